@@ -1,0 +1,37 @@
+# Quick start: `make run` starts Client against the demo server, `make test` runs every test.
+BUILD ?= build
+TYPE  ?= RelWithDebInfo
+JOBS  ?= $(shell nproc)
+
+.PHONY: deps configure build run test tsan clean
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display: start it under a virtual X server instead:"; \
+	  echo "  cd $(BUILD)/bin && xvfb-run -a -s '-screen 0 1600x900x24' ./Client"; \
+	  exit 1; \
+	fi
+	cd $(BUILD)/bin && ./Client
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer build of the decoder library tests (not part of `make test`).
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_TSAN=ON
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -L decoderlib
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,77 @@
+# client_module(<target> [LINKS <targets...>])
+# One static library from the sources of the current folder (top level only) and its
+# Designer forms in forms/. A folder with no sources yet becomes an interface library,
+# so the floors above can already link it.
+function(client_module target)
+  cmake_parse_arguments(M "" "" "LINKS;EXCLUDE" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/forms/*.ui
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(x ${M_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  set(has_code FALSE)
+  foreach(s ${srcs})
+    if(s MATCHES "\\.(cpp|c)$")
+      set(has_code TRUE)
+    endif()
+  endforeach()
+  if(NOT has_code)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${M_LINKS})
+    return()
+  endif()
+  add_library(${target} STATIC ${srcs})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
+                        AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR}/forms)
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${M_LINKS})
+  if(NOT CLIENT_FUZZ)
+    target_precompile_headers(${target} PRIVATE <QtCore> <QtGui> <QtWidgets>)
+  endif()
+endfunction()
+
+# client_tests(LINKS <targets...> [LABELS <labels...>] [XVFB])
+# One Qt Test executable and one CTest test per tst_*.cpp file in the current folder.
+# Widget tests run offscreen; XVFB tests (OpenGL, WebEngine) run under xvfb-run.
+function(client_tests)
+  cmake_parse_arguments(T "XVFB" "" "LINKS;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.h)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(t ${tests})
+    get_filename_component(name ${t} NAME_WE)
+    set(exe ${folder}_${name})
+    add_executable(${exe} ${t} ${helpers})
+    set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/common)
+    target_link_libraries(${exe} PRIVATE Qt5::Test ${T_LINKS})
+    target_compile_definitions(${exe} PRIVATE
+        CLIENT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+        CLIENT_APP_DIR="${CLIENT_APP_DIR}"
+        CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    if(T_XVFB)
+      add_test(NAME ${exe} COMMAND xvfb-run -a -s "-screen 0 1600x900x24" $<TARGET_FILE:${exe}>)
+    else()
+      add_test(NAME ${exe} COMMAND ${exe})
+    endif()
+    set_tests_properties(${exe} PROPERTIES TIMEOUT 300
+        LABELS "${folder};${T_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};QTWEBENGINE_DISABLE_SANDBOX=1")
+    add_dependencies(${exe} app_folder)
+  endforeach()
+endfunction()
+
+# client_bench(<name> <sources...> LINKS <targets...>)
+function(client_bench name)
+  cmake_parse_arguments(B "" "" "LINKS" ${ARGN})
+  add_executable(${name} ${B_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+  target_link_libraries(${name} PRIVATE ${B_LINKS})
+  target_compile_definitions(${name} PRIVATE CLIENT_APP_DIR="${CLIENT_APP_DIR}"
+                             CLIENT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()

@@ -1,0 +1,10 @@
+# Joins header.ini and the *.txt fragments of one language folder into one language file.
+file(READ ${DIR}/header.ini text)
+string(APPEND text "\n[String]\n")
+file(GLOB parts ${DIR}/*.txt)
+list(SORT parts)
+foreach(p ${parts})
+  file(READ ${p} part)
+  string(APPEND text "${part}\n")
+endforeach()
+file(WRITE ${OUT} "${text}")
