@@ -1,9 +1,12 @@
-# client_module(<target> [LINKS <targets...>])
+# client_module(<target> [LINKS <targets...>] [EXCLUDE <files...>] [PCH <headers...>])
 # One static library from the sources of the current folder (top level only) and its
 # Designer forms in forms/. A folder with no sources yet becomes an interface library,
 # so the floors above can already link it.
 function(client_module target)
-  cmake_parse_arguments(M "" "" "LINKS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(M "" "" "LINKS;EXCLUDE;PCH" ${ARGN})
+  if(NOT M_PCH)
+    set(M_PCH <QtWidgets>)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/forms/*.ui
@@ -29,7 +32,7 @@ function(client_module target)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${M_LINKS})
   if(NOT CLIENT_FUZZ)
-    target_precompile_headers(${target} PRIVATE <QtCore> <QtGui> <QtWidgets>)
+    target_precompile_headers(${target} PRIVATE ${M_PCH})
   endif()
 endfunction()
 
