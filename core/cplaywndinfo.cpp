@@ -2,7 +2,6 @@
 
 #include "cglobalregistry.h"
 #include "registrylinks.h"
-#include "cinitlanguage.h"
 #include "clock.h"
 
 #include <QTimerEvent>
@@ -313,7 +312,7 @@ void CPlayWndInfo::releaseOfflineEntry()
 
 void CPlayWndInfo::showText(const QString &key, const QString &arg)
 {
-    QString text = CInitLanguage::instance()->translate(key);
+    QString text = registrylinks::translate(key);
     if (!arg.isNull())
         text = text.arg(arg);
     emit wndMessage(m_hWnd, text);

@@ -2,6 +2,7 @@
 // What the registry and the play-window records need of the organisation nodes, the client
 // facade and the client log, in one place.
 #include <QString>
+#include <functional>
 
 class CChannel;
 class CPlayWndInfo;
@@ -19,9 +20,16 @@ void setAdjustStream(ChannelVideoAdjust *adjust, int stream);
 void setPlayback(CChannel *node, int handle, void *hWnd, PlaySegmentList *record);
 
 void writeLog(const QString &line);
+QString translate(const QString &key);
 
-// A record's offlineReconnection signal reaches the facade; the countdown reopens through it.
+// A record's offlineReconnection signal reaches the running facade.
 void connectRecord(CPlayWndInfo *record);
+
+// The end of a reconnect countdown reopens the window through CClient::onOpenVideo.
+// Tests install their own reopener to see the call (an empty one restores the facade).
+using Reopener = std::function<void(void *hWnd, const QString &channelId, int stream,
+                                    int subType, const QString &reconnect)>;
+void setReopener(Reopener reopener);
 void reopen(void *hWnd, const QString &channelId, int stream, int subType, const QString &reconnect);
 
 } // namespace registrylinks

@@ -3,6 +3,7 @@
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "cplaywndinfo.h"
+#include "registrylinks.h"
 
 // Stands in for a live display box: collects the texts that records send to their windows.
 class WindowTexts : public QObject
@@ -21,6 +22,8 @@ class TestPlayWndInfo : public QObject
 
     platform::ManualClock *m_clock = nullptr;
     WindowTexts *m_display = nullptr;
+    struct Reopen { void *hWnd; QString channel; int stream; int subType; QString text; };
+    QList<Reopen> m_reopens;
 
     CPlayWndInfo *liveRecord(const QString &channel = QStringLiteral("ch-1"), int openType = 1)
     {
@@ -40,9 +43,14 @@ private slots:
         platform::setClock(m_clock);
         m_display = new WindowTexts;
         CGlobalRegistry::registerObject(QStringLiteral("Display"), m_display);
+        m_reopens.clear();
+        registrylinks::setReopener([this](void *h, const QString &c, int s, int t, const QString &r) {
+            m_reopens.append({h, c, s, t, r});
+        });
     }
     void cleanup()
     {
+        registrylinks::setReopener({});
         delete m_display;
         m_display = nullptr;
         CGlobalRegistry::release();
@@ -71,9 +79,20 @@ private slots:
             QCOMPARE(rec->m_nReconnectCount, 6 - i);
         }
         QVERIFY(rec->isReconnecting());
+        QVERIFY(m_reopens.isEmpty());
         m_clock->advance(1000);
         QTRY_VERIFY(!rec->isReconnecting());
+        QCOMPARE(m_reopens.size(), 1);
+        QCOMPARE(m_reopens[0].hWnd, rec->m_hWnd);
+        QCOMPARE(m_reopens[0].channel, QString("ch-1"));
+        QCOMPARE(m_reopens[0].stream, 2);
+        QCOMPARE(m_reopens[0].subType, 1);
+        QCOMPARE(m_reopens[0].text, QString("ReConnect"));
         QCOMPARE(m_display->texts.size(), expected.size()); // the reopen shows no text itself
+        // A failing reopen asks again: the countdown runs once more from the start.
+        rec->requestReconnect();
+        QVERIFY(rec->isReconnecting());
+        QCOMPARE(rec->m_nReconnectCount, 7);
         QCOMPARE(rec->m_nState, 5); // the countdown leaves the state to the reopen
     }
 
@@ -99,6 +118,7 @@ private slots:
         m_clock->advance(7000);
         QTRY_VERIFY(!rec->isReconnecting());
         QCOMPARE(m_display->texts.size(), 6);
+        QCOMPARE(m_reopens.size(), 1);
     }
 
     void reconnectNotStarted_data()
@@ -118,6 +138,9 @@ private slots:
         rec->requestReconnect();
         QVERIFY(!rec->isReconnecting());
         QCOMPARE(rec->m_nState, 0);
+        m_clock->advance(7000);
+        QCoreApplication::processEvents();
+        QVERIFY(m_reopens.isEmpty());
     }
 
     void reconnectRequestedFromAnotherThreadRunsOnTheRecordsThread()
