@@ -1,17 +1,44 @@
 #pragma once
 // The process-wide facade over the client SDK: callbacks, login, the 500 ms timer and
 // the shared data of the services built on it. Services live in cclient_<area>.cpp.
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
 #include <QObject>
+#include <QRecursiveMutex>
+#include <QStandardItemModel>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include "corsett.h"
+#include "localsettings.h"
+#include "tablemodel.h"
+#include "xmlalarmdocuments.h"
+#include "xmlcruiseconfig.h"
+#include "xmldecoderdocuments.h"
+#include "xmlmonitorscheme.h"
 
 class CClientPrivate;
+struct PlaybackTask;
+struct RecordSearchResult;
 class CDeviceManager;
+class QActionGroup;
+class QSignalMapper;
 class QTimerEvent;
 
 Q_DECLARE_METATYPE(enum_P_Client_AlarmMsg)
+
+// A fence as the SDK's fence information carries it.
+struct FenceEntry
+{
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    QString name;
+    QStringList points;
+};
 
 class CClient : public QObject
 {
@@ -30,6 +57,49 @@ public:
     CDeviceManager *deviceManager() const { return m_deviceManager; }
     int timerId() const { return m_timerId; }
     static bool isRunning();
+
+    // Local settings (cclient_settings.cpp).
+    LocalSettings &localSettings() { return m_localSettings; }
+    int loadLocalSettings();
+    int saveLocalSettings();
+    void applyLocalSettings();
+    void loadAlarmSoundPaths();
+    const QMap<int, QString> &alarmSounds() const { return m_alarmSounds; }
+    // The folder of the program's files: the language object's, else the executable's.
+    static QString appPath();
+
+    QStandardItemModel *presetModel() { return &m_presetModel; }
+    QStandardItemModel *cruiseModel() { return &m_cruiseModel; }
+    QStandardItemModel *liveTreeModel() { return &m_liveTreeModel; }
+    QStandardItemModel *configTreeModel() { return &m_configTreeModel; }
+    QStandardItemModel *playbackTreeModel() { return &m_playbackTreeModel; }
+    QStandardItemModel *broadcastTreeModel() { return &m_broadcastTreeModel; }
+    TableModel *recordModel() { return &m_recordModel; }
+    TableModel *downloadModel() { return &m_downloadModel; }
+    QActionGroup *tourPlanActions() const { return m_tourPlanActions; }
+    QTimer *recordCheckTimer() { return &m_recordCheckTimer; }
+    QTimer *playbackRecordCheckTimer() { return &m_playbackRecordCheckTimer; }
+
+    // Playback and download services run by the 500 ms timer (cclient_playback.cpp).
+    void processDownloadQueue();
+    void updatePlaybackTime();
+    void clearRecordList();
+
+public slots:
+    void onVideoFailed(int videoHandle);
+    void onPlayBackFiled(int playHandle, int nType);
+    void onSetProces(int index, int pos);
+    void onDownLoadChanged();
+    void updateDeviceStatus(QString deviceId, int status);
+    void updateDeviceInfo();
+    void onParseGPS(QString deviceId, QByteArray data, long length, int type);
+    void GetPrePonitData(QString cameraId);
+    void onOpenPicture(QString path);
+    void onUpdateOrganization(char *pDoc, int length);
+    void onUpdateChannelStatus(QString channelId, int status);
+    void onManagerTourPlan(int index);
+    void onCheckRecode();
+    void onCheckPlaybackRecord();
 
 signals:
     void savePreview(bool bManual);
@@ -74,7 +144,55 @@ private:
     CClient();
     ~CClient() override;
 
+    QSignalMapper *m_tourPlanMapper = nullptr;
+    QActionGroup *m_tourPlanActions = nullptr;
+    QTimer m_recordCheckTimer;
+    QTimer m_playbackRecordCheckTimer;
+    QStandardItemModel m_presetModel;
+    QStandardItemModel m_cruiseModel;
+    XMLCruiseConfig m_cruiseConfig;
+    QMap<int, FenceEntry> m_fences;
+    bool m_gpsBusy = false;
+    QList<QPair<double, double>> m_trackPoints;
+    QDateTime m_trackBegin;
+    QDateTime m_trackEnd;
+    QStringList m_trackDevices;
     CDeviceManager *m_deviceManager = nullptr;
+    QStandardItemModel m_liveTreeModel;
+    QStandardItemModel m_configTreeModel;
+    QStandardItemModel m_playbackTreeModel;
+    QStandardItemModel m_broadcastTreeModel;
+    QList<RecordSearchResult *> m_recordResults;
+    TableModel m_recordModel;
+    TableModel m_downloadModel;
+
+public:
+    // Play-map and download-map mutexes: whoever holds both takes m_playMutex first.
+    QRecursiveMutex m_playMutex;
+    int m_downloadCount = 0;
+    int m_downloadDone = 0;
+    int m_downloadFailed = 0;
+    int m_currentDownloadKey = -1;
+    QModelIndex m_currentDownloadRow;
+    QRecursiveMutex m_downloadMutex;
+    QMap<int, PlaybackTask *> m_downloads;
+
+private:
     int m_timerId = 0;
+    bool m_downloading = false;
+    XMLAlarmGlobal m_alarmGlobal;
+    XMLAlarmEnable m_alarmEnable;
+    XMLAlarmLink m_alarmLink;
+    QMap<int, QString> m_alarmSounds;
+    XMLMonitorScheme m_monitorScheme;
+    CXmlDecoderPreProgramManager m_preProgramManager;
+    CXmlCameraLayoutManager m_cameraLayoutManager;
+    LocalSettings m_localSettings;
+    QString m_timeFormat;
+
+public:
+    QString m_serverVersion;
+
+private:
     CClientPrivate *m_private = nullptr;
 };

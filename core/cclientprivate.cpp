@@ -3,12 +3,38 @@
 #include <QDebug>
 
 #include "cclient.h"
+#include "cerrormessager.h"
+
+namespace {
+CClientPrivate::ChildFactory s_alarmManagerFactory = nullptr;
+CClientPrivate::InstanceGetter s_matrixConnectGetter = nullptr;
+}
+
+void CClientPrivate::setAlarmManagerFactory(ChildFactory factory)
+{
+    s_alarmManagerFactory = factory;
+}
+
+void CClientPrivate::setMatrixConnectGetter(InstanceGetter getter)
+{
+    s_matrixConnectGetter = getter;
+}
 
 CClientPrivate::CClientPrivate(CClient *parent)
     : QObject(parent)
     , _client(parent)
 {
+    if (s_alarmManagerFactory)
+        m_alarmManager = s_alarmManagerFactory(this);
+    m_errorMessager = CErrorMessager::instance();
+    if (s_matrixConnectGetter)
+        m_matrixConnect = s_matrixConnectGetter();
+    if (m_matrixConnect)
+        connect(this, SIGNAL(onGetInputList()), m_matrixConnect, SLOT(getInputList()));
     qRegisterMetaType<enum_P_Client_AlarmMsg>("enum_P_Client_AlarmMsg");
+    if (m_alarmManager)
+        connect(parent, SIGNAL(alarmEmited(enum_P_Client_AlarmMsg,QString,int,int,int)), m_alarmManager,
+                SLOT(onAlarmEmited(enum_P_Client_AlarmMsg,QString,int,int,int)));
 }
 
 CClientPrivate::~CClientPrivate() = default;

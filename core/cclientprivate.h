@@ -6,6 +6,7 @@
 #include "corsett.h"
 
 class CClient;
+class CErrorMessager;
 
 class CClientPrivate : public QObject
 {
@@ -13,6 +14,14 @@ class CClientPrivate : public QObject
 public:
     explicit CClientPrivate(CClient *parent);
     ~CClientPrivate() override;
+
+    // The run-time alarm handler and the TV-wall device registry live on higher floors: the
+    // program installs how to make them before the facade is created.
+    using ChildFactory = QObject *(*)(QObject *parent);
+    using InstanceGetter = QObject *(*)();
+    static void setAlarmManagerFactory(ChildFactory factory);
+    static void setMatrixConnectGetter(InstanceGetter getter);
+    QObject *alarmManager() const { return m_alarmManager; }
 
     // SDK callbacks; the user value is the CClientPrivate pointer.
     static void messageCallBack(int32_t nType, int32_t nParam, const char *pText, int32_t nReserved,
@@ -55,6 +64,9 @@ signals:
     void updateOrganization(char *pDoc, int length);
 
 private:
+    CErrorMessager *m_errorMessager = nullptr;
+    QObject *m_matrixConnect = nullptr;
     CClient *_client = nullptr;
+    QObject *m_alarmManager = nullptr;
     int m_restartPrompts = 0;
 };
