@@ -407,7 +407,7 @@ void TestNodeTree::playWindows()
     // Another sub-type: both stay and the older one is told.
     c->addPlayWnd(3, w3);
     QCOMPARE(c->playWindows(), QList<WndHandle>({w2, w3}));
-    QCOMPARE(m_host->calls, QStringList({"exception:32:Play in other windows"}));
+    QCOMPARE(m_host->calls, QStringList({"exception:32:" + CInitLanguage::instance()->translate("Play in other windows")}));
     QCOMPARE(f->playingChannelCount(), 1);
     m_host->calls.clear();
     // Closing one of two reopens the newest remaining window.
