@@ -3,6 +3,7 @@
 #include "cinitlanguage.h"
 #include "florganization.h"
 
+#include <QCoreApplication>
 #include <QStandardItemModel>
 #include <QTextCodec>
 #include <cstring>
@@ -217,7 +218,7 @@ QString CDeviceManager::getChannelFullName(const QString &id, bool *found)
     if (!c)
         return cut;
     CDevice *d = c->getDevice();
-    return tr("%1:%2").arg(d ? d->name() : QString(), c->name());
+    return QCoreApplication::translate("CDeviceManager", "%1:%2").arg(d ? d->name() : QString(), c->name());
 }
 
 QString CDeviceManager::getDeviceNameOfChannel(const QString &channelId)
