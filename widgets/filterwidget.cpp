@@ -80,7 +80,7 @@ void IconButton::setFader(float value)
 
 void IconButton::animateVisible(bool visible)
 {
-    auto *anim = new QPropertyAnimation(this, "fader");
+    auto *anim = new QPropertyAnimation(this, "fader", this);
     anim->setDuration(fadeDuration());
     anim->setStartValue(m_fader);
     anim->setEndValue(visible ? 1.0f : 0.0f);
@@ -129,8 +129,11 @@ FilterWidget::FilterWidget(QWidget *parent, int layoutMode)
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(10, 10, 10, 10);
     l->setSpacing(0);
-    if (layoutMode == 0)
+    if (layoutMode == 0) {
+        // The spacer takes the spare room; the line edit keeps its preferred width.
         l->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        m_editor->setSizePolicy(QSizePolicy::Preferred, m_editor->sizePolicy().verticalPolicy());
+    }
     l->addWidget(m_editor);
 
     const bool ltr = layoutDirection() == Qt::LeftToRight;
