@@ -60,11 +60,11 @@ CToolPanel::CToolPanel(QWidget *parent)
 QString CToolPanel::tipKey(int id)
 {
     switch (id) {
-    case 5: return QStringLiteral("Tip.AlarmSetTip");
-    case 6: return QStringLiteral("Tip.TourTip");
-    case 7: return QStringLiteral("Tip.EMapTip");
-    case 8: return QStringLiteral("Tip.DecSetTip");
-    case 9: return QStringLiteral("Tip.LocalConfigTip");
+    case 5: return QStringLiteral(LANGKEY("Tip.AlarmSetTip"));
+    case 6: return QStringLiteral(LANGKEY("Tip.TourTip"));
+    case 7: return QStringLiteral(LANGKEY("Tip.EMapTip"));
+    case 8: return QStringLiteral(LANGKEY("Tip.DecSetTip"));
+    case 9: return QStringLiteral(LANGKEY("Tip.LocalConfigTip"));
     default: return QString();
     }
 }
