@@ -160,11 +160,12 @@ int CreateThreadEx(ThreadStartRoutine start, void *param, unsigned flags, unsign
             pthread_setschedparam(r->thread, policy, &sp);
         }
     }
-    if (!(flags & ThreadCreateSuspended))
-        release(r);
+    // The handle is stored before the thread may run, so the thread can read it.
     if (handle)
         *handle = r;
-    else
+    if (!(flags & ThreadCreateSuspended))
+        release(r);
+    if (!handle)
         dropRef(r);
     return 0;
 }
