@@ -21,6 +21,16 @@ void setPlayback(CChannel *, int, void *, PlaySegmentList *) {}
 
 void writeLog(const QString &line) { qDebug().noquote() << line; }
 QString translate(const QString &key) { return key; }
+void notify(const QString &text) { qDebug().noquote() << text; }
+
+QString deviceName(const QString &, bool *known)
+{
+    if (known)
+        *known = false;
+    return QString();
+}
+
+void clearDeviceTrees(CClient *) {}
 
 void connectRecord(CPlayWndInfo *record)
 {
