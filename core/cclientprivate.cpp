@@ -8,6 +8,7 @@
 
 #include "cclient.h"
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "modalseam.h"
 #include "playbacktask.h"
@@ -327,7 +328,7 @@ void CClientPrivate::onChangeDeviceStatus(QString deviceId, int status)
     const QString name = registrylinks::deviceName(deviceId, &known);
     if (!known)
         return;
-    QString text = translate(status != 0 ? "Tip.Device[%s] is online" : "Tip.Device[%s] is offline");
+    QString text = translate(status != 0 ? LANGKEY("Tip.Device[%s] is online") : LANGKEY("Tip.Device[%s] is offline"));
     const int at = text.indexOf(QLatin1String("%s"));
     if (at >= 0)
         text.replace(at, 2, name);
@@ -355,27 +356,27 @@ void CClientPrivate::onOpenVideoResult(int handle, int result)
     switch (result) {
     case 0:
     case 1: key = ""; break;
-    case 2: key = "Request channel"; break;
-    case 3: key = "Request Rtsp"; break;
-    case 4: key = "Waiting data"; break;
-    case -101: key = "Tip.VIDEO_Rtsp_Ack_Failed."; reconnect = true; break;
-    case -106: key = "Tip.Mts disconnect."; reconnect = true; break;
-    case -113: key = "Tip.No right to monitor"; break;
-    case -114: key = "Tip.DeviceOffLine."; reconnect = true; break;
-    case -115: key = "Tip.LoginDevice failed"; reconnect = true; break;
-    case -601: key = "No connect"; break;
-    case -602: key = "Invalid server"; break;
-    case -603: key = "No domain"; break;
-    case -604: key = "No server bean"; break;
-    case -605: key = "No MTS to use"; break;
-    case -606: key = "Session delete"; break;
-    case -701: key = "No DMS to use"; break;
-    case -702: key = "Device grant changed"; break;
-    case -703: key = "Grant failed"; break;
-    case -705: key = "Reach system limit"; break;
-    case -706: key = "Invalid device provider"; break;
-    case -708: key = "No SS to use"; break;
-    default: key = "Tip.UnKnow_Error_1"; reconnect = true; break;
+    case 2: key = LANGKEY("Request channel"); break;
+    case 3: key = LANGKEY("Request Rtsp"); break;
+    case 4: key = LANGKEY("Waiting data"); break;
+    case -101: key = LANGKEY("Tip.VIDEO_Rtsp_Ack_Failed."); reconnect = true; break;
+    case -106: key = LANGKEY("Tip.Mts disconnect."); reconnect = true; break;
+    case -113: key = LANGKEY("Tip.No right to monitor"); break;
+    case -114: key = LANGKEY("Tip.DeviceOffLine."); reconnect = true; break;
+    case -115: key = LANGKEY("Tip.LoginDevice failed"); reconnect = true; break;
+    case -601: key = LANGKEY("No connect"); break;
+    case -602: key = LANGKEY("Invalid server"); break;
+    case -603: key = LANGKEY("No domain"); break;
+    case -604: key = LANGKEY("No server bean"); break;
+    case -605: key = LANGKEY("No MTS to use"); break;
+    case -606: key = LANGKEY("Session delete"); break;
+    case -701: key = LANGKEY("No DMS to use"); break;
+    case -702: key = LANGKEY("Device grant changed"); break;
+    case -703: key = LANGKEY("Grant failed"); break;
+    case -705: key = LANGKEY("Reach system limit"); break;
+    case -706: key = LANGKEY("Invalid device provider"); break;
+    case -708: key = LANGKEY("No SS to use"); break;
+    default: key = LANGKEY("Tip.UnKnow_Error_1"); reconnect = true; break;
     }
     const QString text = *key ? translate(key) : QString();
     emit _client->videoException(info->m_hWnd, text);
