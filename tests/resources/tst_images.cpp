@@ -43,7 +43,12 @@ bool exists(const QString &name, const QStringList &roots)
     for (const QString &base : {kApp + "/", skin, skin + "icon/", skin + "image/"})
         if (QFile::exists(base + rel))
             return true;
-    return QFile::exists(":/Resources/images/" + rel);
+    // or to a folder of the compiled-in pictures
+    for (const char *dir : {":/Resources/images/", ":/release/skin/Pellmark/icon/",
+                            ":/release64/skin/Pellmark/icon/"})
+        if (QFile::exists(dir + rel))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -111,6 +116,7 @@ private slots:
         QTest::newRow("under icon folder") << "/skyscraper.png" << true;
         QTest::newRow("loading picture") << "/image/loading.gif" << true;
         QTest::newRow("resource icon by name") << "cleartext.png" << true;
+        QTest::newRow("field icon by name") << "3.png" << true;
         QTest::newRow("missing file") << "/icon/none.png" << false;
         QTest::newRow("missing resource") << ":/release/skin/Pellmark/icon/none.png" << false;
     }
