@@ -4,6 +4,7 @@
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cglobalregistry.h"
+#include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "helper_sdkpush.h"
 #include "helper_signalrecorder.h"
@@ -68,6 +69,8 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<void *>("void*");
+        CorsettControl::reset();
+        CClient::instance()->init(); // the stand-in delivers to the registered callbacks
         m_rec = new SignalRecorder;
         m_rec->watch(client());
         m_rec->watch(priv());
@@ -188,7 +191,7 @@ private slots:
                              seen = QString::fromUtf8(doc);
                              onGui = QThread::currentThread() == thread();
                          });
-        sdkpush::message(1, 8, QByteArray(), 0, QByteArray("<Organize id=\"1\"/>"));
+        sdkpush::messageScribbled(1, 8, QByteArray(), 0, QByteArray("<Organize id=\"1\"/>"));
         QTRY_VERIFY(!seen.isEmpty());
         QCOMPARE(seen, QString("<Organize id=\"1\"/>"));
         QVERIFY(onGui);
