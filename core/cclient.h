@@ -58,6 +58,12 @@ public:
     int timerId() const { return m_timerId; }
     static bool isRunning();
 
+    // Server version test: an empty or older version than "20180314" is old.
+    bool isOldServer() const;
+    // Starts a time playback in a window; 1 or more is the play handle.
+    int connectPlaybackByTime(void *hWnd, const QByteArray &channelId, int recordType, int source,
+                              const int32_t begin[6], const int32_t end[6]);
+
     // Local settings (cclient_settings.cpp).
     LocalSettings &localSettings() { return m_localSettings; }
     int loadLocalSettings();
