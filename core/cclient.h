@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "corsett.h"
+#include "localsettings.h"
 
 class CClientPrivate;
 class CDeviceManager;
@@ -30,6 +31,7 @@ public:
     CDeviceManager *deviceManager() const { return m_deviceManager; }
     int timerId() const { return m_timerId; }
     static bool isRunning();
+    LocalSettings &localSettings() { return m_localSettings; }
 
 signals:
     void savePreview(bool bManual);
@@ -77,4 +79,5 @@ private:
     CDeviceManager *m_deviceManager = nullptr;
     int m_timerId = 0;
     CClientPrivate *m_private = nullptr;
+    LocalSettings m_localSettings;
 };
