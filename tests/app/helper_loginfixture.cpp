@@ -1,18 +1,13 @@
 #include "helper_loginfixture.h"
+#include "cinisettings.h"
 #include "cinitlanguage.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
-LoginFixture::LoginFixture()
+void LoginFixture::reset()
 {
-    CInitLanguage::instance()->init(dir.path());
-}
-
-void LoginFixture::removeFiles() const
-{
-    QFile::remove(configPath());
-    QFile::remove(userConfigPath());
+    dir.reset(new QTemporaryDir);
+    CInitLanguage::instance()->init(dir->path());
 }
 
 QByteArray LoginFixture::readFile(const QString &name) const
@@ -21,32 +16,41 @@ QByteArray LoginFixture::readFile(const QString &name) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QVariant LoginFixture::config(const QString &key) const
-{
-    return QSettings(configPath(), QSettings::IniFormat).value(key);
-}
-
-QVariant LoginFixture::userConfig(const QString &key) const
-{
-    return QSettings(userConfigPath(), QSettings::IniFormat).value(key);
-}
-
 void LoginFixture::setConfig(const QString &key, const QVariant &value) const
 {
-    QSettings(configPath(), QSettings::IniFormat).setValue(key, value);
+    CIniSettings(configPath()).setValue(key, value);
 }
 
 void LoginFixture::setUserConfig(const QString &key, const QVariant &value) const
 {
-    QSettings(userConfigPath(), QSettings::IniFormat).setValue(key, value);
+    CIniSettings(userConfigPath()).setValue(key, value);
+}
+
+QVariant LoginFixture::fileValue(const QString &file, const QString &key) const
+{
+    const int slash = key.indexOf('/');
+    const QString group = slash < 0 ? QString("General") : key.left(slash);
+    const QString name = key.mid(slash + 1);
+    QString current;
+    for (QByteArray line : readFile(file).split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            current = CIniSettings::unescapedKey(line.mid(1, line.size() - 2));
+            continue;
+        }
+        const int eq = line.indexOf('=');
+        if (eq > 0 && current.compare(group, Qt::CaseInsensitive) == 0
+            && CIniSettings::unescapedKey(line.left(eq).trimmed()).compare(name, Qt::CaseInsensitive) == 0)
+            return CIniSettings::unescapedValue(line.mid(eq + 1).trimmed());
+    }
+    return QVariant();
 }
 
 QStringList LoginFixture::keyOrder(const QString &file, const QString &group) const
 {
     QStringList keys;
     bool inGroup = false;
-    const QList<QByteArray> lines = readFile(file).split('\n');
-    for (QByteArray line : lines) {
+    for (QByteArray line : readFile(file).split('\n')) {
         line = line.trimmed();
         if (line.startsWith('[')) {
             inGroup = line == "[" + group.toLatin1() + "]";
@@ -54,7 +58,7 @@ QStringList LoginFixture::keyOrder(const QString &file, const QString &group) co
         }
         const int eq = line.indexOf('=');
         if (inGroup && eq > 0)
-            keys << QString::fromLatin1(line.left(eq)).trimmed();
+            keys << CIniSettings::unescapedKey(line.left(eq).trimmed());
     }
     return keys;
 }

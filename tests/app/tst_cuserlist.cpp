@@ -22,7 +22,7 @@ class TestUserList : public QObject
     }
 
 private slots:
-    void init() { m_fx.removeFiles(); }
+    void init() { m_fx.reset(); }
 
     void rowsSkipBlankEntries()
     {

@@ -1,6 +1,8 @@
 #include <QtTest>
 #include <QTemporaryDir>
 #include "savedlogins.h"
+#include "cinisettings.h"
+#include "helper_loginfixture.h"
 
 namespace {
 SavedLogin entry(const QString &ip, const QString &user = "admin", bool autoLogin = false)
@@ -27,24 +29,16 @@ QStringList addresses(const QList<SavedLoginRow> &rows)
 class TestSavedLogins : public QObject
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
+    LoginFixture m_fx;
 
-    QSettings userConfig() const { return QSettings(m_dir.filePath("UserConfig.ini"), QSettings::IniFormat); }
-    QVariant user(const QString &key) const
-    {
-        return QSettings(m_dir.filePath("UserConfig.ini"), QSettings::IniFormat).value(key);
-    }
+    QVariant user(const QString &key) const { return m_fx.userConfig(key); }
 
 private slots:
-    void init()
-    {
-        QFile::remove(m_dir.filePath("UserConfig.ini"));
-        QFile::remove(m_dir.filePath("Config.ini"));
-    }
+    void init() { m_fx.reset(); }
 
     void firstRememberCreatesEntryZero()
     {
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         s.rememberLogin("10.0.0.1", entry("10.0.0.1", "alice", true));
         QCOMPARE(user("Login_Count/Count").toInt(), 1);
         QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("0"));
@@ -61,7 +55,7 @@ private slots:
 
     void sameAddressReplacesOtherAppends()
     {
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         s.rememberLogin("10.0.0.1", entry("10.0.0.1", "alice"));
         s.rememberLogin("10.0.0.2", entry("10.0.0.2", "bob"));
         QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("1"));
@@ -75,9 +69,9 @@ private slots:
 
     void forgetBlanksEveryMatchAndKeepsCount()
     {
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         {
-            QSettings u = userConfig();
+            CIniSettings u(m_fx.userConfigPath());
             u.setValue("Login_Count/Count", 4);
             u.setValue("Login_Count/nLastSelect", "3");
             const char *ips[] = {"A", "B", "A", "C"};
@@ -106,7 +100,7 @@ private slots:
 
     void blankSlotBeforeSameAddressIsTakenFirst()
     {
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         s.rememberLogin("X", entry("X"));
         s.rememberLogin("Y", entry("Y"));
         s.forgetServer("X");
@@ -119,7 +113,7 @@ private slots:
     void addressWithSpacesTakesAnotherSlot()
     {
         // The key is the trimmed address, the stored address is the field as typed.
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         s.rememberLogin("10.0.0.1", entry(" 10.0.0.1 "));
         s.rememberLogin("10.0.0.1", entry(" 10.0.0.1 "));
         QCOMPARE(addresses(s.list()), QStringList({"0: 10.0.0.1 ", "1: 10.0.0.1 "}));
@@ -127,7 +121,7 @@ private slots:
 
     void lastLoginNeedsAFilledEntry()
     {
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         QVERIFY(!s.lastLogin(nullptr)); // absent file
         s.rememberLogin("A", entry("A"));
         s.forgetServer("A");
@@ -139,13 +133,13 @@ private slots:
 
     void listPreselectsTheLastLoginOfConfig()
     {
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         s.rememberLogin("A", entry("A"));
         s.rememberLogin("B", entry("B"));
         int pre = -2;
         s.list(&pre);
         QCOMPARE(pre, 0); // no last login: the first row
-        QSettings(m_dir.filePath("Config.ini"), QSettings::IniFormat).setValue("Login_Info/ServerIP", "B");
+        m_fx.setConfig("Login_Info/ServerIP", "B");
         s.list(&pre);
         QCOMPARE(pre, 1);
         s.clear();
@@ -155,9 +149,9 @@ private slots:
 
     void clearBlanksEverythingButLastSelectAndWebPorts()
     {
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         {
-            QSettings c(m_dir.filePath("Config.ini"), QSettings::IniFormat);
+            CIniSettings c(m_fx.configPath());
             c.setValue("Login_Info/UserName", "alice");
             c.setValue("Login_Info/Check", true);
             c.setValue("Login_Info/AutoLogin", true);
@@ -171,13 +165,12 @@ private slots:
         s.rememberLogin("B", entry("B"));
         s.storeWebPort("9090");
         s.clear();
-        QSettings c(m_dir.filePath("Config.ini"), QSettings::IniFormat);
         for (const char *k : {"UserName", "Check", "AutoLogin", "ServerIP", "ServerPort", "Password"}) {
-            QVERIFY2(c.contains(QString("Login_Info/") + k), k);
-            QCOMPARE(c.value(QString("Login_Info/") + k).toString(), QString());
+            QVERIFY2(m_fx.config(QString("Login_Info/") + k).isValid(), k);
+            QCOMPARE(m_fx.config(QString("Login_Info/") + k).toString(), QString());
         }
-        QCOMPARE(c.value("Login_Info/WebPort").toString(), QString("9090"));
-        QCOMPARE(c.value("skin/Style").toString(), QString("Pellmark"));
+        QCOMPARE(m_fx.config("Login_Info/WebPort").toString(), QString("9090"));
+        QCOMPARE(m_fx.config("skin/Style").toString(), QString("Pellmark"));
         QCOMPARE(user("Login_Count/Count").toInt(), 0);
         QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("0"));
         QCOMPARE(user("Login_Info1/ServerIP").toString(), QString());
@@ -192,14 +185,14 @@ private slots:
 
     void storeWebPortMarksEveryMatch()
     {
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         s.rememberLogin("A", entry("A"));
         s.rememberLogin("B", entry("B"));
         s.rememberLogin("A ", entry("A"));
         s.rememberLogin("C", entry("C"));
-        QSettings(m_dir.filePath("Config.ini"), QSettings::IniFormat).setValue("Login_Info/ServerIP", "A");
+        m_fx.setConfig("Login_Info/ServerIP", "A");
         s.storeWebPort("8088");
-        QCOMPARE(QSettings(m_dir.filePath("Config.ini"), QSettings::IniFormat).value("Login_Info/WebPort").toString(),
+        QCOMPARE(m_fx.config("Login_Info/WebPort").toString(),
                  QString("8088"));
         QCOMPARE(user("Login_Info0/WebPort").toString(), QString("8088"));
         QCOMPARE(user("Login_Info2/WebPort").toString(), QString("8088"));
@@ -219,11 +212,11 @@ private slots:
     {
         QFETCH(QByteArray, count);
         {
-            QFile f(m_dir.filePath("UserConfig.ini"));
+            QFile f(m_fx.userConfigPath());
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[Login_Count]\n" + count + "\nnLastSelect=0\n[Login_Info0]\nServerIP=A\n");
         }
-        SavedLogins s(m_dir.path());
+        SavedLogins s(m_fx.appPath());
         QElapsedTimer t;
         t.start();
         const int rows = s.list().size();
