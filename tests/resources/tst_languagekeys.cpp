@@ -1,0 +1,60 @@
+// Every text key the code uses has a text in every shipped language file.
+#include <QtTest>
+#include "helper_sourcescan.h"
+#include "cinisettings.h"
+
+namespace {
+const QString kApp = QStringLiteral(CLIENT_APP_DIR);
+} // namespace
+
+class TestLanguageKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scannerFindsKnownUses()
+    {
+        // The scan itself must work, or the check below proves nothing.
+        const auto keys = usedLanguageKeys();
+        QVERIFY2(keys.contains("file:%1 load failed!"), "translate() in app/base not found");
+        QVERIFY2(keys.contains("Tip.DeviceOffLine."), "errors.ini values not read");
+        QVERIFY(!keys.contains("FilterWidget"));
+    }
+
+    void everyKeyInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QStringList langs = QDir(kApp + "/Language").entryList({"*.lang"}, QDir::Files, QDir::Name);
+        QVERIFY(langs.contains("English.lang") && langs.contains("Chinese.lang"));
+        for (const QString &l : langs)
+            QTest::newRow(qPrintable(l)) << kApp + "/Language/" + l;
+    }
+    void everyKeyInEveryLanguage()
+    {
+        QFETCH(QString, file);
+        CIniSettings ini(file);
+        QStringList missing, lists;
+        const auto keys = usedLanguageKeys();
+        for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+            const QVariant v = ini.value("String/" + it.key());
+            if (v.type() == QVariant::StringList)
+                lists << it.key() + " (" + it.value() + ")";
+            else if (v.toString().isEmpty())
+                missing << it.key() + " (" + it.value() + ")";
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable("keys without a text: " + missing.join("; ")));
+        QVERIFY2(lists.isEmpty(),
+                 qPrintable("texts with an unquoted comma read as lists: " + lists.join("; ")));
+        QVERIFY(!ini.value("Info/Language").toString().isEmpty());
+    }
+
+    void translatorFilesLoad()
+    {
+        QTranslator t;
+        QVERIFY(t.load(kApp + QString::fromUtf8("/Language/简体中文.qm")));
+        QCOMPARE(t.translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
+        QCOMPARE(t.translate("FilterWidget", "Clear text"), QString::fromUtf8("清除文字"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanguageKeys)
+#include "tst_languagekeys.moc"
