@@ -14,7 +14,7 @@
 #include <QSettings>
 
 namespace {
-QString tr(const char *key)
+QString translate(const char *key)
 {
     return CInitLanguage::instance()->translate(QLatin1String(key));
 }
@@ -46,26 +46,26 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     connect(ui->userBtn, &QToolButton::clicked, this, &CLoginDlg::onUserListClicked);
 
     CInitLanguage *lang = CInitLanguage::instance();
-    setWindowTitle(tr("Top.Client"));
+    setWindowTitle(translate("Top.Client"));
     const QString indent = QStringLiteral("    ");
-    ui->usernameLE->setPlaceholderText(indent + tr("Login.Username"));
-    ui->passwordLE->setPlaceholderText(indent + tr("Login.Password"));
-    ui->servaddrLE->setPlaceholderText(indent + tr("Login.ServerIp"));
-    ui->portLE->setPlaceholderText(indent + tr("Login.ServerPort"));
-    ui->loginBtn->setText(tr("Login.OK"));
-    ui->saveCB->setText(tr("Login.Save"));
-    ui->autoCB->setText(tr("Login.AutoLogin"));
+    ui->usernameLE->setPlaceholderText(indent + translate("Login.Username"));
+    ui->passwordLE->setPlaceholderText(indent + translate("Login.Password"));
+    ui->servaddrLE->setPlaceholderText(indent + translate("Login.ServerIp"));
+    ui->portLE->setPlaceholderText(indent + translate("Login.ServerPort"));
+    ui->loginBtn->setText(translate("Login.OK"));
+    ui->saveCB->setText(translate("Login.Save"));
+    ui->autoCB->setText(translate("Login.AutoLogin"));
     ui->label->setPixmap(QPixmap(lang->skinPath() + QStringLiteral("/icon/logos.png")));
 
     m_bDragging = false;
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint);
 
-    ui->languageBtn->setText(tr("LocalSet.Language"));
+    ui->languageBtn->setText(translate("LocalSet.Language"));
     ui->languageBtn->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/OutputMode.png")));
     ui->languageBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ui->languageBtn->setStyleSheet(QLatin1String(kButtonStyle));
-    ui->userBtn->setToolTip(tr("LocalSet.UserList"));
+    ui->userBtn->setToolTip(translate("LocalSet.UserList"));
     ui->userBtn->setIconSize(QSize(30, 30));
     ui->userBtn->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/userList.png")));
     ui->userBtn->setStyleSheet(QLatin1String(kButtonStyle));
@@ -120,21 +120,21 @@ void CLoginDlg::selectSavedLogin(int index)
 QString CLoginDlg::loginErrorKey(int result)
 {
     switch (result) {
-    case -2: return QStringLiteral("Tip.LoginServer timeout.");
-    case -3: return QStringLiteral("Tip.User no find.");
-    case -4: return QStringLiteral("Tip.User password error.");
-    case -5: return QStringLiteral("Tip.User has logined.");
-    case -6: return QStringLiteral("Tip.Can't connect the server,check the ip address and port!");
-    case -7: return QStringLiteral("Tip.Get group permissions list time out");
-    case -8: return QStringLiteral("Tip.Get group permissions info time out");
-    case -9: return QStringLiteral("Tip.File parsing failed,check whether the version is matching please");
-    case -10: return QStringLiteral("Tip.User has no permissions");
-    case -11: return QStringLiteral("Tip.Invalid user ID!");
-    case -12: return QStringLiteral("Tip.Connection has some abnormals");
-    case -13: return QStringLiteral("Tip.User has locked.");
-    case -15: return QStringLiteral("Tip.Get monitor scheme failed");
-    case -506: return QStringLiteral("Tip.Change CMS");
-    default: return QStringLiteral("Tip.Account is not activated!");
+    case -2: return QStringLiteral(LANGKEY("Tip.LoginServer timeout."));
+    case -3: return QStringLiteral(LANGKEY("Tip.User no find."));
+    case -4: return QStringLiteral(LANGKEY("Tip.User password error."));
+    case -5: return QStringLiteral(LANGKEY("Tip.User has logined."));
+    case -6: return QStringLiteral(LANGKEY("Tip.Can't connect the server,check the ip address and port!"));
+    case -7: return QStringLiteral(LANGKEY("Tip.Get group permissions list time out"));
+    case -8: return QStringLiteral(LANGKEY("Tip.Get group permissions info time out"));
+    case -9: return QStringLiteral(LANGKEY("Tip.File parsing failed,check whether the version is matching please"));
+    case -10: return QStringLiteral(LANGKEY("Tip.User has no permissions"));
+    case -11: return QStringLiteral(LANGKEY("Tip.Invalid user ID!"));
+    case -12: return QStringLiteral(LANGKEY("Tip.Connection has some abnormals"));
+    case -13: return QStringLiteral(LANGKEY("Tip.User has locked."));
+    case -15: return QStringLiteral(LANGKEY("Tip.Get monitor scheme failed"));
+    case -506: return QStringLiteral(LANGKEY("Tip.Change CMS"));
+    default: return QStringLiteral(LANGKEY("Tip.Account is not activated!"));
     }
 }
 
@@ -148,10 +148,10 @@ void CLoginDlg::warn(const QString &textKey)
 int CLoginDlg::login(QString address, QString port, QString user, QString password)
 {
     const struct { const QString &field; int code; const char *key; } required[] = {
-        {address, -16, "Tip.LoginDlg.Empty Host address."},
-        {port, -17, "Tip.LoginDlg.Empty Port."},
-        {user, -18, "Tip.LoginDlg.Empty User Name."},
-        {password, -19, "Tip.LoginDlg.Empty Password."},
+        {address, -16, LANGKEY("Tip.LoginDlg.Empty Host address.")},
+        {port, -17, LANGKEY("Tip.LoginDlg.Empty Port.")},
+        {user, -18, LANGKEY("Tip.LoginDlg.Empty User Name.")},
+        {password, -19, LANGKEY("Tip.LoginDlg.Empty Password.")},
     };
     for (const auto &r : required) {
         if (r.field.isEmpty()) {
@@ -196,7 +196,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         }
     } // "UserConfig.ini" is written first, "Config.ini" here
     if (passwordTooLong)
-        warn(QStringLiteral("Tip.Password too long to save"));
+        warn(QStringLiteral(LANGKEY("Tip.Password too long to save")));
     return result;
 }
 
@@ -238,7 +238,7 @@ void CLoginDlg::onUserListClicked()
     CUserList list(ui->servaddrLE->text());
     list.setWindowFlags(Qt::WindowStaysOnTopHint | Qt::Window | Qt::WindowTitleHint
                         | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    list.setWindowTitle(tr("LocalSet.UserList"));
+    list.setWindowTitle(translate("LocalSet.UserList"));
     list.setMinimumSize(370, 250);
     list.setMaximumSize(370, 250);
     if (ModalSeam::exec(&list) == QDialog::Accepted)

@@ -1,13 +1,20 @@
 #include "helper_loginfixture.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "modalseam.h"
 
+#include <QDir>
 #include <QFile>
 
 void LoginFixture::reset()
 {
     dir.reset(new QTemporaryDir);
+    // An empty language folder: no language is chosen and every key stands for itself.
+    QDir(dir->path()).mkdir("Language");
+    // The folder has no skin either: its notice is answered, never shown.
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     CInitLanguage::instance()->init(dir->path());
+    ModalSeam::clearRequests();
 }
 
 QByteArray LoginFixture::readFile(const QString &name) const

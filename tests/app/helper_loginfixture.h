@@ -1,6 +1,6 @@
 #pragma once
 // A fresh temporary application folder for each login test, with the language object pointed
-// at it. Files are read back by parsing them anew (no settings cache in between) and set up
+// at it; message boxes are answered with OK unless a test answers them itself. Files are read back by parsing them anew (no settings cache in between) and set up
 // through the INI engine.
 #include <QString>
 #include <QStringList>
