@@ -54,7 +54,30 @@ signals:
     void talkResult(int nType, int nResult, int nHanlde, QString strDevID);
     void updateOrganization(char *pDoc, int length);
 
+public:
+    // The restore after the server link is back waits this long (ms).
+    void setRestoreDelay(int ms) { m_restoreDelayMs = ms; }
+    int restartPrompts() const { return m_restartPrompts; }
+
+private slots:
+    void onCmsServerStatus(int nStatus);
+    void onChangeDeviceStatus(QString deviceId, int status);
+    void onCaptureResult(int nResult, QString path);
+    void onOpenVideoResult(int handle, int result);
+    void onVideoOpened(int handle);
+    void onVideoException(int nType, QString channelId);
+    void onPlayBackClosed(int handle);
+    void onGetEmapResult(int nResult, QString text);
+    void onGrantResult(int param, QString text, int value);
+    void onTalkResult(int nType, int nResult, int nHandle, QString deviceId);
+    void onRestartApp(int nType);
+
 private:
+    void connectCallbacks();
+    void handleMessage(int nType, int nParam, const QString &text, int nValue, const char *pData);
+    void emitSysLog(const QString &sourceId, const QString &notice);
+
     CClient *_client = nullptr;
     int m_restartPrompts = 0;
+    int m_restoreDelayMs = 2000;
 };

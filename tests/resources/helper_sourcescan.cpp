@@ -75,6 +75,8 @@ QMap<QString, QString> usedLanguageKeys()
         QRegularExpression("(?:->|\\.)translate\\(\\s*" + wrap + lit),
         QRegularExpression("CInitLanguage::translate\\(\\s*" + wrap + lit),
         QRegularExpression("LANGKEY\\(\\s*" + lit),
+        // local shorthands for the language object's translate
+        QRegularExpression("(?<![\\w:.>])tr\\(\\s*" + wrap + lit),
         // CErrorMessager::showMessageBox("title", "text", type) translates both
         QRegularExpression("showMessageBox\\(\\s*" + lit),
         QRegularExpression("showMessageBox\\(\\s*" + litSkip + "\\s*,\\s*" + lit),

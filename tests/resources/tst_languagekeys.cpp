@@ -47,6 +47,34 @@ private slots:
         QVERIFY(!ini.value("Info/Language").toString().isEmpty());
     }
 
+    // A text added to one language and forgotten in another shows its key there.
+    void languagesHaveTheSameKeys()
+    {
+        const auto keysOf = [](const QString &file) {
+            QSet<QString> keys;
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                return keys;
+            bool inStrings = false;
+            for (const QByteArray &raw : f.readAll().split('\n')) {
+                const QByteArray line = raw.trimmed();
+                if (line.startsWith('['))
+                    inStrings = line == "[String]";
+                else if (inStrings && !line.isEmpty() && !line.startsWith(';') && line.contains('='))
+                    keys.insert(CIniSettings::unescapedKey(line.left(line.indexOf('=')).trimmed()).toLower());
+            }
+            return keys;
+        };
+        const QSet<QString> en = keysOf(kApp + "/Language/English.lang");
+        const QSet<QString> zh = keysOf(kApp + "/Language/Chinese.lang");
+        QVERIFY(!en.isEmpty());
+        QStringList onlyEn = (en - zh).values(), onlyZh = (zh - en).values();
+        onlyEn.sort();
+        onlyZh.sort();
+        QVERIFY2(onlyEn.isEmpty(), qPrintable("only in English: " + onlyEn.join("; ")));
+        QVERIFY2(onlyZh.isEmpty(), qPrintable("only in Chinese: " + onlyZh.join("; ")));
+    }
+
     void translatorFilesLoad()
     {
         QTranslator t;
