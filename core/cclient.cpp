@@ -73,7 +73,8 @@ CClient::CClient()
     m_downloading = false;
     m_timeFormat = QStringLiteral("yyyy/MM/dd hh:mm:ss");
 
-    m_deviceManager = new CDeviceManager();
+    // The device manager, the four tree models and their signals.
+    initOrganisation();
 
     m_recordModel.setHorizontalHeaderLabels(
         {tr_("Playback.NO."), tr_("time"), tr_("length(MB)")});
@@ -87,19 +88,10 @@ CClient::CClient()
     connect(m_private, SIGNAL(videoFailed(int)), this, SLOT(onVideoFailed(int)));
     connect(m_private, SIGNAL(playBackFiled(int,int)), this, SLOT(onPlayBackFiled(int,int)));
     connect(m_private, SIGNAL(process(int,int)), this, SLOT(onSetProces(int,int)));
-    connect(m_private, SIGNAL(deviceStatusChanged(QString,int)), this,
-            SIGNAL(deviceStatusChanged(QString,int)));
-    connect(this, SIGNAL(deviceStatusChanged(QString,int)), this,
-            SLOT(updateDeviceStatus(QString,int)));
-    connect(m_private, SIGNAL(deviceListChanged()), this, SLOT(updateDeviceInfo()));
     connect(this, SIGNAL(parseGPS(QString,QByteArray,long,int)), this,
             SLOT(onParseGPS(QString,QByteArray,long,int)));
     connect(m_private, SIGNAL(updatePrePoint(QString)), this, SLOT(GetPrePonitData(QString)));
     connect(m_private, SIGNAL(captureFinished(QString)), this, SLOT(onOpenPicture(QString)));
-    connect(m_private, SIGNAL(updateOrganization(char*,int)), this,
-            SLOT(onUpdateOrganization(char*,int)));
-    connect(m_private, SIGNAL(deviceChannelStatusChanged(QString,int)), this,
-            SLOT(onUpdateChannelStatus(QString,int)));
     connect(&m_downloadModel, SIGNAL(rowsInserted(QModelIndex,int,int)), this,
             SLOT(onDownLoadChanged()));
     connect(&m_downloadModel, SIGNAL(rowsRemoved(QModelIndex,int,int)), this,
@@ -202,8 +194,7 @@ void CClient::shutdown()
     m_private = nullptr;
     CErrorMessager::release();
     CGlobalRegistry::release();
-    delete m_deviceManager;
-    m_deviceManager = nullptr;
+    releaseOrganisation();
 }
 
 QString CClient::appPath()

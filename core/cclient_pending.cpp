@@ -3,7 +3,6 @@
 // Each moves to its area's file when that area is built; until then it does nothing.
 #include "cclient.h"
 
-#include "cdevicemanager.h"
 #include "recordsearchresult.h"
 
 void CClient::processDownloadQueue() {}
@@ -20,9 +19,6 @@ void CClient::onVideoFailed(int) {}
 void CClient::onPlayBackFiled(int, int) {}
 void CClient::onSetProces(int, int) {}
 void CClient::onDownLoadChanged() {}
-void CClient::updateDeviceStatus(QString, int) {}
-void CClient::updateDeviceInfo() {}
-void CClient::onUpdateOrganization(char *, int) {}
 void CClient::GetPrePonitData(QString) {}
 void CClient::onOpenPicture(QString) {}
 void CClient::onManagerTourPlan(int) {}
@@ -31,9 +27,3 @@ void CClient::onCheckPlaybackRecord() {}
 
 // GPS positions reach the other subsystems through the SDK's GPS callback; nothing to do here.
 void CClient::onParseGPS(QString, QByteArray, long, int) {}
-
-void CClient::onUpdateChannelStatus(QString channelId, int status)
-{
-    if (CChannel *channel = CDeviceManager::getChannel(channelId))
-        channel->setStatus(status == 0 ? -1 : status);
-}
