@@ -14,6 +14,7 @@ using Bytes = FakeDecoder::Bytes;
 using Call = std::function<int32_t(HdSocket)>;
 Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(Bytes)
+Q_DECLARE_METATYPE(std::string)
 Q_DECLARE_METATYPE(FakeDecoder::Answer)
 
 inline QString hexOf(const Bytes &b)
