@@ -64,11 +64,13 @@ struct QuerySpec {
 int runQuery(Request &request, const QuerySpec &q, HdSocket socket, const hd::RecordSplitter::Sink &parse)
 {
     Reply reply(q.capacity);
-    if (reply.exchange(request, socket) < q.minimum)
-        return -8;
+    const int r = reply.exchange(request, socket);
+    // An empty answer may be shorter than the minimum of a reply with records.
     const int l = reply.payloadLength();
-    if (l == q.emptyL1 || l == q.emptyL2)
+    if (r >= static_cast<int>(hd::kHeaderSize) && (l == q.emptyL1 || l == q.emptyL2))
         return 0;
+    if (r < q.minimum)
+        return -8;
     hd::RecordSplitter splitter(q.separator, q.textLimit);
     const int e = hd::forEachPacket(reply, socket, -11, [&](const Reply &packet) {
         const uint32_t length = packet.length();
@@ -253,7 +255,7 @@ BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket so
     Reply reply(kCapacity);
     const int r = reply.exchange(request, socket);
     if (r < 0)
-        return fail(-2);
+        return fail(reply.tooLarge() ? -1 : -2);
     if (r <= 10 || reply.payloadLength() > kMaxL)
         return fail(-1);
     if (!reply.echoesData(3, 0))
@@ -270,6 +272,8 @@ BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket so
     take(12);
     for (size_t index = 2; index <= packets; ++index) {
         const int n = reply.next(socket);
+        if (n < 0 && reply.tooLarge())
+            return fail(-1);
         if (n < 0 || !reply.echoesData(3, 0))
             return fail(-2);
         if (reply.payloadLength() > kMaxL)

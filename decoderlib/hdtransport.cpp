@@ -111,6 +111,7 @@ using hd::net::Io;
 namespace {
 
 constexpr int kRetryLimit = 20;
+thread_local bool t_tooLarge = false;
 
 // Sends all bytes. 0, -1 (failed or sent nothing) or -5 (send time-out).
 int sendAll(const uint8_t *data, uint32_t length, HdSocket socket)
@@ -164,6 +165,7 @@ bool receiveExactly(uint8_t *dst, uint32_t length, int retryMs, HdSocket socket)
 // Start byte, length and body of one frame; the caller holds the busy flag.
 int receiveFrameLocked(uint8_t *buffer, uint32_t capacity, HdSocket socket)
 {
+    t_tooLarge = false;
     if (capacity < 3)
         return -5;
     int retries = 0;
@@ -188,6 +190,7 @@ int receiveFrameLocked(uint8_t *buffer, uint32_t capacity, HdSocket socket)
     if (3 + l > capacity) {
         // Too large for the caller's buffer: drop it so the next frame is found intact.
         receiveExactly(nullptr, l, 100, socket);
+        t_tooLarge = true;
         return -5;
     }
     if (!receiveExactly(buffer + 3, l, 100, socket))
@@ -208,6 +211,7 @@ extern "C" int HdConnect(const char *ip, HdSocket *socketOut)
 extern "C" int HdTransact(uint8_t *request, uint32_t requestLength, uint8_t *reply, uint32_t capacity,
                           HdSocket socket)
 {
+    t_tooLarge = false;
     if (socket == 0)
         return -1;
     hd::BusyGuard busy(100);
@@ -223,6 +227,7 @@ extern "C" int HdTransact(uint8_t *request, uint32_t requestLength, uint8_t *rep
 
 extern "C" int HdReceiveFrame(uint8_t *buffer, uint32_t capacity, HdSocket socket)
 {
+    t_tooLarge = false;
     if (socket == 0)
         return -1;
     hd::BusyGuard busy(100);
@@ -230,6 +235,11 @@ extern "C" int HdReceiveFrame(uint8_t *buffer, uint32_t capacity, HdSocket socke
 }
 
 namespace hd {
+
+bool lastFrameTooLarge()
+{
+    return t_tooLarge;
+}
 
 Request::Request(uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10)
 {
@@ -277,9 +287,11 @@ Request &Request::bytes(const void *p, size_t n)
 
 int Reply::exchange(Request &request, HdSocket socket)
 {
+    m_tooLarge = false;
     if (!request.fits())
         return m_result = -1;
     m_result = HdTransact(request.data(), request.size(), m_buf.data(), capacity(), socket);
+    m_tooLarge = m_result < 0 && lastFrameTooLarge();
     return m_result;
 }
 
@@ -287,6 +299,7 @@ int Reply::next(HdSocket socket)
 {
     std::fill(m_buf.begin(), m_buf.end(), 0);
     m_result = HdReceiveFrame(m_buf.data(), capacity(), socket);
+    m_tooLarge = m_result < 0 && lastFrameTooLarge();
     return m_result;
 }
 

@@ -65,6 +65,10 @@ public:
     BusyGuard &operator=(const BusyGuard &) = delete;
 };
 
+// true when the calling thread's last HdTransact or HdReceiveFrame dropped a frame larger than
+// its buffer.
+HD_INTERNAL bool lastFrameTooLarge();
+
 // ---- Building requests ----
 
 class HD_INTERNAL Request {
@@ -105,6 +109,8 @@ public:
     int next(HdSocket socket);
 
     int result() const { return m_result; }
+    // The last receive failed because the frame was larger than the buffer (it was dropped).
+    bool tooLarge() const { return m_tooLarge; }
     // Frame length when the last receive succeeded, else 0.
     uint32_t length() const { return m_result > 0 ? static_cast<uint32_t>(m_result) : 0; }
     // Byte i of the frame; 0 past the end of the frame.
@@ -124,6 +130,7 @@ public:
 private:
     std::vector<uint8_t> m_buf;
     int m_result = 0;
+    bool m_tooLarge = false;
 };
 
 // Result codes of a one-frame control command. negative == 0: a failed transaction counts as short.

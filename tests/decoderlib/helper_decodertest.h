@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <array>
 #include <functional>
 
 #include "bramlin.h"
@@ -15,6 +16,8 @@ using Call = std::function<int32_t(HdSocket)>;
 Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(Bytes)
 Q_DECLARE_METATYPE(std::string)
+using TimeFields = std::array<uint32_t, 6>;
+Q_DECLARE_METATYPE(TimeFields)
 Q_DECLARE_METATYPE(FakeDecoder::Answer)
 
 inline QString hexOf(const Bytes &b)
