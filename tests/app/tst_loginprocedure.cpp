@@ -58,6 +58,9 @@ class TestLoginProcedure : public QObject
     static LocalSettings &settings() { return CClient::instance()->localSettings(); }
 
 private slots:
+    // Ends the SDK and its threads while the application still runs.
+    void cleanupTestCase() { CClient::release(); }
+
     void init()
     {
         m_fx.reset();
