@@ -81,8 +81,6 @@ void CMyFilterTreeView::setHideAll(bool hide)
 {
     m_proxy->setHideAll(hide);
     patternChanged(QString());
-    // The pattern may have been empty already: refilter for the flag in any case.
-    m_proxy->invalidate();
     expand();
 }
 

@@ -57,7 +57,7 @@ void HintLineEdit::focusInEvent(QFocusEvent *event)
         const Qt::FocusReason reason = event->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
             const QPoint pos = mapFromGlobal(QCursor::pos());
-            if (!geometry().contains(pos)) {
+            if (!rect().contains(pos)) {
                 event->ignore();
                 return;
             }

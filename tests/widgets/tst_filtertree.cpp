@@ -211,6 +211,13 @@ private slots:
         for (int i = 0; i < view.model()->rowCount(); ++i)
             QVERIFY(view.isExpanded(view.model()->index(i, 0)));
         QVERIFY(view.filterProxy()->filterRegExp().pattern().isEmpty());
+        // without any pattern before
+        CMyFilterTreeView fresh;
+        fresh.setModel(org);
+        fresh.setHideAll(true);
+        QCOMPARE(fresh.model()->rowCount(), 0);
+        fresh.setHideAll(false);
+        QCOMPARE(fresh.model()->rowCount(), 3);
     }
 
     void expandIndexOnlyNotifies()

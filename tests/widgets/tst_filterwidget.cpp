@@ -25,10 +25,10 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy spy(&w, &FilterWidget::filterChanged);
-        QStringList faderTargets;
         IconButton *button = w.clearButton();
         QTest::keyClicks(w.lineEdit(), "ab");
         QTRY_COMPARE(button->fader(), 1.0f);
+        QTRY_COMPARE(button->findChildren<QPropertyAnimation *>().size(), 0);
         QTest::keyClick(w.lineEdit(), Qt::Key_Backspace);
         // one character left: no fading starts, the button stays
         QCOMPARE(button->findChildren<QPropertyAnimation *>().size(), 0);
@@ -148,6 +148,35 @@ private slots:
         // mode 0: preferred width, pushed to the right end
         QCOMPARE(right->lineEdit()->width(), right->lineEdit()->sizeHint().width());
         QCOMPARE(right->lineEdit()->geometry().right(), 600 - 10 - 1);
+    }
+
+    void focusInWhileRefusing_data()
+    {
+        QTest::addColumn<bool>("refusing");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("cursorInside");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("window activated, cursor away") << true << int(Qt::ActiveWindowFocusReason) << false << false;
+        QTest::newRow("popup closed, cursor away") << true << int(Qt::PopupFocusReason) << false << false;
+        QTest::newRow("window activated, cursor over it") << true << int(Qt::ActiveWindowFocusReason) << true << true;
+        QTest::newRow("tab, cursor away") << true << int(Qt::TabFocusReason) << false << true;
+        QTest::newRow("not refusing") << false << int(Qt::ActiveWindowFocusReason) << false << true;
+    }
+    void focusInWhileRefusing()
+    {
+        QFETCH(bool, refusing);
+        QFETCH(int, reason);
+        QFETCH(bool, cursorInside);
+        QFETCH(bool, taken);
+        FilterWidget w;
+        w.setFocusRefused(refusing);
+        w.move(100, 100);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCursor::setPos(cursorInside ? w.lineEdit()->mapToGlobal(QPoint(3, 3)) : QPoint(5000, 5000));
+        QFocusEvent in(QEvent::FocusIn, Qt::FocusReason(reason));
+        QApplication::sendEvent(w.lineEdit(), &in);
+        QCOMPARE(in.isAccepted(), taken);
     }
 
     void focusRefusal()

@@ -1,7 +1,10 @@
 // List with close marks: activation, closing and current-row reports.
+#include "cinitlanguage.h"
 #include "clistwidget.h"
 
+#include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -44,7 +47,69 @@ struct List
 class TestListWidget : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_appDir;
+
+    // One cell of the close column painted by the delegate with the given state.
+    static QImage paintCloseCell(CListWidget &list, int row, QStyle::State state, int column = 1)
+    {
+        QImage img(40, 18, QImage::Format_ARGB32);
+        img.fill(QColor(128, 0, 128));
+        QPainter p(&img);
+        QStyleOptionViewItem opt;
+        opt.initFrom(&list);
+        opt.rect = QRect(0, 0, 40, 18);
+        opt.state = QStyle::State_Enabled | state;
+        list.listDelegate()->paint(&p, opt, list.model()->index(row, column));
+        return img;
+    }
+    // Centre of the 16 x 16 mark, aligned right and centred in the 18 x 18 square at the end.
+    static QColor markCentre(const QImage &cell) { return cell.pixelColor(40 - 16 + 8, 1 + 8); }
+
 private slots:
+    void initTestCase()
+    {
+        // An application folder with the built skin, so the marks' pictures are found.
+        QVERIFY(QDir().mkpath(m_appDir.filePath("Language")));
+        QVERIFY(QFile::link(QStringLiteral(CLIENT_APP_DIR "/skin"), m_appDir.filePath("skin")));
+        CInitLanguage::instance()->init(m_appDir.path());
+        QVERIFY(QFile::exists(CListDelegate::closeIconPath(true)));
+        QVERIFY(QFile::exists(CListDelegate::closeIconPath(false)));
+    }
+
+    void closeMarkPainting()
+    {
+        List l({"a", "New..."});
+        l.list.topLevelItem(1)->setData(0, CListWidget::FixedRowRole, 1);
+        const QColor light = QImage(CListDelegate::closeIconPath(true)).pixelColor(8, 8);
+        const QColor dark = QImage(CListDelegate::closeIconPath(false)).pixelColor(8, 8);
+        QVERIFY(light != dark);
+        const QStyle::State hover = QStyle::State_MouseOver;
+        QCOMPARE(markCentre(paintCloseCell(l.list, 0, hover | QStyle::State_Selected)).rgb(), light.rgb());
+        QCOMPARE(markCentre(paintCloseCell(l.list, 0, hover)).rgb(), dark.rgb());
+        // not hovered, a fixed row, or the text column: no mark
+        for (const QImage &cell : {paintCloseCell(l.list, 0, QStyle::State_Selected),
+                                   paintCloseCell(l.list, 1, hover),
+                                   paintCloseCell(l.list, 0, hover, 0)}) {
+            QVERIFY(markCentre(cell).rgb() != light.rgb());
+            QVERIFY(markCentre(cell).rgb() != dark.rgb());
+        }
+    }
+
+    void pressedCloseCellIsDarkWhileHeld()
+    {
+        List l({"a"});
+        QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+        const QColor darkBrush = l.list.palette().dark().color();
+        QTest::mousePress(l.list.viewport(), Qt::LeftButton, {}, l.markAt(0));
+        QCOMPARE(l.list.listDelegate()->pressedIndex(), l.list.model()->index(0, 1));
+        QCOMPARE(paintCloseCell(l.list, 0, QStyle::State_MouseOver).pixelColor(2, 2).rgb(), darkBrush.rgb());
+        QTest::mouseRelease(l.list.viewport(), Qt::LeftButton, {}, l.markAt(0));
+        // the next hovered paint with the button up forgets the pressed cell
+        const QImage after = paintCloseCell(l.list, 0, QStyle::State_MouseOver);
+        QVERIFY(!l.list.listDelegate()->pressedIndex().isValid());
+        QCOMPARE(after.pixelColor(2, 2).rgb(), l.list.palette().alternateBase().color().rgb());
+    }
+
     void rowsAndValues()
     {
         List l({"Cruise 1", "Cruise 2"});
@@ -156,15 +221,6 @@ private slots:
         l.log.clear();
         QTest::keyClick(&l.list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(l.log, expected);
-    }
-
-    void pressedCloseCell()
-    {
-        List l({"a"});
-        QVERIFY(QTest::qWaitForWindowExposed(&l.list));
-        QTest::mousePress(l.list.viewport(), Qt::LeftButton, {}, l.markAt(0));
-        QCOMPARE(l.list.listDelegate()->pressedIndex(), l.list.model()->index(0, 1));
-        QTest::mouseRelease(l.list.viewport(), Qt::LeftButton, {}, l.markAt(0));
     }
 };
 

@@ -1,10 +1,12 @@
 // Busy indicator: one dialog for the process, shown modally while slow work runs.
+#include "cinitlanguage.h"
 #include "cloadingwidget.h"
 #include "modalseam.h"
 
 #include <QLabel>
 #include <QMovie>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -29,10 +31,23 @@ public slots:
 class TestLoadingWidget : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_appDir;
+
 private slots:
+    void initTestCase()
+    {
+        // The indicator finds its animation in the skin of the application folder.
+        QVERIFY(QDir().mkpath(m_appDir.filePath("Language")));
+        QVERIFY(QFile::link(QStringLiteral(CLIENT_APP_DIR "/skin"), m_appDir.filePath("skin")));
+        CInitLanguage::instance()->init(m_appDir.path());
+    }
+
     void oneFramelessTransparentDialog()
     {
         CLoadingWidget *w = CLoadingWidget::instance();
+        QVERIFY(w->movie()->isValid());
+        QCOMPARE(w->label()->movie(), w->movie());
+        QCOMPARE(w->movie()->state(), QMovie::Running);
         QCOMPARE(CLoadingWidget::instance(), w);
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(w->testAttribute(Qt::WA_TranslucentBackground));
@@ -69,16 +84,9 @@ private slots:
             thread.quit();
             QVERIFY(thread.wait(5000));
             QCOMPARE(CLoadingWidget::instance(), w);
+            // closed between uses, the animation keeps running
+            QCOMPARE(w->movie()->state(), QMovie::Running);
         }
-    }
-
-    void theSkinAnimationPlays()
-    {
-        QMovie movie(QStringLiteral(CLIENT_APP_DIR "/skin/Pellmark/image/loading.gif"));
-        QVERIFY(movie.isValid());
-        QVERIFY(movie.frameCount() > 1);
-        QVERIFY(movie.jumpToNextFrame());
-        QVERIFY(!movie.currentImage().isNull());
     }
 };
 
