@@ -22,6 +22,7 @@
 #include "xmlmonitorscheme.h"
 
 class CClientPrivate;
+class CPlayWndInfo;
 struct PlaybackTask;
 struct RecordSearchResult;
 class CDeviceManager;
@@ -174,6 +175,39 @@ public slots:
     void onCheckRecode();
     void onCheckPlaybackRecord();
 
+    // Live video, sound, talk, snapshots and local recording (cclient_live.cpp).
+    void onOpenVideo(void *hWnd, QString sChannelId, int nStream = 1, int nSubType = 1,
+                     QString strReConnected = QString());
+    void onOpenVideo(void *hWnd, QString sDevId, uint nChannelId, int nStream = 1, int nSubType = 1);
+    void onCloseVideo(void *hWnd);
+    void onCloseVideo(QString szId);
+    void onCloseVideo(QModelIndex index);
+    void onCloseVideoAll();
+    void onRestartVideo(QString szId);
+    void disconnectChannel(QString channelID);
+    void reconnectedChannel(QString channelID);
+    void reconnectedChannel(void *hWnd);
+    void onOfflineReconnection(QString channelID);
+    void onVideoClosed(int videoHandle);
+    void onOpenSound(void *hWnd);
+    void onCloseSound(void *hWnd);
+    void onPlayMode(void *hWnd, int nLevel);
+    void onOSD(void *hWnd);
+    void onTalk(void *hWnd);
+    void onTalk(QString devID);
+    void closeTalk(QString devID);
+    void onCapture(void *hWnd);
+    void onStartLocalRecord(void *hWnd);
+    void onStopLocalRecord(void *hWnd);
+
+public:
+    // How often and how many times a finished recording's conversion is polled.
+    void setConversionPoll(int intervalMs, int maxPolls)
+    {
+        m_convertPollMs = intervalMs;
+        m_convertMaxPolls = maxPolls;
+    }
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 
@@ -216,4 +250,8 @@ private:
     LocalSettings m_localSettings;
     QString m_timeFormat;
     CClientPrivate *m_private = nullptr;
+    int m_convertPollMs = 20;
+    int m_convertMaxPolls = 1000;
+    void convertRecording(const QString &file);
+    void splitRecordings(const QList<CPlayWndInfo *> &records);
 };

@@ -15,15 +15,11 @@ void CClient::clearRecordList()
     m_recordModel.clearRows();
 }
 
-void CClient::onVideoFailed(int) {}
 void CClient::onPlayBackFiled(int, int) {}
 void CClient::onSetProces(int, int) {}
 void CClient::onDownLoadChanged() {}
 void CClient::GetPrePonitData(QString) {}
-void CClient::onOpenPicture(QString) {}
 void CClient::onManagerTourPlan(int) {}
-void CClient::onCheckRecode() {}
-void CClient::onCheckPlaybackRecord() {}
 
 // GPS positions reach the other subsystems through the SDK's GPS callback; nothing to do here.
 void CClient::onParseGPS(QString, QByteArray, long, int) {}

@@ -250,7 +250,7 @@ int32_t P_Client_CapturePicture(void *hWnd, const char *pPath)
                                                : s->lastImage;
     const QByteArray pathBytes = boundedBytes(pPath);
     e.post([&e, image, path, pathBytes] {
-        const bool ok = image.save(path, "JPG") || image.save(path, "PNG");
+        const bool ok = image.save(path) || image.save(path, "PNG");
         e.deliverMessage(P_CLIENT_MSG_CAPTURE_OR_EMAP, 0, QByteArray(), ok ? 0 : P_CLIENT_ERR_FAILED, pathBytes);
     });
     DONE("P_Client_CapturePicture", 0);
@@ -277,6 +277,8 @@ int32_t P_Client_StartTalk(const char *pDeviceId, int32_t nReserved1, int32_t nR
         DONE("P_Client_StartTalk", P_CLIENT_ERR_NOT_FOUND);
     if (!e.deviceOnline(id))
         DONE("P_Client_StartTalk", P_CLIENT_ERR_DEVICE_OFFLINE);
+    if (!e.talks.isEmpty()) // one talk at a time
+        DONE("P_Client_StartTalk", P_CLIENT_ERR_FAILED);
     const int handle = e.nextTalk++;
     e.talks.insert(handle, id);
     const QByteArray idBytes = id.toLocal8Bit();
@@ -323,16 +325,50 @@ int32_t P_Client_SetFluency(void *hWnd, int32_t nLevel)
     DONE("P_Client_SetFluency", windowCall(e, hWnd));
 }
 
+// A small MP4 of our own around the recorded bytes: "ftyp", "mdat" with the data, and a "moov"
+// holding only a movie header (no tracks).
+static QByteArray mp4Around(const QByteArray &data)
+{
+    auto be32 = [](quint32 v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(b, 4);
+    };
+    auto box = [&be32](const char *type, const QByteArray &payload) {
+        return be32(quint32(8 + payload.size())) + QByteArray(type, 4) + payload;
+    };
+    QByteArray ftyp = QByteArray("isom") + be32(0x200) + "isommp41";
+    QByteArray mvhd = be32(0);                        // version 0, flags
+    mvhd += be32(0) + be32(0);                        // creation, modification time
+    mvhd += be32(1000) + be32(0);                     // time scale, duration
+    mvhd += be32(0x00010000);                         // rate 1.0
+    mvhd += QByteArray("\x01\x00", 2) + QByteArray(10, '\0'); // volume 1.0, reserved
+    const quint32 matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
+    for (quint32 m : matrix)
+        mvhd += be32(m);
+    mvhd += QByteArray(24, '\0');                     // pre-defined
+    mvhd += be32(1);                                  // next track id
+    return box("ftyp", ftyp) + box("mdat", data) + box("moov", box("mvhd", mvhd));
+}
+
 int32_t P_Client_H264ToMp4(const char *pSource, const char *pTarget)
 {
     SCRIPTED("P_Client_H264ToMp4", (QStringList{argText(pSource), argText(pTarget)}));
     if (!e.convertToMp4)
         DONE("P_Client_H264ToMp4", 0);
-    const QString source = localPath(pSource), target = localPath(pTarget);
+    // The conversion takes its file names in GB18030.
+    QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    const QString source = gb->toUnicode(boundedBytes(pSource, 4096));
+    const QString target = gb->toUnicode(boundedBytes(pTarget, 4096));
     if (!QFileInfo(source).isFile() || target.isEmpty())
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_NOT_FOUND);
-    QFile::remove(target);
-    if (!QFile::copy(source, target))
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+        DONE("P_Client_H264ToMp4", P_CLIENT_ERR_BAD_ARGUMENT);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        DONE("P_Client_H264ToMp4", P_CLIENT_ERR_FAILED);
+    const QByteArray data = in.readAll();
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(mp4Around(data)) < 0)
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_FAILED);
     const int job = e.nextJob++;
     e.conversions.insert(job, target);
@@ -701,6 +737,8 @@ int32_t P_Client_StartBroadcast(const char *pDevices)
     NEED_SESSION("P_Client_StartBroadcast");
     if (!pDevices || !*pDevices)
         DONE("P_Client_StartBroadcast", P_CLIENT_ERR_BAD_ARGUMENT);
+    if (!e.talks.isEmpty()) // one talk at a time
+        DONE("P_Client_StartTalk", P_CLIENT_ERR_FAILED);
     const int handle = e.nextTalk++;
     e.talks.insert(handle, QStringLiteral("broadcast"));
     DONE("P_Client_StartBroadcast", handle);

@@ -1,0 +1,592 @@
+// Live video of the facade: opening and closing streams into windows, reopening after a broken
+// stream or an offline channel, live sound, talk, fluency, the channel text, snapshots and local
+// recording in files of a fixed length.
+#include "cclient.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextCodec>
+#include <QThread>
+#include <QUrl>
+#include <cstring>
+
+#include "cclientprivate.h"
+#include "cdevicemanager.h"
+#include "cerrormessager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "clock.h"
+#include "cnode.h"
+#include "cplaywndinfo.h"
+#include "fancymessagebox.h"
+#include "passwordcipher.h"
+
+namespace {
+
+// The playback area's sound switch, when it is built.
+void closePlaybackSound(CClient *client, void *hWnd)
+{
+    if (client->metaObject()->indexOfMethod("closePlaybackSound(void*)") >= 0)
+        QMetaObject::invokeMethod(client, "closePlaybackSound", Qt::DirectConnection, Q_ARG(void *, hWnd));
+}
+
+QString translate(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+void reportError(int code)
+{
+    CErrorMessager::instance()->showError(code);
+}
+
+bool showsWindow(const CChannel *node, void *hWnd)
+{
+    const QMap<int, WndHandle> &handles = node->playHandles();
+    for (auto it = handles.cbegin(); it != handles.cend(); ++it)
+        if (it.value() == hWnd && it.key() != 0)
+            return true;
+    return false;
+}
+
+// Device and channel name of a window's channel, escaped for a file name, and the time.
+QString fileStem(CClient *client, const QString &channelId)
+{
+    return QString::fromLocal8Bit(escapeFileName(client->getChannelDeviceName(channelId)))
+           + QString::fromLocal8Bit(escapeFileName(client->getChannelName(channelId))) + QLatin1Char('_')
+           + platform::clock()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+// The record of a window that plays live video, else null.
+CPlayWndInfo *playingRecord(void *hWnd)
+{
+    if (!hWnd)
+        return nullptr;
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
+    return info && info->m_nState == 1 ? info : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- open
+
+void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubType,
+                          QString strReConnected)
+{
+    if (sChannelId.isEmpty() || !hWnd)
+        return;
+    if (CDevice *device = CDeviceManager::getDevice(sChannelId)) {
+        if (!device->isSingleChannel())
+            return;
+        CChannel *first = device->getChannel(0, KindChannel);
+        if (!first)
+            return;
+        sChannelId = first->id();
+    }
+    if (!checkChannelRight(sChannelId, P_CLIENT_RIGHT_LIVE)) {
+        CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
+                                                   QStringLiteral("Tip.No realplay right"), 0);
+        return;
+    }
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CChannel *node = registry->findChannelNode(sChannelId);
+    CPlayWndInfo *info = nSubType == 3 ? registry->getPopupWndInfo(hWnd) : registry->getPlayWndInfo(hWnd);
+    if (!node || !info)
+        return;
+    if (node->status() != 0) {
+        const int current = node->videoAdjust()->stream;
+        if ((nSubType == 1 || nSubType == 4) && current != 0 && current != nStream)
+            onCloseVideo(sChannelId); // a channel shows one stream at a time
+        else if (showsWindow(node, hWnd) && strReConnected.isEmpty())
+            return;
+    }
+    if (info->m_nPlayHandle != 0 && info->m_nPlayKind == 1)
+        onCloseVideo(hWnd);
+
+    P_Client_RealInfo_V2 request;
+    std::memset(&request, 0, sizeof request);
+    qstrncpy(request.szChannelId, sChannelId.toLocal8Bit().constData(), sizeof request.szChannelId);
+    request.nStream = nStream;
+    request.hWnd = hWnd;
+    request.pStreamHook1 = &CClientPrivate::streamHook1;
+    request.pStreamHook2 = &CClientPrivate::streamHook2;
+    request.pFrameCallBack = &CClientPrivate::realFrameCallBack;
+    request.pInfoFrameCallBack = &CClientPrivate::infoFrameCallBack;
+    request.nReserved2 = 0;
+    request.nFlag = 1;
+    const int handle = P_Client_ConnectRealPlay_V2(&request);
+    if (handle < 1) {
+        if (nSubType == 1)
+            FancyMessageBox::showMessage(handle == P_CLIENT_ERR_DEVICE_OFFLINE
+                                             ? translate(LANGKEY("Tip.DeviceOffLine."))
+                                             : QString::number(handle));
+        return;
+    }
+    info->m_nPlayHandle = handle;
+    info->m_strChannelId = sChannelId;
+    info->m_pChannelLive = node->videoAdjust();
+    info->m_nPlayKind = 1;
+    info->m_nState = 1;
+    info->m_nStream = nStream;
+    info->m_nOpenType = nSubType;
+    registry->incOpenLiveCount();
+    if (nStream == 1)
+        registry->addOpenLiveHandle(handle);
+    registry->bindLiveHandle(handle, sChannelId, info);
+    emit videoOpened(sChannelId, hWnd);
+    if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd))
+        P_Clinet_SetOSDEnalble(again->m_hWnd, m_localSettings.DisplayChannelInfo ? 1 : 0);
+}
+
+void CClient::onOpenVideo(void *hWnd, QString sDevId, uint nChannelId, int nStream, int nSubType)
+{
+    if (sDevId.isEmpty() || !hWnd)
+        return;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->getPlayWndInfo(hWnd);
+    if (!info)
+        return;
+    CDevice *device = CDeviceManager::getDevice(sDevId);
+    if (!device)
+        return;
+    const int number = device->isSingleChannel() ? 0 : int(nChannelId);
+    CChannel *channel = device->getChannel(number, KindChannel);
+    if (!channel)
+        channel = device->getChannel(number, KindDigitalChannel);
+    if (!channel || channel->id().isEmpty())
+        return;
+    const QString channelId = channel->id();
+    if (!checkChannelRight(channelId, P_CLIENT_RIGHT_LIVE)) {
+        CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
+                                                   QStringLiteral("Tip.No realplay right"), 0);
+        return;
+    }
+    if (info->m_nPlayHandle != 0 && info->m_nPlayKind == 1)
+        onCloseVideo(hWnd);
+    if (channel->status() != 0) {
+        const int current = channel->videoAdjust()->stream;
+        if (nSubType == 1 && current != 0 && current != nStream)
+            nStream = current;
+        else if (showsWindow(channel, hWnd))
+            return;
+    }
+    P_Client_RealInfo request;
+    std::memset(&request, 0, sizeof request);
+    qstrncpy(request.szChannelId, channelId.toLocal8Bit().constData(), sizeof request.szChannelId);
+    request.nStream = nStream;
+    request.hWnd = hWnd;
+    request.bFlag = 1;
+    const int handle = P_Client_ConnectRealPlay(&request);
+    if (handle < 1) {
+        reportError(handle);
+        return;
+    }
+    info->m_nPlayHandle = handle;
+    info->m_strChannelId = channelId;
+    info->m_pChannelLive = channel->videoAdjust();
+    info->m_nPlayKind = 1;
+    info->m_nState = 1;
+    info->m_nStream = nStream;
+    info->m_nOpenType = nSubType;
+    registry->incOpenLiveCount();
+    if (nStream == 1)
+        registry->addOpenLiveHandle(handle);
+    registry->bindLiveHandle(handle, channelId, info);
+}
+
+// ---------------------------------------------------------------- close
+
+void CClient::onCloseVideo(void *hWnd)
+{
+    if (!hWnd)
+        return;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->getPlayWndInfo(hWnd);
+    if (!info)
+        return;
+    const int handle = info->m_nPlayHandle;
+    if (info->m_nState != 1) {
+        registry->unbindLiveHandle(handle);
+        emit videoClosed(QString(), hWnd);
+        return;
+    }
+    const int result = P_Client_StopRealPlay(hWnd, 0);
+    if (result < 0) {
+        if (result == P_CLIENT_ERR_UNKNOWN_STREAM)
+            registry->unbindLiveHandle(handle);
+        return;
+    }
+    registry->decOpenLiveCount();
+    if (info->m_nStream == 1)
+        registry->removeOpenLiveHandle(handle);
+    const QString channelId = info->m_strChannelId;
+    registry->unbindLiveHandle(handle);
+    emit videoClosed(channelId, hWnd);
+}
+
+void CClient::onCloseVideo(QString szId)
+{
+    CChannel *node = CGlobalRegistry::instance()->findChannelNode(szId);
+    if (!node)
+        return;
+    const QMap<int, WndHandle> windows = node->playHandles();
+    for (WndHandle wnd : windows)
+        onCloseVideo(static_cast<void *>(wnd));
+}
+
+void CClient::onCloseVideo(QModelIndex index)
+{
+    const QString id = index.data(NodeIdRole).toString();
+    const int kind = index.data(NodeKindRole).toInt();
+    if (kind == KindChannel) {
+        onCloseVideo(id);
+    } else if (kind == KindSingleChannelDevice) {
+        if (CDevice *device = CDeviceManager::getDevice(id))
+            if (CChannel *channel = device->getChannel(0, KindChannel))
+                onCloseVideo(channel->id());
+    }
+}
+
+void CClient::onCloseVideoAll()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const QMap<int, CPlayWndInfo *> live = registry->m_liveHandleWnds;
+    for (auto it = live.cbegin(); it != live.cend(); ++it) {
+        P_Client_StopPlayHandle(it.key(), 0);
+        CPlayWndInfo *info = it.value();
+        if (info->m_nState == 1) {
+            registry->unbindLiveHandle(it.key());
+        } else if (info->m_nState == 5) {
+            void *wnd = info->m_hWnd;
+            registry->unbindLiveHandle(it.key());
+            emit videoClosed(QString(), wnd);
+        }
+    }
+    registry->resetOpenLiveCount();
+    registry->clearOpenLiveHandles();
+    emit videoClosed(QString(), nullptr);
+}
+
+// ---------------------------------------------------------------- reopen
+
+void CClient::onRestartVideo(QString szId)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CChannel *node = registry->findChannelNode(szId);
+    if (!node)
+        return;
+    struct Reopen { void *wnd; QString channelId; int stream; int subType; };
+    QList<Reopen> list;
+    const QMap<int, WndHandle> windows = node->playHandles();
+    for (WndHandle wnd : windows) {
+        CPlayWndInfo *info = registry->getPlayWndInfo(wnd);
+        if (!info)
+            continue;
+        list.append({wnd, info->m_strChannelId, info->m_nStream, info->m_nOpenType});
+        onCloseVideo(static_cast<void *>(wnd));
+    }
+    for (const Reopen &r : list)
+        onOpenVideo(r.wnd, r.channelId, r.stream, r.subType, QStringLiteral("ReConnect"));
+}
+
+void CClient::disconnectChannel(QString channelID)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CChannel *node = registry->findChannelNode(channelID);
+    if (!node)
+        return;
+    const QMap<int, WndHandle> windows = node->playHandles();
+    for (WndHandle wnd : windows) {
+        CPlayWndInfo *info = registry->getPlayWndInfo(wnd);
+        if (!info)
+            continue;
+        auto *entry = new OfflineReconnectEntry;
+        entry->wnd = wnd;
+        entry->channelId = channelID;
+        entry->stream = info->m_nStream;
+        entry->subType = info->m_nOpenType;
+        registry->addPendingReconnect(entry);
+        onCloseVideo(static_cast<void *>(wnd));
+        info->requestDisconnect(entry);
+    }
+}
+
+void CClient::reconnectedChannel(QString channelID)
+{
+    const QList<OfflineReconnectEntry *> pending = CGlobalRegistry::instance()->pendingReconnects();
+    for (int i = pending.size() - 1; i >= 0; --i) {
+        const OfflineReconnectEntry *e = pending.at(i);
+        if (e->channelId == channelID)
+            onOpenVideo(e->wnd, e->channelId, e->stream, e->subType, QString());
+    }
+}
+
+void CClient::reconnectedChannel(void *hWnd)
+{
+    if (!hWnd)
+        return;
+    if (CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd))
+        info->setWaitingData();
+}
+
+void CClient::onOfflineReconnection(QString channelID)
+{
+    if (CChannel *node = CGlobalRegistry::instance()->findChannelNode(channelID))
+        node->setPlaying();
+}
+
+void CClient::onVideoFailed(int)
+{
+    emit videoClosed(QString(), nullptr);
+}
+
+void CClient::onVideoClosed(int videoHandle)
+{
+    CGlobalRegistry::instance()->unbindLiveHandle(videoHandle);
+}
+
+// ---------------------------------------------------------------- sound, talk, fluency, text
+
+void CClient::onOpenSound(void *hWnd)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (void *playback = registry->m_playbackSoundWnd) {
+        if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
+            closePlaybackSound(this, playback);
+            record->m_bSound = false;
+        }
+    }
+    if (!registry->m_talkDeviceId.isEmpty())
+        onTalk(registry->m_talkDeviceId);
+    CPlayWndInfo *info = playingRecord(hWnd);
+    if (!info)
+        return;
+    // One live window sounds at a time.
+    void *previous = registry->m_liveSoundWnd;
+    if (previous && previous != hWnd) {
+        onCloseSound(previous);
+        if (CPlayWndInfo *old = registry->m_liveWnds.value(previous))
+            old->m_bSound = false;
+    }
+    const int result = P_Client_OpenSound(hWnd);
+    if (result < 0) {
+        reportError(result);
+        return;
+    }
+    info->m_bSound = true;
+    registry->m_liveSoundWnd = hWnd;
+}
+
+void CClient::onCloseSound(void *hWnd)
+{
+    if (!hWnd)
+        return;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->getPlayWndInfo(hWnd);
+    if (!info || !info->m_bSound)
+        return;
+    const int result = P_Client_CloseSound(hWnd);
+    if (result < 0)
+        reportError(result);
+    info->m_bSound = false;
+    registry->m_liveSoundWnd = nullptr;
+}
+
+void CClient::onPlayMode(void *hWnd, int nLevel)
+{
+    if (!hWnd)
+        return;
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
+    if (!info || info->m_nFluency == nLevel)
+        return;
+    const int result = P_Client_SetFluency(hWnd, nLevel);
+    if (result < 0)
+        reportError(result);
+    info->m_nFluency = nLevel;
+    if (info->m_pChannelLive)
+        info->m_pChannelLive->fluency = nLevel;
+}
+
+void CClient::onOSD(void *hWnd)
+{
+    if (!hWnd)
+        return;
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
+    if (!info)
+        return;
+    info->m_bOsd = !info->m_bOsd;
+    const int result = P_Clinet_SetOSDEnalble(hWnd, info->m_bOsd ? 1 : 0);
+    qDebug() << "channel text" << info->m_bOsd << "result" << result;
+}
+
+void CClient::onTalk(void *hWnd)
+{
+    if (!hWnd)
+        return;
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
+    if (info)
+        onTalk(getDeviceIdOfChannel(info->m_strChannelId));
+}
+
+void CClient::onTalk(QString devID)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (registry->broadcastHandle() != -1) {
+        FancyMessageBox::showMessage(translate(LANGKEY("Is broadcast now, please close broadcast first")));
+        return;
+    }
+    CDevice *device = CDeviceManager::getDevice(devID);
+    if (!device)
+        return;
+    if (!registry->m_talkDeviceId.isEmpty()) {
+        if (registry->m_talkDeviceId == devID) {
+            closeTalk(devID);
+            return;
+        }
+        onTalk(registry->m_talkDeviceId);
+    }
+    if (void *playback = registry->m_playbackSoundWnd) {
+        if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
+            closePlaybackSound(this, playback);
+            record->m_bSound = false;
+        }
+    }
+    if (void *live = registry->m_liveSoundWnd) {
+        if (CPlayWndInfo *record = registry->m_liveWnds.value(live)) {
+            onCloseSound(live);
+            record->m_bSound = false;
+        }
+    }
+    const int result = P_Client_StartTalk(devID.toLocal8Bit().constData(), 0, 0);
+    if (result >= 0 || result == -300) {
+        device->talking = true;
+        device->talkHandle = result;
+        registry->m_talkDeviceId = device->id();
+    } else {
+        reportError(result);
+    }
+}
+
+void CClient::closeTalk(QString devID)
+{
+    CDevice *device = CDeviceManager::getDevice(devID);
+    if (!device)
+        return;
+    const int result = P_Client_StopTalk(device->talkHandle);
+    if (result < 0)
+        reportError(result);
+    device->talking = false;
+    device->talkHandle = 0;
+    CGlobalRegistry::instance()->m_talkDeviceId.clear();
+}
+
+// ---------------------------------------------------------------- snapshots
+
+void CClient::onCapture(void *hWnd)
+{
+    CPlayWndInfo *info = playingRecord(hWnd);
+    if (!info)
+        return;
+    const QString folder = m_localSettings.PicPath;
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + fileStem(this, info->m_strChannelId)
+                         + QStringLiteral(".bmp");
+    const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
+    if (result < 0)
+        reportError(result);
+}
+
+void CClient::onOpenPicture(QString path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// ---------------------------------------------------------------- local recording
+
+void CClient::onStartLocalRecord(void *hWnd)
+{
+    CPlayWndInfo *info = playingRecord(hWnd);
+    if (!info)
+        return;
+    CDevice *device = CDeviceManager::getDeviceOfChannel(info->m_strChannelId);
+    if (!device)
+        return;
+    const QString path = m_localSettings.RecordPath + QLatin1Char('/')
+                         + fileStem(this, info->m_strChannelId)
+                         + (device->manufacturer() == 1 ? QStringLiteral(".dav") : QStringLiteral(".h264"));
+    const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
+    info->m_strRecordFile = path;
+    if (result < 0) {
+        reportError(result);
+        return;
+    }
+    info->m_bRecording = true;
+    info->m_timeRecordStart = platform::clock()->now();
+    if (!m_recordCheckTimer.isActive())
+        m_recordCheckTimer.start();
+}
+
+void CClient::onStopLocalRecord(void *hWnd)
+{
+    if (!hWnd)
+        return;
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
+    if (!info || !info->m_bRecording)
+        return;
+    const int result = P_Client_StopRecord(hWnd);
+    if (result < 0)
+        reportError(result);
+    convertRecording(info->m_strRecordFile);
+    info->m_bRecording = false;
+}
+
+// Hands a finished recording to the SDK's MP4 conversion (which converts only when the MP4
+// storage format is set) and waits for the job. A name that would not change is left alone, so a
+// file is never converted onto itself.
+void CClient::convertRecording(const QString &file)
+{
+    QString target = file;
+    target.replace(QLatin1String(".h264"), QLatin1String(".mp4"));
+    if (file.isEmpty() || target == file)
+        return;
+    // The SDK takes these names in GB18030.
+    QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    const QByteArray source8 = codec->fromUnicode(file);
+    const QByteArray target8 = codec->fromUnicode(target);
+    const int job = P_Client_H264ToMp4(source8.constData(), target8.constData());
+    if (job <= 0)
+        return;
+    for (int i = 0; i < m_convertMaxPolls; ++i) {
+        const int progress = P_Client_H264ToMp4Progress(job);
+        if (progress > 99 || progress < 0)
+            break;
+        QThread::msleep(ulong(qMax(0, m_convertPollMs)));
+    }
+}
+
+void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
+{
+    const QDateTime now = platform::clock()->now();
+    const qint64 size = m_localSettings.RecordSize;
+    for (CPlayWndInfo *info : records) {
+        if (!info->m_bRecording || info->m_timeRecordStart.secsTo(now) < size)
+            continue;
+        P_Client_StopRecord(info->m_hWnd);
+        convertRecording(info->m_strRecordFile);
+        info->m_bRecording = false;
+        onStartLocalRecord(info->m_hWnd);
+    }
+}
+
+void CClient::onCheckRecode()
+{
+    splitRecordings(CGlobalRegistry::instance()->m_liveHandleWnds.values());
+}
+
+void CClient::onCheckPlaybackRecord()
+{
+    splitRecordings(CGlobalRegistry::instance()->m_playbackWnds.values());
+}

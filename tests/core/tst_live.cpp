@@ -1,0 +1,606 @@
+// Live video of the facade against the SDK stand-in, with offscreen widgets as the windows:
+// open and close, stream state texts, sound, talk, snapshots and recording pieces.
+#include <QtTest>
+#include <QDesktopServices>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+#include "cclient.h"
+#include "cclientprivate.h"
+#include "cdevicemanager.h"
+#include "cerrormessager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "clock.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "fancymessagebox.h"
+#include "helper_sdkpush.h"
+#include "modalseam.h"
+#include "passwordcipher.h"
+#include "registrylinks.h"
+
+namespace {
+
+CClient *client() { return CClient::instance(); }
+CGlobalRegistry *registry() { return CGlobalRegistry::instance(); }
+QString tr(const char *key) { return CInitLanguage::instance()->translate(QString::fromLatin1(key)); }
+
+void *handleOf(QWidget *w) { return reinterpret_cast<void *>(w->winId()); }
+
+CorsettControl::StreamInfo streamOf(void *hWnd)
+{
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (s.window == quintptr(hWnd))
+            return s;
+    return {};
+}
+
+// Top-level boxes of an MP4 file (type, payload); empty when the sizes do not add up.
+QList<QPair<QByteArray, QByteArray>> boxes(const QByteArray &data)
+{
+    QList<QPair<QByteArray, QByteArray>> list;
+    int at = 0;
+    while (at + 8 <= data.size()) {
+        const quint32 size = quint32(uchar(data[at])) << 24 | quint32(uchar(data[at + 1])) << 16
+                             | quint32(uchar(data[at + 2])) << 8 | quint32(uchar(data[at + 3]));
+        if (size < 8 || at + qint64(size) > data.size())
+            return {};
+        list.append({data.mid(at + 4, 4), data.mid(at + 8, int(size) - 8)});
+        at += int(size);
+    }
+    return at == data.size() ? list : QList<QPair<QByteArray, QByteArray>>();
+}
+
+// Stands in for the desktop's default application of local files.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// The stand-in has sent every state of the window's stream up to "opened".
+bool streamOpened(void *hWnd)
+{
+    const CorsettControl::StreamInfo s = streamOf(hWnd);
+    return s.handle != 0 && s.state == 0;
+}
+
+} // namespace
+
+class TestLive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void openBindsAndReportsStates();
+    void openFailure_data();
+    void openFailure();
+    void requestRecord();
+    void sameChannelTwice();
+    void otherStreamClosesChannel();
+    void deviceIdOpens();
+    void closeResult_data();
+    void closeResult();
+    void closeIdleWindow();
+    void closeAll();
+    void streamResults_data();
+    void streamResults();
+    void soundMoves();
+    void talkSwitches();
+    void talkRefusedDuringBroadcast();
+    void fluencyAndText();
+    void snapshotName();
+    void recordingPieces_data();
+    void recordingPieces();
+
+private:
+    QWidget *window(int i);
+    void *openPlaying(int i, const QString &channel, int stream = 1, int subType = 1);
+
+    std::vector<std::unique_ptr<QWidget>> m_windows;
+    QTemporaryDir m_dir;
+    platform::ManualClock m_clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0, 0))};
+};
+
+void TestLive::initTestCase()
+{
+    qRegisterMetaType<void *>("void*");
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CorsettControl::reset();
+    client()->init();
+    QVERIFY(client()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+    client()->m_serverVersion = "20190520";
+    client()->updateDeviceInfo();
+    QVERIFY(CDeviceManager::getChannel("D1001C01"));
+    client()->setConversionPoll(0, 1000);
+    registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    platform::setClock(&m_clock);
+}
+
+void TestLive::cleanupTestCase()
+{
+    platform::setClock(nullptr);
+    registrylinks::setReopener({});
+    client()->onCloseVideoAll();
+    m_windows.clear();
+    CClient::release();
+    ModalSeam::setAnswerer({});
+}
+
+void TestLive::init()
+{
+    CorsettControl::clearCalls();
+    ModalSeam::clearRequests();
+    FancyMessageBox::instance()->setText(QString());
+}
+
+void TestLive::cleanup()
+{
+    client()->onCloseVideoAll();
+    registry()->m_planState = 0;
+    registry()->m_liveSoundWnd = nullptr;
+    if (!registry()->m_talkDeviceId.isEmpty())
+        client()->closeTalk(registry()->m_talkDeviceId);
+    registry()->setBroadcastHandle(-1);
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+}
+
+QWidget *TestLive::window(int i)
+{
+    while (int(m_windows.size()) <= i) {
+        auto w = std::make_unique<QWidget>();
+        w->resize(160, 120);
+        w->winId();
+        m_windows.push_back(std::move(w));
+    }
+    return m_windows[size_t(i)].get();
+}
+
+void *TestLive::openPlaying(int i, const QString &channel, int stream, int subType)
+{
+    void *h = handleOf(window(i));
+    client()->onOpenVideo(h, channel, stream, subType);
+    return h;
+}
+
+void TestLive::openBindsAndReportsStates()
+{
+    QSignalSpy opened(client(), &CClient::videoOpened);
+    QSignalSpy texts(client(), &CClient::videoException);
+    void *h = openPlaying(0, "D1001C01");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QVERIFY(info->m_nPlayHandle >= 1);
+    QCOMPARE(info->m_nState, 1);
+    QCOMPARE(info->m_nOpenType, 1);
+    QCOMPARE(registry()->m_liveHandleWnds.value(info->m_nPlayHandle), info);
+    QVERIFY(CDeviceManager::getChannel("D1001C01")->playHandles().contains(info->m_nPlayHandle));
+    QCOMPARE(registry()->openLiveCount(), 1);
+    QVERIFY(registry()->hasOpenLiveHandles());
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.at(0).at(0).toString(), QString("D1001C01"));
+    QCOMPARE(opened.at(0).at(1).value<void *>(), h);
+    // The stand-in walks the stream through its states; "opened" announces the window again.
+    QTRY_COMPARE(opened.count(), 2);
+    QStringList seen;
+    for (const QList<QVariant> &a : texts) {
+        QCOMPARE(a.at(0).value<void *>(), h);
+        seen << a.at(1).toString();
+    }
+    QCOMPARE(seen, (QStringList{tr("Request channel"), tr("Request Rtsp"), tr("Waiting data")}));
+    QVERIFY(!seen.at(0).isEmpty());
+    // The channel text follows the local setting.
+    const QList<CorsettControl::Call> osd = CorsettControl::calls("P_Clinet_SetOSDEnalble");
+    QCOMPARE(osd.size(), 1);
+    QCOMPARE(osd.at(0).args.at(1), QString::number(int(client()->localSettings().DisplayChannelInfo)));
+}
+
+void TestLive::openFailure_data()
+{
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("notice");
+    const QString offline = tr("Tip.DeviceOffLine.");
+    QTest::newRow("offline, live box") << 1 << -114 << offline;
+    QTest::newRow("other code, live box") << 1 << -116 << QString("-116");
+    QTest::newRow("zero, live box") << 1 << 0 << QString("0");
+    for (int sub = 2; sub <= 5; ++sub)
+        QTest::newRow(qPrintable(QString("offline, sub-type %1").arg(sub))) << sub << -114 << QString();
+}
+
+void TestLive::openFailure()
+{
+    QFETCH(int, subType);
+    QFETCH(int, result);
+    QFETCH(QString, notice);
+    QSignalSpy opened(client(), &CClient::videoOpened);
+    CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", result);
+    void *h = openPlaying(0, "D1001C02", 1, subType);
+    QCOMPARE(FancyMessageBox::instance()->text(), notice);
+    QCOMPARE(opened.count(), 0);
+    CPlayWndInfo *info = subType == 3 ? registry()->getPopupWndInfo(h) : registry()->getPlayWndInfo(h);
+    QCOMPARE(info->m_nPlayHandle, 0);
+    QCOMPARE(info->m_nState, 0);
+    QVERIFY(registry()->m_liveHandleWnds.isEmpty());
+}
+
+void TestLive::requestRecord()
+{
+    // An id the organisation does not know has no live right: no request.
+    openPlaying(0, QString("D1001C01").leftJustified(40, 'x'));
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    openPlaying(0, "D1001C03", 2);
+    const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.at(0).args.at(0), QString("D1001C03"));
+    QCOMPARE(calls.at(0).args.at(1), QString("2"));
+    QCOMPARE(calls.at(0).args.at(3), QString("1"));
+    QVERIFY(!registry()->hasOpenLiveHandles()); // stream 2 is not an open live handle
+    QCOMPARE(registry()->openLiveCount(), 1);
+}
+
+void TestLive::sameChannelTwice()
+{
+    void *h = openPlaying(0, "D1001C01");
+    const int first = registry()->getPlayWndInfo(h)->m_nPlayHandle;
+    CorsettControl::clearCalls();
+    client()->onOpenVideo(h, "D1001C01");
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    client()->onOpenVideo(h, "D1001C01", 1, 1, "ReConnect");
+    QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 1);
+    QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 1);
+    QVERIFY(registry()->getPlayWndInfo(h)->m_nPlayHandle != first);
+    QCOMPARE(registry()->openLiveCount(), 1);
+}
+
+void TestLive::otherStreamClosesChannel()
+{
+    void *a = openPlaying(0, "D1001C01", 1);
+    void *b = openPlaying(1, "D1001C01", 1);
+    QSignalSpy closed(client(), &CClient::videoClosed);
+    void *c = openPlaying(2, "D1001C01", 2);
+    QCOMPARE(registry()->getPlayWndInfo(a)->m_nState, 0);
+    QCOMPARE(registry()->getPlayWndInfo(b)->m_nState, 0);
+    QCOMPARE(registry()->getPlayWndInfo(c)->m_nStream, 2);
+    QCOMPARE(closed.count(), 2);
+    QCOMPARE(CDeviceManager::getChannel("D1001C01")->playHandles().size(), 1);
+}
+
+void TestLive::deviceIdOpens()
+{
+    openPlaying(0, "D1001"); // several channels: nothing
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    void *h = openPlaying(1, "D1004"); // one channel: its channel 0
+    QCOMPARE(registry()->getPlayWndInfo(h)->m_strChannelId, QString("D1004C01"));
+}
+
+void TestLive::closeResult_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("unbound");
+    QTest::addColumn<bool>("announced");
+    QTest::addRow("success") << 0 << true << true;
+    QTest::addRow("stream unknown") << -111 << true << false;
+    QTest::addRow("other failure") << -1 << false << false;
+    QTest::addRow("not logged in") << -100 << false << false;
+}
+
+void TestLive::closeResult()
+{
+    QFETCH(int, result);
+    QFETCH(bool, unbound);
+    QFETCH(bool, announced);
+    void *h = openPlaying(0, "D1001C05");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    const int handle = info->m_nPlayHandle;
+    QSignalSpy closed(client(), &CClient::videoClosed);
+    if (result != 0)
+        CorsettControl::scriptResult("P_Client_StopRealPlay", result);
+    client()->onCloseVideo(h);
+    QCOMPARE(registry()->m_liveHandleWnds.contains(handle), !unbound);
+    QCOMPARE(info->m_nState, unbound ? 0 : 1);
+    QCOMPARE(info->m_nPlayHandle, unbound ? 0 : handle);
+    QCOMPARE(CDeviceManager::getChannel("D1001C05")->playHandles().contains(handle), !unbound);
+    QCOMPARE(closed.count(), announced ? 1 : 0);
+    if (announced) {
+        QCOMPARE(closed.at(0).at(0).toString(), QString("D1001C05"));
+        QCOMPARE(registry()->openLiveCount(), 0);
+        QVERIFY(!registry()->hasOpenLiveHandles());
+    }
+}
+
+void TestLive::closeIdleWindow()
+{
+    void *h = handleOf(window(3));
+    QSignalSpy closed(client(), &CClient::videoClosed);
+    client()->onCloseVideo(h);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.at(0).at(0).toString(), QString());
+    QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+}
+
+void TestLive::closeAll()
+{
+    QList<void *> handles;
+    const QStringList channels{"D1001C01", "D1001C02", "D1002C01", "D1004C01"};
+    for (int i = 0; i < channels.size(); ++i)
+        handles << openPlaying(i, channels.at(i));
+    QCOMPARE(CorsettControl::streams().size(), 4);
+    registry()->getPlayWndInfo(handles.at(3))->m_nState = 5; // in its reconnect countdown
+    QSignalSpy closed(client(), &CClient::videoClosed);
+    client()->onCloseVideoAll();
+    QCOMPARE(CorsettControl::calls("P_Client_StopPlayHandle").size(), 4);
+    QVERIFY(registry()->m_liveHandleWnds.isEmpty());
+    for (void *h : handles)
+        QCOMPARE(registry()->getPlayWndInfo(h)->m_nPlayHandle, 0);
+    QCOMPARE(registry()->openLiveCount(), 0);
+    QVERIFY(!registry()->hasOpenLiveHandles());
+    QCOMPARE(closed.count(), 2); // the window in its countdown, then everything
+    QCOMPARE(closed.at(0).at(1).value<void *>(), handles.at(3));
+    QCOMPARE(closed.last().at(1).value<void *>(), nullptr);
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+}
+
+void TestLive::streamResults_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<int>("planState");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<bool>("shown");
+    struct Row { int result; const char *key; bool reconnect; };
+    const Row rows[] = {
+        {1, "", false}, {2, "Request channel", false}, {3, "Request Rtsp", false},
+        {4, "Waiting data", false}, {-101, "Tip.VIDEO_Rtsp_Ack_Failed.", true},
+        {-106, "Tip.Mts disconnect.", true}, {-113, "Tip.No right to monitor", false},
+        {-114, "Tip.DeviceOffLine.", true}, {-115, "Tip.LoginDevice failed", true},
+        {-601, "No connect", false}, {-605, "No MTS to use", false}, {-606, "Session delete", false},
+        {-702, "Device grant changed", false}, {-705, "Reach system limit", false},
+        {-708, "No SS to use", false}, {-800, "Tip.UnKnow_Error_1", true},
+    };
+    for (const Row &r : rows)
+        QTest::addRow("%d", r.result) << r.result << 1 << 0 << (*r.key ? tr(r.key) : QString())
+                                      << r.reconnect << true;
+    QTest::addRow("sub-type 2") << -114 << 2 << 0 << QString() << false << false;
+    QTest::addRow("plan running") << -114 << 1 << 1 << QString() << false << false;
+}
+
+void TestLive::streamResults()
+{
+    QFETCH(int, result);
+    QFETCH(int, subType);
+    QFETCH(int, planState);
+    QFETCH(QString, text);
+    QFETCH(bool, reconnect);
+    QFETCH(bool, shown);
+    void *h = openPlaying(0, "D1001C06", 1, subType);
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    info->setReconnectInterval(60000);
+    QTRY_VERIFY(streamOpened(h)); // the stand-in's own states are through
+    QTest::qWait(50);
+    registry()->m_planState = planState;
+    QSignalSpy texts(client(), &CClient::videoException);
+    CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, result, QByteArray(), info->m_nPlayHandle, QByteArray());
+    if (shown) {
+        QTRY_COMPARE(texts.count(), 1);
+        QCOMPARE(texts.at(0).at(0).value<void *>(), h);
+        QCOMPARE(texts.at(0).at(1).toString(), text);
+    } else {
+        // A later marker shows the message was handled.
+        CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, "20190520");
+        QTRY_COMPARE(client()->m_serverVersion, QString("20190520"));
+        QTest::qWait(50);
+        QCOMPARE(texts.count(), 0);
+    }
+    QTRY_COMPARE(info->isReconnecting(), reconnect);
+}
+
+void TestLive::soundMoves()
+{
+    void *a = openPlaying(0, "D1001C01");
+    void *b = openPlaying(1, "D1001C02");
+    client()->onOpenSound(a);
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+    QVERIFY(registry()->getPlayWndInfo(a)->m_bSound);
+    CorsettControl::clearCalls();
+    client()->onOpenSound(b);
+    QCOMPARE(registry()->m_liveSoundWnd, b);
+    QVERIFY(!registry()->getPlayWndInfo(a)->m_bSound);
+    QVERIFY(registry()->getPlayWndInfo(b)->m_bSound);
+    const QList<CorsettControl::Call> calls = CorsettControl::calls();
+    QStringList order;
+    for (const CorsettControl::Call &c : calls)
+        if (c.function.contains("Sound"))
+            order << c.function + " " + c.args.at(0);
+    QCOMPARE(order.size(), 2);
+    QVERIFY(order.at(0).startsWith("P_Client_CloseSound"));
+    QVERIFY(order.at(1).startsWith("P_Client_OpenSound"));
+    // An idle window gets no sound.
+    client()->onCloseSound(b);
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    client()->onOpenSound(handleOf(window(5)));
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+}
+
+void TestLive::talkSwitches()
+{
+    void *a = openPlaying(0, "D1001C01");
+    client()->onOpenSound(a);
+    client()->onTalk("D1001");
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    QVERIFY(CDeviceManager::getDevice("D1001")->talking);
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr); // a talk silences the live sound
+    QVERIFY(!registry()->getPlayWndInfo(a)->m_bSound);
+    const int first = CDeviceManager::getDevice("D1001")->talkHandle;
+
+    // The stand-in refuses a second talk while one runs: the first must stop before.
+    CorsettControl::clearCalls();
+    client()->onTalk("D1002");
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1002"));
+    QVERIFY(!CDeviceManager::getDevice("D1001")->talking);
+    QVERIFY(CDeviceManager::getDevice("D1002")->talking);
+    QCOMPARE(CorsettControl::calls("P_Client_StopTalk").size(), 1);
+    QCOMPARE(CorsettControl::calls("P_Client_StopTalk").at(0).args.at(0), QString::number(first));
+    QVERIFY(CorsettControl::calls("P_Client_StartTalk").at(0).result >= 0);
+
+    // The same device again switches the talk off and starts nothing.
+    CorsettControl::clearCalls();
+    client()->onTalk("D1002");
+    QVERIFY(registry()->m_talkDeviceId.isEmpty());
+    QVERIFY(!CDeviceManager::getDevice("D1002")->talking);
+    QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
+
+    // Turning live sound on ends a talk.
+    client()->onTalk("D1001");
+    client()->onOpenSound(a);
+    QVERIFY(registry()->m_talkDeviceId.isEmpty());
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+}
+
+void TestLive::talkRefusedDuringBroadcast()
+{
+    registry()->setBroadcastHandle(7);
+    client()->onTalk("D1001");
+    QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
+    QVERIFY(registry()->m_talkDeviceId.isEmpty());
+    QCOMPARE(FancyMessageBox::instance()->text(), tr("Is broadcast now, please close broadcast first"));
+}
+
+void TestLive::fluencyAndText()
+{
+    void *h = openPlaying(0, "D1001C07");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    CorsettControl::clearCalls();
+    client()->onPlayMode(h, 3);
+    client()->onPlayMode(h, 3);
+    QCOMPARE(CorsettControl::calls("P_Client_SetFluency").size(), 1);
+    QCOMPARE(info->m_nFluency, 3);
+    QCOMPARE(CDeviceManager::getChannel("D1001C07")->videoAdjust()->fluency, 3);
+    const bool before = info->m_bOsd;
+    client()->onOSD(h);
+    client()->onOSD(h);
+    const QList<CorsettControl::Call> osd = CorsettControl::calls("P_Clinet_SetOSDEnalble");
+    QCOMPARE(osd.size(), 2);
+    QCOMPARE(osd.at(0).args.at(1), QString::number(int(!before)));
+    QCOMPARE(osd.at(1).args.at(1), QString::number(int(before)));
+}
+
+void TestLive::snapshotName()
+{
+    const QString pics = m_dir.path() + "/pictures/new";
+    client()->localSettings().PicPath = pics;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QSignalSpy finished(client()->clientPrivate(), &CClientPrivate::captureFinished);
+    client()->onCapture(handleOf(window(4))); // idle: nothing
+    QVERIFY(CorsettControl::calls("P_Client_CapturePicture").isEmpty());
+    void *h = openPlaying(0, "D1002C01");
+    client()->onCapture(h);
+    const QString expected = pics + "/" + QString::fromUtf8("公交 102前方_")
+                             + m_clock.now().toString("yyyyMMddhhmmss") + ".bmp";
+    QCOMPARE(CorsettControl::calls("P_Client_CapturePicture").size(), 1);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), expected);
+    QVERIFY(QFileInfo(expected).size() > 0);
+    // The finished snapshot opens with the desktop's application for it.
+    QTRY_COMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.at(0), QUrl::fromLocalFile(expected));
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+void TestLive::recordingPieces_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("converted");
+    QTest::addRow("h264 device, mp4") << "D1004C01" << "mp4" << ".h264" << true;
+    QTest::addRow("h264 device, h264") << "D1004C01" << "h264" << ".h264" << false;
+    QTest::addRow("dav device, mp4") << "D1001C08" << "mp4" << ".dav" << false;
+}
+
+void TestLive::recordingPieces()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, format);
+    QFETCH(QString, suffix);
+    QFETCH(bool, converted);
+    const QString folder = m_dir.path() + "/rec-" + QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
+    QVERIFY(QDir().mkpath(folder));
+    LocalSettings &settings = client()->localSettings();
+    settings.RecordPath = folder;
+    settings.RecordSize = 300;
+    settings.VideoStorageFormat = format;
+    LocalSettingsSdk::sdk().setConvertToMp4(format == "mp4");
+
+    void *h = openPlaying(0, channel);
+    QTRY_VERIFY(streamOpened(h));
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    const QString stem = folder + "/" + QString::fromLocal8Bit(escapeFileName(client()->getChannelDeviceName(channel)))
+                         + QString::fromLocal8Bit(escapeFileName(client()->getChannelName(channel))) + "_";
+    client()->onStartLocalRecord(h);
+    QVERIFY(info->m_bRecording);
+    QVERIFY(client()->recordCheckTimer()->isActive());
+    const QString first = stem + m_clock.now().toString("yyyyMMddhhmmss") + suffix;
+    QCOMPARE(info->m_strRecordFile, first);
+    QVERIFY(QFileInfo::exists(first));
+
+    // Not yet at RecordSize: the piece goes on.
+    m_clock.advance(299 * 1000);
+    client()->onCheckRecode();
+    QCOMPARE(info->m_strRecordFile, first);
+    QVERIFY(CorsettControl::calls("P_Client_StopRecord").isEmpty());
+
+    QTRY_VERIFY(QFileInfo(first).size() > 13); // frames reached the file
+    m_clock.advance(1000);
+    client()->onCheckRecode();
+    const QString second = stem + m_clock.now().toString("yyyyMMddhhmmss") + suffix;
+    QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+    QCOMPARE(info->m_strRecordFile, second);
+    QVERIFY(info->m_bRecording);
+    QCOMPARE(info->m_timeRecordStart, m_clock.now());
+
+    m_clock.advance(10 * 1000);
+    client()->onStopLocalRecord(h);
+    QVERIFY(!info->m_bRecording);
+    QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 2);
+
+    // A ".dav" name would convert onto itself: it is never asked.
+    const QList<CorsettControl::Call> conversions = CorsettControl::calls("P_Client_H264ToMp4");
+    QCOMPARE(conversions.size(), suffix == ".dav" ? 0 : 2);
+    for (const QString &piece : {first, second}) {
+        QString mp4 = piece;
+        mp4.replace(".h264", ".mp4");
+        QVERIFY(QFileInfo::exists(piece));
+        QCOMPARE(QFileInfo::exists(mp4) && mp4 != piece, converted);
+        if (!converted)
+            continue;
+        QFile in(piece), out(mp4);
+        QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly));
+        const QByteArray recorded = in.readAll();
+        const auto list = boxes(out.readAll());
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list.at(0).first, QByteArray("ftyp"));
+        QCOMPARE(list.at(1).first, QByteArray("mdat"));
+        QCOMPARE(list.at(1).second, recorded);
+        QCOMPARE(list.at(2).first, QByteArray("moov"));
+        const auto inner = boxes(list.at(2).second);
+        QCOMPARE(inner.size(), 1);
+        QCOMPARE(inner.at(0).first, QByteArray("mvhd"));
+        QCOMPARE(inner.at(0).second.size(), 100);
+    }
+}
+
+QTEST_MAIN(TestLive)
+#include "tst_live.moc"
