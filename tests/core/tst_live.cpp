@@ -26,7 +26,7 @@ namespace {
 
 CClient *client() { return CClient::instance(); }
 CGlobalRegistry *registry() { return CGlobalRegistry::instance(); }
-QString tr(const char *key) { return CInitLanguage::instance()->translate(QString::fromLatin1(key)); }
+QString lang(const char *key) { return CInitLanguage::instance()->translate(QString::fromLatin1(key)); }
 
 void *handleOf(QWidget *w) { return reinterpret_cast<void *>(w->winId()); }
 
@@ -153,6 +153,9 @@ void TestLive::cleanup()
     if (!registry()->m_talkDeviceId.isEmpty())
         client()->closeTalk(registry()->m_talkDeviceId);
     registry()->setBroadcastHandle(-1);
+    // Streams the program no longer knows (a scripted close result left them running).
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        P_Client_StopPlayHandle(s.handle, 0);
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
 }
 
@@ -197,7 +200,7 @@ void TestLive::openBindsAndReportsStates()
         QCOMPARE(a.at(0).value<void *>(), h);
         seen << a.at(1).toString();
     }
-    QCOMPARE(seen, (QStringList{tr("Request channel"), tr("Request Rtsp"), tr("Waiting data")}));
+    QCOMPARE(seen, (QStringList{lang("Request channel"), lang("Request Rtsp"), lang("Waiting data")}));
     QVERIFY(!seen.at(0).isEmpty());
     // The channel text follows the local setting.
     const QList<CorsettControl::Call> osd = CorsettControl::calls("P_Clinet_SetOSDEnalble");
@@ -210,7 +213,7 @@ void TestLive::openFailure_data()
     QTest::addColumn<int>("subType");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("notice");
-    const QString offline = tr("Tip.DeviceOffLine.");
+    const QString offline = lang("Tip.DeviceOffLine.");
     QTest::newRow("offline, live box") << 1 << -114 << offline;
     QTest::newRow("other code, live box") << 1 << -116 << QString("-116");
     QTest::newRow("zero, live box") << 1 << 0 << QString("0");
@@ -370,7 +373,7 @@ void TestLive::streamResults_data()
         {-708, "No SS to use", false}, {-800, "Tip.UnKnow_Error_1", true},
     };
     for (const Row &r : rows)
-        QTest::addRow("%d", r.result) << r.result << 1 << 0 << (*r.key ? tr(r.key) : QString())
+        QTest::addRow("%d", r.result) << r.result << 1 << 0 << (*r.key ? lang(r.key) : QString())
                                       << r.reconnect << true;
     QTest::addRow("sub-type 2") << -114 << 2 << 0 << QString() << false << false;
     QTest::addRow("plan running") << -114 << 1 << 1 << QString() << false << false;
@@ -474,7 +477,7 @@ void TestLive::talkRefusedDuringBroadcast()
     client()->onTalk("D1001");
     QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
     QVERIFY(registry()->m_talkDeviceId.isEmpty());
-    QCOMPARE(FancyMessageBox::instance()->text(), tr("Is broadcast now, please close broadcast first"));
+    QCOMPARE(FancyMessageBox::instance()->text(), lang("Is broadcast now, please close broadcast first"));
 }
 
 void TestLive::fluencyAndText()
