@@ -1,4 +1,5 @@
-// Renders one SVG drawing to a PNG file at the drawing's own size.
+// Renders one SVG drawing to a picture file (format from its suffix: png, ico) at the
+// drawing's own size.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -11,7 +12,7 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: svgrender in.svg out.png\n");
+        std::fprintf(stderr, "usage: svgrender in.svg out.(png|ico)\n");
         return 2;
     }
     QSvgRenderer svg(QString::fromLocal8Bit(argv[1]));
@@ -26,5 +27,10 @@ int main(int argc, char *argv[])
     p.end();
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(QFileInfo(out).absolutePath());
-    return img.save(out, "PNG") ? 0 : 1;
+    const QByteArray format = QFileInfo(out).suffix().toLower().toLatin1();
+    if (!img.save(out, format.isEmpty() ? "png" : format.constData())) {
+        std::fprintf(stderr, "svgrender: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
 }

@@ -1,0 +1,112 @@
+#include "fancymessagebox.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QThread>
+
+namespace {
+FancyMessageBox *g_box = nullptr;
+
+QFont noticeFont()
+{
+    QFont f;
+    f.setBold(true);
+    f.setPointSize(10);
+    return f;
+}
+} // namespace
+
+FancyMessageBox::FancyMessageBox(QWidget *parent) : QLabel(parent)
+{
+    setup();
+}
+
+FancyMessageBox::FancyMessageBox(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setup();
+}
+
+void FancyMessageBox::setup()
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedHeight(50);
+
+    m_effect = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(m_effect);
+
+    // Fade in for 1200 ms, stay until 2700 ms, fade out until 3000 ms, then hide.
+    m_animation = new QPropertyAnimation(this, "opacity", this);
+    m_animation->setDuration(3000);
+    m_animation->setStartValue(0.0);
+    m_animation->setKeyValueAt(0.4, 1.0);
+    m_animation->setKeyValueAt(0.9, 1.0);
+    m_animation->setEndValue(0.0);
+    connect(m_animation, &QPropertyAnimation::finished, this, &QWidget::hide);
+    connect(this, &FancyMessageBox::signal_message, this, &FancyMessageBox::slot_message);
+}
+
+FancyMessageBox *FancyMessageBox::instance()
+{
+    if (!g_box)
+        g_box = new FancyMessageBox;
+    return g_box;
+}
+
+void FancyMessageBox::release()
+{
+    delete g_box;
+    g_box = nullptr;
+}
+
+void FancyMessageBox::showMessage(const QString &text)
+{
+    FancyMessageBox *box = instance();
+    if (QThread::currentThread() != box->thread()) {
+        emit box->signal_message(text); // queued to the box's thread
+        return;
+    }
+    box->slot_message(text);
+}
+
+void FancyMessageBox::slot_message(const QString &text)
+{
+    setText(text);
+    const QFontMetrics fm(noticeFont());
+    setFixedHeight(50);
+    setMinimumWidth(0);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+    resize(fm.horizontalAdvance(text) + 20, 50);
+
+    if (m_animation->state() == QAbstractAnimation::Running)
+        m_animation->stop();
+    show();
+    setOpacity(0.0);
+    m_animation->start(QAbstractAnimation::KeepWhenStopped);
+}
+
+qreal FancyMessageBox::opacity() const
+{
+    return m_effect->opacity();
+}
+
+void FancyMessageBox::setOpacity(qreal value)
+{
+    m_effect->setOpacity(value);
+}
+
+void FancyMessageBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(QColor(127, 127, 127));
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(170, 170, 170));
+    g.setColorAt(1, QColor(100, 100, 100));
+    p.setBrush(g);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(QColor(222, 222, 222));
+    p.setFont(noticeFont());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}

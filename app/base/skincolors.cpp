@@ -1,0 +1,121 @@
+#include "skincolors.h"
+
+#include "cinitlanguage.h"
+#include "modalseam.h"
+
+#include <tinyxml.h>
+
+namespace {
+
+QMap<QString, QString> &variables()
+{
+    static QMap<QString, QString> v;
+    return v;
+}
+
+QMap<int, QColor> &colors()
+{
+    static QMap<int, QColor> c;
+    return c;
+}
+
+int channel(const QString &text, int base)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, base);
+    return ok ? v : 0;
+}
+
+QColor rgbColor(int r, int g, int b)
+{
+    QColor c;
+    if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+        return c; // invalid
+    c.setRgb(r, g, b);
+    return c;
+}
+
+} // namespace
+
+void parseSkinColor(const QString &text, QColor &color)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('#'))) {
+        if (t.length() != 7)
+            return;
+        color = rgbColor(channel(t.mid(1, 2), 16), channel(t.mid(3, 2), 16),
+                         channel(t.mid(5, 2), 16));
+        return;
+    }
+    if (t.startsWith(QLatin1String("rgb"), Qt::CaseInsensitive)) {
+        QString rest = t;
+        rest.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+        const QStringList parts = rest.mid(3).split(QLatin1Char(','), Qt::KeepEmptyParts);
+        if (parts.size() != 3)
+            return;
+        color = rgbColor(channel(parts[0].trimmed(), 10), channel(parts[1].trimmed(), 10),
+                         channel(parts[2].trimmed(), 10));
+    }
+}
+
+void loadSkinColors(const QString &path)
+{
+    TiXmlDocument doc;
+    if (!doc.LoadFile(path.toLocal8Bit().constData())) {
+        CInitLanguage *lang = CInitLanguage::instance();
+        ModalSeam::messageBox(QMessageBox::Warning, lang->translate("Prompt"),
+                              lang->translate("file:%1 load failed!").arg(path), QMessageBox::Ok);
+        return;
+    }
+    const TiXmlElement *root = doc.FirstChildElement();
+    if (!root)
+        return;
+    const TiXmlElement *group = root->FirstChildElement("Color");
+    if (!group)
+        return;
+    for (const TiXmlElement *e = group->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const char *name = e->Attribute("name");
+        const char *value = e->Attribute("value");
+        if (name && value)
+            variables()[QString::fromUtf8(name)] = QString::fromUtf8(value);
+    }
+
+    // One colour carried through the four look-ups: a missing entry repeats the one before.
+    QColor c;
+    const struct { const char *name; int index; } order[] = {
+        {"#Text", SkinText}, {"#Title", SkinTitle}, {"#Video", SkinVideo}, {"#CtrlBack", SkinCtrlBack}};
+    for (const auto &o : order) {
+        parseSkinColor(variables().value(QString::fromLatin1(o.name)), c);
+        colors()[o.index] = c;
+    }
+}
+
+QColor skinColor(int index)
+{
+    const auto it = colors().constFind(index);
+    if (it != colors().constEnd() && it->isValid())
+        return *it;
+    return QColor(Qt::darkGreen);
+}
+
+QColor textColor() { return skinColor(SkinText); }
+QColor titleColor() { return skinColor(SkinTitle); }
+
+void applySkinVariables(QString &styleSheet)
+{
+    const auto &vars = variables();
+    for (auto it = vars.constBegin(); it != vars.constEnd(); ++it) {
+        if (!it.key().isEmpty()) // an empty name would insert the value between every character
+            styleSheet.replace(it.key(), it.value(), Qt::CaseSensitive);
+    }
+    styleSheet.replace(QLatin1String("@skinpath"), CInitLanguage::instance()->skinPath(),
+                       Qt::CaseSensitive);
+}
+
+QMap<QString, QString> skinVariables() { return variables(); }
+
+void resetSkinTables()
+{
+    variables().clear();
+    colors().clear();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The process-wide facade over the client SDK: callbacks, login, the 500 ms timer and
+// the shared data of the services built on it. Services live in cclient_<area>.cpp.
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include "corsett.h"
+
+class CClientPrivate;
+class CDeviceManager;
+class QTimerEvent;
+
+Q_DECLARE_METATYPE(enum_P_Client_AlarmMsg)
+
+class CClient : public QObject
+{
+    Q_OBJECT
+public:
+    static CClient *instance();
+    static void release();
+
+    void init();
+    int login(const QString &address, const QString &port, const QString &user,
+              const QString &password);
+    void shutdown();
+    bool checkChannelRight(const QString &channelId, int rightType);
+
+    CClientPrivate *clientPrivate() const { return m_private; }
+    CDeviceManager *deviceManager() const { return m_deviceManager; }
+    int timerId() const { return m_timerId; }
+    static bool isRunning();
+
+signals:
+    void savePreview(bool bManual);
+    void restorePreview(bool bManual);
+    void videoException(void *hWnd, QString text);
+    void videoOpened(QString channelId, void *hWnd);
+    void videoClosed(QString channelId, void *hWnd);
+    void bufferChanged(const char *pData, int nWidth, int nHeight, long hWnd);
+    void infoFrameCallBack(long nSubType, const char *pBuf, long nSize, long hWnd);
+    void setCenter(QString deviceId);
+    void setGPS(QString deviceId, void *data);
+    void setPlayBackGps(QString deviceId, void *data);
+    void cleanPlayBackGps(QString deviceId);
+    void matrixDeviceTitleChanged(QString deviceId, QString title);
+    void matrixDeviceRemoved(QString deviceId);
+    void cleanGps(QString deviceId);
+    void parseGPS(QString deviceId, QByteArray data, long length, int type);
+    void playbackPath();
+    void expand();
+    void cmsServerStatus(int nStatus);
+    void deviceStatusChanged(QString deviceId, int status);
+    void playbackPlayed(void *hWnd);
+    void playBackFiled(void *hWnd, int type);
+    void playBackClosed(QString channelId, void *hWnd);
+    void playProcess(int nWndIndex, QDateTime pos);
+    void recordTimes(QDateTime nStart, QDateTime nEnd, int i = 0);
+    void clearTimes(int i = 0);
+    void playTimes(QDateTime nStart, QDateTime nEnd, int i = 0);
+    void clearPlayTimes(int i = 0);
+    void playPicture(void *hWnd);
+    void stopPicture(void *hWnd);
+    void alarmCfgUpdated();
+    void updateEMap(char *data);
+    void alarmEmited(enum_P_Client_AlarmMsg enumType, QString szDeviceID, int channel, int nStatus,
+                     int nParam1);
+    void sysLog(int id, QString text);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    CClient();
+    ~CClient() override;
+
+    CDeviceManager *m_deviceManager = nullptr;
+    int m_timerId = 0;
+    CClientPrivate *m_private = nullptr;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The object whose pointer the SDK callbacks carry: turns SDK events into Qt signals.
+#include <QObject>
+#include <QString>
+
+#include "corsett.h"
+
+class CClient;
+
+class CClientPrivate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CClientPrivate(CClient *parent);
+    ~CClientPrivate() override;
+
+    // SDK callbacks; the user value is the CClientPrivate pointer.
+    static void messageCallBack(int32_t nType, int32_t nParam, const char *pText, int32_t nReserved,
+                                int32_t nValue, const char *pData, void *pUser);
+    static void gpsCallBack(const char *pDeviceId, int32_t nType, const char *pData, int32_t nLen,
+                            void *pUser);
+    static void alarmCallBack(int32_t nType, const char *pDeviceId, int32_t nChannel, int32_t nState,
+                              int32_t nParam, void *pUser);
+    static void logCallBack(void *pReserved, const char *pText, int32_t nLen, void *pUser);
+    static int32_t realFrameCallBack(int32_t nReserved, const char *pData, int32_t nWidth,
+                                     int32_t nHeight, intptr_t hWnd);
+    static int32_t playbackFrameCallBack(int32_t nReserved, const char *pData, int32_t nWidth,
+                                         int32_t nHeight, intptr_t hWnd);
+    static int32_t infoFrameCallBack(int32_t nReserved1, int32_t nReserved2, int32_t nSubType,
+                                     const char *pData, int32_t nSize, intptr_t hWnd);
+    static int32_t streamHook1(intptr_t a, intptr_t b, intptr_t c, intptr_t d);
+    static int32_t streamHook2(intptr_t a, intptr_t b, intptr_t c, intptr_t d);
+    static void progressCallBack(int32_t nHandle, int32_t nPercent, void *pUser);
+
+signals:
+    void cmsServerStatus(int nStatus);
+    void deviceStatusChanged(QString deviceId, int status);
+    void deviceChannelStatusChanged(QString channelId, int status);
+    void deviceListChanged();
+    void onGetInputList();
+    void videoOpened(int handle);
+    void videoFailed(int handle);
+    void videoClosed(int handle);
+    void playBackClosed(int handle);
+    void playBackFiled(int handle, int type);
+    void updatePrePoint(QString szCameraId);
+    void process(int index, int pos);
+    void captureResult(int result, QString path);
+    void captureFinished(QString path);
+    void videoException(int nType, QString szDeviceID);
+    void getEmapResult(int nResult, QString pError);
+    void grantResult(int param, QString text, int value);
+    void restartApp(int nType);
+    void talkResult(int nType, int nResult, int nHanlde, QString strDevID);
+    void updateOrganization(char *pDoc, int length);
+
+private:
+    CClient *_client = nullptr;
+    int m_restartPrompts = 0;
+};

@@ -1,0 +1,450 @@
+#include "cglobalregistry.h"
+
+#include "cplaywndinfo.h"
+#include "registrylinks.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QObject>
+#include <QSet>
+#include <QWidget>
+
+CGlobalRegistry *CGlobalRegistry::s_instance = nullptr;
+QMap<QString, QPointer<QObject>> CGlobalRegistry::s_namedObjects;
+CGlobalRegistry::WidgetMaker CGlobalRegistry::s_tourPlanGroupMaker = nullptr;
+
+CGlobalRegistry *CGlobalRegistry::instance()
+{
+    if (!s_instance)
+        s_instance = new CGlobalRegistry;
+    return s_instance;
+}
+
+void CGlobalRegistry::release()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CGlobalRegistry::CGlobalRegistry()
+{
+    if (s_tourPlanGroupMaker) {
+        m_tourPlanGroup = s_tourPlanGroupMaker();
+        if (m_tourPlanGroup)
+            m_tourPlanGroup->hide();
+    }
+}
+
+CGlobalRegistry::~CGlobalRegistry()
+{
+    delete m_tourPlanGroup;
+    m_tourPlanGroup = nullptr;
+    {
+        // Task records entered by addDownloadMap are owned here until their handle goes;
+        // the others are the segment lists inside the play-window records.
+        QMutexLocker lock(&m_mapMutex);
+        QSet<PlaySegmentList *> tasks;
+        for (auto it = m_taskHandles.cbegin(); it != m_taskHandles.cend(); ++it)
+            tasks.insert(it.key());
+        for (auto *table : {&m_liveWnds, &m_playbackWnds, &m_popupWnds})
+            for (CPlayWndInfo *info : qAsConst(*table))
+                tasks.remove(&info->pbs);
+        qDeleteAll(tasks);
+        m_taskHandles.clear();
+        m_playbackHandles.clear();
+        m_channelPlaybackWnds.clear();
+        m_channelHandles.clear();
+    }
+    for (auto *table : {&m_liveWnds, &m_playbackWnds, &m_popupWnds}) {
+        qDeleteAll(*table);
+        table->clear();
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        qDeleteAll(m_pendingReconnects);
+        m_pendingReconnects.clear();
+    }
+    QMutexLocker lock(&m_logMutex);
+    qDeleteAll(m_logRecords);
+    qDeleteAll(m_freeLogRecords);
+}
+
+// ---------------------------------------------------------------- named objects
+
+void CGlobalRegistry::registerObject(const QString &name, QObject *object)
+{
+    if (name.isEmpty() || !object)
+        return;
+    s_namedObjects.insert(name, object);
+}
+
+QObject *CGlobalRegistry::findObject(const QString &name)
+{
+    return s_namedObjects.value(name).data();
+}
+
+void CGlobalRegistry::setTourPlanGroupMaker(WidgetMaker maker)
+{
+    s_tourPlanGroupMaker = maker;
+}
+
+void CGlobalRegistry::showTourPlanGroup()
+{
+    if (!m_tourPlanGroup)
+        return;
+    QMetaObject::invokeMethod(m_tourPlanGroup, "updateTaskNames", Qt::DirectConnection);
+    m_tourPlanGroup->setWindowModality(Qt::ApplicationModal);
+    m_tourPlanGroup->show();
+}
+
+// ---------------------------------------------------------------- play-window records
+
+CPlayWndInfo *CGlobalRegistry::recordIn(QMap<void *, CPlayWndInfo *> &table, void *hWnd)
+{
+    CPlayWndInfo *info = table.value(hWnd);
+    if (!info) {
+        info = new CPlayWndInfo(table.size());
+        info->m_hWnd = hWnd;
+        table.insert(hWnd, info);
+    }
+    return info;
+}
+
+CPlayWndInfo *CGlobalRegistry::getPlayWndInfo(void *hWnd)
+{
+    if (!hWnd)
+        return m_activeLiveWnd ? m_liveWnds.value(m_activeLiveWnd) : nullptr;
+    if (CPlayWndInfo *info = m_playbackWnds.value(hWnd))
+        return info;
+    if (CPlayWndInfo *info = m_popupWnds.value(hWnd))
+        return info;
+    return recordIn(m_liveWnds, hWnd);
+}
+
+CPlayWndInfo *CGlobalRegistry::getPlaybackWndInfo(void *hWnd)
+{
+    return hWnd ? recordIn(m_playbackWnds, hWnd) : nullptr;
+}
+
+CPlayWndInfo *CGlobalRegistry::getPopupWndInfo(void *hWnd)
+{
+    return hWnd ? recordIn(m_popupWnds, hWnd) : nullptr;
+}
+
+namespace {
+
+// The grids declare GetWndHandle(int) invokable; the registry only knows their class names.
+void *wndHandleOf(const char *registeredName, const char *className, int wndNo)
+{
+    QObject *grid = CGlobalRegistry::findObject(QLatin1String(registeredName));
+    if (!grid || !grid->inherits(className))
+        return nullptr;
+    void *hWnd = nullptr;
+    if (!QMetaObject::invokeMethod(grid, "GetWndHandle", Qt::DirectConnection,
+                                   Q_RETURN_ARG(void *, hWnd), Q_ARG(int, wndNo)))
+        return nullptr;
+    return hWnd;
+}
+
+} // namespace
+
+CPlayWndInfo *CGlobalRegistry::getMonitorWndInfo(int wndNo)
+{
+    void *hWnd = wndHandleOf("MonitorWnd", "CVideoWindow", wndNo);
+    return hWnd ? getPlayWndInfo(hWnd) : nullptr;
+}
+
+CPlayWndInfo *CGlobalRegistry::getAlarmWndInfo(int wndNo)
+{
+    void *hWnd = wndHandleOf("AlarmWnd", "CVideoWnd", wndNo);
+    return hWnd ? getPopupWndInfo(hWnd) : nullptr;
+}
+
+CPlayWndInfo *CGlobalRegistry::getMapWndInfo(int wndNo)
+{
+    void *hWnd = wndHandleOf("MapWnd", "CVideoWnd", wndNo);
+    return hWnd ? getPopupWndInfo(hWnd) : nullptr;
+}
+
+void *CGlobalRegistry::findWndByChannel(const QString &channelId) const
+{
+    for (auto it = m_liveWnds.cbegin(); it != m_liveWnds.cend(); ++it) {
+        qDebug() << it.value()->m_strChannelId;
+        if (it.value()->m_strChannelId == channelId)
+            return it.key();
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- live handles
+
+void CGlobalRegistry::bindLiveHandle(int handle, const QString &channelId, CPlayWndInfo *info)
+{
+    if (!info)
+        return;
+    info->m_nPlayHandle = handle;
+    info->m_strChannelId = channelId;
+    info->m_nPlayKind = 1;
+    m_liveHandleWnds.insert(handle, info);
+    if (CChannel *node = findChannelNode(channelId)) {
+        registrylinks::addPlayWnd(node, handle, info->m_hWnd);
+        info->m_pChannelLive = registrylinks::videoAdjust(node);
+        registrylinks::setAdjustStream(info->m_pChannelLive, info->m_nStream);
+    }
+    m_liveHandleChannels.insert(handle, channelId);
+}
+
+void CGlobalRegistry::unbindLiveHandle(int handle)
+{
+    CPlayWndInfo *info = m_liveHandleWnds.value(handle);
+    if (!info)
+        return;
+    if (CChannel *node = findChannelNode(m_liveHandleChannels.value(handle)))
+        registrylinks::removePlayWnd(node, handle);
+    if (info->m_nPlayHandle == handle)
+        info->clear();
+    m_liveHandleWnds.remove(handle);
+    m_liveHandleChannels.remove(handle);
+}
+
+void CGlobalRegistry::addOpenLiveHandle(int handle) { m_openLiveHandles.append(handle); }
+void CGlobalRegistry::removeOpenLiveHandle(int handle) { m_openLiveHandles.removeOne(handle); }
+void CGlobalRegistry::clearOpenLiveHandles() { m_openLiveHandles.clear(); }
+bool CGlobalRegistry::hasOpenLiveHandles() const { return !m_openLiveHandles.isEmpty(); }
+void CGlobalRegistry::incOpenLiveCount() { ++m_openLiveCount; }
+void CGlobalRegistry::decOpenLiveCount() { --m_openLiveCount; }
+void CGlobalRegistry::resetOpenLiveCount() { m_openLiveCount = 0; }
+int CGlobalRegistry::openLiveCount() const { return m_openLiveCount; }
+
+// ---------------------------------------------------------------- playback and download handles
+
+void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info)
+{
+    if (!info)
+        return;
+    {
+        QMutexLocker lock(&m_mapMutex);
+        info->m_nPlayHandle = handle;
+        info->m_strChannelId = channelId;
+        m_playbackHandles.insert(info, handle);
+        if (!m_channelPlaybackWnds.contains(channelId, info))
+            m_channelPlaybackWnds.insert(channelId, info);
+        info->pbs._handle = handle;
+        m_channelHandles.insert(channelId, handle);
+        m_taskHandles.insert(&info->pbs, handle);
+    }
+    if (CChannel *node = findChannelNode(channelId))
+        registrylinks::setPlayback(node, handle, info->m_hWnd, &info->pbs);
+}
+
+void CGlobalRegistry::addDownloadMap(int handle, const QString &channelId, PlaySegmentList *task)
+{
+    if (!task)
+        return;
+    {
+        QMutexLocker lock(&m_mapMutex);
+        task->_handle = handle;
+        m_channelHandles.insert(channelId, handle);
+        m_taskHandles.insert(task, handle);
+    }
+    if (CChannel *node = findChannelNode(channelId))
+        registrylinks::setPlayback(node, handle, nullptr, task);
+}
+
+void CGlobalRegistry::removePlaybackMap(int handle)
+{
+    CPlayWndInfo *info = nullptr;
+    bool lastHandle = false;
+    QString channelId;
+    bool removedTask = false;
+    {
+        QMutexLocker lock(&m_mapMutex);
+        info = m_playbackHandles.key(handle, nullptr);
+        PlaySegmentList *task = m_taskHandles.key(handle, nullptr);
+        if (info) {
+            channelId = info->m_strChannelId;
+            m_channelHandles.remove(channelId, handle);
+            registrylinks::writeLog(QStringLiteral("removePlaybackMap() by handle, nHandle = %1")
+                                        .arg(handle));
+            m_playbackHandles.remove(info, handle);
+            m_taskHandles.remove(&info->pbs, handle);
+            lastHandle = !m_playbackHandles.contains(info);
+            if (lastHandle)
+                m_channelPlaybackWnds.remove(channelId, info);
+        } else if (task && (task->_mode == 3 || task->_mode == 4)) {
+            channelId = m_channelHandles.key(handle);
+            m_channelHandles.remove(channelId, handle);
+            m_taskHandles.remove(task, handle);
+            // Deleted under the lock: a progress report on another thread may be reading it.
+            delete task;
+            removedTask = true;
+        } else {
+            qDebug() << "PlayBackStatusError!";
+            return;
+        }
+    }
+    if (info) {
+        if (!lastHandle) {
+            info->resetPlayback();
+            return;
+        }
+        clearChannelPlayback(channelId);
+        info->clear();
+    } else if (removedTask) {
+        clearChannelPlayback(channelId);
+    }
+}
+
+void CGlobalRegistry::removePlaybackMap(const QString &channelId)
+{
+    CPlayWndInfo *info = nullptr;
+    bool lastHandle = false;
+    {
+        QMutexLocker lock(&m_mapMutex);
+        const auto wnds = m_channelPlaybackWnds.values(channelId);
+        if (!wnds.isEmpty()) {
+            info = wnds.first(); // values() lists the latest entered first
+            const int handle = info->m_nPlayHandle;
+            registrylinks::writeLog(
+                QStringLiteral("removePlaybackMap() by channelid, nHandle = %1").arg(handle));
+            m_playbackHandles.remove(info, handle);
+            m_taskHandles.remove(&info->pbs, handle);
+            lastHandle = !m_playbackHandles.contains(info);
+            if (lastHandle)
+                m_channelPlaybackWnds.remove(channelId, info);
+        } else {
+            const auto handles = m_channelHandles.values(channelId);
+            const int handle = handles.isEmpty() ? 0 : handles.first();
+            PlaySegmentList *task = m_taskHandles.key(handle, nullptr);
+            if (task && (task->_mode == 3 || task->_mode == 4)) {
+                m_taskHandles.remove(task, handle);
+                delete task;
+            } else {
+                qDebug() << "PlayBackStatusError!";
+            }
+        }
+        m_channelHandles.remove(channelId);
+    }
+    if (info) {
+        if (lastHandle)
+            info->clear();
+        else
+            info->resetPlayback();
+    }
+}
+
+void CGlobalRegistry::clearChannelPlayback(const QString &channelId)
+{
+    if (CChannel *node = findChannelNode(channelId))
+        registrylinks::setPlayback(node, 0, nullptr, nullptr);
+}
+
+CPlayWndInfo *CGlobalRegistry::findPlaybackWnd(int handle) const
+{
+    QMutexLocker lock(&m_mapMutex);
+    return m_playbackHandles.key(handle, nullptr);
+}
+
+int CGlobalRegistry::taskModeOfHandle(int handle) const
+{
+    QMutexLocker lock(&m_mapMutex);
+    PlaySegmentList *task = m_taskHandles.key(handle, nullptr);
+    return task ? task->_mode : -1;
+}
+
+bool CGlobalRegistry::hasTaskForHandle(int handle) const
+{
+    QMutexLocker lock(&m_mapMutex);
+    return m_taskHandles.key(handle, nullptr) != nullptr;
+}
+
+QList<int> CGlobalRegistry::handlesOfChannel(const QString &channelId) const
+{
+    QMutexLocker lock(&m_mapMutex);
+    return m_channelHandles.values(channelId);
+}
+
+QList<int> CGlobalRegistry::playbackHandlesOf(CPlayWndInfo *info) const
+{
+    QMutexLocker lock(&m_mapMutex);
+    return m_playbackHandles.values(info);
+}
+
+QList<CPlayWndInfo *> CGlobalRegistry::playbackWndsOfChannel(const QString &channelId) const
+{
+    QMutexLocker lock(&m_mapMutex);
+    return m_channelPlaybackWnds.values(channelId);
+}
+
+// ---------------------------------------------------------------- shared values
+
+void CGlobalRegistry::addGpsDevice(const QString &deviceId) { m_gpsDevices.append(deviceId); }
+void CGlobalRegistry::removeGpsDevice(const QString &deviceId) { m_gpsDevices.removeOne(deviceId); }
+bool CGlobalRegistry::isGpsDevice(const QString &deviceId) const { return m_gpsDevices.contains(deviceId); }
+
+QString CGlobalRegistry::gpsDeviceAt(int index) const
+{
+    return index >= 0 && index < m_gpsDevices.size() ? m_gpsDevices.at(index) : QString();
+}
+
+CChannel *CGlobalRegistry::findChannelNode(const QString &id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    return registrylinks::findChannel(id);
+}
+
+// ---------------------------------------------------------------- pending reconnections
+
+void CGlobalRegistry::addPendingReconnect(OfflineReconnectEntry *entry)
+{
+    if (!entry)
+        return;
+    QMutexLocker lock(&m_mutex);
+    m_pendingReconnects.append(entry);
+}
+
+QList<OfflineReconnectEntry *> CGlobalRegistry::pendingReconnects() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pendingReconnects;
+}
+
+void CGlobalRegistry::releaseWidget(OfflineReconnectEntry *entry)
+{
+    QMutexLocker lock(&m_mutex);
+    if (entry && m_pendingReconnects.removeOne(entry))
+        delete entry;
+}
+
+// ---------------------------------------------------------------- alarm log pool
+
+AlarmLogRecord *CGlobalRegistry::newLogRecord()
+{
+    QMutexLocker lock(&m_logMutex);
+    AlarmLogRecord *record = nullptr;
+    if (!m_freeLogRecords.isEmpty()) {
+        record = m_freeLogRecords.takeFirst();
+    } else {
+        record = new AlarmLogRecord;
+        record->id = m_lastLogId.fetchAndAddOrdered(1) + 1;
+    }
+    m_logRecords.insert(record->id, record);
+    return record;
+}
+
+AlarmLogRecord *CGlobalRegistry::findLogRecord(int id) const
+{
+    QMutexLocker lock(&m_logMutex);
+    return m_logRecords.value(id, nullptr);
+}
+
+void CGlobalRegistry::markLogRead(int id)
+{
+    QMutexLocker lock(&m_logMutex);
+    AlarmLogRecord *record = m_logRecords.take(id);
+    if (!record)
+        return;
+    record->read = true;
+    m_freeLogRecords.append(record);
+}

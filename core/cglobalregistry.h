@@ -1,0 +1,176 @@
+#pragma once
+// The process-wide registry: named top-level objects, one play-window record per video window,
+// the maps from SDK play handles to records, channels and download tasks, run-time values the
+// live and playback screens share, pending offline reconnections and the pool of log records.
+//
+// Threads: everything runs on the GUI thread except the look-ups by handle of the playback and
+// download maps (findPlaybackWnd, taskModeOfHandle), the log pool and the pending list, which
+// lock. Lock order: CClient's play-map mutex, then its download-map mutex, then the map lock here.
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <QMutex>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class QWidget;
+class CPlayWndInfo;
+class PlaySegmentList;
+class CChannel;
+
+// A window closed because its channel went offline, waiting to be reopened.
+struct OfflineReconnectEntry
+{
+    void *wnd = nullptr;
+    QString channelId;
+    int stream = 1;
+    int subType = 1;
+};
+using OfflineWndEntry = OfflineReconnectEntry;
+
+// One entry of the notice and log lists.
+struct AlarmLogRecord
+{
+    int id = 0;
+    QString sourceId;
+    QString text;
+    int number = 0;
+    int type = -1; // alarm type, -1 for a system notice
+    bool active = true;
+    bool read = false;
+    QDateTime time;
+};
+
+class CGlobalRegistry
+{
+public:
+    static CGlobalRegistry *instance();
+    static void release();
+
+    // Named objects (the registry does not own them).
+    static void registerObject(const QString &name, QObject *object);
+    static QObject *findObject(const QString &name);
+
+    // The hidden scheduled-tour window is built by the tour library, which installs its maker.
+    using WidgetMaker = QWidget *(*)();
+    static void setTourPlanGroupMaker(WidgetMaker maker);
+    void showTourPlanGroup();
+
+    // Play-window records.
+    CPlayWndInfo *getPlayWndInfo(void *hWnd);
+    CPlayWndInfo *getPlaybackWndInfo(void *hWnd);
+    CPlayWndInfo *getPopupWndInfo(void *hWnd);
+    CPlayWndInfo *getMonitorWndInfo(int wndNo);
+    CPlayWndInfo *getAlarmWndInfo(int wndNo);
+    CPlayWndInfo *getMapWndInfo(int wndNo);
+    void *findWndByChannel(const QString &channelId) const;
+
+    // Live handles (GUI thread).
+    void bindLiveHandle(int handle, const QString &channelId, CPlayWndInfo *info);
+    void unbindLiveHandle(int handle);
+    void addOpenLiveHandle(int handle);
+    void removeOpenLiveHandle(int handle);
+    void clearOpenLiveHandles();
+    bool hasOpenLiveHandles() const;
+    void incOpenLiveCount();
+    void decOpenLiveCount();
+    void resetOpenLiveCount();
+    int openLiveCount() const;
+
+    // Playback and download handles. A download's task record is a PlaySegmentList of
+    // mode 3 or 4, owned by the registry from addDownloadMap until its handle is removed.
+    void addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info);
+    void addDownloadMap(int handle, const QString &channelId, PlaySegmentList *task);
+    void removePlaybackMap(int handle);
+    void removePlaybackMap(const QString &channelId);
+    // Safe from any thread.
+    CPlayWndInfo *findPlaybackWnd(int handle) const;
+    // Mode of the task record that runs the handle (3 or 4 for downloads), -1 when none.
+    int taskModeOfHandle(int handle) const;
+    bool hasTaskForHandle(int handle) const;
+    QList<int> handlesOfChannel(const QString &channelId) const;
+    QList<int> playbackHandlesOf(CPlayWndInfo *info) const;
+    QList<CPlayWndInfo *> playbackWndsOfChannel(const QString &channelId) const;
+
+    // Shared values with accessors.
+    bool isBroadcasting() const { return m_broadcasting; }
+    void toggleBroadcasting() { m_broadcasting = !m_broadcasting; }
+    int broadcastHandle() const { return m_broadcastHandle; }
+    void setBroadcastHandle(int handle) { m_broadcastHandle = handle; }
+    void addGpsDevice(const QString &deviceId);
+    void removeGpsDevice(const QString &deviceId);
+    bool isGpsDevice(const QString &deviceId) const;
+    QString gpsDeviceAt(int index) const;
+
+    CChannel *findChannelNode(const QString &id) const;
+
+    // Pending reconnections.
+    void addPendingReconnect(OfflineReconnectEntry *entry);
+    QList<OfflineReconnectEntry *> pendingReconnects() const; // a copy, taken under the lock
+    void releaseWidget(OfflineReconnectEntry *entry);
+    void releaseOfflineEntry(OfflineReconnectEntry *entry) { releaseWidget(entry); }
+
+    // Alarm log pool.
+    AlarmLogRecord *newLogRecord();
+    AlarmLogRecord *findLogRecord(int id) const;
+    void markLogRead(int id);
+
+    // Members read and written directly by their users.
+    QWidget *m_tourPlanGroup = nullptr;
+    int m_planState = 0;
+    QString m_planTaskName;
+    QString m_talkDeviceId;
+    void *m_activeLiveWnd = nullptr;
+    void *m_liveSoundWnd = nullptr;
+    int m_liveSplitCount = 0;
+    int m_ptzSpeed = 5;
+    bool m_multiPlay = false;
+    bool m_syncPlaying = false;
+    bool m_broadcasting = false;
+    int m_broadcastHandle = -1;
+    void *m_activePlaybackWnd = nullptr;
+    void *m_playbackSoundWnd = nullptr;
+    QMap<void *, CPlayWndInfo *> m_liveWnds;
+    QMap<int, CPlayWndInfo *> m_liveHandleWnds;
+    QMap<int, QString> m_liveHandleChannels;
+    QMap<void *, CPlayWndInfo *> m_playbackWnds;
+    QMap<void *, CPlayWndInfo *> m_popupWnds;
+    QStringList m_gpsDevices;
+    QString m_mapCenterId;
+
+private:
+    CGlobalRegistry();
+    ~CGlobalRegistry();
+    CGlobalRegistry(const CGlobalRegistry &) = delete;
+    CGlobalRegistry &operator=(const CGlobalRegistry &) = delete;
+
+    CPlayWndInfo *recordIn(QMap<void *, CPlayWndInfo *> &table, void *hWnd);
+    void clearChannelPlayback(const QString &channelId);
+
+    // Guarded by m_mapMutex.
+    QMultiMap<CPlayWndInfo *, int> m_playbackHandles;
+    QMultiMap<QString, CPlayWndInfo *> m_channelPlaybackWnds;
+    QMultiMap<QString, int> m_channelHandles;
+    QMultiMap<PlaySegmentList *, int> m_taskHandles;
+    mutable QRecursiveMutex m_mapMutex;
+
+    QList<OfflineReconnectEntry *> m_pendingReconnects;
+    mutable QMutex m_mutex;
+
+    QMap<int, AlarmLogRecord *> m_logRecords;
+    QList<AlarmLogRecord *> m_freeLogRecords;
+    QAtomicInt m_lastLogId = 0;
+    mutable QMutex m_logMutex;
+
+    QList<int> m_openLiveHandles;
+    int m_openLiveCount = 0;
+
+    static CGlobalRegistry *s_instance;
+    static QMap<QString, QPointer<QObject>> s_namedObjects;
+    static WidgetMaker s_tourPlanGroupMaker;
+};

@@ -1,0 +1,156 @@
+#pragma once
+// Play state of one video window: what it shows, with which handle, and its two watchdogs
+// (reconnect countdown after a broken live stream, offline watch after the device went away).
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QRect>
+#include <QString>
+
+struct OfflineReconnectEntry;
+struct ChannelVideoAdjust;
+
+// A window remembered for reopening.
+struct WndVideoRecord
+{
+    void *hWnd = nullptr;
+    QString channelId;
+    int stream = 1;
+};
+
+using PlaySegment = QPair<QDateTime, QDateTime>;
+
+// Status of a playback: the ordered record segments of a time playback, the current one,
+// speed, position and a pending seek. For downloads (_mode 3 and 4) it is the task record that
+// the registry keeps by handle.
+class PlaySegmentList
+{
+public:
+    PlaySegmentList();
+    PlaySegmentList(const PlaySegmentList &other) = default;
+    PlaySegmentList &operator=(const PlaySegmentList &other) = default;
+    ~PlaySegmentList() = default;
+
+    void reset();
+    void resetSpeed();
+    // Copies the playback state but keeps this list's own _picIndex and _count.
+    void assign(PlaySegmentList other);
+    void insertSorted(const PlaySegment &segment);
+    QList<PlaySegment> segments() const { return _segments; }
+    void setSegments(const QList<PlaySegment> &list) { _segments = list; }
+    void clearSegments() { _segments.clear(); }
+    int count() const { return _segments.size(); }
+    // Moves to the following segment; the caller checks isLast() first.
+    PlaySegment next();
+    bool isLast() const { return _current + 1 == _segments.size(); }
+    void setCurrent(const PlaySegment &segment);
+
+    int _state = 0;
+    int _mode = 0;
+    int _speed = 0;
+    int _handle = 0;
+    int _recordType = 0;
+    int _source = 0;
+    int _picIndex = 0;
+    int _count = 0;
+    QDateTime _timePos;
+    QDateTime _seekPos;
+    QList<PlaySegment> _segments;
+    int _current = 0;
+};
+
+class CPlayWndInfo : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CPlayWndInfo(int wndNo);
+    ~CPlayWndInfo() override;
+
+    void clear();
+    void resetPlayback();
+    void copyFrom(const CPlayWndInfo &other);
+    void setColor(int brightness, int contrast, int saturation, int hue);
+    // May be called from any thread: the countdown starts on the record's own thread.
+    void requestReconnect();
+    void requestDisconnect(OfflineReconnectEntry *entry);
+    void setWaitingData();
+
+    bool isReconnecting() const { return m_nReconnectTimer != 0; }
+    bool isOfflineWatching() const { return m_nOfflineTimer != 0; }
+
+    // Step lengths of the two watchdogs and how often their timers look at the clock.
+    void setReconnectInterval(int ms) { m_reconnectIntervalMs = ms; }
+    void setOfflineInterval(int ms) { m_offlineIntervalMs = ms; }
+    void setPollInterval(int ms) { m_pollIntervalMs = ms; }
+    // Poll interval for records made from now on (0: poll once per step).
+    static void setDefaultPollInterval(int ms);
+
+    void *m_hWnd = nullptr;
+    int m_nWndNo = 0;
+    int m_nState = 0;
+    int m_nPlayKind = 0;
+    int m_nOpenType = 0;
+    int m_nStream = 1;
+    int m_nFluency = -1;
+    bool m_bReconnect = false;
+    int m_nReconnectTimer = 0;
+    int m_nReconnectCount = 0;
+    int m_nOfflineTimer = 0;
+    int m_nOfflineCount = 0;
+    QString m_strNote;
+    QString m_strChannelId;
+    ChannelVideoAdjust *m_pChannelLive = nullptr;
+    int m_nPlayHandle = 0;
+    int m_nShowMode = 0;
+    QList<WndVideoRecord> m_listSameChannel;
+    bool m_bLocalRange = false;
+    QRect m_rcLocalRange; // zoom rectangle in the 8192 x 8192 zoom space; kept by clear()
+    bool m_bRecording = false;
+    QDateTime m_timeRecordStart;
+    bool m_bSound = false;
+    int m_nVolume = 100;
+    bool m_bOsd = false;
+    bool m_bColorSet = false;
+    int m_nBrightness = 64;
+    int m_nContrast = 64;
+    int m_nSaturation = 64;
+    int m_nHue = 64;
+    PlaySegmentList pbs;
+    QString m_strRecordFile;
+    QDateTime m_timeBegin;
+    QDateTime m_timeEnd;
+    int m_nOpenTime = 0;
+    int m_nStayTime = 0;
+    bool m_bStayOver = true;
+    QList<QPair<QString, int>> m_listAlarmQueue;
+    OfflineReconnectEntry *m_pOfflineEntry = nullptr;
+
+signals:
+    void wndMessage(void *hWnd, const QString &text);
+    void toReconnect();
+    void toDisconnect();
+    void offlineReconnection(const QString &channelId);
+
+private slots:
+    void onStartReconnect();
+    void onDisconnect();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void reconnectStep();
+    void offlineStep();
+    void stopReconnectTimer();
+    void stopOfflineTimer();
+    void releaseOfflineEntry();
+    int pollInterval(int stepMs) const;
+    void showText(const QString &key, const QString &arg = QString());
+
+    int m_reconnectIntervalMs = 1000;
+    int m_offlineIntervalMs = 1500;
+    int m_pollIntervalMs = 0;
+    qint64 m_reconnectNextMs = 0;
+    qint64 m_offlineNextMs = 0;
+};

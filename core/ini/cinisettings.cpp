@@ -1,0 +1,978 @@
+#include "cinisettings.h"
+
+#include "filelock.h"
+
+#include <QAtomicInt>
+#include <QCache>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QPoint>
+#include <QRect>
+#include <QSaveFile>
+#include <QSize>
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+// One entry of a file: the key as written (for writing) and its order.
+struct Entry
+{
+    QString original;
+    int position = -1;
+    QVariant value;
+};
+
+// Raw lines of one section, parsed when one of its keys is first needed.
+struct RawSection
+{
+    QString original; // section name with a trailing "/", or empty for the top level
+    int position = 0;
+    QByteArray data;
+};
+
+// Both maps are ordered and compared by the lower-case key.
+using EntryMap = QMap<QString, Entry>;
+using RawSectionMap = QMap<QString, RawSection>;
+
+inline QString lowerKey(const QString &key)
+{
+    const QChar *p = key.constData();
+    const int n = key.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort c = p[i].unicode();
+        if ((c >= 'A' && c <= 'Z') || c >= 0x80)
+            return key.toLower();
+    }
+    return key;
+}
+
+// "/a//b/" -> "a/b"
+QString normalizedKey(const QString &key)
+{
+    const QChar *p = key.constData();
+    const int n = key.size();
+    bool clean = n > 0 && p[0] != QLatin1Char('/') && p[n - 1] != QLatin1Char('/');
+    for (int i = 1; clean && i < n; ++i) {
+        if (p[i] == QLatin1Char('/') && p[i - 1] == QLatin1Char('/'))
+            clean = false;
+    }
+    if (clean)
+        return key;
+    QString out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == QLatin1Char('/')) {
+            if (out.isEmpty() || out.endsWith(QLatin1Char('/')))
+                continue;
+        }
+        out += p[i];
+    }
+    if (out.endsWith(QLatin1Char('/')))
+        out.chop(1);
+    return out;
+}
+
+const char hexDigitsUpper[] = "0123456789ABCDEF";
+
+inline bool isHexDigit(uint c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+inline int hexValue(uint c)
+{
+    if (c >= '0' && c <= '9')
+        return int(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return int(c - 'a' + 10);
+    return int(c - 'A' + 10);
+}
+
+void appendEscapedKey(const QString &key, QByteArray &out)
+{
+    out.reserve(out.size() + key.size() * 3 / 2);
+    for (const QChar qc : key) {
+        uint ch = qc.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')
+                   || ch == '_' || ch == '-' || ch == '.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hexDigitsUpper[ch / 16];
+            out += hexDigitsUpper[ch % 16];
+        } else {
+            out += "%U";
+            char code[4];
+            for (int i = 3; i >= 0; --i) {
+                code[i] = hexDigitsUpper[ch % 16];
+                ch >>= 4;
+            }
+            out.append(code, 4);
+        }
+    }
+}
+
+void appendUnescapedKey(const char *data, int from, int to, QString &out)
+{
+    out.reserve(out.size() + (to - from));
+    int i = from;
+    while (i < to) {
+        const uchar ch = uchar(data[i]);
+        if (ch == '\\') {
+            out += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (ch == '%' && i + 1 < to) {
+            int first = i + 1;
+            int digits = 2;
+            if (data[first] == 'U') {
+                ++first;
+                digits = 4;
+            }
+            if (first + digits <= to) {
+                uint code = 0;
+                bool ok = true;
+                for (int k = 0; k < digits && ok; ++k) {
+                    const uchar d = uchar(data[first + k]);
+                    ok = isHexDigit(d);
+                    code = code * 16 + (ok ? uint(hexValue(d)) : 0);
+                }
+                if (ok) {
+                    out += QChar(ushort(code));
+                    i = first + digits;
+                    continue;
+                }
+            }
+        }
+        out += QLatin1Char(char(ch));
+        ++i;
+    }
+}
+
+void appendEscapedString(const QString &str, QByteArray &out)
+{
+    bool needsQuotes = false;
+    bool escapeNextIfHex = false;
+    const int start = out.size();
+    out.reserve(start + str.size() * 3 / 2);
+    for (const QChar qc : str) {
+        const uint ch = qc.unicode();
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+        if (escapeNextIfHex && isHexDigit(ch)) {
+            out += "\\x";
+            out += QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfHex = false;
+        switch (ch) {
+        case 0:
+            out += "\\0";
+            escapeNextIfHex = true;
+            break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(ch);
+            break;
+        default:
+            if (ch <= 0x1F || ch >= 0x7F) {
+                out += "\\x";
+                out += QByteArray::number(ch, 16);
+                escapeNextIfHex = true;
+            } else {
+                out += char(ch);
+            }
+        }
+    }
+    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+QString variantToString(const QVariant &v)
+{
+    switch (v.userType()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray: {
+        const QByteArray a = v.toByteArray();
+        return QLatin1String("@ByteArray(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
+    }
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QKeySequence: {
+        QString s = v.toString();
+        if (s.startsWith(QLatin1Char('@')))
+            s.prepend(QLatin1Char('@'));
+        return s;
+    }
+    case QMetaType::QRect: {
+        const QRect r = v.toRect();
+        return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    case QMetaType::QSize: {
+        const QSize s = v.toSize();
+        return QStringLiteral("@Size(%1 %2)").arg(s.width()).arg(s.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint p = v.toPoint();
+        return QStringLiteral("@Point(%1 %2)").arg(p.x()).arg(p.y());
+    }
+    default: {
+        QByteArray a;
+        {
+            QDataStream s(&a, QIODevice::WriteOnly);
+            s.setVersion(QDataStream::Qt_4_0);
+            s << v;
+        }
+        return QLatin1String("@Variant(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
+    }
+    }
+}
+
+// "1 2 3 4" between the parentheses of "@Name(...)"; open is the index of "(".
+bool splitNumbers(const QString &s, int open, int expected, int *out)
+{
+    const QStringRef inner = s.midRef(open + 1, s.size() - open - 2);
+    const QVector<QStringRef> parts = inner.split(QLatin1Char(' '));
+    if (parts.size() != expected)
+        return false;
+    for (int i = 0; i < expected; ++i)
+        out[i] = parts.at(i).toInt();
+    return true;
+}
+
+// Nested containers in a serialised variant recurse once per level while they are read;
+// payloads up to this size cannot nest deeply enough to exhaust a thread's stack.
+constexpr int MaxVariantPayload = 64 * 1024;
+
+QVariant stringToVariant(const QString &s)
+{
+    if (!s.startsWith(QLatin1Char('@')))
+        return s;
+    if (s.endsWith(QLatin1Char(')'))) {
+        if (s.startsWith(QLatin1String("@ByteArray("))) {
+            return QVariant(s.midRef(11, s.size() - 12).toLatin1());
+        } else if (s.startsWith(QLatin1String("@Variant("))) {
+            if (s.size() - 10 <= MaxVariantPayload) {
+                QByteArray a = s.midRef(9, s.size() - 10).toLatin1();
+                QDataStream stream(&a, QIODevice::ReadOnly);
+                stream.setVersion(QDataStream::Qt_4_0);
+                QVariant result;
+                stream >> result;
+                return result;
+            }
+        } else if (s.startsWith(QLatin1String("@Rect("))) {
+            int n[4];
+            if (splitNumbers(s, 5, 4, n))
+                return QRect(n[0], n[1], n[2], n[3]);
+        } else if (s.startsWith(QLatin1String("@Size("))) {
+            int n[2];
+            if (splitNumbers(s, 5, 2, n))
+                return QSize(n[0], n[1]);
+        } else if (s.startsWith(QLatin1String("@Point("))) {
+            int n[2];
+            if (splitNumbers(s, 6, 2, n))
+                return QPoint(n[0], n[1]);
+        } else if (s == QLatin1String("@Invalid()")) {
+            return QVariant();
+        }
+    }
+    if (s.startsWith(QLatin1String("@@")))
+        return s.mid(1);
+    return s;
+}
+
+QVariant stringListToVariant(const QStringList &items)
+{
+    QStringList result = items;
+    for (QString &str : result) {
+        if (!str.startsWith(QLatin1Char('@')))
+            continue;
+        if (str.startsWith(QLatin1String("@@"))) {
+            str.remove(0, 1);
+        } else {
+            QVariantList list;
+            list.reserve(items.size());
+            for (const QString &item : items)
+                list.append(stringToVariant(item));
+            return list;
+        }
+    }
+    return result;
+}
+
+inline void chopTrailingSpaces(QString &str, int limit)
+{
+    int n = str.size();
+    while (n > limit && (str.at(n - 1) == QLatin1Char(' ') || str.at(n - 1) == QLatin1Char('\t')))
+        --n;
+    str.truncate(n);
+}
+
+// The value text from..to: one item (returns false, text in single) or a list of items.
+bool unescapeValue(const char *str, int from, int to, QString &single, QStringList &list)
+{
+    static const char escapes[][2] = {
+        {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'},
+        {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+
+    bool isList = false;
+    bool inQuotes = false;
+    bool quoted = false;
+    int i = from;
+    int chopLimit = 0;
+
+    auto skipSpaces = [&] {
+        while (i < to && (str[i] == ' ' || str[i] == '\t'))
+            ++i;
+        chopLimit = single.size();
+    };
+
+    bool chopAtEnd = true;
+    skipSpaces();
+    while (i < to) {
+        const char c = str[i];
+        if (c == '\\') {
+            ++i;
+            if (i >= to) {
+                chopAtEnd = false;
+                break;
+            }
+            const char e = str[i++];
+            bool done = false;
+            for (const auto &esc : escapes) {
+                if (e == esc[0]) {
+                    single += QLatin1Char(esc[1]);
+                    done = true;
+                    break;
+                }
+            }
+            if (!done && e == 'x') {
+                if (i >= to) {
+                    chopAtEnd = false;
+                    break;
+                }
+                if (isHexDigit(uchar(str[i]))) {
+                    uint code = 0;
+                    while (i < to && isHexDigit(uchar(str[i]))) {
+                        code = ((code << 4) | uint(hexValue(uchar(str[i])))) & 0xFFFFFu;
+                        ++i;
+                    }
+                    single += QChar(ushort(code));
+                    done = true;
+                }
+            } else if (!done && e >= '0' && e <= '7') {
+                uint code = uint(e - '0');
+                while (i < to && str[i] >= '0' && str[i] <= '7') {
+                    code = ((code << 3) | uint(str[i] - '0')) & 0xFFFFFu;
+                    ++i;
+                }
+                single += QChar(ushort(code));
+                done = true;
+            } else if (!done && (e == '\n' || e == '\r')) {
+                if (i < to && (str[i] == '\n' || str[i] == '\r') && str[i] != e)
+                    ++i;
+            }
+            // an escaped character is never taken for trailing space; any other escaped
+            // character is dropped with its backslash
+            chopLimit = single.size();
+        } else if (c == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipSpaces();
+        } else if (c == ',' && !inQuotes) {
+            if (!quoted)
+                chopTrailingSpaces(single, chopLimit);
+            if (!isList) {
+                isList = true;
+                list.clear();
+            }
+            list.append(single);
+            single.clear();
+            quoted = false;
+            ++i;
+            skipSpaces();
+        } else {
+            int j = i + 1;
+            while (j < to) {
+                const char d = str[j];
+                if (d == '\\' || d == '"' || d == ',')
+                    break;
+                ++j;
+            }
+            bool ascii = true;
+            for (int k = i; k < j && ascii; ++k)
+                ascii = uchar(str[k]) < 0x80;
+            if (ascii)
+                single += QLatin1String(str + i, j - i);
+            else
+                single += QString::fromUtf8(str + i, j - i);
+            i = j;
+        }
+    }
+    if (!quoted && chopAtEnd)
+        chopTrailingSpaces(single, chopLimit);
+    if (isList)
+        list.append(single);
+    return isList;
+}
+
+QVariant valueFromRaw(const char *data, int from, int to)
+{
+    QString single;
+    QStringList list;
+    if (unescapeValue(data, from, to, single, list))
+        return stringListToVariant(list);
+    return stringToVariant(single);
+}
+
+// Character classes of the line reader.
+enum { Space = 1, Special = 2 };
+struct CharTraits
+{
+    uchar t[256] = {};
+    constexpr CharTraits()
+    {
+        t[uchar('\t')] = Space;
+        t[uchar(' ')] = Space;
+        t[uchar('\n')] = Space | Special;
+        t[uchar('\r')] = Space | Special;
+        t[uchar('"')] = Special;
+        t[uchar(';')] = Special;
+        t[uchar('=')] = Special;
+        t[uchar('\\')] = Special;
+    }
+};
+constexpr CharTraits charTraits;
+
+// Finds the next logical line from pos; false at the end of the data.
+bool readLine(const char *data, int len, int &pos, int &lineStart, int &lineLen, int &equalsPos)
+{
+    bool inQuotes = false;
+    equalsPos = -1;
+    lineStart = pos;
+    while (lineStart < len && (charTraits.t[uchar(data[lineStart])] & Space))
+        ++lineStart;
+
+    int i = lineStart;
+    while (i < len) {
+        char ch = data[i];
+        while (!(charTraits.t[uchar(ch)] & Special)) {
+            if (++i == len)
+                goto done;
+            ch = data[i];
+        }
+        ++i;
+        if (ch == '=') {
+            if (!inQuotes && equalsPos == -1)
+                equalsPos = i - 1;
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == lineStart + 1) {
+                ++lineStart;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        } else if (ch == '\\') {
+            if (i < len) {
+                const char c1 = data[i++];
+                if (i < len) {
+                    const char c2 = data[i];
+                    if ((c1 == '\n' && c2 == '\r') || (c1 == '\r' && c2 == '\n'))
+                        ++i;
+                }
+            }
+        } else if (ch == '"') {
+            inQuotes = !inQuotes;
+        } else { // ';'
+            if (i == lineStart + 1) {
+                while (i < len && data[i] != '\n' && data[i] != '\r')
+                    ++i;
+                while (i < len && (charTraits.t[uchar(data[i])] & Space))
+                    ++i;
+                lineStart = i;
+            } else if (!inQuotes) {
+                --i;
+                goto done;
+            }
+        }
+    }
+done:
+    pos = i;
+    lineLen = i - lineStart;
+    return lineLen > 0;
+}
+
+// Splits a file into raw sections. False when a section header has no "]".
+bool splitSections(const QByteArray &bytes, RawSectionMap &sections)
+{
+    const char *data = bytes.constData();
+    const int len = bytes.size();
+    QString current;
+    int currentStart = 0;
+    int pos = 0;
+    int lineStart = 0, lineLen = 0, equalsPos = 0;
+    int position = 0;
+    int sectionPosition = 0;
+    bool ok = true;
+
+    auto flush = [&] {
+        const QString lower = lowerKey(current);
+        auto it = sections.find(lower);
+        if (it == sections.end()) {
+            RawSection s;
+            s.original = current;
+            s.position = sectionPosition;
+            it = sections.insert(lower, s);
+        }
+        QByteArray &sd = it->data;
+        if (!sd.isEmpty())
+            sd.append('\n');
+        sd.append(data + currentStart, lineStart - currentStart);
+        sectionPosition = ++position;
+    };
+
+    while (readLine(data, len, pos, lineStart, lineLen, equalsPos)) {
+        if (data[lineStart] == '[') {
+            flush();
+            int end = -1;
+            for (int k = lineStart; k < lineStart + lineLen; ++k) {
+                if (data[k] == ']') {
+                    end = k;
+                    break;
+                }
+            }
+            QByteArray name;
+            if (end < 0) {
+                ok = false;
+                name = QByteArray(data + lineStart + 1, lineLen - 1);
+            } else {
+                name = QByteArray(data + lineStart + 1, end - lineStart - 1);
+            }
+            name = name.trimmed();
+            if (qstricmp(name.constData(), "general") == 0) {
+                current.clear();
+            } else {
+                if (qstricmp(name.constData(), "%general") == 0) {
+                    current = QLatin1String(name.constData() + 1);
+                } else {
+                    current.clear();
+                    appendUnescapedKey(name.constData(), 0, name.size(), current);
+                }
+                current += QLatin1Char('/');
+            }
+            currentStart = pos;
+        }
+        ++position;
+    }
+    lineStart = len;
+    flush();
+    return ok;
+}
+
+// Parses the raw lines of one section into entries. False when a line is badly formed.
+bool parseSection(const RawSection &section, EntryMap &entries)
+{
+    const char *data = section.data.constData();
+    const int len = section.data.size();
+    int pos = 0;
+    int lineStart = 0, lineLen = 0, equalsPos = 0;
+    int position = section.position;
+    bool ok = true;
+
+    while (readLine(data, len, pos, lineStart, lineLen, equalsPos)) {
+        const char first = data[lineStart];
+        if (equalsPos == -1) {
+            if (first != ';')
+                ok = false;
+            continue;
+        }
+        int keyEnd = equalsPos;
+        while (keyEnd > lineStart && (data[keyEnd - 1] == ' ' || data[keyEnd - 1] == '\t'))
+            --keyEnd;
+        QString key = section.original;
+        appendUnescapedKey(data, lineStart, keyEnd, key);
+        const QVariant value = valueFromRaw(data, equalsPos + 1, lineStart + lineLen);
+
+        const QString lower = lowerKey(key);
+        auto it = entries.find(lower);
+        if (it == entries.end())
+            entries.insert(lower, Entry{key, position, value});
+        else
+            it->value = value; // a repeated key keeps its first spelling and place
+        ++position;
+    }
+    return ok;
+}
+
+struct WriteKey
+{
+    QString key;
+    int position;
+    bool operator<(const WriteKey &o) const
+    {
+        if (position != o.position)
+            return position < o.position;
+        return key < o.key;
+    }
+};
+
+struct WriteSection
+{
+    int position = -1; // -1: not set (sorts last)
+    QMap<WriteKey, const QVariant *> keys;
+};
+
+QByteArray formatFile(const EntryMap &entries)
+{
+    QMap<QString, WriteSection> sectionMap;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const Entry &e = it.value();
+        QString section;
+        QString key = e.original;
+        const int slash = key.indexOf(QLatin1Char('/'));
+        if (slash != -1) {
+            section = key.left(slash);
+            key.remove(0, slash + 1);
+        }
+        WriteSection &ws = sectionMap[section];
+        if (uint(e.position) < uint(ws.position))
+            ws.position = e.position;
+        ws.keys[WriteKey{key, e.position}] = &e.value;
+    }
+
+    QVector<WriteKey> order;
+    order.reserve(sectionMap.size());
+    for (auto it = sectionMap.cbegin(); it != sectionMap.cend(); ++it)
+        order.append(WriteKey{it.key(), it.value().position});
+    std::sort(order.begin(), order.end());
+
+    QByteArray out;
+    out.reserve(entries.size() * 32);
+    bool first = true;
+    for (const WriteKey &sk : order) {
+        const WriteSection &ws = sectionMap[sk.key];
+        QByteArray header;
+        appendEscapedKey(sk.key, header);
+        if (header.isEmpty())
+            header = "[General]";
+        else if (qstricmp(header.constData(), "general") == 0)
+            header = "[%General]";
+        else
+            header = '[' + header + ']';
+        if (!first)
+            out += "\r\n";
+        first = false;
+        out += header;
+        out += "\r\n";
+        for (auto k = ws.keys.cbegin(); k != ws.keys.cend(); ++k) {
+            appendEscapedKey(k.key().key, out);
+            out += '=';
+            out += CIniSettings::escapedValue(*k.value());
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class IniFileData
+{
+public:
+    QString path;
+    qint64 size = 0; // 0: not read
+    QDateTime modified;
+    EntryMap fileEntries;
+    RawSectionMap rawSections;
+    EntryMap added;
+    EntryMap removed; // no removal operation; kept for the merge rule
+    QAtomicInt ref;
+    bool ownerOnly = true;
+    QMutex mutex;
+
+    void parseAll(bool *ok)
+    {
+        for (auto it = rawSections.cbegin(); it != rawSections.cend(); ++it) {
+            if (!parseSection(it.value(), fileEntries))
+                *ok = false;
+        }
+        rawSections.clear();
+    }
+
+    // Parses the raw sections that may hold the lower-case key.
+    void ensureParsed(const QString &lower, bool *ok)
+    {
+        if (rawSections.isEmpty())
+            return;
+        auto parseOne = [&](const QString &name) {
+            auto it = rawSections.find(name);
+            if (it == rawSections.end())
+                return;
+            if (!parseSection(it.value(), fileEntries))
+                *ok = false;
+            rawSections.erase(it);
+        };
+        parseOne(QString());
+        for (int slash = lower.indexOf(QLatin1Char('/')); slash != -1 && !rawSections.isEmpty();
+             slash = lower.indexOf(QLatin1Char('/'), slash + 1))
+            parseOne(lower.left(slash + 1));
+    }
+};
+
+namespace {
+
+QBasicMutex s_iniMutex;
+using FileHash = QHash<QString, IniFileData *>;
+Q_GLOBAL_STATIC(FileHash, s_filesInUse)
+using FileCache = QCache<QString, IniFileData>;
+Q_GLOBAL_STATIC_WITH_ARGS(FileCache, s_releasedFiles, (100))
+
+} // namespace
+
+CIniSettings::CIniSettings(const QString &fileName)
+{
+    const QString path = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    {
+        QMutexLocker locker(&s_iniMutex);
+        m_data = s_filesInUse->value(path);
+        if (m_data) {
+            m_data->ref.ref();
+        } else {
+            m_data = s_releasedFiles->take(path);
+            if (!m_data) {
+                m_data = new IniFileData;
+                m_data->path = path;
+            }
+            m_data->ref.storeRelaxed(1);
+            s_filesInUse->insert(path, m_data);
+        }
+    }
+    sync(false);
+}
+
+CIniSettings::~CIniSettings()
+{
+    if (m_pending)
+        sync(true);
+    QMutexLocker locker(&s_iniMutex);
+    if (!m_data->ref.deref()) {
+        s_filesInUse->remove(m_data->path);
+        if (m_data->size == 0 && m_data->added.isEmpty()) {
+            delete m_data;
+        } else {
+            const int cost = 10 + m_data->fileEntries.size() / 4;
+            s_releasedFiles->insert(m_data->path, m_data, cost); // deletes it when too costly
+        }
+    }
+}
+
+QString CIniSettings::fileName() const
+{
+    return m_data->path;
+}
+
+void CIniSettings::setStatus(Status s) const
+{
+    if (m_status == NoError)
+        m_status = s;
+}
+
+QVariant CIniSettings::value(const QString &key, const QVariant &defaultValue) const
+{
+    const QString k = normalizedKey(m_group + key);
+    if (k.isEmpty())
+        return defaultValue;
+    const QString lower = lowerKey(k);
+    QMutexLocker locker(&m_data->mutex);
+    auto a = m_data->added.constFind(lower);
+    if (a != m_data->added.constEnd())
+        return a->value;
+    bool ok = true;
+    m_data->ensureParsed(lower, &ok);
+    if (!ok)
+        setStatus(FormatError);
+    auto f = m_data->fileEntries.constFind(lower);
+    if (f != m_data->fileEntries.constEnd() && !m_data->removed.contains(lower))
+        return f->value;
+    return defaultValue;
+}
+
+void CIniSettings::setValue(const QString &key, const QVariant &value)
+{
+    const QString k = normalizedKey(m_group + key);
+    if (k.isEmpty())
+        return;
+    const QString lower = lowerKey(k);
+    QMutexLocker locker(&m_data->mutex);
+    m_data->removed.remove(lower);
+    auto it = m_data->added.find(lower);
+    if (it != m_data->added.end())
+        it->value = value;
+    else
+        m_data->added.insert(lower, Entry{k, m_nextPosition, value});
+    ++m_nextPosition;
+    m_pending = true;
+}
+
+void CIniSettings::sync(bool write)
+{
+    IniFileData *d = m_data;
+    QMutexLocker locker(&d->mutex);
+    write = write && !(d->added.isEmpty() && d->removed.isEmpty());
+
+    QFileInfo fi(d->path);
+    if (!write && d->size > 0 && fi.exists() && fi.size() == d->size && fi.lastModified() == d->modified)
+        return;
+
+    bool writable = false;
+    if (write) {
+        if (fi.exists())
+            writable = fi.isFile() && fi.isWritable();
+        else
+            writable = QDir().mkpath(fi.absolutePath());
+    }
+
+    platform::FileLock lock(d->path);
+    if (!lock.lock(writable ? platform::FileLock::Write : platform::FileLock::Read)) {
+        setStatus(AccessError);
+        return;
+    }
+
+    fi.refresh();
+    const bool existed = fi.exists();
+    const bool mustRead = !writable || d->size != fi.size() || (d->size != 0 && d->modified != fi.lastModified());
+    if (mustRead) {
+        d->rawSections.clear();
+        d->fileEntries.clear();
+        d->size = 0;
+        d->modified = QDateTime();
+        if (existed) {
+            QFile file(d->path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                setStatus(AccessError);
+            } else {
+                const QByteArray data = file.readAll();
+                if (!data.isEmpty() && !splitSections(data, d->rawSections))
+                    setStatus(FormatError);
+                d->size = data.size();
+                d->modified = file.fileTime(QFileDevice::FileModificationTime);
+            }
+        }
+    }
+
+    if (!write)
+        return;
+    if (!writable) {
+        setStatus(AccessError);
+        return;
+    }
+
+    bool ok = true;
+    d->parseAll(&ok);
+    if (!ok)
+        setStatus(FormatError);
+    EntryMap merged = d->fileEntries;
+    for (auto it = d->removed.cbegin(); it != d->removed.cend(); ++it)
+        merged.remove(it.key());
+    for (auto it = d->added.cbegin(); it != d->added.cend(); ++it) {
+        auto m = merged.find(it.key());
+        if (m != merged.end())
+            m->value = it->value; // keeps the spelling and place already in the file
+        else
+            merged.insert(it.key(), it.value());
+    }
+
+    // Written beside the file and renamed over it, so the file is never half written.
+    const QByteArray bytes = formatFile(merged);
+    QSaveFile out(d->path);
+    out.setDirectWriteFallback(false);
+    bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    if (written)
+        written = out.commit();
+    else
+        out.cancelWriting();
+    if (!written) {
+        setStatus(AccessError);
+        return;
+    }
+    if (!existed && d->ownerOnly)
+        QFile::setPermissions(d->path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    d->rawSections.clear();
+    d->fileEntries = merged;
+    d->added.clear();
+    d->removed.clear();
+    fi.refresh();
+    d->size = fi.size();
+    d->modified = fi.lastModified();
+}
+
+QByteArray CIniSettings::escapedKey(const QString &key)
+{
+    QByteArray out;
+    appendEscapedKey(key, out);
+    return out;
+}
+
+QString CIniSettings::unescapedKey(const QByteArray &raw)
+{
+    QString out;
+    appendUnescapedKey(raw.constData(), 0, raw.size(), out);
+    return out;
+}
+
+QByteArray CIniSettings::escapedValue(const QVariant &value)
+{
+    QByteArray out;
+    const int type = value.userType();
+    if (type == QMetaType::QStringList || (type == QMetaType::QVariantList && value.toList().size() != 1)) {
+        const QVariantList items = value.toList();
+        if (items.isEmpty()) {
+            out = "@Invalid()";
+        } else {
+            for (int i = 0; i < items.size(); ++i) {
+                if (i)
+                    out += ", ";
+                appendEscapedString(variantToString(items.at(i)), out);
+            }
+        }
+    } else {
+        appendEscapedString(variantToString(value), out);
+    }
+    return out;
+}
+
+QVariant CIniSettings::unescapedValue(const QByteArray &raw)
+{
+    return valueFromRaw(raw.constData(), 0, raw.size());
+}

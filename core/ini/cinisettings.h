@@ -1,0 +1,43 @@
+#pragma once
+// Settings files in the INI format (CR LF line ends, keys compared without regard to case,
+// everything written as ASCII). An object opens one file for a short time: values are read
+// and set in memory, and the changes are written to the file when the object is destroyed.
+// Objects on the same file in one process share one record of it.
+#include <QString>
+#include <QVariant>
+
+class IniFileData;
+
+class CIniSettings
+{
+public:
+    enum Status { NoError = 0, AccessError = 1, FormatError = 2 };
+
+    explicit CIniSettings(const QString &fileName);
+    ~CIniSettings();
+    CIniSettings(const CIniSettings &) = delete;
+    CIniSettings &operator=(const CIniSettings &) = delete;
+
+    // key: "group/key" or "key"; repeated, leading and trailing "/" are ignored.
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void setValue(const QString &key, const QVariant &value);
+
+    QString fileName() const;
+    Status status() const { return m_status; }
+
+    // The text forms of the format, shared with tests and tools.
+    static QByteArray escapedKey(const QString &key);
+    static QString unescapedKey(const QByteArray &raw);
+    static QByteArray escapedValue(const QVariant &value);
+    static QVariant unescapedValue(const QByteArray &raw);
+
+private:
+    void setStatus(Status s) const;
+    void sync(bool write);
+
+    IniFileData *m_data = nullptr;
+    QString m_group;
+    mutable Status m_status = NoError;
+    bool m_pending = false;
+    int m_nextPosition = 0x40000000;
+};

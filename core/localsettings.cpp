@@ -1,0 +1,212 @@
+#include "localsettings.h"
+
+#include "cinisettings.h"
+#include "clock.h"
+#include "corsett.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+struct AlarmSound
+{
+    const char *group;
+    int code;
+    const char *file;
+    bool uploaded; // written back with the server's alarm settings
+};
+
+const AlarmSound alarmSounds[] = {
+    {"VIDEO_LOST", P_CLIENT_ALARM_VIDEO_LOST, "lost.wav", true},
+    {"EXTERNAL_ALARM", P_CLIENT_ALARM_EXTERNAL, "outAlarm.wav", true},
+    {"MOTION_DETECT", P_CLIENT_ALARM_MOTION_DETECT, "motion.wav", true},
+    {"VIDEO_SHELTER", P_CLIENT_ALARM_VIDEO_SHELTER, "cover.wav", true},
+    {"VIDEO_ANALYZE", P_CLIENT_ALARM_VIDEO_ANALYZE, "analyze.wav", false},
+    {"HUMAN_DETECT", P_CLIENT_ALARM_HUMAN_DETECT, "humanDetect.wav", true},
+};
+
+QString soundKey(const AlarmSound &s)
+{
+    return QLatin1String(s.group) + QLatin1String("/Path");
+}
+
+} // namespace
+
+LocalSettingsSdk LocalSettingsSdk::sdk()
+{
+    LocalSettingsSdk s;
+    s.setConvertToMp4 = [](bool on) { P_Client_IsConvertToMp4(on ? 1 : 0); };
+    s.afterSave = [] { P_Client_SetOption(1); };
+    return s;
+}
+
+QString LocalSettings::configPath(const QString &appDir)
+{
+    return appDir + QLatin1String("/Config.ini");
+}
+
+QString LocalSettings::tempConfigPath(const QString &appDir)
+{
+    return appDir + QLatin1String("/tempConfig");
+}
+
+int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
+{
+    const QString tempConfig = tempConfigPath(appDir);
+    const QString config = configPath(appDir);
+    // The backup takes effect only when the file itself is missing (copy never replaces).
+    if (QFile::exists(tempConfig))
+        QFile::copy(tempConfig, config);
+
+    {
+        CIniSettings ini(config);
+        RecordSize = ini.value(QStringLiteral("LocalSet_Info/RecordSize")).toInt();
+        AutoStart = ini.value(QStringLiteral("LocalSet_Info/AutoStart")).toBool();
+        AutoLogin = ini.value(QStringLiteral("Login_Info/AutoLogin")).toBool();
+        DisplayChannelInfo = ini.value(QStringLiteral("LocalSet_Info/DisplayChannelInfo")).toBool();
+        AlarmVideo = ini.value(QStringLiteral("LocalSet_Info/AlarmVideo")).toBool();
+        AlarmReport = true;
+        ResumeLastTask = ini.value(QStringLiteral("LocalSet_Info/ResumeLastTask")).toBool();
+        ShowChannelName = ini.value(QStringLiteral("LocalSet_Info/ShowChannelName")).toBool();
+        UseAccessory = ini.value(QStringLiteral("LocalSet_Info/UseAccessory")).toBool();
+        SingleMulty = ini.value(QStringLiteral("LocalSet_Info/SingleMulty")).toBool();
+        AlarmEmail = ini.value(QStringLiteral("LocalSet_Info/AlarmEmail")).toBool();
+        OfflineEmail = ini.value(QStringLiteral("LocalSet_Info/OfflineEmail")).toBool();
+        MultiPage = ini.value(QStringLiteral("LocalSet_Info/MultiPage")).toBool();
+        SupportMatrix = true;
+        MatrixMultiScheme = ini.value(QStringLiteral("LocalSet_Info/MatrixMultiScheme")).toBool();
+        AutoShowHelp = ini.value(QStringLiteral("LocalSet_Info/AutoShowHelp")).toBool();
+        ShowControlPanel = ini.value(QStringLiteral("LocalSet/ShowControlPanel"), true).toBool();
+        SupportEmail = ini.value(QStringLiteral("LocalSet/SupportEmail"), true).toBool();
+        SupportModifyPwd = ini.value(QStringLiteral("LocalSet/SupportModifyPwd"), true).toBool();
+        SupportTalk = ini.value(QStringLiteral("LocalSet/SupportTalk"), true).toBool();
+        SupportTour = ini.value(QStringLiteral("LocalSet/SupportTour"), true).toBool();
+        SupportAudio = ini.value(QStringLiteral("LocalSet/SupportAudio"), true).toBool();
+        DefaultFluency = ini.value(QStringLiteral("LocalSet_Info/DefaultFluency")).toInt();
+        LogLevel = ini.value(QStringLiteral("LocalSet_Info/LogLevel")).toInt();
+        WndCountType = ini.value(QStringLiteral("LocalSet_Info/WndCountType"), 7).toInt();
+        MapType = ini.value(QStringLiteral("LocalSet_Info/MapType")).toInt();
+        ServerIP = ini.value(QStringLiteral("Login_Info/ServerIP")).toString();
+        ServerPort = ini.value(QStringLiteral("Login_Info/ServerPort")).toString();
+        VideoStorageFormat = ini.value(QStringLiteral("LocalSet_Info/VideoStorageFormat"),
+                                       QStringLiteral("mp4")).toString();
+    }
+
+    if (VideoStorageFormat != QLatin1String("h264") && VideoStorageFormat != QLatin1String("mp4"))
+        VideoStorageFormat = QStringLiteral("mp4");
+    if (sdk.setConvertToMp4)
+        sdk.setConvertToMp4(VideoStorageFormat == QLatin1String("mp4"));
+
+    if (RecordSize == 0)
+        RecordSize = 300;
+    if (DefaultFluency < 0 || DefaultFluency > 6)
+        DefaultFluency = 1;
+
+    {
+        CIniSettings ini(config);
+        Language = ini.value(QStringLiteral("skin/Language"), QStringLiteral("English")).toString();
+        if (Language.isEmpty())
+            Language = QStringLiteral("English");
+        RecordPath = ini.value(QStringLiteral("LocalSet_Info/RecordPath")).toString();
+        if (RecordPath.isEmpty())
+            RecordPath = appDir + QLatin1String("/Records");
+        Version = ini.value(QStringLiteral("LocalSet_Info/Version"),
+                            QStringLiteral("V3.00.T.20180508")).toString();
+        PicPath = ini.value(QStringLiteral("LocalSet_Info/PicPath")).toString();
+        if (PicPath.isEmpty())
+            PicPath = appDir + QLatin1String("/Pictures");
+    }
+    QDir().mkpath(RecordPath);
+    QDir().mkpath(PicPath);
+    return 0;
+}
+
+int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) const
+{
+    const QString config = configPath(appDir);
+    // The previous file stays in "tempConfig" until the changes are applied; an older copy
+    // is kept (copy never replaces).
+    QFile::copy(config, tempConfigPath(appDir));
+
+    CIniSettings ini(config);
+    ini.setValue(QStringLiteral("Login_Info/AutoLogin"), AutoLogin);
+    ini.setValue(QStringLiteral("LocalSet_Info/AutoStart"), AutoStart);
+    ini.setValue(QStringLiteral("LocalSet_Info/DisplayChannelInfo"), DisplayChannelInfo);
+    ini.setValue(QStringLiteral("LocalSet_Info/ResumeLastTask"), ResumeLastTask);
+    ini.setValue(QStringLiteral("LocalSet_Info/RecordSize"), int(RecordSize));
+    ini.setValue(QStringLiteral("LocalSet_Info/ShowChannelName"), ShowChannelName);
+    ini.setValue(QStringLiteral("skin/Language"), Language);
+    ini.setValue(QStringLiteral("LocalSet_Info/RecordPath"), RecordPath);
+    ini.setValue(QStringLiteral("LocalSet_Info/PicPath"), PicPath);
+    ini.setValue(QStringLiteral("LocalSet_Info/VideoStorageFormat"), VideoStorageFormat);
+    ini.setValue(QStringLiteral("LocalSet_Info/AlarmReport"), AlarmReport);
+    ini.setValue(QStringLiteral("LocalSet_Info/AlarmVideo"), AlarmVideo);
+    ini.setValue(QStringLiteral("LocalSet_Info/UseAccessory"), UseAccessory);
+    ini.setValue(QStringLiteral("LocalSet_Info/SingleMulty"), SingleMulty);
+    ini.setValue(QStringLiteral("LocalSet_Info/MapType"), int(MapType));
+    ini.setValue(QStringLiteral("LocalSet_Info/SupportMatrix"), SupportMatrix);
+    if (sdk.afterSave)
+        sdk.afterSave();
+    return 0; // the file is written when ini goes out of scope
+}
+
+void LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk) const
+{
+    save(appDir, sdk);
+    QFile::remove(tempConfigPath(appDir));
+}
+
+QString LocalSettings::soundIniPath(const QString &appDir)
+{
+    return appDir + QLatin1String("/sound.ini");
+}
+
+QMap<int, QString> LocalSettings::readAlarmSounds(const QString &appDir)
+{
+    QMap<int, QString> paths;
+    CIniSettings ini(soundIniPath(appDir));
+    for (const AlarmSound &s : alarmSounds)
+        paths.insert(s.code, ini.value(soundKey(s)).toString());
+    return paths;
+}
+
+QMap<int, QString> LocalSettings::initAlarmSounds(const QString &appDir)
+{
+    QMap<int, QString> paths;
+    CIniSettings ini(soundIniPath(appDir));
+    for (const AlarmSound &s : alarmSounds) {
+        QString path = ini.value(soundKey(s)).toString();
+        if (path.isEmpty()) {
+            path = appDir + QLatin1String("/sound/") + QLatin1String(s.file);
+            ini.setValue(soundKey(s), path);
+        }
+        paths.insert(s.code, path);
+    }
+    return paths;
+}
+
+void LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths)
+{
+    CIniSettings ini(soundIniPath(appDir));
+    for (const AlarmSound &s : alarmSounds) {
+        if (s.uploaded)
+            ini.setValue(soundKey(s), paths.value(s.code));
+    }
+}
+
+void writeClientLog(const QString &text)
+{
+    writeClientLog(text, QCoreApplication::applicationDirPath());
+}
+
+void writeClientLog(const QString &text, const QString &dir)
+{
+    const QString line = platform::clock()->now().toString(QStringLiteral("hh_mm_ss")) + QLatin1String(" : ")
+                         + text + QLatin1String("\r\n");
+    QFile f(dir + QLatin1String("/ClientLog.txt"));
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Append))
+        return;
+    f.write(line.toLocal8Bit());
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The installation's own settings beside the program: "Config.ini" with its backup copy
+// "tempConfig", the alarm sounds of "sound.ini" and the plain log "ClientLog.txt".
+// One record lives in CClient; every subsystem reads and changes it in memory.
+#include <QMap>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// The SDK calls that loading and saving make; tests put their own in place.
+struct LocalSettingsSdk
+{
+    std::function<void(bool)> setConvertToMp4; // after load: true exactly for "mp4"
+    std::function<void()> afterSave;           // after the save has set its keys
+    static LocalSettingsSdk sdk();             // the client SDK's own calls
+};
+
+struct LocalSettings
+{
+    qint32 RecordSize = 300; // seconds
+    bool AutoStart = false;
+    bool AutoLogin = false;
+    bool DisplayChannelInfo = false;
+    bool AlarmVideo = false;
+    bool AlarmReport = true;
+    bool ResumeLastTask = false;
+    bool ShowChannelName = false;
+    bool UseAccessory = false;
+    bool SingleMulty = false;
+    bool AlarmEmail = false;
+    bool OfflineEmail = false;
+    bool MultiPage = false;
+    bool SupportMatrix = true;
+    bool MatrixMultiScheme = false;
+    bool AutoShowHelp = false;
+    bool ShowControlPanel = true;
+    bool SupportEmail = true;
+    bool SupportModifyPwd = true;
+    bool SupportTalk = true;
+    bool SupportTour = true;
+    bool SupportAudio = true;
+    qint32 DefaultFluency = 0;
+    qint32 LogLevel = 0;
+    qint32 WndCountType = 7;
+    qint32 MapType = 0;
+    QString Language = QStringLiteral("English");
+    QString RecordPath;
+    QString PicPath;
+    QString Version = QStringLiteral("V3.00.T.20180508");
+    QString ServerIP;
+    QString ServerPort;
+    QString UserName; // set by the login dialog, never read from a file
+    QString Password; // likewise; kept in memory only
+    QString VideoStorageFormat = QStringLiteral("mp4");
+
+    // Fills the record from appDir + "/Config.ini" (restored from "tempConfig" when it is
+    // missing) and creates the record and picture folders. Always 0.
+    int load(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk());
+    // Copies "Config.ini" to "tempConfig" (keeping an older copy) and writes the saved keys.
+    // Always 0.
+    int save(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
+    // Saves, then deletes "tempConfig".
+    void apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
+
+    static QString configPath(const QString &appDir);
+    static QString tempConfigPath(const QString &appDir);
+
+    // "sound.ini": alarm type code (enum_P_Client_AlarmMsg) to sound file path.
+    static QString soundIniPath(const QString &appDir);
+    // Reads the six sound paths; an absent key gives an empty path.
+    static QMap<int, QString> readAlarmSounds(const QString &appDir);
+    // Reads the six sound paths, and for each empty one uses and writes back the default
+    // file in appDir + "/sound/".
+    static QMap<int, QString> initAlarmSounds(const QString &appDir);
+    // Writes the paths of the alarm types the server's alarm settings carry back to the file
+    // (every type except video analysis).
+    static void writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths);
+};
+
+// Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the program's folder
+// (or in dir when given). Failures are ignored.
+void writeClientLog(const QString &text);
+void writeClientLog(const QString &text, const QString &dir);

@@ -1,0 +1,35 @@
+#pragma once
+// What the registry and the play-window records need of the organisation nodes, the client
+// facade and the client log, in one place.
+#include <QString>
+#include <functional>
+
+class CChannel;
+class CPlayWndInfo;
+class PlaySegmentList;
+struct ChannelVideoAdjust;
+
+namespace registrylinks {
+
+CChannel *findChannel(const QString &id);
+void addPlayWnd(CChannel *node, int handle, void *hWnd);
+void removePlayWnd(CChannel *node, int handle);
+ChannelVideoAdjust *videoAdjust(CChannel *node);
+void setAdjustStream(ChannelVideoAdjust *adjust, int stream);
+// The node's playback handle, window and record (null record clears them).
+void setPlayback(CChannel *node, int handle, void *hWnd, PlaySegmentList *record);
+
+void writeLog(const QString &line);
+QString translate(const QString &key);
+
+// A record's offlineReconnection signal reaches the running facade.
+void connectRecord(CPlayWndInfo *record);
+
+// The end of a reconnect countdown reopens the window through CClient::onOpenVideo.
+// Tests install their own reopener to see the call (an empty one restores the facade).
+using Reopener = std::function<void(void *hWnd, const QString &channelId, int stream,
+                                    int subType, const QString &reconnect)>;
+void setReopener(Reopener reopener);
+void reopen(void *hWnd, const QString &channelId, int stream, int subType, const QString &reconnect);
+
+} // namespace registrylinks

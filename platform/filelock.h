@@ -1,0 +1,40 @@
+#pragma once
+// A reader/writer lock shared between processes, named after the file it guards.
+// Readers share it, a writer holds it alone. The lock belongs to an open descriptor of a
+// small lock file, so the system drops it when its holder exits or is killed.
+#include <QString>
+
+namespace platform {
+
+class FileLock
+{
+public:
+    enum Mode { Read, Write };
+
+    // key: usually the absolute path of the guarded file.
+    explicit FileLock(const QString &key);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Waits without a time limit. False when the lock file cannot be opened or locked.
+    bool lock(Mode mode);
+    // Does not wait: false when another holder stands in the way.
+    bool tryLock(Mode mode);
+    void unlock();
+    bool isLocked() const { return m_fd >= 0; }
+
+    // The lock file used for a key (in the folder below).
+    static QString lockFilePath(const QString &key);
+    // Folder of the lock files; empty restores the default (the system's temporary folder).
+    static void setLockDirectory(const QString &dir);
+    static QString lockDirectory();
+
+private:
+    bool acquire(Mode mode, bool wait);
+
+    QString m_path;
+    int m_fd = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,613 @@
+#include "cinisettings.h"
+#include "filelock.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRect>
+#include <QSettings>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QString lockKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+using KeyValues = QList<QPair<QString, QVariant>>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(KeyValues)
+
+class TstCIniSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void writesValueForms_data();
+    void writesValueForms();
+    void writesKeyEscapes_data();
+    void writesKeyEscapes();
+    void readsFormat_data();
+    void readsFormat();
+    void valuesSurviveRoundTrip_data();
+    void valuesSurviveRoundTrip();
+    void sameBytesAsQSettings_data();
+    void sameBytesAsQSettings();
+
+    void rewriteKeepsOrderAndDropsComments();
+    void keysIgnoreCaseAndKeepFirstSpelling();
+    void generalSectionNames();
+    void objectsOnOneFileShareValues();
+    void readerSeesChangesOfOtherWriters();
+    void failedWriteKeepsChangesInMemory();
+    void newFileIsOwnerOnly();
+    void writeReplacesFileWhole();
+
+    void malformedFilesLoadWhatCanBeRead_data();
+    void malformedFilesLoadWhatCanBeRead();
+
+    void twoProcessesLoseNoKey();
+    void killedLockHolderDoesNotBlock();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QScopedPointer<QTemporaryDir> m_dir;
+    int m_counter = 0;
+};
+
+void TstCIniSettings::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    platform::FileLock::setLockDirectory(m_dir->path());
+}
+
+void TstCIniSettings::writesValueForms_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("plain") << QVariant("hello world") << QByteArray("k=hello world");
+    QTest::newRow("empty") << QVariant(QString()) << QByteArray("k=");
+    QTest::newRow("semicolon quoted") << QVariant("a;b") << QByteArray("k=\"a;b\"");
+    QTest::newRow("comma quoted") << QVariant("a,b") << QByteArray("k=\"a,b\"");
+    QTest::newRow("equals quoted") << QVariant("x=y") << QByteArray("k=\"x=y\"");
+    QTest::newRow("leading space quoted") << QVariant(" lead") << QByteArray("k=\" lead\"");
+    QTest::newRow("trailing space quoted") << QVariant("trail ") << QByteArray("k=\"trail \"");
+    QTest::newRow("inner space bare") << QVariant("a b") << QByteArray("k=a b");
+    QTest::newRow("double quote") << QVariant("say \"hi\"") << QByteArray("k=say \\\"hi\\\"");
+    QTest::newRow("backslash") << QVariant("C:\\dir") << QByteArray("k=C:\\\\dir");
+    QTest::newRow("controls 7..13") << QVariant(QString::fromLatin1("\a\b\t\n\v\f\r"))
+                                    << QByteArray("k=\\a\\b\\t\\n\\v\\f\\r");
+    QTest::newRow("other control lower hex") << QVariant(QString(QChar(0x1b)) + "x")
+                                             << QByteArray("k=\\x1bx");
+    QTest::newRow("nul then hex digit") << QVariant(QString(QChar(0)) + "1z")
+                                        << QByteArray("k=\\0\\x31z");
+    QTest::newRow("del") << QVariant(QString(QChar(0x7f))) << QByteArray("k=\\x7f");
+    QTest::newRow("latin1 then hex letters") << QVariant(QString::fromUtf8("\xc3\xa9" "abG"))
+                                             << QByteArray("k=\\xe9\\x61\\x62G");
+    QTest::newRow("chinese") << QVariant(QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87"))
+                             << QByteArray("k=\\x4e2d\\x6587");
+    QTest::newRow("at doubled") << QVariant("@home") << QByteArray("k=@@home");
+    QTest::newRow("bool") << QVariant(true) << QByteArray("k=true");
+    QTest::newRow("int") << QVariant(-42) << QByteArray("k=-42");
+    QTest::newRow("longlong") << QVariant(qlonglong(1) << 40) << QByteArray("k=1099511627776");
+    QTest::newRow("double") << QVariant(1.5) << QByteArray("k=1.5");
+    QTest::newRow("invalid") << QVariant() << QByteArray("k=@Invalid()");
+    QTest::newRow("bytearray") << QVariant(QByteArray("\0\x80" "ab)", 5))
+                               << QByteArray("k=@ByteArray(\\0\\x80\\x61\\x62))");
+    QTest::newRow("rect") << QVariant(QRect(1, -2, 3, 4)) << QByteArray("k=@Rect(1 -2 3 4)");
+    QTest::newRow("size") << QVariant(QSize(5, 6)) << QByteArray("k=@Size(5 6)");
+    QTest::newRow("point") << QVariant(QPoint(-1, 7)) << QByteArray("k=@Point(-1 7)");
+    QTest::newRow("date as variant") << QVariant(QDate(2020, 1, 2))
+                                     << QByteArray("k=@Variant(\\0\\0\\0\\xe\\0%\\x84\\xe3)");
+    QTest::newRow("string list") << QVariant(QStringList{"a", "b c", "x,y"})
+                                 << QByteArray("k=a, b c, \"x,y\"");
+    QTest::newRow("one-item list") << QVariant(QStringList{"solo"}) << QByteArray("k=solo");
+    QTest::newRow("empty list") << QVariant(QStringList()) << QByteArray("k=@Invalid()");
+    QTest::newRow("list with at") << QVariant(QStringList{"@a", "b"}) << QByteArray("k=@@a, b");
+    QTest::newRow("variant list") << QVariant(QVariantList{1, QSize(2, 3)})
+                                  << QByteArray("k=1, @Size(2 3)");
+}
+
+void TstCIniSettings::writesValueForms()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, line);
+    const QString file = path("v.ini");
+    {
+        CIniSettings s(file);
+        s.setValue("k", value);
+    }
+    QCOMPARE(readAll(file), QByteArray("[General]\r\n") + line + "\r\n");
+}
+
+void TstCIniSettings::writesKeyEscapes_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("kept") << "az_AZ-09.x" << QByteArray("[General]\r\naz_AZ-09.x=1\r\n");
+    QTest::newRow("space") << "a b" << QByteArray("[General]\r\na%20b=1\r\n");
+    QTest::newRow("percent and backslash") << "50%\\" << QByteArray("[General]\r\n50%25%5C=1\r\n");
+    QTest::newRow("latin1") << QString::fromUtf8("\xc3\xa4") << QByteArray("[General]\r\n%E4=1\r\n");
+    QTest::newRow("above latin1") << QString::fromUtf8("\xe4\xb8\xad") << QByteArray("[General]\r\n%U4E2D=1\r\n");
+    QTest::newRow("group") << "Grp/key" << QByteArray("[Grp]\r\nkey=1\r\n");
+    QTest::newRow("slash in key") << "Grp/sub/key" << QByteArray("[Grp]\r\nsub\\key=1\r\n");
+    QTest::newRow("group escaped") << "a b/k" << QByteArray("[a%20b]\r\nk=1\r\n");
+    QTest::newRow("slashes normalised") << "//Grp///key/" << QByteArray("[Grp]\r\nkey=1\r\n");
+}
+
+void TstCIniSettings::writesKeyEscapes()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, expected);
+    const QString file = path("k.ini");
+    {
+        CIniSettings s(file);
+        s.setValue(key, 1);
+    }
+    QCOMPARE(readAll(file), expected);
+    CIniSettings back(file);
+    QCOMPARE(back.value(key).toString(), QString("1"));
+}
+
+void TstCIniSettings::readsFormat_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("expected");
+
+    const QVariant absent = QVariant("<absent>");
+    QTest::newRow("plain") << QByteArray("[General]\r\nk=v\r\n") << "k" << QVariant("v");
+    QTest::newRow("no header") << QByteArray("k=v\r\n") << "k" << QVariant("v");
+    QTest::newRow("lf only") << QByteArray("[G]\nk=v\nm=w\n") << "g/m" << QVariant("w");
+    QTest::newRow("spaces around") << QByteArray("  k \t=  v w \t\r\n") << "k" << QVariant("v w");
+    QTest::newRow("list") << QByteArray("k=a, b\r\n") << "k" << QVariant(QStringList{"a", "b"});
+    QTest::newRow("quoted comma") << QByteArray("k=\"a, b\"\r\n") << "k" << QVariant("a, b");
+    QTest::newRow("quoted keeps spaces") << QByteArray("k=\" v \"\r\n") << "k" << QVariant(" v ");
+    QTest::newRow("semicolon ends") << QByteArray("k=a ;note\r\n") << "k" << QVariant("a");
+    QTest::newRow("quoted semicolon") << QByteArray("k=\"a;b=c\"\r\n") << "k" << QVariant("a;b=c");
+    QTest::newRow("comment lines") << QByteArray("; c\r\n;k=x\r\nk=v\r\n") << "k" << QVariant("v");
+    QTest::newRow("continued line") << QByteArray("k=ab\\\r\ncd\r\n") << "k" << QVariant("abcd");
+    QTest::newRow("quoted line break") << QByteArray("k=\"a\r\nb\"\r\n") << "k" << QVariant("a\r\nb");
+    QTest::newRow("escapes") << QByteArray("k=\\a\\t\\\"\\?\\'\\\\\\q.\r\n") << "k"
+                             << QVariant(QString::fromLatin1("\a\t\"?'\\."));
+    QTest::newRow("hex any length") << QByteArray("k=\\x4e2D\\x6587\\x41\r\n") << "k"
+                                    << QVariant(QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87" "A"));
+    QTest::newRow("octal") << QByteArray("k=\\101\\0\r\n") << "k" << QVariant(QString("A") + QChar(0));
+    QTest::newRow("escaped trailing space kept") << QByteArray("k=a\\x20\r\n") << "k" << QVariant("a ");
+    QTest::newRow("utf8 raw") << QByteArray("k=\xe4\xb8\xad\xe6\x96\x87 ok\r\n") << "k"
+                              << QVariant(QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87 ok"));
+    QTest::newRow("equals in value") << QByteArray("k=a=b\r\n") << "k" << QVariant("a=b");
+    QTest::newRow("bytearray") << QByteArray("k=@ByteArray(a\\0\\xff)\r\n") << "k"
+                               << QVariant(QByteArray("a\0\xff", 3));
+    QTest::newRow("rect") << QByteArray("k=@Rect(1 2 3 4)\r\n") << "k" << QVariant(QRect(1, 2, 3, 4));
+    QTest::newRow("rect wrong count") << QByteArray("k=@Rect(1 2 3)\r\n") << "k" << QVariant("@Rect(1 2 3)");
+    QTest::newRow("size") << QByteArray("k=@Size(10 20)\r\n") << "k" << QVariant(QSize(10, 20));
+    QTest::newRow("point") << QByteArray("k=@Point(-3 4)\r\n") << "k" << QVariant(QPoint(-3, 4));
+    QTest::newRow("variant") << QByteArray("k=@Variant(\\0\\0\\0\\xe\\0%\\x84\\xe3)\r\n") << "k"
+                             << QVariant(QDate(2020, 1, 2));
+    QTest::newRow("double at") << QByteArray("k=@@x\r\n") << "k" << QVariant("@x");
+    QTest::newRow("unknown at") << QByteArray("k=@Thing(1)\r\n") << "k" << QVariant("@Thing(1)");
+    QTest::newRow("list double at") << QByteArray("k=@@a, b\r\n") << "k" << QVariant(QStringList{"@a", "b"});
+    QTest::newRow("list typed") << QByteArray("k=@Size(1 2), x\r\n") << "k"
+                                << QVariant(QVariantList{QSize(1, 2), QString("x")});
+    QTest::newRow("general") << QByteArray("[general]\r\nk=v\r\n") << "k" << QVariant("v");
+    QTest::newRow("percent general") << QByteArray("[%GENERAL]\r\nk=v\r\n") << "general/k" << QVariant("v");
+    QTest::newRow("percent general not top") << QByteArray("[%General]\r\nk=v\r\n") << "k" << absent;
+    QTest::newRow("group any case") << QByteArray("[Grp]\r\nKey=v\r\n") << "gRP/kEY" << QVariant("v");
+    QTest::newRow("key escapes") << QByteArray("[a%20b]\r\nc%U4E2D\\d=v\r\n") << QString::fromUtf8("a b/c\xe4\xb8\xad/d")
+                                 << QVariant("v");
+    QTest::newRow("slash in general key") << QByteArray("[General]\r\na\\b=v\r\n") << "a/b" << QVariant("v");
+    QTest::newRow("repeated key last wins") << QByteArray("k=1\r\nK=2\r\n") << "k" << QVariant("2");
+    QTest::newRow("repeated section") << QByteArray("[a]\r\nx=1\r\n[b]\r\ny=2\r\n[A]\r\nz=3\r\n") << "a/z"
+                                      << QVariant("3");
+    QTest::newRow("absent") << QByteArray("k=v\r\n") << "other" << absent;
+}
+
+void TstCIniSettings::readsFormat()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(QVariant, expected);
+    const QString p = path("r.ini");
+    writeAll(p, file);
+    CIniSettings s(p);
+    const QVariant got = s.value(key, QVariant("<absent>"));
+    QCOMPARE(got.userType(), expected.userType());
+    QCOMPARE(got, expected);
+}
+
+void TstCIniSettings::valuesSurviveRoundTrip_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("text with everything") << QVariant(QString::fromUtf8("a;b,c=d \"e\" \\f \t\r\n\xe4\xb8\xad @ "));
+    QTest::newRow("leading at") << QVariant("@Rect(1 2 3 4)");
+    QTest::newRow("nul and digits") << QVariant(QString(QChar(0)) + "0123abc");
+    QTest::newRow("emoji") << QVariant(QString::fromUtf8("\xf0\x9f\x98\x80"));
+    QTest::newRow("bytes") << QVariant(QByteArray("\0\x01\x7f\x80\xff,;=\" ", 10));
+    QTest::newRow("list") << QVariant(QStringList{" a", "b;", "@c", ""});
+    QTest::newRow("date") << QVariant(QDate(1999, 12, 31));
+    QTest::newRow("rect") << QVariant(QRect(-5, 6, 70, 80));
+}
+
+void TstCIniSettings::valuesSurviveRoundTrip()
+{
+    QFETCH(QVariant, value);
+    const QString file = path("rt.ini");
+    {
+        CIniSettings s(file);
+        s.setValue("Grp/key", value);
+    }
+    const QByteArray bytes = readAll(file);
+    for (char c : bytes)
+        QVERIFY2(uchar(c) < 0x80, "the writer writes ASCII only");
+    // A fresh record: drop the cached one by changing the file under it.
+    writeAll(file, bytes + "\r\n");
+    CIniSettings back(file);
+    QCOMPARE(back.value("grp/KEY"), value);
+}
+
+void TstCIniSettings::sameBytesAsQSettings_data()
+{
+    QTest::addColumn<KeyValues>("values");
+    QTest::newRow("texts") << KeyValues{{"a", "plain"}, {"b", "x;y"}, {"c", " pad "}, {"d", "q\"\\"}};
+    QTest::newRow("controls") << KeyValues{{"a", QString::fromLatin1("\t\n\x01" "0f")}, {"b", QString(QChar(0x7f))}};
+    QTest::newRow("typed") << KeyValues{{"i", 7}, {"b", false}, {"d", 0.25}, {"r", QRect(1, 2, 3, 4)},
+                                        {"s", QSize(3, 4)}, {"p", QPoint(5, 6)}, {"n", QVariant()},
+                                        {"y", QByteArray("\x01\x02zz")}, {"t", QDate(2024, 2, 29)}};
+    QTest::newRow("lists") << KeyValues{{"l", QStringList{"a", "b,c", "@d"}}, {"e", QStringList()},
+                                        {"v", QVariantList{1, "x"}}};
+    QTest::newRow("at") << KeyValues{{"a", "@x"}, {"b", "@@y"}};
+    QTest::newRow("groups in order") << KeyValues{{"z/k", 1}, {"top", 2}, {"a/k", 3}, {"z/b", 4},
+                                                  {"General/g", 5}, {"sp ace/k%", 6}, {"a/s/t", 7}};
+    QTest::newRow("non-ascii escaped") << KeyValues{{"c", QString::fromUtf8("\xe4\xb8\xad\xc3\xa9")}};
+}
+
+void TstCIniSettings::sameBytesAsQSettings()
+{
+    QFETCH(KeyValues, values);
+    // Qt writes new keys in name order, top-level keys first; this engine writes them in the
+    // order they were set. Setting them in name order makes both write the same file.
+    std::sort(values.begin(), values.end(), [](const auto &x, const auto &y) {
+        const bool xTop = !x.first.contains('/'), yTop = !y.first.contains('/');
+        return xTop != yTop ? xTop : x.first < y.first;
+    });
+    const QString ours = path("ours.ini");
+    const QString qts = path("qt.ini");
+    {
+        CIniSettings s(ours);
+        QSettings q(qts, QSettings::IniFormat);
+        for (const auto &kv : values) {
+            s.setValue(kv.first, kv.second);
+            q.setValue(kv.first, kv.second);
+        }
+    }
+    QByteArray expected = readAll(qts);
+    QVERIFY(!expected.isEmpty());
+    if (!expected.contains("\r\n"))
+        expected.replace("\n", "\r\n"); // Qt writes CR LF only on Windows
+    QCOMPARE(readAll(ours), expected);
+
+    // Each reads what the other wrote.
+    CIniSettings s(qts);
+    QSettings q(ours, QSettings::IniFormat);
+    for (const auto &kv : values)
+        QCOMPARE(s.value(kv.first), q.value(kv.first));
+}
+
+void TstCIniSettings::rewriteKeepsOrderAndDropsComments()
+{
+    const QString file = path("Config.ini");
+    QVERIFY(QFile::copy(CLIENT_TEST_DATA "/ini/commented.ini", file));
+    {
+        CIniSettings s(file);
+        QCOMPARE(s.value("Login_Info/UserName").toString(), QString("admin"));
+        s.setValue("login_info/serverip", "10.0.0.9");
+        s.setValue("Login_Info/Check", true);
+        s.setValue("LocalSet_Info/RecordSize", 600);
+    }
+    QCOMPARE(readAll(file), readAll(CLIENT_TEST_DATA "/ini/commented-written.ini"));
+}
+
+void TstCIniSettings::keysIgnoreCaseAndKeepFirstSpelling()
+{
+    const QString file = path("case.ini");
+    writeAll(file, "[Grp]\r\nMixedKey=1\r\n");
+    {
+        CIniSettings s(file);
+        s.setValue("grp/mixedkey", 2);
+        s.setValue("Grp/NewKey", 3);
+        s.setValue("GRP/NEWKEY", 4);
+        QCOMPARE(s.value("GrP/newkey").toInt(), 4);
+    }
+    QCOMPARE(readAll(file), QByteArray("[Grp]\r\nMixedKey=2\r\nNewKey=4\r\n"));
+}
+
+void TstCIniSettings::generalSectionNames()
+{
+    const QString file = path("general.ini");
+    {
+        CIniSettings s(file);
+        s.setValue("GENERAL/k", "g");
+    }
+    QCOMPARE(readAll(file), QByteArray("[%General]\r\nk=g\r\n"));
+    const QString other = path("general2.ini");
+    writeAll(other, "[%general]\r\nk=g\r\n");
+    {
+        CIniSettings s(other);
+        s.setValue("top", "t");
+    }
+    QCOMPARE(readAll(other), QByteArray("[%General]\r\nk=g\r\n\r\n[General]\r\ntop=t\r\n"));
+    CIniSettings s(other);
+    QCOMPARE(s.value("general/k").toString(), QString("g"));
+    QCOMPARE(s.value("top").toString(), QString("t"));
+}
+
+void TstCIniSettings::objectsOnOneFileShareValues()
+{
+    const QString file = path("shared.ini");
+    {
+        CIniSettings a(file);
+        CIniSettings b(QDir(m_dir->path()).filePath("./sub/../shared.ini"));
+        a.setValue("x/y", "from a");
+        QCOMPARE(b.value("X/Y").toString(), QString("from a"));
+        {
+            CIniSettings reader(file);
+            QCOMPARE(reader.value("x/y").toString(), QString("from a"));
+        }
+        QVERIFY2(!QFile::exists(file), "an object that only reads never writes");
+    }
+    QCOMPARE(readAll(file), QByteArray("[x]\r\ny=from a\r\n"));
+}
+
+void TstCIniSettings::readerSeesChangesOfOtherWriters()
+{
+    const QString file = path("other.ini");
+    {
+        CIniSettings s(file);
+        s.setValue("k", "first");
+    }
+    // Another program rewrites the file while the record sits in the cache.
+    writeAll(file, "[General]\r\nk=second and longer\r\n");
+    {
+        CIniSettings s(file);
+        QCOMPARE(s.value("k").toString(), QString("second and longer"));
+    }
+    // A writer merges with what another program wrote since it read the file.
+    {
+        CIniSettings s(file);
+        s.setValue("mine", 1);
+        writeAll(file, "[General]\r\nk=third\r\ntheirs=2\r\n");
+    }
+    CIniSettings s(file);
+    QCOMPARE(s.value("k").toString(), QString("third"));
+    QCOMPARE(s.value("theirs").toInt(), 2);
+    QCOMPARE(s.value("mine").toInt(), 1);
+}
+
+void TstCIniSettings::failedWriteKeepsChangesInMemory()
+{
+    const QString blocker = path("blocker");
+    writeAll(blocker, "a file where a folder should be");
+    const QString file = blocker + "/settings.ini";
+    CIniSettings keeper(file);
+    {
+        CIniSettings s(file);
+        s.setValue("k", "kept");
+    }
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(keeper.value("k").toString(), QString("kept"));
+}
+
+void TstCIniSettings::newFileIsOwnerOnly()
+{
+    const QString file = path("perm.ini");
+    {
+        CIniSettings s(file);
+        s.setValue("k", 1);
+    }
+    const QFileDevice::Permissions perms = QFile::permissions(file);
+    QVERIFY(perms & QFileDevice::ReadOwner);
+    QVERIFY(perms & QFileDevice::WriteOwner);
+    QCOMPARE(int(perms & 0x0077), 0); // nothing for group and others
+}
+
+void TstCIniSettings::writeReplacesFileWhole()
+{
+    // The new content goes to a separate file that replaces the old one: a reader holding the
+    // old file open still sees it whole, and no temporary stays behind.
+    const QString file = path("whole.ini");
+    writeAll(file, "[General]\r\nold=1\r\n");
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    {
+        CIniSettings s(file);
+        s.setValue("new", QString(5000, QLatin1Char('x')));
+    }
+    QCOMPARE(old.readAll(), QByteArray("[General]\r\nold=1\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).filter(".ini"), QStringList{"whole.ini"});
+    QVERIFY(readAll(file).startsWith("[General]\r\nold=1\r\nnew=xxx"));
+}
+
+void TstCIniSettings::malformedFilesLoadWhatCanBeRead_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("status");
+
+    QByteArray garbage(64 * 1024, '\0');
+    QRandomGenerator rng(1234);
+    for (char &c : garbage)
+        c = char(rng.bounded(256));
+    QTest::newRow("binary garbage") << "[Head]\r\nkey1=v\r\n" + garbage << "head/key1" << "v" << -1;
+    QTest::newRow("unterminated group") << QByteArray("[abc\r\nk=v\r\n") << "abc/k" << "v"
+                                        << int(CIniSettings::FormatError);
+    QTest::newRow("key without equals") << QByteArray("junk line\r\nk=v\r\n") << "k" << "v"
+                                        << int(CIniSettings::FormatError);
+    QByteArray longLine = "k=" + QByteArray(10 * 1024 * 1024, 'x') + "\r\nm=1\r\n";
+    QTest::newRow("10 MB line") << longLine << "m" << "1" << int(CIniSettings::NoError);
+    QTest::newRow("unterminated quote") << QByteArray("m=1\r\nk=\"abc\r\nn=2\r\n") << "m" << "1"
+                                        << int(CIniSettings::NoError);
+    QTest::newRow("backslash at end") << QByteArray("k=abc  \\") << "k" << "abc  "
+                                      << int(CIniSettings::NoError);
+    QTest::newRow("hex escape at end") << QByteArray("k=a\\x") << "k" << "a" << int(CIniSettings::NoError);
+    QTest::newRow("huge hex escape") << QByteArray("k=\\x") + QByteArray(5000, 'f') << "k"
+                                     << QString(QChar(0xffff)) << int(CIniSettings::NoError);
+    QTest::newRow("lone CRs") << QByteArray("\r\r[a]\r\r\rk=v\r") << "a/k" << "v" << int(CIniSettings::NoError);
+    QTest::newRow("truncated variant") << QByteArray("k=@Variant(\\0\\0\\0)\r\nm=1") << "m" << "1"
+                                       << int(CIniSettings::NoError);
+    // A list nested many levels deep inside a serialised variant.
+    QByteArray nested = "k=@Variant(";
+    for (int i = 0; i < 8000; ++i)
+        nested += "\\0\\0\\0\\t\\0\\0\\0\\x1";
+    nested += ")\r\nm=1\r\n";
+    QTest::newRow("deeply nested variant") << nested << "m" << "1" << int(CIniSettings::NoError);
+    QByteArray deeper = "k=@Variant(" + QByteArray(200000, '\t') + ")\r\nm=1\r\n";
+    QTest::newRow("oversized variant") << deeper << "m" << "1" << int(CIniSettings::NoError);
+}
+
+void TstCIniSettings::malformedFilesLoadWhatCanBeRead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QFETCH(int, status);
+    const QString p = path(QStringLiteral("bad%1.ini").arg(++m_counter));
+    writeAll(p, file);
+    {
+        CIniSettings s(p);
+        QCOMPARE(s.value(key).toString(), expected);
+        if (status >= 0)
+            QCOMPARE(int(s.status()), status);
+        s.setValue("added", "yes");
+    }
+    // Writing keeps what could be read.
+    CIniSettings s(p);
+    QCOMPARE(s.value(key).toString(), expected);
+    QCOMPARE(s.value("added").toString(), QString("yes"));
+}
+
+void TstCIniSettings::twoProcessesLoseNoKey()
+{
+    const QString file = path("race.ini");
+    const int count = 150;
+    QProcess a, b;
+    const QString exe = QCoreApplication::applicationFilePath();
+    a.start(exe, {"--writer", file, "A", QString::number(count), m_dir->path()});
+    b.start(exe, {"--writer", file, "B", QString::number(count), m_dir->path()});
+    QVERIFY(a.waitForFinished(120000));
+    QVERIFY(b.waitForFinished(120000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+
+    QSettings check(file, QSettings::IniFormat);
+    for (const QString prefix : {"A", "B"}) {
+        for (int i = 0; i < count; ++i) {
+            const QString key = QStringLiteral("%1/key%2").arg(prefix).arg(i);
+            QVERIFY2(check.value(key).toInt() == i, qPrintable(key));
+        }
+    }
+}
+
+void TstCIniSettings::killedLockHolderDoesNotBlock()
+{
+    const QString file = path("held.ini");
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {"--hold", file, m_dir->path()});
+    QVERIFY(holder.waitForReadyRead(20000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+    platform::FileLock probe(lockKey(file));
+    QVERIFY(!probe.tryLock(platform::FileLock::Read));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.tryLock(platform::FileLock::Write), 10000);
+    probe.unlock();
+
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        {
+            CIniSettings s(file);
+            s.setValue("after", "restart");
+        }
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+    writer.join();
+    QCOMPARE(CIniSettings(file).value("after").toString(), QString("restart"));
+}
+
+// Child modes for the tests between processes.
+static int childMain(const QStringList &args)
+{
+    if (args.value(1) == "--writer") {
+        const QString file = args.value(2);
+        const QString prefix = args.value(3);
+        const int count = args.value(4).toInt();
+        platform::FileLock::setLockDirectory(args.value(5));
+        for (int i = 0; i < count; ++i) {
+            CIniSettings s(file);
+            s.setValue(QStringLiteral("%1/key%2").arg(prefix).arg(i), i);
+        }
+        return 0;
+    }
+    if (args.value(1) == "--hold") {
+        platform::FileLock::setLockDirectory(args.value(3));
+        platform::FileLock lock(lockKey(args.value(2)));
+        if (!lock.lock(platform::FileLock::Write))
+            return 2;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(60);
+    }
+    return 1;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && (args[1] == "--writer" || args[1] == "--hold"))
+        return childMain(args);
+    TstCIniSettings tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_cinisettings.moc"

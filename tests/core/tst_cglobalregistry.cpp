@@ -1,0 +1,279 @@
+#include <QtTest>
+
+#include "cglobalregistry.h"
+#include "cplaywndinfo.h"
+
+#include <atomic>
+
+namespace {
+void *wnd(quintptr v) { return reinterpret_cast<void *>(v); }
+}
+
+class TestGlobalRegistry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { CGlobalRegistry::release(); }
+
+    void namedObjects()
+    {
+        QObject a, b;
+        CGlobalRegistry::registerObject("Thing", &a);
+        CGlobalRegistry::registerObject("Thing", &b);
+        QCOMPARE(CGlobalRegistry::findObject("Thing"), &b);
+        CGlobalRegistry::registerObject("", &a);
+        CGlobalRegistry::registerObject("Thing", nullptr);
+        QCOMPARE(CGlobalRegistry::findObject("Thing"), &b);
+        QVERIFY(!CGlobalRegistry::findObject(""));
+        QVERIFY(!CGlobalRegistry::findObject("Nobody"));
+        {
+            QObject gone;
+            CGlobalRegistry::registerObject("Gone", &gone);
+        }
+        QVERIFY(!CGlobalRegistry::findObject("Gone"));
+    }
+
+    void recordsAreNumberedPerTableAndLookedUpInOrder()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        QVERIFY(!reg->getPlayWndInfo(nullptr));
+        QVERIFY(reg->m_liveWnds.isEmpty());
+
+        CPlayWndInfo *a = reg->getPlayWndInfo(wnd(0x10));
+        CPlayWndInfo *b = reg->getPlayWndInfo(wnd(0x20));
+        QCOMPARE(a->m_nWndNo, 0);
+        QCOMPARE(b->m_nWndNo, 1);
+        QCOMPARE(a->m_hWnd, wnd(0x10));
+        QCOMPARE(reg->getPlayWndInfo(wnd(0x10)), a); // reused, not made again
+        QCOMPARE(reg->m_liveWnds.size(), 2);
+
+        reg->m_activeLiveWnd = wnd(0x20);
+        QCOMPARE(reg->getPlayWndInfo(nullptr), b);
+
+        CPlayWndInfo *p = reg->getPlaybackWndInfo(wnd(0x10));
+        QCOMPARE(p->m_nWndNo, 0);
+        QVERIFY(p != a);
+        QCOMPARE(reg->getPlayWndInfo(wnd(0x10)), p); // playback wins over live
+        CPlayWndInfo *u = reg->getPopupWndInfo(wnd(0x30));
+        QCOMPARE(reg->getPlayWndInfo(wnd(0x30)), u);
+        QVERIFY(!reg->getPlaybackWndInfo(nullptr));
+        QVERIFY(!reg->getPopupWndInfo(nullptr));
+
+        a->m_strChannelId = "ch-a";
+        b->m_strChannelId = "ch-b";
+        QCOMPARE(reg->findWndByChannel("ch-b"), wnd(0x20));
+        QVERIFY(!reg->findWndByChannel("ch-z"));
+    }
+
+    void liveHandleBinding()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        CPlayWndInfo *rec = reg->getPlayWndInfo(wnd(0x10));
+        reg->bindLiveHandle(7, "ch-1", rec);
+        QCOMPARE(rec->m_nPlayHandle, 7);
+        QCOMPARE(rec->m_nPlayKind, 1);
+        QCOMPARE(reg->m_liveHandleWnds.value(7), rec);
+        QCOMPARE(reg->m_liveHandleChannels.value(7), QString("ch-1"));
+
+        // A window rebound to a newer handle keeps its state when the old handle goes.
+        reg->bindLiveHandle(8, "ch-1", rec);
+        reg->unbindLiveHandle(7);
+        QCOMPARE(rec->m_nPlayHandle, 8);
+        QVERIFY(!reg->m_liveHandleWnds.contains(7));
+        reg->unbindLiveHandle(8);
+        QCOMPARE(rec->m_nPlayHandle, 0);
+        QVERIFY(rec->m_strChannelId.isEmpty());
+        QVERIFY(reg->m_liveHandleChannels.isEmpty());
+        reg->unbindLiveHandle(99); // unknown: nothing
+        reg->bindLiveHandle(1, "x", nullptr);
+        QVERIFY(reg->m_liveHandleWnds.isEmpty());
+    }
+
+    void openLiveBookkeeping()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        reg->addOpenLiveHandle(3);
+        reg->addOpenLiveHandle(3);
+        reg->removeOpenLiveHandle(3);
+        QVERIFY(reg->hasOpenLiveHandles());
+        reg->clearOpenLiveHandles();
+        QVERIFY(!reg->hasOpenLiveHandles());
+        reg->incOpenLiveCount();
+        reg->incOpenLiveCount();
+        reg->decOpenLiveCount();
+        QCOMPARE(reg->openLiveCount(), 1);
+        reg->resetOpenLiveCount();
+        QCOMPARE(reg->openLiveCount(), 0);
+    }
+
+    void playbackHandlesOfOneRecord()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        CPlayWndInfo *rec = reg->getPlaybackWndInfo(wnd(0x40));
+        reg->addPlaybackMap(11, "ch-1", rec);
+        reg->addPlaybackMap(12, "ch-1", rec);
+        QCOMPARE(reg->playbackWndsOfChannel("ch-1").size(), 1);
+        QCOMPARE(reg->playbackHandlesOf(rec).size(), 2);
+        QCOMPARE(reg->handlesOfChannel("ch-1").size(), 2);
+        QCOMPARE(reg->findPlaybackWnd(11), rec);
+        QCOMPARE(rec->pbs._handle, 12);
+        QCOMPARE(reg->taskModeOfHandle(12), rec->pbs._mode);
+
+        rec->m_bSound = true;
+        reg->removePlaybackMap(11);
+        QVERIFY(!reg->findPlaybackWnd(11));
+        QCOMPARE(rec->m_strChannelId, QString("ch-1")); // only reset
+        QCOMPARE(rec->m_nPlayHandle, 12);
+        QVERIFY(!rec->m_bSound);
+        QCOMPARE(reg->playbackWndsOfChannel("ch-1").size(), 1);
+
+        reg->removePlaybackMap(12);
+        QVERIFY(rec->m_strChannelId.isEmpty());
+        QCOMPARE(rec->m_nPlayHandle, 0);
+        QVERIFY(reg->playbackWndsOfChannel("ch-1").isEmpty());
+        QVERIFY(reg->handlesOfChannel("ch-1").isEmpty());
+        QVERIFY(!reg->hasTaskForHandle(12));
+
+        QTest::ignoreMessage(QtDebugMsg, "PlayBackStatusError!");
+        reg->removePlaybackMap(12);
+    }
+
+    void downloadTaskRemoval_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("download") << 3 << true;
+        QTest::newRow("picture download") << 4 << true;
+        QTest::newRow("playing") << 1 << false;
+        QTest::newRow("paused") << 2 << false;
+    }
+    void downloadTaskRemoval()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, removed);
+        auto *reg = CGlobalRegistry::instance();
+        auto *task = new PlaySegmentList;
+        task->_mode = mode;
+        reg->addDownloadMap(21, "ch-2", task);
+        QCOMPARE(task->_handle, 21);
+        QCOMPARE(reg->taskModeOfHandle(21), mode);
+        if (!removed)
+            QTest::ignoreMessage(QtDebugMsg, "PlayBackStatusError!");
+        reg->removePlaybackMap(21);
+        QCOMPARE(reg->hasTaskForHandle(21), !removed);
+        QCOMPARE(reg->handlesOfChannel("ch-2").size(), removed ? 0 : 1);
+        // A task that stays is freed when the registry is released (cleanup).
+    }
+
+    void removeByChannel()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        CPlayWndInfo *rec = reg->getPlaybackWndInfo(wnd(0x50));
+        reg->addPlaybackMap(31, "ch-3", rec);
+        reg->removePlaybackMap(QStringLiteral("ch-3"));
+        QVERIFY(reg->handlesOfChannel("ch-3").isEmpty());
+        QVERIFY(!reg->findPlaybackWnd(31));
+        QCOMPARE(rec->m_nPlayHandle, 0);
+
+        auto *task = new PlaySegmentList;
+        task->_mode = 3;
+        reg->addDownloadMap(32, "ch-4", task);
+        reg->removePlaybackMap(QStringLiteral("ch-4"));
+        QVERIFY(!reg->hasTaskForHandle(32));
+        QVERIFY(reg->handlesOfChannel("ch-4").isEmpty());
+    }
+
+    void logPoolNumbersAndReusesRecords()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        AlarmLogRecord *r1 = reg->newLogRecord();
+        AlarmLogRecord *r2 = reg->newLogRecord();
+        AlarmLogRecord *r3 = reg->newLogRecord();
+        QCOMPARE(r1->id, 1);
+        QCOMPARE(r2->id, 2);
+        QCOMPARE(r3->id, 3);
+        r2->text = "old";
+        QCOMPARE(reg->findLogRecord(2), r2);
+
+        reg->markLogRead(2);
+        QVERIFY(r2->read);
+        QVERIFY(!reg->findLogRecord(2));
+        reg->markLogRead(2);  // already free: ignored
+        reg->markLogRead(42); // unknown: ignored
+
+        AlarmLogRecord *again = reg->newLogRecord();
+        QCOMPARE(again, r2);
+        QCOMPARE(again->id, 2);
+        QCOMPARE(again->text, QString("old")); // the filler overwrites it
+        QCOMPARE(reg->findLogRecord(2), r2);
+        QCOMPARE(reg->newLogRecord()->id, 4);
+    }
+
+    void logPoolFromSeveralThreads()
+    {
+        // Records are handed out on the GUI thread while a trimming worker returns them.
+        auto *reg = CGlobalRegistry::instance();
+        QList<int> ids;
+        for (int i = 0; i < 2000; ++i)
+            ids.append(reg->newLogRecord()->id);
+        std::atomic<bool> done{false};
+        QThread *trimmer = QThread::create([&] {
+            for (int id : ids)
+                reg->markLogRead(id);
+            done = true;
+        });
+        trimmer->start();
+        QSet<int> inUse;
+        for (int i = 0; i < 2000; ++i) {
+            AlarmLogRecord *r = reg->newLogRecord();
+            QVERIFY(!inUse.contains(r->id)); // never handed out twice
+            inUse.insert(r->id);
+        }
+        QVERIFY(trimmer->wait(10000));
+        delete trimmer;
+        QVERIFY(done);
+        for (int id : inUse)
+            QVERIFY(reg->findLogRecord(id));
+    }
+
+    void pendingReconnects()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        auto *e1 = new OfflineReconnectEntry{wnd(0x10), "ch-1", 1, 1};
+        reg->addPendingReconnect(e1);
+        reg->addPendingReconnect(nullptr);
+        QCOMPARE(reg->pendingReconnects().size(), 1);
+        OfflineReconnectEntry outside; // not in the list: must not be deleted
+        reg->releaseWidget(&outside);
+        QCOMPARE(reg->pendingReconnects().size(), 1);
+        reg->releaseOfflineEntry(e1);
+        QVERIFY(reg->pendingReconnects().isEmpty());
+    }
+
+    void gpsDevices()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        reg->addGpsDevice("d1");
+        reg->addGpsDevice("d1");
+        reg->removeGpsDevice("d1");
+        QVERIFY(reg->isGpsDevice("d1"));
+        QCOMPARE(reg->gpsDeviceAt(0), QString("d1"));
+        QVERIFY(reg->gpsDeviceAt(-1).isEmpty());
+        QVERIFY(reg->gpsDeviceAt(1).isEmpty());
+    }
+
+    void broadcastValues()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        QVERIFY(!reg->isBroadcasting());
+        QCOMPARE(reg->broadcastHandle(), -1);
+        reg->toggleBroadcasting();
+        reg->setBroadcastHandle(5);
+        QVERIFY(reg->isBroadcasting());
+        QCOMPARE(reg->broadcastHandle(), 5);
+        QCOMPARE(reg->m_ptzSpeed, 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGlobalRegistry)
+#include "tst_cglobalregistry.moc"

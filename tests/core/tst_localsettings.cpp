@@ -1,0 +1,361 @@
+#include "cinisettings.h"
+#include "clock.h"
+#include "localsettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+using Getter = std::function<QVariant(const LocalSettings &)>;
+#define FIELD(x) {QStringLiteral(#x), [](const LocalSettings &s) { return QVariant(s.x); }}
+const QList<QPair<QString, Getter>> fields = {
+    FIELD(RecordSize), FIELD(AutoStart), FIELD(AutoLogin), FIELD(DisplayChannelInfo),
+    FIELD(AlarmVideo), FIELD(AlarmReport), FIELD(ResumeLastTask), FIELD(ShowChannelName),
+    FIELD(UseAccessory), FIELD(SingleMulty), FIELD(AlarmEmail), FIELD(OfflineEmail),
+    FIELD(MultiPage), FIELD(SupportMatrix), FIELD(MatrixMultiScheme), FIELD(AutoShowHelp),
+    FIELD(ShowControlPanel), FIELD(SupportEmail), FIELD(SupportModifyPwd), FIELD(SupportTalk),
+    FIELD(SupportTour), FIELD(SupportAudio), FIELD(DefaultFluency), FIELD(LogLevel),
+    FIELD(WndCountType), FIELD(MapType), FIELD(Language), FIELD(RecordPath), FIELD(PicPath),
+    FIELD(Version), FIELD(ServerIP), FIELD(ServerPort), FIELD(UserName), FIELD(Password),
+    FIELD(VideoStorageFormat)};
+#undef FIELD
+
+QVariant field(const LocalSettings &s, const QString &name)
+{
+    for (const auto &f : fields) {
+        if (f.first == name)
+            return f.second(s);
+    }
+    return QVariant();
+}
+
+// Records the SDK calls that loading and saving make.
+struct SdkLog
+{
+    QList<bool> convert;
+    int afterSave = 0;
+    LocalSettingsSdk sdk()
+    {
+        LocalSettingsSdk s;
+        s.setConvertToMp4 = [this](bool on) { convert.append(on); };
+        s.afterSave = [this] { ++afterSave; };
+        return s;
+    }
+};
+
+} // namespace
+
+class TstLocalSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void loadAppliesDefaultsAndCorrections_data();
+    void loadAppliesDefaultsAndCorrections();
+    void missingFileGivesDefaultsAndFolders();
+    void shippedConfigMatchesDefaults();
+    void storageFormatSwitchesConversion_data();
+    void storageFormatSwitchesConversion();
+
+    void saveWritesItsKeysInOrder();
+    void saveLeavesOtherKeys();
+    void tempConfigRestoresMissingFile();
+    void tempConfigNeverOverwrites();
+    void applyDeletesTempConfig();
+
+    void soundDefaultsAndUpload();
+    void clientLogLines();
+
+private:
+    QString app() const { return m_dir->path(); }
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+void TstLocalSettings::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void TstLocalSettings::loadAppliesDefaultsAndCorrections_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("RecordSize absent") << QByteArray() << "RecordSize" << QVariant(300);
+    QTest::newRow("RecordSize 0") << QByteArray("[LocalSet_Info]\r\nRecordSize=0\r\n") << "RecordSize" << QVariant(300);
+    QTest::newRow("RecordSize 600") << QByteArray("[LocalSet_Info]\r\nRecordSize=600\r\n") << "RecordSize" << QVariant(600);
+    QTest::newRow("key case ignored") << QByteArray("[localset_info]\r\nrecordsize=60\r\n") << "RecordSize" << QVariant(60);
+    QTest::newRow("DefaultFluency absent") << QByteArray() << "DefaultFluency" << QVariant(0);
+    QTest::newRow("DefaultFluency 6") << QByteArray("[LocalSet_Info]\r\nDefaultFluency=6\r\n") << "DefaultFluency" << QVariant(6);
+    QTest::newRow("DefaultFluency 7") << QByteArray("[LocalSet_Info]\r\nDefaultFluency=7\r\n") << "DefaultFluency" << QVariant(1);
+    QTest::newRow("DefaultFluency -1") << QByteArray("[LocalSet_Info]\r\nDefaultFluency=-1\r\n") << "DefaultFluency" << QVariant(1);
+    QTest::newRow("format avi") << QByteArray("[LocalSet_Info]\r\nVideoStorageFormat=avi\r\n") << "VideoStorageFormat" << QVariant("mp4");
+    QTest::newRow("format absent") << QByteArray() << "VideoStorageFormat" << QVariant("mp4");
+    QTest::newRow("format h264") << QByteArray("[LocalSet_Info]\r\nVideoStorageFormat=h264\r\n") << "VideoStorageFormat" << QVariant("h264");
+    QTest::newRow("AlarmReport forced") << QByteArray("[LocalSet_Info]\r\nAlarmReport=false\r\n") << "AlarmReport" << QVariant(true);
+    QTest::newRow("SupportMatrix forced") << QByteArray("[LocalSet_Info]\r\nSupportMatrix=false\r\n") << "SupportMatrix" << QVariant(true);
+    QTest::newRow("SupportTalk absent") << QByteArray() << "SupportTalk" << QVariant(true);
+    QTest::newRow("SupportTalk false") << QByteArray("[LocalSet]\r\nSupportTalk=false\r\n") << "SupportTalk" << QVariant(false);
+    QTest::newRow("ShowControlPanel false") << QByteArray("[LocalSet]\r\nShowControlPanel=false\r\n") << "ShowControlPanel" << QVariant(false);
+    QTest::newRow("WndCountType absent") << QByteArray() << "WndCountType" << QVariant(7);
+    QTest::newRow("WndCountType 3") << QByteArray("[LocalSet_Info]\r\nWndCountType=3\r\n") << "WndCountType" << QVariant(3);
+    QTest::newRow("AutoLogin") << QByteArray("[Login_Info]\r\nAutoLogin=true\r\n") << "AutoLogin" << QVariant(true);
+    QTest::newRow("ServerIP") << QByteArray("[Login_Info]\r\nServerIP=10.1.2.3\r\nServerPort=9000\r\n") << "ServerIP" << QVariant("10.1.2.3");
+    QTest::newRow("ServerPort") << QByteArray("[Login_Info]\r\nServerPort=9000\r\n") << "ServerPort" << QVariant("9000");
+    QTest::newRow("Language empty") << QByteArray("[skin]\r\nLanguage=\r\n") << "Language" << QVariant("English");
+    QTest::newRow("Language Chinese") << QByteArray("[skin]\r\nLanguage=Chinese\r\n") << "Language" << QVariant("Chinese");
+    QTest::newRow("Version absent") << QByteArray() << "Version" << QVariant("V3.00.T.20180508");
+    QTest::newRow("Version given") << QByteArray("[LocalSet_Info]\r\nVersion=V9\r\n") << "Version" << QVariant("V9");
+    QTest::newRow("MapType") << QByteArray("[LocalSet_Info]\r\nMapType=2\r\n") << "MapType" << QVariant(2);
+    QTest::newRow("MultiPage") << QByteArray("[LocalSet_Info]\r\nMultiPage=true\r\n") << "MultiPage" << QVariant(true);
+    QTest::newRow("UserName not read") << QByteArray("[Login_Info]\r\nUserName=admin\r\nPassword=AB\r\n") << "UserName" << QVariant(QString());
+    QTest::newRow("Password not read") << QByteArray("[Login_Info]\r\nUserName=admin\r\nPassword=AB\r\n") << "Password" << QVariant(QString());
+}
+
+void TstLocalSettings::loadAppliesDefaultsAndCorrections()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, field);
+    QFETCH(QVariant, expected);
+    if (!file.isEmpty())
+        QVERIFY(writeAll(LocalSettings::configPath(app()), file));
+    LocalSettings s;
+    SdkLog log;
+    QCOMPARE(s.load(app(), log.sdk()), 0);
+    QCOMPARE(::field(s, field), expected);
+}
+
+void TstLocalSettings::missingFileGivesDefaultsAndFolders()
+{
+    LocalSettings s;
+    s.RecordSize = 0;
+    s.Language.clear();
+    SdkLog log;
+    s.load(app(), log.sdk());
+    QCOMPARE(s.RecordPath, app() + "/Records");
+    QCOMPARE(s.PicPath, app() + "/Pictures");
+    QVERIFY(QDir(s.RecordPath).exists());
+    QVERIFY(QDir(s.PicPath).exists());
+    QCOMPARE(s.RecordSize, 300);
+    QCOMPARE(s.Language, QString("English"));
+    QVERIFY2(!QFile::exists(LocalSettings::configPath(app())), "loading writes nothing");
+
+    // Folders with missing parents are created too.
+    const QString deep = app() + "/a/b/rec";
+    QVERIFY(writeAll(LocalSettings::configPath(app()),
+                     "[LocalSet_Info]\r\nRecordPath=" + deep.toUtf8() + "\r\n"));
+    LocalSettings t;
+    t.load(app(), log.sdk());
+    QCOMPARE(t.RecordPath, deep);
+    QVERIFY(QDir(deep).exists());
+}
+
+void TstLocalSettings::shippedConfigMatchesDefaults()
+{
+    LocalSettings fromNothing;
+    SdkLog log;
+    fromNothing.load(app(), log.sdk());
+
+    QTemporaryDir other;
+    QVERIFY(QFile::copy(CLIENT_SOURCE_DIR "/resources/app/Config.ini", LocalSettings::configPath(other.path())));
+    LocalSettings shipped;
+    shipped.load(other.path(), log.sdk());
+    for (const auto &f : fields) {
+        if (f.first == "RecordPath" || f.first == "PicPath")
+            continue;
+        QVERIFY2(f.second(fromNothing) == f.second(shipped), qPrintable(f.first));
+    }
+    CIniSettings ini(LocalSettings::configPath(other.path()));
+    QCOMPARE(ini.value("Login_Info/WebPort").toString(), QString("8088"));
+    QCOMPARE(ini.value("LocalSet_Info/Com").toString(), QString("Com1"));
+    QCOMPARE(ini.value("LocalSet_Info/BaudRate").toString(), QString("9600"));
+    QCOMPARE(ini.value("LocalSet_Info/SendTimes").toInt(), 2);
+    QCOMPARE(ini.value("LocalSet_Info/SendInterval").toInt(), 1);
+    QCOMPARE(ini.value("skin/Style").toString(), QString("Pellmark"));
+}
+
+void TstLocalSettings::storageFormatSwitchesConversion_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("convert");
+    QTest::newRow("absent") << QByteArray() << true;
+    QTest::newRow("mp4") << QByteArray("[LocalSet_Info]\r\nVideoStorageFormat=mp4\r\n") << true;
+    QTest::newRow("avi") << QByteArray("[LocalSet_Info]\r\nVideoStorageFormat=avi\r\n") << true;
+    QTest::newRow("h264") << QByteArray("[LocalSet_Info]\r\nVideoStorageFormat=h264\r\n") << false;
+}
+
+void TstLocalSettings::storageFormatSwitchesConversion()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, convert);
+    if (!file.isEmpty())
+        QVERIFY(writeAll(LocalSettings::configPath(app()), file));
+    LocalSettings s;
+    SdkLog log;
+    s.load(app(), log.sdk());
+    QCOMPARE(log.convert, QList<bool>{convert});
+    QCOMPARE(log.afterSave, 0);
+}
+
+void TstLocalSettings::saveWritesItsKeysInOrder()
+{
+    LocalSettings s;
+    SdkLog log;
+    s.load(app(), log.sdk());
+    s.AutoLogin = true;
+    s.DisplayChannelInfo = true;
+    s.RecordSize = 600;
+    s.RecordPath = "/data/rec";
+    s.PicPath = "/data/pic dir";
+    s.VideoStorageFormat = "h264";
+    s.UseAccessory = true;
+    s.SingleMulty = true;
+    s.MapType = 2;
+    s.Language = "Chinese";
+    // Not saved by this record:
+    s.DefaultFluency = 5;
+    s.AutoShowHelp = true;
+    s.ServerIP = "10.0.0.1";
+    s.UserName = "admin";
+    s.Password = "secret";
+    QCOMPARE(s.save(app(), log.sdk()), 0);
+    QCOMPARE(log.afterSave, 1);
+    QCOMPARE(readAll(LocalSettings::configPath(app())), readAll(CLIENT_TEST_DATA "/ini/config-saved.ini"));
+}
+
+void TstLocalSettings::saveLeavesOtherKeys()
+{
+    const QString config = LocalSettings::configPath(app());
+    QVERIFY(writeAll(config, "[LocalSet_Info]\r\nDefaultFluency=3\r\nAlarmReport=false\r\n\r\n"
+                             "[LocalSet]\r\nSupportTalk=false\r\n"));
+    LocalSettings s;
+    SdkLog log;
+    s.load(app(), log.sdk());
+    s.DefaultFluency = 6;
+    s.SupportTalk = true;
+    s.save(app(), log.sdk());
+    const QByteArray bytes = readAll(config);
+    QVERIFY2(bytes.startsWith("[LocalSet_Info]\r\nDefaultFluency=3\r\nAlarmReport=true\r\n"), bytes);
+    QVERIFY2(bytes.contains("\r\n[LocalSet]\r\nSupportTalk=false\r\n"), bytes);
+}
+
+void TstLocalSettings::tempConfigRestoresMissingFile()
+{
+    const QByteArray previous = "[LocalSet_Info]\r\nRecordSize=120\r\n";
+    QVERIFY(writeAll(LocalSettings::tempConfigPath(app()), previous));
+    LocalSettings s;
+    SdkLog log;
+    s.load(app(), log.sdk());
+    QCOMPARE(s.RecordSize, 120);
+    QCOMPARE(readAll(LocalSettings::configPath(app())), previous);
+    QVERIFY(QFile::exists(LocalSettings::tempConfigPath(app())));
+}
+
+void TstLocalSettings::tempConfigNeverOverwrites()
+{
+    const QByteArray current = "[LocalSet_Info]\r\nRecordSize=60\r\n";
+    const QByteArray old = "[LocalSet_Info]\r\nRecordSize=120\r\n";
+    QVERIFY(writeAll(LocalSettings::configPath(app()), current));
+    QVERIFY(writeAll(LocalSettings::tempConfigPath(app()), old));
+    LocalSettings s;
+    SdkLog log;
+    s.load(app(), log.sdk());
+    QCOMPARE(s.RecordSize, 60);
+    QCOMPARE(readAll(LocalSettings::configPath(app())), current);
+
+    s.RecordSize = 900;
+    s.save(app(), log.sdk());
+    QCOMPARE(readAll(LocalSettings::tempConfigPath(app())), old);
+    QVERIFY(readAll(LocalSettings::configPath(app())).contains("RecordSize=900\r\n"));
+}
+
+void TstLocalSettings::applyDeletesTempConfig()
+{
+    const QByteArray current = "[LocalSet_Info]\r\nRecordSize=60\r\n";
+    QVERIFY(writeAll(LocalSettings::configPath(app()), current));
+    LocalSettings s;
+    SdkLog log;
+    s.load(app(), log.sdk());
+    s.RecordSize = 900;
+    s.save(app(), log.sdk());
+    QCOMPARE(readAll(LocalSettings::tempConfigPath(app())), current);
+
+    s.RecordSize = 1200;
+    s.apply(app(), log.sdk());
+    QVERIFY(!QFile::exists(LocalSettings::tempConfigPath(app())));
+    QVERIFY(readAll(LocalSettings::configPath(app())).contains("RecordSize=1200\r\n"));
+    QCOMPARE(log.afterSave, 2);
+}
+
+void TstLocalSettings::soundDefaultsAndUpload()
+{
+    const QString ini = LocalSettings::soundIniPath(app());
+    QVERIFY(writeAll(ini, "[VIDEO_LOST]\r\nPath=/mine/lost.wav\r\n"));
+
+    QMap<int, QString> read = LocalSettings::readAlarmSounds(app());
+    QCOMPARE(read.size(), 6);
+    QCOMPARE(read.value(1), QString("/mine/lost.wav"));
+    QCOMPARE(read.value(7), QString());
+
+    const QMap<int, QString> init = LocalSettings::initAlarmSounds(app());
+    const QMap<int, QString> expected = {
+        {1, "/mine/lost.wav"},
+        {2, app() + "/sound/outAlarm.wav"},
+        {3, app() + "/sound/motion.wav"},
+        {4, app() + "/sound/cover.wav"},
+        {7, app() + "/sound/analyze.wav"},
+        {19, app() + "/sound/humanDetect.wav"}};
+    QCOMPARE(init, expected);
+    QCOMPARE(LocalSettings::readAlarmSounds(app()), expected);
+
+    // The alarm settings upload writes five of them; video analysis stays as it is.
+    QVERIFY(writeAll(ini, "[VIDEO_LOST]\r\nPath=/old\r\n"));
+    QMap<int, QString> upload = expected;
+    upload[7] = "/never/written.wav";
+    upload[1] = "/new/lost.wav";
+    LocalSettings::writeAlarmSounds(app(), upload);
+    read = LocalSettings::readAlarmSounds(app());
+    QCOMPARE(read.value(1), QString("/new/lost.wav"));
+    QCOMPARE(read.value(19), app() + "/sound/humanDetect.wav");
+    QCOMPARE(read.value(7), QString());
+}
+
+void TstLocalSettings::clientLogLines()
+{
+    platform::ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7, 100)));
+    platform::setClock(&clock);
+    const QString log = app() + "/ClientLog.txt";
+    QVERIFY(writeAll(log, "earlier\r\n"));
+    writeClientLog("first", app());
+    clock.advance(500);
+    writeClientLog(QString::fromUtf8("second line"), app());
+    clock.advance(1000);
+    writeClientLog("third", app());
+    platform::setClock(nullptr);
+    QCOMPARE(readAll(log), QByteArray("earlier\r\n09_05_07 : first\r\n09_05_07 : second line\r\n"
+                                      "09_05_08 : third\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TstLocalSettings)
+#include "tst_localsettings.moc"

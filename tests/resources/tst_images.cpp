@@ -1,0 +1,153 @@
+// Every picture the code names is in the built application folder or compiled in.
+#include <QtTest>
+#include <QDirIterator>
+#include <QImageReader>
+#include <QMovie>
+#include "helper_sourcescan.h"
+#include "cinitlanguage.h"
+#include "skincolors.h"
+#include <QRegularExpression>
+
+namespace {
+
+const QString kApp = QStringLiteral(CLIENT_APP_DIR);
+
+// Compiled-in pictures rendered by the build but linked only into the executable.
+QStringList builtImageRoots()
+{
+    QStringList roots;
+    QDirIterator it(kApp + "/..", {"*_images"}, QDir::Dirs, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        roots << it.next();
+    return roots;
+}
+
+bool exists(const QString &name, const QStringList &roots)
+{
+    if (name.startsWith(':')) {
+        QString rel = name.mid(1);
+        if (rel.startsWith('/'))
+            rel = rel.mid(1);
+        if (QFile::exists(":/" + rel))
+            return true;
+        for (const QString &r : roots)
+            if (QFile::exists(r + "/" + rel))
+                return true;
+        return false;
+    }
+    // Names are joined to the application folder, the skin folder, or its icon and image folders.
+    QString rel = name;
+    while (rel.startsWith('/'))
+        rel = rel.mid(1);
+    const QString skin = kApp + "/skin/Pellmark/";
+    for (const QString &base : {kApp + "/", skin, skin + "icon/", skin + "image/"})
+        if (QFile::exists(base + rel))
+            return true;
+    return QFile::exists(":/Resources/images/" + rel);
+}
+
+} // namespace
+
+class TestImages : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { CInitLanguage::instance(); } // brings in the compiled-in pictures
+
+    void everyNamedPictureExists()
+    {
+        const QStringList roots = builtImageRoots();
+        QStringList missing;
+        const auto names = namedPictures();
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+            if (!exists(it.key(), roots))
+                missing << it.key() + " (" + it.value() + ")";
+        QVERIFY2(missing.isEmpty(), qPrintable("missing pictures: " + missing.join("; ")));
+    }
+
+    void picturesReadable_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("title bar close") << ":/release/skin/Pellmark/icon/close.png";
+        QTest::newRow("release64 prefix") << ":/release64/skin/Pellmark/icon/DeviceAlarm.png";
+        QTest::newRow("clear text") << ":/Resources/images/cleartext.png";
+        QTest::newRow("logo") << kApp + "/skin/Pellmark/icon/logo.png";
+        QTest::newRow("login logo") << kApp + "/skin/Pellmark/icon/logos.png";
+        QTest::newRow("tree icon") << kApp + "/skin/Pellmark/icon/CameraConnected.png";
+        const QStringList roots = builtImageRoots();
+        for (const QString &r : roots)
+            if (QFile::exists(r + "/icon/win32/icon.ico"))
+                QTest::newRow("window icon") << r + "/icon/win32/icon.ico";
+    }
+    void picturesReadable()
+    {
+        QFETCH(QString, path);
+        QImageReader reader(path);
+        const QImage img = reader.read();
+        QVERIFY2(!img.isNull(), qPrintable(path + ": " + reader.errorString()));
+        QVERIFY(img.width() >= 16 && img.height() >= 16);
+    }
+
+    void loadingAnimationPlays()
+    {
+        QMovie movie(kApp + "/skin/Pellmark/image/loading.gif");
+        QVERIFY(movie.isValid());
+        QVERIFY(movie.frameCount() > 1);
+        QVERIFY(movie.jumpToFrame(0));
+        const QImage first = movie.currentImage();
+        QVERIFY(movie.jumpToNextFrame());
+        QVERIFY(!first.isNull());
+        QVERIFY(first != movie.currentImage());
+        QCOMPARE(first.pixelColor(0, 0).alpha(), 0); // transparent background
+    }
+
+    void nameResolution_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("compiled in") << ":/release/skin/Pellmark/icon/close.png" << true;
+        QTest::newRow("window icon, no slash") << ":icon/win32/icon.ico" << true;
+        QTest::newRow("under skin folder") << "/icon/logo.png" << true;
+        QTest::newRow("under icon folder") << "/skyscraper.png" << true;
+        QTest::newRow("loading picture") << "/image/loading.gif" << true;
+        QTest::newRow("resource icon by name") << "cleartext.png" << true;
+        QTest::newRow("missing file") << "/icon/none.png" << false;
+        QTest::newRow("missing resource") << ":/release/skin/Pellmark/icon/none.png" << false;
+    }
+    void nameResolution()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, found);
+        QCOMPARE(exists(name, builtImageRoots()), found);
+    }
+
+    void styleSheetResolves()
+    {
+        // The shipped skin: every variable of its style sheet is defined and every picture
+        // it points to exists.
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("Language")));
+        QVERIFY(QFile::link(kApp + "/skin", dir.filePath("skin")));
+        CInitLanguage::instance()->init(dir.path());
+        QFile ss(CInitLanguage::instance()->styleSheetPath());
+        QVERIFY(ss.open(QIODevice::ReadOnly));
+        QString sheet = QString::fromUtf8(ss.readAll());
+        applySkinVariables(sheet);
+        for (const char *name : {"$", "#Text", "#Title", "#Video", "#CtrlBack", "@skinpath"})
+            QVERIFY2(!sheet.contains(name), qPrintable(name + QString(": ") + sheet.mid(sheet.indexOf(name) - 40, 80)));
+        const QRegularExpression url("url\\(([^)]*)\\)");
+        auto m = url.globalMatch(sheet);
+        int urls = 0;
+        while (m.hasNext()) {
+            const QString file = m.next().captured(1);
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            ++urls;
+        }
+        QVERIFY(urls > 0);
+        QCOMPARE(textColor(), QColor("#e6ebf0"));
+        CInitLanguage::release();
+    }
+};
+
+QTEST_MAIN(TestImages)
+#include "tst_images.moc"

@@ -1,0 +1,88 @@
+// Every text key the code uses has a text in every shipped language file.
+#include <QtTest>
+#include "helper_sourcescan.h"
+#include "cinisettings.h"
+
+namespace {
+const QString kApp = QStringLiteral(CLIENT_APP_DIR);
+} // namespace
+
+class TestLanguageKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scannerFindsKnownUses()
+    {
+        // The scan itself must work, or the check below proves nothing.
+        const auto keys = usedLanguageKeys();
+        QVERIFY2(keys.contains("file:%1 load failed!"), "translate() in app/base not found");
+        QVERIFY2(keys.contains("Tip.DeviceOffLine."), "errors.ini values not read");
+        QVERIFY(!keys.contains("FilterWidget"));
+    }
+
+    void everyKeyInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QStringList langs = QDir(kApp + "/Language").entryList({"*.lang"}, QDir::Files, QDir::Name);
+        QVERIFY(langs.contains("English.lang") && langs.contains("Chinese.lang"));
+        for (const QString &l : langs)
+            QTest::newRow(qPrintable(l)) << kApp + "/Language/" + l;
+    }
+    void everyKeyInEveryLanguage()
+    {
+        QFETCH(QString, file);
+        CIniSettings ini(file);
+        QStringList missing, lists;
+        const auto keys = usedLanguageKeys();
+        for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+            const QVariant v = ini.value("String/" + it.key());
+            if (v.type() == QVariant::StringList)
+                lists << it.key() + " (" + it.value() + ")";
+            else if (v.toString().isEmpty())
+                missing << it.key() + " (" + it.value() + ")";
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable("keys without a text: " + missing.join("; ")));
+        QVERIFY2(lists.isEmpty(),
+                 qPrintable("texts with an unquoted comma read as lists: " + lists.join("; ")));
+        QVERIFY(!ini.value("Info/Language").toString().isEmpty());
+    }
+
+    // A text added to one language and forgotten in another shows its key there.
+    void languagesHaveTheSameKeys()
+    {
+        const auto keysOf = [](const QString &file) {
+            QSet<QString> keys;
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                return keys;
+            bool inStrings = false;
+            for (const QByteArray &raw : f.readAll().split('\n')) {
+                const QByteArray line = raw.trimmed();
+                if (line.startsWith('['))
+                    inStrings = line == "[String]";
+                else if (inStrings && !line.isEmpty() && !line.startsWith(';') && line.contains('='))
+                    keys.insert(CIniSettings::unescapedKey(line.left(line.indexOf('=')).trimmed()).toLower());
+            }
+            return keys;
+        };
+        const QSet<QString> en = keysOf(kApp + "/Language/English.lang");
+        const QSet<QString> zh = keysOf(kApp + "/Language/Chinese.lang");
+        QVERIFY(!en.isEmpty());
+        QStringList onlyEn = (en - zh).values(), onlyZh = (zh - en).values();
+        onlyEn.sort();
+        onlyZh.sort();
+        QVERIFY2(onlyEn.isEmpty(), qPrintable("only in English: " + onlyEn.join("; ")));
+        QVERIFY2(onlyZh.isEmpty(), qPrintable("only in Chinese: " + onlyZh.join("; ")));
+    }
+
+    void translatorFilesLoad()
+    {
+        QTranslator t;
+        QVERIFY(t.load(kApp + QString::fromUtf8("/Language/简体中文.qm")));
+        QCOMPARE(t.translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
+        QCOMPARE(t.translate("FilterWidget", "Clear text"), QString::fromUtf8("清除文字"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanguageKeys)
+#include "tst_languagekeys.moc"
