@@ -1,273 +1,756 @@
-// First cut of the stand-in: callbacks are kept, everything else is not ready yet.
+// The SDK functions of the stand-in. Every call is logged with its arguments; a scripted
+// result replaces the next call's work.
 #include "corsett.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+#include <cstring>
+
+#include "engine.h"
+
+using corsett::argPtr;
+using corsett::argText;
+using corsett::boundedBytes;
+using corsett::Engine;
+using corsett::Stream;
+
 namespace {
-P_Client_MessageCallBack g_msg = nullptr; void* g_msgUser = nullptr;
-P_Client_AlarmCallBack g_alarm = nullptr; void* g_alarmUser = nullptr;
-P_Client_GpsCallBack g_gps = nullptr; void* g_gpsUser = nullptr;
-P_Client_LogCallBack g_log = nullptr; void* g_logUser = nullptr;
+
+QString num(qint64 v)
+{
+    return QString::number(v);
 }
+
+QString localPath(const char *path)
+{
+    return QString::fromLocal8Bit(boundedBytes(path, 4096));
+}
+
+QDateTime dateTimeOf(const int32_t v[6])
+{
+    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
+}
+
+// Copies at most size bytes of text (with its terminating zero when there is room).
+int copyOut(const QByteArray &text, char *buffer, int size)
+{
+    const int n = qMin(size, text.size() + 1);
+    if (n <= 0)
+        return 0;
+    std::memcpy(buffer, text.constData(), size_t(qMin(n, text.size())));
+    if (n > text.size())
+        buffer[text.size()] = '\0';
+    return n;
+}
+
+// The SDK's own id of a channel or device given as text; empty when unknown.
+QString knownId(Engine &e, const char *id)
+{
+    const QString s = QString::fromLocal8Bit(boundedBytes(id, P_CLIENT_ID_LEN));
+    if (e.channel(s) || e.device(s))
+        return s;
+    return QString();
+}
+
+} // namespace
+
+#define SCRIPTED(name, args)                                       \
+    Engine &e = Engine::instance();                                \
+    const QStringList callArgs = args;                             \
+    {                                                              \
+        int scripted = 0;                                          \
+        if (e.takeScripted(name, &scripted))                       \
+            return e.record(name, callArgs, scripted);             \
+    }                                                              \
+    QMutexLocker lock(&e.mutex)
+
+#define DONE(name, result) return e.record(name, callArgs, (result))
+
+#define NEED_SESSION(name)                                         \
+    if (int bad = e.sessionCheck())                                \
+        DONE(name, bad)
 
 extern "C" {
 
-int32_t P_Client_SetMessageCallBack(P_Client_MessageCallBack cb, void* pUser)
+// ---- connection ------------------------------------------------------------------------
+
+int32_t P_Client_SetMessageCallBack(P_Client_MessageCallBack cb, void *pUser)
 {
-    g_msg = cb; g_msgUser = pUser; return 0;
+    SCRIPTED("P_Client_SetMessageCallBack", (QStringList{argPtr(reinterpret_cast<void *>(cb)), argPtr(pUser)}));
+    e.setMessageCallBack(cb, pUser);
+    DONE("P_Client_SetMessageCallBack", 0);
+}
+
+int32_t P_Client_SetAlarmCallBack(P_Client_AlarmCallBack cb, void *pUser)
+{
+    SCRIPTED("P_Client_SetAlarmCallBack", (QStringList{argPtr(reinterpret_cast<void *>(cb)), argPtr(pUser)}));
+    e.setAlarmCallBack(cb, pUser);
+    DONE("P_Client_SetAlarmCallBack", 0);
+}
+
+int32_t P_Client_SetGpsCallBack(P_Client_GpsCallBack cb, void *pUser)
+{
+    SCRIPTED("P_Client_SetGpsCallBack", (QStringList{argPtr(reinterpret_cast<void *>(cb)), argPtr(pUser)}));
+    e.setGpsCallBack(cb, pUser);
+    DONE("P_Client_SetGpsCallBack", 0);
+}
+
+int32_t P_Client_SetLogCallBack(P_Client_LogCallBack cb, void *pUser)
+{
+    SCRIPTED("P_Client_SetLogCallBack", (QStringList{argPtr(reinterpret_cast<void *>(cb)), argPtr(pUser)}));
+    e.setLogCallBack(cb, pUser);
+    DONE("P_Client_SetLogCallBack", 0);
 }
 
 int32_t P_Client_Cleanup(void)
 {
-    g_msg = nullptr; g_alarm = nullptr; g_gps = nullptr; g_log = nullptr; return 0;
-}
-
-int32_t P_Client_SetAlarmCallBack(P_Client_AlarmCallBack cb, void* pUser)
-{
-    g_alarm = cb; g_alarmUser = pUser; return 0;
-}
-
-int32_t P_Client_Login(const char* pAddress, uint32_t nPort, const char* pUser, const char* pPassword, int32_t nTimeoutMs)
-{
-    (void)pAddress; (void)nPort; (void)pUser; (void)pPassword; (void)nTimeoutMs; return P_CLIENT_ERR_NOT_READY;
-}
-
-int32_t P_Client_SetLogCallBack(P_Client_LogCallBack cb, void* pUser)
-{
-    g_log = cb; g_logUser = pUser; return 0;
-}
-
-int32_t P_Client_SetGpsCallBack(P_Client_GpsCallBack cb, void* pUser)
-{
-    g_gps = cb; g_gpsUser = pUser; return 0;
+    SCRIPTED("P_Client_Cleanup", QStringList());
+    lock.unlock();
+    e.cleanup();
+    DONE("P_Client_Cleanup", 0);
 }
 
 int32_t P_Client_SetOption(int32_t nValue)
 {
-    (void)nValue; return 0;
+    SCRIPTED("P_Client_SetOption", QStringList{num(nValue)});
+    e.option = nValue;
+    DONE("P_Client_SetOption", 0);
 }
 
-int32_t P_Client_CheckDeviceRight(const char* pDeviceId, int32_t nChannel, int32_t nRightType)
+int32_t P_Client_Login(const char *pAddress, uint32_t nPort, const char *pUser, const char *pPassword,
+                       int32_t nTimeoutMs)
 {
-    (void)pDeviceId; (void)nChannel; (void)nRightType; return P_CLIENT_ERR_NOT_READY;
+    // The password is not logged.
+    SCRIPTED("P_Client_Login", (QStringList{argText(pAddress), num(nPort), argText(pUser),
+                                            pPassword ? QStringLiteral("***") : QStringLiteral("(null)"),
+                                            num(nTimeoutMs)}));
+    if (!pAddress || !pUser || !pPassword)
+        DONE("P_Client_Login", P_CLIENT_LOGIN_NO_CONNECT);
+    lock.unlock();
+    const int r = e.login(QString::fromUtf8(boundedBytes(pAddress, 256)), nPort,
+                          QString::fromLocal8Bit(boundedBytes(pUser, 256)),
+                          QString::fromLocal8Bit(boundedBytes(pPassword, 256)));
+    DONE("P_Client_Login", r);
 }
 
-int32_t P_Client_ConnectRealPlay_V2(const P_Client_RealInfo_V2* pInfo)
+int32_t P_Client_CheckDeviceRight(const char *pDeviceId, int32_t nChannel, int32_t nRightType)
 {
-    (void)pInfo; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_CheckDeviceRight", (QStringList{argText(pDeviceId), num(nChannel), num(nRightType)}));
+    NEED_SESSION("P_Client_CheckDeviceRight");
+    const QString id = QString::fromUtf8(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
+    if (!e.device(id))
+        DONE("P_Client_CheckDeviceRight", P_CLIENT_ERR_NOT_FOUND);
+    int code = 0;
+    switch (nRightType) {
+    case P_CLIENT_RIGHT_LIVE: code = 9001; break;
+    case P_CLIENT_RIGHT_PLAYBACK: code = 9002; break;
+    case P_CLIENT_RIGHT_PTZ: code = 9003; break;
+    default: DONE("P_Client_CheckDeviceRight", P_CLIENT_ERR_BAD_ARGUMENT);
+    }
+    DONE("P_Client_CheckDeviceRight", e.hasRight(id, code, nChannel) ? 1 : 0);
 }
 
-int32_t P_Client_ConnectRealPlay(const P_Client_RealInfo* pInfo)
+// ---- live video ------------------------------------------------------------------------
+
+static int openLive(Engine &e, const char *channelId, int stream, void *hWnd,
+                    P_Client_FrameCallBack frameCb, P_Client_InfoFrameCallBack infoCb)
 {
-    (void)pInfo; return P_CLIENT_ERR_NOT_READY;
+    if (int bad = e.sessionCheck())
+        return bad;
+    if (!hWnd)
+        return P_CLIENT_ERR_BAD_ARGUMENT;
+    const QString id = QString::fromLocal8Bit(boundedBytes(channelId, P_CLIENT_ID_LEN));
+    const corsett::DemoChannel *c = e.channel(id);
+    if (!c)
+        return P_CLIENT_ERR_NOT_FOUND;
+    if (!e.channelOnline(id))
+        return P_CLIENT_ERR_DEVICE_OFFLINE;
+    if (!e.hasRight(c->deviceId, 9001, c->number))
+        return P_CLIENT_ERR_NO_RIGHT;
+    Stream *s = new Stream;
+    s->channelId = id;
+    s->deviceId = c->deviceId;
+    s->title = e.device(c->deviceId)->title + QStringLiteral(" / ") + c->title;
+    s->window = corsett::windowOf(hWnd);
+    s->streamNo = stream;
+    s->frameCb = frameCb;
+    s->infoCb = infoCb;
+    return e.openStream(s);
 }
 
-int32_t P_Client_StopRealPlay(void* hWnd, int32_t nReserved)
+int32_t P_Client_ConnectRealPlay_V2(const P_Client_RealInfo_V2 *pInfo)
 {
-    (void)hWnd; (void)nReserved; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_ConnectRealPlay_V2",
+             pInfo ? (QStringList{argText(QByteArray(pInfo->szChannelId, int(qstrnlen(pInfo->szChannelId, P_CLIENT_ID_LEN))).constData()),
+                                  num(pInfo->nStream), argPtr(pInfo->hWnd), num(pInfo->nFlag)})
+                   : QStringList{QStringLiteral("(null)")});
+    if (!pInfo)
+        DONE("P_Client_ConnectRealPlay_V2", P_CLIENT_ERR_BAD_ARGUMENT);
+    const QByteArray id(pInfo->szChannelId, int(qstrnlen(pInfo->szChannelId, P_CLIENT_ID_LEN)));
+    DONE("P_Client_ConnectRealPlay_V2",
+         openLive(e, id.constData(), pInfo->nStream, pInfo->hWnd, pInfo->pFrameCallBack, pInfo->pInfoFrameCallBack));
+}
+
+int32_t P_Client_ConnectRealPlay(const P_Client_RealInfo *pInfo)
+{
+    SCRIPTED("P_Client_ConnectRealPlay",
+             pInfo ? (QStringList{argText(QByteArray(pInfo->szChannelId, int(qstrnlen(pInfo->szChannelId, P_CLIENT_ID_LEN))).constData()),
+                                  num(pInfo->nStream), argPtr(pInfo->hWnd)})
+                   : QStringList{QStringLiteral("(null)")});
+    if (!pInfo)
+        DONE("P_Client_ConnectRealPlay", P_CLIENT_ERR_BAD_ARGUMENT);
+    const QByteArray id(pInfo->szChannelId, int(qstrnlen(pInfo->szChannelId, P_CLIENT_ID_LEN)));
+    DONE("P_Client_ConnectRealPlay", openLive(e, id.constData(), pInfo->nStream, pInfo->hWnd, nullptr, nullptr));
+}
+
+int32_t P_Client_StopRealPlay(void *hWnd, int32_t nReserved)
+{
+    SCRIPTED("P_Client_StopRealPlay", (QStringList{argPtr(hWnd), num(nReserved)}));
+    Stream *s = e.streamByWindow(corsett::windowOf(hWnd));
+    if (!hWnd || !s || s->playback)
+        DONE("P_Client_StopRealPlay", P_CLIENT_ERR_UNKNOWN_STREAM);
+    const int handle = s->handle;
+    lock.unlock();
+    e.stopStream(handle);
+    DONE("P_Client_StopRealPlay", 0);
 }
 
 int32_t P_Client_StopPlayHandle(int32_t nHandle, int32_t nReserved)
 {
-    (void)nHandle; (void)nReserved; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_StopPlayHandle", (QStringList{num(nHandle), num(nReserved)}));
+    lock.unlock();
+    DONE("P_Client_StopPlayHandle", e.stopStream(nHandle) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
 
-int32_t P_Clinet_SetOSDEnalble(void* hWnd, int32_t bEnable)
+static int windowCall(Engine &e, void *hWnd)
 {
-    (void)hWnd; (void)bEnable; return P_CLIENT_ERR_NOT_READY;
+    return hWnd && e.streamByWindow(corsett::windowOf(hWnd)) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM;
 }
 
-int32_t P_Client_CapturePicture(void* hWnd, const char* pPath)
+int32_t P_Clinet_SetOSDEnalble(void *hWnd, int32_t bEnable)
 {
-    (void)hWnd; (void)pPath; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Clinet_SetOSDEnalble", (QStringList{argPtr(hWnd), num(bEnable)}));
+    DONE("P_Clinet_SetOSDEnalble", windowCall(e, hWnd));
 }
 
-int32_t P_Client_OpenSound(void* hWnd)
+// ---- sound, talk, capture, recording ---------------------------------------------------
+
+int32_t P_Client_CapturePicture(void *hWnd, const char *pPath)
 {
-    (void)hWnd; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_CapturePicture", (QStringList{argPtr(hWnd), argText(pPath)}));
+    Stream *s = hWnd ? e.streamByWindow(corsett::windowOf(hWnd)) : nullptr;
+    if (!s)
+        DONE("P_Client_CapturePicture", P_CLIENT_ERR_UNKNOWN_STREAM);
+    if (!pPath || !*pPath)
+        DONE("P_Client_CapturePicture", P_CLIENT_ERR_BAD_ARGUMENT);
+    const QString path = localPath(pPath);
+    const QImage image = s->lastImage.isNull() ? corsett::testPicture(s->title, s->channelId, QDateTime::currentDateTime(), 0, s->playback)
+                                               : s->lastImage;
+    const QByteArray pathBytes = boundedBytes(pPath);
+    e.post([&e, image, path, pathBytes] {
+        const bool ok = image.save(path, "JPG") || image.save(path, "PNG");
+        e.deliverMessage(P_CLIENT_MSG_CAPTURE_OR_EMAP, 0, QByteArray(), ok ? 0 : P_CLIENT_ERR_FAILED, pathBytes);
+    });
+    DONE("P_Client_CapturePicture", 0);
 }
 
-int32_t P_Client_CloseSound(void* hWnd)
+int32_t P_Client_OpenSound(void *hWnd)
 {
-    (void)hWnd; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_OpenSound", QStringList{argPtr(hWnd)});
+    DONE("P_Client_OpenSound", windowCall(e, hWnd));
 }
 
-int32_t P_Client_StartTalk(const char* pDeviceId, int32_t nReserved1, int32_t nReserved2)
+int32_t P_Client_CloseSound(void *hWnd)
 {
-    (void)pDeviceId; (void)nReserved1; (void)nReserved2; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_CloseSound", QStringList{argPtr(hWnd)});
+    DONE("P_Client_CloseSound", windowCall(e, hWnd));
+}
+
+int32_t P_Client_StartTalk(const char *pDeviceId, int32_t nReserved1, int32_t nReserved2)
+{
+    SCRIPTED("P_Client_StartTalk", (QStringList{argText(pDeviceId), num(nReserved1), num(nReserved2)}));
+    NEED_SESSION("P_Client_StartTalk");
+    const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
+    if (!e.device(id))
+        DONE("P_Client_StartTalk", P_CLIENT_ERR_NOT_FOUND);
+    if (!e.deviceOnline(id))
+        DONE("P_Client_StartTalk", P_CLIENT_ERR_DEVICE_OFFLINE);
+    const int handle = e.nextTalk++;
+    e.talks.insert(handle, id);
+    const QByteArray idBytes = id.toLocal8Bit();
+    e.post([&e, handle, idBytes] { e.deliverMessage(P_CLIENT_MSG_TALK, 0, idBytes, handle, QByteArray()); });
+    DONE("P_Client_StartTalk", handle);
 }
 
 int32_t P_Client_StopTalk(int32_t nHandle)
 {
-    (void)nHandle; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_StopTalk", QStringList{num(nHandle)});
+    DONE("P_Client_StopTalk", e.talks.remove(nHandle) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
 
-int32_t P_Client_StartRecord(void* hWnd, const char* pPath)
+int32_t P_Client_StartRecord(void *hWnd, const char *pPath)
 {
-    (void)hWnd; (void)pPath; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_StartRecord", (QStringList{argPtr(hWnd), argText(pPath)}));
+    Stream *s = hWnd ? e.streamByWindow(corsett::windowOf(hWnd)) : nullptr;
+    if (!s)
+        DONE("P_Client_StartRecord", P_CLIENT_ERR_UNKNOWN_STREAM);
+    const QString path = localPath(pPath);
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        DONE("P_Client_StartRecord", P_CLIENT_ERR_FAILED);
+    f.write("CORSETT-H264\n");
+    s->recording = true;
+    s->recordPath = path;
+    DONE("P_Client_StartRecord", 0);
 }
 
-int32_t P_Client_StopRecord(void* hWnd)
+int32_t P_Client_StopRecord(void *hWnd)
 {
-    (void)hWnd; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_StopRecord", QStringList{argPtr(hWnd)});
+    Stream *s = hWnd ? e.streamByWindow(corsett::windowOf(hWnd)) : nullptr;
+    if (!s || !s->recording)
+        DONE("P_Client_StopRecord", P_CLIENT_ERR_UNKNOWN_STREAM);
+    s->recording = false;
+    s->recordPath.clear();
+    DONE("P_Client_StopRecord", 0);
 }
 
-int32_t P_Client_SetFluency(void* hWnd, int32_t nLevel)
+int32_t P_Client_SetFluency(void *hWnd, int32_t nLevel)
 {
-    (void)hWnd; (void)nLevel; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_SetFluency", (QStringList{argPtr(hWnd), num(nLevel)}));
+    DONE("P_Client_SetFluency", windowCall(e, hWnd));
 }
 
-int32_t P_Client_H264ToMp4(const char* pSource, const char* pTarget)
+int32_t P_Client_H264ToMp4(const char *pSource, const char *pTarget)
 {
-    (void)pSource; (void)pTarget; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_H264ToMp4", (QStringList{argText(pSource), argText(pTarget)}));
+    if (!e.convertToMp4)
+        DONE("P_Client_H264ToMp4", 0);
+    const QString source = localPath(pSource), target = localPath(pTarget);
+    if (!QFileInfo(source).isFile() || target.isEmpty())
+        DONE("P_Client_H264ToMp4", P_CLIENT_ERR_NOT_FOUND);
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        DONE("P_Client_H264ToMp4", P_CLIENT_ERR_FAILED);
+    const int job = e.nextJob++;
+    e.conversions.insert(job, target);
+    DONE("P_Client_H264ToMp4", job);
 }
 
 int32_t P_Client_H264ToMp4Progress(int32_t nJob)
 {
-    (void)nJob; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_H264ToMp4Progress", QStringList{num(nJob)});
+    DONE("P_Client_H264ToMp4Progress", e.conversions.contains(nJob) ? 100 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
+
+// ---- settings --------------------------------------------------------------------------
 
 int32_t P_Client_IsConvertToMp4(int32_t bConvert)
 {
-    (void)bConvert; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_IsConvertToMp4", QStringList{num(bConvert)});
+    e.convertToMp4 = bConvert != 0;
+    DONE("P_Client_IsConvertToMp4", 0);
 }
 
-int32_t P_Client_PtzControl(const char* pId, int32_t nCommand, int32_t nParam1, int32_t nParam2, int32_t nParam3, int32_t bStop)
+// ---- PTZ, colour, zoom, GPS, fences ----------------------------------------------------
+
+int32_t P_Client_PtzControl(const char *pId, int32_t nCommand, int32_t nParam1, int32_t nParam2,
+                            int32_t nParam3, int32_t bStop)
 {
-    (void)pId; (void)nCommand; (void)nParam1; (void)nParam2; (void)nParam3; (void)bStop; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_PtzControl", (QStringList{argText(pId), num(nCommand), num(nParam1), num(nParam2),
+                                                 num(nParam3), num(bStop)}));
+    NEED_SESSION("P_Client_PtzControl");
+    const QString id = knownId(e, pId);
+    if (id.isEmpty())
+        DONE("P_Client_PtzControl", P_CLIENT_ERR_NOT_FOUND);
+    if ((nCommand == 15 || nCommand == 16) && nParam1 >= 1 && nParam1 <= 254) {
+        QList<int> &list = e.presets[id];
+        list.removeAll(nParam1);
+        if (nCommand == 15) {
+            list.append(nParam1);
+            std::sort(list.begin(), list.end());
+        }
+        const QByteArray idBytes = id.toLocal8Bit();
+        e.post([&e, idBytes] { e.deliverMessage(P_CLIENT_MSG_PRESETS, 0, QByteArray(), 0, idBytes); });
+    }
+    DONE("P_Client_PtzControl", 0);
 }
 
-int32_t P_Client_SetVideoColor(void* hWnd, int32_t nBrightness, int32_t nContrast, int32_t nSaturation, int32_t nHue)
+int32_t P_Client_SetVideoColor(void *hWnd, int32_t nBrightness, int32_t nContrast, int32_t nSaturation,
+                               int32_t nHue)
 {
-    (void)hWnd; (void)nBrightness; (void)nContrast; (void)nSaturation; (void)nHue; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_SetVideoColor", (QStringList{argPtr(hWnd), num(nBrightness), num(nContrast),
+                                                    num(nSaturation), num(nHue)}));
+    DONE("P_Client_SetVideoColor", windowCall(e, hWnd));
 }
 
-int32_t P_Client_GetPresetList(const char* pId, char* pBuffer)
+int32_t P_Client_GetPresetList(const char *pId, char *pBuffer)
 {
-    (void)pId; (void)pBuffer; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetPresetList", (QStringList{argText(pId), argPtr(pBuffer)}));
+    NEED_SESSION("P_Client_GetPresetList");
+    const QString id = knownId(e, pId);
+    if (id.isEmpty())
+        DONE("P_Client_GetPresetList", P_CLIENT_ERR_NOT_FOUND);
+    if (!pBuffer)
+        DONE("P_Client_GetPresetList", P_CLIENT_ERR_BAD_ARGUMENT);
+    std::memset(pBuffer, 0, P_CLIENT_PRESET_BUFFER_SIZE);
+    const QList<int> list = e.presets.value(id);
+    const int count = qMin(list.size(), P_CLIENT_PRESET_MAX);
+    const int32_t header = count;
+    std::memcpy(pBuffer, &header, 4);
+    PresetEntry *entries = reinterpret_cast<PresetEntry *>(pBuffer + 4);
+    for (int i = 0; i < count; ++i)
+        entries[i].nNumber = uint8_t(list.at(i));
+    DONE("P_Client_GetPresetList", count);
 }
 
-int32_t P_Client_GetCruiseList(const char* pId, char* pBuffer, int32_t nSize)
+int32_t P_Client_GetCruiseList(const char *pId, char *pBuffer, int32_t nSize)
 {
-    (void)pId; (void)pBuffer; (void)nSize; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetCruiseList", (QStringList{argText(pId), argPtr(pBuffer), num(nSize)}));
+    NEED_SESSION("P_Client_GetCruiseList");
+    const QString id = knownId(e, pId);
+    if (id.isEmpty())
+        DONE("P_Client_GetCruiseList", P_CLIENT_ERR_NOT_FOUND);
+    const QByteArray text = e.cruises.value(id);
+    if (text.isEmpty())
+        DONE("P_Client_GetCruiseList", 0);
+    if (!pBuffer)
+        DONE("P_Client_GetCruiseList", text.size() + 1);
+    if (nSize < text.size() + 1)
+        DONE("P_Client_GetCruiseList", P_CLIENT_ERR_BUFFER_TOO_SMALL);
+    DONE("P_Client_GetCruiseList", copyOut(text, pBuffer, nSize));
 }
 
-int32_t P_Client_SetZoomRect(void* hWnd, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom, int32_t nWidth, int32_t nHeight, int32_t bElectronicZoom)
+int32_t P_Client_SetZoomRect(void *hWnd, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom,
+                             int32_t nWidth, int32_t nHeight, int32_t bElectronicZoom)
 {
-    (void)hWnd; (void)nLeft; (void)nTop; (void)nRight; (void)nBottom; (void)nWidth; (void)nHeight; (void)bElectronicZoom; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_SetZoomRect", (QStringList{argPtr(hWnd), num(nLeft), num(nTop), num(nRight), num(nBottom),
+                                                  num(nWidth), num(nHeight), num(bElectronicZoom)}));
+    DONE("P_Client_SetZoomRect", windowCall(e, hWnd));
 }
 
-int32_t P_Client_GetPlaybackGps(int32_t nPlayHandle, char* pBuffer, int32_t nSize)
+int32_t P_Client_GetPlaybackGps(int32_t nPlayHandle, char *pBuffer, int32_t nSize)
 {
-    (void)nPlayHandle; (void)pBuffer; (void)nSize; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetPlaybackGps", (QStringList{num(nPlayHandle), argPtr(pBuffer), num(nSize)}));
+    Stream *s = e.streamByHandle(nPlayHandle);
+    if (!s || !s->playback)
+        DONE("P_Client_GetPlaybackGps", P_CLIENT_ERR_UNKNOWN_STREAM);
+    if (!pBuffer || nSize <= 0)
+        DONE("P_Client_GetPlaybackGps", P_CLIENT_ERR_BAD_ARGUMENT);
+    const auto track = e.gpsTracks.value(s->deviceId);
+    if (track.isEmpty())
+        DONE("P_Client_GetPlaybackGps", 0);
+    const auto point = track.at(s->tick % track.size());
+    const QByteArray text = QStringLiteral("%1,%2,%3").arg(s->deviceId).arg(point.first, 0, 'f', 6)
+                                .arg(point.second, 0, 'f', 6).toLatin1();
+    DONE("P_Client_GetPlaybackGps", copyOut(text, pBuffer, nSize));
 }
 
-int32_t P_Client_SubscribeGps(const char* pDeviceId, int32_t bOn)
+int32_t P_Client_SubscribeGps(const char *pDeviceId, int32_t bOn)
 {
-    (void)pDeviceId; (void)bOn; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_SubscribeGps", (QStringList{argText(pDeviceId), num(bOn)}));
+    NEED_SESSION("P_Client_SubscribeGps");
+    const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
+    if (!e.device(id))
+        DONE("P_Client_SubscribeGps", P_CLIENT_ERR_NOT_FOUND);
+    if (bOn)
+        e.gpsSubscribed.insert(id);
+    else
+        e.gpsSubscribed.remove(id);
+    DONE("P_Client_SubscribeGps", 0);
 }
 
-int32_t P_Client_GetFenceList(char* pBuffer, int32_t nSize, int32_t nTimeoutMs)
+int32_t P_Client_GetFenceList(char *pBuffer, int32_t nSize, int32_t nTimeoutMs)
 {
-    (void)pBuffer; (void)nSize; (void)nTimeoutMs; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetFenceList", (QStringList{argPtr(pBuffer), num(nSize), num(nTimeoutMs)}));
+    NEED_SESSION("P_Client_GetFenceList");
+    if (!pBuffer || nSize <= 0)
+        DONE("P_Client_GetFenceList", P_CLIENT_ERR_BAD_ARGUMENT);
+    pBuffer[0] = '\0';
+    DONE("P_Client_GetFenceList", 0);
 }
 
-int32_t P_Client_GetFence(int32_t nFenceId, char* pBuffer, int32_t nSize, int32_t nTimeoutMs)
+int32_t P_Client_GetFence(int32_t nFenceId, char *pBuffer, int32_t nSize, int32_t nTimeoutMs)
 {
-    (void)nFenceId; (void)pBuffer; (void)nSize; (void)nTimeoutMs; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetFence", (QStringList{num(nFenceId), argPtr(pBuffer), num(nSize), num(nTimeoutMs)}));
+    NEED_SESSION("P_Client_GetFence");
+    DONE("P_Client_GetFence", P_CLIENT_ERR_NOT_FOUND);
 }
 
-int32_t P_Client_GetFenceInfo(int32_t nFenceId, P_Client_FenceInfo* pInfo, int32_t nTimeoutMs)
+int32_t P_Client_GetFenceInfo(int32_t nFenceId, P_Client_FenceInfo *pInfo, int32_t nTimeoutMs)
 {
-    (void)nFenceId; (void)pInfo; (void)nTimeoutMs; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetFenceInfo", (QStringList{num(nFenceId), argPtr(pInfo), num(nTimeoutMs)}));
+    NEED_SESSION("P_Client_GetFenceInfo");
+    DONE("P_Client_GetFenceInfo", P_CLIENT_ERR_NOT_FOUND);
 }
 
-int32_t P_Client_ModifyFence(const P_Client_FenceInfo* pInfo, int32_t nTimeoutMs)
+int32_t P_Client_ModifyFence(const P_Client_FenceInfo *pInfo, int32_t nTimeoutMs)
 {
-    (void)pInfo; (void)nTimeoutMs; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_ModifyFence", (QStringList{argPtr(pInfo), num(nTimeoutMs)}));
+    NEED_SESSION("P_Client_ModifyFence");
+    DONE("P_Client_ModifyFence", P_CLIENT_ERR_NOT_FOUND);
 }
 
-int32_t P_Client_SetFenceInfo(const char* pDeviceId, const char* pFenceIds, int32_t nTimeoutMs)
+int32_t P_Client_SetFenceInfo(const char *pDeviceId, const char *pFenceIds, int32_t nTimeoutMs)
 {
-    (void)pDeviceId; (void)pFenceIds; (void)nTimeoutMs; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_SetFenceInfo", (QStringList{argText(pDeviceId), argText(pFenceIds), num(nTimeoutMs)}));
+    NEED_SESSION("P_Client_SetFenceInfo");
+    DONE("P_Client_SetFenceInfo", e.device(QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN)))
+                                      ? 0 : P_CLIENT_ERR_NOT_FOUND);
 }
+
+// ---- organisation ----------------------------------------------------------------------
 
 int32_t P_Client_GetOrganizationSize(void)
 {
-    return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetOrganizationSize", QStringList());
+    NEED_SESSION("P_Client_GetOrganizationSize");
+    DONE("P_Client_GetOrganizationSize", e.organization().size());
 }
 
-int32_t P_Client_GetOrganization(char* pBuffer, int32_t nSize)
+int32_t P_Client_GetOrganization(char *pBuffer, int32_t nSize)
 {
-    (void)pBuffer; (void)nSize; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetOrganization", (QStringList{argPtr(pBuffer), num(nSize)}));
+    NEED_SESSION("P_Client_GetOrganization");
+    const QByteArray doc = e.organization();
+    if (!pBuffer)
+        DONE("P_Client_GetOrganization", P_CLIENT_ERR_BAD_ARGUMENT);
+    if (nSize < doc.size() + 1)
+        DONE("P_Client_GetOrganization", P_CLIENT_ERR_BUFFER_TOO_SMALL);
+    copyOut(doc, pBuffer, nSize);
+    DONE("P_Client_GetOrganization", doc.size());
 }
 
-int32_t P_Client_GetDeviceState(const char* pDeviceId)
+int32_t P_Client_GetDeviceState(const char *pDeviceId)
 {
-    (void)pDeviceId; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetDeviceState", QStringList{argText(pDeviceId)});
+    NEED_SESSION("P_Client_GetDeviceState");
+    const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
+    if (!e.device(id))
+        DONE("P_Client_GetDeviceState", P_CLIENT_ERR_NOT_FOUND);
+    DONE("P_Client_GetDeviceState", e.deviceOnline(id) ? 1 : 0);
 }
 
-int32_t P_Client_GetChannelStatus(const char* pChannelId)
+int32_t P_Client_GetChannelStatus(const char *pChannelId)
 {
-    (void)pChannelId; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetChannelStatus", QStringList{argText(pChannelId)});
+    NEED_SESSION("P_Client_GetChannelStatus");
+    const QString id = QString::fromLocal8Bit(boundedBytes(pChannelId, P_CLIENT_ID_LEN));
+    if (!e.channel(id))
+        DONE("P_Client_GetChannelStatus", P_CLIENT_ERR_NOT_FOUND);
+    DONE("P_Client_GetChannelStatus", e.channelOnline(id) ? 1 : 0);
 }
 
-int32_t P_Client_GetDepartment(const char* pDepartmentId)
+static int deliverOrganizationLater(Engine &e)
 {
-    (void)pDepartmentId; return P_CLIENT_ERR_NOT_READY;
+    const QByteArray doc = e.organization();
+    e.post([&e, doc] { e.deliverMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(), doc.size(), doc); });
+    return 0;
 }
 
-int32_t P_Client_GetChannels(const char* pDeviceId)
+int32_t P_Client_GetDepartment(const char *pDepartmentId)
 {
-    (void)pDeviceId; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetDepartment", QStringList{argText(pDepartmentId)});
+    NEED_SESSION("P_Client_GetDepartment");
+    DONE("P_Client_GetDepartment", deliverOrganizationLater(e));
 }
 
-int32_t P_Client_GetServerDocument(int32_t nType, char* pBuffer, int32_t nSize)
+int32_t P_Client_GetChannels(const char *pDeviceId)
 {
-    (void)nType; (void)pBuffer; (void)nSize; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetChannels", QStringList{argText(pDeviceId)});
+    NEED_SESSION("P_Client_GetChannels");
+    if (!e.device(QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN))))
+        DONE("P_Client_GetChannels", P_CLIENT_ERR_NOT_FOUND);
+    DONE("P_Client_GetChannels", deliverOrganizationLater(e));
 }
 
-int32_t P_Client_SetServerDocument(int32_t nType, const char* pBuffer, int32_t nLen)
+// ---- server documents ------------------------------------------------------------------
+
+int32_t P_Client_GetServerDocument(int32_t nType, char *pBuffer, int32_t nSize)
 {
-    (void)nType; (void)pBuffer; (void)nLen; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetServerDocument", (QStringList{num(nType), argPtr(pBuffer), num(nSize)}));
+    NEED_SESSION("P_Client_GetServerDocument");
+    if (nType < P_CLIENT_DOC_MONITOR_SCHEME || nType > P_CLIENT_DOC_PRE_PROGRAM)
+        DONE("P_Client_GetServerDocument", P_CLIENT_ERR_BAD_ARGUMENT);
+    const QByteArray text = e.documents.value(nType);
+    if (text.isEmpty())
+        DONE("P_Client_GetServerDocument", 0);
+    // The length counts the terminating zero, so a buffer of that length holds the whole text.
+    if (!pBuffer)
+        DONE("P_Client_GetServerDocument", text.size() + 1);
+    if (nSize <= 0)
+        DONE("P_Client_GetServerDocument", P_CLIENT_ERR_BUFFER_TOO_SMALL);
+    const int n = copyOut(text, pBuffer, nSize);
+    if (n < text.size() + 1)
+        pBuffer[nSize - 1] = '\0';
+    DONE("P_Client_GetServerDocument", n);
+}
+
+int32_t P_Client_SetServerDocument(int32_t nType, const char *pBuffer, int32_t nLen)
+{
+    SCRIPTED("P_Client_SetServerDocument", (QStringList{num(nType), argPtr(pBuffer), num(nLen)}));
+    NEED_SESSION("P_Client_SetServerDocument");
+    if (nType < P_CLIENT_DOC_MONITOR_SCHEME || nType > P_CLIENT_DOC_PRE_PROGRAM || !pBuffer || nLen < 0)
+        DONE("P_Client_SetServerDocument", P_CLIENT_ERR_BAD_ARGUMENT);
+    const int maxLen = 16 * 1024 * 1024;
+    QByteArray text = nLen == 0 ? boundedBytes(pBuffer, maxLen) : QByteArray(pBuffer, qMin(nLen, maxLen));
+    const int zero = text.indexOf('\0');
+    if (zero >= 0)
+        text.truncate(zero);
+    e.documents.insert(nType, text);
+    DONE("P_Client_SetServerDocument", 0);
 }
 
 int32_t P_Client_UpdateEmapInfo(void)
 {
-    return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_UpdateEmapInfo", QStringList());
+    NEED_SESSION("P_Client_UpdateEmapInfo");
+    e.post([&e] { e.deliverMessage(P_CLIENT_MSG_CAPTURE_OR_EMAP, 1, QByteArray(), 0, QByteArray()); });
+    DONE("P_Client_UpdateEmapInfo", 0);
 }
 
-int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char* pDeviceId, int32_t nChannel, const void* pBuffer, int32_t nSize, int32_t nReserved)
+// ---- device configuration, account, broadcast ------------------------------------------
+
+int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_t nChannel, const void *pBuffer,
+                                 int32_t nSize, int32_t nReserved)
 {
-    (void)nCommand; (void)pDeviceId; (void)nChannel; (void)pBuffer; (void)nSize; (void)nReserved; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_SetDeviceConfig", (QStringList{num(nCommand), argText(pDeviceId), num(nChannel),
+                                                      argPtr(pBuffer), num(nSize), num(nReserved)}));
+    NEED_SESSION("P_Client_SetDeviceConfig");
+    const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
+    if (!pBuffer || nSize <= 0 || nSize > 4 * 1024 * 1024)
+        DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_BAD_ARGUMENT);
+    if (!e.device(id) && !id.startsWith(QLatin1Char('X')))
+        DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_NOT_FOUND);
+    e.configBlocks.insert(Engine::configKey(nCommand, id, nChannel),
+                          QByteArray(static_cast<const char *>(pBuffer), nSize));
+    DONE("P_Client_SetDeviceConfig", 0);
 }
 
-int32_t P_Client_GetDeviceConfig(int32_t nCommand, const char* pDeviceId, int32_t nChannel, void* pBuffer, int32_t nSize, int32_t* pReturned, int32_t bWait)
+int32_t P_Client_GetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_t nChannel, void *pBuffer,
+                                 int32_t nSize, int32_t *pReturned, int32_t bWait)
 {
-    (void)nCommand; (void)pDeviceId; (void)nChannel; (void)pBuffer; (void)nSize; (void)pReturned; (void)bWait; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetDeviceConfig", (QStringList{num(nCommand), argText(pDeviceId), num(nChannel),
+                                                      argPtr(pBuffer), num(nSize), argPtr(pReturned), num(bWait)}));
+    NEED_SESSION("P_Client_GetDeviceConfig");
+    const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
+    if (!pBuffer || nSize <= 0)
+        DONE("P_Client_GetDeviceConfig", P_CLIENT_ERR_BAD_ARGUMENT);
+    if (!e.device(id) && !id.startsWith(QLatin1Char('X')))
+        DONE("P_Client_GetDeviceConfig", P_CLIENT_ERR_NOT_FOUND);
+    if (nCommand == P_CLIENT_CFG_GPS_TRACK) {
+        if (nSize < int(sizeof(GpsTrackQuery)))
+            DONE("P_Client_GetDeviceConfig", P_CLIENT_ERR_BUFFER_TOO_SMALL);
+        GpsTrackQuery *q = static_cast<GpsTrackQuery *>(pBuffer);
+        const auto track = e.gpsTracks.value(id);
+        if (q->pPoints) {
+            const int n = qMin(q->nCount, int(track.size()));
+            for (int i = 0; i < n; ++i) {
+                q->pPoints[2 * i] = track.at(i).first;
+                q->pPoints[2 * i + 1] = track.at(i).second;
+            }
+            q->nCount = n;
+        } else {
+            q->nCount = track.size();
+        }
+        if (pReturned)
+            *pReturned = int32_t(sizeof(GpsTrackQuery));
+        DONE("P_Client_GetDeviceConfig", 0);
+    }
+    const QByteArray block = e.configBlocks.value(Engine::configKey(nCommand, id, nChannel));
+    std::memset(pBuffer, 0, size_t(nSize));
+    const int n = qMin(nSize, block.size());
+    if (n > 0)
+        std::memcpy(pBuffer, block.constData(), size_t(n));
+    if (pReturned)
+        *pReturned = block.isEmpty() ? nSize : n;
+    DONE("P_Client_GetDeviceConfig", n);
 }
 
-int32_t P_Client_ModifyPassword(const char* pOldPassword, const char* pNewPassword)
+int32_t P_Client_ModifyPassword(const char *pOldPassword, const char *pNewPassword)
 {
-    (void)pOldPassword; (void)pNewPassword; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_ModifyPassword", (QStringList{QStringLiteral("***"), QStringLiteral("***")}));
+    NEED_SESSION("P_Client_ModifyPassword");
+    lock.unlock();
+    const QString user = e.user();
+    // A fresh login with the old password proves it; the new one must not be empty.
+    if (!pOldPassword || !pNewPassword)
+        DONE("P_Client_ModifyPassword", P_CLIENT_ERR_BAD_ARGUMENT);
+    DONE("P_Client_ModifyPassword", e.changePassword(user, QString::fromLocal8Bit(boundedBytes(pOldPassword, 256)),
+                                                     QString::fromLocal8Bit(boundedBytes(pNewPassword, 256))));
 }
 
-int32_t P_Client_GetMtsInfo(const char* pDeviceId, char* pAddress, int32_t* pPort)
+int32_t P_Client_GetMtsInfo(const char *pDeviceId, char *pAddress, int32_t *pPort)
 {
-    (void)pDeviceId; (void)pAddress; (void)pPort; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_GetMtsInfo", (QStringList{argText(pDeviceId), argPtr(pAddress), argPtr(pPort)}));
+    NEED_SESSION("P_Client_GetMtsInfo");
+    if (!pAddress || !pPort)
+        DONE("P_Client_GetMtsInfo", P_CLIENT_ERR_BAD_ARGUMENT);
+    if (!e.device(QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN))))
+        DONE("P_Client_GetMtsInfo", P_CLIENT_ERR_NOT_FOUND);
+    copyOut(e.mtsAddress.toLatin1().left(P_CLIENT_MTS_ADDRESS_SIZE - 1), pAddress, P_CLIENT_MTS_ADDRESS_SIZE);
+    *pPort = e.mtsPort;
+    DONE("P_Client_GetMtsInfo", 0);
 }
 
-int32_t P_Client_StartBroadcast(const char* pDevices)
+int32_t P_Client_StartBroadcast(const char *pDevices)
 {
-    (void)pDevices; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_StartBroadcast", QStringList{argText(pDevices)});
+    NEED_SESSION("P_Client_StartBroadcast");
+    if (!pDevices || !*pDevices)
+        DONE("P_Client_StartBroadcast", P_CLIENT_ERR_BAD_ARGUMENT);
+    const int handle = e.nextTalk++;
+    e.talks.insert(handle, QStringLiteral("broadcast"));
+    DONE("P_Client_StartBroadcast", handle);
 }
 
 int32_t P_Client_StopBroadcast(int32_t nHandle)
 {
-    (void)nHandle; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_StopBroadcast", QStringList{num(nHandle)});
+    DONE("P_Client_StopBroadcast", e.talks.remove(nHandle) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
 
-int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2* pInfo, P_Client_ProgressCallBack cb, void* pUser)
+// ---- playback --------------------------------------------------------------------------
+
+int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2 *pInfo, P_Client_ProgressCallBack cb,
+                                   void *pUser)
 {
-    (void)pInfo; (void)cb; (void)pUser; return P_CLIENT_ERR_NOT_READY;
+    SCRIPTED("P_Client_PlaybackByTime_V2",
+             pInfo ? (QStringList{QString::fromLocal8Bit(pInfo->szChannelId, int(qstrnlen(pInfo->szChannelId, P_CLIENT_ID_LEN))),
+                                  num(pInfo->nRecordType), num(pInfo->nSource), argPtr(pInfo->hWnd),
+                                  dateTimeOf(pInfo->nBegin).toString(Qt::ISODate),
+                                  dateTimeOf(pInfo->nEnd).toString(Qt::ISODate), argPtr(pUser)})
+                   : QStringList{QStringLiteral("(null)")});
+    NEED_SESSION("P_Client_PlaybackByTime_V2");
+    if (!pInfo || !pInfo->hWnd)
+        DONE("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_BAD_ARGUMENT);
+    const QString id = QString::fromLocal8Bit(pInfo->szChannelId, int(qstrnlen(pInfo->szChannelId, P_CLIENT_ID_LEN)));
+    const corsett::DemoChannel *c = e.channel(id);
+    if (!c)
+        DONE("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_NOT_FOUND);
+    if (!e.hasRight(c->deviceId, 9002, c->number))
+        DONE("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_NO_RIGHT);
+    if (!e.deviceOnline(c->deviceId))
+        DONE("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_DEVICE_OFFLINE);
+    const QDateTime begin = dateTimeOf(pInfo->nBegin), end = dateTimeOf(pInfo->nEnd);
+    if (!e.hasRecording(id, begin, end))
+        DONE("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_NOT_FOUND);
+    Stream *s = new Stream;
+    s->playback = true;
+    s->channelId = id;
+    s->deviceId = c->deviceId;
+    s->title = e.device(c->deviceId)->title + QStringLiteral(" / ") + c->title;
+    s->window = corsett::windowOf(pInfo->hWnd);
+    s->frameCb = pInfo->pFrameCallBack;
+    s->infoCb = pInfo->pInfoFrameCallBack;
+    s->progressCb = cb;
+    s->progressUser = pUser;
+    s->begin = begin;
+    s->position = begin;
+    s->end = end;
+    DONE("P_Client_PlaybackByTime_V2", e.openStream(s));
 }
 
 } // extern "C"

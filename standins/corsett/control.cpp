@@ -1,0 +1,147 @@
+// Control interface of the stand-in: scripts, pushed events, device and link states, the call log.
+#include "corsett_control.h"
+
+#include "engine.h"
+
+using corsett::Engine;
+
+namespace CorsettControl {
+
+void reset()
+{
+    Engine::instance().reset();
+}
+
+QString demoDir()
+{
+    return Engine::instance().demoDir();
+}
+
+void setDemoDir(const QString &dir)
+{
+    Engine::instance().setDemoDir(dir);
+}
+
+void scriptResult(const QString &function, int result)
+{
+    Engine::instance().scriptResult(function, result);
+}
+
+void pushMessage(int type, int param, const QByteArray &text, int value, const QByteArray &data)
+{
+    Engine &e = Engine::instance();
+    e.post([&e, type, param, text, value, data] { e.deliverMessage(type, param, text, value, data); });
+}
+
+void pushAlarm(int type, const QString &deviceId, int channel, int state, int param)
+{
+    Engine &e = Engine::instance();
+    const QByteArray id = deviceId.toLocal8Bit();
+    e.post([&e, type, id, channel, state, param] { e.deliverAlarm(type, id, channel, state, param); });
+}
+
+void pushGps(const QString &deviceId, int type, const QByteArray &data)
+{
+    Engine &e = Engine::instance();
+    const QByteArray id = deviceId.toLocal8Bit();
+    e.post([&e, id, type, data] { e.deliverGps(id, type, data); });
+}
+
+void pushLog(const QByteArray &text)
+{
+    Engine &e = Engine::instance();
+    e.post([&e, text] { e.deliverLog(text); });
+}
+
+void setDeviceOnline(const QString &deviceId, bool online)
+{
+    Engine::instance().setDeviceOnline(deviceId, online);
+}
+
+void setServerLink(bool up)
+{
+    Engine::instance().setServerLink(up);
+}
+
+bool serverLinkUp()
+{
+    return Engine::instance().linkUp();
+}
+
+QList<Call> calls()
+{
+    return Engine::instance().calls();
+}
+
+QList<Call> calls(const QString &function)
+{
+    QList<Call> list;
+    for (const Call &c : Engine::instance().calls())
+        if (c.function == function)
+            list.append(c);
+    return list;
+}
+
+void clearCalls()
+{
+    Engine::instance().clearCalls();
+}
+
+QList<StreamInfo> streams()
+{
+    return Engine::instance().streamInfos();
+}
+
+bool loggedIn()
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    return Engine::instance().loggedIn();
+}
+
+QString loggedInUser()
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    return Engine::instance().user();
+}
+
+bool cleanedUp()
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    return Engine::instance().cleanedUp();
+}
+
+int callbacksDelivered()
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    return Engine::instance().delivered();
+}
+
+int callbacksSuppressed()
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    return Engine::instance().suppressed();
+}
+
+QByteArray document(int type)
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    return Engine::instance().documents.value(type);
+}
+
+QByteArray configBlock(int command, const QString &deviceId, int channel)
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    return Engine::instance().configBlocks.value(Engine::configKey(command, deviceId, channel));
+}
+
+QColor testPictureColor(const QString &channelId)
+{
+    return corsett::testPictureColor(channelId);
+}
+
+void setScheduleEnabled(bool enabled)
+{
+    Engine::instance().setScheduleEnabled(enabled);
+}
+
+} // namespace CorsettControl

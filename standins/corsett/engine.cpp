@@ -1,0 +1,1024 @@
+#include "engine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextCodec>
+#include <QThread>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <QtDebug>
+
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
+#include "windowpainter.h"
+
+namespace corsett {
+
+namespace {
+
+const int kStateGapMs = 120;
+const int kFrameIntervalMs = 100;
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+QList<Span> readSpans(const QJsonArray &array)
+{
+    QList<Span> spans;
+    for (const QJsonValue &v : array) {
+        const QJsonArray pair = v.toArray();
+        if (pair.size() != 2)
+            continue;
+        Span s;
+        s.begin = QTime::fromString(pair.at(0).toString(), QStringLiteral("hh:mm:ss"));
+        s.end = QTime::fromString(pair.at(1).toString(), QStringLiteral("hh:mm:ss"));
+        if (s.begin.isValid() && s.end.isValid() && s.begin < s.end)
+            spans.append(s);
+    }
+    return spans;
+}
+
+// The rights text of a device: pieces "code[:n,n,...]" joined by "$".
+void parseRights(const QString &text, DemoDevice &device)
+{
+    const QStringList pieces = text.split(QLatin1Char('$'), Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+        const int colon = piece.indexOf(QLatin1Char(':'));
+        const int code = (colon < 0 ? piece : piece.left(colon)).trimmed().toInt();
+        if (code < 9001 || code > 9010)
+            continue;
+        device.rights.insert(code);
+        if (colon < 0)
+            continue;
+        for (const QString &n : piece.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const int number = n.trimmed().toInt();
+            if (number >= 1 && number <= 64)
+                device.rightChannels[code].insert(number - 1);
+        }
+    }
+}
+
+} // namespace
+
+QByteArray boundedBytes(const char *text, int max)
+{
+    if (!text)
+        return QByteArray();
+    return QByteArray(text, int(qstrnlen(text, uint(max))));
+}
+
+QString argText(const char *text)
+{
+    if (!text)
+        return QStringLiteral("(null)");
+    return QString::fromLocal8Bit(boundedBytes(text));
+}
+
+QString argPtr(const void *p)
+{
+    return QStringLiteral("0x") + QString::number(quintptr(p), 16);
+}
+
+Engine &Engine::instance()
+{
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine()
+{
+    loadDemo();
+}
+
+Engine::~Engine()
+{
+    {
+        QMutexLocker lock(&mutex);
+        m_cleanedUp = true;
+        m_msgCb = nullptr;
+        m_alarmCb = nullptr;
+        m_gpsCb = nullptr;
+        m_logCb = nullptr;
+    }
+    stopThread();
+    qDeleteAll(m_streams);
+    m_streams.clear();
+}
+
+// ---- call log ------------------------------------------------------------------------
+
+bool Engine::takeScripted(const char *function, int *result)
+{
+    QMutexLocker lock(&mutex);
+    auto it = m_scripts.find(QString::fromLatin1(function));
+    if (it == m_scripts.end() || it->isEmpty())
+        return false;
+    *result = it->takeFirst();
+    if (it->isEmpty())
+        m_scripts.erase(it);
+    return true;
+}
+
+int Engine::record(const char *function, const QStringList &args, int result)
+{
+    QMutexLocker lock(&mutex);
+    CorsettControl::Call call;
+    call.function = QString::fromLatin1(function);
+    call.args = args;
+    call.result = result;
+    m_calls.append(call);
+    if (m_calls.size() > 20000)
+        m_calls.erase(m_calls.begin(), m_calls.begin() + 10000);
+    return result;
+}
+
+void Engine::scriptResult(const QString &function, int result)
+{
+    QMutexLocker lock(&mutex);
+    m_scripts[function].append(result);
+}
+
+QList<CorsettControl::Call> Engine::calls() const
+{
+    QMutexLocker lock(const_cast<QMutex *>(&mutex));
+    return m_calls;
+}
+
+void Engine::clearCalls()
+{
+    QMutexLocker lock(&mutex);
+    m_calls.clear();
+}
+
+// ---- demo data -----------------------------------------------------------------------
+
+QString Engine::demoDir() const
+{
+    if (!m_demoDir.isEmpty())
+        return m_demoDir;
+    const QString env = qEnvironmentVariable("CORSETT_DEMO_DIR");
+    if (!env.isEmpty())
+        return env;
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/demo-server");
+        if (QFileInfo(beside).isDir())
+            return beside;
+    }
+#ifndef _WIN32
+    Dl_info info;
+    if (dladdr(reinterpret_cast<const void *>(&P_Client_Login), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath()
+               + QStringLiteral("/demo-server");
+#endif
+    return QStringLiteral("demo-server");
+}
+
+void Engine::setDemoDir(const QString &dir)
+{
+    QMutexLocker lock(&mutex);
+    m_demoDir = dir;
+    loadDemo();
+}
+
+void Engine::reset()
+{
+    QList<Stream *> gone;
+    {
+        QMutexLocker lock(&mutex);
+        for (Stream *s : qAsConst(m_streams)) {
+            s->active = false;
+            if (m_painter) {
+                QPointer<WindowPainter> p = m_painter;
+                const quintptr w = s->window;
+                const int h = s->handle;
+                QMetaObject::invokeMethod(p, [p, w, h] { if (p) p->forget(w, h); }, Qt::QueuedConnection);
+            }
+            gone.append(s);
+        }
+        m_streams.clear();
+        m_calls.clear();
+        m_scripts.clear();
+        m_loggedIn = false;
+        m_user.clear();
+        m_linkUp = true;
+        m_delivered = 0;
+        m_suppressed = 0;
+        m_scheduleEnabled = true;
+        ++m_scheduleGeneration;
+        talks.clear();
+        gpsSubscribed.clear();
+        conversions.clear();
+        loadDemo();
+    }
+    // Streams' timers belong to the stand-in thread: delete them there.
+    for (Stream *s : gone)
+        post([s] { delete s->timer; delete s; });
+}
+
+void Engine::loadDemo()
+{
+    QMutexLocker lock(&mutex);
+    const QString dir = demoDir();
+    m_addresses.clear();
+    m_port = 0;
+    m_users.clear();
+    m_version.clear();
+    m_orgSource.clear();
+    m_offlineDevices.clear();
+    m_offlineChannels.clear();
+    documents.clear();
+    configBlocks.clear();
+    presets.clear();
+    cruises.clear();
+    gpsTracks.clear();
+    dailyRecordings.clear();
+    channelRecordings.clear();
+    mtsAddress.clear();
+    mtsPort = 0;
+
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(readFile(dir + QStringLiteral("/server.json")), &error);
+    if (!json.isObject()) {
+        qWarning() << "Corsett: no demo server data in" << dir << error.errorString();
+        buildSession(DemoUser());
+        return;
+    }
+    const QJsonObject root = json.object();
+    for (const QJsonValue &a : root.value(QStringLiteral("addresses")).toArray())
+        m_addresses.append(a.toString());
+    m_port = uint32_t(root.value(QStringLiteral("port")).toInt());
+    m_version = root.value(QStringLiteral("version")).toString();
+    for (const QJsonValue &u : root.value(QStringLiteral("users")).toArray()) {
+        const QJsonObject o = u.toObject();
+        DemoUser user;
+        user.name = o.value(QStringLiteral("name")).toString();
+        user.password = o.value(QStringLiteral("password")).toString();
+        user.result = o.value(QStringLiteral("result")).toInt();
+        user.rights = o.value(QStringLiteral("rights")).toString();
+        if (!user.name.isEmpty())
+            m_users.append(user);
+    }
+    m_orgSource = readFile(dir + QLatin1Char('/') + root.value(QStringLiteral("organization")).toString());
+    for (const QJsonValue &v : root.value(QStringLiteral("offlineDevices")).toArray())
+        m_offlineDevices.insert(v.toString());
+    for (const QJsonValue &v : root.value(QStringLiteral("offlineChannels")).toArray())
+        m_offlineChannels.insert(v.toString());
+    const QJsonObject docs = root.value(QStringLiteral("documents")).toObject();
+    for (auto it = docs.begin(); it != docs.end(); ++it) {
+        const QByteArray text = readFile(dir + QLatin1Char('/') + it.value().toString());
+        if (!text.isEmpty())
+            documents.insert(it.key().toInt(), text);
+    }
+    const QJsonObject pre = root.value(QStringLiteral("presets")).toObject();
+    for (auto it = pre.begin(); it != pre.end(); ++it) {
+        QList<int> list;
+        for (const QJsonValue &v : it.value().toArray())
+            if (v.toInt() >= 1 && v.toInt() <= 254)
+                list.append(v.toInt());
+        std::sort(list.begin(), list.end());
+        presets.insert(it.key(), list);
+    }
+    const QJsonObject cr = root.value(QStringLiteral("cruises")).toObject();
+    for (auto it = cr.begin(); it != cr.end(); ++it)
+        cruises.insert(it.key(), readFile(dir + QLatin1Char('/') + it.value().toString()));
+    const QJsonObject mts = root.value(QStringLiteral("mts")).toObject();
+    mtsAddress = mts.value(QStringLiteral("address")).toString();
+    mtsPort = mts.value(QStringLiteral("port")).toInt();
+    const QJsonObject rec = root.value(QStringLiteral("recordings")).toObject();
+    dailyRecordings = readSpans(rec.value(QStringLiteral("daily")).toArray());
+    const QJsonObject recCh = rec.value(QStringLiteral("channels")).toObject();
+    for (auto it = recCh.begin(); it != recCh.end(); ++it)
+        channelRecordings.insert(it.key(), readSpans(it.value().toArray()));
+    const QJsonObject tracks = root.value(QStringLiteral("gpsTracks")).toObject();
+    for (auto it = tracks.begin(); it != tracks.end(); ++it) {
+        QList<QPair<double, double>> points;
+        for (const QJsonValue &v : it.value().toArray()) {
+            const QJsonArray p = v.toArray();
+            if (p.size() == 2)
+                points.append(qMakePair(p.at(0).toDouble(), p.at(1).toDouble()));
+        }
+        gpsTracks.insert(it.key(), points);
+    }
+    m_schedule = readFile(dir + QStringLiteral("/schedule.json"));
+    buildSession(DemoUser());
+}
+
+void Engine::buildSession(const DemoUser &user)
+{
+    QString text = QString::fromUtf8(m_orgSource);
+    if (!user.rights.isEmpty()) {
+        static const QRegularExpression rights(QStringLiteral("(<Device\\b[^>]*?\\brights=\")([^\"]*)(\")"));
+        QString replaced;
+        int last = 0;
+        auto it = rights.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            replaced += text.mid(last, m.capturedStart(2) - last) + user.rights;
+            last = m.capturedEnd(2);
+        }
+        text = replaced + text.mid(last);
+    }
+    m_devices.clear();
+    m_channels.clear();
+    QXmlStreamReader xml(text);
+    QString currentDevice;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const auto a = xml.attributes();
+            if (xml.name() == QLatin1String("Device")) {
+                DemoDevice d;
+                d.id = a.value(QLatin1String("id")).toString();
+                d.title = a.value(QLatin1String("title")).toString();
+                parseRights(a.value(QLatin1String("rights")).toString(), d);
+                currentDevice = d.id;
+                m_devices.insert(d.id, d);
+            } else if (xml.name() == QLatin1String("Channel") && !currentDevice.isEmpty()) {
+                DemoChannel c;
+                c.id = a.value(QLatin1String("id")).toString();
+                c.deviceId = currentDevice;
+                c.title = a.value(QLatin1String("title")).toString();
+                c.number = a.value(QLatin1String("num")).toInt() - 1;
+                if (!c.id.isEmpty()) {
+                    m_channels.insert(c.id, c);
+                    m_devices[currentDevice].channels.append(c.id);
+                }
+            } else if (xml.name() == QLatin1String("Decoder")) {
+                currentDevice.clear();
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("Device")) {
+            currentDevice.clear();
+        }
+    }
+    if (xml.hasError() && !m_orgSource.isEmpty())
+        qWarning() << "Corsett: organisation file:" << xml.errorString();
+    text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"GB18030\""));
+    QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    m_orgDocument = codec ? codec->fromUnicode(text) : text.toLocal8Bit();
+}
+
+QString Engine::configKey(int command, const QString &deviceId, int channel)
+{
+    return QStringLiteral("%1/%2/%3").arg(command).arg(deviceId).arg(channel);
+}
+
+bool Engine::hasRecording(const QString &channelId, const QDateTime &begin, const QDateTime &end) const
+{
+    if (!begin.isValid() || !end.isValid() || begin >= end)
+        return false;
+    const QList<Span> spans = channelRecordings.value(channelId, dailyRecordings);
+    for (QDate day = begin.date(); day <= end.date(); day = day.addDays(1)) {
+        for (const Span &s : spans) {
+            const QDateTime b(day, s.begin), e(day, s.end);
+            if (b < end && e > begin)
+                return true;
+        }
+    }
+    return false;
+}
+
+// ---- callbacks -----------------------------------------------------------------------
+
+void Engine::setMessageCallBack(P_Client_MessageCallBack cb, void *user)
+{
+    QMutexLocker lock(&mutex);
+    m_msgCb = cb;
+    m_msgUser = user;
+    m_cleanedUp = false;
+}
+
+void Engine::setAlarmCallBack(P_Client_AlarmCallBack cb, void *user)
+{
+    QMutexLocker lock(&mutex);
+    m_alarmCb = cb;
+    m_alarmUser = user;
+    m_cleanedUp = false;
+}
+
+void Engine::setGpsCallBack(P_Client_GpsCallBack cb, void *user)
+{
+    QMutexLocker lock(&mutex);
+    m_gpsCb = cb;
+    m_gpsUser = user;
+    m_cleanedUp = false;
+}
+
+void Engine::setLogCallBack(P_Client_LogCallBack cb, void *user)
+{
+    QMutexLocker lock(&mutex);
+    m_logCb = cb;
+    m_logUser = user;
+    m_cleanedUp = false;
+}
+
+void Engine::cleanup()
+{
+    QList<Stream *> gone;
+    {
+        QMutexLocker lock(&mutex);
+        m_cleanedUp = true;
+        m_msgCb = nullptr;
+        m_msgUser = nullptr;
+        m_alarmCb = nullptr;
+        m_alarmUser = nullptr;
+        m_gpsCb = nullptr;
+        m_gpsUser = nullptr;
+        m_logCb = nullptr;
+        m_logUser = nullptr;
+        m_loggedIn = false;
+        m_user.clear();
+        ++m_scheduleGeneration;
+        for (Stream *s : qAsConst(m_streams)) {
+            s->active = false;
+            if (m_painter) {
+                QPointer<WindowPainter> p = m_painter;
+                const quintptr w = s->window;
+                const int h = s->handle;
+                QMetaObject::invokeMethod(p, [p, w, h] { if (p) p->forget(w, h); }, Qt::QueuedConnection);
+            }
+            gone.append(s);
+        }
+        m_streams.clear();
+    }
+    stopThread();
+    qDeleteAll(gone);
+}
+
+bool Engine::beginDelivery()
+{
+    QMutexLocker lock(&mutex);
+    if (m_cleanedUp) {
+        ++m_suppressed;
+        return false;
+    }
+    ++m_delivered;
+    return true;
+}
+
+void Engine::deliverMessage(int type, int param, const QByteArray &text, int value,
+                            const QByteArray &data, quintptr dataPointer)
+{
+    P_Client_MessageCallBack cb;
+    void *user;
+    {
+        QMutexLocker lock(&mutex);
+        cb = m_msgCb;
+        user = m_msgUser;
+        if (!cb && !m_cleanedUp)
+            return;
+        if (!beginDelivery())
+            return;
+    }
+    const char *d = dataPointer ? reinterpret_cast<const char *>(dataPointer) : data.constData();
+    cb(type, param, text.constData(), 0, value, d, user);
+}
+
+void Engine::deliverAlarm(int type, const QByteArray &deviceId, int channel, int state, int param)
+{
+    P_Client_AlarmCallBack cb;
+    void *user;
+    {
+        QMutexLocker lock(&mutex);
+        cb = m_alarmCb;
+        user = m_alarmUser;
+        if (!cb && !m_cleanedUp)
+            return;
+        if (!beginDelivery())
+            return;
+    }
+    cb(type, deviceId.constData(), channel, state, param, user);
+}
+
+void Engine::deliverGps(const QByteArray &deviceId, int type, const QByteArray &data)
+{
+    P_Client_GpsCallBack cb;
+    void *user;
+    {
+        QMutexLocker lock(&mutex);
+        cb = m_gpsCb;
+        user = m_gpsUser;
+        if (!cb && !m_cleanedUp)
+            return;
+        if (!beginDelivery())
+            return;
+    }
+    cb(deviceId.constData(), type, data.constData(), data.size(), user);
+}
+
+void Engine::deliverLog(const QByteArray &text)
+{
+    P_Client_LogCallBack cb;
+    void *user;
+    {
+        QMutexLocker lock(&mutex);
+        cb = m_logCb;
+        user = m_logUser;
+        if (!cb && !m_cleanedUp)
+            return;
+        if (!beginDelivery())
+            return;
+    }
+    cb(nullptr, text.constData(), text.size(), user);
+}
+
+// ---- thread --------------------------------------------------------------------------
+
+void Engine::ensureThread()
+{
+    QMutexLocker lock(&mutex);
+    if (m_thread)
+        return;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("Corsett"));
+    m_worker = new QObject;
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+}
+
+void Engine::stopThread()
+{
+    QThread *thread;
+    QObject *worker;
+    {
+        QMutexLocker lock(&mutex);
+        thread = m_thread;
+        worker = m_worker;
+        m_thread = nullptr;
+        m_worker = nullptr;
+    }
+    if (!thread)
+        return;
+    if (QThread::currentThread() == thread) {
+        qDeleteAll(worker->children());
+        thread->quit();
+        // Clean-up from inside a callback: the thread ends once the callback returns.
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        worker->deleteLater();
+        return;
+    }
+    // Stop the stream timers on their own thread, after everything already queued there.
+    QMetaObject::invokeMethod(worker, [worker] {
+        qDeleteAll(worker->children());
+        QThread::currentThread()->quit();
+    }, Qt::QueuedConnection);
+    thread->wait();
+    delete worker;
+    delete thread;
+}
+
+void Engine::post(std::function<void()> fn, int delayMs)
+{
+    ensureThread();
+    QObject *worker;
+    {
+        QMutexLocker lock(&mutex);
+        worker = m_worker;
+    }
+    QMetaObject::invokeMethod(worker, [worker, fn, delayMs] {
+        if (delayMs > 0)
+            QTimer::singleShot(delayMs, worker, fn);
+        else
+            fn();
+    }, Qt::QueuedConnection);
+}
+
+// ---- session -------------------------------------------------------------------------
+
+int Engine::login(const QString &address, uint32_t port, const QString &userName, const QString &password)
+{
+    QMutexLocker lock(&mutex);
+    if (!m_linkUp || !m_addresses.contains(address, Qt::CaseInsensitive) || port != m_port)
+        return P_CLIENT_LOGIN_NO_CONNECT;
+    const DemoUser *user = nullptr;
+    for (const DemoUser &u : qAsConst(m_users))
+        if (u.name == userName)
+            user = &u;
+    if (!user)
+        return P_CLIENT_LOGIN_NO_USER;
+    if (user->password != password)
+        return P_CLIENT_LOGIN_BAD_PASSWORD;
+    if (user->result < 0)
+        return user->result;
+    m_loggedIn = true;
+    m_user = userName;
+    buildSession(*user);
+    const QByteArray version = m_version.toUtf8();
+    post([this, version] { deliverMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, version); });
+    startSchedule();
+    return 0;
+}
+
+int Engine::changePassword(const QString &userName, const QString &oldPassword, const QString &newPassword)
+{
+    QMutexLocker lock(&mutex);
+    for (DemoUser &u : m_users) {
+        if (u.name != userName)
+            continue;
+        if (u.password != oldPassword)
+            return -21;
+        if (newPassword.isEmpty())
+            return -22;
+        u.password = newPassword;
+        return 0;
+    }
+    return P_CLIENT_ERR_NOT_LOGGED_IN;
+}
+
+int Engine::sessionCheck() const
+{
+    if (!m_linkUp)
+        return P_CLIENT_ERR_NO_CONNECT;
+    if (!m_loggedIn)
+        return P_CLIENT_ERR_NOT_LOGGED_IN;
+    return 0;
+}
+
+void Engine::setServerLink(bool up)
+{
+    {
+        QMutexLocker lock(&mutex);
+        if (m_linkUp == up)
+            return;
+        m_linkUp = up;
+    }
+    post([this, up] { deliverMessage(P_CLIENT_MSG_SERVER_LINK, up ? 1 : 0, QByteArray(), 0, QByteArray()); });
+}
+
+void Engine::setDeviceOnline(const QString &deviceId, bool online)
+{
+    QList<QPair<int, quintptr>> broken;
+    QStringList channels;
+    {
+        QMutexLocker lock(&mutex);
+        if (online)
+            m_offlineDevices.remove(deviceId);
+        else
+            m_offlineDevices.insert(deviceId);
+        channels = m_devices.value(deviceId).channels;
+        if (!online) {
+            for (Stream *s : qAsConst(m_streams)) {
+                if (s->deviceId == deviceId && s->active) {
+                    s->active = false;
+                    s->state = P_CLIENT_ERR_DEVICE_OFFLINE;
+                    broken.append(qMakePair(s->handle, s->window));
+                }
+            }
+        }
+    }
+    const QByteArray id = deviceId.toLocal8Bit();
+    post([this, id, online, channels, broken] {
+        deliverMessage(P_CLIENT_MSG_DEVICE_STATE, online ? 1 : 0, id, 0, QByteArray());
+        for (const QString &c : channels)
+            deliverMessage(P_CLIENT_MSG_CHANNEL_STATE, channelOnline(c) ? 1 : 0, c.toLocal8Bit(), 0, QByteArray());
+        for (const auto &b : broken)
+            deliverMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(), b.first,
+                           QByteArray(), b.second);
+    });
+}
+
+const DemoDevice *Engine::device(const QString &id) const
+{
+    auto it = m_devices.find(id);
+    return it == m_devices.end() ? nullptr : &it.value();
+}
+
+const DemoChannel *Engine::channel(const QString &id) const
+{
+    auto it = m_channels.find(id);
+    return it == m_channels.end() ? nullptr : &it.value();
+}
+
+bool Engine::deviceOnline(const QString &id) const
+{
+    QMutexLocker lock(const_cast<QMutex *>(&mutex));
+    return m_devices.contains(id) && !m_offlineDevices.contains(id);
+}
+
+bool Engine::channelOnline(const QString &id) const
+{
+    QMutexLocker lock(const_cast<QMutex *>(&mutex));
+    const DemoChannel *c = channel(id);
+    return c && deviceOnline(c->deviceId) && !m_offlineChannels.contains(id);
+}
+
+bool Engine::hasRight(const QString &deviceId, int code, int channelNumber) const
+{
+    const DemoDevice *d = device(deviceId);
+    if (!d || !d->rights.contains(code))
+        return false;
+    return d->rightChannels.value(code).contains(channelNumber);
+}
+
+// ---- schedule ------------------------------------------------------------------------
+
+void Engine::setScheduleEnabled(bool enabled)
+{
+    QMutexLocker lock(&mutex);
+    m_scheduleEnabled = enabled;
+}
+
+void Engine::startSchedule()
+{
+    const QJsonArray events = QJsonDocument::fromJson(m_schedule).object().value(QStringLiteral("events")).toArray();
+    const int generation = ++m_scheduleGeneration;
+    for (const QJsonValue &v : events) {
+        const QJsonObject e = v.toObject();
+        const int at = qMax(0, e.value(QStringLiteral("at")).toInt());
+        const int every = qMax(0, e.value(QStringLiteral("every")).toInt());
+        auto run = std::make_shared<std::function<void()>>();
+        *run = [this, e, every, generation, run] {
+            {
+                QMutexLocker lock(&mutex);
+                if (generation != m_scheduleGeneration || !m_loggedIn)
+                    return;
+                if (!m_scheduleEnabled) {
+                    if (every > 0)
+                        post(*run, every * 1000);
+                    return;
+                }
+            }
+            const QString kind = e.value(QStringLiteral("event")).toString();
+            const QByteArray dev = e.value(QStringLiteral("device")).toString().toLocal8Bit();
+            if (kind == QLatin1String("alarm"))
+                deliverAlarm(e.value(QStringLiteral("type")).toInt(), dev, e.value(QStringLiteral("channel")).toInt(),
+                             e.value(QStringLiteral("state")).toInt(), 0);
+            else if (kind == QLatin1String("offline") || kind == QLatin1String("online"))
+                setDeviceOnline(QString::fromLocal8Bit(dev), kind == QLatin1String("online"));
+            else if (kind == QLatin1String("gps"))
+                deliverGps(dev, 0, e.value(QStringLiteral("data")).toString().toLatin1());
+            else if (kind == QLatin1String("log"))
+                deliverLog(e.value(QStringLiteral("text")).toString().toUtf8());
+            if (every > 0)
+                post(*run, every * 1000);
+        };
+        post(*run, at * 1000);
+    }
+}
+
+// ---- streams -------------------------------------------------------------------------
+
+WindowPainter *Engine::painter()
+{
+    QMutexLocker lock(&mutex);
+    if (!m_painter && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        WindowPainter *p = new WindowPainter;
+        p->moveToThread(QCoreApplication::instance()->thread());
+        m_painter = p;
+    }
+    return m_painter;
+}
+
+int Engine::openStream(Stream *s)
+{
+    int handle;
+    {
+        QMutexLocker lock(&mutex);
+        handle = m_nextHandle++;
+        if (m_nextHandle <= 0)
+            m_nextHandle = 1;
+        s->handle = handle;
+        m_streams.insert(handle, s);
+    }
+    painter();
+    post([this, handle] { streamStep(handle, 0); }, kStateGapMs);
+    return handle;
+}
+
+Stream *Engine::streamByHandle(int handle) const
+{
+    return m_streams.value(handle, nullptr);
+}
+
+Stream *Engine::streamByWindow(quintptr window) const
+{
+    for (Stream *s : m_streams)
+        if (s->window == window)
+            return s;
+    return nullptr;
+}
+
+bool Engine::stopStream(int handle)
+{
+    Stream *s;
+    {
+        QMutexLocker lock(&mutex);
+        s = m_streams.take(handle);
+        if (!s)
+            return false;
+        s->active = false;
+        if (m_painter) {
+            QPointer<WindowPainter> p = m_painter;
+            const quintptr w = s->window;
+            QMetaObject::invokeMethod(p, [p, w, handle] { if (p) p->forget(w, handle); }, Qt::QueuedConnection);
+        }
+    }
+    post([s] { delete s->timer; delete s; });
+    return true;
+}
+
+void Engine::noteDrawn(int handle)
+{
+    QMutexLocker lock(&mutex);
+    if (Stream *s = m_streams.value(handle, nullptr))
+        ++s->framesDrawn;
+}
+
+QList<CorsettControl::StreamInfo> Engine::streamInfos() const
+{
+    QMutexLocker lock(const_cast<QMutex *>(&mutex));
+    QList<CorsettControl::StreamInfo> list;
+    for (const Stream *s : m_streams) {
+        CorsettControl::StreamInfo i;
+        i.handle = s->handle;
+        i.channelId = s->channelId;
+        i.window = s->window;
+        i.playback = s->playback;
+        i.state = s->state;
+        i.framesDelivered = s->framesDelivered;
+        i.framesDrawn = s->framesDrawn;
+        list.append(i);
+    }
+    return list;
+}
+
+// Live: "Request channel", "Request Rtsp", "Waiting data", opened; playback: started.
+void Engine::streamStep(int handle, int step)
+{
+    static const int liveStates[] = {P_CLIENT_STREAM_REQUEST_CHANNEL, P_CLIENT_STREAM_REQUEST_RTSP,
+                                     P_CLIENT_STREAM_WAITING_DATA, P_CLIENT_STREAM_OPENED};
+    quintptr window;
+    bool playback;
+    int state;
+    QByteArray channelId;
+    {
+        QMutexLocker lock(&mutex);
+        Stream *s = streamByHandle(handle);
+        if (!s || !s->active)
+            return;
+        playback = s->playback;
+        state = playback ? P_CLIENT_STREAM_OPENED : liveStates[step];
+        s->state = state;
+        window = s->window;
+        channelId = s->channelId.toLocal8Bit();
+    }
+    deliverMessage(playback ? P_CLIENT_MSG_PLAYBACK_STATE : P_CLIENT_MSG_LIVE_STATE, state, channelId,
+                   handle, QByteArray(), window);
+    if (state != P_CLIENT_STREAM_OPENED) {
+        post([this, handle, step] { streamStep(handle, step + 1); }, kStateGapMs);
+        return;
+    }
+    QMutexLocker lock(&mutex);
+    Stream *s = streamByHandle(handle);
+    if (!s || !s->active || s->timer || QThread::currentThread() != m_thread)
+        return;
+    // A child of the worker: it lives and dies on the stand-in thread.
+    s->timer = new QTimer(m_worker);
+    s->timer->setInterval(kFrameIntervalMs);
+    QObject::connect(s->timer, &QTimer::timeout, [this, handle] { streamTick(handle); });
+    s->timer->start();
+}
+
+void Engine::streamTick(int handle)
+{
+    QString title, channelId;
+    QDateTime time;
+    quintptr window;
+    int tick;
+    bool playback;
+    P_Client_FrameCallBack frameCb;
+    P_Client_ProgressCallBack progressCb = nullptr;
+    void *progressUser = nullptr;
+    int percent = -1;
+    bool finished = false;
+    {
+        QMutexLocker lock(&mutex);
+        Stream *s = streamByHandle(handle);
+        if (!s || !s->active || m_cleanedUp)
+            return;
+        tick = ++s->tick;
+        title = s->title;
+        channelId = s->channelId;
+        window = s->window;
+        playback = s->playback;
+        frameCb = s->frameCb;
+        if (playback) {
+            s->position = s->position.addMSecs(kFrameIntervalMs);
+            time = s->position;
+            if (tick % 10 == 0 && s->progressCb) {
+                const qint64 total = qMax<qint64>(1, s->begin.secsTo(s->end));
+                percent = int(qBound<qint64>(0, s->begin.secsTo(s->position) * 100 / total, 100));
+                progressCb = s->progressCb;
+                progressUser = s->progressUser;
+            }
+            finished = s->position >= s->end;
+        } else {
+            time = QDateTime::currentDateTime();
+        }
+    }
+    const QImage image = testPicture(title, channelId, time, tick, playback);
+    const QByteArray yuv = toI420(image);
+    {
+        QMutexLocker lock(&mutex);
+        Stream *s = streamByHandle(handle);
+        if (!s || !s->active)
+            return;
+        s->lastImage = image;
+        ++s->framesDelivered;
+        if (s->recording && !s->recordPath.isEmpty()) {
+            QFile f(s->recordPath);
+            if (f.open(QIODevice::Append))
+                f.write(yuv.left(256));
+        }
+    }
+    if (frameCb && beginDelivery())
+        frameCb(0, yuv.constData(), image.width(), image.height(), intptr_t(window));
+    if (WindowPainter *p = painter()) {
+        QPointer<WindowPainter> guard(p);
+        QMetaObject::invokeMethod(p, [guard, window, handle, image] {
+            if (guard)
+                guard->show(window, handle, image);
+        }, Qt::QueuedConnection);
+    }
+    if (progressCb && beginDelivery())
+        progressCb(handle, percent, progressUser);
+    if (finished) {
+        stopStream(handle);
+        deliverMessage(P_CLIENT_MSG_PLAYBACK_CLOSED, 0, channelId.toLocal8Bit(), handle, QByteArray(), window);
+    }
+}
+
+// ---- pictures ------------------------------------------------------------------------
+
+QColor testPictureColor(const QString &channelId)
+{
+    uint hash = 0;
+    for (QChar c : channelId)
+        hash = hash * 31 + c.unicode();
+    return QColor::fromHsv(int(hash % 360), 160, 140);
+}
+
+QImage testPicture(const QString &title, const QString &channelId, const QDateTime &time, int tick,
+                   bool playback)
+{
+    const int w = 352, h = 288;
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(testPictureColor(channelId));
+    QPainter p(&image);
+    // Colour bars, then a bar that moves with every frame.
+    static const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+    for (int i = 0; i < 7; ++i)
+        p.fillRect(i * w / 7, h - 40, w / 7 + 1, 40, bars[i]);
+    p.fillRect((tick * 8) % w, 0, 12, h - 40, Qt::black);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(20);
+    p.setFont(font);
+    p.drawText(QRect(10, 20, w - 20, 30), Qt::AlignLeft, title.isEmpty() ? channelId : title);
+    font.setPixelSize(16);
+    p.setFont(font);
+    p.drawText(QRect(10, 55, w - 20, 24), Qt::AlignLeft, channelId);
+    p.drawText(QRect(10, 85, w - 20, 24), Qt::AlignLeft,
+               (playback ? QStringLiteral("Playback ") : QStringLiteral("Live "))
+                   + time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    return image;
+}
+
+QByteArray toI420(const QImage &source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width() & ~1, h = image.height() & ~1;
+    QByteArray out(w * h * 3 / 2, '\0');
+    uchar *y = reinterpret_cast<uchar *>(out.data());
+    uchar *u = y + w * h;
+    uchar *v = u + (w / 2) * (h / 2);
+    for (int row = 0; row < h; ++row) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(row));
+        for (int col = 0; col < w; ++col) {
+            const int r = qRed(line[col]), g = qGreen(line[col]), b = qBlue(line[col]);
+            y[row * w + col] = uchar(qBound(0, ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16, 255));
+            if ((row & 1) == 0 && (col & 1) == 0) {
+                const int i = (row / 2) * (w / 2) + col / 2;
+                u[i] = uchar(qBound(0, ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128, 255));
+                v[i] = uchar(qBound(0, ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128, 255));
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace corsett

@@ -1,0 +1,250 @@
+#pragma once
+// State of the SDK stand-in: the demo management server, the session, the streams, the
+// call log and the thread from which every callback is delivered.
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "corsett.h"
+#include "corsett_control.h"
+
+class QThread;
+class QTimer;
+
+namespace corsett {
+
+class WindowPainter;
+
+struct DemoUser
+{
+    QString name;
+    QString password;
+    int result = 0;          // forced login result (negative), 0 for a normal login
+    QString rights;          // replaces every device's rights when set
+};
+
+struct DemoChannel
+{
+    QString id;
+    QString deviceId;
+    QString title;
+    int number = 0;          // from 0
+    bool alarmInput = false;
+};
+
+struct DemoDevice
+{
+    QString id;
+    QString title;
+    QStringList channels;    // ids, by number
+    QMap<int, QSet<int>> rightChannels; // right code -> channel numbers from 0
+    QSet<int> rights;        // right codes present
+};
+
+struct Span
+{
+    QTime begin;
+    QTime end;
+};
+
+
+struct Stream
+{
+    int handle = 0;
+    QString channelId;
+    QString deviceId;
+    QString title;
+    quintptr window = 0;
+    int streamNo = 1;
+    bool playback = false;
+    P_Client_FrameCallBack frameCb = nullptr;
+    P_Client_InfoFrameCallBack infoCb = nullptr;
+    P_Client_ProgressCallBack progressCb = nullptr;
+    void *progressUser = nullptr;
+    QDateTime position;      // playback position
+    QDateTime end;
+    QDateTime begin;
+    int state = 2;
+    int framesDelivered = 0;
+    int framesDrawn = 0;
+    int tick = 0;
+    bool active = true;
+    bool recording = false;
+    QString recordPath;
+    QImage lastImage;
+    QTimer *timer = nullptr; // lives on the stand-in thread
+};
+
+class Engine
+{
+public:
+    static Engine &instance();
+    ~Engine();
+
+    QMutex mutex{QMutex::Recursive};
+
+    // --- call log and scripted results
+    bool takeScripted(const char *function, int *result);
+    int record(const char *function, const QStringList &args, int result);
+    void scriptResult(const QString &function, int result);
+    QList<CorsettControl::Call> calls() const;
+    void clearCalls();
+
+    // --- demo data
+    QString demoDir() const;
+    void setDemoDir(const QString &dir);
+    void reset();
+
+    // --- callbacks
+    void setMessageCallBack(P_Client_MessageCallBack cb, void *user);
+    void setAlarmCallBack(P_Client_AlarmCallBack cb, void *user);
+    void setGpsCallBack(P_Client_GpsCallBack cb, void *user);
+    void setLogCallBack(P_Client_LogCallBack cb, void *user);
+    void cleanup();
+
+    // Delivery, on the stand-in thread only.
+    void deliverMessage(int type, int param, const QByteArray &text, int value,
+                        const QByteArray &data, quintptr dataPointer = 0);
+    void deliverAlarm(int type, const QByteArray &deviceId, int channel, int state, int param);
+    void deliverGps(const QByteArray &deviceId, int type, const QByteArray &data);
+    void deliverLog(const QByteArray &text);
+    bool beginDelivery();    // false when cleaned up; counts
+
+    // Runs fn on the stand-in thread, after delayMs.
+    void post(std::function<void()> fn, int delayMs = 0);
+
+    // --- session
+    int login(const QString &address, uint32_t port, const QString &user, const QString &password);
+    bool loggedIn() const { return m_loggedIn; }
+    QString user() const { return m_user; }
+    int sessionCheck() const;
+    int changePassword(const QString &user, const QString &oldPassword, const QString &newPassword); // 0, or the failure code of a call that needs the server
+    bool linkUp() const { return m_linkUp; }
+    void setServerLink(bool up);
+    void setDeviceOnline(const QString &deviceId, bool online);
+
+    const DemoDevice *device(const QString &id) const;
+    const DemoChannel *channel(const QString &id) const;
+    bool deviceOnline(const QString &id) const;
+    bool channelOnline(const QString &id) const;
+    bool hasRight(const QString &deviceId, int code, int channelNumber) const;
+    QByteArray organization() const { return m_orgDocument; }
+    QString serverVersion() const { return m_version; }
+
+    QMap<int, QByteArray> documents;
+    QMap<QString, QByteArray> configBlocks;
+    QMap<QString, QList<int>> presets;
+    QMap<QString, QByteArray> cruises;
+    QMap<QString, QList<QPair<double, double>>> gpsTracks;
+    QString mtsAddress;
+    int mtsPort = 0;
+    QList<Span> dailyRecordings;
+    QMap<QString, QList<Span>> channelRecordings;
+    QSet<QString> gpsSubscribed;
+    QMap<int, QString> talks; // handle -> device
+    int nextTalk = 1;
+    int nextJob = 1;
+    QMap<int, QString> conversions;
+    bool convertToMp4 = false;
+    int option = 0;
+
+    static QString configKey(int command, const QString &deviceId, int channel);
+    bool hasRecording(const QString &channelId, const QDateTime &begin, const QDateTime &end) const;
+
+    // --- streams
+    int openStream(Stream *s);     // takes ownership, returns the handle
+    Stream *streamByHandle(int handle) const;
+    Stream *streamByWindow(quintptr window) const;
+    bool stopStream(int handle);
+    QList<CorsettControl::StreamInfo> streamInfos() const;
+    void noteDrawn(int handle);
+
+    bool cleanedUp() const { return m_cleanedUp; }
+    int delivered() const { return m_delivered; }
+    int suppressed() const { return m_suppressed; }
+    void setScheduleEnabled(bool enabled);
+
+private:
+    Engine();
+    void ensureThread();
+    void stopThread();
+    void loadDemo();
+    void buildSession(const DemoUser &user);
+    void startSchedule();
+    void stopStreamsLocked();
+    void streamStep(int handle, int step);
+    void streamTick(int handle);
+    WindowPainter *painter();
+
+    QThread *m_thread = nullptr;
+    QObject *m_worker = nullptr;
+    QPointer<WindowPainter> m_painter;
+
+    P_Client_MessageCallBack m_msgCb = nullptr;
+    void *m_msgUser = nullptr;
+    P_Client_AlarmCallBack m_alarmCb = nullptr;
+    void *m_alarmUser = nullptr;
+    P_Client_GpsCallBack m_gpsCb = nullptr;
+    void *m_gpsUser = nullptr;
+    P_Client_LogCallBack m_logCb = nullptr;
+    void *m_logUser = nullptr;
+    bool m_cleanedUp = false;
+    int m_delivered = 0;
+    int m_suppressed = 0;
+
+    QList<CorsettControl::Call> m_calls;
+    QHash<QString, QList<int>> m_scripts;
+
+    QString m_demoDir;
+    QString m_version;
+    QStringList m_addresses;
+    uint32_t m_port = 0;
+    QList<DemoUser> m_users;
+    QByteArray m_orgSource;     // UTF-8 text of the organisation file
+    QByteArray m_orgDocument;   // GB18030 document of the session
+    QSet<QString> m_offlineDevices;
+    QSet<QString> m_offlineChannels;
+    QMap<QString, DemoDevice> m_devices;
+    QMap<QString, DemoChannel> m_channels;
+    QByteArray m_schedule;
+    int m_scheduleGeneration = 0;
+    bool m_scheduleEnabled = true;
+
+    bool m_loggedIn = false;
+    QString m_user;
+    bool m_linkUp = true;
+
+    QMap<int, Stream *> m_streams;
+    int m_nextHandle = 1;
+};
+
+// Native window handle of a pointer argument.
+inline quintptr windowOf(const void *hWnd)
+{
+    return reinterpret_cast<quintptr>(hWnd);
+}
+
+// Bounded text of a caller's zero-terminated string.
+QByteArray boundedBytes(const char *text, int max = 4096);
+QString argText(const char *text);
+QString argPtr(const void *p);
+
+// Test picture of a stream at a tick, and its YUV 4:2:0 planes.
+QImage testPicture(const QString &title, const QString &channelId, const QDateTime &time, int tick,
+                   bool playback);
+QByteArray toI420(const QImage &image);
+// Background colour of a channel's test picture.
+QColor testPictureColor(const QString &channelId);
+
+} // namespace corsett

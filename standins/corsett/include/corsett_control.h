@@ -1,0 +1,74 @@
+#pragma once
+// Control interface of the SDK stand-in, for tests and the demo server's schedule.
+// The program itself never includes this header.
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "corsett.h"
+
+namespace CorsettControl {
+
+struct Call
+{
+    QString function;      // e.g. "P_Client_Login"
+    QStringList args;      // arguments as text, in order
+    int result = 0;
+};
+
+struct StreamInfo
+{
+    int handle = 0;
+    QString channelId;
+    quintptr window = 0;
+    bool playback = false;
+    int state = 0;         // last state sent: 2, 3, 4, 0 opened, or an error code
+    int framesDelivered = 0;
+    int framesDrawn = 0;
+};
+
+// Reloads the demo data, logs out, forgets streams, call log and scripted results.
+// Registered callbacks stay registered.
+CORSETT_API void reset();
+// Data folder: CORSETT_DEMO_DIR, else "demo-server" beside the program, else beside the library.
+CORSETT_API QString demoDir();
+CORSETT_API void setDemoDir(const QString &dir);
+
+// The next call of the function returns the result instead of doing its work.
+CORSETT_API void scriptResult(const QString &function, int result);
+
+// Events delivered from the stand-in's own thread.
+CORSETT_API void pushMessage(int type, int param, const QByteArray &text, int value,
+                             const QByteArray &data);
+CORSETT_API void pushAlarm(int type, const QString &deviceId, int channel, int state, int param);
+CORSETT_API void pushGps(const QString &deviceId, int type, const QByteArray &data);
+CORSETT_API void pushLog(const QByteArray &text);
+
+// Device state: takes the device's streams down when it goes offline; reports the change.
+CORSETT_API void setDeviceOnline(const QString &deviceId, bool online);
+// Server link: reports the change; while down, calls fail with -601 and login with -6.
+CORSETT_API void setServerLink(bool up);
+CORSETT_API bool serverLinkUp();
+
+CORSETT_API QList<Call> calls();
+CORSETT_API QList<Call> calls(const QString &function);
+CORSETT_API void clearCalls();
+
+CORSETT_API QList<StreamInfo> streams();
+CORSETT_API bool loggedIn();
+CORSETT_API QString loggedInUser();
+// Clean-up (ordinal 2) ran and no callback is registered since.
+CORSETT_API bool cleanedUp();
+// Callbacks delivered so far (all kinds), and those held back because the SDK was cleaned up.
+CORSETT_API int callbacksDelivered();
+CORSETT_API int callbacksSuppressed();
+// Server document and configuration block as the stand-in holds them.
+CORSETT_API QByteArray document(int type);
+CORSETT_API QByteArray configBlock(int command, const QString &deviceId, int channel);
+// Background colour of the test picture of a channel.
+CORSETT_API QColor testPictureColor(const QString &channelId);
+// Starts or stops the demo schedule (started by a login when the data folder has one).
+CORSETT_API void setScheduleEnabled(bool enabled);
+
+} // namespace CorsettControl

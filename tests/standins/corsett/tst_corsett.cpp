@@ -1,0 +1,526 @@
+// The SDK stand-in as the client sees it: login answers, organisation, documents, live
+// streams into windows, callbacks from its own thread, scripted results and pushed events.
+#include <QtTest>
+#include <QTextCodec>
+#include <QThread>
+#include <QWidget>
+
+#include <cstring>
+
+#include "corsett.h"
+#include "corsett_control.h"
+
+namespace {
+
+struct Event
+{
+    int type = 0;
+    int param = 0;
+    QByteArray text;
+    int value = 0;
+    quintptr data = 0;
+    QThread *thread = nullptr;
+};
+
+// Collects what the callbacks deliver, on whatever thread they come.
+struct Recorder
+{
+    QMutex mutex;
+    QList<Event> messages;
+    QList<Event> alarms;
+    QList<QByteArray> gps;
+    QList<QByteArray> logs;
+    int frames = 0;
+    int frameWidth = 0, frameHeight = 0;
+    QByteArray firstFrame;
+    QThread *frameThread = nullptr;
+
+    QList<Event> messagesOf(int type, int value)
+    {
+        QMutexLocker lock(&mutex);
+        QList<Event> list;
+        for (const Event &e : messages)
+            if (e.type == type && e.value == value)
+                list.append(e);
+        return list;
+    }
+    int alarmCount() { QMutexLocker lock(&mutex); return alarms.size(); }
+    int frameCount() { QMutexLocker lock(&mutex); return frames; }
+};
+
+Recorder *g_rec = nullptr;
+
+void onMessage(int32_t type, int32_t param, const char *text, int32_t, int32_t value, const char *data, void *user)
+{
+    auto *r = static_cast<Recorder *>(user);
+    QMutexLocker lock(&r->mutex);
+    Event e;
+    e.type = type;
+    e.param = param;
+    e.text = text;
+    e.value = value;
+    e.data = quintptr(data);
+    e.thread = QThread::currentThread();
+    r->messages.append(e);
+}
+
+void onAlarm(int32_t type, const char *dev, int32_t channel, int32_t state, int32_t param, void *user)
+{
+    auto *r = static_cast<Recorder *>(user);
+    QMutexLocker lock(&r->mutex);
+    Event e;
+    e.type = type;
+    e.text = dev;
+    e.param = channel;
+    e.value = state * 1000 + param;
+    e.thread = QThread::currentThread();
+    r->alarms.append(e);
+}
+
+void onGps(const char *dev, int32_t, const char *data, int32_t len, void *user)
+{
+    auto *r = static_cast<Recorder *>(user);
+    QMutexLocker lock(&r->mutex);
+    r->gps.append(QByteArray(dev) + '|' + QByteArray(data, len));
+}
+
+void onLog(void *, const char *text, int32_t len, void *user)
+{
+    auto *r = static_cast<Recorder *>(user);
+    QMutexLocker lock(&r->mutex);
+    r->logs.append(QByteArray(text, len));
+}
+
+int32_t onFrame(int32_t, const char *data, int32_t w, int32_t h, intptr_t)
+{
+    QMutexLocker lock(&g_rec->mutex);
+    ++g_rec->frames;
+    g_rec->frameWidth = w;
+    g_rec->frameHeight = h;
+    g_rec->frameThread = QThread::currentThread();
+    if (g_rec->firstFrame.isEmpty())
+        g_rec->firstFrame = QByteArray(data, w * h * 3 / 2);
+    return 1;
+}
+
+int openLive(const char *channel, QWidget *w, int stream = 1)
+{
+    P_Client_RealInfo_V2 info;
+    std::memset(&info, 0, sizeof info);
+    std::strncpy(info.szChannelId, channel, sizeof info.szChannelId - 1);
+    info.nStream = stream;
+    info.hWnd = reinterpret_cast<void *>(w->winId());
+    info.pFrameCallBack = &onFrame;
+    info.nFlag = 1;
+    return P_Client_ConnectRealPlay_V2(&info);
+}
+
+} // namespace
+
+class TestCorsett : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+        CorsettControl::setDemoDir(QString());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        m_rec.reset(new Recorder);
+        g_rec = m_rec.data();
+        P_Client_SetMessageCallBack(&onMessage, m_rec.data());
+        P_Client_SetAlarmCallBack(&onAlarm, m_rec.data());
+        P_Client_SetGpsCallBack(&onGps, m_rec.data());
+        P_Client_SetLogCallBack(&onLog, m_rec.data());
+    }
+    void cleanup()
+    {
+        P_Client_Cleanup();
+        g_rec = nullptr;
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<uint>("port");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<int>("result");
+        QTest::newRow("accepted") << QByteArray("127.0.0.1") << 9000u << QByteArray("admin") << QByteArray("admin123") << 0;
+        QTest::newRow("host name") << QByteArray("localhost") << 9000u << QByteArray("admin") << QByteArray("admin123") << 0;
+        QTest::newRow("wrong port") << QByteArray("127.0.0.1") << 0u << QByteArray("admin") << QByteArray("admin123") << -6;
+        QTest::newRow("unknown address") << QByteArray("10.9.9.9") << 9000u << QByteArray("admin") << QByteArray("admin123") << -6;
+        QTest::newRow("unknown user") << QByteArray("127.0.0.1") << 9000u << QByteArray("root") << QByteArray("x") << -3;
+        QTest::newRow("wrong password") << QByteArray("127.0.0.1") << 9000u << QByteArray("admin") << QByteArray("admin") << -4;
+        QTest::newRow("already logged in") << QByteArray("127.0.0.1") << 9000u << QByteArray("busy") << QByteArray("busy") << -5;
+        QTest::newRow("no permission") << QByteArray("127.0.0.1") << 9000u << QByteArray("nobody") << QByteArray("nobody") << -10;
+        QTest::newRow("locked") << QByteArray("127.0.0.1") << 9000u << QByteArray("locked") << QByteArray("locked") << -13;
+        QTest::newRow("not activated") << QByteArray("127.0.0.1") << 9000u << QByteArray("inactive") << QByteArray("inactive") << -14;
+    }
+    void login()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(uint, port);
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, password);
+        QFETCH(int, result);
+        QCOMPARE(P_Client_Login(address, port, user, password, 5000), result);
+        QCOMPARE(CorsettControl::loggedIn(), result == 0);
+        if (result == 0) {
+            // The server version follows a login on the stand-in's thread.
+            QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_SERVER_VERSION, 0).size(), 1);
+            QVERIFY(m_rec->messagesOf(P_CLIENT_MSG_SERVER_VERSION, 0).first().thread != QThread::currentThread());
+        }
+        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_Login"));
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(!calls.first().args.contains(QString::fromLatin1(password)) || password == user);
+    }
+
+    void callsNeedALogin()
+    {
+        QCOMPARE(P_Client_GetOrganizationSize(), P_CLIENT_ERR_NOT_LOGGED_IN);
+        QWidget w;
+        QCOMPARE(openLive("D1001C01", &w), P_CLIENT_ERR_NOT_LOGGED_IN);
+    }
+
+    void organisationSizeThenCopy()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        const int n = P_Client_GetOrganizationSize();
+        QVERIFY(n > 1000);
+        QByteArray small(n, 'x');
+        QCOMPARE(P_Client_GetOrganization(small.data(), n), P_CLIENT_ERR_BUFFER_TOO_SMALL);
+        QByteArray buffer(n + 1, '\0');
+        QCOMPARE(P_Client_GetOrganization(buffer.data(), n + 1), n);
+        QCOMPARE(int(qstrlen(buffer.constData())), n);
+        // Device and department names travel as GB18030.
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        QVERIFY(buffer.contains(gb->fromUnicode(QStringLiteral("南区车队"))));
+        QVERIFY(!buffer.contains(QStringLiteral("南区车队").toUtf8()));
+        QVERIFY(buffer.contains("<Organization"));
+        QCOMPARE(buffer.count("<Device "), 12);
+        QCOMPARE(buffer.count("<Decoder "), 1);
+    }
+
+    void deviceAndChannelStates_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<bool>("channel");
+        QTest::addColumn<int>("state");
+        QTest::newRow("online device") << QByteArray("D1001") << false << 1;
+        QTest::newRow("offline device") << QByteArray("D2003") << false << 0;
+        QTest::newRow("unknown device") << QByteArray("D9999") << false << P_CLIENT_ERR_NOT_FOUND;
+        QTest::newRow("online channel") << QByteArray("D1001C03") << true << 1;
+        QTest::newRow("channel of an offline device") << QByteArray("D2003C01") << true << 0;
+        QTest::newRow("offline channel") << QByteArray("D2004C06") << true << 0;
+    }
+    void deviceAndChannelStates()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(bool, channel);
+        QFETCH(int, state);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QCOMPARE(channel ? P_Client_GetChannelStatus(id) : P_Client_GetDeviceState(id), state);
+    }
+
+    void rights_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("admin live ch 8") << QByteArray("admin") << QByteArray("admin123") << 7 << 1 << 1;
+        QTest::newRow("admin ptz ch 8") << QByteArray("admin") << QByteArray("admin123") << 7 << 3 << 1;
+        QTest::newRow("operator live ch 2") << QByteArray("operator") << QByteArray("operator1") << 1 << 1 << 1;
+        QTest::newRow("operator live ch 3") << QByteArray("operator") << QByteArray("operator1") << 2 << 1 << 0;
+        QTest::newRow("operator playback ch 2") << QByteArray("operator") << QByteArray("operator1") << 1 << 2 << 0;
+        QTest::newRow("operator ptz") << QByteArray("operator") << QByteArray("operator1") << 0 << 3 << 0;
+    }
+    void rights()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, password);
+        QFETCH(int, channel);
+        QFETCH(int, type);
+        QFETCH(int, answer);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, user, password, 5000), 0);
+        QCOMPARE(P_Client_CheckDeviceRight("D1001", channel, type), answer);
+    }
+
+    void statesArriveInOrderOnTheStandInThread()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QWidget w;
+        w.resize(320, 240);
+        w.show();
+        const int handle = openLive("D1001C01", &w);
+        QVERIFY(handle >= 1);
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle).size(), 4);
+        const auto states = m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle);
+        QCOMPARE(states.at(0).param, P_CLIENT_STREAM_REQUEST_CHANNEL);
+        QCOMPARE(states.at(1).param, P_CLIENT_STREAM_REQUEST_RTSP);
+        QCOMPARE(states.at(2).param, P_CLIENT_STREAM_WAITING_DATA);
+        QCOMPARE(states.at(3).param, P_CLIENT_STREAM_OPENED);
+        for (const Event &e : states) {
+            QVERIFY(e.thread != QThread::currentThread());
+            QCOMPARE(e.data, quintptr(w.winId()));
+        }
+        // Frames follow, as YUV 4:2:0, on the same thread.
+        QTRY_VERIFY(m_rec->frameCount() >= 2);
+        QMutexLocker lock(&m_rec->mutex);
+        QVERIFY(m_rec->frameThread != QThread::currentThread());
+        QCOMPARE(m_rec->firstFrame.size(), m_rec->frameWidth * m_rec->frameHeight * 3 / 2);
+        QVERIFY(m_rec->frameWidth > 0 && m_rec->frameHeight > 0);
+    }
+
+    void twoOpensStreamIndependentlyIntoTwoWindows()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QWidget w1, w2;
+        w1.resize(200, 150);
+        w2.resize(200, 150);
+        w1.show();
+        w2.show();
+        const int h1 = openLive("D1001C01", &w1);
+        const int h2 = openLive("D3001C02", &w2);
+        QVERIFY(h1 >= 1 && h2 >= 1 && h1 != h2);
+        auto info = [](int handle) {
+            for (const auto &s : CorsettControl::streams())
+                if (s.handle == handle)
+                    return s;
+            return CorsettControl::StreamInfo();
+        };
+        QTRY_VERIFY(info(h1).framesDrawn > 0 && info(h2).framesDrawn > 0);
+        QCOMPARE(info(h1).window, quintptr(w1.winId()));
+        QCOMPARE(info(h2).window, quintptr(w2.winId()));
+        // Each window shows its own channel's picture.
+        const QColor c1 = CorsettControl::testPictureColor(QStringLiteral("D1001C01"));
+        const QColor c2 = CorsettControl::testPictureColor(QStringLiteral("D3001C02"));
+        QVERIFY(c1 != c2);
+        QTRY_COMPARE(w1.grab().toImage().pixelColor(w1.width() - 3, 30).rgb(), c1.rgb());
+        QTRY_COMPARE(w2.grab().toImage().pixelColor(w2.width() - 3, 30).rgb(), c2.rgb());
+
+        // Stopping one leaves the other running.
+        QCOMPARE(P_Client_StopRealPlay(reinterpret_cast<void *>(w1.winId()), 0), 0);
+        QCOMPARE(info(h1).handle, 0);
+        const int before = info(h2).framesDelivered;
+        QTRY_VERIFY(info(h2).framesDelivered > before + 2);
+        QTRY_VERIFY(w1.grab().toImage().pixelColor(w1.width() - 3, 30).rgb() != c1.rgb());
+        // A stream the stand-in no longer knows.
+        QCOMPARE(P_Client_StopRealPlay(reinterpret_cast<void *>(w1.winId()), 0), P_CLIENT_ERR_UNKNOWN_STREAM);
+        QCOMPARE(P_Client_StopPlayHandle(h1, 0), P_CLIENT_ERR_UNKNOWN_STREAM);
+        QCOMPARE(P_Client_StopPlayHandle(h2, 0), 0);
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("channel");
+        QTest::addColumn<int>("result");
+        QTest::newRow("offline device") << QByteArray("admin") << QByteArray("admin123") << QByteArray("D2003C01") << -114;
+        QTest::newRow("offline channel") << QByteArray("admin") << QByteArray("admin123") << QByteArray("D2004C06") << -114;
+        QTest::newRow("no live right") << QByteArray("operator") << QByteArray("operator1") << QByteArray("D1001C05") << -113;
+        QTest::newRow("unknown channel") << QByteArray("admin") << QByteArray("admin123") << QByteArray("NOPE") << P_CLIENT_ERR_NOT_FOUND;
+    }
+    void openFailures()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, channel);
+        QFETCH(int, result);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, user, password, 5000), 0);
+        QWidget w;
+        QCOMPARE(openLive(channel, &w), result);
+        QVERIFY(CorsettControl::streams().isEmpty());
+    }
+
+    void deviceGoingOfflineBreaksItsStreams()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QWidget w;
+        const int handle = openLive("D1002C01", &w);
+        QVERIFY(handle >= 1);
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle).size(), 4);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle).size(), 5);
+        QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle).last().param, P_CLIENT_ERR_DEVICE_OFFLINE);
+        const auto state = m_rec->messagesOf(P_CLIENT_MSG_DEVICE_STATE, 0);
+        QCOMPARE(state.size(), 1);
+        QCOMPARE(state.first().text, QByteArray("D1002"));
+        QCOMPARE(state.first().param, 0);
+        QCOMPARE(P_Client_GetDeviceState("D1002"), 0);
+        QWidget w2;
+        QCOMPARE(openLive("D1002C02", &w2), P_CLIENT_ERR_DEVICE_OFFLINE);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QCOMPARE(P_Client_GetDeviceState("D1002"), 1);
+    }
+
+    void scriptedResultAndPushedAlarmReachTheCaller()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceState"), -7);
+        QCOMPARE(P_Client_GetDeviceState("D1001"), -7);
+        QCOMPARE(P_Client_GetDeviceState("D1001"), 1);
+        CorsettControl::pushAlarm(P_CLIENT_ALARM_MOTION_DETECT, QStringLiteral("D1001"), 2, 1, 5);
+        QTRY_COMPARE(m_rec->alarmCount(), 1);
+        QMutexLocker lock(&m_rec->mutex);
+        const Event a = m_rec->alarms.first();
+        QCOMPARE(a.type, int(P_CLIENT_ALARM_MOTION_DETECT));
+        QCOMPARE(a.text, QByteArray("D1001"));
+        QCOMPARE(a.param, 2);
+        QCOMPARE(a.value, 1005);
+        QVERIFY(a.thread != QThread::currentThread());
+    }
+
+    void pushedGpsLogAndMessage()
+    {
+        CorsettControl::pushGps(QStringLiteral("D1001"), 0, QByteArray("$GPRMC,1"));
+        CorsettControl::pushLog(QByteArray("hello"));
+        CorsettControl::pushMessage(P_CLIENT_MSG_CHANNEL_STATE, 1, QByteArray("D1001C01"), 0, QByteArray());
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_CHANNEL_STATE, 0).size(), 1);
+        QMutexLocker lock(&m_rec->mutex);
+        QCOMPARE(m_rec->gps, QList<QByteArray>{QByteArray("D1001|$GPRMC,1")});
+        QCOMPARE(m_rec->logs, QList<QByteArray>{QByteArray("hello")});
+    }
+
+    void serverLinkDropAndRestore()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_SERVER_LINK, 0).size(), 1);
+        QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_SERVER_LINK, 0).first().param, 0);
+        QCOMPARE(P_Client_GetOrganizationSize(), P_CLIENT_ERR_NO_CONNECT);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), -6);
+        CorsettControl::setServerLink(true);
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_SERVER_LINK, 0).size(), 2);
+        QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_SERVER_LINK, 0).last().param, 1);
+        QVERIFY(P_Client_GetOrganizationSize() > 0);
+    }
+
+    void documentsSizeThenCopyAndWrite()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        const int n = P_Client_GetServerDocument(P_CLIENT_DOC_ALARM_GLOBAL, nullptr, 0);
+        QVERIFY(n > 1);
+        QByteArray buffer(n, 'x');
+        QCOMPARE(P_Client_GetServerDocument(P_CLIENT_DOC_ALARM_GLOBAL, buffer.data(), n), n);
+        QVERIFY(buffer.startsWith("<?xml"));
+        QCOMPARE(int(qstrlen(buffer.constData())), n - 1);
+        // A short buffer still ends with a zero byte.
+        QByteArray shortBuffer(10, 'x');
+        P_Client_GetServerDocument(P_CLIENT_DOC_ALARM_GLOBAL, shortBuffer.data(), 10);
+        QCOMPARE(shortBuffer.at(9), '\0');
+
+        QCOMPARE(P_Client_GetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, nullptr, 0), 0);
+        QByteArray text("<MonitorScheme/>");
+        text.append('\0');
+        text.append("garbage");
+        QCOMPARE(P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, text.constData(), 0), 0);
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), QByteArray("<MonitorScheme/>"));
+        QCOMPARE(P_Client_GetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, nullptr, 0), 17);
+        QCOMPARE(P_Client_GetServerDocument(9, nullptr, 0), P_CLIENT_ERR_BAD_ARGUMENT);
+        QCOMPARE(P_Client_SetServerDocument(0, "x", 1), P_CLIENT_ERR_BAD_ARGUMENT);
+    }
+
+    void presetsFollowPtzCalls()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QByteArray buffer(P_CLIENT_PRESET_BUFFER_SIZE, '\0');
+        QCOMPARE(P_Client_GetPresetList("D1001C01", buffer.data()), 4);
+        QCOMPARE(P_Client_PtzControl("D1001C01", 15, 7, 0, 0, 0), 0);
+        QCOMPARE(P_Client_GetPresetList("D1001C01", buffer.data()), 5);
+        const PresetEntry *entries = reinterpret_cast<const PresetEntry *>(buffer.constData() + 4);
+        QList<int> numbers;
+        for (int i = 0; i < 5; ++i)
+            numbers << entries[i].nNumber;
+        QCOMPARE(numbers, (QList<int>{1, 2, 3, 7, 10}));
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_PRESETS, 0).size(), 1);
+        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_PtzControl"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args, (QStringList{"D1001C01", "15", "7", "0", "0", "0"}));
+        QCOMPARE(P_Client_PtzControl("NOPE", 0, 1, 0, 0, 0), P_CLIENT_ERR_NOT_FOUND);
+
+        const int size = P_Client_GetCruiseList("D1001C01", nullptr, 0);
+        QVERIFY(size > 1);
+        QByteArray cruise(size, '\0');
+        QCOMPARE(P_Client_GetCruiseList("D1001C01", cruise.data(), size), size);
+        QVERIFY(cruise.contains("<CruiseConfig>"));
+    }
+
+    void configurationBlocksAreKept()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        ChannelTitleBlock block;
+        std::memset(&block, 0, sizeof block);
+        std::strcpy(block.szTitle[0], "Front");
+        QCOMPARE(P_Client_SetDeviceConfig(P_CLIENT_CFG_CHANNEL_TITLES, "D1001", -1, &block, sizeof block, 0), 0);
+        ChannelTitleBlock back;
+        int32_t returned = 0;
+        QCOMPARE(P_Client_GetDeviceConfig(P_CLIENT_CFG_CHANNEL_TITLES, "D1001", -1, &back, sizeof back, &returned, 0),
+                 int(sizeof block));
+        QCOMPARE(returned, int(sizeof block));
+        QCOMPARE(QByteArray(back.szTitle[0]), QByteArray("Front"));
+
+        GpsTrackQuery q;
+        std::memset(&q, 0, sizeof q);
+        QCOMPARE(P_Client_GetDeviceConfig(P_CLIENT_CFG_GPS_TRACK, "D1001", 0, &q, sizeof q, &returned, 0), 0);
+        QCOMPARE(q.nCount, 4);
+        QVector<double> points(q.nCount * 2);
+        q.pPoints = points.data();
+        QCOMPARE(P_Client_GetDeviceConfig(P_CLIENT_CFG_GPS_TRACK, "D1001", 0, &q, sizeof q, &returned, 0), 0);
+        QVERIFY(qAbs(points[0] - 116.3975) < 1e-9);
+    }
+
+    void noCallbackAfterCleanup()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QWidget w;
+        w.show();
+        QVERIFY(openLive("D1001C01", &w) >= 1);
+        QTRY_VERIFY(m_rec->frameCount() > 0);
+        QCOMPARE(P_Client_Cleanup(), 0);
+        QVERIFY(CorsettControl::cleanedUp());
+        QVERIFY(CorsettControl::streams().isEmpty());
+        QVERIFY(!CorsettControl::loggedIn());
+        const int frames = m_rec->frameCount();
+        const int delivered = CorsettControl::callbacksDelivered();
+        CorsettControl::pushAlarm(1, QStringLiteral("D1001"), 0, 1, 0);
+        CorsettControl::pushMessage(0, 0, QByteArray(), 0, QByteArray());
+        QTRY_COMPARE(CorsettControl::callbacksSuppressed(), 2);
+        QTest::qWait(300);
+        QCOMPARE(m_rec->alarmCount(), 0);
+        QCOMPARE(m_rec->frameCount(), frames);
+        QCOMPARE(CorsettControl::callbacksDelivered(), delivered);
+    }
+
+    void playbackByTime()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QWidget w;
+        P_Client_PlayByTimeInfo_V2 info;
+        std::memset(&info, 0, sizeof info);
+        std::strcpy(info.szChannelId, "D1002C03");
+        info.hWnd = reinterpret_cast<void *>(w.winId());
+        const int32_t inside[6] = {2026, 12, 1, 8, 10, 0}, insideEnd[6] = {2026, 12, 1, 8, 20, 0};
+        const int32_t outside[6] = {2026, 12, 1, 10, 0, 0}, outsideEnd[6] = {2026, 12, 1, 11, 0, 0};
+        std::memcpy(info.nBegin, outside, sizeof outside);
+        std::memcpy(info.nEnd, outsideEnd, sizeof outsideEnd);
+        QCOMPARE(P_Client_PlaybackByTime_V2(&info, nullptr, nullptr), P_CLIENT_ERR_NOT_FOUND);
+        std::memcpy(info.nBegin, inside, sizeof inside);
+        std::memcpy(info.nEnd, insideEnd, sizeof insideEnd);
+        const int handle = P_Client_PlaybackByTime_V2(&info, nullptr, nullptr);
+        QVERIFY(handle >= 1);
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_PLAYBACK_STATE, handle).size(), 1);
+        QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_PLAYBACK_STATE, handle).first().data, quintptr(w.winId()));
+        QCOMPARE(P_Client_StopPlayHandle(handle, 0), 0);
+    }
+
+private:
+    QScopedPointer<Recorder> m_rec;
+};
+
+QTEST_MAIN(TestCorsett)
+#include "tst_corsett.moc"
