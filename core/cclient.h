@@ -1,13 +1,18 @@
 #pragma once
 // The process-wide facade over the client SDK: callbacks, login, the 500 ms timer and
 // the shared data of the services built on it. Services live in cclient_<area>.cpp.
+#include <QByteArray>
 #include <QDateTime>
+#include <QMap>
+#include <QRecursiveMutex>
 #include <QObject>
 #include <QString>
 
 #include "corsett.h"
+#include "localsettings.h"
 
 class CClientPrivate;
+struct PlaybackTask;
 class CDeviceManager;
 class QTimerEvent;
 
@@ -30,6 +35,20 @@ public:
     CDeviceManager *deviceManager() const { return m_deviceManager; }
     int timerId() const { return m_timerId; }
     static bool isRunning();
+    LocalSettings &localSettings() { return m_localSettings; }
+
+    // Server version test: an empty or older version than "20180314" is old.
+    bool isOldServer() const;
+    // Starts a time playback in a window; 1 or more is the play handle.
+    int connectPlaybackByTime(void *hWnd, const QByteArray &channelId, int recordType, int source,
+                              const int32_t begin[6], const int32_t end[6]);
+
+    // Play-map and download-map mutexes: whoever holds both takes m_playMutex first.
+    QRecursiveMutex m_playMutex;
+    QRecursiveMutex m_downloadMutex;
+    QMap<int, PlaybackTask *> m_downloads;
+    int m_currentDownloadKey = -1;
+    QString m_serverVersion;
 
 signals:
     void savePreview(bool bManual);
@@ -77,4 +96,5 @@ private:
     CDeviceManager *m_deviceManager = nullptr;
     int m_timerId = 0;
     CClientPrivate *m_private = nullptr;
+    LocalSettings m_localSettings;
 };

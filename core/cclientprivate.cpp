@@ -1,21 +1,226 @@
 #include "cclientprivate.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QTimer>
 
 #include "cclient.h"
+#include "cerrormessager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cplaywndinfo.h"
+#include "modalseam.h"
+#include "playbacktask.h"
+#include "registrylinks.h"
+
+namespace {
+
+// Largest SDK buffers copied out of a callback; anything claiming more is dropped.
+constexpr qint64 kMaxFrameBytes = 64 * 1024 * 1024;
+constexpr int kMaxFrameSide = 16384;
+constexpr int kMaxInfoBytes = 16 * 1024 * 1024;
+constexpr int kMaxDocumentBytes = 64 * 1024 * 1024;
+
+QString tr8(const char *text)
+{
+    return text ? QString(text) : QString();
+}
+
+QString translate(const char *key)
+{
+    return registrylinks::translate(QLatin1String(key));
+}
+
+// Calls a facade slot by name; slots of later services may not be built yet.
+template<typename... Args>
+void callClient(const char *slot, Args... args)
+{
+    QMetaObject::invokeMethod(CClient::instance(), slot, Qt::DirectConnection, args...);
+}
+
+// Copies a decoded YUV 4:2:0 frame and hands the copy to the facade's receivers on its thread.
+void queueFrame(const char *pData, int32_t nWidth, int32_t nHeight, intptr_t hWnd)
+{
+    if (!pData || nWidth <= 0 || nHeight <= 0 || nWidth > kMaxFrameSide || nHeight > kMaxFrameSide)
+        return;
+    const qint64 chroma = qint64((nWidth + 1) / 2) * ((nHeight + 1) / 2);
+    const qint64 bytes = qint64(nWidth) * nHeight + 2 * chroma;
+    if (bytes > kMaxFrameBytes)
+        return;
+    const QByteArray frame(pData, int(bytes));
+    CClient *client = CClient::instance();
+    QMetaObject::invokeMethod(client, [client, frame, nWidth, nHeight, hWnd] {
+        emit client->bufferChanged(frame.constData(), nWidth, nHeight, long(hWnd));
+    }, Qt::QueuedConnection);
+}
+
+CClientPrivate::ChildMaker g_alarmManagerMaker = nullptr;
+CClientPrivate::InstanceGetter g_matrixConnectGetter = nullptr;
+
+} // namespace
+
+void CClientPrivate::setAlarmManagerMaker(ChildMaker maker)
+{
+    g_alarmManagerMaker = maker;
+}
+
+void CClientPrivate::setMatrixConnectGetter(InstanceGetter getter)
+{
+    g_matrixConnectGetter = getter;
+}
 
 CClientPrivate::CClientPrivate(CClient *parent)
     : QObject(parent)
     , _client(parent)
 {
+    if (g_alarmManagerMaker)
+        m_alarmManager = g_alarmManagerMaker(this);
+    m_errorMessager = CErrorMessager::instance();
+    if (g_matrixConnectGetter)
+        m_matrixConnect = g_matrixConnectGetter();
+    connectCallbacks();
+    if (m_matrixConnect)
+        connect(this, SIGNAL(onGetInputList()), m_matrixConnect, SLOT(getInputList()));
     qRegisterMetaType<enum_P_Client_AlarmMsg>("enum_P_Client_AlarmMsg");
+    if (m_alarmManager && _client)
+        connect(_client, SIGNAL(alarmEmited(enum_P_Client_AlarmMsg,QString,int,int,int)),
+                m_alarmManager, SLOT(onAlarmEmited(enum_P_Client_AlarmMsg,QString,int,int,int)));
 }
 
 CClientPrivate::~CClientPrivate() = default;
 
-void CClientPrivate::messageCallBack(int32_t, int32_t, const char *, int32_t, int32_t, const char *,
-                                     void *)
+void CClientPrivate::connectCallbacks()
 {
+    connect(this, &CClientPrivate::cmsServerStatus, this, &CClientPrivate::onCmsServerStatus);
+    connect(this, &CClientPrivate::deviceStatusChanged, this, &CClientPrivate::onChangeDeviceStatus);
+    connect(this, &CClientPrivate::videoOpened, this, &CClientPrivate::onVideoOpened);
+    connect(this, &CClientPrivate::playBackClosed, this, &CClientPrivate::onPlayBackClosed);
+    connect(this, &CClientPrivate::captureResult, this, &CClientPrivate::onCaptureResult);
+    connect(this, &CClientPrivate::videoException, this, &CClientPrivate::onVideoException);
+    connect(this, &CClientPrivate::getEmapResult, this, &CClientPrivate::onGetEmapResult);
+    connect(this, &CClientPrivate::grantResult, this, &CClientPrivate::onGrantResult);
+    connect(this, &CClientPrivate::restartApp, this, &CClientPrivate::onRestartApp);
+    connect(this, &CClientPrivate::talkResult, this, &CClientPrivate::onTalkResult);
+}
+
+// ---------------------------------------------------------------- callbacks (SDK threads)
+
+void CClientPrivate::messageCallBack(int32_t nType, int32_t nParam, const char *pText, int32_t,
+                                     int32_t nValue, const char *pData, void *pUser)
+{
+    auto *pThis = static_cast<CClientPrivate *>(pUser);
+    if (!pThis || nType < 0 || nType > 16)
+        return;
+    pThis->handleMessage(nType, nParam, tr8(pText), nValue, pData);
+}
+
+void CClientPrivate::handleMessage(int nType, int nParam, const QString &text, int nValue,
+                                   const char *pData)
+{
+    // Only plain values and owned copies leave this function: the SDK's buffers end with it.
+    CClient *client = _client;
+    switch (nType) {
+    case 0:
+        emit cmsServerStatus(nParam);
+        break;
+    case 1:
+        if (nParam == 8) {
+            if (!pData)
+                break;
+            const int bound = nValue > 0 ? qMin(nValue, kMaxDocumentBytes) : kMaxDocumentBytes;
+            QByteArray doc(pData, int(qstrnlen(pData, uint(bound))));
+            if (nValue > doc.size() && nValue <= kMaxDocumentBytes)
+                doc.append(QByteArray(nValue - doc.size(), '\0'));
+            QMetaObject::invokeMethod(this, [this, doc, nValue]() mutable {
+                emit updateOrganization(doc.data(), nValue);
+            }, Qt::QueuedConnection);
+        } else {
+            emit grantResult(nParam, text, nValue);
+        }
+        break;
+    case 2:
+        emit deviceStatusChanged(text, nParam);
+        break;
+    case 3:
+        emit videoException(nParam, tr8(pData));
+        break;
+    case 4:
+        emit restartApp(4);
+        break;
+    case 5:
+        emit restartApp(5);
+        break;
+    case 6:
+        emit deviceListChanged();
+        // The server version is written on the GUI thread; it is read there too.
+        QMetaObject::invokeMethod(this, [this, client] {
+            if (client->isOldServer())
+                emit onGetInputList();
+        }, Qt::QueuedConnection);
+        break;
+    case 7:
+        QMetaObject::invokeMethod(this, [] { callClient("updateEmapInfo"); }, Qt::QueuedConnection);
+        break;
+    case 8: {
+        const int state = nParam;
+        const int handle = nValue;
+        void *hWnd = const_cast<char *>(pData); // a window handle, not a buffer
+        QMetaObject::invokeMethod(this, [this, client, state, handle, hWnd] {
+            if (state == 0) {
+                emit videoOpened(handle);
+            } else if (state == 1) {
+                qDebug() << "pThis->_client->videoClosed();";
+                emit client->videoClosed(QString(), hWnd);
+                emit videoClosed(handle);
+                onOpenVideoResult(handle, 1);
+            } else if (state >= 2 && state <= 4) {
+                onOpenVideoResult(handle, state);
+            } else {
+                onOpenVideoResult(handle, state);
+                emit videoFailed(handle);
+            }
+        }, Qt::QueuedConnection);
+        break;
+    }
+    case 9:
+        if (nParam == 0)
+            emit client->playbackPlayed(const_cast<char *>(pData));
+        else
+            emit playBackFiled(nValue, nParam);
+        break;
+    case 10:
+        emit playBackClosed(nValue);
+        break;
+    case 11:
+        emit talkResult(11, nParam, nValue, text);
+        break;
+    case 12:
+        if (nParam >= 0)
+            emit updatePrePoint(tr8(pData));
+        break;
+    case 13: {
+        const QString version = tr8(pData);
+        QMetaObject::invokeMethod(this, [client, version] { client->m_serverVersion = version; },
+                                  Qt::QueuedConnection);
+        break;
+    }
+    case 14:
+        if (nParam == 0)
+            emit captureResult(nValue, QString::fromLocal8Bit(pData));
+        else if (nParam == 1)
+            emit getEmapResult(nValue, QString::fromLocal8Bit(pData));
+        break;
+    case 15:
+        QMetaObject::invokeMethod(this, [] { callClient("onCloseVideoAll"); }, Qt::QueuedConnection);
+        break;
+    case 16:
+        emit deviceChannelStatusChanged(text, nParam);
+        break;
+    default:
+        break;
+    }
 }
 
 void CClientPrivate::gpsCallBack(const char *pDeviceId, int32_t nType, const char *pData,
@@ -23,8 +228,7 @@ void CClientPrivate::gpsCallBack(const char *pDeviceId, int32_t nType, const cha
 {
     if (!pUser)
         return;
-    emit CClient::instance()->parseGPS(QString(pDeviceId), QByteArray(pData ? pData : ""),
-                                       nLen, nType);
+    emit CClient::instance()->parseGPS(tr8(pDeviceId), QByteArray(pData ? pData : ""), nLen, nType);
 }
 
 void CClientPrivate::alarmCallBack(int32_t nType, const char *pDeviceId, int32_t nChannel,
@@ -32,34 +236,40 @@ void CClientPrivate::alarmCallBack(int32_t nType, const char *pDeviceId, int32_t
 {
     if (!pUser)
         return;
-    emit CClient::instance()->alarmEmited(enum_P_Client_AlarmMsg(nType), QString(pDeviceId),
-                                          nChannel, nState, nParam);
+    emit CClient::instance()->alarmEmited(enum_P_Client_AlarmMsg(nType), tr8(pDeviceId), nChannel,
+                                          nState, nParam);
 }
 
 void CClientPrivate::logCallBack(void *, const char *pText, int32_t nLen, void *)
 {
     if (pText && nLen > 0)
-        qDebug() << QString::fromUtf8(pText, qstrnlen(pText, uint(nLen)));
+        qDebug() << QString::fromUtf8(pText, int(qstrnlen(pText, uint(nLen))));
 }
 
 int32_t CClientPrivate::realFrameCallBack(int32_t, const char *pData, int32_t nWidth,
                                           int32_t nHeight, intptr_t hWnd)
 {
-    emit CClient::instance()->bufferChanged(pData, nWidth, nHeight, long(hWnd));
+    queueFrame(pData, nWidth, nHeight, hWnd);
     return 1;
 }
 
 int32_t CClientPrivate::playbackFrameCallBack(int32_t, const char *pData, int32_t nWidth,
                                               int32_t nHeight, intptr_t hWnd)
 {
-    emit CClient::instance()->bufferChanged(pData, nWidth, nHeight, long(hWnd));
+    queueFrame(pData, nWidth, nHeight, hWnd);
     return 1;
 }
 
 int32_t CClientPrivate::infoFrameCallBack(int32_t, int32_t, int32_t nSubType, const char *pData,
                                           int32_t nSize, intptr_t hWnd)
 {
-    emit CClient::instance()->infoFrameCallBack(nSubType, pData, nSize, long(hWnd));
+    if (!pData || nSize < 0 || nSize > kMaxInfoBytes)
+        return 1;
+    const QByteArray info(pData, nSize);
+    CClient *client = CClient::instance();
+    QMetaObject::invokeMethod(client, [client, info, nSubType, nSize, hWnd] {
+        emit client->infoFrameCallBack(nSubType, info.constData(), nSize, long(hWnd));
+    }, Qt::QueuedConnection);
     return 1;
 }
 
@@ -73,6 +283,262 @@ int32_t CClientPrivate::streamHook2(intptr_t, intptr_t, intptr_t, intptr_t)
     return 1;
 }
 
-void CClientPrivate::progressCallBack(int32_t, int32_t, void *)
+void CClientPrivate::progressCallBack(int32_t nHandle, int32_t nPercent, void *pUser)
 {
+    auto *pThis = static_cast<CClientPrivate *>(pUser);
+    if (!pThis)
+        return;
+    CClient *client = pThis->_client;
+    QMutexLocker playLock(&client->m_playMutex);
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (!registry->hasTaskForHandle(nHandle))
+        return;
+    QMutexLocker downloadLock(&client->m_downloadMutex);
+    const int mode = registry->taskModeOfHandle(nHandle);
+    if (mode == 3 || mode == 4) {
+        if (PlaybackTask *task = client->m_downloads.value(client->m_currentDownloadKey, nullptr)) {
+            if (!task->hasWindow)
+                emit pThis->process(task->modelIndex.row(), nPercent);
+            if (nPercent >= 100)
+                emit pThis->playBackFiled(nHandle, 0);
+        }
+    } else {
+        emit pThis->playBackFiled(nHandle, 0);
+    }
+}
+
+// ---------------------------------------------------------------- slots (GUI thread)
+
+void CClientPrivate::emitSysLog(const QString &sourceId, const QString &notice)
+{
+    AlarmLogRecord *record = CGlobalRegistry::instance()->newLogRecord();
+    record->type = -1;
+    record->active = true;
+    record->read = false;
+    record->sourceId = sourceId;
+    record->text.clear();
+    record->number = 0;
+    record->time = QDateTime::currentDateTime();
+    emit _client->sysLog(record->id, notice);
+}
+
+void CClientPrivate::onCmsServerStatus(int nStatus)
+{
+    QString notice;
+    if (nStatus != 0) {
+        callClient("updateDeviceInfo");
+        QPointer<CClient> client(_client);
+        QTimer::singleShot(m_restoreDelayMs, _client, [client] {
+            if (client)
+                emit client->restorePreview(true);
+        });
+        notice = translate("Tip.ReLogin successfully");
+    } else {
+        emit _client->savePreview(true);
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        if (registry->m_planState == 1)
+            callClient("onMonitorPlan", Q_ARG(QString, registry->m_planTaskName));
+        callClient("onCloseVideoAll");
+        callClient("closeAllPlayback");
+        notice = translate("Tip.CMS disconnected");
+    }
+    emit _client->cmsServerStatus(nStatus);
+    emitSysLog(QString(), notice);
+}
+
+void CClientPrivate::onChangeDeviceStatus(QString deviceId, int status)
+{
+    bool known = false;
+    const QString name = registrylinks::deviceName(deviceId, &known);
+    if (!known)
+        return;
+    QString text = translate(status != 0 ? LANGKEY("Tip.Device[%s] is online") : LANGKEY("Tip.Device[%s] is offline"));
+    const int at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, name);
+    emitSysLog(deviceId, text);
+}
+
+void CClientPrivate::onCaptureResult(int nResult, QString path)
+{
+    if (nResult < 0) {
+        ModalSeam::messageBox(QMessageBox::Warning, translate("System.Prompt"),
+                              translate("Tip.Capture faild!"), QMessageBox::Ok);
+        return;
+    }
+    emit captureFinished(path);
+}
+
+void CClientPrivate::onOpenVideoResult(int handle, int result)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
+    if (!info || registry->m_planState == 1 || info->m_nOpenType != 1)
+        return;
+    const char *key = nullptr;
+    bool reconnect = false;
+    switch (result) {
+    case 0:
+    case 1: key = ""; break;
+    case 2: key = LANGKEY("Request channel"); break;
+    case 3: key = LANGKEY("Request Rtsp"); break;
+    case 4: key = LANGKEY("Waiting data"); break;
+    case -101: key = LANGKEY("Tip.VIDEO_Rtsp_Ack_Failed."); reconnect = true; break;
+    case -106: key = LANGKEY("Tip.Mts disconnect."); reconnect = true; break;
+    case -113: key = LANGKEY("Tip.No right to monitor"); break;
+    case -114: key = LANGKEY("Tip.DeviceOffLine."); reconnect = true; break;
+    case -115: key = LANGKEY("Tip.LoginDevice failed"); reconnect = true; break;
+    case -601: key = LANGKEY("No connect"); break;
+    case -602: key = LANGKEY("Invalid server"); break;
+    case -603: key = LANGKEY("No domain"); break;
+    case -604: key = LANGKEY("No server bean"); break;
+    case -605: key = LANGKEY("No MTS to use"); break;
+    case -606: key = LANGKEY("Session delete"); break;
+    case -701: key = LANGKEY("No DMS to use"); break;
+    case -702: key = LANGKEY("Device grant changed"); break;
+    case -703: key = LANGKEY("Grant failed"); break;
+    case -705: key = LANGKEY("Reach system limit"); break;
+    case -706: key = LANGKEY("Invalid device provider"); break;
+    case -708: key = LANGKEY("No SS to use"); break;
+    default: key = LANGKEY("Tip.UnKnow_Error_1"); reconnect = true; break;
+    }
+    const QString text = *key ? translate(key) : QString();
+    emit _client->videoException(info->m_hWnd, text);
+    if (reconnect)
+        info->requestReconnect();
+}
+
+void CClientPrivate::onVideoOpened(int handle)
+{
+    CPlayWndInfo *info = CGlobalRegistry::instance()->m_liveHandleWnds.value(handle, nullptr);
+    if (info)
+        emit _client->videoOpened(info->m_strChannelId, info->m_hWnd);
+}
+
+void CClientPrivate::onVideoException(int, QString channelId)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    QList<QPair<void *, int>> windows;
+    for (CPlayWndInfo *info : qAsConst(registry->m_liveHandleWnds))
+        if (info->m_strChannelId == channelId)
+            windows.append({info->m_hWnd, info->m_nStream});
+    for (const auto &w : qAsConst(windows)) {
+        callClient("onCloseVideo", Q_ARG(void *, w.first));
+        callClient("onOpenVideo", Q_ARG(void *, w.first), Q_ARG(QString, channelId),
+                   Q_ARG(int, w.second), Q_ARG(int, 1), Q_ARG(QString, QString()));
+    }
+}
+
+namespace {
+
+void splitTime(const QDateTime &t, int32_t out[6])
+{
+    const QDate d = t.date();
+    const QTime c = t.time();
+    out[0] = d.year();
+    out[1] = d.month();
+    out[2] = d.day();
+    out[3] = c.hour();
+    out[4] = c.minute();
+    out[5] = c.second();
+}
+
+} // namespace
+
+void CClientPrivate::onPlayBackClosed(int handle)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->findPlaybackWnd(handle);
+    if (!info) {
+        registrylinks::writeLog(QStringLiteral("---------------->onPlayBackClosed(), NULL == pWndInfo, "
+                                               "nHandle = %1<----------------------------------------")
+                                    .arg(handle));
+    } else {
+        registrylinks::writeLog(QStringLiteral("onPlaybackClosed(), pWndInfo->m_bReconnect =  %1")
+                                    .arg(info->m_bReconnect ? 1 : 0));
+        registrylinks::writeLog(
+            QStringLiteral("onPlayBackClosed(), pWndInfo->pbs->timePos = %1, handle = %2")
+                .arg(info->pbs._timePos.toString(QStringLiteral("yyyyMMddhhmmss")))
+                .arg(handle));
+    }
+    if (info && info->m_bReconnect) {
+        CPlayWndInfo snapshot(info->m_nWndNo);
+        snapshot.copyFrom(*info);
+        registry->removePlaybackMap(handle);
+
+        const QDateTime pos = snapshot.pbs._timePos;
+        const QList<PlaySegment> segments = snapshot.pbs.segments();
+        const PlaySegment *range = nullptr;
+        for (const PlaySegment &s : segments) {
+            if (s.first < pos && s.second > pos) {
+                range = &s;
+                break;
+            }
+        }
+        if (!range) {
+            registrylinks::writeLog(QStringLiteral("onPlaybackClosed(), checkTimeInset() = false"));
+            registrylinks::writeLog(QStringLiteral("pbs->_timePos = %1")
+                                        .arg(pos.toString(QStringLiteral("yyyyMMddhhmmss"))));
+        } else {
+            snapshot.pbs.setCurrent(*range);
+            int32_t begin[6], end[6];
+            splitTime(pos, begin);
+            splitTime(range->second, end);
+            const int result = _client->connectPlaybackByTime(
+                snapshot.m_hWnd, snapshot.m_strChannelId.toLocal8Bit(), snapshot.pbs._recordType,
+                snapshot.pbs._source, begin, end);
+            registrylinks::writeLog(
+                QStringLiteral("onPlayBackClosed(), PlaybackByTime result = %1").arg(result));
+            if (result >= 1) {
+                info->copyFrom(snapshot);
+                info->m_bReconnect = false;
+                info->m_nPlayHandle = result;
+                info->pbs._handle = result;
+                info->pbs._count = 0;
+                registry->addPlaybackMap(result, info->m_strChannelId, info);
+                return;
+            }
+            registrylinks::notify(translate("playback time out"));
+        }
+    }
+    registry->removePlaybackMap(handle);
+}
+
+void CClientPrivate::onGetEmapResult(int, QString)
+{
+    callClient("loadEmapDocument");
+}
+
+void CClientPrivate::onGrantResult(int, QString, int)
+{
+}
+
+void CClientPrivate::onTalkResult(int, int, int, QString deviceId)
+{
+    bool known = false;
+    registrylinks::deviceName(deviceId, &known);
+}
+
+void CClientPrivate::onRestartApp(int nType)
+{
+    QString notice;
+    if (nType == 4)
+        notice = translate("Tip.Warnning, User has been modifyed!");
+    else if (nType == 5)
+        notice = translate("Tip.User has been locked!");
+
+    if (m_restartPrompts++ == 0) {
+        const int answer = ModalSeam::messageBox(
+            QMessageBox::Information, translate("System.Prompt"),
+            QStringLiteral("%1\n%2").arg(notice, translate("Tip.Will you restart now?")),
+            QMessageBox::Ok | QMessageBox::Cancel, nullptr, QMessageBox::Ok);
+        if (answer == QMessageBox::Ok) {
+            if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+                QApplication::closeAllWindows();
+            QCoreApplication::exit(773);
+            return;
+        }
+    }
+    registrylinks::clearDeviceTrees(_client);
+    emitSysLog(QString(), notice);
 }

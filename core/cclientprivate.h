@@ -6,6 +6,7 @@
 #include "corsett.h"
 
 class CClient;
+class CErrorMessager;
 
 class CClientPrivate : public QObject
 {
@@ -54,7 +55,41 @@ signals:
     void talkResult(int nType, int nResult, int nHanlde, QString strDevID);
     void updateOrganization(char *pDoc, int length);
 
+public:
+    // The alarm manager and the TV-wall device registry live in libraries above this one; they
+    // install how they are made (the alarm manager as a child of the companion).
+    using ChildMaker = QObject *(*)(QObject *parent);
+    using InstanceGetter = QObject *(*)();
+    static void setAlarmManagerMaker(ChildMaker maker);
+    static void setMatrixConnectGetter(InstanceGetter getter);
+    QObject *alarmManager() const { return m_alarmManager; }
+
+    // The restore after the server link is back waits this long (ms).
+    void setRestoreDelay(int ms) { m_restoreDelayMs = ms; }
+    int restartPrompts() const { return m_restartPrompts; }
+
+private slots:
+    void onCmsServerStatus(int nStatus);
+    void onChangeDeviceStatus(QString deviceId, int status);
+    void onCaptureResult(int nResult, QString path);
+    void onOpenVideoResult(int handle, int result);
+    void onVideoOpened(int handle);
+    void onVideoException(int nType, QString channelId);
+    void onPlayBackClosed(int handle);
+    void onGetEmapResult(int nResult, QString text);
+    void onGrantResult(int param, QString text, int value);
+    void onTalkResult(int nType, int nResult, int nHandle, QString deviceId);
+    void onRestartApp(int nType);
+
 private:
+    void connectCallbacks();
+    void handleMessage(int nType, int nParam, const QString &text, int nValue, const char *pData);
+    void emitSysLog(const QString &sourceId, const QString &notice);
+
+    CErrorMessager *m_errorMessager = nullptr;
+    QObject *m_matrixConnect = nullptr;
     CClient *_client = nullptr;
+    QObject *m_alarmManager = nullptr;
     int m_restartPrompts = 0;
+    int m_restoreDelayMs = 2000;
 };

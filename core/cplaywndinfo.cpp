@@ -2,6 +2,7 @@
 
 #include "cglobalregistry.h"
 #include "registrylinks.h"
+#include "cinitlanguage.h"
 #include "clock.h"
 
 #include <QTimerEvent>
@@ -206,7 +207,7 @@ void CPlayWndInfo::requestDisconnect(OfflineReconnectEntry *entry)
 void CPlayWndInfo::setWaitingData()
 {
     m_nState = 1;
-    showText(QStringLiteral("Waiting data"));
+    showText(QStringLiteral(LANGKEY("Waiting data")));
     emit offlineReconnection(m_strChannelId);
 }
 
@@ -256,9 +257,9 @@ void CPlayWndInfo::reconnectStep()
 {
     const int n = --m_nReconnectCount;
     if (n > 1) {
-        showText(QStringLiteral("reconnect after %1 second"), QString::number(n - 1));
+        showText(QStringLiteral(LANGKEY("reconnect after %1 second")), QString::number(n - 1));
     } else if (n == 1) {
-        showText(QStringLiteral("reconnectting"));
+        showText(QStringLiteral(LANGKEY("reconnectting")));
     } else {
         stopReconnectTimer();
         registrylinks::reopen(m_hWnd, m_strChannelId, m_nStream, m_nOpenType,
@@ -276,11 +277,11 @@ void CPlayWndInfo::offlineStep()
     }
     if (--m_nOfflineCount == 0) {
         m_nOfflineCount = 10000;
-        showText(QStringLiteral("Device offline, waiting start up"));
+        showText(QStringLiteral(LANGKEY("Device offline, waiting start up")));
         return;
     }
     if (m_nState == 1) {
-        showText(QStringLiteral("reconnectting"));
+        showText(QStringLiteral(LANGKEY("reconnectting")));
         stopOfflineTimer();
         releaseOfflineEntry();
     }

@@ -1,6 +1,9 @@
 #include "registrylinks.h"
 
 #include "cclient.h"
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
+#include "localsettings.h"
 #include "cplaywndinfo.h"
 
 #include <QDebug>
@@ -19,8 +22,18 @@ ChannelVideoAdjust *videoAdjust(CChannel *) { return nullptr; }
 void setAdjustStream(ChannelVideoAdjust *, int) {}
 void setPlayback(CChannel *, int, void *, PlaySegmentList *) {}
 
-void writeLog(const QString &line) { qDebug().noquote() << line; }
-QString translate(const QString &key) { return key; }
+void writeLog(const QString &line) { writeClientLog(line); }
+QString translate(const QString &key) { return CInitLanguage::instance()->translate(key); }
+void notify(const QString &text) { FancyMessageBox::showMessage(text); }
+
+QString deviceName(const QString &, bool *known)
+{
+    if (known)
+        *known = false;
+    return QString();
+}
+
+void clearDeviceTrees(CClient *) {}
 
 void connectRecord(CPlayWndInfo *record)
 {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class CChannel;
+class CClient;
 class CPlayWndInfo;
 class PlaySegmentList;
 struct ChannelVideoAdjust;
@@ -20,6 +21,12 @@ void setAdjustStream(ChannelVideoAdjust *adjust, int stream);
 void setPlayback(CChannel *node, int handle, void *hWnd, PlaySegmentList *record);
 
 void writeLog(const QString &line);
+// A notice in the fading message line.
+void notify(const QString &text);
+// Name of a device of the organisation; *known tells whether the id names one.
+QString deviceName(const QString &deviceId, bool *known);
+// Empties the live, playback, configuration and broadcast device trees of the facade.
+void clearDeviceTrees(CClient *client);
 QString translate(const QString &key);
 
 // A record's offlineReconnection signal reaches the running facade.

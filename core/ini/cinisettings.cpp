@@ -39,20 +39,34 @@ struct RawSection
     QByteArray data;
 };
 
-// Both maps are ordered and compared by the lower-case key.
-using EntryMap = QMap<QString, Entry>;
+// Both maps are keyed by the lower-case key; the order of writing comes from the positions.
+using EntryMap = QHash<QString, Entry>;
 using RawSectionMap = QMap<QString, RawSection>;
 
 inline QString lowerKey(const QString &key)
 {
     const QChar *p = key.constData();
     const int n = key.size();
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (; i < n; ++i) {
         const ushort c = p[i].unicode();
         if ((c >= 'A' && c <= 'Z') || c >= 0x80)
+            break;
+    }
+    if (i == n)
+        return key;
+    for (int j = i; j < n; ++j) {
+        if (p[j].unicode() >= 0x80)
             return key.toLower();
     }
-    return key;
+    QString out(key);
+    QChar *o = out.data();
+    for (; i < n; ++i) {
+        const ushort c = o[i].unicode();
+        if (c >= 'A' && c <= 'Z')
+            o[i] = QChar(ushort(c + 32));
+    }
+    return out;
 }
 
 // "/a//b/" -> "a/b"
@@ -339,6 +353,7 @@ inline void chopTrailingSpaces(QString &str, int limit)
 // The value text from..to: one item (returns false, text in single) or a list of items.
 bool unescapeValue(const char *str, int from, int to, QString &single, QStringList &list)
 {
+    single.reserve(to - from);
     static const char escapes[][2] = {
         {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'},
         {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
@@ -817,11 +832,14 @@ QVariant CIniSettings::value(const QString &key, const QVariant &defaultValue) c
     auto a = m_data->added.constFind(lower);
     if (a != m_data->added.constEnd())
         return a->value;
-    bool ok = true;
-    m_data->ensureParsed(lower, &ok);
-    if (!ok)
-        setStatus(FormatError);
     auto f = m_data->fileEntries.constFind(lower);
+    if (f == m_data->fileEntries.constEnd() && !m_data->rawSections.isEmpty()) {
+        bool ok = true;
+        m_data->ensureParsed(lower, &ok);
+        if (!ok)
+            setStatus(FormatError);
+        f = m_data->fileEntries.constFind(lower);
+    }
     if (f != m_data->fileEntries.constEnd() && !m_data->removed.contains(lower))
         return f->value;
     return defaultValue;

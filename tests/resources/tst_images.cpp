@@ -7,35 +7,57 @@
 #include "cinitlanguage.h"
 #include "skincolors.h"
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace {
 
 const QString kApp = QStringLiteral(CLIENT_APP_DIR);
 
-// Compiled-in pictures rendered by the build but linked only into the executable.
-QStringList builtImageRoots()
+// Resource path -> file, from every resource list of the sources and the build tree.
+QMap<QString, QString> compiledInFiles()
 {
-    QStringList roots;
-    QDirIterator it(kApp + "/..", {"*_images"}, QDir::Dirs, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        roots << it.next();
-    return roots;
+    QMap<QString, QString> files;
+    QStringList lists;
+    for (const QString &root : {QStringLiteral(CLIENT_SOURCE_DIR), kApp + "/.."}) {
+        QDirIterator it(root, {"*.qrc"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            lists << it.next();
+    }
+    for (const QString &list : lists) {
+        QFile f(list);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&f);
+        QString prefix;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("qresource")) {
+                prefix = xml.attributes().value("prefix").toString();
+            } else if (xml.name() == QLatin1String("file")) {
+                const QString alias = xml.attributes().value("alias").toString();
+                const QString file = xml.readElementText();
+                QString path = prefix + "/" + (alias.isEmpty() ? file : alias);
+                path = QDir::cleanPath("/" + path);
+                files.insert(path, QFileInfo(list).absoluteDir().filePath(file));
+            }
+        }
+    }
+    return files;
 }
 
-bool exists(const QString &name, const QStringList &roots)
+bool compiledIn(const QString &path, const QMap<QString, QString> &files)
 {
-    if (name.startsWith(':')) {
-        QString rel = name.mid(1);
-        if (rel.startsWith('/'))
-            rel = rel.mid(1);
-        if (QFile::exists(":/" + rel))
-            return true;
-        for (const QString &r : roots)
-            if (QFile::exists(r + "/" + rel))
-                return true;
-        return false;
-    }
-    // Names are joined to the application folder, the skin folder, or its icon and image folders.
+    const QString p = QDir::cleanPath("/" + path);
+    return files.contains(p) && QFile::exists(files.value(p));
+}
+
+bool exists(const QString &name, const QMap<QString, QString> &compiled)
+{
+    if (name.startsWith(':'))
+        return compiledIn(name.mid(1), compiled);
+    // Names are joined to the application folder, the skin folder, or its icon and image folders,
     QString rel = name;
     while (rel.startsWith('/'))
         rel = rel.mid(1);
@@ -43,7 +65,12 @@ bool exists(const QString &name, const QStringList &roots)
     for (const QString &base : {kApp + "/", skin, skin + "icon/", skin + "image/"})
         if (QFile::exists(base + rel))
             return true;
-    return QFile::exists(":/Resources/images/" + rel);
+    // or to a folder of the compiled-in pictures.
+    for (const char *dir : {"/Resources/images/", "/release/skin/Pellmark/icon/",
+                            "/release64/skin/Pellmark/icon/"})
+        if (compiledIn(dir + rel, compiled))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -56,7 +83,7 @@ private slots:
 
     void everyNamedPictureExists()
     {
-        const QStringList roots = builtImageRoots();
+        const auto roots = compiledInFiles();
         QStringList missing;
         const auto names = namedPictures();
         for (auto it = names.constBegin(); it != names.constEnd(); ++it)
@@ -70,14 +97,11 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("title bar close") << ":/release/skin/Pellmark/icon/close.png";
         QTest::newRow("release64 prefix") << ":/release64/skin/Pellmark/icon/DeviceAlarm.png";
-        QTest::newRow("clear text") << ":/Resources/images/cleartext.png";
         QTest::newRow("logo") << kApp + "/skin/Pellmark/icon/logo.png";
         QTest::newRow("login logo") << kApp + "/skin/Pellmark/icon/logos.png";
         QTest::newRow("tree icon") << kApp + "/skin/Pellmark/icon/CameraConnected.png";
-        const QStringList roots = builtImageRoots();
-        for (const QString &r : roots)
-            if (QFile::exists(r + "/icon/win32/icon.ico"))
-                QTest::newRow("window icon") << r + "/icon/win32/icon.ico";
+        QTest::newRow("window icon") << compiledInFiles().value("/icon/win32/icon.ico");
+        QTest::newRow("clear text") << compiledInFiles().value("/Resources/images/cleartext.png");
     }
     void picturesReadable()
     {
@@ -111,14 +135,16 @@ private slots:
         QTest::newRow("under icon folder") << "/skyscraper.png" << true;
         QTest::newRow("loading picture") << "/image/loading.gif" << true;
         QTest::newRow("resource icon by name") << "cleartext.png" << true;
+        QTest::newRow("field icon by name") << "3.png" << true;
         QTest::newRow("missing file") << "/icon/none.png" << false;
         QTest::newRow("missing resource") << ":/release/skin/Pellmark/icon/none.png" << false;
+        QTest::newRow("another folder's resource") << ":/Resources/images/cleartext.png" << true;
     }
     void nameResolution()
     {
         QFETCH(QString, name);
         QFETCH(bool, found);
-        QCOMPARE(exists(name, builtImageRoots()), found);
+        QCOMPARE(exists(name, compiledInFiles()), found);
     }
 
     void styleSheetResolves()

@@ -1,0 +1,661 @@
+#include <QtTest>
+#include <QStandardItemModel>
+
+#include "cclient.h"
+#include "cclientprivate.h"
+#include "cglobalregistry.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "helper_sdkpush.h"
+#include "helper_signalrecorder.h"
+#include "modalseam.h"
+#include "playbacktask.h"
+
+namespace {
+
+void *wnd(quintptr v) { return reinterpret_cast<void *>(v); }
+
+const int kSentinel = -4242;
+
+QString describe(const RecordedSignal &r)
+{
+    QStringList args;
+    for (const QVariant &v : r.args) {
+        if (v.userType() == QMetaType::VoidStar)
+            args << QString("0x%1").arg(quintptr(v.value<void *>()), 0, 16);
+        else if (QMetaType::typeFlags(v.userType()) & QMetaType::IsEnumeration)
+            args << QString::number(*static_cast<const int *>(v.constData()));
+        else
+            args << v.toString();
+    }
+    return QString("%1(%2)").arg(QString::fromLatin1(r.name), args.join(','));
+}
+
+} // namespace
+
+class TestClientPrivate : public QObject
+{
+    Q_OBJECT
+
+    SignalRecorder *m_rec = nullptr;
+    CPlayWndInfo *m_live = nullptr;
+
+    CClient *client() { return CClient::instance(); }
+    CClientPrivate *priv() { return CClient::instance()->clientPrivate(); }
+
+    // Everything recorded except the sentinel, in a stable order.
+    QStringList recorded() const
+    {
+        QStringList out;
+        for (const RecordedSignal &r : m_rec->all()) {
+            if (r.name == "talkResult" && r.args.value(1).toInt() == kSentinel)
+                continue;
+            out << describe(r);
+        }
+        out.sort();
+        return out;
+    }
+
+    // Pushes a message that every earlier message has been handled before it arrives.
+    void flush()
+    {
+        const int before = m_rec->count("talkResult");
+        sdkpush::message(11, kSentinel, "", 0, "");
+        QTRY_COMPARE(m_rec->count("talkResult"), before + 1);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<void *>("void*");
+        CorsettControl::reset();
+        CClient::instance()->init(); // the stand-in delivers to the registered callbacks
+        m_rec = new SignalRecorder;
+        m_rec->watch(client());
+        m_rec->watch(priv());
+        priv()->setRestoreDelay(0);
+    }
+    void cleanupTestCase()
+    {
+        delete m_rec;
+        CClient::release();
+    }
+    void init()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        reg->m_planState = 0;
+        m_live = reg->getPlayWndInfo(wnd(0x8000));
+        m_live->m_nOpenType = 1;
+        m_live->m_nStream = 2;
+        reg->bindLiveHandle(41, "ch-8", m_live);
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        m_rec->clear();
+    }
+    void cleanup()
+    {
+        ModalSeam::setAnswerer({});
+        CGlobalRegistry::release();
+        client()->m_serverVersion.clear();
+    }
+
+    void messageTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("param");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("0 link lost") << 0 << 0 << QByteArray() << 0 << QByteArray()
+            << QStringList{"cmsServerStatus(0)", "savePreview(true)", "cmsServerStatus(0)",
+                           "sysLog(1,Tip.CMS disconnected)"};
+        QTest::newRow("0 link back") << 0 << 1 << QByteArray() << 0 << QByteArray()
+            << QStringList{"cmsServerStatus(1)", "cmsServerStatus(1)",
+                           "sysLog(1,Tip.ReLogin successfully)", "restorePreview(true)"};
+        QTest::newRow("1 grant") << 1 << 3 << QByteArray("grant text") << 7 << QByteArray()
+            << QStringList{"grantResult(3,grant text,7)"};
+        QTest::newRow("1 organisation") << 1 << 8 << QByteArray() << 12
+            << QByteArray("<Organize/>") << QStringList{"updateOrganization(<Organize/>,12)"};
+        QTest::newRow("2 device state") << 2 << 1 << QByteArray("dev-1") << 0 << QByteArray()
+            << QStringList{"deviceStatusChanged(dev-1,1)"};
+        QTest::newRow("3 video exception") << 3 << 2 << QByteArray() << 0 << QByteArray("ch-x")
+            << QStringList{"videoException(2,ch-x)"};
+        QTest::newRow("4 user modified") << 4 << 0 << QByteArray() << 0 << QByteArray()
+            << QStringList{"restartApp(4)", "sysLog(1,Tip.Warnning, User has been modifyed!)"};
+        QTest::newRow("5 user locked") << 5 << 0 << QByteArray() << 0 << QByteArray()
+            << QStringList{"restartApp(5)", "sysLog(1,Tip.User has been locked!)"};
+        QTest::newRow("6 device list, old server") << 6 << 0 << QByteArray() << 0 << QByteArray()
+            << QStringList{"deviceListChanged()", "onGetInputList()"};
+        QTest::newRow("7 e-map changed") << 7 << 0 << QByteArray() << 0 << QByteArray()
+            << QStringList{};
+        QTest::newRow("9 playback failed") << 9 << -3 << QByteArray() << 55 << QByteArray()
+            << QStringList{"playBackFiled(55,-3)"};
+        QTest::newRow("10 playback closed") << 10 << 0 << QByteArray() << 56 << QByteArray()
+            << QStringList{"playBackClosed(56)"};
+        QTest::newRow("11 talk") << 11 << 1 << QByteArray("dev-2") << 9 << QByteArray()
+            << QStringList{"talkResult(11,1,9,dev-2)"};
+        QTest::newRow("12 presets") << 12 << 0 << QByteArray() << 0 << QByteArray("cam-1")
+            << QStringList{"updatePrePoint(cam-1)"};
+        QTest::newRow("12 negative") << 12 << -1 << QByteArray() << 0 << QByteArray("cam-1")
+            << QStringList{};
+        QTest::newRow("13 server version") << 13 << 0 << QByteArray() << 0
+            << QByteArray("20200101") << QStringList{};
+        QTest::newRow("14 snapshot") << 14 << 0 << QByteArray() << 0 << QByteArray("/p/a.jpg")
+            << QStringList{"captureResult(0,/p/a.jpg)", "captureFinished(/p/a.jpg)"};
+        QTest::newRow("14 e-map") << 14 << 1 << QByteArray() << 3 << QByteArray("e")
+            << QStringList{"getEmapResult(3,e)"};
+        QTest::newRow("14 other") << 14 << 2 << QByteArray() << 3 << QByteArray("e")
+            << QStringList{};
+        QTest::newRow("15 close all") << 15 << 0 << QByteArray() << 0 << QByteArray()
+            << QStringList{};
+        QTest::newRow("16 channel state") << 16 << 1 << QByteArray("ch-8") << 0 << QByteArray()
+            << QStringList{"deviceChannelStatusChanged(ch-8,1)"};
+        QTest::newRow("17 unknown") << 17 << 0 << QByteArray("x") << 0 << QByteArray("y")
+            << QStringList{};
+        QTest::newRow("negative type") << -1 << 0 << QByteArray("x") << 0 << QByteArray("y")
+            << QStringList{};
+    }
+    void messageTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(int, param);
+        QFETCH(QByteArray, text);
+        QFETCH(int, value);
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, expected);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Cancel); });
+
+        sdkpush::message(type, param, text, value, data);
+        expected.sort();
+        QTRY_COMPARE(recorded(), expected);
+        flush();
+        QCOMPARE(recorded(), expected);
+        // Nothing touched the live window of another channel.
+        QCOMPARE(m_live->m_nPlayHandle, 41);
+        QVERIFY(!m_live->isReconnecting());
+        if (type == 13)
+            QCOMPARE(client()->m_serverVersion, QString("20200101"));
+    }
+
+    void organisationIsCopiedBeforeTheCallbackReturns()
+    {
+        // The helper scribbles over the SDK's buffer right after the call; the receiver on the
+        // GUI thread must still see the document.
+        QString seen;
+        bool onGui = false;
+        auto c = connect(priv(), &CClientPrivate::updateOrganization, this,
+                         [&](char *doc, int) {
+                             seen = QString::fromUtf8(doc);
+                             onGui = QThread::currentThread() == thread();
+                         });
+        sdkpush::messageScribbled(1, 8, QByteArray(), 0, QByteArray("<Organize id=\"1\"/>"));
+        QTRY_VERIFY(!seen.isEmpty());
+        QCOMPARE(seen, QString("<Organize id=\"1\"/>"));
+        QVERIFY(onGui);
+        disconnect(c);
+    }
+
+    void deviceListOfNewServerAsksNoInputList()
+    {
+        sdkpush::message(13, 0, QByteArray(), 0, QByteArray("20200101"));
+        sdkpush::message(6, 0, QByteArray(), 0, QByteArray());
+        flush();
+        QCOMPARE(recorded(), QStringList{"deviceListChanged()"});
+    }
+
+    void liveStreamStates_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("reconnect");
+        const QString w = "0x8000";
+        QTest::newRow("opened") << 0 << QStringList{"videoOpened(41)", "videoOpened(ch-8," + w + ")"}
+                                << false;
+        QTest::newRow("closed") << 1
+            << QStringList{"videoClosed(," + w + ")", "videoClosed(41)", "videoException(" + w + ",)"}
+            << false;
+        QTest::newRow("request channel") << 2 << QStringList{"videoException(" + w + ",Request channel)"}
+                                         << false;
+        QTest::newRow("request rtsp") << 3 << QStringList{"videoException(" + w + ",Request Rtsp)"}
+                                      << false;
+        QTest::newRow("waiting data") << 4 << QStringList{"videoException(" + w + ",Waiting data)"}
+                                      << false;
+        QTest::newRow("ack failed") << -101
+            << QStringList{"videoException(" + w + ",Tip.VIDEO_Rtsp_Ack_Failed.)", "videoFailed(41)"}
+            << true;
+        QTest::newRow("mts disconnect") << -106
+            << QStringList{"videoException(" + w + ",Tip.Mts disconnect.)", "videoFailed(41)"} << true;
+        QTest::newRow("no right") << -113
+            << QStringList{"videoException(" + w + ",Tip.No right to monitor)", "videoFailed(41)"}
+            << false;
+        QTest::newRow("device offline") << -114
+            << QStringList{"videoException(" + w + ",Tip.DeviceOffLine.)", "videoFailed(41)"} << true;
+        QTest::newRow("device login") << -115
+            << QStringList{"videoException(" + w + ",Tip.LoginDevice failed)", "videoFailed(41)"}
+            << true;
+        QTest::newRow("no connect") << -601
+            << QStringList{"videoException(" + w + ",No connect)", "videoFailed(41)"} << false;
+        QTest::newRow("no ss") << -708
+            << QStringList{"videoException(" + w + ",No SS to use)", "videoFailed(41)"} << false;
+        QTest::newRow("unknown code") << -999
+            << QStringList{"videoException(" + w + ",Tip.UnKnow_Error_1)", "videoFailed(41)"} << true;
+    }
+    void liveStreamStates()
+    {
+        QFETCH(int, state);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, reconnect);
+        sdkpush::messageWithWindow(8, state, 41, wnd(0x8000));
+        expected.sort();
+        QTRY_COMPARE(recorded(), expected);
+        flush();
+        QCOMPARE(recorded(), expected);
+        QCOMPARE(m_live->isReconnecting(), reconnect);
+        // Everything the state does on shared records happens on the GUI thread.
+        for (const RecordedSignal &r : m_rec->all())
+            if (r.name == "videoException" && r.args.size() == 2)
+                QVERIFY(r.guiThread);
+    }
+
+    void streamStatesOfOtherWindowsShowNoText_data()
+    {
+        QTest::addColumn<int>("openType");
+        QTest::addColumn<int>("planState");
+        QTest::addColumn<int>("handle");
+        QTest::newRow("alarm pop-up") << 3 << 0 << 41;
+        QTest::newRow("monitor plan runs") << 1 << 1 << 41;
+        QTest::newRow("unknown handle") << 1 << 0 << 99;
+    }
+    void streamStatesOfOtherWindowsShowNoText()
+    {
+        QFETCH(int, openType);
+        QFETCH(int, planState);
+        QFETCH(int, handle);
+        m_live->m_nOpenType = openType;
+        CGlobalRegistry::instance()->m_planState = planState;
+        sdkpush::messageWithWindow(8, -114, handle, wnd(0x8000));
+        flush();
+        QCOMPARE(recorded(), QStringList{QString("videoFailed(%1)").arg(handle)});
+        QVERIFY(!m_live->isReconnecting());
+    }
+
+    void playbackStarted()
+    {
+        sdkpush::messageWithWindow(9, 0, 55, wnd(0x9000));
+        flush();
+        QCOMPARE(recorded(), QStringList{"playbackPlayed(0x9000)"});
+    }
+
+    void failedSnapshotWarns()
+    {
+        sdkpush::message(14, 0, QByteArray(), -1, QByteArray("/p/a.jpg"));
+        flush();
+        QCOMPARE(recorded(), QStringList{"captureResult(-1,/p/a.jpg)"});
+        const auto boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(boxes[0].title, QString("System.Prompt"));
+        QCOMPARE(boxes[0].text, QString("Tip.Capture faild!"));
+    }
+
+    void framesAreCopiedAndDeliveredOnTheGuiThread()
+    {
+        QByteArray seen;
+        int width = 0;
+        long hWnd = 0;
+        bool onGui = false;
+        auto c = connect(client(), &CClient::bufferChanged, this,
+                         [&](const char *data, int w, int h, long wnd) {
+                             seen = QByteArray(data, w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2));
+                             width = w;
+                             hWnd = wnd;
+                             onGui = QThread::currentThread() == thread();
+                         });
+        sdkpush::onThread([] {
+            QByteArray frame("ABCDEFGHIJKL"); // 4 x 2 YUV 4:2:0
+            CClientPrivate::realFrameCallBack(0, frame.constData(), 4, 2, 0x7000);
+            frame.fill('#');
+            // Sizes that cannot be a frame are dropped, never read.
+            CClientPrivate::realFrameCallBack(0, frame.constData(), 0, 2, 0x7000);
+            CClientPrivate::realFrameCallBack(0, frame.constData(), 4, -2, 0x7000);
+            CClientPrivate::realFrameCallBack(0, frame.constData(), 100000, 100000, 0x7000);
+            CClientPrivate::playbackFrameCallBack(0, nullptr, 4, 2, 0x7000);
+        });
+        QTRY_COMPARE(seen, QByteArray("ABCDEFGHIJKL"));
+        QCOMPARE(width, 4);
+        QCOMPARE(hWnd, 0x7000L);
+        QVERIFY(onGui);
+        flush();
+        QCOMPARE(m_rec->count("bufferChanged"), 1);
+        disconnect(c);
+
+        QByteArray info;
+        c = connect(client(), &CClient::infoFrameCallBack, this,
+                    [&](long sub, const char *data, long size, long) {
+                        info = QByteArray(data, int(size)) + QByteArray::number(qlonglong(sub));
+                    });
+        sdkpush::onThread([] {
+            QByteArray buf("fish");
+            CClientPrivate::infoFrameCallBack(0, 0, 3, buf.constData(), 4, 0x7000);
+            buf.fill('#');
+            CClientPrivate::infoFrameCallBack(0, 0, 3, buf.constData(), -1, 0x7000);
+        });
+        QTRY_COMPARE(info, QByteArray("fish3"));
+        flush();
+        QCOMPARE(m_rec->count("infoFrameCallBack"), 1);
+        disconnect(c);
+    }
+
+    void callbacksWithoutUserValueDoNothing()
+    {
+        sdkpush::onThread([] {
+            CClientPrivate::messageCallBack(2, 1, "dev", 0, 0, "", nullptr);
+            CClientPrivate::gpsCallBack("dev", 1, "$GP", 3, nullptr);
+            CClientPrivate::alarmCallBack(1, "dev", 0, 1, 0, nullptr);
+            CClientPrivate::progressCallBack(41, 50, nullptr);
+        });
+        flush();
+        QVERIFY(recorded().isEmpty());
+    }
+
+    void gpsAndAlarm()
+    {
+        void *user = priv();
+        sdkpush::onThread([user] {
+            QByteArray data("$GPRMC,1\0tail", 13);
+            CClientPrivate::gpsCallBack("dev-3", 2, data.constData(), 8, user);
+            CClientPrivate::alarmCallBack(3, "dev-3", 1, 1, 0, user);
+        });
+        flush();
+        QStringList expected{"parseGPS(dev-3,$GPRMC,1,8,2)", "alarmEmited(3,dev-3,1,1,0)"};
+        expected.sort();
+        QCOMPARE(recorded(), expected);
+    }
+
+    void serverLinkLossAndReturn()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        reg->m_planState = 1;
+        reg->m_planTaskName = "Night";
+        priv()->setRestoreDelay(50);
+        sdkpush::message(0, 0, QByteArray(), 0, QByteArray());
+        flush();
+        sdkpush::message(0, 1, QByteArray(), 0, QByteArray());
+        QTRY_COMPARE(m_rec->count("restorePreview"), 1);
+        // Saved before anything closes; restored only after the delay, after the notice.
+        QList<QByteArray> order;
+        for (const RecordedSignal &r : m_rec->all())
+            if (r.name != "talkResult")
+                order << r.name;
+        QCOMPARE(order.indexOf("savePreview"), 1);
+        QCOMPARE(order.last(), QByteArray("restorePreview"));
+        const auto logs = m_rec->named("sysLog");
+        QCOMPARE(logs.size(), 2);
+        QCOMPARE(logs[0].args.value(1).toString(), QString("Tip.CMS disconnected"));
+        QCOMPARE(logs[1].args.value(1).toString(), QString("Tip.ReLogin successfully"));
+        const int id = logs[1].args.value(0).toInt();
+        AlarmLogRecord *notice = reg->findLogRecord(id);
+        QVERIFY(notice);
+        QCOMPARE(notice->type, -1);
+        QVERIFY(notice->active);
+        QVERIFY(!notice->read);
+        QVERIFY(notice->sourceId.isEmpty());
+        QCOMPARE(notice->number, 0);
+        priv()->setRestoreDelay(0);
+    }
+};
+
+// Stand-ins for the alarm manager and the TV-wall device registry of the upper libraries.
+class FakeAlarmManager : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    static inline QStringList alarms;
+    static inline bool onGui = false;
+public slots:
+    void onAlarmEmited(enum_P_Client_AlarmMsg type, QString deviceId, int channel, int state,
+                       int param)
+    {
+        alarms << QString("%1,%2,%3,%4,%5").arg(int(type)).arg(deviceId).arg(channel).arg(state).arg(param);
+        onGui = QThread::currentThread() == qApp->thread();
+    }
+};
+
+class FakeMatrixConnect : public QObject
+{
+    Q_OBJECT
+public:
+    static inline int inputListAsked = 0;
+    static QObject *instance()
+    {
+        static FakeMatrixConnect m;
+        return &m;
+    }
+public slots:
+    void getInputList() { ++inputListAsked; }
+};
+
+class TestCompanionObjects : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        CClient::release();
+        CClientPrivate::setAlarmManagerMaker([](QObject *parent) -> QObject * {
+            return new FakeAlarmManager(parent);
+        });
+        CClientPrivate::setMatrixConnectGetter(&FakeMatrixConnect::instance);
+        CorsettControl::reset();
+        CClient::instance()->init();
+    }
+    void cleanupTestCase()
+    {
+        CClient::release();
+        CClientPrivate::setAlarmManagerMaker(nullptr);
+        CClientPrivate::setMatrixConnectGetter(nullptr);
+        CGlobalRegistry::release();
+    }
+
+    void alarmsReachTheAlarmManagerOnTheGuiThread()
+    {
+        QObject *manager = CClient::instance()->clientPrivate()->alarmManager();
+        QVERIFY(qobject_cast<FakeAlarmManager *>(manager));
+        QCOMPARE(manager->parent(), CClient::instance()->clientPrivate());
+        CorsettControl::pushAlarm(3, "dev-5", 2, 1, 7);
+        QTRY_COMPARE(FakeAlarmManager::alarms, QStringList{"3,dev-5,2,1,7"});
+        QVERIFY(FakeAlarmManager::onGui);
+    }
+
+    void oldServerAsksTheWallDevicesForInputs()
+    {
+        CorsettControl::pushMessage(6, 0, QByteArray(), 0, QByteArray());
+        QTRY_COMPARE(FakeMatrixConnect::inputListAsked, 1);
+    }
+};
+
+class TestProgress : public QObject
+{
+    Q_OBJECT
+
+    SignalRecorder *m_rec = nullptr;
+    QStandardItemModel m_table{4, 3};
+    PlaybackTask *m_task = nullptr;
+
+    CClient *client() { return CClient::instance(); }
+
+    void progress(int handle, int percent)
+    {
+        void *user = client()->clientPrivate();
+        sdkpush::onThread([=] { CClientPrivate::progressCallBack(handle, percent, user); });
+    }
+
+    QStringList recorded() const
+    {
+        QStringList out;
+        for (const RecordedSignal &r : m_rec->all())
+            out << describe(r);
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_rec = new SignalRecorder;
+        m_rec->watch(client()->clientPrivate());
+        m_task = new PlaybackTask;
+        m_task->modelIndex = m_table.index(2, 2);
+        client()->m_downloads.insert(5, m_task);
+        client()->m_currentDownloadKey = 5;
+        auto *download = new PlaySegmentList;
+        download->_mode = 3;
+        CGlobalRegistry::instance()->addDownloadMap(77, "ch-d", download);
+        CPlayWndInfo *rec = CGlobalRegistry::instance()->getPlaybackWndInfo(wnd(0x6000));
+        rec->pbs._mode = 2;
+        CGlobalRegistry::instance()->addPlaybackMap(78, "ch-p", rec);
+    }
+    void cleanup()
+    {
+        delete m_rec;
+        client()->m_downloads.clear();
+        client()->m_currentDownloadKey = -1;
+        delete m_task;
+        CGlobalRegistry::release();
+    }
+    void cleanupTestCase() { CClient::release(); }
+
+    void reports_data()
+    {
+        QTest::addColumn<int>("handle");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("hasWindow");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("download running") << 77 << 40 << false << QStringList{"process(2,40)"};
+        QTest::newRow("download done")
+            << 77 << 100 << false << QStringList{"process(2,100)", "playBackFiled(77,0)"};
+        QTest::newRow("picture for a window") << 77 << 100 << true
+                                              << QStringList{"playBackFiled(77,0)"};
+        QTest::newRow("playback") << 78 << 30 << false << QStringList{"playBackFiled(78,0)"};
+        QTest::newRow("unknown handle") << 79 << 100 << false << QStringList{};
+    }
+    void reports()
+    {
+        QFETCH(int, handle);
+        QFETCH(int, percent);
+        QFETCH(bool, hasWindow);
+        QFETCH(QStringList, expected);
+        m_task->hasWindow = hasWindow;
+        progress(handle, percent);
+        QCOMPARE(recorded(), expected);
+    }
+
+    void noCurrentDownloadReportsNothing()
+    {
+        client()->m_currentDownloadKey = 6;
+        progress(77, 100);
+        QVERIFY(recorded().isEmpty());
+    }
+
+    void unknownHandleTakesOnlyThePlayMutex()
+    {
+        // The GUI thread holds the download mutex: a report for a handle no task runs must
+        // not wait for it.
+        QMutexLocker download(&client()->m_downloadMutex);
+        void *user = client()->clientPrivate();
+        QThread *t = QThread::create([user] { CClientPrivate::progressCallBack(79, 10, user); });
+        t->start();
+        QVERIFY(t->wait(5000));
+        delete t;
+    }
+
+    void reportWaitsForThePlayMutex()
+    {
+        std::atomic<bool> done{false};
+        void *user = client()->clientPrivate();
+        QThread *t = nullptr;
+        {
+            QMutexLocker play(&client()->m_playMutex);
+            t = QThread::create([&done, user] {
+                CClientPrivate::progressCallBack(77, 10, user);
+                done = true;
+            });
+            t->start();
+            QVERIFY(!t->wait(100)); // blocked on the play mutex that the GUI thread holds
+            QVERIFY(!done);
+        }
+        QVERIFY(t->wait(5000));
+        delete t;
+        QVERIFY(done);
+    }
+
+    void reportsWhileTheGuiThreadChangesTheMaps()
+    {
+        // The SDK thread reports progress while the GUI thread, holding the play-map and then
+        // the download-map mutex as its timer and services do, adds and removes downloads and
+        // playbacks. Nothing may deadlock or read a task record that was just deleted.
+        auto *reg = CGlobalRegistry::instance();
+        std::atomic<bool> stop{false};
+        std::atomic<int> reports{0};
+        void *user = client()->clientPrivate();
+        QThread *sdk = QThread::create([&] {
+            int i = 0;
+            while (!stop) {
+                CClientPrivate::progressCallBack(80 + (i % 3), i % 101, user);
+                ++i;
+                ++reports;
+            }
+        });
+        sdk->start();
+        CPlayWndInfo *rec = reg->getPlaybackWndInfo(wnd(0x6100));
+        QElapsedTimer timer;
+        timer.start();
+        int rounds = 0;
+        while (timer.elapsed() < 400 || reports < 1000) {
+            QMutexLocker play(&client()->m_playMutex);
+            {
+                QMutexLocker download(&client()->m_downloadMutex);
+                auto *task = new PlaySegmentList;
+                task->_mode = 3;
+                reg->addDownloadMap(80, "ch-r", task);
+            }
+            reg->addPlaybackMap(81, "ch-s", rec);
+            reg->removePlaybackMap(80);
+            reg->removePlaybackMap(81);
+            ++rounds;
+            if (timer.elapsed() > 20000)
+                break;
+        }
+        stop = true;
+        QVERIFY(sdk->wait(10000));
+        delete sdk;
+        QVERIFY(rounds > 0);
+        QVERIFY(reports >= 1000);
+        QVERIFY(!reg->hasTaskForHandle(80));
+        QVERIFY(!reg->findPlaybackWnd(81));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestCompanionObjects t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestClientPrivate t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestProgress t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_cclientprivate.moc"

@@ -1,0 +1,332 @@
+// Organisation tree filtering: the pattern rule, the node-kind proxy and the view around them.
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "helper_orgmodel.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace OrgFixture;
+
+namespace {
+const QStringList kAll{"HQ",   "Gate 10.1.2.3", "Ch1",    "Ch2",      "Alarm In 1",
+                       "Hall", "Cam 1001",      "Lobby",  "Branch",   "ROOF cam",
+                       "North", "TopDevice",    "TopCh"};
+}
+
+class TestFilterRule : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pattern_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("visible");
+        QTest::newRow("empty shows all") << "" << kAll;
+        QTest::newRow("dot only matches a dot")
+            << "10.1" << QStringList{"HQ", "Gate 10.1.2.3", "Ch1", "Ch2"};
+        QTest::newRow("dot is not a wildcard") << "c.m" << QStringList{};
+        QTest::newRow("case does not matter") << "roof" << QStringList{"Branch", "ROOF cam", "North"};
+        QTest::newRow("caret anchors the name") << "^ha" << QStringList{"HQ", "Hall"};
+        QTest::newRow("deep match keeps every ancestor")
+            << "lobby" << QStringList{"HQ", "Hall", "Cam 1001", "Lobby"};
+        QTest::newRow("alarm input shown by its own name")
+            << "alarm" << QStringList{"HQ", "Gate 10.1.2.3", "Alarm In 1"};
+        QTest::newRow("channels of a top-level device are not kept by it")
+            << "topdevice" << QStringList{"TopDevice"};
+        QTest::newRow("alternation keeps its meaning")
+            << "1|north"
+            << QStringList{"HQ",   "Gate 10.1.2.3", "Ch1",   "Ch2",    "Alarm In 1", "Hall",
+                           "Cam 1001", "Lobby",     "Branch", "ROOF cam", "North"};
+        QTest::newRow("unbalanced parenthesis") << "(" << QStringList{};
+        QTest::newRow("unbalanced bracket") << "cam[" << QStringList{};
+        QTest::newRow("no match") << "nothing here" << QStringList{};
+    }
+    void pattern()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, visible);
+        QStandardItemModel *org = build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.patternChanged(pattern);
+        QCOMPARE(visibleNames(view.model()), visible);
+    }
+
+    void hideAllHidesWhateverThePattern_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("empty") << "";
+        QTest::newRow("matching") << "hq";
+    }
+    void hideAllHidesWhateverThePattern()
+    {
+        QFETCH(QString, pattern);
+        QStandardItemModel *org = build(this);
+        CMyFilterProxyModel proxy;
+        proxy.setSourceModel(org);
+        proxy.setHideAll(true);
+        proxy.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
+        QCOMPARE(proxy.rowCount(), 0);
+        proxy.setHideAll(false);
+        proxy.invalidate();
+        QVERIFY(proxy.rowCount() > 0);
+    }
+
+    void rowWithoutTypeIsNotAChannel()
+    {
+        // A child without role 260 counts as a department: a matching parent does not keep it.
+        QStandardItemModel m;
+        QStandardItem *dept = add(m.invisibleRootItem(), "Top", 0, "d");
+        QStandardItem *dev = add(dept, "Match", 1, "x");
+        dev->appendRow(new QStandardItem("untyped"));
+        add(dev, "typed", 4, "x_0");
+        CMyFilterProxyModel proxy;
+        proxy.setSourceModel(&m);
+        proxy.setFilterRegExp(QRegExp("match", Qt::CaseInsensitive));
+        QCOMPARE(visibleNames(&proxy), (QStringList{"Top", "Match", "typed"}));
+    }
+
+    void modeProxy_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("visible");
+        const QStringList deptsAndDevices{"HQ",     "Gate 10.1.2.3", "Hall",     "Cam 1001",
+                                          "Branch", "ROOF cam",      "TopDevice"};
+        QTest::newRow("0: departments and devices") << 0 << "" << deptsAndDevices;
+        QTest::newRow("1: with channels")
+            << 1 << ""
+            << QStringList{"HQ",     "Gate 10.1.2.3", "Ch1",   "Ch2",       "Hall", "Cam 1001",
+                           "Lobby",  "Branch",        "ROOF cam", "North", "TopDevice", "TopCh"};
+        QTest::newRow("2: with alarm inputs")
+            << 2 << ""
+            << QStringList{"HQ",     "Gate 10.1.2.3", "Alarm In 1", "Hall",     "Cam 1001",
+                           "Branch", "ROOF cam",      "TopDevice"};
+        QTest::newRow("3: everything") << 3 << "" << kAll;
+        // Children are judged by the mode rule too: a hidden channel keeps nothing.
+        QTest::newRow("0: match only in a hidden channel") << 0 << "lobby" << QStringList{};
+        QTest::newRow("1: match in a channel") << 1 << "lobby"
+                                               << QStringList{"HQ", "Hall", "Cam 1001", "Lobby"};
+    }
+    void modeProxy()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, visible);
+        QStandardItemModel *org = build(this);
+        CMyModeProxyModel proxy(mode);
+        proxy.setSourceModel(org);
+        proxy.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
+        QCOMPARE(visibleNames(&proxy), visible);
+    }
+
+    void viewOverModeProxy()
+    {
+        // view -> internal pattern proxy -> mode proxy -> organisation
+        QStandardItemModel *org = build(this);
+        CMyModeProxyModel mode(1);
+        mode.setSourceModel(org);
+        CMyFilterTreeView view;
+        view.setModel(&mode);
+        view.patternChanged("north");
+        QCOMPARE(visibleNames(view.model()), (QStringList{"Branch", "ROOF cam", "North"}));
+        view.patternChanged("alarm");
+        QCOMPARE(visibleNames(view.model()), QStringList{});
+    }
+
+    void sortAndRoles()
+    {
+        QStandardItemModel *org = build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        QAbstractItemModel *m = view.model();
+        view.filterProxy()->sort(0, Qt::AscendingOrder);
+        QCOMPARE(visibleNames(m).mid(0, 1), QStringList{"Branch"});
+        QCOMPARE(m->index(1, 0).data().toString(), QString("HQ"));
+        QCOMPARE(m->index(2, 0).data().toString(), QString("TopDevice"));
+        // children are sorted too
+        const QModelIndex gate = find(m, "Gate 10.1.2.3");
+        QCOMPARE(m->index(0, 0, gate).data().toString(), QString("Alarm In 1"));
+        view.filterProxy()->sort(0, Qt::DescendingOrder);
+        QCOMPARE(m->index(0, 0).data().toString(), QString("TopDevice"));
+
+        // sorting survives a new pattern, and the roles pass through
+        view.patternChanged("1");
+        QCOMPARE(m->index(0, 0).data().toString(), QString("HQ"));
+        const QModelIndex ch = find(m, "Ch2");
+        QVERIFY(ch.isValid());
+        QCOMPARE(ch.data(Id).toString(), QString("1001_1"));
+        QCOMPARE(ch.data(Type).toInt(), 5);
+        const QModelIndex hq = find(m, "HQ");
+        QCOMPARE(hq.data(Coding).toString(), QString("C-d1"));
+        QCOMPARE(hq.data(Type).toInt(), 0);
+    }
+
+    void filterFollowsSourceChanges()
+    {
+        QStandardItemModel *org = build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.patternChanged("10.1");
+        QVERIFY(!visibleNames(view.model()).contains("Hall"));
+        org->item(0)->child(1)->setText("Hall 10.1");
+        QCOMPARE(visibleNames(view.model()),
+                 (QStringList{"HQ", "Gate 10.1.2.3", "Ch1", "Ch2", "Hall 10.1"}));
+        org->item(0)->child(0)->setText("Gate");
+        QCOMPARE(visibleNames(view.model()), (QStringList{"HQ", "Hall 10.1"}));
+    }
+};
+
+class TestFilterTreeView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void searchExpandsTopLevelRows()
+    {
+        QStandardItemModel *org = build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        QSignalSpy expanded(&view, &QTreeView::expanded);
+        view.searchActived("lobby");
+        const QModelIndex hq = view.model()->index(0, 0);
+        QVERIFY(view.isExpanded(hq));
+        QCOMPARE(expanded.count(), 1);
+        // only top-level rows
+        QVERIFY(!view.isExpanded(find(view.model(), "Hall")));
+    }
+
+    void hideAllFalseClearsPattern()
+    {
+        QStandardItemModel *org = build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.searchActived("roof");
+        QCOMPARE(view.model()->rowCount(), 1);
+        view.setHideAll(true);
+        QCOMPARE(view.model()->rowCount(), 0);
+        view.setHideAll(false);
+        QCOMPARE(visibleNames(view.model()), kAll);
+        for (int i = 0; i < view.model()->rowCount(); ++i)
+            QVERIFY(view.isExpanded(view.model()->index(i, 0)));
+        QVERIFY(view.filterProxy()->filterRegExp().pattern().isEmpty());
+        // without any pattern before
+        CMyFilterTreeView fresh;
+        fresh.setModel(org);
+        fresh.setHideAll(true);
+        QCOMPARE(fresh.model()->rowCount(), 0);
+        fresh.setHideAll(false);
+        QCOMPARE(fresh.model()->rowCount(), 3);
+    }
+
+    void expandIndexOnlyNotifies()
+    {
+        QStandardItemModel *org = build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        const QModelIndex hq = view.model()->index(0, 0);
+        QSignalSpy expanded(&view, &QTreeView::expanded);
+        QSignalSpy collapsed(&view, &QTreeView::collapsed);
+        QStringList order;
+        connect(&view, &QTreeView::expanded, this, [&] { order << "expanded"; });
+        connect(&view, &QTreeView::collapsed, this, [&] { order << "collapsed"; });
+        view.expand(hq);
+        QCOMPARE(order, (QStringList{"expanded", "collapsed"}));
+        QCOMPARE(expanded.at(0).at(0).toModelIndex(), hq);
+        QVERIFY(!view.isExpanded(hq));
+        // expanded or invalid rows: nothing
+        view.setExpanded(hq, true);
+        order.clear();
+        view.expand(hq);
+        view.expand(QModelIndex());
+        QVERIFY(order.isEmpty());
+        QVERIFY(view.isExpanded(hq));
+    }
+
+    void pressesReportCurrentRow()
+    {
+        QStandardItemModel *org = build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.resize(300, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy right(&view, &CMyFilterTreeView::rightClicked);
+        QSignalSpy left(&view, &CMyFilterTreeView::channelChanged);
+
+        const QPoint below(20, view.viewport()->height() - 5);
+        const QModelIndex branch = view.model()->index(1, 0);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(branch).center());
+        QCOMPARE(left.count(), 1);
+        QCOMPARE(left.at(0).at(0).toModelIndex(), branch);
+
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, below);
+        QCOMPARE(right.count(), 1);
+        QCOMPARE(right.at(0).at(0).toModelIndex(), branch);
+        QCOMPARE(left.count(), 1);
+    }
+
+    void currentSourceIndexBecomesTopRow()
+    {
+        QStandardItemModel m;
+        QStandardItem *dept = add(m.invisibleRootItem(), "Dept", 0, "d");
+        for (int i = 0; i < 200; ++i)
+            add(dept, QString("Dev %1").arg(i), 1, QString::number(i));
+        CMyFilterTreeView view;
+        view.setModel(&m);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        view.resize(250, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const QModelIndex src = m.index(150, 0, m.index(0, 0));
+        view.setCurrentSourceIndex(src);
+        const QModelIndex idx = view.filterProxy()->mapFromSource(src);
+        QCOMPARE(view.currentIndex(), idx);
+        QVERIFY(view.isExpanded(idx.parent()));
+        QVERIFY(view.hasFocus() || !QApplication::focusWindow());
+        QCOMPARE(view.indexAt(QPoint(5, 2)), idx);
+
+        // a row already on screen does not scroll
+        const int value = view.verticalScrollBar()->value();
+        view.setCurrentSourceIndex(m.index(151, 0, m.index(0, 0)));
+        QCOMPARE(view.verticalScrollBar()->value(), value);
+
+        // per-pixel: the row ends up inside the viewport
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        const QModelIndex far = m.index(10, 0, m.index(0, 0));
+        view.setCurrentSourceIndex(far);
+        const QRect r = view.visualRect(view.filterProxy()->mapFromSource(far));
+        QVERIFY(view.viewport()->rect().contains(r));
+
+        // a row the filter hides: nothing changes
+        view.patternChanged("Dev 7$");
+        const QModelIndex before = view.currentIndex();
+        view.setCurrentSourceIndex(m.index(8, 0, m.index(0, 0)));
+        QCOMPARE(view.currentIndex(), before);
+    }
+
+    void sizeHintWidth()
+    {
+        CMyFilterTreeView view;
+        QCOMPARE(view.sizeHint().width(), 200);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestFilterRule t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestFilterTreeView t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_filtertree.moc"

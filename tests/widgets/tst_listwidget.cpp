@@ -1,0 +1,228 @@
+// List with close marks: activation, closing and current-row reports.
+#include "cinitlanguage.h"
+#include "clistwidget.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct List
+{
+    CListWidget list;
+    QStringList log;
+
+    explicit List(const QStringList &names)
+    {
+        for (int i = 0; i < names.size(); ++i)
+            list.addItem(names.at(i), i * 10);
+        QObject::connect(&list, &CListWidget::activted,
+                         [this](const QModelIndex &i) { log << QString("activated:%1").arg(i.row()); });
+        QObject::connect(&list, &CListWidget::closed,
+                         [this](const QModelIndex &i) { log << QString("closed:%1").arg(i.row()); });
+        QObject::connect(&list, QOverload<int, int>::of(&CListWidget::currentRowChanged),
+                         [this](int c, int p) { log << QString("current:%1<-%2").arg(c).arg(p); });
+        list.resize(200, 300);
+        list.show();
+    }
+    QPoint textAt(int row) const
+    {
+        return list.visualRect(list.model()->index(row, 0)).center();
+    }
+    QPoint markAt(int row) const
+    {
+        return list.visualRect(list.model()->index(row, 1)).center();
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            t << list.topLevelItem(i)->text(0);
+        return t;
+    }
+};
+} // namespace
+
+class TestListWidget : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_appDir;
+
+    // One cell of the close column painted by the delegate with the given state.
+    static QImage paintCloseCell(CListWidget &list, int row, QStyle::State state, int column = 1)
+    {
+        QImage img(40, 18, QImage::Format_ARGB32);
+        img.fill(QColor(128, 0, 128));
+        QPainter p(&img);
+        QStyleOptionViewItem opt;
+        opt.initFrom(&list);
+        opt.rect = QRect(0, 0, 40, 18);
+        opt.state = QStyle::State_Enabled | state;
+        list.listDelegate()->paint(&p, opt, list.model()->index(row, column));
+        return img;
+    }
+    // Centre of the 16 x 16 mark, aligned right and centred in the 18 x 18 square at the end.
+    static QColor markCentre(const QImage &cell) { return cell.pixelColor(40 - 16 + 8, 1 + 8); }
+
+private slots:
+    void initTestCase()
+    {
+        // An application folder with the built skin, so the marks' pictures are found.
+        QVERIFY(QDir().mkpath(m_appDir.filePath("Language")));
+        QVERIFY(QFile::link(QStringLiteral(CLIENT_APP_DIR "/skin"), m_appDir.filePath("skin")));
+        CInitLanguage::instance()->init(m_appDir.path());
+        QVERIFY(QFile::exists(CListDelegate::closeIconPath(true)));
+        QVERIFY(QFile::exists(CListDelegate::closeIconPath(false)));
+    }
+
+    void closeMarkPainting()
+    {
+        List l({"a", "New..."});
+        l.list.topLevelItem(1)->setData(0, CListWidget::FixedRowRole, 1);
+        const QColor light = QImage(CListDelegate::closeIconPath(true)).pixelColor(8, 8);
+        const QColor dark = QImage(CListDelegate::closeIconPath(false)).pixelColor(8, 8);
+        QVERIFY(light != dark);
+        const QStyle::State hover = QStyle::State_MouseOver;
+        QCOMPARE(markCentre(paintCloseCell(l.list, 0, hover | QStyle::State_Selected)).rgb(), light.rgb());
+        QCOMPARE(markCentre(paintCloseCell(l.list, 0, hover)).rgb(), dark.rgb());
+        // not hovered, a fixed row, or the text column: no mark
+        for (const QImage &cell : {paintCloseCell(l.list, 0, QStyle::State_Selected),
+                                   paintCloseCell(l.list, 1, hover),
+                                   paintCloseCell(l.list, 0, hover, 0)}) {
+            QVERIFY(markCentre(cell).rgb() != light.rgb());
+            QVERIFY(markCentre(cell).rgb() != dark.rgb());
+        }
+    }
+
+    void pressedCloseCellIsDarkWhileHeld()
+    {
+        List l({"a"});
+        QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+        const QColor darkBrush = l.list.palette().dark().color();
+        QTest::mousePress(l.list.viewport(), Qt::LeftButton, {}, l.markAt(0));
+        QCOMPARE(l.list.listDelegate()->pressedIndex(), l.list.model()->index(0, 1));
+        QCOMPARE(paintCloseCell(l.list, 0, QStyle::State_MouseOver).pixelColor(2, 2).rgb(), darkBrush.rgb());
+        QTest::mouseRelease(l.list.viewport(), Qt::LeftButton, {}, l.markAt(0));
+        // the next hovered paint with the button up forgets the pressed cell
+        const QImage after = paintCloseCell(l.list, 0, QStyle::State_MouseOver);
+        QVERIFY(!l.list.listDelegate()->pressedIndex().isValid());
+        QCOMPARE(after.pixelColor(2, 2).rgb(), l.list.palette().alternateBase().color().rgb());
+    }
+
+    void rowsAndValues()
+    {
+        List l({"Cruise 1", "Cruise 2"});
+        QCOMPARE(l.list.model()->index(1, 0).data(CListWidget::ValueRole).toInt(), 10);
+        QCOMPARE(l.list.columnCount(), 2);
+        QCOMPARE(l.list.itemDelegate()->sizeHint(QStyleOptionViewItem(), l.list.model()->index(0, 0)).height(), 18);
+    }
+
+    void pressActivatesBeforeClickMakesCurrent()
+    {
+        List l({"a", "b", "c"});
+        QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+        QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, l.textAt(1));
+        QCOMPARE(l.log, (QStringList{"activated:1", "current:1<--1"}));
+        QVERIFY(l.list.selectionModel()->isRowSelected(1, QModelIndex()));
+        l.log.clear();
+        // clicking the current row again only activates
+        QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, l.textAt(1));
+        QCOMPARE(l.log, QStringList{"activated:1"});
+        l.log.clear();
+        QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, l.textAt(2));
+        QCOMPARE(l.log, (QStringList{"activated:2", "current:2<-1"}));
+        QCOMPARE(l.list.currentRowIndex().row(), 2);
+    }
+
+    void fixedRowIsActivatedButNeverCurrent()
+    {
+        List l({"a", "New..."});
+        l.list.topLevelItem(1)->setData(0, CListWidget::FixedRowRole, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+        QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, l.textAt(1));
+        QCOMPARE(l.log, QStringList{"activated:1"});
+        QVERIFY(!l.list.currentRowIndex().isValid());
+    }
+
+    void closeMarkEmitsTheRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+    }
+    void closeMarkEmitsTheRow()
+    {
+        QFETCH(int, row);
+        List l({"a", "b", "c"});
+        QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+        QSignalSpy closed(&l.list, &CListWidget::closed);
+        QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, l.markAt(row));
+        QCOMPARE(l.log, QStringList{QString("closed:%1").arg(row)});
+        QCOMPARE(closed.at(0).at(0).toModelIndex().row(), row);
+        // the owner removes rows: the list keeps it
+        QCOMPARE(l.list.topLevelItemCount(), 3);
+        QVERIFY(!l.list.currentRowIndex().isValid());
+    }
+
+    void removeRowMovesCurrent()
+    {
+        List l({"a", "b", "c"});
+        QVERIFY(QTest::qWaitForWindowExposed(&l.list));
+        l.list.setCurrentRow(1);
+        QCOMPARE(l.log, QStringList{"current:1<--1"});
+        l.log.clear();
+        l.list.removeRow(l.list.currentRowIndex());
+        // the next row moves up into the place and becomes current
+        QCOMPARE(l.texts(), (QStringList{"a", "c"}));
+        QCOMPARE(l.log, QStringList{"current:1<--1"});
+        QCOMPARE(l.list.currentRowIndex().data().toString(), QString("c"));
+        l.log.clear();
+        l.list.removeRow(l.list.currentRowIndex());
+        QCOMPARE(l.log, QStringList{"current:0<--1"});
+        QCOMPARE(l.list.currentRowIndex().data().toString(), QString("a"));
+        l.list.setCurrentItemText("renamed");
+        QCOMPARE(l.texts(), QStringList{"renamed"});
+        l.log.clear();
+        QSignalSpy byIndex(&l.list, SIGNAL(currentRowChanged(QModelIndex,QModelIndex)));
+        l.list.removeRow(l.list.currentRowIndex());
+        QCOMPARE(l.log, QStringList{"current:-1<--1"});
+        QVERIFY(!byIndex.at(0).at(0).toModelIndex().isValid());
+        QVERIFY(!byIndex.at(0).at(1).toModelIndex().isValid());
+        QVERIFY(!l.list.currentRowIndex().isValid());
+        l.list.setCurrentItemText("nothing");
+        QCOMPARE(l.list.topLevelItemCount(), 0);
+        // a row number without an item: nothing
+        l.log.clear();
+        l.list.setCurrentRow(5);
+        QVERIFY(l.log.isEmpty());
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << QStringList{"activated:1"};
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << QStringList{"closed:1"};
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << QStringList{"closed:1"};
+        QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << QStringList{};
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringList{};
+    }
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, expected);
+        List l({"a", "b", "c"});
+        QVERIFY(QTest::qWaitForWindowActive(&l.list));
+        l.list.setCurrentIndex(l.list.model()->index(1, 0));
+        l.log.clear();
+        QTest::keyClick(&l.list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(l.log, expected);
+    }
+};
+
+QTEST_MAIN(TestListWidget)
+#include "tst_listwidget.moc"

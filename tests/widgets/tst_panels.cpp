@@ -1,0 +1,143 @@
+// Button panel and tool panel: ids, tips and what a click reports.
+#include "cbuttonpanel.h"
+#include "ctoolpanel.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestButtonPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Runs first: the automatic ids are one sequence for the whole process.
+    void automaticIdsAreSharedByAllPanels()
+    {
+        CButtonPanel first;
+        CButtonPanel second;
+        QCOMPARE(first.addButton("A", "", QIcon(), -1, QSize(100, 100)), 1);
+        QCOMPARE(first.addButton("B", "", QIcon(), -1, QSize(100, 100)), 2);
+        QCOMPARE(second.addButton("C", "", QIcon(), 40, QSize(100, 100)), 40);
+        QCOMPARE(second.addButton("D", "", QIcon(), -1, QSize(100, 100)), 3);
+        QVERIFY(second.button(3));
+        QVERIFY(!second.button(1));
+    }
+
+    void buttons()
+    {
+        CButtonPanel p;
+        QCOMPARE(p.objectName(), QString("ButtonPannel"));
+        p.setTitle("Device");
+        QCOMPARE(p.findChild<QGroupBox *>("ButtonPanelGroup")->title(), QString("Device"));
+        const int id = p.addButton("Network", "Network settings", QIcon(), 7, QSize(100, 100));
+        QAbstractButton *b = p.button(id);
+        QVERIFY(b);
+        QCOMPARE(b->objectName(), QString("PannelButton"));
+        QCOMPARE(b->iconSize(), QSize(60, 60));
+        QCOMPARE(b->size(), QSize(100, 100));
+        QCOMPARE(b->whatsThis(), QString("Network settings"));
+    }
+
+    void clicksAndTips()
+    {
+        CButtonPanel p;
+        const int a = p.addButton("Network", "Network settings", QIcon(), 11, QSize(90, 90));
+        const int b = p.addButton("Storage", "Disks", QIcon(), 12, QSize(90, 90));
+        p.resize(500, 200);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QSignalSpy clicked(&p, &CButtonPanel::btnClicked);
+        QTest::mouseClick(p.button(b), Qt::LeftButton);
+        QTest::mouseClick(p.button(a), Qt::LeftButton);
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(clicked.at(0).at(0).toInt(), b);
+        QCOMPARE(clicked.at(1).at(0).toInt(), a);
+
+        auto *tip = p.findChild<QLabel *>("ButtonPannelTip");
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(p.button(b), &enter);
+        QCOMPARE(tip->text(), QString("Disks"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(p.button(b), &leave);
+        QCOMPARE(tip->text(), QString());
+
+        p.setButtonHidden(a, true);
+        QVERIFY(p.button(a)->isHidden());
+        p.setButtonHidden(a, false);
+        QVERIFY(!p.button(a)->isHidden());
+        p.setButtonHidden(999, true);
+    }
+};
+
+class TestToolPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tipsById_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("alarm") << 5 << "Tip.AlarmSetTip";
+        QTest::newRow("tour") << 6 << "Tip.TourTip";
+        QTest::newRow("map") << 7 << "Tip.EMapTip";
+        QTest::newRow("decoder") << 8 << "Tip.DecSetTip";
+        QTest::newRow("local") << 9 << "Tip.LocalConfigTip";
+        QTest::newRow("other") << 10 << "";
+        QTest::newRow("zero") << 0 << "";
+    }
+    void tipsById()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, comment);
+        CToolPanel panel;
+        CToolPanelItem *item = panel.addItem(QIcon(), "Title", id);
+        QCOMPARE(item->comment(), comment);
+        QCOMPARE(item->data(CToolPanelItem::IdRole).toInt(), id);
+        QCOMPARE(item->size(), QSize(145, 250));
+        QCOMPARE(item->iconSize(), QSize(100, 100));
+        QCOMPARE(item->property("subtitle").toString(), QString("Title"));
+        QVERIFY(item->property("titledAction").toBool());
+        QCOMPARE(item->findChild<QLabel *>("titleLB")->text(), QString("Title"));
+        QVERIFY(item->findChild<QLabel *>("commentLB"));
+        QVERIFY(!item->data(1).isValid());
+    }
+
+    void clicksReportTheId()
+    {
+        CToolPanel panel;
+        CToolPanelItem *tour = panel.addItem(QIcon(), "Tour", 6);
+        CToolPanelItem *other = panel.addItem(QIcon(), "Other", 10);
+        panel.resize(400, 300);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QSignalSpy clicked(&panel, &CToolPanel::itemClicked);
+        QTest::mouseClick(other, Qt::LeftButton);
+        QTest::mouseClick(tour, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(clicked.at(0).at(0).toInt(), 10);
+        QCOMPARE(clicked.at(1).at(0).toInt(), 6);
+        // without a tool item as sender: nothing
+        panel.onItemClicked();
+        panel.onItemHovered();
+        QCOMPARE(clicked.count(), 2);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestButtonPanel t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestToolPanel t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_panels.moc"

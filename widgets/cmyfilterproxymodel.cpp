@@ -1,0 +1,70 @@
+#include "cmyfilterproxymodel.h"
+
+CMyFilterProxyModel::CMyFilterProxyModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+}
+
+void CMyFilterProxyModel::setHideAll(bool hide)
+{
+    m_hideAll = hide;
+}
+
+void CMyFilterProxyModel::setFilterRegExp(const QRegExp &rx)
+{
+    m_rx = rx;
+    QSortFilterProxyModel::setFilterRegExp(rx);
+}
+
+int CMyFilterProxyModel::nodeType(const QModelIndex &index)
+{
+    return index.sibling(index.row(), 0).data(NodeTypeRole).toInt();
+}
+
+bool CMyFilterProxyModel::nameMatches(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_rx.isEmpty())
+        return true;
+    if (!m_rx.isValid())
+        return false;
+    const QModelIndex idx = sourceModel()->index(sourceRow, filterKeyColumn(), sourceParent);
+    return m_rx.indexIn(idx.data(filterRole()).toString()) != -1;
+}
+
+bool CMyFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_hideAll)
+        return false;
+    if (nameMatches(sourceRow, sourceParent))
+        return true;
+    const QAbstractItemModel *src = sourceModel();
+    const QModelIndex idx = src->index(sourceRow, 0, sourceParent);
+    const int type = nodeType(idx);
+    if ((type == 4 || type == 5) && sourceParent.isValid() && sourceParent.parent().isValid()
+        && nameMatches(sourceParent.row(), sourceParent.parent()))
+        return true;
+    const int n = src->rowCount(idx);
+    for (int i = 0; i < n; ++i) {
+        if (filterAcceptsRow(i, idx))
+            return true;
+    }
+    return false;
+}
+
+CMyModeProxyModel::CMyModeProxyModel(int mode, QObject *parent)
+    : CMyFilterProxyModel(parent)
+    , m_mode(mode)
+{
+}
+
+bool CMyModeProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (!CMyFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent))
+        return false;
+    const int type = nodeType(sourceModel()->index(sourceRow, 0, sourceParent));
+    if (type == 4 || type == 5)
+        return m_mode & KeepChannels;
+    if (type == 6)
+        return m_mode & KeepAlarmInputs;
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Filter proxies over the organisation trees. A row is kept when its name matches the
+// pattern, when it is a channel of a matching device, or when any row below it is kept.
+#include <QRegExp>
+#include <QSortFilterProxyModel>
+
+class CMyFilterProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    // Item data role of the organisation trees that holds the node type
+    // (0 department, 1 and 3 devices, 4 and 5 channels, 6 alarm inputs).
+    static constexpr int NodeTypeRole = Qt::UserRole + 4;
+
+    explicit CMyFilterProxyModel(QObject *parent = nullptr);
+
+    // Sets the expression and refilters. Hides the base setter so that the rule's own copy
+    // of the expression (read for every row) stays the one in use.
+    void setFilterRegExp(const QRegExp &rx);
+
+    void setHideAll(bool hide);
+    bool hideAll() const { return m_hideAll; }
+
+    // The node type under role 260 of column 0; 0 when absent.
+    static int nodeType(const QModelIndex &index);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    // The plain name rule: column 0's display text holds a match of the expression.
+    bool nameMatches(int sourceRow, const QModelIndex &sourceParent) const;
+
+private:
+    bool m_hideAll = false;
+    QRegExp m_rx;
+};
+
+class CMyModeProxyModel : public CMyFilterProxyModel
+{
+    Q_OBJECT
+public:
+    enum Mode { KeepChannels = 1, KeepAlarmInputs = 2 };
+    explicit CMyModeProxyModel(int mode, QObject *parent = nullptr);
+    int mode() const { return m_mode; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    int m_mode;
+};

@@ -1,0 +1,167 @@
+#include "cmyfiltertreeview.h"
+
+#include "cmyfilterproxymodel.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
+    : QTreeView(parent)
+    , m_proxy(new CMyFilterProxyModel(this))
+{
+    QTreeView::setModel(m_proxy);
+    setHeaderHidden(true);
+    setAutoScroll(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QFont f = font();
+    f.setPointSize(10);
+    setFont(f);
+    connect(this, &QTreeView::expanded, this, &CMyFilterTreeView::onexpand_collapse);
+    connect(this, &QTreeView::collapsed, this, &CMyFilterTreeView::onexpand_collapse);
+}
+
+CMyFilterTreeView::~CMyFilterTreeView()
+{
+    // The view lets go of the proxy before the proxy goes.
+    QTreeView::setModel(nullptr);
+    delete m_proxy;
+}
+
+void CMyFilterTreeView::setModel(QAbstractItemModel *model)
+{
+    m_proxy->setSourceModel(model);
+}
+
+QSize CMyFilterTreeView::sizeHint() const
+{
+    QSize s = QAbstractScrollArea::sizeHint();
+    s.setWidth(200);
+    return s;
+}
+
+void CMyFilterTreeView::patternChanged(const QString &pattern)
+{
+    QString p = pattern;
+    p.replace(QLatin1Char('.'), QLatin1String("\\."));
+    m_proxy->setFilterRegExp(QRegExp(p, Qt::CaseInsensitive, QRegExp::RegExp));
+}
+
+void CMyFilterTreeView::searchActived(const QString &text)
+{
+    patternChanged(text);
+    expand();
+}
+
+void CMyFilterTreeView::expand()
+{
+    QAbstractItemModel *m = model();
+    const int n = m->rowCount();
+    for (int i = 0; i < n; ++i) {
+        const QModelIndex idx = m->index(i, 0);
+        if (!isExpanded(idx))
+            QTreeView::expand(idx);
+    }
+}
+
+void CMyFilterTreeView::expand(const QModelIndex &index)
+{
+    if (!index.isValid() || isExpanded(index))
+        return;
+    QTreeView::expand(index);
+    QTreeView::collapse(index);
+}
+
+void CMyFilterTreeView::onexpand_collapse()
+{
+    resizeColumnToContents(0);
+}
+
+void CMyFilterTreeView::setHideAll(bool hide)
+{
+    m_proxy->setHideAll(hide);
+    patternChanged(QString());
+    expand();
+}
+
+void CMyFilterTreeView::setCurrentSourceIndex(const QModelIndex &sourceIndex)
+{
+    const QModelIndex idx = m_proxy->mapFromSource(sourceIndex);
+    if (!idx.isValid())
+        return;
+    if (idx.parent().isValid())
+        QTreeView::expand(idx.parent());
+    setCurrentIndex(idx);
+    scrollRowToTop(idx);
+    setFocus(Qt::MouseFocusReason);
+}
+
+void CMyFilterTreeView::scrollRowToTop(const QModelIndex &index)
+{
+    if (index.model() != model() || index.row() < 0 || index.column() < 0)
+        return;
+    executeDelayedItemsLayout();
+    updateGeometries();
+    if (state() == NoState && itemsExpandable()) {
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) {
+            if (!isExpanded(p))
+                QTreeView::expand(p);
+        }
+    }
+    // Position of the row among the visible rows.
+    int pos = -1;
+    {
+        int i = 0;
+        const QModelIndex target = index.sibling(index.row(), 0);
+        for (QModelIndex r = model()->index(0, 0); r.isValid(); r = indexBelow(r), ++i) {
+            if (r == target) {
+                pos = i;
+                break;
+            }
+        }
+    }
+    if (pos < 0)
+        return;
+    QScrollBar *vbar = verticalScrollBar();
+    if (verticalScrollMode() == ScrollPerItem) {
+        if (pos < vbar->value() || pos >= vbar->value() + vbar->pageStep())
+            vbar->setValue(pos);
+    } else {
+        const QRect vr = visualRect(index);
+        const QRect rect(columnViewportPosition(index.column()), vr.top(),
+                         columnWidth(index.column()), vr.height());
+        const QRect area = viewport()->rect();
+        if (rect.isEmpty()) {
+            // nothing to show
+        } else if (area.contains(rect)) {
+            viewport()->update(rect);
+        } else if (rect.top() < area.top() || area.height() < rect.height()) {
+            vbar->setValue(vbar->value() + rect.top());
+        } else if (rect.bottom() > area.bottom()) {
+            vbar->setValue(vbar->value() + rect.bottom() - area.height());
+        }
+    }
+    int depth = 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++depth;
+    horizontalScrollBar()->setValue(header()->sectionPosition(index.column())
+                                    + indentation() * depth);
+}
+
+void CMyFilterTreeView::mousePressEvent(QMouseEvent *event)
+{
+    QTreeView::mousePressEvent(event);
+    const QModelIndex cur = currentIndex();
+    if (event->button() == Qt::RightButton) {
+        if (cur.isValid())
+            emit rightClicked(cur);
+    } else if (event->button() == Qt::LeftButton) {
+        if (cur.isValid())
+            emit channelChanged(cur);
+    }
+}
+
+void CMyFilterTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+}

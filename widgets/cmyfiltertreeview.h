@@ -1,0 +1,47 @@
+#pragma once
+// Tree of the organisation (or any model with node types under role 260) behind its own
+// pattern filter. Screens feed it through setModel and connect a FilterWidget's
+// filterChanged to searchActived.
+#include <QTreeView>
+
+class CMyFilterProxyModel;
+
+class CMyFilterTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit CMyFilterTreeView(QWidget *parent = nullptr);
+    ~CMyFilterTreeView() override;
+
+    // The model becomes the source of the internal proxy; the view shows the proxy.
+    void setModel(QAbstractItemModel *model) override;
+    QSize sizeHint() const override;
+
+    CMyFilterProxyModel *filterProxy() const { return m_proxy; }
+
+    // Hides (or shows again) every row; clears the pattern either way.
+    void setHideAll(bool hide);
+    // Selects, expands to and scrolls to the row of a source-model index and takes the focus.
+    void setCurrentSourceIndex(const QModelIndex &sourceIndex);
+
+signals:
+    void rightClicked(const QModelIndex &index);
+    void addDevice(const QString &id);
+    void channelChanged(const QModelIndex &index);
+
+public slots:
+    void expand();
+    void expand(const QModelIndex &index);
+    void onexpand_collapse();
+    void patternChanged(const QString &pattern);
+    void searchActived(const QString &text);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void scrollRowToTop(const QModelIndex &index);
+
+    CMyFilterProxyModel *m_proxy;
+};

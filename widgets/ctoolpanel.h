@@ -1,0 +1,51 @@
+#pragma once
+// Row of large tool items (icon, title, tip line) of a start page; clicks report the item id.
+#include <QFrame>
+#include <QMap>
+#include <QToolButton>
+#include <QVariant>
+
+class QHBoxLayout;
+class QLabel;
+
+class CToolPanelItem : public QToolButton
+{
+    Q_OBJECT
+public:
+    static constexpr int IdRole = Qt::UserRole + 9;
+
+    explicit CToolPanelItem(const QString &title, QWidget *parent = nullptr);
+
+    void setComment(const QString &comment);
+    QString comment() const;
+    QString title() const;
+    void setData(int role, const QVariant &value);
+    QVariant data(int role) const;
+
+private:
+    QLabel *m_title;
+    QLabel *m_comment;
+    QMap<int, QVariant> m_roles;
+};
+
+class CToolPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CToolPanel(QWidget *parent = nullptr);
+
+    CToolPanelItem *addItem(const QIcon &icon, const QString &title, int id);
+    // The tip key shown under the title of an item, empty for ids without one.
+    static QString tipKey(int id);
+
+signals:
+    void itemClicked(int id);
+    void itemHovered(int id);
+
+public slots:
+    void onItemClicked();
+    void onItemHovered();
+
+private:
+    QHBoxLayout *m_layout;
+};
