@@ -1,6 +1,8 @@
 #include "startup.h"
 
+#include "calarmmanager.h"
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cinisettings.h"
@@ -31,6 +33,11 @@ namespace {
 QWidget *makeTourPlanGroup()
 {
     return new CTourPlanGroup(nullptr);
+}
+
+QObject *matrixConnect()
+{
+    return CMatrixSdkConnect::instance();
 }
 
 // Logs in with the saved last login of "Config.ini"; the dialog's login shows any failure.
@@ -83,7 +90,10 @@ int runClient(int argc, char *argv[])
 
     CMyApplication::addLibraryPath(appPath + QStringLiteral("/plugins"));
 
+    // The objects of higher floors that the client core makes or takes.
     CGlobalRegistry::setTourPlanGroupMaker(makeTourPlanGroup);
+    CClientPrivate::setAlarmManagerMaker(CAlarmManager::make);
+    CClientPrivate::setMatrixConnectGetter(matrixConnect);
     CClient::instance();
     CClient::instance()->init();
 

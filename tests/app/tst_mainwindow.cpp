@@ -6,6 +6,8 @@
 #include "cclient.h"
 #include "ccontralpanel.h"
 #include "cdisplaybox.h"
+#include "cfloatingframe.h"
+#include "cinitlanguage.h"
 #include "cglobalregistry.h"
 #include "cmainwindow.h"
 #include "cmaintabbar.h"
