@@ -15,18 +15,18 @@ QIcon tabIcon(const QString &name)
 {
     struct Entry { const char *key; const char *icon; bool fromSkin; };
     static const Entry table[] = {
-        {"ViewCtrl.RealPlay", ":/release/skin/Pellmark/icon/realplay.png", false},
-        {"ViewCtrl.Playback", ":/release/skin/Pellmark/icon/playback.png", false},
-        {"ViewCtrl.EMap", ":/release/skin/Pellmark/icon/emap.png", false},
-        {"ViewCtrl.DevicePicture", ":/release/skin/Pellmark/icon/picture.png", false},
-        {"ViewCtrl.DeviceAlarm", ":/release64/skin/Pellmark/icon/DeviceAlarm.png", false},
-        {"ViewCtrl.ControlPanel", ":/release/skin/Pellmark/icon/controlpanel.png", false},
-        {"Title.LocalConfig", ":/release/skin/Pellmark/icon/localconfig.png", false},
-        {"Title.TVWall", ":/release/skin/Pellmark/icon/decorder.png", false},
-        {"Title.Tour", ":/release/skin/Pellmark/icon/tour.png", false},
-        {"Title.AlarmSet", ":/release/skin/Pellmark/icon/alarm.png", false},
-        {"Title.DevConfig", "/icon/DeviceConfig.png", true},
-        {"Title.MatrixSet", "/icon/MatrixSet.png", true},
+        {LANGKEY("ViewCtrl.RealPlay"), ":/release/skin/Pellmark/icon/realplay.png", false},
+        {LANGKEY("ViewCtrl.Playback"), ":/release/skin/Pellmark/icon/playback.png", false},
+        {LANGKEY("ViewCtrl.EMap"), ":/release/skin/Pellmark/icon/emap.png", false},
+        {LANGKEY("ViewCtrl.DevicePicture"), ":/release/skin/Pellmark/icon/picture.png", false},
+        {LANGKEY("ViewCtrl.DeviceAlarm"), ":/release64/skin/Pellmark/icon/DeviceAlarm.png", false},
+        {LANGKEY("ViewCtrl.ControlPanel"), ":/release/skin/Pellmark/icon/controlpanel.png", false},
+        {LANGKEY("Title.LocalConfig"), ":/release/skin/Pellmark/icon/localconfig.png", false},
+        {LANGKEY("Title.TVWall"), ":/release/skin/Pellmark/icon/decorder.png", false},
+        {LANGKEY("Title.Tour"), ":/release/skin/Pellmark/icon/tour.png", false},
+        {LANGKEY("Title.AlarmSet"), ":/release/skin/Pellmark/icon/alarm.png", false},
+        {LANGKEY("Title.DevConfig"), "/icon/DeviceConfig.png", true},
+        {LANGKEY("Title.MatrixSet"), "/icon/MatrixSet.png", true},
     };
     CInitLanguage *lang = CInitLanguage::instance();
     for (const Entry &e : table) {

@@ -31,11 +31,6 @@
 #include <QWindow>
 
 namespace {
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
 QRect availableGeometryOf(QWidget *w)
 {
     QScreen *screen = w->window()->windowHandle() ? w->window()->windowHandle()->screen() : nullptr;
@@ -105,8 +100,8 @@ void CMainTitleBar::onClose()
     // 64-bit ticks from the process clock: no wrap to take care of.
     m_delayShutdown = m_tvWallTime != 0 && platform::clock()->tickMs() - m_tvWallTime < 3000;
     if (m_delayShutdown) {
-        ModalSeam::messageBox(QMessageBox::Information, tr_("System.Prompt"),
-                              tr_("Tip.The system will shut down after 3 seconds!"),
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
+                              CInitLanguage::instance()->translate(QStringLiteral("Tip.The system will shut down after 3 seconds!")),
                               QMessageBox::Ok, this);
         sleeper(3000);
     }
@@ -180,12 +175,12 @@ CMainWindow::CMainWindow(QWidget *parent)
     QFont f = m_tabBar->font();
     f.setFamily(QStringLiteral("SimHei"));
     m_tabBar->setFont(f);
-    m_tabBar->addTab(tr_("ViewCtrl.RealPlay"));
-    m_tabBar->addTab(tr_("ViewCtrl.Playback"));
-    m_tabBar->addTab(tr_("ViewCtrl.DevicePicture"));
-    m_tabBar->addTab(tr_("ViewCtrl.DeviceAlarm"));
+    m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.RealPlay")));
+    m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.Playback")));
+    m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.DevicePicture")));
+    m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.DeviceAlarm")));
     if (CClient::instance()->localSettings().ShowControlPanel) {
-        m_tabBar->addTab(tr_("ViewCtrl.ControlPanel"));
+        m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.ControlPanel")));
         CGlobalRegistry::registerObject(QStringLiteral("MainTabBar"), m_tabBar);
     }
 
@@ -232,7 +227,7 @@ CMainWindow::CMainWindow(QWidget *parent)
     initGeometry();
 
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(tr_("Top.Client"));
+    setWindowTitle(CInitLanguage::instance()->translate(QStringLiteral("Top.Client")));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
 
@@ -363,7 +358,7 @@ bool CMainWindow::enterConvertMode()
 {
     const int count = m_monitorPanel->wndCount();
     if (count == 9 || count == 25) {
-        FancyMessageBox::showMessage(tr_("current window mode can't change to multi screen"));
+        FancyMessageBox::showMessage(CInitLanguage::instance()->translate(QStringLiteral("current window mode can't change to multi screen")));
         return false;
     }
     hide();
