@@ -132,6 +132,9 @@ int runClient(int argc, char *argv[])
         if (exitCode == 773)
             platform::restartSelf({QStringLiteral("-Auto")});
         delete mainWindow;
+        // Widgets cannot outlive the application object: the login dialog goes first.
+        delete loginDlg;
+        loginDlg = nullptr;
         delete app;
     }
     CClient::release();

@@ -78,7 +78,8 @@ class TestStartup : public QObject
         e.insert("TMPDIR", m_dir.path());
         e.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(e);
-        p.start(m_exe, {});
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(m_exe, QStringList());
         if (!p.waitForFinished(60000))
             p.kill();
         return p.readAllStandardOutput();
@@ -87,6 +88,7 @@ class TestStartup : public QObject
 private slots:
     void initTestCase()
     {
+        m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEPDIR"));
         for (const char *d : {"Language", "skin", "demo-server"})
             copyTree(QStringLiteral(CLIENT_APP_DIR "/") + d, m_dir.filePath(d));
         QFile::copy(CLIENT_APP_DIR "/errors.ini", m_dir.filePath("errors.ini"));
@@ -102,7 +104,7 @@ private slots:
         QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
         QVERIFY(!out.contains("DIALOG:"));
         QVERIFY(!out.contains("START:"));
-        QVERIFY(out.contains("RETURN:0"));
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
     }
 
     void withoutAutoLoginTheDialogComesUp()
@@ -111,7 +113,7 @@ private slots:
         const QByteArray out = run();
         QVERIFY2(out.contains("DIALOG:"), out.constData());
         QVERIFY(!out.contains("MAINWINDOW"));
-        QVERIFY(out.contains("RETURN:0"));
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
     }
 
     void refusedAutoLoginFallsBackToTheDialog()
@@ -129,7 +131,7 @@ private slots:
         const QByteArray out = run(773);
         QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
         QVERIFY(out.contains("START:-Auto\n"));
-        QVERIFY(out.contains("RETURN:0"));
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
     }
 
     void otherExitCodesDoNotRestart()
@@ -138,7 +140,7 @@ private slots:
         const QByteArray out = run(5);
         QVERIFY(out.contains("MAINWINDOW:1"));
         QVERIFY(!out.contains("START:"));
-        QVERIFY(out.contains("RETURN:0"));
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
     }
 };
 
