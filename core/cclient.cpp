@@ -77,13 +77,13 @@ CClient::CClient()
     initOrganisation();
 
     m_recordModel.setHorizontalHeaderLabels(
-        {tr_("Playback.NO."), tr_("time"), tr_("length(MB)")});
+        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("time")), tr_(LANGKEY("length(MB)"))});
     if (QStandardItem *first = m_recordModel.horizontalHeaderItem(0)) {
         first->setCheckable(true);
         first->setCheckState(Qt::Unchecked);
     }
     m_downloadModel.setHorizontalHeaderLabels(
-        {tr_("Playback.NO."), tr_("Playback.FileName"), tr_("Playback.Progress")});
+        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("Playback.FileName")), tr_(LANGKEY("Playback.Progress"))});
 
     connect(m_private, SIGNAL(videoFailed(int)), this, SLOT(onVideoFailed(int)));
     connect(m_private, SIGNAL(playBackFiled(int,int)), this, SLOT(onPlayBackFiled(int,int)));
