@@ -194,6 +194,9 @@ void CClient::shutdown()
     m_private = nullptr;
     CErrorMessager::release();
     CGlobalRegistry::release();
+    // The registry is gone: the deleted channels must not ask for it again (that would make a
+    // new one that nobody releases).
+    CDeviceManager::setHost(nullptr);
     releaseOrganisation();
 }
 
