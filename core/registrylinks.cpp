@@ -1,6 +1,8 @@
 #include "registrylinks.h"
 
 #include "cclient.h"
+#include "cdevicemanager.h"
+#include "cnode.h"
 #include "cinitlanguage.h"
 #include "fancymessagebox.h"
 #include "localsettings.h"
@@ -15,22 +17,56 @@ namespace {
 Reopener g_reopener;
 }
 
-CChannel *findChannel(const QString &) { return nullptr; }
-void addPlayWnd(CChannel *, int, void *) {}
-void removePlayWnd(CChannel *, int) {}
-ChannelVideoAdjust *videoAdjust(CChannel *) { return nullptr; }
-void setAdjustStream(ChannelVideoAdjust *, int) {}
-void setPlayback(CChannel *, int, void *, PlaySegmentList *) {}
+CChannel *findChannel(const QString &id)
+{
+    CDevice *device = CDeviceManager::getDevice(id);
+    if (device && device->isSingleChannel()) {
+        if (CChannel *channel = device->getChannel(0, 4))
+            return channel;
+        return device->getChannel(0, 5);
+    }
+    return CDeviceManager::getChannel(id);
+}
+
+void addPlayWnd(CChannel *node, int handle, void *hWnd)
+{
+    node->addPlayWnd(handle, hWnd);
+}
+
+void removePlayWnd(CChannel *node, int handle)
+{
+    node->removePlayWnd(handle);
+}
+
+ChannelVideoAdjust *videoAdjust(CChannel *node)
+{
+    return node->videoAdjust();
+}
+
+void setAdjustStream(ChannelVideoAdjust *adjust, int stream)
+{
+    if (adjust)
+        adjust->stream = stream;
+}
+
+void setPlayback(CChannel *node, int handle, void *hWnd, PlaySegmentList *record)
+{
+    node->playbackHandle = handle;
+    node->playbackWindow = hWnd;
+    node->playbackRecord = record;
+}
 
 void writeLog(const QString &line) { writeClientLog(line); }
 QString translate(const QString &key) { return CInitLanguage::instance()->translate(key); }
 void notify(const QString &text) { FancyMessageBox::showMessage(text); }
 
-QString deviceName(const QString &, bool *known)
+QString deviceName(const QString &deviceId, bool *known)
 {
+    bool found = false;
+    const QString name = CDeviceManager::getDeviceName(deviceId, &found);
     if (known)
-        *known = false;
-    return QString();
+        *known = found;
+    return name;
 }
 
 void clearDeviceTrees(CClient *) {}

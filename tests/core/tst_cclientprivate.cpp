@@ -3,6 +3,8 @@
 
 #include "cclient.h"
 #include "cclientprivate.h"
+#include "cdevicemanager.h"
+#include "florganization.h"
 #include "cglobalregistry.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
@@ -281,6 +283,44 @@ private slots:
         flush();
         QCOMPARE(recorded(), QStringList{QString("videoFailed(%1)").arg(handle)});
         QVERIFY(!m_live->isReconnecting());
+    }
+
+    void deviceStateNotices_data()
+    {
+        QTest::addColumn<QByteArray>("device");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("online") << QByteArray("D7") << 1 << "Tip.Device[Gate cam] is online";
+        QTest::newRow("offline") << QByteArray("D7") << 0 << "Tip.Device[Gate cam] is offline";
+        QTest::newRow("not in the organisation") << QByteArray("Z1") << 1 << "";
+    }
+    void deviceStateNotices()
+    {
+        QFETCH(QByteArray, device);
+        QFETCH(int, state);
+        QFETCH(QString, notice);
+        CDeviceManager devices;
+        CFLOrganization doc;
+        QCOMPARE(doc.Parse("<Organization><Department id=\"1\" type=\"x\" name=\"Top\">"
+                           "<Device id=\"D7\" type=\"t\" model=\"m\" manufacturer=\"0\" "
+                           "ip=\"10.0.0.7\" title=\"Gate cam\" desc=\"\" channel=\"1\" "
+                           "rights=\"9001:1\"><Channel num=\"1\" id=\"D7C1\" camera=\"c\" "
+                           "title=\"c1\" type=\"0\"/></Device></Department></Organization>"),
+                 0);
+        devices.loadOrganization(&doc);
+        sdkpush::message(2, state, device, 0, QByteArray());
+        flush();
+        const auto logs = m_rec->named("sysLog");
+        if (notice.isEmpty()) {
+            QVERIFY(logs.isEmpty());
+            return;
+        }
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs[0].args.value(1).toString(), notice);
+        AlarmLogRecord *r = CGlobalRegistry::instance()->findLogRecord(logs[0].args.value(0).toInt());
+        QVERIFY(r);
+        QCOMPARE(r->sourceId, QString::fromLatin1(device));
+        QCOMPARE(r->type, -1);
     }
 
     void playbackStarted()
