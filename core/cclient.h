@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "corsett.h"
+#include "localsettings.h"
 
 class CClientPrivate;
 struct PlaybackTask;
@@ -34,6 +35,7 @@ public:
     CDeviceManager *deviceManager() const { return m_deviceManager; }
     int timerId() const { return m_timerId; }
     static bool isRunning();
+    LocalSettings &localSettings() { return m_localSettings; }
 
     // Server version test: an empty or older version than "20180314" is old.
     bool isOldServer() const;
@@ -94,4 +96,5 @@ private:
     CDeviceManager *m_deviceManager = nullptr;
     int m_timerId = 0;
     CClientPrivate *m_private = nullptr;
+    LocalSettings m_localSettings;
 };
