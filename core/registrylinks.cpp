@@ -9,6 +9,7 @@
 #include "cplaywndinfo.h"
 
 #include <QDebug>
+#include <QStandardItemModel>
 #include <QMetaObject>
 
 namespace registrylinks {
@@ -19,6 +20,7 @@ Reopener g_reopener;
 
 CChannel *findChannel(const QString &id)
 {
+    // A device shown as a single channel stands for its channel 0.
     CDevice *device = CDeviceManager::getDevice(id);
     if (device && device->isSingleChannel()) {
         if (CChannel *channel = device->getChannel(0, 4))
@@ -27,32 +29,28 @@ CChannel *findChannel(const QString &id)
     }
     return CDeviceManager::getChannel(id);
 }
-
 void addPlayWnd(CChannel *node, int handle, void *hWnd)
 {
-    node->addPlayWnd(handle, hWnd);
+    if (node)
+        node->addPlayWnd(handle, hWnd);
 }
-
 void removePlayWnd(CChannel *node, int handle)
 {
-    node->removePlayWnd(handle);
+    if (node)
+        node->removePlayWnd(handle);
 }
-
-ChannelVideoAdjust *videoAdjust(CChannel *node)
-{
-    return node->videoAdjust();
-}
-
+ChannelVideoAdjust *videoAdjust(CChannel *node) { return node ? node->videoAdjust() : nullptr; }
 void setAdjustStream(ChannelVideoAdjust *adjust, int stream)
 {
     if (adjust)
         adjust->stream = stream;
 }
-
 void setPlayback(CChannel *node, int handle, void *hWnd, PlaySegmentList *record)
 {
-    node->playbackHandle = handle;
-    node->playbackWindow = hWnd;
+    if (!node)
+        return;
+    node->playbackHandle = record ? handle : 0;
+    node->playbackWindow = record ? hWnd : nullptr;
     node->playbackRecord = record;
 }
 
@@ -62,14 +60,20 @@ void notify(const QString &text) { FancyMessageBox::showMessage(text); }
 
 QString deviceName(const QString &deviceId, bool *known)
 {
-    bool found = false;
-    const QString name = CDeviceManager::getDeviceName(deviceId, &found);
-    if (known)
-        *known = found;
-    return name;
+    return CDeviceManager::getDeviceName(deviceId, known);
 }
 
-void clearDeviceTrees(CClient *) {}
+void clearDeviceTrees(CClient *client)
+{
+    // The items belong to their nodes: the rows are taken out, not deleted, and the next
+    // organisation refresh puts them back.
+    if (!client)
+        return;
+    for (QStandardItemModel *m : {client->liveTreeModel(), client->playbackTreeModel(),
+                                  client->configTreeModel(), client->broadcastTreeModel()})
+        while (m && m->rowCount() > 0)
+            m->takeRow(0);
+}
 
 void connectRecord(CPlayWndInfo *record)
 {

@@ -122,8 +122,9 @@ private slots:
             << QStringList{"grantResult(3,grant text,7)"};
         QTest::newRow("1 organisation") << 1 << 8 << QByteArray() << 12
             << QByteArray("<Organize/>") << QStringList{"updateOrganization(<Organize/>,12)"};
+        // The facade relays the companion's device state as its own signal.
         QTest::newRow("2 device state") << 2 << 1 << QByteArray("dev-1") << 0 << QByteArray()
-            << QStringList{"deviceStatusChanged(dev-1,1)"};
+            << QStringList{"deviceStatusChanged(dev-1,1)", "deviceStatusChanged(dev-1,1)"};
         QTest::newRow("3 video exception") << 3 << 2 << QByteArray() << 0 << QByteArray("ch-x")
             << QStringList{"videoException(2,ch-x)"};
         QTest::newRow("4 user modified") << 4 << 0 << QByteArray() << 0 << QByteArray()
