@@ -56,6 +56,7 @@ private slots:
     void twoThreadsTwoConnections()
     {
         m_fake->setAnswerDelayMs(2); // widen each exchange so an overlap would show
+        m_fake->setWindows(2);
         std::atomic<int> failures{0};
         auto worker = [&](int window) {
             uint32_t info[6];
