@@ -32,6 +32,7 @@ CClient::CClient()
     : QObject(nullptr)
 {
     m_private = new CClientPrivate(this);
+    initOrganisation();
 }
 
 CClient::~CClient()
@@ -84,4 +85,5 @@ void CClient::shutdown()
     P_Client_Cleanup();
     delete m_private;
     m_private = nullptr;
+    releaseOrganisation();
 }

@@ -9,10 +9,13 @@
 #include <QString>
 
 #include "corsett.h"
+#include "localsettings.h"
 
 class CClientPrivate;
 struct PlaybackTask;
 class CDeviceManager;
+class CClientModelHost;
+class QStandardItemModel;
 class QTimerEvent;
 
 Q_DECLARE_METATYPE(enum_P_Client_AlarmMsg)
@@ -34,9 +37,32 @@ public:
     CDeviceManager *deviceManager() const { return m_deviceManager; }
     int timerId() const { return m_timerId; }
     static bool isRunning();
+    LocalSettings &localSettings() { return m_localSettings; }
 
     // Server version test: an empty or older version than "20180314" is old.
     bool isOldServer() const;
+
+    // Organisation (cclient_organisation.cpp). One item model per item slot of the tree:
+    // 0 live, 1 playback, 2 configuration, 3 decoder devices, 4 decoder channels, 5 broadcast.
+    QStandardItemModel *liveTreeModel() const;
+    QStandardItemModel *playbackTreeModel() const;
+    QStandardItemModel *configTreeModel() const;
+    QStandardItemModel *decoderDeviceModel() const;
+    QStandardItemModel *decoderChannelModel() const;
+    QStandardItemModel *broadcastTreeModel() const;
+    QString getDeviceIdOfChannel(const QString &channelId) const;
+    QString getChannelId(const QString &deviceId, int number, int kind) const;
+    QString getDeviceName(const QString &id) const;
+    QString getChannelName(const QString &channelId) const;
+    QString getChannelDeviceName(const QString &channelId) const;
+    bool isSingleChannelDevice(const QString &deviceId) const;
+    int getDeviceOnlineState(const QString &deviceId) const;
+    void updateChannelStatus(const QString &deviceId);
+    void loadDepartment(const QString &departmentId);
+    void loadChannels(const QString &deviceId);
+    // Title of a TV-wall device that the organisation does not hold (installed by the TV wall).
+    using DeviceTitleLookup = QString (*)(const QString &deviceId, bool *found);
+    static void setDeviceTitleLookup(DeviceTitleLookup lookup);
     // Starts a time playback in a window; 1 or more is the play handle.
     int connectPlaybackByTime(void *hWnd, const QByteArray &channelId, int recordType, int source,
                               const int32_t begin[6], const int32_t end[6]);
@@ -84,14 +110,27 @@ signals:
                      int nParam1);
     void sysLog(int id, QString text);
 
+public slots:
+    void updateDeviceInfo();
+    void onUpdateOrganization(char *pDoc, int length);
+    void updateDeviceStatus(QString szDeviceId, int nStatus);
+    void onUpdateChannelStatus(QString chId, int nStatus);
+    void onEmailCfgErr(int, QString, int, QString, QString, QString);
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
     CClient();
     ~CClient() override;
+    void initOrganisation();
+    void releaseOrganisation();
+    void loadOrganizationText(const QByteArray &text);
+    QStandardItemModel *m_treeModels[4] = {}; // slots 0, 1, 2 and 5
+    CClientModelHost *m_modelHost = nullptr;
 
     CDeviceManager *m_deviceManager = nullptr;
     int m_timerId = 0;
     CClientPrivate *m_private = nullptr;
+    LocalSettings m_localSettings;
 };

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "cclient.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
@@ -55,14 +56,37 @@ void queueFrame(const char *pData, int32_t nWidth, int32_t nHeight, intptr_t hWn
     }, Qt::QueuedConnection);
 }
 
+CClientPrivate::ChildMaker g_alarmManagerMaker = nullptr;
+CClientPrivate::InstanceGetter g_matrixConnectGetter = nullptr;
+
 } // namespace
+
+void CClientPrivate::setAlarmManagerMaker(ChildMaker maker)
+{
+    g_alarmManagerMaker = maker;
+}
+
+void CClientPrivate::setMatrixConnectGetter(InstanceGetter getter)
+{
+    g_matrixConnectGetter = getter;
+}
 
 CClientPrivate::CClientPrivate(CClient *parent)
     : QObject(parent)
     , _client(parent)
 {
-    qRegisterMetaType<enum_P_Client_AlarmMsg>("enum_P_Client_AlarmMsg");
+    if (g_alarmManagerMaker)
+        m_alarmManager = g_alarmManagerMaker(this);
+    m_errorMessager = CErrorMessager::instance();
+    if (g_matrixConnectGetter)
+        m_matrixConnect = g_matrixConnectGetter();
     connectCallbacks();
+    if (m_matrixConnect)
+        connect(this, SIGNAL(onGetInputList()), m_matrixConnect, SLOT(getInputList()));
+    qRegisterMetaType<enum_P_Client_AlarmMsg>("enum_P_Client_AlarmMsg");
+    if (m_alarmManager && _client)
+        connect(_client, SIGNAL(alarmEmited(enum_P_Client_AlarmMsg,QString,int,int,int)),
+                m_alarmManager, SLOT(onAlarmEmited(enum_P_Client_AlarmMsg,QString,int,int,int)));
 }
 
 CClientPrivate::~CClientPrivate() = default;

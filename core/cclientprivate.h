@@ -6,6 +6,7 @@
 #include "corsett.h"
 
 class CClient;
+class CErrorMessager;
 
 class CClientPrivate : public QObject
 {
@@ -55,6 +56,14 @@ signals:
     void updateOrganization(char *pDoc, int length);
 
 public:
+    // The alarm manager and the TV-wall device registry live in libraries above this one; they
+    // install how they are made (the alarm manager as a child of the companion).
+    using ChildMaker = QObject *(*)(QObject *parent);
+    using InstanceGetter = QObject *(*)();
+    static void setAlarmManagerMaker(ChildMaker maker);
+    static void setMatrixConnectGetter(InstanceGetter getter);
+    QObject *alarmManager() const { return m_alarmManager; }
+
     // The restore after the server link is back waits this long (ms).
     void setRestoreDelay(int ms) { m_restoreDelayMs = ms; }
     int restartPrompts() const { return m_restartPrompts; }
@@ -77,7 +86,10 @@ private:
     void handleMessage(int nType, int nParam, const QString &text, int nValue, const char *pData);
     void emitSysLog(const QString &sourceId, const QString &notice);
 
+    CErrorMessager *m_errorMessager = nullptr;
+    QObject *m_matrixConnect = nullptr;
     CClient *_client = nullptr;
+    QObject *m_alarmManager = nullptr;
     int m_restartPrompts = 0;
     int m_restoreDelayMs = 2000;
 };

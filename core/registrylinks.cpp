@@ -1,12 +1,14 @@
 #include "registrylinks.h"
 
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "fancymessagebox.h"
 #include "localsettings.h"
 #include "cplaywndinfo.h"
 
 #include <QDebug>
+#include <QStandardItemModel>
 #include <QMetaObject>
 
 namespace registrylinks {
@@ -15,25 +17,52 @@ namespace {
 Reopener g_reopener;
 }
 
-CChannel *findChannel(const QString &) { return nullptr; }
-void addPlayWnd(CChannel *, int, void *) {}
-void removePlayWnd(CChannel *, int) {}
-ChannelVideoAdjust *videoAdjust(CChannel *) { return nullptr; }
-void setAdjustStream(ChannelVideoAdjust *, int) {}
-void setPlayback(CChannel *, int, void *, PlaySegmentList *) {}
+CChannel *findChannel(const QString &id) { return CDeviceManager::getChannel(id); }
+void addPlayWnd(CChannel *node, int handle, void *hWnd)
+{
+    if (node)
+        node->addPlayWnd(handle, hWnd);
+}
+void removePlayWnd(CChannel *node, int handle)
+{
+    if (node)
+        node->removePlayWnd(handle);
+}
+ChannelVideoAdjust *videoAdjust(CChannel *node) { return node ? node->videoAdjust() : nullptr; }
+void setAdjustStream(ChannelVideoAdjust *adjust, int stream)
+{
+    if (adjust)
+        adjust->stream = stream;
+}
+void setPlayback(CChannel *node, int handle, void *hWnd, PlaySegmentList *record)
+{
+    if (!node)
+        return;
+    node->playbackHandle = record ? handle : 0;
+    node->playbackWindow = record ? hWnd : nullptr;
+    node->playbackRecord = record;
+}
 
 void writeLog(const QString &line) { writeClientLog(line); }
 QString translate(const QString &key) { return CInitLanguage::instance()->translate(key); }
 void notify(const QString &text) { FancyMessageBox::showMessage(text); }
 
-QString deviceName(const QString &, bool *known)
+QString deviceName(const QString &deviceId, bool *known)
 {
-    if (known)
-        *known = false;
-    return QString();
+    return CDeviceManager::getDeviceName(deviceId, known);
 }
 
-void clearDeviceTrees(CClient *) {}
+void clearDeviceTrees(CClient *client)
+{
+    // The items belong to their nodes: the rows are taken out, not deleted, and the next
+    // organisation refresh puts them back.
+    if (!client)
+        return;
+    for (QStandardItemModel *m : {client->liveTreeModel(), client->playbackTreeModel(),
+                                  client->configTreeModel(), client->broadcastTreeModel()})
+        while (m && m->rowCount() > 0)
+            m->takeRow(0);
+}
 
 void connectRecord(CPlayWndInfo *record)
 {

@@ -4,6 +4,7 @@
 
 #include "cclient.h"
 #include "cclientprivate.h"
+#include "corsett_control.h"
 
 namespace sdkpush {
 
@@ -16,6 +17,12 @@ void onThread(const std::function<void()> &fn)
 }
 
 void message(int type, int param, const QByteArray &text, int value, const QByteArray &data)
+{
+    CorsettControl::pushMessage(type, param, text, value, data);
+}
+
+void messageScribbled(int type, int param, const QByteArray &text, int value,
+                      const QByteArray &data)
 {
     void *user = CClient::instance()->clientPrivate();
     onThread([=] {

@@ -4,6 +4,7 @@
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cglobalregistry.h"
+#include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "helper_sdkpush.h"
 #include "helper_signalrecorder.h"
@@ -68,6 +69,8 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<void *>("void*");
+        CorsettControl::reset();
+        CClient::instance()->init(); // the stand-in delivers to the registered callbacks
         m_rec = new SignalRecorder;
         m_rec->watch(client());
         m_rec->watch(priv());
@@ -116,8 +119,9 @@ private slots:
             << QStringList{"grantResult(3,grant text,7)"};
         QTest::newRow("1 organisation") << 1 << 8 << QByteArray() << 12
             << QByteArray("<Organize/>") << QStringList{"updateOrganization(<Organize/>,12)"};
+        // The facade relays the companion's device state as its own signal.
         QTest::newRow("2 device state") << 2 << 1 << QByteArray("dev-1") << 0 << QByteArray()
-            << QStringList{"deviceStatusChanged(dev-1,1)"};
+            << QStringList{"deviceStatusChanged(dev-1,1)", "deviceStatusChanged(dev-1,1)"};
         QTest::newRow("3 video exception") << 3 << 2 << QByteArray() << 0 << QByteArray("ch-x")
             << QStringList{"videoException(2,ch-x)"};
         QTest::newRow("4 user modified") << 4 << 0 << QByteArray() << 0 << QByteArray()
@@ -188,7 +192,7 @@ private slots:
                              seen = QString::fromUtf8(doc);
                              onGui = QThread::currentThread() == thread();
                          });
-        sdkpush::message(1, 8, QByteArray(), 0, QByteArray("<Organize id=\"1\"/>"));
+        sdkpush::messageScribbled(1, 8, QByteArray(), 0, QByteArray("<Organize id=\"1\"/>"));
         QTRY_VERIFY(!seen.isEmpty());
         QCOMPARE(seen, QString("<Organize id=\"1\"/>"));
         QVERIFY(onGui);
@@ -405,6 +409,76 @@ private slots:
     }
 };
 
+// Stand-ins for the alarm manager and the TV-wall device registry of the upper libraries.
+class FakeAlarmManager : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    static inline QStringList alarms;
+    static inline bool onGui = false;
+public slots:
+    void onAlarmEmited(enum_P_Client_AlarmMsg type, QString deviceId, int channel, int state,
+                       int param)
+    {
+        alarms << QString("%1,%2,%3,%4,%5").arg(int(type)).arg(deviceId).arg(channel).arg(state).arg(param);
+        onGui = QThread::currentThread() == qApp->thread();
+    }
+};
+
+class FakeMatrixConnect : public QObject
+{
+    Q_OBJECT
+public:
+    static inline int inputListAsked = 0;
+    static QObject *instance()
+    {
+        static FakeMatrixConnect m;
+        return &m;
+    }
+public slots:
+    void getInputList() { ++inputListAsked; }
+};
+
+class TestCompanionObjects : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        CClient::release();
+        CClientPrivate::setAlarmManagerMaker([](QObject *parent) -> QObject * {
+            return new FakeAlarmManager(parent);
+        });
+        CClientPrivate::setMatrixConnectGetter(&FakeMatrixConnect::instance);
+        CorsettControl::reset();
+        CClient::instance()->init();
+    }
+    void cleanupTestCase()
+    {
+        CClient::release();
+        CClientPrivate::setAlarmManagerMaker(nullptr);
+        CClientPrivate::setMatrixConnectGetter(nullptr);
+        CGlobalRegistry::release();
+    }
+
+    void alarmsReachTheAlarmManagerOnTheGuiThread()
+    {
+        QObject *manager = CClient::instance()->clientPrivate()->alarmManager();
+        QVERIFY(qobject_cast<FakeAlarmManager *>(manager));
+        QCOMPARE(manager->parent(), CClient::instance()->clientPrivate());
+        CorsettControl::pushAlarm(3, "dev-5", 2, 1, 7);
+        QTRY_COMPARE(FakeAlarmManager::alarms, QStringList{"3,dev-5,2,1,7"});
+        QVERIFY(FakeAlarmManager::onGui);
+    }
+
+    void oldServerAsksTheWallDevicesForInputs()
+    {
+        CorsettControl::pushMessage(6, 0, QByteArray(), 0, QByteArray());
+        QTRY_COMPARE(FakeMatrixConnect::inputListAsked, 1);
+    }
+};
+
 class TestProgress : public QObject
 {
     Q_OBJECT
@@ -570,6 +644,10 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
+    {
+        TestCompanionObjects t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
     {
         TestClientPrivate t;
         status |= QTest::qExec(&t, argc, argv);

@@ -3,6 +3,7 @@
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cglobalregistry.h"
+#include "corsett_control.h"
 #include "helper_sdkpush.h"
 #include "helper_signalrecorder.h"
 #include "modalseam.h"
@@ -13,6 +14,11 @@ class TestRestartPrompt : public QObject
 {
     Q_OBJECT
 private slots:
+    void init()
+    {
+        CorsettControl::reset();
+        CClient::instance()->init();
+    }
     void cleanup()
     {
         ModalSeam::setAnswerer({});

@@ -56,7 +56,16 @@ FakeDecoder::FakeDecoder(const std::string &ip, uint16_t port) : m_ip(ip)
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    // Another build tree may be running the same tests on this address: wait for it to finish.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        if (errno != EADDRINUSE || std::chrono::steady_clock::now() > giveUp) {
+            ::close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (::listen(fd, 16) != 0) {
         ::close(fd);
         return;
     }

@@ -1,0 +1,268 @@
+#include "clogindlg.h"
+#include "ui_clogindlg.h"
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cinisettings.h"
+#include "cuserlist.h"
+#include "localsettings.h"
+#include "modalseam.h"
+#include "passwordcipher.h"
+#include "savedlogins.h"
+
+#include <QMouseEvent>
+#include <QSettings>
+
+namespace {
+QString translate(const char *key)
+{
+    return CInitLanguage::instance()->translate(QLatin1String(key));
+}
+
+const char kButtonStyle[] =
+    "QToolButton { background: transparent; border: none; color: gray; }"
+    "QToolButton:hover { color: black; }";
+
+// The password of a saved login, or empty when the stored text is refused.
+QString savedPassword(const QString &cipherText)
+{
+    QString password;
+    if (!decryptPasswordText(cipherText, &password))
+        password.clear();
+    return password;
+}
+} // namespace
+
+CLoginDlg::CLoginDlg(QWidget *parent)
+    : QDialog(parent), ui(new Ui::LoginDlg)
+{
+    ui->setupUi(this);
+
+    connect(ui->loginBtn, &QPushButton::clicked, this, &CLoginDlg::onLoginClicked);
+    connect(ui->cancelBtn, &QToolButton::clicked, this, &CLoginDlg::onCancelClicked);
+    connect(ui->saveCB, &QCheckBox::stateChanged, this, &CLoginDlg::onSaveCBClicked);
+    connect(ui->autoCB, &QCheckBox::stateChanged, this, &CLoginDlg::onAutoLoginClicked);
+    connect(ui->languageBtn, &QToolButton::clicked, this, &CLoginDlg::onLanguageClicked);
+    connect(ui->userBtn, &QToolButton::clicked, this, &CLoginDlg::onUserListClicked);
+
+    CInitLanguage *lang = CInitLanguage::instance();
+    setWindowTitle(translate("Top.Client"));
+    const QString indent = QStringLiteral("    ");
+    ui->usernameLE->setPlaceholderText(indent + translate("Login.Username"));
+    ui->passwordLE->setPlaceholderText(indent + translate("Login.Password"));
+    ui->servaddrLE->setPlaceholderText(indent + translate("Login.ServerIp"));
+    ui->portLE->setPlaceholderText(indent + translate("Login.ServerPort"));
+    ui->loginBtn->setText(translate("Login.OK"));
+    ui->saveCB->setText(translate("Login.Save"));
+    ui->autoCB->setText(translate("Login.AutoLogin"));
+    ui->label->setPixmap(QPixmap(lang->skinPath() + QStringLiteral("/icon/logos.png")));
+
+    m_bDragging = false;
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinMaxButtonsHint);
+
+    ui->languageBtn->setText(translate("LocalSet.Language"));
+    ui->languageBtn->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/OutputMode.png")));
+    ui->languageBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ui->languageBtn->setStyleSheet(QLatin1String(kButtonStyle));
+    ui->userBtn->setToolTip(translate("LocalSet.UserList"));
+    ui->userBtn->setIconSize(QSize(30, 30));
+    ui->userBtn->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/userList.png")));
+    ui->userBtn->setStyleSheet(QLatin1String(kButtonStyle));
+
+    // The key of the saved passwords is a setting; main deciphers the automatic login after
+    // this dialog is built, so it is loaded here.
+    PasswordCipher::loadKeySetting(lang->appPath() + QStringLiteral("/Config.ini"));
+    loadLastLogin();
+}
+
+CLoginDlg::~CLoginDlg()
+{
+    delete ui;
+}
+
+void CLoginDlg::fillFields(const SavedLogin &login)
+{
+    ui->servaddrLE->setText(login.serverIP);
+    ui->portLE->setText(login.serverPort);
+    ui->usernameLE->setText(login.userName);
+    ui->saveCB->setChecked(login.check);
+    ui->autoCB->setChecked(login.autoLogin);
+}
+
+void CLoginDlg::loadLastLogin()
+{
+    const SavedLogins saved(CInitLanguage::instance()->appPath());
+    SavedLogin last = saved.configLogin();
+    const bool haveLast = !last.serverIP.isEmpty() || saved.lastLogin(&last);
+    if (haveLast) {
+        fillFields(last);
+        if (ui->saveCB->isChecked())
+            ui->passwordLE->setText(savedPassword(last.password));
+    }
+    QFont font(QStringLiteral("Agency FB"), 12);
+    font.setBold(true);
+    font.setItalic(false);
+    for (QLineEdit *edit : {ui->servaddrLE, ui->portLE, ui->usernameLE, ui->passwordLE})
+        edit->setFont(font);
+}
+
+void CLoginDlg::selectSavedLogin(int index)
+{
+    if (index < 0)
+        return;
+    const SavedLogin entry = SavedLogins(CInitLanguage::instance()->appPath()).readEntry(index);
+    fillFields(entry);
+    if (ui->saveCB->isChecked())
+        ui->passwordLE->setText(savedPassword(entry.password));
+}
+
+QString CLoginDlg::loginErrorKey(int result)
+{
+    switch (result) {
+    case -2: return QStringLiteral(LANGKEY("Tip.LoginServer timeout."));
+    case -3: return QStringLiteral(LANGKEY("Tip.User no find."));
+    case -4: return QStringLiteral(LANGKEY("Tip.User password error."));
+    case -5: return QStringLiteral(LANGKEY("Tip.User has logined."));
+    case -6: return QStringLiteral(LANGKEY("Tip.Can't connect the server,check the ip address and port!"));
+    case -7: return QStringLiteral(LANGKEY("Tip.Get group permissions list time out"));
+    case -8: return QStringLiteral(LANGKEY("Tip.Get group permissions info time out"));
+    case -9: return QStringLiteral(LANGKEY("Tip.File parsing failed,check whether the version is matching please"));
+    case -10: return QStringLiteral(LANGKEY("Tip.User has no permissions"));
+    case -11: return QStringLiteral(LANGKEY("Tip.Invalid user ID!"));
+    case -12: return QStringLiteral(LANGKEY("Tip.Connection has some abnormals"));
+    case -13: return QStringLiteral(LANGKEY("Tip.User has locked."));
+    case -15: return QStringLiteral(LANGKEY("Tip.Get monitor scheme failed"));
+    case -506: return QStringLiteral(LANGKEY("Tip.Change CMS"));
+    default: return QStringLiteral(LANGKEY("Tip.Account is not activated!"));
+    }
+}
+
+void CLoginDlg::warn(const QString &textKey)
+{
+    CInitLanguage *lang = CInitLanguage::instance();
+    ModalSeam::messageBox(QMessageBox::Warning, lang->translate(QStringLiteral("System.Prompt")),
+                          lang->translate(textKey), QMessageBox::Ok, this);
+}
+
+int CLoginDlg::login(QString address, QString port, QString user, QString password)
+{
+    const struct { const QString &field; int code; const char *key; } required[] = {
+        {address, -16, LANGKEY("Tip.LoginDlg.Empty Host address.")},
+        {port, -17, LANGKEY("Tip.LoginDlg.Empty Port.")},
+        {user, -18, LANGKEY("Tip.LoginDlg.Empty User Name.")},
+        {password, -19, LANGKEY("Tip.LoginDlg.Empty Password.")},
+    };
+    for (const auto &r : required) {
+        if (r.field.isEmpty()) {
+            warn(QLatin1String(r.key));
+            return r.code;
+        }
+    }
+
+    CClient *client = CClient::instance();
+    const int result = client->login(address, port, user, password);
+    if (result < 0) {
+        warn(loginErrorKey(result));
+        return result;
+    }
+
+    LocalSettings &settings = client->localSettings();
+    settings.ServerIP = ui->servaddrLE->text();
+    settings.ServerPort = ui->portLE->text();
+    settings.UserName = user;
+    settings.Password = password;
+
+    const SavedLogins saved(CInitLanguage::instance()->appPath());
+    bool passwordTooLong = false;
+    {
+        QSettings config(saved.configPath(), QSettings::IniFormat);
+        if (ui->saveCB->isChecked()) {
+            SavedLogin entry;
+            entry.userName = user;
+            entry.check = true;
+            entry.autoLogin = ui->autoCB->isChecked();
+            entry.serverIP = ui->servaddrLE->text();
+            entry.serverPort = ui->portLE->text();
+            bool ok = false;
+            entry.password = encryptPasswordText(password, &ok);
+            passwordTooLong = !ok;
+            SavedLogins::writeConfigLogin(config, entry);
+            entry.password = encryptPasswordText(password);
+            saved.rememberLogin(address, entry);
+        } else {
+            SavedLogins::clearConfigLogin(config);
+            saved.forgetServer(address);
+        }
+    } // "UserConfig.ini" is written first, "Config.ini" here
+    if (passwordTooLong)
+        warn(QStringLiteral(LANGKEY("Tip.Password too long to save")));
+    return result;
+}
+
+void CLoginDlg::onLoginClicked()
+{
+    setCursor(Qt::WaitCursor);
+    const int result = login(ui->servaddrLE->text().trimmed(), ui->portLE->text(),
+                             ui->usernameLE->text(), ui->passwordLE->text());
+    if (result >= 0)
+        accept();
+    setCursor(Qt::ArrowCursor);
+}
+
+void CLoginDlg::onCancelClicked()
+{
+    reject();
+}
+
+void CLoginDlg::onSaveCBClicked(int nCheck)
+{
+    if (nCheck == Qt::Unchecked)
+        ui->autoCB->setChecked(false);
+}
+
+void CLoginDlg::onAutoLoginClicked(int bCheck)
+{
+    const bool checked = bCheck == Qt::Checked;
+    if (checked)
+        ui->saveCB->setChecked(true);
+    CClient::instance()->localSettings().AutoLogin = checked;
+}
+
+void CLoginDlg::onLanguageClicked()
+{
+}
+
+void CLoginDlg::onUserListClicked()
+{
+    CUserList list(ui->servaddrLE->text());
+    list.setWindowFlags(Qt::WindowStaysOnTopHint | Qt::Window | Qt::WindowTitleHint
+                        | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    list.setWindowTitle(translate("LocalSet.UserList"));
+    list.setMinimumSize(370, 250);
+    list.setMaximumSize(370, 250);
+    if (ModalSeam::exec(&list) == QDialog::Accepted)
+        selectSavedLogin(list.selectedIndex());
+}
+
+void CLoginDlg::mousePressEvent(QMouseEvent *event)
+{
+    if (event->pos().y() > dragStripHeight())
+        return;
+    m_bDragging = true;
+    m_ptPressGlobal = event->globalPos();
+    m_ptWindowPos = pos();
+}
+
+void CLoginDlg::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_bDragging)
+        move(m_ptWindowPos + event->globalPos() - m_ptPressGlobal);
+}
+
+void CLoginDlg::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_bDragging = false;
+    m_ptPressGlobal = QPoint(0, 0);
+    QDialog::mouseReleaseEvent(event);
+}

@@ -1,0 +1,95 @@
+#include "cuserlist.h"
+#include "ui_cuserlist.h"
+#include "cinitlanguage.h"
+#include "savedlogins.h"
+
+#include <QStandardItemModel>
+
+namespace {
+QStandardItem *centred(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+} // namespace
+
+CUserList::CUserList(const QString &, QWidget *parent)
+    : QDialog(parent), ui(new Ui::CUserList)
+{
+    // setupUi connects on_btnClear_clicked and on_btnCancel_clicked by name.
+    ui->setupUi(this);
+    m_model = new QStandardItemModel(this);
+    CInitLanguage *lang = CInitLanguage::instance();
+    m_model->setHorizontalHeaderLabels({lang->translate(QStringLiteral("UserList.No")),
+                                        lang->translate(QStringLiteral("UserList.IP"))});
+
+    ui->tableView->setModel(m_model);
+    ui->tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->tableView->setColumnWidth(0, 40);
+    ui->tableView->setColumnWidth(1, 310);
+    ui->tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
+    ui->tableView->verticalHeader()->hide();
+
+    connect(ui->tableView, &QTableView::doubleClicked, this, &CUserList::slotRowDoubleClicked);
+    connect(ui->btnEdit, &QPushButton::clicked, this, &CUserList::on_btnOK_clicked);
+
+    ui->btnEdit->setText(lang->translate(QStringLiteral("Login.Edit")));
+    ui->btnClear->setText(lang->translate(QStringLiteral("Login.Clear")));
+    ui->btnCancel->setText(lang->translate(QStringLiteral("Login.Cancel")));
+
+    int preselect = -1;
+    const QList<SavedLoginRow> rows = SavedLogins(lang->appPath()).list(&preselect);
+    for (const SavedLoginRow &row : rows) {
+        QStandardItem *number = centred(QString::number(m_model->rowCount() + 1));
+        number->setData(row.entry, Qt::UserRole);
+        m_model->appendRow({number, centred(row.serverIP)});
+    }
+    if (preselect >= 0) {
+        // selectRow alone selects nothing with single cells selectable: make the row's first
+        // cell current so that the edit button chooses the preselected entry.
+        ui->tableView->selectRow(preselect);
+        ui->tableView->setCurrentIndex(m_model->index(preselect, 0));
+    }
+}
+
+CUserList::~CUserList()
+{
+    delete ui;
+}
+
+int CUserList::entryOfRow(int row) const
+{
+    // With no current cell there is no row to choose: -1, never a blank entry 0.
+    if (row < 0 || row >= m_model->rowCount())
+        return -1;
+    const int entry = m_model->index(row, 0).data(Qt::UserRole).toInt();
+    return entry < 0 ? -1 : entry;
+}
+
+void CUserList::on_btnOK_clicked()
+{
+    if (m_model->rowCount() > 0)
+        m_selected = entryOfRow(ui->tableView->currentIndex().row());
+    accept();
+}
+
+void CUserList::on_btnCancel_clicked()
+{
+    reject();
+}
+
+void CUserList::on_btnClear_clicked()
+{
+    SavedLogins(CInitLanguage::instance()->appPath()).clear();
+    for (int row = m_model->rowCount() - 1; row >= 0; --row)
+        m_model->removeRow(row);
+    reject();
+}
+
+void CUserList::slotRowDoubleClicked(QModelIndex index)
+{
+    m_selected = index.isValid() ? entryOfRow(index.row()) : -1;
+    accept();
+}

@@ -1,0 +1,196 @@
+#include "savedlogins.h"
+#include "cinisettings.h"
+
+#include <QSettings>
+
+namespace {
+const QString kCount = QStringLiteral("Login_Count/Count");
+const QString kLastSelect = QStringLiteral("Login_Count/nLastSelect");
+const char *const kEntryKeys[] = {"UserName", "Check", "AutoLogin", "ServerIP", "ServerPort", "Password"};
+
+QString key(const QString &group, const char *name)
+{
+    return group + QLatin1Char('/') + QLatin1String(name);
+}
+
+SavedLogin readGroup(const CIniSettings &ini, const QString &group)
+{
+    SavedLogin login;
+    login.userName = ini.value(key(group, "UserName")).toString();
+    login.check = SavedLogins::readBool(ini.value(key(group, "Check")));
+    login.autoLogin = SavedLogins::readBool(ini.value(key(group, "AutoLogin")));
+    login.serverIP = ini.value(key(group, "ServerIP")).toString();
+    login.serverPort = ini.value(key(group, "ServerPort")).toString();
+    login.password = ini.value(key(group, "Password")).toString();
+    return login;
+}
+
+void writeEntry(CIniSettings &ini, int entry, const SavedLogin &login)
+{
+    const QString group = SavedLogins::entryGroup(entry);
+    ini.setValue(key(group, "UserName"), login.userName);
+    ini.setValue(key(group, "Check"), login.check);
+    ini.setValue(key(group, "AutoLogin"), login.autoLogin);
+    ini.setValue(key(group, "ServerIP"), login.serverIP);
+    ini.setValue(key(group, "ServerPort"), login.serverPort);
+    ini.setValue(key(group, "Password"), login.password);
+}
+
+void blankEntry(CIniSettings &ini, int entry)
+{
+    const QString group = SavedLogins::entryGroup(entry);
+    for (const char *name : kEntryKeys)
+        ini.setValue(key(group, name), QString());
+}
+} // namespace
+
+SavedLogins::SavedLogins(const QString &appPath)
+    : m_appPath(appPath)
+{
+}
+
+QString SavedLogins::configPath() const
+{
+    return m_appPath + QStringLiteral("/Config.ini");
+}
+
+QString SavedLogins::userConfigPath() const
+{
+    return m_appPath + QStringLiteral("/UserConfig.ini");
+}
+
+QString SavedLogins::entryGroup(int entry)
+{
+    return QStringLiteral("Login_Info") + QString::number(entry);
+}
+
+bool SavedLogins::readBool(const QVariant &value)
+{
+    if (!value.isValid())
+        return false;
+    const QString text = value.toString().trimmed();
+    return !(text.isEmpty() || text == QLatin1String("0")
+             || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+}
+
+int SavedLogins::count(const CIniSettings &userConfig) const
+{
+    return qBound(0, userConfig.value(kCount, 0).toInt(), kMaxEntries);
+}
+
+void SavedLogins::rememberLogin(const QString &keyAddress, const SavedLogin &values) const
+{
+    CIniSettings ini(userConfigPath());
+    const int n = count(ini);
+    for (int i = 0; i < n; ++i) {
+        const QString address = ini.value(key(entryGroup(i), "ServerIP")).toString();
+        if (address == keyAddress || address.isEmpty()) {
+            ini.setValue(kLastSelect, QString::number(i));
+            writeEntry(ini, i, values);
+            return;
+        }
+    }
+    ini.setValue(kLastSelect, QString::number(n));
+    writeEntry(ini, n, values);
+    ini.setValue(kCount, n + 1);
+}
+
+void SavedLogins::forgetServer(const QString &keyAddress) const
+{
+    CIniSettings ini(userConfigPath());
+    const int n = count(ini);
+    for (int i = 0; i < n; ++i) {
+        if (ini.value(key(entryGroup(i), "ServerIP")).toString() == keyAddress)
+            blankEntry(ini, i);
+    }
+}
+
+bool SavedLogins::lastLogin(SavedLogin *login) const
+{
+    const CIniSettings ini(userConfigPath());
+    const SavedLogin last = readGroup(ini, entryGroup(ini.value(kLastSelect, 0).toInt()));
+    if (last.isBlank())
+        return false;
+    if (login)
+        *login = last;
+    return true;
+}
+
+SavedLogin SavedLogins::readEntry(int entry) const
+{
+    const CIniSettings ini(userConfigPath());
+    return readGroup(ini, entryGroup(entry));
+}
+
+QList<SavedLoginRow> SavedLogins::list(int *preselect) const
+{
+    const QString current =
+        CIniSettings(configPath()).value(QStringLiteral("Login_Info/ServerIP")).toString();
+    const CIniSettings ini(userConfigPath());
+    QList<SavedLoginRow> rows;
+    int match = -1;
+    const int n = count(ini);
+    for (int i = 0; i < n; ++i) {
+        const QString address = ini.value(key(entryGroup(i), "ServerIP")).toString();
+        if (address.isEmpty())
+            continue;
+        if (match < 0 && address == current)
+            match = rows.size();
+        rows.append({i, address});
+    }
+    if (preselect)
+        *preselect = match >= 0 ? match : (rows.isEmpty() ? -1 : 0);
+    return rows;
+}
+
+void SavedLogins::clear() const
+{
+    QSettings config(configPath(), QSettings::IniFormat);
+    clearConfigLogin(config);
+    {
+        CIniSettings ini(userConfigPath());
+        const int n = count(ini);
+        for (int i = 0; i < n; ++i)
+            blankEntry(ini, i);
+        ini.setValue(kCount, 0);
+    } // "UserConfig.ini" is written here, "Config.ini" after it
+}
+
+void SavedLogins::storeWebPort(const QString &port) const
+{
+    QString address;
+    {
+        CIniSettings config(configPath());
+        config.setValue(QStringLiteral("Login_Info/WebPort"), port);
+        address = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+        CIniSettings ini(userConfigPath());
+        const int n = count(ini);
+        for (int i = 0; i < n; ++i) {
+            if (ini.value(key(entryGroup(i), "ServerIP")).toString() == address) {
+                ini.setValue(kLastSelect, QString::number(i));
+                ini.setValue(key(entryGroup(i), "WebPort"), port);
+            }
+        }
+    } // "UserConfig.ini" closes first, then "Config.ini"
+}
+
+SavedLogin SavedLogins::configLogin() const
+{
+    return readGroup(CIniSettings(configPath()), QStringLiteral("Login_Info"));
+}
+
+void SavedLogins::writeConfigLogin(QSettings &config, const SavedLogin &login)
+{
+    config.setValue(QStringLiteral("Login_Info/UserName"), login.userName);
+    config.setValue(QStringLiteral("Login_Info/Check"), login.check);
+    config.setValue(QStringLiteral("Login_Info/AutoLogin"), login.autoLogin);
+    config.setValue(QStringLiteral("Login_Info/ServerIP"), login.serverIP);
+    config.setValue(QStringLiteral("Login_Info/ServerPort"), login.serverPort);
+    config.setValue(QStringLiteral("Login_Info/Password"), login.password);
+}
+
+void SavedLogins::clearConfigLogin(QSettings &config)
+{
+    for (const char *name : kEntryKeys)
+        config.setValue(QStringLiteral("Login_Info/") + QLatin1String(name), QString());
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The saved logins: "UserConfig.ini" (entries "Login_Info<n>" and "Login_Count") and the last
+// login in the "Login_Info" group of "Config.ini". Every operation opens the files, changes
+// them and closes them again before it returns.
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QSettings;
+
+struct SavedLogin
+{
+    QString userName;
+    bool check = false;
+    bool autoLogin = false;
+    QString serverIP;   // empty marks a blank entry
+    QString serverPort;
+    QString password;   // cipher text (upper-case hex), never the password itself
+
+    bool isBlank() const { return serverIP.isEmpty(); }
+};
+
+struct SavedLoginRow
+{
+    int entry = -1;     // entry number in "UserConfig.ini"
+    QString serverIP;
+};
+
+class SavedLogins
+{
+public:
+    // appPath: the application folder holding "Config.ini" and "UserConfig.ini".
+    explicit SavedLogins(const QString &appPath);
+
+    QString configPath() const;
+    QString userConfigPath() const;
+
+    // Takes the first entry whose address equals `keyAddress` or that is blank, else appends
+    // one; makes it the last selected entry.
+    void rememberLogin(const QString &keyAddress, const SavedLogin &values) const;
+    // Blanks every entry whose address equals `keyAddress`.
+    void forgetServer(const QString &keyAddress) const;
+    // The entry named by "nLastSelect"; false when it is blank or absent.
+    bool lastLogin(SavedLogin *login) const;
+    SavedLogin readEntry(int entry) const;
+    // The filled entries in order; *preselect is the row whose address is that of the last
+    // login of "Config.ini", else 0, or -1 for an empty list.
+    QList<SavedLoginRow> list(int *preselect = nullptr) const;
+    // Blanks the last login and every entry and sets the count to 0.
+    void clear() const;
+    void storeWebPort(const QString &port) const;
+
+    // The "Login_Info" group of "Config.ini": read through the INI engine, written through
+    // Qt's settings class by the caller, which closes it after "UserConfig.ini".
+    SavedLogin configLogin() const;
+    static void writeConfigLogin(QSettings &config, const SavedLogin &login);
+    static void clearConfigLogin(QSettings &config);
+
+    // A value reads as true unless it is absent, empty, "0" or "false" (any case).
+    static bool readBool(const QVariant &value);
+    static QString entryGroup(int entry);
+
+    // Entry slots beyond this are not looked at (a damaged count must not stall the dialog).
+    static constexpr int kMaxEntries = 10000;
+
+private:
+    int count(const class CIniSettings &userConfig) const;
+
+    QString m_appPath;
+};

@@ -1,0 +1,248 @@
+// The organisation: fetch through the SDK, the tree models, device and channel states, look-ups.
+#include "cclient.h"
+
+#include "cclientprivate.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cplaywndinfo.h"
+#include "florganization.h"
+#include "registrylinks.h"
+
+#include <QDebug>
+#include <QStandardItemModel>
+#include <memory>
+
+namespace {
+
+CClient::DeviceTitleLookup s_deviceTitleLookup = nullptr;
+const int kModelSlots[4] = {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast};
+
+bool recordOf(CPlayWndInfo *info, LivePlayRecord *record)
+{
+    if (!info)
+        return false;
+    record->openSubType = info->m_nOpenType;
+    record->stream = info->m_nStream;
+    return true;
+}
+
+} // namespace
+
+// What the organisation tree asks of the facade and the play-window registry.
+class CClientModelHost : public CDeviceModelHost
+{
+public:
+    explicit CClientModelHost(CClient *client) : m_client(client) {}
+
+    int deviceOnlineState(const QString &deviceId) override { return m_client->getDeviceOnlineState(deviceId); }
+    bool isOldServer() const override { return m_client->isOldServer(); }
+    int defaultFluency() const override { return 0; }
+    void reconnectedChannel(const QString &channelId) override
+    {
+        if (m_client->metaObject()->indexOfMethod("reconnectedChannel(QString)") >= 0)
+            QMetaObject::invokeMethod(m_client, "reconnectedChannel", Q_ARG(QString, channelId));
+    }
+    void disconnectChannel(const QString &channelId) override
+    {
+        if (m_client->metaObject()->indexOfMethod("disconnectChannel(QString)") >= 0)
+            QMetaObject::invokeMethod(m_client, "disconnectChannel", Q_ARG(QString, channelId));
+    }
+    void videoException(WndHandle wnd, const QString &text) override { emit m_client->videoException(wnd, text); }
+    bool liveRecordOfHandle(int playHandle, LivePlayRecord *record) override
+    {
+        return recordOf(CGlobalRegistry::instance()->m_liveHandleWnds.value(playHandle, nullptr), record);
+    }
+    bool liveRecordOfWindow(WndHandle wnd, LivePlayRecord *record) override
+    {
+        return recordOf(CGlobalRegistry::instance()->m_liveWnds.value(wnd, nullptr), record);
+    }
+    void reopenVideo(WndHandle wnd, const QString &channelId, int stream, int openSubType,
+                     const QString &reason) override
+    {
+        registrylinks::reopen(wnd, channelId, stream, openSubType, reason);
+    }
+    void channelRemoved(CChannel *channel) override
+    {
+        // No play-window record may keep the picture settings of a deleted channel.
+        ChannelVideoAdjust *adjust = channel->videoAdjust();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        for (auto *table : {&reg->m_liveWnds, &reg->m_playbackWnds, &reg->m_popupWnds})
+            for (CPlayWndInfo *info : qAsConst(*table))
+                if (info && info->m_pChannelLive == adjust)
+                    info->m_pChannelLive = nullptr;
+        for (CPlayWndInfo *info : qAsConst(reg->m_liveHandleWnds))
+            if (info && info->m_pChannelLive == adjust)
+                info->m_pChannelLive = nullptr;
+    }
+
+private:
+    CClient *m_client;
+};
+
+void CClient::initOrganisation()
+{
+    for (QStandardItemModel *&m : m_treeModels)
+        m = new QStandardItemModel(this);
+    m_deviceManager = new CDeviceManager;
+    m_modelHost = new CClientModelHost(this);
+    CDeviceManager::setHost(m_modelHost);
+
+    connect(m_private, &CClientPrivate::deviceListChanged, this, &CClient::updateDeviceInfo);
+    connect(m_private, &CClientPrivate::updateOrganization, this, &CClient::onUpdateOrganization);
+    connect(m_private, &CClientPrivate::deviceStatusChanged, this, &CClient::deviceStatusChanged);
+    connect(this, &CClient::deviceStatusChanged, this, &CClient::updateDeviceStatus);
+    connect(m_private, &CClientPrivate::deviceChannelStatusChanged, this, &CClient::onUpdateChannelStatus);
+}
+
+void CClient::releaseOrganisation()
+{
+    // The tree takes its items out of the models as it goes; the models stay until CClient goes.
+    delete m_deviceManager;
+    m_deviceManager = nullptr;
+    if (CDeviceManager::host() == m_modelHost)
+        CDeviceManager::setHost(nullptr);
+    delete m_modelHost;
+    m_modelHost = nullptr;
+}
+
+QStandardItemModel *CClient::liveTreeModel() const { return m_treeModels[0]; }
+QStandardItemModel *CClient::playbackTreeModel() const { return m_treeModels[1]; }
+QStandardItemModel *CClient::configTreeModel() const { return m_treeModels[2]; }
+QStandardItemModel *CClient::decoderDeviceModel() const { return CDeviceManager::decoderDeviceModel(); }
+QStandardItemModel *CClient::decoderChannelModel() const { return CDeviceManager::decoderChannelModel(); }
+QStandardItemModel *CClient::broadcastTreeModel() const { return m_treeModels[3]; }
+
+void CClient::setDeviceTitleLookup(DeviceTitleLookup lookup) { s_deviceTitleLookup = lookup; }
+
+void CClient::loadOrganizationText(const QByteArray &text)
+{
+    if (!m_deviceManager)
+        return;
+    CFLOrganization doc;
+    // The reader's result is not examined: whatever it read before an error is loaded.
+    const int rc = doc.Parse(text.constData(), size_t(text.size()));
+    if (rc != 0)
+        qDebug() << "organisation read stopped with" << rc;
+    m_deviceManager->loadOrganization(&doc);
+    for (int i = 0; i < 4; ++i)
+        m_deviceManager->fillModel(m_treeModels[i], kModelSlots[i]);
+}
+
+void CClient::updateDeviceInfo()
+{
+    const int n = P_Client_GetOrganizationSize();
+    if (n < 1)
+        return;
+    if (n > int(CFLOrganization::MaxTextBytes)) {
+        qDebug() << "organisation of" << n << "bytes refused";
+    } else {
+        QByteArray buffer(n + 1, '\0');
+        if (P_Client_GetOrganization(buffer.data(), n + 1) > 0) {
+            buffer.truncate(int(qstrnlen(buffer.constData(), uint(n))));
+            loadOrganizationText(buffer);
+        }
+    }
+    if (metaObject()->indexOfMethod("loadAlarmConfigs()") >= 0)
+        QMetaObject::invokeMethod(this, "loadAlarmConfigs");
+    emit expand();
+}
+
+void CClient::onUpdateOrganization(char *pDoc, int length)
+{
+    // The delivered document is copied and read as text, like the full refresh.
+    if (!pDoc || length < 1)
+        return;
+    const uint bound = uint(qMin<qint64>(length, qint64(CFLOrganization::MaxTextBytes) + 1));
+    loadOrganizationText(QByteArray(pDoc, int(qstrnlen(pDoc, bound))));
+}
+
+void CClient::updateDeviceStatus(QString szDeviceId, int nStatus)
+{
+    if (!m_deviceManager)
+        return;
+    m_deviceManager->updateDeviceStatus(szDeviceId, nStatus);
+    if (nStatus != 0)
+        updateChannelStatus(szDeviceId);
+}
+
+void CClient::onUpdateChannelStatus(QString chId, int nStatus)
+{
+    if (CChannel *c = CDeviceManager::getChannel(chId))
+        c->setStatus(nStatus == 0 ? -1 : nStatus);
+}
+
+void CClient::onEmailCfgErr(int, QString, int, QString, QString, QString) {}
+
+void CClient::updateChannelStatus(const QString &deviceId)
+{
+    CDevice *d = CDeviceManager::getDevice(deviceId);
+    if (!d || d->status() == 0 || d->isSingleChannel())
+        return;
+    for (int no = 0; no < d->channelCount(); ++no) {
+        CChannel *c = d->getChannel(no, KindDigitalChannel);
+        if (!c)
+            continue;
+        const int state = P_Client_GetChannelStatus(c->id().toLocal8Bit().constData());
+        qDebug() << "/*********UpdateChannelStatus chNo = " << no << " Status = " << state
+                 << "**************/";
+        c->setStatus(state == 0 ? -1 : state);
+    }
+}
+
+QString CClient::getDeviceIdOfChannel(const QString &channelId) const
+{
+    return CDeviceManager::getDeviceIdOfChannel(channelId);
+}
+
+QString CClient::getChannelId(const QString &deviceId, int number, int kind) const
+{
+    CDevice *d = CDeviceManager::getDevice(deviceId);
+    CChannel *c = d ? d->getChannel(number, kind) : nullptr;
+    return c ? c->id() : QString("");
+}
+
+QString CClient::getDeviceName(const QString &id) const
+{
+    bool found = false;
+    const QString name = CDeviceManager::getDeviceName(id, &found);
+    if (found)
+        return name;
+    if (s_deviceTitleLookup) {
+        const QString title = s_deviceTitleLookup(id, &found);
+        if (found)
+            return title;
+    }
+    return id;
+}
+
+QString CClient::getChannelName(const QString &channelId) const
+{
+    return CDeviceManager::getChannelName(channelId);
+}
+
+QString CClient::getChannelDeviceName(const QString &channelId) const
+{
+    return CDeviceManager::getDeviceNameOfChannel(channelId);
+}
+
+bool CClient::isSingleChannelDevice(const QString &deviceId) const
+{
+    CDevice *d = CDeviceManager::getDevice(deviceId);
+    return d && d->isSingleChannel();
+}
+
+int CClient::getDeviceOnlineState(const QString &deviceId) const
+{
+    return P_Client_GetDeviceState(deviceId.toLocal8Bit().constData());
+}
+
+void CClient::loadDepartment(const QString &departmentId)
+{
+    P_Client_GetDepartment(departmentId.toLocal8Bit().constData());
+}
+
+void CClient::loadChannels(const QString &deviceId)
+{
+    P_Client_GetChannels(deviceId.toLocal8Bit().constData());
+}

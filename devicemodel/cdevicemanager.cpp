@@ -1,0 +1,228 @@
+#include "cdevicemanager.h"
+
+#include "cinitlanguage.h"
+#include "florganization.h"
+
+#include <QCoreApplication>
+#include <QStandardItemModel>
+#include <QTextCodec>
+#include <cstring>
+
+QTextCodec *s_textCodec = nullptr;
+
+QTextCodec *deviceTextCodec()
+{
+    if (s_textCodec)
+        return s_textCodec;
+    static QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    return gb;
+}
+
+namespace {
+DeviceMaps &maps() { return DeviceMaps::instance(); }
+}
+
+CDeviceManager::CDeviceManager() : QObject(nullptr)
+{
+    if (!s_textCodec)
+        s_textCodec = QTextCodec::codecForName("GB18030");
+    if (!maps().decoderDeviceModel)
+        maps().decoderDeviceModel = new QStandardItemModel;
+    if (!maps().decoderChannelModel)
+        maps().decoderChannelModel = new QStandardItemModel;
+    loadTreeIcons();
+}
+
+CDeviceManager::~CDeviceManager()
+{
+    // The tree goes with its manager: items leave the models that show them first, so no model
+    // is left with an item that its node has deleted.
+    for (int s : {SlotDecoderDevice, SlotDecoderChannel}) {
+        QStandardItemModel *m = s == SlotDecoderDevice ? maps().decoderDeviceModel : maps().decoderChannelModel;
+        while (m && m->rowCount() > 0)
+            m->takeRow(m->rowCount() - 1);
+    }
+    for (CDepartment *d : qAsConst(m_subDepartments)) {
+        for (int s = 0; s < SlotCount; ++s) {
+            QStandardItem *it = d->item(s);
+            if (it && !it->parent() && it->model())
+                it->model()->takeRow(it->row());
+        }
+        delete d;
+    }
+    m_subDepartments.clear();
+}
+
+void CDeviceManager::setHost(CDeviceModelHost *host) { maps().host = host; }
+CDeviceModelHost *CDeviceManager::host() { return maps().host; }
+
+QStandardItemModel *CDeviceManager::decoderDeviceModel() { return maps().decoderDeviceModel; }
+QStandardItemModel *CDeviceManager::decoderChannelModel() { return maps().decoderChannelModel; }
+
+void CDeviceManager::loadTreeIcons()
+{
+    const QString dir = CInitLanguage::instance()->skinPath() + "/icon";
+    DeviceMaps &m = maps();
+    m.icons.clear();
+    std::memset(m.iconIndex, 0, sizeof(m.iconIndex));
+    struct Entry { const char *file; int kind; int entry; };
+    static const Entry entries[] = {
+        {"/skyscraper.png", 0, 0},           {"/multiplayer.png", 0, 1},
+        {"/foreignfloor.png", 0, 2},         {"/logcabin.png", 0, 3},
+        {"/DVRConnected.png", 1, 1},         {"/DVRDisConnected.png", 1, 0},
+        {"/CameraConnected.png", 4, 1},      {"/CamearDisconnected.png", 4, 0},
+        {"/CameraDisconnected1.png", 4, 2},  {"/AlarmCameraConnected.png", 6, 1},
+        {"/AlarmCamearDisconnected.png", 6, 0}, {"/IPC.png", 3, 1},
+        {"/IPCDiscon.png", 3, 0},            {"/ReIPC.png", 3, 2},
+    };
+    for (const Entry &e : entries) {
+        m.icons.append(QIcon(dir + QLatin1String(e.file)));
+        m.iconIndex[e.kind][e.entry] = m.icons.size() - 1;
+    }
+}
+
+void CDeviceManager::fillModel(QStandardItemModel *model, int slot) const
+{
+    if (!model)
+        return;
+    QList<QStandardItem *> wanted;
+    for (CDepartment *d : m_subDepartments)
+        if (QStandardItem *it = d->item(slot))
+            wanted << it;
+    const int n = model->rowCount();
+    bool same = n == wanted.size();
+    for (int r = 0; same && r < n; ++r)
+        same = model->item(r) == wanted.at(r);
+    if (same)
+        return;
+    for (int r = n - 1; r >= 0; --r)
+        model->takeRow(r);
+    for (QStandardItem *it : qAsConst(wanted))
+        model->appendRow(it);
+}
+
+void CDeviceManager::loadOrganization(CFLXmlNode *node)
+{
+    if (!node)
+        return;
+    if (node->nodeType() == FLOrganizationNode) {
+        for (QStandardItemModel *m : {maps().decoderDeviceModel, maps().decoderChannelModel})
+            while (m && m->rowCount() > 0)
+                m->takeRow(m->rowCount() - 1);
+        CDepartment::clearSeenMarks();
+        for (const auto &e : node->departments())
+            loadTopLevel(e.second);
+    } else if (node->nodeType() == FLDepartmentNode) {
+        loadTopLevel(static_cast<CFLDepartment *>(node));
+    }
+}
+
+void CDeviceManager::loadTopLevel(CFLDepartment *doc)
+{
+    CDepartment *d = subDepartment(doc->id);
+    if (d) {
+        const QString name = deviceTextCodec()->toUnicode(doc->name);
+        for (int s = 0; s < SlotCount; ++s)
+            d->setItemText(s, name);
+        d->loadDepartment(doc, 1);
+    } else {
+        d = CDepartment::create(doc, 0);
+        d->loadDepartment(doc, 1);
+        maps().departments.insert(d->m_numericId, d);
+        m_subDepartments.insert(d->m_numericId, d);
+    }
+    QStandardItem *dev = d->item(SlotDecoderDevice);
+    QStandardItem *chn = d->item(SlotDecoderChannel);
+    if (dev->rowCount() > 0 && !dev->model())
+        maps().decoderDeviceModel->appendRow(dev);
+    if (chn->rowCount() > 0 && !chn->model())
+        maps().decoderChannelModel->appendRow(chn);
+}
+
+void CDeviceManager::updateDeviceStatus(QString szDeviceId, int nStatus)
+{
+    if (CDevice *d = getDevice(szDeviceId))
+        d->setStatus(nStatus);
+}
+
+// ---- look-ups -----------------------------------------------------------------------------
+
+CDepartment *CDeviceManager::getDepartment(int id) { return maps().departments.value(id, nullptr); }
+
+CDevice *CDeviceManager::getDevice(const QString &id) { return maps().devices.value(id, nullptr); }
+
+CDevice *CDeviceManager::getDeviceByIp(const char *address)
+{
+    if (!address)
+        return nullptr;
+    for (CDevice *d : qAsConst(maps().devices))
+        if (std::strcmp(d->address(), address) == 0)
+            return d;
+    return nullptr;
+}
+
+CChannel *CDeviceManager::getChannel(const QString &id) { return maps().channels.value(id, nullptr); }
+
+CDevice *CDeviceManager::getDeviceOfChannel(const QString &channelId)
+{
+    CChannel *c = getChannel(channelId);
+    return c ? c->getDevice() : nullptr;
+}
+
+QString CDeviceManager::getDeviceIdOfChannel(const QString &channelId)
+{
+    CDevice *d = getDeviceOfChannel(channelId);
+    return d ? d->id() : QString("");
+}
+
+QString CDeviceManager::getChannelId(const QString &deviceId, int number)
+{
+    CDevice *d = getDevice(deviceId);
+    CChannel *c = d ? d->getChannel(number, KindChannel) : nullptr;
+    return c ? c->id() : QString("");
+}
+
+QString CDeviceManager::getChannelNameByNo(const QString &deviceId, int number)
+{
+    CDevice *d = getDevice(deviceId);
+    CChannel *c = d ? d->getChannel(number, KindChannel) : nullptr;
+    return c ? c->name() : QString("");
+}
+
+QString CDeviceManager::getDeviceName(const QString &id, bool *found)
+{
+    CDevice *d = getDevice(id);
+    if (found)
+        *found = d != nullptr;
+    return d ? d->name() : id;
+}
+
+int CDeviceManager::getDeviceStatus(const QString &id)
+{
+    CDevice *d = getDevice(id);
+    return d ? d->status() : 0;
+}
+
+QString CDeviceManager::getChannelName(const QString &id)
+{
+    CChannel *c = getChannel(id);
+    return c ? c->name() : id;
+}
+
+QString CDeviceManager::getChannelFullName(const QString &id, bool *found)
+{
+    const QString cut = id.left(16);
+    CChannel *c = getChannel(cut);
+    if (found)
+        *found = c != nullptr;
+    if (!c)
+        return cut;
+    CDevice *d = c->getDevice();
+    return QCoreApplication::translate("CDeviceManager", "%1:%2").arg(d ? d->name() : QString(), c->name());
+}
+
+QString CDeviceManager::getDeviceNameOfChannel(const QString &channelId)
+{
+    CDevice *d = getDeviceOfChannel(channelId);
+    return d ? d->name() : QString("");
+}

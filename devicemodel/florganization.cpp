@@ -1,0 +1,617 @@
+#include "florganization.h"
+#include "safestring.h"
+
+#include <climits>
+#include <cstring>
+#include <tinyxml.h>
+
+// ---- small readers ------------------------------------------------------------------------
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Decimal number from the start of the text: leading white space and a sign allowed, stops at
+// the first other character, no digits gives 0. Saturates at the 32-bit range.
+int readInt(const char *s)
+{
+    if (!s)
+        return 0;
+    while (isSpace(*s))
+        ++s;
+    bool neg = false;
+    if (*s == '+' || *s == '-')
+        neg = (*s++ == '-');
+    long long v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        v = v * 10 + (*s - '0');
+        if (v > (long long)INT_MAX + 1)
+            v = (long long)INT_MAX + 1;
+    }
+    if (neg)
+        v = -v;
+    if (v > INT_MAX)
+        v = INT_MAX;
+    return int(v);
+}
+
+uint64_t readU64(const char *s)
+{
+    if (!s)
+        return 0;
+    while (isSpace(*s))
+        ++s;
+    if (*s == '+')
+        ++s;
+    uint64_t v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        const uint64_t d = uint64_t(*s - '0');
+        if (v > (UINT64_MAX - d) / 10) {
+            v = UINT64_MAX;
+            break;
+        }
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+int intAttr(const TiXmlElement *el, const char *name) { return readInt(el->Attribute(name)); }
+
+template <size_t N>
+void textAttr(char (&field)[N], const TiXmlElement *el, const char *name)
+{
+    SafeStrCpy(field, el->Attribute(name));
+}
+
+bool hasAll(const TiXmlElement *el, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (!el->Attribute(n))
+            return false;
+    return true;
+}
+
+// Refuses nesting deeper than maxDepth without building anything. Quoted attribute values,
+// comments, processing instructions, declarations and CDATA sections are stepped over.
+bool nestingWithin(const char *p, const char *end, int maxDepth)
+{
+    int depth = 0;
+    while (p < end) {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        ++p;
+        if (p >= end)
+            break;
+        if (*p == '/') {
+            if (depth > 0)
+                --depth;
+            while (p < end && *p != '>')
+                ++p;
+            continue;
+        }
+        if (*p == '!' || *p == '?') {
+            const char *close = nullptr;
+            if (end - p >= 3 && p[0] == '!' && p[1] == '-' && p[2] == '-')
+                close = "-->";
+            else if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0)
+                close = "]]>";
+            else if (*p == '?')
+                close = "?>";
+            else
+                close = ">";
+            const size_t cl = std::strlen(close);
+            while (p < end && !(size_t(end - p) >= cl && std::memcmp(p, close, cl) == 0))
+                ++p;
+            continue;
+        }
+        // A start tag: find its end outside quotes.
+        char quote = 0;
+        char last = 0;
+        while (p < end) {
+            const char c = *p;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+            if (!isSpace(c))
+                last = c;
+            ++p;
+        }
+        if (last != '/' && ++depth > maxDepth)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int flReadInt(const char *text) { return readInt(text); }
+
+// ---- rights -------------------------------------------------------------------------------
+
+bool FLRights::key(int k) const
+{
+    switch (k) {
+    case 0: return hasRights != 0;
+    case 1: return r9001 != 0;
+    case 2: return r9003 != 0;
+    case 3: return r9004 != 0;
+    case 4: return r9002 != 0;
+    case 5: return r9005 != 0;
+    case 6: return r9006 != 0;
+    case 7: return r9007 != 0;
+    case 8: return r9008 != 0;
+    case 9: return r9009 != 0;
+    case 10: return r9010 != 0;
+    default: return false;
+    }
+}
+
+const unsigned char *FLRights::channelTable(int k) const
+{
+    switch (k) {
+    case 1: return ch9001;
+    case 2: return ch9003;
+    case 3: return ch9004;
+    case 4: return ch9002;
+    case 7: return ch9007;
+    case 8: return ch9008;
+    case 9: return ch9009;
+    case 10: return ch9010;
+    default: return nullptr;
+    }
+}
+
+static void markChannels(const char *list, const char *end, unsigned char *table)
+{
+    char num[5];
+    int len = 0;
+    auto finish = [&] {
+        num[len] = 0;
+        if (len > 0) {
+            const int n = readInt(num);
+            if (table && n >= 1 && n <= FLRights::ChannelSlots)
+                table[n - 1] = 1;
+        }
+        len = 0;
+    };
+    for (const char *p = list; p < end; ++p) {
+        if (*p == ',') {
+            finish();
+        } else if (len == 4) {
+            finish(); // the fifth character ends the number and is dropped
+        } else {
+            num[len++] = *p;
+        }
+    }
+    finish();
+}
+
+bool CFLOrganization::parseRights(const char *text, FLRights *r)
+{
+    if (!r)
+        return false;
+    std::memset(r, 0, sizeof(*r));
+    if (!text)
+        return false;
+    const char *p = text;
+    while (*p) {
+        const char *end = std::strchr(p, '$');
+        if (!end)
+            end = p + std::strlen(p);
+        if (end > p) {
+            r->hasRights = 1;
+            const char *colon = static_cast<const char *>(std::memchr(p, ':', size_t(end - p)));
+            const char *codeEnd = colon ? colon : end;
+            if (codeEnd - p <= 15) {
+                char code[16];
+                std::memcpy(code, p, size_t(codeEnd - p));
+                code[codeEnd - p] = 0;
+                int *flag = nullptr;
+                unsigned char *table = nullptr;
+                switch (readInt(code)) {
+                case 9001: flag = &r->r9001; table = r->ch9001; break;
+                case 9002: flag = &r->r9002; table = r->ch9002; break;
+                case 9003: flag = &r->r9003; table = r->ch9003; break;
+                case 9004: flag = &r->r9004; table = r->ch9004; break;
+                case 9005: flag = &r->r9005; break;
+                case 9006: flag = &r->r9006; break;
+                case 9007: flag = &r->r9007; table = r->ch9007; break;
+                case 9008: flag = &r->r9008; table = r->ch9008; break;
+                case 9009: flag = &r->r9009; table = r->ch9009; break;
+                case 9010: flag = &r->r9010; table = r->ch9010; break;
+                default: break;
+                }
+                if (flag) {
+                    *flag = 1;
+                    if (colon && table)
+                        markChannels(colon + 1, end, table);
+                }
+            }
+            // A code longer than 15 characters is not a right: the piece is ignored.
+        }
+        p = *end ? end + 1 : end;
+    }
+    return r->hasRights != 0;
+}
+
+// ---- document nodes -----------------------------------------------------------------------
+
+CFLXmlNode::~CFLXmlNode() { clear(); }
+
+int CFLXmlNode::addDepartment(int id, CFLDepartment *dep)
+{
+    if (!dep || m_departments.count(id))
+        return -1;
+    dep->m_parent = this;
+    m_departments.emplace(id, dep);
+    return 0;
+}
+
+int CFLXmlNode::addDevice(const char *id, CFLDevice *dev)
+{
+    if (!dev || !id || m_devices.count(id))
+        return -1;
+    dev->m_parent = this;
+    m_devices.emplace(id, dev);
+    return 0;
+}
+
+int CFLXmlNode::addDecoder(const char *id, CFLDecoder *dec)
+{
+    if (!dec || !id || m_decoders.count(id))
+        return -1;
+    dec->m_parent = this;
+    m_decoders.emplace(id, dec);
+    return 0;
+}
+
+int CFLXmlNode::addDomain(const char *id, CFLDomain *dom)
+{
+    if (!dom || !id || m_domains.count(id))
+        return -1;
+    dom->m_parent = this;
+    m_domains.emplace(id, dom);
+    return 0;
+}
+
+CFLDepartment *CFLXmlNode::firstDepartment()
+{
+    m_departmentCursor = m_departments.begin();
+    return m_departmentCursor == m_departments.end() ? nullptr : m_departmentCursor->second;
+}
+
+CFLDepartment *CFLXmlNode::nextDepartment()
+{
+    if (m_departmentCursor == m_departments.end() || ++m_departmentCursor == m_departments.end())
+        return nullptr;
+    return m_departmentCursor->second;
+}
+
+CFLDevice *CFLXmlNode::firstDevice()
+{
+    m_deviceCursor = m_devices.begin();
+    return m_deviceCursor == m_devices.end() ? nullptr : m_deviceCursor->second;
+}
+
+CFLDevice *CFLXmlNode::nextDevice()
+{
+    if (m_deviceCursor == m_devices.end() || ++m_deviceCursor == m_devices.end())
+        return nullptr;
+    return m_deviceCursor->second;
+}
+
+void CFLXmlNode::clear()
+{
+    for (auto &e : m_devices) delete e.second;
+    for (auto &e : m_departments) delete e.second;
+    for (auto &e : m_spare) delete e.second;
+    for (auto &e : m_domains) delete e.second;
+    for (auto &e : m_decoders) delete e.second;
+    m_devices.clear();
+    m_departments.clear();
+    m_spare.clear();
+    m_domains.clear();
+    m_decoders.clear();
+    m_deviceCursor = m_devices.end();
+    m_departmentCursor = m_departments.end();
+}
+
+CFLDevice::~CFLDevice()
+{
+    for (auto &e : m_channels) delete e.second;
+    for (auto &e : m_alarms) delete e.second;
+    for (auto &e : m_alarmouts) delete e.second;
+}
+
+int CFLDevice::addChannel(int number, CFLChannel *ch)
+{
+    if (!ch || m_channels.count(number))
+        return -1;
+    ch->m_parent = this;
+    m_channels.emplace(number, ch);
+    return 0;
+}
+
+int CFLDevice::addAlarm(int number, CFLAlarm *al)
+{
+    if (!al || m_alarms.count(number))
+        return -1;
+    al->m_parent = this;
+    m_alarms.emplace(number, al);
+    return 0;
+}
+
+int CFLDevice::addAlarmout(int number, CFLAlarmout *ao)
+{
+    if (!ao || m_alarmouts.count(number))
+        return -1;
+    ao->m_parent = this;
+    m_alarmouts.emplace(number, ao);
+    return 0;
+}
+
+CFLChannel *CFLDevice::firstChannel()
+{
+    m_channelCursor = m_channels.begin();
+    return m_channelCursor == m_channels.end() ? nullptr : m_channelCursor->second;
+}
+
+CFLChannel *CFLDevice::nextChannel()
+{
+    if (m_channelCursor == m_channels.end() || ++m_channelCursor == m_channels.end())
+        return nullptr;
+    return m_channelCursor->second;
+}
+
+CFLAlarm *CFLDevice::firstAlarm()
+{
+    m_alarmCursor = m_alarms.begin();
+    return m_alarmCursor == m_alarms.end() ? nullptr : m_alarmCursor->second;
+}
+
+CFLAlarm *CFLDevice::nextAlarm()
+{
+    if (m_alarmCursor == m_alarms.end() || ++m_alarmCursor == m_alarms.end())
+        return nullptr;
+    return m_alarmCursor->second;
+}
+
+CFLDecoder::~CFLDecoder()
+{
+    for (auto &e : m_channels) delete e.second;
+}
+
+int CFLDecoder::addChannel(int number, CFLChannel *ch)
+{
+    if (!ch || m_channels.count(number))
+        return -1;
+    ch->m_parent = this;
+    m_channels.emplace(number, ch);
+    return 0;
+}
+
+CFLChannel *CFLDecoder::firstChannel()
+{
+    m_channelCursor = m_channels.begin();
+    return m_channelCursor == m_channels.end() ? nullptr : m_channelCursor->second;
+}
+
+CFLChannel *CFLDecoder::nextChannel()
+{
+    if (m_channelCursor == m_channels.end() || ++m_channelCursor == m_channels.end())
+        return nullptr;
+    return m_channelCursor->second;
+}
+
+// ---- reader -------------------------------------------------------------------------------
+
+static int readDomain(const TiXmlElement *el, CFLXmlNode *parent)
+{
+    if (!hasAll(el, {"id", "title", "desc"}))
+        return FLErrMissing;
+    auto *d = new CFLDomain;
+    textAttr(d->id, el, "id");
+    textAttr(d->title, el, "title");
+    textAttr(d->description, el, "desc");
+    if (parent->addDomain(d->id, d) != 0)
+        delete d;
+    return FLOk;
+}
+
+static int readDecoder(const TiXmlElement *el, CFLXmlNode *parent)
+{
+    if (!hasAll(el, {"id", "type", "ip", "title"}))
+        return FLErrMissing;
+    const char *rights = el->Attribute("rights");
+    if (!rights)
+        return FLErrStructure;
+    auto *d = new CFLDecoder;
+    CFLOrganization::parseRights(rights, &d->rights);
+    for (const TiXmlElement *c = el->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        if (std::strcmp(c->Value(), "Channel") != 0)
+            continue;
+        auto *ch = new CFLChannel;
+        ch->number = intAttr(c, "num") - 1;
+        if (!c->Attribute("num"))
+            ch->number = -1;
+        SafeStrCpy(ch->title, c->Attribute("title"), sizeof(ch->title));
+        if (d->addChannel(ch->number, ch) != 0)
+            delete ch;
+    }
+    textAttr(d->id, el, "id");
+    textAttr(d->type, el, "type");
+    textAttr(d->address, el, "ip");
+    textAttr(d->title, el, "title");
+    d->channelCount = intAttr(el, "channel");
+    textAttr(d->user, el, "user");
+    textAttr(d->password, el, "password");
+    textAttr(d->coding, el, "coding");
+    if (parent->addDecoder(d->id, d) != 0)
+        delete d;
+    return FLOk;
+}
+
+static int numberOf(const TiXmlElement *el)
+{
+    return el->Attribute("num") ? intAttr(el, "num") - 1 : -1;
+}
+
+int CFLOrganization::parseChildren(const TiXmlElement *el, CFLXmlNode *into)
+{
+    int rc = FLOk;
+    for (const TiXmlElement *c = el->FirstChildElement(); c && rc == FLOk; c = c->NextSiblingElement()) {
+        const char *name = c->Value();
+        if (std::strcmp(name, "Department") == 0)
+            rc = parseDepartment(c, into);
+        else if (std::strcmp(name, "Device") == 0)
+            rc = parseDevice(c, into);
+        else if (std::strcmp(name, "Domain") == 0)
+            rc = readDomain(c, into);
+        else if (std::strcmp(name, "Decoder") == 0)
+            rc = readDecoder(c, into);
+        // "Decoders" and anything else: skipped with its content
+    }
+    return rc;
+}
+
+int CFLOrganization::parseDepartment(const TiXmlElement *el, CFLXmlNode *parent)
+{
+    if (!hasAll(el, {"type", "name"}))
+        return FLErrMissing;
+    auto *dep = new CFLDepartment;
+    const int rc = parseChildren(el, dep);
+    if (rc != FLOk) {
+        delete dep;
+        return rc;
+    }
+    dep->id = intAttr(el, "id");
+    textAttr(dep->name, el, "name");
+    textAttr(dep->type, el, "type");
+    textAttr(dep->coding, el, "coding");
+    if (parent->addDepartment(dep->id, dep) != 0)
+        delete dep;
+    return FLOk;
+}
+
+int CFLOrganization::parseDevice(const TiXmlElement *el, CFLXmlNode *parent)
+{
+    if (!hasAll(el, {"id", "type", "model", "manufacturer", "ip", "title", "desc"}))
+        return FLErrMissing;
+    const char *rights = el->Attribute("rights");
+    if (!rights)
+        return FLErrStructure;
+    auto *dev = new CFLDevice;
+    parseRights(rights, &dev->rights);
+    int rc = FLOk;
+    for (const TiXmlElement *c = el->FirstChildElement(); c && rc == FLOk; c = c->NextSiblingElement()) {
+        const char *name = c->Value();
+        if (std::strcmp(name, "Channel") == 0) {
+            if (!hasAll(c, {"id", "camera", "title"})) {
+                rc = FLErrStructure;
+                break;
+            }
+            auto *ch = new CFLChannel;
+            ch->number = numberOf(c);
+            ch->channelType = intAttr(c, "type");
+            textAttr(ch->id, c, "id");
+            textAttr(ch->camera, c, "camera");
+            textAttr(ch->title, c, "title");
+            if (dev->addChannel(ch->number, ch) != 0)
+                delete ch;
+        } else if (std::strcmp(name, "Alarm") == 0) {
+            if (!c->Attribute("title")) {
+                rc = FLErrMissing;
+                break;
+            }
+            auto *al = new CFLAlarm;
+            al->number = numberOf(c);
+            textAttr(al->title, c, "title");
+            al->alarmGrade = intAttr(c, "alertgrade");
+            al->alarmType = intAttr(c, "alerttype");
+            if (dev->addAlarm(al->number, al) != 0)
+                delete al;
+        } else if (std::strcmp(name, "Alarmout") == 0) {
+            if (!c->Attribute("title")) {
+                rc = FLErrMissing;
+                break;
+            }
+            auto *ao = new CFLAlarmout;
+            ao->alarmDevice = intAttr(c, "alertdev");
+            ao->alarmType = intAttr(c, "alerttype");
+            ao->number = numberOf(c);
+            textAttr(ao->title, c, "title");
+            if (dev->addAlarmout(ao->number, ao) != 0)
+                delete ao;
+        }
+    }
+    if (rc != FLOk) {
+        delete dev;
+        return rc;
+    }
+    textAttr(dev->id, el, "id");
+    textAttr(dev->title, el, "title");
+    textAttr(dev->description, el, "desc");
+    textAttr(dev->address, el, "ip");
+    textAttr(dev->type, el, "type");
+    textAttr(dev->manufacturer, el, "manufacturer");
+    textAttr(dev->model, el, "model");
+    dev->channelCount = intAttr(el, "channel");
+    dev->alarmOutputCount = intAttr(el, "alertout");
+    dev->port = intAttr(el, "port");
+    textAttr(dev->user, el, "user");
+    textAttr(dev->password, el, "password");
+    dev->alarmInputCount = intAttr(el, "alert");
+    textAttr(dev->coding, el, "coding");
+    dev->typeId = intAttr(el, "typeid");
+    if (parent->addDevice(dev->id, dev) != 0)
+        delete dev;
+    return FLOk;
+}
+
+int CFLOrganization::Parse(const char *text)
+{
+    if (!text)
+        return FLErrMalformed;
+    // Look no further than one byte past the limit.
+    const void *nul = std::memchr(text, 0, MaxTextBytes + 1);
+    if (!nul)
+        return FLErrMalformed;
+    return parseText(text, size_t(static_cast<const char *>(nul) - text));
+}
+
+int CFLOrganization::Parse(const char *text, size_t length)
+{
+    if (!text || length > MaxTextBytes)
+        return FLErrMalformed;
+    if (const void *nul = std::memchr(text, 0, length))
+        return parseText(text, size_t(static_cast<const char *>(nul) - text));
+    const std::string copy(text, length);
+    return parseText(copy.c_str(), length);
+}
+
+int CFLOrganization::parseText(const char *text, size_t length)
+{
+    if (!nestingWithin(text, text + length, MaxDepth))
+        return FLErrMalformed;
+    TiXmlDocument doc;
+    // Legacy mode keeps the bytes of the server's texts exactly as they are.
+    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
+    if (doc.Error())
+        return FLErrMalformed;
+    const TiXmlElement *org = doc.FirstChildElement("Organization");
+    if (!org)
+        return FLErrStructure;
+    grade = intAttr(org, "grade");
+    if (org->Attribute("id"))
+        id = intAttr(org, "id");
+    if (const char *t = org->Attribute("modifiedTime"))
+        modifiedTime = readU64(t);
+    return parseChildren(org, this);
+}

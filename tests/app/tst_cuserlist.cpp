@@ -1,0 +1,121 @@
+#include <QtTest>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include "cuserlist.h"
+#include "helper_loginfixture.h"
+#include "savedlogins.h"
+
+class TestUserList : public QObject
+{
+    Q_OBJECT
+    LoginFixture m_fx;
+
+    void saveThree()
+    {
+        // Entries 0 "A", 1 blank, 2 "B", 3 "C".
+        m_fx.setUserConfig("Login_Count/Count", 4);
+        m_fx.setUserConfig("Login_Info0/ServerIP", "A");
+        m_fx.setUserConfig("Login_Info1/ServerIP", "");
+        m_fx.setUserConfig("Login_Info2/ServerIP", "B");
+        m_fx.setUserConfig("Login_Info3/ServerIP", "C");
+    }
+
+private slots:
+    void init() { m_fx.reset(); }
+
+    void rowsSkipBlankEntries()
+    {
+        saveThree();
+        CUserList list(QString(), nullptr);
+        QStandardItemModel *m = list.model();
+        QCOMPARE(m->rowCount(), 3);
+        const int entries[] = {0, 2, 3};
+        const char *ips[] = {"A", "B", "C"};
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(m->item(r, 0)->text(), QString::number(r + 1));
+            QCOMPARE(m->item(r, 0)->data(Qt::UserRole).toInt(), entries[r]);
+            QCOMPARE(m->item(r, 1)->text(), QString(ips[r]));
+            QCOMPARE(m->item(r, 1)->textAlignment(), Qt::AlignCenter);
+        }
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QString("UserList.No"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString("UserList.IP"));
+        QCOMPARE(list.findChild<QPushButton *>("btnEdit")->text(), QString("Login.Edit"));
+    }
+
+    void choosing_data()
+    {
+        QTest::addColumn<QString>("configIp");
+        QTest::addColumn<bool>("doubleClickRow2");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("first row preselected") << "" << false << 0;
+        QTest::newRow("last login preselected") << "C" << false << 3;
+        QTest::newRow("unknown last login: first row") << "Z" << false << 0;
+        QTest::newRow("double click") << "A" << true << 2;
+    }
+    void choosing()
+    {
+        QFETCH(QString, configIp);
+        QFETCH(bool, doubleClickRow2);
+        QFETCH(int, chosen);
+        saveThree();
+        m_fx.setConfig("Login_Info/ServerIP", configIp);
+        CUserList list(QString(), nullptr);
+        if (doubleClickRow2)
+            list.slotRowDoubleClicked(list.model()->index(1, 1));
+        else
+            list.findChild<QPushButton *>("btnEdit")->click();
+        QCOMPARE(list.result(), int(QDialog::Accepted));
+        QCOMPARE(list.selectedIndex(), chosen);
+    }
+
+    void emptyListChoosesNothing()
+    {
+        CUserList list(QString(), nullptr);
+        QCOMPARE(list.model()->rowCount(), 0);
+        list.findChild<QPushButton *>("btnEdit")->click();
+        QCOMPARE(list.result(), int(QDialog::Accepted));
+        QCOMPARE(list.selectedIndex(), -1);
+    }
+
+    void noCurrentCellChoosesNothing()
+    {
+        // Entry 0 is blank: an answer of 0 would fill the login dialog from a blank entry.
+        m_fx.setUserConfig("Login_Count/Count", 2);
+        m_fx.setUserConfig("Login_Info1/ServerIP", "B");
+        CUserList list(QString(), nullptr);
+        list.findChild<QTableView *>("tableView")->setCurrentIndex(QModelIndex());
+        list.findChild<QPushButton *>("btnEdit")->click();
+        QCOMPARE(list.selectedIndex(), -1);
+    }
+
+    void cancelRejects()
+    {
+        saveThree();
+        CUserList list(QString(), nullptr);
+        list.findChild<QPushButton *>("btnCancel")->click();
+        QCOMPARE(list.result(), int(QDialog::Rejected));
+        QCOMPARE(list.selectedIndex(), -1);
+    }
+
+    void clearEmptiesFilesAndTable()
+    {
+        saveThree();
+        m_fx.setConfig("Login_Info/ServerIP", "A");
+        m_fx.setConfig("Login_Info/Password", "E9CED448FD217BEA");
+        CUserList list(QString(), nullptr);
+        QSignalSpy rejected(&list, &QDialog::rejected);
+        list.findChild<QPushButton *>("btnClear")->click();
+        QCOMPARE(list.result(), int(QDialog::Rejected));
+        QCOMPARE(rejected.count(), 1); // one clear, not one per connection
+        QCOMPARE(list.model()->rowCount(), 0);
+        QCOMPARE(m_fx.config("Login_Info/ServerIP").toString(), QString());
+        QCOMPARE(m_fx.config("Login_Info/Password").toString(), QString());
+        QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), 0);
+        CUserList again(QString(), nullptr);
+        QCOMPARE(again.model()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestUserList)
+#include "tst_cuserlist.moc"

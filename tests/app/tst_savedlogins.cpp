@@ -1,0 +1,252 @@
+#include <QtTest>
+#include <QTemporaryDir>
+#include "savedlogins.h"
+#include "cinisettings.h"
+#include "helper_loginfixture.h"
+
+namespace {
+SavedLogin entry(const QString &ip, const QString &user = "admin", bool autoLogin = false)
+{
+    SavedLogin s;
+    s.userName = user;
+    s.check = true;
+    s.autoLogin = autoLogin;
+    s.serverIP = ip;
+    s.serverPort = "6000";
+    s.password = "E9CED448FD217BEA";
+    return s;
+}
+
+QStringList addresses(const QList<SavedLoginRow> &rows)
+{
+    QStringList out;
+    for (const SavedLoginRow &r : rows)
+        out << QString("%1:%2").arg(r.entry).arg(r.serverIP);
+    return out;
+}
+} // namespace
+
+class TestSavedLogins : public QObject
+{
+    Q_OBJECT
+    LoginFixture m_fx;
+
+    QVariant user(const QString &key) const { return m_fx.userConfig(key); }
+
+private slots:
+    void init() { m_fx.reset(); }
+
+    void firstRememberCreatesEntryZero()
+    {
+        SavedLogins s(m_fx.appPath());
+        s.rememberLogin("10.0.0.1", entry("10.0.0.1", "alice", true));
+        QCOMPARE(user("Login_Count/Count").toInt(), 1);
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("0"));
+        QCOMPARE(user("Login_Info0/UserName").toString(), QString("alice"));
+        QCOMPARE(user("Login_Info0/Check").toString(), QString("true"));
+        QCOMPARE(user("Login_Info0/AutoLogin").toString(), QString("true"));
+        QCOMPARE(user("Login_Info0/ServerPort").toString(), QString("6000"));
+        QCOMPARE(user("Login_Info0/Password").toString(), QString("E9CED448FD217BEA"));
+        SavedLogin last;
+        QVERIFY(s.lastLogin(&last));
+        QCOMPARE(last.userName, QString("alice"));
+        QVERIFY(last.check && last.autoLogin);
+    }
+
+    void sameAddressReplacesOtherAppends()
+    {
+        SavedLogins s(m_fx.appPath());
+        s.rememberLogin("10.0.0.1", entry("10.0.0.1", "alice"));
+        s.rememberLogin("10.0.0.2", entry("10.0.0.2", "bob"));
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("1"));
+        // A second user for the first address takes its entry.
+        s.rememberLogin("10.0.0.1", entry("10.0.0.1", "carol"));
+        QCOMPARE(user("Login_Count/Count").toInt(), 2);
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("0"));
+        QCOMPARE(s.readEntry(0).userName, QString("carol"));
+        QCOMPARE(s.readEntry(1).userName, QString("bob"));
+    }
+
+    void forgetBlanksEveryMatchAndKeepsCount()
+    {
+        SavedLogins s(m_fx.appPath());
+        {
+            CIniSettings u(m_fx.userConfigPath());
+            u.setValue("Login_Count/Count", 4);
+            u.setValue("Login_Count/nLastSelect", "3");
+            const char *ips[] = {"A", "B", "A", "C"};
+            for (int i = 0; i < 4; ++i) {
+                u.setValue(QString("Login_Info%1/ServerIP").arg(i), ips[i]);
+                u.setValue(QString("Login_Info%1/UserName").arg(i), "u");
+                u.setValue(QString("Login_Info%1/WebPort").arg(i), "8080");
+            }
+        }
+        s.forgetServer("A");
+        QCOMPARE(user("Login_Count/Count").toInt(), 4);
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("3"));
+        QCOMPARE(user("Login_Info0/ServerIP").toString(), QString());
+        QCOMPARE(user("Login_Info0/UserName").toString(), QString());
+        QCOMPARE(user("Login_Info0/WebPort").toString(), QString("8080"));
+        QCOMPARE(user("Login_Info2/ServerIP").toString(), QString());
+        // Blank entries are skipped; row numbers have no gaps, entry numbers do.
+        int pre = -2;
+        QCOMPARE(addresses(s.list(&pre)), QStringList({"1:B", "3:C"}));
+        QCOMPARE(pre, 0);
+        // Exact match only: case and spaces count.
+        s.forgetServer("b");
+        s.forgetServer(" B");
+        QCOMPARE(s.list().size(), 2);
+    }
+
+    void blankSlotBeforeSameAddressIsTakenFirst()
+    {
+        SavedLogins s(m_fx.appPath());
+        s.rememberLogin("X", entry("X"));
+        s.rememberLogin("Y", entry("Y"));
+        s.forgetServer("X");
+        s.rememberLogin("Y", entry("Y", "second"));
+        QCOMPARE(addresses(s.list()), QStringList({"0:Y", "1:Y"}));
+        QCOMPARE(s.readEntry(0).userName, QString("second"));
+        QCOMPARE(s.readEntry(1).userName, QString("admin"));
+    }
+
+    void addressWithSpacesTakesAnotherSlot()
+    {
+        // The key is the trimmed address, the stored address is the field as typed.
+        SavedLogins s(m_fx.appPath());
+        s.rememberLogin("10.0.0.1", entry(" 10.0.0.1 "));
+        s.rememberLogin("10.0.0.1", entry(" 10.0.0.1 "));
+        QCOMPARE(addresses(s.list()), QStringList({"0: 10.0.0.1 ", "1: 10.0.0.1 "}));
+    }
+
+    void lastLoginNeedsAFilledEntry()
+    {
+        SavedLogins s(m_fx.appPath());
+        QVERIFY(!s.lastLogin(nullptr)); // absent file
+        s.rememberLogin("A", entry("A"));
+        s.forgetServer("A");
+        SavedLogin last;
+        last.userName = "untouched";
+        QVERIFY(!s.lastLogin(&last));
+        QCOMPARE(last.userName, QString("untouched"));
+    }
+
+    void listPreselectsTheLastLoginOfConfig()
+    {
+        SavedLogins s(m_fx.appPath());
+        s.rememberLogin("A", entry("A"));
+        s.rememberLogin("B", entry("B"));
+        int pre = -2;
+        s.list(&pre);
+        QCOMPARE(pre, 0); // no last login: the first row
+        m_fx.setConfig("Login_Info/ServerIP", "B");
+        s.list(&pre);
+        QCOMPARE(pre, 1);
+        s.clear();
+        QVERIFY(s.list(&pre).isEmpty());
+        QCOMPARE(pre, -1);
+    }
+
+    void clearBlanksEverythingButLastSelectAndWebPorts()
+    {
+        SavedLogins s(m_fx.appPath());
+        {
+            CIniSettings c(m_fx.configPath());
+            c.setValue("Login_Info/UserName", "alice");
+            c.setValue("Login_Info/Check", true);
+            c.setValue("Login_Info/AutoLogin", true);
+            c.setValue("Login_Info/ServerIP", "A");
+            c.setValue("Login_Info/ServerPort", "6000");
+            c.setValue("Login_Info/Password", "E9CED448FD217BEA");
+            c.setValue("Login_Info/WebPort", "9090");
+            c.setValue("skin/Style", "Pellmark");
+        }
+        s.rememberLogin("A", entry("A"));
+        s.rememberLogin("B", entry("B"));
+        s.storeWebPort("9090");
+        s.clear();
+        for (const char *k : {"UserName", "Check", "AutoLogin", "ServerIP", "ServerPort", "Password"}) {
+            QVERIFY2(m_fx.config(QString("Login_Info/") + k).isValid(), k);
+            QCOMPARE(m_fx.config(QString("Login_Info/") + k).toString(), QString());
+        }
+        QCOMPARE(m_fx.config("Login_Info/WebPort").toString(), QString("9090"));
+        QCOMPARE(m_fx.config("skin/Style").toString(), QString("Pellmark"));
+        QCOMPARE(user("Login_Count/Count").toInt(), 0);
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("0"));
+        QCOMPARE(user("Login_Info1/ServerIP").toString(), QString());
+        QCOMPARE(user("Login_Info1/Password").toString(), QString());
+        QCOMPARE(user("Login_Info0/WebPort").toString(), QString("9090"));
+        QVERIFY(!s.lastLogin(nullptr));
+        // The next saved login starts again at entry 0.
+        s.rememberLogin("C", entry("C"));
+        QCOMPARE(user("Login_Count/Count").toInt(), 1);
+        QCOMPARE(addresses(s.list()), QStringList({"0:C"}));
+    }
+
+    void storeWebPortMarksEveryMatch()
+    {
+        SavedLogins s(m_fx.appPath());
+        s.rememberLogin("A", entry("A"));
+        s.rememberLogin("B", entry("B"));
+        s.rememberLogin("A ", entry("A"));
+        s.rememberLogin("C", entry("C"));
+        m_fx.setConfig("Login_Info/ServerIP", "A");
+        s.storeWebPort("8088");
+        QCOMPARE(m_fx.config("Login_Info/WebPort").toString(),
+                 QString("8088"));
+        QCOMPARE(user("Login_Info0/WebPort").toString(), QString("8088"));
+        QCOMPARE(user("Login_Info2/WebPort").toString(), QString("8088"));
+        QVERIFY(!user("Login_Info1/WebPort").isValid());
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("2"));
+    }
+
+    void damagedCount_data()
+    {
+        QTest::addColumn<QByteArray>("count");
+        QTest::newRow("absent") << QByteArray();
+        QTest::newRow("negative") << QByteArray("Count=-5");
+        QTest::newRow("text") << QByteArray("Count=many");
+        QTest::newRow("huge") << QByteArray("Count=2147483647");
+    }
+    void damagedCount()
+    {
+        QFETCH(QByteArray, count);
+        {
+            QFile f(m_fx.userConfigPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Login_Count]\n" + count + "\nnLastSelect=0\n[Login_Info0]\nServerIP=A\n");
+        }
+        SavedLogins s(m_fx.appPath());
+        QElapsedTimer t;
+        t.start();
+        const int rows = s.list().size();
+        QVERIFY(rows <= 1);
+        s.rememberLogin("B", entry("B"));
+        QVERIFY(t.elapsed() < 10000);
+        QVERIFY(s.list().size() >= 1);
+    }
+
+    void readBool_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("absent") << QVariant() << false;
+        QTest::newRow("empty") << QVariant(QString()) << false;
+        QTest::newRow("0") << QVariant("0") << false;
+        QTest::newRow("false") << QVariant("false") << false;
+        QTest::newRow("FALSE") << QVariant("FALSE") << false;
+        QTest::newRow("true") << QVariant("true") << true;
+        QTest::newRow("1") << QVariant("1") << true;
+        QTest::newRow("yes") << QVariant("yes") << true;
+        QTest::newRow("bool") << QVariant(true) << true;
+    }
+    void readBool()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, expected);
+        QCOMPARE(SavedLogins::readBool(value), expected);
+    }
+};
+
+QTEST_MAIN(TestSavedLogins)
+#include "tst_savedlogins.moc"

@@ -1,0 +1,346 @@
+// The facade's organisation: fetch from the demo server into the four tree models, device and
+// channel states through the stand-in, refresh in place, delivered documents and look-ups.
+#include <QtTest>
+#include <QStandardItemModel>
+#include <QTextCodec>
+
+#include "cclient.h"
+#include "cclientprivate.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "corsett_control.h"
+#include "helper_sdkpush.h"
+#include "modalseam.h"
+
+namespace {
+
+CClient *client() { return CClient::instance(); }
+
+QStandardItem *findItem(QStandardItem *parent, const QVariant &id)
+{
+    for (int r = 0; r < parent->rowCount(); ++r) {
+        QStandardItem *c = parent->child(r);
+        if (c->data(NodeIdRole) == id)
+            return c;
+        if (QStandardItem *deeper = findItem(c, id))
+            return deeper;
+    }
+    return nullptr;
+}
+QStandardItem *findItem(QStandardItemModel *m, const QVariant &id) { return findItem(m->invisibleRootItem(), id); }
+
+qint64 iconKey(int kind, int entry) { return DeviceMaps::instance().icon(kind, entry).cacheKey(); }
+QColor fg(QStandardItem *it) { return it->data(Qt::ForegroundRole).value<QBrush>().color(); }
+
+struct ModelSlot
+{
+    const char *name;
+    QStandardItemModel *(CClient::*model)() const;
+    int slot;
+};
+const ModelSlot kModels[] = {
+    {"live", &CClient::liveTreeModel, SlotLive},
+    {"playback", &CClient::playbackTreeModel, SlotPlayback},
+    {"config", &CClient::configTreeModel, SlotConfig},
+    {"broadcast", &CClient::broadcastTreeModel, SlotBroadcast},
+};
+
+} // namespace
+
+class TestOrganisation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void fourModelsAfterLogin_data();
+    void fourModelsAfterLogin();
+    void statesAndIcons_data();
+    void statesAndIcons();
+    void sizeZeroChangesNothing();
+    void refreshKeepsNodes();
+    void deviceOfflineAndOnline();
+    void channelStateMessage();
+    void organisationByMessage();
+    void emptiedTreesRefillAfterRefresh();
+    void oldServer_data();
+    void oldServer();
+    void lookups();
+};
+
+void TestOrganisation::initTestCase()
+{
+    qRegisterMetaType<void *>("void*");
+    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CorsettControl::reset();
+    client()->init();
+    QVERIFY(client()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+    client()->m_serverVersion = "20190520";
+    client()->updateDeviceInfo();
+}
+
+void TestOrganisation::cleanupTestCase() { CClient::release(); }
+
+void TestOrganisation::init()
+{
+    CorsettControl::clearCalls();
+}
+
+void TestOrganisation::fourModelsAfterLogin_data()
+{
+    QTest::addColumn<int>("which");
+    for (int i = 0; i < 4; ++i)
+        QTest::newRow(kModels[i].name) << i;
+}
+
+void TestOrganisation::fourModelsAfterLogin()
+{
+    QFETCH(int, which);
+    const ModelSlot &ms = kModels[which];
+    QStandardItemModel *m = (client()->*ms.model)();
+    QVERIFY(m);
+    QCOMPARE(m->rowCount(), 1);
+    QStandardItem *top = m->item(0);
+    QCOMPARE(top, CDeviceManager::getDepartment(1)->item(ms.slot));
+    QCOMPARE(top->text(), QString::fromUtf8("总部")); // GB18030 from the server
+    QCOMPARE(top->data(NodeIdRole).toInt(), 1);
+    QCOMPARE(top->data(NodeKindRole).toInt(), int(KindDepartment));
+    QCOMPARE(top->data(NodeCodingRole).toString(), QString("0001"));
+    QCOMPARE(top->rowCount(), 4); // three sub-departments, then the device D0001
+    QCOMPARE(top->child(1)->text(), QString::fromUtf8("南区车队"));
+    QCOMPARE(top->child(3)->data(NodeIdRole).toString(), QString("D0001"));
+    QStandardItem *dev = findItem(m, "D1001");
+    QVERIFY(dev);
+    QCOMPARE(dev->data(NodeKindRole).toInt(), int(KindDevice));
+    QCOMPARE(dev->text(), QString("Bus 101"));
+    QStandardItem *ch = findItem(m, "D1001C01");
+    QVERIFY(ch);
+    QCOMPARE(ch->data(NodeKindRole).toInt(), int(KindChannel));
+    QCOMPARE(ch->parent(), dev);
+    // Alarm inputs only in the configuration tree.
+    QCOMPARE(findItem(m, "D1001A0") != nullptr, ms.slot == SlotConfig);
+    // A single-channel device has no channel rows outside the configuration tree.
+    QStandardItem *single = findItem(m, "D1004");
+    QVERIFY(single);
+    QCOMPARE(single->rowCount() > 0, ms.slot == SlotConfig);
+    if (ms.slot != SlotConfig)
+        QCOMPARE(single->data(NodeKindRole).toInt(), int(KindSingleChannelDevice));
+}
+
+void TestOrganisation::statesAndIcons_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("iconKind");
+    QTest::addColumn<int>("iconEntry");
+    QTest::addColumn<QColor>("color");
+
+    const QColor grey(111, 111, 111);
+    QTest::newRow("online device") << "D1001" << 0 << 1 << 1 << QColor(Qt::black);
+    QTest::newRow("offline device live") << "D2003" << 0 << 1 << 0 << grey;
+    QTest::newRow("offline device playback") << "D2003" << 1 << 1 << 0 << grey;
+    QTest::newRow("offline single channel broadcast") << "D3002" << 5 << 3 << 0 << QColor(Qt::white);
+    QTest::newRow("single channel online") << "D1004" << 0 << 3 << 1 << QColor(Qt::black);
+    QTest::newRow("channel online") << "D1001C02" << 0 << 4 << 0 << QColor();
+    QTest::newRow("department") << "2" << 0 << 0 << 1 << QColor();
+}
+
+void TestOrganisation::statesAndIcons()
+{
+    QFETCH(QString, id);
+    QFETCH(int, slot);
+    QFETCH(int, iconKind);
+    QFETCH(int, iconEntry);
+    QFETCH(QColor, color);
+
+    CNode *n = CDeviceManager::getDevice(id);
+    if (!n)
+        n = CDeviceManager::getChannel(id);
+    if (!n)
+        n = CDeviceManager::getDepartment(id.toInt());
+    QVERIFY(n);
+    QStandardItem *it = n->item(slot);
+    QCOMPARE(it->icon().cacheKey(), iconKey(iconKind, iconEntry));
+    QVERIFY(!it->icon().pixmap(16).isNull());
+    if (color.isValid())
+        QCOMPARE(fg(it), color);
+    // Channels of an offline device start grey with the offline icon.
+    if (CDevice *d = n->asDevice(); d && d->status() == 0 && !d->channels().isEmpty()) {
+        CChannel *c = d->channels().first();
+        QCOMPARE(fg(c->item(SlotLive)), QColor(111, 111, 111));
+        QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 2));
+    }
+}
+
+void TestOrganisation::sizeZeroChangesNothing()
+{
+    QSignalSpy expand(client(), &CClient::expand);
+    QStandardItem *before = client()->liveTreeModel()->item(0);
+    CorsettControl::scriptResult("P_Client_GetOrganizationSize", 0);
+    client()->updateDeviceInfo();
+    QCOMPARE(CorsettControl::calls("P_Client_GetOrganization").size(), 0);
+    QCOMPARE(expand.count(), 0);
+    QCOMPARE(client()->liveTreeModel()->item(0), before);
+    // A failed copy keeps the tree too, but the trees are told to expand.
+    CorsettControl::scriptResult("P_Client_GetOrganization", -1);
+    client()->updateDeviceInfo();
+    QCOMPARE(expand.count(), 1);
+    QCOMPARE(client()->liveTreeModel()->item(0), before);
+    QVERIFY(CDeviceManager::getDevice("D1001"));
+}
+
+void TestOrganisation::refreshKeepsNodes()
+{
+    CDevice *dev = CDeviceManager::getDevice("D1001");
+    CChannel *ch = CDeviceManager::getChannel("D1001C03");
+    QStandardItem *devItem = dev->item(SlotLive);
+    QStandardItem *chItem = ch->item(SlotPlayback);
+    client()->updateDeviceInfo(); // rights now apply to every channel
+    QSignalSpy removed(client()->liveTreeModel(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(client()->playbackTreeModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy expand(client(), &CClient::expand);
+    client()->updateDeviceInfo();
+    QCOMPARE(expand.count(), 1);
+    QCOMPARE(CDeviceManager::getDevice("D1001"), dev);
+    QCOMPARE(CDeviceManager::getChannel("D1001C03"), ch);
+    QCOMPARE(dev->item(SlotLive), devItem);
+    QCOMPARE(ch->item(SlotPlayback), chItem);
+    QCOMPARE(findItem(client()->liveTreeModel(), "D1001"), devItem);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(inserted.count(), 0);
+}
+
+void TestOrganisation::deviceOfflineAndOnline()
+{
+    CDevice *dev = CDeviceManager::getDevice("D1002");
+    QVERIFY(dev);
+    QCOMPARE(dev->status(), 1);
+    CorsettControl::setDeviceOnline("D1002", false);
+    QTRY_COMPARE(dev->status(), 0);
+    QCOMPARE(dev->item(SlotLive)->icon().cacheKey(), iconKey(1, 0));
+    QCOMPARE(fg(dev->item(SlotLive)), QColor(111, 111, 111));
+    for (CChannel *c : dev->channels()) {
+        QTRY_COMPARE(c->status(), -1); // the server's channel state 0 follows the device's
+        QCOMPARE(fg(c->item(SlotLive)), QColor(111, 111, 111));
+        QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 2));
+    }
+    CorsettControl::setDeviceOnline("D1002", true);
+    QTRY_COMPARE(dev->status(), 1);
+    QCOMPARE(dev->item(SlotLive)->icon().cacheKey(), iconKey(1, 1));
+    QCOMPARE(fg(dev->item(SlotLive)), QColor(Qt::black));
+    for (CChannel *c : dev->channels())
+        QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 0));
+    // The node is the same one all along, and the next refresh sees it online.
+    QCOMPARE(CDeviceManager::getDevice("D1002"), dev);
+    client()->updateDeviceInfo();
+    QCOMPARE(dev->status(), 1);
+}
+
+void TestOrganisation::channelStateMessage()
+{
+    CChannel *c = CDeviceManager::getChannel("D1003C02");
+    QVERIFY(c);
+    c->setStatus(1);
+    sdkpush::message(16, 0, "D1003C02", 0, "");
+    QTRY_COMPARE(c->status(), -1);
+    QCOMPARE(fg(c->item(SlotLive)), QColor(111, 111, 111));
+    sdkpush::message(16, 1, "D1003C02", 0, "");
+    QTRY_COMPARE(c->status(), 1);
+    QCOMPARE(fg(c->item(SlotLive)), QColor(Qt::black));
+    sdkpush::message(16, 0, "no-such-channel", 0, ""); // ignored
+    sdkpush::message(16, 1, "D1003C02", 0, "");
+    QCoreApplication::processEvents();
+}
+
+void TestOrganisation::organisationByMessage()
+{
+    const QByteArray xml = "<Organization>"
+        "<Department id=\"9\" type=\"x\" name=\"Nine\"/>"
+        "<Department id=\"7\" type=\"x\" name=\"Seven\"><Device id=\"M7\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"1.2.3.4\" "
+        "title=\"Seven dev\" desc=\"\" rights=\"9001:1\" channel=\"2\"><Channel num=\"1\" id=\"M7C1\" camera=\"c\" title=\"One\"/>"
+        "<Channel num=\"2\" id=\"M7C2\" camera=\"c\" title=\"Two\"/></Device></Department>"
+        "<Department id=\"8\" type=\"x\" name=\"Eight\"/>"
+        "</Organization>";
+    QSignalSpy expand(client(), &CClient::expand);
+    sdkpush::message(1, 8, "", xml.size(), xml);
+    QTRY_VERIFY(CDeviceManager::getDevice("M7"));
+    QCOMPARE(expand.count(), 0);
+    for (const ModelSlot &ms : kModels) {
+        QStandardItemModel *m = (client()->*ms.model)();
+        QCOMPARE(m->rowCount(), 4);
+        const int ids[] = {1, 7, 8, 9};
+        for (int r = 0; r < 4; ++r)
+            QCOMPARE(m->item(r), CDeviceManager::getDepartment(ids[r])->item(ms.slot));
+    }
+    // The full refresh keeps what the message added on top: top-level departments stay.
+    client()->updateDeviceInfo();
+    QCOMPARE(client()->liveTreeModel()->rowCount(), 4);
+    QVERIFY(CDeviceManager::getDevice("D1001"));
+}
+
+void TestOrganisation::emptiedTreesRefillAfterRefresh()
+{
+    // A refused restart empties the trees; their items stay with the nodes.
+    QStandardItem *top = CDeviceManager::getDepartment(1)->item(SlotLive);
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Cancel); });
+    sdkpush::message(4, 0, "", 0, "");
+    QTRY_COMPARE(client()->liveTreeModel()->rowCount(), 0);
+    ModalSeam::setAnswerer({});
+    QCOMPARE(client()->broadcastTreeModel()->rowCount(), 0);
+    QCOMPARE(top->text(), QString::fromUtf8("总部")); // not deleted
+    client()->updateDeviceInfo();
+    QVERIFY(client()->liveTreeModel()->rowCount() >= 1);
+    QCOMPARE(client()->liveTreeModel()->item(0), top);
+}
+
+void TestOrganisation::oldServer_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("old");
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("earlier") << "20170101" << true;
+    QTest::newRow("same day") << "20180314" << false;
+    QTest::newRow("later") << "20190520" << false;
+    QTest::newRow("sorts below") << "2018" << true;
+}
+
+void TestOrganisation::oldServer()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, old);
+    const QString saved = client()->m_serverVersion;
+    client()->m_serverVersion = version;
+    QCOMPARE(client()->isOldServer(), old);
+    client()->m_serverVersion = saved;
+}
+
+void TestOrganisation::lookups()
+{
+    QCOMPARE(client()->getDeviceIdOfChannel("D1001C02"), QString("D1001"));
+    QCOMPARE(client()->getDeviceIdOfChannel("nope"), QString(""));
+    QCOMPARE(client()->getChannelId("D1001", 1, KindChannel), QString("D1001C02"));
+    QCOMPARE(client()->getChannelId("D1001", 1, KindDigitalChannel), QString(""));
+    QCOMPARE(client()->getChannelName("D1002C01"), QString::fromUtf8("前方"));
+    QCOMPARE(client()->getChannelName("nope"), QString("nope"));
+    QCOMPARE(client()->getChannelDeviceName("D1002C01"), QString::fromUtf8("公交 102"));
+    QCOMPARE(client()->getChannelDeviceName("nope"), QString(""));
+    QVERIFY(client()->isSingleChannelDevice("D1004"));
+    QVERIFY(!client()->isSingleChannelDevice("D1001"));
+    QVERIFY(!client()->isSingleChannelDevice("nope"));
+    QCOMPARE(client()->getDeviceName("D1001"), QString("Bus 101"));
+    QCOMPARE(client()->getDeviceName("decoder-1"), QString("decoder-1"));
+    CClient::setDeviceTitleLookup([](const QString &id, bool *found) {
+        *found = id == "decoder-1";
+        return *found ? QString("Wall decoder") : QString();
+    });
+    QCOMPARE(client()->getDeviceName("decoder-1"), QString("Wall decoder"));
+    QCOMPARE(client()->getDeviceName("other"), QString("other"));
+    CClient::setDeviceTitleLookup(nullptr);
+    QCOMPARE(client()->getDeviceOnlineState("D2003"), 0);
+    QCOMPARE(client()->decoderDeviceModel(), CDeviceManager::decoderDeviceModel());
+    QCOMPARE(client()->decoderChannelModel(), CDeviceManager::decoderChannelModel());
+}
+
+QTEST_MAIN(TestOrganisation)
+#include "tst_organisation.moc"

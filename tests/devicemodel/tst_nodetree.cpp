@@ -1,0 +1,523 @@
+// The organisation tree: first load, refresh in place, states, play windows and look-ups.
+#include <QtTest>
+#include <QStandardItemModel>
+
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "florganization.h"
+#include "helper_fakehost.h"
+
+namespace {
+
+QString dev(const QString &id, const QString &attrs, const QString &inner = QString())
+{
+    return QStringLiteral("<Device id=\"%1\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"10.0.0.%2\" title=\"%1 title\" desc=\"\" %3>%4</Device>")
+        .arg(id).arg(id.size()).arg(attrs, inner);
+}
+QString chn(int num, const QString &id, int type = 0)
+{
+    return QStringLiteral("<Channel num=\"%1\" id=\"%2\" camera=\"c\" title=\"%2 title\" type=\"%3\"/>").arg(num).arg(id).arg(type);
+}
+
+// Department 1 "Top" (coding 01) holds sub-department 2 with device S (single channel) and
+// devices M (two channels, live right on channel 1 only, an alarm input) and N (typeid 2 with a
+// digital channel). Department 5 holds device F.
+QString baseOrg()
+{
+    return "<Organization>"
+           "<Department id=\"1\" type=\"x\" name=\"Top\" coding=\"01\">"
+           "<Department id=\"2\" type=\"x\" name=\"Sub\">"
+           + dev("S", "channel=\"1\" rights=\"9001:1$9002:1\"", chn(1, "S1")) +
+           "</Department>"
+           + dev("M", "channel=\"2\" alert=\"1\" rights=\"9001:1$9002:1,2$9007:1\"",
+                 chn(1, "M1") + chn(2, "M2") + "<Alarm num=\"1\" title=\"Door\"/>")
+           + dev("N", "channel=\"1\" typeid=\"2\" rights=\"9001:1\"", chn(1, "N1", 1)) +
+           "</Department>"
+           "<Department id=\"5\" type=\"x\" name=\"Five\">" + dev("F", "channel=\"4\" rights=\"9001:1,2,3,4\"", chn(1, "F1") + chn(2, "F2")) + "</Department>"
+           "</Organization>";
+}
+
+void load(CDeviceManager &m, const QString &xml)
+{
+    CFLOrganization doc;
+    const QByteArray bytes = xml.toUtf8();
+    QCOMPARE(doc.Parse(bytes.constData()), 0);
+    m.loadOrganization(&doc);
+}
+
+QStringList childIds(QStandardItem *item)
+{
+    QStringList out;
+    for (int r = 0; item && r < item->rowCount(); ++r)
+        out << item->child(r)->data(NodeIdRole).toString();
+    return out;
+}
+
+qint64 iconKey(int kind, int entry) { return DeviceMaps::instance().icon(kind, entry).cacheKey(); }
+
+QString colorName(QStandardItem *it)
+{
+    const QVariant v = it->data(Qt::ForegroundRole);
+    if (!v.isValid())
+        return "none";
+    const QColor c = v.value<QBrush>().color();
+    if (c == QColor(111, 111, 111))
+        return "grey";
+    if (c == Qt::black)
+        return "black";
+    if (c == Qt::white)
+        return "white";
+    return c.name();
+}
+
+CNode *nodeOf(const QString &id)
+{
+    if (CDevice *d = CDeviceManager::getDevice(id))
+        return d;
+    if (CChannel *c = CDeviceManager::getChannel(id))
+        return c;
+    return CDeviceManager::getDepartment(id.toInt());
+}
+
+} // namespace
+
+class TestNodeTree : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstLoad_data();
+    void firstLoad();
+    void rowsOfEachTree();
+    void refreshKeepsIdentity();
+    void refreshChanges();
+    void deviceStatus();
+    void channelStatus_data();
+    void channelStatus();
+    void playWindows();
+    void removedChannelLetsGoOfWindows();
+    void lookups();
+    void oldServer();
+    void fillModelKeepsItems();
+
+private:
+    FakeModelHost *m_host = nullptr;
+    CDeviceManager *m_mgr = nullptr;
+    QStandardItemModel *m_model = nullptr; // a tree model as the facade keeps them
+};
+
+void TestNodeTree::initTestCase()
+{
+    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+}
+
+void TestNodeTree::init()
+{
+    m_host = new FakeModelHost;
+    CDeviceManager::setHost(m_host);
+    m_mgr = new CDeviceManager;
+    m_model = new QStandardItemModel;
+}
+
+void TestNodeTree::cleanup()
+{
+    delete m_mgr;
+    m_mgr = nullptr;
+    QCOMPARE(m_model->rowCount(), 0); // the items left the model with their nodes
+    delete m_model;
+    CDeviceManager::setHost(nullptr);
+    delete m_host;
+    m_host = nullptr;
+    QVERIFY(DeviceMaps::instance().devices.isEmpty());
+    QVERIFY(DeviceMaps::instance().channels.isEmpty());
+    QVERIFY(DeviceMaps::instance().departments.isEmpty());
+}
+
+void TestNodeTree::firstLoad_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("kindRole");
+    QTest::addColumn<int>("iconKind");
+    QTest::addColumn<int>("iconEntry");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QString>("offlineId"); // device reported offline for this row ("" none)
+
+    QTest::newRow("top department") << "1" << 0 << 0 << 0 << 0 << "none" << "";
+    QTest::newRow("sub department") << "2" << 2 << 0 << 0 << 1 << "none" << "";
+    QTest::newRow("device live") << "M" << 0 << 1 << 1 << 1 << "black" << "";
+    QTest::newRow("device decoder") << "M" << 3 << 2 << 1 << 1 << "black" << "";
+    QTest::newRow("device decoder channel") << "M" << 4 << 7 << 1 << 1 << "none" << "";
+    QTest::newRow("device offline live") << "M" << 0 << 1 << 1 << 0 << "grey" << "M";
+    QTest::newRow("device offline decoder") << "M" << 3 << 2 << 1 << 0 << "grey" << "M";
+    QTest::newRow("device offline broadcast") << "M" << 5 << 1 << 1 << 0 << "white" << "M";
+    QTest::newRow("single channel live") << "S" << 0 << 3 << 3 << 1 << "black" << "";
+    QTest::newRow("single channel decoder") << "S" << 3 << 2 << 1 << 1 << "black" << "";
+    QTest::newRow("single channel playback") << "S" << 1 << 3 << 3 << 1 << "black" << "";
+    QTest::newRow("single channel offline") << "S" << 0 << 3 << 3 << 0 << "grey" << "S";
+    QTest::newRow("typeid 2 with digital channel") << "N" << 0 << 1 << 1 << 1 << "black" << "";
+    QTest::newRow("channel") << "M1" << 0 << 4 << 4 << 0 << "none" << "";
+    QTest::newRow("digital channel") << "N1" << 4 << 4 << 4 << 0 << "none" << "";
+    QTest::newRow("channel of offline device") << "M1" << 0 << 4 << 4 << 2 << "grey" << "M";
+    QTest::newRow("alarm input") << "MA0" << 2 << 6 << 6 << 0 << "none" << "";
+}
+
+void TestNodeTree::firstLoad()
+{
+    QFETCH(QString, id);
+    QFETCH(int, slot);
+    QFETCH(int, kindRole);
+    QFETCH(int, iconKind);
+    QFETCH(int, iconEntry);
+    QFETCH(QString, color);
+    QFETCH(QString, offlineId);
+
+    if (!offlineId.isEmpty())
+        m_host->online.insert(offlineId, 0);
+    load(*m_mgr, baseOrg());
+    CNode *n = nodeOf(id);
+    QVERIFY(n);
+    QStandardItem *it = n->item(slot);
+    QVERIFY(it);
+    QCOMPARE(it->data(NodeKindRole).toInt(), kindRole);
+    QCOMPARE(it->data(NodeIdRole).toString(), id);
+    QCOMPARE(it->icon().cacheKey(), iconKey(iconKind, iconEntry));
+    QVERIFY(!it->icon().pixmap(16).isNull()); // the skin's image was found
+    QCOMPARE(colorName(it), color);
+    QCOMPARE(it->text(), n->name());
+    if (n->kind() == KindDepartment)
+        QCOMPARE(it->data(NodeCodingRole).toString(), id == "1" ? QString("01") : QString(""));
+}
+
+void TestNodeTree::rowsOfEachTree()
+{
+    load(*m_mgr, baseOrg());
+    CDepartment *top = CDeviceManager::getDepartment(1);
+    QVERIFY(top);
+    // Sub-departments come before devices; the single-channel device S shows no channel rows.
+    QCOMPARE(childIds(top->item(0)), QStringList({"2", "M", "N"}));
+    CDevice *m = CDeviceManager::getDevice("M");
+    // New channels are shown whatever their rights; rights apply from the next refresh on.
+    QCOMPARE(childIds(m->item(SlotLive)), QStringList({"M1", "M2"}));
+    QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
+    QCOMPARE(childIds(m->item(SlotPlayback)), QStringList({"M1", "M2"}));
+    QCOMPARE(childIds(m->item(SlotBroadcast)), QStringList({"M1", "M2"}));
+    QCOMPARE(childIds(m->item(SlotDecoderChannel)), QStringList({"M1", "M2"}));
+    load(*m_mgr, baseOrg());
+    QCOMPARE(childIds(m->item(SlotLive)), QStringList({"M1"}));
+    QCOMPARE(childIds(m->item(SlotDecoderChannel)), QStringList({"M1"}));
+    QCOMPARE(childIds(m->item(SlotPlayback)), QStringList({"M1", "M2"}));
+    CDevice *s = CDeviceManager::getDevice("S");
+    QVERIFY(s->isSingleChannel());
+    QCOMPARE(s->kind(), int(KindSingleChannelDevice));
+    for (int slot : {0, 1, 4, 5})
+        QCOMPARE(s->item(slot)->rowCount(), 0);
+    QCOMPARE(childIds(s->item(SlotConfig)), QStringList({"S1"}));
+    QVERIFY(s->item(SlotPlayback)->isCheckable());
+    QVERIFY(s->item(SlotBroadcast)->isUserTristate());
+    CDevice *n = CDeviceManager::getDevice("N");
+    QVERIFY(!n->isSingleChannel());
+    QCOMPARE(n->digitalChannelCount(), 1);
+    // Decoder trees: of the devices only N (digital channel, manufacturer 0).
+    QCOMPARE(CDeviceManager::decoderDeviceModel()->rowCount(), 1);
+    QCOMPARE(childIds(top->item(SlotDecoderDevice)), QStringList({"2", "N"}));
+    QCOMPARE(CDeviceManager::decoderChannelModel()->rowCount(), 2);
+    // Checkable rows start unchecked.
+    QCOMPARE(m->channels().value(0)->item(SlotPlayback)->checkState(), Qt::Unchecked);
+    QVERIFY(top->item(SlotBroadcast)->isUserTristate());
+}
+
+void TestNodeTree::refreshKeepsIdentity()
+{
+    load(*m_mgr, baseOrg());
+    load(*m_mgr, baseOrg()); // rights apply to the channels from here on
+    QHash<QString, CNode *> nodes;
+    QHash<QString, QStandardItem *> items;
+    for (const QString &id : {"1", "2", "5", "S", "M", "N", "F", "M1", "M2", "MA0", "F1", "S1"}) {
+        nodes[id] = nodeOf(id);
+        QVERIFY2(nodes[id], qPrintable(id));
+        for (int s = 0; s < SlotCount; ++s)
+            items[id + QString::number(s)] = nodes[id]->item(s);
+    }
+    CChannel *m1 = CDeviceManager::getChannel("M1");
+    m1->addPlayWnd(7, reinterpret_cast<WndHandle>(0x70));
+    QStandardItemModel &model = *m_model;
+    m_mgr->fillModel(&model, SlotLive);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    load(*m_mgr, baseOrg());
+    m_mgr->fillModel(&model, SlotLive);
+
+    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it)
+        QCOMPARE(nodeOf(it.key()), it.value());
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        QCOMPARE(nodeOf(it.key().chopped(1))->item(it.key().right(1).toInt()), it.value());
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(m1->status(), 2);
+    QCOMPARE(m1->playWindows().size(), 1);
+    QVERIFY(m_host->removed.isEmpty());
+}
+
+void TestNodeTree::refreshChanges()
+{
+    load(*m_mgr, baseOrg());
+    CChannel *m2 = CDeviceManager::getChannel("M2");
+    CChannel *f2 = CDeviceManager::getChannel("F2");
+    QVERIFY(m2 && f2);
+    // M2 keeps no rights, F2 goes away, F3 is new, S leaves (sub-department 2 empties), M renamed,
+    // the alarm input goes, department 5 gets a sub-department with a device.
+    const QString next = "<Organization>"
+        "<Department id=\"1\" type=\"x\" name=\"Top2\" coding=\"01\">"
+        "<Department id=\"2\" type=\"x\" name=\"Sub\"/>"
+        + dev("M", "channel=\"2\" rights=\"9001:1\"", chn(1, "M1") + chn(2, "M2"))
+        + dev("N", "channel=\"1\" typeid=\"2\" rights=\"9001:1\"", chn(1, "N1", 1)) +
+        "</Department>"
+        "<Department id=\"5\" type=\"x\" name=\"Five\">"
+        "<Department id=\"6\" type=\"x\" name=\"Six\">" + dev("G", "channel=\"2\" rights=\"\"", chn(1, "G1")) + "</Department>"
+        + dev("F", "channel=\"4\" rights=\"\"", chn(1, "F1") + chn(3, "F3")) + "</Department>"
+        "</Organization>";
+    load(*m_mgr, next);
+
+    CDepartment *top = CDeviceManager::getDepartment(1);
+    QCOMPARE(top->item(SlotLive)->text(), QString("Top2"));
+    QVERIFY(!CDeviceManager::getDepartment(2));
+    QVERIFY(!CDeviceManager::getDevice("S"));
+    QVERIFY(!CDeviceManager::getChannel("S1"));
+    QVERIFY(!CDeviceManager::getChannel("MA0"));
+    QVERIFY(!CDeviceManager::getChannel("F2"));
+    QVERIFY(m_host->removed.contains(f2));
+    QCOMPARE(childIds(top->item(SlotLive)), QStringList({"M", "N"}));
+    CDevice *m = CDeviceManager::getDevice("M");
+    QCOMPARE(CDeviceManager::getChannel("M2"), m2);
+    // Lost rights: M2 leaves the playback tree at the refresh.
+    QCOMPARE(childIds(m->item(SlotPlayback)), QStringList());
+    QCOMPARE(childIds(m->item(SlotLive)), QStringList({"M1"}));
+    QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2"}));
+    // New channel F3 shows without rights; F1 lost its live right.
+    CDevice *f = CDeviceManager::getDevice("F");
+    QCOMPARE(childIds(f->item(SlotLive)), QStringList({"F3"}));
+    // The new sub-department 6 comes before device F.
+    CDepartment *five = CDeviceManager::getDepartment(5);
+    QCOMPARE(childIds(five->item(SlotConfig)), QStringList({"6", "F"}));
+    QCOMPARE(CDeviceManager::getDepartment(6)->item(SlotLive)->icon().cacheKey(), iconKey(0, 1));
+    QCOMPARE(five->childCount(), 2);
+    // Top-level departments stay even when the document lacks them.
+    load(*m_mgr, "<Organization/>");
+    QVERIFY(CDeviceManager::getDepartment(1));
+    QVERIFY(CDeviceManager::getDepartment(5));
+    QVERIFY(CDeviceManager::getDevice("M")); // a department the document lacks is not visited
+    QCOMPARE(m_mgr->topLevelDepartments().size(), 2);
+}
+
+void TestNodeTree::deviceStatus()
+{
+    load(*m_mgr, baseOrg());
+    CDevice *f = CDeviceManager::getDevice("F");
+    m_mgr->updateDeviceStatus("F", 0);
+    QCOMPARE(f->status(), 0);
+    QCOMPARE(f->item(SlotLive)->icon().cacheKey(), iconKey(1, 0));
+    QCOMPARE(colorName(f->item(SlotLive)), QString("grey"));
+    for (CChannel *c : f->channels()) {
+        QCOMPARE(c->status(), 0);
+        QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 2));
+        QCOMPARE(colorName(c->item(SlotPlayback)), QString("grey"));
+    }
+    QCOMPARE(m_host->calls, QStringList({"disconnect:F1", "disconnect:F2"}));
+    m_host->calls.clear();
+    m_mgr->updateDeviceStatus("F", 1);
+    QCOMPARE(f->item(SlotLive)->icon().cacheKey(), iconKey(1, 1));
+    QCOMPARE(colorName(f->item(SlotBroadcast)), QString("black"));
+    for (CChannel *c : f->channels()) {
+        QCOMPARE(c->status(), 1);
+        QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 0));
+    }
+    QCOMPARE(m_host->calls, QStringList({"reconnect:F1", "reconnect:F2"}));
+    m_host->calls.clear();
+    m_mgr->updateDeviceStatus("F", 1); // no change, no calls
+    m_mgr->updateDeviceStatus("nobody", 0);
+    QVERIFY(m_host->calls.isEmpty());
+}
+
+void TestNodeTree::channelStatus_data()
+{
+    QTest::addColumn<int>("deviceState");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<int>("server");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("iconEntry");
+    QTest::addColumn<QString>("color");
+
+    QTest::newRow("idle, server 0 as -1") << 1 << false << -1 << -1 << 2 << "grey";
+    QTest::newRow("idle, server 0") << 1 << false << 0 << 0 << 2 << "grey";
+    QTest::newRow("playing stays on 1") << 1 << true << 1 << 2 << 1 << "black";
+    QTest::newRow("playing, server -1") << 1 << true << -1 << -1 << 2 << "grey";
+    QTest::newRow("device offline, server -1") << 0 << false << -1 << -1 << 2 << "grey";
+    QTest::newRow("other state keeps status") << 1 << false << 7 << 1 << 0 << "black";
+}
+
+void TestNodeTree::channelStatus()
+{
+    QFETCH(int, deviceState);
+    QFETCH(bool, playing);
+    QFETCH(int, server);
+    QFETCH(int, status);
+    QFETCH(int, iconEntry);
+    QFETCH(QString, color);
+
+    m_host->online.insert("F", deviceState);
+    load(*m_mgr, baseOrg());
+    CChannel *c = CDeviceManager::getChannel("F1");
+    if (deviceState == 1) {
+        c->setStatus(1);
+        QCOMPARE(c->status(), 1);
+    }
+    if (playing)
+        c->addPlayWnd(3, reinterpret_cast<WndHandle>(0x30));
+    c->setStatus(server);
+    QCOMPARE(c->status(), status);
+    QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, iconEntry));
+    QCOMPARE(colorName(c->item(SlotLive)), color);
+}
+
+void TestNodeTree::playWindows()
+{
+    load(*m_mgr, baseOrg());
+    CChannel *c = CDeviceManager::getChannel("F1");
+    CDevice *f = c->getDevice();
+    c->setStatus(1);
+    auto *w1 = reinterpret_cast<WndHandle>(0x10);
+    auto *w2 = reinterpret_cast<WndHandle>(0x20);
+    auto *w3 = reinterpret_cast<WndHandle>(0x30);
+    m_host->byHandle = {{1, {1, 0}}, {2, {1, 0}}, {3, {2, 1}}};
+    m_host->byWindow = {{w1, {1, 0}}, {w2, {1, 0}}, {w3, {2, 1}}};
+
+    c->addPlayWnd(1, w1);
+    QCOMPARE(c->status(), 2);
+    QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 1));
+    QCOMPARE(f->playingChannelCount(), 1);
+    // Same open sub-type: the first window is forgotten, nobody is told.
+    c->addPlayWnd(2, w2);
+    QCOMPARE(c->playWindows(), QList<WndHandle>({w2}));
+    QCOMPARE(c->playHandles().keys(), QList<int>({2}));
+    QVERIFY(m_host->calls.isEmpty());
+    // Another sub-type: both stay and the older one is told.
+    c->addPlayWnd(3, w3);
+    QCOMPARE(c->playWindows(), QList<WndHandle>({w2, w3}));
+    QCOMPARE(m_host->calls, QStringList({"exception:32:" + CInitLanguage::instance()->translate("Play in other windows")}));
+    QCOMPARE(f->playingChannelCount(), 1);
+    m_host->calls.clear();
+    // Closing one of two reopens the newest remaining window.
+    c->videoAdjust()->brightness = 10;
+    c->videoAdjust()->changed = true;
+    c->removePlayWnd(2);
+    QCOMPARE(m_host->calls, QStringList({"reopen:48:F1:1:2:reconnect"}));
+    QCOMPARE(c->status(), 2);
+    // Closing the last returns to the saved state and resets the picture settings.
+    c->removePlayWnd(3);
+    QCOMPARE(c->status(), 1);
+    QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 0));
+    QCOMPARE(c->videoAdjust()->brightness, 64);
+    QCOMPARE(c->videoAdjust()->fluency, 5);
+    QVERIFY(!c->videoAdjust()->changed);
+    QCOMPARE(f->playingChannelCount(), 0);
+    c->removePlayWnd(99); // unknown handle changes nothing
+    QCOMPARE(f->playingChannelCount(), 0);
+
+    // A single-channel device shows the playing state on its own row.
+    CChannel *s1 = CDeviceManager::getChannel("S1");
+    s1->addPlayWnd(4, w1);
+    QCOMPARE(s1->getDevice()->item(SlotLive)->icon().cacheKey(), iconKey(3, 2));
+    s1->removePlayWnd(4);
+    QCOMPARE(s1->status(), 1);
+    QCOMPARE(s1->getDevice()->item(SlotLive)->icon().cacheKey(), iconKey(3, 1));
+}
+
+void TestNodeTree::removedChannelLetsGoOfWindows()
+{
+    load(*m_mgr, baseOrg());
+    CChannel *f2 = CDeviceManager::getChannel("F2");
+    f2->addPlayWnd(5, reinterpret_cast<WndHandle>(0x50));
+    CDevice *f = f2->getDevice();
+    QCOMPARE(f->playingChannelCount(), 1);
+    load(*m_mgr, QString(baseOrg()).replace(chn(2, "F2"), QString()));
+    QCOMPARE(m_host->removed, QList<CChannel *>({f2}));
+    QCOMPARE(f->playingChannelCount(), 0);
+    QCOMPARE(f->channels().keys(), QList<int>({0}));
+}
+
+void TestNodeTree::lookups()
+{
+    const QString xml = "<Organization>"
+        "<Department id=\"1\" type=\"x\" name=\"A\">" + dev("0123456789abcdef", "channel=\"2\" rights=\"\"", chn(1, "0123456789abcdef") + "<Alarm num=\"1\" title=\"x\"/>") + "</Department>"
+        "<Department id=\"3\" type=\"x\" name=\"B\">" + dev("DUP", "channel=\"2\" rights=\"\"", chn(1, "C1")) + "</Department>"
+        "<Department id=\"4\" type=\"x\" name=\"C\">" + dev("DUP", "channel=\"2\" rights=\"\"", chn(1, "C2")) + "</Department>"
+        "</Organization>";
+    load(*m_mgr, xml);
+    bool found = false;
+    QCOMPARE(CDeviceManager::getChannelFullName("0123456789abcdefXXXX", &found),
+             QString("0123456789abcdef title:0123456789abcdef title"));
+    QVERIFY(found);
+    QCOMPARE(CDeviceManager::getChannelFullName("nothing-here-at-all", &found), QString("nothing-here-at-"));
+    QVERIFY(!found);
+    QCOMPARE(CDeviceManager::getDeviceName("zzz", &found), QString("zzz"));
+    QVERIFY(!found);
+    QCOMPARE(CDeviceManager::getChannelName("zzz"), QString("zzz"));
+    QCOMPARE(CDeviceManager::getDeviceIdOfChannel("zzz"), QString(""));
+    QCOMPARE(CDeviceManager::getDeviceStatus("zzz"), 0);
+    QCOMPARE(CDeviceManager::getChannelId("0123456789abcdef", 0), QString("0123456789abcdef"));
+    // Channel 0 and alarm input 0 share the number; kind decides.
+    CDevice *d = CDeviceManager::getDevice("0123456789abcdef");
+    QCOMPARE(d->getChannel(0, KindChannel)->id(), QString("0123456789abcdef"));
+    QCOMPARE(d->getChannel(0, KindAlarmInput)->id(), QString("0123456789abcdefA0"));
+    QVERIFY(!d->getChannel(1, KindChannel));
+    // Repeated ids: the newer node answers, removing it leaves the other.
+    CDevice *dupNew = CDeviceManager::getDevice("DUP");
+    QCOMPARE(dupNew, CDeviceManager::getDepartment(4)->findDevice("DUP"));
+    QCOMPARE(DeviceMaps::instance().devices.count("DUP"), 2);
+    CDeviceManager::getDepartment(4)->removeChild("DUP");
+    QCOMPARE(CDeviceManager::getDevice("DUP"), CDeviceManager::getDepartment(3)->findDevice("DUP"));
+    QCOMPARE(CDeviceManager::getDeviceByIp("10.0.0.3"), CDeviceManager::getDevice("DUP"));
+    QVERIFY(!CDeviceManager::getDeviceByIp("10.9.9.9"));
+    QVERIFY(!CDeviceManager::getDeviceByIp(nullptr));
+}
+
+void TestNodeTree::oldServer()
+{
+    m_host->oldServer = true;
+    const QString xml = "<Organization><Department id=\"1\" type=\"x\" name=\"A\">"
+        + dev("E", "channel=\"0\" rights=\"\"") + dev("M", "channel=\"2\" rights=\"\"", chn(1, "M1") + chn(2, "M2"))
+        + "</Department></Organization>";
+    load(*m_mgr, xml);
+    CDepartment *a = CDeviceManager::getDepartment(1);
+    QCOMPARE(childIds(a->item(SlotLive)), QStringList({"M"}));
+    QVERIFY(CDeviceManager::getDevice("E"));
+    load(*m_mgr, QString(xml).replace("rights=\"\">", "rights=\"9002:1\">"));
+    CDevice *m = CDeviceManager::getDevice("M");
+    QVERIFY(m->item(SlotBroadcast)->isEnabled());
+    load(*m_mgr, xml); // no playback rights: the existing channels leave slot 1
+    QCOMPARE(m->item(SlotPlayback)->rowCount(), 0);
+    QVERIFY(!m->item(SlotPlayback)->isEnabled());
+}
+
+void TestNodeTree::fillModelKeepsItems()
+{
+    QStandardItemModel &model = *m_model;
+    load(*m_mgr, "<Organization><Department id=\"5\" type=\"x\" name=\"Five\"/></Organization>");
+    m_mgr->fillModel(&model, SlotLive);
+    QStandardItem *five = CDeviceManager::getDepartment(5)->item(SlotLive);
+    QCOMPARE(model.item(0), five);
+    // A new department that sorts first takes row 0; the old item moves on, it is not deleted.
+    load(*m_mgr, "<Organization><Department id=\"2\" type=\"x\" name=\"Two\"/><Department id=\"5\" type=\"x\" name=\"Five\"/></Organization>");
+    m_mgr->fillModel(&model, SlotLive);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.item(1), five);
+    QCOMPARE(model.item(1)->text(), QString("Five"));
+    QCOMPARE(model.item(0)->data(NodeIdRole).toInt(), 2);
+}
+
+QTEST_MAIN(TestNodeTree)
+#include "tst_nodetree.moc"

@@ -1,0 +1,231 @@
+#include <QtTest>
+#include <QDialog>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include "ctitlebar.h"
+
+namespace {
+void sendMouse(QWidget *w, QEvent::Type type, const QPoint &local, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent ev(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons,
+                   Qt::NoModifier);
+    QApplication::sendEvent(w, &ev);
+}
+
+// Press at `from` on the bar, then move the mouse by `delta` in global coordinates.
+void drag(QWidget *bar, const QPoint &from, const QPoint &delta, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPoint globalFrom = bar->mapToGlobal(from);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(globalFrom), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + delta), QPointF(globalFrom + delta),
+                     Qt::NoButton, button, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(from + delta),
+                        QPointF(globalFrom + delta), button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+}
+
+struct Window
+{
+    QDialog dialog;
+    CDialogTitle *bar;
+    explicit Window(const QRect &geometry = QRect(100, 100, 400, 300))
+    {
+        dialog.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        bar = new CDialogTitle(&dialog);
+        bar->setFixedHeight(40);
+        bar->setSkinPath(QString());
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(bar);
+        layout->addStretch();
+        dialog.setGeometry(geometry);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
+};
+} // namespace
+
+class TestTitleBar : public QObject
+{
+    Q_OBJECT
+private slots:
+    void objectNamesAndButtons()
+    {
+        Window w;
+        QCOMPARE(w.bar->objectName(), QString("DlgTitleBar"));
+        QCOMPARE(w.bar->minButton()->objectName(), QString("SysMin"));
+        QCOMPARE(w.bar->maxButton()->objectName(), QString("SysMax"));
+        QCOMPARE(w.bar->closeButton()->objectName(), QString("SysClose"));
+        for (QToolButton *b : {w.bar->minButton(), w.bar->maxButton(), w.bar->closeButton()}) {
+            QCOMPARE(b->size(), QSize(30, 30));
+            QVERIFY(b->autoRaise());
+        }
+        // A dialog title has no minimise button.
+        QVERIFY(w.bar->minButton()->isHidden());
+        QVERIFY(w.bar->maxButton()->isCheckable());
+    }
+
+    void buttonPlacementKeepsGaps()
+    {
+        Window w;
+        w.bar->resize(400, 40);
+        // From the right: 20 px margin, then close, maximise, minimise, 30 px each.
+        QCOMPARE(w.bar->closeButton()->pos(), QPoint(400 - 20 - 30, 5));
+        QCOMPARE(w.bar->maxButton()->pos(), QPoint(400 - 20 - 60, 5));
+        QCOMPARE(w.bar->minButton()->pos(), QPoint(400 - 20 - 90, 5));
+        w.bar->hideMaxButton();
+        w.bar->setMinButtonVisible(true);
+        w.bar->resize(300, 40);
+        QCOMPARE(w.bar->closeButton()->x() - w.bar->minButton()->x(), 60);
+    }
+
+    void setTitleNamesTheWindow()
+    {
+        Window w;
+        w.bar->setTitle("Alarm link");
+        QCOMPARE(w.dialog.windowTitle(), QString("Alarm link"));
+        QCOMPARE(w.bar->title(), QString("Alarm link"));
+    }
+
+    void closeHidesAndEmitsClosed()
+    {
+        Window w;
+        QSignalSpy closed(w.bar, &CDialogTitle::closed);
+        QSignalSpy finished(&w.dialog, &QDialog::finished);
+        QTest::mouseClick(w.bar->closeButton(), Qt::LeftButton);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w.dialog.isVisible());
+        // Hidden, not deleted or finished.
+        QCOMPARE(finished.count(), 0);
+    }
+
+    void minimise()
+    {
+        Window w;
+        w.bar->setMinButtonVisible(true);
+        QTest::mouseClick(w.bar->minButton(), Qt::LeftButton);
+        QVERIFY(w.dialog.windowState() & Qt::WindowMinimized);
+    }
+
+    void maximiseAndRestore()
+    {
+        Window w(QRect(50, 60, 400, 300));
+        const QRect normal = w.dialog.geometry();
+        QTest::mouseClick(w.bar->maxButton(), Qt::LeftButton);
+        QVERIFY(w.bar->isMaximized());
+        QVERIFY(w.bar->maxButton()->isChecked());
+        QCOMPARE(w.dialog.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+        QTest::mouseClick(w.bar->maxButton(), Qt::LeftButton);
+        QVERIFY(!w.bar->isMaximized());
+        QVERIFY(!w.bar->maxButton()->isChecked());
+        QCOMPARE(w.dialog.geometry(), normal);
+        // The argument does not matter: every call toggles.
+        w.bar->onMaxNormal();
+        QVERIFY(w.bar->isMaximized());
+        w.bar->onMaxNormal(true);
+        QVERIFY(!w.bar->isMaximized());
+    }
+
+    void dragging_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("left button") << int(Qt::LeftButton) << false << true;
+        QTest::newRow("right button") << int(Qt::RightButton) << false << false;
+        QTest::newRow("middle button") << int(Qt::MiddleButton) << false << false;
+        QTest::newRow("locked") << int(Qt::LeftButton) << true << false;
+    }
+    void dragging()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, locked);
+        QFETCH(bool, moves);
+        Window w(QRect(100, 100, 400, 300));
+        w.bar->setLocked(locked);
+        const QPoint before = w.dialog.pos();
+        drag(w.bar, QPoint(10, 10), QPoint(35, 22), Qt::MouseButton(button));
+        QCOMPARE(w.dialog.pos(), moves ? before + QPoint(35, 22) : before);
+    }
+
+    void lockHidesMinimise()
+    {
+        Window w;
+        w.bar->setMinButtonVisible(true);
+        w.bar->setLocked(true);
+        QVERIFY(w.bar->minButton()->isHidden());
+        w.bar->setLocked(false);
+        QVERIFY(!w.bar->minButton()->isHidden());
+    }
+
+    void moveWithoutPressDoesNothing()
+    {
+        Window w;
+        const QPoint before = w.dialog.pos();
+        sendMouse(w.bar, QEvent::MouseMove, QPoint(50, 50), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(w.dialog.pos(), before);
+    }
+
+    void draggingMaximisedRestoresFirst()
+    {
+        Window w(QRect(100, 100, 400, 300));
+        const QRect normal = w.dialog.geometry();
+        w.bar->onMaxNormal();
+        const QPoint maximisedPos = w.dialog.pos();
+        drag(w.bar, QPoint(10, 10), QPoint(20, 15));
+        QVERIFY(!w.bar->isMaximized());
+        QCOMPARE(w.dialog.size(), normal.size());
+        QCOMPARE(w.dialog.pos(), maximisedPos + QPoint(20, 15));
+    }
+
+    void followerIsDraggedAlong()
+    {
+        Window w(QRect(100, 100, 400, 300));
+        Window other(QRect(700, 500, 200, 200));
+        w.bar->setFollower(other.bar);
+        w.bar->setFollower(nullptr); // ignored
+        drag(w.bar, QPoint(10, 10), QPoint(10, 5));
+        QCOMPARE(other.dialog.pos(), QPoint(w.dialog.geometry().right() + 1, w.dialog.geometry().top()));
+    }
+
+    void syncWithWindow()
+    {
+        Window w(QRect(0, 0, 400, 300));
+        CTitleBar::setSharedNormalRect(QRect(0, 0, 400, 300));
+        QVERIFY(!w.bar->syncWithWindow()->isMaximized());
+        w.dialog.resize(500, 300);
+        QVERIFY(w.bar->syncWithWindow()->isMaximized());
+        CTitleBar::setSharedNormalRect(QRect());
+    }
+
+    void logoTitle()
+    {
+        QDialog dialog;
+        auto *bar = new CLogoTitle(&dialog);
+        QVERIFY(!bar->minButton()->isHidden());
+        QCOMPARE(bar->logoLabel()->size(), QSize(175, 56));
+        QCOMPARE(bar->captionLabel()->size(), QSize(150, 22));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        bar->setText("Playback");
+        QCOMPARE(bar->captionLabel()->text(), QString("Playback"));
+        bar->resize(600, 60);
+        QCOMPARE(bar->logoLabel()->pos(), QPoint(2, 2));
+        // The caption's top edge lies on the logo's middle line.
+        QCOMPARE(bar->captionLabel()->pos(), QPoint(2 + 175 + 10, 2 + 28));
+        QCOMPARE(bar->closeButton()->pos(), QPoint(600 - 50, 15));
+        QSignalSpy closed(bar, &CDialogTitle::closed);
+        bar->onClose();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(TestTitleBar)
+#include "tst_ctitlebar.moc"

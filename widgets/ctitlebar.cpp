@@ -1,0 +1,250 @@
+#include "ctitlebar.h"
+#include "cinitlanguage.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+const char kIconMin[] = ":/release/skin/Pellmark/icon/minimum.png";
+const char kIconMax[] = ":/release/skin/Pellmark/icon/maximum.png";
+const char kIconNormal[] = ":/release/skin/Pellmark/icon/normal.png";
+const char kIconClose[] = ":/release/skin/Pellmark/icon/close.png";
+
+QRect s_sharedNormalRect;
+
+QToolButton *makeButton(QWidget *parent, const char *name, const QSize &size)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoRaise(true);
+    button->resize(size);
+    return button;
+}
+} // namespace
+
+CTitleBar::CTitleBar(QWidget *window)
+    : QFrame(window), m_window(window)
+{
+    m_btnMin = makeButton(this, "SysMin", m_buttonSize);
+    m_btnMax = makeButton(this, "SysMax", m_buttonSize);
+    m_btnClose = makeButton(this, "SysClose", m_buttonSize);
+    connect(m_btnMin, &QToolButton::clicked, this, [this] { onMinimal(); });
+    connect(m_btnMax, &QToolButton::clicked, this, [this](bool checked) { onMaxNormal(checked); });
+    connect(m_btnClose, &QToolButton::clicked, this, [this] { onClose(); });
+}
+
+CTitleBar::~CTitleBar() = default;
+
+void CTitleBar::setSkinPath(const QString &)
+{
+    setObjectName(QStringLiteral("DlgTitleBar"));
+    const struct { QToolButton *button; const char *icon; } buttons[] = {
+        {m_btnMin, kIconMin}, {m_btnMax, kIconMax}, {m_btnClose, kIconClose}};
+    for (const auto &b : buttons) {
+        b.button->setFixedSize(m_buttonSize);
+        b.button->setIcon(QIcon(QLatin1String(b.icon)));
+        b.button->setIconSize(QSize(50, 80));
+    }
+    m_btnMax->setCheckable(true);
+}
+
+void CTitleBar::setTitle(const QString &title)
+{
+    m_title = title;
+    if (m_window)
+        m_window->setWindowTitle(title);
+    update();
+}
+
+void CTitleBar::hideMaxButton()
+{
+    m_btnMax->hide();
+}
+
+void CTitleBar::hideMinMaxButtons()
+{
+    m_btnMax->hide();
+    m_btnMin->hide();
+}
+
+void CTitleBar::setMaxButtonVisible(bool visible)
+{
+    m_btnMax->setVisible(visible);
+}
+
+void CTitleBar::setMinButtonVisible(bool visible)
+{
+    m_btnMin->setVisible(visible);
+}
+
+void CTitleBar::setLocked(bool locked)
+{
+    m_locked = locked;
+    m_btnMin->setVisible(!locked);
+}
+
+void CTitleBar::setFollower(CTitleBar *follower)
+{
+    if (follower)
+        m_follower = follower;
+}
+
+void CTitleBar::moveWindow(int x, int y)
+{
+    if (m_window)
+        m_window->move(x, y);
+}
+
+void CTitleBar::setSharedNormalRect(const QRect &rect)
+{
+    s_sharedNormalRect = rect;
+}
+
+QRect CTitleBar::sharedNormalRect()
+{
+    return s_sharedNormalRect;
+}
+
+CTitleBar *CTitleBar::syncWithWindow()
+{
+    if (m_window) {
+        if (m_window->isMinimized())
+            m_window->showNormal();
+        m_maximized = m_window->rect() != s_sharedNormalRect;
+    }
+    return this;
+}
+
+void CTitleBar::mousePressEvent(QMouseEvent *event)
+{
+    if (m_locked)
+        return;
+    if (event->button() == Qt::LeftButton && m_window) {
+        m_pressed = true;
+        m_windowPosAtPress = m_window->pos();
+        m_mousePosAtPress = event->globalPos();
+    }
+}
+
+void CTitleBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || !m_window)
+        return;
+    const QPoint delta = event->globalPos() - m_mousePosAtPress;
+    if (m_maximized)
+        onMaxNormal(true);
+    m_window->move(m_windowPosAtPress + delta);
+    if (m_follower)
+        m_follower->moveWindow(m_window->geometry().right() + 1, m_window->geometry().top());
+}
+
+void CTitleBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        QFrame::mouseReleaseEvent(event);
+    }
+}
+
+void CTitleBar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placeButtons();
+}
+
+void CTitleBar::placeButtons()
+{
+    // Hidden buttons keep their places, so the visible ones do not close ranks.
+    const QSize size = m_btnClose->size();
+    const int y = (height() - size.height()) / 2;
+    int x = width() - 20;
+    x -= size.width();
+    m_btnClose->move(x, y);
+    x -= size.width();
+    m_btnMax->move(x, y);
+    x -= size.width();
+    m_btnMin->move(x, y);
+}
+
+CDialogTitle::CDialogTitle(QWidget *window)
+    : CTitleBar(window)
+{
+    m_btnMin->hide();
+}
+
+void CDialogTitle::onMinimal()
+{
+    if (m_window)
+        m_window->showMinimized();
+}
+
+void CDialogTitle::onMaxNormal(bool)
+{
+    if (!m_window)
+        return;
+    if (m_maximized) {
+        m_window->setGeometry(m_normalGeometry);
+        m_btnMax->setIcon(QIcon(QLatin1String(kIconMax)));
+    } else {
+        m_normalGeometry = m_window->geometry();
+        QScreen *screen = QGuiApplication::screenAt(m_window->geometry().center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            m_window->setGeometry(screen->availableGeometry());
+        m_btnMax->setIcon(QIcon(QLatin1String(kIconNormal)));
+    }
+    m_maximized = !m_maximized;
+    m_btnMax->setChecked(m_maximized);
+}
+
+void CDialogTitle::onClose()
+{
+    if (m_window)
+        m_window->hide();
+    emit closed();
+}
+
+CLogoTitle::CLogoTitle(QWidget *window)
+    : CDialogTitle(window)
+{
+    m_btnMin->show();
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("LogoLabel"));
+    m_logo->setFixedSize(175, 56);
+    m_logo->setPixmap(QPixmap(CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/logos.png")));
+
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("CaptionLabel"));
+    m_caption->setFixedSize(150, 22);
+    QFont font(QStringLiteral("Microsoft YaHei"), 12);
+    font.setBold(true);
+    font.setItalic(false);
+    m_caption->setFont(font);
+    QPalette palette = m_caption->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_caption->setPalette(palette);
+}
+
+void CLogoTitle::setText(const QString &text)
+{
+    m_caption->setText(text);
+}
+
+void CLogoTitle::resizeEvent(QResizeEvent *event)
+{
+    const int logoTop = (height() - m_logo->height()) / 2;
+    m_logo->move(2, logoTop);
+    m_caption->move(2 + m_logo->width() + 10, logoTop + m_logo->height() / 2);
+    CDialogTitle::resizeEvent(event);
+}
+
+void CLogoTitle::paintEvent(QPaintEvent *)
+{
+    // The frame's own border is not drawn.
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Title bars of the frameless windows: minimise, maximise and close buttons, dragging of the
+// window, maximise and restore. The look comes from the style sheet through the object names
+// ("DlgTitleBar", "SysMin", "SysMax", "SysClose").
+#include <QFrame>
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QLabel;
+class QToolButton;
+
+class CTitleBar : public QFrame
+{
+    Q_OBJECT
+public:
+    // `window` is the window the bar controls and the bar's parent; not owned.
+    explicit CTitleBar(QWidget *window);
+    ~CTitleBar() override;
+
+    void setBackgroundColor(const QColor &color) { m_backgroundColor = color; }
+    QColor backgroundColor() const { return m_backgroundColor; }
+    QString title() const { return m_title; }
+
+    void hideMaxButton();
+    void hideMinMaxButtons();
+    void setMaxButtonVisible(bool visible);
+    void setMinButtonVisible(bool visible);
+    void setLocked(bool locked);
+    bool isLocked() const { return m_locked; }
+    bool isMaximized() const { return m_maximized; }
+    void setFollower(CTitleBar *follower);
+    void moveWindow(int x, int y);
+    QWidget *controlledWindow() const { return m_window; }
+
+    static void setSharedNormalRect(const QRect &rect);
+    static QRect sharedNormalRect();
+    CTitleBar *syncWithWindow();
+
+    QToolButton *minButton() const { return m_btnMin; }
+    QToolButton *maxButton() const { return m_btnMax; }
+    QToolButton *closeButton() const { return m_btnClose; }
+
+public slots:
+    virtual void setSkinPath(const QString &path);
+    virtual void onMinimal() = 0;
+    virtual void onMaxNormal(bool checked = false) = 0;
+    virtual void onClose() = 0;
+    void setTitle(const QString &title);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void placeButtons();
+
+    bool m_maximized = false;
+    QRect m_normalGeometry;
+    QColor m_backgroundColor = Qt::black;
+    QString m_title;
+    bool m_pressed = false;
+    QPoint m_windowPosAtPress;
+    QPoint m_mousePosAtPress;
+    QSize m_buttonSize = QSize(30, 30);
+    QWidget *m_window = nullptr;
+    QToolButton *m_btnMin = nullptr;
+    QToolButton *m_btnMax = nullptr;
+    QToolButton *m_btnClose = nullptr;
+    CTitleBar *m_follower = nullptr;
+    bool m_locked = false;
+};
+
+class CDialogTitle : public CTitleBar
+{
+    Q_OBJECT
+public:
+    explicit CDialogTitle(QWidget *window);
+
+public slots:
+    void onMinimal() override;
+    void onMaxNormal(bool checked = false) override;
+    void onClose() override;
+
+signals:
+    void closed();
+};
+
+class CLogoTitle : public CDialogTitle
+{
+    Q_OBJECT
+public:
+    explicit CLogoTitle(QWidget *window);
+
+    void setText(const QString &text);
+    QLabel *logoLabel() const { return m_logo; }
+    QLabel *captionLabel() const { return m_caption; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_logo = nullptr;
+    QLabel *m_caption = nullptr;
+};
