@@ -329,8 +329,12 @@ int forEachPacket(Reply &reply, HdSocket socket, int shortCode, const std::funct
 {
     for (;;) {
         const int e = onPacket(reply);
-        if (e != 0)
+        if (e != 0) {
+            // Read the packets still on their way, so the next exchange does not take them.
+            while (reply.packetIndex() != reply.packetCount() && reply.next(socket) >= static_cast<int>(kHeaderSize)) {
+            }
             return e;
+        }
         if (reply.packetIndex() == reply.packetCount())
             return 0;
         if (reply.next(socket) < static_cast<int>(kHeaderSize))

@@ -6,6 +6,20 @@
 //
 // One transaction at a time runs in the whole process (the busy flag). A multi-packet reply is
 // read frame by frame; the flag is released between frames.
+//
+// A one-frame command:
+//     hd::Request request = hd::Request::control(group, code);   // current login id filled in
+//     request.u16(window).u8(stream);                             // L follows the appended bytes
+//     hd::Reply reply(hd::kCommandReply);                         // capacity of the reply buffer
+//     if (int e = hd::controlExchange(request, reply, 12, {-1, -2, -3}, socket))
+//         return e;                                               // failed, short or wrong echo
+//     return reply.status();
+// A reply of several packets (count at byte 9, index at byte 10):
+//     hd::Reply reply(capacity);
+//     if (reply.exchange(request, socket) < minimum) return ...;
+//     int e = hd::forEachPacket(reply, socket, -11, [&](const hd::Reply &packet) { ...; return 0; });
+// A request of several packets is one exchange per packet (Request::data(op, object, count, index)).
+// Process-wide tables that logins and commands share take a mutex, as the login table does.
 #pragma once
 
 #include "bramlin.h"

@@ -129,6 +129,10 @@ private slots:
         QTest::newRow("text without separator beyond the working text")
             << Answer{{packet(3, 4, 2, 1, std::string(1500, '1')), packet(3, 4, 2, 2, std::string(600, '2'))}, 0, false}
             << -8 << "";
+        QTest::newRow("first of three packets beyond the working text")
+            << Answer{{packet(3, 4, 3, 1, std::string(2100, '1')), packet(3, 4, 3, 2, "1:1:1:a:1,"), packet(3, 4, 3, 3, "2:2:2:b:2")},
+                      0, false}
+            << -8 << "";
     }
 
     void windowsState()
