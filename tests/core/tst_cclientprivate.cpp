@@ -113,8 +113,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("0 link lost") << 0 << 0 << QByteArray() << 0 << QByteArray()
-            << QStringList{"cmsServerStatus(0)", "savePreview(true)", "cmsServerStatus(0)",
-                           "sysLog(1,Tip.CMS disconnected)"};
+            << QStringList{"cmsServerStatus(0)", "savePreview(true)", "videoClosed(,0x0)",
+                           "cmsServerStatus(0)", "sysLog(1,Tip.CMS disconnected)"};
         QTest::newRow("0 link back") << 0 << 1 << QByteArray() << 0 << QByteArray()
             << QStringList{"cmsServerStatus(1)", "cmsServerStatus(1)",
                            "sysLog(1,Tip.ReLogin successfully)", "restorePreview(true)"};
@@ -154,7 +154,7 @@ private slots:
         QTest::newRow("14 other") << 14 << 2 << QByteArray() << 3 << QByteArray("e")
             << QStringList{};
         QTest::newRow("15 close all") << 15 << 0 << QByteArray() << 0 << QByteArray()
-            << QStringList{};
+            << QStringList{"videoClosed(,0x0)"};
         QTest::newRow("16 channel state") << 16 << 1 << QByteArray("ch-8") << 0 << QByteArray()
             << QStringList{"deviceChannelStatusChanged(ch-8,1)"};
         QTest::newRow("17 unknown") << 17 << 0 << QByteArray("x") << 0 << QByteArray("y")
@@ -228,24 +228,24 @@ private slots:
         QTest::newRow("waiting data") << 4 << QStringList{"videoException(" + w + ",Waiting data)"}
                                       << false;
         QTest::newRow("ack failed") << -101
-            << QStringList{"videoException(" + w + ",Tip.VIDEO_Rtsp_Ack_Failed.)", "videoFailed(41)"}
+            << QStringList{"videoException(" + w + ",Tip.VIDEO_Rtsp_Ack_Failed.)", "videoFailed(41)", "videoClosed(,0x0)"}
             << true;
         QTest::newRow("mts disconnect") << -106
-            << QStringList{"videoException(" + w + ",Tip.Mts disconnect.)", "videoFailed(41)"} << true;
+            << QStringList{"videoException(" + w + ",Tip.Mts disconnect.)", "videoFailed(41)", "videoClosed(,0x0)"} << true;
         QTest::newRow("no right") << -113
-            << QStringList{"videoException(" + w + ",Tip.No right to monitor)", "videoFailed(41)"}
+            << QStringList{"videoException(" + w + ",Tip.No right to monitor)", "videoFailed(41)", "videoClosed(,0x0)"}
             << false;
         QTest::newRow("device offline") << -114
-            << QStringList{"videoException(" + w + ",Tip.DeviceOffLine.)", "videoFailed(41)"} << true;
+            << QStringList{"videoException(" + w + ",Tip.DeviceOffLine.)", "videoFailed(41)", "videoClosed(,0x0)"} << true;
         QTest::newRow("device login") << -115
-            << QStringList{"videoException(" + w + ",Tip.LoginDevice failed)", "videoFailed(41)"}
+            << QStringList{"videoException(" + w + ",Tip.LoginDevice failed)", "videoFailed(41)", "videoClosed(,0x0)"}
             << true;
         QTest::newRow("no connect") << -601
-            << QStringList{"videoException(" + w + ",No connect)", "videoFailed(41)"} << false;
+            << QStringList{"videoException(" + w + ",No connect)", "videoFailed(41)", "videoClosed(,0x0)"} << false;
         QTest::newRow("no ss") << -708
-            << QStringList{"videoException(" + w + ",No SS to use)", "videoFailed(41)"} << false;
+            << QStringList{"videoException(" + w + ",No SS to use)", "videoFailed(41)", "videoClosed(,0x0)"} << false;
         QTest::newRow("unknown code") << -999
-            << QStringList{"videoException(" + w + ",Tip.UnKnow_Error_1)", "videoFailed(41)"} << true;
+            << QStringList{"videoException(" + w + ",Tip.UnKnow_Error_1)", "videoFailed(41)", "videoClosed(,0x0)"} << true;
     }
     void liveStreamStates()
     {
@@ -282,7 +282,12 @@ private slots:
         CGlobalRegistry::instance()->m_planState = planState;
         sdkpush::messageWithWindow(8, -114, handle, wnd(0x8000));
         flush();
-        QCOMPARE(recorded(), QStringList{QString("videoFailed(%1)").arg(handle)});
+        // No text; the failure still reaches the facade, which announces a closed video.
+        QStringList expected{QString("videoFailed(%1)").arg(handle), "videoClosed(,0x0)"};
+        expected.sort();
+        QStringList got = recorded();
+        got.sort();
+        QCOMPARE(got, expected);
         QVERIFY(!m_live->isReconnecting());
     }
 
