@@ -38,12 +38,9 @@ QString taskName(const MonitorTask &task)
 
 void uncheckChecked(QActionGroup *group)
 {
-    if (QAction *checked = group->checkedAction()) {
-        const bool exclusive = group->isExclusive();
-        group->setExclusive(false);
-        checked->setChecked(false);
-        group->setExclusive(exclusive);
-    }
+    for (QAction *a : group->actions())
+        if (a->isChecked())
+            a->setChecked(false);
 }
 
 void checkByText(QActionGroup *group, const QString &text)
