@@ -30,8 +30,9 @@ test: build
 # ThreadSanitizer build of the decoder library tests (not part of `make test`).
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_TSAN=ON
-	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure -L decoderlib
+	cmake --build build-tsan -j $(JOBS) --target decoderlib_tests
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/decoderlib/tsan.supp $(TSAN_OPTIONS)" setarch $$(uname -m) -R \
+	  ctest --output-on-failure -L decoderlib -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

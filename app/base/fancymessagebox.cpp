@@ -75,9 +75,6 @@ void FancyMessageBox::slot_message(const QString &text)
 {
     setText(text);
     const QFontMetrics fm(noticeFont());
-    setFixedHeight(50);
-    setMinimumWidth(0);
-    setMaximumWidth(QWIDGETSIZE_MAX);
     resize(fm.horizontalAdvance(text) + 20, 50);
 
     if (m_animation->state() == QAbstractAnimation::Running)

@@ -78,6 +78,9 @@ class TestLoginDlg : public QObject
     }
 
 private slots:
+    // Ends the SDK and its threads while the application still runs.
+    void cleanupTestCase() { CClient::release(); }
+
     void init()
     {
         m_fx.reset();

@@ -1,0 +1,187 @@
+#include "hdsocket.h"
+
+#include <chrono>
+#include <thread>
+
+#if defined(_WIN32)
+#  include <winsock2.h>
+#  include <ws2tcpip.h>
+#else
+#  include <arpa/inet.h>
+#  include <cerrno>
+#  include <fcntl.h>
+#  include <netinet/in.h>
+#  include <poll.h>
+#  include <sys/socket.h>
+#  include <sys/time.h>
+#  include <unistd.h>
+#endif
+
+namespace hd::net {
+
+#if defined(_WIN32)
+using Native = SOCKET;
+static Native native(Handle h) { return static_cast<Native>(h); }
+static int lastError() { return WSAGetLastError(); }
+static bool isInProgress(int e) { return e == WSAEWOULDBLOCK || e == WSAEINPROGRESS; }
+static void closeNative(Native s) { closesocket(s); }
+#else
+using Native = int;
+static Native native(Handle h) { return static_cast<Native>(h); }
+static int lastError() { return errno; }
+static bool isInProgress(int e) { return e == EINPROGRESS || e == EINTR; }
+static void closeNative(Native s) { ::close(s); }
+#endif
+
+bool startup()
+{
+#if defined(_WIN32)
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+#else
+    return true;
+#endif
+}
+
+static bool setNonBlocking(Native s, bool on)
+{
+#if defined(_WIN32)
+    u_long mode = on ? 1 : 0;
+    return ioctlsocket(s, FIONBIO, &mode) == 0;
+#else
+    int flags = fcntl(s, F_GETFL, 0);
+    if (flags < 0)
+        return false;
+    flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+    return fcntl(s, F_SETFL, flags) == 0;
+#endif
+}
+
+static bool setTimeouts(Native s)
+{
+#if defined(_WIN32)
+    DWORD ms = kIoTimeoutMs;
+    return setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char *>(&ms), sizeof ms) == 0
+           && setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&ms), sizeof ms) == 0;
+#else
+    timeval tv{kIoTimeoutMs / 1000, (kIoTimeoutMs % 1000) * 1000};
+    return setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0
+           && setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+#endif
+}
+
+// Waits for the connect in progress; true when it completed without a pending error.
+static bool waitConnected(Native s)
+{
+#if defined(_WIN32)
+    fd_set wr;
+    FD_ZERO(&wr);
+    FD_SET(s, &wr);
+    timeval tv{kConnectTimeoutMs / 1000, 0};
+    if (select(0, nullptr, &wr, nullptr, &tv) != 1)
+        return false;
+#else
+    pollfd p{s, POLLOUT, 0};
+    int left = kConnectTimeoutMs;
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int r = ::poll(&p, 1, left);
+        if (r > 0)
+            break;
+        if (r == 0 || errno != EINTR)
+            return false;
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        left = kConnectTimeoutMs - static_cast<int>(spent.count());
+        if (left <= 0)
+            return false;
+    }
+#endif
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&err), &len) != 0)
+        return false;
+    return err == 0;
+}
+
+int connectTcp(const char *ip, uint16_t port, Handle *out)
+{
+    *out = 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    if (ip == nullptr || inet_pton(AF_INET, ip, &addr.sin_addr) != 1)
+        return -1;
+#if defined(_WIN32)
+    Native s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET)
+        return -1;
+#else
+    Native s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0)
+        return -1;
+#endif
+    bool ok = setNonBlocking(s, true);
+    if (ok && ::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        ok = isInProgress(lastError()) && waitConnected(s);
+    ok = ok && setNonBlocking(s, false) && setTimeouts(s);
+    if (!ok) {
+        closeNative(s);
+        return -1;
+    }
+    *out = static_cast<Handle>(s);
+    return 0;
+}
+
+void closeSocket(Handle h)
+{
+    closeNative(native(h));
+}
+
+static IoResult classify(long r, bool receiving)
+{
+    if (r > 0)
+        return {Io::Ok, static_cast<size_t>(r)};
+    if (r == 0)
+        return {receiving ? Io::Closed : Io::Failed, 0};
+    int e = lastError();
+#if defined(_WIN32)
+    if (e == WSAEWOULDBLOCK || e == WSAEINTR)
+        return {Io::Retry, 0};
+    if (e == WSAETIMEDOUT)
+        return {Io::TimedOut, 0};
+#else
+    if (e == EINTR)
+        return {Io::Retry, 0};
+    // The socket is blocking: would-block can only mean the time-out expired.
+    if (e == EAGAIN || e == EWOULDBLOCK)
+        return {Io::TimedOut, 0};
+#endif
+    return {Io::Failed, 0};
+}
+
+IoResult sendSome(Handle h, const void *data, size_t length)
+{
+#if defined(_WIN32)
+    int r = ::send(native(h), static_cast<const char *>(data), static_cast<int>(length), 0);
+#else
+    ssize_t r = ::send(native(h), data, length, MSG_NOSIGNAL);
+#endif
+    return classify(static_cast<long>(r), false);
+}
+
+IoResult recvSome(Handle h, void *data, size_t length)
+{
+#if defined(_WIN32)
+    int r = ::recv(native(h), static_cast<char *>(data), static_cast<int>(length), 0);
+#else
+    ssize_t r = ::recv(native(h), data, length, 0);
+#endif
+    return classify(static_cast<long>(r), true);
+}
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace hd::net

@@ -1,0 +1,42 @@
+// Thin socket layer under the decoder protocol: the only file that calls the OS socket API.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hd::net {
+
+using Handle = int64_t;
+
+enum class Io {
+    Ok,          // bytes moved (count in IoResult::bytes, at least 1)
+    Closed,      // the peer closed the connection (receive returned 0)
+    Retry,       // would-block or interrupted: wait and try again
+    TimedOut,    // the 3000 ms send or receive time-out expired
+    Failed       // any other error
+};
+
+struct IoResult {
+    Io status;
+    size_t bytes;
+};
+
+constexpr int kIoTimeoutMs = 3000;
+constexpr int kConnectTimeoutMs = 3000;
+
+// Starts the socket layer (version 2.2 on Windows; nothing elsewhere). true on success.
+bool startup();
+
+// IPv4 TCP connection to ip:port with a non-blocking connect bounded by kConnectTimeoutMs, then
+// blocking with send and receive time-outs of kIoTimeoutMs. 0 and *out set, or -1 with *out = 0.
+int connectTcp(const char *ip, uint16_t port, Handle *out);
+
+void closeSocket(Handle h);
+
+// One send call (never raises SIGPIPE) and one receive call.
+IoResult sendSome(Handle h, const void *data, size_t length);
+IoResult recvSome(Handle h, void *data, size_t length);
+
+void sleepMs(int ms);
+
+} // namespace hd::net

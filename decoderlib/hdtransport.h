@@ -1,0 +1,201 @@
+// Request/response transport of the decoder protocol, shared by every command of the library.
+//
+// Frame: 0x82, L (big-endian, bytes after offset 2), login id (4 bytes), four command bytes
+// (control: 0, 0, group, code; data: operation, object, packet count, packet index), then the
+// parameters, or the status byte and data in a reply.
+//
+// One transaction at a time runs in the whole process (the busy flag). A multi-packet reply is
+// read frame by frame; the flag is released between frames.
+//
+// A one-frame command:
+//     hd::Request request = hd::Request::control(group, code);   // current login id filled in
+//     request.u16(window).u8(stream);                             // L follows the appended bytes
+//     hd::Reply reply(hd::kCommandReply);                         // capacity of the reply buffer
+//     if (int e = hd::controlExchange(request, reply, 12, {-1, -2, -3}, socket))
+//         return e;                                               // failed, short or wrong echo
+//     return reply.status();
+// A reply of several packets (count at byte 9, index at byte 10):
+//     hd::Reply reply(capacity);
+//     if (reply.exchange(request, socket) < minimum) return ...;
+//     int e = hd::forEachPacket(reply, socket, -11, [&](const hd::Reply &packet) { ...; return 0; });
+// A request of several packets is one exchange per packet (Request::data(op, object, count, index)).
+// Process-wide tables that logins and commands share take a mutex, as the login table does.
+#pragma once
+
+#include "bramlin.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(_WIN32)
+#  define HD_INTERNAL
+#else
+#  define HD_INTERNAL __attribute__((visibility("hidden")))
+#endif
+
+extern "C" {
+// Opens a connection to ip, port 9881. 0, or -1 with *socketOut = 0.
+HD_INTERNAL int HdConnect(const char *ip, HdSocket *socketOut);
+// Sends one request (its login id replaced by the socket's own from the login table) and receives
+// one reply frame into reply[0 .. capacity). Result: reply length (3 + L), -1 socket 0 or send
+// failed, -5 receive failed, timed out, connection closed, or a frame larger than capacity (read
+// and dropped, so the stream stays in step).
+HD_INTERNAL int HdTransact(uint8_t *request, uint32_t requestLength, uint8_t *reply, uint32_t capacity,
+                           HdSocket socket);
+// Receives one further frame (later packets of a multi-packet reply). Result as HdTransact.
+HD_INTERNAL int HdReceiveFrame(uint8_t *buffer, uint32_t capacity, HdSocket socket);
+}
+
+namespace hd {
+
+constexpr uint8_t kStart = 0x82;
+constexpr uint16_t kPort = 9881;
+constexpr uint32_t kHeaderSize = 11;
+constexpr uint32_t kMaxFrame = 3 + 0xFFFF;
+constexpr uint32_t kCommandReply = 12; // capacity and minimum of most control replies
+
+// ---- Process-wide state ----
+
+// Login id of the most recent successful login (filled into every new request).
+HD_INTERNAL void setCurrentLoginId(const uint8_t id[4]);
+HD_INTERNAL void currentLoginId(uint8_t id[4]);
+
+// Login table: entries in order of addition, keyed by the low 32 bits of the socket handle.
+HD_INTERNAL void addLogin(HdSocket socket, const uint8_t id[4]);
+HD_INTERNAL bool removeLogin(HdSocket socket);                  // first matching entry
+HD_INTERNAL bool firstLoginId(HdSocket socket, uint8_t id[4]);  // keep-alive look-up
+HD_INTERNAL bool lastLoginId(HdSocket socket, uint8_t id[4]);   // transaction look-up
+
+// Holds the process-wide busy flag (atomic test-and-set), polling every pollMs while taken.
+class HD_INTERNAL BusyGuard {
+public:
+    explicit BusyGuard(int pollMs);
+    ~BusyGuard();
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+};
+
+// true when the calling thread's last HdTransact or HdReceiveFrame dropped a frame larger than
+// its buffer.
+HD_INTERNAL bool lastFrameTooLarge();
+
+// ---- Building requests ----
+
+class HD_INTERNAL Request {
+public:
+    // Header with the current login id and the four command bytes; L is kept up to date.
+    Request(uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10);
+    static Request control(uint8_t group, uint8_t code) { return Request(0, 0, group, code); }
+    static Request data(uint8_t operation, uint8_t object, uint8_t count = 0, uint8_t index = 0)
+    {
+        return Request(operation, object, count, index);
+    }
+
+    Request &u8(uint8_t v);
+    Request &u16(uint16_t v); // big-endian
+    Request &bytes(const void *p, size_t n);
+    Request &text(std::string_view s) { return bytes(s.data(), s.size()); }
+
+    uint8_t *data() { return m_bytes.data(); }
+    const uint8_t *data() const { return m_bytes.data(); }
+    uint32_t size() const { return static_cast<uint32_t>(m_bytes.size()); }
+    // false when the frame grew past what L can describe (it must not be sent then)
+    bool fits() const { return m_bytes.size() <= kMaxFrame; }
+
+private:
+    void syncLength();
+    std::vector<uint8_t> m_bytes;
+};
+
+// ---- Receiving replies ----
+
+class HD_INTERNAL Reply {
+public:
+    explicit Reply(uint32_t capacity) : m_buf(capacity, 0) {}
+
+    // One transaction: sends request, receives the first reply frame. Returns its result.
+    int exchange(Request &request, HdSocket socket);
+    // Receives the next frame of a multi-packet reply into the same buffer. Returns its result.
+    int next(HdSocket socket);
+
+    int result() const { return m_result; }
+    // The last receive failed because the frame was larger than the buffer (it was dropped).
+    bool tooLarge() const { return m_tooLarge; }
+    // Frame length when the last receive succeeded, else 0.
+    uint32_t length() const { return m_result > 0 ? static_cast<uint32_t>(m_result) : 0; }
+    // Byte i of the frame; 0 past the end of the frame.
+    uint8_t at(uint32_t i) const { return i < length() ? m_buf[i] : 0; }
+    uint16_t u16(uint32_t i) const { return static_cast<uint16_t>(at(i) << 8 | at(i + 1)); }
+    const uint8_t *data() const { return m_buf.data(); }
+    uint32_t capacity() const { return static_cast<uint32_t>(m_buf.size()); }
+    uint16_t payloadLength() const { return u16(1); } // L
+    uint8_t packetCount() const { return at(9); }
+    uint8_t packetIndex() const { return at(10); }
+    uint8_t status() const { return at(11); }
+    // Start byte 0x82 and bytes 9 and 10 equal to group and code.
+    bool echoes(uint8_t group, uint8_t code) const;
+    // Bytes 7 and 8 equal to operation and object (data commands).
+    bool echoesData(uint8_t operation, uint8_t object) const;
+
+private:
+    std::vector<uint8_t> m_buf;
+    int m_result = 0;
+    bool m_tooLarge = false;
+};
+
+// Result codes of a one-frame control command. negative == 0: a failed transaction counts as short.
+struct ControlCodes {
+    int negative;
+    int shortReply;
+    int wrongEcho;
+};
+
+// Sends a control request and checks the reply: transaction result (codes.negative), length at
+// least minimum (codes.shortReply), echo of group and code (codes.wrongEcho). 0 when the reply
+// passed; the reply is then in *reply.
+HD_INTERNAL int controlExchange(Request &request, Reply &reply, uint32_t minimum, ControlCodes codes,
+                                HdSocket socket);
+
+// ---- Multi-packet replies ----
+
+// Walks the packets of a reply whose first frame is already in reply: calls onPacket for it and
+// receives further frames with Reply::next until a packet's index equals its count. A further
+// frame shorter than 11 bytes gives shortCode. onPacket returns 0 to go on, or an error to stop.
+HD_INTERNAL int forEachPacket(Reply &reply, HdSocket socket, int shortCode,
+                              const std::function<int(const Reply &)> &onPacket);
+
+// Joins record texts that packets may cut anywhere: every record followed by the separator is
+// handed out at once; the rest is carried over to the next packet. The working text (carry plus
+// one packet's text) is bounded by limit.
+class HD_INTERNAL RecordSplitter {
+public:
+    using Sink = std::function<bool(std::string_view record)>; // false stops with an error
+
+    RecordSplitter(char separator, size_t limit) : m_separator(separator), m_limit(limit) {}
+    // false when the working text would exceed the limit or the sink refused a record
+    bool append(const uint8_t *text, size_t length, const Sink &sink);
+    // Hands out the carried-over text as the last record (an empty one is dropped).
+    bool finish(const Sink &sink);
+
+private:
+    char m_separator;
+    size_t m_limit;
+    std::string m_carry;
+};
+
+// ---- Small helpers ----
+
+// Decimal field read as value * 10 + (c - '0') without checking the characters.
+HD_INTERNAL uint32_t looseDecimal(std::string_view s);
+// strtol-like conversion of a field (leading blanks and a sign allowed), clamped to int range.
+HD_INTERNAL int32_t toInt(std::string_view s);
+// Copies at most size - 1 characters and a NUL into dst.
+HD_INTERNAL void boundedCopy(char *dst, size_t size, std::string_view src);
+// Splits s at sep; empty fields are kept.
+HD_INTERNAL std::vector<std::string_view> splitKeepEmpty(std::string_view s, char sep);
+
+} // namespace hd

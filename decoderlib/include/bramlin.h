@@ -1,0 +1,320 @@
+/* Bramlin: control of network video decoders over TCP (port 9881).
+ *
+ * Plain C interface. Every call blocks on the caller's thread; the library starts no thread.
+ * Every function that talks to a decoder takes the connection's socket handle (0 = none) last.
+ * Results: 0 success, negative = error of that function, positive = the decoder's status byte.
+ * Functions that return a record or list report their code through the int out-argument err.
+ * Every record or list the library returns is released with its own free function.
+ */
+#ifndef BRAMLIN_H
+#define BRAMLIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(BRAMLIN_BUILD)
+#    define BRAMLIN_API __declspec(dllexport)
+#  else
+#    define BRAMLIN_API __declspec(dllimport)
+#  endif
+#else
+#  define BRAMLIN_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Socket handle of one decoder connection; 0 means no connection. */
+typedef int64_t HdSocket;
+
+/* Buffer sizes the caller provides for texts the library copies out. */
+#define HD_COMMAND_TEXT_SIZE 21 /* NetworkHdGetCommandToPlat */
+#define HD_SERVER_TEXT_SIZE 32  /* each buffer of NetworkHdGetServerConnectStatus */
+
+/* ---- Records (fixed layouts: 64-bit pointers, little-endian integers) ---- */
+
+typedef struct HdUserNode {
+    uint32_t id;          /* 0 is refused by the user commands */
+    uint32_t rights[6];   /* right 1 to right 6, 0 or 1 */
+    uint32_t type;        /* sent as one byte */
+    char *name;
+    char *password;       /* not filled by the user list */
+    struct HdUserNode *next;
+} HdUserNode;
+
+typedef struct HdAudioNode {
+    uint8_t index;        /* counted from 1 */
+    uint8_t raw[4];       /* what NetworkHdSetAudioConfig sends back */
+    uint8_t volumeA;      /* decoded, 0 to 27 */
+    uint8_t volumeB;
+    uint8_t switchA;      /* 1 when the raw byte is not 0 */
+    uint8_t switchB;
+    struct HdAudioNode *next;
+} HdAudioNode;
+
+typedef struct HdIpEntry {
+    uint8_t raw[8];
+    struct HdIpEntry *next;
+} HdIpEntry;
+
+typedef struct HdIpData {
+    uint32_t more;        /* not 0 when another block follows */
+    uint32_t reserved1;
+    uint32_t reserved2;
+    uint8_t address[20];
+    HdIpEntry *entries;
+    struct HdIpData *next;
+} HdIpData;
+
+typedef struct HdIpDataExt {
+    uint32_t more;
+    uint32_t reserved;
+    uint32_t port;        /* 9881 when read; never sent */
+    uint8_t raw[26];
+    HdIpEntry *entries;
+    struct HdIpDataExt *next;
+} HdIpDataExt;
+
+typedef struct HdWindowNo {
+    uint32_t values[5];   /* values[3]: 0, 2, 5 or 7; values[4]: 0 or 1 */
+} HdWindowNo;
+
+typedef struct HdVideoOutput {
+    uint8_t raw[8];
+} HdVideoOutput;
+
+typedef struct HdDeviceInfo {
+    uint8_t status;       /* reply byte 11 */
+    uint8_t flags;        /* reply byte 28 */
+    uint8_t flagsShifted; /* reply byte 28 >> 1 */
+    uint8_t raw[16];      /* reply bytes 12 to 27 */
+} HdDeviceInfo;
+
+typedef struct HdWindowStateNode {
+    uint32_t window;
+    uint32_t input;
+    uint32_t stream;
+    char resolution[10];  /* at most 9 characters, "0*0" when longer */
+    uint8_t state;        /* state digit */
+    uint32_t sixth;       /* 0 when the record has none */
+    struct HdWindowStateNode *next;
+} HdWindowStateNode;
+
+typedef struct HdSearchInputNode {
+    char name[16];
+    uint32_t number;
+    struct HdSearchInputNode *next;
+} HdSearchInputNode;
+
+typedef struct HdSearchInputExtNode {
+    char name[16];
+    uint32_t numberA;
+    uint32_t numberB;
+    uint8_t small;
+    struct HdSearchInputExtNode *next;
+} HdSearchInputExtNode;
+
+typedef struct HdRecordNode {
+    char text[64];
+    struct HdRecordNode *next;
+} HdRecordNode;
+
+/* Records of the configuration files (defined with the file functions). */
+struct HdCanvas;
+struct HdWinListNode;
+struct HdInputTurningNode;
+
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+#  ifdef __cplusplus
+#    define HD_LAYOUT_ASSERT(c, m) static_assert(c, m)
+#  else
+#    define HD_LAYOUT_ASSERT(c, m) _Static_assert(c, m)
+#  endif
+HD_LAYOUT_ASSERT(sizeof(HdUserNode) == 56 && offsetof(HdUserNode, rights) == 4 &&
+                 offsetof(HdUserNode, type) == 28 && offsetof(HdUserNode, name) == 32 &&
+                 offsetof(HdUserNode, password) == 40 && offsetof(HdUserNode, next) == 48,
+                 "HdUserNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdAudioNode) == 24 && offsetof(HdAudioNode, raw) == 1 &&
+                 offsetof(HdAudioNode, volumeA) == 5 && offsetof(HdAudioNode, volumeB) == 6 &&
+                 offsetof(HdAudioNode, switchA) == 7 && offsetof(HdAudioNode, switchB) == 8 &&
+                 offsetof(HdAudioNode, next) == 16,
+                 "HdAudioNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdIpEntry) == 16 && offsetof(HdIpEntry, next) == 8, "HdIpEntry layout");
+HD_LAYOUT_ASSERT(sizeof(HdIpData) == 48 && offsetof(HdIpData, reserved1) == 4 &&
+                 offsetof(HdIpData, reserved2) == 8 && offsetof(HdIpData, address) == 12 &&
+                 offsetof(HdIpData, entries) == 32 && offsetof(HdIpData, next) == 40,
+                 "HdIpData layout");
+HD_LAYOUT_ASSERT(sizeof(HdIpDataExt) == 56 && offsetof(HdIpDataExt, port) == 8 &&
+                 offsetof(HdIpDataExt, raw) == 12 && offsetof(HdIpDataExt, entries) == 40 &&
+                 offsetof(HdIpDataExt, next) == 48,
+                 "HdIpDataExt layout");
+HD_LAYOUT_ASSERT(sizeof(HdWindowNo) == 20, "HdWindowNo layout");
+HD_LAYOUT_ASSERT(sizeof(HdVideoOutput) == 8, "HdVideoOutput layout");
+HD_LAYOUT_ASSERT(sizeof(HdDeviceInfo) == 19 && offsetof(HdDeviceInfo, flags) == 1 &&
+                 offsetof(HdDeviceInfo, flagsShifted) == 2 && offsetof(HdDeviceInfo, raw) == 3,
+                 "HdDeviceInfo layout");
+HD_LAYOUT_ASSERT(sizeof(HdWindowStateNode) == 40 && offsetof(HdWindowStateNode, input) == 4 &&
+                 offsetof(HdWindowStateNode, stream) == 8 &&
+                 offsetof(HdWindowStateNode, resolution) == 12 &&
+                 offsetof(HdWindowStateNode, state) == 22 && offsetof(HdWindowStateNode, sixth) == 24 &&
+                 offsetof(HdWindowStateNode, next) == 32,
+                 "HdWindowStateNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdSearchInputNode) == 32 && offsetof(HdSearchInputNode, number) == 16 &&
+                 offsetof(HdSearchInputNode, next) == 24,
+                 "HdSearchInputNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdSearchInputExtNode) == 40 && offsetof(HdSearchInputExtNode, numberA) == 16 &&
+                 offsetof(HdSearchInputExtNode, numberB) == 20 &&
+                 offsetof(HdSearchInputExtNode, small) == 24 && offsetof(HdSearchInputExtNode, next) == 32,
+                 "HdSearchInputExtNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdRecordNode) == 72 && offsetof(HdRecordNode, next) == 64, "HdRecordNode layout");
+#endif
+
+/* ---- Login ---- */
+
+/* info receives six values; *socketOut the new connection (0 on failure).
+ * 0 logged in, 1 refused by the decoder, -1 null argument, -2 user or password over 16 characters,
+ * -20 connect failed, -21 handle 0, -3 short reply, -5 wrong echo, -6 other decoder status. */
+BRAMLIN_API int32_t NetworkHdLogin(const char *user, const char *password, uint32_t *info, const char *ip,
+                                   HdSocket *socketOut);
+/* Status byte, -2 short reply (socket stays open), -1 wrong echo (socket closed). */
+BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket);
+/* Byte 11 of the reply (0 when shorter), -1 nothing received. */
+BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket);
+/* Constant text; do not free. */
+BRAMLIN_API const char *NetworkHdGetSdkVersion(void);
+
+/* ---- Users ---- */
+BRAMLIN_API int32_t NetworkHdAddUser(const HdUserNode *user, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdModifyUser(const HdUserNode *user, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDeleteUser(uint32_t id, HdSocket socket);
+
+/* ---- Window video ---- */
+BRAMLIN_API int32_t NetworkHdVideoChange(uint16_t window, uint16_t input, uint8_t stream, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdOpenVideo(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdCloseVideo(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdOpenVideoTurning(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdCloseVideoTurning(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdModeTurnControl(uint8_t mode, HdSocket socket);
+/* ip, user and password together with the two "@" at most 109 characters. */
+BRAMLIN_API int32_t NetworkHdVideoChangeByIp(int32_t window, const char *ip, uint16_t numberA, uint16_t numberB,
+                                             const char *user, const char *password, uint8_t stream,
+                                             HdSocket socket);
+/* count 1 to 1000 entries. */
+BRAMLIN_API int32_t NetworkHdVideoChangeMuti(const uint16_t *windows, const uint16_t *inputs,
+                                             const uint16_t *streams, int32_t count, HdSocket socket);
+
+/* ---- Window number display ---- */
+BRAMLIN_API int32_t NetworkHdSetWindowNo(const HdWindowNo *windowNo, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetWindowNo(uint32_t values[5], HdSocket socket);
+
+/* ---- Camera control ---- */
+BRAMLIN_API int32_t NetworkHdHighSpeedBallControl(int32_t command, int32_t speed, int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdHighSpeedBallControlExt(int32_t command, int32_t speed, int32_t window, uint8_t extra,
+                                                     HdSocket socket);
+/* action: the character '1', '2' or '3'. */
+BRAMLIN_API int32_t NetworkHdSetReservation(uint8_t action, uint8_t preset, int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetReservationExt(uint8_t action, uint8_t preset, int32_t window, uint8_t extra,
+                                               HdSocket socket);
+
+/* ---- System settings ---- */
+/* time: year of the century, month, day, hour, minute, second. */
+BRAMLIN_API int32_t NetworkHdSetTime(const uint32_t time[6], HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetIpaddr(const HdIpData *list, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetIpaddrExt(const HdIpDataExt *list, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdRestoreValue(HdSocket socket);
+BRAMLIN_API int32_t NetworkHdRestart(HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetDoubleClickViewWindows(uint32_t flag, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetDoubleClickViewWindows(uint32_t *flag, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetVideoFormat(uint32_t format, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetVideoFormat(uint32_t *format, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetRS485(uint8_t a, uint8_t b, uint8_t c, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetRS485(uint32_t *a, uint32_t *b, uint32_t *c, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdCallMode(int32_t mode, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetVideoOutput(const HdVideoOutput *output, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetBitRate(int8_t a, int8_t b, int8_t c, int8_t d, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetBitRate(uint8_t *a, uint8_t *b, uint8_t *c, uint8_t *d, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetWindowTurningState(int32_t window, uint32_t *state, HdSocket socket);
+/* text at most 18 characters. */
+BRAMLIN_API int32_t NetworkHdSetCommandToPlat(uint16_t a, uint8_t b, uint8_t c, uint8_t d, const char *text,
+                                              HdSocket socket);
+BRAMLIN_API int32_t NetworkHdStopCommandToPlat(HdSocket socket);
+/* text: a buffer of HD_COMMAND_TEXT_SIZE bytes. Returns the number of reply bytes. */
+BRAMLIN_API int32_t NetworkHdGetCommandToPlat(uint32_t *a, uint32_t *b, uint32_t *c, uint32_t *d, char *text,
+                                              HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetSystemMaintenance(uint8_t a, uint8_t b, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetSystemMaintenance(uint8_t *a, uint8_t *b, HdSocket socket);
+/* "ip@user@password" at most 241 characters. */
+BRAMLIN_API int32_t NetworkHdSetServerInterface(const char *ip, int32_t port, const char *user,
+                                                const char *password, HdSocket socket);
+/* Allocates the three texts; release them with NetworkHdFreeServerInterface. */
+BRAMLIN_API int32_t NetworkHdGetServerInterface(char **ip, int32_t *port, char **user, char **password,
+                                                HdSocket socket);
+BRAMLIN_API void NetworkHdFreeServerInterface(char *ip, char *user, char *password);
+/* ip, user, password: each points to the caller's buffer of HD_SERVER_TEXT_SIZE bytes. */
+BRAMLIN_API int32_t NetworkHdGetServerConnectStatus(char **ip, int32_t *port, char **user, char **password,
+                                                    uint8_t *status, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetServerStorSource(uint8_t value, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetServerStorSource(uint8_t *value, HdSocket socket);
+/* text at most 1003 characters. */
+BRAMLIN_API int32_t NetworkHdSetVideoOsd(const char *text, uint8_t a, uint8_t b, int32_t window, uint8_t c,
+                                         uint16_t x, uint16_t y, HdSocket socket);
+
+/* ---- Replay and audio ---- */
+/* text at most 110 characters. */
+BRAMLIN_API int32_t NetworkHdReplayPlay(uint16_t a, uint16_t b, uint16_t c, const char *text, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdReplayStop(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdReplayRew(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdReplayFwd(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdReplayLast(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdReplayNext(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdReplayPause(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdReplayContinue(int32_t window, HdSocket socket);
+/* at most 372 nodes. */
+BRAMLIN_API int32_t NetworkHdSetAudioConfig(const HdAudioNode *list, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetAudioVolume(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetAudioVolume(int32_t window, int32_t volume, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdGetAudioOnOff(int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdSetAudioOnOff(int32_t window, uint8_t on, HdSocket socket);
+
+/* ---- Queries ---- */
+BRAMLIN_API HdWindowStateNode *NetworkHdGetWindowsState(int32_t *err, HdSocket socket);
+BRAMLIN_API HdSearchInputNode *NetworkHdSearchInput(int32_t *err, HdSocket socket);
+BRAMLIN_API HdSearchInputExtNode *NetworkHdSearchInputExt(int32_t *err, uint8_t parameter, HdSocket socket);
+/* begin, end: year, month, day, hour, minute, second. */
+BRAMLIN_API HdRecordNode *NetworkHdRecordSearch(int32_t *err, int32_t unused, uint16_t numberA, uint16_t numberB,
+                                                uint8_t kind, const uint32_t begin[6], const uint32_t end[6],
+                                                HdSocket socket);
+BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket socket);
+/* Free with NetworkHdFree. */
+BRAMLIN_API char *NetworkHdGetVersion(int32_t *err, int32_t socket);
+BRAMLIN_API HdDeviceInfo *NetworkHdGetDeviceInfo(int32_t *err, int32_t socket);
+BRAMLIN_API HdAudioNode *NetworkHdGetAudioConfig(int32_t *err, HdSocket socket);
+BRAMLIN_API HdIpData *NetworkHdGetIpaddr(int32_t *err, HdSocket socket);
+BRAMLIN_API HdIpDataExt *NetworkHdGetIpaddrExt(int32_t *err, HdSocket socket);
+BRAMLIN_API HdVideoOutput *NetworkHdGetVideoOutput(int32_t *err, HdSocket socket);
+
+/* ---- Memory (each free accepts null) ---- */
+BRAMLIN_API void NetworkHdFreeWindowsStateList(HdWindowStateNode *list);
+BRAMLIN_API void NetworkHdFreeSearchInputList(HdSearchInputNode *list);
+BRAMLIN_API void NetworkHdFreeSearchInputListExt(HdSearchInputExtNode *list);
+BRAMLIN_API void NetworkHdFreeRecordSearch(HdRecordNode *list);
+BRAMLIN_API void NetworkHdFreeUserList(HdUserNode *list);
+BRAMLIN_API void NetworkHdFreeDeviceInfo(HdDeviceInfo *info);
+BRAMLIN_API void NetworkHdFreeAudioConfig(HdAudioNode *block);
+BRAMLIN_API void NetworkHdFreeVideoOutput(HdVideoOutput *output);
+BRAMLIN_API void NetworkHdFreeDecodability(uint8_t *block);
+BRAMLIN_API void NetworkHdFreeIpData(HdIpData *list);
+BRAMLIN_API void NetworkHdFreeIpDataExt(HdIpDataExt *list);
+BRAMLIN_API void *NetworkHdMalloc(uint32_t size);
+BRAMLIN_API void NetworkHdFree(void *block);
+BRAMLIN_API struct HdCanvas *NetworkHdMallocCanvas(void);
+BRAMLIN_API struct HdWinListNode *NetworkHdMallocWinList(void);
+BRAMLIN_API struct HdInputTurningNode *NetworkHdMallocInputTurningList(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BRAMLIN_H */

@@ -1,0 +1,177 @@
+#include <QtTest>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include "cclient.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "clanguagedlg.h"
+#include "launcher.h"
+#include "modalseam.h"
+
+class TestCLanguageDlg : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir *m_dir = nullptr;
+    platform::RecordingLauncher m_launcher;
+
+    void write(const QString &rel, const QByteArray &content)
+    {
+        const QString path = m_dir->filePath(rel);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    // Two languages (listed English first), the stored language in Config.ini and the record.
+    void setUpApp(const QString &stored, bool withLanguages = true)
+    {
+        delete m_dir;
+        m_dir = new QTemporaryDir;
+        QDir().mkpath(m_dir->filePath("Language"));
+        if (withLanguages) {
+            write("Language/a.lang", "[Info]\nLanguage=English\n[String]\nOK=OK\nCancel=Cancel\n"
+                                     "LocalSet.Language=Language\n");
+            write("Language/b.lang", "[Info]\nLanguage=" + QByteArray("\xe7\xae\x80\xe4\xbd\x93\xe4\xb8\xad\xe6\x96\x87")
+                                         + "\n[String]\nLocalSet.Language=" + QByteArray("\xe8\xaf\xad\xe8\xa8\x80") + "\n");
+        }
+        write("skin/Pellmark/skin.xml", "<Skin/>");
+        write("Config.ini", "[skin]\nLanguage=" + stored.toUtf8() + "\n");
+        CInitLanguage::release();
+        CInitLanguage::instance()->init(m_dir->path());
+        CClient::instance()->localSettings().Language = stored;
+        m_launcher.clear();
+    }
+
+    QString storedLanguage()
+    {
+        CIniSettings ini(m_dir->filePath("Config.ini"));
+        return ini.value("skin/Language").toString();
+    }
+
+    // Runs the apply in an event loop like the login dialog's; returns the loop's exit code
+    // (-1 when nothing ended it).
+    int applyInLoop(CLanguageDlg &dlg)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &dlg, &CLanguageDlg::onApplyClicked);
+        QTimer::singleShot(300, &loop, [&loop] { loop.exit(-1); });
+        return loop.exec();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        platform::setLauncher(&m_launcher);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    }
+    void init()
+    {
+        // An exit(773) leaves every later event loop returning at once until the application's
+        // own loop runs again: run it briefly so each case starts like a fresh program.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    void cleanupTestCase()
+    {
+        platform::setLauncher(nullptr);
+        CClient::release();
+        CInitLanguage::release();
+        delete m_dir;
+    }
+
+    void listsLanguagesFirstCurrent()
+    {
+        setUpApp(QString::fromUtf8("简体中文"));
+        CLanguageDlg dlg;
+        auto *combo = dlg.findChild<QComboBox *>("m_cmblanguage");
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QString("English"));
+        QCOMPARE(combo->itemText(1), QString::fromUtf8("简体中文"));
+        QCOMPARE(combo->currentIndex(), 0); // not the stored one
+        QCOMPARE(dlg.findChild<QLabel *>("m_lblanguage")->text(), QString::fromUtf8("语言"));
+        QCOMPARE(dlg.findChild<QToolButton *>("m_tbApply")->text(), QString("OK"));
+        QCOMPARE(dlg.findChild<QToolButton *>("m_tbCancel")->text(), QString("Cancel"));
+        setUpApp("English");
+        CLanguageDlg english;
+        QCOMPARE(english.findChild<QLabel *>("m_lblanguage")->text(), QString("Language"));
+    }
+
+    void applyStoresAndRestartsOnChange_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("withLanguages");
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("OK at once switches to the first") << QString::fromUtf8("简体中文") << true << 0
+                                                         << "English" << true;
+        QTest::newRow("other language") << "English" << true << 1 << QString::fromUtf8("简体中文") << true;
+        QTest::newRow("stored language: no restart") << "English" << true << 0 << "English" << false;
+        QTest::newRow("no languages stores empty") << "English" << false << -1 << "" << true;
+    }
+    void applyStoresAndRestartsOnChange()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, withLanguages);
+        QFETCH(int, pick);
+        QFETCH(QString, expected);
+        QFETCH(bool, restart);
+        setUpApp(stored, withLanguages);
+        write("Config.ini", "[skin]\nStyle=Pellmark\n"); // the apply writes the language back
+        CLanguageDlg dlg;
+        dlg.findChild<QComboBox *>("m_cmblanguage")->setCurrentIndex(pick);
+        dlg.show();
+        const int code = applyInLoop(dlg);
+
+        QCOMPARE(CClient::instance()->localSettings().Language, expected);
+        QCOMPARE(storedLanguage(), expected);
+        const auto reqs = m_launcher.requests();
+        if (restart) {
+            QCOMPARE(code, 773);
+            QCOMPARE(reqs.size(), 1);
+            QVERIFY(reqs[0].detached);
+            QCOMPARE(reqs[0].program, QCoreApplication::applicationFilePath());
+            QCOMPARE(reqs[0].arguments, QStringList{"-Auto"});
+            QVERIFY(!dlg.isVisible()); // every window closed
+        } else {
+            QCOMPARE(code, -1);
+            QVERIFY(reqs.isEmpty());
+            QVERIFY(dlg.isVisible()); // the chooser stays open
+        }
+    }
+
+    void cancelClosesWithoutStoring()
+    {
+        setUpApp("English");
+        CLanguageDlg dlg;
+        dlg.findChild<QComboBox *>("m_cmblanguage")->setCurrentIndex(1);
+        dlg.show();
+        dlg.findChild<QToolButton *>("m_tbCancel")->click();
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(CClient::instance()->localSettings().Language, QString("English"));
+        QCOMPARE(storedLanguage(), QString("English"));
+        QVERIFY(m_launcher.requests().isEmpty());
+    }
+
+    void loginLoopEndsRejected()
+    {
+        // A chooser run from another modal dialog: that dialog's exec ends without acceptance.
+        setUpApp("English");
+        QDialog login;
+        CLanguageDlg *dlg = new CLanguageDlg(&login);
+        dlg->findChild<QComboBox *>("m_cmblanguage")->setCurrentIndex(1);
+        QTimer::singleShot(0, dlg, [dlg] {
+            dlg->show();
+            dlg->onApplyClicked();
+        });
+        QCOMPARE(login.exec(), int(QDialog::Rejected));
+        QCOMPARE(m_launcher.requests().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestCLanguageDlg)
+#include "tst_clanguagedlg.moc"

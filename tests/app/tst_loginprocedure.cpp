@@ -1,0 +1,351 @@
+#include <QtTest>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include "cclient.h"
+#include "clogindlg.h"
+#include "corsett_control.h"
+#include "helper_loginfixture.h"
+#include "modalseam.h"
+#include "passwordcipher.h"
+#include "savedlogins.h"
+#include "cinisettings.h"
+
+// The login procedure against the SDK stand-in and its demo server (127.0.0.1:9000,
+// admin/admin123).
+class TestLoginProcedure : public QObject
+{
+    Q_OBJECT
+    LoginFixture m_fx;
+
+    struct Dialog
+    {
+        CLoginDlg dlg;
+        QLineEdit *address, *port, *user, *password;
+        QCheckBox *save, *autoLogin;
+        Dialog()
+            : address(dlg.findChild<QLineEdit *>("servaddrLE")),
+              port(dlg.findChild<QLineEdit *>("portLE")),
+              user(dlg.findChild<QLineEdit *>("usernameLE")),
+              password(dlg.findChild<QLineEdit *>("passwordLE")),
+              save(dlg.findChild<QCheckBox *>("saveCB")),
+              autoLogin(dlg.findChild<QCheckBox *>("autoCB"))
+        {
+        }
+        void fill(const QString &a, const QString &p, const QString &u, const QString &pw)
+        {
+            address->setText(a);
+            port->setText(p);
+            user->setText(u);
+            password->setText(pw);
+        }
+        void clickLogin() { dlg.findChild<QPushButton *>("loginBtn")->click(); }
+    };
+
+    static QStringList shownTexts()
+    {
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests()) {
+            if (r.kind == ModalRequest::MessageBox) {
+                texts << r.text;
+                if (r.title != "System.Prompt")
+                    texts << "bad title: " + r.title;
+            }
+        }
+        return texts;
+    }
+
+    static LocalSettings &settings() { return CClient::instance()->localSettings(); }
+
+private slots:
+    // Ends the SDK and its threads while the application still runs.
+    void cleanupTestCase() { CClient::release(); }
+
+    void init()
+    {
+        m_fx.reset();
+        CorsettControl::reset();
+        settings() = LocalSettings();
+    }
+
+    void emptyFields_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        const QStringList full{"127.0.0.1", "9000", "admin", "admin123"};
+        auto without = [&](int i) { QStringList f = full; f[i].clear(); return f; };
+        QTest::newRow("address") << without(0) << -16 << "Tip.LoginDlg.Empty Host address.";
+        QTest::newRow("port") << without(1) << -17 << "Tip.LoginDlg.Empty Port.";
+        QTest::newRow("user") << without(2) << -18 << "Tip.LoginDlg.Empty User Name.";
+        QTest::newRow("password") << without(3) << -19 << "Tip.LoginDlg.Empty Password.";
+        QTest::newRow("all: address first") << QStringList{"", "", "", ""} << -16
+                                            << "Tip.LoginDlg.Empty Host address.";
+        QTest::newRow("port and password: port first") << QStringList{"h", "", "u", ""} << -17
+                                                       << "Tip.LoginDlg.Empty Port.";
+    }
+    void emptyFields()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        Dialog d;
+        d.save->setChecked(true);
+        QCOMPARE(d.dlg.login(fields[0], fields[1], fields[2], fields[3]), code);
+        QCOMPARE(shownTexts(), QStringList{text});
+        QVERIFY(CorsettControl::calls("P_Client_Login").isEmpty());
+        QVERIFY(!QFile::exists(m_fx.configPath()));
+        QVERIFY(!QFile::exists(m_fx.userConfigPath()));
+    }
+
+    void spacesAreNotEmpty()
+    {
+        Dialog d;
+        QCOMPARE(d.dlg.login(" ", "9000", " ", " "), -6);
+        QCOMPARE(CorsettControl::calls("P_Client_Login").size(), 1);
+    }
+
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        const QList<QPair<int, const char *>> known{
+            {-2, "Tip.LoginServer timeout."},
+            {-3, "Tip.User no find."},
+            {-4, "Tip.User password error."},
+            {-5, "Tip.User has logined."},
+            {-6, "Tip.Can't connect the server,check the ip address and port!"},
+            {-7, "Tip.Get group permissions list time out"},
+            {-8, "Tip.Get group permissions info time out"},
+            {-9, "Tip.File parsing failed,check whether the version is matching please"},
+            {-10, "Tip.User has no permissions"},
+            {-11, "Tip.Invalid user ID!"},
+            {-12, "Tip.Connection has some abnormals"},
+            {-13, "Tip.User has locked."},
+            {-15, "Tip.Get monitor scheme failed"},
+            {-506, "Tip.Change CMS"},
+        };
+        for (const auto &k : known)
+            QTest::newRow(QByteArray::number(k.first).constData()) << k.first << QString(k.second);
+        // Every other negative code, the field checks' own codes included.
+        for (int other : {-1, -14, -16, -17, -18, -19, -20, -100, -505, -507, -601, INT_MIN})
+            QTest::newRow(("other " + QByteArray::number(other)).constData())
+                << other << QString("Tip.Account is not activated!");
+    }
+    void failureTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        {
+            // A saved login that a failure must leave alone.
+            CIniSettings c(m_fx.configPath());
+            c.setValue("Login_Info/ServerIP", "10.0.0.9");
+            c.setValue("Login_Info/UserName", "kept");
+        }
+        const QByteArray configBefore = m_fx.readFile("Config.ini");
+        Dialog d;
+        d.fill("127.0.0.1", "9000", "admin", "admin123");
+        d.save->setChecked(true);
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_Login", code);
+        d.clickLogin();
+        QCOMPARE(shownTexts(), QStringList{text});
+        QCOMPARE(d.dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(m_fx.readFile("Config.ini"), configBefore);
+        QVERIFY(!QFile::exists(m_fx.userConfigPath()));
+        QCOMPARE(settings().UserName, QString());
+        QCOMPARE(settings().Password, QString());
+        // The fields keep their texts.
+        QCOMPARE(d.password->text(), QString("admin123"));
+        QCOMPARE(d.dlg.login("127.0.0.1", "9000", "admin", "x"), -4); // the stand-in answers again
+    }
+
+    void demoServerAnswers_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("wrong password") << "admin" << "nope" << -4 << "Tip.User password error.";
+        QTest::newRow("unknown user") << "ghost" << "x" << -3 << "Tip.User no find.";
+        QTest::newRow("locked") << "locked" << "locked" << -13 << "Tip.User has locked.";
+        QTest::newRow("not activated") << "inactive" << "inactive" << -14 << "Tip.Account is not activated!";
+    }
+    void demoServerAnswers()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        Dialog d;
+        ModalSeam::clearRequests();
+        QCOMPARE(d.dlg.login("127.0.0.1", "9000", user, password), code);
+        QCOMPARE(shownTexts(), QStringList{text});
+    }
+
+    void successSavesBothFiles()
+    {
+        {
+            CIniSettings c(m_fx.configPath());
+            c.setValue("skin/Style", "Pellmark");
+            c.setValue("Login_Info/WebPort", "8080");
+        }
+        Dialog d;
+        d.fill("127.0.0.1", "9000", "admin", "admin123");
+        d.autoLogin->setChecked(true);
+        ModalSeam::clearRequests();
+        d.clickLogin();
+        QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+        QVERIFY(shownTexts().isEmpty());
+        QVERIFY(CorsettControl::loggedIn());
+
+        QCOMPARE(settings().ServerIP, QString("127.0.0.1"));
+        QCOMPARE(settings().ServerPort, QString("9000"));
+        QCOMPARE(settings().UserName, QString("admin"));
+        QCOMPARE(settings().Password, QString("admin123"));
+
+        QCOMPARE(m_fx.config("Login_Info/UserName").toString(), QString("admin"));
+        QCOMPARE(m_fx.config("Login_Info/Check").toString(), QString("true"));
+        QCOMPARE(m_fx.config("Login_Info/AutoLogin").toString(), QString("true"));
+        QCOMPARE(m_fx.config("Login_Info/ServerIP").toString(), QString("127.0.0.1"));
+        QCOMPARE(m_fx.config("Login_Info/ServerPort").toString(), QString("9000"));
+        const QString configCipher = m_fx.config("Login_Info/Password").toString();
+        QCOMPARE(configCipher, encryptPasswordText("admin123"));
+        QCOMPARE(m_fx.config("Login_Info/WebPort").toString(), QString("8080"));
+        QCOMPARE(m_fx.config("skin/Style").toString(), QString("Pellmark"));
+
+        QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), 1);
+        QCOMPARE(m_fx.userConfig("Login_Count/nLastSelect").toString(), QString("0"));
+        QCOMPARE(m_fx.keyOrder("UserConfig.ini", "Login_Info0"),
+                 QStringList({"UserName", "Check", "AutoLogin", "ServerIP", "ServerPort", "Password"}));
+        QCOMPARE(m_fx.userConfig("Login_Info0/AutoLogin").toString(), QString("true"));
+        QString back;
+        QVERIFY(decryptPasswordText(m_fx.userConfig("Login_Info0/Password").toString(), &back));
+        QCOMPARE(back, QString("admin123"));
+        for (const char *file : {"Config.ini", "UserConfig.ini"})
+            QVERIFY2(!m_fx.readFile(file).contains("admin123"), file);
+
+        // The next dialog fills itself from what was saved.
+        Dialog next;
+        QCOMPARE(next.address->text(), QString("127.0.0.1"));
+        QCOMPARE(next.password->text(), QString("admin123"));
+        QVERIFY(next.autoLogin->isChecked());
+    }
+
+    void anyNonNegativeResultIsSuccess()
+    {
+        Dialog d;
+        d.fill("10.1.2.3", "7000", "op", "pw");
+        d.save->setChecked(true);
+        CorsettControl::scriptResult("P_Client_Login", 5);
+        QCOMPARE(d.dlg.login("10.1.2.3", "7000", "op", "pw"), 5);
+        QCOMPARE(m_fx.config("Login_Info/UserName").toString(), QString("op"));
+        QCOMPARE(m_fx.config("Login_Info/AutoLogin").toString(), QString("false"));
+        QCOMPARE(m_fx.userConfig("Login_Info0/ServerIP").toString(), QString("10.1.2.3"));
+    }
+
+    void successWithoutSaveForgets()
+    {
+        {
+            CIniSettings c(m_fx.configPath());
+            c.setValue("Login_Info/UserName", "admin");
+            c.setValue("Login_Info/Check", true);
+            c.setValue("Login_Info/AutoLogin", true);
+            c.setValue("Login_Info/ServerIP", "127.0.0.1");
+            c.setValue("Login_Info/ServerPort", "9000");
+            c.setValue("Login_Info/Password", encryptPasswordText("admin123"));
+            c.setValue("Login_Info/WebPort", "8080");
+            CIniSettings u(m_fx.userConfigPath());
+            u.setValue("Login_Count/Count", 3);
+            u.setValue("Login_Count/nLastSelect", "2");
+            u.setValue("Login_Info0/ServerIP", "127.0.0.1");
+            u.setValue("Login_Info0/WebPort", "8080");
+            u.setValue("Login_Info1/ServerIP", "10.0.0.5");
+            u.setValue("Login_Info2/ServerIP", "127.0.0.1");
+        }
+        Dialog d;
+        QVERIFY(d.save->isChecked());
+        d.save->setChecked(false);
+        d.clickLogin();
+        QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+        for (const char *k : {"UserName", "Check", "AutoLogin", "ServerIP", "ServerPort", "Password"}) {
+            QVERIFY2(m_fx.config(QString("Login_Info/") + k).isValid(), k);
+            QCOMPARE(m_fx.config(QString("Login_Info/") + k).toString(), QString());
+        }
+        QCOMPARE(m_fx.config("Login_Info/WebPort").toString(), QString("8080"));
+        QCOMPARE(m_fx.userConfig("Login_Info0/ServerIP").toString(), QString());
+        QCOMPARE(m_fx.userConfig("Login_Info0/WebPort").toString(), QString("8080"));
+        QCOMPARE(m_fx.userConfig("Login_Info1/ServerIP").toString(), QString("10.0.0.5"));
+        QCOMPARE(m_fx.userConfig("Login_Info2/ServerIP").toString(), QString());
+        QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), 3);
+        QCOMPARE(m_fx.userConfig("Login_Count/nLastSelect").toString(), QString("2"));
+        // The in-memory login is kept for the run all the same.
+        QCOMPARE(settings().Password, QString("admin123"));
+    }
+
+    void addressTrimmedForLoginKeptAsTyped()
+    {
+        Dialog d;
+        d.fill("  127.0.0.1 ", "9000", "admin", "admin123");
+        d.save->setChecked(true);
+        d.clickLogin();
+        QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(CorsettControl::calls("P_Client_Login").value(0).args.value(0), QString("127.0.0.1"));
+        QCOMPARE(m_fx.config("Login_Info/ServerIP").toString(), QString("  127.0.0.1 "));
+        QCOMPARE(m_fx.userConfig("Login_Info0/ServerIP").toString(), QString("  127.0.0.1 "));
+        QCOMPARE(settings().ServerIP, QString("  127.0.0.1 "));
+    }
+
+    void tooLongPasswordIsNotSaved()
+    {
+        const QString longPassword(96, 'p');
+        Dialog d;
+        d.fill("10.1.2.3", "7000", "op", longPassword);
+        d.save->setChecked(true);
+        CorsettControl::scriptResult("P_Client_Login", 0);
+        ModalSeam::clearRequests();
+        d.clickLogin();
+        QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(shownTexts(), QStringList{"Tip.Password too long to save"});
+        QCOMPARE(m_fx.config("Login_Info/UserName").toString(), QString("op"));
+        QCOMPARE(m_fx.config("Login_Info/Password").toString(), QString());
+        QCOMPARE(m_fx.userConfig("Login_Info0/Password").toString(), QString());
+        QCOMPARE(settings().Password, longPassword);
+        // The longest password that fits is saved.
+        Dialog again;
+        again.save->setChecked(true);
+        CorsettControl::scriptResult("P_Client_Login", 0);
+        ModalSeam::clearRequests();
+        QCOMPARE(again.dlg.login("10.1.2.3", "7000", "op", QString(95, 'p')), 0);
+        QVERIFY(shownTexts().isEmpty());
+        QString back;
+        QVERIFY(decryptPasswordText(m_fx.config("Login_Info/Password").toString(), &back));
+        QCOMPARE(back, QString(95, 'p'));
+    }
+
+    void automaticLoginFromSavedValues()
+    {
+        // What start-up does: the dialog is built (not shown), the flag is read, the saved
+        // password is deciphered and login is called directly.
+        {
+            CIniSettings c(m_fx.configPath());
+            c.setValue("Login_Info/UserName", "admin");
+            c.setValue("Login_Info/Check", true);
+            c.setValue("Login_Info/AutoLogin", true);
+            c.setValue("Login_Info/ServerIP", "127.0.0.1");
+            c.setValue("Login_Info/ServerPort", "9000");
+            c.setValue("Login_Info/Password", encryptPasswordText("admin123"));
+        }
+        Dialog d;
+        QVERIFY(settings().AutoLogin);
+        const SavedLogin saved = SavedLogins(m_fx.appPath()).configLogin();
+        QString password;
+        QVERIFY(decryptPasswordText(saved.password, &password));
+        QCOMPARE(d.dlg.login(saved.serverIP, saved.serverPort, saved.userName, password), 0);
+        QVERIFY(!d.dlg.isVisible());
+        QCOMPARE(m_fx.config("Login_Info/AutoLogin").toString(), QString("true"));
+    }
+};
+
+QTEST_MAIN(TestLoginProcedure)
+#include "tst_loginprocedure.moc"

@@ -1,0 +1,429 @@
+#include "helper_fakedecoder.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Process-wide record of open exchanges, so overlapping exchanges are seen across fakes too.
+std::mutex g_exchangeMutex;
+const void *g_openExchange = nullptr;
+int g_interleaved = 0;
+
+void beginExchange(const void *connection)
+{
+    std::lock_guard<std::mutex> lock(g_exchangeMutex);
+    if (g_openExchange && g_openExchange != connection)
+        ++g_interleaved;
+    g_openExchange = connection;
+}
+
+void endExchange(const void *connection)
+{
+    std::lock_guard<std::mutex> lock(g_exchangeMutex);
+    if (g_openExchange == connection)
+        g_openExchange = nullptr;
+}
+
+uint32_t idOf(const FakeDecoder::Bytes &frame)
+{
+    return frame.size() < 7 ? 0
+                            : (uint32_t(frame[3]) << 24 | uint32_t(frame[4]) << 16 | uint32_t(frame[5]) << 8 | frame[6]);
+}
+
+} // namespace
+
+struct FakeDecoder::Connection {
+    int fd = -1;
+    uint32_t loginId = 0;
+    bool loggedIn = false;
+    std::atomic<bool> closed{false};
+};
+
+FakeDecoder::FakeDecoder(const std::string &ip, uint16_t port) : m_ip(ip)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
+    // Another build tree may be running the same tests on this address: wait for it to finish.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        if (errno != EADDRINUSE || std::chrono::steady_clock::now() > giveUp) {
+            ::close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (::listen(fd, 16) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_listen = fd;
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+}
+
+FakeDecoder::~FakeDecoder()
+{
+    m_stop = true;
+    if (m_listen >= 0) {
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_acceptThread.join();
+        ::close(m_listen);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &c : m_all)
+            ::shutdown(c->fd, SHUT_RDWR);
+    }
+    for (auto &t : m_threads)
+        t.join();
+    for (auto &c : m_all)
+        ::close(c->fd);
+}
+
+void FakeDecoder::acceptLoop()
+{
+    while (!m_stop) {
+        int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_shared<Connection>();
+        c->fd = fd;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stop) {
+            ::close(fd);
+            return;
+        }
+        ++m_connections;
+        ++m_open;
+        m_all.push_back(c);
+        m_threads.emplace_back([this, c] { serve(c); });
+        m_changed.notify_all();
+    }
+}
+
+void FakeDecoder::serve(std::shared_ptr<Connection> c)
+{
+    Bytes pending;
+    uint8_t buf[4096];
+    for (;;) {
+        // Take every whole frame that arrived.
+        for (;;) {
+            size_t start = 0;
+            while (start < pending.size() && pending[start] != 0x82)
+                ++start;
+            pending.erase(pending.begin(), pending.begin() + static_cast<long>(start));
+            if (pending.size() < 3)
+                break;
+            const size_t total = 3 + (size_t(pending[1]) << 8 | pending[2]);
+            if (pending.size() < total)
+                break;
+            Bytes request(pending.begin(), pending.begin() + static_cast<long>(total));
+            pending.erase(pending.begin(), pending.begin() + static_cast<long>(total));
+
+            beginExchange(c.get());
+            Answer answer;
+            bool scripted = false;
+            int delay = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                const bool isLogin = request.size() >= 11 && request[9] == 0 && request[10] == 1;
+                if (c->loggedIn && !isLogin && idOf(request) != c->loginId)
+                    ++m_wrongIds;
+                m_requests.push_back(request);
+                if (!m_script.empty()) {
+                    answer = m_script.front();
+                    m_script.pop_front();
+                    scripted = true;
+                }
+                delay = m_answerDelayMs;
+                m_changed.notify_all();
+            }
+            if (!scripted)
+                answer = answerFromState(*c, request);
+            if (delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            sendAnswer(*c, answer);
+            if (answer.close || c->closed) {
+                c->closed = true;
+                ::shutdown(c->fd, SHUT_RDWR);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_open;
+                m_changed.notify_all();
+                return;
+            }
+        }
+        const ssize_t n = ::recv(c->fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            c->closed = true;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_open;
+            m_changed.notify_all();
+            return;
+        }
+        pending.insert(pending.end(), buf, buf + n);
+    }
+}
+
+void FakeDecoder::sendAnswer(Connection &c, const Answer &a)
+{
+    if (a.chunks.empty()) {
+        endExchange(&c);
+        return;
+    }
+    for (size_t i = 0; i < a.chunks.size(); ++i) {
+        if (i > 0 && a.pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(a.pauseMs));
+        // The exchange ends before its last byte leaves: the client may only go on after that.
+        if (i + 1 == a.chunks.size())
+            endExchange(&c);
+        const Bytes &chunk = a.chunks[i];
+        size_t sent = 0;
+        while (sent < chunk.size()) {
+            const ssize_t n = ::send(c.fd, chunk.data() + sent, chunk.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR)
+                    continue;
+                c.closed = true;
+                return;
+            }
+            sent += static_cast<size_t>(n);
+        }
+    }
+}
+
+FakeDecoder::Answer FakeDecoder::answerFromState(Connection &c, const Bytes &request)
+{
+    if (request.size() < 11)
+        return Answer{};
+    const uint8_t b7 = request[7], b8 = request[8], b9 = request[9], b10 = request[10];
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (b7 == 0 && b8 == 0 && b9 == 0 && b10 == 1) {
+        const std::string credentials(request.begin() + 11, request.end());
+        const size_t at = credentials.find('@');
+        const std::string user = credentials.substr(0, at);
+        const std::string password = at == std::string::npos ? std::string() : credentials.substr(at + 1);
+        const auto it = m_users.find(user);
+        if (!m_users.empty() && (it == m_users.end() || it->second != password))
+            return Answer{{reply(0, 1, 1)}, 0, false};
+        c.loginId = m_nextLoginId++;
+        c.loggedIn = true;
+        return Answer{{reply(0, 1, 0, m_loginInfo, c.loginId)}, 0, false};
+    }
+    return Answer{{frame(c.loginId, b7, b8, b9, b10, Bytes{0})}, 0, false};
+}
+
+void FakeDecoder::script(Answer answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_script.push_back(std::move(answer));
+}
+
+size_t FakeDecoder::scriptLeft() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_script.size();
+}
+
+void FakeDecoder::addUser(const std::string &name, const std::string &password)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_users[name] = password;
+}
+
+void FakeDecoder::setNextLoginId(uint32_t id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nextLoginId = id;
+}
+
+void FakeDecoder::setLoginInfo(const Bytes &six)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loginInfo = six;
+}
+
+void FakeDecoder::setAnswerDelayMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answerDelayMs = ms;
+}
+
+std::vector<FakeDecoder::Bytes> FakeDecoder::requests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+size_t FakeDecoder::requestCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests.size();
+}
+
+FakeDecoder::Bytes FakeDecoder::lastRequest() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests.empty() ? Bytes() : m_requests.back();
+}
+
+bool FakeDecoder::waitForRequests(size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_requests.size() >= count; });
+}
+
+int FakeDecoder::connections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections;
+}
+
+int FakeDecoder::openConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_open;
+}
+
+bool FakeDecoder::waitForOpenConnections(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_open == count; });
+}
+
+int FakeDecoder::wrongLoginIds() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_wrongIds;
+}
+
+void FakeDecoder::clearRequests()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.clear();
+}
+
+void FakeDecoder::dropConnections()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_script.clear();
+    for (auto &c : m_all)
+        if (!c->closed)
+            ::shutdown(c->fd, SHUT_RDWR);
+}
+
+int FakeDecoder::interleaved()
+{
+    std::lock_guard<std::mutex> lock(g_exchangeMutex);
+    return g_interleaved;
+}
+
+void FakeDecoder::resetInterleaved()
+{
+    std::lock_guard<std::mutex> lock(g_exchangeMutex);
+    g_interleaved = 0;
+    g_openExchange = nullptr;
+}
+
+FakeDecoder::Bytes FakeDecoder::frame(uint32_t loginId, uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10,
+                                      const Bytes &body)
+{
+    const size_t l = 8 + body.size();
+    Bytes f{0x82,
+            uint8_t(l >> 8),
+            uint8_t(l),
+            uint8_t(loginId >> 24),
+            uint8_t(loginId >> 16),
+            uint8_t(loginId >> 8),
+            uint8_t(loginId),
+            b7,
+            b8,
+            b9,
+            b10};
+    f.insert(f.end(), body.begin(), body.end());
+    return f;
+}
+
+FakeDecoder::Bytes FakeDecoder::reply(uint8_t group, uint8_t code, uint8_t status, const Bytes &data,
+                                      uint32_t loginId)
+{
+    Bytes body{status};
+    body.insert(body.end(), data.begin(), data.end());
+    return frame(loginId, 0, 0, group, code, body);
+}
+
+FakeDecoder::Bytes FakeDecoder::hex(const std::string &text)
+{
+    Bytes out;
+    int high = -1;
+    for (char ch : text) {
+        int v;
+        if (ch >= '0' && ch <= '9')
+            v = ch - '0';
+        else if (ch >= 'a' && ch <= 'f')
+            v = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F')
+            v = ch - 'A' + 10;
+        else
+            continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(uint8_t(high << 4 | v));
+            high = -1;
+        }
+    }
+    return out;
+}
+
+std::string FakeDecoder::toHex(const Bytes &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i)
+            s += ' ';
+        s += digits[bytes[i] >> 4];
+        s += digits[bytes[i] & 15];
+    }
+    return s;
+}
+
+int64_t FakeDecoder::connectRaw(const std::string &ip, uint16_t port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    inet_pton(AF_INET, ip.c_str(), &addr.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    timeval tv{3, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+void FakeDecoder::closeRaw(int64_t socket)
+{
+    ::close(static_cast<int>(socket));
+}

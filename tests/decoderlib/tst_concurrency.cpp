@@ -1,0 +1,121 @@
+// Callers on several threads: exchanges run one at a time across connections, each request
+// carries its own connection's login id, and the login table survives logins and logouts
+// running beside transactions.
+#include "helper_decodertest.h"
+
+#include <QtTest>
+#include <atomic>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+const char *const kIp = "127.0.0.24";
+}
+
+class TestConcurrency : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeDecoder> m_fake;
+
+private slots:
+    void initTestCase()
+    {
+        m_fake = std::make_unique<FakeDecoder>(kIp);
+        QVERIFY(m_fake->listening());
+    }
+
+    void init()
+    {
+        FakeDecoder::resetInterleaved();
+        m_fake->setAnswerDelayMs(0);
+    }
+
+    void cleanup()
+    {
+        QVERIFY(m_fake->waitForOpenConnections(0));
+    }
+
+    // The fake's own check: two exchanges that overlap are seen.
+    void overlapIsDetected()
+    {
+        const HdSocket a = FakeDecoder::connectRaw(kIp), b = FakeDecoder::connectRaw(kIp);
+        QVERIFY(a && b);
+        m_fake->setAnswerDelayMs(300);
+        const Bytes request = controlRequest(0, 2, 1, "0001");
+        const size_t before = m_fake->requestCount();
+        QCOMPARE(::send(int(a), request.data(), request.size(), 0), ssize_t(request.size()));
+        QVERIFY(m_fake->waitForRequests(before + 1));
+        QCOMPARE(::send(int(b), request.data(), request.size(), 0), ssize_t(request.size()));
+        QVERIFY(m_fake->waitForRequests(before + 2));
+        QVERIFY(FakeDecoder::interleaved() > 0);
+        FakeDecoder::closeRaw(a);
+        FakeDecoder::closeRaw(b);
+    }
+
+    void twoThreadsTwoConnections()
+    {
+        m_fake->setAnswerDelayMs(2); // widen each exchange so an overlap would show
+        std::atomic<int> failures{0};
+        auto worker = [&](int window) {
+            uint32_t info[6];
+            HdSocket s = 0;
+            if (NetworkHdLogin("admin", "pw", info, kIp, &s) != 0) {
+                ++failures;
+                return;
+            }
+            for (int i = 0; i < 12; ++i) {
+                if (NetworkHdOpenVideo(window, s) != 0)
+                    ++failures;
+                if (NetworkHdVideoChange(uint16_t(window), uint16_t(i), 0, s) != 0)
+                    ++failures;
+                if (NetworkHdKeepAlive(s) != 0)
+                    ++failures;
+            }
+            if (NetworkHdLogout(s) != 0)
+                ++failures;
+        };
+        const size_t before = m_fake->requestCount();
+        std::thread t1(worker, 1), t2(worker, 2);
+        t1.join();
+        t2.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(m_fake->requestCount() - before, size_t(2 * (1 + 36 + 1)));
+        QCOMPARE(FakeDecoder::interleaved(), 0);
+        QCOMPARE(m_fake->wrongLoginIds(), 0);
+    }
+
+    // Logins and logouts on one thread while another keeps transacting on its own connection.
+    void loginTableChangesBesideTransactions()
+    {
+        uint32_t info[6];
+        HdSocket steady = 0;
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &steady), 0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> failures{0};
+        std::thread churn([&] {
+            for (int i = 0; i < 8; ++i) {
+                uint32_t inf[6];
+                HdSocket s = 0;
+                if (NetworkHdLogin("admin", "pw", inf, kIp, &s) != 0 || NetworkHdLogout(s) != 0)
+                    ++failures;
+            }
+            stop = true;
+        });
+        int calls = 0;
+        while (!stop) {
+            if (NetworkHdCloseVideo(3, steady) != 0)
+                ++failures;
+            ++calls;
+        }
+        churn.join();
+        QVERIFY(calls > 0);
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(m_fake->wrongLoginIds(), 0);
+        QCOMPARE(FakeDecoder::interleaved(), 0);
+        QCOMPARE(NetworkHdLogout(steady), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConcurrency)
+#include "tst_concurrency.moc"

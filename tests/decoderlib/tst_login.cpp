@@ -1,0 +1,348 @@
+// Connection, login, logout, keep-alive and the transaction's framing, against a fake decoder.
+#include "helper_decodertest.h"
+
+#include <QtTest>
+
+namespace {
+const char *const kIp = "127.0.0.21";
+const char *const kNobody = "127.0.0.121"; // nothing listens there
+const uint32_t kFirstId = 0x0A0B0C01;
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeDecoder> m_fake;
+
+    HdSocket login(int32_t *result = nullptr, uint32_t *infoOut = nullptr)
+    {
+        uint32_t info[6] = {};
+        HdSocket s = 0;
+        const int32_t r = NetworkHdLogin("admin", "secret", info, kIp, &s);
+        if (result)
+            *result = r;
+        if (infoOut)
+            std::copy(info, info + 6, infoOut);
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fake = std::make_unique<FakeDecoder>(kIp);
+        QVERIFY2(m_fake->listening(), "fake decoder could not listen");
+    }
+
+    void init()
+    {
+        m_fake->clearRequests();
+        QCOMPARE(m_fake->scriptLeft(), size_t(0));
+    }
+
+    void cleanup()
+    {
+        if (!m_fake->waitForOpenConnections(0, 2000)) {
+            m_fake->dropConnections();
+            QFAIL("a connection was left open");
+        }
+    }
+
+    void loginSendsCredentials_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("plain") << "admin" << "secret"
+                               << "82 00 14 00 00 00 00 00 00 00 01 61 64 6d 69 6e 40 73 65 63 72 65 74";
+        QTest::newRow("16 characters each")
+            << "abcdefghijklmnop" << "ABCDEFGHIJKLMNOP"
+            << "82 00 29 00 00 00 00 00 00 00 01 61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e 6f 70 40 "
+               "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50";
+        QTest::newRow("empty user and password") << "" << "" << "82 00 09 00 00 00 00 00 00 00 01 40";
+    }
+
+    void loginSendsCredentials()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, request);
+        m_fake->setNextLoginId(kFirstId);
+        m_fake->setLoginInfo({9, 8, 7, 6, 5, 250});
+        uint32_t info[6] = {};
+        HdSocket s = 0;
+        QCOMPARE(NetworkHdLogin(user.toLatin1().constData(), password.toLatin1().constData(), info, kIp, &s), 0);
+        QVERIFY(s != 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), request);
+        const uint32_t expected[6] = {9, 8, 7, 6, 5, 250};
+        QVERIFY(std::equal(info, info + 6, expected));
+        // The decoder's id travels in the next request of this socket.
+        QCOMPARE(NetworkHdLogout(s), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kFirstId, 0, 5, "")));
+    }
+
+    void loginArgumentsRefused_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("result");
+        QTest::newRow("null user") << 0 << -1;
+        QTest::newRow("null password") << 1 << -1;
+        QTest::newRow("17-character user") << 2 << -2;
+        QTest::newRow("17-character password") << 3 << -2;
+        QTest::newRow("null info") << 4 << -1;
+        QTest::newRow("null socket") << 5 << -1;
+    }
+
+    void loginArgumentsRefused()
+    {
+        QFETCH(int, which);
+        QFETCH(int, result);
+        const int before = m_fake->connections();
+        const char *user = which == 0 ? nullptr : which == 2 ? "abcdefghijklmnopq" : "admin";
+        const char *password = which == 1 ? nullptr : which == 3 ? "abcdefghijklmnopq" : "pw";
+        uint32_t info[6];
+        HdSocket s = 77;
+        QCOMPARE(NetworkHdLogin(user, password, which == 4 ? nullptr : info, kIp, which == 5 ? nullptr : &s), result);
+        QCOMPARE(s, HdSocket(77));
+        QCOMPARE(m_fake->connections(), before);
+    }
+
+    void loginWithoutDecoder_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::newRow("nothing listening") << kNobody;
+        QTest::newRow("not an address") << "decoder.local";
+        QTest::newRow("empty address") << "";
+    }
+
+    void loginWithoutDecoder()
+    {
+        QFETCH(QString, ip);
+        uint32_t info[6];
+        HdSocket s = 77;
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, ip.toLatin1().constData(), &s), -20);
+        QCOMPARE(s, HdSocket(0));
+    }
+
+    void loginReplies_data()
+    {
+        QTest::addColumn<FakeDecoder::Answer>("answer");
+        QTest::addColumn<int>("result");
+        const Bytes info{1, 2, 3, 4, 5, 6};
+        auto one = [](const Bytes &b) { return FakeDecoder::Answer{{b}, 0, false}; };
+        QTest::newRow("11-byte reply") << one(FakeDecoder::frame(7, 0, 0, 0, 1)) << -3;
+        QTest::newRow("L = 0") << one(FakeDecoder::hex("82 00 00")) << -3;
+        QTest::newRow("status 1") << one(FakeDecoder::reply(0, 1, 1)) << 1;
+        QTest::newRow("status 2") << one(FakeDecoder::reply(0, 1, 2)) << -6;
+        QTest::newRow("echo of another code") << one(FakeDecoder::reply(0, 2, 0, info, 7)) << -5;
+        QTest::newRow("echo of another group") << one(FakeDecoder::reply(1, 1, 0, info, 7)) << -5;
+        QTest::newRow("frame larger than 24 bytes") << one(FakeDecoder::reply(0, 1, 0, Bytes(30, 1), 7)) << -3;
+        QTest::newRow("largest length field") << one(concat({FakeDecoder::hex("82 ff ff"), Bytes(65535, 0)})) << -3;
+        QTest::newRow("connection closed") << FakeDecoder::Answer{{}, 0, true} << -3;
+        QTest::newRow("reply cut short, then closed")
+            << FakeDecoder::Answer{{FakeDecoder::hex("82 00 0f 00 00")}, 0, true} << -3;
+    }
+
+    void loginReplies()
+    {
+        QFETCH(FakeDecoder::Answer, answer);
+        QFETCH(int, result);
+        m_fake->script(answer);
+        int32_t r = 0;
+        const HdSocket s = login(&r);
+        QCOMPARE(r, result);
+        QCOMPARE(s, HdSocket(0));
+        QVERIFY(m_fake->waitForOpenConnections(0)); // the library closed its end
+    }
+
+    void loginAcceptsWhatFollowsStrayBytes_data()
+    {
+        QTest::addColumn<FakeDecoder::Answer>("answer");
+        QTest::addColumn<QString>("info");
+        const Bytes good = FakeDecoder::reply(0, 1, 0, {1, 2, 3, 4, 5, 6}, 0x01020304);
+        QTest::newRow("stray bytes before the start byte")
+            << FakeDecoder::Answer{{concat({FakeDecoder::hex("00 13 ff 7f"), good})}, 0, false} << "1 2 3 4 5 6";
+        QTest::newRow("split across segments")
+            << FakeDecoder::Answer{{Bytes(good.begin(), good.begin() + 1), Bytes(good.begin() + 1, good.begin() + 2),
+                                    Bytes(good.begin() + 2, good.begin() + 9), Bytes(good.begin() + 9, good.end())},
+                                   20, false}
+            << "1 2 3 4 5 6";
+        QTest::newRow("12-byte reply: no information bytes")
+            << FakeDecoder::Answer{{FakeDecoder::reply(0, 1, 0, {}, 0x01020304)}, 0, false} << "0 0 0 0 0 0";
+    }
+
+    void loginAcceptsWhatFollowsStrayBytes()
+    {
+        QFETCH(FakeDecoder::Answer, answer);
+        QFETCH(QString, info);
+        m_fake->script(answer);
+        int32_t r = -99;
+        uint32_t values[6];
+        const HdSocket s = login(&r, values);
+        QCOMPARE(r, 0);
+        QVERIFY(s != 0);
+        QStringList got;
+        for (uint32_t v : values)
+            got << QString::number(v);
+        QCOMPARE(got.join(' '), info);
+        QCOMPARE(NetworkHdLogout(s), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x01020304, 0, 5, "")));
+    }
+
+    void logoutReplies_data()
+    {
+        QTest::addColumn<FakeDecoder::Answer>("answer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("closed");
+        auto one = [](const Bytes &b) { return FakeDecoder::Answer{{b}, 0, false}; };
+        QTest::newRow("status 0") << one(FakeDecoder::reply(0, 5, 0)) << 0 << true;
+        QTest::newRow("status 7 passed on") << one(FakeDecoder::reply(0, 5, 7)) << 7 << true;
+        QTest::newRow("wrong echo") << one(FakeDecoder::reply(0, 6, 0)) << -1 << true;
+        QTest::newRow("11-byte reply") << one(FakeDecoder::frame(0, 0, 0, 0, 5)) << -2 << false;
+        QTest::newRow("frame too large") << one(FakeDecoder::reply(0, 5, 0, {1})) << -2 << false;
+        QTest::newRow("stray bytes, then status 3")
+            << one(concat({FakeDecoder::hex("01 02"), FakeDecoder::reply(0, 5, 3)})) << 3 << true;
+    }
+
+    void logoutReplies()
+    {
+        QFETCH(FakeDecoder::Answer, answer);
+        QFETCH(int, result);
+        QFETCH(bool, closed);
+        m_fake->setNextLoginId(0x55667788);
+        const HdSocket s = login();
+        QVERIFY(s != 0);
+        m_fake->script(answer);
+        QCOMPARE(NetworkHdLogout(s), result);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x55667788, 0, 5, "")));
+        if (closed) {
+            QVERIFY(m_fake->waitForOpenConnections(0));
+            return;
+        }
+        // Still connected and still in the login table: the next command carries the same id.
+        QCOMPARE(m_fake->openConnections(), 1);
+        QCOMPARE(NetworkHdOpenVideo(1, s), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x55667788, 2, 1, "00 01")));
+        QCOMPARE(NetworkHdLogout(s), 0);
+    }
+
+    void keepAlive_data()
+    {
+        QTest::addColumn<FakeDecoder::Answer>("answer");
+        QTest::addColumn<int>("result");
+        auto one = [](const Bytes &b) { return FakeDecoder::Answer{{b}, 0, false}; };
+        QTest::newRow("status 0") << one(FakeDecoder::reply(0xFF, 0xFF, 0)) << 0;
+        QTest::newRow("status 3") << one(FakeDecoder::reply(0xFF, 0xFF, 3)) << 3;
+        QTest::newRow("5-byte reply") << one(FakeDecoder::hex("82 00 02 00 00")) << 0;
+        QTest::newRow("no echo check") << one(FakeDecoder::reply(1, 2, 9)) << 9;
+        QTest::newRow("over-long reply; the rest is skipped later")
+            << one(FakeDecoder::reply(0xFF, 0xFF, 4, {0x11, 0x22, 0x33})) << 4;
+    }
+
+    void keepAlive()
+    {
+        QFETCH(FakeDecoder::Answer, answer);
+        QFETCH(int, result);
+        m_fake->setNextLoginId(0xCAFE0001);
+        const HdSocket s = login();
+        m_fake->script(answer);
+        QCOMPARE(NetworkHdKeepAlive(s), result);
+        QCOMPARE(hexOf(m_fake->lastRequest()), "82 00 08 ca fe 00 01 00 00 ff ff");
+        // The next transaction finds its own reply behind whatever the keep-alive left unread.
+        QCOMPARE(NetworkHdOpenVideo(2, s), 0);
+        QCOMPARE(NetworkHdLogout(s), 0);
+    }
+
+    void keepAliveWithoutLogin()
+    {
+        const HdSocket raw = FakeDecoder::connectRaw(kIp);
+        QVERIFY(raw != 0);
+        m_fake->scriptFrame(FakeDecoder::reply(0xFF, 0xFF, 0));
+        QCOMPARE(NetworkHdKeepAlive(raw), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), "82 00 08 00 00 00 00 00 00 ff ff");
+        m_fake->scriptClose();
+        QCOMPARE(NetworkHdKeepAlive(raw), -1); // nothing received
+        FakeDecoder::closeRaw(raw);
+    }
+
+    void socketZero()
+    {
+        const size_t before = m_fake->requestCount();
+        QCOMPARE(NetworkHdKeepAlive(0), -1);
+        QCOMPARE(NetworkHdOpenVideo(1, 0), -1);
+        QCOMPARE(NetworkHdLogout(0), -2);
+        QCOMPARE(NetworkHdRestart(0), -1);
+        QCOMPARE(m_fake->requestCount(), before);
+    }
+
+    void requestCarriesItsSocketsLoginId()
+    {
+        m_fake->setNextLoginId(0x0000AA01);
+        const HdSocket a = login();
+        const HdSocket b = login(); // the current login id is now b's
+        QVERIFY(a && b);
+        QCOMPARE(NetworkHdCloseVideo(3, a), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x0000AA01, 2, 2, "00 03")));
+        QCOMPARE(NetworkHdCloseVideo(3, b), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x0000AA02, 2, 2, "00 03")));
+        // A socket without an entry sends the current login id.
+        const HdSocket raw = FakeDecoder::connectRaw(kIp);
+        QCOMPARE(NetworkHdCloseVideo(3, raw), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x0000AA02, 2, 2, "00 03")));
+        FakeDecoder::closeRaw(raw);
+        QCOMPARE(NetworkHdLogout(a), 0);
+        QCOMPARE(NetworkHdLogout(b), 0);
+    }
+
+    void replyTooLargeIsDroppedAndStreamStaysInStep()
+    {
+        const HdSocket s = login();
+        m_fake->scriptFrame(FakeDecoder::reply(2, 1, 0, Bytes(4000, 0x82)));
+        QCOMPARE(NetworkHdOpenVideo(1, s), -1);
+        QCOMPARE(NetworkHdOpenVideo(1, s), 0); // the fake's own answer, found intact
+        QCOMPARE(m_fake->scriptLeft(), size_t(0));
+        QCOMPARE(NetworkHdLogout(s), 0);
+    }
+
+    void silentDecoderTimesOut()
+    {
+        const HdSocket s = login();
+        m_fake->scriptSilence();
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(NetworkHdOpenVideo(1, s), -1);
+        QVERIFY(t.elapsed() >= 2900);
+        QVERIFY(t.elapsed() < 6000);
+        QCOMPARE(NetworkHdLogout(s), 0);
+    }
+
+    void sdkVersion()
+    {
+        QCOMPARE(QString(NetworkHdGetSdkVersion()), QString("V1.6"));
+        QCOMPARE(NetworkHdGetSdkVersion(), NetworkHdGetSdkVersion());
+    }
+
+    // Leaves stale login entries behind; keep it last.
+    void staleEntryOfAReusedSocketNumber()
+    {
+        m_fake->setNextLoginId(0x0000BB01);
+        const HdSocket first = login();
+        m_fake->scriptFrame(FakeDecoder::frame(0, 0, 0, 0, 5)); // short: entry and socket stay
+        QCOMPARE(NetworkHdLogout(first), -2);
+        FakeDecoder::closeRaw(first);
+        const HdSocket second = login();
+        if (second != first)
+            QSKIP("the system did not reuse the socket number");
+        // Transactions take the last entry, the keep-alive the first.
+        QCOMPARE(NetworkHdOpenVideo(1, second), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x0000BB02, 2, 1, "00 01")));
+        m_fake->scriptFrame(FakeDecoder::reply(0xFF, 0xFF, 0));
+        QCOMPARE(NetworkHdKeepAlive(second), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), "82 00 08 00 00 bb 01 00 00 ff ff");
+        QCOMPARE(NetworkHdLogout(second), 0);
+    }
+};
+
+
+QTEST_GUILESS_MAIN(TestLogin)
+#include "tst_login.moc"
