@@ -4,6 +4,9 @@
 #include "cinitlanguage.h"
 #include "modalseam.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace {
 CErrorMessager *g_messager = nullptr;
 }
@@ -24,6 +27,9 @@ void CErrorMessager::release()
 CErrorMessager::CErrorMessager()
     : m_errors(new CIniSettings(CInitLanguage::instance()->appPath() + QStringLiteral("/errors.ini")))
 {
+    // Boxes are shown on the GUI thread even when a worker asked first.
+    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
+        moveToThread(QCoreApplication::instance()->thread());
     connect(this, &CErrorMessager::sig_showMessageBox, this, &CErrorMessager::onShowMessageBox);
     connect(this, &CErrorMessager::sig_showError, this, &CErrorMessager::onShowError);
 }

@@ -4,10 +4,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QCoreApplication>
 #include <QThread>
+#include <atomic>
 
 namespace {
-FancyMessageBox *g_box = nullptr;
+std::atomic<FancyMessageBox *> g_box{nullptr};
 
 QFont noticeFont()
 {
@@ -50,20 +52,32 @@ void FancyMessageBox::setup()
 
 FancyMessageBox *FancyMessageBox::instance()
 {
-    if (!g_box)
-        g_box = new FancyMessageBox;
-    return g_box;
+    FancyMessageBox *box = g_box.load();
+    if (!box) {
+        box = new FancyMessageBox;
+        g_box.store(box);
+    }
+    return box;
 }
 
 void FancyMessageBox::release()
 {
-    delete g_box;
-    g_box = nullptr;
+    delete g_box.exchange(nullptr);
 }
 
 void FancyMessageBox::showMessage(const QString &text)
 {
-    FancyMessageBox *box = instance();
+    FancyMessageBox *box = g_box.load();
+    if (!box && QCoreApplication::instance()
+        && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        // A widget can only be made on the GUI thread: the first notice from a worker is
+        // handed over, and the box is made there.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { showMessage(text); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    if (!box)
+        box = instance();
     if (QThread::currentThread() != box->thread()) {
         emit box->signal_message(text); // queued to the box's thread
         return;

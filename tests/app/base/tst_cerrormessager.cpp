@@ -112,6 +112,19 @@ private slots:
         QCOMPARE(m_seen[0].text, QString("Tip.No such key"));
     }
 
+    void madeByWorkerStillShowsOnGuiThread()
+    {
+        makeApp(true);
+        QThread *worker = QThread::create([] { CErrorMessager::instance()->showError(-114); });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QCOMPARE(CErrorMessager::instance()->thread(), qApp->thread());
+        QTRY_COMPARE(m_seen.size(), 1);
+        QCOMPARE(m_threads[0], qApp->thread());
+        QCOMPARE(m_seen[0].text, QString("The device is offline"));
+    }
+
     void workerRequestsShowOnGuiThread()
     {
         makeApp(true);

@@ -45,6 +45,22 @@ private slots:
         QCOMPARE(box->width(), expectedWidth("playback time out"));
     }
 
+    void firstNoticeFromWorkerMakesBoxOnGuiThread()
+    {
+        FancyMessageBox::release();
+        QThread *worker = QThread::create([] {
+            FancyMessageBox::showMessage("from worker 1");
+            FancyMessageBox::showMessage("from worker 2");
+        });
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        delete worker;
+        QTRY_VERIFY(FancyMessageBox::instance()->isVisible());
+        FancyMessageBox *box = FancyMessageBox::instance();
+        QCOMPARE(box->thread(), qApp->thread());
+        QTRY_COMPARE(box->text(), QString("from worker 2"));
+    }
+
     void sizeFollowsText_data()
     {
         QTest::addColumn<QString>("text");
