@@ -282,9 +282,104 @@ bool splitNumbers(const QString &s, int open, int expected, int *out)
     return true;
 }
 
-// Nested containers in a serialised variant recurse once per level while they are read;
-// payloads up to this size cannot nest deeply enough to exhaust a thread's stack.
-constexpr int MaxVariantPayload = 64 * 1024;
+// A serialised variant is decoded only when its layout has been checked first: every count
+// and length fits in the bytes that follow, containers nest at most MaxVariantDepth deep, and
+// every type is one of those below. Reading anything else could allocate without bound or
+// recurse until the stack runs out; such values stay text.
+constexpr int MaxVariantDepth = 64;
+
+class VariantChecker
+{
+public:
+    explicit VariantChecker(const QByteArray &a) : m_p(a.constData()), m_end(a.constData() + a.size()) {}
+    bool check() { return variant(0); }
+
+private:
+    bool skip(qint64 n)
+    {
+        if (n < 0 || n > m_end - m_p)
+            return false;
+        m_p += n;
+        return true;
+    }
+    bool u32(quint32 *v)
+    {
+        if (m_end - m_p < 4)
+            return false;
+        const uchar *b = reinterpret_cast<const uchar *>(m_p);
+        *v = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+        m_p += 4;
+        return true;
+    }
+    bool bytes() // QString and QByteArray: length, then the data; all ones mean null
+    {
+        quint32 len;
+        if (!u32(&len))
+            return false;
+        return len == 0xFFFFFFFFu || skip(len);
+    }
+    bool count(quint32 *n, int minItemSize)
+    {
+        return u32(n) && qint64(*n) * minItemSize <= m_end - m_p;
+    }
+    bool variant(int depth)
+    {
+        if (depth > MaxVariantDepth)
+            return false;
+        quint32 type;
+        if (!u32(&type))
+            return false;
+        switch (type) {
+        case 0:  return bytes(); // invalid: an empty string follows
+        case 1:  return skip(1);  // bool
+        case 2:  case 3: return skip(4); // int, uint
+        case 4:  case 5: case 6: return skip(8); // long long, double
+        case 7:  return skip(2);  // QChar
+        case 10: case 12: return bytes(); // QString, QByteArray
+        case 14: case 15: return skip(4); // QDate, QTime
+        case 16: return skip(9);  // QDateTime
+        case 19: case 23: return skip(16); // QRect, QLine
+        case 20: case 24: return skip(32); // QRectF, QLineF
+        case 21: case 25: return skip(8);  // QSize, QPoint
+        case 22: case 26: return skip(16); // QSizeF, QPointF
+        case 11: { // QStringList
+            quint32 n;
+            if (!count(&n, 4))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!bytes())
+                    return false;
+            }
+            return true;
+        }
+        case 9: { // QVariantList
+            quint32 n;
+            if (!count(&n, 4))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!variant(depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        case 8: case 28: { // QVariantMap, QVariantHash
+            quint32 n;
+            if (!count(&n, 8))
+                return false;
+            for (quint32 i = 0; i < n; ++i) {
+                if (!bytes() || !variant(depth + 1))
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
 
 QVariant stringToVariant(const QString &s)
 {
@@ -294,8 +389,8 @@ QVariant stringToVariant(const QString &s)
         if (s.startsWith(QLatin1String("@ByteArray("))) {
             return QVariant(s.midRef(11, s.size() - 12).toLatin1());
         } else if (s.startsWith(QLatin1String("@Variant("))) {
-            if (s.size() - 10 <= MaxVariantPayload) {
-                QByteArray a = s.midRef(9, s.size() - 10).toLatin1();
+            QByteArray a = s.midRef(9, s.size() - 10).toLatin1();
+            if (VariantChecker(a).check()) {
                 QDataStream stream(&a, QIODevice::ReadOnly);
                 stream.setVersion(QDataStream::Qt_4_0);
                 QVariant result;

@@ -76,6 +76,7 @@ private slots:
 
     void malformedFilesLoadWhatCanBeRead_data();
     void malformedFilesLoadWhatCanBeRead();
+    void fuzzFindingsLoad();
 
     void twoProcessesLoseNoKey();
     void killedLockHolderDoesNotBlock();
@@ -496,6 +497,12 @@ void TstCIniSettings::malformedFilesLoadWhatCanBeRead_data()
         nested += "\\0\\0\\0\\t\\0\\0\\0\\x1";
     nested += ")\r\nm=1\r\n";
     QTest::newRow("deeply nested variant") << nested << "m" << "1" << int(CIniSettings::NoError);
+    QTest::newRow("variant list of 2^31 items") << QByteArray("k=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\r\nm=1")
+                                               << "m" << "1" << int(CIniSettings::NoError);
+    QTest::newRow("variant string of 4 GB") << QByteArray("k=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xfe)\r\nm=1")
+                                            << "m" << "1" << int(CIniSettings::NoError);
+    QTest::newRow("variant of a named type") << QByteArray("k=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x8QPolygon\\0)\r\nm=1")
+                                             << "m" << "1" << int(CIniSettings::NoError);
     QByteArray deeper = "k=@Variant(" + QByteArray(200000, '\t') + ")\r\nm=1\r\n";
     QTest::newRow("oversized variant") << deeper << "m" << "1" << int(CIniSettings::NoError);
 }
@@ -519,6 +526,25 @@ void TstCIniSettings::malformedFilesLoadWhatCanBeRead()
     CIniSettings s(p);
     QCOMPARE(s.value(key).toString(), expected);
     QCOMPARE(s.value("added").toString(), QString("yes"));
+}
+
+// Inputs that once broke the reader under the fuzzer.
+void TstCIniSettings::fuzzFindingsLoad()
+{
+    const QDir fixtures(CLIENT_TEST_DATA "/ini/fuzz");
+    const QStringList names = fixtures.entryList(QDir::Files);
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names) {
+        const QString p = path(name);
+        QVERIFY(QFile::copy(fixtures.filePath(name), p));
+        {
+            CIniSettings s(p);
+            s.value("k");
+            s.setValue("added", name);
+        }
+        CIniSettings s(p);
+        QCOMPARE(s.value("added").toString(), name);
+    }
 }
 
 void TstCIniSettings::twoProcessesLoseNoKey()
