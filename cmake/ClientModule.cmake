@@ -1,3 +1,19 @@
+# Moc runs again when the folder's file list changes (a new Q_OBJECT header arriving by a
+# merge is otherwise missed by the Ninja autogen step until its cache is removed).
+function(client_autogen_follows_sources target files)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  string(REPLACE ";" "\n" content "${files}")
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL content)
+    file(WRITE ${list_file} "${content}")
+    # Without its stamp the autogen step runs again at the next build.
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # client_module(<target> [LINKS <targets...>] [EXCLUDE <files...>] [PCH <headers...>])
 # One static library from the sources of the current folder (top level only) and its
 # Designer forms in forms/. A folder with no sources yet becomes an interface library,
@@ -29,6 +45,7 @@ function(client_module target)
   add_library(${target} STATIC ${srcs})
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
                         AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR}/forms)
+  client_autogen_follows_sources(${target} "${srcs}")
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${M_LINKS})
   if(NOT CLIENT_FUZZ)

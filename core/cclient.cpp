@@ -1,14 +1,44 @@
 #include "cclient.h"
 
+#include <QActionGroup>
 #include <QDebug>
+#include <QSignalMapper>
 #include <QTimerEvent>
 
+#include "cdevicemanager.h"
+#include "cerrormessager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
 #include "cclientprivate.h"
+#include "cinisettings.h"
+#include "playbacktask.h"
+#include "recordsearchresult.h"
 
 namespace {
 CClient *s_instance = nullptr;
 bool bRuning = false;
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
 }
+
+// "sound.ini": key, alarm type, default file below the program's folder.
+struct AlarmSound
+{
+    const char *key;
+    int type;
+    const char *file;
+};
+const AlarmSound kAlarmSounds[] = {
+    {"VIDEO_LOST/Path", P_CLIENT_ALARM_VIDEO_LOST, "/sound/lost.wav"},
+    {"EXTERNAL_ALARM/Path", P_CLIENT_ALARM_EXTERNAL, "/sound/outAlarm.wav"},
+    {"MOTION_DETECT/Path", P_CLIENT_ALARM_MOTION_DETECT, "/sound/motion.wav"},
+    {"VIDEO_SHELTER/Path", P_CLIENT_ALARM_VIDEO_SHELTER, "/sound/cover.wav"},
+    {"VIDEO_ANALYZE/Path", P_CLIENT_ALARM_VIDEO_ANALYZE, "/sound/analyze.wav"},
+    {"HUMAN_DETECT/Path", P_CLIENT_ALARM_HUMAN_DETECT, "/sound/humanDetect.wav"},
+};
+} // namespace
 
 CClient *CClient::instance()
 {
@@ -19,6 +49,8 @@ CClient *CClient::instance()
 
 void CClient::release()
 {
+    if (!s_instance)
+        return;
     delete s_instance;
     s_instance = nullptr;
 }
@@ -32,7 +64,52 @@ CClient::CClient()
     : QObject(nullptr)
 {
     m_private = new CClientPrivate(this);
+
+    m_downloadCount = 0;
+    m_downloadDone = 0;
+    m_downloadFailed = 0;
+    m_currentDownloadKey = -1;
+    m_gpsBusy = false;
+    m_downloading = false;
+    m_timeFormat = QStringLiteral("yyyy/MM/dd hh:mm:ss");
+
+    // The device manager, the four tree models and their signals.
     initOrganisation();
+
+    m_recordModel.setHorizontalHeaderLabels(
+        {tr_("Playback.NO."), tr_("time"), tr_("length(MB)")});
+    if (QStandardItem *first = m_recordModel.horizontalHeaderItem(0)) {
+        first->setCheckable(true);
+        first->setCheckState(Qt::Unchecked);
+    }
+    m_downloadModel.setHorizontalHeaderLabels(
+        {tr_("Playback.NO."), tr_("Playback.FileName"), tr_("Playback.Progress")});
+
+    connect(m_private, SIGNAL(videoFailed(int)), this, SLOT(onVideoFailed(int)));
+    connect(m_private, SIGNAL(playBackFiled(int,int)), this, SLOT(onPlayBackFiled(int,int)));
+    connect(m_private, SIGNAL(process(int,int)), this, SLOT(onSetProces(int,int)));
+    connect(this, SIGNAL(parseGPS(QString,QByteArray,long,int)), this,
+            SLOT(onParseGPS(QString,QByteArray,long,int)));
+    connect(m_private, SIGNAL(updatePrePoint(QString)), this, SLOT(GetPrePonitData(QString)));
+    connect(m_private, SIGNAL(captureFinished(QString)), this, SLOT(onOpenPicture(QString)));
+    connect(&m_downloadModel, SIGNAL(rowsInserted(QModelIndex,int,int)), this,
+            SLOT(onDownLoadChanged()));
+    connect(&m_downloadModel, SIGNAL(rowsRemoved(QModelIndex,int,int)), this,
+            SLOT(onDownLoadChanged()));
+
+    for (int i = 1; i <= 254; ++i)
+        m_presetModel.appendRow(new QStandardItem(QString::number(i)));
+
+    loadLocalSettings();
+
+    m_tourPlanMapper = new QSignalMapper(this);
+    m_tourPlanActions = new QActionGroup(this);
+    connect(m_tourPlanMapper, SIGNAL(mapped(int)), this, SLOT(onManagerTourPlan(int)));
+
+    m_recordCheckTimer.setInterval(15000);
+    m_playbackRecordCheckTimer.setInterval(15000);
+    connect(&m_recordCheckTimer, SIGNAL(timeout()), this, SLOT(onCheckRecode()));
+    connect(&m_playbackRecordCheckTimer, SIGNAL(timeout()), this, SLOT(onCheckPlaybackRecord()));
 }
 
 CClient::~CClient()
@@ -49,7 +126,20 @@ void CClient::init()
     P_Client_SetOption(1);
     m_timerId = startTimer(500, Qt::CoarseTimer);
     bRuning = true;
+
+    const QString dir = appPath();
+    CIniSettings ini(dir + QStringLiteral("/sound.ini"));
+    for (const AlarmSound &s : kAlarmSounds)
+        m_alarmSounds[s.type] = ini.value(QString::fromLatin1(s.key)).toString();
+    for (const AlarmSound &s : kAlarmSounds) {
+        if (!m_alarmSounds.value(s.type).isEmpty())
+            continue;
+        const QString path = dir + QString::fromLatin1(s.file);
+        m_alarmSounds[s.type] = path;
+        ini.setValue(QString::fromLatin1(s.key), path);
+    }
     P_Client_SetOption(1);
+    // The INI object closes here and writes the defaults.
 }
 
 int CClient::login(const QString &address, const QString &port, const QString &user,
@@ -63,15 +153,22 @@ int CClient::login(const QString &address, const QString &port, const QString &u
                           password.toLocal8Bit().constData(), 5000);
 }
 
-bool CClient::checkChannelRight(const QString &, int)
+bool CClient::checkChannelRight(const QString &channelId, int rightType)
 {
-    return false;
+    CChannel *channel = CDeviceManager::getChannel(channelId);
+    if (!channel)
+        return false;
+    return P_Client_CheckDeviceRight(channel->deviceId().toUtf8().constData(), channel->number(),
+                                     rightType) > 0;
 }
 
 void CClient::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timerId || !bRuning)
         return;
+    QMutexLocker lock(&m_playMutex);
+    processDownloadQueue();
+    updatePlaybackTime();
 }
 
 void CClient::shutdown()
@@ -82,8 +179,28 @@ void CClient::shutdown()
         killTimer(m_timerId);
         m_timerId = 0;
     }
+    if (m_recordCheckTimer.isActive())
+        m_recordCheckTimer.stop();
+    if (m_playbackRecordCheckTimer.isActive())
+        m_playbackRecordCheckTimer.stop();
     P_Client_Cleanup();
+    clearRecordList();
+    {
+        QMutexLocker lock(&m_downloadMutex);
+        qDeleteAll(m_downloads);
+        m_downloads.clear();
+    }
     delete m_private;
     m_private = nullptr;
+    CErrorMessager::release();
+    CGlobalRegistry::release();
     releaseOrganisation();
+}
+
+QString CClient::appPath()
+{
+    const QString dir = CInitLanguage::instance()->appPath();
+    if (!dir.isEmpty())
+        return dir;
+    return QCoreApplication::applicationDirPath();
 }

@@ -3,22 +3,43 @@
 // the shared data of the services built on it. Services live in cclient_<area>.cpp.
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QMap>
-#include <QRecursiveMutex>
+#include <QModelIndex>
 #include <QObject>
+#include <QRecursiveMutex>
+#include <QStandardItemModel>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include "corsett.h"
 #include "localsettings.h"
+#include "tablemodel.h"
+#include "xmlalarmdocuments.h"
+#include "xmlcruiseconfig.h"
+#include "xmldecoderdocuments.h"
+#include "xmlmonitorscheme.h"
 
 class CClientPrivate;
 struct PlaybackTask;
+struct RecordSearchResult;
 class CDeviceManager;
 class CClientModelHost;
-class QStandardItemModel;
+class QActionGroup;
+class QSignalMapper;
 class QTimerEvent;
 
 Q_DECLARE_METATYPE(enum_P_Client_AlarmMsg)
+
+// A fence as the SDK's fence information carries it.
+struct FenceEntry
+{
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    QString name;
+    QStringList points;
+};
 
 class CClient : public QObject
 {
@@ -37,7 +58,29 @@ public:
     CDeviceManager *deviceManager() const { return m_deviceManager; }
     int timerId() const { return m_timerId; }
     static bool isRunning();
+
+    // Local settings (cclient_settings.cpp).
     LocalSettings &localSettings() { return m_localSettings; }
+    int loadLocalSettings();
+    int saveLocalSettings();
+    void applyLocalSettings();
+    void loadAlarmSoundPaths();
+    const QMap<int, QString> &alarmSounds() const { return m_alarmSounds; }
+    // The folder of the program's files: the language object's, else the executable's.
+    static QString appPath();
+
+    QStandardItemModel *presetModel() { return &m_presetModel; }
+    QStandardItemModel *cruiseModel() { return &m_cruiseModel; }
+    TableModel *recordModel() { return &m_recordModel; }
+    TableModel *downloadModel() { return &m_downloadModel; }
+    QActionGroup *tourPlanActions() const { return m_tourPlanActions; }
+    QTimer *recordCheckTimer() { return &m_recordCheckTimer; }
+    QTimer *playbackRecordCheckTimer() { return &m_playbackRecordCheckTimer; }
+
+    // Playback and download services run by the 500 ms timer.
+    void processDownloadQueue();
+    void updatePlaybackTime();
+    void clearRecordList();
 
     // Server version test: an empty or older version than "20180314" is old.
     bool isOldServer() const;
@@ -69,9 +112,13 @@ public:
 
     // Play-map and download-map mutexes: whoever holds both takes m_playMutex first.
     QRecursiveMutex m_playMutex;
+    int m_downloadCount = 0;
+    int m_downloadDone = 0;
+    int m_downloadFailed = 0;
+    int m_currentDownloadKey = -1;
+    QModelIndex m_currentDownloadRow;
     QRecursiveMutex m_downloadMutex;
     QMap<int, PlaybackTask *> m_downloads;
-    int m_currentDownloadKey = -1;
     QString m_serverVersion;
 
 signals:
@@ -116,6 +163,16 @@ public slots:
     void updateDeviceStatus(QString szDeviceId, int nStatus);
     void onUpdateChannelStatus(QString chId, int nStatus);
     void onEmailCfgErr(int, QString, int, QString, QString, QString);
+    void onVideoFailed(int videoHandle);
+    void onPlayBackFiled(int playHandle, int nType);
+    void onSetProces(int index, int pos);
+    void onDownLoadChanged();
+    void onParseGPS(QString deviceId, QByteArray data, long length, int type);
+    void GetPrePonitData(QString cameraId);
+    void onOpenPicture(QString path);
+    void onManagerTourPlan(int index);
+    void onCheckRecode();
+    void onCheckPlaybackRecord();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -129,8 +186,34 @@ private:
     QStandardItemModel *m_treeModels[4] = {}; // slots 0, 1, 2 and 5
     CClientModelHost *m_modelHost = nullptr;
 
+    // Members in the order the facade builds them.
+    QSignalMapper *m_tourPlanMapper = nullptr;
+    QActionGroup *m_tourPlanActions = nullptr;
+    QTimer m_recordCheckTimer;
+    QTimer m_playbackRecordCheckTimer;
+    QStandardItemModel m_presetModel;
+    QStandardItemModel m_cruiseModel;
+    XMLCruiseConfig m_cruiseConfig;
+    QMap<int, FenceEntry> m_fences;
+    bool m_gpsBusy = false;
+    QList<QPair<double, double>> m_trackPoints;
+    QDateTime m_trackBegin;
+    QDateTime m_trackEnd;
+    QStringList m_trackDevices;
     CDeviceManager *m_deviceManager = nullptr;
+    QList<RecordSearchResult *> m_recordResults;
+    TableModel m_recordModel;
+    TableModel m_downloadModel;
     int m_timerId = 0;
-    CClientPrivate *m_private = nullptr;
+    bool m_downloading = false;
+    XMLAlarmGlobal m_alarmGlobal;
+    XMLAlarmEnable m_alarmEnable;
+    XMLAlarmLink m_alarmLink;
+    QMap<int, QString> m_alarmSounds;
+    XMLMonitorScheme m_monitorScheme;
+    CXmlDecoderPreProgramManager m_preProgramManager;
+    CXmlCameraLayoutManager m_cameraLayoutManager;
     LocalSettings m_localSettings;
+    QString m_timeFormat;
+    CClientPrivate *m_private = nullptr;
 };

@@ -60,14 +60,21 @@ bool FileLock::acquire(Mode mode, bool wait)
 {
     unlock();
     const QByteArray native = QFile::encodeName(m_path);
+    // A lock needs only an open descriptor, so the file is opened for reading: that works
+    // for a lock file another user created, too. Only a missing file is created.
     int fd;
     do {
-        // Everyone who shares the guarded file must be able to open the lock file.
-        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOENT) {
+        do {
+            fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0)
+            ::fchmod(fd, 0666); // everyone who shares the guarded file may lock it
+    }
     if (fd < 0)
         return false;
-    ::fchmod(fd, 0666); // umask may have narrowed it; ignore failure (not our file)
 
     const int op = (mode == Write ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
     int rc;

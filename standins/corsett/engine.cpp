@@ -116,7 +116,6 @@ Engine::~Engine()
         m_logCb = nullptr;
     }
     stopThread();
-    qDeleteAll(m_streams);
     m_streams.clear();
 }
 
@@ -569,6 +568,12 @@ void Engine::stopThread()
         // Clean-up from inside a callback: the thread ends once the callback returns.
         QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         worker->deleteLater();
+        return;
+    }
+    if (!QCoreApplication::instance()) {
+        // At process exit: end the thread and leave its objects to the process.
+        thread->quit();
+        thread->wait(2000);
         return;
     }
     // Stop the stream timers on their own thread, after everything already queued there.

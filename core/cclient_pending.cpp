@@ -1,0 +1,29 @@
+// Slots that the constructor connects and the 500 ms timer's steps whose services are built
+// with their own areas (live video, organisation, playback and download, PTZ, windows, tours).
+// Each moves to its area's file when that area is built; until then it does nothing.
+#include "cclient.h"
+
+#include "recordsearchresult.h"
+
+void CClient::processDownloadQueue() {}
+void CClient::updatePlaybackTime() {}
+
+void CClient::clearRecordList()
+{
+    qDeleteAll(m_recordResults);
+    m_recordResults.clear();
+    m_recordModel.clearRows();
+}
+
+void CClient::onVideoFailed(int) {}
+void CClient::onPlayBackFiled(int, int) {}
+void CClient::onSetProces(int, int) {}
+void CClient::onDownLoadChanged() {}
+void CClient::GetPrePonitData(QString) {}
+void CClient::onOpenPicture(QString) {}
+void CClient::onManagerTourPlan(int) {}
+void CClient::onCheckRecode() {}
+void CClient::onCheckPlaybackRecord() {}
+
+// GPS positions reach the other subsystems through the SDK's GPS callback; nothing to do here.
+void CClient::onParseGPS(QString, QByteArray, long, int) {}

@@ -1,0 +1,292 @@
+// The client facade's lifecycle against the SDK stand-in: init, login, the channel right
+// check and shutdown.
+#include <QtTest>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "cclient.h"
+#include "cclientprivate.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "corsett_control.h"
+#include "florganization.h"
+#include "modalseam.h"
+
+namespace {
+
+QString ptr(const void *p)
+{
+    return QStringLiteral("0x") + QString::number(quintptr(p), 16);
+}
+
+QStringList functionsCalled()
+{
+    QStringList names;
+    for (const auto &c : CorsettControl::calls())
+        names << c.function;
+    return names;
+}
+
+const char *const kSoundKeys[] = {"VIDEO_LOST/Path", "EXTERNAL_ALARM/Path", "MOTION_DETECT/Path",
+                                  "VIDEO_SHELTER/Path", "VIDEO_ANALYZE/Path", "HUMAN_DETECT/Path"};
+const char *const kSoundFiles[] = {"/sound/lost.wav", "/sound/outAlarm.wav", "/sound/motion.wav",
+                                   "/sound/cover.wav", "/sound/analyze.wav", "/sound/humanDetect.wav"};
+
+} // namespace
+
+class TestCClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return 0; });
+        qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+    }
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+        CInitLanguage::instance()->init(m_dir->path());
+        CorsettControl::setDemoDir(QString());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+    }
+    void cleanup()
+    {
+        CClient::release();
+    }
+
+    void instanceIsCreatedOnceAndReleasedOnce()
+    {
+        CClient *a = CClient::instance();
+        QCOMPARE(CClient::instance(), a);
+        // Nothing of the SDK is touched before init.
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetMessageCallBack")).isEmpty());
+        QVERIFY(!CClient::isRunning());
+        CClient::release();
+        CClient::release();
+        QVERIFY(CorsettControl::cleanedUp());
+    }
+
+    void constructorBuildsModels()
+    {
+        CClient *c = CClient::instance();
+        QCOMPARE(c->presetModel()->rowCount(), 254);
+        QCOMPARE(c->presetModel()->item(0)->text(), QStringLiteral("1"));
+        QCOMPARE(c->presetModel()->item(253)->text(), QStringLiteral("254"));
+        QCOMPARE(c->recordModel()->columnCount(), 3);
+        QVERIFY(c->recordModel()->horizontalHeaderItem(0)->isCheckable());
+        QCOMPARE(c->recordModel()->horizontalHeaderItem(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(c->downloadModel()->columnCount(), 3);
+        QVERIFY(c->deviceManager());
+        QVERIFY(!c->recordCheckTimer()->isActive());
+        QCOMPARE(c->recordCheckTimer()->interval(), 15000);
+        QCOMPARE(c->playbackRecordCheckTimer()->interval(), 15000);
+    }
+
+    void initRegistersFourCallbacksAndCallsTheOptionTwice()
+    {
+        CClient *c = CClient::instance();
+        CorsettControl::clearCalls();
+        c->init();
+        QCOMPARE(functionsCalled(), (QStringList{"P_Client_SetMessageCallBack", "P_Client_SetGpsCallBack",
+                                                 "P_Client_SetAlarmCallBack", "P_Client_SetLogCallBack",
+                                                 "P_Client_SetOption", "P_Client_SetOption"}));
+        for (const auto &call : CorsettControl::calls()) {
+            if (call.function == QLatin1String("P_Client_SetOption"))
+                QCOMPARE(call.args, QStringList{"1"});
+            else
+                QCOMPARE(call.args.value(1), ptr(c->clientPrivate()));
+        }
+        QVERIFY(c->timerId() != 0);
+        QVERIFY(CClient::isRunning());
+    }
+
+    void soundIni_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<QString>("kept"); // key whose value stays
+        QTest::newRow("missing file") << QByteArray() << QString();
+        QTest::newRow("motion set") << QByteArray("[MOTION_DETECT]\r\nPath=/x/m.wav\r\n") << QStringLiteral("MOTION_DETECT/Path");
+        QTest::newRow("empty keys") << QByteArray("[VIDEO_LOST]\r\nPath=\r\n[HUMAN_DETECT]\r\nPath=/h.wav\r\n")
+                                    << QStringLiteral("HUMAN_DETECT/Path");
+    }
+    void soundIni()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(QString, kept);
+        const QString file = m_dir->path() + QStringLiteral("/sound.ini");
+        QString keptValue;
+        if (!existing.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(existing);
+            f.close();
+            keptValue = QSettings(file, QSettings::IniFormat).value(kept).toString();
+        }
+        CClient *c = CClient::instance();
+        c->init();
+        QVERIFY(QFile::exists(file));
+        QSettings written(file, QSettings::IniFormat);
+        const int types[] = {1, 2, 3, 4, 7, 19};
+        for (int i = 0; i < 6; ++i) {
+            const QString key = QString::fromLatin1(kSoundKeys[i]);
+            const QString expected = key == kept ? keptValue : m_dir->path() + QLatin1String(kSoundFiles[i]);
+            QCOMPARE(written.value(key).toString(), expected);
+            QCOMPARE(c->alarmSounds().value(types[i]), expected);
+        }
+    }
+
+    void portText_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("passed");
+        QTest::addColumn<int>("result");
+        QTest::newRow("number") << QStringLiteral("9000") << QStringLiteral("9000") << 0;
+        QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("0") << -6;
+        QTest::newRow("trailing letters") << QStringLiteral("9000x") << QStringLiteral("0") << -6;
+        QTest::newRow("negative") << QStringLiteral("-1") << QStringLiteral("0") << -6;
+        QTest::newRow("empty") << QString() << QStringLiteral("0") << -6;
+    }
+    void portText()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, passed);
+        QFETCH(int, result);
+        CClient *c = CClient::instance();
+        c->init();
+        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), port, QStringLiteral("admin"), QStringLiteral("admin123")), result);
+        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_Login"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(0), QStringLiteral("127.0.0.1"));
+        QCOMPARE(calls.first().args.value(1), passed);
+        QCOMPARE(calls.first().args.value(2), QStringLiteral("admin"));
+        QCOMPARE(calls.first().args.value(4), QStringLiteral("5000"));
+    }
+
+    void refusedLoginReturnsTheCodeUnchanged_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("scripted");
+        QTest::addColumn<int>("result");
+        QTest::newRow("wrong password") << QStringLiteral("admin") << QStringLiteral("nope") << 0 << -4;
+        QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("locked") << 0 << -13;
+        QTest::newRow("scripted -3") << QStringLiteral("admin") << QStringLiteral("admin123") << -3 << -3;
+        QTest::newRow("scripted -506") << QStringLiteral("admin") << QStringLiteral("admin123") << -506 << -506;
+        QTest::newRow("scripted positive") << QStringLiteral("admin") << QStringLiteral("admin123") << 7 << 7;
+    }
+    void refusedLoginReturnsTheCodeUnchanged()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, scripted);
+        QFETCH(int, result);
+        CClient *c = CClient::instance();
+        c->init();
+        if (scripted)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_Login"), scripted);
+        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), user, password), result);
+    }
+
+    void channelRight_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("sdkArgs"); // empty: the SDK is not asked
+        QTest::newRow("live granted") << "admin" << "admin123" << "D1001C08" << 1 << true << QStringList{"D1001", "7", "1"};
+        QTest::newRow("ptz granted") << "admin" << "admin123" << "D3001C02" << 3 << true << QStringList{"D3001", "1", "3"};
+        QTest::newRow("ptz refused") << "admin" << "admin123" << "D3001C03" << 3 << false << QStringList{"D3001", "2", "3"};
+        QTest::newRow("operator live refused") << "operator" << "operator1" << "D1001C03" << 1 << false << QStringList{"D1001", "2", "1"};
+        QTest::newRow("unknown id") << "admin" << "admin123" << "NOPE" << 1 << false << QStringList();
+    }
+    void channelRight()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, channel);
+        QFETCH(int, type);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, sdkArgs);
+        CClient *c = CClient::instance();
+        c->init();
+        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), user, password), 0);
+        // The organisation as the server delivers it.
+        const int n = P_Client_GetOrganizationSize();
+        QByteArray doc(n + 1, '\0');
+        QCOMPARE(P_Client_GetOrganization(doc.data(), n + 1), n);
+        CFLOrganization org;
+        QCOMPARE(org.Parse(doc.constData()), 0);
+        c->deviceManager()->loadOrganization(&org);
+        CorsettControl::clearCalls();
+
+        QCOMPARE(c->checkChannelRight(channel, type), answer);
+        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_CheckDeviceRight"));
+        if (sdkArgs.isEmpty()) {
+            QVERIFY(calls.isEmpty());
+        } else {
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(calls.first().args, sdkArgs);
+        }
+    }
+
+    void scriptedRightAnswer_data()
+    {
+        QTest::addColumn<int>("scripted");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("zero") << 0 << false;
+        QTest::newRow("negative") << -1 << false;
+        QTest::newRow("two") << 2 << true;
+    }
+    void scriptedRightAnswer()
+    {
+        QFETCH(int, scripted);
+        QFETCH(bool, answer);
+        CClient *c = CClient::instance();
+        c->init();
+        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), QStringLiteral("admin"), QStringLiteral("admin123")), 0);
+        const int n = P_Client_GetOrganizationSize();
+        QByteArray doc(n + 1, '\0');
+        P_Client_GetOrganization(doc.data(), n + 1);
+        CFLOrganization org;
+        org.Parse(doc.constData());
+        c->deviceManager()->loadOrganization(&org);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_CheckDeviceRight"), scripted);
+        QCOMPARE(c->checkChannelRight(QStringLiteral("D1001C01"), 1), answer);
+    }
+
+    void shutdownCleansUpAndNoCallbackFollows()
+    {
+        CClient *c = CClient::instance();
+        c->init();
+        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), QStringLiteral("admin"), QStringLiteral("admin123")), 0);
+        QSignalSpy alarms(c, &CClient::alarmEmited);
+        CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
+        QTRY_COMPARE(alarms.size(), 1);
+
+        CorsettControl::clearCalls();
+        CClient::release();
+        QVERIFY(!CClient::isRunning());
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_Cleanup")).size(), 1);
+        QVERIFY(CorsettControl::cleanedUp());
+        QVERIFY(!CorsettControl::loggedIn());
+
+        const int delivered = CorsettControl::callbacksDelivered();
+        const int suppressed = CorsettControl::callbacksSuppressed();
+        CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
+        CorsettControl::pushMessage(P_CLIENT_MSG_DEVICE_STATE, 0, QByteArray("D1001"), 0, QByteArray());
+        QTRY_COMPARE(CorsettControl::callbacksSuppressed(), suppressed + 2);
+        QCOMPARE(CorsettControl::callbacksDelivered(), delivered);
+    }
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+QTEST_MAIN(TestCClient)
+#include "tst_cclient.moc"

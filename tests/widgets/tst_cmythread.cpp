@@ -1,0 +1,52 @@
+// Task thread: runs its stored function with its argument on its own thread, again on restart.
+#include <QtTest>
+#include <QAtomicInt>
+#include <QSignalSpy>
+
+#include "cmythread.h"
+
+namespace {
+struct Work
+{
+    QAtomicInt runs;
+    QThread *thread = nullptr;
+};
+
+void task(void *arg)
+{
+    auto *w = static_cast<Work *>(arg);
+    w->thread = QThread::currentThread();
+    w->runs.fetchAndAddOrdered(1);
+}
+} // namespace
+
+class TestCMyThread : public QObject
+{
+    Q_OBJECT
+private slots:
+    void withoutATaskEndsAtOnce()
+    {
+        CMyThread thread;
+        QSignalSpy finished(&thread, &QThread::finished);
+        thread.start();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(thread.isFinished());
+    }
+
+    void runsTheTaskOnItsThreadEachStart()
+    {
+        Work work;
+        CMyThread thread;
+        thread.setTask(&task, &work);
+        for (int i = 1; i <= 2; ++i) {
+            QSignalSpy finished(&thread, &QThread::finished);
+            thread.start();
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(int(work.runs), i);
+            QCOMPARE(work.thread, &thread);
+        }
+    }
+};
+
+QTEST_MAIN(TestCMyThread)
+#include "tst_cmythread.moc"

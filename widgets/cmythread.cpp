@@ -1,0 +1,31 @@
+#include "cmythread.h"
+
+CMyThread::CMyThread(QObject *parent)
+    : QThread(parent)
+{
+}
+
+CMyThread::~CMyThread()
+{
+    m_task = nullptr;
+    m_argument = nullptr;
+    if (isRunning())
+        exit(0);
+}
+
+void CMyThread::setTask(Task task, void *argument)
+{
+    m_task = task;
+    m_argument = argument;
+}
+
+void CMyThread::sleepMs(int milliseconds)
+{
+    QThread::msleep(ulong(qMax(0, milliseconds)));
+}
+
+void CMyThread::run()
+{
+    if (m_task)
+        m_task(m_argument);
+}
