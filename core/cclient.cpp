@@ -77,13 +77,13 @@ CClient::CClient()
     initOrganisation();
 
     m_recordModel.setHorizontalHeaderLabels(
-        {tr_("Playback.NO."), tr_("time"), tr_("length(MB)")});
+        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("time")), tr_(LANGKEY("length(MB)"))});
     if (QStandardItem *first = m_recordModel.horizontalHeaderItem(0)) {
         first->setCheckable(true);
         first->setCheckState(Qt::Unchecked);
     }
     m_downloadModel.setHorizontalHeaderLabels(
-        {tr_("Playback.NO."), tr_("Playback.FileName"), tr_("Playback.Progress")});
+        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("Playback.FileName")), tr_(LANGKEY("Playback.Progress"))});
 
     connect(m_private, SIGNAL(videoFailed(int)), this, SLOT(onVideoFailed(int)));
     connect(m_private, SIGNAL(playBackFiled(int,int)), this, SLOT(onPlayBackFiled(int,int)));
@@ -194,6 +194,9 @@ void CClient::shutdown()
     m_private = nullptr;
     CErrorMessager::release();
     CGlobalRegistry::release();
+    // The registry is gone: the deleted channels must not ask for it again (that would make a
+    // new one that nobody releases).
+    CDeviceManager::setHost(nullptr);
     releaseOrganisation();
 }
 

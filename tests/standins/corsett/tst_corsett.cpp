@@ -1,6 +1,7 @@
 // The SDK stand-in as the client sees it: login answers, organisation, documents, live
 // streams into windows, callbacks from its own thread, scripted results and pushed events.
 #include <QtTest>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThread>
 #include <QWidget>
@@ -516,6 +517,66 @@ private slots:
         QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_PLAYBACK_STATE, handle).size(), 1);
         QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_PLAYBACK_STATE, handle).first().data, quintptr(w.winId()));
         QCOMPARE(P_Client_StopPlayHandle(handle, 0), 0);
+    }
+
+    void otherDemoFolder_data()
+    {
+        QTest::addColumn<QByteArray>("server");
+        QTest::addColumn<QByteArray>("organization");
+        QTest::addColumn<int>("login");
+        QTest::addColumn<int>("devices");
+        QTest::addColumn<bool>("scheduledAlarm");
+        const QByteArray server = "{\"addresses\":[\"10.0.0.1\"],\"port\":1,\"organization\":\"org.xml\","
+                                  "\"users\":[{\"name\":\"a\",\"password\":\"b\"}]}";
+        const QByteArray org = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Organization>"
+                               "<Department id=\"1\" type=\"0\" name=\"d\"><Device id=\"X1\" type=\"1\" model=\"m\" "
+                               "manufacturer=\"1\" ip=\"1.2.3.4\" title=\"t\" desc=\"\" channel=\"1\" rights=\"9001:1\">"
+                               "<Channel num=\"1\" type=\"0\" id=\"X1C1\" camera=\"X1C1\" title=\"c\"/></Device>"
+                               "</Department></Organization>";
+        QTest::newRow("good data") << server << org << 0 << 1 << true;
+        QTest::newRow("malformed server file") << QByteArray("{ nope") << org << -6 << 0 << false;
+        QTest::newRow("missing organisation") << server << QByteArray() << 0 << 0 << true;
+        QTest::newRow("malformed organisation") << server << QByteArray("<Organization><Device") << 0 << 0 << true;
+    }
+    void otherDemoFolder()
+    {
+        QFETCH(QByteArray, server);
+        QFETCH(QByteArray, organization);
+        QFETCH(int, login);
+        QFETCH(int, devices);
+        QFETCH(bool, scheduledAlarm);
+        QTemporaryDir dir;
+        auto write = [&dir](const char *name, const QByteArray &content) {
+            QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        write("server.json", server);
+        if (!organization.isEmpty())
+            write("org.xml", organization);
+        write("schedule.json", "{\"events\":[{\"at\":0,\"event\":\"alarm\",\"type\":2,\"device\":\"X1\","
+                               "\"channel\":0,\"state\":1}]}");
+        CorsettControl::setDemoDir(dir.path());
+        CorsettControl::setScheduleEnabled(true);
+        QCOMPARE(CorsettControl::demoDir(), dir.path());
+        QCOMPARE(P_Client_Login("10.0.0.1", 1, "a", "b", 5000), login);
+        if (login == 0) {
+            QCOMPARE(P_Client_GetDeviceState("X1"), devices ? 1 : P_CLIENT_ERR_NOT_FOUND);
+            if (devices) {
+                const int n = P_Client_GetOrganizationSize();
+                QByteArray buffer(n + 1, '\0');
+                QCOMPARE(P_Client_GetOrganization(buffer.data(), n + 1), n);
+                QVERIFY(buffer.contains("encoding=\"GB18030\""));
+            }
+        }
+        if (scheduledAlarm) {
+            QTRY_COMPARE(m_rec->alarmCount(), 1);
+            QMutexLocker lock(&m_rec->mutex);
+            QCOMPARE(m_rec->alarms.first().text, QByteArray("X1"));
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(m_rec->alarmCount(), 0);
+        }
     }
 
 private:
