@@ -1,5 +1,6 @@
 #include "cglobalregistry.h"
 
+#include "cnode.h"
 #include "cplaywndinfo.h"
 #include "registrylinks.h"
 
@@ -392,6 +393,17 @@ CChannel *CGlobalRegistry::findChannelNode(const QString &id) const
     if (id.isEmpty())
         return nullptr;
     return registrylinks::findChannel(id);
+}
+
+void CGlobalRegistry::forgetChannelNode(CChannel *channel)
+{
+    if (!channel)
+        return;
+    ChannelVideoAdjust *adjust = channel->videoAdjust();
+    for (auto *table : {&m_liveWnds, &m_playbackWnds, &m_popupWnds})
+        for (CPlayWndInfo *info : qAsConst(*table))
+            if (info->m_pChannelLive == adjust)
+                info->m_pChannelLive = nullptr;
 }
 
 // ---------------------------------------------------------------- pending reconnections

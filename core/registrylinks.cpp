@@ -2,6 +2,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cnode.h"
 #include "cinitlanguage.h"
 #include "fancymessagebox.h"
 #include "localsettings.h"
@@ -17,7 +18,17 @@ namespace {
 Reopener g_reopener;
 }
 
-CChannel *findChannel(const QString &id) { return CDeviceManager::getChannel(id); }
+CChannel *findChannel(const QString &id)
+{
+    // A device shown as a single channel stands for its channel 0.
+    CDevice *device = CDeviceManager::getDevice(id);
+    if (device && device->isSingleChannel()) {
+        if (CChannel *channel = device->getChannel(0, 4))
+            return channel;
+        return device->getChannel(0, 5);
+    }
+    return CDeviceManager::getChannel(id);
+}
 void addPlayWnd(CChannel *node, int handle, void *hWnd)
 {
     if (node)

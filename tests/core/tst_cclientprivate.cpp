@@ -3,9 +3,12 @@
 
 #include "cclient.h"
 #include "cclientprivate.h"
+#include "cdevicemanager.h"
+#include "florganization.h"
 #include "cglobalregistry.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
+#include "fancymessagebox.h"
 #include "helper_sdkpush.h"
 #include "helper_signalrecorder.h"
 #include "modalseam.h"
@@ -283,6 +286,44 @@ private slots:
         QVERIFY(!m_live->isReconnecting());
     }
 
+    void deviceStateNotices_data()
+    {
+        QTest::addColumn<QByteArray>("device");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("online") << QByteArray("D7") << 1 << "Tip.Device[Gate cam] is online";
+        QTest::newRow("offline") << QByteArray("D7") << 0 << "Tip.Device[Gate cam] is offline";
+        QTest::newRow("not in the organisation") << QByteArray("Z1") << 1 << "";
+    }
+    void deviceStateNotices()
+    {
+        QFETCH(QByteArray, device);
+        QFETCH(int, state);
+        QFETCH(QString, notice);
+        CDeviceManager devices;
+        CFLOrganization doc;
+        QCOMPARE(doc.Parse("<Organization><Department id=\"1\" type=\"x\" name=\"Top\">"
+                           "<Device id=\"D7\" type=\"t\" model=\"m\" manufacturer=\"0\" "
+                           "ip=\"10.0.0.7\" title=\"Gate cam\" desc=\"\" channel=\"1\" "
+                           "rights=\"9001:1\"><Channel num=\"1\" id=\"D7C1\" camera=\"c\" "
+                           "title=\"c1\" type=\"0\"/></Device></Department></Organization>"),
+                 0);
+        devices.loadOrganization(&doc);
+        sdkpush::message(2, state, device, 0, QByteArray());
+        flush();
+        const auto logs = m_rec->named("sysLog");
+        if (notice.isEmpty()) {
+            QVERIFY(logs.isEmpty());
+            return;
+        }
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs[0].args.value(1).toString(), notice);
+        AlarmLogRecord *r = CGlobalRegistry::instance()->findLogRecord(logs[0].args.value(0).toInt());
+        QVERIFY(r);
+        QCOMPARE(r->sourceId, QString::fromLatin1(device));
+        QCOMPARE(r->type, -1);
+    }
+
     void playbackStarted()
     {
         sdkpush::messageWithWindow(9, 0, 55, wnd(0x9000));
@@ -479,6 +520,102 @@ private slots:
     }
 };
 
+// A time playback whose stream closed while a seek was pending is reopened at its position.
+class TestPlaybackReconnect : public QObject
+{
+    Q_OBJECT
+
+    CPlayWndInfo *m_rec = nullptr;
+
+    static QDateTime at(int h, int m) { return QDateTime(QDate(2026, 5, 4), QTime(h, m)); }
+
+    void closeStream(int handle)
+    {
+        CorsettControl::pushMessage(10, 0, QByteArray(), handle, QByteArray());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CorsettControl::reset();
+        CClient::instance()->init();
+    }
+    void cleanupTestCase() { CClient::release(); }
+    void init()
+    {
+        CorsettControl::clearCalls();
+        auto *reg = CGlobalRegistry::instance();
+        m_rec = reg->getPlaybackWndInfo(wnd(0x6000));
+        reg->addPlaybackMap(90, "ch-p", m_rec);
+        m_rec->m_bReconnect = true;
+        m_rec->pbs._mode = 2;
+        m_rec->pbs._recordType = 1;
+        m_rec->pbs._source = 1;
+        m_rec->pbs.insertSorted({at(10, 0), at(10, 30)});
+        m_rec->pbs.insertSorted({at(11, 0), at(11, 30)});
+    }
+    void cleanup() { CGlobalRegistry::release(); }
+
+    void reopensInsideTheSegment()
+    {
+        m_rec->pbs._timePos = at(11, 10);
+        m_rec->pbs._count = 5;
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 123);
+        closeStream(90);
+        auto *reg = CGlobalRegistry::instance();
+        QTRY_COMPARE(reg->findPlaybackWnd(123), m_rec);
+        const auto calls = CorsettControl::calls("P_Client_PlaybackByTime_V2");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].args.mid(0, 3), (QStringList{"ch-p", "1", "1"}));
+        QCOMPARE(calls[0].args.value(4), at(11, 10).toString(Qt::ISODate));
+        QCOMPARE(calls[0].args.value(5), at(11, 30).toString(Qt::ISODate));
+        QVERIFY(!reg->findPlaybackWnd(90));
+        QCOMPARE(m_rec->m_nPlayHandle, 123);
+        QCOMPARE(m_rec->pbs._handle, 123);
+        QCOMPARE(m_rec->pbs._current, 1);
+        QCOMPARE(m_rec->pbs._count, 0);
+        QCOMPARE(m_rec->m_strChannelId, QString("ch-p"));
+        QVERIFY(!m_rec->m_bReconnect);
+        QCOMPARE(reg->handlesOfChannel("ch-p"), QList<int>{123});
+    }
+
+    void notReopened_data()
+    {
+        QTest::addColumn<QDateTime>("position");
+        QTest::addColumn<bool>("seekPending");
+        QTest::newRow("on a segment's begin") << at(10, 0) << true;
+        QTest::newRow("on a segment's end") << at(10, 30) << true;
+        QTest::newRow("between segments") << at(10, 45) << true;
+        QTest::newRow("no seek pending") << at(10, 10) << false;
+    }
+    void notReopened()
+    {
+        QFETCH(QDateTime, position);
+        QFETCH(bool, seekPending);
+        m_rec->pbs._timePos = position;
+        m_rec->m_bReconnect = seekPending;
+        closeStream(90);
+        auto *reg = CGlobalRegistry::instance();
+        QTRY_VERIFY(!reg->findPlaybackWnd(90));
+        QCoreApplication::processEvents();
+        QVERIFY(CorsettControl::calls("P_Client_PlaybackByTime_V2").isEmpty());
+        QCOMPARE(m_rec->m_nPlayHandle, 0);
+        QVERIFY(m_rec->m_strChannelId.isEmpty());
+        QVERIFY(reg->handlesOfChannel("ch-p").isEmpty());
+    }
+
+    void failedReopenTellsTheOperator()
+    {
+        m_rec->pbs._timePos = at(10, 10);
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -5);
+        closeStream(90);
+        QTRY_COMPARE(CorsettControl::calls("P_Client_PlaybackByTime_V2").size(), 1);
+        QTRY_COMPARE(FancyMessageBox::instance()->text(), QString("playback time out"));
+        QVERIFY(!CGlobalRegistry::instance()->findPlaybackWnd(90));
+        QCOMPARE(m_rec->m_nPlayHandle, 0);
+    }
+};
+
 class TestProgress : public QObject
 {
     Q_OBJECT
@@ -650,6 +787,10 @@ int main(int argc, char **argv)
     }
     {
         TestClientPrivate t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestPlaybackReconnect t;
         status |= QTest::qExec(&t, argc, argv);
     }
     {

@@ -1,7 +1,10 @@
 #include <QtTest>
 
+#include "cdevicemanager.h"
 #include "cglobalregistry.h"
+#include "cnode.h"
 #include "cplaywndinfo.h"
+#include "florganization.h"
 
 #include <atomic>
 
@@ -275,5 +278,117 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGlobalRegistry)
+// The registry's maps reach the channel nodes of the organisation.
+class TestRegistryAndNodes : public QObject
+{
+    Q_OBJECT
+
+    CDeviceManager *m_devices = nullptr;
+
+private slots:
+    void init()
+    {
+        m_devices = new CDeviceManager;
+        CFLOrganization doc;
+        const QByteArray xml =
+            "<Organization><Department id=\"1\" type=\"x\" name=\"Top\">"
+            "<Device id=\"S\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"10.0.0.1\" "
+            "title=\"S title\" desc=\"\" channel=\"1\" rights=\"9001:1$9002:1\">"
+            "<Channel num=\"1\" id=\"S1\" camera=\"c\" title=\"S1 title\" type=\"0\"/></Device>"
+            "<Device id=\"M\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"10.0.0.2\" "
+            "title=\"M title\" desc=\"\" channel=\"2\" rights=\"9001:1,2$9002:1,2\">"
+            "<Channel num=\"1\" id=\"M1\" camera=\"c\" title=\"M1 title\" type=\"0\"/>"
+            "<Channel num=\"2\" id=\"M2\" camera=\"c\" title=\"M2 title\" type=\"0\"/></Device>"
+            "</Department></Organization>";
+        QCOMPARE(doc.Parse(xml.constData()), 0);
+        m_devices->loadOrganization(&doc);
+    }
+    void cleanup()
+    {
+        CGlobalRegistry::release();
+        delete m_devices;
+        m_devices = nullptr;
+    }
+
+    void channelLookUp_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("channel") << "M2" << "M2";
+        QTest::newRow("single-channel device") << "S" << "S1";
+        QTest::newRow("device of several channels") << "M" << "";
+        QTest::newRow("unknown") << "Z" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void channelLookUp()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, channel);
+        CChannel *node = CGlobalRegistry::instance()->findChannelNode(id);
+        QCOMPARE(node ? node->id() : QString(), channel);
+    }
+
+    void liveHandleOnTheNode()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        CChannel *m1 = CDeviceManager::getChannel("M1");
+        CPlayWndInfo *rec = reg->getPlayWndInfo(wnd(0x10));
+        rec->m_nStream = 2;
+        reg->bindLiveHandle(5, "M1", rec);
+        QVERIFY(m1->playHandles().contains(5));
+        QCOMPARE(rec->m_pChannelLive, m1->videoAdjust());
+        QCOMPARE(m1->videoAdjust()->stream, 2);
+
+        reg->forgetChannelNode(m1);
+        QVERIFY(!rec->m_pChannelLive);
+        reg->unbindLiveHandle(5);
+        QVERIFY(!m1->playHandles().contains(5));
+
+        CPlayWndInfo *other = reg->getPlayWndInfo(wnd(0x20));
+        reg->bindLiveHandle(6, "Z9", other); // no node: no link
+        QVERIFY(!other->m_pChannelLive);
+        QCOMPARE(other->m_nPlayHandle, 6);
+    }
+
+    void playbackAndDownloadOnTheNode()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        CChannel *m2 = CDeviceManager::getChannel("M2");
+        CPlayWndInfo *rec = reg->getPlaybackWndInfo(wnd(0x30));
+        reg->addPlaybackMap(11, "M2", rec);
+        QCOMPARE(m2->playbackHandle, 11);
+        QCOMPARE(m2->playbackWindow, wnd(0x30));
+        QCOMPARE(m2->playbackRecord, static_cast<void *>(&rec->pbs));
+        reg->removePlaybackMap(11);
+        QCOMPARE(m2->playbackHandle, 0);
+        QVERIFY(!m2->playbackWindow);
+        QVERIFY(!m2->playbackRecord);
+
+        auto *task = new PlaySegmentList;
+        task->_mode = 3;
+        reg->addDownloadMap(12, "S", task); // the single channel of device S
+        CChannel *s1 = CDeviceManager::getChannel("S1");
+        QCOMPARE(s1->playbackHandle, 12);
+        QVERIFY(!s1->playbackWindow);
+        QCOMPARE(s1->playbackRecord, static_cast<void *>(task));
+        reg->removePlaybackMap(12);
+        QCOMPARE(s1->playbackHandle, 0);
+        QVERIFY(!s1->playbackRecord);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    {
+        TestGlobalRegistry t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestRegistryAndNodes t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
 #include "tst_cglobalregistry.moc"
