@@ -4,6 +4,7 @@
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "cinisettings.h"
+#include "clanguagedlg.h"
 #include "cuserlist.h"
 #include "localsettings.h"
 #include "modalseam.h"
@@ -231,6 +232,14 @@ void CLoginDlg::onAutoLoginClicked(int bCheck)
 
 void CLoginDlg::onLanguageClicked()
 {
+    // Applying another language ends every event loop and starts the program again.
+    CLanguageDlg dlg(nullptr);
+    dlg.setWindowFlags(Qt::WindowStaysOnTopHint | Qt::Window | Qt::WindowTitleHint
+                       | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    dlg.setWindowTitle(translate("LocalSet.Language"));
+    dlg.setMinimumSize(200, 120);
+    dlg.setMaximumSize(200, 120);
+    ModalSeam::exec(&dlg);
 }
 
 void CLoginDlg::onUserListClicked()

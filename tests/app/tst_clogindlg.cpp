@@ -300,6 +300,22 @@ private slots:
         QCOMPARE(dlg.pos(), after);
     }
 
+    void languageButtonOpensTheChooser()
+    {
+        CLoginDlg dlg;
+        Fields f(&dlg);
+        f.address->setText("kept");
+        ModalSeam::clearRequests();
+        dlg.findChild<QToolButton *>("languageBtn")->click();
+        const QList<ModalRequest> reqs = ModalSeam::requests();
+        QCOMPARE(reqs.size(), 1);
+        QCOMPARE(reqs[0].kind, ModalRequest::Dialog);
+        QCOMPARE(reqs[0].objectName, QString("CLanguageDlg"));
+        QCOMPARE(reqs[0].title, QString("LocalSet.Language"));
+        QCOMPARE(f.address->text(), QString("kept"));
+        QCOMPARE(dlg.findChild<QToolButton *>("languageBtn")->text(), QString("LocalSet.Language"));
+    }
+
     void closeButtonRejects()
     {
         CLoginDlg dlg;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <netinet/in.h>
@@ -227,6 +228,35 @@ FakeDecoder::Answer FakeDecoder::answerFromState(Connection &c, const Bytes &req
         c.loggedIn = true;
         return Answer{{reply(0, 1, 0, m_loginInfo, c.loginId)}, 0, false};
     }
+    if (b7 == 0 && b8 == 0 && b9 == 2 && b10 == 0 && request.size() >= 16) {
+        const uint16_t window = uint16_t(request[11] << 8 | request[12]);
+        const auto it = m_windows.find(window);
+        if (it == m_windows.end())
+            return Answer{{reply(2, 0, 1, {}, c.loginId)}, 0, false};
+        it->second.input = uint16_t(request[13] << 8 | request[14]);
+        it->second.stream = request[15];
+        return Answer{{reply(2, 0, 0, {}, c.loginId)}, 0, false};
+    }
+    if (b7 == 3 && b8 == 4) {
+        std::string text;
+        for (const auto &w : m_windows) {
+            if (!text.empty())
+                text += ',';
+            text += std::to_string(w.first) + ':' + std::to_string(w.second.input) + ':'
+                    + std::to_string(w.second.stream) + ":1920*1080:1";
+        }
+        if (text.empty())
+            return Answer{{frame(c.loginId, 3, 4, 0, 0)}, 0, false};
+        const size_t count = (text.size() + m_packetText - 1) / m_packetText;
+        Answer a;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string part = text.substr(i * m_packetText, m_packetText);
+            Bytes body(part.size() + 1, 0);
+            std::copy(part.begin(), part.end(), body.begin() + 1);
+            a.chunks.push_back(frame(c.loginId, 3, 4, uint8_t(count), uint8_t(i + 1), body));
+        }
+        return a;
+    }
     return Answer{{frame(c.loginId, b7, b8, b9, b10, Bytes{0})}, 0, false};
 }
 
@@ -258,6 +288,15 @@ void FakeDecoder::setLoginInfo(const Bytes &six)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_loginInfo = six;
+}
+
+void FakeDecoder::setWindows(int count, size_t packetText)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_windows.clear();
+    for (int w = 1; w <= count; ++w)
+        m_windows[uint16_t(w)] = Window{};
+    m_packetText = packetText ? packetText : 1;
 }
 
 void FakeDecoder::setAnswerDelayMs(int ms)

@@ -46,6 +46,10 @@ public:
     void setNextLoginId(uint32_t id);                                     // issued ids: id, id + 1, ...
     void setLoginInfo(const Bytes &six);
     void setAnswerDelayMs(int ms);
+    // Wall windows 1..count, each showing input 0, stream 0. A window change (group 2 code 0)
+    // updates them; the windows state query answers from them, cut into packets of at most
+    // packetText characters of text.
+    void setWindows(int count, size_t packetText = 2000);
 
     // ---- What arrived ----
     std::vector<Bytes> requests() const;
@@ -96,6 +100,12 @@ private:
     uint32_t m_nextLoginId = 0x11223301;
     Bytes m_loginInfo{1, 2, 3, 4, 5, 6};
     int m_answerDelayMs = 0;
+    struct Window {
+        uint16_t input = 0;
+        uint16_t stream = 0;
+    };
+    std::map<uint16_t, Window> m_windows;
+    size_t m_packetText = 2000;
     int m_connections = 0;
     int m_open = 0;
     int m_wrongIds = 0;

@@ -56,6 +56,7 @@ private slots:
     void twoThreadsTwoConnections()
     {
         m_fake->setAnswerDelayMs(2); // widen each exchange so an overlap would show
+        m_fake->setWindows(2);
         std::atomic<int> failures{0};
         auto worker = [&](int window) {
             uint32_t info[6];
@@ -88,6 +89,7 @@ private slots:
     // Logins and logouts on one thread while another keeps transacting on its own connection.
     void loginTableChangesBesideTransactions()
     {
+        m_fake->setAnswerDelayMs(2); // a connect must not let a login's exchange overlap another
         uint32_t info[6];
         HdSocket steady = 0;
         QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &steady), 0);
@@ -107,6 +109,7 @@ private slots:
             if (NetworkHdCloseVideo(3, steady) != 0)
                 ++failures;
             ++calls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3)); // leave the other thread a gap
         }
         churn.join();
         QVERIFY(calls > 0);

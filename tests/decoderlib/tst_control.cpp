@@ -294,6 +294,20 @@ private slots:
             return NetworkHdSetVideoOsd(long1004.c_str(), 0, 0, 1, 0, 0, 0, x); }, -1);
         add("ReplayPlay 111 characters", [long111](HdSocket x) { return NetworkHdReplayPlay(1, 1, 1, long111.c_str(), x); }, -4);
         add("SetAudioConfig null list", [](HdSocket x) { return NetworkHdSetAudioConfig(nullptr, x); }, -4);
+        static std::vector<HdAudioNode> nodes(373);
+        for (size_t k = 0; k + 1 < nodes.size(); ++k)
+            nodes[k].next = &nodes[k + 1];
+        add("SetAudioConfig 373 nodes", [](HdSocket x) { return NetworkHdSetAudioConfig(nodes.data(), x); }, -5);
+        static std::vector<HdIpEntry> entries(8200);
+        for (size_t k = 0; k + 1 < entries.size(); ++k)
+            entries[k].next = &entries[k + 1];
+        static HdIpData ipData{};
+        ipData.entries = entries.data();
+        static HdIpDataExt ipDataExt{};
+        ipDataExt.entries = entries.data();
+        ipDataExt.more = 1;
+        add("SetIpaddr frame beyond 65538 bytes", [](HdSocket x) { return NetworkHdSetIpaddr(&ipData, x); }, -2);
+        add("SetIpaddrExt frame beyond 65538 bytes", [](HdSocket x) { return NetworkHdSetIpaddrExt(&ipDataExt, x); }, -2);
     }
 
     void argumentsCheckedBeforeSending()
@@ -316,6 +330,19 @@ private slots:
         const std::string text(110, 'r');
         QCOMPARE(NetworkHdReplayPlay(1, 1, 1, text.c_str(), m_socket), 0);
         QCOMPARE(m_fake->lastRequest().size(), size_t(17 + 110));
+    }
+
+    void audioConfigOf372Nodes()
+    {
+        std::vector<HdAudioNode> nodes(372);
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            nodes[k].raw[0] = uint8_t(k);
+            nodes[k].next = k + 1 < nodes.size() ? &nodes[k + 1] : nullptr;
+        }
+        QCOMPARE(NetworkHdSetAudioConfig(nodes.data(), m_socket), 0);
+        const Bytes r = m_fake->lastRequest();
+        QCOMPARE(r.size(), size_t(11 + 4 * 372));
+        QCOMPARE(hexOf(Bytes(r.end() - 4, r.end())), QString("73 00 00 00"));
     }
 
     void videoChangeMutiOfThousandEntries()

@@ -159,6 +159,31 @@ private slots:
         }
     }
 
+    void windowsStateFollowsWindowChanges_data()
+    {
+        QTest::addColumn<int>("packetText");
+        QTest::newRow("one packet") << 2000;
+        QTest::newRow("packets of 7 characters") << 7;
+        QTest::newRow("packets of 1 character") << 1;
+    }
+
+    void windowsStateFollowsWindowChanges()
+    {
+        QFETCH(int, packetText);
+        m_fake->setWindows(3, size_t(packetText));
+        QCOMPARE(NetworkHdVideoChange(2, 0x0107, 1, m_socket), 0);
+        QCOMPARE(NetworkHdVideoChange(4, 1, 1, m_socket), 1); // no such window
+        int32_t e = 99;
+        HdWindowStateNode *list = NetworkHdGetWindowsState(&e, m_socket);
+        QCOMPARE(e, 0);
+        QCOMPARE(describeStates(list), QString("1:0:0:1920*1080:1:0,2:263:1:1920*1080:1:0,3:0:0:1920*1080:1:0"));
+        NetworkHdFreeWindowsStateList(list);
+        m_fake->setWindows(0);
+        list = NetworkHdGetWindowsState(&e, m_socket);
+        QCOMPARE(e, 0);
+        QVERIFY(!list);
+    }
+
     void searchInput_data()
     {
         QTest::addColumn<Answer>("answer");

@@ -271,6 +271,25 @@ private slots:
         QCOMPARE(::escapeFileName(in), out);
     }
 
+    void errorLogAppends()
+    {
+        QTemporaryDir dir;
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        appendErrorLog("first");
+        appendErrorLog(nullptr);
+        appendErrorLog("second");
+        QFile f("ErrorLog.txt");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QDir::setCurrent(old);
+        QCOMPARE(lines.size(), 3);
+        const QRegularExpression re("^(first|second) : hour = \\d+, minute = \\d+, second = \\d+$");
+        QVERIFY2(re.match(QString::fromLatin1(lines[0])).hasMatch(), lines[0]);
+        QVERIFY(lines[1].startsWith("second : hour = "));
+        QVERIFY(lines[2].isEmpty());
+    }
+
     void escapeFileNameKeepsNonAscii()
     {
         const QString name = QString::fromUtf8("车辆/通道");
