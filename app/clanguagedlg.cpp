@@ -40,8 +40,7 @@ void CLanguageDlg::onApplyClicked()
         client->localSettings().Language = chosen;
         changed = true;
     }
-    // Saves "Config.ini" and drops its backup copy.
-    client->localSettings().apply(CInitLanguage::instance()->appPath());
+    client->applyLocalSettings();
     if (!changed)
         return;
     // The language is loaded only at start: end every event loop (the login dialog returns

@@ -85,7 +85,8 @@ bool CInitLanguage::loadConfig(const QString &configPath)
 {
     bool found = false;
     {
-        CIniSettings config(configPath);
+        CIniSettings config(configPath.isEmpty() ? m_appPath + QStringLiteral("/Config.ini")
+                                                 : configPath);
         m_language = config.value(QStringLiteral("skin/Language")).toString();
         if (m_language.isEmpty())
             m_language = QStringLiteral("English");

@@ -55,6 +55,17 @@ class TestLoginProcedure : public QObject
         return texts;
     }
 
+    // Every debug, warning and log line written while a test runs.
+    static QStringList &messages()
+    {
+        static QStringList list;
+        return list;
+    }
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        messages() << text;
+    }
+
     static LocalSettings &settings() { return CClient::instance()->localSettings(); }
 
 private slots:
@@ -194,9 +205,16 @@ private slots:
         d.fill("127.0.0.1", "9000", "admin", "admin123");
         d.autoLogin->setChecked(true);
         ModalSeam::clearRequests();
+        messages().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
         d.clickLogin();
+        qInstallMessageHandler(previous);
         QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
         QVERIFY(shownTexts().isEmpty());
+        for (const QString &line : messages())
+            QVERIFY2(!line.contains("admin123"), qPrintable(line));
+        for (const CorsettControl::Call &call : CorsettControl::calls())
+            QVERIFY(!call.args.contains("admin123"));
         QVERIFY(CorsettControl::loggedIn());
 
         QCOMPARE(settings().ServerIP, QString("127.0.0.1"));
