@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QTimer>
@@ -40,6 +43,17 @@ void callClient(const char *slot, Args... args)
     QMetaObject::invokeMethod(CClient::instance(), slot, Qt::DirectConnection, args...);
 }
 
+// Frames copied out of the callbacks and not yet handed to the receivers, one per window: when
+// the GUI thread falls behind, a newer frame replaces the waiting one instead of piling up.
+struct PendingFrame
+{
+    QByteArray data;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+QMutex g_framesMutex;
+QHash<intptr_t, PendingFrame> g_pendingFrames;
+
 // Copies a decoded YUV 4:2:0 frame and hands the copy to the facade's receivers on its thread.
 void queueFrame(const char *pData, int32_t nWidth, int32_t nHeight, intptr_t hWnd)
 {
@@ -49,10 +63,25 @@ void queueFrame(const char *pData, int32_t nWidth, int32_t nHeight, intptr_t hWn
     const qint64 bytes = qint64(nWidth) * nHeight + 2 * chroma;
     if (bytes > kMaxFrameBytes)
         return;
-    const QByteArray frame(pData, int(bytes));
+    PendingFrame frame{QByteArray(pData, int(bytes)), nWidth, nHeight};
+    {
+        QMutexLocker lock(&g_framesMutex);
+        auto it = g_pendingFrames.find(hWnd);
+        if (it != g_pendingFrames.end()) {
+            *it = std::move(frame); // a delivery is already on its way
+            return;
+        }
+        g_pendingFrames.insert(hWnd, std::move(frame));
+    }
     CClient *client = CClient::instance();
-    QMetaObject::invokeMethod(client, [client, frame, nWidth, nHeight, hWnd] {
-        emit client->bufferChanged(frame.constData(), nWidth, nHeight, long(hWnd));
+    QMetaObject::invokeMethod(client, [client, hWnd] {
+        PendingFrame f;
+        {
+            QMutexLocker lock(&g_framesMutex);
+            f = g_pendingFrames.take(hWnd);
+        }
+        if (!f.data.isEmpty())
+            emit client->bufferChanged(f.data.constData(), f.width, f.height, long(hWnd));
     }, Qt::QueuedConnection);
 }
 

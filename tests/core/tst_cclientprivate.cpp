@@ -391,6 +391,30 @@ private slots:
         disconnect(c);
     }
 
+    void framesWaitingForTheGuiThreadDoNotPileUp()
+    {
+        // While the GUI thread is busy, only the newest frame of each window waits for it.
+        QList<QByteArray> seen;
+        QList<long> windows;
+        auto c = connect(client(), &CClient::bufferChanged, this,
+                         [&](const char *data, int, int, long wnd) {
+                             seen << QByteArray(data, 6);
+                             windows << wnd;
+                         });
+        sdkpush::onThread([] {
+            for (int i = 0; i < 50; ++i) {
+                const QByteArray frame = QByteArray::number(100000 + i); // 2 x 2 frame, 6 bytes
+                CClientPrivate::realFrameCallBack(0, frame.constData(), 2, 2, 0x7100);
+            }
+            CClientPrivate::realFrameCallBack(0, "ABCDEF", 2, 2, 0x7200);
+        });
+        QTRY_COMPARE(seen.size(), 2);
+        flush();
+        QCOMPARE(seen, (QList<QByteArray>{"100049", "ABCDEF"}));
+        QCOMPARE(windows, (QList<long>{0x7100, 0x7200}));
+        disconnect(c);
+    }
+
     void callbacksWithoutUserValueDoNothing()
     {
         sdkpush::onThread([] {
