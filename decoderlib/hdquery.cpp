@@ -49,7 +49,7 @@ void setErr(int32_t *err, int32_t code)
 constexpr size_t kWorkingText = 2001;
 constexpr size_t kWorkingTextInputs = 2021;
 
-struct QuerySpec {
+struct QueryShape {
     uint8_t object;
     uint32_t capacity;
     int minimum;
@@ -61,7 +61,7 @@ struct QuerySpec {
 
 // Runs a query (operation 3): request, empty answer, packets, records. parse returns false when
 // it could not build a record (allocation failure).
-int runQuery(Request &request, const QuerySpec &q, HdSocket socket, const hd::RecordSplitter::Sink &parse)
+int runQuery(Request &request, const QueryShape &q, HdSocket socket, const hd::RecordSplitter::Sink &parse)
 {
     Reply reply(q.capacity);
     const int r = reply.exchange(request, socket);

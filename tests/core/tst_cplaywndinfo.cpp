@@ -247,6 +247,24 @@ private slots:
         QVERIFY(reg->pendingReconnects().isEmpty());
     }
 
+    void releasingTheRegistryStopsTheWatchesOfItsRecords()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        CPlayWndInfo *rec = reg->getPlayWndInfo(reinterpret_cast<void *>(quintptr(0x2000)));
+        rec->m_strChannelId = "ch-2";
+        rec->m_nOpenType = 1;
+        auto *entry = new OfflineReconnectEntry;
+        reg->addPendingReconnect(entry);
+        rec->requestDisconnect(entry);
+        rec->requestReconnect();
+        CGlobalRegistry::release(); // deletes the record while both watchdogs run
+        m_clock->advance(10000);
+        QCoreApplication::processEvents();
+        QVERIFY(m_display->texts.isEmpty());
+        QVERIFY(m_reopens.isEmpty());
+        QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
+    }
+
     void clearKeepsWindowBindingAndDefaults()
     {
         QScopedPointer<CPlayWndInfo> rec(liveRecord());
