@@ -313,6 +313,252 @@ BRAMLIN_API struct HdCanvas *NetworkHdMallocCanvas(void);
 BRAMLIN_API struct HdWinListNode *NetworkHdMallocWinList(void);
 BRAMLIN_API struct HdInputTurningNode *NetworkHdMallocInputTurningList(void);
 
+/* ---- Wall layout: canvas records (420 canvas units per screen side) ---- */
+
+typedef struct HdWindow {
+    uint32_t id;
+    uint32_t num;              /* decoder window addressed by the video commands */
+    double x1, y1, x2, y2;     /* canvas units */
+    struct HdWindow *next;
+} HdWindow;
+
+typedef struct HdPipWindow {
+    uint32_t id;
+    uint32_t num;
+    double x1, y1, x2, y2;     /* the whole PIP, the same on every screen it covers */
+    uint8_t reserved[8];       /* written 0 */
+    struct HdPipWindow *next;
+} HdPipWindow;
+
+typedef struct HdScreen {
+    uint32_t id;               /* 1 to rows * cols, row by row */
+    uint32_t st;               /* 0 one window, 1 part of a joined window, 2 split */
+    uint32_t cl;               /* click mark */
+    double x1, y1, x2, y2;
+    struct HdScreen *next;
+    HdWindow *windows;
+    HdPipWindow *pips;
+    uint8_t jointCols;         /* st 1: screens the joined window spans across */
+    uint8_t jointRows;         /* st 1: screens it spans down */
+} HdScreen;
+
+typedef struct HdCanvas {
+    uint32_t width;            /* cols * 420 */
+    uint32_t height;           /* rows * 420 */
+    uint8_t rows;
+    uint8_t cols;
+    uint8_t mode;              /* 0 or 1 */
+    uint8_t flag;              /* 0 to 9 */
+    HdScreen *screens;
+} HdCanvas;
+
+/* ---- Input, input group and local input files ---- */
+
+typedef struct HdInputListNode {
+    int32_t id;
+    int32_t num;
+    char *name;
+    char *typeName;
+    int32_t group;
+    char *location;
+    int32_t gn;                /* consecutive ids and numbers taken; 0 counts as 1 */
+    int32_t port;
+    int32_t stream;
+    char *userName;
+    char *password;
+    char *remark;              /* device id before the first ';' */
+    int32_t time;
+    char *fond;
+    char *fondColor;
+    int32_t fondSize;
+    int32_t show;
+    char *grName;
+    int32_t ad;
+    struct HdInputListNode *next;
+} HdInputListNode;
+
+typedef struct HdInputGroupNode {
+    int32_t id;
+    char *name;
+    char *remark;
+    struct HdInputGroupNode *next;
+} HdInputGroupNode;
+
+typedef struct HdLocalInputNode {
+    uint8_t id;
+    uint8_t cs;
+    uint8_t cc;                /* always written 0 */
+    uint8_t cf;
+    struct HdLocalInputNode *next;
+} HdLocalInputNode;
+
+/* ---- Relation (window tour) and mode files ---- */
+
+typedef struct HdInputTurningNode {
+    int32_t inputId;
+    int32_t longTime;          /* stay time */
+    char *beginTime;
+    char *endTime;
+    int32_t gn;                /* channel of the input shown in this step */
+    struct HdInputTurningNode *next;
+} HdInputTurningNode;
+
+typedef struct HdWinListNode {
+    int32_t outputId;          /* window number */
+    struct HdWinListNode *next;
+    HdInputTurningNode *turningList;
+} HdWinListNode;
+
+typedef struct HdModeNode {
+    int32_t id;
+    char *name;
+    HdCanvas *canvas;
+    HdWinListNode *winList;
+    struct HdModeNode *next;
+} HdModeNode;
+
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+HD_LAYOUT_ASSERT(sizeof(HdWindow) == 48 && offsetof(HdWindow, num) == 4 && offsetof(HdWindow, x1) == 8 &&
+                 offsetof(HdWindow, y2) == 32 && offsetof(HdWindow, next) == 40,
+                 "HdWindow layout");
+HD_LAYOUT_ASSERT(sizeof(HdPipWindow) == 56 && offsetof(HdPipWindow, x1) == 8 &&
+                 offsetof(HdPipWindow, reserved) == 40 && offsetof(HdPipWindow, next) == 48,
+                 "HdPipWindow layout");
+HD_LAYOUT_ASSERT(sizeof(HdScreen) == 80 && offsetof(HdScreen, st) == 4 && offsetof(HdScreen, cl) == 8 &&
+                 offsetof(HdScreen, x1) == 16 && offsetof(HdScreen, y2) == 40 && offsetof(HdScreen, next) == 48 &&
+                 offsetof(HdScreen, windows) == 56 && offsetof(HdScreen, pips) == 64 &&
+                 offsetof(HdScreen, jointCols) == 72 && offsetof(HdScreen, jointRows) == 73,
+                 "HdScreen layout");
+HD_LAYOUT_ASSERT(sizeof(HdCanvas) == 24 && offsetof(HdCanvas, height) == 4 && offsetof(HdCanvas, rows) == 8 &&
+                 offsetof(HdCanvas, cols) == 9 && offsetof(HdCanvas, mode) == 10 && offsetof(HdCanvas, flag) == 11 &&
+                 offsetof(HdCanvas, screens) == 16,
+                 "HdCanvas layout");
+HD_LAYOUT_ASSERT(sizeof(HdInputListNode) == 136 && offsetof(HdInputListNode, name) == 8 &&
+                 offsetof(HdInputListNode, typeName) == 16 && offsetof(HdInputListNode, group) == 24 &&
+                 offsetof(HdInputListNode, location) == 32 && offsetof(HdInputListNode, gn) == 40 &&
+                 offsetof(HdInputListNode, port) == 44 && offsetof(HdInputListNode, stream) == 48 &&
+                 offsetof(HdInputListNode, userName) == 56 && offsetof(HdInputListNode, password) == 64 &&
+                 offsetof(HdInputListNode, remark) == 72 && offsetof(HdInputListNode, time) == 80 &&
+                 offsetof(HdInputListNode, fond) == 88 && offsetof(HdInputListNode, fondColor) == 96 &&
+                 offsetof(HdInputListNode, fondSize) == 104 && offsetof(HdInputListNode, show) == 108 &&
+                 offsetof(HdInputListNode, grName) == 112 && offsetof(HdInputListNode, ad) == 120 &&
+                 offsetof(HdInputListNode, next) == 128,
+                 "HdInputListNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdInputGroupNode) == 32 && offsetof(HdInputGroupNode, name) == 8 &&
+                 offsetof(HdInputGroupNode, remark) == 16 && offsetof(HdInputGroupNode, next) == 24,
+                 "HdInputGroupNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdLocalInputNode) == 16 && offsetof(HdLocalInputNode, cs) == 1 &&
+                 offsetof(HdLocalInputNode, cc) == 2 && offsetof(HdLocalInputNode, cf) == 3 &&
+                 offsetof(HdLocalInputNode, next) == 8,
+                 "HdLocalInputNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdInputTurningNode) == 40 && offsetof(HdInputTurningNode, longTime) == 4 &&
+                 offsetof(HdInputTurningNode, beginTime) == 8 && offsetof(HdInputTurningNode, endTime) == 16 &&
+                 offsetof(HdInputTurningNode, gn) == 24 && offsetof(HdInputTurningNode, next) == 32,
+                 "HdInputTurningNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdWinListNode) == 24 && offsetof(HdWinListNode, next) == 8 &&
+                 offsetof(HdWinListNode, turningList) == 16,
+                 "HdWinListNode layout");
+HD_LAYOUT_ASSERT(sizeof(HdModeNode) == 40 && offsetof(HdModeNode, name) == 8 && offsetof(HdModeNode, canvas) == 16 &&
+                 offsetof(HdModeNode, winList) == 24 && offsetof(HdModeNode, next) == 32,
+                 "HdModeNode layout");
+#endif
+
+/* A canvas slot is the caller's canvas pointer: an operation may fill an empty slot with the canvas
+ * it read from the decoder, or replace a canvas that went out of step with the decoder. Canvases
+ * handed to such operations must come from the library's allocation functions. */
+
+/* ---- Window file ---- */
+/* *err 0 and null when the decoder holds no window file. Free with NetworkHdFreeCanvas. */
+BRAMLIN_API HdCanvas *NetworkHdGetWindowConfigFile(int32_t *err, HdSocket socket);
+/* A null canvas deletes the file. */
+BRAMLIN_API int32_t NetworkHdWindowConfigFile(HdCanvas *canvas, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDelWindowConfigFile(HdSocket socket);
+BRAMLIN_API HdScreen *NetworkHdMallocScreen(void);
+BRAMLIN_API HdWindow *NetworkHdMallocWindow(void);
+BRAMLIN_API HdPipWindow *NetworkHdMallocPipWindow(void);
+BRAMLIN_API void NetworkHdFreeCanvas(HdCanvas *canvas);
+
+/* ---- Wall layout ---- */
+BRAMLIN_API int32_t NetworkHdTvInit(int32_t rows, int32_t cols, uint8_t flag, HdSocket socket);
+BRAMLIN_API HdCanvas *NetworkHdScreenInit(uint32_t rows, uint32_t cols, uint8_t flag, uint8_t mode, int32_t *err,
+                                          HdSocket socket);
+BRAMLIN_API HdCanvas *NetworkHdScreenInitSub(uint32_t rows, uint32_t cols, uint8_t flag, uint8_t mode, int32_t *err);
+BRAMLIN_API int32_t NetworkHdScreenReset(uint32_t window, HdCanvas **slot, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdScreenResetSub(uint32_t window, HdCanvas **slot);
+BRAMLIN_API int32_t NetworkHdWindowSplit(uint8_t rows, uint8_t cols, uint32_t window, HdCanvas **slot,
+                                         HdSocket socket);
+BRAMLIN_API int32_t NetworkHdWindowSplitSub(uint8_t rows, uint8_t cols, uint32_t window, HdCanvas **slot);
+BRAMLIN_API int32_t NetworkHdWindowJoint(int32_t a, int32_t b, HdCanvas **slot, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdWindowJointSub(int32_t a, int32_t b, HdCanvas **slot);
+BRAMLIN_API int32_t NetworkHdWindowSplitByScreen(uint8_t rows, uint8_t cols, uint32_t screen, HdCanvas **slot,
+                                                 HdSocket socket);
+BRAMLIN_API int32_t NetworkHdWindowSplitByScreenSub(uint8_t rows, uint8_t cols, uint32_t screen, HdCanvas **slot);
+BRAMLIN_API int32_t NetworkHdWindowJointByScreen(uint32_t a, uint32_t b, uint32_t *window, HdCanvas **slot,
+                                                 HdSocket socket);
+BRAMLIN_API int32_t NetworkHdWindowJointByScreenSub(uint32_t a, uint32_t b, uint32_t *window, HdCanvas **slot);
+
+/* ---- PIP windows (corners as ratios of the canvas) ---- */
+BRAMLIN_API int32_t NetworkHdWindowSetPipByRatio(float x1, float y1, float x2, float y2, uint32_t *pipId,
+                                                 HdCanvas **slot, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdWindowSetPipByRatioSub(float x1, float y1, float x2, float y2, uint32_t *pipId,
+                                                    HdCanvas **slot);
+BRAMLIN_API int32_t NetworkHdWindowMovePipByRatio(float x1, float y1, float x2, float y2, uint32_t pipId,
+                                                  HdCanvas **slot, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdWindowDeletePip(uint32_t pipId, HdCanvas **slot, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdWindowDeletePipSub(uint32_t pipId, HdCanvas **slot);
+
+/* ---- Double click and decoding load ---- */
+BRAMLIN_API int32_t NetworkHdDoubleClick(HdCanvas *canvas, uint32_t firstScreen, uint32_t lastScreen, uint32_t window,
+                                         uint8_t mode, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDoubleClickRestore(HdCanvas **slot, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDoubleClickExt(HdCanvas *canvas, uint32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDoubleClickRestoreExt(HdCanvas *canvas, uint32_t window, HdSocket socket);
+BRAMLIN_API void NetworkHdDoubleClickFree(void);
+/* One byte per decoder output (screens 1 and 2 share output 0): 1 overloaded, 0 not.
+ * Free with NetworkHdFreeDecodability. */
+BRAMLIN_API uint8_t *NetworkHdDecodability(int32_t *err, const HdWindowStateNode *list, const HdCanvas *canvas);
+
+/* ---- Stream push (RTP over a second TCP connection) ---- */
+BRAMLIN_API int32_t NetworkHdSendStreamRequest(int32_t window, HdSocket socket);
+/* data: one H.264 or H.265 access unit with start codes; only read during the call. */
+BRAMLIN_API int32_t NetworkHdSendStream(const uint8_t *data, uint32_t length, int32_t window, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket);
+
+/* ---- Input and input group files ---- */
+BRAMLIN_API HdInputListNode *NetworkHdGetInputConfigFile(int32_t *err, HdSocket socket);
+/* A null list deletes the file. */
+BRAMLIN_API int32_t NetworkHdInputConfigFile(const HdInputListNode *list, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDelInputConfigFile(HdSocket socket);
+/* Adds input with the lowest free id and number; an input already listed (same name, location and
+ * port) gives its id and nothing is written. Result: the id, or a code. */
+BRAMLIN_API int32_t NetworkHdAddInputList(HdInputListNode **list, const HdInputListNode *input, HdSocket socket);
+BRAMLIN_API void NetworkHdFreeInputList(HdInputListNode *list);
+BRAMLIN_API HdInputListNode *NetworkHdMallocInputList(void);
+BRAMLIN_API HdInputGroupNode *NetworkHdGetInputGroupConfigFile(int32_t *err, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdInputGroupConfigFile(const HdInputGroupNode *list, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDelInputGroupConfigFile(HdSocket socket);
+BRAMLIN_API void NetworkHdFreeInputGroupList(HdInputGroupNode *list);
+
+/* ---- Local input file (socket 0 gives -13) ---- */
+BRAMLIN_API HdLocalInputNode *NetworkHdGetLocalInputConfigFile(int32_t *err, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdLocalInputConfigFile(const HdLocalInputNode *list, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDelLocalInputConfigFile(HdSocket socket);
+BRAMLIN_API void NetworkHdFreeLocalInputList(HdLocalInputNode *list);
+BRAMLIN_API HdLocalInputNode *NetworkHdMallocLocalInputList(void);
+
+/* ---- Relation (window tour) file ---- */
+BRAMLIN_API HdWinListNode *NetworkHdGetRelationConfigFile(int32_t *err, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdRelationConfigFile(const HdWinListNode *list, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDelRelationConfigFile(HdSocket socket);
+BRAMLIN_API void NetworkHdFreeWinList(HdWinListNode *list);
+BRAMLIN_API void NetworkHdFreeInputTurningList(HdInputTurningNode *list);
+
+/* ---- Mode file ---- */
+BRAMLIN_API HdModeNode *NetworkHdGetModeConfigFile(int32_t *err, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdModeConfigFile(const HdModeNode *list, HdSocket socket);
+BRAMLIN_API int32_t NetworkHdDelModeConfigFile(HdSocket socket);
+BRAMLIN_API void NetworkHdFreeMode(HdModeNode *list);
+
 #ifdef __cplusplus
 }
 #endif

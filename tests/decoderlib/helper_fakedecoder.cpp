@@ -1,6 +1,7 @@
 #include "helper_fakedecoder.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
@@ -76,6 +77,20 @@ FakeDecoder::FakeDecoder(const std::string &ip, uint16_t port) : m_ip(ip)
 FakeDecoder::~FakeDecoder()
 {
     m_stop = true;
+    if (m_streamListen >= 0) {
+        ::shutdown(m_streamListen, SHUT_RDWR);
+        m_streamThread.join();
+        ::close(m_streamListen);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (int fd : m_streamFds)
+                ::shutdown(fd, SHUT_RDWR);
+        }
+        for (auto &t : m_streamReaders)
+            t.join();
+        for (int fd : m_streamFds)
+            ::close(fd);
+    }
     if (m_listen >= 0) {
         ::shutdown(m_listen, SHUT_RDWR);
         m_acceptThread.join();
@@ -216,6 +231,15 @@ FakeDecoder::Answer FakeDecoder::answerFromState(Connection &c, const Bytes &req
         return Answer{};
     const uint8_t b7 = request[7], b8 = request[8], b9 = request[9], b10 = request[10];
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (b7 == 1 || b7 == 2)
+        return fileAnswer(c, request);
+    if (b7 == 0 && b8 == 0 && b9 == 7 && b10 == 1 && m_streamListen >= 0) {
+        Bytes endpoint(4, 0);
+        inet_pton(AF_INET, m_ip.c_str(), endpoint.data());
+        endpoint.push_back(uint8_t(m_streamPort >> 8));
+        endpoint.push_back(uint8_t(m_streamPort));
+        return Answer{{reply(7, 1, 0, endpoint, c.loginId)}, 0, false};
+    }
     if (b7 == 0 && b8 == 0 && b9 == 0 && b10 == 1) {
         const std::string credentials(request.begin() + 11, request.end());
         const size_t at = credentials.find('@');
@@ -465,4 +489,157 @@ int64_t FakeDecoder::connectRaw(const std::string &ip, uint16_t port)
 void FakeDecoder::closeRaw(int64_t socket)
 {
     ::close(static_cast<int>(socket));
+}
+
+// Called with m_mutex held. Read (operation 2), write and delete (operation 1) of a file type.
+FakeDecoder::Answer FakeDecoder::fileAnswer(Connection &c, const Bytes &request)
+{
+    const uint8_t op = request[7], type = request[8], count = request[9], index = request[10];
+    if (op == 2) {
+        auto it = m_files.find(type);
+        if (it == m_files.end())
+            return Answer{{frame(c.loginId, 2, type, 1, 1, Bytes{0})}, 0, false};
+        const Bytes &text = it->second;
+        const size_t packets = text.empty() ? 1 : (text.size() + 29999) / 30000;
+        Answer a;
+        for (size_t i = 0; i < packets; ++i) {
+            const size_t from = i * 30000;
+            const size_t n = std::min<size_t>(30000, text.size() - from);
+            a.chunks.push_back(frame(c.loginId, 2, type, uint8_t(packets), uint8_t(i + 1),
+                                     Bytes(text.begin() + long(from), text.begin() + long(from + n))));
+        }
+        return a;
+    }
+    const Bytes body(request.begin() + 11, request.end());
+    if (count == 1 && index == 1 && body == Bytes{0}) {
+        m_files.erase(type);
+        return Answer{{frame(c.loginId, 1, type, 1, 1, Bytes{0})}, 0, false};
+    }
+    Bytes &incoming = m_incoming[type];
+    if (index == 1)
+        incoming.clear();
+    incoming.insert(incoming.end(), body.begin(), body.end());
+    if (index == count) {
+        m_files[type] = incoming;
+        incoming.clear();
+    }
+    return Answer{{frame(c.loginId, 1, type, count, index, Bytes{0})}, 0, false};
+}
+
+void FakeDecoder::setFile(uint8_t type, const Bytes &text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files[type] = text;
+}
+
+bool FakeDecoder::hasFile(uint8_t type) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_files.count(type) != 0;
+}
+
+FakeDecoder::Bytes FakeDecoder::file(uint8_t type) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_files.find(type);
+    return it == m_files.end() ? Bytes() : it->second;
+}
+
+std::string FakeDecoder::fileText(uint8_t type) const
+{
+    const Bytes b = file(type);
+    return std::string(b.begin(), b.end());
+}
+
+void FakeDecoder::removeFile(uint8_t type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files.erase(type);
+}
+
+bool FakeDecoder::startStreamCapture()
+{
+    if (m_streamListen >= 0)
+        return true;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = 0;
+    inet_pton(AF_INET, m_ip.c_str(), &addr.sin_addr);
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0
+        || getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+        ::close(fd);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_streamPort = ntohs(addr.sin_port);
+        m_streamListen = fd;
+    }
+    m_streamThread = std::thread([this] { streamAcceptLoop(); });
+    return true;
+}
+
+void FakeDecoder::streamAcceptLoop()
+{
+    for (;;) {
+        int fd = ::accept4(m_streamListen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_streamConnections;
+        ++m_streamOpen;
+        m_streamFds.push_back(fd);
+        m_changed.notify_all();
+        m_streamReaders.emplace_back([this, fd] {
+            uint8_t buf[4096];
+            for (;;) {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (n <= 0) {
+                    --m_streamOpen;
+                    m_changed.notify_all();
+                    return;
+                }
+                m_streamBytes.insert(m_streamBytes.end(), buf, buf + n);
+                m_changed.notify_all();
+            }
+        });
+    }
+}
+
+FakeDecoder::Bytes FakeDecoder::streamBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_streamBytes;
+}
+
+bool FakeDecoder::waitForStreamBytes(size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_streamBytes.size() >= count; });
+}
+
+int FakeDecoder::streamConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_streamConnections;
+}
+
+bool FakeDecoder::waitForStreamClosed(int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_streamOpen == 0; });
+}
+
+void FakeDecoder::clearStreamBytes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_streamBytes.clear();
 }

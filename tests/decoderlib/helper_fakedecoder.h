@@ -1,6 +1,6 @@
 // A decoder on loopback for the library's tests: listens on ip:9881, reads request frames and
 // answers each from a script (queued answers) or, when none is queued, from its own state (users,
-// login ids). It records every request and checks that exchanges on different connections never
+// login ids, configuration files by type, the stream endpoint). It records every request and checks that exchanges on different connections never
 // overlap (a request arriving while another connection still waits for its answer).
 #pragma once
 
@@ -51,6 +51,22 @@ public:
     // packetText characters of text.
     void setWindows(int count, size_t packetText = 2000);
 
+    // ---- Configuration files, kept by type: written, read back and deleted by the library ----
+    void setFile(uint8_t type, const Bytes &text);
+    void setFile(uint8_t type, const std::string &text) { setFile(type, Bytes(text.begin(), text.end())); }
+    bool hasFile(uint8_t type) const;
+    Bytes file(uint8_t type) const;
+    std::string fileText(uint8_t type) const;
+    void removeFile(uint8_t type);
+
+    // ---- Stream push: a listener on ip that the stream request names; collects what arrives ----
+    bool startStreamCapture();
+    Bytes streamBytes() const;
+    bool waitForStreamBytes(size_t count, int timeoutMs = 5000) const;
+    int streamConnections() const;
+    bool waitForStreamClosed(int timeoutMs = 5000) const; // every stream connection closed by the library
+    void clearStreamBytes();
+
     // ---- What arrived ----
     std::vector<Bytes> requests() const;
     size_t requestCount() const;
@@ -86,6 +102,8 @@ private:
     void serve(std::shared_ptr<Connection> c);
     Answer answerFromState(Connection &c, const Bytes &request);
     void sendAnswer(Connection &c, const Answer &a);
+    Answer fileAnswer(Connection &c, const Bytes &request);
+    void streamAcceptLoop();
 
     std::string m_ip;
     int m_listen = -1;
@@ -111,4 +129,16 @@ private:
     int m_wrongIds = 0;
     std::vector<std::shared_ptr<Connection>> m_all;
     std::vector<std::thread> m_threads;
+
+    std::map<uint8_t, Bytes> m_files;
+    std::map<uint8_t, Bytes> m_incoming; // packets of a write in progress
+
+    int m_streamListen = -1;
+    uint16_t m_streamPort = 0;
+    std::thread m_streamThread;
+    std::vector<std::thread> m_streamReaders;
+    std::vector<int> m_streamFds;
+    Bytes m_streamBytes;
+    int m_streamConnections = 0;
+    int m_streamOpen = 0;
 };

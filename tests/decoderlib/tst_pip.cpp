@@ -1,0 +1,226 @@
+// PIP windows: placement by ratios with the 1920 x 1080 snap, conflicts, move and delete, and the
+// traffic forms against a decoder that keeps the window file.
+#include "helper_canvastext.h"
+#include "helper_decodertest.h"
+
+#include <QtTest>
+
+namespace {
+const char *const kIp = "127.0.0.37";
+const uint32_t kId = 0xA1A2A3A4;
+
+HdCanvas *wall(uint32_t rows, uint32_t cols)
+{
+    int32_t err = 0;
+    return NetworkHdScreenInitSub(rows, cols, 1, 0, &err);
+}
+
+struct CanvasPtr {
+    HdCanvas *c = nullptr;
+    ~CanvasPtr() { NetworkHdFreeCanvas(c); }
+};
+
+// "s1 s2: id/num@rect" for the screens that carry a PIP record.
+QString pips(const HdCanvas *c)
+{
+    QStringList where;
+    QString record;
+    for (const HdScreen *s = c ? c->screens : nullptr; s; s = s->next) {
+        for (const HdPipWindow *p = s->pips; p; p = p->next) {
+            where << QString("s%1").arg(s->id);
+            const QString r = QString("%1/%2@%3").arg(p->id).arg(p->num).arg(rectText(p->x1, p->y1, p->x2, p->y2));
+            if (!record.isEmpty() && r != record)
+                return "records differ";
+            record = r;
+        }
+    }
+    return where.isEmpty() ? QString() : where.join(' ') + ": " + record;
+}
+
+} // namespace
+
+class TestPip : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeDecoder> m_fake;
+    HdSocket m_socket = 0;
+
+    QString decoderPips()
+    {
+        int32_t err = 1;
+        CanvasPtr c{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        return err == 0 ? pips(c.c) : QString("read error %1").arg(err);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fake = std::make_unique<FakeDecoder>(kIp);
+        QVERIFY(m_fake->listening());
+        m_fake->setNextLoginId(kId);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
+    }
+
+    void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+
+    void init()
+    {
+        m_fake->clearRequests();
+        m_fake->removeFile(1);
+        m_fake->removeFile(7);
+    }
+
+    void cleanup() { QCOMPARE(m_fake->scriptLeft(), size_t(0)); }
+
+    void placement_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<QList<float>>("ratios");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("placed");
+        QTest::newRow("inside screen 1") << 2 << 2 << QList<float>{0.1f, 0.1f, 0.4f, 0.4f} << 0 << "s1: 5/5@84,84,336,336";
+        QTest::newRow("first corner to the frame edge") << 1 << 1 << QList<float>{0.01f, 0.02f, 0.5f, 0.5f} << 0 << "s1: 2/2@0,0,210,210";
+        QTest::newRow("kept 96 from the far edges") << 1 << 1 << QList<float>{0.3f, 0.3f, 0.97f, 0.95f} << 0 << "s1: 2/2@126,126,399,382.6666667";
+        QTest::newRow("47 becomes 96, 1850 becomes 1824") << 1 << 1 << QList<float>{47.5f / 1920, 0.3f, 1850.5f / 1920, 0.6f} << 0 << "s1: 2/2@21,126,399,252";
+        QTest::newRow("across screens 1 and 2") << 2 << 2 << QList<float>{0.25f, 0.1f, 0.75f, 0.4f} << 0 << "s1 s2: 5/5@210,84,630,336";
+        QTest::newRow("over all four") << 2 << 2 << QList<float>{0.25f, 0.25f, 0.75f, 0.75f} << 0 << "s1 s2 s3 s4: 5/5@210,210,630,630";
+        QTest::newRow("no width") << 2 << 2 << QList<float>{0.3f, 0.1f, 0.3f, 0.4f} << -15 << "";
+        QTest::newRow("no height") << 2 << 2 << QList<float>{0.1f, 0.4f, 0.3f, 0.4f} << -15 << "";
+        QTest::newRow("a corner off the wall") << 2 << 2 << QList<float>{0.1f, 0.1f, 1.5f, 0.4f} << -17 << "";
+    }
+
+    void placement()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, cols);
+        QFETCH(QList<float>, ratios);
+        QFETCH(int, result);
+        QFETCH(QString, placed);
+        CanvasPtr c{wall(uint32_t(rows), uint32_t(cols))};
+        uint32_t id = 0;
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(ratios[0], ratios[1], ratios[2], ratios[3], &id, &c.c), result);
+        QCOMPARE(pips(c.c), placed);
+        if (result == 0)
+            QCOMPARE(id, c.c->screens->next ? 5u : 2u);
+    }
+
+    void conflicts()
+    {
+        CanvasPtr c{wall(1, 2)};
+        uint32_t a = 0, b = 0, d = 0;
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.6f, 0.1f, 0.9f, 0.4f, &a, &c.c), 0);
+        QCOMPARE(a, 3u);
+        // ends on screen 1's right edge: only touches screen 2
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.49f, 0.4f, &b, &c.c), 0);
+        QCOMPARE(b, 4u);
+        QCOMPARE(screenOf(c.c, 1)->pips->x2, 420.0);
+        QCOMPARE(screenOf(c.c, 2)->pips->id, 3u);
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.3f, 0.5f, 0.7f, 0.8f, &d, &c.c), 3);
+        QCOMPARE(d, 0u);
+        HdCanvas *none = nullptr;
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.2f, 0.2f, &d, &none), -1);
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.2f, 0.2f, &d, nullptr), -11);
+        QCOMPARE(NetworkHdWindowDeletePipSub(3, &c.c), 0);
+        QVERIFY(!screenOf(c.c, 2)->pips);
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.3f, 0.5f, 0.7f, 0.8f, &d, &c.c), 3); // screen 1 still has 4
+        QCOMPARE(NetworkHdWindowDeletePipSub(3, &none), -1);
+        QCOMPARE(NetworkHdWindowDeletePipSub(3, nullptr), -11);
+    }
+
+    void placeThroughTheDecoder()
+    {
+        HdCanvas *slot = nullptr;
+        uint32_t id = 0;
+        QCOMPARE(NetworkHdWindowSetPipByRatio(0.1f, 0.1f, 0.4f, 0.4f, &id, &slot, m_socket), 1); // no window file
+        CanvasPtr stored{wall(2, 2)};
+        QCOMPARE(NetworkHdWindowConfigFile(stored.c, m_socket), 0);
+        QCOMPARE(NetworkHdWindowSetPipByRatio(0.25f, 0.1f, 0.75f, 0.4f, &id, &slot, m_socket), 0);
+        QCOMPARE(id, 5u);
+        QVERIFY(slot);
+        QCOMPARE(decoderPips(), QString("s1 s2: 5/5@210,84,630,336"));
+        QCOMPARE(NetworkHdWindowSetPipByRatio(0.1f, 0.1f, 0.2f, 0.2f, &id, &slot, m_socket), 3);
+        QCOMPARE(NetworkHdWindowSetPipByRatio(0.1f, 0.1f, 0.2f, 0.2f, &id, nullptr, m_socket), -11);
+        QCOMPARE(NetworkHdWindowDeletePip(5, &slot, m_socket), 0);
+        QCOMPARE(decoderPips(), QString());
+        QCOMPARE(pips(slot), QString());
+        NetworkHdFreeCanvas(slot);
+        m_fake->scriptFrame(FakeDecoder::hex("82 00 00"));
+        slot = nullptr;
+        QCOMPARE(NetworkHdWindowSetPipByRatio(0.1f, 0.1f, 0.4f, 0.4f, &id, &slot, m_socket), -12);
+        QCOMPARE(NetworkHdWindowDeletePip(5, nullptr, m_socket), -11);
+    }
+
+    // A move keeps id and number and puts back what the PIP window showed.
+    void moveRestoresTheVideo()
+    {
+        CanvasPtr stored{wall(2, 2)};
+        uint32_t id = 0;
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.4f, 0.4f, &id, &stored.c), 0);
+        QCOMPARE(NetworkHdWindowConfigFile(stored.c, m_socket), 0);
+        int32_t err = 1;
+        HdCanvas *slot = NetworkHdGetWindowConfigFile(&err, m_socket);
+        QVERIFY(slot);
+        m_fake->clearRequests();
+        // tour state 0: the windows state tells what to show again
+        const std::string states = "5:25:1:720*576:2,6:26:0:720*576:1";
+        m_fake->scriptFrame(FakeDecoder::reply(6, 0x21, 0));
+        m_fake->scriptFrame(FakeDecoder::frame(kId, 3, 4, 0, 0, FakeDecoder::text(std::string(1, '\0') + states)));
+        QCOMPARE(NetworkHdWindowMovePipByRatio(0.2f, 0.2f, 0.45f, 0.45f, 5, &slot, m_socket), 0);
+        QCOMPARE(pips(slot), QString("s1: 5/5@168,168,378,378"));
+        QCOMPARE(decoderPips(), pips(slot));
+        QStringList video;
+        for (const Bytes &r : m_fake->requests())
+            if (r[7] == 0 && r[9] == 2)
+                video << hexOf(Bytes(r.begin() + 10, r.end()));
+        QCOMPARE(video, QStringList({"00 00 05 00 19 01", "02 00 05"}));
+
+        // onto its own old place and further: its own records do not conflict
+        QCOMPARE(NetworkHdWindowMovePipByRatio(0.3f, 0.3f, 0.7f, 0.7f, 5, &slot, m_socket), 0);
+        QCOMPARE(pips(slot), QString("s1 s2 s3 s4: 5/5@252,252,588,588"));
+        QCOMPARE(NetworkHdWindowMovePipByRatio(0.3f, 0.3f, 0.7f, 0.7f, 8, &slot, m_socket), 2);
+        QCOMPARE(NetworkHdWindowMovePipByRatio(0.3f, 0.3f, 1.7f, 0.7f, 5, &slot, m_socket), -17);
+        QCOMPARE(NetworkHdWindowMovePipByRatio(0.3f, 0.3f, 0.3f, 0.7f, 5, &slot, m_socket), -15);
+        NetworkHdFreeCanvas(slot);
+    }
+
+    void moveOfATouredWindowWritesItsTour()
+    {
+        CanvasPtr stored{wall(1, 1)};
+        uint32_t id = 0;
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.4f, 0.4f, &id, &stored.c), 0);
+        QCOMPARE(NetworkHdWindowConfigFile(stored.c, m_socket), 0);
+        m_fake->setFile(7, std::string("@454/[{\"id\":1,\"outputId\":\"1\",\"inputId\":\"3\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
+                                       "{\"id\":2,\"outputId\":\"2\",\"inputId\":\"4\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
+                                       "{\"id\":3,\"outputId\":\"1\",\"inputId\":\"6\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null}]"));
+        int32_t err = 1;
+        HdCanvas *slot = NetworkHdGetWindowConfigFile(&err, m_socket);
+        QVERIFY(slot);
+        m_fake->scriptFrame(FakeDecoder::reply(6, 0x21, 1));
+        QCOMPARE(NetworkHdWindowMovePipByRatio(0.5f, 0.5f, 0.9f, 0.9f, id, &slot, m_socket), 0);
+        QCOMPARE(id, 2u);
+        QCOMPARE(QString::fromStdString(m_fake->fileText(7)),
+                 QString("@454/[{\"id\":1,\"outputId\":\"2\",\"inputId\":\"4\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null}]"));
+        NetworkHdFreeCanvas(slot);
+    }
+
+    void failedMoveReadsAgain()
+    {
+        CanvasPtr stored{wall(2, 2)};
+        uint32_t id = 0;
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.4f, 0.4f, &id, &stored.c), 0);
+        QCOMPARE(NetworkHdWindowConfigFile(stored.c, m_socket), 0);
+        HdCanvas *slot = wall(2, 2);
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.4f, 0.4f, &id, &slot), 0);
+        m_fake->scriptFrame(FakeDecoder::reply(6, 0x21, 3)); // a tour state with nothing to restore
+        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 1, 1, 1, Bytes{}));
+        QCOMPARE(NetworkHdWindowMovePipByRatio(0.6f, 0.6f, 0.9f, 0.9f, 5, &slot, m_socket), -20);
+        QCOMPARE(pips(slot), QString("s1: 5/5@84,84,336,336"));
+        NetworkHdFreeCanvas(slot);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPip)
+#include "tst_pip.moc"

@@ -1,0 +1,222 @@
+// Stream push: the request and stop frames, and the RTP packets that reach the decoder's stream
+// endpoint (a listener in the fake decoder), for H.264 and H.265 access units.
+#include "helper_decodertest.h"
+
+#include <QtTest>
+
+namespace {
+const char *const kIp = "127.0.0.33";
+const uint32_t kId = 0x61626364;
+
+struct Packet {
+    bool marker;
+    uint16_t sequence;
+    uint32_t timestamp;
+    uint32_t ssrc;
+    Bytes payload;
+};
+
+// The interleaved packets of a captured byte stream; false when the framing is broken.
+bool parsePackets(const Bytes &b, std::vector<Packet> &out)
+{
+    size_t i = 0;
+    while (i + 4 <= b.size()) {
+        if (b[i] != '$' || b[i + 1] != 0)
+            return false;
+        const size_t n = size_t(b[i + 2]) << 8 | b[i + 3];
+        if (n < 12 || i + 4 + n > b.size() || b[i + 4] != 0x80 || (b[i + 5] & 0x7F) != 96)
+            return false;
+        const uint8_t *r = b.data() + i + 4;
+        out.push_back(Packet{(r[1] & 0x80) != 0, uint16_t(r[2] << 8 | r[3]),
+                             uint32_t(r[4]) << 24 | uint32_t(r[5]) << 16 | uint32_t(r[6]) << 8 | r[7],
+                             uint32_t(r[8]) << 24 | uint32_t(r[9]) << 16 | uint32_t(r[10]) << 8 | r[11],
+                             Bytes(r + 12, r + n)});
+        i += 4 + n;
+    }
+    return i == b.size();
+}
+
+Bytes nal(const std::string &startAndHeaderHex, size_t bodyLength, uint8_t fill)
+{
+    Bytes b = FakeDecoder::hex(startAndHeaderHex);
+    for (size_t k = 0; k < bodyLength; ++k)
+        b.push_back(uint8_t(fill + k));
+    return b;
+}
+
+// "single 67 11" (header byte and payload size), "fu 7c 85 1402", marker as "*".
+QStringList describe(const std::vector<Packet> &packets)
+{
+    QStringList out;
+    for (const Packet &p : packets) {
+        QString t = QString("%1 bytes, first %2").arg(p.payload.size()).arg(QString::fromStdString(FakeDecoder::toHex(Bytes(p.payload.begin(), p.payload.begin() + std::min<size_t>(3, p.payload.size())))));
+        if (p.marker)
+            t += " *";
+        out << t;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPush : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeDecoder> m_fake;
+    HdSocket m_socket = 0;
+
+    // Sends one access unit on window 5 and returns the packets that arrived.
+    std::vector<Packet> push(const Bytes &unit, size_t expectedBytes, int32_t window = 5)
+    {
+        m_fake->clearStreamBytes();
+        std::vector<Packet> packets;
+        if (NetworkHdSendStream(unit.data(), uint32_t(unit.size()), window, m_socket) != 0)
+            return packets;
+        m_fake->waitForStreamBytes(expectedBytes);
+        parsePackets(m_fake->streamBytes(), packets);
+        return packets;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fake = std::make_unique<FakeDecoder>(kIp);
+        QVERIFY(m_fake->listening());
+        QVERIFY(m_fake->startStreamCapture());
+        m_fake->setNextLoginId(kId);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
+    }
+
+    void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+
+    void init() { m_fake->clearRequests(); }
+
+    void cleanup()
+    {
+        QCOMPARE(m_fake->scriptLeft(), size_t(0));
+        NetworkHdStopStream(5, m_socket);
+        QVERIFY(m_fake->waitForStreamClosed());
+    }
+
+    void requestAndStop()
+    {
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kId, 7, 1, "00 05")));
+        QTRY_COMPARE(m_fake->streamConnections(), 1);
+        QCOMPARE(NetworkHdStopStream(5, m_socket), 0);
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kId, 7, 2, "00 05")));
+        QVERIFY(m_fake->waitForStreamClosed());
+        QCOMPARE(NetworkHdStopStream(5, m_socket), -32);
+        QCOMPARE(m_fake->requestCount(), size_t(2));
+    }
+
+    void h264IdrGoesAsSinglesAndThreeFragments()
+    {
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        const Bytes sps = nal("00 00 00 01 67", 10, 0x10);
+        const Bytes pps = nal("00 00 00 01 68", 4, 0x20);
+        const Bytes idr = nal("00 00 00 01 65", 3000, 0x30);
+        const Bytes unit = concat({sps, pps, idr});
+        const std::vector<Packet> packets = push(unit, 5 * 16 + 11 + 5 + 2 + 1400 + 2 + 1400 + 2 + 200);
+        QCOMPARE(describe(packets), QStringList({"11 bytes, first 67 10 11", "5 bytes, first 68 20 21",
+                                                 "1402 bytes, first 7c 85 30", "1402 bytes, first 7c 05 " + QString::fromStdString(FakeDecoder::toHex({uint8_t(0x30 + 1400)})),
+                                                 "202 bytes, first 7c 45 " + QString::fromStdString(FakeDecoder::toHex({uint8_t(0x30 + 2800)})) + " *"}));
+        // the body bytes arrive in order, the timestamp stays 0, SSRC is the window
+        Bytes body;
+        for (size_t i = 2; i < packets.size(); ++i)
+            body.insert(body.end(), packets[i].payload.begin() + 2, packets[i].payload.end());
+        QVERIFY(body == Bytes(idr.begin() + 5, idr.end()));
+        for (size_t i = 0; i < packets.size(); ++i) {
+            QCOMPARE(packets[i].sequence, uint16_t(packets[0].sequence + i));
+            QCOMPARE(packets[i].timestamp, 0u);
+            QCOMPARE(packets[i].ssrc, 5u);
+        }
+        // the sequence runs on into the next access unit
+        const uint16_t next = uint16_t(packets.back().sequence + 1);
+        const std::vector<Packet> p = push(nal("00 00 00 01 41", 1400, 0), 16 + 1401);
+        QCOMPARE(describe(p), QStringList({"1401 bytes, first 41 00 01 *"}));
+        QCOMPARE(p[0].sequence, next);
+        const std::vector<Packet> two = push(nal("00 00 01 41", 1401, 0), 2 * 16 + 1402 + 3);
+        QCOMPARE(describe(two), QStringList({"1402 bytes, first 5c 81 00", "3 bytes, first 5c 41 " + QString::fromStdString(FakeDecoder::toHex({uint8_t(1400 % 256)})) + " *"}));
+    }
+
+    void h265FragmentsCarryTheirHeader()
+    {
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        const Bytes vps = nal("00 00 00 01 40 01", 10, 0x10);
+        const Bytes idr = nal("00 00 00 01 26 01", 2000, 0x30);
+        const std::vector<Packet> packets = push(concat({vps, idr}), 3 * 16 + 12 + 1403 + 603);
+        QCOMPARE(describe(packets), QStringList({"12 bytes, first 40 01 10", "1403 bytes, first 62 01 93",
+                                                 "603 bytes, first 62 01 53 *"}));
+        QCOMPARE(packets[0].ssrc, 0u);
+        QVERIFY(Bytes(packets[1].payload.begin() + 3, packets[1].payload.begin() + 5) == FakeDecoder::hex("30 31"));
+    }
+
+    void shortFourthUnitJoinsTheThird()
+    {
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        const Bytes sei = nal("00 00 00 01 06", 20, 0x40);
+        const Bytes aud = nal("00 00 00 01 09", 4, 0x50); // 9 bytes with its start code
+        const Bytes unit = concat({nal("00 00 00 01 67", 6, 0), nal("00 00 00 01 68", 3, 0), sei, aud});
+        const std::vector<Packet> packets = push(unit, 3 * 16 + 7 + 4 + 21 + 9);
+        QCOMPARE(describe(packets), QStringList({"7 bytes, first 67 00 01", "4 bytes, first 68 00 01", "30 bytes, first 06 40 41 *"}));
+        QVERIFY(Bytes(packets[2].payload.end() - 9, packets[2].payload.end()) == aud);
+    }
+
+    void refusals()
+    {
+        const Bytes unit = nal("00 00 00 01 41", 10, 0);
+        QCOMPARE(NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket), -61);
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QCOMPARE(NetworkHdSendStream(nullptr, 10, 5, m_socket), -1);
+        QCOMPARE(NetworkHdSendStream(unit.data(), 0, 5, m_socket), -1);
+        QCOMPARE(NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 0, m_socket), -1);
+        Bytes late(100, 0xFF);
+        late.insert(late.end(), unit.begin(), unit.end());
+        QCOMPARE(NetworkHdSendStream(late.data(), uint32_t(late.size()), 5, m_socket), -62);
+        Bytes edge(99, 0xFF);
+        edge.insert(edge.end(), unit.begin(), unit.end());
+        QCOMPARE(push(edge, 16 + 11).size(), size_t(1));
+        const Bytes cut = FakeDecoder::hex("00 00 00 01");
+        QCOMPARE(NetworkHdSendStream(cut.data(), uint32_t(cut.size()), 5, m_socket), -62);
+        QCOMPARE(NetworkHdStopStream(0, m_socket), -1);
+        QCOMPARE(NetworkHdStopStream(5, 0), -1);
+    }
+
+    // A second request for the same window ends the stream that existed and leaves none.
+    void secondRequestForTheWindow()
+    {
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        m_fake->clearRequests();
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), -60);
+        QVERIFY(m_fake->waitForStreamClosed());
+        const auto requests = m_fake->requests();
+        QCOMPARE(requests.size(), size_t(2));
+        QCOMPARE(hexOf(requests[1]), hexOf(controlRequest(kId, 7, 2, "00 05")));
+        const Bytes unit = nal("00 00 00 01 41", 10, 0);
+        QCOMPARE(NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket), -61);
+        // another window on the same connection is its own stream
+        QCOMPARE(NetworkHdSendStreamRequest(6, m_socket), 0);
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QCOMPARE(NetworkHdStopStream(6, m_socket), 0);
+    }
+
+    void requestFailures()
+    {
+        m_fake->scriptFrame(FakeDecoder::reply(7, 2, 0, FakeDecoder::hex("7f 00 00 01 00 50")));
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), -2);
+        // an endpoint where nothing listens: the stream is given up
+        m_fake->scriptFrame(FakeDecoder::reply(7, 1, 0, FakeDecoder::hex("7f 00 00 21 00 01")));
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), -1);
+        QCOMPARE(m_fake->requestCount(), size_t(2)); // no stop frame for a stream that never was
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        m_fake->scriptFrame(FakeDecoder::reply(7, 2, 3));
+        QCOMPARE(NetworkHdStopStream(5, m_socket), -2);
+        QCOMPARE(NetworkHdStopStream(5, m_socket), -32);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPush)
+#include "tst_push.moc"

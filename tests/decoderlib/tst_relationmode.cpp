@@ -1,0 +1,276 @@
+// Relation (window tour) file and mode file: byte-exact JSON, value forms, round trips through a
+// decoder that keeps files, failures.
+#include "helper_canvastext.h"
+#include "helper_decodertest.h"
+
+#include <QtTest>
+#include <cstring>
+
+namespace {
+const char *const kIp = "127.0.0.36";
+const uint32_t kId = 0x91929394;
+
+HdInputTurningNode *step(int32_t input, int32_t stay, const char *begin = nullptr, const char *end = nullptr, int32_t gn = 0)
+{
+    auto *s = static_cast<HdInputTurningNode *>(NetworkHdMallocInputTurningList());
+    *s = HdInputTurningNode{input, stay, begin ? strdup(begin) : nullptr, end ? strdup(end) : nullptr, gn, nullptr};
+    return s;
+}
+
+HdWinListNode *windowOf(int32_t output, std::initializer_list<HdInputTurningNode *> steps, HdWinListNode *next = nullptr)
+{
+    auto *w = static_cast<HdWinListNode *>(NetworkHdMallocWinList());
+    *w = HdWinListNode{output, next, nullptr};
+    HdInputTurningNode **link = &w->turningList;
+    for (HdInputTurningNode *s : steps) {
+        *link = s;
+        link = &s->next;
+    }
+    return w;
+}
+
+QString describe(const HdWinListNode *w)
+{
+    QStringList out;
+    for (; w; w = w->next) {
+        QStringList steps;
+        for (const HdInputTurningNode *s = w->turningList; s; s = s->next)
+            steps << QString("%1/%2/%3/%4/%5").arg(s->inputId).arg(s->longTime).arg(s->beginTime ? s->beginTime : "(null)")
+                         .arg(s->endTime ? s->endTime : "(null)").arg(s->gn);
+        out << QString("w%1: %2").arg(w->outputId).arg(steps.join(' '));
+    }
+    return out.join('\n');
+}
+
+std::string element(int id, const char *output, const char *input, const char *stay, const char *gn = "null")
+{
+    return "{\"id\":" + std::to_string(id) + ",\"outputId\":" + output + ",\"inputId\":" + input + ",\"longTime\":" + stay
+           + ",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":" + gn + "}";
+}
+
+HdModeNode *mode(int32_t id, const char *name, uint32_t rows, uint32_t cols, HdModeNode *next = nullptr)
+{
+    auto *m = static_cast<HdModeNode *>(calloc(1, sizeof(HdModeNode)));
+    m->id = id;
+    m->name = name ? strdup(name) : nullptr;
+    int32_t err = 0;
+    m->canvas = NetworkHdScreenInitSub(rows, cols, 1, 0, &err);
+    m->next = next;
+    return m;
+}
+
+} // namespace
+
+class TestRelationMode : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeDecoder> m_fake;
+    HdSocket m_socket = 0;
+
+    QString readRelation(int32_t expectErr = 0)
+    {
+        int32_t err = 99;
+        HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, m_socket);
+        const QString d = describe(list);
+        NetworkHdFreeWinList(list);
+        return err == expectErr ? d : QString("err %1").arg(err);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fake = std::make_unique<FakeDecoder>(kIp);
+        QVERIFY(m_fake->listening());
+        m_fake->setNextLoginId(kId);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
+    }
+
+    void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+
+    void init()
+    {
+        m_fake->clearRequests();
+        m_fake->removeFile(7);
+        m_fake->removeFile(8);
+    }
+
+    void cleanup() { QCOMPARE(m_fake->scriptLeft(), size_t(0)); }
+
+    void relationBytesAndRoundTrip()
+    {
+        HdWinListNode *list = windowOf(3, {step(11, 30, "08:00", "20:00", 2), step(0, 0)},
+                                       windowOf(0, {step(12, 5), step(13, 99999, nullptr, "x", -1)}));
+        QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), 0);
+        const std::string expected = "@454/[{\"id\":1,\"outputId\":\"3\",\"inputId\":\"11\",\"longTime\":\"30\",\"beginTime\":\"08:00\","
+                                     "\"endTime\":\"20:00\",\"gn\":2},"
+                                     + element(2, "\"3\"", "\"\"", "\"\"") + "," + element(3, "\"\"", "\"12\"", "\"5\"") + ","
+                                     + "{\"id\":4,\"outputId\":\"\",\"inputId\":\"13\",\"longTime\":\"99999\",\"beginTime\":\"\","
+                                       "\"endTime\":\"x\",\"gn\":-1}]";
+        QCOMPARE(QString::fromStdString(m_fake->fileText(7)), QString::fromStdString(expected));
+        QCOMPARE(readRelation(), describe(list));
+        NetworkHdFreeWinList(list);
+    }
+
+    void relationReadForms_data()
+    {
+        QTest::addColumn<QString>("elements");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("six characters read 99999") << QString::fromStdString(element(1, "\"123456\"", "\"1\"", "\"2\"")) << "w99999: 1/2/(null)/(null)/0";
+        QTest::newRow("letters read 0") << QString::fromStdString(element(1, "\"abc\"", "\" 42\"", "\"-7\"")) << "w0: 42/-7/(null)/(null)/0";
+        QTest::newRow("numbers and nulls read 0") << QString::fromStdString(element(1, "5", "null", "\"\"", "\"3\"")) << "w0: 0/0/(null)/(null)/0";
+        QTest::newRow("one window however scattered")
+            << QString::fromStdString(element(1, "\"2\"", "\"1\"", "\"1\"") + "," + element(2, "\"9\"", "\"5\"", "\"1\"") + ","
+                                      + element(3, "\"2\"", "\"3\"", "\"1\"", "4"))
+            << "w2: 1/1/(null)/(null)/0 3/1/(null)/(null)/4\nw9: 5/1/(null)/(null)/0";
+        QTest::newRow("empty array") << "" << "";
+    }
+
+    void relationReadForms()
+    {
+        QFETCH(QString, elements);
+        QFETCH(QString, read);
+        m_fake->setFile(7, "@454/[" + elements.toStdString() + "]");
+        QCOMPARE(readRelation(), read);
+    }
+
+    void relationEmptyForms()
+    {
+        QCOMPARE(readRelation(), QString()); // no file
+        HdWinListNode *bare = windowOf(4, {});
+        QCOMPARE(NetworkHdRelationConfigFile(bare, m_socket), 0);
+        QCOMPARE(QString::fromStdString(m_fake->fileText(7)), QString("@454/[]"));
+        QCOMPARE(NetworkHdRelationConfigFile(nullptr, m_socket), 0);
+        QVERIFY(!m_fake->hasFile(7));
+        m_fake->scriptFrame(FakeDecoder::frame(kId, 2, 7, 1, 1, FakeDecoder::text("@454/[]")));
+        QCOMPARE(readRelation(), QString());
+        m_fake->scriptFrame(FakeDecoder::frame(kId, 2, 8, 1, 1, FakeDecoder::text("@454/[]")));
+        QCOMPARE(readRelation(-4), QString());
+        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 7, 1, 1, Bytes{}));
+        QCOMPARE(NetworkHdDelRelationConfigFile(m_socket), -2);
+        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 8, 1, 1, Bytes{0}));
+        QCOMPARE(NetworkHdDelRelationConfigFile(m_socket), -4);
+        NetworkHdFreeWinList(bare);
+    }
+
+    void modeBytesAndRoundTrip()
+    {
+        HdModeNode *m = mode(1, "day", 1, 1);
+        m->winList = windowOf(1, {step(5, 10)});
+        QCOMPARE(NetworkHdModeConfigFile(m, m_socket), 0);
+        const std::string expected = "@454/[{\"id\":1,\"name\":\"day\",\"isShow\":\"1/1/1/0/\",\"width\":420,\"height\":420,"
+                                     "\"outputList\":[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}],"
+                                     "\"IFOlist\":["
+                                     + element(1, "\"1\"", "\"5\"", "\"10\"") + "]}]";
+        QCOMPARE(QString::fromStdString(m_fake->fileText(8)), QString::fromStdString(expected));
+        NetworkHdFreeMode(m);
+
+        // a bigger wall with a split, a joint and a PIP, two modes, running ids per mode
+        HdModeNode *two = mode(7, "night", 2, 2, mode(8, "", 3, 4));
+        QCOMPARE(NetworkHdWindowSplitSub(2, 2, 1, &two->canvas), 0);
+        QCOMPARE(NetworkHdWindowJointSub(2, 4, &two->canvas), 0);
+        HdPipWindow *p = NetworkHdMallocPipWindow();
+        *p = HdPipWindow{9, 9, 500, 500, 700, 700, {}, nullptr};
+        const_cast<HdScreen *>(screenOf(two->canvas, 4))->pips = p;
+        two->winList = windowOf(1, {step(5, 10), step(6, 10)}, windowOf(2, {step(7, 3)}));
+        two->next->winList = windowOf(3, {step(1, 1)});
+        QCOMPARE(NetworkHdModeConfigFile(two, m_socket), 0);
+        const QString text = QString::fromStdString(m_fake->fileText(8));
+        QVERIFY(text.contains("\"isShow\":\"2/2/1/0/\""));
+        QVERIFY(text.contains("\"isShow\":\"3/4/1/0/\",\"width\":1680,\"height\":1260"));
+        QVERIFY(text.contains("\"IFOlist\":[{\"id\":1,\"outputId\":\"3\""));
+        int32_t err = 1;
+        HdModeNode *back = NetworkHdGetModeConfigFile(&err, m_socket);
+        QCOMPARE(err, 0);
+        QVERIFY(back && back->next && !back->next->next);
+        QCOMPARE(QString(back->name), QString("night"));
+        QVERIFY(back->next->name);
+        QCOMPARE(QString(back->next->name), QString(""));
+        QCOMPARE(canvasLines(back->canvas), canvasLines(two->canvas));
+        QCOMPARE(canvasLines(back->next->canvas), canvasLines(two->next->canvas));
+        QCOMPARE(describe(back->winList), describe(two->winList));
+        QCOMPARE(describe(back->next->winList), describe(two->next->winList));
+        NetworkHdFreeMode(back);
+        NetworkHdFreeMode(two);
+    }
+
+    void isShowTexts()
+    {
+        HdModeNode *m = mode(1, "a", 12, 10, mode(2, "b", 3, 3));
+        QCOMPARE(NetworkHdModeConfigFile(m, m_socket), 0);
+        const QString text = QString::fromStdString(m_fake->fileText(8));
+        QVERIFY(text.contains("\"isShow\":\"12/10/1/0/\""));
+        QVERIFY(text.contains("\"isShow\":\"3/3/1/0/\""));
+        NetworkHdFreeMode(m);
+    }
+
+    void modeReadForms_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("read"); // rows cols flag mode, screens, tours
+        QTest::newRow("isShow with extra parts")
+            << "{\"id\":1,\"name\":\"m\",\"isShow\":\"2/2/0/1/9/9\",\"width\":840,\"height\":840}" << "2 2 0 1 | 0 screens | ";
+        QTest::newRow("no outputList and no IFOlist") << "{\"id\":1,\"name\":\"m\",\"width\":1,\"height\":1}" << "0 0 0 0 | 0 screens | ";
+        QTest::newRow("seven characters read 99999")
+            << "{\"id\":1,\"name\":\"m\",\"IFOlist\":[" + QString::fromStdString(element(1, "\"0012345\"", "\"3\"", "\"4\"")) + "]}"
+            << "0 0 0 0 | 0 screens | w99999: 3/4/(null)/(null)/0";
+        QTest::newRow("st 256 is a screen, 259 a PIP")
+            << "{\"id\":1,\"name\":\"m\",\"isShow\":\"1/1/0/0/\",\"outputList\":[{\"id\":1,\"st\":256,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"},"
+               "{\"id\":1,\"st\":259,\"cl\":0,\"pp\":\"2,2\",\"up\":\"10,10,20,20\"}]}"
+            << "1 1 0 0 | s1 st0 cl0 [0,0,420,420] 1/1@0,0,420,420 pip 2/2@10,10,20,20 | ";
+    }
+
+    void modeReadForms()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, read);
+        m_fake->setFile(8, "@454/[" + object.toStdString() + "]");
+        int32_t err = 1;
+        HdModeNode *m = NetworkHdGetModeConfigFile(&err, m_socket);
+        QCOMPARE(err, 0);
+        QVERIFY(m && m->canvas);
+        const HdCanvas *c = m->canvas;
+        QStringList s = canvasLines(c);
+        s.removeFirst();
+        const QString got = QString("%1 %2 %3 %4 | %5 | %6").arg(c->rows).arg(c->cols).arg(c->flag).arg(c->mode)
+                                .arg(s.isEmpty() ? "0 screens" : s.join(';')).arg(describe(m->winList));
+        QCOMPARE(got, read);
+        NetworkHdFreeMode(m);
+    }
+
+    void modeFailures()
+    {
+        m_fake->setFile(8, std::string("@454/{}"));
+        int32_t err = 0;
+        QVERIFY(!NetworkHdGetModeConfigFile(&err, m_socket));
+        QCOMPARE(err, -8);
+        m_fake->setFile(8, std::string("@454/[{\"id\":1,\"outputList\":[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":3,\"up\":\"\"}]}]"));
+        QVERIFY(!NetworkHdGetModeConfigFile(&err, m_socket));
+        QCOMPARE(err, -7);
+        m_fake->setFile(8, std::string("@454/[{\"id\":1,\"name\":\"m\",\"width\":1,\"height\":1}]"));
+        HdModeNode *bare = NetworkHdGetModeConfigFile(&err, m_socket);
+        QVERIFY(bare);
+        m_fake->clearRequests();
+        QCOMPARE(NetworkHdModeConfigFile(bare, m_socket), -45); // a canvas without screens
+        NetworkHdFreeMode(bare);
+
+        HdModeNode *m = mode(1, "m", 1, 1);
+        m->canvas->flag = 10;
+        QCOMPARE(NetworkHdModeConfigFile(m, m_socket), -50);
+        m->canvas->flag = 1;
+        m->canvas->screens->id = 2;
+        QCOMPARE(NetworkHdModeConfigFile(m, m_socket), -59);
+        NetworkHdFreeCanvas(m->canvas);
+        m->canvas = nullptr;
+        QCOMPARE(NetworkHdModeConfigFile(m, m_socket), -32);
+        QCOMPARE(m_fake->requestCount(), size_t(0));
+        NetworkHdFreeMode(m);
+        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 7, 1, 1, Bytes{0}));
+        QCOMPARE(NetworkHdDelModeConfigFile(m_socket), -4);
+        QCOMPARE(NetworkHdModeConfigFile(nullptr, m_socket), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRelationMode)
+#include "tst_relationmode.moc"

@@ -1,0 +1,479 @@
+// Window file: its text byte for byte (header, items, number forms), round trips through a decoder
+// that keeps files, and the multi-packet transfer with its failures.
+#include "helper_canvastext.h"
+#include "helper_decodertest.h"
+
+#include <QtTest>
+
+namespace {
+const char *const kIp = "127.0.0.31";
+const uint32_t kId = 0x31323334;
+using Answer = FakeDecoder::Answer;
+
+Answer one(const Bytes &b)
+{
+    return Answer{{b}, 0, false};
+}
+
+// A read packet of the window file.
+Bytes readPacket(uint8_t count, uint8_t index, const std::string &text, uint8_t type = 1)
+{
+    return FakeDecoder::frame(kId, 2, type, count, index, FakeDecoder::text(text));
+}
+
+Bytes writeReply(uint8_t type, uint8_t count, uint8_t index, uint8_t status)
+{
+    return FakeDecoder::frame(kId, 1, type, count, index, Bytes{status});
+}
+
+// A canvas from the library's own allocation (so the library may release it).
+HdCanvas *wall(uint32_t rows, uint32_t cols, uint8_t flag = 1, uint8_t mode = 0)
+{
+    int32_t err = 0;
+    return NetworkHdScreenInitSub(rows, cols, flag, mode, &err);
+}
+
+HdPipWindow *pip(uint32_t id, double x1, double y1, double x2, double y2)
+{
+    HdPipWindow *p = NetworkHdMallocPipWindow();
+    *p = HdPipWindow{id, id, x1, y1, x2, y2, {}, nullptr};
+    return p;
+}
+
+HdWindow *window(uint32_t id, double x1, double y1, double x2, double y2)
+{
+    HdWindow *w = NetworkHdMallocWindow();
+    *w = HdWindow{id, id, x1, y1, x2, y2, nullptr};
+    return w;
+}
+
+// A 5 x 5 wall with every screen split 6 x 6: its window file needs two packets.
+HdCanvas *bigWall()
+{
+    HdCanvas *c = wall(5, 5);
+    for (HdScreen *s = c->screens; s; s = s->next)
+        NetworkHdWindowSplitSub(6, 6, s->windows->num, &c);
+    return c;
+}
+
+// A frame without its login id (which changes with every login of the test).
+Bytes withoutId(Bytes b)
+{
+    if (b.size() >= 7)
+        b.erase(b.begin() + 3, b.begin() + 7);
+    return b;
+}
+
+struct CanvasPtr {
+    HdCanvas *c = nullptr;
+    ~CanvasPtr() { NetworkHdFreeCanvas(c); }
+};
+
+// Relation file text with one step whose begin time is filled up to the wanted text length.
+HdWinListNode *relationOfLength(size_t textLength)
+{
+    const std::string base = "@454/[{\"id\":1,\"outputId\":\"1\",\"inputId\":\"2\",\"longTime\":\"3\",\"beginTime\":\"\","
+                             "\"endTime\":\"\",\"gn\":null}]";
+    auto *w = static_cast<HdWinListNode *>(NetworkHdMallocWinList());
+    auto *s = static_cast<HdInputTurningNode *>(NetworkHdMallocInputTurningList());
+    *s = HdInputTurningNode{2, 3, strdup(std::string(textLength - base.size(), 'b').c_str()), nullptr, 0, nullptr};
+    *w = HdWinListNode{1, nullptr, s};
+    return w;
+}
+
+} // namespace
+
+class TestWindowFile : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeDecoder> m_fake;
+    HdSocket m_socket = 0;
+
+    std::string writeAndFetch(HdCanvas *c)
+    {
+        m_fake->removeFile(1);
+        const int r = NetworkHdWindowConfigFile(c, m_socket);
+        if (r != 0)
+            return "write result " + std::to_string(r);
+        return m_fake->fileText(1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fake = std::make_unique<FakeDecoder>(kIp);
+        QVERIFY(m_fake->listening());
+        m_fake->setNextLoginId(kId);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
+    }
+
+    void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+
+    void init()
+    {
+        m_fake->clearRequests();
+        m_fake->removeFile(1);
+        m_fake->removeFile(7);
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(m_fake->scriptLeft(), size_t(0));
+        QCOMPARE(m_fake->openConnections(), 1);
+    }
+
+    // Numbers go as plain digits when whole, else in the _gcvt form: 8 significant digits in a
+    // screen's "pp", 16 in "up"; a trailing "." stays and exponents have three digits.
+    void numberForms_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("pp");
+        QTest::addColumn<QString>("up");
+        QTest::newRow("whole") << 140.0 << "140" << "140";
+        QTest::newRow("half") << 52.5 << "52.5" << "52.5";
+        QTest::newRow("negative") << -52.5 << "-52.5" << "-52.5";
+        QTest::newRow("thirds") << 1148.0 / 3 << "382.66667" << "382.6666666666667";
+        QTest::newRow("rounds to whole keeps the point") << 209.999999999 << "210." << "209.999999999";
+        QTest::newRow("below one") << 0.5 << "0.5" << "0.5";
+        QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3" << "0.3";
+        QTest::newRow("below a tenth") << 0.05 << "5.e-002" << "5.e-002";
+        QTest::newRow("tiny") << 1e-7 / 3 << "3.3333333e-008" << "3.333333333333333e-008";
+    }
+
+    void numberForms()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, pp);
+        QFETCH(QString, up);
+        CanvasPtr c{wall(1, 1, 0, 0)};
+        c.c->screens->st = 2;
+        c.c->screens->windows->x1 = value;
+        const std::string expected = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":2,\"cl\":0,\"pp\":\"1,1," + pp.toStdString()
+                                     + ",0,420,420\",\"up\":\"" + up.toStdString() + ",0,420,420\"}]";
+        QCOMPARE(QString::fromStdString(writeAndFetch(c.c)), QString::fromStdString(expected));
+        // and the reader takes the text back
+        int32_t err = 1;
+        CanvasPtr back{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, 0);
+        QVERIFY(back.c);
+        QVERIFY(qAbs(back.c->screens->windows->x1 - value) <= qAbs(value) * 1e-7);
+    }
+
+    void screenInitSendsTvInitThenTheFile()
+    {
+        int32_t err = 1;
+        CanvasPtr c{NetworkHdScreenInit(1, 1, 1, 0, &err, m_socket)};
+        QCOMPARE(err, 0);
+        QVERIFY(c.c);
+        const auto requests = m_fake->requests();
+        QCOMPARE(requests.size(), size_t(2));
+        QCOMPARE(hexOf(requests[0]), hexOf(controlRequest(kId, 1, 0, "01 01 01 01")));
+        const std::string text = "@454/420/420/1/1/1/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
+        QCOMPARE(hexOf(requests[1]), hexOf(FakeDecoder::frame(kId, 1, 1, 1, 1, FakeDecoder::text(text))));
+
+        CanvasPtr big{NetworkHdScreenInit(4, 4, 1, 0, &err, m_socket)};
+        QCOMPARE(err, 0);
+        QVERIFY(QString::fromStdString(m_fake->fileText(1)).startsWith("@454/1680/1680/4/4/1/0/[[{"));
+        QCOMPARE(hexOf(m_fake->requests()[2]), hexOf(controlRequest(kId, 1, 0, "01 04 04 01")));
+    }
+
+    void screenInitFailures()
+    {
+        int32_t err = 0;
+        QVERIFY(!NetworkHdScreenInit(0, 3, 1, 0, &err, m_socket));
+        QCOMPARE(err, -1);
+        QCOMPARE(m_fake->requestCount(), size_t(0));
+        m_fake->scriptFrame(FakeDecoder::reply(1, 1, 0));
+        QVERIFY(!NetworkHdScreenInit(2, 3, 1, 0, &err, m_socket));
+        QCOMPARE(err, -3);
+        QVERIFY(!m_fake->hasFile(1));
+    }
+
+    void freshWallReadsBack()
+    {
+        CanvasPtr c{wall(2, 2)};
+        const std::string text = writeAndFetch(c.c);
+        QVERIFY(QString::fromStdString(text).contains("{\"id\":3,\"st\":0,\"cl\":0,\"pp\":\"3,3\",\"up\":\"0,420,420,840\"}"));
+        int32_t err = 1;
+        CanvasPtr back{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, 0);
+        QCOMPARE(canvasLines(back.c), QStringList({"840x840 2x2 flag1 mode0", "s1 st0 cl0 [0,0,420,420] 1/1@0,0,420,420",
+                                                   "s2 st0 cl0 [420,0,840,420] 2/2@420,0,840,420",
+                                                   "s3 st0 cl0 [0,420,420,840] 3/3@0,420,420,840",
+                                                   "s4 st0 cl0 [420,420,840,840] 4/4@420,420,840,840"}));
+    }
+
+    void splitScreenText()
+    {
+        CanvasPtr c{wall(2, 2)};
+        QCOMPARE(NetworkHdWindowSplitSub(2, 2, 1, &c.c), 0);
+        const QString text = QString::fromStdString(writeAndFetch(c.c));
+        QVERIFY2(text.contains("{\"id\":1,\"st\":2,\"cl\":0,\"pp\":\"1,1,0,0,210,210;5,5,210,0,420,210;6,6,0,210,210,420;"
+                               "7,7,210,210,420,420\",\"up\":\"0,0,210,210;210,0,420,210;0,210,210,420;210,210,420,420\"}"),
+                 qPrintable(text));
+    }
+
+    void jointScreensTextAndReadBack()
+    {
+        CanvasPtr c{wall(1, 2)};
+        QCOMPARE(NetworkHdWindowJointSub(1, 2, &c.c), 0);
+        const QString text = QString::fromStdString(writeAndFetch(c.c));
+        QVERIFY2(text.endsWith("[[{\"id\":1,\"st\":1,\"cl\":0,\"pp\":\"1,1,0,0,420,420,840,420\",\"up\":\"0,0,840,420\"},"
+                               "{\"id\":2,\"st\":1,\"cl\":0,\"pp\":\"1,1,420,0,840,420,840,420\",\"up\":\"0,0,840,420\"}]"),
+                 qPrintable(text));
+        int32_t err = 1;
+        CanvasPtr back{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, 0);
+        QCOMPARE(canvasLines(back.c), QStringList({"840x420 1x2 flag1 mode0", "s1 st1 cl0 [0,0,420,420] j2x1 1/1@0,0,840,420",
+                                                   "s2 st1 cl0 [420,0,840,420] j2x1 1/1@0,0,840,420"}));
+    }
+
+    void pipAcrossTwoScreensText()
+    {
+        CanvasPtr c{wall(1, 2)};
+        c.c->screens->pips = pip(9, 210, 84, 630, 336);
+        c.c->screens->next->pips = pip(9, 210, 84, 630, 336);
+        const QString text = QString::fromStdString(writeAndFetch(c.c));
+        QVERIFY2(text.contains("{\"id\":1,\"st\":3,\"cl\":0,\"pp\":\"9,9,210,84,420,336,420,252,0,0,0.5,1\",\"up\":\"210,84,630,336\"}"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("{\"id\":2,\"st\":3,\"cl\":0,\"pp\":\"9,9,0,84,210,336,420,252,0.5,0,0.5,1\",\"up\":\"210,84,630,336\"}"),
+                 qPrintable(text));
+        // a PIP inside one screen: fractions 0, 0, 1, 1
+        NetworkHdFree(c.c->screens->pips);
+        c.c->screens->pips = nullptr;
+        c.c->screens->next->pips->x1 = 500;
+        c.c->screens->next->pips->x2 = 600;
+        const QString inside = QString::fromStdString(writeAndFetch(c.c));
+        QVERIFY2(inside.contains("\"pp\":\"9,9,80,84,180,336,100,252,0,0,1,1\""), qPrintable(inside));
+    }
+
+    void roundTripOfAnEditedWall()
+    {
+        CanvasPtr c{wall(2, 3, 2, 1)};
+        QCOMPARE(NetworkHdWindowSplitSub(1, 8, 1, &c.c), 0);      // 52.5-unit cells
+        QCOMPARE(NetworkHdWindowSplitSub(3, 1, 2, &c.c), 0);      // 140-unit rows
+        QCOMPARE(NetworkHdWindowJointSub(5, 6, &c.c), 0);         // screens 5 and 6 joined
+        HdScreen *s4 = const_cast<HdScreen *>(screenOf(c.c, 4));
+        s4->pips = pip(40, 100, 500, 300, 700);
+        s4->cl = 100;
+        const std::string text = writeAndFetch(c.c);
+        QVERIFY(text.rfind("@454/1260/840/2/3/2/1/[[", 0) == 0);
+        int32_t err = 1;
+        CanvasPtr back{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, 0);
+        QCOMPARE(canvasLines(back.c), canvasLines(c.c));
+    }
+
+    void refusedCanvases_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<int>("result");
+        QTest::newRow("flag 10") << 0 << -6;
+        QTest::newRow("mode 2") << 1 << -6;
+        QTest::newRow("width 10000") << 2 << -1;
+        QTest::newRow("no screens") << 3 << -1;
+        QTest::newRow("screen id above rows x cols") << 4 << -15;
+        QTest::newRow("state 3 screen") << 5 << -2;
+        QTest::newRow("state 0 with two windows") << 6 << -7;
+        QTest::newRow("state 1 with two windows") << 7 << -8;
+        QTest::newRow("split window beyond its screen") << 8 << -4;
+        QTest::newRow("two PIP records on a screen") << 9 << -11;
+    }
+
+    void refusedCanvases()
+    {
+        QFETCH(int, change);
+        QFETCH(int, result);
+        CanvasPtr c{wall(1, 2)};
+        HdScreen *s = c.c->screens;
+        switch (change) {
+        case 0: c.c->flag = 10; break;
+        case 1: c.c->mode = 2; break;
+        case 2: c.c->width = 10000; break;
+        case 3:
+            NetworkHdFreeCanvas(c.c);
+            c.c = NetworkHdScreenInitSub(0, 0, 0, 0, nullptr);
+            break;
+        case 4: s->next->id = 3; break;
+        case 5: s->st = 3; break;
+        case 6: s->windows->next = window(9, 0, 0, 10, 10); break;
+        case 7:
+            s->st = 1;
+            s->windows->next = window(9, 0, 0, 10, 10);
+            break;
+        case 8:
+            s->st = 2;
+            s->windows->next = window(9, 10, 10, 430, 430);
+            break;
+        case 9:
+            s->pips = pip(9, 0, 0, 10, 10);
+            s->pips->next = pip(10, 20, 20, 30, 30);
+            break;
+        }
+        QVERIFY(c.c);
+        QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), result);
+        QCOMPARE(m_fake->requestCount(), size_t(0));
+    }
+
+    void readFailures_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<int>("err");
+        const std::string good = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
+        QTest::newRow("no file, status 0") << one(FakeDecoder::frame(kId, 2, 1, 1, 1, Bytes{0})) << 0;
+        QTest::newRow("no file, status 1") << one(FakeDecoder::frame(kId, 2, 1, 1, 1, Bytes{1})) << 0;
+        QTest::newRow("L = 9 with status 2 has no [[") << one(FakeDecoder::frame(kId, 2, 1, 1, 1, Bytes{2})) << -4;
+        QTest::newRow("short reply") << one(FakeDecoder::hex("82 00 00")) << -2;
+        QTest::newRow("no answer") << Answer{{}, 0, true} << -2;
+        QTest::newRow("packet count 0 stops the [[ test") << one(readPacket(0, 1, good)) << -4;
+        QTest::newRow("wrong file type") << one(readPacket(1, 1, good, 3)) << -4;
+        QTest::newRow("second packet missing") << Answer{{readPacket(2, 1, good)}, 0, true} << -5;
+        QTest::newRow("second packet of another type") << Answer{{readPacket(2, 1, good.substr(0, 30)), readPacket(2, 2, good.substr(30), 7)}, 0, false} << -4;
+        Bytes huge = readPacket(2, 1, good.substr(0, 30));
+        Bytes over = FakeDecoder::frame(kId, 2, 1, 2, 2, Bytes(30001, 'x'));
+        QTest::newRow("second packet with L above 30008") << Answer{{huge, over}, 0, false} << -1;
+        QTest::newRow("not JSON") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":")) << -9;
+        QTest::newRow("header without its fields") << one(readPacket(1, 1, "@454/420/[[]")) << -9;
+        QTest::newRow("pp is a number") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":1,\"up\":\"0,0,420,420\"}]")) << -7;
+        QTest::newRow("split screen with short pp") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":2,\"cl\":0,\"pp\":\"1,1,0\",\"up\":\"0,0,420,420\"}]")) << -9;
+        QTest::newRow("PIP item for no screen") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":4,\"st\":3,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,4,4\"}]")) << -9;
+    }
+
+    void readFailures()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(int, err);
+        m_fake->script(answer);
+        int32_t e = 99;
+        CanvasPtr c{NetworkHdGetWindowConfigFile(&e, m_socket)};
+        QCOMPARE(e, err);
+        QVERIFY(!c.c);
+        if (answer.close || err == -5)
+            QVERIFY(m_fake->waitForOpenConnections(0));
+        if (m_fake->openConnections() == 0) {
+            // reconnect for the next rows
+            NetworkHdLogout(m_socket);
+            uint32_t info[6];
+            QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
+        }
+    }
+
+    void readOfTwoPackets()
+    {
+        CanvasPtr c{bigWall()};
+        const std::string text = writeAndFetch(c.c);
+        QVERIFY(text.size() > 30000 && text.size() <= 60000);
+        QCOMPARE(m_fake->requestCount(), size_t(2));
+        int32_t err = 1;
+        CanvasPtr back{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, 0);
+        QCOMPARE(canvasLines(back.c), canvasLines(c.c));
+    }
+
+    // 30000 bytes go as one packet with L = 30008, 30001 as two, the second with L = 9.
+    void packetSplit_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QList<int>>("lengths");
+        QTest::newRow("30000") << 30000 << QList<int>{30008};
+        QTest::newRow("30001") << 30001 << QList<int>{30008, 9};
+        QTest::newRow("60001") << 60001 << QList<int>{30008, 30008, 9};
+    }
+
+    void packetSplit()
+    {
+        QFETCH(int, length);
+        QFETCH(QList<int>, lengths);
+        HdWinListNode *list = relationOfLength(size_t(length));
+        QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), 0);
+        const auto requests = m_fake->requests();
+        QCOMPARE(int(requests.size()), lengths.size());
+        for (int i = 0; i < lengths.size(); ++i) {
+            QCOMPARE(int(requests[size_t(i)][1] << 8 | requests[size_t(i)][2]), lengths[i]);
+            QCOMPARE(int(requests[size_t(i)][9]), lengths.size());
+            QCOMPARE(int(requests[size_t(i)][10]), i + 1);
+        }
+        QCOMPARE(int(m_fake->file(7).size()), length);
+        int32_t err = 1;
+        HdWinListNode *back = NetworkHdGetRelationConfigFile(&err, m_socket);
+        QCOMPARE(err, 0);
+        QVERIFY(back && back->turningList);
+        QCOMPARE(QString(back->turningList->beginTime), QString(list->turningList->beginTime));
+        NetworkHdFreeWinList(back);
+        NetworkHdFreeWinList(list);
+    }
+
+    // Status 1 stops the window file at once; the relation file goes on.
+    void statusOneOnTheFirstPacket()
+    {
+        HdWinListNode *list = relationOfLength(30001);
+        m_fake->scriptFrame(writeReply(7, 2, 1, 1));
+        m_fake->scriptFrame(writeReply(7, 2, 2, 0));
+        QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), 0);
+        QCOMPARE(m_fake->requestCount(), size_t(2));
+        m_fake->clearRequests();
+        m_fake->scriptFrame(writeReply(7, 2, 1, 2));
+        QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), 2);
+        QCOMPARE(m_fake->requestCount(), size_t(1));
+        NetworkHdFreeWinList(list);
+
+        m_fake->clearRequests();
+        CanvasPtr c{bigWall()};
+        m_fake->scriptFrame(writeReply(1, 2, 1, 1));
+        QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), 1);
+        QCOMPARE(m_fake->requestCount(), size_t(1));
+    }
+
+    void writeFailures_data()
+    {
+        QTest::addColumn<bool>("twoPackets");
+        QTest::addColumn<Answer>("first");
+        QTest::addColumn<Answer>("second");
+        QTest::addColumn<int>("result");
+        const Answer none;
+        QTest::newRow("short reply, last chunk") << false << one(FakeDecoder::hex("82 00 08 00 00 00 00 01 01 01 01")) << none << 11 - 60;
+        QTest::newRow("short reply, full chunk") << true << one(FakeDecoder::hex("82 00 08 00 00 00 00 01 01 02 01")) << none << 11 - 100;
+        QTest::newRow("wrong echo") << false << one(writeReply(3, 1, 1, 0)) << none << -4;
+        QTest::newRow("status 7") << false << one(writeReply(1, 1, 1, 7)) << none << 7;
+        QTest::newRow("second packet refused") << true << one(writeReply(1, 2, 1, 0)) << one(writeReply(1, 2, 2, 3)) << 3;
+    }
+
+    void writeFailures()
+    {
+        QFETCH(bool, twoPackets);
+        QFETCH(Answer, first);
+        QFETCH(Answer, second);
+        QFETCH(int, result);
+        CanvasPtr c{twoPackets ? bigWall() : wall(1, 1)};
+        const QStringList before = canvasLines(c.c);
+        m_fake->script(first);
+        if (!second.chunks.empty())
+            m_fake->script(second);
+        QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), result);
+        QCOMPARE(canvasLines(c.c), before);
+    }
+
+    void deleteAndNullCanvas()
+    {
+        m_fake->setFile(1, std::string("@454/x"));
+        QCOMPARE(NetworkHdWindowConfigFile(nullptr, m_socket), 0);
+        QCOMPARE(hexOf(withoutId(m_fake->lastRequest())), QString("82 00 09 01 01 01 01 00"));
+        QVERIFY(!m_fake->hasFile(1));
+        int32_t err = 1;
+        QVERIFY(!NetworkHdGetWindowConfigFile(&err, m_socket));
+        QCOMPARE(err, 0);
+        QCOMPARE(hexOf(withoutId(m_fake->lastRequest())), QString("82 00 08 02 01 00 00"));
+
+        m_fake->scriptFrame(writeReply(1, 1, 1, 5));
+        QCOMPARE(NetworkHdDelWindowConfigFile(m_socket), 5);
+        m_fake->scriptFrame(FakeDecoder::hex("82 00 08 00 00 00 00 01 01 01 01"));
+        QCOMPARE(NetworkHdDelWindowConfigFile(m_socket), -25);
+        m_fake->scriptFrame(writeReply(6, 1, 1, 0));
+        QCOMPARE(NetworkHdDelWindowConfigFile(m_socket), -4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowFile)
+#include "tst_windowfile.moc"
