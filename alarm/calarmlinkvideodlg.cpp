@@ -1,0 +1,7 @@
+#include "calarmlinkvideodlg.h"
+
+CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AlarmLinkVideoDlg"));
+}

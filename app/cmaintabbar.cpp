@@ -1,0 +1,201 @@
+#include "cmaintabbar.h"
+
+#include "cinitlanguage.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+// Tab icons by the translated tab text; the first equal key wins.
+QIcon tabIcon(const QString &name)
+{
+    struct Entry { const char *key; const char *icon; bool fromSkin; };
+    static const Entry table[] = {
+        {LANGKEY("ViewCtrl.RealPlay"), ":/release/skin/Pellmark/icon/realplay.png", false},
+        {LANGKEY("ViewCtrl.Playback"), ":/release/skin/Pellmark/icon/playback.png", false},
+        {LANGKEY("ViewCtrl.EMap"), ":/release/skin/Pellmark/icon/emap.png", false},
+        {LANGKEY("ViewCtrl.DevicePicture"), ":/release/skin/Pellmark/icon/picture.png", false},
+        {LANGKEY("ViewCtrl.DeviceAlarm"), ":/release64/skin/Pellmark/icon/DeviceAlarm.png", false},
+        {LANGKEY("ViewCtrl.ControlPanel"), ":/release/skin/Pellmark/icon/controlpanel.png", false},
+        {LANGKEY("Title.LocalConfig"), ":/release/skin/Pellmark/icon/localconfig.png", false},
+        {LANGKEY("Title.TVWall"), ":/release/skin/Pellmark/icon/decorder.png", false},
+        {LANGKEY("Title.Tour"), ":/release/skin/Pellmark/icon/tour.png", false},
+        {LANGKEY("Title.AlarmSet"), ":/release/skin/Pellmark/icon/alarm.png", false},
+        {LANGKEY("Title.DevConfig"), "/icon/DeviceConfig.png", true},
+        {LANGKEY("Title.MatrixSet"), "/icon/MatrixSet.png", true},
+    };
+    CInitLanguage *lang = CInitLanguage::instance();
+    for (const Entry &e : table) {
+        if (name == lang->translate(QString::fromLatin1(e.key))) {
+            const QString path = e.fromSkin ? lang->skinPath() + QLatin1String(e.icon)
+                                            : QString::fromLatin1(e.icon);
+            return QIcon(path);
+        }
+    }
+    return QIcon();
+}
+
+} // namespace
+
+CMainTab::CMainTab(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("MainTab"));
+    m_closeButton = new QToolButton(this);
+    m_closeButton->hide();
+    m_closeButton->setFixedSize(17, 16);
+    m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closeButton->setStyleSheet(QStringLiteral(
+        "QToolButton{border:0px; border-radius:0px; background:transparent;}"
+        "QToolButton:hover,QToolButton:pressed{border:1px solid blue; background:rgba(82,89,210,160);}"));
+
+    m_tabButton = new QToolButton(this);
+    m_tabButton->setObjectName(QStringLiteral("MainTabButton"));
+    m_tabButton->setMinimumSize(86, 84);
+    m_tabButton->setMaximumSize(86, 84);
+    m_tabButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_tabButton->setCheckable(false);
+    m_tabButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_tabButton->setIconSize(QSize(40, 40));
+    m_tabButton->setAutoRaise(true);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 1, 0);
+    layout->addWidget(m_tabButton);
+
+    connect(m_tabButton, &QToolButton::clicked, this, &CMainTab::clicked);
+    connect(m_closeButton, &QToolButton::clicked, this, &CMainTab::onClosed);
+    m_closeButton->raise();
+}
+
+void CMainTab::setTabName(const QString &name)
+{
+    m_tabButton->setText(name);
+    m_tabButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_tabButton->setIcon(tabIcon(name));
+    m_tabButton->setIconSize(QSize(40, 40));
+}
+
+void CMainTab::setChecked(bool checked)
+{
+    m_tabButton->setChecked(checked);
+}
+
+void CMainTab::onClosed()
+{
+    emit closed(m_tabButton);
+}
+
+void CMainTab::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_closeButton->move(width() - 18, 1);
+}
+
+void CMainTab::enterEvent(QEvent *event)
+{
+    if (m_closable) {
+        m_closeButton->show();
+        m_closeButton->raise();
+    }
+    QFrame::enterEvent(event);
+}
+
+void CMainTab::leaveEvent(QEvent *event)
+{
+    if (m_closable)
+        m_closeButton->hide();
+    QFrame::leaveEvent(event);
+}
+
+CMainTabBar::CMainTabBar(QWidget *window)
+    : QFrame(window), m_window(window)
+{
+    setObjectName(QStringLiteral("MainTabBar"));
+    setFixedHeight(90);
+    m_group = new QButtonGroup(this);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(1, 0, 1, 0);
+    m_row->setSpacing(0);
+    m_filler = new QWidget(this);
+    m_filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_row->addWidget(m_filler);
+    connect(m_group, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &CMainTabBar::tabChanged);
+}
+
+void CMainTabBar::appendToRow(CMainTab *tab)
+{
+    m_row->removeWidget(tab);
+    m_row->removeWidget(m_filler);
+    m_row->addWidget(tab);
+    m_row->addWidget(m_filler);
+}
+
+int CMainTabBar::addTab(const QString &tabName, bool bClose, int id)
+{
+    if (id == -1)
+        id = m_nextId++;
+    if (m_tabs.contains(id)) {
+        setCurrentIndex(id);
+        return id;
+    }
+    auto *tab = new CMainTab(this);
+    QFont f = tab->font();
+    f.setFamily(QStringLiteral("SimHei"));
+    tab->setFont(f);
+    tab->setClosable(bClose);
+    tab->setTabName(tabName);
+    tab->button()->setAutoRaise(true);
+    m_group->addButton(tab->button(), id);
+    m_tabs.insert(id, tab);
+    appendToRow(tab);
+    connect(tab, &CMainTab::closed, this, &CMainTabBar::onClosed);
+    return id;
+}
+
+void CMainTabBar::setCurrentIndex(int id)
+{
+    CMainTab *tab = m_tabs.value(id);
+    if (!tab)
+        return;
+    tab->setChecked(true);
+    if (tab->isHidden()) {
+        appendToRow(tab);
+        tab->show();
+    }
+}
+
+void CMainTabBar::onClosed(QToolButton *btn)
+{
+    if (!btn)
+        return;
+    const int id = m_group->id(btn);
+    if (CMainTab *tab = m_tabs.value(id))
+        tab->hide();
+    setCurrentIndex(4);
+    emit tabChanged(4);
+}
+
+void CMainTabBar::mousePressEvent(QMouseEvent *event)
+{
+    m_dragging = true;
+    m_pressPos = event->globalPos();
+    m_windowPos = m_window ? m_window->pos() : QPoint();
+}
+
+void CMainTabBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && m_window)
+        m_window->move(m_windowPos + (event->globalPos() - m_pressPos));
+}
+
+void CMainTabBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    m_pressPos = QPoint(0, 0);
+    QFrame::mouseReleaseEvent(event);
+}

@@ -1,0 +1,453 @@
+#include "cmainwindow.h"
+
+#include "calarmlinkvideodlg.h"
+#include "cclient.h"
+#include "ccontralpanel.h"
+#include "cdevicealarm.h"
+#include "cdevicepicture.h"
+#include "cdisplaybox.h"
+#include "cfloatingframe.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmaintabbar.h"
+#include "cmodifypwdlg.h"
+#include "cmonitorpanel.h"
+#include "cnvddevicehandle.h"
+#include "cplaybackpanel.h"
+#include "fancymessagebox.h"
+#include "modalseam.h"
+#include "skincolors.h"
+#include "clock.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+QRect availableGeometryOf(QWidget *w)
+{
+    QScreen *screen = w->window()->windowHandle() ? w->window()->windowHandle()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen->availableGeometry();
+}
+} // namespace
+
+std::function<void(int)> CMainTitleBar::sleeper = [](int ms) { QThread::msleep(ulong(ms)); };
+
+CMainTitleBar::CMainTitleBar(QWidget *window)
+    : CTitleBar(window)
+{
+    m_btnConvert = new QToolButton(this);
+    m_btnConvert->setObjectName(QStringLiteral("SysMin"));
+    m_btnConvert->setAutoRaise(true);
+    connect(m_btnConvert, &QToolButton::clicked, this, &CMainTitleBar::onConvert);
+    m_maximized = false;
+    setSkinPath(CInitLanguage::instance()->skinPath());
+}
+
+void CMainTitleBar::setSkinPath(const QString &)
+{
+    setObjectName(QStringLiteral("DlgTitleBar"));
+    m_btnConvert->setFixedSize(m_buttonSize);
+    m_btnConvert->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/convert.png")));
+    m_btnConvert->setIconSize(QSize(80, 100));
+    m_btnConvert->hide();
+    m_btnMin->setFixedSize(m_buttonSize);
+    m_btnMin->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/minimum.png")));
+    m_btnMin->setIconSize(QSize(50, 80));
+    m_btnMax->setFixedSize(m_buttonSize);
+    m_btnMax->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/maximum.png")));
+    m_btnMax->setIconSize(QSize(50, 80));
+    m_btnMax->setCheckable(true);
+    m_btnClose->setFixedSize(m_buttonSize);
+    m_btnClose->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/close.png")));
+    m_btnClose->setIconSize(QSize(50, 80));
+    m_tvWallTime = 0;
+}
+
+void CMainTitleBar::onMinimal()
+{
+    if (m_window)
+        m_window->showMinimized();
+}
+
+void CMainTitleBar::onMaxNormal(bool)
+{
+    if (!m_window)
+        return;
+    if (m_maximized) {
+        m_window->setGeometry(m_normalGeometry);
+        m_btnMax->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/maximum.png")));
+    } else {
+        m_normalGeometry = m_window->geometry();
+        m_window->setGeometry(availableGeometryOf(m_window));
+        m_btnMax->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/normal.png")));
+    }
+    m_maximized = !m_maximized;
+    m_btnMax->setChecked(m_maximized);
+}
+
+void CMainTitleBar::onClose()
+{
+    // 64-bit ticks from the process clock: no wrap to take care of.
+    m_delayShutdown = m_tvWallTime != 0 && platform::clock()->tickMs() - m_tvWallTime < 3000;
+    if (m_delayShutdown) {
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
+                              CInitLanguage::instance()->translate(QStringLiteral("Tip.The system will shut down after 3 seconds!")),
+                              QMessageBox::Ok, this);
+        sleeper(3000);
+    }
+    CNvdDeviceHandle::instance()->stop();
+    QApplication::closeAllWindows();
+}
+
+void CMainTitleBar::onConvert()
+{
+    emit sig_convert();
+}
+
+void CMainTitleBar::resizeEvent(QResizeEvent *)
+{
+    const int w = m_btnClose->width();
+    const int y = (height() - m_btnClose->height()) / 2;
+    int x = width();
+    for (QToolButton *b : {m_btnClose, m_btnMax, m_btnMin, m_btnConvert}) {
+        x -= w;
+        b->move(x, y);
+    }
+}
+
+CMainLogo::CMainLogo(QWidget *mainWindow, QWidget *parent)
+    : QLabel(parent), m_mainWindow(mainWindow)
+{
+}
+
+void CMainLogo::mousePressEvent(QMouseEvent *event)
+{
+    m_dragging = true;
+    m_pressPos = event->globalPos();
+    m_windowPos = m_mainWindow->pos();
+}
+
+void CMainLogo::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging)
+        m_mainWindow->move(m_windowPos + (event->globalPos() - m_pressPos));
+}
+
+void CMainLogo::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    m_pressPos = QPoint(0, 0);
+    QLabel::mouseReleaseEvent(event);
+}
+
+CMainWindow::CMainWindow(QWidget *parent)
+    : QFrame(parent)
+{
+    CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), this);
+
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+
+    m_titleBar = new CMainTitleBar(this);
+    m_titleBar->setObjectName(QStringLiteral("DlgTitleBar"));
+    m_titleBar->setFixedHeight(25);
+    m_titleBar->setBackgroundColor(titleColor());
+    m_titleBar->setMinimumWidth(120);
+
+    const QPixmap logo(CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/logo.png"));
+    if (!logo.isNull()) {
+        m_logo = new CMainLogo(this, this);
+        m_logo->setPixmap(logo);
+    }
+
+    m_tabBar = new CMainTabBar(this);
+    QFont f = m_tabBar->font();
+    f.setFamily(QStringLiteral("SimHei"));
+    m_tabBar->setFont(f);
+    m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.RealPlay")));
+    m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.Playback")));
+    m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.DevicePicture")));
+    m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.DeviceAlarm")));
+    if (CClient::instance()->localSettings().ShowControlPanel) {
+        m_tabBar->addTab(CInitLanguage::instance()->translate(QStringLiteral("ViewCtrl.ControlPanel")));
+        CGlobalRegistry::registerObject(QStringLiteral("MainTabBar"), m_tabBar);
+    }
+
+    m_pagesFrame = new QFrame;
+    m_pages = new QStackedLayout(m_pagesFrame);
+    m_monitorPanel = new CMonitorPanel(this);
+    m_pages->addWidget(m_monitorPanel);
+    m_playback = new CPlayBackPanel(this);
+    m_picture = new CDevicePicture(this);
+    m_alarmRecord = new CDeviceAlarm(this);
+    m_controlPanel = new CContralPanel(this);
+    m_pages->addWidget(m_controlPanel);
+    m_tabBar->setCurrentIndex(0);
+    m_pages->setCurrentIndex(0);
+
+    auto *titleBarLayout = new QVBoxLayout;
+    titleBarLayout->setContentsMargins(5, 0, 10, 23);
+    titleBarLayout->addWidget(m_titleBar);
+
+    m_titleFrame = new CFloatingFrame(this, 0, QSize(0, 0));
+    m_titleFrame->setWindowFlags(Qt::FramelessWindowHint);
+
+    CMainLogo *titlePicture = nullptr;
+    const QPixmap title(CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/title.png"));
+    if (!title.isNull()) {
+        titlePicture = new CMainLogo(this, m_titleFrame);
+        titlePicture->setPixmap(title);
+    }
+
+    auto *titleRow = new QHBoxLayout(m_titleFrame);
+    if (m_logo)
+        titleRow->addWidget(m_logo);
+    titleRow->addWidget(m_tabBar);
+    if (titlePicture)
+        titleRow->addWidget(titlePicture);
+    titleRow->addLayout(titleBarLayout);
+    m_mainLayout->addWidget(m_titleFrame);
+    m_mainLayout->addWidget(m_pagesFrame);
+    m_pagesFrame->setParent(this);
+
+    connect(m_tabBar, &CMainTabBar::tabChanged, this, &CMainWindow::switchPanel);
+    connect(m_monitorPanel, &CMonitorPanel::sig_KeyPressEvent, this, &CMainWindow::slot_KeyPressEvent);
+
+    initGeometry();
+
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(CInitLanguage::instance()->translate(QStringLiteral("Top.Client")));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+
+    m_alarmLink = new CAlarmLinkVideoDlg(this);
+    m_alarmLink->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SavePreview(); });
+    connect(CClient::instance(), &CClient::savePreview, this, &CMainWindow::SavePreview);
+    connect(CClient::instance(), &CClient::restorePreview, this, &CMainWindow::restorePreview);
+    if (QObject *alarms = CGlobalRegistry::findObject(QStringLiteral("AlarmManager")))
+        connect(alarms, SIGNAL(alarmLog(int)), this, SLOT(onAlarm(int)));
+    connect(m_titleBar, &CMainTitleBar::sig_convert, this, &CMainWindow::slot_convert);
+    connect(m_titleFrame, &CFloatingFrame::sig_KeyPressEvent, this, &CMainWindow::slot_KeyPressEvent);
+    connect(m_controlPanel, &CContralPanel::TVWalltime, this, &CMainWindow::getTVWallTime);
+}
+
+CMainWindow::~CMainWindow()
+{
+    // The title frame floats without a parent in compact mode.
+    if (!m_titleFrame->parent())
+        delete m_titleFrame;
+}
+
+void CMainWindow::initGeometry()
+{
+    resize(1100, 750);
+    CTitleBar::setSharedNormalRect(QRect(0, 0, 1100, 750));
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    move(qMax(avail.left(), (avail.width() - 1100) / 2), qMax(avail.top(), (avail.height() - 750) / 2));
+}
+
+int CMainWindow::currentPage() const
+{
+    return m_pages->currentIndex();
+}
+
+int CMainWindow::addPanel(const QString &tabName, QWidget *widget)
+{
+    if (!widget || tabName.isEmpty())
+        return -1;
+    const int id = m_tabBar->addTab(tabName, true);
+    m_pages->addWidget(widget);
+    return id;
+}
+
+void CMainWindow::setCurrentPanel(QWidget *widget)
+{
+    if (!widget)
+        return;
+    const int page = m_pages->indexOf(widget);
+    m_pages->setCurrentIndex(page);
+    m_tabBar->setCurrentIndex(page + 3);
+    m_currentTab = page + 3;
+}
+
+void CMainWindow::switchPanel(int index)
+{
+    if (index == m_currentTab)
+        return;
+    if (index == 0) {
+        m_pages->setCurrentIndex(0);
+        m_monitorPanel->setupLayouts(0);
+        m_currentTab = 0;
+        return;
+    }
+    if (index >= 1 && index <= 3) {
+        QWidget *window = nullptr;
+        CTitleBar *bar = nullptr;
+        if (index == 1) {
+            if (!m_playback)
+                m_playback = new CPlayBackPanel(this);
+            window = m_playback;
+            bar = m_playback->titleBar();
+        } else if (index == 2) {
+            if (!m_picture)
+                m_picture = new CDevicePicture(this);
+            window = m_picture;
+            bar = m_picture->titleBar();
+        } else {
+            if (!m_alarmRecord)
+                m_alarmRecord = new CDeviceAlarm(this);
+            window = m_alarmRecord;
+            bar = m_alarmRecord->titleBar();
+        }
+        m_tabBar->setCurrentIndex(m_currentTab);
+        window->setGeometry(geometry());
+        bar->syncWithWindow();
+        window->show();
+        return;
+    }
+    if (index == 4) {
+        if (!m_controlPanel) {
+            m_controlPanel = new CContralPanel(this);
+            m_pages->addWidget(m_controlPanel);
+        }
+        m_pages->setCurrentIndex(1);
+        m_controlPanel->setMainRect(geometry());
+        m_currentTab = 4;
+        return;
+    }
+    m_pages->setCurrentIndex(index - 3);
+    m_currentTab = index;
+}
+
+void CMainWindow::showNormaled()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+}
+
+void CMainWindow::onModifyPw()
+{
+    CModifyPWDlg dlg;
+    ModalSeam::exec(&dlg);
+}
+
+void CMainWindow::slot_convert()
+{
+    if (m_compact) {
+        if (leaveConvertMode())
+            m_compact = false;
+    } else if (enterConvertMode()) {
+        m_compact = true;
+    }
+}
+
+bool CMainWindow::enterConvertMode()
+{
+    const int count = m_monitorPanel->wndCount();
+    if (count == 9 || count == 25) {
+        FancyMessageBox::showMessage(CInitLanguage::instance()->translate(QStringLiteral("current window mode can't change to multi screen")));
+        return false;
+    }
+    hide();
+    m_mainLayout->removeWidget(m_titleFrame);
+    m_tabBar->setEnabled(false);
+    m_titleBar->minButton()->setEnabled(false);
+    m_titleBar->maxButton()->setEnabled(false);
+    m_monitorPanel->enterCompactMode();
+    return true;
+}
+
+bool CMainWindow::leaveConvertMode()
+{
+    show();
+    m_titleFrame->setMinimumHeight(100);
+    m_titleFrame->setFloating(false);
+    m_titleFrame->setParent(this);
+    m_titleFrame->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
+    rebuildMainLayout();
+    m_titleFrame->show();
+    m_tabBar->setEnabled(true);
+    m_titleBar->minButton()->setEnabled(true);
+    m_titleBar->maxButton()->setEnabled(true);
+    m_monitorPanel->leaveCompactMode();
+    return true;
+}
+
+void CMainWindow::rebuildMainLayout()
+{
+    m_mainLayout->removeWidget(m_titleFrame);
+    m_mainLayout->removeWidget(m_pagesFrame);
+    m_mainLayout->addWidget(m_titleFrame);
+    m_mainLayout->addWidget(m_pagesFrame);
+}
+
+void CMainWindow::showTitleFrameFloating()
+{
+    m_titleFrame->setParent(nullptr);
+    m_titleFrame->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    const QRect avail = QGuiApplication::screens().constFirst()->availableGeometry();
+    m_titleFrame->move((avail.width() - m_titleFrame->width()) / 2, 0);
+    m_titleFrame->show();
+}
+
+void CMainWindow::slot_KeyPressEvent(int key)
+{
+    if (!m_compact)
+        return;
+    switch (key) {
+    case Qt::Key_C:
+        m_monitorPanel->displayBox()->showToolBarFloating();
+        break;
+    case Qt::Key_D:
+        m_monitorPanel->showDeviceTreeFloating();
+        break;
+    case Qt::Key_T:
+        showTitleFrameFloating();
+        break;
+    case Qt::Key_Escape:
+        slot_convert();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainWindow::getTVWallTime(int tick)
+{
+    m_titleBar->setTVWallTime(tick);
+    qDebug() << "TVWallopentime = " << tick;
+}
+
+void CMainWindow::moveEvent(QMoveEvent *event)
+{
+    QFrame::moveEvent(event);
+    emit wndMoved(pos());
+}
+
+void CMainWindow::changeEvent(QEvent *event)
+{
+    // A maximise asked by the system (window manager) goes to the title bar's own
+    // maximise instead, like the title bar's button.
+    if (event->type() == QEvent::WindowStateChange && !m_restoringState
+        && (windowState() & Qt::WindowMaximized)) {
+        m_restoringState = true;
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        m_titleBar->onMaxNormal(false);
+        m_restoringState = false;
+        return;
+    }
+    QFrame::changeEvent(event);
+}

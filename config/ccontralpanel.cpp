@@ -1,0 +1,7 @@
+#include "ccontralpanel.h"
+
+CContralPanel::CContralPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ContralPanel"));
+}

@@ -1,0 +1,160 @@
+// The main window offscreen: tabs and pages, the compact mode, the delayed close.
+#include <QtTest>
+#include <QStackedLayout>
+#include <QToolButton>
+
+#include "cclient.h"
+#include "ccontralpanel.h"
+#include "cdisplaybox.h"
+#include "cfloatingframe.h"
+#include "cinitlanguage.h"
+#include "cglobalregistry.h"
+#include "cmainwindow.h"
+#include "cmaintabbar.h"
+#include "cmonitorpanel.h"
+#include "cplaybackpanel.h"
+#include "fancymessagebox.h"
+#include "modalseam.h"
+#include "clock.h"
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    platform::ManualClock m_clock;
+
+private slots:
+    void initTestCase()
+    {
+        platform::setClock(&m_clock);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    }
+    void cleanupTestCase()
+    {
+        platform::setClock(nullptr);
+    }
+
+    void tabsAndPages()
+    {
+        CMainWindow w;
+        QCOMPARE(w.objectName(), QString("MainWindow"));
+        QCOMPARE(CGlobalRegistry::findObject("MainWindow"), &w);
+        for (int id = 0; id < 4; ++id)
+            QVERIFY(w.tabBar()->tab(id));
+        QCOMPARE(w.currentTab(), 0);
+        QCOMPARE(w.currentPage(), 0);
+
+        // Playback opens as a window over the main one; the tab bar stays on the live tab.
+        w.switchPanel(1);
+        QVERIFY(w.playbackWindow()->isVisible());
+        QCOMPARE(w.playbackWindow()->geometry(), w.geometry());
+        QCOMPARE(w.currentTab(), 0);
+
+        // Added pages get closable tabs from id 5 on.
+        auto *page = new QWidget;
+        QCOMPARE(w.addPanel(QString(), page), -1);
+        const int id = w.addPanel("Extra", page);
+        QVERIFY(id >= 4);
+        QVERIFY(w.tabBar()->tab(id)->isClosable());
+        w.setCurrentPanel(page);
+        QCOMPARE(w.currentTab(), 2 + 3);
+        QCOMPARE(w.currentPage(), 2);
+
+        w.switchPanel(4);
+        QCOMPARE(w.currentPage(), 1);
+        QCOMPARE(w.controlPanel()->mainRect(), w.geometry());
+        QCOMPARE(w.currentTab(), 4);
+        w.switchPanel(0);
+        QCOMPARE(w.currentPage(), 0);
+    }
+
+    void compactMode_data()
+    {
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("9 refused") << 9 << false;
+        QTest::newRow("25 refused") << 25 << false;
+        QTest::newRow("16") << 16 << true;
+        QTest::newRow("4") << 4 << true;
+    }
+    void compactMode()
+    {
+        QFETCH(int, windows);
+        QFETCH(bool, entered);
+        CMainWindow w;
+        w.show();
+        w.monitorPanel()->displayBox()->setSplitCount(windows);
+        // Keys do nothing outside the compact mode.
+        w.slot_KeyPressEvent(Qt::Key_T);
+        QVERIFY(w.titleFrame()->parent() == &w);
+
+        w.slot_convert();
+        QCOMPARE(w.isCompactMode(), entered);
+        QCOMPARE(w.isVisible(), !entered);
+        QCOMPARE(w.tabBar()->isEnabled(), !entered);
+        if (!entered)
+            return;
+        w.slot_KeyPressEvent(Qt::Key_T);
+        QVERIFY(w.titleFrame()->parent() == nullptr);
+        QVERIFY(w.titleFrame()->isVisible());
+        w.slot_KeyPressEvent(Qt::Key_Escape);
+        QVERIFY(!w.isCompactMode());
+        QVERIFY(w.isVisible());
+        QVERIFY(w.titleFrame()->parent() == &w);
+        QVERIFY(w.tabBar()->isEnabled());
+    }
+
+    void delayedClose_data()
+    {
+        QTest::addColumn<qint64>("sinceTvWall");
+        QTest::addColumn<bool>("delayed");
+        QTest::newRow("never opened") << qint64(-1) << false;
+        QTest::newRow("2999 ms") << qint64(2999) << true;
+        QTest::newRow("3000 ms") << qint64(3000) << false;
+    }
+    void delayedClose()
+    {
+        QFETCH(qint64, sinceTvWall);
+        QFETCH(bool, delayed);
+        QList<int> slept;
+        CMainTitleBar::sleeper = [&slept](int ms) { slept << ms; };
+        ModalSeam::clearRequests();
+
+        CMainWindow w;
+        w.show();
+        m_clock.advance(10000);
+        if (sinceTvWall >= 0) {
+            emit w.controlPanel()->TVWalltime(int(m_clock.tickMs()));
+            m_clock.advance(sinceTvWall);
+        }
+        w.titleBar()->onClose();
+        QCOMPARE(w.titleBar()->shutdownDelayed(), delayed);
+        QCOMPARE(slept, delayed ? QList<int>{3000} : QList<int>{});
+        QCOMPARE(ModalSeam::requests().size(), delayed ? 1 : 0);
+        if (delayed)
+            QCOMPARE(ModalSeam::requests().first().text,
+                     CInitLanguage::instance()->translate("Tip.The system will shut down after 3 seconds!"));
+        QVERIFY(!w.isVisible());
+    }
+
+    void tabBarRules()
+    {
+        QWidget window;
+        CMainTabBar bar(&window);
+        QSignalSpy changed(&bar, &CMainTabBar::tabChanged);
+        QCOMPARE(bar.addTab("A"), 0);
+        QCOMPARE(bar.addTab("B", false, 7), 7);
+        QCOMPARE(bar.addTab("C"), 1);              // explicit ids leave the counter alone
+        QCOMPARE(bar.addTab("D", true, 7), 7);     // existing id: no second tab, old text kept
+        QCOMPARE(bar.tab(7)->button()->text(), QString("B"));
+        const int closable = bar.addTab("E", true);
+        bar.tab(closable)->onClosed();
+        QVERIFY(bar.tab(closable)->isHidden());
+        QCOMPARE(changed.takeFirst().at(0).toInt(), 4);
+        bar.setCurrentIndex(closable);             // a closed tab comes back
+        QVERIFY(!bar.tab(closable)->isHidden());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,155 @@
+// Start-up as a whole: each case runs the program's start-up in a child process whose
+// executable sits in a temporary application folder laid out from the built one.
+#include <QtTest>
+#include <cstdio>
+
+#include "cinisettings.h"
+#include "cmainwindow.h"
+#include "launcher.h"
+#include "modalseam.h"
+#include "passwordcipher.h"
+#include "startup.h"
+
+static int runChild(int argc, char **argv)
+{
+    const int exitWith = qEnvironmentVariableIntValue("CLIENT_TEST_EXIT");
+    static platform::RecordingLauncher launcher;
+    platform::setLauncher(&launcher);
+    ModalSeam::setAnswerer([](const ModalRequest &r) {
+        if (r.kind == ModalRequest::Dialog) {
+            std::printf("DIALOG:%s\n", qPrintable(r.objectName));
+            std::fflush(stdout);
+            return 0; // cancelled
+        }
+        std::printf("BOX:%s\n", qPrintable(r.text));
+        std::fflush(stdout);
+        return int(QMessageBox::Ok);
+    });
+    g_mainWindowShown = [exitWith](CMainWindow *w) {
+        std::printf("MAINWINDOW:%d\n", w->isVisible() ? 1 : 0);
+        std::fflush(stdout);
+        QTimer::singleShot(0, [exitWith] { QCoreApplication::exit(exitWith); });
+    };
+    const int rc = runClient(argc, argv);
+    for (const auto &r : launcher.requests())
+        std::printf("START:%s\n", qPrintable(r.arguments.join(' ')));
+    std::printf("RETURN:%d\n", rc);
+    return 0;
+}
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_exe;
+
+    void copyTree(const QString &from, const QString &to)
+    {
+        QDir().mkpath(to);
+        const QDir src(from);
+        for (const QFileInfo &fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (fi.isDir())
+                copyTree(fi.filePath(), to + "/" + fi.fileName());
+            else
+                QFile::copy(fi.filePath(), to + "/" + fi.fileName());
+        }
+    }
+
+    void writeLogin(bool autoLogin, const QString &password)
+    {
+        QFile::remove(m_dir.filePath("Config.ini"));
+        QFile::copy(CLIENT_APP_DIR "/Config.ini", m_dir.filePath("Config.ini"));
+        QFile::setPermissions(m_dir.filePath("Config.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        CIniSettings ini(m_dir.filePath("Config.ini"));
+        ini.setValue("Login_Info/ServerIP", "127.0.0.1");
+        ini.setValue("Login_Info/ServerPort", "9000");
+        ini.setValue("Login_Info/UserName", "admin");
+        ini.setValue("Login_Info/Password", encryptPasswordText(password).toLatin1());
+        ini.setValue("Login_Info/AutoLogin", autoLogin);
+    }
+
+    QByteArray run(int exitCode = 0)
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("CLIENT_TEST_CHILD", "1");
+        e.insert("CLIENT_TEST_EXIT", QString::number(exitCode));
+        e.insert("TMPDIR", m_dir.path());
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(e);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(m_exe, QStringList());
+        if (!p.waitForFinished(60000))
+            p.kill();
+        return p.readAllStandardOutput();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEPDIR"));
+        for (const char *d : {"Language", "skin", "demo-server"})
+            copyTree(QStringLiteral(CLIENT_APP_DIR "/") + d, m_dir.filePath(d));
+        QFile::copy(CLIENT_APP_DIR "/errors.ini", m_dir.filePath("errors.ini"));
+        m_exe = m_dir.filePath("startup-under-test");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), m_exe));
+        QFile::setPermissions(m_exe, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void autoLoginShowsMainWindowWithoutDialog()
+    {
+        writeLogin(true, "admin123");
+        const QByteArray out = run();
+        QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
+        QVERIFY(!out.contains("DIALOG:"));
+        QVERIFY(!out.contains("START:"));
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+    }
+
+    void withoutAutoLoginTheDialogComesUp()
+    {
+        writeLogin(false, "admin123");
+        const QByteArray out = run();
+        QVERIFY2(out.contains("DIALOG:"), out.constData());
+        QVERIFY(!out.contains("MAINWINDOW"));
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+    }
+
+    void refusedAutoLoginFallsBackToTheDialog()
+    {
+        writeLogin(true, "wrong");
+        const QByteArray out = run();
+        QVERIFY2(out.contains("BOX:"), out.constData());
+        QVERIFY(out.indexOf("BOX:") < out.indexOf("DIALOG:"));
+        QVERIFY(!out.contains("MAINWINDOW"));
+    }
+
+    void exitCode773RestartsWithAuto()
+    {
+        writeLogin(true, "admin123");
+        const QByteArray out = run(773);
+        QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
+        QVERIFY(out.contains("START:-Auto\n"));
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+    }
+
+    void otherExitCodesDoNotRestart()
+    {
+        writeLogin(true, "admin123");
+        const QByteArray out = run(5);
+        QVERIFY(out.contains("MAINWINDOW:1"));
+        QVERIFY(!out.contains("START:"));
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsEmpty("CLIENT_TEST_CHILD"))
+        return runChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestStartup t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_startup.moc"
