@@ -18,8 +18,6 @@ void CClient::clearRecordList()
 void CClient::onPlayBackFiled(int, int) {}
 void CClient::onSetProces(int, int) {}
 void CClient::onDownLoadChanged() {}
-void CClient::GetPrePonitData(QString) {}
-void CClient::onManagerTourPlan(int) {}
 
 // GPS positions reach the other subsystems through the SDK's GPS callback; nothing to do here.
 void CClient::onParseGPS(QString, QByteArray, long, int) {}
