@@ -437,7 +437,7 @@ bool CDevice::isAutoRegister() const
 void CDevice::loadRights(CFLDevice *doc)
 {
     for (int k = 0; k <= 10; ++k)
-        m_rights.insert(k, doc->rights.key(k));
+        setRight(k, doc->rights.key(k));
 }
 
 void CDevice::loadDevice(CFLDevice *doc)
@@ -476,6 +476,7 @@ void CDevice::loadDevice(CFLDevice *doc)
     const bool wasSingle = m_singleChannel != 0;
     QList<QStandardItem *> rows[SlotCount];
     QSet<CChannel *> placed;
+    bool anyNew = false;
     for (const auto &e : doc->channels()) {
         CFLChannel *fc = e.second;
         const QString cid = QString::fromUtf8(fc->id);
@@ -516,12 +517,14 @@ void CDevice::loadDevice(CFLDevice *doc)
             rows[SlotPlayback] << c->m_items[SlotPlayback];
             if (!wasSingle)
                 rows[SlotBroadcast] << c->m_items[SlotBroadcast];
-            const QIcon online = maps().icon(m_kind, 1);
-            setItemIcon(SlotConfig, online);
             m_items[SlotConfig]->appendRow(c->m_items[SlotConfig]);
-            setItemIcon(SlotDecoderDevice, online);
-            setItemIcon(SlotDecoderChannel, online);
+            anyNew = true;
         }
+    }
+    if (anyNew) {
+        const QIcon online = maps().icon(m_kind, 1);
+        for (int s : {SlotConfig, SlotDecoderDevice, SlotDecoderChannel})
+            setItemIcon(s, online);
     }
 
     if ((doc->typeId == 2 || m_channelCount == 1) && m_digitalChannelCount == 0)
@@ -796,8 +799,8 @@ void CChannel::loadRights(CFLDevice *doc)
     const bool inRange = m_number >= 0 && m_number < FLRights::ChannelSlots;
     for (int k : {1, 2, 3, 4, 7, 8, 9, 10}) {
         const unsigned char *table = doc->rights.channelTable(k);
-        m_rights.insert(k, inRange && table && table[m_number]);
+        setRight(k, inRange && table && table[m_number]);
     }
-    m_rights.insert(5, doc->rights.key(5));
-    m_rights.insert(6, doc->rights.key(6));
+    setRight(5, doc->rights.key(5));
+    setRight(6, doc->rights.key(6));
 }

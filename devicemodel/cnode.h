@@ -79,8 +79,8 @@ public:
     const QString &id() const { return m_id; }
     const QString &name() const { return m_name; }
     CNode *parent() const { return m_parent; }
-    bool right(int key) const { return m_rights.value(key, false); }
-    const QMap<int, bool> &rights() const { return m_rights; }
+    // Right keys 0 to 10 (see CDevice::loadRights and CChannel::loadRights).
+    bool right(int key) const { return key >= 0 && key <= 10 && ((m_rights >> key) & 1u); }
     bool seen() const { return m_seen; }
     const QMap<QString, CNode *> &children() const { return m_children; }
 
@@ -117,7 +117,14 @@ protected:
     QString m_id;
     QString m_name;
     CNode *m_parent = nullptr;
-    QMap<int, bool> m_rights;
+    void setRight(int key, bool on)
+    {
+        if (on)
+            m_rights |= quint16(1u << key);
+        else
+            m_rights &= quint16(~(1u << key));
+    }
+    quint16 m_rights = 0; // bit k: right key k
     bool m_seen = false;
     QMap<QString, CNode *> m_children;
 

@@ -412,6 +412,15 @@ CFLChannel *CFLDecoder::nextChannel()
 
 // ---- reader -------------------------------------------------------------------------------
 
+// "num" counts from 1 in the document and from 0 here; a missing one gives -1.
+static int numberOf(const TiXmlElement *el)
+{
+    if (!el->Attribute("num"))
+        return -1;
+    const int n = intAttr(el, "num");
+    return n == INT_MIN ? INT_MIN : n - 1;
+}
+
 static int readDomain(const TiXmlElement *el, CFLXmlNode *parent)
 {
     if (!hasAll(el, {"id", "title", "desc"}))
@@ -438,9 +447,7 @@ static int readDecoder(const TiXmlElement *el, CFLXmlNode *parent)
         if (std::strcmp(c->Value(), "Channel") != 0)
             continue;
         auto *ch = new CFLChannel;
-        ch->number = intAttr(c, "num") - 1;
-        if (!c->Attribute("num"))
-            ch->number = -1;
+        ch->number = numberOf(c);
         SafeStrCpy(ch->title, c->Attribute("title"), sizeof(ch->title));
         if (d->addChannel(ch->number, ch) != 0)
             delete ch;
@@ -458,10 +465,6 @@ static int readDecoder(const TiXmlElement *el, CFLXmlNode *parent)
     return FLOk;
 }
 
-static int numberOf(const TiXmlElement *el)
-{
-    return el->Attribute("num") ? intAttr(el, "num") - 1 : -1;
-}
 
 int CFLOrganization::parseChildren(const TiXmlElement *el, CFLXmlNode *into)
 {

@@ -1,5 +1,6 @@
 #include "ctitlebar.h"
 #include "cinitlanguage.h"
+#include "skincolors.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -8,6 +9,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 const char kIconMin[] = ":/release/skin/Pellmark/icon/minimum.png";
@@ -247,4 +249,21 @@ void CLogoTitle::resizeEvent(QResizeEvent *event)
 void CLogoTitle::paintEvent(QPaintEvent *)
 {
     // The frame's own border is not drawn.
+}
+
+CLogoTitle *installLogoTitle(QWidget *window, const QString &titleKey)
+{
+    const QString title = CInitLanguage::instance()->translate(titleKey);
+    auto *bar = new CLogoTitle(window);
+    bar->setTitle(title);
+    bar->setText(title);
+    bar->setFixedHeight(60);
+    bar->setBackgroundColor(titleColor());
+    bar->setSkinPath(CInitLanguage::instance()->skinPath());
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    return bar;
 }

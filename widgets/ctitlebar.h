@@ -105,3 +105,7 @@ private:
     QLabel *m_logo = nullptr;
     QLabel *m_caption = nullptr;
 };
+
+// Gives a frameless window its logo title bar (caption and window title from the text key) at
+// the top of a new vertical layout, as the query and playback windows have it.
+CLogoTitle *installLogoTitle(QWidget *window, const QString &titleKey);

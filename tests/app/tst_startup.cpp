@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cinisettings.h"
+#include "corsett_control.h"
 #include "cmainwindow.h"
 #include "launcher.h"
 #include "modalseam.h"
@@ -13,8 +14,17 @@
 static int runChild(int argc, char **argv)
 {
     const int exitWith = qEnvironmentVariableIntValue("CLIENT_TEST_EXIT");
+    const bool realRestart = qEnvironmentVariableIsSet("CLIENT_TEST_PUSH");
+    if (realRestart && argc > 1 && QByteArray(argv[argc - 1]) == "-Auto") {
+        // The copy started by the restart: leave a note for the test and stop.
+        QFile note(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + "/restarted.txt");
+        note.open(QIODevice::WriteOnly);
+        note.write(QByteArray(argv[argc - 1]));
+        return 0;
+    }
     static platform::RecordingLauncher launcher;
-    platform::setLauncher(&launcher);
+    if (!realRestart)
+        platform::setLauncher(&launcher);
     ModalSeam::setAnswerer([](const ModalRequest &r) {
         if (r.kind == ModalRequest::Dialog) {
             std::printf("DIALOG:%s\n", qPrintable(r.objectName));
@@ -25,10 +35,13 @@ static int runChild(int argc, char **argv)
         std::fflush(stdout);
         return int(QMessageBox::Ok);
     });
-    g_mainWindowShown = [exitWith](CMainWindow *w) {
+    g_mainWindowShown = [exitWith, realRestart](CMainWindow *w) {
         std::printf("MAINWINDOW:%d\n", w->isVisible() ? 1 : 0);
         std::fflush(stdout);
-        QTimer::singleShot(0, [exitWith] { QCoreApplication::exit(exitWith); });
+        if (realRestart) // the server says the user was modified: the run ends with 773
+            CorsettControl::pushMessage(qEnvironmentVariableIntValue("CLIENT_TEST_PUSH"), 0, {}, 0, {});
+        else
+            QTimer::singleShot(0, [exitWith] { QCoreApplication::exit(exitWith); });
     };
     const int rc = runClient(argc, argv);
     for (const auto &r : launcher.requests())
@@ -69,10 +82,12 @@ class TestStartup : public QObject
         ini.setValue("Login_Info/AutoLogin", autoLogin);
     }
 
-    QByteArray run(int exitCode = 0)
+    QByteArray run(int exitCode = 0, int pushMessage = 0)
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        if (pushMessage)
+            e.insert("CLIENT_TEST_PUSH", QString::number(pushMessage));
         e.insert("CLIENT_TEST_CHILD", "1");
         e.insert("CLIENT_TEST_EXIT", QString::number(exitCode));
         e.insert("TMPDIR", m_dir.path());
@@ -132,6 +147,21 @@ private slots:
         QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
         QVERIFY(out.contains("START:-Auto\n"));
         QVERIFY2(out.contains("RETURN:0"), out.constData());
+    }
+
+    void serverMessageRestartsForReal()
+    {
+        writeLogin(true, "admin123");
+        QFile::remove(m_dir.filePath("restarted.txt"));
+        const QByteArray out = run(0, 4);
+        QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
+        QVERIFY2(out.contains("BOX:"), out.constData());
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+        // The detached copy was started with the single argument "-Auto".
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_dir.filePath("restarted.txt")).size() > 0, 20000);
+        QFile note(m_dir.filePath("restarted.txt"));
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        QCOMPARE(note.readAll(), QByteArray("-Auto"));
     }
 
     void otherExitCodesDoNotRestart()

@@ -3,6 +3,8 @@
 #include "helper_decodertest.h"
 
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 const char *const kIp = "127.0.0.33";
@@ -201,6 +203,27 @@ private slots:
         QCOMPARE(NetworkHdSendStreamRequest(6, m_socket), 0);
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
         QCOMPARE(NetworkHdStopStream(6, m_socket), 0);
+    }
+
+    // Stop while another thread sends on the same stream: each send finishes or finds no stream.
+    void stopWhileSending()
+    {
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        const Bytes unit = concat({nal("00 00 00 01 67", 10, 0x10), nal("00 00 00 01 65", 20000, 0x30)});
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0}, gone{0}, other{0};
+        std::thread sender([&] {
+            while (!stop) {
+                const int r = NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket);
+                (r == 0 ? sent : r == -61 ? gone : other)++;
+            }
+        });
+        QTRY_VERIFY(sent > 2);
+        QCOMPARE(NetworkHdStopStream(5, m_socket), 0);
+        QTRY_VERIFY(gone > 0);
+        stop = true;
+        sender.join();
+        QCOMPARE(other.load(), 0);
     }
 
     void requestFailures()

@@ -60,6 +60,7 @@ private slots:
     void refusedTexts_data();
     void refusedTexts();
     void walkCursors();
+    void hostileFixtures();
     void addRefusesTakenKeys();
 };
 
@@ -270,7 +271,8 @@ void TestOrgReader::integersAndNumbers()
         "<Device id=\"D\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"i\" title=\"T\" desc=\"d\" rights=\"\""
         " channel=\" +12abc\" alert=\"-3\" port=\"99999999999\" typeid=\"x\">"
         "<Channel num=\"1\" id=\"a\" camera=\"x\" title=\"A\" type=\"1\"/>"
-        "<Channel num=\"3\" id=\"b\" camera=\"x\" title=\"B\"/></Device>"));
+        "<Channel num=\"3\" id=\"b\" camera=\"x\" title=\"B\"/>"
+        "<Channel num=\"-2147483648\" id=\"m\" camera=\"x\" title=\"M\"/></Device>"));
     CFLOrganization doc;
     QCOMPARE(doc.Parse(xml.c_str()), 0);
     QCOMPARE(doc.grade, 2);
@@ -283,6 +285,7 @@ void TestOrgReader::integersAndNumbers()
     QCOMPARE(d->typeId, 0);
     QCOMPARE(d->channels().at(0)->channelType, 1);
     QCOMPARE(d->channels().at(2)->number, 2);
+    QCOMPARE(d->channels().at(INT_MIN)->number, INT_MIN); // no wrap past the smallest number
 }
 
 void TestOrgReader::refusedTexts_data()
@@ -368,6 +371,24 @@ void TestOrgReader::addRefusesTakenKeys()
     root.clear();
     QVERIFY(root.departments().empty());
     QVERIFY(root.devices().empty());
+}
+
+// Inputs kept from fuzzing and hand-made hostile documents: every one gives one of the
+// reader's codes and leaves a document that can be walked.
+void TestOrgReader::hostileFixtures()
+{
+    QDir dir(QStringLiteral(CLIENT_TEST_DATA "/devmodel/fuzz"));
+    const QStringList files = dir.entryList(QDir::Files);
+    QVERIFY(files.size() >= 5);
+    for (const QString &name : files) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        CFLOrganization doc;
+        const int rc = doc.Parse(bytes.constData(), size_t(bytes.size()));
+        QVERIFY2(rc == 0 || rc == -1 || rc == -101 || rc == -402, qPrintable(name));
+        summary(&doc);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestOrgReader)

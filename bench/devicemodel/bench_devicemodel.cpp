@@ -1,0 +1,174 @@
+// Organisation load: a generated organisation of 10,000 devices with 8 channels each, read and
+// loaded into every tree model, then refreshed in place with 1 % of the device states changed.
+// Prints the raw TinyXML parse of the same text, the full load, the refresh and peak memory.
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "florganization.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QStandardItemModel>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <tinyxml.h>
+#include <vector>
+
+namespace {
+
+const int kTop = 10, kSub = 10, kDevicesPerSub = 100, kChannels = 8;
+
+QByteArray generate(const QSet<int> &renamed)
+{
+    QByteArray x;
+    x.reserve(24 * 1024 * 1024);
+    x += "<?xml version=\"1.0\" encoding=\"GB18030\"?>\n<Organization grade=\"1\" id=\"1\">\n";
+    int dev = 0;
+    for (int t = 0; t < kTop; ++t) {
+        x += "<Department id=\"" + QByteArray::number(t + 1) + "\" type=\"0\" name=\"Region " + QByteArray::number(t)
+             + "\" coding=\"" + QByteArray::number(1000 + t) + "\">\n";
+        for (int s = 0; s < kSub; ++s) {
+            x += "<Department id=\"" + QByteArray::number(100 + t * kSub + s) + "\" type=\"1\" name=\"Fleet "
+                 + QByteArray::number(s) + "\">\n";
+            for (int d = 0; d < kDevicesPerSub; ++d, ++dev) {
+                const QByteArray id = "D" + QByteArray::number(100000 + dev);
+                x += "<Device id=\"" + id + "\" type=\"1\" model=\"MDVR-8\" manufacturer=\"1\" ip=\"10." + QByteArray::number(dev / 256 % 256)
+                     + "." + QByteArray::number(dev % 256) + ".1\" title=\"Bus " + QByteArray::number(dev)
+                     + (renamed.contains(dev) ? " (new)" : "")
+                     + "\" desc=\"\" channel=\"8\" alert=\"0\" alertout=\"0\" port=\"9001\" typeid=\"1\" "
+                       "rights=\"9001:1,2,3,4,5,6,7,8$9002:1,2,3,4,5,6,7,8$9003:1,2,3,4,5,6,7,8$9007:1\">\n";
+                for (int c = 1; c <= kChannels; ++c)
+                    x += "<Channel num=\"" + QByteArray::number(c) + "\" type=\"0\" id=\"" + id + "C" + QByteArray::number(c)
+                         + "\" camera=\"cam\" title=\"Camera " + QByteArray::number(c) + "\"/>\n";
+                x += "</Device>\n";
+            }
+            x += "</Department>\n";
+        }
+        x += "</Department>\n";
+    }
+    x += "</Organization>\n";
+    return x;
+}
+
+struct BenchHost : CDeviceModelHost
+{
+    QSet<QString> offline;
+    int deviceOnlineState(const QString &id) override { return offline.contains(id) ? 0 : 1; }
+    bool isOldServer() const override { return false; }
+    int defaultFluency() const override { return 0; }
+    void reconnectedChannel(const QString &) override {}
+    void disconnectChannel(const QString &) override {}
+    void videoException(WndHandle, const QString &) override {}
+    bool liveRecordOfHandle(int, LivePlayRecord *) override { return false; }
+    bool liveRecordOfWindow(WndHandle, LivePlayRecord *) override { return false; }
+    void reopenVideo(WndHandle, const QString &, int, int, const QString &) override {}
+    void channelRemoved(CChannel *) override {}
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double peakMb()
+{
+    rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    BenchHost host;
+    CDeviceManager::setHost(&host);
+
+    QSet<int> renamed;
+    for (int i = 0; i < kTop * kSub * kDevicesPerSub; i += 100)
+        renamed.insert(i + 7);
+    const QByteArray first = generate({});
+    const QByteArray second = generate(renamed);
+    std::printf("organisation: %d devices x %d channels, %.1f MB of XML\n", kTop * kSub * kDevicesPerSub,
+                kChannels, first.size() / 1e6);
+
+    // Raw TinyXML parse of the same text (best of three runs of the median).
+    std::vector<double> raw;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        TiXmlDocument doc;
+        doc.Parse(first.constData(), nullptr, TIXML_ENCODING_LEGACY);
+        raw.push_back(t.nsecsElapsed() / 1e6);
+        if (doc.Error())
+            return 1;
+    }
+    const double rawMs = median(raw);
+
+    auto *mgr = new CDeviceManager;
+    QStandardItemModel models[4];
+    const int treeSlots[4] = {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast};
+
+    QElapsedTimer t;
+    t.start();
+    double readMs = 0, treeMs = 0;
+    {
+        CFLOrganization doc;
+        if (doc.Parse(first.constData()) != 0)
+            return 1;
+        readMs = t.nsecsElapsed() / 1e6;
+        mgr->loadOrganization(&doc);
+        treeMs = t.nsecsElapsed() / 1e6 - readMs;
+        for (int i = 0; i < 4; ++i)
+            mgr->fillModel(&models[i], treeSlots[i]);
+    }
+    const double loadMs = t.nsecsElapsed() / 1e6;
+    int nodes = 0;
+    for (CDepartment *d : mgr->topLevelDepartments())
+        for (CDepartment *s : d->subDepartments())
+            for (CNode *dev : s->children())
+                nodes += 1 + dev->childCount();
+    const double afterLoadMb = peakMb();
+
+    // 1 % of the devices change state (and their titles) at the refresh.
+    for (int i = 0; i < kTop * kSub * kDevicesPerSub; i += 100)
+        host.offline.insert(QStringLiteral("D%1").arg(100000 + i + 7));
+    double parseMs = 0;
+    t.restart();
+    {
+        QElapsedTimer p;
+        p.start();
+        CFLOrganization doc;
+        if (doc.Parse(second.constData()) != 0)
+            return 1;
+        parseMs = p.nsecsElapsed() / 1e6;
+        mgr->loadOrganization(&doc);
+        for (int i = 0; i < 4; ++i)
+            mgr->fillModel(&models[i], treeSlots[i]);
+    }
+    const double refreshMs = t.nsecsElapsed() / 1e6;
+    int offline = 0;
+    for (const QString &id : host.offline)
+        offline += CDeviceManager::getDeviceStatus(id) == 0;
+
+    std::printf("nodes (devices and channels): %d\n", nodes);
+    std::printf("raw TinyXML parse:           %8.1f ms\n", rawMs);
+    std::printf("full load (read + tree + 4 models): %8.1f ms  = %.2f x raw parse (goal <= 4, < 2000 ms)\n",
+                loadMs, loadMs / rawMs);
+    std::printf("  of it: reading the XML %.1f ms, building the tree %.1f ms, models and freeing the document %.1f ms\n",
+                readMs, treeMs, loadMs - readMs - treeMs);
+    std::printf("refresh, 1%% changed:        %8.1f ms  = %.2f of full load (goal < 0.25); of it reading the XML %.1f ms\n",
+                refreshMs, refreshMs / loadMs, parseMs);
+    std::printf("devices offline after refresh: %d of %d\n", offline, int(host.offline.size()));
+    std::printf("peak memory: %.0f MB after load, %.0f MB at the end\n", afterLoadMb, peakMb());
+
+    delete mgr;
+    CDeviceManager::setHost(nullptr);
+    return 0;
+}

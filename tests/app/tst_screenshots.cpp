@@ -1,0 +1,61 @@
+// The main window after logging in to the demo server, grabbed to a PNG file. In the test run
+// it checks that the window draws; scripts/screenshots runs it under Xvfb into docs/screenshots.
+#include <QtTest>
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cmainwindow.h"
+#include "modalseam.h"
+#include "skincolors.h"
+
+class TestScreenshots : public QObject
+{
+    Q_OBJECT
+
+    QString outDir() const
+    {
+        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        QFile style(CInitLanguage::instance()->styleSheetPath());
+        QVERIFY(style.open(QIODevice::ReadOnly));
+        QString sheet = QString::fromUtf8(style.readAll());
+        applySkinVariables(sheet);
+        qApp->setStyle("fusion");
+        qApp->setStyleSheet(sheet);
+        CClient::instance()->init();
+        QCOMPARE(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0, true);
+    }
+    void cleanupTestCase()
+    {
+        CClient::release();
+        CInitLanguage::release();
+    }
+
+    void mainWindowAfterLogin()
+    {
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(500);
+        const QImage shot = w.grab().toImage();
+        QCOMPARE(shot.size(), QSize(1100, 750));
+        // Something is drawn: more than one colour in the picture.
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 25)
+            for (int x = 0; x < shot.width(); x += 25)
+                colours.insert(shot.pixel(x, y));
+        QVERIFY(colours.size() > 3);
+        QDir().mkpath(outDir());
+        QVERIFY(shot.save(outDir() + "/main-window.png"));
+    }
+};
+
+QTEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"
