@@ -1,11 +1,15 @@
 #include "cmainwindow.h"
 
-// The live layout file ("preview.xml") is kept by the live-layout code; until it is in place,
-// saving and restoring leave the layout as it is.
+#include "cclient.h"
+#include "livelayoutfile.h"
+
 void CMainWindow::SavePreview(bool)
 {
+    LiveLayoutFile::save(LiveLayoutFile::defaultPath());
 }
 
-void CMainWindow::restorePreview(bool)
+void CMainWindow::restorePreview(bool manual)
 {
+    const bool reopen = manual || CClient::instance()->localSettings().ResumeLastTask;
+    LiveLayoutFile::restore(LiveLayoutFile::defaultPath(), reopen);
 }

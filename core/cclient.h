@@ -6,7 +6,9 @@
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
+#include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QRecursiveMutex>
 #include <QStandardItemModel>
 #include <QString>
@@ -27,6 +29,7 @@ struct RecordSearchResult;
 class CDeviceManager;
 class CClientModelHost;
 class QActionGroup;
+class QStandardItem;
 class QSignalMapper;
 class QTimerEvent;
 
@@ -76,6 +79,58 @@ public:
     QActionGroup *tourPlanActions() const { return m_tourPlanActions; }
     QTimer *recordCheckTimer() { return &m_recordCheckTimer; }
     QTimer *playbackRecordCheckTimer() { return &m_playbackRecordCheckTimer; }
+
+    // PTZ, presets, cruises, picture, electronic zoom and GPS (cclient_ptz.cpp).
+    void ptzControl(const QString &id, int command, int param);
+    void ptzCommand(const QString &id, int command, int param1, int param2, int param3);
+    void getCruiseList(const QString &cameraId);
+    XMLCruiseConfig *cruiseConfig() { return &m_cruiseConfig; }
+    bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);
+    void setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height);
+    int subscribeGps(const QString &deviceId, bool on);
+    void addTrackDevice(const QString &deviceId);
+    void setTrackTimeRange(const QDateTime &begin, const QDateTime &end);
+    int queryGpsTrack();
+    bool isGpsTrackBusy() const { return m_gpsBusy; }
+    const QList<QPair<double, double>> &trackPoints() const { return m_trackPoints; }
+    FenceEntry fence(int id) const { return m_fences.value(id); }
+
+    // Device configuration blocks, titles, password, media server, broadcast
+    // (cclient_deviceconfig.cpp).
+    int getDeviceConfig(const QString &deviceId, int channel, int command, void *buffer, int size,
+                        int32_t *returned, int wait);
+    int setDeviceConfig(const QString &deviceId, int channel, int command, const void *buffer, int size);
+    static int splitModeForWindows(int windows);
+    int setDecoderSplitMode(const QString &decoderId, int windows, int wndNo);
+    static int decoderChannelConfigSize(int channel);
+    int getDecoderChannelConfig(const QString &decoderId, int channel, void *buffer);
+    int setDecoderChannelConfig(const QString &decoderId, int channel, const void *buffer);
+    int setChannelTitleOsd(const QString &deviceId);
+    int writeChannelTitles(QStandardItem *item);
+    // Fills a name bitmap block from a rendered title: exactly black pixels become 1 bits.
+    static void packTitleBitmap(const QImage &image, TitleBitmapBlock *block);
+    static QImage renderTitle(const QString &name);
+    int modifyPassword(const QString &oldPassword, const QString &newPassword);
+    int getMtsInfo(const QString &deviceId, char *address, int32_t *port);
+    int startBroadcast(const QString &devices);
+    int stopBroadcast(int handle);
+
+    // Server documents (cclient_documents.cpp).
+    int loadAlarmConfigs();
+    int uploadAlarmConfig(int type, bool showSuccess);
+    int uploadAllAlarmConfigs();
+    void loadMonitorProject();
+    int saveMonitorProject();
+    int loadDecoderPreProgram();
+    int saveDecoderPreProgram(int kind = 1);
+    int loadEmapDocument();
+    int updateEmapInfo();
+    void rebuildTourPlanActions();
+    XMLMonitorScheme *monitorScheme() { return &m_monitorScheme; }
+    XMLAlarmGlobal *alarmGlobal() { return &m_alarmGlobal; }
+    XMLAlarmEnable *alarmEnable() { return &m_alarmEnable; }
+    XMLAlarmLink *alarmLink() { return &m_alarmLink; }
+    CXmlDecoderPreProgramManager *preProgramManager() { return &m_preProgramManager; }
 
     // Playback and download services run by the 500 ms timer.
     void processDownloadQueue();
@@ -171,6 +226,9 @@ public slots:
     void GetPrePonitData(QString cameraId);
     void onOpenPicture(QString path);
     void onManagerTourPlan(int index);
+    void onMonitorPlan(int pos);
+    void onMonitorPlan(QString taskName);
+    void onOSDText(void *hWnd, QString channelId);
     void onCheckRecode();
     void onCheckPlaybackRecord();
 
@@ -183,6 +241,9 @@ private:
     void initOrganisation();
     void releaseOrganisation();
     void loadOrganizationText(const QByteArray &text);
+    // Reads server document type into a zeroed buffer one byte longer than its length.
+    QByteArray fetchDocument(int type);
+    int uploadAlarmDocument(int type);
     QStandardItemModel *m_treeModels[4] = {}; // slots 0, 1, 2 and 5
     CClientModelHost *m_modelHost = nullptr;
 

@@ -37,7 +37,7 @@ public:
 
     int deviceOnlineState(const QString &deviceId) override { return m_client->getDeviceOnlineState(deviceId); }
     bool isOldServer() const override { return m_client->isOldServer(); }
-    int defaultFluency() const override { return 0; }
+    int defaultFluency() const override { return m_client->localSettings().DefaultFluency; }
     void reconnectedChannel(const QString &channelId) override
     {
         if (m_client->metaObject()->indexOfMethod("reconnectedChannel(QString)") >= 0)

@@ -19,9 +19,7 @@ void CClient::onVideoFailed(int) {}
 void CClient::onPlayBackFiled(int, int) {}
 void CClient::onSetProces(int, int) {}
 void CClient::onDownLoadChanged() {}
-void CClient::GetPrePonitData(QString) {}
 void CClient::onOpenPicture(QString) {}
-void CClient::onManagerTourPlan(int) {}
 void CClient::onCheckRecode() {}
 void CClient::onCheckPlaybackRecord() {}
 

@@ -1,30 +1,38 @@
 #pragma once
-// Server alarm documents (types 3, 4 and 5) that the facade owns; their reader and writer come with the alarm settings.
+// Server alarm documents (types 3, 4 and 5) that the facade owns. Each keeps the server's text;
+// the alarm settings read and change it through their own pages.
+#include <QByteArray>
 
-class XMLAlarmGlobal
+// Common part of the three alarm documents: parse and serialise of the document text.
+class XMLAlarmDocument
 {
 public:
-    XMLAlarmGlobal() = default;
-    virtual ~XMLAlarmGlobal() = default;
-    XMLAlarmGlobal(const XMLAlarmGlobal &) = delete;
-    XMLAlarmGlobal &operator=(const XMLAlarmGlobal &) = delete;
+    XMLAlarmDocument() = default;
+    virtual ~XMLAlarmDocument() = default;
+    XMLAlarmDocument(const XMLAlarmDocument &) = delete;
+    XMLAlarmDocument &operator=(const XMLAlarmDocument &) = delete;
+
+    // Clears the document, then takes the text; -101 when it is not well-formed XML.
+    int parse(const char *text);
+    // -101 for a null buffer; -102 with *needed = text length + 1 when size is smaller;
+    // else copies the text without a terminating zero and returns 0 (needed untouched).
+    int serialize(char *buffer, int size, int *needed) const;
+    const QByteArray &text() const { return m_text; }
+    void setText(const QByteArray &text) { m_text = text; }
+    void clear() { m_text.clear(); }
+
+private:
+    QByteArray m_text;
 };
 
-class XMLAlarmEnable
+class XMLAlarmGlobal : public XMLAlarmDocument
 {
-public:
-    XMLAlarmEnable() = default;
-    virtual ~XMLAlarmEnable() = default;
-    XMLAlarmEnable(const XMLAlarmEnable &) = delete;
-    XMLAlarmEnable &operator=(const XMLAlarmEnable &) = delete;
 };
 
-class XMLAlarmLink
+class XMLAlarmEnable : public XMLAlarmDocument
 {
-public:
-    XMLAlarmLink() = default;
-    virtual ~XMLAlarmLink() = default;
-    XMLAlarmLink(const XMLAlarmLink &) = delete;
-    XMLAlarmLink &operator=(const XMLAlarmLink &) = delete;
 };
 
+class XMLAlarmLink : public XMLAlarmDocument
+{
+};

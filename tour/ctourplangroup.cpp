@@ -1,5 +1,21 @@
 #include "ctourplangroup.h"
 
+#include <QAction>
+#include <QActionGroup>
+
+#include "cclient.h"
+
+namespace {
+// Entry 2 of the tour-plan menu is the scheduled tour.
+void checkTourEntry(bool checked)
+{
+    if (!CClient::isRunning())
+        return;
+    if (QAction *entry = CClient::instance()->tourPlanActions()->actions().value(2))
+        entry->setChecked(checked);
+}
+} // namespace
+
 CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     : QWidget(parent)
 {
@@ -12,6 +28,7 @@ void CTourPlanGroup::changeTourPlanState(int state)
     case Stopped:
     case Running:
         m_state = state;
+        checkTourEntry(state == Running);
         break;
     case Paused:
         if (m_state == Running)

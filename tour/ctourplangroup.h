@@ -11,11 +11,13 @@ public:
 
     explicit CTourPlanGroup(QWidget *parent = nullptr);
 
-    int runState() const { return m_state; }
-    void changeTourPlanState(int state);
+    Q_INVOKABLE int runState() const { return m_state; }
+    // 0 stops (unchecking the scheduled-tour menu entry), 3 starts (checking it),
+    // 1 pauses a running plan, 2 resumes a paused one.
+    Q_INVOKABLE void changeTourPlanState(int state);
     // Applies the saved run state again, unless nothing was saved.
     void restoreState();
-    void saveState(int state) { m_savedState = state; }
+    Q_INVOKABLE void saveState(int state) { m_savedState = state; }
 
 private:
     int m_state = Stopped;

@@ -67,6 +67,7 @@ private slots:
     void oldServer_data();
     void oldServer();
     void lookups();
+    void closedChannelTakesLocalFluency();
 };
 
 void TestOrganisation::initTestCase()
@@ -340,6 +341,18 @@ void TestOrganisation::lookups()
     QCOMPARE(client()->getDeviceOnlineState("D2003"), 0);
     QCOMPARE(client()->decoderDeviceModel(), CDeviceManager::decoderDeviceModel());
     QCOMPARE(client()->decoderChannelModel(), CDeviceManager::decoderChannelModel());
+}
+
+void TestOrganisation::closedChannelTakesLocalFluency()
+{
+    client()->localSettings().DefaultFluency = 7;
+    CChannel *c = CDeviceManager::getChannel("D1003C04");
+    QVERIFY(c);
+    c->addPlayWnd(901, reinterpret_cast<void *>(0x901));
+    c->videoAdjust()->fluency = 2;
+    c->removePlayWnd(901);
+    QCOMPARE(c->videoAdjust()->fluency, 7);
+    QCOMPARE(c->videoAdjust()->brightness, 64);
 }
 
 QTEST_MAIN(TestOrganisation)

@@ -1,0 +1,230 @@
+#include "livelayoutfile.h"
+
+#include <QMetaObject>
+#include <QStringList>
+#include <cctype>
+#include <cstdlib>
+#include <tinyxml.h>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cplaywndinfo.h"
+
+namespace {
+
+// Grid operations of the video windows, asked by name so the shell does not depend on them.
+int pageCount(QObject *grid)
+{
+    int n = 0;
+    QMetaObject::invokeMethod(grid, "GetPageCount", Qt::DirectConnection, Q_RETURN_ARG(int, n));
+    return n;
+}
+
+int pageWndCount(QObject *grid, int page)
+{
+    int n = 0;
+    QMetaObject::invokeMethod(grid, "GetPageWndCount", Qt::DirectConnection, Q_RETURN_ARG(int, n), Q_ARG(int, page));
+    return n;
+}
+
+int wndIndex(QObject *grid, void *hWnd)
+{
+    int n = -1;
+    if (!QMetaObject::invokeMethod(grid, "GetWndIndex", Qt::DirectConnection, Q_RETURN_ARG(int, n),
+                                   Q_ARG(void *, hWnd)))
+        return -1;
+    return n;
+}
+
+void *wndHandle(QObject *grid, int index)
+{
+    void *h = nullptr;
+    QMetaObject::invokeMethod(grid, "GetWndHandle", Qt::DirectConnection, Q_RETURN_ARG(void *, h), Q_ARG(int, index));
+    return h;
+}
+
+void setShowWndNum(QObject *grid, int count, int page)
+{
+    QMetaObject::invokeMethod(grid, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, count), Q_ARG(int, page),
+                              Q_ARG(int, 1));
+}
+
+// Whole decimal number, 0 when the text is not one.
+int wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+QByteArray local8(const QString &s) { return s.toLocal8Bit(); }
+
+} // namespace
+
+namespace LiveLayoutFile {
+
+QString defaultPath()
+{
+    return CClient::appPath() + QStringLiteral("/preview.xml");
+}
+
+int leadingInt(const char *text)
+{
+    if (!text)
+        return 0;
+    while (*text && std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    const char *p = text;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return 0;
+    return int(std::strtol(text, nullptr, 10));
+}
+
+void save(const QString &path)
+{
+    QObject *grid = CGlobalRegistry::findObject(QStringLiteral("DisplayBox"));
+    if (!grid)
+        return;
+    QObject *mapGrid = CGlobalRegistry::findObject(QStringLiteral("MapDisplayBox"));
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+
+    if (QWidget *group = reg->m_tourPlanGroup) {
+        int state = 0;
+        QMetaObject::invokeMethod(group, "runState", Qt::DirectConnection, Q_RETURN_ARG(int, state));
+        QMetaObject::invokeMethod(group, "changeTourPlanState", Qt::DirectConnection, Q_ARG(int, 0));
+        QMetaObject::invokeMethod(group, "saveState", Qt::DirectConnection, Q_ARG(int, state));
+    }
+
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    auto *root = new TiXmlElement("preview");
+    doc.LinkEndChild(root);
+    auto *monitor = new TiXmlElement("monitor");
+    root->LinkEndChild(monitor);
+
+    const int pages = pageCount(grid);
+    monitor->SetAttribute("Page", pages);
+    QStringList counts;
+    for (int i = 0; i < pages; ++i)
+        counts << QString::number(pageWndCount(grid, i));
+    monitor->SetAttribute("WndCount", pages > 0 ? local8(counts.join(QLatin1Char(','))).constData() : "0");
+    const bool proj = reg->m_planState == 1 && !reg->m_planTaskName.isEmpty();
+    monitor->SetAttribute("bProj", proj ? 1 : 0);
+    monitor->SetAttribute("ProjName", proj ? local8(reg->m_planTaskName).constData() : "");
+
+    const int defaultFluency = CClient::instance()->localSettings().DefaultFluency;
+    for (auto it = reg->m_liveWnds.constBegin(); it != reg->m_liveWnds.constEnd(); ++it) {
+        CPlayWndInfo *info = it.value();
+        if (!info)
+            continue;
+        int number = wndIndex(grid, it.key());
+        if (info->m_nOpenType != 1 && !info->m_bColorSet)
+            continue;
+        auto *wnd = new TiXmlElement("Wnd");
+        if (number == -1 && mapGrid) {
+            wnd->SetAttribute("isMap", 1);
+            number = wndIndex(mapGrid, info->m_hWnd);
+        }
+        wnd->SetAttribute("WndNo", number);
+        monitor->LinkEndChild(wnd);
+        if (info->m_nOpenType == 1) {
+            wnd->SetAttribute("RealPlayType", info->m_nStream);
+            wnd->SetAttribute("ChannelID", local8(info->m_strChannelId).constData());
+            wnd->SetAttribute("PlayStatus", info->m_nState);
+        }
+        if (info->m_bColorSet) {
+            const QString color = QStringLiteral("%1:%2:%3:%4")
+                                      .arg(info->m_nBrightness)
+                                      .arg(info->m_nContrast)
+                                      .arg(info->m_nSaturation)
+                                      .arg(info->m_nHue);
+            wnd->SetAttribute("DefaultColor", local8(color).constData());
+        }
+        if (info->m_nFluency != defaultFluency)
+            wnd->SetAttribute("Fluency", info->m_nFluency);
+    }
+    doc.SaveFile(local8(path).constData());
+}
+
+void restore(const QString &path, bool reopen)
+{
+    QObject *grid = CGlobalRegistry::findObject(QStringLiteral("DisplayBox"));
+    if (!grid)
+        return;
+    QObject *mapGrid = CGlobalRegistry::findObject(QStringLiteral("MapDisplayBox"));
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+
+    TiXmlDocument doc;
+    if (!doc.LoadFile(local8(path).constData()))
+        return;
+    TiXmlElement *root = doc.FirstChildElement("preview");
+    TiXmlElement *monitor = root ? root->FirstChildElement("monitor") : nullptr;
+    if (!monitor)
+        return;
+
+    bool restartPlan = false;
+    QString planName;
+    if (const char *proj = monitor->Attribute("bProj")) {
+        if (leadingInt(proj) != 0) {
+            const char *name = monitor->Attribute("ProjName");
+            // Held like a 256-byte field: at most 255 bytes.
+            const QByteArray bytes = QByteArray(name ? name : "").left(255);
+            restartPlan = !(name && bytes.isEmpty());
+            planName = QString::fromLocal8Bit(bytes);
+        }
+    }
+
+    const char *pageText = monitor->Attribute("Page");
+    if (!pageText)
+        return;
+    const char *countText = monitor->Attribute("WndCount");
+    const QStringList counts = QString::fromLocal8Bit(countText ? countText : "").split(QLatin1Char(','));
+    const int pages = qMin(leadingInt(pageText), int(counts.size()));
+    if (pages <= 0)
+        return;
+    for (int i = 0; i < pages; ++i) {
+        const int count = wholeNumber(counts.at(i));
+        if (count != 0)
+            setShowWndNum(grid, count, i);
+    }
+    reg->m_liveSplitCount = pageWndCount(grid, 0);
+
+    for (TiXmlElement *e = monitor->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const char *no = e->Attribute("WndNo");
+        if (!no)
+            return;
+        const char *isMap = e->Attribute("isMap");
+        const bool mapWnd = isMap && leadingInt(isMap) != 0;
+        QObject *owner = mapWnd && mapGrid ? mapGrid : grid;
+        void *hWnd = wndHandle(owner, leadingInt(no));
+        if (!hWnd)
+            continue;
+        CPlayWndInfo *info = reg->getPlayWndInfo(hWnd);
+        if (const char *color = e->Attribute("DefaultColor")) {
+            const QStringList parts = QString::fromLocal8Bit(color).split(QLatin1Char(':'));
+            auto part = [&parts](int i) { return i < parts.size() ? wholeNumber(parts.at(i)) : 0; };
+            if (info)
+                info->setColor(part(0), part(1), part(2), part(3));
+        }
+        if (const char *fluency = e->Attribute("Fluency"))
+            if (info)
+                info->m_nFluency = leadingInt(fluency);
+        const char *status = e->Attribute("PlayStatus");
+        const char *channel = e->Attribute("ChannelID");
+        const char *stream = e->Attribute("RealPlayType");
+        if (reopen && status && channel && stream && !mapWnd && leadingInt(status) == 1)
+            QMetaObject::invokeMethod(CClient::instance(), "onOpenVideo", Qt::DirectConnection, Q_ARG(void *, hWnd),
+                                      Q_ARG(QString, QString::fromLocal8Bit(channel)),
+                                      Q_ARG(int, leadingInt(stream)), Q_ARG(int, 1), Q_ARG(QString, QString()));
+    }
+
+    if (restartPlan)
+        CClient::instance()->onMonitorPlan(planName);
+    if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("Display")))
+        QMetaObject::invokeMethod(box, "onActiveWnd", Qt::DirectConnection, Q_ARG(void *, reg->m_activeLiveWnd));
+}
+
+} // namespace LiveLayoutFile

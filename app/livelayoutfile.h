@@ -1,0 +1,18 @@
+#pragma once
+// The live layout file: split layout, channels, colours, fluency and the running monitor plan of
+// the live grid, saved at exit and on server loss and read back at start and after a re-login.
+#include <QString>
+
+namespace LiveLayoutFile {
+
+// "preview.xml" in the program's folder.
+QString defaultPath();
+// Stops the scheduled tours (their state goes to the tour-plan file) and writes the file.
+// Nothing happens without a live grid ("DisplayBox").
+void save(const QString &path);
+// Rebuilds the layout; channels are reopened only when reopen is set.
+void restore(const QString &path, bool reopen);
+// Leading decimal integer of an attribute text: blanks skipped, optional sign, rest ignored.
+int leadingInt(const char *text);
+
+} // namespace LiveLayoutFile

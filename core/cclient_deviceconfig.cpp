@@ -1,0 +1,232 @@
+// Device configuration blocks, channel titles and the name bitmap, decoder split and channel
+// configuration, password change, media server and broadcast.
+#include "cclient.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QPainter>
+#include <cstring>
+#include <memory>
+
+#include "cdevicemanager.h"
+#include "cerrormessager.h"
+#include "cglobalregistry.h"
+#include "cnode.h"
+
+static_assert(sizeof(ChannelTitleBlock) == 4096, "channel title block");
+static_assert(sizeof(TitleBitmapBlock) == 36872, "title bitmap block");
+static_assert(sizeof(DecoderSplitRecord) == 8, "decoder split record");
+
+namespace {
+
+const int kTitleEntries = 64;
+const int kTitleEntryBytes = 64;
+const int kGlyphWidth = 16;
+const int kGlyphHeight = 24;
+// Characters whose 16 x 24 cells fit the bitmap of the block.
+const int kMaxTitleChars = int(sizeof(TitleBitmapBlock::bitmap)) * 8 / (kGlyphWidth * kGlyphHeight);
+
+// Copies up to 64 bytes of the name into its entry; a full entry has no terminating zero.
+void putTitle(ChannelTitleBlock *block, int entry, const QString &name)
+{
+    if (entry < 0 || entry >= kTitleEntries)
+        return;
+    const QByteArray bytes = name.toLocal8Bit();
+    std::memcpy(block->szTitle[entry], bytes.constData(), size_t(qMin(bytes.size(), kTitleEntryBytes)));
+}
+
+QStandardItem *findItemById(QStandardItem *item, const QString &id)
+{
+    if (!item)
+        return nullptr;
+    if (item->data(NodeIdRole).toString() == id)
+        return item;
+    for (int r = 0; r < item->rowCount(); ++r)
+        if (QStandardItem *found = findItemById(item->child(r, 0), id))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+int CClient::getDeviceConfig(const QString &deviceId, int channel, int command, void *buffer, int size,
+                             int32_t *returned, int wait)
+{
+    return P_Client_GetDeviceConfig(command, deviceId.toLocal8Bit().constData(), channel, buffer, size,
+                                    returned, wait);
+}
+
+int CClient::setDeviceConfig(const QString &deviceId, int channel, int command, const void *buffer, int size)
+{
+    return P_Client_SetDeviceConfig(command, deviceId.toLocal8Bit().constData(), channel, buffer, size, 0);
+}
+
+int CClient::splitModeForWindows(int windows)
+{
+    if (windows <= 1)
+        return 1;
+    if (windows <= 4)
+        return 2;
+    if (windows <= 8)
+        return 3;
+    if (windows == 9)
+        return 4;
+    if (windows <= 16)
+        return 5;
+    if (windows <= 25)
+        return 6;
+    return 7;
+}
+
+int CClient::setDecoderSplitMode(const QString &decoderId, int windows, int wndNo)
+{
+    DecoderSplitRecord record;
+    record.nSplitMode = splitModeForWindows(windows);
+    record.nWindow = wndNo;
+    return P_Client_SetDeviceConfig(P_CLIENT_CFG_DECODER_SPLIT, decoderId.toLocal8Bit().constData(), 0, &record,
+                                    int32_t(sizeof(record)), 0);
+}
+
+int CClient::decoderChannelConfigSize(int channel)
+{
+    return channel == -1 ? P_CLIENT_DECODER_ALL_CHANNEL_CFG_SIZE : P_CLIENT_DECODER_CHANNEL_CFG_SIZE;
+}
+
+int CClient::getDecoderChannelConfig(const QString &decoderId, int channel, void *buffer)
+{
+    int32_t returned = 0;
+    return P_Client_GetDeviceConfig(P_CLIENT_CFG_DECODER_CHANNEL, decoderId.toLocal8Bit().constData(), channel,
+                                    buffer, decoderChannelConfigSize(channel), &returned, 0);
+}
+
+int CClient::setDecoderChannelConfig(const QString &decoderId, int channel, const void *buffer)
+{
+    return P_Client_SetDeviceConfig(P_CLIENT_CFG_DECODER_CHANNEL, decoderId.toLocal8Bit().constData(), channel,
+                                    buffer, decoderChannelConfigSize(channel), 0);
+}
+
+int CClient::setChannelTitleOsd(const QString &deviceId)
+{
+    QStandardItemModel *model = liveTreeModel();
+    QStandardItem *top = model ? model->item(0, 0) : nullptr;
+    if (!top)
+        return -1;
+    if (QStandardItem *item = findItemById(top, deviceId))
+        writeChannelTitles(item);
+    return 0;
+}
+
+int CClient::writeChannelTitles(QStandardItem *item)
+{
+    if (!item)
+        return -1;
+    const int kind = item->data(NodeKindRole).toInt();
+    if (kind != KindDevice && kind != KindSingleChannelDevice) {
+        for (int r = 0; r < item->rowCount(); ++r)
+            writeChannelTitles(item->child(r, 0));
+        return 0;
+    }
+    const QString deviceId = item->data(NodeIdRole).toString();
+    CDevice *device = CDeviceManager::getDevice(deviceId);
+    if (!device)
+        return -1;
+
+    auto block = std::make_unique<ChannelTitleBlock>();
+    std::memset(block.get(), 0, sizeof(ChannelTitleBlock));
+    // The block has 64 entries whatever the server reports.
+    const int digital = qMin(device->digitalChannelCount(), kTitleEntries);
+    for (int j = 0; j < digital; ++j)
+        if (CChannel *c = device->getChannel(j, KindDigitalChannel))
+            putTitle(block.get(), j, c->name());
+    if (kind == KindSingleChannelDevice) {
+        putTitle(block.get(), 0, device->name());
+    } else if (device->digitalChannelCount() == 0) {
+        const int count = qMin(device->channelCount(), kTitleEntries);
+        for (int j = 0; j < count; ++j)
+            if (CChannel *c = device->getChannel(j, KindChannel))
+                putTitle(block.get(), j, c->name());
+    }
+    setDeviceConfig(deviceId, -1, P_CLIENT_CFG_CHANNEL_TITLES, block.get(), int(sizeof(ChannelTitleBlock)));
+
+    if (kind == KindSingleChannelDevice) {
+        auto bitmap = std::make_unique<TitleBitmapBlock>();
+        packTitleBitmap(renderTitle(device->name()), bitmap.get());
+        setDeviceConfig(deviceId, 0, P_CLIENT_CFG_TITLE_BITMAP, bitmap.get(), int(sizeof(TitleBitmapBlock)));
+    }
+    return 0;
+}
+
+QImage CClient::renderTitle(const QString &name)
+{
+    const QString text = name.left(kMaxTitleChars);
+    QImage image(qMax(1, kGlyphWidth * text.size()), kGlyphHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (text.isEmpty())
+        return image.copy(0, 0, 0, kGlyphHeight);
+    QPainter painter(&image);
+    QFont font(QString::fromUtf8("宋体"), 12, 60);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignTop, text);
+    return image;
+}
+
+void CClient::packTitleBitmap(const QImage &image, TitleBitmapBlock *block)
+{
+    std::memset(block, 0, sizeof(TitleBitmapBlock));
+    const int height = qMin(image.height(), kGlyphHeight);
+    // Wider pictures than the bitmap can hold are cut at the last whole character.
+    const int maxWidth = int(sizeof(block->bitmap)) * 8 / kGlyphHeight / kGlyphWidth * kGlyphWidth;
+    const int width = qMin(image.width(), maxWidth);
+    block->nWidth = width;
+    block->nHeight = kGlyphHeight;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QByteArray line;
+        const auto *row = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb px = row[x];
+            const bool ink = qRed(px) == 0 && qGreen(px) == 0 && qBlue(px) == 0;
+            line.append(ink ? '#' : ' ');
+            if (ink) {
+                const int bit = y * width + x;
+                block->bitmap[bit / 8] |= uint8_t(0x80u >> (bit % 8));
+            }
+        }
+        qDebug().noquote() << line;
+    }
+}
+
+int CClient::modifyPassword(const QString &oldPassword, const QString &newPassword)
+{
+    return P_Client_ModifyPassword(oldPassword.toLocal8Bit().constData(), newPassword.toLocal8Bit().constData());
+}
+
+int CClient::getMtsInfo(const QString &deviceId, char *address, int32_t *port)
+{
+    return P_Client_GetMtsInfo(deviceId.toLocal8Bit().constData(), address, port);
+}
+
+int CClient::startBroadcast(const QString &devices)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    if (!reg->m_talkDeviceId.isEmpty()) {
+        CDevice *device = CDeviceManager::getDevice(reg->m_talkDeviceId);
+        if (device && device->talking) {
+            const int result = P_Client_StopTalk(device->talkHandle);
+            if (result < 0) {
+                CErrorMessager::instance()->showError(result);
+                return -1;
+            }
+            device->talking = false;
+            device->talkHandle = 0;
+            reg->m_talkDeviceId.clear();
+        }
+    }
+    return P_Client_StartBroadcast(devices.toLocal8Bit().constData());
+}
+
+int CClient::stopBroadcast(int handle)
+{
+    return P_Client_StopBroadcast(handle);
+}

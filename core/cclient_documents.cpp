@@ -1,0 +1,211 @@
+// Server documents by type: fetch into the document objects, serialise and store them,
+// and the tour-plan actions built from the monitor scheme.
+#include "cclient.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDebug>
+#include <QMessageBox>
+#include <QSignalMapper>
+#include <QTextCodec>
+
+#include "cinitlanguage.h"
+#include "modalseam.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+const int kUploadBufferSize = 2048000;
+
+// The three fixed entries of the tour-plan menu: pause/resume, stop, scheduled tour.
+QString fixedTourText(int index)
+{
+    static const char *const texts[] = {"\xe6\x9a\x82\xe5\x81\x9c/\xe6\x81\xa2\xe5\xa4\x8d",
+                                        "\xe5\x81\x9c\xe6\xad\xa2",
+                                        "\xe5\xae\x9a\xe6\x97\xb6\xe8\xbd\xae\xe5\xb7\xa1"};
+    return QString::fromUtf8(texts[index]);
+}
+
+} // namespace
+
+QByteArray CClient::fetchDocument(int type)
+{
+    const int length = P_Client_GetServerDocument(type, nullptr, 0);
+    if (length <= 0)
+        return QByteArray();
+    // One byte more than reported and zeroed: the parse stops inside the buffer.
+    QByteArray buffer(length + 1, '\0');
+    P_Client_GetServerDocument(type, buffer.data(), length);
+    return buffer;
+}
+
+int CClient::loadAlarmConfigs()
+{
+    static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
+    XMLAlarmDocument *docs[] = {&m_alarmGlobal, &m_alarmEnable, &m_alarmLink};
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray text = fetchDocument(P_CLIENT_DOC_ALARM_GLOBAL + i);
+        if (text.isEmpty())
+            continue;
+        qDebug().noquote() << headings[i] << text.constData();
+        docs[i]->parse(text.constData());
+    }
+    emit alarmCfgUpdated();
+    return 0;
+}
+
+int CClient::uploadAlarmDocument(int type)
+{
+    XMLAlarmDocument *doc = nullptr;
+    switch (type) {
+    case P_CLIENT_DOC_ALARM_GLOBAL: doc = &m_alarmGlobal; break;
+    case P_CLIENT_DOC_ALARM_ENABLE: doc = &m_alarmEnable; break;
+    case P_CLIENT_DOC_ALARM_LINK: doc = &m_alarmLink; break;
+    default: return -101;
+    }
+    QByteArray buffer(kUploadBufferSize, '\0');
+    int needed = 0;
+    int result = doc->serialize(buffer.data(), buffer.size(), &needed);
+    if (result < 0 && needed > buffer.size()) {
+        buffer = QByteArray(needed + 1, '\0');
+        result = doc->serialize(buffer.data(), buffer.size(), &needed);
+    }
+    if (type == P_CLIENT_DOC_ALARM_GLOBAL)
+        LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds);
+    if (result < 0) {
+        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")),
+                              tr_(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
+        return result;
+    }
+    return P_Client_SetServerDocument(type, buffer.constData(), 0);
+}
+
+int CClient::uploadAlarmConfig(int type, bool showSuccess)
+{
+    const int result = uploadAlarmDocument(type);
+    if (result < 0) {
+        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")),
+                              tr_(LANGKEY("Tip.Upload Failed!")) + QStringLiteral("error:%1").arg(result), QMessageBox::Ok);
+        return 0;
+    }
+    if (showSuccess)
+        ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Upload successfully!")),
+                              QMessageBox::Ok | QMessageBox::Cancel);
+    return 1;
+}
+
+int CClient::uploadAllAlarmConfigs()
+{
+    // Any one failure fails the whole upload.
+    bool failed = false;
+    for (int type = P_CLIENT_DOC_ALARM_GLOBAL; type <= P_CLIENT_DOC_ALARM_LINK; ++type)
+        if (uploadAlarmDocument(type) < 0)
+            failed = true;
+    if (failed) {
+        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Upload Failed!")),
+                              QMessageBox::Ok);
+        return 0;
+    }
+    ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Upload successfully!")),
+                          QMessageBox::Ok | QMessageBox::Cancel);
+    return 1;
+}
+
+void CClient::loadMonitorProject()
+{
+    const QByteArray text = fetchDocument(P_CLIENT_DOC_MONITOR_SCHEME);
+    if (!text.isEmpty())
+        m_monitorScheme.parse(text.constData());
+    rebuildTourPlanActions();
+}
+
+int CClient::saveMonitorProject()
+{
+    QByteArray buffer(kUploadBufferSize, '\0');
+    int printed = 0;
+    if (m_monitorScheme.serialize(buffer.data(), buffer.size(), &printed) < 0)
+        return -1;
+    const int result = P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, buffer.constData(), printed);
+    if (result >= 0)
+        rebuildTourPlanActions();
+    return result;
+}
+
+int CClient::loadDecoderPreProgram()
+{
+    const QByteArray text = fetchDocument(P_CLIENT_DOC_PRE_PROGRAM);
+    if (!text.isEmpty())
+        m_preProgramManager.parse(text.constData());
+    return 0;
+}
+
+int CClient::saveDecoderPreProgram(int)
+{
+    QByteArray buffer(kUploadBufferSize, '\0');
+    int printed = 0;
+    const int result = m_preProgramManager.serialize(buffer.data(), buffer.size(), &printed);
+    if (result < 0) {
+        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")),
+                              tr_(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
+        return result;
+    }
+    return P_Client_SetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, buffer.constData(), printed);
+}
+
+int CClient::loadEmapDocument()
+{
+    QByteArray text = fetchDocument(P_CLIENT_DOC_EMAP);
+    if (text.isEmpty())
+        return 0;
+    emit updateEMap(text.data());
+    return 1;
+}
+
+int CClient::updateEmapInfo()
+{
+    return P_Client_UpdateEmapInfo();
+}
+
+void CClient::rebuildTourPlanActions()
+{
+    QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    if (!codec)
+        return;
+    QList<QAction *> actions = m_tourPlanActions->actions();
+    auto addAction = [this](const QString &text, int index) {
+        auto *action = new QAction(text, this);
+        action->setCheckable(true);
+        m_tourPlanActions->addAction(action);
+        m_tourPlanMapper->setMapping(action, index);
+        connect(action, SIGNAL(triggered()), m_tourPlanMapper, SLOT(map()));
+        return action;
+    };
+    if (actions.size() < 3) {
+        for (int i = actions.size(); i < 3; ++i)
+            addAction(fixedTourText(i), i);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            actions.at(i)->setText(fixedTourText(i));
+    }
+    actions = m_tourPlanActions->actions();
+
+    int index = 3;
+    for (const MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++index) {
+        const QString name = codec->toUnicode(task->name);
+        if (index < actions.size())
+            actions.at(index)->setText(name);
+        else
+            addAction(name, index);
+    }
+    actions = m_tourPlanActions->actions();
+    for (int i = actions.size() - 1; i >= index; --i) {
+        QAction *action = actions.at(i);
+        m_tourPlanActions->removeAction(action);
+        m_tourPlanMapper->removeMappings(action);
+        delete action;
+    }
+}

@@ -1,0 +1,259 @@
+// PTZ commands, the preset and cruise models, picture adjustment, electronic zoom and GPS.
+#include "cclient.h"
+
+#include <QMessageBox>
+#include <QRect>
+#include <cstring>
+#include <vector>
+
+#include "cdevicemanager.h"
+#include "cerrormessager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cnode.h"
+#include "cplaywndinfo.h"
+#include "modalseam.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+// The channel behind a camera id, when it is open in at least one live window.
+CChannel *openLiveChannel(const QString &cameraId)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CChannel *node = reg->findChannelNode(cameraId);
+    if (!node)
+        return nullptr;
+    for (CPlayWndInfo *info : qAsConst(reg->m_liveWnds)) {
+        if (info && info->m_nPlayHandle > 0 && info->m_strChannelId == node->id())
+            return node;
+    }
+    return nullptr;
+}
+
+void dateParts(const QDateTime &t, int32_t out[6])
+{
+    out[0] = t.date().year();
+    out[1] = t.date().month();
+    out[2] = t.date().day();
+    out[3] = t.time().hour();
+    out[4] = t.time().minute();
+    out[5] = t.time().second();
+}
+
+const int kZoomSpace = 8192;
+
+} // namespace
+
+void CClient::ptzControl(const QString &id, int command, int param)
+{
+    QString cameraId = id;
+    if (!cameraId.isEmpty() && isSingleChannelDevice(cameraId))
+        cameraId = getChannelId(cameraId, 0, KindChannel);
+    if (cameraId.isEmpty())
+        return;
+    if (!checkChannelRight(cameraId, P_CLIENT_RIGHT_PTZ)) {
+        CErrorMessager::instance()->showMessageBox("System.Prompt",
+                                                   "Tip.No PtzControl right", 0);
+        return;
+    }
+
+    int p1 = 0;
+    int stop = 0;
+    if (command >= 0 && command <= 7) {
+        p1 = CGlobalRegistry::instance()->m_ptzSpeed;
+        stop = param == 0;
+    } else if (command >= 8 && command <= 13) {
+        stop = param == 0;
+    } else if (command >= 14 && command <= 17) {
+        p1 = param;
+    } else if (command == 18) {
+        stop = 1;
+    } else if (command == 22) {
+        p1 = param;
+    } else {
+        return;
+    }
+    P_Client_PtzControl(cameraId.toLocal8Bit().constData(), command, p1, 0, 0, stop);
+}
+
+void CClient::ptzCommand(const QString &id, int command, int param1, int param2, int param3)
+{
+    if (id.isEmpty())
+        return;
+    // Programming cruises moves the camera: the same right as the PTZ panels.
+    if (!checkChannelRight(id, P_CLIENT_RIGHT_PTZ)) {
+        CErrorMessager::instance()->showMessageBox("System.Prompt",
+                                                   "Tip.No PtzControl right", 0);
+        return;
+    }
+    P_Client_PtzControl(id.toLocal8Bit().constData(), command, param1, param2, param3, 0);
+}
+
+void CClient::GetPrePonitData(QString cameraId)
+{
+    CChannel *node = openLiveChannel(cameraId);
+    if (!node)
+        return;
+    std::vector<char> buffer(P_CLIENT_PRESET_BUFFER_SIZE, 0);
+    P_Client_GetPresetList(node->id().toLocal8Bit().constData(), buffer.data());
+
+    const auto *entries = reinterpret_cast<const PresetEntry *>(buffer.data() + 4);
+    int cursor = 0;
+    for (int row = 1; row <= 254; ++row) {
+        QStandardItem *item = m_presetModel.item(row - 1);
+        if (!item)
+            continue;
+        const bool has = cursor < P_CLIENT_PRESET_MAX && entries[cursor].nNumber == row;
+        item->setForeground(QBrush(has ? Qt::red : Qt::black));
+        if (has)
+            ++cursor;
+    }
+}
+
+void CClient::getCruiseList(const QString &cameraId)
+{
+    CChannel *node = openLiveChannel(cameraId);
+    if (!node)
+        return;
+    const QByteArray id = node->id().toLocal8Bit();
+    const int size = P_Client_GetCruiseList(id.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    // One byte more than reported and zeroed, so the text always ends inside the buffer.
+    QByteArray buffer(size + 1, '\0');
+    if (P_Client_GetCruiseList(id.constData(), buffer.data(), size) <= 0)
+        return;
+    m_cruiseConfig.parse(buffer.constData());
+    m_cruiseModel.clear();
+    for (const CruiseEntry *c = m_cruiseConfig.FirstCruise(); c; c = m_cruiseConfig.NextCruise()) {
+        auto *item = new QStandardItem(QString::number(c->Id() + 1));
+        item->setData(c->Id(), Qt::UserRole + 2);
+        m_cruiseModel.appendRow(item);
+    }
+}
+
+bool CClient::setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CPlayWndInfo *info = reg->m_liveWnds.value(hWnd);
+    if (!info || info->m_nPlayHandle <= 0)
+        return false;
+    CChannel *node = reg->findChannelNode(info->m_strChannelId);
+    if (!node)
+        return false;
+    if (P_Client_SetVideoColor(hWnd, brightness, contrast, saturation, hue) < 0)
+        return false;
+    ChannelVideoAdjust *adjust = node->videoAdjust();
+    adjust->brightness = brightness;
+    adjust->contrast = contrast;
+    adjust->saturation = saturation;
+    adjust->hue = hue;
+    adjust->changed = true;
+    return true;
+}
+
+void CClient::setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CPlayWndInfo *info = reg->m_liveWnds.value(hWnd);
+    if (!info)
+        info = reg->m_playbackWnds.value(hWnd);
+    if (!info || info->m_nState == 0)
+        return;
+
+    int left = first.x(), top = first.y(), right = second.x(), bottom = second.y();
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+
+    QRect r;
+    const QRect cur = info->m_rcLocalRange;
+    if (cur.width() != 0 && cur.height() != 0 && !cur.isNull() && width != 0 && height != 0) {
+        const int newW = right - left + 1;
+        const int newH = bottom - top + 1;
+        const int l = cur.left() + left * cur.width() / width;
+        const int t = cur.top() + top * cur.height() / height;
+        r.setCoords(l, t, l + cur.width() * newW / width, t + cur.height() * newH / height);
+    } else if (width != 0 && height != 0) {
+        r.setCoords(left * kZoomSpace / width, top * kZoomSpace / height, right * kZoomSpace / width,
+                    bottom * kZoomSpace / height);
+    } else {
+        r.setCoords(left, top, right, bottom);
+    }
+    if (r.left() >= r.right() || r.top() >= r.bottom())
+        r.setCoords(0, 0, kZoomSpace, kZoomSpace);
+
+    if (P_Client_SetZoomRect(hWnd, r.left(), r.top(), r.right(), r.bottom(), width, height,
+                             info->m_bLocalRange ? 1 : 0) >= 0)
+        info->m_rcLocalRange = r;
+}
+
+int CClient::subscribeGps(const QString &deviceId, bool on)
+{
+    const int result = P_Client_SubscribeGps(deviceId.toLocal8Bit().constData(), on ? 1 : 0);
+    if (!on && result >= 0)
+        emit cleanGps(deviceId);
+    return result;
+}
+
+void CClient::addTrackDevice(const QString &deviceId)
+{
+    if (!m_trackDevices.contains(deviceId))
+        m_trackDevices.append(deviceId);
+}
+
+void CClient::setTrackTimeRange(const QDateTime &begin, const QDateTime &end)
+{
+    m_trackBegin = begin;
+    m_trackEnd = end;
+}
+
+int CClient::queryGpsTrack()
+{
+    if (m_gpsBusy)
+        return -2;
+    m_gpsBusy = true;
+    m_trackPoints.clear();
+    const QString deviceId = m_trackDevices.isEmpty() ? QString() : m_trackDevices.first();
+    const QByteArray id = deviceId.toLocal8Bit();
+
+    GpsTrackQuery query;
+    std::memset(&query, 0, sizeof(query));
+    dateParts(m_trackBegin, query.nBegin);
+    dateParts(m_trackEnd, query.nEnd);
+    int32_t returned = 0;
+    int result = P_Client_GetDeviceConfig(P_CLIENT_CFG_GPS_TRACK, id.constData(), 0, &query,
+                                          int32_t(sizeof(query)), &returned, 0);
+    if (result >= 0 && query.nCount > 0) {
+        const int count = query.nCount;
+        std::vector<double> points(size_t(count) * 2, 0.0);
+        query.pPoints = points.data();
+        result = P_Client_GetDeviceConfig(P_CLIENT_CFG_GPS_TRACK, id.constData(), 0, &query,
+                                          int32_t(sizeof(query)), &returned, 0);
+        // The SDK may report fewer points the second time, never more than we made room for.
+        if (result >= 0) {
+            const int n = qBound(0, query.nCount, count);
+            for (int i = 0; i < n; ++i)
+                m_trackPoints.append(qMakePair(points[size_t(2 * i)], points[size_t(2 * i + 1)]));
+        }
+        query.pPoints = nullptr;
+    }
+
+    if (!m_trackPoints.isEmpty()) {
+        m_gpsBusy = false;
+        emit playbackPath();
+        return 0;
+    }
+    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.No Path Record!")),
+                          QMessageBox::Ok);
+    m_gpsBusy = false;
+    return -1;
+}
+
+void CClient::onOSDText(void *, QString) {}

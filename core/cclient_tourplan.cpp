@@ -1,0 +1,152 @@
+// The tour-plan menu: scheduled tour of the hidden tour window and the monitor-scheme tasks.
+#include "cclient.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QTextCodec>
+#include <QWidget>
+
+#include "cglobalregistry.h"
+#include "monitorplanrunner.h"
+
+namespace {
+
+MonitorPlanRunner *s_runner = nullptr;
+
+// Run states of the scheduled tour.
+enum { TourStopped = 0, TourPause = 1, TourResume = 2, TourRunning = 3 };
+
+void changeTourState(int state)
+{
+    if (QWidget *group = CGlobalRegistry::instance()->m_tourPlanGroup)
+        QMetaObject::invokeMethod(group, "changeTourPlanState", Qt::DirectConnection, Q_ARG(int, state));
+}
+
+int tourState()
+{
+    int state = TourStopped;
+    if (QWidget *group = CGlobalRegistry::instance()->m_tourPlanGroup)
+        QMetaObject::invokeMethod(group, "runState", Qt::DirectConnection, Q_RETURN_ARG(int, state));
+    return state;
+}
+
+QString taskName(const MonitorTask &task)
+{
+    QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    return codec ? codec->toUnicode(task.name) : QString::fromLatin1(task.name);
+}
+
+void uncheckChecked(QActionGroup *group)
+{
+    for (QAction *a : group->actions())
+        if (a->isChecked())
+            a->setChecked(false);
+}
+
+void checkByText(QActionGroup *group, const QString &text)
+{
+    for (QAction *a : group->actions())
+        if (!text.isEmpty() && a->text() == text) {
+            a->setChecked(true);
+            return;
+        }
+}
+
+} // namespace
+
+void MonitorPlanRunner::install(MonitorPlanRunner *runner) { s_runner = runner; }
+MonitorPlanRunner *MonitorPlanRunner::instance() { return s_runner; }
+
+void CClient::onManagerTourPlan(int pos)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    if (pos > 2) {
+        changeTourState(TourStopped);
+        onMonitorPlan(pos - 3);
+        checkByText(m_tourPlanActions, reg->m_planTaskName);
+        return;
+    }
+    uncheckChecked(m_tourPlanActions);
+    if (pos == 1) {
+        changeTourState(TourStopped);
+        if (!reg->m_planTaskName.isEmpty())
+            onMonitorPlan(reg->m_planTaskName);
+    } else if (pos == 2) {
+        changeTourState(tourState() == TourStopped ? TourRunning : TourStopped);
+    } else if (pos == 0) {
+        MonitorPlanRunner *runner = MonitorPlanRunner::instance();
+        if (runner && runner->isPaused()) {
+            runner->setPaused(false, true);
+            changeTourState(TourResume);
+        } else {
+            changeTourState(TourPause);
+            if (runner)
+                runner->setPaused(true, true);
+        }
+        if (tourState() != TourStopped) {
+            if (QAction *tour = m_tourPlanActions->actions().value(2))
+                tour->setChecked(true);
+        } else {
+            checkByText(m_tourPlanActions, reg->m_planTaskName);
+        }
+    }
+}
+
+void CClient::onMonitorPlan(int pos)
+{
+    const QList<MonitorTask> &tasks = m_monitorScheme.tasks();
+    if (pos < 0 || pos >= tasks.size())
+        return;
+    const MonitorTask &task = tasks.at(pos);
+    const QString name = taskName(task);
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    MonitorPlanRunner *runner = MonitorPlanRunner::instance();
+    if (name != reg->m_planTaskName) {
+        if (task.windowCount != reg->m_liveSplitCount) {
+            if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("DisplayBox")))
+                QMetaObject::invokeMethod(box, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, task.windowCount),
+                                          Q_ARG(int, -1), Q_ARG(int, 0));
+            reg->m_liveSplitCount = task.windowCount;
+        }
+        if (runner) {
+            runner->setTask(task, true);
+            runner->start();
+        }
+        reg->m_planState = 1;
+        reg->m_planTaskName = name;
+    } else {
+        if (runner)
+            runner->stop();
+        reg->m_planState = 0;
+        reg->m_planTaskName.clear();
+        uncheckChecked(m_tourPlanActions);
+    }
+}
+
+void CClient::onMonitorPlan(QString name)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    MonitorPlanRunner *runner = MonitorPlanRunner::instance();
+    if (name == reg->m_planTaskName) {
+        if (runner)
+            runner->stop();
+        reg->m_planState = 0;
+        reg->m_planTaskName.clear();
+        uncheckChecked(m_tourPlanActions);
+        return;
+    }
+    const QList<MonitorTask> &tasks = m_monitorScheme.tasks();
+    for (int n = 0; n < tasks.size(); ++n) {
+        if (taskName(tasks.at(n)) != name)
+            continue;
+        if (runner) {
+            runner->setTask(tasks.at(n), false);
+            runner->start();
+        }
+        reg->m_planState = 1;
+        reg->m_planTaskName = name;
+        if (QAction *entry = m_tourPlanActions->actions().value(3 + n))
+            entry->setChecked(true);
+        return;
+    }
+}

@@ -1,0 +1,149 @@
+// Parse and serialise of the server documents the facade owns.
+#include <algorithm>
+#include <cstring>
+
+#include <tinyxml2.h>
+
+#include "xmlalarmdocuments.h"
+#include "xmlcruiseconfig.h"
+#include "xmldecoderdocuments.h"
+#include "xmlmonitorscheme.h"
+
+namespace {
+
+bool wellFormed(const char *text, tinyxml2::XMLDocument &doc)
+{
+    return doc.Parse(text) == tinyxml2::XML_SUCCESS && doc.RootElement() != nullptr;
+}
+
+// Copies the text and its zero when the buffer holds both.
+int printInto(const QByteArray &text, char *buffer, int size, int *printed)
+{
+    if (!buffer || !printed || size <= 0)
+        return -101;
+    if (size < text.size() + 1)
+        return -102;
+    std::memcpy(buffer, text.constData(), size_t(text.size()));
+    buffer[text.size()] = '\0';
+    *printed = text.size();
+    return 0;
+}
+
+} // namespace
+
+int XMLAlarmDocument::parse(const char *text)
+{
+    m_text.clear();
+    if (!text)
+        return -101;
+    tinyxml2::XMLDocument doc;
+    if (!wellFormed(text, doc))
+        return -101;
+    m_text = QByteArray(text);
+    return 0;
+}
+
+int XMLAlarmDocument::serialize(char *buffer, int size, int *needed) const
+{
+    if (!buffer)
+        return -101;
+    if (size < m_text.size() + 1) {
+        if (needed)
+            *needed = m_text.size() + 1;
+        return -102;
+    }
+    std::memcpy(buffer, m_text.constData(), size_t(m_text.size()));
+    return 0;
+}
+
+int XMLCruiseConfig::parse(const char *text)
+{
+    m_text.clear();
+    m_cruises.clear();
+    m_cursor = 0;
+    if (!text)
+        return -101;
+    tinyxml2::XMLDocument doc;
+    if (!wellFormed(text, doc))
+        return -101;
+    m_text = QByteArray(text);
+    for (auto *e = doc.RootElement()->FirstChildElement("Cruise"); e; e = e->NextSiblingElement("Cruise")) {
+        CruiseEntry c;
+        c.id = e->IntAttribute("id", 0);
+        m_cruises.append(c);
+    }
+    std::stable_sort(m_cruises.begin(), m_cruises.end(),
+                     [](const CruiseEntry &a, const CruiseEntry &b) { return a.id < b.id; });
+    return 0;
+}
+
+const CruiseEntry *XMLCruiseConfig::FirstCruise()
+{
+    m_cursor = 0;
+    return NextCruise();
+}
+
+const CruiseEntry *XMLCruiseConfig::NextCruise()
+{
+    if (m_cursor >= m_cruises.size())
+        return nullptr;
+    return &m_cruises.at(m_cursor++);
+}
+
+int XMLMonitorScheme::parse(const char *text)
+{
+    if (!text)
+        return -101;
+    tinyxml2::XMLDocument doc;
+    if (!wellFormed(text, doc))
+        return -102;
+    m_text = QByteArray(text);
+    m_tasks.clear();
+    m_cursor = 0;
+    if (auto *tasks = doc.RootElement()->FirstChildElement("Tasks")) {
+        for (auto *e = tasks->FirstChildElement("Task"); e; e = e->NextSiblingElement("Task")) {
+            MonitorTask t;
+            t.id = e->IntAttribute("id", 0);
+            t.windowCount = e->IntAttribute("windows", 0);
+            const char *name = e->Attribute("name");
+            // Task names are at most 64 bytes.
+            t.name = QByteArray(name ? name : "").left(64);
+            m_tasks.append(t);
+        }
+    }
+    return 0;
+}
+
+int XMLMonitorScheme::serialize(char *buffer, int size, int *printed) const
+{
+    return printInto(m_text, buffer, size, printed);
+}
+
+const MonitorTask *XMLMonitorScheme::FirstTask()
+{
+    m_cursor = 0;
+    return NextTask();
+}
+
+const MonitorTask *XMLMonitorScheme::NextTask()
+{
+    if (m_cursor >= m_tasks.size())
+        return nullptr;
+    return &m_tasks.at(m_cursor++);
+}
+
+int CXmlDecoderPreProgramManager::parse(const char *text)
+{
+    if (!text)
+        return -101;
+    tinyxml2::XMLDocument doc;
+    if (!wellFormed(text, doc))
+        return -102;
+    m_text = QByteArray(text);
+    return 0;
+}
+
+int CXmlDecoderPreProgramManager::serialize(char *buffer, int size, int *printed) const
+{
+    return printInto(m_text, buffer, size, printed);
+}

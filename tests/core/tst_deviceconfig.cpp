@@ -1,0 +1,330 @@
+// Device configuration blocks and their sizes per command, the channel title block and the name
+// bitmap, the decoder split table, password change, media server and broadcast.
+#include <QtTest>
+#include <cstring>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "helper_loggedclient.h"
+#include "modalseam.h"
+
+namespace {
+CClient *client() { return CClient::instance(); }
+
+QStandardItem *findItem(QStandardItem *parent, const QString &id)
+{
+    for (int r = 0; r < parent->rowCount(); ++r) {
+        QStandardItem *c = parent->child(r);
+        if (c->data(NodeIdRole).toString() == id)
+            return c;
+        if (QStandardItem *deeper = findItem(c, id))
+            return deeper;
+    }
+    return nullptr;
+}
+
+QByteArray titleEntry(const QByteArray &block, int entry) { return block.mid(entry * 64, 64); }
+} // namespace
+
+class TestDeviceConfig : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+    }
+
+    void splitMode_data();
+    void splitMode();
+    void decoderChannelSizes_data();
+    void decoderChannelSizes();
+    void genericCallsPassThrough();
+    void titlesOfChannels();
+    void titleBlockBoundedAndCut();
+    void singleChannelTitleAndBitmap();
+    void titleOfUnknownOrEmptyTree();
+    void bitmapPacking_data();
+    void bitmapPacking();
+    void password_data();
+    void password();
+    void mediaServer();
+    void broadcast();
+    void broadcastStopsTalkFirst();
+
+private:
+    LoggedClientFixture m_fixture;
+};
+
+void TestDeviceConfig::splitMode_data()
+{
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<int>("mode");
+    const int table[][2] = {{0, 1}, {1, 1}, {2, 2}, {4, 2}, {5, 3}, {8, 3}, {9, 4}, {10, 5},
+                            {16, 5}, {17, 6}, {25, 6}, {26, 7}, {64, 7}, {-3, 1}};
+    for (const auto &row : table)
+        QTest::addRow("%d windows", row[0]) << row[0] << row[1];
+}
+
+void TestDeviceConfig::splitMode()
+{
+    QFETCH(int, windows);
+    QFETCH(int, mode);
+    QCOMPARE(client()->setDecoderSplitMode(QStringLiteral("D1001"), windows, 3), 0);
+    const auto calls = CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig"));
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().args.at(0), QStringLiteral("13"));
+    QCOMPARE(calls.first().args.at(2), QStringLiteral("0"));
+    QCOMPARE(calls.first().args.at(4), QStringLiteral("8"));
+    const QByteArray rec = CorsettControl::configBlock(13, QStringLiteral("D1001"), 0);
+    QCOMPARE(rec.size(), 8);
+    int32_t fields[2];
+    std::memcpy(fields, rec.constData(), 8);
+    QCOMPARE(fields[0], mode);
+    QCOMPARE(fields[1], 3);
+}
+
+void TestDeviceConfig::decoderChannelSizes_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("size");
+    QTest::newRow("channel 3") << 3 << 19356;
+    QTest::newRow("channel 0") << 0 << 19356;
+    QTest::newRow("all channels") << -1 << 1238784;
+}
+
+void TestDeviceConfig::decoderChannelSizes()
+{
+    QFETCH(int, channel);
+    QFETCH(int, size);
+    QByteArray buffer(size, '\x5a');
+    QCOMPARE(client()->setDecoderChannelConfig(QStringLiteral("D1001"), channel, buffer.constData()), 0);
+    QByteArray back(size, '\0');
+    QVERIFY(client()->getDecoderChannelConfig(QStringLiteral("D1001"), channel, back.data()) >= 0);
+    QCOMPARE(back, buffer);
+    const auto set = CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig"));
+    const auto get = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
+    QCOMPARE(set.first().args.at(0), QStringLiteral("12"));
+    QCOMPARE(set.first().args.at(4).toInt(), size);
+    QCOMPARE(set.first().args.at(5), QStringLiteral("0"));
+    QCOMPARE(get.first().args.at(4).toInt(), size);
+    QCOMPARE(get.first().args.at(6), QStringLiteral("0"));
+}
+
+void TestDeviceConfig::genericCallsPassThrough()
+{
+    // Alarm blocks of the configuration pages: command, channel and size go through unchanged.
+    const int blocks[][2] = {{5, 2144}, {6, 1884}, {7, 1888}, {8, 1888}, {10, 1888}};
+    for (const auto &b : blocks) {
+        QByteArray data(b[1], char(b[0]));
+        QCOMPARE(client()->setDeviceConfig(QStringLiteral("D1002"), 1, b[0], data.constData(), data.size()), 0);
+        QByteArray back(b[1], '\0');
+        int32_t returned = 0;
+        QCOMPARE(client()->getDeviceConfig(QStringLiteral("D1002"), 1, b[0], back.data(), back.size(), &returned, 1),
+                 b[1]);
+        QCOMPARE(back, data);
+        QCOMPARE(returned, b[1]);
+        const auto get = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig")).last();
+        QCOMPARE(get.args.at(6), QStringLiteral("1")); // wait flag passed on
+    }
+    // SDK failures come back unchanged.
+    CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -77);
+    QCOMPARE(client()->setDeviceConfig(QStringLiteral("D1002"), 1, 5, "x", 1), -77);
+}
+
+void TestDeviceConfig::titlesOfChannels()
+{
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1002")), 0);
+    const auto calls = CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig"));
+    QCOMPARE(calls.size(), 1); // not a single-channel device: no bitmap
+    QCOMPARE(calls.first().args.at(0), QStringLiteral("2"));
+    QCOMPARE(calls.first().args.at(2), QStringLiteral("-1"));
+    QCOMPARE(calls.first().args.at(4), QStringLiteral("4096"));
+    const QByteArray block = CorsettControl::configBlock(2, QStringLiteral("D1002"), -1);
+    QCOMPARE(block.size(), 4096);
+    for (int j = 0; j < 4; ++j) {
+        const QByteArray expected =
+            CDeviceManager::getDevice(QStringLiteral("D1002"))->getChannel(j, KindChannel)->name().toLocal8Bit();
+        QCOMPARE(titleEntry(block, j).left(expected.size()), expected);
+        QCOMPARE(titleEntry(block, j).mid(expected.size()), QByteArray(64 - expected.size(), '\0'));
+    }
+    for (int j = 4; j < 64; ++j)
+        QCOMPARE(titleEntry(block, j), QByteArray(64, '\0'));
+
+    // A department item writes the titles of every device below it.
+    CorsettControl::clearCalls();
+    QStandardItem *top = client()->liveTreeModel()->item(0);
+    QCOMPARE(client()->writeChannelTitles(top), 0);
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size() > 3);
+    QCOMPARE(client()->writeChannelTitles(nullptr), -1);
+}
+
+void TestDeviceConfig::titleBlockBoundedAndCut()
+{
+    CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1003"));
+    CChannel *first = device->getChannel(0, KindChannel);
+    const QString oldName = first->name();
+    first->setName(QString(70, QLatin1Char('N')));
+    client()->setChannelTitleOsd(QStringLiteral("D1003"));
+    first->setName(oldName);
+    const QByteArray block = CorsettControl::configBlock(2, QStringLiteral("D1003"), -1);
+    // 70 bytes cut to the 64 of the entry, no terminating zero; the next entry untouched by it.
+    QCOMPARE(titleEntry(block, 0), QByteArray(64, 'N'));
+    QCOMPARE(titleEntry(block, 1).left(1), device->getChannel(1, KindChannel)->name().toLocal8Bit().left(1));
+}
+
+void TestDeviceConfig::singleChannelTitleAndBitmap()
+{
+    CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1004"));
+    const QString oldName = device->name();
+    device->setName(QStringLiteral("Gate"));
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1004")), 0);
+    device->setName(oldName);
+    const auto calls = CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig"));
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(1).args.at(0), QStringLiteral("18"));
+    QCOMPARE(calls.at(1).args.at(2), QStringLiteral("0"));
+    QCOMPARE(calls.at(1).args.at(4), QStringLiteral("36872"));
+    QCOMPARE(titleEntry(CorsettControl::configBlock(2, QStringLiteral("D1004"), -1), 0).left(5),
+             QByteArray("Gate\0", 5));
+    const QByteArray bitmap = CorsettControl::configBlock(18, QStringLiteral("D1004"), 0);
+    QCOMPARE(bitmap.size(), 36872);
+    int32_t size[2];
+    std::memcpy(size, bitmap.constData(), 8);
+    QCOMPARE(size[0], 64);
+    QCOMPARE(size[1], 24);
+    // 64 x 24 / 8 = 192 bytes of bitmap; everything after them stays zero.
+    QCOMPARE(bitmap.mid(8 + 192), QByteArray(36872 - 8 - 192, '\0'));
+}
+
+void TestDeviceConfig::titleOfUnknownOrEmptyTree()
+{
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("NO-SUCH")), 0);
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).isEmpty());
+}
+
+void TestDeviceConfig::bitmapPacking_data()
+{
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<QList<QPoint>>("ink");
+    QTest::newRow("corners of one cell") << 1 << QList<QPoint>{{0, 0}, {15, 0}, {0, 23}, {15, 23}};
+    QTest::newRow("second cell, row 1") << 2 << QList<QPoint>{{16, 1}, {23, 1}, {24, 1}};
+    QTest::newRow("blank") << 3 << QList<QPoint>{};
+}
+
+void TestDeviceConfig::bitmapPacking()
+{
+    QFETCH(int, chars);
+    QFETCH(QList<QPoint>, ink);
+    QImage image(16 * chars, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (const QPoint &p : ink)
+        image.setPixel(p, qRgb(0, 0, 0));
+    // Near-black is not ink.
+    image.setPixel(image.width() - 2, 12, qRgb(0, 0, 1));
+    TitleBitmapBlock block;
+    std::memset(&block, 0xff, sizeof(block));
+    CClient::packTitleBitmap(image, &block);
+    QCOMPARE(block.nWidth, 16 * chars);
+    QCOMPARE(block.nHeight, 24);
+    const int width = 16 * chars;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int bit = y * width + x;
+            const bool set = block.bitmap[bit / 8] & (0x80 >> (bit % 8));
+            QCOMPARE(set, ink.contains(QPoint(x, y)));
+        }
+    for (size_t i = size_t(width * 24 / 8); i < sizeof(block.bitmap); ++i)
+        QCOMPARE(int(block.bitmap[i]), 0);
+}
+
+void TestDeviceConfig::password_data()
+{
+    QTest::addColumn<QString>("oldPassword");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<int>("scripted");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("sdk -6") << "x" << "y" << -6 << -6;
+    QTest::newRow("sdk -21") << "x" << "y" << -21 << -21;
+    QTest::newRow("sdk -22") << "x" << "y" << -22 << -22;
+    QTest::newRow("changed and back") << "admin123" << "admin456" << 1 << 0;
+}
+
+void TestDeviceConfig::password()
+{
+    QFETCH(QString, oldPassword);
+    QFETCH(QString, newPassword);
+    QFETCH(int, scripted);
+    QFETCH(int, expected);
+    if (scripted <= 0)
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ModifyPassword"), scripted);
+    QCOMPARE(client()->modifyPassword(oldPassword, newPassword), expected);
+    if (scripted > 0)
+        QCOMPARE(client()->modifyPassword(newPassword, oldPassword), 0);
+    // The call log never holds a password.
+    for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_ModifyPassword")))
+        QVERIFY(!c.args.join(' ').contains(oldPassword));
+}
+
+void TestDeviceConfig::mediaServer()
+{
+    char address[64] = {};
+    int32_t port = 0;
+    QCOMPARE(client()->getMtsInfo(QStringLiteral("D1001"), address, &port), 0);
+    QCOMPARE(QByteArray(address), QByteArray("127.0.0.1"));
+    QCOMPARE(port, 554);
+    QVERIFY(client()->getMtsInfo(QStringLiteral("NOPE"), address, &port) < 0);
+}
+
+void TestDeviceConfig::broadcast()
+{
+    const int handle = client()->startBroadcast(QStringLiteral("D1001,D1002"));
+    QVERIFY(handle > 0);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StartBroadcast")).first().args,
+             QStringList{"D1001,D1002"});
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_StopTalk")).isEmpty());
+    QCOMPARE(client()->stopBroadcast(handle), 0);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopBroadcast")).first().args,
+             QStringList{QString::number(handle)});
+}
+
+void TestDeviceConfig::broadcastStopsTalkFirst()
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1002"));
+
+    // Stopping the talk fails: the error is shown and no broadcast starts.
+    reg->m_talkDeviceId = QStringLiteral("D1002");
+    device->talking = true;
+    device->talkHandle = 7;
+    CorsettControl::scriptResult(QStringLiteral("P_Client_StopTalk"), -9);
+    QCOMPARE(client()->startBroadcast(QStringLiteral("D1001")), -1);
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_StartBroadcast")).isEmpty());
+    QVERIFY(device->talking);
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Critical);
+
+    // It stops: the talk state is cleared, then the broadcast starts.
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult(QStringLiteral("P_Client_StopTalk"), 0);
+    const int handle = client()->startBroadcast(QStringLiteral("D1001"));
+    QVERIFY(handle > 0);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopTalk")).first().args, QStringList{"7"});
+    QStringList order;
+    for (const auto &c : CorsettControl::calls())
+        order << c.function;
+    QVERIFY(order.indexOf("P_Client_StopTalk") < order.indexOf("P_Client_StartBroadcast"));
+    QVERIFY(!device->talking);
+    QCOMPARE(device->talkHandle, 0);
+    QVERIFY(reg->m_talkDeviceId.isEmpty());
+    client()->stopBroadcast(handle);
+}
+
+QTEST_MAIN(TestDeviceConfig)
+#include "tst_deviceconfig.moc"

@@ -1,0 +1,450 @@
+// Server documents fetched and stored by type, alarm uploads with their boxes, the tour-plan
+// actions built from the monitor scheme and what each menu entry starts or stops.
+#include <QtTest>
+#include <QAction>
+#include <QActionGroup>
+#include <QTextCodec>
+#include <QWidget>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinisettings.h"
+#include "corsett_control.h"
+#include "helper_loggedclient.h"
+#include "modalseam.h"
+#include "monitorplanrunner.h"
+
+namespace {
+CClient *client() { return CClient::instance(); }
+
+QByteArray scheme(const QList<QPair<QString, int>> &tasks)
+{
+    QByteArray xml = "<MonitorScheme><Tasks idCreator=\"9\">";
+    int id = 1;
+    for (const auto &t : tasks)
+        xml += "<Task id=\"" + QByteArray::number(id++) + "\" windows=\"" + QByteArray::number(t.second)
+               + "\" name=\"" + QTextCodec::codecForName("GB18030")->fromUnicode(t.first) + "\"/>";
+    return xml + "</Tasks></MonitorScheme>";
+}
+
+void putDocument(int type, const QByteArray &text)
+{
+    QCOMPARE(P_Client_SetServerDocument(type, text.constData(), text.size()), 0);
+}
+
+QStringList actionTexts()
+{
+    QStringList texts;
+    for (QAction *a : client()->tourPlanActions()->actions())
+        texts << a->text();
+    return texts;
+}
+
+QString checkedText()
+{
+    QStringList checked;
+    for (QAction *a : client()->tourPlanActions()->actions())
+        if (a->isChecked())
+            checked << a->text();
+    return checked.join(QLatin1Char('|'));
+}
+
+class FakeRunner : public MonitorPlanRunner
+{
+public:
+    void setTask(const MonitorTask &task, bool clearFirst) override
+    {
+        log << QStringLiteral("setTask %1 %2").arg(QString::fromLatin1(task.name)).arg(clearFirst);
+    }
+    void start() override { log << "start"; paused = false; }
+    void stop() override { log << "stop"; }
+    void setPaused(bool p, bool stopWindows) override
+    {
+        log << QStringLiteral("setPaused %1 %2").arg(p).arg(stopWindows);
+        paused = p;
+    }
+    bool isPaused() const override { return paused; }
+    QStringList log;
+    bool paused = false;
+};
+
+} // namespace
+
+class FakeTourGroup : public QWidget
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void changeTourPlanState(int s)
+    {
+        commands << s;
+        if (s == 0 || s == 3 || (s == 1 && state == 3))
+            state = s;
+        else if (s == 2 && state == 1)
+            state = 3;
+    }
+    Q_INVOKABLE int runState() const { return state; }
+    QList<int> commands;
+    int state = 0;
+};
+
+class FakeDisplayBox : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void SetShowWndNum(int count, int page, int flag) { calls << QList<int>{count, page, flag}; }
+    QList<QList<int>> calls;
+};
+
+class TestServerDocuments : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        MonitorPlanRunner::install(&m_runner);
+        CGlobalRegistry::registerObject(QStringLiteral("DisplayBox"), &m_box);
+    }
+    void cleanupTestCase()
+    {
+        MonitorPlanRunner::install(nullptr);
+        m_fixture.tearDown();
+    }
+    void init()
+    {
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+    }
+
+    void fetchEachType_data();
+    void fetchEachType();
+    void emptyDocumentsKeepContents();
+    void alarmConfigsSignalAlways();
+    void uploadRetriedWithNeededSize();
+    void uploadBoxes_data();
+    void uploadBoxes();
+    void uploadAllFailsWhenAnyFails_data();
+    void uploadAllFailsWhenAnyFails();
+    void soundIniOnGlobalUpload();
+    void monitorSchemeRoundTrip();
+    void schemeGivesMenuActions();
+    void taskEntriesStartAndStop();
+    void pauseResumeAndStop();
+
+private:
+    LoggedClientFixture m_fixture;
+    FakeRunner m_runner;
+    FakeDisplayBox m_box;
+    FakeTourGroup m_group;
+};
+
+void TestServerDocuments::fetchEachType_data()
+{
+    QTest::addColumn<int>("type");
+    for (int t = 1; t <= 6; ++t)
+        QTest::addRow("type %d", t) << t;
+}
+
+void TestServerDocuments::fetchEachType()
+{
+    QFETCH(int, type);
+    const QByteArray text = type == 1 ? scheme({{"A", 4}}) : "<Doc type=\"" + QByteArray::number(type) + "\"/>";
+    putDocument(type, text);
+    CorsettControl::clearCalls();
+    QSignalSpy emap(client(), SIGNAL(updateEMap(char*)));
+    QByteArray seenEmap;
+    QMetaObject::Connection c = connect(client(), &CClient::updateEMap, [&](char *d) { seenEmap = QByteArray(d); });
+    switch (type) {
+    case 1: client()->loadMonitorProject(); QCOMPARE(client()->monitorScheme()->text(), text); break;
+    case 2: QCOMPARE(client()->loadEmapDocument(), 1); QCOMPARE(seenEmap, text); break;
+    case 3: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmGlobal()->text(), text); break;
+    case 4: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmEnable()->text(), text); break;
+    case 5: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmLink()->text(), text); break;
+    case 6: QCOMPARE(client()->loadDecoderPreProgram(), 0); QCOMPARE(client()->preProgramManager()->text(), text); break;
+    }
+    disconnect(c);
+    // Size first (null buffer), then the copy with exactly that size.
+    QList<CorsettControl::Call> calls;
+    for (const auto &call : CorsettControl::calls(QStringLiteral("P_Client_GetServerDocument")))
+        if (call.args.at(0).toInt() == type)
+            calls << call;
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(0).args.mid(1), (QStringList{"0x0", "0"}));
+    QCOMPARE(calls.at(0).result, text.size() + 1);
+    QCOMPARE(calls.at(1).args.at(2).toInt(), text.size() + 1);
+
+    // Stored again through the facade where it stores that type.
+    CorsettControl::clearCalls();
+    if (type == 1) {
+        QCOMPARE(client()->saveMonitorProject(), 0);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).first().args.at(2).toInt(),
+                 text.size());
+    } else if (type >= 3 && type <= 5) {
+        QCOMPARE(client()->uploadAlarmConfig(type, false), 1);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).first().args.at(2),
+                 QStringLiteral("0"));
+    } else if (type == 6) {
+        QCOMPARE(client()->saveDecoderPreProgram(1), 0);
+    }
+    if (type != 2)
+        QCOMPARE(CorsettControl::document(type), text);
+}
+
+void TestServerDocuments::emptyDocumentsKeepContents()
+{
+    putDocument(6, "<Keep/>");
+    client()->loadDecoderPreProgram();
+    putDocument(6, "");
+    client()->loadDecoderPreProgram();
+    QCOMPARE(client()->preProgramManager()->text(), QByteArray("<Keep/>"));
+    QCOMPARE(client()->loadEmapDocument(), P_Client_GetServerDocument(2, nullptr, 0) > 0 ? 1 : 0);
+    putDocument(2, "");
+    QCOMPARE(client()->loadEmapDocument(), 0);
+    // A length query that fails fetches nothing.
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
+    client()->loadMonitorProject();
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetServerDocument")).size(), 1);
+}
+
+void TestServerDocuments::alarmConfigsSignalAlways()
+{
+    for (int t = 3; t <= 5; ++t)
+        putDocument(t, "");
+    QSignalSpy updated(client(), SIGNAL(alarmCfgUpdated()));
+    QCOMPARE(client()->loadAlarmConfigs(), 0);
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetServerDocument")).size(), 3);
+}
+
+void TestServerDocuments::uploadRetriedWithNeededSize()
+{
+    QByteArray big = "<AlarmGlobal note=\"" + QByteArray(3000000, 'a') + "\"/>";
+    client()->alarmGlobal()->setText(big);
+    QCOMPARE(client()->uploadAlarmConfig(3, false), 1);
+    QVERIFY(ModalSeam::requests().isEmpty());
+    QCOMPARE(CorsettControl::document(3), big);
+
+    // The document's own answer for a small buffer: the needed length, and nothing copied.
+    char small[8] = {};
+    int needed = 0;
+    QCOMPARE(client()->alarmGlobal()->serialize(small, sizeof(small), &needed), -102);
+    QCOMPARE(needed, big.size() + 1);
+    QCOMPARE(client()->alarmGlobal()->serialize(nullptr, 100, &needed), -101);
+    client()->alarmGlobal()->setText("<AlarmGlobal/>");
+}
+
+void TestServerDocuments::uploadBoxes_data()
+{
+    QTest::addColumn<int>("sdk");
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ok, quiet") << 0 << false << 1 << QString();
+    QTest::newRow("ok, shown") << 0 << true << 1 << "Tip.Upload successfully!";
+    QTest::newRow("refused") << -601 << true << 0 << "Tip.Upload Failed!error:-601";
+}
+
+void TestServerDocuments::uploadBoxes()
+{
+    QFETCH(int, sdk);
+    QFETCH(bool, show);
+    QFETCH(int, result);
+    QFETCH(QString, text);
+    client()->alarmLink()->setText("<AlarmLink/>");
+    if (sdk != 0)
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), sdk);
+    QCOMPARE(client()->uploadAlarmConfig(5, show), result);
+    const auto boxes = ModalSeam::requests();
+    if (text.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("System.Prompt"));
+    QCOMPARE(boxes.first().text, text);
+    QCOMPARE(boxes.first().icon, sdk ? QMessageBox::Critical : QMessageBox::Information);
+}
+
+void TestServerDocuments::uploadAllFailsWhenAnyFails_data()
+{
+    QTest::addColumn<int>("failing"); // 0: none
+    QTest::newRow("all stored") << 0;
+    QTest::newRow("global refused") << 3;
+    QTest::newRow("enable refused") << 4;
+    QTest::newRow("link refused") << 5;
+}
+
+void TestServerDocuments::uploadAllFailsWhenAnyFails()
+{
+    QFETCH(int, failing);
+    client()->alarmGlobal()->setText("<AlarmGlobal/>");
+    client()->alarmEnable()->setText("<AlarmEnable/>");
+    client()->alarmLink()->setText("<AlarmLink/>");
+    // Let the earlier documents through and refuse the failing one.
+    if (failing) {
+        for (int t = 3; t < failing; ++t)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), 0);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+    }
+    QCOMPARE(client()->uploadAllAlarmConfigs(), failing ? 0 : 1);
+    // All three are tried whatever fails.
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), 3);
+    const auto boxes = ModalSeam::requests();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, failing ? QStringLiteral("Tip.Upload Failed!") : QStringLiteral("Tip.Upload successfully!"));
+    QCOMPARE(boxes.first().icon, failing ? QMessageBox::Critical : QMessageBox::Information);
+}
+
+void TestServerDocuments::soundIniOnGlobalUpload()
+{
+    const QString ini = m_fixture.dir() + QStringLiteral("/sound.ini");
+    QFile::remove(ini);
+    client()->alarmEnable()->setText("<AlarmEnable/>");
+    client()->uploadAlarmConfig(4, false);
+    QVERIFY(!QFile::exists(ini));
+    client()->uploadAlarmConfig(3, false);
+    QVERIFY(QFile::exists(ini));
+}
+
+void TestServerDocuments::monitorSchemeRoundTrip()
+{
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.parse(nullptr), -101);
+    QCOMPARE(doc.parse("<MonitorScheme><Tasks>"), -102);
+    const QByteArray text = scheme({{"One", 1}, {"Nine", 9}});
+    QCOMPARE(doc.parse(text.constData()), 0);
+    QStringList names;
+    for (const MonitorTask *t = doc.FirstTask(); t; t = doc.NextTask())
+        names << QString::fromLatin1(t->name) + ":" + QString::number(t->windowCount);
+    QCOMPARE(names, (QStringList{"One:1", "Nine:9"}));
+    QByteArray out(text.size(), '\0');
+    int printed = -1;
+    QCOMPARE(doc.serialize(out.data(), out.size(), &printed), -102); // no room for the zero
+    out.resize(text.size() + 1);
+    QCOMPARE(doc.serialize(out.data(), out.size(), &printed), 0);
+    QCOMPARE(printed, text.size());
+    QCOMPARE(out.left(printed), text);
+}
+
+void TestServerDocuments::schemeGivesMenuActions()
+{
+    const QString chinese = QString::fromUtf8("\xe5\xb7\xa1\xe6\xa3\x80"); // GB18030 on the wire
+    putDocument(1, scheme({{"T1", 4}, {chinese, 9}, {"T3", 1}, {"T4", 16}, {"T5", 4}}));
+    client()->loadMonitorProject();
+    QStringList texts = actionTexts();
+    QCOMPARE(texts.size(), 8);
+    QCOMPARE(texts.at(0), QString::fromUtf8("\xe6\x9a\x82\xe5\x81\x9c/\xe6\x81\xa2\xe5\xa4\x8d"));
+    QCOMPARE(texts.at(1), QString::fromUtf8("\xe5\x81\x9c\xe6\xad\xa2"));
+    QCOMPARE(texts.at(2), QString::fromUtf8("\xe5\xae\x9a\xe6\x97\xb6\xe8\xbd\xae\xe5\xb7\xa1"));
+    QCOMPARE(texts.mid(3), (QStringList{"T1", chinese, "T3", "T4", "T5"}));
+    for (QAction *a : client()->tourPlanActions()->actions())
+        QVERIFY(a->isCheckable());
+
+    // Each action is mapped to its index.
+    QSignalSpy mapped(client()->findChild<QSignalMapper *>(), SIGNAL(mapped(int)));
+    m_runner.log.clear();
+    for (int i = 0; i < 8; ++i)
+        client()->tourPlanActions()->actions().at(i)->trigger();
+    QList<int> indexes;
+    for (const auto &args : mapped)
+        indexes << args.first().toInt();
+    QCOMPARE(indexes, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    client()->onMonitorPlan(CGlobalRegistry::instance()->m_planTaskName); // stop whatever runs
+
+    // Fetched again with two tasks: actions 5, 6 and 7 go away and are deleted.
+    QPointer<QAction> gone = client()->tourPlanActions()->actions().at(6);
+    putDocument(1, scheme({{"U1", 4}, {"U2", 4}}));
+    client()->loadMonitorProject();
+    QCOMPARE(actionTexts().mid(3), (QStringList{"U1", "U2"}));
+    QVERIFY(gone.isNull());
+}
+
+void TestServerDocuments::taskEntriesStartAndStop()
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    reg->m_tourPlanGroup = &m_group;
+    putDocument(1, scheme({{"Four", 4}, {"Nine", 9}}));
+    client()->loadMonitorProject();
+    reg->m_liveSplitCount = 4;
+    m_box.calls.clear();
+    m_runner.log.clear();
+
+    // Choosing the 9-window task switches the view first, then hands the task over cleared.
+    client()->onManagerTourPlan(4);
+    QCOMPARE(m_box.calls, (QList<QList<int>>{{9, -1, 0}}));
+    QCOMPARE(reg->m_liveSplitCount, 9);
+    QCOMPARE(m_runner.log, (QStringList{"setTask Nine 1", "start"}));
+    QCOMPARE(reg->m_planState, 1);
+    QCOMPARE(reg->m_planTaskName, QStringLiteral("Nine"));
+    QCOMPARE(checkedText(), QStringLiteral("Nine"));
+    QCOMPARE(m_group.commands.first(), 0);
+
+    // The same entry again stops it and leaves nothing checked.
+    m_runner.log.clear();
+    client()->onManagerTourPlan(4);
+    QCOMPARE(m_runner.log, QStringList{"stop"});
+    QCOMPARE(reg->m_planState, 0);
+    QVERIFY(reg->m_planTaskName.isEmpty());
+    QVERIFY(checkedText().isEmpty());
+
+    // By name: no view change, windows kept, its entry checked.
+    m_box.calls.clear();
+    m_runner.log.clear();
+    client()->onMonitorPlan(QStringLiteral("Four"));
+    client()->onMonitorPlan(QStringLiteral("Nine"));
+    QVERIFY(m_box.calls.isEmpty());
+    QCOMPARE(m_runner.log, (QStringList{"setTask Four 0", "start", "setTask Nine 0", "start"}));
+    QCOMPARE(checkedText(), QStringLiteral("Nine"));
+    m_runner.log.clear();
+    client()->onMonitorPlan(QStringLiteral("No such task"));
+    client()->onMonitorPlan(7);
+    QVERIFY(m_runner.log.isEmpty());
+    client()->onMonitorPlan(QStringLiteral("Nine"));
+    QCOMPARE(m_runner.log, QStringList{"stop"});
+    reg->m_tourPlanGroup = nullptr;
+}
+
+void TestServerDocuments::pauseResumeAndStop()
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    reg->m_tourPlanGroup = &m_group;
+    putDocument(1, scheme({{"Four", 4}}));
+    client()->loadMonitorProject();
+    m_group.state = 0;
+
+    // Stop with nothing running only unchecks.
+    client()->tourPlanActions()->actions().at(3)->setChecked(true);
+    m_runner.log.clear();
+    client()->onManagerTourPlan(1);
+    QVERIFY(checkedText().isEmpty());
+    QVERIFY(m_runner.log.isEmpty());
+
+    // Tour stopped, task running: pause pauses the runner and checks the task's entry.
+    client()->onMonitorPlan(QStringLiteral("Four"));
+    m_runner.log.clear();
+    client()->onManagerTourPlan(0);
+    QCOMPARE(m_runner.log, QStringList{"setPaused 1 1"});
+    QCOMPARE(checkedText(), QStringLiteral("Four"));
+    // Again: resume, windows stopped first.
+    m_runner.log.clear();
+    client()->onManagerTourPlan(0);
+    QCOMPARE(m_runner.log, QStringList{"setPaused 0 1"});
+    QCOMPARE(m_group.commands.last(), 2);
+
+    // Scheduled tour entry starts a stopped tour and stops a running one.
+    client()->onManagerTourPlan(2);
+    QCOMPARE(m_group.state, 3);
+    client()->onManagerTourPlan(2);
+    QCOMPARE(m_group.state, 0);
+
+    // Stop ends the running task too.
+    m_runner.log.clear();
+    client()->onManagerTourPlan(1);
+    QCOMPARE(m_runner.log, QStringList{"stop"});
+    QVERIFY(reg->m_planTaskName.isEmpty());
+    reg->m_tourPlanGroup = nullptr;
+}
+
+QTEST_MAIN(TestServerDocuments)
+#include "tst_serverdocuments.moc"
