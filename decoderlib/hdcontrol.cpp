@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 using hd::ControlCodes;
@@ -27,6 +28,42 @@ int32_t zeroCommand(Request &request, ControlCodes codes, HdSocket socket)
 {
     Reply reply(hd::kCommandReply);
     return hd::controlExchange(request, reply, hd::kCommandReply, codes, socket);
+}
+
+// A setting of group 6 that is either 0 or 1, answered with a status.
+int32_t switchCommand(uint8_t code, uint32_t value, HdSocket socket)
+{
+    if (value > 1)
+        return -1;
+    Request request = Request::control(6, code);
+    request.u8(static_cast<uint8_t>(value));
+    return statusCommand(request, {0, -2, -3}, socket);
+}
+
+// A query answered in the status byte of a short reply.
+template <typename T>
+int32_t statusQuery(Request &request, ControlCodes codes, T *out, HdSocket socket)
+{
+    Reply reply(hd::kCommandReply);
+    const int e = hd::controlExchange(request, reply, hd::kCommandReply, codes, socket);
+    if (e)
+        return e;
+    *out = reply.status();
+    return 0;
+}
+
+// A query answered in the bytes from offset 11 on, one byte for each of outs.
+template <typename T>
+int32_t bytesQuery(Request &request, uint32_t capacity, std::initializer_list<T *> outs, HdSocket socket)
+{
+    Reply reply(capacity);
+    const int e = hd::controlExchange(request, reply, 13, {0, -1, -2}, socket);
+    if (e)
+        return e;
+    uint32_t at = 11;
+    for (T *out : outs)
+        *out = reply.at(at++);
+    return 0;
 }
 
 int32_t windowCommand(uint8_t group, uint8_t code, int32_t window, HdSocket socket)
@@ -390,11 +427,7 @@ BRAMLIN_API int32_t NetworkHdRestart(HdSocket socket)
 
 BRAMLIN_API int32_t NetworkHdSetDoubleClickViewWindows(uint32_t flag, HdSocket socket)
 {
-    if (flag > 1)
-        return -1;
-    Request request = Request::control(6, 0x0D);
-    request.u8(static_cast<uint8_t>(flag));
-    return statusCommand(request, {0, -2, -3}, socket);
+    return switchCommand(0x0D, flag, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdGetDoubleClickViewWindows(uint32_t *flag, HdSocket socket)
@@ -402,21 +435,12 @@ BRAMLIN_API int32_t NetworkHdGetDoubleClickViewWindows(uint32_t *flag, HdSocket 
     if (!flag)
         return kNullOut;
     Request request = Request::control(6, 0x0E);
-    Reply reply(hd::kCommandReply);
-    const int e = hd::controlExchange(request, reply, hd::kCommandReply, {0, -1, -2}, socket);
-    if (e)
-        return e;
-    *flag = reply.status();
-    return 0;
+    return statusQuery(request, {0, -1, -2}, flag, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdSetVideoFormat(uint32_t format, HdSocket socket)
 {
-    if (format > 1)
-        return -1;
-    Request request = Request::control(6, 0x0F);
-    request.u8(static_cast<uint8_t>(format));
-    return statusCommand(request, {0, -2, -3}, socket);
+    return switchCommand(0x0F, format, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdGetVideoFormat(uint32_t *format, HdSocket socket)
@@ -424,12 +448,7 @@ BRAMLIN_API int32_t NetworkHdGetVideoFormat(uint32_t *format, HdSocket socket)
     if (!format)
         return kNullOut;
     Request request = Request::control(6, 0x10);
-    Reply reply(hd::kCommandReply);
-    const int e = hd::controlExchange(request, reply, hd::kCommandReply, {0, -2, -1}, socket);
-    if (e)
-        return e;
-    *format = reply.status();
-    return 0;
+    return statusQuery(request, {0, -2, -1}, format, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdSetRS485(uint8_t a, uint8_t b, uint8_t c, HdSocket socket)
@@ -446,14 +465,7 @@ BRAMLIN_API int32_t NetworkHdGetRS485(uint32_t *a, uint32_t *b, uint32_t *c, HdS
     if (!a || !b || !c)
         return kNullOut;
     Request request = Request::control(6, 0x16);
-    Reply reply(15);
-    const int e = hd::controlExchange(request, reply, 13, {0, -1, -2}, socket);
-    if (e)
-        return e;
-    *a = reply.at(11);
-    *b = reply.at(12);
-    *c = reply.at(13);
-    return 0;
+    return bytesQuery(request, 15, {a, b, c}, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdCallMode(int32_t mode, HdSocket socket)
@@ -511,15 +523,7 @@ BRAMLIN_API int32_t NetworkHdGetBitRate(uint8_t *a, uint8_t *b, uint8_t *c, uint
     if (!a || !b || !c || !d)
         return kNullOut;
     Request request = Request::control(6, 0x20);
-    Reply reply(15);
-    const int e = hd::controlExchange(request, reply, 13, {0, -1, -2}, socket);
-    if (e)
-        return e;
-    *a = reply.at(11);
-    *b = reply.at(12);
-    *c = reply.at(13);
-    *d = reply.at(14);
-    return 0;
+    return bytesQuery(request, 15, {a, b, c, d}, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdGetWindowTurningState(int32_t window, uint32_t *state, HdSocket socket)
@@ -528,12 +532,7 @@ BRAMLIN_API int32_t NetworkHdGetWindowTurningState(int32_t window, uint32_t *sta
         return kNullOut;
     Request request = Request::control(6, 0x21);
     request.u16(static_cast<uint16_t>(window));
-    Reply reply(hd::kCommandReply);
-    const int e = hd::controlExchange(request, reply, hd::kCommandReply, {0, -2, -1}, socket);
-    if (e)
-        return e;
-    *state = reply.status();
-    return 0;
+    return statusQuery(request, {0, -2, -1}, state, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdSetCommandToPlat(uint16_t a, uint8_t b, uint8_t c, uint8_t d, const char *text,
@@ -594,13 +593,7 @@ BRAMLIN_API int32_t NetworkHdGetSystemMaintenance(uint8_t *a, uint8_t *b, HdSock
     if (!a || !b)
         return kNullOut;
     Request request = Request::control(6, 0x26);
-    Reply reply(13);
-    const int e = hd::controlExchange(request, reply, 13, {0, -1, -2}, socket);
-    if (e)
-        return e;
-    *a = reply.at(11);
-    *b = reply.at(12);
-    return 0;
+    return bytesQuery(request, 13, {a, b}, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdSetServerInterface(const char *ip, int32_t port, const char *user,
@@ -688,12 +681,7 @@ BRAMLIN_API int32_t NetworkHdGetServerStorSource(uint8_t *value, HdSocket socket
     if (!value)
         return kNullOut;
     Request request = Request::control(6, 0x2B);
-    Reply reply(hd::kCommandReply);
-    const int e = hd::controlExchange(request, reply, hd::kCommandReply, {0, -1, -5}, socket);
-    if (e)
-        return e;
-    *value = reply.status();
-    return 0;
+    return statusQuery(request, {0, -1, -5}, value, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdSetVideoOsd(const char *text, uint8_t a, uint8_t b, int32_t window, uint8_t c,

@@ -152,6 +152,16 @@ int fillSlot(HdCanvas **slot, HdSocket socket, bool &readHere)
     return 0;
 }
 
+// Checks a ratio rectangle and the slot, then fills an empty slot as fillSlot does.
+int ratioSlot(float x1, float y1, float x2, float y2, HdCanvas **slot, HdSocket socket, bool &readHere)
+{
+    if (x1 == x2 || y1 == y2)
+        return -15;
+    if (!slot)
+        return -11;
+    return fillSlot(slot, socket, readHere);
+}
+
 } // namespace
 
 } // namespace hd
@@ -175,12 +185,8 @@ BRAMLIN_API int32_t NetworkHdWindowSetPipByRatioSub(float x1, float y1, float x2
 BRAMLIN_API int32_t NetworkHdWindowSetPipByRatio(float x1, float y1, float x2, float y2, uint32_t *pipId,
                                                  HdCanvas **slot, HdSocket socket)
 {
-    if (x1 == x2 || y1 == y2)
-        return -15;
-    if (!slot)
-        return -11;
     bool readHere = false;
-    const int f = fillSlot(slot, socket, readHere);
+    const int f = ratioSlot(x1, y1, x2, y2, slot, socket, readHere);
     if (f != 0)
         return f;
     const int e = editPlace(*slot, x1, y1, x2, y2, pipId);
@@ -198,12 +204,8 @@ BRAMLIN_API int32_t NetworkHdWindowSetPipByRatio(float x1, float y1, float x2, f
 BRAMLIN_API int32_t NetworkHdWindowMovePipByRatio(float x1, float y1, float x2, float y2, uint32_t pipId,
                                                   HdCanvas **slot, HdSocket socket)
 {
-    if (x1 == x2 || y1 == y2)
-        return -15;
-    if (!slot)
-        return -11;
     bool readHere = false;
-    const int f = fillSlot(slot, socket, readHere);
+    const int f = ratioSlot(x1, y1, x2, y2, slot, socket, readHere);
     if (f != 0)
         return f;
     HdCanvas *c = *slot;

@@ -84,6 +84,18 @@ int runQuery(Request &request, const QueryShape &q, HdSocket socket, const hd::R
     return splitter.finish(parse) ? 0 : -8;
 }
 
+// The list a query built, or null (the list freed) when it failed; *err gets the query's result.
+template <typename Node>
+Node *queryResult(Chain<Node> &list, int e, int32_t *err)
+{
+    setErr(err, e);
+    if (e) {
+        freeChain(list.head);
+        return nullptr;
+    }
+    return list.head;
+}
+
 // Fields of a record split at sep; a field whose separator never comes runs to the record's end.
 struct FieldReader {
     std::string_view rest;
@@ -102,11 +114,21 @@ bool validTime(const uint32_t t[6])
     return t[1] >= 1 && t[1] <= 12 && t[2] >= 1 && t[2] <= 31 && t[3] <= 23 && t[4] <= 59 && t[5] <= 59;
 }
 
-// Information request (operation 9); socket taken as a 32-bit value.
-int infoRequest(uint8_t object, int32_t socket, Reply &reply)
+// Information request (operation 9) for record `object`; socket taken as a 32-bit value. False
+// with *err set when there is none to read: 0 for a socket that is not one, -8 when the decoder
+// gives no record.
+bool readInfo(uint8_t object, int32_t socket, Reply &reply, int32_t *err)
 {
+    if (socket <= 0) {
+        setErr(err, 0);
+        return false;
+    }
     Request request = Request::data(9, object);
-    return reply.exchange(request, socket);
+    if (reply.exchange(request, socket) < 11) {
+        setErr(err, -8);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -138,12 +160,7 @@ BRAMLIN_API HdWindowStateNode *NetworkHdGetWindowsState(int32_t *err, HdSocket s
         list.append(n);
         return true;
     });
-    setErr(err, e);
-    if (e) {
-        freeChain(list.head);
-        return nullptr;
-    }
-    return list.head;
+    return queryResult(list, e, err);
 }
 
 BRAMLIN_API HdSearchInputNode *NetworkHdSearchInput(int32_t *err, HdSocket socket)
@@ -160,12 +177,7 @@ BRAMLIN_API HdSearchInputNode *NetworkHdSearchInput(int32_t *err, HdSocket socke
         list.append(n);
         return true;
     });
-    setErr(err, e);
-    if (e) {
-        freeChain(list.head);
-        return nullptr;
-    }
-    return list.head;
+    return queryResult(list, e, err);
 }
 
 BRAMLIN_API HdSearchInputExtNode *NetworkHdSearchInputExt(int32_t *err, uint8_t parameter, HdSocket socket)
@@ -189,12 +201,7 @@ BRAMLIN_API HdSearchInputExtNode *NetworkHdSearchInputExt(int32_t *err, uint8_t 
         list.append(n);
         return true;
     });
-    setErr(err, e);
-    if (e) {
-        freeChain(list.head);
-        return nullptr;
-    }
-    return list.head;
+    return queryResult(list, e, err);
 }
 
 BRAMLIN_API HdRecordNode *NetworkHdRecordSearch(int32_t *err, int32_t unused, uint16_t numberA, uint16_t numberB,
@@ -226,12 +233,7 @@ BRAMLIN_API HdRecordNode *NetworkHdRecordSearch(int32_t *err, int32_t unused, ui
         list.append(n);
         return true;
     });
-    setErr(err, e);
-    if (e) {
-        freeChain(list.head);
-        return nullptr;
-    }
-    return list.head;
+    return queryResult(list, e, err);
 }
 
 BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket socket)
@@ -323,15 +325,9 @@ BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket so
 
 BRAMLIN_API char *NetworkHdGetVersion(int32_t *err, int32_t socket)
 {
-    if (socket <= 0) {
-        setErr(err, 0);
-        return nullptr;
-    }
     Reply reply(100);
-    if (infoRequest(0, socket, reply) < 11) {
-        setErr(err, -8);
+    if (!readInfo(0, socket, reply, err))
         return nullptr;
-    }
     const size_t n = reply.length() - 11;
     char *text = static_cast<char *>(std::malloc(n + 1));
     if (!text) {
@@ -346,15 +342,9 @@ BRAMLIN_API char *NetworkHdGetVersion(int32_t *err, int32_t socket)
 
 BRAMLIN_API HdDeviceInfo *NetworkHdGetDeviceInfo(int32_t *err, int32_t socket)
 {
-    if (socket <= 0) {
-        setErr(err, 0);
-        return nullptr;
-    }
     Reply reply(100);
-    if (infoRequest(1, socket, reply) < 11) {
-        setErr(err, -8);
+    if (!readInfo(1, socket, reply, err))
         return nullptr;
-    }
     HdDeviceInfo *info = static_cast<HdDeviceInfo *>(std::malloc(sizeof(HdDeviceInfo)));
     if (!info) {
         setErr(err, -8);

@@ -194,22 +194,31 @@ void Engine::setDemoDir(const QString &dir)
     loadDemo();
 }
 
+// Stops every stream, has the painter forget its windows and hands the streams to the caller
+// to delete. Called with the mutex held.
+QList<Stream *> Engine::takeStreamsLocked()
+{
+    QList<Stream *> gone;
+    for (Stream *s : qAsConst(m_streams)) {
+        s->active = false;
+        if (m_painter) {
+            QPointer<WindowPainter> p = m_painter;
+            const quintptr w = s->window;
+            const int h = s->handle;
+            QMetaObject::invokeMethod(p, [p, w, h] { if (p) p->forget(w, h); }, Qt::QueuedConnection);
+        }
+        gone.append(s);
+    }
+    m_streams.clear();
+    return gone;
+}
+
 void Engine::reset()
 {
     QList<Stream *> gone;
     {
         QMutexLocker lock(&mutex);
-        for (Stream *s : qAsConst(m_streams)) {
-            s->active = false;
-            if (m_painter) {
-                QPointer<WindowPainter> p = m_painter;
-                const quintptr w = s->window;
-                const int h = s->handle;
-                QMetaObject::invokeMethod(p, [p, w, h] { if (p) p->forget(w, h); }, Qt::QueuedConnection);
-            }
-            gone.append(s);
-        }
-        m_streams.clear();
+        gone = takeStreamsLocked();
         m_calls.clear();
         m_scripts.clear();
         m_loggedIn = false;
@@ -393,36 +402,33 @@ bool Engine::hasRecording(const QString &channelId, const QDateTime &begin, cons
 
 // ---- callbacks -----------------------------------------------------------------------
 
-void Engine::setMessageCallBack(P_Client_MessageCallBack cb, void *user)
+template <typename Cb>
+void Engine::setCallBack(Cb &slot, void *&userSlot, Cb cb, void *user)
 {
     QMutexLocker lock(&mutex);
-    m_msgCb = cb;
-    m_msgUser = user;
+    slot = cb;
+    userSlot = user;
     m_cleanedUp = false;
+}
+
+void Engine::setMessageCallBack(P_Client_MessageCallBack cb, void *user)
+{
+    setCallBack(m_msgCb, m_msgUser, cb, user);
 }
 
 void Engine::setAlarmCallBack(P_Client_AlarmCallBack cb, void *user)
 {
-    QMutexLocker lock(&mutex);
-    m_alarmCb = cb;
-    m_alarmUser = user;
-    m_cleanedUp = false;
+    setCallBack(m_alarmCb, m_alarmUser, cb, user);
 }
 
 void Engine::setGpsCallBack(P_Client_GpsCallBack cb, void *user)
 {
-    QMutexLocker lock(&mutex);
-    m_gpsCb = cb;
-    m_gpsUser = user;
-    m_cleanedUp = false;
+    setCallBack(m_gpsCb, m_gpsUser, cb, user);
 }
 
 void Engine::setLogCallBack(P_Client_LogCallBack cb, void *user)
 {
-    QMutexLocker lock(&mutex);
-    m_logCb = cb;
-    m_logUser = user;
-    m_cleanedUp = false;
+    setCallBack(m_logCb, m_logUser, cb, user);
 }
 
 void Engine::cleanup()
@@ -442,17 +448,7 @@ void Engine::cleanup()
         m_loggedIn = false;
         m_user.clear();
         ++m_scheduleGeneration;
-        for (Stream *s : qAsConst(m_streams)) {
-            s->active = false;
-            if (m_painter) {
-                QPointer<WindowPainter> p = m_painter;
-                const quintptr w = s->window;
-                const int h = s->handle;
-                QMetaObject::invokeMethod(p, [p, w, h] { if (p) p->forget(w, h); }, Qt::QueuedConnection);
-            }
-            gone.append(s);
-        }
-        m_streams.clear();
+        gone = takeStreamsLocked();
     }
     stopThread();
     qDeleteAll(gone);

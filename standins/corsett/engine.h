@@ -182,10 +182,12 @@ private:
     void loadDemo();
     void buildSession(const DemoUser &user);
     void startSchedule();
-    void stopStreamsLocked();
+    QList<Stream *> takeStreamsLocked();
     void streamStep(int handle, int step);
     void streamTick(int handle);
     WindowPainter *painter();
+    template <typename Cb>
+    void setCallBack(Cb &slot, void *&userSlot, Cb cb, void *user);
 
     QThread *m_thread = nullptr;
     QObject *m_worker = nullptr;

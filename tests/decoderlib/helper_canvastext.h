@@ -69,3 +69,25 @@ inline int windowCount(const HdScreen *s)
         ++n;
     return n;
 }
+
+// Screen lines of a canvas, without its heading line.
+inline QStringList screens(const HdCanvas *c)
+{
+    QStringList lines = canvasLines(c);
+    if (!lines.isEmpty())
+        lines.removeFirst();
+    return lines;
+}
+
+// A canvas from the library's own allocation (so the library may release it).
+inline HdCanvas *wall(uint32_t rows, uint32_t cols, uint8_t flag = 1, uint8_t mode = 0)
+{
+    int32_t err = 0;
+    return NetworkHdScreenInitSub(rows, cols, flag, mode, &err);
+}
+
+// Frees the canvas it holds when it goes out of scope.
+struct CanvasPtr {
+    HdCanvas *c = nullptr;
+    ~CanvasPtr() { NetworkHdFreeCanvas(c); }
+};

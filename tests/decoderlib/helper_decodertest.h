@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <QtTest>
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 
 #include "bramlin.h"
 
@@ -38,3 +41,37 @@ inline Bytes concat(std::initializer_list<Bytes> parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
+
+// A fake decoder and one login to it, kept for the whole test program.
+struct DecoderSession {
+    std::unique_ptr<FakeDecoder> m_fake;
+    HdSocket m_socket = 0;
+
+    // Starts the decoder on ip and logs in; the decoder issues id to the login.
+    void startAndLogin(const char *ip, uint32_t id)
+    {
+        m_fake = std::make_unique<FakeDecoder>(ip);
+        QVERIFY(m_fake->listening());
+        m_fake->setNextLoginId(id);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, ip, &m_socket), 0);
+    }
+
+    void logout() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+
+    // Forgets the requests so far and the decoder's files of the given types.
+    void resetDecoder(std::initializer_list<uint8_t> fileTypes = {})
+    {
+        m_fake->clearRequests();
+        for (uint8_t type : fileTypes)
+            m_fake->removeFile(type);
+    }
+
+    // Every scripted answer was taken; with oneConnection, only the login connection is open.
+    void checkScriptTaken(bool oneConnection)
+    {
+        QCOMPARE(m_fake->scriptLeft(), size_t(0));
+        if (oneConnection)
+            QCOMPARE(m_fake->openConnections(), 1);
+    }
+};

@@ -135,12 +135,10 @@ std::vector<Command> commands()
 
 } // namespace
 
-class TestControl : public QObject {
+class TestControl : public QObject, private DecoderSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeDecoder> m_fake;
-    HdSocket m_socket = 0;
 
     void expectRequest(const Bytes &expected)
     {
@@ -148,30 +146,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
-        QVERIFY(m_fake->listening());
-        m_fake->setNextLoginId(kId);
-        uint32_t info[6];
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
-    }
+    void initTestCase() { startAndLogin(kIp, kId); }
 
-    void cleanupTestCase()
-    {
-        QCOMPARE(NetworkHdLogout(m_socket), 0);
-    }
+    void cleanupTestCase() { logout(); }
 
-    void init()
-    {
-        m_fake->clearRequests();
-    }
+    void init() { resetDecoder(); }
 
-    void cleanup()
-    {
-        QCOMPARE(m_fake->scriptLeft(), size_t(0));
-        QCOMPARE(m_fake->openConnections(), 1);
-    }
+    void cleanup() { checkScriptTaken(true); }
 
     void commandReplies_data()
     {

@@ -9,25 +9,6 @@ namespace {
 const char *const kIp = "127.0.0.34";
 const uint32_t kId = 0x71727374;
 
-HdCanvas *wall(uint32_t rows, uint32_t cols)
-{
-    int32_t err = 0;
-    return NetworkHdScreenInitSub(rows, cols, 1, 0, &err);
-}
-
-struct CanvasPtr {
-    HdCanvas *c = nullptr;
-    ~CanvasPtr() { NetworkHdFreeCanvas(c); }
-};
-
-QStringList screens(const HdCanvas *c)
-{
-    QStringList lines = canvasLines(c);
-    if (!lines.isEmpty())
-        lines.removeFirst();
-    return lines;
-}
-
 // Windows-state nodes: count nodes of window with the resolution text.
 struct StateList {
     std::vector<HdWindowStateNode> nodes;
@@ -58,36 +39,21 @@ QString bytesOf(const uint8_t *b, int n)
 
 } // namespace
 
-class TestDoubleClick : public QObject {
+class TestDoubleClick : public QObject, private DecoderSession {
     Q_OBJECT
 
-private:
-    std::unique_ptr<FakeDecoder> m_fake;
-    HdSocket m_socket = 0;
-
 private slots:
-    void initTestCase()
-    {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
-        QVERIFY(m_fake->listening());
-        m_fake->setNextLoginId(kId);
-        uint32_t info[6];
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
-    }
+    void initTestCase() { startAndLogin(kIp, kId); }
 
     void cleanupTestCase()
     {
         NetworkHdDoubleClickFree();
-        QCOMPARE(NetworkHdLogout(m_socket), 0);
+        logout();
     }
 
-    void init()
-    {
-        m_fake->clearRequests();
-        m_fake->removeFile(1);
-    }
+    void init() { resetDecoder({1}); }
 
-    void cleanup() { QCOMPARE(m_fake->scriptLeft(), size_t(0)); }
+    void cleanup() { checkScriptTaken(false); }
 
     void overTheWholeWall()
     {

@@ -58,33 +58,17 @@ std::string payload(const std::string &objects)
 
 } // namespace
 
-class TestInputFiles : public QObject {
+class TestInputFiles : public QObject, private DecoderSession {
     Q_OBJECT
 
-private:
-    std::unique_ptr<FakeDecoder> m_fake;
-    HdSocket m_socket = 0;
-
 private slots:
-    void initTestCase()
-    {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
-        QVERIFY(m_fake->listening());
-        m_fake->setNextLoginId(kId);
-        uint32_t info[6];
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
-    }
+    void initTestCase() { startAndLogin(kIp, kId); }
 
-    void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+    void cleanupTestCase() { logout(); }
 
-    void init()
-    {
-        m_fake->clearRequests();
-        for (uint8_t t : {3, 4, 6})
-            m_fake->removeFile(t);
-    }
+    void init() { resetDecoder({3, 4, 6}); }
 
-    void cleanup() { QCOMPARE(m_fake->scriptLeft(), size_t(0)); }
+    void cleanup() { checkScriptTaken(false); }
 
     void inputFileBytesAndRoundTrip()
     {

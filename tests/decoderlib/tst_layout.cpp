@@ -9,17 +9,6 @@ namespace {
 const char *const kIp = "127.0.0.32";
 const uint32_t kId = 0x41424344;
 
-HdCanvas *wall(uint32_t rows, uint32_t cols)
-{
-    int32_t err = 0;
-    return NetworkHdScreenInitSub(rows, cols, 1, 0, &err);
-}
-
-struct CanvasPtr {
-    HdCanvas *c = nullptr;
-    ~CanvasPtr() { NetworkHdFreeCanvas(c); }
-};
-
 // Runs "split r c n", "join a b", "joinsub a b" (no order check), "reset n", "splitscreen r c s",
 // "joinscreen a b" on the canvas; returns each result, and the joined window for joinscreen.
 QString run(HdCanvas **slot, const QString &ops)
@@ -48,22 +37,12 @@ QString run(HdCanvas **slot, const QString &ops)
     return results.join(' ');
 }
 
-QStringList screens(const HdCanvas *c)
-{
-    QStringList lines = canvasLines(c);
-    if (!lines.isEmpty())
-        lines.removeFirst();
-    return lines;
-}
-
 } // namespace
 
-class TestLayout : public QObject {
+class TestLayout : public QObject, private DecoderSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeDecoder> m_fake;
-    HdSocket m_socket = 0;
 
     void storeWall(uint32_t rows, uint32_t cols, const QString &ops = QString())
     {
@@ -81,24 +60,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
-        QVERIFY(m_fake->listening());
-        m_fake->setNextLoginId(kId);
-        uint32_t info[6];
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
-    }
+    void initTestCase() { startAndLogin(kIp, kId); }
 
-    void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+    void cleanupTestCase() { logout(); }
 
-    void init()
-    {
-        m_fake->clearRequests();
-        m_fake->removeFile(1);
-    }
+    void init() { resetDecoder({1}); }
 
-    void cleanup() { QCOMPARE(m_fake->scriptLeft(), size_t(0)); }
+    void cleanup() { checkScriptTaken(false); }
 
     void screenInitGeometry()
     {

@@ -9,17 +9,6 @@ namespace {
 const char *const kIp = "127.0.0.37";
 const uint32_t kId = 0xA1A2A3A4;
 
-HdCanvas *wall(uint32_t rows, uint32_t cols)
-{
-    int32_t err = 0;
-    return NetworkHdScreenInitSub(rows, cols, 1, 0, &err);
-}
-
-struct CanvasPtr {
-    HdCanvas *c = nullptr;
-    ~CanvasPtr() { NetworkHdFreeCanvas(c); }
-};
-
 // "s1 s2: id/num@rect" for the screens that carry a PIP record.
 QString pips(const HdCanvas *c)
 {
@@ -39,12 +28,10 @@ QString pips(const HdCanvas *c)
 
 } // namespace
 
-class TestPip : public QObject {
+class TestPip : public QObject, private DecoderSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeDecoder> m_fake;
-    HdSocket m_socket = 0;
 
     QString decoderPips()
     {
@@ -54,25 +41,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
-        QVERIFY(m_fake->listening());
-        m_fake->setNextLoginId(kId);
-        uint32_t info[6];
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
-    }
+    void initTestCase() { startAndLogin(kIp, kId); }
 
-    void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+    void cleanupTestCase() { logout(); }
 
-    void init()
-    {
-        m_fake->clearRequests();
-        m_fake->removeFile(1);
-        m_fake->removeFile(7);
-    }
+    void init() { resetDecoder({1, 7}); }
 
-    void cleanup() { QCOMPARE(m_fake->scriptLeft(), size_t(0)); }
+    void cleanup() { checkScriptTaken(false); }
 
     void placement_data()
     {

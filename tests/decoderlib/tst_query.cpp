@@ -67,32 +67,15 @@ QString users(const HdUserNode *n)
 
 } // namespace
 
-class TestQuery : public QObject {
+class TestQuery : public QObject, private DecoderSession {
     Q_OBJECT
 
-private:
-    std::unique_ptr<FakeDecoder> m_fake;
-    HdSocket m_socket = 0;
-
 private slots:
-    void initTestCase()
-    {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
-        QVERIFY(m_fake->listening());
-        m_fake->setNextLoginId(kId);
-        uint32_t info[6];
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
-    }
+    void initTestCase() { startAndLogin(kIp, kId); }
 
-    void cleanupTestCase()
-    {
-        QCOMPARE(NetworkHdLogout(m_socket), 0);
-    }
+    void cleanupTestCase() { logout(); }
 
-    void init()
-    {
-        m_fake->clearRequests();
-    }
+    void init() { resetDecoder(); }
 
     void cleanup()
     {

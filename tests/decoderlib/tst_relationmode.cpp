@@ -61,12 +61,10 @@ HdModeNode *mode(int32_t id, const char *name, uint32_t rows, uint32_t cols, HdM
 
 } // namespace
 
-class TestRelationMode : public QObject {
+class TestRelationMode : public QObject, private DecoderSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeDecoder> m_fake;
-    HdSocket m_socket = 0;
 
     QString readRelation(int32_t expectErr = 0)
     {
@@ -78,25 +76,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
-        QVERIFY(m_fake->listening());
-        m_fake->setNextLoginId(kId);
-        uint32_t info[6];
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
-    }
+    void initTestCase() { startAndLogin(kIp, kId); }
 
-    void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+    void cleanupTestCase() { logout(); }
 
-    void init()
-    {
-        m_fake->clearRequests();
-        m_fake->removeFile(7);
-        m_fake->removeFile(8);
-    }
+    void init() { resetDecoder({7, 8}); }
 
-    void cleanup() { QCOMPARE(m_fake->scriptLeft(), size_t(0)); }
+    void cleanup() { checkScriptTaken(false); }
 
     void relationBytesAndRoundTrip()
     {

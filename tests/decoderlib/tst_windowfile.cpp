@@ -26,13 +26,6 @@ Bytes writeReply(uint8_t type, uint8_t count, uint8_t index, uint8_t status)
     return FakeDecoder::frame(kId, 1, type, count, index, Bytes{status});
 }
 
-// A canvas from the library's own allocation (so the library may release it).
-HdCanvas *wall(uint32_t rows, uint32_t cols, uint8_t flag = 1, uint8_t mode = 0)
-{
-    int32_t err = 0;
-    return NetworkHdScreenInitSub(rows, cols, flag, mode, &err);
-}
-
 HdPipWindow *pip(uint32_t id, double x1, double y1, double x2, double y2)
 {
     HdPipWindow *p = NetworkHdMallocPipWindow();
@@ -64,11 +57,6 @@ Bytes withoutId(Bytes b)
     return b;
 }
 
-struct CanvasPtr {
-    HdCanvas *c = nullptr;
-    ~CanvasPtr() { NetworkHdFreeCanvas(c); }
-};
-
 // Relation file text with one step whose begin time is filled up to the wanted text length.
 HdWinListNode *relationOfLength(size_t textLength)
 {
@@ -83,12 +71,10 @@ HdWinListNode *relationOfLength(size_t textLength)
 
 } // namespace
 
-class TestWindowFile : public QObject {
+class TestWindowFile : public QObject, private DecoderSession {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeDecoder> m_fake;
-    HdSocket m_socket = 0;
 
     std::string writeAndFetch(HdCanvas *c)
     {
@@ -100,29 +86,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
-        QVERIFY(m_fake->listening());
-        m_fake->setNextLoginId(kId);
-        uint32_t info[6];
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
-    }
+    void initTestCase() { startAndLogin(kIp, kId); }
 
-    void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
+    void cleanupTestCase() { logout(); }
 
-    void init()
-    {
-        m_fake->clearRequests();
-        m_fake->removeFile(1);
-        m_fake->removeFile(7);
-    }
+    void init() { resetDecoder({1, 7}); }
 
-    void cleanup()
-    {
-        QCOMPARE(m_fake->scriptLeft(), size_t(0));
-        QCOMPARE(m_fake->openConnections(), 1);
-    }
+    void cleanup() { checkScriptTaken(true); }
 
     // Numbers go as plain digits when whole, else in the _gcvt form: 8 significant digits in a
     // screen's "pp", 16 in "up"; a trailing "." stays and exponents have three digits.
