@@ -12,7 +12,6 @@
 #include "savedlogins.h"
 
 #include <QMouseEvent>
-#include <QSettings>
 
 namespace {
 QString translate(const char *key)
@@ -176,26 +175,24 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
 
     const SavedLogins saved(CInitLanguage::instance()->appPath());
     bool passwordTooLong = false;
-    {
-        QSettings config(saved.configPath(), QSettings::IniFormat);
-        if (ui->saveCB->isChecked()) {
-            SavedLogin entry;
-            entry.userName = user;
-            entry.check = true;
-            entry.autoLogin = ui->autoCB->isChecked();
-            entry.serverIP = ui->servaddrLE->text();
-            entry.serverPort = ui->portLE->text();
-            bool ok = false;
-            entry.password = encryptPasswordText(password, &ok);
-            passwordTooLong = !ok;
-            SavedLogins::writeConfigLogin(config, entry);
-            entry.password = encryptPasswordText(password);
-            saved.rememberLogin(address, entry);
-        } else {
-            SavedLogins::clearConfigLogin(config);
-            saved.forgetServer(address);
-        }
-    } // "UserConfig.ini" is written first, "Config.ini" here
+    // "UserConfig.ini" is written first, then "Config.ini".
+    if (ui->saveCB->isChecked()) {
+        SavedLogin entry;
+        entry.userName = user;
+        entry.check = true;
+        entry.autoLogin = ui->autoCB->isChecked();
+        entry.serverIP = ui->servaddrLE->text();
+        entry.serverPort = ui->portLE->text();
+        entry.password = encryptPasswordText(password);
+        saved.rememberLogin(address, entry);
+        bool ok = false;
+        entry.password = encryptPasswordText(password, &ok);
+        passwordTooLong = !ok;
+        saved.writeConfigLogin(entry);
+    } else {
+        saved.forgetServer(address);
+        saved.clearConfigLogin();
+    }
     if (passwordTooLong)
         warn(QStringLiteral(LANGKEY("Tip.Password too long to save")));
     return result;

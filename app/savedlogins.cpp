@@ -1,8 +1,6 @@
 #include "savedlogins.h"
 #include "cinisettings.h"
 
-#include <QSettings>
-
 namespace {
 const QString kCount = QStringLiteral("Login_Count/Count");
 const QString kLastSelect = QStringLiteral("Login_Count/nLastSelect");
@@ -25,9 +23,10 @@ SavedLogin readGroup(const CIniSettings &ini, const QString &group)
     return login;
 }
 
-void writeEntry(CIniSettings &ini, int entry, const SavedLogin &login)
+const QString kConfigGroup = QStringLiteral("Login_Info");
+
+void writeGroup(CIniSettings &ini, const QString &group, const SavedLogin &login)
 {
-    const QString group = SavedLogins::entryGroup(entry);
     ini.setValue(key(group, "UserName"), login.userName);
     ini.setValue(key(group, "Check"), login.check);
     ini.setValue(key(group, "AutoLogin"), login.autoLogin);
@@ -36,11 +35,20 @@ void writeEntry(CIniSettings &ini, int entry, const SavedLogin &login)
     ini.setValue(key(group, "Password"), login.password);
 }
 
-void blankEntry(CIniSettings &ini, int entry)
+void blankGroup(CIniSettings &ini, const QString &group)
 {
-    const QString group = SavedLogins::entryGroup(entry);
     for (const char *name : kEntryKeys)
         ini.setValue(key(group, name), QString());
+}
+
+void writeEntry(CIniSettings &ini, int entry, const SavedLogin &login)
+{
+    writeGroup(ini, SavedLogins::entryGroup(entry), login);
+}
+
+void blankEntry(CIniSettings &ini, int entry)
+{
+    blankGroup(ini, SavedLogins::entryGroup(entry));
 }
 } // namespace
 
@@ -145,8 +153,6 @@ QList<SavedLoginRow> SavedLogins::list(int *preselect) const
 
 void SavedLogins::clear() const
 {
-    QSettings config(configPath(), QSettings::IniFormat);
-    clearConfigLogin(config);
     {
         CIniSettings ini(userConfigPath());
         const int n = count(ini);
@@ -154,6 +160,7 @@ void SavedLogins::clear() const
             blankEntry(ini, i);
         ini.setValue(kCount, 0);
     } // "UserConfig.ini" is written here, "Config.ini" after it
+    clearConfigLogin();
 }
 
 void SavedLogins::storeWebPort(const QString &port) const
@@ -176,21 +183,17 @@ void SavedLogins::storeWebPort(const QString &port) const
 
 SavedLogin SavedLogins::configLogin() const
 {
-    return readGroup(CIniSettings(configPath()), QStringLiteral("Login_Info"));
+    return readGroup(CIniSettings(configPath()), kConfigGroup);
 }
 
-void SavedLogins::writeConfigLogin(QSettings &config, const SavedLogin &login)
+void SavedLogins::writeConfigLogin(const SavedLogin &login) const
 {
-    config.setValue(QStringLiteral("Login_Info/UserName"), login.userName);
-    config.setValue(QStringLiteral("Login_Info/Check"), login.check);
-    config.setValue(QStringLiteral("Login_Info/AutoLogin"), login.autoLogin);
-    config.setValue(QStringLiteral("Login_Info/ServerIP"), login.serverIP);
-    config.setValue(QStringLiteral("Login_Info/ServerPort"), login.serverPort);
-    config.setValue(QStringLiteral("Login_Info/Password"), login.password);
+    CIniSettings config(configPath());
+    writeGroup(config, kConfigGroup, login);
 }
 
-void SavedLogins::clearConfigLogin(QSettings &config)
+void SavedLogins::clearConfigLogin() const
 {
-    for (const char *name : kEntryKeys)
-        config.setValue(QStringLiteral("Login_Info/") + QLatin1String(name), QString());
+    CIniSettings config(configPath());
+    blankGroup(config, kConfigGroup);
 }

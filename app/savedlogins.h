@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVariant>
 
-class QSettings;
-
 struct SavedLogin
 {
     QString userName;
@@ -50,11 +48,12 @@ public:
     void clear() const;
     void storeWebPort(const QString &port) const;
 
-    // The "Login_Info" group of "Config.ini": read through the INI engine, written through
-    // Qt's settings class by the caller, which closes it after "UserConfig.ini".
+    // The "Login_Info" group of "Config.ini" (the last login). The writers set the six keys
+    // in the order UserName, Check, AutoLogin, ServerIP, ServerPort, Password; the group's
+    // other keys and every other group stay as they are.
     SavedLogin configLogin() const;
-    static void writeConfigLogin(QSettings &config, const SavedLogin &login);
-    static void clearConfigLogin(QSettings &config);
+    void writeConfigLogin(const SavedLogin &login) const;
+    void clearConfigLogin() const;
 
     // A value reads as true unless it is absent, empty, "0" or "false" (any case).
     static bool readBool(const QVariant &value);

@@ -1,11 +1,11 @@
 #include "passwordcipher.h"
 #include "blowfishtables.h"
+#include "cinisettings.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTime>
 #include <cstdio>
 #include <cstring>
@@ -176,7 +176,7 @@ QByteArray key()
 
 bool loadKeySetting(const QString &iniPath)
 {
-    const QString text = QSettings(iniPath, QSettings::IniFormat)
+    const QString text = CIniSettings(iniPath)
                              .value(QStringLiteral("Security/PasswordKey")).toString().trimmed();
     static const QRegularExpression hexRe(QStringLiteral("^([0-9A-Fa-f]{2}){1,56}$"));
     if (text.isEmpty() || !hexRe.match(text).hasMatch()) {

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include "cclient.h"
+#include "clanguagedlg.h"
 #include "clogindlg.h"
 #include "cuserlist.h"
 #include "helper_loginfixture.h"
@@ -306,7 +307,37 @@ private slots:
         Fields f(&dlg);
         f.address->setText("kept");
         ModalSeam::clearRequests();
+        // The chooser as it is when it runs: no parent, a fixed 200 x 120 window that stays on
+        // top with only a close button.
+        bool found = false;
+        QWidget *parent = &dlg;
+        Qt::WindowFlags flags;
+        QSize minSize, maxSize;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *chooser = qobject_cast<CLanguageDlg *>(w)) {
+                    found = true;
+                    parent = chooser->parentWidget();
+                    flags = chooser->windowFlags();
+                    minSize = chooser->minimumSize();
+                    maxSize = chooser->maximumSize();
+                }
+            }
+            return r.kind == ModalRequest::Dialog ? int(QDialog::Rejected) : int(QMessageBox::Ok);
+        });
         dlg.findChild<QToolButton *>("languageBtn")->click();
+        QVERIFY(found);
+        QCOMPARE(parent, static_cast<QWidget *>(nullptr));
+        // Qt adds the system menu hint to a customized title bar with a close button.
+        const Qt::WindowFlags wanted = Qt::WindowStaysOnTopHint | Qt::Window | Qt::WindowTitleHint
+                                       | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
+        QCOMPARE(int(flags & wanted), int(wanted));
+        QCOMPARE(int(flags & Qt::WindowMinMaxButtonsHint), 0);
+        QCOMPARE(minSize, QSize(200, 120));
+        QCOMPARE(maxSize, QSize(200, 120));
+        // The chooser is gone once it returns.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<CLanguageDlg *>(w));
         const QList<ModalRequest> reqs = ModalSeam::requests();
         QCOMPARE(reqs.size(), 1);
         QCOMPARE(reqs[0].kind, ModalRequest::Dialog);

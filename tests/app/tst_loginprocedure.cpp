@@ -301,6 +301,42 @@ private slots:
         QCOMPARE(settings().Password, QString("admin123"));
     }
 
+    // The whole of "Config.ini" after a login, byte for byte: CR LF line ends, the six
+    // "Login_Info" keys in the order they are set, the group's other keys and the other groups
+    // unchanged and in their places.
+    void configFileBytes_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("saved into the group that holds the web port")
+            << "config-webport.ini" << true << "saved-webport.ini";
+        QTest::newRow("saved as a new group") << "config-nologin.ini" << true << "saved-nologin.ini";
+        QTest::newRow("not saved: the six keys emptied")
+            << "config-webport.ini" << false << "forgotten-webport.ini";
+    }
+    void configFileBytes()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, save);
+        QFETCH(QString, after);
+        const QString data = QStringLiteral(CLIENT_TEST_DATA "/login/");
+        QVERIFY(QFile::copy(data + before, m_fx.configPath()));
+        QFile::setPermissions(m_fx.configPath(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile expectedFile(data + after);
+        QVERIFY(expectedFile.open(QIODevice::ReadOnly));
+        QByteArray expected = expectedFile.readAll();
+        expected.replace("@PASSWORD@", encryptPasswordText("admin123").toLatin1());
+
+        Dialog d;
+        d.fill("127.0.0.1", "9000", "admin", "admin123");
+        d.save->setChecked(save);
+        d.autoLogin->setChecked(save);
+        d.clickLogin();
+        QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(m_fx.readFile("Config.ini"), expected);
+    }
+
     void addressTrimmedForLoginKeptAsTyped()
     {
         Dialog d;
