@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -183,9 +184,12 @@ int main(int argc, char **argv)
         app.processEvents(QEventLoop::AllEvents, 10);
     const int frames0 = framesDelivered();
     const double cpu0 = processCpuMs(), sdk0 = threadsCpuMs("Corsett"), paint0 = app.paintMs;
-    wait.restart();
-    while (wait.elapsed() < 5000)
-        app.processEvents(QEventLoop::AllEvents, 10);
+    {
+        // Sleep in the event loop: the bench itself must not spin while it measures.
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     const int frames = framesDelivered() - frames0;
     const double cpu = processCpuMs() - cpu0;
     const double sdk = threadsCpuMs("Corsett") - sdk0;
