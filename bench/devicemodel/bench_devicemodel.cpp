@@ -4,6 +4,7 @@
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "florganization.h"
+#include "modalseam.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,6 +87,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A missing language folder must not stop the run on a message box.
+    ModalSeam::setAnswerer([](const ModalRequest &r) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.text));
+        return int(QMessageBox::Ok);
+    });
     CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
     BenchHost host;
     CDeviceManager::setHost(&host);
