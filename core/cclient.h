@@ -25,6 +25,7 @@
 
 class CClientPrivate;
 class CPlayWndInfo;
+struct ChannelVideoAdjust;
 struct PlaybackTask;
 struct RecordSearchResult;
 class CDeviceManager;
@@ -270,6 +271,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channelId,
+                      ChannelVideoAdjust *adjust, int nStream, int nSubType);
     CClient();
     ~CClient() override;
     void initOrganisation();

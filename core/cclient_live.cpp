@@ -124,17 +124,7 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
                                              : QString::number(handle));
         return;
     }
-    info->m_nPlayHandle = handle;
-    info->m_strChannelId = sChannelId;
-    info->m_pChannelLive = node->videoAdjust();
-    info->m_nPlayKind = 1;
-    info->m_nState = 1;
-    info->m_nStream = nStream;
-    info->m_nOpenType = nSubType;
-    registry->incOpenLiveCount();
-    if (nStream == 1)
-        registry->addOpenLiveHandle(handle);
-    registry->bindLiveHandle(handle, sChannelId, info);
+    bindLiveOpen(info, handle, sChannelId, node->videoAdjust(), nStream, nSubType);
     emit videoOpened(sChannelId, hWnd);
     if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd))
         P_Clinet_SetOSDEnalble(again->m_hWnd, m_localSettings.DisplayChannelInfo ? 1 : 0);
@@ -183,17 +173,7 @@ void CClient::onOpenVideo(void *hWnd, QString sDevId, uint nChannelId, int nStre
         reportError(handle);
         return;
     }
-    info->m_nPlayHandle = handle;
-    info->m_strChannelId = channelId;
-    info->m_pChannelLive = channel->videoAdjust();
-    info->m_nPlayKind = 1;
-    info->m_nState = 1;
-    info->m_nStream = nStream;
-    info->m_nOpenType = nSubType;
-    registry->incOpenLiveCount();
-    if (nStream == 1)
-        registry->addOpenLiveHandle(handle);
-    registry->bindLiveHandle(handle, channelId, info);
+    bindLiveOpen(info, handle, channelId, channel->videoAdjust(), nStream, nSubType);
 }
 
 // ---------------------------------------------------------------- close
@@ -589,4 +569,23 @@ void CClient::onCheckRecode()
 void CClient::onCheckPlaybackRecord()
 {
     splitRecordings(CGlobalRegistry::instance()->m_playbackWnds.values());
+}
+
+// A live open that the SDK accepted: the window's record takes the stream and the registry
+// learns the handle.
+void CClient::bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channelId,
+                           ChannelVideoAdjust *adjust, int nStream, int nSubType)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    info->m_nPlayHandle = handle;
+    info->m_strChannelId = channelId;
+    info->m_pChannelLive = adjust;
+    info->m_nPlayKind = 1;
+    info->m_nState = 1;
+    info->m_nStream = nStream;
+    info->m_nOpenType = nSubType;
+    registry->incOpenLiveCount();
+    if (nStream == 1)
+        registry->addOpenLiveHandle(handle);
+    registry->bindLiveHandle(handle, channelId, info);
 }
