@@ -239,6 +239,9 @@ public slots:
                      QString strReConnected = QString());
     void onOpenVideo(void *hWnd, QString sDevId, uint nChannelId, int nStream = 1, int nSubType = 1);
     void onCloseVideo(void *hWnd);
+    // Windows of the monitor-plan runner, by number in the grid registered as "MonitorWnd".
+    void openMonitorWndVideo(int wndNo, QString channelId, int nStream, int nSubType);
+    void closeMonitorWndVideo(int wndNo);
     void onCloseVideo(QString szId);
     void onCloseVideo(QModelIndex index);
     void onCloseVideoAll();

@@ -589,3 +589,32 @@ void CClient::bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channe
         registry->addOpenLiveHandle(handle);
     registry->bindLiveHandle(handle, channelId, info);
 }
+
+namespace {
+// The window handle of a window of the monitor-plan grid, or null.
+void *monitorWindow(int wndNo)
+{
+    QObject *grid = CGlobalRegistry::findObject(QStringLiteral("MonitorWnd"));
+    void *hWnd = nullptr;
+    if (grid)
+        QMetaObject::invokeMethod(grid, "GetWndHandle", Qt::DirectConnection,
+                                  Q_RETURN_ARG(void *, hWnd), Q_ARG(int, wndNo));
+    return hWnd;
+}
+} // namespace
+
+void CClient::openMonitorWndVideo(int wndNo, QString channelId, int nStream, int nSubType)
+{
+    void *hWnd = monitorWindow(wndNo);
+    if (!hWnd || channelId.isEmpty())
+        return;
+    onOpenVideo(hWnd, channelId, nStream, nSubType, QString());
+    QMetaObject::invokeMethod(CGlobalRegistry::findObject(QStringLiteral("MonitorWnd")), "SetWndMessage",
+                              Qt::DirectConnection, Q_ARG(void *, hWnd), Q_ARG(QString, QString()));
+}
+
+void CClient::closeMonitorWndVideo(int wndNo)
+{
+    if (void *hWnd = monitorWindow(wndNo))
+        onCloseVideo(hWnd);
+}

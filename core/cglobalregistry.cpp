@@ -1,5 +1,8 @@
 #include "cglobalregistry.h"
 
+#include <QFile>
+#include <tinyxml.h>
+
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "registrylinks.h"
@@ -459,4 +462,17 @@ void CGlobalRegistry::markLogRead(int id)
         return;
     record->read = true;
     m_freeLogRecords.append(record);
+}
+
+void CGlobalRegistry::loadIconTable(const QString &appPath)
+{
+    TiXmlDocument doc;
+    if (!doc.LoadFile(QFile::encodeName(appPath + QStringLiteral("/delivery.xml")).constData()))
+        return;
+    const TiXmlElement *root = doc.RootElement();
+    for (const TiXmlElement *e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+        const char *name = e->Attribute("name");
+        const char *path = e->Attribute("IconPath");
+        m_icons.insert(QString::fromLocal8Bit(name ? name : ""), QString::fromLocal8Bit(path ? path : ""));
+    }
 }

@@ -117,6 +117,11 @@ public:
     void releaseWidget(OfflineReconnectEntry *entry);
     void releaseOfflineEntry(OfflineReconnectEntry *entry) { releaseWidget(entry); }
 
+    // Icon paths by name from "delivery.xml" in the application folder.
+    void loadIconTable(const QString &appPath);
+    bool hasIcon(const QString &name) const { return m_icons.contains(name); }
+    QString iconPath(const QString &name) const { return m_icons.value(name); }
+
     // Alarm log pool.
     AlarmLogRecord *newLogRecord();
     AlarmLogRecord *findLogRecord(int id) const;
@@ -165,6 +170,7 @@ private:
     mutable QMutex m_mutex;
 
     QMap<int, AlarmLogRecord *> m_logRecords;
+    QMap<QString, QString> m_icons;
     QList<AlarmLogRecord *> m_freeLogRecords;
     QAtomicInt m_lastLogId = 0;
     mutable QMutex m_logMutex;
