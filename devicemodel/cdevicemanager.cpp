@@ -18,6 +18,19 @@ QTextCodec *deviceTextCodec()
     return gb;
 }
 
+QString deviceText(const char *bytes)
+{
+    if (!bytes)
+        return QString();
+    // Plain ASCII reads the same in the device codec, and most names and ids are plain ASCII.
+    const char *p = bytes;
+    while (*p && !(static_cast<unsigned char>(*p) & 0x80))
+        ++p;
+    if (!*p)
+        return QString::fromLatin1(bytes, int(p - bytes));
+    return deviceTextCodec()->toUnicode(bytes);
+}
+
 namespace {
 DeviceMaps &maps() { return DeviceMaps::instance(); }
 }
@@ -121,7 +134,7 @@ void CDeviceManager::loadTopLevel(CFLDepartment *doc)
 {
     CDepartment *d = subDepartment(doc->id);
     if (d) {
-        const QString name = deviceTextCodec()->toUnicode(doc->name);
+        const QString name = deviceText(doc->name);
         for (int s = 0; s < SlotCount; ++s)
             d->setItemText(s, name);
         d->loadDepartment(doc, 1);

@@ -13,6 +13,8 @@ class QStandardItemModel;
 extern QTextCodec *s_textCodec;
 // s_textCodec, or the GB18030 codec while no manager has been made.
 QTextCodec *deviceTextCodec();
+// Zero-terminated device or server text (GB18030) to a string.
+QString deviceText(const char *bytes);
 
 class CDeviceManager : public QObject, public CDepartment
 {

@@ -44,7 +44,7 @@ CDeviceModelHost *host() { return maps().host; }
 QIcon channelIcon(int entry) { return maps().icon(KindChannel, entry); }
 enum { ChannelIdle = 0, ChannelPlaying = 1, ChannelOffline = 2 };
 
-QString displayName(const char *bytes) { return deviceTextCodec()->toUnicode(bytes); }
+QString displayName(const char *bytes) { return deviceText(bytes); }
 
 void takeOut(QStandardItem *item)
 {
@@ -55,12 +55,17 @@ void takeOut(QStandardItem *item)
     }
 }
 
+// Checkable (and tristate) and unchecked. Each change of an item's data copies its data and
+// tells the views, so only what differs is set.
 void setChecks(QStandardItem *item, bool tristate)
 {
-    item->setCheckable(true);
+    Qt::ItemFlags flags = item->flags() | Qt::ItemIsUserCheckable;
     if (tristate)
-        item->setUserTristate(true);
-    item->setCheckState(Qt::Unchecked);
+        flags |= Qt::ItemIsUserTristate;
+    if (flags != item->flags())
+        item->setFlags(flags);
+    if (!item->data(Qt::CheckStateRole).isValid() || item->checkState() != Qt::Unchecked)
+        item->setCheckState(Qt::Unchecked);
 }
 
 // Makes the child rows of item exactly wanted, touching the rows only when they differ.
@@ -148,21 +153,26 @@ void CNode::removeUnseenChildren()
     }
 }
 
+// Setting an equal value would still copy the item's data and tell the views: a refresh that
+// changes nothing must not do that for every node.
 void CNode::setItemIcon(int slot, const QIcon &icon)
 {
-    if (QStandardItem *it = item(slot))
+    QStandardItem *it = item(slot);
+    if (it && it->icon().cacheKey() != icon.cacheKey())
         it->setIcon(icon);
 }
 
 void CNode::setItemColor(int slot, const QColor &color)
 {
-    if (QStandardItem *it = item(slot))
+    QStandardItem *it = item(slot);
+    if (it && it->foreground() != QBrush(color))
         it->setForeground(color);
 }
 
 void CNode::setItemText(int slot, const QString &text)
 {
-    if (QStandardItem *it = item(slot))
+    QStandardItem *it = item(slot);
+    if (it && it->text() != text)
         it->setText(text);
 }
 
@@ -418,6 +428,8 @@ void CDevice::setStatus(int state)
 
 void CDevice::setName(const QString &name)
 {
+    if (name == m_name && !name.isEmpty())
+        return; // the item texts follow the name
     m_name = name;
     for (int s = 0; s < SlotCount; ++s)
         setItemText(s, name);
@@ -475,7 +487,10 @@ void CDevice::loadDevice(CFLDevice *doc)
 
     const bool wasSingle = m_singleChannel != 0;
     QList<QStandardItem *> rows[SlotCount];
+    for (QList<QStandardItem *> &r : rows)
+        r.reserve(int(doc->channels().size()));
     QSet<CChannel *> placed;
+    placed.reserve(int(doc->channels().size()));
     bool anyNew = false;
     for (const auto &e : doc->channels()) {
         CFLChannel *fc = e.second;
@@ -617,6 +632,8 @@ CDevice *CChannel::getDevice() const { return m_parent ? m_parent->asDevice() : 
 
 void CChannel::setName(const QString &name)
 {
+    if (name == m_name && !name.isEmpty())
+        return; // the item texts follow the name
     m_name = name;
     for (int s : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast})
         setItemText(s, name);

@@ -1,9 +1,12 @@
 #include "florganization.h"
 #include "safestring.h"
+#include "bulkmemory.h"
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <tinyxml.h>
+#include <vector>
 
 // ---- small readers ------------------------------------------------------------------------
 
@@ -239,6 +242,93 @@ bool CFLOrganization::parseRights(const char *text, FLRights *r)
         p = *end ? end + 1 : end;
     }
     return r->hasRights != 0;
+}
+
+// ---- node storage -------------------------------------------------------------------------
+
+// Bump allocator for the nodes of one document: a large organisation has about a hundred
+// thousand nodes of up to a few kilobytes, which the heap hands out and takes back slowly.
+class CFLNodePool
+{
+public:
+    CFLNodePool() = default;
+    CFLNodePool(const CFLNodePool &) = delete;
+    CFLNodePool &operator=(const CFLNodePool &) = delete;
+    ~CFLNodePool()
+    {
+        for (void *b : m_blocks)
+            platform::giveBulkBlock(b);
+    }
+
+    // Null when the size does not fit a block.
+    void *allocate(size_t size)
+    {
+        size = (size + Align - 1) & ~(Align - 1);
+        if (size > platform::BulkBlockBytes)
+            return nullptr;
+        if (size > size_t(m_end - m_next)) {
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_next = static_cast<char *>(platform::takeBulkBlock());
+            m_blocks.push_back(m_next);
+            m_end = m_next + platform::BulkBlockBytes;
+        }
+        void *p = m_next;
+        m_next += size;
+        return p;
+    }
+
+private:
+    static constexpr size_t Align = alignof(std::max_align_t);
+    std::vector<void *> m_blocks;
+    char *m_next = nullptr;
+    char *m_end = nullptr;
+};
+
+namespace {
+
+thread_local CFLNodePool *t_readerPool = nullptr;
+
+// Every node is preceded by the pool it came from (null: the heap).
+constexpr size_t NodeHeader = alignof(std::max_align_t);
+static_assert(NodeHeader >= sizeof(CFLNodePool *), "node header holds a pointer");
+
+struct ReaderPoolScope
+{
+    explicit ReaderPoolScope(CFLNodePool *pool) : saved(t_readerPool) { t_readerPool = pool; }
+    ~ReaderPoolScope() { t_readerPool = saved; }
+    CFLNodePool *saved;
+};
+
+} // namespace
+
+void *CFLXmlNode::operator new(size_t size)
+{
+    CFLNodePool *pool = t_readerPool;
+    char *base = pool ? static_cast<char *>(pool->allocate(size + NodeHeader)) : nullptr;
+    if (!base) {
+        pool = nullptr;
+        base = static_cast<char *>(::operator new(size + NodeHeader));
+    }
+    *reinterpret_cast<CFLNodePool **>(base) = pool;
+    return base + NodeHeader;
+}
+
+void CFLXmlNode::operator delete(void *p)
+{
+    if (!p)
+        return;
+    char *base = static_cast<char *>(p) - NodeHeader;
+    if (!*reinterpret_cast<CFLNodePool **>(base))
+        ::operator delete(base);
+    // Pooled nodes are given back with their document.
+}
+
+CFLOrganization::CFLOrganization() : CFLXmlNode(FLOrganizationNode) {}
+
+CFLOrganization::~CFLOrganization()
+{
+    // The children may live in the pool: delete them before it goes.
+    clear();
 }
 
 // ---- document nodes -----------------------------------------------------------------------
@@ -603,6 +693,9 @@ int CFLOrganization::parseText(const char *text, size_t length)
 {
     if (!nestingWithin(text, text + length, MaxDepth))
         return FLErrMalformed;
+    if (!m_pool)
+        m_pool.reset(new CFLNodePool);
+    const ReaderPoolScope poolScope(m_pool.get());
     TiXmlDocument doc;
     // Legacy mode keeps the bytes of the server's texts exactly as they are.
     doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);

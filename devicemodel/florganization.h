@@ -1,8 +1,10 @@
 #pragma once
 // The organisation document that the server hands out as XML: departments, devices with their
 // channels, alarm inputs and outputs, decoders and domains. The document lives for one load.
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 class TiXmlElement;
@@ -59,9 +61,16 @@ class CFLChannel;
 class CFLAlarm;
 class CFLAlarmout;
 
+class CFLNodePool;
+
 class CFLXmlNode
 {
 public:
+    // Nodes that the reader creates come from its document's pool and are given back with the
+    // document; nodes created anywhere else come from the heap. Both are deleted the usual way.
+    static void *operator new(size_t size);
+    static void operator delete(void *p);
+
     explicit CFLXmlNode(int type)
         : m_nodeType(type), m_deviceCursor(m_devices.end()), m_departmentCursor(m_departments.end()) {}
     virtual ~CFLXmlNode();
@@ -237,7 +246,8 @@ public:
     // Element nesting deeper than this is refused (FLErrMalformed) before parsing.
     static constexpr int MaxDepth = 256;
 
-    CFLOrganization() : CFLXmlNode(FLOrganizationNode) {}
+    CFLOrganization();
+    ~CFLOrganization() override;
 
     int grade = 0;
     uint64_t modifiedTime = 0;
@@ -253,6 +263,7 @@ public:
     static bool parseRights(const char *text, FLRights *rights);
 
 private:
+    std::unique_ptr<CFLNodePool> m_pool;
     int parseText(const char *text, size_t length); // text[length] is 0
     int parseDepartment(const TiXmlElement *el, CFLXmlNode *parent);
     int parseDevice(const TiXmlElement *el, CFLXmlNode *parent);

@@ -1,6 +1,7 @@
 // Organisation load: a generated organisation of 10,000 devices with 8 channels each, read and
 // loaded into every tree model, then refreshed in place with 1 % of the device states changed.
 // Prints the raw TinyXML parse of the same text, the full load, the refresh and peak memory.
+#include "bulkmemory.h"
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "florganization.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <ctime>
 #include <tinyxml.h>
 #include <vector>
 
@@ -73,6 +75,21 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Time this thread ran, in ms: unlike the wall clock it does not count waiting for a core.
+double cpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+long minorFaults()
+{
+    rusage ru {};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_minflt;
+}
+
 double peakMb()
 {
     rusage ru {};
@@ -86,6 +103,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::keepFreedHeap(); // as the program does at start
     QApplication app(argc, argv);
     // A missing language folder must not stop the run on a message box.
     ModalSeam::setAnswerer([](const ModalRequest &r) {
@@ -105,17 +123,19 @@ int main(int argc, char **argv)
                 kChannels, first.size() / 1e6);
 
     // Raw TinyXML parse of the same text (best of three runs of the median).
-    std::vector<double> raw;
+    std::vector<double> raw, rawCpu;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer t;
         t.start();
+        const double c0 = cpuMs();
         TiXmlDocument doc;
         doc.Parse(first.constData(), nullptr, TIXML_ENCODING_LEGACY);
         raw.push_back(t.nsecsElapsed() / 1e6);
+        rawCpu.push_back(cpuMs() - c0);
         if (doc.Error())
             return 1;
     }
-    const double rawMs = median(raw);
+    const double rawMs = median(raw), rawCpuMs = median(rawCpu);
 
     auto *mgr = new CDeviceManager;
     QStandardItemModel models[4];
@@ -123,18 +143,24 @@ int main(int argc, char **argv)
 
     QElapsedTimer t;
     t.start();
+    const double loadCpu0 = cpuMs();
+    const long loadFaults0 = minorFaults();
     double readMs = 0, treeMs = 0;
+    long readFaults = 0;
     {
         CFLOrganization doc;
         if (doc.Parse(first.constData()) != 0)
             return 1;
         readMs = t.nsecsElapsed() / 1e6;
+        readFaults = minorFaults() - loadFaults0;
         mgr->loadOrganization(&doc);
         treeMs = t.nsecsElapsed() / 1e6 - readMs;
         for (int i = 0; i < 4; ++i)
             mgr->fillModel(&models[i], treeSlots[i]);
     }
     const double loadMs = t.nsecsElapsed() / 1e6;
+    const double loadCpuMs = cpuMs() - loadCpu0;
+    const long loadFaults = minorFaults() - loadFaults0;
     int nodes = 0;
     for (CDepartment *d : mgr->topLevelDepartments())
         for (CDepartment *s : d->subDepartments())
@@ -147,6 +173,8 @@ int main(int argc, char **argv)
         host.offline.insert(QStringLiteral("D%1").arg(100000 + i + 7));
     double parseMs = 0;
     t.restart();
+    const double refreshCpu0 = cpuMs();
+    const long refreshFaults0 = minorFaults();
     {
         QElapsedTimer p;
         p.start();
@@ -154,11 +182,14 @@ int main(int argc, char **argv)
         if (doc.Parse(second.constData()) != 0)
             return 1;
         parseMs = p.nsecsElapsed() / 1e6;
+        std::printf("refresh reading faults %ld\n", minorFaults() - refreshFaults0);
         mgr->loadOrganization(&doc);
         for (int i = 0; i < 4; ++i)
             mgr->fillModel(&models[i], treeSlots[i]);
     }
     const double refreshMs = t.nsecsElapsed() / 1e6;
+    const double refreshCpuMs = cpuMs() - refreshCpu0;
+    const long refreshFaults = minorFaults() - refreshFaults0;
     int offline = 0;
     for (const QString &id : host.offline)
         offline += CDeviceManager::getDeviceStatus(id) == 0;
@@ -171,6 +202,9 @@ int main(int argc, char **argv)
                 readMs, treeMs, loadMs - readMs - treeMs);
     std::printf("refresh, 1%% changed:        %8.1f ms  = %.2f of full load (goal < 0.25); of it reading the XML %.1f ms\n",
                 refreshMs, refreshMs / loadMs, parseMs);
+    std::printf("CPU time of this thread: raw parse %.1f ms, full load %.1f ms = %.2f x, refresh %.1f ms = %.2f of the load\n",
+                rawCpuMs, loadCpuMs, loadCpuMs / rawCpuMs, refreshCpuMs, refreshCpuMs / loadCpuMs);
+    std::printf("page faults: full load %ld (reading %ld), refresh %ld\n", loadFaults, readFaults, refreshFaults);
     std::printf("devices offline after refresh: %d of %d\n", offline, int(host.offline.size()));
     std::printf("peak memory: %.0f MB after load, %.0f MB at the end\n", afterLoadMb, peakMb());
 
