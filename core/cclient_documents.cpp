@@ -170,6 +170,13 @@ int CClient::updateEmapInfo()
     return P_Client_UpdateEmapInfo();
 }
 
+int CClient::uploadEmapDocument()
+{
+    // Nothing is serialised into the buffer; zeroed, it sends an empty text.
+    const QByteArray buffer(kUploadBufferSize, '\0');
+    return P_Client_SetServerDocument(P_CLIENT_DOC_EMAP, buffer.constData(), 0);
+}
+
 void CClient::rebuildTourPlanActions()
 {
     QTextCodec *codec = QTextCodec::codecForName("GB18030");

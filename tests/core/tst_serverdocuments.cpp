@@ -130,6 +130,7 @@ private slots:
     void schemeGivesMenuActions();
     void taskEntriesStartAndStop();
     void pauseResumeAndStop();
+    void emapUploadSendsEmptyText();
 
 private:
     LoggedClientFixture m_fixture;
@@ -444,6 +445,23 @@ void TestServerDocuments::pauseResumeAndStop()
     QCOMPARE(m_runner.log, QStringList{"stop"});
     QVERIFY(reg->m_planTaskName.isEmpty());
     reg->m_tourPlanGroup = nullptr;
+}
+
+void TestServerDocuments::emapUploadSendsEmptyText()
+{
+    putDocument(P_CLIENT_DOC_EMAP, "<Maps><Map id=\"1\"/></Maps>");
+    CorsettControl::clearCalls();
+    QCOMPARE(client()->uploadEmapDocument(), 0);
+    const auto calls = CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument"));
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().args.at(0), QStringLiteral("2"));
+    QCOMPARE(calls.first().args.at(2), QStringLiteral("0"));
+    // Nothing was serialised into the zeroed buffer: the server now holds an empty text.
+    QCOMPARE(CorsettControl::document(P_CLIENT_DOC_EMAP), QByteArray());
+    QVERIFY(ModalSeam::requests().isEmpty());
+    // A refusal is returned unchanged.
+    CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+    QCOMPARE(client()->uploadEmapDocument(), -601);
 }
 
 QTEST_MAIN(TestServerDocuments)
