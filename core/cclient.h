@@ -121,6 +121,8 @@ public:
     int loadAlarmConfigs();
     int uploadAlarmConfig(int type, bool showSuccess);
     int uploadAllAlarmConfigs();
+    // The AlarmLink item of this alarm type code for a device or channel id, or null.
+    AlarmLinkItem *getAlarmDeviceLink(const QString &id, int alarmType);
     void loadMonitorProject();
     int saveMonitorProject();
     int loadDecoderPreProgram();
