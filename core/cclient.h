@@ -118,7 +118,7 @@ public:
     int stopBroadcast(int handle);
 
     // Server documents (cclient_documents.cpp).
-    int loadAlarmConfigs();
+    Q_INVOKABLE int loadAlarmConfigs(); // also run after every organisation load
     int uploadAlarmConfig(int type, bool showSuccess);
     int uploadAllAlarmConfigs();
     // The AlarmLink item of this alarm type code for a device or channel id, or null.

@@ -111,6 +111,7 @@ private slots:
     void copyAndClone();
     void deviceAndItemRecords();
     void policiesAndActions();
+    void loadedWithOrganisation();
     void facadeLookup_data();
     void facadeLookup();
     void largeUploadRetried();
@@ -450,6 +451,16 @@ void TestXmlAlarmLink::policiesAndActions()
     item.ClearActions();
     QCOMPARE(item.FirstAction(&a), -1);
     QVERIFY(item.IsEmpty());
+}
+
+void TestXmlAlarmLink::loadedWithOrganisation()
+{
+    CClient *c = CClient::instance();
+    c->alarmLink()->Clear();
+    QSignalSpy updated(c, SIGNAL(alarmCfgUpdated()));
+    c->updateDeviceInfo();
+    QCOMPARE(updated.count(), 1);
+    QVERIFY(c->getAlarmDeviceLink(QStringLiteral("D1001"), 3));
 }
 
 void TestXmlAlarmLink::facadeLookup_data()
