@@ -136,9 +136,11 @@ public:
     int rewriteChannelBlocks(const QString &deviceId);
 
     // Server documents (cclient_documents.cpp).
-    int loadAlarmConfigs();
+    Q_INVOKABLE int loadAlarmConfigs(); // also run after every organisation load
     int uploadAlarmConfig(int type, bool showSuccess);
     int uploadAllAlarmConfigs();
+    // The AlarmLink item of this alarm type code for a device or channel id, or null.
+    AlarmLinkItem *getAlarmDeviceLink(const QString &id, int alarmType);
     void loadMonitorProject();
     int saveMonitorProject();
     int loadDecoderPreProgram();
