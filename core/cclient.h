@@ -95,7 +95,22 @@ public:
     int queryGpsTrack();
     bool isGpsTrackBusy() const { return m_gpsBusy; }
     const QList<QPair<double, double>> &trackPoints() const { return m_trackPoints; }
+    const QStringList &trackDevices() const { return m_trackDevices; }
     FenceEntry fence(int id) const { return m_fences.value(id); }
+    // Clears the busy flag and queries the waiting devices in turn, each taken off the list,
+    // until one gives a track; the last query's result (-1 when none was waiting).
+    int queryWaitingGpsTracks();
+    // Asks the GPS data of every playback handle and hands it to onParseGPS; how many were.
+    int pollPlaybackGps();
+    // Fences: the map is replaced by the server's fences; a fence whose record cannot be read
+    // keeps its previous entry. Result: the number of fences, or the SDK's error.
+    int loadFences();
+    int getFenceInfo(int fenceId, FenceEntry *entry);
+    int getFenceDocument(int fenceId, QString *text);
+    int modifyFence(const FenceEntry &entry);
+    int setDeviceFences(const QString &deviceId, const QList<int> &fenceIds);
+    static FenceEntry fenceFromRecord(const P_Client_FenceInfo &record);
+    static QList<int> fenceIdsFromList(const char *buffer, int size);
 
     // Device configuration blocks, titles, password, media server, broadcast
     // (cclient_deviceconfig.cpp).
@@ -116,17 +131,24 @@ public:
     int getMtsInfo(const QString &deviceId, char *address, int32_t *port);
     int startBroadcast(const QString &devices);
     int stopBroadcast(int handle);
+    // Reads block 16 of every channel of the device and writes back each block read with a
+    // positive result; the number written back, -1 for an unknown device.
+    int rewriteChannelBlocks(const QString &deviceId);
 
     // Server documents (cclient_documents.cpp).
-    int loadAlarmConfigs();
+    Q_INVOKABLE int loadAlarmConfigs(); // also run after every organisation load
     int uploadAlarmConfig(int type, bool showSuccess);
     int uploadAllAlarmConfigs();
+    // The AlarmLink item of this alarm type code for a device or channel id, or null.
+    AlarmLinkItem *getAlarmDeviceLink(const QString &id, int alarmType);
     void loadMonitorProject();
     int saveMonitorProject();
     int loadDecoderPreProgram();
     int saveDecoderPreProgram(int kind = 1);
     int loadEmapDocument();
     int updateEmapInfo();
+    // Stores an empty electronic-map document (type 2) on the server.
+    int uploadEmapDocument();
     void rebuildTourPlanActions();
     XMLMonitorScheme *monitorScheme() { return &m_monitorScheme; }
     XMLAlarmGlobal *alarmGlobal() { return &m_alarmGlobal; }
@@ -160,6 +182,13 @@ public:
     void updateChannelStatus(const QString &deviceId);
     void loadDepartment(const QString &departmentId);
     void loadChannels(const QString &deviceId);
+    // Online test of a device or channel id; false for ids the model does not hold.
+    bool isOnline(const QString &id) const;
+    // Name of the device's channel with that number, else "Channel" translated and number + 1.
+    QString getChannelNameByNo(const QString &deviceId, int number) const;
+    // -1 for devices the model does not hold.
+    int getChannelCount(const QString &deviceId) const;
+    int getDigitalChannelCount(const QString &deviceId) const;
     // Title of a TV-wall device that the organisation does not hold (installed by the TV wall).
     using DeviceTitleLookup = QString (*)(const QString &deviceId, bool *found);
     static void setDeviceTitleLookup(DeviceTitleLookup lookup);

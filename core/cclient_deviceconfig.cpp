@@ -19,6 +19,8 @@ static_assert(sizeof(DecoderSplitRecord) == 8, "decoder split record");
 
 namespace {
 
+const int kChannelBlockCommand = 16;
+const int kChannelBlockSize = 360;
 const int kTitleEntries = 64;
 const int kTitleEntryBytes = 64;
 const int kGlyphWidth = 16;
@@ -229,4 +231,21 @@ int CClient::startBroadcast(const QString &devices)
 int CClient::stopBroadcast(int handle)
 {
     return P_Client_StopBroadcast(handle);
+}
+
+int CClient::rewriteChannelBlocks(const QString &deviceId)
+{
+    CDevice *device = CDeviceManager::getDevice(deviceId);
+    if (!device)
+        return -1;
+    int written = 0;
+    for (int channel = 0; channel < device->channelCount(); ++channel) {
+        QByteArray block(kChannelBlockSize, '\0');
+        int32_t returned = 0;
+        if (getDeviceConfig(deviceId, channel, kChannelBlockCommand, block.data(), block.size(), &returned, 0) <= 0)
+            continue;
+        setDeviceConfig(deviceId, channel, kChannelBlockCommand, block.constData(), block.size());
+        ++written;
+    }
+    return written;
 }

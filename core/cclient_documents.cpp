@@ -46,13 +46,16 @@ QByteArray CClient::fetchDocument(int type)
 int CClient::loadAlarmConfigs()
 {
     static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
-    XMLAlarmDocument *docs[] = {&m_alarmGlobal, &m_alarmEnable, &m_alarmLink};
     for (int i = 0; i < 3; ++i) {
         const QByteArray text = fetchDocument(P_CLIENT_DOC_ALARM_GLOBAL + i);
         if (text.isEmpty())
             continue;
         qDebug().noquote() << headings[i] << text.constData();
-        docs[i]->parse(text.constData());
+        switch (P_CLIENT_DOC_ALARM_GLOBAL + i) {
+        case P_CLIENT_DOC_ALARM_GLOBAL: m_alarmGlobal.parse(text.constData()); break;
+        case P_CLIENT_DOC_ALARM_ENABLE: m_alarmEnable.parse(text.constData()); break;
+        default: m_alarmLink.Parse(text.constData()); break;
+        }
     }
     emit alarmCfgUpdated();
     return 0;
@@ -60,19 +63,24 @@ int CClient::loadAlarmConfigs()
 
 int CClient::uploadAlarmDocument(int type)
 {
-    XMLAlarmDocument *doc = nullptr;
-    switch (type) {
-    case P_CLIENT_DOC_ALARM_GLOBAL: doc = &m_alarmGlobal; break;
-    case P_CLIENT_DOC_ALARM_ENABLE: doc = &m_alarmEnable; break;
-    case P_CLIENT_DOC_ALARM_LINK: doc = &m_alarmLink; break;
-    default: return -101;
-    }
+    // The link document prints with its terminator and asks for text length + 2 bytes; the
+    // other two copy the bare text and ask for text length + 1. Both fit a zeroed buffer of
+    // needed + 1 bytes.
+    auto serialize = [this, type](char *buffer, int size, int *needed) {
+        switch (type) {
+        case P_CLIENT_DOC_ALARM_GLOBAL: return m_alarmGlobal.serialize(buffer, size, needed);
+        case P_CLIENT_DOC_ALARM_ENABLE: return m_alarmEnable.serialize(buffer, size, needed);
+        default: return m_alarmLink.Serialize(buffer, size, needed);
+        }
+    };
+    if (type < P_CLIENT_DOC_ALARM_GLOBAL || type > P_CLIENT_DOC_ALARM_LINK)
+        return -101;
     QByteArray buffer(kUploadBufferSize, '\0');
     int needed = 0;
-    int result = doc->serialize(buffer.data(), buffer.size(), &needed);
+    int result = serialize(buffer.data(), buffer.size(), &needed);
     if (result < 0 && needed > buffer.size()) {
         buffer = QByteArray(needed + 1, '\0');
-        result = doc->serialize(buffer.data(), buffer.size(), &needed);
+        result = serialize(buffer.data(), buffer.size(), &needed);
     }
     if (type == P_CLIENT_DOC_ALARM_GLOBAL)
         LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds);
@@ -113,6 +121,14 @@ int CClient::uploadAllAlarmConfigs()
     ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Upload successfully!")),
                           QMessageBox::Ok | QMessageBox::Cancel);
     return 1;
+}
+
+AlarmLinkItem *CClient::getAlarmDeviceLink(const QString &id, int alarmType)
+{
+    if (id.isNull())
+        return nullptr;
+    const AlarmLinkDevice *device = m_alarmLink.FindDevice(id.toLocal8Bit().constData());
+    return device ? device->FindItem(uint8_t(alarmType)) : nullptr;
 }
 
 void CClient::loadMonitorProject()
@@ -168,6 +184,13 @@ int CClient::loadEmapDocument()
 int CClient::updateEmapInfo()
 {
     return P_Client_UpdateEmapInfo();
+}
+
+int CClient::uploadEmapDocument()
+{
+    // Nothing is serialised into the buffer; zeroed, it sends an empty text.
+    const QByteArray buffer(kUploadBufferSize, '\0');
+    return P_Client_SetServerDocument(P_CLIENT_DOC_EMAP, buffer.constData(), 0);
 }
 
 void CClient::rebuildTourPlanActions()

@@ -246,3 +246,37 @@ void CClient::loadChannels(const QString &deviceId)
 {
     P_Client_GetChannels(deviceId.toLocal8Bit().constData());
 }
+
+bool CClient::isOnline(const QString &id) const
+{
+    if (CDevice *d = CDeviceManager::getDevice(id))
+        return d->status() != 0;
+    CChannel *c = CDeviceManager::getChannel(id);
+    if (!c || !c->isChannel())
+        return false;
+    // Status 0 means no state reported yet: the channel follows its device, as its icon does.
+    if (c->status() != 0)
+        return c->status() > 0;
+    CDevice *d = c->getDevice();
+    return d && d->status() != 0;
+}
+
+QString CClient::getChannelNameByNo(const QString &deviceId, int number) const
+{
+    CDevice *d = CDeviceManager::getDevice(deviceId);
+    if (CChannel *c = d ? d->channels().value(number, nullptr) : nullptr)
+        return c->name();
+    return CInitLanguage::instance()->translate(LANGKEY("Channel")) + QString::number(number + 1);
+}
+
+int CClient::getChannelCount(const QString &deviceId) const
+{
+    CDevice *d = CDeviceManager::getDevice(deviceId);
+    return d ? d->channelCount() : -1;
+}
+
+int CClient::getDigitalChannelCount(const QString &deviceId) const
+{
+    CDevice *d = CDeviceManager::getDevice(deviceId);
+    return d ? d->digitalChannelCount() : -1;
+}

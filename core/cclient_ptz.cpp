@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 #include <QRect>
+#include <QTextCodec>
 #include <cstring>
 #include <vector>
 
@@ -46,6 +47,38 @@ void dateParts(const QDateTime &t, int32_t out[6])
 }
 
 const int kZoomSpace = 8192;
+
+// Time-outs of the fence calls: reads, and changes the server has to store.
+const int kFenceReadTimeoutMs = 5000;
+const int kFenceWriteTimeoutMs = 10000;
+const int kFenceMaxPoints = 200;
+// Room for a fence's document: 200 points of 32 bytes and the name, with markup.
+const int kFenceDocumentSize = 16384;
+
+QTextCodec *gb18030()
+{
+    return QTextCodec::codecForName("GB18030");
+}
+
+// Text of a fixed field: up to its first zero byte, never past the field.
+QString fieldText(const char *field, size_t size)
+{
+    return gb18030()->toUnicode(field, int(qstrnlen(field, uint(size))));
+}
+
+// GB18030 bytes of the text, cut at a whole character so that they fit max bytes.
+QByteArray fieldBytes(const QString &text, int max)
+{
+    QByteArray bytes = gb18030()->fromUnicode(text);
+    if (bytes.size() <= max)
+        return bytes;
+    QString cut = text;
+    while (!cut.isEmpty() && bytes.size() > max) {
+        cut.chop(cut.size() > 1 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
+        bytes = gb18030()->fromUnicode(cut);
+    }
+    return bytes;
+}
 
 } // namespace
 
@@ -254,6 +287,147 @@ int CClient::queryGpsTrack()
                           QMessageBox::Ok);
     m_gpsBusy = false;
     return -1;
+}
+
+int CClient::queryWaitingGpsTracks()
+{
+    m_gpsBusy = false;
+    int result = -1;
+    while (!m_trackDevices.isEmpty()) {
+        const QString deviceId = m_trackDevices.first();
+        result = queryGpsTrack();
+        m_trackDevices.removeOne(deviceId);
+        if (result >= 0)
+            break;
+    }
+    return result;
+}
+
+int CClient::pollPlaybackGps()
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    QStringList channels;
+    for (CPlayWndInfo *info : qAsConst(reg->m_playbackWnds)) {
+        if (!info || info->m_strChannelId.isEmpty() || channels.contains(info->m_strChannelId))
+            continue;
+        if (!reg->playbackWndsOfChannel(info->m_strChannelId).isEmpty())
+            channels.append(info->m_strChannelId);
+    }
+    int passed = 0;
+    for (const QString &channelId : qAsConst(channels)) {
+        CChannel *node = reg->findChannelNode(channelId);
+        if (!node || node->playbackHandle <= 0)
+            continue;
+        // One byte more than the SDK may fill, so the text always ends inside the buffer.
+        QByteArray buffer(P_CLIENT_PLAYBACK_GPS_SIZE + 1, '\0');
+        const int result = P_Client_GetPlaybackGps(node->playbackHandle, buffer.data(), P_CLIENT_PLAYBACK_GPS_SIZE);
+        if (result < 0)
+            continue;
+        buffer.truncate(int(qstrnlen(buffer.constData(), P_CLIENT_PLAYBACK_GPS_SIZE)));
+        onParseGPS(node->deviceId(), buffer, long(buffer.size()), 0);
+        ++passed;
+    }
+    return passed;
+}
+
+FenceEntry CClient::fenceFromRecord(const P_Client_FenceInfo &record)
+{
+    FenceEntry entry;
+    entry.value1 = record.nFenceId;
+    entry.value2 = record.nType;
+    entry.name = fieldText(record.szName, sizeof record.szName);
+    const int count = qBound(0, record.nPointCount, kFenceMaxPoints);
+    for (int i = 0; i < count; ++i)
+        entry.points.append(fieldText(record.szPoints[i], sizeof record.szPoints[i]));
+    return entry;
+}
+
+QList<int> CClient::fenceIdsFromList(const char *buffer, int size)
+{
+    QList<int> ids;
+    if (!buffer || size <= 0)
+        return ids;
+    QByteArray text(buffer, int(qstrnlen(buffer, uint(size))));
+    // No terminating zero inside the buffer: the list was cut, and so may be its last id.
+    if (text.size() == size)
+        text.truncate(qMax(0, text.lastIndexOf(',')));
+    for (const QByteArray &part : text.split(',')) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+int CClient::getFenceInfo(int fenceId, FenceEntry *entry)
+{
+    P_Client_FenceInfo record;
+    std::memset(&record, 0, sizeof record);
+    const int result = P_Client_GetFenceInfo(fenceId, &record, kFenceReadTimeoutMs);
+    if (result >= 0 && entry)
+        *entry = fenceFromRecord(record);
+    return result;
+}
+
+int CClient::loadFences()
+{
+    QByteArray list(P_CLIENT_FENCE_LIST_SIZE, '\0');
+    const int result = P_Client_GetFenceList(list.data(), list.size(), kFenceReadTimeoutMs);
+    if (result < 0)
+        return result;
+    QMap<int, FenceEntry> fences;
+    for (int id : fenceIdsFromList(list.constData(), list.size())) {
+        FenceEntry entry;
+        if (getFenceInfo(id, &entry) >= 0)
+            fences.insert(id, entry);
+        else if (m_fences.contains(id))
+            fences.insert(id, m_fences.value(id));
+    }
+    m_fences = fences;
+    return m_fences.size();
+}
+
+int CClient::getFenceDocument(int fenceId, QString *text)
+{
+    QByteArray buffer(kFenceDocumentSize + 1, '\0');
+    const int result = P_Client_GetFence(fenceId, buffer.data(), kFenceDocumentSize, kFenceReadTimeoutMs);
+    if (result >= 0 && text)
+        *text = fieldText(buffer.constData(), size_t(kFenceDocumentSize));
+    return result;
+}
+
+int CClient::modifyFence(const FenceEntry &entry)
+{
+    P_Client_FenceInfo record;
+    std::memset(&record, 0, sizeof record);
+    // Points that do not fit the record are refused rather than dropped.
+    if (entry.points.size() > kFenceMaxPoints)
+        return P_CLIENT_ERR_BAD_ARGUMENT;
+    for (int i = 0; i < entry.points.size(); ++i) {
+        const QByteArray point = gb18030()->fromUnicode(entry.points.at(i));
+        if (point.size() >= int(sizeof record.szPoints[i]))
+            return P_CLIENT_ERR_BAD_ARGUMENT;
+        std::memcpy(record.szPoints[i], point.constData(), size_t(point.size()));
+    }
+    record.nFenceId = entry.value1;
+    record.nType = entry.value2;
+    record.nPointCount = entry.points.size();
+    const QByteArray name = fieldBytes(entry.name, int(sizeof record.szName) - 1);
+    std::memcpy(record.szName, name.constData(), size_t(name.size()));
+    const int result = P_Client_ModifyFence(&record, kFenceWriteTimeoutMs);
+    if (result >= 0)
+        m_fences.insert(entry.value1, fenceFromRecord(record));
+    return result;
+}
+
+int CClient::setDeviceFences(const QString &deviceId, const QList<int> &fenceIds)
+{
+    QStringList ids;
+    for (int id : fenceIds)
+        ids.append(QString::number(id));
+    return P_Client_SetFenceInfo(deviceId.toLocal8Bit().constData(), ids.join(QLatin1Char(',')).toLatin1().constData(),
+                                 kFenceWriteTimeoutMs);
 }
 
 void CClient::onOSDText(void *, QString) {}

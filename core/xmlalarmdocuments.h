@@ -1,7 +1,9 @@
 #pragma once
-// Server alarm documents (types 3, 4 and 5) that the facade owns. Each keeps the server's text;
-// the alarm settings read and change it through their own pages.
+// Server alarm documents (types 3, 4 and 5) that the facade owns. AlarmGlobal and AlarmEnable
+// keep the server's text; the AlarmLink document has its own records.
 #include <QByteArray>
+
+#include "xmlalarmlink.h"
 
 // Common part of the three alarm documents: parse and serialise of the document text.
 class XMLAlarmDocument
@@ -30,9 +32,5 @@ class XMLAlarmGlobal : public XMLAlarmDocument
 };
 
 class XMLAlarmEnable : public XMLAlarmDocument
-{
-};
-
-class XMLAlarmLink : public XMLAlarmDocument
 {
 };

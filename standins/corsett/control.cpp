@@ -134,6 +134,35 @@ QByteArray configBlock(int command, const QString &deviceId, int channel)
     return Engine::instance().configBlocks.value(Engine::configKey(command, deviceId, channel));
 }
 
+void setFence(const P_Client_FenceInfo &record)
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    Engine::instance().fences.insert(record.nFenceId, record);
+}
+
+bool fence(int fenceId, P_Client_FenceInfo *record)
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    const Engine &e = Engine::instance();
+    if (!e.fences.contains(fenceId))
+        return false;
+    if (record)
+        *record = e.fences.value(fenceId);
+    return true;
+}
+
+void removeFence(int fenceId)
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    Engine::instance().fences.remove(fenceId);
+}
+
+QList<int> fencesOfDevice(const QString &deviceId)
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    return Engine::instance().deviceFences.value(deviceId);
+}
+
 QColor testPictureColor(const QString &channelId)
 {
     return corsett::testPictureColor(channelId);

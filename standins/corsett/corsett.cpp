@@ -498,43 +498,115 @@ int32_t P_Client_SubscribeGps(const char *pDeviceId, int32_t bOn)
     DONE("P_Client_SubscribeGps", 0);
 }
 
+// The ids of the server's fences, ascending, separated by commas.
+static QByteArray fenceList(const Engine &e)
+{
+    QByteArray text;
+    for (auto it = e.fences.constBegin(); it != e.fences.constEnd(); ++it) {
+        if (!text.isEmpty())
+            text += ',';
+        text += QByteArray::number(it.key());
+    }
+    return text;
+}
+
+static QByteArray xmlEscaped(const QByteArray &text)
+{
+    QByteArray out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 int32_t P_Client_GetFenceList(char *pBuffer, int32_t nSize, int32_t nTimeoutMs)
 {
     SCRIPTED("P_Client_GetFenceList", (QStringList{argPtr(pBuffer), num(nSize), num(nTimeoutMs)}));
     NEED_SESSION("P_Client_GetFenceList");
     if (!pBuffer || nSize <= 0)
         DONE("P_Client_GetFenceList", P_CLIENT_ERR_BAD_ARGUMENT);
-    pBuffer[0] = '\0';
-    DONE("P_Client_GetFenceList", 0);
+    // A list longer than the buffer is cut without its terminating zero; the result is the
+    // length of the whole list.
+    const QByteArray text = fenceList(e);
+    copyOut(text, pBuffer, nSize);
+    DONE("P_Client_GetFenceList", text.size());
 }
 
 int32_t P_Client_GetFence(int32_t nFenceId, char *pBuffer, int32_t nSize, int32_t nTimeoutMs)
 {
     SCRIPTED("P_Client_GetFence", (QStringList{num(nFenceId), argPtr(pBuffer), num(nSize), num(nTimeoutMs)}));
     NEED_SESSION("P_Client_GetFence");
-    DONE("P_Client_GetFence", P_CLIENT_ERR_NOT_FOUND);
+    if (!pBuffer || nSize <= 0)
+        DONE("P_Client_GetFence", P_CLIENT_ERR_BAD_ARGUMENT);
+    if (!e.fences.contains(nFenceId))
+        DONE("P_Client_GetFence", P_CLIENT_ERR_NOT_FOUND);
+    const P_Client_FenceInfo &f = e.fences[nFenceId];
+    QByteArray text = "<Fence id=\"" + QByteArray::number(f.nFenceId) + "\" type=\"" + QByteArray::number(f.nType)
+                      + "\" name=\"" + xmlEscaped(QByteArray(f.szName, int(qstrnlen(f.szName, sizeof f.szName))))
+                      + "\">";
+    const int count = qBound(0, f.nPointCount, 200);
+    for (int i = 0; i < count; ++i)
+        text += "<Point>" + xmlEscaped(QByteArray(f.szPoints[i], int(qstrnlen(f.szPoints[i], sizeof f.szPoints[i]))))
+                + "</Point>";
+    text += "</Fence>";
+    if (nSize < text.size() + 1)
+        DONE("P_Client_GetFence", P_CLIENT_ERR_BUFFER_TOO_SMALL);
+    copyOut(text, pBuffer, nSize);
+    DONE("P_Client_GetFence", text.size());
 }
 
 int32_t P_Client_GetFenceInfo(int32_t nFenceId, P_Client_FenceInfo *pInfo, int32_t nTimeoutMs)
 {
     SCRIPTED("P_Client_GetFenceInfo", (QStringList{num(nFenceId), argPtr(pInfo), num(nTimeoutMs)}));
     NEED_SESSION("P_Client_GetFenceInfo");
-    DONE("P_Client_GetFenceInfo", P_CLIENT_ERR_NOT_FOUND);
+    if (!pInfo)
+        DONE("P_Client_GetFenceInfo", P_CLIENT_ERR_BAD_ARGUMENT);
+    if (!e.fences.contains(nFenceId))
+        DONE("P_Client_GetFenceInfo", P_CLIENT_ERR_NOT_FOUND);
+    *pInfo = e.fences[nFenceId];
+    DONE("P_Client_GetFenceInfo", 0);
 }
 
 int32_t P_Client_ModifyFence(const P_Client_FenceInfo *pInfo, int32_t nTimeoutMs)
 {
-    SCRIPTED("P_Client_ModifyFence", (QStringList{argPtr(pInfo), num(nTimeoutMs)}));
+    SCRIPTED("P_Client_ModifyFence",
+             pInfo ? (QStringList{num(pInfo->nFenceId), num(pInfo->nType), num(pInfo->nPointCount), num(nTimeoutMs)})
+                   : (QStringList{QStringLiteral("(null)"), num(nTimeoutMs)}));
     NEED_SESSION("P_Client_ModifyFence");
-    DONE("P_Client_ModifyFence", P_CLIENT_ERR_NOT_FOUND);
+    if (!pInfo)
+        DONE("P_Client_ModifyFence", P_CLIENT_ERR_BAD_ARGUMENT);
+    if (!e.fences.contains(pInfo->nFenceId))
+        DONE("P_Client_ModifyFence", P_CLIENT_ERR_NOT_FOUND);
+    e.fences.insert(pInfo->nFenceId, *pInfo);
+    DONE("P_Client_ModifyFence", 0);
 }
 
 int32_t P_Client_SetFenceInfo(const char *pDeviceId, const char *pFenceIds, int32_t nTimeoutMs)
 {
     SCRIPTED("P_Client_SetFenceInfo", (QStringList{argText(pDeviceId), argText(pFenceIds), num(nTimeoutMs)}));
     NEED_SESSION("P_Client_SetFenceInfo");
-    DONE("P_Client_SetFenceInfo", e.device(QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN)))
-                                      ? 0 : P_CLIENT_ERR_NOT_FOUND);
+    const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
+    if (!e.device(id) || !pFenceIds)
+        DONE("P_Client_SetFenceInfo", e.device(id) ? P_CLIENT_ERR_BAD_ARGUMENT : P_CLIENT_ERR_NOT_FOUND);
+    QList<int> ids;
+    for (const QByteArray &part : boundedBytes(pFenceIds, 4096).split(',')) {
+        if (part.trimmed().isEmpty())
+            continue;
+        bool ok = false;
+        const int fence = part.trimmed().toInt(&ok);
+        if (!ok || !e.fences.contains(fence))
+            DONE("P_Client_SetFenceInfo", P_CLIENT_ERR_NOT_FOUND);
+        if (!ids.contains(fence))
+            ids.append(fence);
+    }
+    e.deviceFences.insert(id, ids);
+    DONE("P_Client_SetFenceInfo", 0);
 }
 
 // ---- organisation ----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QtDebug>
+#include <cstring>
 
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -254,6 +255,8 @@ void Engine::loadDemo()
     presets.clear();
     cruises.clear();
     gpsTracks.clear();
+    fences.clear();
+    deviceFences.clear();
     dailyRecordings.clear();
     channelRecordings.clear();
     mtsAddress.clear();
@@ -322,8 +325,34 @@ void Engine::loadDemo()
         }
         gpsTracks.insert(it.key(), points);
     }
+    loadFences(root.value(QStringLiteral("fences")).toArray());
     m_schedule = readFile(dir + QStringLiteral("/schedule.json"));
     buildSession(DemoUser());
+}
+
+// Fences of the data folder: id, type, name (UTF-8 here, GB18030 in the record) and points.
+void Engine::loadFences(const QJsonArray &list)
+{
+    QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    for (const QJsonValue &v : list) {
+        const QJsonObject o = v.toObject();
+        P_Client_FenceInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.nFenceId = o.value(QStringLiteral("id")).toInt(-1);
+        info.nType = o.value(QStringLiteral("type")).toInt();
+        if (info.nFenceId < 0)
+            continue;
+        const QByteArray name = gb->fromUnicode(o.value(QStringLiteral("name")).toString());
+        qstrncpy(info.szName, name.constData(), sizeof info.szName);
+        const QJsonArray points = o.value(QStringLiteral("points")).toArray();
+        for (const QJsonValue &p : points) {
+            if (info.nPointCount >= 200)
+                break;
+            const QByteArray text = p.toString().toLatin1();
+            qstrncpy(info.szPoints[info.nPointCount++], text.constData(), sizeof info.szPoints[0]);
+        }
+        fences.insert(info.nFenceId, info);
+    }
 }
 
 void Engine::buildSession(const DemoUser &user)

@@ -19,6 +19,7 @@
 #include "corsett.h"
 #include "corsett_control.h"
 
+class QJsonArray;
 class QThread;
 class QTimer;
 
@@ -147,6 +148,8 @@ public:
     QMap<QString, QList<int>> presets;
     QMap<QString, QByteArray> cruises;
     QMap<QString, QList<QPair<double, double>>> gpsTracks;
+    QMap<int, P_Client_FenceInfo> fences;       // kept as the records the SDK hands out
+    QMap<QString, QList<int>> deviceFences;     // fences assigned to a device
     QString mtsAddress;
     int mtsPort = 0;
     QList<Span> dailyRecordings;
@@ -180,6 +183,7 @@ private:
     void ensureThread();
     void stopThread();
     void loadDemo();
+    void loadFences(const QJsonArray &list);
     void buildSession(const DemoUser &user);
     void startSchedule();
     QList<Stream *> takeStreamsLocked();

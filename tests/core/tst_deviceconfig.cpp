@@ -57,6 +57,8 @@ private slots:
     void mediaServer();
     void broadcast();
     void broadcastStopsTalkFirst();
+    void channelBlocksWrittenBack_data();
+    void channelBlocksWrittenBack();
 
 private:
     LoggedClientFixture m_fixture;
@@ -324,6 +326,54 @@ void TestDeviceConfig::broadcastStopsTalkFirst()
     QCOMPARE(device->talkHandle, 0);
     QVERIFY(reg->m_talkDeviceId.isEmpty());
     client()->stopBroadcast(handle);
+}
+
+void TestDeviceConfig::channelBlocksWrittenBack_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QList<int>>("stored");     // channels that hold a block 16
+    QTest::addColumn<int>("firstRead");         // scripted result of channel 0's read, 1: none
+    QTest::addColumn<QList<int>>("written");
+    QTest::newRow("every channel") << "D1002" << QList<int>{0, 1, 2, 3} << 1 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("channel 0 read fails") << "D1003" << QList<int>{0, 1, 2, 3} << -114 << QList<int>{1, 2, 3};
+    QTest::newRow("empty reads are not written") << "D2004" << QList<int>{1, 3, 4} << 1 << QList<int>{1, 3, 4};
+    QTest::newRow("unknown device") << "NOPE" << QList<int>{} << 1 << QList<int>{};
+}
+
+void TestDeviceConfig::channelBlocksWrittenBack()
+{
+    QFETCH(QString, device);
+    QFETCH(QList<int>, stored);
+    QFETCH(int, firstRead);
+    QFETCH(QList<int>, written);
+    for (int ch : stored) {
+        QByteArray block(360, char('a' + ch));
+        QCOMPARE(client()->setDeviceConfig(device, ch, 16, block.constData(), block.size()), 0);
+    }
+    CorsettControl::clearCalls();
+    if (firstRead != 1)
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), firstRead);
+
+    QCOMPARE(client()->rewriteChannelBlocks(device), device == "NOPE" ? -1 : written.size());
+
+    const auto reads = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
+    const int count = client()->getChannelCount(device);
+    QCOMPARE(reads.size(), qMax(0, count));
+    for (int i = 0; i < reads.size(); ++i) {
+        const QStringList &a = reads.at(i).args;
+        QCOMPARE((QStringList{a.at(0), a.at(1), a.at(2), a.at(4), a.at(6)}),
+                 (QStringList{"16", device, QString::number(i), "360", "0"}));
+    }
+    QList<int> writes;
+    for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig"))) {
+        QCOMPARE(c.args.at(0), QStringLiteral("16"));
+        QCOMPARE(c.args.at(4), QStringLiteral("360"));
+        writes << c.args.at(2).toInt();
+    }
+    QCOMPARE(writes, written);
+    // What went back is what was read.
+    for (int ch : written)
+        QCOMPARE(CorsettControl::configBlock(16, device, ch), QByteArray(360, char('a' + ch)));
 }
 
 QTEST_MAIN(TestDeviceConfig)

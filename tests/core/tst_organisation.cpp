@@ -67,6 +67,8 @@ private slots:
     void oldServer_data();
     void oldServer();
     void lookups();
+    void deviceLookups_data();
+    void deviceLookups();
     void closedChannelTakesLocalFluency();
 };
 
@@ -341,6 +343,45 @@ void TestOrganisation::lookups()
     QCOMPARE(client()->getDeviceOnlineState("D2003"), 0);
     QCOMPARE(client()->decoderDeviceModel(), CDeviceManager::decoderDeviceModel());
     QCOMPARE(client()->decoderChannelModel(), CDeviceManager::decoderChannelModel());
+}
+
+void TestOrganisation::deviceLookups_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("nameByNo");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("digital");
+    QTest::newRow("device, last channel") << "D1001" << true << 7 << "Right" << 8 << 0;
+    QTest::newRow("device, no such number") << "D1001" << true << 8 << "Channel9" << 8 << 0;
+    QTest::newRow("GB18030 channel name") << "D1002" << true << 0 << QString::fromUtf8("前方") << 4 << 0;
+    QTest::newRow("digital channel by number") << "D2004" << true << 4 << "Rear (IP)" << 6 << 2;
+    QTest::newRow("offline device") << "D2003" << false << 0 << "Front" << 3 << 0;
+    QTest::newRow("single-channel device") << "D1004" << true << 0 << "Gate" << 1 << 0;
+    QTest::newRow("online channel") << "D1001C03" << true << 2 << "Channel3" << -1 << -1;
+    QTest::newRow("channel of offline device") << "D2003C01" << false << 0 << "Channel1" << -1 << -1;
+    QTest::newRow("channel reported offline") << "D2004C06" << false << 0 << "Channel1" << -1 << -1;
+    QTest::newRow("unknown id") << "nope" << false << 0 << "Channel1" << -1 << -1;
+    QTest::newRow("negative number") << "D1001" << true << -1 << "Channel0" << 8 << 0;
+}
+
+void TestOrganisation::deviceLookups()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, online);
+    QFETCH(int, number);
+    QFETCH(QString, nameByNo);
+    QFETCH(int, channels);
+    QFETCH(int, digital);
+    // The server reports the offline channel of the demo data.
+    client()->onUpdateChannelStatus("D2004C06", 0);
+    QCOMPARE(client()->isOnline(id), online);
+    QCOMPARE(client()->getChannelNameByNo(id, number), nameByNo);
+    QCOMPARE(client()->getChannelCount(id), channels);
+    QCOMPARE(client()->getDigitalChannelCount(id), digital);
+    // Answered from the model: nothing is asked of the SDK.
+    QVERIFY(CorsettControl::calls().isEmpty());
 }
 
 void TestOrganisation::closedChannelTakesLocalFluency()

@@ -1,6 +1,8 @@
 // PTZ commands and rights, preset colours from the SDK's preset buffer, cruises, picture
 // adjustment, electronic zoom and the GPS services, checked against the stand-in's call log.
 #include <QtTest>
+#include <QTextCodec>
+#include <cstring>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -13,6 +15,44 @@
 
 namespace {
 CClient *client() { return CClient::instance(); }
+
+// Device ids of the track queries in the call log, in order (the second call of a query repeats it).
+QStringList queriedTrackDevices()
+{
+    QStringList ids;
+    for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig")))
+        if (c.args.at(0) == QLatin1String("11") && (ids.isEmpty() || ids.last() != c.args.at(1)))
+            ids << c.args.at(1);
+    return ids;
+}
+
+void drainTrackDevices()
+{
+    while (!client()->trackDevices().isEmpty())
+        client()->queryWaitingGpsTracks();
+}
+
+QList<int> fenceIds()
+{
+    QList<int> ids;
+    for (int id = 0; id < 20000; ++id)
+        if (!client()->fence(id).name.isEmpty() || client()->fence(id).value1 != 0)
+            ids << id;
+    return ids;
+}
+
+P_Client_FenceInfo fenceRecord(int id, const QByteArray &name, int count)
+{
+    P_Client_FenceInfo r;
+    std::memset(&r, 0, sizeof r);
+    r.nFenceId = id;
+    r.nType = 3;
+    std::memcpy(r.szName, name.constData(), size_t(qMin(name.size(), int(sizeof r.szName))));
+    r.nPointCount = count;
+    for (int i = 0; i < 200; ++i)
+        qsnprintf(r.szPoints[i], sizeof r.szPoints[i], "%d.5,%d.25", i, i);
+    return r;
+}
 
 QColor presetColor(int number)
 {
@@ -49,6 +89,19 @@ private slots:
     void gpsSubscribe();
     void gpsTrack();
     void gpsTrackEmpty();
+    void waitingGpsTracks_data();
+    void waitingGpsTracks();
+    void waitingGpsTracksClearBusy();
+    void playbackGpsPoll();
+    void fenceIdList_data();
+    void fenceIdList();
+    void fencesFromDemoServer();
+    void fenceLoadFailures_data();
+    void fenceLoadFailures();
+    void fenceRecordBounded_data();
+    void fenceRecordBounded();
+    void fenceListCutAtBuffer();
+    void fenceWrappers();
 
 private:
     LoggedClientFixture m_fixture;
@@ -364,6 +417,323 @@ void TestPtzServices::gpsTrackEmpty()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QStringLiteral("Tip.No Path Record!"));
     QCOMPARE(boxes.first().icon, QMessageBox::Warning);
+}
+
+void TestPtzServices::waitingGpsTracks_data()
+{
+    QTest::addColumn<QStringList>("waiting");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("queried");
+    QTest::addColumn<QStringList>("left");
+    // Only D1001 has a track on the demo server; every empty query shows the "no path" box.
+    QTest::newRow("first has a track") << QStringList{"D1001", "D1002"} << 0 << QStringList{"D1001"}
+                                       << QStringList{"D1002"};
+    QTest::newRow("second has a track") << QStringList{"D1002", "D1001", "D2001"} << 0
+                                        << QStringList{"D1002", "D1001"} << QStringList{"D2001"};
+    QTest::newRow("none has a track") << QStringList{"D1002", "D2001"} << -1 << QStringList{"D1002", "D2001"}
+                                      << QStringList();
+    QTest::newRow("nobody waiting") << QStringList() << -1 << QStringList() << QStringList();
+}
+
+void TestPtzServices::waitingGpsTracks()
+{
+    QFETCH(QStringList, waiting);
+    QFETCH(int, result);
+    QFETCH(QStringList, queried);
+    QFETCH(QStringList, left);
+    drainTrackDevices();
+    CorsettControl::clearCalls();
+    ModalSeam::clearRequests();
+    for (const QString &id : waiting)
+        client()->addTrackDevice(id);
+    client()->setTrackTimeRange(QDateTime(QDate(2026, 12, 1), QTime(8, 0)), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    QSignalSpy path(client(), SIGNAL(playbackPath()));
+    QCOMPARE(client()->queryWaitingGpsTracks(), result);
+    QCOMPARE(queriedTrackDevices(), queried);
+    QCOMPARE(client()->trackDevices(), left);
+    QCOMPARE(path.count(), result >= 0 ? 1 : 0);
+    QCOMPARE(ModalSeam::requests().size(), queried.size() - (result >= 0 ? 1 : 0));
+    QCOMPARE(client()->trackPoints().isEmpty(), result < 0);
+    QVERIFY(!client()->isGpsTrackBusy());
+}
+
+void TestPtzServices::waitingGpsTracksClearBusy()
+{
+    // While a query is busy (its "no path" box is up) a plain query is refused, the waiting
+    // routine clears the flag and runs.
+    CClient *c = client();
+    drainTrackDevices();
+    c->addTrackDevice(QStringLiteral("D1002"));
+    int plain = 0;
+    int waitingResult = 0;
+    QStringList queriedInside;
+    bool busyAfter = true;
+    bool once = false;
+    ModalSeam::setAnswerer([&](const ModalRequest &) {
+        if (once)
+            return int(QMessageBox::Ok);
+        once = true;
+        plain = c->queryGpsTrack();
+        c->addTrackDevice(QStringLiteral("D1001"));
+        CorsettControl::clearCalls();
+        waitingResult = c->queryWaitingGpsTracks();
+        queriedInside = queriedTrackDevices();
+        busyAfter = c->isGpsTrackBusy();
+        return int(QMessageBox::Ok);
+    });
+    QCOMPARE(c->queryGpsTrack(), -1);
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    QCOMPARE(plain, -2);
+    // The waiting routine started again from D1002 (still waiting), then found D1001's track.
+    QCOMPARE(queriedInside, (QStringList{"D1002", "D1001"}));
+    QCOMPARE(waitingResult, 0);
+    QVERIFY(!busyAfter);
+    QVERIFY(!c->isGpsTrackBusy());
+    drainTrackDevices();
+}
+
+void TestPtzServices::playbackGpsPoll()
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    const QDate today = QDate::currentDate();
+    const int32_t begin[6] = {today.year(), today.month(), today.day(), 8, 0, 0};
+    const int32_t end[6] = {today.year(), today.month(), today.day(), 8, 30, 0};
+    void *wnd = reinterpret_cast<void *>(quintptr(0x7101));
+    const int handle = client()->connectPlaybackByTime(wnd, "D1001C01", 0, 0, begin, end);
+    QVERIFY(handle > 0);
+    reg->addPlaybackMap(handle, QStringLiteral("D1001C01"), reg->getPlaybackWndInfo(wnd));
+    // A playback window whose handle the SDK does not know, and a download: neither is passed on.
+    void *other = reinterpret_cast<void *>(quintptr(0x7102));
+    reg->addPlaybackMap(9901, QStringLiteral("D1002C01"), reg->getPlaybackWndInfo(other));
+    auto *download = new PlaySegmentList;
+    download->_mode = 3;
+    reg->addDownloadMap(9902, QStringLiteral("D1003C01"), download);
+    CorsettControl::clearCalls();
+
+    QCOMPARE(client()->pollPlaybackGps(), 1);
+    const auto calls = CorsettControl::calls(QStringLiteral("P_Client_GetPlaybackGps"));
+    QStringList asked;
+    for (const auto &c : calls) {
+        QCOMPARE(c.args.at(2), QStringLiteral("256"));
+        asked << c.args.at(0);
+    }
+    asked.sort();
+    QCOMPARE(asked, (QStringList{QString::number(handle), "9901"}));
+    for (const auto &c : calls)
+        if (c.args.at(0) == QString::number(handle))
+            QVERIFY(c.result > 0);
+
+    // Once the playback ends nothing is asked.
+    reg->removePlaybackMap(handle);
+    reg->removePlaybackMap(9901);
+    reg->removePlaybackMap(9902);
+    P_Client_StopPlayHandle(handle, 0);
+    CorsettControl::clearCalls();
+    QCOMPARE(client()->pollPlaybackGps(), 0);
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_GetPlaybackGps")).isEmpty());
+}
+
+void TestPtzServices::fenceIdList_data()
+{
+    QTest::addColumn<QByteArray>("buffer"); // the whole buffer, zeros included
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("terminated") << QByteArray("1,2,7\0\0\0", 8) << QList<int>{1, 2, 7};
+    QTest::newRow("spaces, blanks and repeats") << QByteArray(" 4, ,x,4,12\0", 12) << QList<int>{4, 12};
+    QTest::newRow("cut without terminator") << QByteArray("1,2,345") << QList<int>{1, 2};
+    QTest::newRow("cut single id") << QByteArray("12345") << QList<int>{};
+    QTest::newRow("text after the terminator ignored") << QByteArray("3\0" "99", 4) << QList<int>{3};
+    QTest::newRow("empty") << QByteArray(4, '\0') << QList<int>{};
+}
+
+void TestPtzServices::fenceIdList()
+{
+    QFETCH(QByteArray, buffer);
+    QFETCH(QList<int>, ids);
+    QCOMPARE(CClient::fenceIdsFromList(buffer.constData(), buffer.size()), ids);
+}
+
+void TestPtzServices::fencesFromDemoServer()
+{
+    QCOMPARE(client()->loadFences(), 3);
+    QCOMPARE(fenceIds(), (QList<int>{1, 2, 7}));
+    const FenceEntry depot = client()->fence(1);
+    QCOMPARE(depot.value1, 1);
+    QCOMPARE(depot.value2, 0);
+    QCOMPARE(depot.name, QStringLiteral("Depot yard"));
+    QCOMPARE(depot.points, (QStringList{"116.3960,39.9080", "116.3990,39.9080", "116.3990,39.9100", "116.3960,39.9100"}));
+    const FenceEntry east = client()->fence(2);
+    QCOMPARE(east.value2, 1);
+    QCOMPARE(east.name, QString::fromUtf8("城东线路")); // GB18030 in the record
+    QCOMPARE(east.points.size(), 3);
+    // An id the server does not have gives an empty entry.
+    QCOMPARE(client()->fence(3).name, QString());
+    QVERIFY(client()->fence(3).points.isEmpty());
+
+    const auto list = CorsettControl::calls(QStringLiteral("P_Client_GetFenceList"));
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().args.mid(1), (QStringList{"2048", "5000"}));
+    QStringList asked;
+    for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_GetFenceInfo"))) {
+        QCOMPARE(c.args.at(2), QStringLiteral("5000"));
+        asked << c.args.at(0);
+    }
+    QCOMPARE(asked, (QStringList{"1", "2", "7"}));
+}
+
+void TestPtzServices::fenceLoadFailures_data()
+{
+    QTest::addColumn<bool>("loadedBefore");
+    QTest::addColumn<int>("listResult"); // 1: not scripted
+    QTest::addColumn<int>("firstInfoResult"); // 1: not scripted
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("list refused keeps the map") << true << -601 << 1 << -601 << QList<int>{1, 2, 7};
+    QTest::newRow("list refused, nothing loaded") << false << -601 << 1 << -601 << QList<int>{};
+    QTest::newRow("empty list empties the map") << true << 0 << 1 << 0 << QList<int>{};
+    QTest::newRow("record refused, new") << false << 1 << -116 << 2 << QList<int>{2, 7};
+    QTest::newRow("record refused, known before") << true << 1 << -601 << 3 << QList<int>{1, 2, 7};
+}
+
+void TestPtzServices::fenceLoadFailures()
+{
+    QFETCH(bool, loadedBefore);
+    QFETCH(int, listResult);
+    QFETCH(int, firstInfoResult);
+    QFETCH(int, result);
+    QFETCH(QList<int>, ids);
+    // A scripted list call leaves the zeroed buffer: no fences.
+    CorsettControl::scriptResult(QStringLiteral("P_Client_GetFenceList"), 0);
+    QCOMPARE(client()->loadFences(), 0);
+    if (loadedBefore)
+        QCOMPARE(client()->loadFences(), 3);
+    CorsettControl::clearCalls();
+    if (listResult != 1)
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetFenceList"), listResult);
+    if (firstInfoResult != 1)
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetFenceInfo"), firstInfoResult);
+    QCOMPARE(client()->loadFences(), result);
+    QCOMPARE(fenceIds(), ids);
+    if (listResult < 0)
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_GetFenceInfo")).isEmpty());
+    if (ids.contains(1))
+        QCOMPARE(client()->fence(1).name, QStringLiteral("Depot yard"));
+    else
+        QCOMPARE(client()->fence(1).name, QString());
+}
+
+void TestPtzServices::fenceRecordBounded_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("nameLength");
+    QTest::newRow("plain") << QByteArray("Yard") << 5 << 5 << 4;
+    QTest::newRow("count over 200") << QByteArray("Yard") << 5000 << 200 << 4;
+    QTest::newRow("negative count") << QByteArray("Yard") << -3 << 0 << 4;
+    QTest::newRow("name fills the field") << QByteArray(128, 'n') << 1 << 1 << 128;
+}
+
+void TestPtzServices::fenceRecordBounded()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, count);
+    QFETCH(int, points);
+    QFETCH(int, nameLength);
+    P_Client_FenceInfo record = fenceRecord(900, name, count);
+    // Points fill their 32 bytes without a terminator.
+    std::memset(record.szPoints[0], '7', sizeof record.szPoints[0]);
+    CorsettControl::setFence(record);
+    FenceEntry entry;
+    QCOMPARE(client()->getFenceInfo(900, &entry), 0);
+    QCOMPARE(entry.value1, 900);
+    QCOMPARE(entry.value2, 3);
+    QCOMPARE(entry.name.size(), nameLength);
+    QCOMPARE(entry.points.size(), points);
+    if (points > 0)
+        QCOMPARE(entry.points.first(), QString(32, QLatin1Char('7')));
+    if (points > 1)
+        QCOMPARE(entry.points.last(), QStringLiteral("%1.5,%1.25").arg(points - 1));
+    // Loaded into the map the same way.
+    QCOMPARE(client()->loadFences(), 4);
+    QCOMPARE(client()->fence(900).points.size(), points);
+    CorsettControl::removeFence(900);
+}
+
+void TestPtzServices::fenceListCutAtBuffer()
+{
+    // 400 more fences make a list longer than the 2048-byte buffer.
+    for (int id = 10000; id < 10400; ++id)
+        CorsettControl::setFence(fenceRecord(id, "f", 1));
+    const int loaded = client()->loadFences();
+    const auto list = CorsettControl::calls(QStringLiteral("P_Client_GetFenceList"));
+    QVERIFY(list.last().result > 2048);
+    // Every whole id that fits is loaded, the cut one is not asked for.
+    const int whole = (2048 - 5) / 6; // "1,2,7", then ",10000" and so on
+    QCOMPARE(loaded, 3 + whole);
+    for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_GetFenceInfo")))
+        QCOMPARE(c.result, 0);
+    QCOMPARE(client()->fence(10000 + whole - 1).value1, 10000 + whole - 1);
+    QCOMPARE(client()->fence(10000 + whole).value1, 0);
+    for (int id = 10000; id < 10400; ++id)
+        CorsettControl::removeFence(id);
+    QCOMPARE(client()->loadFences(), 3);
+}
+
+void TestPtzServices::fenceWrappers()
+{
+    QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    P_Client_FenceInfo original;
+    QVERIFY(CorsettControl::fence(7, &original));
+
+    QString text;
+    QVERIFY(client()->getFenceDocument(2, &text) > 0);
+    QVERIFY(text.startsWith(QStringLiteral("<Fence id=\"2\" type=\"1\" name=\"") + QString::fromUtf8("城东线路")));
+    QCOMPARE(text.count(QStringLiteral("<Point>")), 3);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetFence")).last().args.at(3), QStringLiteral("5000"));
+    QVERIFY(client()->getFenceDocument(3, &text) < 0);
+
+    // A change is sent as a record and kept in the map as sent; a long name is cut at a whole
+    // character inside the 128-byte field.
+    FenceEntry changed;
+    changed.value1 = 7;
+    changed.value2 = 2;
+    changed.name = QString(100, QChar(0x6821)); // two bytes each in GB18030
+    changed.points = QStringList{"116.1,39.1", "116.2,39.2"};
+    QCOMPARE(client()->modifyFence(changed), 0);
+    auto calls = CorsettControl::calls(QStringLiteral("P_Client_ModifyFence"));
+    QCOMPARE(calls.last().args, (QStringList{"7", "2", "2", "10000"}));
+    P_Client_FenceInfo stored;
+    QVERIFY(CorsettControl::fence(7, &stored));
+    QCOMPARE(QByteArray(stored.szName), gb->fromUnicode(QString(63, QChar(0x6821))));
+    QCOMPARE(QByteArray(stored.szPoints[1]), QByteArray("116.2,39.2"));
+    QCOMPARE(client()->fence(7).name, QString(63, QChar(0x6821)));
+    QCOMPARE(client()->fence(7).points, changed.points);
+
+    // More points than the record holds, or a point longer than its field: refused, nothing sent.
+    CorsettControl::clearCalls();
+    FenceEntry tooMany = changed;
+    for (int i = 0; i < 199; ++i)
+        tooMany.points << QStringLiteral("1,1");
+    QCOMPARE(client()->modifyFence(tooMany), P_CLIENT_ERR_BAD_ARGUMENT);
+    FenceEntry longPoint = changed;
+    longPoint.points = QStringList{QString(32, QLatin1Char('9'))};
+    QCOMPARE(client()->modifyFence(longPoint), P_CLIENT_ERR_BAD_ARGUMENT);
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ModifyFence")).isEmpty());
+    QCOMPARE(client()->fence(7).points.size(), 2);
+    // An unknown fence is refused by the server and does not enter the map.
+    FenceEntry unknown = changed;
+    unknown.value1 = 99;
+    QCOMPARE(client()->modifyFence(unknown), P_CLIENT_ERR_NOT_FOUND);
+    QCOMPARE(client()->fence(99).value1, 0);
+
+    QCOMPARE(client()->setDeviceFences(QStringLiteral("D1001"), {1, 7}), 0);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetFenceInfo")).last().args,
+             (QStringList{"D1001", "1,7", "10000"}));
+    QCOMPARE(CorsettControl::fencesOfDevice(QStringLiteral("D1001")), (QList<int>{1, 7}));
+    QCOMPARE(client()->setDeviceFences(QStringLiteral("NOPE"), {1}), P_CLIENT_ERR_NOT_FOUND);
+
+    CorsettControl::setFence(original);
+    QCOMPARE(client()->loadFences(), 3);
 }
 
 QTEST_MAIN(TestPtzServices)

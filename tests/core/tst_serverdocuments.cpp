@@ -130,6 +130,7 @@ private slots:
     void schemeGivesMenuActions();
     void taskEntriesStartAndStop();
     void pauseResumeAndStop();
+    void emapUploadSendsEmptyText();
 
 private:
     LoggedClientFixture m_fixture;
@@ -148,7 +149,11 @@ void TestServerDocuments::fetchEachType_data()
 void TestServerDocuments::fetchEachType()
 {
     QFETCH(int, type);
-    const QByteArray text = type == 1 ? scheme({{"A", 4}}) : "<Doc type=\"" + QByteArray::number(type) + "\"/>";
+    // The link document is sent as it prints: fetched in that form, it goes back unchanged.
+    const QByteArray text = type == 1   ? scheme({{"A", 4}})
+                            : type == 5 ? QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink>\n"
+                                                     "    <AlarmDevice id=\"D1001\"/>\n</AlarmLink>\n")
+                                        : "<Doc type=\"" + QByteArray::number(type) + "\"/>";
     putDocument(type, text);
     CorsettControl::clearCalls();
     QSignalSpy emap(client(), SIGNAL(updateEMap(char*)));
@@ -159,7 +164,7 @@ void TestServerDocuments::fetchEachType()
     case 2: QCOMPARE(client()->loadEmapDocument(), 1); QCOMPARE(seenEmap, text); break;
     case 3: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmGlobal()->text(), text); break;
     case 4: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmEnable()->text(), text); break;
-    case 5: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmLink()->text(), text); break;
+    case 5: client()->loadAlarmConfigs(); QVERIFY(client()->alarmLink()->HasDevice("D1001")); break;
     case 6: QCOMPARE(client()->loadDecoderPreProgram(), 0); QCOMPARE(client()->preProgramManager()->text(), text); break;
     }
     disconnect(c);
@@ -251,7 +256,7 @@ void TestServerDocuments::uploadBoxes()
     QFETCH(bool, show);
     QFETCH(int, result);
     QFETCH(QString, text);
-    client()->alarmLink()->setText("<AlarmLink/>");
+    client()->alarmLink()->Parse("<AlarmLink/>");
     if (sdk != 0)
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), sdk);
     QCOMPARE(client()->uploadAlarmConfig(5, show), result);
@@ -280,7 +285,7 @@ void TestServerDocuments::uploadAllFailsWhenAnyFails()
     QFETCH(int, failing);
     client()->alarmGlobal()->setText("<AlarmGlobal/>");
     client()->alarmEnable()->setText("<AlarmEnable/>");
-    client()->alarmLink()->setText("<AlarmLink/>");
+    client()->alarmLink()->Parse("<AlarmLink/>");
     // Let the earlier documents through and refuse the failing one.
     if (failing) {
         for (int t = 3; t < failing; ++t)
@@ -444,6 +449,23 @@ void TestServerDocuments::pauseResumeAndStop()
     QCOMPARE(m_runner.log, QStringList{"stop"});
     QVERIFY(reg->m_planTaskName.isEmpty());
     reg->m_tourPlanGroup = nullptr;
+}
+
+void TestServerDocuments::emapUploadSendsEmptyText()
+{
+    putDocument(P_CLIENT_DOC_EMAP, "<Maps><Map id=\"1\"/></Maps>");
+    CorsettControl::clearCalls();
+    QCOMPARE(client()->uploadEmapDocument(), 0);
+    const auto calls = CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument"));
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().args.at(0), QStringLiteral("2"));
+    QCOMPARE(calls.first().args.at(2), QStringLiteral("0"));
+    // Nothing was serialised into the zeroed buffer: the server now holds an empty text.
+    QCOMPARE(CorsettControl::document(P_CLIENT_DOC_EMAP), QByteArray());
+    QVERIFY(ModalSeam::requests().isEmpty());
+    // A refusal is returned unchanged.
+    CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+    QCOMPARE(client()->uploadEmapDocument(), -601);
 }
 
 QTEST_MAIN(TestServerDocuments)

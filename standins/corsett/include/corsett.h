@@ -324,7 +324,8 @@ CORSETT_API int32_t P_Client_SetZoomRect(void* hWnd, int32_t nLeft, int32_t nTop
                                          int32_t bElectronicZoom);                          /* ordinal 49 */
 CORSETT_API int32_t P_Client_GetPlaybackGps(int32_t nPlayHandle, char* pBuffer, int32_t nSize); /* ordinal 55 */
 CORSETT_API int32_t P_Client_SubscribeGps(const char* pDeviceId, int32_t bOn);             /* ordinal 56 */
-/* Fence ids as a comma separated list into pBuffer (P_CLIENT_FENCE_LIST_SIZE bytes). */
+/* Fence ids as a comma separated list into pBuffer (P_CLIENT_FENCE_LIST_SIZE bytes); returns the
+   length of the whole list. A list that does not fit is cut and not terminated. */
 CORSETT_API int32_t P_Client_GetFenceList(char* pBuffer, int32_t nSize, int32_t nTimeoutMs);
 /* Fence document of one fence into pBuffer. */
 CORSETT_API int32_t P_Client_GetFence(int32_t nFenceId, char* pBuffer, int32_t nSize, int32_t nTimeoutMs);

@@ -66,6 +66,11 @@ CORSETT_API int callbacksSuppressed();
 // Server document and configuration block as the stand-in holds them.
 CORSETT_API QByteArray document(int type);
 CORSETT_API QByteArray configBlock(int command, const QString &deviceId, int channel);
+// Fences as the server keeps them: a record set here is handed out as it is, bad counts included.
+CORSETT_API void setFence(const P_Client_FenceInfo &record);
+CORSETT_API bool fence(int fenceId, P_Client_FenceInfo *record);
+CORSETT_API void removeFence(int fenceId);
+CORSETT_API QList<int> fencesOfDevice(const QString &deviceId);
 // Background colour of the test picture of a channel.
 CORSETT_API QColor testPictureColor(const QString &channelId);
 // Starts or stops the demo schedule (started by a login when the data folder has one).

@@ -1,0 +1,634 @@
+#include "xmlalarmlink.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <tinyxml.h>
+#include <tinyxml2.h>
+
+#include "safestring.h"
+
+namespace {
+
+struct TypeElement
+{
+    const char *name;
+    uint8_t code;
+};
+
+// Reading order; "Track" comes after "Fiber" and decides code 9.
+const TypeElement kReadOrder[] = {
+    {"MotionDetect", 3}, {"VideoLost", 1}, {"VAnalyze", 7},   {"ExternalAlarm", 2}, {"VideoShelter", 4},
+    {"HumanDetect", 19}, {"Fiber", 9},     {"Track", 9},      {"Crossline", 10},    {"Crossnet", 11},
+    {"Wander", 12},      {"Converse", 13}, {"Static", 14},    {"SaviaLost", 15},    {"Damage", 16},
+    {"Smoke", 17},       {"WireRed", 18},
+};
+
+// Writing order; code 9 goes out under both names.
+const TypeElement kWriteOrder[] = {
+    {"MotionDetect", 3}, {"VideoLost", 1}, {"VAnalyze", 7},  {"ExternalAlarm", 2}, {"VideoShelter", 4},
+    {"Fiber", 9},        {"Track", 9},     {"Crossline", 10}, {"Crossnet", 11},     {"Wander", 12},
+    {"Converse", 13},    {"Static", 14},   {"SaviaLost", 15}, {"Damage", 16},       {"Smoke", 17},
+    {"WireRed", 18},     {"HumanDetect", 19},
+};
+
+// TinyXML reads nested elements recursively, so text nested far deeper than any linkage
+// document is refused before it reaches the parser. Comments, declarations, CDATA and quoted
+// attribute values are stepped over; text that ends inside a tag is left to the parser.
+const int kMaxNesting = 256;
+
+bool nestingWithin(const char *p, int maxDepth)
+{
+    int depth = 0;
+    while ((p = std::strchr(p, '<'))) {
+        ++p;
+        const char *end = nullptr;
+        if (std::strncmp(p, "!--", 3) == 0)
+            end = std::strstr(p, "-->");
+        else if (std::strncmp(p, "![CDATA[", 8) == 0)
+            end = std::strstr(p, "]]>");
+        else if (*p == '?' || *p == '!')
+            end = std::strchr(p, '>');
+        else if (*p == '/') {
+            --depth;
+            continue;
+        } else {
+            char quote = 0;
+            for (; *p; ++p) {
+                if (quote) {
+                    if (*p == quote)
+                        quote = 0;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                } else if (*p == '>') {
+                    break;
+                }
+            }
+            if (!*p)
+                return true;
+            if (p[-1] != '/' && ++depth > maxDepth)
+                return false;
+            continue;
+        }
+        if (!end)
+            return true;
+        p = end + 1;
+    }
+    return true;
+}
+
+bool readFile(const char *path, std::string &text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Decimal as atoi reads it; the caller keeps the low bits its field holds.
+int readNumber(const char *text)
+{
+    return int(std::strtol(text, nullptr, 10));
+}
+
+// Key under which a record of this id is stored: the id as the record keeps it.
+std::string keyOf(const char *id)
+{
+    return std::string(id, strnlen(id, 31));
+}
+
+template <typename Record>
+int findEntry(const std::vector<Record> &list, const char *cameraId)
+{
+    if (!cameraId)
+        return -1;
+    char key[32];
+    SafeStrCpy(key, cameraId);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (std::strcmp(list[i].cameraId, key) == 0)
+            return int(i);
+    return -1;
+}
+
+template <typename Record>
+Record terminated(const Record &record)
+{
+    Record copy = record;
+    copy.cameraId[sizeof(copy.cameraId) - 1] = '\0';
+    return copy;
+}
+
+template <typename Record>
+int firstEntry(const std::vector<Record> &list, int &cursor, Record *out)
+{
+    if (list.empty()) {
+        cursor = -1;
+        return -1;
+    }
+    cursor = 0;
+    if (out)
+        *out = list.front();
+    return 0;
+}
+
+template <typename Record>
+int nextEntry(const std::vector<Record> &list, int &cursor, Record *out)
+{
+    if (cursor < 0 || size_t(cursor) >= list.size()) {
+        cursor = -1;
+        return -1;
+    }
+    ++cursor;
+    if (size_t(cursor) >= list.size()) {
+        cursor = -1;
+        return -1;
+    }
+    if (out)
+        *out = list[size_t(cursor)];
+    return 0;
+}
+
+} // namespace
+
+AlarmLinkPolicy::AlarmLinkPolicy()
+    : cameraId{}, prePoint(255), window(0), stay(10)
+{
+}
+
+AlarmLinkAction::AlarmLinkAction()
+    : cameraId{}, action(0), autoRun(0), stay(10)
+{
+}
+
+// ---- AlarmLinkItem -----------------------------------------------------------------------
+
+AlarmLinkItem::AlarmLinkItem(uint8_t code)
+    : m_code(code)
+{
+}
+
+AlarmLinkItem::~AlarmLinkItem() = default;
+
+void AlarmLinkItem::SetSoundFile(const char *path)
+{
+    if (path)
+        SafeStrCpy(m_soundFile, path);
+}
+
+bool AlarmLinkItem::HasPolicy(const char *cameraId) const
+{
+    return findEntry(m_policies, cameraId) >= 0;
+}
+
+int AlarmLinkItem::GetPolicy(const char *cameraId, AlarmLinkPolicy *out) const
+{
+    const int i = findEntry(m_policies, cameraId);
+    if (i < 0)
+        return -1;
+    if (out)
+        *out = m_policies[size_t(i)];
+    return 0;
+}
+
+int AlarmLinkItem::AddPolicy(const AlarmLinkPolicy &policy)
+{
+    m_policies.push_back(terminated(policy));
+    return 0;
+}
+
+int AlarmLinkItem::ModifyPolicy(const char *cameraId, const AlarmLinkPolicy &policy)
+{
+    const int i = findEntry(m_policies, cameraId);
+    if (i < 0)
+        return -1;
+    m_policies[size_t(i)] = terminated(policy);
+    return 0;
+}
+
+int AlarmLinkItem::RemovePolicy(const char *cameraId)
+{
+    const int i = findEntry(m_policies, cameraId);
+    if (i < 0)
+        return -1;
+    m_policies.erase(m_policies.begin() + i);
+    return 0;
+}
+
+void AlarmLinkItem::ClearPolicies()
+{
+    m_policies.clear();
+}
+
+int AlarmLinkItem::FirstPolicy(AlarmLinkPolicy *out)
+{
+    return firstEntry(m_policies, m_policyCursor, out);
+}
+
+int AlarmLinkItem::NextPolicy(AlarmLinkPolicy *out)
+{
+    return nextEntry(m_policies, m_policyCursor, out);
+}
+
+bool AlarmLinkItem::HasAction(const char *cameraId) const
+{
+    return findEntry(m_actions, cameraId) >= 0;
+}
+
+int AlarmLinkItem::GetAction(const char *cameraId, AlarmLinkAction *out) const
+{
+    const int i = findEntry(m_actions, cameraId);
+    if (i < 0)
+        return -1;
+    if (out)
+        *out = m_actions[size_t(i)];
+    return 0;
+}
+
+int AlarmLinkItem::AddAction(const AlarmLinkAction &action)
+{
+    m_actions.push_back(terminated(action));
+    return 0;
+}
+
+int AlarmLinkItem::ModifyAction(const char *cameraId, const AlarmLinkAction &action)
+{
+    const int i = findEntry(m_actions, cameraId);
+    if (i < 0)
+        return -1;
+    m_actions[size_t(i)] = terminated(action);
+    return 0;
+}
+
+int AlarmLinkItem::RemoveAction(const char *cameraId)
+{
+    const int i = findEntry(m_actions, cameraId);
+    if (i < 0)
+        return -1;
+    m_actions.erase(m_actions.begin() + i);
+    return 0;
+}
+
+void AlarmLinkItem::ClearActions()
+{
+    m_actions.clear();
+}
+
+int AlarmLinkItem::FirstAction(AlarmLinkAction *out)
+{
+    return firstEntry(m_actions, m_actionCursor, out);
+}
+
+int AlarmLinkItem::NextAction(AlarmLinkAction *out)
+{
+    return nextEntry(m_actions, m_actionCursor, out);
+}
+
+bool AlarmLinkItem::IsEmpty() const
+{
+    return m_policies.empty() && m_actions.empty() && !m_resumeTask && !m_notice && !m_view && !m_popVideo
+           && !m_soundFile[0];
+}
+
+int AlarmLinkItem::Copy(const AlarmLinkItem *source)
+{
+    if (!source)
+        return -1;
+    if (source == this)
+        return 0;
+    m_code = source->m_code;
+    m_resumeTask = source->m_resumeTask;
+    m_notice = source->m_notice;
+    m_view = source->m_view;
+    m_popVideo = source->m_popVideo;
+    std::memcpy(m_soundFile, source->m_soundFile, sizeof(m_soundFile));
+    m_policies = source->m_policies;
+    m_actions = source->m_actions;
+    return 0;
+}
+
+AlarmLinkItem *AlarmLinkItem::Clone() const
+{
+    auto *item = new AlarmLinkItem(m_code);
+    item->Copy(this);
+    return item;
+}
+
+// ---- AlarmLinkDevice ---------------------------------------------------------------------
+
+AlarmLinkDevice::AlarmLinkDevice(const char *id)
+{
+    SafeStrCpy(m_id, id);
+}
+
+AlarmLinkDevice::~AlarmLinkDevice() = default;
+
+bool AlarmLinkDevice::HasItem(uint8_t code) const
+{
+    return m_items.count(code) != 0;
+}
+
+AlarmLinkItem *AlarmLinkDevice::FindItem(uint8_t code) const
+{
+    const auto it = m_items.find(code);
+    return it == m_items.end() ? nullptr : it->second.get();
+}
+
+AlarmLinkItem *AlarmLinkDevice::AddItem(uint8_t code)
+{
+    auto &slot = m_items[code];
+    slot.reset(new AlarmLinkItem(code));
+    return slot.get();
+}
+
+int AlarmLinkDevice::RemoveItem(uint8_t code)
+{
+    return m_items.erase(code) ? 0 : -1;
+}
+
+void AlarmLinkDevice::Clear()
+{
+    m_items.clear();
+}
+
+int AlarmLinkDevice::Copy(const AlarmLinkDevice *source)
+{
+    if (!source)
+        return -1;
+    if (source == this)
+        return 0;
+    Clear();
+    std::memcpy(m_id, source->m_id, sizeof(m_id));
+    for (const auto &entry : source->m_items)
+        m_items[entry.first].reset(entry.second->Clone());
+    return 0;
+}
+
+AlarmLinkDevice *AlarmLinkDevice::Clone(const AlarmLinkDevice *source)
+{
+    if (!source)
+        return nullptr;
+    auto *device = new AlarmLinkDevice(source->m_id);
+    device->Copy(source);
+    return device;
+}
+
+// ---- XMLAlarmLink ------------------------------------------------------------------------
+
+XMLAlarmLink::XMLAlarmLink() = default;
+
+XMLAlarmLink::~XMLAlarmLink()
+{
+    Clear();
+}
+
+void XMLAlarmLink::ReleasePrint()
+{
+    m_print.reset();
+}
+
+void XMLAlarmLink::Clear()
+{
+    m_devices.clear();
+    ReleasePrint();
+}
+
+bool XMLAlarmLink::HasDevice(const char *id) const
+{
+    return id && m_devices.count(keyOf(id)) != 0;
+}
+
+AlarmLinkDevice *XMLAlarmLink::FindDevice(const char *id) const
+{
+    if (!id)
+        return nullptr;
+    const auto it = m_devices.find(keyOf(id));
+    return it == m_devices.end() ? nullptr : it->second.get();
+}
+
+AlarmLinkDevice *XMLAlarmLink::AddDevice(const char *id)
+{
+    if (!id)
+        return nullptr;
+    ReleasePrint();
+    auto &slot = m_devices[keyOf(id)];
+    if (!slot)
+        slot.reset(new AlarmLinkDevice(id));
+    return slot.get();
+}
+
+int XMLAlarmLink::RemoveDevice(const char *id)
+{
+    if (!id || !m_devices.erase(keyOf(id)))
+        return -1;
+    ReleasePrint();
+    return 0;
+}
+
+int XMLAlarmLink::Copy(const XMLAlarmLink *source)
+{
+    if (!source)
+        return -1;
+    if (source == this)
+        return 0;
+    Clear();
+    for (const auto &entry : source->m_devices) {
+        AlarmLinkDevice *clone = AlarmLinkDevice::Clone(entry.second.get());
+        m_devices[keyOf(clone->GetId())].reset(clone);
+    }
+    return 0;
+}
+
+XMLAlarmLink *XMLAlarmLink::Clone(const XMLAlarmLink *source)
+{
+    if (!source)
+        return nullptr;
+    auto *doc = new XMLAlarmLink;
+    if (doc->Copy(source) != 0) {
+        delete doc;
+        return nullptr;
+    }
+    return doc;
+}
+
+int XMLAlarmLink::Parse(const char *text)
+{
+    if (!text || !*text || !nestingWithin(text, kMaxNesting))
+        return -101;
+    TiXmlDocument doc;
+    doc.Parse(text);
+    if (doc.Error())
+        return -101;
+    Clear();
+    return Read(&doc);
+}
+
+int XMLAlarmLink::LoadFile(const char *path)
+{
+    if (!path)
+        return -101;
+    std::string text;
+    if (!readFile(path, text) || !nestingWithin(text.c_str(), kMaxNesting))
+        return -102;
+    TiXmlDocument doc;
+    if (!doc.LoadFile(path))
+        return -102;
+    Clear();
+    return Read(&doc);
+}
+
+int XMLAlarmLink::SaveFile(const char *path)
+{
+    if (!path)
+        return -101;
+    tinyxml2::XMLDocument doc;
+    const int written = Write(&doc);
+    if (written < 0)
+        return written;
+    return doc.SaveFile(path, false) == tinyxml2::XML_SUCCESS ? 0 : -102;
+}
+
+int XMLAlarmLink::Serialize(char *buffer, int size, int *needed)
+{
+    if (!buffer)
+        return -101;
+    if (!m_print) {
+        m_print.reset(new tinyxml2::XMLPrinter(nullptr, false, 0));
+        tinyxml2::XMLDocument doc;
+        const int written = Write(&doc);
+        if (written < 0) {
+            ReleasePrint();
+            return written;
+        }
+        doc.Print(m_print.get());
+    }
+    // The printed length counts the terminating zero.
+    const int length = m_print->CStrSize();
+    if (length + 1 > size) {
+        if (needed)
+            *needed = length + 1;
+        return -102;
+    }
+    std::memcpy(buffer, m_print->CStr(), size_t(length));
+    ReleasePrint();
+    return 0;
+}
+
+int XMLAlarmLink::Read(const TiXmlDocument *doc)
+{
+    if (!doc)
+        return -201;
+    const TiXmlElement *root = doc->FirstChildElement("AlarmLink");
+    if (!root)
+        return -201;
+    for (const TiXmlElement *el = root->FirstChildElement("AlarmDevice"); el;
+         el = el->NextSiblingElement("AlarmDevice")) {
+        const char *id = el->Attribute("id");
+        if (!id)
+            return -402;
+        AlarmLinkDevice *device = AddDevice(id);
+        for (const TypeElement &type : kReadOrder) {
+            const TiXmlElement *typeEl = el->FirstChildElement(type.name);
+            if (!typeEl)
+                continue;
+            const char *resumeTask = typeEl->Attribute("resumeTask");
+            const char *notice = typeEl->Attribute("notice");
+            const char *view = typeEl->Attribute("view");
+            if (!resumeTask || !notice || !view)
+                return -401;
+            const char *popVideo = typeEl->Attribute("popVideo");
+            const char *soundFile = typeEl->Attribute("soundFile");
+            AlarmLinkItem *item = device->AddItem(type.code);
+            item->SetResumeTask(uint8_t(readNumber(resumeTask)));
+            item->SetNotice(uint8_t(readNumber(notice)));
+            item->SetView(uint8_t(readNumber(view)));
+            item->SetPopVideo(popVideo ? uint8_t(readNumber(popVideo)) : 0);
+            item->SetSoundFile(soundFile);
+
+            for (const TiXmlElement *p = typeEl->FirstChildElement("Policy"); p;
+                 p = p->NextSiblingElement("Policy")) {
+                AlarmLinkPolicy policy;
+                const char *cameraId = p->Attribute("cameraId");
+                if (!cameraId)
+                    return -402;
+                const char *window = p->Attribute("window");
+                const char *prePoint = p->Attribute("prePoint");
+                const char *stay = p->Attribute("stay");
+                if (!window || !prePoint || !stay)
+                    return -401;
+                SafeStrCpy(policy.cameraId, cameraId);
+                policy.window = uint8_t(readNumber(window));
+                policy.prePoint = uint8_t(readNumber(prePoint));
+                policy.stay = uint16_t(readNumber(stay));
+                item->AddPolicy(policy);
+            }
+            for (const TiXmlElement *a = typeEl->FirstChildElement("Action"); a;
+                 a = a->NextSiblingElement("Action")) {
+                AlarmLinkAction action;
+                const char *cameraId = a->Attribute("cameraId");
+                if (!cameraId)
+                    return -402;
+                const char *autoRun = a->Attribute("auto");
+                const char *kind = a->Attribute("action");
+                const char *stay = a->Attribute("stay");
+                if (!autoRun || !kind || !stay)
+                    return -401;
+                SafeStrCpy(action.cameraId, cameraId);
+                action.autoRun = uint8_t(readNumber(autoRun));
+                action.action = uint8_t(readNumber(kind));
+                action.stay = uint16_t(readNumber(stay));
+                item->AddAction(action);
+            }
+        }
+    }
+    return 0;
+}
+
+int XMLAlarmLink::Write(tinyxml2::XMLDocument *doc)
+{
+    if (!doc)
+        return -101;
+    doc->InsertEndChild(doc->NewDeclaration());
+    tinyxml2::XMLElement *root = doc->NewElement("AlarmLink");
+    for (const auto &entry : m_devices) {
+        AlarmLinkDevice *device = entry.second.get();
+        tinyxml2::XMLElement *devEl = doc->NewElement("AlarmDevice");
+        devEl->SetAttribute("id", device->GetId());
+        for (const TypeElement &type : kWriteOrder) {
+            AlarmLinkItem *item = device->FindItem(type.code);
+            if (!item)
+                continue;
+            tinyxml2::XMLElement *typeEl = doc->NewElement(type.name);
+            typeEl->SetAttribute("resumeTask", int(item->GetResumeTask()));
+            typeEl->SetAttribute("notice", int(item->GetNotice()));
+            typeEl->SetAttribute("view", int(item->GetView()));
+            typeEl->SetAttribute("popVideo", int(item->GetPopVideo()));
+            if (item->GetSoundFile()[0])
+                typeEl->SetAttribute("soundFile", item->GetSoundFile());
+            AlarmLinkPolicy policy;
+            for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy)) {
+                tinyxml2::XMLElement *p = doc->NewElement("Policy");
+                p->SetAttribute("cameraId", policy.cameraId);
+                p->SetAttribute("window", int(policy.window));
+                p->SetAttribute("prePoint", int(policy.prePoint));
+                p->SetAttribute("stay", int(policy.stay));
+                typeEl->InsertEndChild(p);
+            }
+            AlarmLinkAction action;
+            for (int r = item->FirstAction(&action); r == 0; r = item->NextAction(&action)) {
+                tinyxml2::XMLElement *a = doc->NewElement("Action");
+                a->SetAttribute("cameraId", action.cameraId);
+                a->SetAttribute("action", int(action.action));
+                a->SetAttribute("auto", int(action.autoRun));
+                a->SetAttribute("stay", int(action.stay));
+                typeEl->InsertEndChild(a);
+            }
+            devEl->InsertEndChild(typeEl);
+        }
+        root->InsertEndChild(devEl);
+    }
+    doc->InsertEndChild(root);
+    return 0;
+}
