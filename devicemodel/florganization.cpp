@@ -335,82 +335,104 @@ CFLOrganization::~CFLOrganization()
 
 CFLXmlNode::~CFLXmlNode() { clear(); }
 
+CFLXmlNode::Tables &CFLXmlNode::tables()
+{
+    if (!m_tables)
+        m_tables.reset(new Tables);
+    return *m_tables;
+}
+
+const CFLXmlNode::Tables &CFLXmlNode::tablesOrEmpty() const
+{
+    static const Tables empty;
+    return m_tables ? *m_tables : empty;
+}
+
 int CFLXmlNode::addDepartment(int id, CFLDepartment *dep)
 {
-    if (!dep || m_departments.count(id))
+    if (!dep || departments().count(id))
         return -1;
     dep->m_parent = this;
-    m_departments.emplace(id, dep);
+    tables().departments.emplace(id, dep);
     return 0;
 }
 
 int CFLXmlNode::addDevice(const char *id, CFLDevice *dev)
 {
-    if (!dev || !id || m_devices.count(id))
+    if (!dev || !id || devices().count(id))
         return -1;
     dev->m_parent = this;
-    m_devices.emplace(id, dev);
+    tables().devices.emplace(id, dev);
     return 0;
 }
 
 int CFLXmlNode::addDecoder(const char *id, CFLDecoder *dec)
 {
-    if (!dec || !id || m_decoders.count(id))
+    if (!dec || !id || decoders().count(id))
         return -1;
     dec->m_parent = this;
-    m_decoders.emplace(id, dec);
+    tables().decoders.emplace(id, dec);
     return 0;
 }
 
 int CFLXmlNode::addDomain(const char *id, CFLDomain *dom)
 {
-    if (!dom || !id || m_domains.count(id))
+    if (!dom || !id || domains().count(id))
         return -1;
     dom->m_parent = this;
-    m_domains.emplace(id, dom);
+    tables().domains.emplace(id, dom);
     return 0;
 }
 
 CFLDepartment *CFLXmlNode::firstDepartment()
 {
-    m_departmentCursor = m_departments.begin();
-    return m_departmentCursor == m_departments.end() ? nullptr : m_departmentCursor->second;
+    if (!m_tables)
+        return nullptr;
+    Tables &t = *m_tables;
+    t.departmentCursor = t.departments.begin();
+    return t.departmentCursor == t.departments.end() ? nullptr : t.departmentCursor->second;
 }
 
 CFLDepartment *CFLXmlNode::nextDepartment()
 {
-    if (m_departmentCursor == m_departments.end() || ++m_departmentCursor == m_departments.end())
+    if (!m_tables)
         return nullptr;
-    return m_departmentCursor->second;
+    Tables &t = *m_tables;
+    if (t.departmentCursor == t.departments.end() || ++t.departmentCursor == t.departments.end())
+        return nullptr;
+    return t.departmentCursor->second;
 }
 
 CFLDevice *CFLXmlNode::firstDevice()
 {
-    m_deviceCursor = m_devices.begin();
-    return m_deviceCursor == m_devices.end() ? nullptr : m_deviceCursor->second;
+    if (!m_tables)
+        return nullptr;
+    Tables &t = *m_tables;
+    t.deviceCursor = t.devices.begin();
+    return t.deviceCursor == t.devices.end() ? nullptr : t.deviceCursor->second;
 }
 
 CFLDevice *CFLXmlNode::nextDevice()
 {
-    if (m_deviceCursor == m_devices.end() || ++m_deviceCursor == m_devices.end())
+    if (!m_tables)
         return nullptr;
-    return m_deviceCursor->second;
+    Tables &t = *m_tables;
+    if (t.deviceCursor == t.devices.end() || ++t.deviceCursor == t.devices.end())
+        return nullptr;
+    return t.deviceCursor->second;
 }
 
 void CFLXmlNode::clear()
 {
-    for (auto &e : m_devices) delete e.second;
-    for (auto &e : m_departments) delete e.second;
-    for (auto &e : m_spare) delete e.second;
-    for (auto &e : m_domains) delete e.second;
-    for (auto &e : m_decoders) delete e.second;
-    m_devices.clear();
-    m_departments.clear();
-    m_spare.clear();
-    m_domains.clear();
-    m_decoders.clear();
-    m_deviceCursor = m_devices.end();
-    m_departmentCursor = m_departments.end();
+    if (!m_tables)
+        return;
+    // Taken out first: a child's destructor never reaches this node's tables.
+    std::unique_ptr<Tables> t(m_tables.release());
+    for (auto &e : t->devices) delete e.second;
+    for (auto &e : t->departments) delete e.second;
+    for (auto &e : t->spare) delete e.second;
+    for (auto &e : t->domains) delete e.second;
+    for (auto &e : t->decoders) delete e.second;
 }
 
 CFLDevice::~CFLDevice()

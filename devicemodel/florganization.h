@@ -71,8 +71,7 @@ public:
     static void *operator new(size_t size);
     static void operator delete(void *p);
 
-    explicit CFLXmlNode(int type)
-        : m_nodeType(type), m_deviceCursor(m_devices.end()), m_departmentCursor(m_departments.end()) {}
+    explicit CFLXmlNode(int type) : m_nodeType(type) {}
     virtual ~CFLXmlNode();
     CFLXmlNode(const CFLXmlNode &) = delete;
     CFLXmlNode &operator=(const CFLXmlNode &) = delete;
@@ -92,10 +91,10 @@ public:
     CFLDevice *firstDevice();
     CFLDevice *nextDevice();
 
-    const std::map<int, CFLDepartment *> &departments() const { return m_departments; }
-    const std::map<std::string, CFLDevice *> &devices() const { return m_devices; }
-    const std::map<std::string, CFLDecoder *> &decoders() const { return m_decoders; }
-    const std::map<std::string, CFLDomain *> &domains() const { return m_domains; }
+    const std::map<int, CFLDepartment *> &departments() const { return tablesOrEmpty().departments; }
+    const std::map<std::string, CFLDevice *> &devices() const { return tablesOrEmpty().devices; }
+    const std::map<std::string, CFLDecoder *> &decoders() const { return tablesOrEmpty().decoders; }
+    const std::map<std::string, CFLDomain *> &domains() const { return tablesOrEmpty().domains; }
 
     // Deletes every child and empties the tables.
     void clear();
@@ -107,13 +106,22 @@ protected:
     friend class CFLDecoder;
 
 private:
-    std::map<std::string, CFLDevice *> m_devices;
-    std::map<int, CFLDepartment *> m_departments;
-    std::map<std::string, CFLXmlNode *> m_spare;
-    std::map<std::string, CFLDomain *> m_domains;
-    std::map<std::string, CFLDecoder *> m_decoders;
-    std::map<std::string, CFLDevice *>::iterator m_deviceCursor;
-    std::map<int, CFLDepartment *>::iterator m_departmentCursor;
+    // The tables of the node's children with their cursors. Only the root and departments hold
+    // children, so the tables are made when the first child comes: channels, which are most of
+    // a large organisation, stay small.
+    struct Tables
+    {
+        std::map<std::string, CFLDevice *> devices;
+        std::map<int, CFLDepartment *> departments;
+        std::map<std::string, CFLXmlNode *> spare;
+        std::map<std::string, CFLDomain *> domains;
+        std::map<std::string, CFLDecoder *> decoders;
+        std::map<std::string, CFLDevice *>::iterator deviceCursor = devices.end();
+        std::map<int, CFLDepartment *>::iterator departmentCursor = departments.end();
+    };
+    Tables &tables();
+    const Tables &tablesOrEmpty() const;
+    std::unique_ptr<Tables> m_tables;
 };
 
 class CFLDepartment : public CFLXmlNode

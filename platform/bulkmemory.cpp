@@ -1,7 +1,12 @@
 #include "bulkmemory.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <malloc.h>
+#include <string>
+#include <unistd.h>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -62,6 +67,40 @@ void giveBulkBlock(void *block)
         }
     }
     munmap(block, BulkBlockBytes);
+}
+
+namespace {
+const char kHugeHeapTunable[] = "glibc.malloc.hugetlb=";
+
+bool transparentHugePagesOffered()
+{
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    return std::getline(in, line) && line.find("[never]") == std::string::npos;
+}
+} // namespace
+
+bool heapOnHugePages()
+{
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    return tunables && std::strstr(tunables, "glibc.malloc.hugetlb=1");
+}
+
+void restartWithHugePageHeap(char **argv)
+{
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    // Already set either way (also by whoever started us): never restart twice.
+    if ((tunables && std::strstr(tunables, kHugeHeapTunable)) || !argv || !argv[0])
+        return;
+    if (!transparentHugePagesOffered())
+        return;
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
+    value += kHugeHeapTunable;
+    value += "1";
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    // Still here: the restart failed; run on as we are.
 }
 
 void keepFreedHeap()

@@ -18,4 +18,12 @@ void giveBulkBlock(void *block);
 // system after every big free: the next large load then reuses pages that are already mapped.
 void keepFreedHeap();
 
+// Starts the program image again with the C library's heap on transparent huge pages (a large
+// organisation is about 300 MB of small allocations, and on virtual machines the page faults of
+// 4 KB pages cost more than building it). Returns at once when the heap already is, when the
+// system has no transparent huge pages, or when the restart fails. Call first thing in main.
+void restartWithHugePageHeap(char **argv);
+// Whether this process runs with the heap on huge pages.
+bool heapOnHugePages();
+
 } // namespace platform

@@ -103,7 +103,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::keepFreedHeap(); // as the program does at start
+    // Memory set up as the program sets it up at start.
+    platform::restartWithHugePageHeap(argv);
+    platform::keepFreedHeap();
     QApplication app(argc, argv);
     // A missing language folder must not stop the run on a message box.
     ModalSeam::setAnswerer([](const ModalRequest &r) {
@@ -119,6 +121,7 @@ int main(int argc, char **argv)
         renamed.insert(i + 7);
     const QByteArray first = generate({});
     const QByteArray second = generate(renamed);
+    std::printf("heap on huge pages: %s\n", platform::heapOnHugePages() ? "yes" : "no");
     std::printf("organisation: %d devices x %d channels, %.1f MB of XML\n", kTop * kSub * kDevicesPerSub,
                 kChannels, first.size() / 1e6);
 
@@ -182,7 +185,6 @@ int main(int argc, char **argv)
         if (doc.Parse(second.constData()) != 0)
             return 1;
         parseMs = p.nsecsElapsed() / 1e6;
-        std::printf("refresh reading faults %ld\n", minorFaults() - refreshFaults0);
         mgr->loadOrganization(&doc);
         for (int i = 0; i < 4; ++i)
             mgr->fillModel(&models[i], treeSlots[i]);
