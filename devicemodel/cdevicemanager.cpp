@@ -94,14 +94,11 @@ void CDeviceManager::loadTreeIcons()
     }
 }
 
-void CDeviceManager::fillModel(QStandardItemModel *model, int slot) const
+namespace {
+// Makes the top-level rows of the model exactly wanted, touching the model only when they differ:
+// taking a row out and putting it back walks its whole subtree.
+void setTopRows(QStandardItemModel *model, const QList<QStandardItem *> &wanted)
 {
-    if (!model)
-        return;
-    QList<QStandardItem *> wanted;
-    for (CDepartment *d : m_subDepartments)
-        if (QStandardItem *it = d->item(slot))
-            wanted << it;
     const int n = model->rowCount();
     bool same = n == wanted.size();
     for (int r = 0; same && r < n; ++r)
@@ -110,8 +107,20 @@ void CDeviceManager::fillModel(QStandardItemModel *model, int slot) const
         return;
     for (int r = n - 1; r >= 0; --r)
         model->takeRow(r);
-    for (QStandardItem *it : qAsConst(wanted))
+    for (QStandardItem *it : wanted)
         model->appendRow(it);
+}
+} // namespace
+
+void CDeviceManager::fillModel(QStandardItemModel *model, int slot) const
+{
+    if (!model)
+        return;
+    QList<QStandardItem *> wanted;
+    for (CDepartment *d : m_subDepartments)
+        if (QStandardItem *it = d->item(slot))
+            wanted << it;
+    setTopRows(model, wanted);
 }
 
 void CDeviceManager::loadOrganization(CFLXmlNode *node)
@@ -119,12 +128,21 @@ void CDeviceManager::loadOrganization(CFLXmlNode *node)
     if (!node)
         return;
     if (node->nodeType() == FLOrganizationNode) {
-        for (QStandardItemModel *m : {maps().decoderDeviceModel, maps().decoderChannelModel})
-            while (m && m->rowCount() > 0)
-                m->takeRow(m->rowCount() - 1);
+        // The decoder models end up holding every top-level department with rows in them, in
+        // ascending id; rows that stay are left in place rather than taken out and put back.
         CDepartment::clearSeenMarks();
         for (const auto &e : node->departments())
             loadTopLevel(e.second);
+        for (int s : {SlotDecoderDevice, SlotDecoderChannel}) {
+            QStandardItemModel *m = s == SlotDecoderDevice ? maps().decoderDeviceModel : maps().decoderChannelModel;
+            if (!m)
+                continue;
+            QList<QStandardItem *> wanted;
+            for (CDepartment *d : qAsConst(m_subDepartments))
+                if (QStandardItem *it = d->item(s); it && it->rowCount() > 0)
+                    wanted << it;
+            setTopRows(m, wanted);
+        }
     } else if (node->nodeType() == FLDepartmentNode) {
         loadTopLevel(static_cast<CFLDepartment *>(node));
     }

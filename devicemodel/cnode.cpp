@@ -6,9 +6,11 @@
 #include "safestring.h"
 
 #include <QSet>
-#include <cstring>
 #include <QStandardItemModel>
+#include <QVarLengthArray>
 #include <QTextCodec>
+#include <algorithm>
+#include <cstring>
 
 // ---- shared ------------------------------------------------------------------------------
 
@@ -165,8 +167,15 @@ void CNode::setItemIcon(int slot, const QIcon &icon)
 void CNode::setItemColor(int slot, const QColor &color)
 {
     QStandardItem *it = item(slot);
-    if (it && it->foreground() != QBrush(color))
-        it->setForeground(color);
+    if (!it)
+        return;
+    const QVariant now = it->data(Qt::ForegroundRole);
+    if (now.userType() == QMetaType::QBrush) {
+        const QBrush *brush = static_cast<const QBrush *>(now.constData());
+        if (brush->style() == Qt::SolidPattern && brush->color() == color)
+            return;
+    }
+    it->setForeground(color);
 }
 
 void CNode::setItemText(int slot, const QString &text)
@@ -473,6 +482,7 @@ void CDevice::loadDevice(CFLDevice *doc)
 
     // The channel rows of slots 0, 1, 4 and 5 are laid out again below, in document order and
     // by the rights; rows that end up where they were are left alone.
+    const QMap<int, CChannel *> previous = m_channels; // finds most channels by number
     m_channels.clear();
 
     m_status = host() ? host()->deviceOnlineState(m_id) : 0;
@@ -489,19 +499,21 @@ void CDevice::loadDevice(CFLDevice *doc)
     QList<QStandardItem *> rows[SlotCount];
     for (QList<QStandardItem *> &r : rows)
         r.reserve(int(doc->channels().size()));
-    QSet<CChannel *> placed;
-    placed.reserve(int(doc->channels().size()));
+    QVarLengthArray<CChannel *, 16> placed;
     bool anyNew = false;
     for (const auto &e : doc->channels()) {
         CFLChannel *fc = e.second;
         const QString cid = QString::fromUtf8(fc->id);
-        if (CNode *n = m_children.value(cid, nullptr)) {
+        CNode *n = previous.value(fc->number, nullptr);
+        if (!n || n->id() != cid)
+            n = m_children.value(cid, nullptr);
+        if (n) {
             if (!n->isChannel())
                 continue;
             auto *c = static_cast<CChannel *>(n);
-            if (placed.contains(c))
+            if (std::find(placed.cbegin(), placed.cend(), c) != placed.cend())
                 continue;
-            placed.insert(c);
+            placed.append(c);
             c->setSeen();
             c->m_number = fc->number;
             c->setName(displayName(fc->title));
@@ -526,7 +538,7 @@ void CDevice::loadDevice(CFLDevice *doc)
                 delete c;
                 continue;
             }
-            placed.insert(c);
+            placed.append(c);
             rows[SlotLive] << c->m_items[SlotLive];
             rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
             rows[SlotPlayback] << c->m_items[SlotPlayback];

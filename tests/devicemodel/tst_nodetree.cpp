@@ -101,6 +101,8 @@ private slots:
     void lookups();
     void oldServer();
     void fillModelKeepsItems();
+    void decoderModelsFollowRefresh();
+    void textsInDeviceCodec();
 
 private:
     FakeModelHost *m_host = nullptr;
@@ -247,6 +249,8 @@ void TestNodeTree::refreshKeepsIdentity()
     m_mgr->fillModel(&model, SlotLive);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy decoderRowsRemoved(CDeviceManager::decoderChannelModel(), &QAbstractItemModel::rowsRemoved);
 
     load(*m_mgr, baseOrg());
     m_mgr->fillModel(&model, SlotLive);
@@ -257,6 +261,9 @@ void TestNodeTree::refreshKeepsIdentity()
         QCOMPARE(nodeOf(it.key().chopped(1))->item(it.key().right(1).toInt()), it.value());
     QCOMPARE(removed.count(), 0);
     QCOMPARE(inserted.count(), 0);
+    // Nothing changed, so no item tells the views that it did.
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(decoderRowsRemoved.count(), 0);
     QCOMPARE(m1->status(), 2);
     QCOMPARE(m1->playWindows().size(), 1);
     QVERIFY(m_host->removed.isEmpty());
@@ -517,6 +524,55 @@ void TestNodeTree::fillModelKeepsItems()
     QCOMPARE(model.item(1), five);
     QCOMPARE(model.item(1)->text(), QString("Five"));
     QCOMPARE(model.item(0)->data(NodeIdRole).toInt(), 2);
+}
+
+// Rows of the decoder models: every top-level department with rows there, in ascending id,
+// across refreshes that add and drop them.
+void TestNodeTree::decoderModelsFollowRefresh()
+{
+    auto topIds = [](QStandardItemModel *m) {
+        QList<int> ids;
+        for (int r = 0; r < m->rowCount(); ++r)
+            ids << m->item(r)->data(NodeIdRole).toInt();
+        return ids;
+    };
+    QStandardItemModel *devices = CDeviceManager::decoderDeviceModel();
+    load(*m_mgr, baseOrg());
+    QCOMPARE(topIds(devices), QList<int>({1}));
+    QStandardItem *one = devices->item(0);
+
+    // A new device with a digital channel in department 5: department 5 joins after department 1.
+    const QString f = dev("F", "channel=\"4\" rights=\"9001:1,2,3,4\"", chn(1, "F1") + chn(2, "F2"));
+    QString withD = baseOrg();
+    withD.replace(f, f + dev("D", "channel=\"2\" rights=\"9001:1\"", chn(1, "D1", 1)));
+    load(*m_mgr, withD);
+    QCOMPARE(topIds(devices), QList<int>({1, 5}));
+    QCOMPARE(devices->item(0), one);
+
+    // The device goes again: department 5 has no decoder rows left and leaves.
+    load(*m_mgr, baseOrg());
+    QCOMPARE(topIds(devices), QList<int>({1}));
+    QCOMPARE(devices->item(0), one);
+    QCOMPARE(topIds(CDeviceManager::decoderChannelModel()), QList<int>({1, 5}));
+}
+
+// Names arrive as GB18030 bytes; plain ASCII ones take a shorter way that must read the same.
+void TestNodeTree::textsInDeviceCodec()
+{
+    const QByteArray xml = "<Organization><Department id=\"1\" type=\"x\" name=\"\xB1\xB1\xBE\xA9\">"
+                           "<Device id=\"G\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"1\" title=\"Bus \xB1\xB1\" desc=\"\" "
+                           "channel=\"2\" rights=\"9001:1,2\">"
+                           "<Channel num=\"1\" id=\"G1\" camera=\"c\" title=\"Front\"/>"
+                           "<Channel num=\"2\" id=\"G2\" camera=\"c\" title=\"\xC7\xB0\"/>"
+                           "</Device></Department></Organization>";
+    CFLOrganization doc;
+    QCOMPARE(doc.Parse(xml.constData()), 0);
+    m_mgr->loadOrganization(&doc);
+    QCOMPARE(CDeviceManager::getDepartment(1)->item(SlotLive)->text(), QString::fromUtf8("北京"));
+    QCOMPARE(CDeviceManager::getDevice("G")->item(SlotLive)->text(), QString::fromUtf8("Bus 北"));
+    QCOMPARE(CDeviceManager::getChannel("G1")->item(SlotLive)->text(), QString("Front"));
+    QCOMPARE(CDeviceManager::getChannel("G2")->item(SlotLive)->text(), QString::fromUtf8("前"));
+    QCOMPARE(deviceText(nullptr), QString());
 }
 
 QTEST_MAIN(TestNodeTree)

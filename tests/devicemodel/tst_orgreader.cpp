@@ -62,6 +62,7 @@ private slots:
     void walkCursors();
     void hostileFixtures();
     void addRefusesTakenKeys();
+    void nodesFromReaderAndHeap();
 };
 
 void TestOrgReader::resultCodes_data()
@@ -389,6 +390,35 @@ void TestOrgReader::hostileFixtures()
         QVERIFY2(rc == 0 || rc == -1 || rc == -101 || rc == -402, qPrintable(name));
         summary(&doc);
     }
+}
+
+// The reader's nodes live in their document's storage, nodes made by hand on the heap; one
+// document may hold both, be cleared and read again.
+void TestOrgReader::nodesFromReaderAndHeap()
+{
+    const std::string ch = "<Channel num=\"1\" id=\"a\" camera=\"x\" title=\"A\"/><Channel num=\"1\" id=\"dup\" camera=\"x\" title=\"D\"/>";
+    const std::string xml = org(dep("<Device id=\"Z\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"i\" title=\"T\" desc=\"d\" rights=\"\">" + ch + "</Device>", 5));
+    CFLOrganization doc;
+    QCOMPARE(doc.Parse(xml.c_str()), 0);
+    CFLDepartment *five = doc.departments().at(5);
+    auto *byHand = new CFLDevice;
+    std::strcpy(byHand->id, "H");
+    auto *chan = new CFLChannel;
+    QCOMPARE(byHand->addChannel(0, chan), 0);
+    QCOMPARE(five->addDevice("H", byHand), 0);
+    QCOMPARE(five->devices().size(), size_t(2));
+    QCOMPARE(QByteArray(five->devices().at("Z")->channels().at(0)->id), QByteArray("a")); // the duplicate was dropped
+
+    doc.clear();
+    QVERIFY(doc.departments().empty());
+    QCOMPARE(doc.firstDepartment(), static_cast<CFLDepartment *>(nullptr));
+    QCOMPARE(doc.Parse(xml.c_str()), 0);
+    QCOMPARE(doc.departments().size(), size_t(1));
+
+    CFLDepartment alone; // a node with no children has empty tables
+    QVERIFY(alone.devices().empty() && alone.decoders().empty() && alone.domains().empty());
+    QCOMPARE(alone.firstDevice(), static_cast<CFLDevice *>(nullptr));
+    delete new CFLChannel; // made and deleted outside any reader
 }
 
 QTEST_APPLESS_MAIN(TestOrgReader)
