@@ -301,9 +301,22 @@ struct ReaderPoolScope
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FL_NODES_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FL_NODES_ON_HEAP 1
+#endif
+#endif
+
 void *CFLXmlNode::operator new(size_t size)
 {
+#ifdef FL_NODES_ON_HEAP
+    // Under the address sanitizer every node is its own allocation, so it sees each one.
+    CFLNodePool *pool = nullptr;
+#else
     CFLNodePool *pool = t_readerPool;
+#endif
     char *base = pool ? static_cast<char *>(pool->allocate(size + NodeHeader)) : nullptr;
     if (!base) {
         pool = nullptr;
