@@ -189,6 +189,9 @@ public:
     // -1 for devices the model does not hold.
     int getChannelCount(const QString &deviceId) const;
     int getDigitalChannelCount(const QString &deviceId) const;
+    // Colours the configuration tree from the AlarmLink document: sources with a linkage are
+    // shown in blue, the others in the tree's usual text. Returns how many are blue.
+    int recolourConfigTree();
     // Title of a TV-wall device that the organisation does not hold (installed by the TV wall).
     using DeviceTitleLookup = QString (*)(const QString &deviceId, bool *found);
     static void setDeviceTitleLookup(DeviceTitleLookup lookup);

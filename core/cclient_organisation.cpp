@@ -8,6 +8,7 @@
 #include "cplaywndinfo.h"
 #include "florganization.h"
 #include "registrylinks.h"
+#include "xmlalarmlink.h"
 
 #include <QDebug>
 #include <QStandardItemModel>
@@ -267,6 +268,30 @@ QString CClient::getChannelNameByNo(const QString &deviceId, int number) const
     if (CChannel *c = d ? d->channels().value(number, nullptr) : nullptr)
         return c->name();
     return CInitLanguage::instance()->translate(LANGKEY("Channel")) + QString::number(number + 1);
+}
+
+int CClient::recolourConfigTree()
+{
+    const QColor linked(0, 0, 255);
+    int coloured = 0;
+    auto paint = [&](CNode *node) {
+        QStandardItem *it = node ? node->item(SlotConfig) : nullptr;
+        if (!it)
+            return;
+        const AlarmLinkDevice *record = m_alarmLink.FindDevice(node->id().toLocal8Bit().constData());
+        if (record && !record->IsEmpty()) {
+            it->setForeground(linked);
+            ++coloured;
+        } else if (it->data(Qt::ForegroundRole).isValid()) {
+            it->setData(QVariant(), Qt::ForegroundRole);
+        }
+    };
+    const DeviceMaps &maps = DeviceMaps::instance();
+    for (CDevice *d : maps.devices)
+        paint(d);
+    for (CChannel *c : maps.channels)
+        paint(c);
+    return coloured;
 }
 
 int CClient::getChannelCount(const QString &deviceId) const
