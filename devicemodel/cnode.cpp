@@ -647,7 +647,8 @@ void CChannel::setName(const QString &name)
     if (name == m_name && !name.isEmpty())
         return; // the item texts follow the name
     m_name = name;
-    for (int s : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast})
+    // Every item shows the name, the decoder channel tree's too.
+    for (int s : {SlotLive, SlotPlayback, SlotConfig, SlotDecoderChannel, SlotBroadcast})
         setItemText(s, name);
 }
 

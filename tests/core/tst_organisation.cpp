@@ -7,6 +7,8 @@
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cplaywndinfo.h"
 #include "cinitlanguage.h"
 #include "corsett_control.h"
 #include "helper_sdkpush.h"
@@ -71,6 +73,8 @@ private slots:
     void deviceLookups();
     void closedChannelTakesLocalFluency();
     void configTreeColouredFromAlarmLink();
+    void channelStatesAskedOnReturn();
+    void deletedChannelDropsWindowLinks();
 };
 
 void TestOrganisation::initTestCase()
@@ -422,6 +426,65 @@ void TestOrganisation::configTreeColouredFromAlarmLink()
     QVERIFY(!blue("D1002C01"));
     QVERIFY(!CDeviceManager::getChannel("D1002C01")->item(SlotConfig)->data(Qt::ForegroundRole).isValid());
     client()->loadAlarmConfigs(); // the demo document again, for whoever comes next
+}
+
+// A device that comes back has the server asked for the states of its digital channels, by
+// number; going offline, or a single-channel device, asks nothing.
+void TestOrganisation::channelStatesAskedOnReturn()
+{
+    auto asked = [] {
+        QStringList ids;
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_GetChannelStatus"))
+            ids << c.args.value(0);
+        return ids;
+    };
+    client()->updateDeviceStatus("D2004", 0);
+    QCOMPARE(CDeviceManager::getDevice("D2004")->status(), 0);
+    QCOMPARE(asked(), QStringList());
+    client()->updateDeviceStatus("D2004", 1);
+    QCOMPARE(CDeviceManager::getDevice("D2004")->status(), 1);
+    QCOMPARE(asked(), QStringList({"D2004C05", "D2004C06"}));
+    QCOMPARE(CDeviceManager::getChannel("D2004C05")->status(),
+             CorsettControl::calls("P_Client_GetChannelStatus").value(0).result == 0 ? -1 : 1);
+
+    CorsettControl::clearCalls();
+    client()->updateDeviceStatus("D1004", 0);
+    client()->updateDeviceStatus("D1004", 1);
+    QCOMPARE(asked(), QStringList());
+}
+
+// A channel that a delivered organisation no longer holds is deleted; no play-window record
+// keeps its picture settings, and the window can still be closed afterwards.
+void TestOrganisation::deletedChannelDropsWindowLinks()
+{
+    auto orgWith = [](const QByteArray &channels) {
+        return QByteArray("<Organization><Department id=\"70\" type=\"x\" name=\"Seventy\">"
+                          "<Device id=\"W7\" type=\"t\" model=\"m\" manufacturer=\"1\" ip=\"1.2.3.7\" title=\"W\" desc=\"\" "
+                          "rights=\"9001:1,2\" channel=\"2\">")
+            + channels + "</Device></Department></Organization>";
+    };
+    const QByteArray c1 = "<Channel num=\"1\" id=\"W7C1\" camera=\"c\" title=\"One\"/>";
+    const QByteArray c2 = "<Channel num=\"2\" id=\"W7C2\" camera=\"c\" title=\"Two\"/>";
+    const QByteArray both = orgWith(c1 + c2);
+    sdkpush::message(1, 8, "", both.size(), both);
+    QTRY_VERIFY(CDeviceManager::getChannel("W7C2"));
+    CChannel *gone = CDeviceManager::getChannel("W7C2");
+
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    void *wnd = reinterpret_cast<void *>(0x7702);
+    CPlayWndInfo *rec = reg->getPlayWndInfo(wnd);
+    QVERIFY(rec);
+    reg->bindLiveHandle(7702, "W7C2", rec);
+    QCOMPARE(rec->m_pChannelLive, gone->videoAdjust());
+
+    const QByteArray one = orgWith(c1);
+    sdkpush::message(1, 8, "", one.size(), one);
+    QTRY_VERIFY(!CDeviceManager::getChannel("W7C2"));
+    QVERIFY(CDeviceManager::getChannel("W7C1"));
+    QVERIFY(!rec->m_pChannelLive);
+    QCOMPARE(reg->m_liveHandleWnds.value(7702), rec);
+    reg->unbindLiveHandle(7702);
+    QVERIFY(!reg->m_liveHandleWnds.contains(7702));
 }
 
 QTEST_MAIN(TestOrganisation)

@@ -103,6 +103,10 @@ private slots:
     void fillModelKeepsItems();
     void decoderModelsFollowRefresh();
     void textsInDeviceCodec();
+    void channelRightsByNumber_data();
+    void channelRightsByNumber();
+    void renameReachesEveryTree();
+    void emptySubDepartments();
 
 private:
     FakeModelHost *m_host = nullptr;
@@ -573,6 +577,100 @@ void TestNodeTree::textsInDeviceCodec()
     QCOMPARE(CDeviceManager::getChannel("G1")->item(SlotLive)->text(), QString("Front"));
     QCOMPARE(CDeviceManager::getChannel("G2")->item(SlotLive)->text(), QString::fromUtf8("前"));
     QCOMPARE(deviceText(nullptr), QString());
+}
+
+// Channel rights come from the entry of the channel's number in each code's table; numbers
+// outside the table grant nothing, while 9005 and 9006 follow the device.
+void TestNodeTree::channelRightsByNumber_data()
+{
+    QTest::addColumn<QString>("num"); // the "num" attribute; "none" leaves it out
+    QTest::addColumn<bool>("granted");
+
+    QTest::newRow("first") << "1" << true;
+    QTest::newRow("last") << "64" << true;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("above 64") << "65" << false;
+    QTest::newRow("missing") << "none" << false;
+    QTest::newRow("not listed") << "2" << false;
+}
+
+void TestNodeTree::channelRightsByNumber()
+{
+    QFETCH(QString, num);
+    QFETCH(bool, granted);
+
+    QString rights;
+    for (int code : {9001, 9002, 9003, 9004, 9007, 9008, 9009, 9010})
+        rights += QStringLiteral("%1:1,64$").arg(code);
+    rights += "9005$9006";
+    const QString numAttr = num == "none" ? QString() : QStringLiteral("num=\"%1\" ").arg(num);
+    const QString xml = "<Organization><Department id=\"1\" type=\"x\" name=\"A\">"
+        + dev("R", "channel=\"64\" rights=\"" + rights + "\"",
+              "<Channel " + numAttr + "id=\"RC\" camera=\"c\" title=\"RC\"/><Channel num=\"3\" id=\"R3\" camera=\"c\" title=\"R3\"/>")
+        + "</Department></Organization>";
+    load(*m_mgr, xml);
+    CChannel *c = CDeviceManager::getChannel("RC");
+    QVERIFY(c);
+    for (int key : {1, 2, 3, 4, 7, 8, 9, 10})
+        QVERIFY2(c->right(key) == granted, qPrintable(QString::number(key)));
+    QVERIFY(c->right(5));
+    QVERIFY(c->right(6));
+    QVERIFY(!c->right(0)); // only devices carry key 0
+    QVERIFY(CDeviceManager::getDevice("R")->right(0));
+}
+
+// A renamed node shows its new name in every tree it has an item in.
+void TestNodeTree::renameReachesEveryTree()
+{
+    load(*m_mgr, baseOrg());
+    QString renamed = baseOrg();
+    renamed.replace("title=\"M1 title\"", "title=\"Front door\"")
+        .replace("title=\"N1 title\"", "title=\"Digital one\"")
+        .replace("title=\"M title\"", "title=\"Bus M\"")
+        .replace("title=\"Door\"", "title=\"Gate\"")
+        .replace("name=\"Sub\"", "name=\"Sub two\"");
+    load(*m_mgr, renamed);
+    const QStringList expected = {"M1=Front door", "N1=Digital one", "M=Bus M", "MA0=Gate", "2=Sub two"};
+    for (const QString &e : expected) {
+        const QString id = e.section('=', 0, 0);
+        const QString name = e.section('=', 1);
+        CNode *n = nodeOf(id);
+        QVERIFY2(n, qPrintable(id));
+        QCOMPARE(n->name(), name);
+        for (int s = 0; s < SlotCount; ++s)
+            if (QStandardItem *it = n->item(s))
+                QVERIFY2(it->text() == name, qPrintable(QStringLiteral("%1 slot %2: %3").arg(id).arg(s).arg(it->text())));
+    }
+}
+
+// Sub-departments with no device anywhere below them are not shown; one that loses its last
+// device goes, its emptied parent with it. Top-level departments stay.
+void TestNodeTree::emptySubDepartments()
+{
+    const QString emptyChain = "<Department id=\"20\" type=\"x\" name=\"E\"><Department id=\"21\" type=\"x\" name=\"EE\"/></Department>";
+    const QString withDevice = "<Department id=\"30\" type=\"x\" name=\"P\"><Department id=\"31\" type=\"x\" name=\"PP\">"
+        + dev("Q", "channel=\"1\" rights=\"\"", chn(1, "Q1")) + "</Department></Department>";
+    load(*m_mgr, "<Organization><Department id=\"1\" type=\"x\" name=\"A\">" + emptyChain + withDevice
+                     + "</Department><Department id=\"9\" type=\"x\" name=\"Empty top\"/></Organization>");
+    QVERIFY(!CDeviceManager::getDepartment(20));
+    QVERIFY(!CDeviceManager::getDepartment(21));
+    QVERIFY(CDeviceManager::getDepartment(9));
+    CDepartment *top = CDeviceManager::getDepartment(1);
+    QCOMPARE(childIds(top->item(SlotLive)), QStringList({"30"}));
+    QCOMPARE(top->childCount(), 1);
+    QVERIFY(CDeviceManager::getDepartment(31));
+
+    // Q leaves: 31 empties, and with it 30.
+    load(*m_mgr, "<Organization><Department id=\"1\" type=\"x\" name=\"A\">" + emptyChain
+                     + "<Department id=\"30\" type=\"x\" name=\"P\"><Department id=\"31\" type=\"x\" name=\"PP\"/></Department>"
+                     + "</Department></Organization>");
+    QVERIFY(!CDeviceManager::getDevice("Q"));
+    QVERIFY(!CDeviceManager::getDepartment(31));
+    QVERIFY(!CDeviceManager::getDepartment(30));
+    QCOMPARE(top->childCount(), 0);
+    for (int s = 0; s < SlotCount; ++s)
+        QCOMPARE(top->item(s)->rowCount(), 0);
+    QCOMPARE(m_mgr->topLevelDepartments().size(), 2);
 }
 
 QTEST_MAIN(TestNodeTree)
