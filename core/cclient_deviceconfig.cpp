@@ -135,11 +135,15 @@ int CClient::writeChannelTitles(QStandardItem *item)
 
     auto block = std::make_unique<ChannelTitleBlock>();
     std::memset(block.get(), 0, sizeof(ChannelTitleBlock));
-    // The block has 64 entries whatever the server reports.
-    const int digital = qMin(device->digitalChannelCount(), kTitleEntries);
-    for (int j = 0; j < digital; ++j)
-        if (CChannel *c = device->getChannel(j, KindDigitalChannel))
-            putTitle(block.get(), j, c->name());
+    // The block has 64 entries whatever the server reports. Digital channels share their
+    // numbers with the analog ones, so they fill the entries in number order.
+    int entry = 0;
+    for (CChannel *c : device->channels()) {
+        if (entry >= qMin(device->digitalChannelCount(), kTitleEntries))
+            break;
+        if (c && c->kind() == KindDigitalChannel)
+            putTitle(block.get(), entry++, c->name());
+    }
     if (kind == KindSingleChannelDevice) {
         putTitle(block.get(), 0, device->name());
     } else if (device->digitalChannelCount() == 0) {

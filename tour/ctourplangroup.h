@@ -15,11 +15,16 @@ public:
     // 0 stops (unchecking the scheduled-tour menu entry), 3 starts (checking it),
     // 1 pauses a running plan, 2 resumes a paused one.
     Q_INVOKABLE void changeTourPlanState(int state);
-    // Applies the saved run state again, unless nothing was saved.
+    // Applies the run state saved in the tour-plan file, unless it holds none.
     void restoreState();
-    Q_INVOKABLE void saveState(int state) { m_savedState = state; }
+    // Writes the run state into the first object of the tour-plan file that has a "state" key,
+    // appending one when none has it. A missing or unreadable file is left alone.
+    Q_INVOKABLE void saveState(int state);
+    // The run state of the tour-plan file; NotSaved when it holds none or cannot be read.
+    static int readState();
+    // <program folder>/<user>_<server address with "." as "_">.json of the current login.
+    static QString planFilePath();
 
 private:
     int m_state = Stopped;
-    int m_savedState = NotSaved;
 };

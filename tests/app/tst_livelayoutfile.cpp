@@ -1,12 +1,15 @@
 // The live layout file: what is written for each kind of window, against a golden file, and what
-// a restore rebuilds from it.
+// a restore rebuilds from it: channels, the map-mode grid, the monitor plan and the tour state.
 #include <QtTest>
 #include <QTemporaryDir>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "cmainwindow.h"
+#include "corsett_control.h"
 #include "cplaywndinfo.h"
+#include "ctourplangroup.h"
 #include "livelayoutfile.h"
 #include "modalseam.h"
 
@@ -61,7 +64,16 @@ private slots:
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         QDir(m_dir.path()).mkpath(QStringLiteral("Language"));
         CInitLanguage::instance()->init(m_dir.path());
-        CClient::instance()->localSettings().DefaultFluency = 0;
+        // Logged in to the demo server, so that reopened channels reach the SDK.
+        qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+        CorsettControl::setDemoDir(QString());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient *c = CClient::instance();
+        c->init();
+        QVERIFY(c->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        c->updateDeviceInfo();
+        c->localSettings().DefaultFluency = 0;
     }
     void cleanupTestCase() { CClient::release(); }
     void init()
@@ -84,6 +96,14 @@ private slots:
     void restoreStops();
     void leadingInt_data();
     void leadingInt();
+    void reopenOnlyWhenAsked_data();
+    void reopenOnlyWhenAsked();
+    void planRestart_data();
+    void planRestart();
+    void mapWindowSaved();
+    void mapWindowRestored_data();
+    void mapWindowRestored();
+    void saveStopsTours();
 
 private:
     CPlayWndInfo *record(quintptr wnd)
@@ -93,6 +113,17 @@ private:
         return info;
     }
     QString path() const { return m_dir.path() + QStringLiteral("/preview.xml"); }
+    void writeFile(const QByteArray &xml)
+    {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(xml);
+    }
+    QByteArray readFile()
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     void fillWindows()
     {
         CPlayWndInfo *a = record(0x101); // playing, defaults
@@ -227,6 +258,164 @@ void TestLiveLayoutFile::leadingInt()
     QFETCH(QByteArray, text);
     QFETCH(int, value);
     QCOMPARE(LiveLayoutFile::leadingInt(text.constData()), value);
+}
+
+void TestLiveLayoutFile::reopenOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("relogin");
+    QTest::addColumn<bool>("resumeLastTask");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("start-up, resume off") << false << false << false;
+    QTest::newRow("start-up, resume on") << false << true << true;
+    QTest::newRow("re-login, resume off") << true << false << true;
+    QTest::newRow("re-login, resume on") << true << true << true;
+}
+
+void TestLiveLayoutFile::reopenOnlyWhenAsked()
+{
+    QFETCH(bool, relogin);
+    QFETCH(bool, resumeLastTask);
+    QFETCH(bool, opened);
+    CClient *c = CClient::instance();
+    QVERIFY(c->monitorScheme()->parse("<MonitorScheme><Tasks><Task id=\"1\" windows=\"4\" name=\"Morning\"/>"
+                                      "</Tasks></MonitorScheme>") == 0);
+    c->localSettings().ResumeLastTask = resumeLastTask;
+    m_grid.pages = {4};
+    // A live window that played D1001C02 and a map window that played D1001C03.
+    FakeGrid mapGrid(0x200);
+    mapGrid.pages = {4};
+    CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), &mapGrid);
+    writeFile("<preview><monitor Page=\"1\" WndCount=\"4\" bProj=\"1\" ProjName=\"Morning\">"
+              "<Wnd WndNo=\"1\" RealPlayType=\"2\" ChannelID=\"D1001C02\" PlayStatus=\"1\" DefaultColor=\"1:2:3:4\"/>"
+              "<Wnd WndNo=\"2\" RealPlayType=\"1\" ChannelID=\"D1001C04\" PlayStatus=\"0\"/>"
+              "<Wnd isMap=\"1\" WndNo=\"0\" RealPlayType=\"1\" ChannelID=\"D1001C03\" PlayStatus=\"1\"/>"
+              "</monitor></preview>");
+    CorsettControl::clearCalls();
+    {
+        CMainWindow w;
+        // The main window is the one that answers the facade after a re-login.
+        if (relogin)
+            emit c->restorePreview(true);
+        else
+            w.restorePreview(false);
+    }
+
+    // Splits, colours and the plan come back in every case.
+    QCOMPARE(m_grid.shown, (QList<QList<int>>{{4, 0, 1}}));
+    CPlayWndInfo *one = CGlobalRegistry::instance()->getPlayWndInfo(h(0x101));
+    QCOMPARE(one->m_nBrightness, 1);
+    QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Morning"));
+    // Only window 1: not the one that was not playing, never the map window.
+    const auto calls = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2"));
+    QCOMPARE(calls.size(), opened ? 1 : 0);
+    if (opened) {
+        QCOMPARE(calls.first().args.at(0), QStringLiteral("D1001C02"));
+        QCOMPARE(calls.first().args.at(1), QStringLiteral("2"));
+        QCOMPARE(one->m_strChannelId, QStringLiteral("D1001C02"));
+        QCOMPARE(one->m_nOpenType, 1);
+    }
+    c->onCloseVideoAll();
+    c->localSettings().ResumeLastTask = false;
+}
+
+void TestLiveLayoutFile::planRestart_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("running");
+    QTest::newRow("named plan") << QByteArray("bProj=\"1\" ProjName=\"Evening\"") << "Evening";
+    QTest::newRow("bProj 0") << QByteArray("bProj=\"0\" ProjName=\"Evening\"") << "";
+    QTest::newRow("empty name cancels") << QByteArray("bProj=\"1\" ProjName=\"\"") << "";
+    QTest::newRow("no name, no such task") << QByteArray("bProj=\"1\"") << "";
+    QTest::newRow("unknown task") << QByteArray("bProj=\"1\" ProjName=\"Night\"") << "";
+}
+
+void TestLiveLayoutFile::planRestart()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, running);
+    QCOMPARE(CClient::instance()->monitorScheme()->parse(
+                 "<MonitorScheme><Tasks><Task id=\"1\" windows=\"4\" name=\"Evening\"/></Tasks></MonitorScheme>"),
+             0);
+    writeFile("<preview><monitor Page=\"1\" WndCount=\"4\" " + attributes + "/></preview>");
+    LiveLayoutFile::restore(path(), false);
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    QCOMPARE(reg->m_planTaskName, running);
+    QCOMPARE(reg->m_planState, running.isEmpty() ? 0 : 1);
+}
+
+void TestLiveLayoutFile::mapWindowSaved()
+{
+    // Opened from the map (another open type) with changed colours and fluency.
+    CPlayWndInfo *info = record(0x202);
+    info->m_nOpenType = 3;
+    info->m_strChannelId = QStringLiteral("D1001C01");
+    info->m_nState = 1;
+    info->setColor(1, 2, 3, 4);
+    info->m_nFluency = 2;
+    {
+        FakeGrid mapGrid(0x200); // registered while it lives
+        mapGrid.pages = {4};
+        CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), &mapGrid);
+        LiveLayoutFile::save(path());
+    }
+    QVERIFY2(readFile().contains("<Wnd isMap=\"1\" WndNo=\"2\" DefaultColor=\"1:2:3:4\" Fluency=\"2\" />"),
+             readFile().constData());
+
+    // Without a map-mode grid the same window is not in any grid.
+    LiveLayoutFile::save(path());
+    QVERIFY2(readFile().contains("<Wnd WndNo=\"-1\" DefaultColor=\"1:2:3:4\" Fluency=\"2\" />"), readFile().constData());
+}
+
+void TestLiveLayoutFile::mapWindowRestored_data()
+{
+    QTest::addColumn<bool>("mapGridThere");
+    QTest::addColumn<quintptr>("target");
+    QTest::newRow("map grid registered") << true << quintptr(0x202);
+    QTest::newRow("start-up, no map grid yet") << false << quintptr(0x102);
+}
+
+void TestLiveLayoutFile::mapWindowRestored()
+{
+    QFETCH(bool, mapGridThere);
+    QFETCH(quintptr, target);
+    FakeGrid mapGrid(0x200);
+    mapGrid.pages = {4};
+    if (mapGridThere)
+        CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), &mapGrid);
+    m_grid.pages = {4};
+    record(0x102)->setColor(64, 64, 64, 64);
+    record(0x202)->setColor(64, 64, 64, 64);
+    writeFile("<preview><monitor Page=\"1\" WndCount=\"4\">"
+              "<Wnd isMap=\"1\" WndNo=\"2\" DefaultColor=\"9:8:7:6\" Fluency=\"5\"/></monitor></preview>");
+    LiveLayoutFile::restore(path(), true);
+    CPlayWndInfo *hit = CGlobalRegistry::instance()->getPlayWndInfo(h(target));
+    CPlayWndInfo *other = CGlobalRegistry::instance()->getPlayWndInfo(h(target == 0x202 ? 0x102 : 0x202));
+    QCOMPARE((QList<int>{hit->m_nBrightness, hit->m_nContrast, hit->m_nSaturation, hit->m_nHue, hit->m_nFluency}),
+             (QList<int>{9, 8, 7, 6, 5}));
+    QVERIFY(hit->m_bColorSet);
+    QVERIFY(!other->m_bColorSet);
+}
+
+void TestLiveLayoutFile::saveStopsTours()
+{
+    // A running scheduled tour is stopped by the save; the state it had goes to the tour-plan
+    // file for the next start.
+    QFile plans(CTourPlanGroup::planFilePath());
+    QVERIFY(plans.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    plans.write("[]");
+    plans.close();
+    CTourPlanGroup group;
+    group.changeTourPlanState(CTourPlanGroup::Running);
+    QWidget *kept = CGlobalRegistry::instance()->m_tourPlanGroup;
+    CGlobalRegistry::instance()->m_tourPlanGroup = &group;
+    LiveLayoutFile::save(path());
+    CGlobalRegistry::instance()->m_tourPlanGroup = kept;
+    QCOMPARE(group.runState(), int(CTourPlanGroup::Stopped));
+    QCOMPARE(CTourPlanGroup::readState(), int(CTourPlanGroup::Running));
+    CTourPlanGroup next;
+    next.restoreState();
+    QCOMPARE(next.runState(), int(CTourPlanGroup::Running));
+    QFile::remove(CTourPlanGroup::planFilePath());
 }
 
 QTEST_MAIN(TestLiveLayoutFile)

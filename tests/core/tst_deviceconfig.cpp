@@ -47,6 +47,7 @@ private slots:
     void decoderChannelSizes();
     void genericCallsPassThrough();
     void titlesOfChannels();
+    void titlesOfDigitalChannels();
     void titleBlockBoundedAndCut();
     void singleChannelTitleAndBitmap();
     void titleOfUnknownOrEmptyTree();
@@ -165,6 +166,25 @@ void TestDeviceConfig::titlesOfChannels()
     QCOMPARE(client()->writeChannelTitles(top), 0);
     QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size() > 3);
     QCOMPARE(client()->writeChannelTitles(nullptr), -1);
+}
+
+void TestDeviceConfig::titlesOfDigitalChannels()
+{
+    // Four analog channels numbered 0 to 3, two digital ones numbered 4 and 5: only the digital
+    // names are sent, in entries 0 and 1.
+    CDevice *device = CDeviceManager::getDevice(QStringLiteral("D2004"));
+    QCOMPARE(device->digitalChannelCount(), 2);
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D2004")), 0);
+    const QByteArray block = CorsettControl::configBlock(2, QStringLiteral("D2004"), -1);
+    QCOMPARE(block.size(), 4096);
+    const QByteArray names[] = {device->getChannel(4, KindDigitalChannel)->name().toLocal8Bit(),
+                                device->getChannel(5, KindDigitalChannel)->name().toLocal8Bit()};
+    for (int j = 0; j < 2; ++j) {
+        QVERIFY(!names[j].isEmpty());
+        QCOMPARE(titleEntry(block, j), names[j] + QByteArray(64 - names[j].size(), '\0'));
+    }
+    for (int j = 2; j < 64; ++j)
+        QCOMPARE(titleEntry(block, j), QByteArray(64, '\0'));
 }
 
 void TestDeviceConfig::titleBlockBoundedAndCut()
