@@ -554,8 +554,8 @@ void CDevice::loadDevice(CFLDevice *doc)
             setItemIcon(s, online);
     }
 
-    if ((doc->typeId == 2 || m_channelCount == 1) && m_digitalChannelCount == 0)
-        m_singleChannel = 1;
+    // Decided again at every load; the kind, once 3, stays.
+    m_singleChannel = (doc->typeId == 2 || m_channelCount == 1) && m_digitalChannelCount == 0 ? 1 : 0;
     if (m_singleChannel) {
         m_kind = KindSingleChannelDevice;
         for (int s : {SlotLive, SlotPlayback, SlotDecoderChannel, SlotBroadcast})

@@ -444,8 +444,10 @@ void TestOrganisation::channelStatesAskedOnReturn()
     client()->updateDeviceStatus("D2004", 1);
     QCOMPARE(CDeviceManager::getDevice("D2004")->status(), 1);
     QCOMPARE(asked(), QStringList({"D2004C05", "D2004C06"}));
-    QCOMPARE(CDeviceManager::getChannel("D2004C05")->status(),
-             CorsettControl::calls("P_Client_GetChannelStatus").value(0).result == 0 ? -1 : 1);
+    // Each answer becomes the channel's state, 0 stored as -1 (the demo's D2004C06 is offline).
+    for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_GetChannelStatus"))
+        QCOMPARE(CDeviceManager::getChannel(c.args.value(0))->status(), c.result == 0 ? -1 : c.result);
+    QCOMPARE(CDeviceManager::getChannel("D2004C06")->status(), -1);
 
     CorsettControl::clearCalls();
     client()->updateDeviceStatus("D1004", 0);

@@ -107,6 +107,7 @@ private slots:
     void channelRightsByNumber();
     void renameReachesEveryTree();
     void emptySubDepartments();
+    void singleChannelDecidedAtEveryLoad();
 
 private:
     FakeModelHost *m_host = nullptr;
@@ -671,6 +672,30 @@ void TestNodeTree::emptySubDepartments()
     for (int s = 0; s < SlotCount; ++s)
         QCOMPARE(top->item(s)->rowCount(), 0);
     QCOMPARE(m_mgr->topLevelDepartments().size(), 2);
+}
+
+// A device that no longer meets the single-channel rule shows its channels again; its kind
+// stays 3.
+void TestNodeTree::singleChannelDecidedAtEveryLoad()
+{
+    auto orgWith = [](const QString &device) {
+        return "<Organization><Department id=\"1\" type=\"x\" name=\"A\">" + device + "</Department></Organization>";
+    };
+    load(*m_mgr, orgWith(dev("S", "channel=\"1\" rights=\"9001:1,2,3$9002:1,2,3\"", chn(1, "S1"))));
+    CDevice *s = CDeviceManager::getDevice("S");
+    QVERIFY(s->isSingleChannel());
+    QCOMPARE(s->item(SlotLive)->rowCount(), 0);
+
+    const QString grown = orgWith(dev("S", "channel=\"3\" rights=\"9001:1,2,3$9002:1,2,3\"", chn(1, "S1") + chn(2, "S2") + chn(3, "S3")));
+    load(*m_mgr, grown);
+    QVERIFY(!s->isSingleChannel());
+    QCOMPARE(s->kind(), int(KindSingleChannelDevice));
+    QCOMPARE(s->item(SlotLive)->data(NodeKindRole).toInt(), int(KindSingleChannelDevice));
+    load(*m_mgr, grown);
+    QCOMPARE(CDeviceManager::getDevice("S"), s);
+    QCOMPARE(childIds(s->item(SlotLive)), QStringList({"S1", "S2", "S3"}));
+    QCOMPARE(childIds(s->item(SlotPlayback)), QStringList({"S1", "S2", "S3"}));
+    QCOMPARE(childIds(s->item(SlotBroadcast)), QStringList({"S1", "S2", "S3"}));
 }
 
 QTEST_MAIN(TestNodeTree)
