@@ -11,6 +11,7 @@
 #include "cinisettings.h"
 #include "corsett_control.h"
 #include "helper_loggedclient.h"
+#include "helper_sdkpush.h"
 #include "modalseam.h"
 #include "monitorplanrunner.h"
 
@@ -131,6 +132,7 @@ private slots:
     void taskEntriesStartAndStop();
     void pauseResumeAndStop();
     void emapUploadSendsEmptyText();
+    void emapMessages();
 
 private:
     LoggedClientFixture m_fixture;
@@ -466,6 +468,22 @@ void TestServerDocuments::emapUploadSendsEmptyText()
     // A refusal is returned unchanged.
     CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
     QCOMPARE(client()->uploadEmapDocument(), -601);
+}
+
+void TestServerDocuments::emapMessages()
+{
+    // The e-map message asks the server for its e-map information; the e-map result message
+    // fetches the e-map document and hands it on.
+    putDocument(P_CLIENT_DOC_EMAP, "<Maps/>");
+    CorsettControl::clearCalls();
+    sdkpush::message(7, 0, QByteArray(), 0, QByteArray());
+    QTRY_COMPARE(CorsettControl::calls(QStringLiteral("P_Client_UpdateEmapInfo")).size(), 1);
+
+    QByteArray seen;
+    QMetaObject::Connection c = connect(client(), &CClient::updateEMap, [&](char *d) { seen = QByteArray(d); });
+    sdkpush::message(14, 1, QByteArray(), 0, QByteArray("ok"));
+    QTRY_COMPARE(seen, QByteArray("<Maps/>"));
+    disconnect(c);
 }
 
 QTEST_MAIN(TestServerDocuments)
