@@ -145,8 +145,9 @@ public:
     int saveMonitorProject();
     int loadDecoderPreProgram();
     int saveDecoderPreProgram(int kind = 1);
-    int loadEmapDocument();
-    int updateEmapInfo();
+    // Both also run from the SDK's e-map messages, by name.
+    Q_INVOKABLE int loadEmapDocument();
+    Q_INVOKABLE int updateEmapInfo();
     // Stores an empty electronic-map document (type 2) on the server.
     int uploadEmapDocument();
     void rebuildTourPlanActions();

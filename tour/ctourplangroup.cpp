@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <climits>
 #include <cmath>
 
@@ -101,6 +103,15 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TourPlanGroup"));
+    m_planNames = new QComboBox(this);
+}
+
+void CTourPlanGroup::updateTaskNames()
+{
+    m_planNames->clear();
+    QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    for (const MonitorTask &task : CClient::instance()->monitorScheme()->tasks())
+        m_planNames->addItem(codec ? codec->toUnicode(task.name) : QString::fromLatin1(task.name));
 }
 
 void CTourPlanGroup::changeTourPlanState(int state)

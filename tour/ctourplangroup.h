@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+class QComboBox;
+
 // The scheduled-tour window; the registry keeps one hidden instance that runs the plans.
 class CTourPlanGroup : public QWidget
 {
@@ -24,7 +26,11 @@ public:
     static int readState();
     // <program folder>/<user>_<server address with "." as "_">.json of the current login.
     static QString planFilePath();
+    // Refills the plan-name choice with the task names of the facade's monitor scheme.
+    Q_INVOKABLE void updateTaskNames();
+    QComboBox *planNames() const { return m_planNames; }
 
 private:
     int m_state = Stopped;
+    QComboBox *m_planNames = nullptr;
 };

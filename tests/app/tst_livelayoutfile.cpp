@@ -80,8 +80,10 @@ private slots:
     {
         CGlobalRegistry *reg = CGlobalRegistry::instance();
         for (CPlayWndInfo *info : qAsConst(reg->m_liveWnds))
-            if (info)
+            if (info) {
                 info->clear();
+                info->setColor(64, 64, 64, 64); // clear() keeps the colours
+            }
         reg->m_planState = 0;
         reg->m_planTaskName.clear();
         m_grid.pages = {4, 9};
@@ -104,6 +106,8 @@ private slots:
     void mapWindowRestored_data();
     void mapWindowRestored();
     void saveStopsTours();
+    void savedOnServerLossAndAtExit_data();
+    void savedOnServerLossAndAtExit();
 
 private:
     CPlayWndInfo *record(quintptr wnd)
@@ -416,6 +420,29 @@ void TestLiveLayoutFile::saveStopsTours()
     next.restoreState();
     QCOMPARE(next.runState(), int(CTourPlanGroup::Running));
     QFile::remove(CTourPlanGroup::planFilePath());
+}
+
+void TestLiveLayoutFile::savedOnServerLossAndAtExit_data()
+{
+    QTest::addColumn<bool>("serverLost");
+    QTest::newRow("server lost") << true;
+    QTest::newRow("end of the event loop") << false;
+}
+
+void TestLiveLayoutFile::savedOnServerLossAndAtExit()
+{
+    QFETCH(bool, serverLost);
+    fillWindows();
+    QFile::remove(path());
+    {
+        CMainWindow w;
+        if (serverLost)
+            emit CClient::instance()->savePreview(true);
+        else
+            QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    }
+    QVERIFY2(readFile().contains("<Wnd WndNo=\"1\" RealPlayType=\"2\" ChannelID=\"D1001C02\" PlayStatus=\"1\" />"),
+             readFile().constData());
 }
 
 QTEST_MAIN(TestLiveLayoutFile)

@@ -11,6 +11,7 @@
 #include "cinisettings.h"
 #include "corsett_control.h"
 #include "helper_loggedclient.h"
+#include "helper_sdkpush.h"
 #include "modalseam.h"
 #include "monitorplanrunner.h"
 
@@ -131,6 +132,9 @@ private slots:
     void taskEntriesStartAndStop();
     void pauseResumeAndStop();
     void emapUploadSendsEmptyText();
+    void emapMessages();
+    void storeTooLarge_data();
+    void storeTooLarge();
 
 private:
     LoggedClientFixture m_fixture;
@@ -466,6 +470,62 @@ void TestServerDocuments::emapUploadSendsEmptyText()
     // A refusal is returned unchanged.
     CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
     QCOMPARE(client()->uploadEmapDocument(), -601);
+}
+
+void TestServerDocuments::emapMessages()
+{
+    // The e-map message asks the server for its e-map information; the e-map result message
+    // fetches the e-map document and hands it on.
+    putDocument(P_CLIENT_DOC_EMAP, "<Maps/>");
+    CorsettControl::clearCalls();
+    sdkpush::message(7, 0, QByteArray(), 0, QByteArray());
+    QTRY_COMPARE(CorsettControl::calls(QStringLiteral("P_Client_UpdateEmapInfo")).size(), 1);
+
+    QByteArray seen;
+    QMetaObject::Connection c = connect(client(), &CClient::updateEMap, [&](char *d) { seen = QByteArray(d); });
+    sdkpush::message(14, 1, QByteArray(), 0, QByteArray("ok"));
+    QTRY_COMPARE(seen, QByteArray("<Maps/>"));
+    disconnect(c);
+}
+
+void TestServerDocuments::storeTooLarge_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("box"); // empty: none
+    QTest::newRow("monitor scheme") << 1 << QString();
+    QTest::newRow("pre-programs") << 6 << "Tip.Alarm scheme is too large to serialize!";
+}
+
+void TestServerDocuments::storeTooLarge()
+{
+    // Larger than the 2,048,000-byte upload buffer: nothing is sent, the stored text stays.
+    QFETCH(int, type);
+    QFETCH(QString, box);
+    const QByteArray big = "<Doc note=\"" + QByteArray(2100000, 'a') + "\"/>";
+    putDocument(type, "<Kept/>");
+    CorsettControl::clearCalls();
+    int result = 0;
+    if (type == 1) {
+        QCOMPARE(client()->monitorScheme()->parse(big.constData()), 0);
+        result = client()->saveMonitorProject();
+        QCOMPARE(result, -1);
+    } else {
+        QCOMPARE(client()->preProgramManager()->parse(big.constData()), 0);
+        result = client()->saveDecoderPreProgram(1);
+        QVERIFY(result < 0);
+    }
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+    QCOMPARE(CorsettControl::document(type), QByteArray("<Kept/>"));
+    const auto boxes = ModalSeam::requests();
+    if (box.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, box);
+        QCOMPARE(boxes.first().icon, QMessageBox::Critical);
+    }
+    client()->monitorScheme()->parse("<MonitorScheme/>");
+    client()->preProgramManager()->parse("<PrePrograms/>");
 }
 
 QTEST_MAIN(TestServerDocuments)

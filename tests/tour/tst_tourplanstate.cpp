@@ -1,9 +1,12 @@
 // The run state of the scheduled tours in the user's tour-plan file: read back, rewritten in
-// place or appended, and left alone when the file cannot be read.
+// place or appended, and left alone when the file cannot be read; the plan-name choice.
 #include <QtTest>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
+#include "cclient.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "ctourplangroup.h"
@@ -21,6 +24,28 @@ private slots:
         config.setValue(QStringLiteral("Login_Info/UserName"), QStringLiteral("op"));
         config.setValue(QStringLiteral("Login_Info/ServerIP"), QStringLiteral("192.0.2.7"));
         CInitLanguage::instance()->init(m_dir.path());
+    }
+    void cleanupTestCase() { CClient::release(); }
+
+    void taskNamesFromScheme()
+    {
+        const QString chinese = QString::fromUtf8("\xe5\xb7\xa1\xe6\xa3\x80");
+        const QByteArray name = QTextCodec::codecForName("GB18030")->fromUnicode(chinese);
+        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        QCOMPARE(scheme->parse("<MonitorScheme><Tasks><Task id=\"1\" windows=\"4\" name=\"Day\"/><Task id=\"2\" "
+                               "windows=\"9\" name=\"" + name + "\"/></Tasks></MonitorScheme>"),
+                 0);
+        CTourPlanGroup group;
+        group.updateTaskNames();
+        QStringList names;
+        for (int i = 0; i < group.planNames()->count(); ++i)
+            names << group.planNames()->itemText(i);
+        QCOMPARE(names, (QStringList{"Day", chinese}));
+        // Refilled, not appended to.
+        QCOMPARE(scheme->parse("<MonitorScheme><Tasks><Task id=\"1\" windows=\"1\" name=\"Night\"/></Tasks></MonitorScheme>"), 0);
+        QVERIFY(QMetaObject::invokeMethod(&group, "updateTaskNames"));
+        QCOMPARE(group.planNames()->count(), 1);
+        QCOMPARE(group.planNames()->itemText(0), QStringLiteral("Night"));
     }
 
     void pathOfLogin()
