@@ -60,6 +60,7 @@ private slots:
     void broadcastStopsTalkFirst();
     void channelBlocksWrittenBack_data();
     void channelBlocksWrittenBack();
+    void titleBlockOfSeventyChannels(); // replaces the organisation: keep it last
 
 private:
     LoggedClientFixture m_fixture;
@@ -394,6 +395,35 @@ void TestDeviceConfig::channelBlocksWrittenBack()
     // What went back is what was read.
     for (int ch : written)
         QCOMPARE(CorsettControl::configBlock(16, device, ch), QByteArray(360, char('a' + ch)));
+}
+
+void TestDeviceConfig::titleBlockOfSeventyChannels()
+{
+    // A device that reports 70 channels still fills only the 64 entries of the block (a known
+    // device id, so that the stand-in keeps what it is sent).
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Organization grade=\"1\" id=\"1\">"
+                     "<Department id=\"1\" type=\"0\" name=\"HQ\" coding=\"0001\">"
+                     "<Device id=\"D1001\" type=\"1\" model=\"NVR\" manufacturer=\"1\" ip=\"10.0.0.9\" title=\"Big\" "
+                     "desc=\"\" channel=\"70\" alertout=\"0\" alert=\"0\" port=\"9001\" coding=\"000101\" typeid=\"1\" "
+                     "rights=\"9001:1\">";
+    for (int n = 1; n <= 70; ++n)
+        xml += "<Channel num=\"" + QByteArray::number(n) + "\" type=\"0\" id=\"DXC" + QByteArray::number(n)
+               + "\" camera=\"DXC" + QByteArray::number(n) + "\" title=\"Cam" + QByteArray::number(n) + "\"/>";
+    xml += "</Device></Department></Organization>";
+    client()->onUpdateOrganization(xml.data(), xml.size());
+    QCOMPARE(client()->getChannelCount(QStringLiteral("D1001")), 70);
+    CorsettControl::clearCalls();
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1001")), 0);
+    const auto calls = CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig"));
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().args.at(4), QStringLiteral("4096"));
+    const QByteArray block = CorsettControl::configBlock(2, QStringLiteral("D1001"), -1);
+    QCOMPARE(block.size(), 4096);
+    for (int j = 0; j < 64; ++j) {
+        const QByteArray name = "Cam" + QByteArray::number(j + 1);
+        QCOMPARE(titleEntry(block, j), name + QByteArray(64 - name.size(), '\0'));
+    }
+    client()->updateDeviceInfo();
 }
 
 QTEST_MAIN(TestDeviceConfig)
