@@ -92,6 +92,8 @@ public:
     int subscribeGps(const QString &deviceId, bool on);
     void addTrackDevice(const QString &deviceId);
     void setTrackTimeRange(const QDateTime &begin, const QDateTime &end);
+    // Points of one track query at the most (a point a second for eleven days).
+    static constexpr int MaxTrackPoints = 1000000;
     int queryGpsTrack();
     bool isGpsTrackBusy() const { return m_gpsBusy; }
     const QList<QPair<double, double>> &trackPoints() const { return m_trackPoints; }

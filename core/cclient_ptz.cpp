@@ -264,7 +264,10 @@ int CClient::queryGpsTrack()
     int result = P_Client_GetDeviceConfig(P_CLIENT_CFG_GPS_TRACK, id.constData(), 0, &query,
                                           int32_t(sizeof(query)), &returned, 0);
     if (result >= 0 && query.nCount > 0) {
-        const int count = query.nCount;
+        // A count from the other side is not room we owe it: the SDK fills at most the count it
+        // is given, so a longer track is cut rather than exhausting memory.
+        const int count = qMin(query.nCount, MaxTrackPoints);
+        query.nCount = count;
         std::vector<double> points(size_t(count) * 2, 0.0);
         query.pPoints = points.data();
         result = P_Client_GetDeviceConfig(P_CLIENT_CFG_GPS_TRACK, id.constData(), 0, &query,

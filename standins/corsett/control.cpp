@@ -157,6 +157,12 @@ void removeFence(int fenceId)
     Engine::instance().fences.remove(fenceId);
 }
 
+void setGpsTrack(const QString &deviceId, const QList<QPair<double, double>> &points)
+{
+    QMutexLocker lock(&Engine::instance().mutex);
+    Engine::instance().gpsTracks.insert(deviceId, points);
+}
+
 QList<int> fencesOfDevice(const QString &deviceId)
 {
     QMutexLocker lock(&Engine::instance().mutex);

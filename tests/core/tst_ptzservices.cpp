@@ -88,6 +88,7 @@ private slots:
     void zoomInsideZoom();
     void gpsSubscribe();
     void gpsTrack();
+    void gpsTrackCutAtItsBound();
     void gpsTrackEmpty();
     void waitingGpsTracks_data();
     void waitingGpsTracks();
@@ -391,6 +392,23 @@ void TestPtzServices::gpsTrack()
     // The busy flag ends with the query, so the next one runs too.
     QVERIFY(!client()->isGpsTrackBusy());
     QCOMPARE(client()->queryGpsTrack(), 0);
+}
+
+// A device reporting a longer track than a query holds: the track is cut, memory stays bounded.
+void TestPtzServices::gpsTrackCutAtItsBound()
+{
+    QList<QPair<double, double>> points;
+    points.reserve(CClient::MaxTrackPoints + 5);
+    for (int i = 0; i < CClient::MaxTrackPoints + 5; ++i)
+        points.append(qMakePair(100.0 + i * 1e-6, 30.0));
+    CorsettControl::setGpsTrack(QStringLiteral("D1002"), points);
+    CClient *c = client();
+    drainTrackDevices();
+    c->addTrackDevice(QStringLiteral("D1002"));
+    QCOMPARE(c->queryGpsTrack(), 0);
+    QCOMPARE(c->trackPoints().size(), CClient::MaxTrackPoints);
+    QCOMPARE(c->trackPoints().last().first, points.at(CClient::MaxTrackPoints - 1).first);
+    CorsettControl::setGpsTrack(QStringLiteral("D1002"), {});
 }
 
 void TestPtzServices::gpsTrackEmpty()

@@ -71,6 +71,8 @@ CORSETT_API void setFence(const P_Client_FenceInfo &record);
 CORSETT_API bool fence(int fenceId, P_Client_FenceInfo *record);
 CORSETT_API void removeFence(int fenceId);
 CORSETT_API QList<int> fencesOfDevice(const QString &deviceId);
+// The GPS track (longitude, latitude) the device answers command 11 with.
+CORSETT_API void setGpsTrack(const QString &deviceId, const QList<QPair<double, double>> &points);
 // Background colour of the test picture of a channel.
 CORSETT_API QColor testPictureColor(const QString &channelId);
 // Starts or stops the demo schedule (started by a login when the data folder has one).
