@@ -137,9 +137,10 @@ int CClient::writeChannelTitles(QStandardItem *item)
     std::memset(block.get(), 0, sizeof(ChannelTitleBlock));
     // The block has 64 entries whatever the server reports. Digital channels share their
     // numbers with the analog ones, so they fill the entries in number order.
+    const int digital = qMin(device->digitalChannelCount(), kTitleEntries);
     int entry = 0;
     for (CChannel *c : device->channels()) {
-        if (entry >= qMin(device->digitalChannelCount(), kTitleEntries))
+        if (entry >= digital)
             break;
         if (c && c->kind() == KindDigitalChannel)
             putTitle(block.get(), entry++, c->name());

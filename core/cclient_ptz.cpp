@@ -55,27 +55,22 @@ const int kFenceMaxPoints = 200;
 // Room for a fence's document: 200 points of 32 bytes and the name, with markup.
 const int kFenceDocumentSize = 16384;
 
-QTextCodec *gb18030()
-{
-    return QTextCodec::codecForName("GB18030");
-}
-
 // Text of a fixed field: up to its first zero byte, never past the field.
 QString fieldText(const char *field, size_t size)
 {
-    return gb18030()->toUnicode(field, int(qstrnlen(field, uint(size))));
+    return deviceTextCodec()->toUnicode(field, int(qstrnlen(field, uint(size))));
 }
 
 // GB18030 bytes of the text, cut at a whole character so that they fit max bytes.
 QByteArray fieldBytes(const QString &text, int max)
 {
-    QByteArray bytes = gb18030()->fromUnicode(text);
+    QByteArray bytes = deviceTextCodec()->fromUnicode(text);
     if (bytes.size() <= max)
         return bytes;
     QString cut = text;
     while (!cut.isEmpty() && bytes.size() > max) {
         cut.chop(cut.size() > 1 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
-        bytes = gb18030()->fromUnicode(cut);
+        bytes = deviceTextCodec()->fromUnicode(cut);
     }
     return bytes;
 }
@@ -408,7 +403,7 @@ int CClient::modifyFence(const FenceEntry &entry)
     if (entry.points.size() > kFenceMaxPoints)
         return P_CLIENT_ERR_BAD_ARGUMENT;
     for (int i = 0; i < entry.points.size(); ++i) {
-        const QByteArray point = gb18030()->fromUnicode(entry.points.at(i));
+        const QByteArray point = deviceTextCodec()->fromUnicode(entry.points.at(i));
         if (point.size() >= int(sizeof record.szPoints[i]))
             return P_CLIENT_ERR_BAD_ARGUMENT;
         std::memcpy(record.szPoints[i], point.constData(), size_t(point.size()));
