@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextCodec>
 #include <cstring>
 
@@ -820,6 +821,64 @@ int32_t P_Client_StopBroadcast(int32_t nHandle)
 {
     SCRIPTED("P_Client_StopBroadcast", QStringList{num(nHandle)});
     DONE("P_Client_StopBroadcast", e.talks.remove(nHandle) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
+}
+
+// ---- talk broadcast --------------------------------------------------------------------
+
+namespace {
+// Targets of the talk broadcast, "device/channel"; guarded by the engine's mutex.
+QSet<QString> g_talkTargets;
+bool g_talkRunning = false;
+} // namespace
+
+int32_t P_Client_AddDevToTalkBroadcast(const char *pDeviceId, int32_t nChannel)
+{
+    SCRIPTED("P_Client_AddDevToTalkBroadcast", (QStringList{argText(pDeviceId), num(nChannel)}));
+    NEED_SESSION("P_Client_AddDevToTalkBroadcast");
+    if (!pDeviceId || !*pDeviceId || nChannel < 0)
+        DONE("P_Client_AddDevToTalkBroadcast", P_CLIENT_ERR_BAD_ARGUMENT);
+    g_talkTargets.insert(argText(pDeviceId) + QLatin1Char('/') + num(nChannel));
+    DONE("P_Client_AddDevToTalkBroadcast", 0);
+}
+
+int32_t P_Client_RemoveDevFromTalkBroadcast(const char *pDeviceId, int32_t nChannel)
+{
+    SCRIPTED("P_Client_RemoveDevFromTalkBroadcast", (QStringList{argText(pDeviceId), num(nChannel)}));
+    const bool removed = g_talkTargets.remove(argText(pDeviceId) + QLatin1Char('/') + num(nChannel));
+    DONE("P_Client_RemoveDevFromTalkBroadcast", removed ? 0 : P_CLIENT_ERR_NOT_FOUND);
+}
+
+int32_t P_Client_StartTalkBroadcast(P_Client_AudioType nType, const char *pFile)
+{
+    SCRIPTED("P_Client_StartTalkBroadcast", (QStringList{num(nType), argText(pFile)}));
+    NEED_SESSION("P_Client_StartTalkBroadcast");
+    if (g_talkRunning)
+        DONE("P_Client_StartTalkBroadcast", P_CLIENT_ERR_FAILED);
+    if (nType == P_CLIENT_AUDIO_FILE) {
+        // A PCM file of whole 16-bit samples that can be read.
+        QFile file(localPath(pFile));
+        if (!pFile || !*pFile || !file.open(QIODevice::ReadOnly) || file.size() % 2 != 0)
+            DONE("P_Client_StartTalkBroadcast", P_CLIENT_ERR_FAILED);
+    } else if (nType != P_CLIENT_AUDIO_INTERCOM) {
+        DONE("P_Client_StartTalkBroadcast", P_CLIENT_ERR_BAD_ARGUMENT);
+    }
+    g_talkRunning = true;
+    DONE("P_Client_StartTalkBroadcast", 0);
+}
+
+int32_t P_Client_StopTalkBroadcast(void)
+{
+    SCRIPTED("P_Client_StopTalkBroadcast", QStringList());
+    const bool was = g_talkRunning;
+    g_talkRunning = false;
+    g_talkTargets.clear();
+    DONE("P_Client_StopTalkBroadcast", was ? 0 : P_CLIENT_ERR_FAILED);
+}
+
+int32_t P_Client_VolumeControl(int32_t nVolume)
+{
+    SCRIPTED("P_Client_VolumeControl", QStringList{num(nVolume)});
+    DONE("P_Client_VolumeControl", nVolume < 0 || nVolume > 100 ? P_CLIENT_ERR_BAD_ARGUMENT : 0);
 }
 
 // ---- playback --------------------------------------------------------------------------

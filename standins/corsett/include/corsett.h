@@ -363,6 +363,18 @@ CORSETT_API int32_t P_Client_GetMtsInfo(const char* pDeviceId, char* pAddress, i
 CORSETT_API int32_t P_Client_StartBroadcast(const char* pDevices);
 CORSETT_API int32_t P_Client_StopBroadcast(int32_t nHandle);
 
+/* Talk broadcast to many devices: targets are added and removed at any time. */
+typedef enum P_Client_AudioType {
+    P_CLIENT_AUDIO_INTERCOM = 0, /* the operator's voice */
+    P_CLIENT_AUDIO_FILE = 1      /* raw 8 kHz mono 16-bit PCM file */
+} P_Client_AudioType;
+CORSETT_API int32_t P_Client_AddDevToTalkBroadcast(const char* pDeviceId, int32_t nChannel);
+CORSETT_API int32_t P_Client_RemoveDevFromTalkBroadcast(const char* pDeviceId, int32_t nChannel);
+/* pFile: the PCM file for P_CLIENT_AUDIO_FILE, in the local 8-bit encoding. */
+CORSETT_API int32_t P_Client_StartTalkBroadcast(P_Client_AudioType nType, const char* pFile);
+CORSETT_API int32_t P_Client_StopTalkBroadcast(void);
+CORSETT_API int32_t P_Client_VolumeControl(int32_t nVolume);
+
 /* ---- playback --------------------------------------------------------------------- */
 
 CORSETT_API int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2* pInfo,

@@ -1,0 +1,475 @@
+#include "cbroadcastdlg.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTextCodec>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "corsett.h"
+#include "filterwidget.h"
+#include "launcher.h"
+#include "modalseam.h"
+#include "skincolors.h"
+
+Q_LOGGING_CATEGORY(lcBroadcast, "client.liveview.broadcast")
+
+namespace {
+
+bool g_running = false;
+QString g_converter = QStringLiteral("ffmpeg");
+
+// A conversion of a sound file takes seconds; a converter that hangs is ended here.
+constexpr int kConvertTimeoutMs = 120000;
+// The converter's command line, terminator included, fits this many UTF-16 units.
+constexpr int kMaxCommandUnits = 2048;
+
+QString tr(const char *key)
+{
+    return CInitLanguage::instance()->translate(QLatin1String(key));
+}
+
+} // namespace
+
+CBroadcastDlgLogoTitle::CBroadcastDlgLogoTitle(CBroadcastDlg *parent)
+    : CLogoTitle(parent), m_dlg(parent)
+{
+    connect(closeButton(), SIGNAL(clicked(bool)), this, SLOT(onClose(bool)));
+}
+
+void CBroadcastDlgLogoTitle::onClose(bool)
+{
+    setStyleSheet(QStringLiteral("color:black"));
+    if (CBroadcastDlg::isRunning()) {
+        const int answer = ModalSeam::messageBox(QMessageBox::Warning, tr("System.Prompt"),
+                                                 tr("Tip.turn off the voice intercom"),
+                                                 QMessageBox::Yes | QMessageBox::No, this);
+        if (answer == QMessageBox::Yes)
+            m_dlg->onStopBroadcast(false);
+    }
+    setStyleSheet(QStringLiteral("color:white"));
+    m_dlg->hide();
+}
+
+CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BroadcastDlg"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    resize(400, 600);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_title = new CBroadcastDlgLogoTitle(this);
+    m_title->setFixedHeight(70);
+    m_title->setText(QStringLiteral("%1-%2").arg(tr("Top.Client"), tr("Title.Broadcast")));
+    m_title->setStyleSheet(QStringLiteral("color:white"));
+    m_title->setBackgroundColor(titleColor());
+    m_title->setSkinPath(CInitLanguage::instance()->skinPath());
+    outer->addWidget(m_title);
+
+    auto *treeBlock = new QVBoxLayout;
+    treeBlock->setContentsMargins(10, 10, 10, 10);
+    m_filter = new FilterWidget(this);
+    treeBlock->addWidget(m_filter);
+    m_tree = new CMyFilterTreeView(this);
+    m_tree->setStyleSheet(QStringLiteral("QTreeView{border:0px;}QHeaderView::section{height:22px;}"));
+    m_tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setHeaderHidden(true);
+    QStandardItemModel *model = CClient::instance()->broadcastTreeModel();
+    m_tree->setModel(model);
+    m_tree->expandToDepth(0);
+    treeBlock->addWidget(m_tree);
+    outer->addLayout(treeBlock);
+
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(10, 0, 10, 20);
+    auto *volumeRow = new QHBoxLayout;
+    volumeRow->addStretch();
+    m_btnVolume = new QToolButton(this);
+    m_btnVolume->setText(tr("Broadcast.Volume"));
+    m_btnVolume->setFixedSize(60, 22);
+    volumeRow->addWidget(m_btnVolume);
+    m_sliderVolume = new QSlider(Qt::Horizontal, this);
+    m_sliderVolume->setRange(0, 100);
+    m_sliderVolume->setSingleStep(1);
+    volumeRow->addWidget(m_sliderVolume);
+    m_spinVolume = new QSpinBox(this);
+    m_spinVolume->setRange(0, 100);
+    m_spinVolume->setSingleStep(1);
+    volumeRow->addWidget(m_spinVolume);
+    grid->addLayout(volumeRow, 0, 0, 1, 5);
+
+    auto *typeLabel = new QLabel(tr("Broadcast.BroadcastType"), this);
+    typeLabel->setFixedWidth(80);
+    grid->addWidget(typeLabel, 1, 0);
+    m_cmbType = new QComboBox(this);
+    m_cmbType->addItem(tr("Broadcast.PlayAudio"));
+    m_cmbType->addItem(tr("Broadcast.CameraIntercom"));
+    m_cmbType->setCurrentIndex(0);
+    grid->addWidget(m_cmbType, 1, 1, 1, 4);
+
+    m_lbFile = new QLabel(tr("Broadcast.FileName"), this);
+    m_lbFile->setFixedWidth(80);
+    grid->addWidget(m_lbFile, 2, 0);
+    m_leFile = new QLineEdit(this);
+    m_leFile->setReadOnly(true);
+    m_leFile->setFixedHeight(22);
+    grid->addWidget(m_leFile, 2, 1, 1, 3);
+    m_btnBrowse = new QToolButton(this);
+    m_btnBrowse->setText(tr("Broadcast.Browse"));
+    m_btnBrowse->setFixedSize(70, 22);
+    grid->addWidget(m_btnBrowse, 2, 4);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    m_btnStart = new QToolButton(this);
+    m_btnStart->setText(tr("Broadcast.Start"));
+    m_btnStart->setFixedSize(70, 22);
+    buttonRow->addWidget(m_btnStart);
+    m_btnStop = new QToolButton(this);
+    m_btnStop->setText(tr("Broadcast.Stop"));
+    m_btnStop->setFixedSize(70, 22);
+    m_btnStop->setEnabled(false);
+    buttonRow->addWidget(m_btnStop);
+    grid->addLayout(buttonRow, 3, 0, 1, 5);
+    outer->addLayout(grid);
+
+    connect(m_filter, SIGNAL(filterChanged(QString)), this, SLOT(onFilterChanged(QString)));
+    connect(this, SIGNAL(filterChanged(QString)), m_tree, SLOT(searchActived(QString)));
+    connect(m_tree, SIGNAL(clicked(QModelIndex)), this, SLOT(onClickTree(QModelIndex)));
+    connect(model, SIGNAL(itemChanged(QStandardItem*)), this, SLOT(treeItemChanged(QStandardItem*)));
+    connect(m_btnBrowse, SIGNAL(clicked()), this, SLOT(onBrowse()));
+    connect(m_btnStart, SIGNAL(clicked(bool)), this, SLOT(onStartBroadcast(bool)));
+    connect(m_btnStop, SIGNAL(clicked(bool)), this, SLOT(onStopBroadcast(bool)));
+    connect(m_sliderVolume, SIGNAL(valueChanged(int)), this, SLOT(onVolumeChange(int)));
+    connect(m_sliderVolume, SIGNAL(valueChanged(int)), m_spinVolume, SLOT(setValue(int)));
+    connect(m_spinVolume, SIGNAL(valueChanged(int)), m_sliderVolume, SLOT(setValue(int)));
+    connect(m_cmbType, SIGNAL(currentIndexChanged(int)), this, SLOT(onBroadcastTypeCurrentIndexChanged(int)));
+    m_spinVolume->setValue(60);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize s = screen->size();
+        move((s.width() - 400) / 2, (s.height() - 600) / 2);
+    }
+}
+
+CBroadcastDlg::~CBroadcastDlg() = default;
+
+bool CBroadcastDlg::isRunning()
+{
+    return g_running;
+}
+
+QStringList CBroadcastDlg::targetIds() const
+{
+    QStringList ids;
+    for (const auto &t : m_targets)
+        ids << t.second;
+    return ids;
+}
+
+void CBroadcastDlg::setConverterProgram(const QString &program)
+{
+    g_converter = program.isEmpty() ? QStringLiteral("ffmpeg") : program;
+}
+
+QString CBroadcastDlg::converterProgram()
+{
+    return g_converter;
+}
+
+CBroadcastDlg::Address CBroadcastDlg::addressOf(int kind, const QString &id)
+{
+    Address a;
+    if (kind == KindChannel) {
+        a.status = P_Client_GetChannelStatus(id.toUtf8().constData());
+        a.deviceId = CDeviceManager::getDeviceIdOfChannel(id).toUtf8();
+        if (CChannel *c = CDeviceManager::getChannel(id))
+            a.channel = c->number();
+        else
+            a.status = 0; // a channel the organisation does not know is no target
+        qCDebug(lcBroadcast, "ChannelRole: %d\n", a.channel);
+    } else if (kind == KindSingleChannelDevice) {
+        a.status = CDeviceManager::getDeviceStatus(id) == 1 ? 1 : 0;
+        a.deviceId = id.toUtf8();
+        a.channel = 0;
+    }
+    return a;
+}
+
+void CBroadcastDlg::warn(const char *key)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, tr("System.Prompt"), tr(key), QMessageBox::Ok, this);
+}
+
+void CBroadcastDlg::onBrowse()
+{
+    QFileDialog dialog(this, tr("Tips.Select Sound File"), QString(),
+                       tr("Tips.Sound File") + QStringLiteral("MP3 Files(*.mp3);; PCM Files(*.pcm)"));
+    dialog.setObjectName(QStringLiteral("BroadcastFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ModalSeam::exec(&dialog) != QDialog::Accepted)
+        return;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return;
+    m_strFile = files.first();
+    m_leFile->setText(m_strFile);
+}
+
+QString CBroadcastDlg::prepareSoundFile(const QString &path, bool *missingConverter)
+{
+    if (missingConverter)
+        *missingConverter = false;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("pcm"))
+        return path;
+    if (suffix != QLatin1String("mp3"))
+        return QString();
+
+    const QString program = QStandardPaths::findExecutable(g_converter);
+    if (program.isEmpty()) {
+        if (missingConverter)
+            *missingConverter = true;
+        return QString();
+    }
+    // The converted file goes to a folder of the user's own, never beside a file that
+    // somebody else may own.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = (runtime.isEmpty() ? QDir::tempPath() : runtime) + QStringLiteral("/broadcast");
+    if (!QDir().mkpath(folder))
+        return QString();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString out = folder + QStringLiteral("/sound.pcm");
+    QFile::remove(out);
+
+    const QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-i"), info.absoluteFilePath(),
+                           QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),
+                           QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1"),
+                           QStringLiteral("-acodec"), QStringLiteral("pcm_s16le"), out,
+                           QStringLiteral("-y")};
+    if ((program + QLatin1Char(' ') + args.join(QLatin1Char(' '))).size() + 1 > kMaxCommandUnits)
+        return QString();
+    const int code = platform::launcher()->execute(program, args, kConvertTimeoutMs);
+    if (code != 0 || !QFileInfo::exists(out))
+        return QString();
+    return out;
+}
+
+void CBroadcastDlg::onStartBroadcast(bool)
+{
+    if (g_running) {
+        warn("Tip.already start CameraIntercom.");
+        return;
+    }
+    QString pcm;
+    if (m_nBroadcastType == 1) {
+        if (m_leFile->text().isEmpty() && m_cmbType->currentIndex() == 0) {
+            warn("Tip.Please select a sound file.");
+            return;
+        }
+        bool missingConverter = false;
+        pcm = prepareSoundFile(m_leFile->text(), &missingConverter);
+        if (pcm.isEmpty()) {
+            warn(missingConverter ? "Tip.The audio converter ffmpeg is not installed"
+                                  : "Tip.Audio file conversion failed");
+            return;
+        }
+    }
+    for (const auto &t : qAsConst(m_targets)) {
+        const Address a = addressOf(t.first, t.second);
+        qCDebug(lcBroadcast, "add device:%d %s %s\n", m_nBroadcastType, a.deviceId.constData(),
+                qPrintable(pcm));
+        P_Client_AddDevToTalkBroadcast(a.deviceId.constData(), a.channel);
+    }
+    const QByteArray path = m_nBroadcastType == 1 ? QFile::encodeName(pcm) : QByteArray();
+    const int result = P_Client_StartTalkBroadcast(P_Client_AudioType(m_nBroadcastType), path.constData());
+    qCDebug(lcBroadcast, "start: %d\n", result);
+    if (result < 0) {
+        warn("Tip.Audio File open failed");
+        return;
+    }
+    g_running = true;
+    m_btnStart->setEnabled(false);
+    m_btnStop->setEnabled(true);
+}
+
+void CBroadcastDlg::onStopBroadcast(bool)
+{
+    if (g_running) {
+        P_Client_StopTalkBroadcast();
+        qCDebug(lcBroadcast, "stop:\n");
+    }
+    g_running = false;
+    m_btnStart->setEnabled(true);
+    m_btnStop->setEnabled(false);
+}
+
+void CBroadcastDlg::onFilterChanged(QString strFilter)
+{
+    // Unticked through the model, so a running broadcast loses each online target.
+    const auto targets = m_targets;
+    std::function<void(QStandardItem *)> untick = [&](QStandardItem *parent) {
+        for (int i = 0; i < parent->rowCount(); ++i) {
+            QStandardItem *item = parent->child(i);
+            if (targets.contains({item->data(NodeKindRole).toInt(), item->data(NodeIdRole).toString()}))
+                item->setCheckState(Qt::Unchecked);
+            untick(item);
+        }
+    };
+    untick(CClient::instance()->broadcastTreeModel()->invisibleRootItem());
+    m_targets.clear();
+    emit filterChanged(strFilter);
+}
+
+void CBroadcastDlg::onBroadcastTypeCurrentIndexChanged(int)
+{
+    const QString text = m_cmbType->currentText();
+    if (text == tr("Broadcast.PlayAudio")) {
+        m_nBroadcastType = 1;
+        m_lbFile->show();
+        m_leFile->show();
+        m_btnBrowse->show();
+    } else if (text == tr("Broadcast.CameraIntercom")) {
+        m_nBroadcastType = 0;
+        m_lbFile->hide();
+        m_leFile->hide();
+        m_btnBrowse->hide();
+    }
+}
+
+void CBroadcastDlg::onClickTree(QModelIndex curIndex)
+{
+    if (!curIndex.isValid())
+        return;
+    const int kind = curIndex.data(NodeKindRole).toInt();
+    if (kind != KindDevice && kind != KindSingleChannelDevice && kind != KindChannel && kind != KindDigitalChannel)
+        return;
+    const QString id = curIndex.data(NodeIdRole).toString();
+    const bool ticked = curIndex.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    const QPair<int, QString> node(kind, id);
+    if (m_targets.contains(node)) {
+        if (!ticked) {
+            const Address a = addressOf(kind, id);
+            if (a.status > 0) {
+                if (g_running)
+                    P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel);
+                m_targets.removeAll(node);
+            }
+        }
+        return;
+    }
+    if (!ticked)
+        return;
+    const Address a = addressOf(kind, id);
+    if (a.status <= 0)
+        return;
+    m_targets.append(node);
+    if (g_running) {
+        P_Client_AddDevToTalkBroadcast(a.deviceId.constData(), a.channel);
+        qCDebug(lcBroadcast, "add:%s \n", a.deviceId.constData());
+    }
+}
+
+void CBroadcastDlg::onVolumeChange(int nDB)
+{
+    P_Client_VolumeControl(nDB);
+    qCDebug(lcBroadcast, "%d \n", nDB);
+}
+
+void CBroadcastDlg::treeItemChanged(QStandardItem *item)
+{
+    if (!item || !item->isCheckable())
+        return;
+    if (item->isUserTristate() || item->isAutoTristate()) {
+        const Qt::CheckState state = item->checkState();
+        if (state == Qt::Checked || state == Qt::Unchecked)
+            treeItem_checkAllChild(item, state == Qt::Checked);
+    } else {
+        treeItem_CheckChildChanged(item);
+    }
+}
+
+void CBroadcastDlg::treeItem_checkAllChild(QStandardItem *item, bool check)
+{
+    if (!item)
+        return;
+    for (int i = 0; i < item->rowCount(); ++i)
+        treeItem_checkAllChild_recursion(item->child(i), check);
+    if (item->isCheckable()) {
+        item->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+        onClickTree(item->index());
+    }
+}
+
+void CBroadcastDlg::treeItem_checkAllChild_recursion(QStandardItem *item, bool check)
+{
+    if (!item)
+        return;
+    for (int i = 0; i < item->rowCount(); ++i)
+        treeItem_checkAllChild_recursion(item->child(i), check);
+    if (item->isCheckable()) {
+        item->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+        onClickTree(item->index());
+    }
+}
+
+void CBroadcastDlg::treeItem_CheckChildChanged(QStandardItem *item)
+{
+    QStandardItem *child = item;
+    for (QStandardItem *parent = item ? item->parent() : nullptr; parent; parent = parent->parent()) {
+        const Qt::CheckState state = checkSibling(child);
+        if (parent->isCheckable()) {
+            if (state == Qt::PartiallyChecked) {
+                if (parent->isUserTristate() || parent->isAutoTristate())
+                    parent->setCheckState(state);
+            } else {
+                parent->setCheckState(state);
+            }
+        }
+        child = parent;
+    }
+}
+
+Qt::CheckState CBroadcastDlg::checkSibling(QStandardItem *item)
+{
+    QStandardItem *parent = item ? item->parent() : nullptr;
+    if (!parent)
+        return item ? item->checkState() : Qt::Unchecked;
+    int ticked = 0, unticked = 0, partly = 0;
+    for (int i = 0; i < parent->rowCount(); ++i) {
+        switch (parent->child(i)->checkState()) {
+        case Qt::Checked: ++ticked; break;
+        case Qt::Unchecked: ++unticked; break;
+        default: ++partly; break;
+        }
+    }
+    if (partly > 0 || (ticked > 0 && unticked > 0))
+        return Qt::PartiallyChecked;
+    if (unticked == 0)
+        return Qt::Checked;
+    return Qt::Unchecked;
+}

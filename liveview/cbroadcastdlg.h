@@ -1,0 +1,105 @@
+#pragma once
+// Broadcasts a sound file, or opens a voice intercom, to the ticked devices and channels.
+#include <QModelIndex>
+#include <QWidget>
+
+#include "ctitlebar.h"
+
+class CBroadcastDlg;
+class CMyFilterTreeView;
+class FilterWidget;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QSpinBox;
+class QStandardItem;
+class QToolButton;
+
+class CBroadcastDlgLogoTitle : public CLogoTitle
+{
+    Q_OBJECT
+public:
+    explicit CBroadcastDlgLogoTitle(CBroadcastDlg *parent);
+
+public slots:
+    void onClose() override {}
+    void onClose(bool);
+
+private:
+    CBroadcastDlg *m_dlg;
+};
+
+class CBroadcastDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CBroadcastDlg(QWidget *parent = nullptr);
+    ~CBroadcastDlg() override;
+
+    // Whether a broadcast started by a dialog runs.
+    static bool isRunning();
+    int broadcastType() const { return m_nBroadcastType; }
+    QStringList targetIds() const;
+
+    // Converter program looked up on the path ("ffmpeg"); tests name another.
+    static void setConverterProgram(const QString &program);
+    static QString converterProgram();
+    // The PCM file to broadcast for a chosen file, converting an MP3 into the per-user
+    // temporary folder; empty on failure. `missingConverter` tells why it failed.
+    static QString prepareSoundFile(const QString &path, bool *missingConverter = nullptr);
+
+    CBroadcastDlgLogoTitle *titleBar() const { return m_title; }
+    CMyFilterTreeView *deviceTree() const { return m_tree; }
+    FilterWidget *filterBox() const { return m_filter; }
+    QComboBox *typeBox() const { return m_cmbType; }
+    QLineEdit *fileField() const { return m_leFile; }
+    QToolButton *startButton() const { return m_btnStart; }
+    QToolButton *stopButton() const { return m_btnStop; }
+    QSlider *volumeSlider() const { return m_sliderVolume; }
+    QSpinBox *volumeBox() const { return m_spinVolume; }
+
+signals:
+    void filterChanged(QString);
+
+public slots:
+    void onBrowse();
+    void onStartBroadcast(bool bOn);
+    void onStopBroadcast(bool bOn);
+    void onFilterChanged(QString strFilter);
+    void onBroadcastTypeCurrentIndexChanged(int nIndex);
+    void onClickTree(QModelIndex curIndex);
+    void onVolumeChange(int nDB);
+    void treeItem_CheckChildChanged(QStandardItem *item);
+    void treeItemChanged(QStandardItem *item);
+    void treeItem_checkAllChild(QStandardItem *item, bool check);
+    void treeItem_checkAllChild_recursion(QStandardItem *item, bool check);
+    Qt::CheckState checkSibling(QStandardItem *item);
+
+private:
+    struct Address
+    {
+        int status = 0;
+        QByteArray deviceId;
+        int channel = 0;
+    };
+    static Address addressOf(int kind, const QString &id);
+    void warn(const char *key);
+
+    CBroadcastDlgLogoTitle *m_title = nullptr;
+    FilterWidget *m_filter = nullptr;
+    CMyFilterTreeView *m_tree = nullptr;
+    QString m_strFile;
+    QComboBox *m_cmbType = nullptr;
+    QLabel *m_lbFile = nullptr;
+    QLineEdit *m_leFile = nullptr;
+    QToolButton *m_btnBrowse = nullptr;
+    QToolButton *m_btnStart = nullptr;
+    QToolButton *m_btnStop = nullptr;
+    QSlider *m_sliderVolume = nullptr;
+    QToolButton *m_btnVolume = nullptr;
+    QSpinBox *m_spinVolume = nullptr;
+    int32_t m_nBroadcastType = 1;
+    // Targets by node kind and id: an organisation refresh may replace the items.
+    QList<QPair<int, QString>> m_targets;
+};

@@ -1,0 +1,382 @@
+// The talk and broadcast dialog against the SDK stand-in's demo organisation: targets from
+// ticks, what reaches the SDK, and the conversion of MP3 files by the real ffmpeg.
+#include <QtTest>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QToolButton>
+
+#include "cbroadcastdlg.h"
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "filterwidget.h"
+#include "launcher.h"
+#include "modalseam.h"
+
+namespace {
+
+QStandardItem *findItem(QStandardItem *parent, const QString &id)
+{
+    for (int i = 0; i < parent->rowCount(); ++i) {
+        QStandardItem *item = parent->child(i);
+        if (item->data(NodeIdRole).toString() == id)
+            return item;
+        if (QStandardItem *found = findItem(item, id))
+            return found;
+    }
+    return nullptr;
+}
+
+QStandardItem *item(const QString &id)
+{
+    return findItem(CClient::instance()->broadcastTreeModel()->invisibleRootItem(), id);
+}
+
+QStringList argsOf(const QString &function)
+{
+    QStringList out;
+    for (const CorsettControl::Call &c : CorsettControl::calls(function))
+        out << c.args.join(QLatin1Char(','));
+    return out;
+}
+
+QStringList messages()
+{
+    QStringList out;
+    for (const ModalRequest &r : ModalSeam::requests())
+        if (r.kind == ModalRequest::MessageBox)
+            out << r.text;
+    return out;
+}
+
+QString tr(const char *key)
+{
+    return CInitLanguage::instance()->translate(QLatin1String(key));
+}
+
+// Makes an MP3 of a second of tone with the real ffmpeg.
+bool makeTone(const QString &path)
+{
+    return platform::launcher()->execute(QStandardPaths::findExecutable("ffmpeg"),
+                                         {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                          "sine=frequency=440:duration=1", "-ar", "44100", path, "-y"},
+                                         60000) == 0;
+}
+
+} // namespace
+
+class TestBroadcastDlg : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_appDir;
+    int m_answer = QMessageBox::Ok;
+
+    static void untick(QStandardItem *parent)
+    {
+        for (int i = 0; i < parent->rowCount(); ++i) {
+            parent->child(i)->setCheckState(Qt::Unchecked);
+            untick(parent->child(i));
+        }
+    }
+    void untickAll() { untick(CClient::instance()->broadcastTreeModel()->invisibleRootItem()); }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            return r.kind == ModalRequest::MessageBox ? m_answer : int(QDialog::Rejected);
+        });
+        qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        CorsettControl::setDemoDir(QString());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient *c = CClient::instance();
+        c->init();
+        QVERIFY(c->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        c->m_serverVersion = "20190520";
+        c->updateDeviceInfo();
+        QVERIFY(item("D1001C01"));
+    }
+    void cleanupTestCase()
+    {
+        CClient::release();
+        CInitLanguage::release();
+        ModalSeam::setAnswerer({});
+    }
+    void init()
+    {
+        m_answer = QMessageBox::Ok;
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        CBroadcastDlg::setConverterProgram(QString());
+        if (CBroadcastDlg::isRunning())
+            CBroadcastDlg().onStopBroadcast(false);
+        untickAll();
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+    }
+
+    void buildingSendsVolumeSixtyOnce()
+    {
+        CBroadcastDlg dlg;
+        QCOMPARE(argsOf("P_Client_VolumeControl"), QStringList{"60"});
+        dlg.volumeBox()->setValue(35);
+        QCOMPARE(dlg.volumeSlider()->value(), 35);
+        dlg.volumeSlider()->setValue(80);
+        QCOMPARE(dlg.volumeBox()->value(), 80);
+        QCOMPARE(argsOf("P_Client_VolumeControl"), (QStringList{"60", "35", "80"}));
+    }
+
+    void ticksMakeTargets_data()
+    {
+        QTest::addColumn<QString>("ticked");
+        QTest::addColumn<QStringList>("targets");
+        QTest::newRow("online channel") << "D1001C02" << QStringList{"D1001C02"};
+        QTest::newRow("multi-channel device: its channels") << "D1002"
+            << QStringList{"D1002C01", "D1002C02", "D1002C03", "D1002C04"};
+        QTest::newRow("single-channel device") << "D1004" << QStringList{"D1004"};
+        QTest::newRow("offline single-channel device") << "D3002" << QStringList();
+        QTest::newRow("offline channel") << "D2004C06" << QStringList();
+    }
+    void ticksMakeTargets()
+    {
+        QFETCH(QString, ticked);
+        QFETCH(QStringList, targets);
+        CBroadcastDlg dlg;
+        QStandardItem *it = item(ticked);
+        QVERIFY(it);
+        it->setCheckState(Qt::Checked);
+        QStringList got = dlg.targetIds();
+        got.sort();
+        QCOMPARE(got, targets);
+        QCOMPARE(it->checkState(), Qt::Checked); // the tick stays, target or not
+        untickAll();
+        QVERIFY(dlg.targetIds().isEmpty());
+    }
+
+    void intercomReachesTheSdk()
+    {
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        QCOMPARE(dlg.broadcastType(), 0);
+        QVERIFY(dlg.fileField()->isHidden());
+        item("D1001C01")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
+        QVERIFY(argsOf("P_Client_AddDevToTalkBroadcast").isEmpty()); // nothing runs yet
+
+        dlg.startButton()->click();
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), (QStringList{"D1001,0", "D1004,0"}));
+        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"0,"});
+        QVERIFY(CBroadcastDlg::isRunning());
+        QVERIFY(!dlg.startButton()->isEnabled());
+        QVERIFY(dlg.stopButton()->isEnabled());
+
+        // While it runs, ticks change the broadcast at once.
+        CorsettControl::clearCalls();
+        item("D1001C03")->setCheckState(Qt::Checked);
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1001,2"});
+        item("D1001C03")->setCheckState(Qt::Unchecked);
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{"D1001,2"});
+
+        // A second start is refused with its text.
+        dlg.onStartBroadcast(false);
+        QCOMPARE(messages(), QStringList{tr("Tip.already start CameraIntercom.")});
+
+        // The filter unticks the targets and takes them out of the broadcast; the tick of a
+        // device that was no target stays.
+        item("D1002")->setCheckState(Qt::PartiallyChecked);
+        CorsettControl::clearCalls();
+        QTest::keyClicks(dlg.filterBox()->lineEdit(), "Bus");
+        QStringList removed = argsOf("P_Client_RemoveDevFromTalkBroadcast");
+        removed.sort();
+        QCOMPARE(removed, (QStringList{"D1001,0", "D1004,0"}));
+        QVERIFY(dlg.targetIds().isEmpty());
+        QCOMPARE(item("D1001C01")->checkState(), Qt::Unchecked);
+
+        dlg.stopButton()->click();
+        QCOMPARE(CorsettControl::calls("P_Client_StopTalkBroadcast").size(), 1);
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(dlg.startButton()->isEnabled());
+        untickAll();
+        dlg.filterBox()->lineEdit()->clear();
+    }
+
+    void startWithoutTargetsStillStarts()
+    {
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        dlg.startButton()->click();
+        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"0,"});
+        dlg.stopButton()->click();
+    }
+
+    void closingAsksWhileRunning_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("runningAfter");
+        QTest::newRow("yes stops") << int(QMessageBox::Yes) << false;
+        QTest::newRow("no keeps it running") << int(QMessageBox::No) << true;
+    }
+    void closingAsksWhileRunning()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, runningAfter);
+        CBroadcastDlg dlg;
+        dlg.show();
+        dlg.titleBar()->closeButton()->click(); // idle: hidden without a question
+        QVERIFY(dlg.isHidden());
+        QVERIFY(messages().isEmpty());
+
+        dlg.show();
+        dlg.typeBox()->setCurrentIndex(1);
+        dlg.startButton()->click();
+        m_answer = answer;
+        dlg.titleBar()->closeButton()->click();
+        QCOMPARE(messages(), QStringList{tr("Tip.turn off the voice intercom")});
+        QVERIFY(dlg.isHidden());
+        QCOMPARE(CBroadcastDlg::isRunning(), runningAfter);
+        QCOMPARE(dlg.stopButton()->isEnabled(), runningAfter);
+        dlg.onStopBroadcast(false);
+    }
+
+    void fileTypeNeedsAFile()
+    {
+        CBroadcastDlg dlg;
+        dlg.startButton()->click();
+        QCOMPARE(messages(), QStringList{tr("Tip.Please select a sound file.")});
+        QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
+    }
+
+    void browseOffersSoundFiles()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("song.pcm");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1600, '\0'));
+        f.close();
+        CBroadcastDlg dlg;
+        QStringList filters;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.kind != ModalRequest::Dialog)
+                return int(QMessageBox::Ok);
+            auto *fd = dlg.findChild<QFileDialog *>(QStringLiteral("BroadcastFileDialog"));
+            if (!fd)
+                return int(QDialog::Rejected);
+            filters = fd->nameFilters();
+            fd->selectFile(file);
+            return int(QDialog::Accepted);
+        });
+        dlg.onBrowse();
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            return r.kind == ModalRequest::MessageBox ? m_answer : int(QDialog::Rejected);
+        });
+        QCOMPARE(dlg.fileField()->text(), file);
+        QVERIFY2(filters.join(";").contains("MP3 Files(*.mp3)"), qPrintable(filters.join(";")));
+        QVERIFY(filters.join(";").contains("PCM Files(*.pcm)"));
+        dlg.onBrowse(); // cancelled: the field keeps the file
+        QCOMPARE(dlg.fileField()->text(), file);
+
+        // A PCM file is broadcast as it is.
+        dlg.startButton()->click();
+        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"1," + file});
+        dlg.stopButton()->click();
+    }
+
+    void mp3IsConvertedByFfmpeg_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("mp3") << "tone.mp3";
+        QTest::newRow("MP3 in capitals") << "TONE.MP3";
+    }
+    void mp3IsConvertedByFfmpeg()
+    {
+        QFETCH(QString, name);
+        if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+            QFAIL("ffmpeg is not installed (scripts/install-deps installs it)");
+        QTemporaryDir dir;
+        const QString mp3 = dir.filePath(name);
+        QVERIFY(makeTone(mp3));
+        const QString pcm = CBroadcastDlg::prepareSoundFile(mp3);
+        QVERIFY(!pcm.isEmpty());
+        QVERIFY(!pcm.startsWith(dir.path())); // not beside the chosen file
+        QCOMPARE(QFileInfo(QFileInfo(pcm).path()).permissions() & (QFile::ReadOther | QFile::WriteOther),
+                 QFileDevice::Permissions());
+        QFile f(pcm);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        // One second of 8 kHz mono 16-bit samples (the encoder adds a little padding).
+        QVERIFY2(data.size() >= 15000 && data.size() <= 18000, qPrintable(QString::number(data.size())));
+        QCOMPARE(data.size() % 2, 0);
+        // A 440 Hz tone: about 8000 / 440 samples between sign changes of the same kind.
+        const auto *s = reinterpret_cast<const qint16 *>(data.constData());
+        int rising = 0, peak = 0;
+        for (int i = 1; i < data.size() / 2; ++i) {
+            rising += s[i - 1] < 0 && s[i] >= 0;
+            peak = qMax(peak, int(qAbs(s[i])));
+        }
+        QVERIFY2(rising >= 400 && rising <= 480, qPrintable(QString::number(rising)));
+        QVERIFY(peak > 1000);
+
+        CBroadcastDlg dlg;
+        dlg.fileField()->setText(mp3);
+        dlg.startButton()->click();
+        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"1," + pcm});
+        QVERIFY(messages().isEmpty());
+        dlg.stopButton()->click();
+    }
+
+    void failedConversionsAreReported_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("converter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("corrupt mp3") << "broken.mp3" << QByteArray("not a sound at all") << QString()
+                                     << "Tip.Audio file conversion failed";
+        QTest::newRow("wav suffix") << "sound.wav" << QByteArray(64, '\0') << QString()
+                                    << "Tip.Audio file conversion failed";
+        QTest::newRow("no ffmpeg") << "tone.mp3" << QByteArray("x") << "ffmpeg-not-installed-here"
+                                   << "Tip.The audio converter ffmpeg is not installed";
+    }
+    void failedConversionsAreReported()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, converter);
+        QFETCH(QString, message);
+        CBroadcastDlg::setConverterProgram(converter);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        CBroadcastDlg dlg;
+        dlg.fileField()->setText(f.fileName());
+        dlg.startButton()->click();
+        QCOMPARE(messages(), QStringList{tr(message.toLatin1().constData())});
+        QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(dlg.startButton()->isEnabled());
+    }
+
+    void refusedStartLeavesTheDialogIdle()
+    {
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        CorsettControl::scriptResult("P_Client_StartTalkBroadcast", -1);
+        dlg.startButton()->click();
+        QCOMPARE(messages(), QStringList{tr("Tip.Audio File open failed")});
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(dlg.startButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestBroadcastDlg)
+#include "tst_broadcastdlg.moc"
