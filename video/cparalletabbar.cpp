@@ -135,6 +135,7 @@ void CParalleTabBar::removeTab(int index)
     if (m_first > m_tabs.size() - 1)
         m_first = qMax(0, int(m_tabs.size()) - 1);
     while (m_room >= m_nextX) {
+        onPreOne();
         if (m_room >= m_total) {
             m_prev->hide();
             m_next->hide();
@@ -142,7 +143,6 @@ void CParalleTabBar::removeTab(int index)
         }
         if (m_first == 0)
             break;
-        onPreOne();
     }
 }
 
