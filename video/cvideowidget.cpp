@@ -50,7 +50,8 @@ CVideoWidget::CVideoWidget(QWidget *parent, int windowNumber)
     connect(this, SIGNAL(sig_resetWnd()), this, SLOT(slot_resetWnd()));
     connect(this, SIGNAL(sig_wndMesInfo(WndMessage_type,int,QString)), this,
             SLOT(slot_wndMesInfo(WndMessage_type,int,QString)));
-    if (parent) {
+    // The relays to the owning grid; a window made without one relays nothing.
+    if (parent && parent->inherits("CVideoWnd")) {
         connect(m_surface, SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)), parent,
                 SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)));
         connect(m_surface, SIGNAL(sig_selectRegion(void*,QPoint,QPoint,int,int)), parent,

@@ -100,7 +100,7 @@ QSubWidget::QSubWidget(QWidget *parent, int windowNumber)
     m_inner->installEventFilter(this);
     m_hWnd = quintptr(m_inner->winId());
     setCursor(Qt::PointingHandCursor);
-    if (parent)
+    if (parent && parent->metaObject()->indexOfSlot("slot_dbVideoWidget()") >= 0)
         connect(this, SIGNAL(DoubleClickVideoWidget()), parent, SLOT(slot_dbVideoWidget()));
     connect(&m_hideTimer, SIGNAL(timeout()), this, SLOT(onTimeOut()));
     connect(this, SIGNAL(floatingRevert(bool)), this, SLOT(setFloating(bool)));

@@ -16,7 +16,9 @@
 #include "cnode.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
+#include "corsett.h"
 #include "cvideownd.h"
+#include "cvideowindow.h"
 #include "helper_livefixture.h"
 #include "qsubwidget.h"
 
@@ -273,6 +275,35 @@ private slots:
         box()->changePageNo(4);
         QCOMPARE(grid()->GetActiveIndex(), 0);
         QCOMPARE(active.count(), 0);
+    }
+
+    // The facade's calls by name into the grid and its page 0, on the real objects.
+    void facadeReachesTheGridByName()
+    {
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        CVideoWindow *page = grid()->GetPage(0);
+        QCOMPARE(reg->getMonitorWndInfo(2), reg->getPlayWndInfo(page->GetWndHandle(2)));
+        QCOMPARE(reg->getMonitorWndInfo(4), nullptr);
+        void *h3 = page->GetWndHandle(3);
+        grid()->SetWndMessage(h3, "old");
+        client->openMonitorWndVideo(3, "D1003C02", 2, 1);
+        QCOMPARE(LiveFixture::channelIn(h3), QStringLiteral("D1003C02"));
+        QVERIFY(grid()->GetSubWidget(h3)->messageText().isEmpty());
+        client->closeMonitorWndVideo(3);
+        QVERIFY(LiveFixture::channelIn(h3).isEmpty());
+
+        // A monitor plan of nine windows sets the live split through "DisplayBox".
+        const QByteArray scheme = "<MonitorScheme><Tasks idCreator=\"9\"><Task id=\"1\" windows=\"9\" "
+                                  "name=\"Nine\"/></Tasks></MonitorScheme>";
+        QCOMPARE(P_Client_SetServerDocument(1, scheme.constData(), scheme.size()), 0);
+        client->loadMonitorProject();
+        client->onMonitorPlan(0);
+        QCOMPARE(grid()->GetPageWndCount(0), 9);
+        QCOMPARE(reg->m_liveSplitCount, 9);
+        client->onMonitorPlan(0); // stops it
+        QCOMPARE(reg->m_planState, 0);
+        box()->changePageNo(4);
     }
 
     void serverLossEmptiesTheTree()
