@@ -48,7 +48,7 @@ void *wndHandle(QObject *grid, int index)
 void setShowWndNum(QObject *grid, int count, int page)
 {
     invokeByName(grid, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, count), Q_ARG(int, page),
-                              Q_ARG(int, 1));
+                 Q_ARG(bool, true));
 }
 
 // Whole decimal number, 0 when the text is not one.

@@ -106,7 +106,7 @@ void CClient::onMonitorPlan(int pos)
         if (task.windowCount != reg->m_liveSplitCount) {
             if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("DisplayBox")))
                 invokeByName(box, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, task.windowCount),
-                                          Q_ARG(int, -1), Q_ARG(int, 0));
+                             Q_ARG(int, -1), Q_ARG(bool, false));
             reg->m_liveSplitCount = task.windowCount;
         }
         if (runner) {

@@ -1,34 +1,500 @@
 #include "cdisplaybox.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopWidget>
+#include <QGridLayout>
+#include "liveviewlog.h"
 
-CDisplayBox::CDisplayBox(QWidget *parent)
-    : QWidget(parent)
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cloginfodlg.h"
+#include "cmonitortoolbar.h"
+#include "cnode.h"
+#include "cnoticebar.h"
+#include "cplaywndinfo.h"
+#include "cptzextendpanel.h"
+#include "cvideownd.h"
+#include "cvideowindow.h"
+
+Q_LOGGING_CATEGORY(lcLive, "client.liveview")
+
+namespace {
+CPlayWndInfo *recordOf(void *hWnd)
+{
+    return hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+}
+
+// A positive decimal department id, 0 otherwise.
+int departmentNumber(const QString &text)
+{
+    bool ok = false;
+    const uint n = text.trimmed().toUInt(&ok);
+    return ok && n <= uint(INT_MAX) ? int(n) : 0;
+}
+
+// Live video channel with the live-view right (kinds 4 and 5, right 1).
+bool liveChannel(CNode *node)
+{
+    return node && node->isChannel() && node->right(1);
+}
+} // namespace
+
+CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
+    : QFrame(parent)
+    , m_mapMode(mapMode)
 {
     setObjectName(QStringLiteral("DisplayBox"));
-    m_toolBar = new QWidget(this);
-    m_toolBar->setObjectName(QStringLiteral("SplitToolBar"));
+    m_layout = new QGridLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->setAlignment(Qt::AlignBottom);
+
+    CVideoWnd::SetLanguageFile(CInitLanguage::instance()->languageFile());
+    CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
+
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    m_grid = new CVideoWnd(3, this);
+    m_grid->Init(0, 256, true);
+    m_grid->installEventFilter(this);
+    reg->m_liveSplitCount = 4;
+    m_grid->SetActiveWnd(0, false);
+
+    if (m_mapMode)
+        setObjectName(QStringLiteral("MapDisplayBox"));
+    CGlobalRegistry::registerObject(m_mapMode ? QStringLiteral("MapDisplay") : QStringLiteral("Display"), this);
+    CGlobalRegistry::registerObject(m_mapMode ? QStringLiteral("MapDisplayBox") : QStringLiteral("DisplayBox"),
+                                    m_grid);
+    CGlobalRegistry::registerObject(m_mapMode ? QStringLiteral("MapMonitorWnd") : QStringLiteral("MonitorWnd"),
+                                    m_grid->GetPage(0));
+
+    m_ptzPanel = new CPTZExtendPanel(this);
+    CPTZExtendPanel::setCurrent(m_ptzPanel);
+    m_ptzPanel->setControlsEnabled(false);
+    m_grid->SetPtzExtendPanel(m_ptzPanel);
+
+    m_toolBar = new CMonitorToolBar(this);
+    m_noticeBar = new CNoticeBar(this);
+    placeInLayout();
+    if (!m_mapMode) {
+        m_logDlg = new CLogInfoDlg(this);
+        m_logDlg->hide();
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    connect(m_toolBar, SIGNAL(changeScreenCount(int)), this, SLOT(changePageNo(int)));
+    connect(m_toolBar, SIGNAL(fullScreen(bool)), this, SLOT(showFullScreen(bool)));
+    connect(m_toolBar, SIGNAL(broadcast(bool)), this, SLOT(broadcast(bool)));
+    connect(m_grid, SIGNAL(sig_OnRightMouseClick(void*)), this, SLOT(onRightClicked(void*)));
+    connect(m_grid, SIGNAL(sig_activeWnd(void*)), this, SLOT(onActiveWnd(void*)));
+    connect(m_grid, SIGNAL(wndClosed(void*)), this, SLOT(onWndClosed(void*)));
+    connect(m_grid, SIGNAL(sig_SelectRegion(void*,QPoint,QPoint,int,int)), this,
+            SLOT(onLocalRange(void*,QPoint,QPoint,int,int)));
+    connect(m_grid, SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)), this,
+            SLOT(onRectanglePoint(void*,QPoint,QPoint)));
+    connect(m_grid, SIGNAL(colorChanged(int,int,int,int)), this, SLOT(onColorChanged(int,int,int,int)));
+    connect(m_grid, SIGNAL(ptzContral(int,int)), this, SLOT(onPTZCommand(int,int)));
+    connect(m_grid, SIGNAL(colorDefault(int,int,int,int)), this, SLOT(onColorDefault(int,int,int,int)));
+    connect(m_grid, SIGNAL(defaultColor()), this, SLOT(onDefaultColor()));
+    connect(m_grid, SIGNAL(wndShowModeChanged(void*,int)), this, SLOT(onShowModeChanged(void*,int)));
+    connect(m_grid, SIGNAL(sig_KeyPressEvent(int)), this, SIGNAL(sig_KeyPressEvent(int)));
+    connect(m_toolBar, SIGNAL(sig_KeyPressEvent(int)), this, SIGNAL(sig_KeyPressEvent(int)));
+    connect(m_noticeBar, SIGNAL(clicked()), this, SLOT(onShowLogInfoDlg()));
+    connect(m_ptzPanel, SIGNAL(ptzContral(int,int)), this, SLOT(onPTZCommand(int,int)));
+    CClient *client = CClient::instance();
+    connect(client, SIGNAL(videoOpened(QString,void*)), this, SLOT(onVideoOpened(QString,void*)));
+    connect(client, SIGNAL(videoClosed(QString,void*)), this, SLOT(onVideoClosed(QString,void*)));
+    connect(client, SIGNAL(videoException(void*,QString)), this, SLOT(onVideoException(void*,QString)));
+    if (m_logDlg)
+        connect(m_logDlg, SIGNAL(hidePromote(int)), m_noticeBar, SLOT(onHidePromote(int)));
 }
 
 CDisplayBox::~CDisplayBox()
 {
-    if (!m_toolBar->parent())
+    // In compact mode the grid and the tool bar are windows of their own.
+    if (m_grid && !m_grid->parent())
+        delete m_grid;
+    if (m_toolBar && !m_toolBar->parent())
         delete m_toolBar;
+}
+
+void CDisplayBox::placeInLayout()
+{
+    m_layout->addWidget(m_grid, 0, 0, 1, 2);
+    m_layout->addWidget(m_toolBar, 1, 0);
+    m_layout->addWidget(m_noticeBar, 1, 1);
+}
+
+int CDisplayBox::wndCount() const
+{
+    return m_grid->GetWndCount();
+}
+
+void CDisplayBox::onOpenVideo(QString channelId, int stream)
+{
+    void *h = m_grid->GetActiveWnd();
+    m_grid->SetWndMessage(h, QString());
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    if (channelId.isEmpty() || reg->m_planState == 1)
+        return;
+    CChannel *ch = reg->findChannelNode(channelId);
+    if (!ch)
+        return;
+    QList<WndVideoRecord> others;
+    if (stream != ch->videoAdjust()->stream) {
+        for (void *w : ch->playWindows()) {
+            CPlayWndInfo *rec = recordOf(w);
+            if (rec && rec->m_nPlayHandle)
+                others.append(WndVideoRecord{w, channelId, stream});
+        }
+    }
+    CClient *client = CClient::instance();
+    client->onOpenVideo(h, channelId, stream, 1, QString());
+    for (const WndVideoRecord &r : qAsConst(others))
+        if (r.hWnd != h)
+            client->onOpenVideo(r.hWnd, r.channelId, stream, 1, QString());
+    m_grid->SetWndMessage(h, QString());
+    m_grid->ActiveNext(false);
+}
+
+bool CDisplayBox::playDeviceFrom(CDevice *dev, int stream, int *index)
+{
+    CClient *client = CClient::instance();
+    void *h = nullptr;
+    for (CNode *child : dev->children()) {
+        if (!liveChannel(child) || child->isAlarmInput())
+            continue;
+        while (*index < 256) {
+            h = m_grid->GetOrAddWndHandle(*index);
+            ++*index;
+            CPlayWndInfo *rec = recordOf(h);
+            if (!h || !rec)
+                return false;
+            if (!rec->m_nPlayHandle)
+                break;
+        }
+        if (!h)
+            return false;
+        client->onOpenVideo(h, child->id(), stream, 1, QString());
+        m_grid->SetWndMessage(h, QString());
+    }
+    return true;
+}
+
+void CDisplayBox::onPlayDevice(QString deviceId)
+{
+    CDevice *dev = CDeviceManager::getDevice(deviceId);
+    if (!dev || dev->status() == 0)
+        return;
+    const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
+    int i = 0;
+    playDeviceFrom(dev, stream, &i);
+    qCDebug(lcLive, "channelcount:%d", i);
+}
+
+void CDisplayBox::playDepartFrom(CDepartment *dept, int stream, int *index)
+{
+    for (CDepartment *sub : dept->subDepartments()) {
+        if (!sub || sub->numericId() == 0 || !CDeviceManager::getDepartment(sub->numericId()))
+            continue;
+        playDepartFrom(sub, stream, index);
+    }
+    for (CNode *child : dept->children()) {
+        CDevice *dev = child->isDevice() ? child->asDevice() : nullptr;
+        if (!dev || dev->status() == 0)
+            continue;
+        playDeviceFrom(dev, stream, index);
+    }
+}
+
+void CDisplayBox::onPlayDepart(QString departmentId)
+{
+    const int number = departmentNumber(departmentId);
+    if (number == 0)
+        return;
+    CDepartment *dept = CDeviceManager::getDepartment(number);
+    if (!dept)
+        return;
+    const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
+    int i = 0;
+    playDepartFrom(dept, stream, &i);
+}
+
+void CDisplayBox::onCloseDevice(QString deviceId)
+{
+    qCDebug(lcLive) << "CDisplayBox::onCloseDevice(QString szId)";
+    CDevice *dev = CDeviceManager::getDevice(deviceId);
+    if (!dev)
+        return;
+    for (CNode *child : dev->children())
+        if (liveChannel(child))
+            CClient::instance()->onCloseVideo(child->id());
+}
+
+void CDisplayBox::onCloseDepart(QString departmentId)
+{
+    const int number = departmentNumber(departmentId);
+    if (number == 0)
+        return;
+    CDepartment *dept = CDeviceManager::getDepartment(number);
+    if (!dept)
+        return;
+    for (CDepartment *sub : dept->subDepartments())
+        if (sub)
+            onCloseDepart(QString::number(sub->numericId()));
+    for (CNode *child : dept->children())
+        if (child->isDevice())
+            onCloseDevice(child->id());
+}
+
+void CDisplayBox::onCloseVideo(void *hWnd)
+{
+    CClient::instance()->onCloseVideo(hWnd);
+}
+
+void CDisplayBox::onCloseVideo(QModelIndex index)
+{
+    CClient::instance()->onCloseVideo(index);
+}
+
+void CDisplayBox::onCloseAll()
+{
+    CClient::instance()->onCloseVideoAll();
+}
+
+void CDisplayBox::onWndClosed(void *hWnd)
+{
+    onCloseVideo(hWnd);
+}
+
+void CDisplayBox::onVideoOpened(QString, void *hWnd)
+{
+    CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
+    if (!rec)
+        return;
+    CClient *client = CClient::instance();
+    if (rec->m_nFluency != -1) {
+        const int level = rec->m_nFluency;
+        rec->m_nFluency = -1;
+        client->onPlayMode(hWnd, level);
+    } else {
+        const int d = client->localSettings().DefaultFluency;
+        CChannel *ch = CGlobalRegistry::instance()->findChannelNode(rec->m_strChannelId);
+        if (d != 1 && rec->m_nOpenType == 1 && ch && ch->videoAdjust()->fluency == d)
+            client->onPlayMode(hWnd, d);
+    }
+    if (rec->m_bColorSet
+        && client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation,
+                                 rec->m_nHue))
+        m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
+    client->GetPrePonitData(rec->m_strChannelId);
+    client->getCruiseList(rec->m_strChannelId);
+}
+
+void CDisplayBox::onVideoClosed(QString channelId, void *hWnd)
+{
+    m_grid->SetWndMessage(hWnd, QString());
+    m_grid->UpdateWnd(hWnd);
+    m_grid->CloseVRView(channelId, hWnd);
+}
+
+void CDisplayBox::onVideoException(void *hWnd, QString text)
+{
+    m_grid->SetWndMessage(hWnd, text);
+}
+
+void CDisplayBox::changePageNo(int n)
+{
+    if (n < 1 || n > 64)
+        return;
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    const int a = m_grid->GetActiveIndex();
+    const int p = m_grid->GetCurrentPage();
+    m_grid->SetShowWndNum(n, p, false);
+    CClient *client = CClient::instance();
+    if (client->localSettings().SingleMulty) {
+        void *h0 = m_grid->GetWndHandleAt(0);
+        CPlayWndInfo *rec = h0 ? reg->m_liveWnds.value(h0) : nullptr;
+        if (rec && rec->m_nPlayHandle && rec->m_nOpenType == 1) {
+            const int previous = reg->m_liveSplitCount;
+            int stream = 0;
+            if (previous == 1 && n != 1 && rec->m_nStream != 2)
+                stream = 2;
+            else if (previous != 1 && n == 1 && rec->m_nStream != 1)
+                stream = 1;
+            if (stream) {
+                QList<WndVideoRecord> windows;
+                const QString channelId = rec->m_strChannelId;
+                if (CChannel *ch = reg->findChannelNode(channelId)) {
+                    for (void *w : ch->playWindows()) {
+                        CPlayWndInfo *r = recordOf(w);
+                        if (r && r->m_nPlayHandle)
+                            windows.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
+                    }
+                }
+                client->onOpenVideo(h0, channelId, stream, 1, QString());
+                int p0 = -1, i0 = -1;
+                m_grid->GetWndPosition(h0, &p0, &i0);
+                for (const WndVideoRecord &r : qAsConst(windows)) {
+                    if (r.hWnd == h0)
+                        continue;
+                    int pw = -1, iw = -1;
+                    m_grid->GetWndPosition(r.hWnd, &pw, &iw);
+                    if (pw != p0 || pw == -1)
+                        client->onOpenVideo(r.hWnd, r.channelId, stream, 1, QString());
+                }
+            }
+        }
+    }
+    if (a >= n)
+        m_grid->SetActiveWnd(0, false);
+    reg->m_liveSplitCount = n;
+}
+
+void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
+{
+    if (!(mode == 2 || (mode == 0 && hWnd)))
+        return;
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CPlayWndInfo *rec = hWnd ? reg->m_liveWnds.value(hWnd) : nullptr;
+    if (!rec || !rec->m_nPlayHandle)
+        return;
+    const int stream = mode == 2 ? 1 : 2;
+    rec->m_nShowMode = mode;
+    CClient *client = CClient::instance();
+    if (!client->localSettings().SingleMulty || stream == rec->m_nStream)
+        return;
+    if (mode == 2) {
+        const QString channelId = rec->m_strChannelId;
+        if (CChannel *ch = reg->findChannelNode(channelId)) {
+            for (void *w : ch->playWindows()) {
+                CPlayWndInfo *r = recordOf(w);
+                if (r && r->m_nPlayHandle)
+                    rec->m_listSameChannel.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
+            }
+        }
+        const QList<WndVideoRecord> windows = rec->m_listSameChannel;
+        client->onOpenVideo(hWnd, channelId, 1, 1, QString());
+        int p0 = -1, i0 = -1;
+        m_grid->GetWndPosition(hWnd, &p0, &i0);
+        for (const WndVideoRecord &r : windows) {
+            if (r.hWnd == hWnd)
+                continue;
+            int pw = -1, iw = -1;
+            m_grid->GetWndPosition(r.hWnd, &pw, &iw);
+            if (pw != p0 || pw == -1)
+                client->onOpenVideo(r.hWnd, r.channelId, 1, 1, QString());
+        }
+    } else {
+        const QList<WndVideoRecord> windows = rec->m_listSameChannel;
+        for (const WndVideoRecord &r : windows)
+            client->onOpenVideo(r.hWnd, r.channelId, r.stream, 1, QString());
+        rec->m_listSameChannel.clear();
+    }
+}
+
+void CDisplayBox::onActiveWnd(void *hWnd)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    reg->m_activeLiveWnd = hWnd;
+    CPlayWndInfo *rec = recordOf(hWnd);
+    CClient *client = CClient::instance();
+    CPTZExtendPanel *panel = CPTZExtendPanel::current();
+    if (rec && rec->m_nPlayKind == 1) {
+        client->GetPrePonitData(rec->m_strChannelId);
+        client->getCruiseList(rec->m_strChannelId);
+        if (panel)
+            panel->setControlsEnabled(true);
+        if (CChannel *ch = reg->findChannelNode(rec->m_strChannelId)) {
+            const ChannelVideoAdjust *c = ch->videoAdjust();
+            m_grid->SetColorValue(c->brightness, c->contrast, c->saturation, c->hue);
+            emit selectChannel(rec->m_strChannelId);
+        } else {
+            m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
+        }
+        if (rec->m_bSound) {
+            if (reg->m_liveSoundWnd != hWnd) {
+                if (reg->m_liveSoundWnd)
+                    client->onCloseSound(reg->m_liveSoundWnd);
+                client->onOpenSound(hWnd);
+            }
+        } else if (reg->m_liveSoundWnd) {
+            client->onCloseSound(reg->m_liveSoundWnd);
+        }
+        return;
+    }
+    if (panel)
+        panel->setControlsEnabled(false);
+    if (rec)
+        m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
+    else
+        m_grid->SetColorValue(64, 64, 64, 64);
+    client->onCloseSound(reg->m_liveSoundWnd);
+}
+
+void CDisplayBox::showEvent(QShowEvent *e)
+{
+    QFrame::showEvent(e);
+    onActiveWnd(m_grid->GetActiveWnd());
+}
+
+void CDisplayBox::closeEvent(QCloseEvent *e)
+{
+    if (m_mapMode)
+        CClient::instance()->onCloseVideo(m_grid->GetActiveWnd());
+    e->accept();
+}
+
+void CDisplayBox::enterCompactMode()
+{
+    m_layout->removeWidget(m_noticeBar);
+    m_layout->removeWidget(m_toolBar);
+    m_layout->removeWidget(m_grid);
+    m_grid->setParent(nullptr);
+    m_grid->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_noticeBar->hide();
+    m_toolBar->setParent(nullptr);
+    m_toolBar->setFullScreenVisible(false);
+    m_toolBar->disableSplit9And25(true);
+    m_toolBar->hide();
+    const QRect desk = QApplication::desktop()->geometry();
+    m_grid->setGeometry(0, 0, desk.width(), desk.height());
+    m_grid->show();
+    m_compact = true;
+}
+
+void CDisplayBox::leaveCompactMode()
+{
+    m_noticeBar->show();
+    m_toolBar->setParent(this);
+    m_toolBar->setWindowFlags(Qt::Widget);
+    m_toolBar->setFullScreenVisible(true);
+    m_toolBar->disableSplit9And25(false);
+    m_toolBar->show();
+    m_grid->setParent(this);
+    m_grid->setWindowFlags(Qt::Widget);
+    placeInLayout();
+    m_grid->show();
+    m_compact = false;
 }
 
 void CDisplayBox::showToolBarFloating()
 {
-    m_toolBarFloating = !m_toolBarFloating;
-    if (!m_toolBarFloating) {
-        m_toolBar->hide();
-        return;
-    }
-    m_toolBar->setParent(nullptr);
-    m_toolBar->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
-    m_toolBar->adjustSize();
-    m_toolBar->move(desk.left() + (desk.width() - m_toolBar->width()) / 2,
-                    desk.bottom() - m_toolBar->height());
+    m_toolBar->setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+    const QRect avail = QApplication::desktop()->availableGeometry(0);
+    m_toolBar->move((avail.width() - m_toolBar->width()) / 2, avail.height() - m_toolBar->height());
     m_toolBar->show();
 }
+
+void CDisplayBox::showFullScreen(bool) {}
+void CDisplayBox::broadcast(bool) {}
+void CDisplayBox::onRightClicked(void *) {}
+void CDisplayBox::onLocalRange(void *, QPoint, QPoint, int, int) {}
+void CDisplayBox::onRectanglePoint(void *, QPoint, QPoint) {}
+void CDisplayBox::onColorChanged(int, int, int, int) {}
+void CDisplayBox::onColorDefault(int, int, int, int) {}
+void CDisplayBox::onDefaultColor() {}
+void CDisplayBox::onPTZCommand(int, int) {}
+void CDisplayBox::onShowLogInfoDlg() {}

@@ -1,28 +1,92 @@
 #pragma once
-#include <QWidget>
+// The video area of the live view: the split grid, its tool bar and the notice bar. Opens and
+// closes channels, devices and departments in the grid's windows through the client, keeps the
+// windows of one channel on one stream and follows the active window.
+#include <QFrame>
+#include <QModelIndex>
+#include <QPoint>
 
-// The live display box: the split grid of live windows (filled in by the live view).
-class CDisplayBox : public QWidget
+class CLogInfoDlg;
+class CMonitorToolBar;
+class CNoticeBar;
+class CPTZExtendPanel;
+class CVideoWnd;
+class CDepartment;
+class CDevice;
+class QGridLayout;
+
+class CDisplayBox : public QFrame
 {
     Q_OBJECT
 public:
-    explicit CDisplayBox(QWidget *parent = nullptr);
+    explicit CDisplayBox(QWidget *parent = nullptr, bool mapMode = false);
     ~CDisplayBox() override;
 
-    // Number of video windows in use (the split count).
-    int wndCount() const { return m_wndCount; }
-    void setSplitCount(int count) { m_wndCount = count; }
+    CVideoWnd *videoWnd() const { return m_grid; }
+    CMonitorToolBar *toolBar() const { return m_toolBar; }
+    CNoticeBar *noticeBar() const { return m_noticeBar; }
+    CLogInfoDlg *logInfoDlg() const { return m_logDlg; }
+    CPTZExtendPanel *ptzExtendPanel() const { return m_ptzPanel; }
+    bool isMapMode() const { return m_mapMode; }
 
-    void setCompactMode(bool compact) { m_compact = compact; }
+    // Number of windows in use of the grid.
+    int wndCount() const;
+    void enterCompactMode();
+    void leaveCompactMode();
     bool isCompactMode() const { return m_compact; }
 
+signals:
+    void selectChannel(QString channelId);
+    void sig_KeyPressEvent(int nKey);
+
 public slots:
-    // Toggles the split tool bar as a frameless stay-on-top window at the bottom centre.
+    void onOpenVideo(QString channelId, int stream);
+    void onPlayDevice(QString deviceId);
+    void onPlayDepart(QString departmentId);
+    void onCloseDevice(QString deviceId);
+    void onCloseDepart(QString departmentId);
+    void onCloseVideo(void *hWnd);
+    void onCloseVideo(QModelIndex index);
+    void onCloseAll();
+    void onWndClosed(void *hWnd);
+    void onVideoOpened(QString channelId, void *hWnd);
+    void onVideoClosed(QString channelId, void *hWnd);
+    void onVideoException(void *hWnd, QString text);
+    void changePageNo(int n);
+    void onShowModeChanged(void *hWnd, int mode);
+    void onActiveWnd(void *hWnd);
+    // Shows the split tool bar as a frameless window at the bottom centre of the desktop.
     void showToolBarFloating();
 
+    // Window operations: full screen, broadcast, context menu, local zoom, colour and PTZ.
+    void showFullScreen(bool on);
+    void broadcast(bool on);
+    void onRightClicked(void *hWnd);
+    void onLocalRange(void *hWnd, QPoint start, QPoint end, int width, int height);
+    void onRectanglePoint(void *hWnd, QPoint start, QPoint cur);
+    void onColorChanged(int brightness, int contrast, int saturation, int hue);
+    void onColorDefault(int brightness, int contrast, int saturation, int hue);
+    void onDefaultColor();
+    void onPTZCommand(int code, int value);
+    void onShowLogInfoDlg();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
 private:
-    int m_wndCount = 16;
+    // Opens the channels of one device from window index *index on; false when the window
+    // search ended (no handle or no record).
+    bool playDeviceFrom(CDevice *dev, int stream, int *index);
+    void playDepartFrom(CDepartment *dept, int stream, int *index);
+    void placeInLayout();
+
+    QGridLayout *m_layout = nullptr;
+    CVideoWnd *m_grid = nullptr;
+    CMonitorToolBar *m_toolBar = nullptr;
+    CNoticeBar *m_noticeBar = nullptr;
+    CLogInfoDlg *m_logDlg = nullptr;
+    CPTZExtendPanel *m_ptzPanel = nullptr;
+    bool m_mapMode = false;
     bool m_compact = false;
-    bool m_toolBarFloating = false;
-    QWidget *m_toolBar = nullptr;
 };

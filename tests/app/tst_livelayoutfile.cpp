@@ -6,7 +6,10 @@
 #include "cclient.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "cdisplaybox.h"
 #include "cmainwindow.h"
+#include "cmonitorpanel.h"
+#include "cvideownd.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "ctourplangroup.h"
@@ -37,7 +40,7 @@ public:
     {
         return index >= 0 && index < total() ? h(m_base + quintptr(index)) : nullptr;
     }
-    Q_INVOKABLE void SetShowWndNum(int count, int page, int allowNew)
+    Q_INVOKABLE void SetShowWndNum(int count, int page, bool allowNew)
     {
         shown << QList<int>{count, page, allowNew};
         while (pages.size() <= page)
@@ -109,6 +112,7 @@ private slots:
     void saveStopsTours();
     void savedOnServerLossAndAtExit_data();
     void savedOnServerLossAndAtExit();
+    void reopenedAtTheNextLogin();
 
 private:
     CPlayWndInfo *record(quintptr wnd)
@@ -430,20 +434,72 @@ void TestLiveLayoutFile::savedOnServerLossAndAtExit_data()
     QTest::newRow("end of the event loop") << false;
 }
 
+namespace {
+QString channelIn(void *hWnd)
+{
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (!s.playback && s.window == quintptr(hWnd))
+            return s.channelId;
+    return QString();
+}
+} // namespace
+
 void TestLiveLayoutFile::savedOnServerLossAndAtExit()
 {
     QFETCH(bool, serverLost);
-    fillWindows();
     QFile::remove(path());
     {
+        // The main window's live page registers the real display box and its grid.
         CMainWindow w;
+        auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+        QVERIFY(grid);
+        grid->SetActiveWnd(1, false);
+        w.monitorPanel()->displayBox()->onOpenVideo(QStringLiteral("D1001C02"), 2);
+        QCOMPARE(channelIn(grid->GetWndHandle(1)), QStringLiteral("D1001C02"));
         if (serverLost)
             emit CClient::instance()->savePreview(true);
         else
             QVERIFY(invokeByName(qApp, "aboutToQuit", Qt::DirectConnection));
+        CClient::instance()->onCloseVideoAll();
     }
     QVERIFY2(readFile().contains("<Wnd WndNo=\"1\" RealPlayType=\"2\" ChannelID=\"D1001C02\" PlayStatus=\"1\" />"),
              readFile().constData());
+}
+
+void TestLiveLayoutFile::reopenedAtTheNextLogin()
+{
+    QFile::remove(path());
+    CMainWindow w;
+    auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    QVERIFY(grid);
+    CDisplayBox *box = w.monitorPanel()->displayBox();
+    box->changePageNo(9);
+    grid->SetActiveWnd(6, false);
+    box->onOpenVideo(QStringLiteral("D1001C03"), 1);
+    grid->SetActiveWnd(0, false);
+    box->onOpenVideo(QStringLiteral("D1002C01"), 2);
+    void *h6 = grid->GetWndHandle(6);
+    grid->slot_setActiveWnd(h6); // a click: the box records the active window
+    QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h6);
+
+    // The server connection drops: the layout is written, the streams end.
+    emit CClient::instance()->savePreview(true);
+    CClient::instance()->onCloseVideoAll();
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+    box->changePageNo(4);
+
+    // The next login restores the split and reopens each channel in its window and stream.
+    QSignalSpy selected(box, SIGNAL(selectChannel(QString)));
+    emit CClient::instance()->restorePreview(true);
+    QCOMPARE(grid->GetPageWndCount(0), 9);
+    QCOMPARE(channelIn(h6), QStringLiteral("D1001C03"));
+    QCOMPARE(channelIn(grid->GetWndHandle(0)), QStringLiteral("D1002C01"));
+    QCOMPARE(CGlobalRegistry::instance()->m_liveWnds.value(grid->GetWndHandle(0))->m_nStream, 2);
+    QCOMPARE(CorsettControl::streams().size(), 2);
+    // and the active window's channel is taken up again by the display box
+    QVERIFY(selected.count() >= 1);
+    QCOMPARE(selected.last().at(0).toString(), QStringLiteral("D1001C03"));
+    CClient::instance()->onCloseVideoAll();
 }
 
 QTEST_MAIN(TestLiveLayoutFile)

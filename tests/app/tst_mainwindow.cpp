@@ -45,6 +45,8 @@ private slots:
         QCOMPARE(w.currentPage(), 0);
 
         // Playback opens as a window over the main one; the tab bar stays on the live tab.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.switchPanel(1);
         QVERIFY(w.playbackWindow()->isVisible());
         QCOMPARE(w.playbackWindow()->geometry(), w.geometry());
@@ -83,7 +85,7 @@ private slots:
         QFETCH(bool, entered);
         CMainWindow w;
         w.show();
-        w.monitorPanel()->displayBox()->setSplitCount(windows);
+        w.monitorPanel()->displayBox()->changePageNo(windows);
         // Keys do nothing outside the compact mode.
         w.slot_KeyPressEvent(Qt::Key_T);
         QVERIFY(w.titleFrame()->parent() == &w);

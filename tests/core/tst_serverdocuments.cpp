@@ -92,7 +92,7 @@ class FakeDisplayBox : public QObject
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE void SetShowWndNum(int count, int page, int flag) { calls << QList<int>{count, page, flag}; }
+    Q_INVOKABLE void SetShowWndNum(int count, int page, bool manual) { calls << QList<int>{count, page, int(manual)}; }
     QList<QList<int>> calls;
 };
 

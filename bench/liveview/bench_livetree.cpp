@@ -1,0 +1,128 @@
+// The live device tree over an organisation of 10,000 devices with 8 channels each, served by
+// the SDK stand-in: the tree's construction (the organisation read and the models built), its
+// first show (laid out and painted) and one filter keystroke (filtered, laid out and painted).
+// Rows load lazily, so showing and filtering touch only what is visible.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+#include "cclient.h"
+#include "cdevicetree.h"
+#include "cinitlanguage.h"
+#include "corsett_control.h"
+#include "filterwidget.h"
+#include "modalseam.h"
+
+namespace {
+
+const int kTop = 10, kSub = 10, kDevicesPerSub = 100, kChannels = 8;
+
+QByteArray organisation()
+{
+    QByteArray x;
+    x.reserve(24 * 1024 * 1024);
+    x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\" id=\"1\">\n";
+    int dev = 0;
+    for (int t = 0; t < kTop; ++t) {
+        x += "<Department id=\"" + QByteArray::number(t + 2) + "\" type=\"0\" name=\"Region " + QByteArray::number(t)
+             + "\" coding=\"" + QByteArray::number(1000 + t) + "\">\n";
+        for (int s = 0; s < kSub; ++s) {
+            x += "<Department id=\"" + QByteArray::number(100 + t * kSub + s) + "\" type=\"1\" name=\"Fleet "
+                 + QByteArray::number(s) + "\" coding=\"" + QByteArray::number(100000 + t * kSub + s) + "\">\n";
+            for (int d = 0; d < kDevicesPerSub; ++d, ++dev) {
+                const QByteArray id = "D" + QByteArray::number(100000 + dev);
+                x += "<Device id=\"" + id + "\" type=\"1\" model=\"MDVR-8\" manufacturer=\"1\" ip=\"10."
+                     + QByteArray::number(dev / 256 % 256) + "." + QByteArray::number(dev % 256) + ".1\" title=\"Bus "
+                     + QByteArray::number(dev) + "\" desc=\"\" channel=\"8\" alert=\"0\" alertout=\"0\" port=\"9001\">\n";
+                for (int c = 1; c <= kChannels; ++c)
+                    x += "<Channel num=\"" + QByteArray::number(c) + "\" type=\"0\" id=\"" + id + "C0"
+                         + QByteArray::number(c) + "\" camera=\"cam\" title=\"Camera " + QByteArray::number(c) + "\"/>\n";
+                x += "</Device>\n";
+            }
+            x += "</Department>\n";
+        }
+        x += "</Department>\n";
+    }
+    x += "</Organization>\n";
+    return x;
+}
+
+bool copyDir(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + "/" + fi.fileName();
+        if (fi.isDir()) {
+            if (!copyDir(fi.filePath(), target))
+                return false;
+        } else if (!QFile::copy(fi.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    QTemporaryDir dir;
+    const QString demo = dir.path() + "/demo-server";
+    if (!copyDir(QStringLiteral(CLIENT_APP_DIR "/demo-server"), demo)) {
+        std::fprintf(stderr, "no demo data\n");
+        return 1;
+    }
+    QFile org(demo + "/organization.xml");
+    if (!org.open(QIODevice::WriteOnly | QIODevice::Truncate) || org.write(organisation()) < 0)
+        return 1;
+    org.close();
+    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CorsettControl::setDemoDir(demo);
+    CorsettControl::reset();
+    CorsettControl::setScheduleEnabled(false);
+    CClient *client = CClient::instance();
+    client->init();
+    if (client->login("127.0.0.1", "9000", "admin", "admin123") < 0) {
+        std::fprintf(stderr, "login failed\n");
+        return 1;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    CDeviceTree tree;
+    const double built = clock.nsecsElapsed() / 1e6;
+    tree.resize(300, 800);
+    clock.restart();
+    tree.show();
+    QTest::qWaitForWindowExposed(&tree);
+    QApplication::processEvents();
+    const double shown = clock.nsecsElapsed() / 1e6;
+    QLineEdit *edit = tree.searchBox()->findChild<QLineEdit *>();
+    clock.restart();
+    QTest::keyClick(edit, Qt::Key_7);
+    QApplication::processEvents();
+    const double filtered = clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QApplication::processEvents();
+    const double cleared = clock.nsecsElapsed() / 1e6;
+
+    std::printf("live tree, %d devices x %d channels (%d rows in the model)\n", kTop * kSub * kDevicesPerSub, kChannels,
+                kTop * kSub * kDevicesPerSub * (kChannels + 1) + kTop * (kSub + 1));
+    std::printf("  built (organisation read, models filled): %8.1f ms\n", built);
+    std::printf("  first show (laid out and painted):        %8.1f ms%s\n", shown, shown < 200 ? "" : "  (over 200 ms)");
+    std::printf("  filter keystroke \"7\":                     %8.1f ms%s\n", filtered,
+                filtered < 200 ? "" : "  (over 200 ms)");
+    std::printf("  clearing the filter:                      %8.1f ms\n", cleared);
+    CClient::release();
+    return 0;
+}

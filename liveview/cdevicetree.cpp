@@ -1,0 +1,264 @@
+#include "cdevicetree.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalMapper>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "filterwidget.h"
+
+namespace {
+QMenu *g_shownMenu = nullptr;
+CDeviceTree::MenuRunner g_menuRunner = nullptr;
+
+QString langText(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+} // namespace
+
+QMenu *CDeviceTree::shownMenu()
+{
+    return g_shownMenu;
+}
+
+void CDeviceTree::setMenuRunner(MenuRunner runner)
+{
+    g_menuRunner = runner;
+}
+
+CDeviceTree::CDeviceTree(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("MonitorDeviceTreeFrame"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    CClient *client = CClient::instance();
+    client->updateDeviceInfo();
+    client->loadMonitorProject();
+
+    m_search = new FilterWidget(this, 1);
+    m_view = new CMyFilterTreeView(this);
+    m_view->setModel(client->liveTreeModel());
+    m_view->expand();
+    m_view->setDragDropMode(QAbstractItemView::DragOnly);
+    m_view->setUniformRowHeights(true);
+    auto *line = new QLabel(this);
+    line->setFixedHeight(1);
+    layout->addWidget(m_search);
+    layout->addWidget(m_view);
+    layout->addWidget(line);
+
+    connect(m_search, SIGNAL(filterChanged(QString)), m_view, SLOT(searchActived(QString)));
+    m_mapper = new QSignalMapper(this);
+    struct Entry
+    {
+        QAction **action;
+        const char *key;
+        int code;
+    };
+    const Entry entries[] = {{&m_major, LANGKEY("Monitor.Major"), 0},
+                             {&m_accessory, LANGKEY("Monitor.Accessory"), 1},
+                             {&m_openAll, LANGKEY("Monitor.OpenAll"), 2},
+                             {&m_closeAll, LANGKEY("Monitor.CloseAll"), 3},
+                             {&m_openGroup, LANGKEY("Monitor.OpenGroup"), 4},
+                             {&m_closeGroup, LANGKEY("Monitor.CloseGroup"), 5},
+                             {&m_talk, LANGKEY("Video.Talk"), 8},
+                             {&m_syncNames, LANGKEY("Sync channel name"), 9}};
+    for (const Entry &e : entries) {
+        *e.action = new QAction(langText(e.key), this);
+        connect(*e.action, SIGNAL(triggered()), m_mapper, SLOT(map()));
+        m_mapper->setMapping(*e.action, e.code);
+    }
+    m_syncNames->setVisible(client->localSettings().ShowChannelName);
+    m_major->setCheckable(true);
+    m_accessory->setCheckable(true);
+    m_talk->setCheckable(true);
+
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    connect(m_view, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(onDoubleClicked(QModelIndex)));
+    connect(m_view, SIGNAL(rightClicked(QModelIndex)), this, SLOT(onRightClicked(QModelIndex)));
+    connect(m_view, SIGNAL(clicked(QModelIndex)), this, SLOT(onClicked(QModelIndex)));
+    connect(m_view, SIGNAL(channelChanged(QModelIndex)), this, SLOT(onChannelClicked(QModelIndex)));
+    connect(client, SIGNAL(expand()), m_view, SLOT(expand()));
+    connect(client, SIGNAL(cmsServerStatus(int)), this, SLOT(onCmsServerStatus(int)));
+    connect(m_mapper, SIGNAL(mapped(int)), this, SLOT(onMenuTriggered(int)));
+    connect(m_view, SIGNAL(expanded(QModelIndex)), this, SLOT(onExpanded(QModelIndex)));
+    connect(this, SIGNAL(Expand(QModelIndex)), this, SLOT(onExpanded(QModelIndex)));
+    connect(client, SIGNAL(videoOpened(QString,void*)), this, SLOT(onSelectChannel(QString)));
+}
+
+void CDeviceTree::onCmsServerStatus(int status)
+{
+    m_view->setHideAll(status == 0);
+}
+
+void CDeviceTree::expand()
+{
+    m_view->expand();
+}
+
+void CDeviceTree::onClicked(QModelIndex index)
+{
+    emit currentDev(index);
+}
+
+void CDeviceTree::onChannelClicked(QModelIndex index)
+{
+    emit channelClicked(index);
+}
+
+void CDeviceTree::onDoubleClicked(QModelIndex index)
+{
+    m_currentId = index.data(NodeIdRole).toString();
+    const int kind = index.data(NodeKindRole).toInt();
+    if (kind != KindChannel && kind != KindSingleChannelDevice)
+        return;
+    onMenuTriggered(CClient::instance()->localSettings().UseAccessory ? 1 : 0, true);
+}
+
+void CDeviceTree::onRightClicked(QModelIndex index)
+{
+    m_currentId = index.data(NodeIdRole).toString();
+    const int kind = index.data(NodeKindRole).toInt();
+    if (m_currentId.isEmpty())
+        return;
+    const LocalSettings &settings = CClient::instance()->localSettings();
+    QMenu menu(this);
+    bool enable = false;
+    if (kind == KindDevice) {
+        menu.addAction(m_openAll);
+        menu.addAction(m_closeAll);
+        menu.addSeparator();
+    }
+    if (kind == KindDevice || kind == KindSingleChannelDevice) {
+        CDevice *dev = CDeviceManager::getDevice(m_currentId);
+        if (dev) {
+            m_talk->setChecked(dev->talking);
+            enable = dev->status() != 0;
+        } else {
+            m_talk->setChecked(false);
+        }
+        if (dev && (dev->manufacturer() == 0 || dev->manufacturer() == 6) && settings.SupportTalk) {
+            menu.addAction(m_talk);
+            menu.addSeparator();
+        }
+    }
+    if (kind == KindChannel || kind == KindSingleChannelDevice) {
+        CChannel *ch = CGlobalRegistry::instance()->findChannelNode(m_currentId);
+        if (ch) {
+            const int stream = ch->videoAdjust()->stream;
+            m_major->setChecked(stream == 1);
+            m_accessory->setChecked(stream == 2);
+            CDevice *dev = ch->getDevice();
+            enable = dev && dev->status() != 0;
+        } else {
+            m_major->setChecked(false);
+            m_accessory->setChecked(false);
+        }
+        menu.addAction(m_major);
+        menu.addAction(m_accessory);
+        menu.addSeparator();
+        m_major->setEnabled(enable);
+        m_accessory->setEnabled(enable);
+    }
+    if (kind == KindDevice || kind == KindSingleChannelDevice) {
+        m_openAll->setEnabled(enable);
+        m_closeAll->setEnabled(enable);
+        m_talk->setEnabled(enable);
+    }
+    if (kind == KindDepartment) {
+        menu.addAction(m_openGroup);
+        menu.addAction(m_closeGroup);
+    }
+    if (kind == KindDepartment || kind == KindDevice || kind == KindSingleChannelDevice) {
+        menu.addAction(m_syncNames);
+        m_syncNames->setVisible(settings.ShowChannelName);
+    }
+    g_shownMenu = &menu;
+    QAction *chosen = g_menuRunner ? g_menuRunner(&menu) : menu.exec(QCursor::pos());
+    g_shownMenu = nullptr;
+    if (chosen && g_menuRunner)
+        chosen->trigger();
+}
+
+void CDeviceTree::onMenuTriggered(int nType, bool bDoubleClick)
+{
+    const QString id = m_currentId;
+    CClient *client = CClient::instance();
+    const LocalSettings &settings = client->localSettings();
+    switch (nType) {
+    case 0:
+        emit playChannel(id, 1);
+        break;
+    case 1:
+        if (settings.SingleMulty && CGlobalRegistry::instance()->m_liveSplitCount == 1 && bDoubleClick)
+            emit playChannel(id, 1);
+        else
+            emit playChannel(id, 2);
+        break;
+    case 2:
+        emit playDevice(id);
+        m_view->expand(m_view->currentIndex());
+        break;
+    case 3:
+        emit closeDevice(id);
+        break;
+    case 4:
+        emit playGroup(id);
+        m_view->expand(m_view->currentIndex());
+        break;
+    case 5:
+        emit closeGroup(id);
+        break;
+    case 8:
+        client->onTalk(id);
+        break;
+    case 9:
+        client->setChannelTitleOsd(id);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDeviceTree::onSelectChannel(QString sId)
+{
+    QStandardItem *item = nullptr;
+    CDevice *dev = CDeviceManager::getDeviceOfChannel(sId);
+    if (dev && dev->isSingleChannel()) {
+        item = dev->item(SlotLive);
+    } else if (CChannel *ch = CDeviceManager::getChannel(sId)) {
+        item = ch->item(SlotLive);
+    }
+    if (item)
+        m_view->setCurrentSourceIndex(item->index());
+}
+
+void CDeviceTree::onExpanded(QModelIndex index)
+{
+    m_currentId = index.data(NodeIdRole).toString();
+    const int kind = index.data(NodeKindRole).toInt();
+    CClient *client = CClient::instance();
+    if (kind == KindDevice) {
+        client->loadChannels(m_currentId);
+        client->updateChannelStatus(m_currentId);
+    } else if (kind == KindDepartment) {
+        const QString coding = index.data(NodeCodingRole).toString();
+        if (!m_view->isExpanded(index))
+            m_view->expand(index);
+        client->loadDepartment(coding);
+    }
+}

@@ -1,0 +1,7 @@
+#include "cloginfodlg.h"
+
+CLogInfoDlg::CLogInfoDlg(QWidget *parent)
+    : QFrame(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("LogInfoDlg"));
+}

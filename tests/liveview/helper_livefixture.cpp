@@ -1,0 +1,59 @@
+#include "helper_livefixture.h"
+
+#include <QDir>
+#include <QMessageBox>
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "corsett_control.h"
+#include "modalseam.h"
+
+bool LiveFixture::setUp()
+{
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+    m_dir.reset(new QTemporaryDir);
+    QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+    CInitLanguage::instance()->init(m_dir->path());
+    CorsettControl::setDemoDir(QString());
+    CorsettControl::reset();
+    CorsettControl::setScheduleEnabled(false);
+    CClient *c = CClient::instance();
+    c->init();
+    if (c->login("127.0.0.1", "9000", "admin", "admin123") < 0)
+        return false;
+    c->m_serverVersion = "20190520";
+    return true;
+}
+
+void LiveFixture::tearDown()
+{
+    CClient::release();
+    ModalSeam::setAnswerer({});
+}
+
+QList<void *> LiveFixture::streamingWindows()
+{
+    QList<void *> out;
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (!s.playback)
+            out << reinterpret_cast<void *>(s.window);
+    return out;
+}
+
+QStringList LiveFixture::streamingChannels()
+{
+    QStringList out;
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (!s.playback)
+            out << s.channelId;
+    return out;
+}
+
+QString LiveFixture::channelIn(void *hWnd)
+{
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (!s.playback && s.window == quintptr(hWnd))
+            return s.channelId;
+    return QString();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The facade logged in to the demo server, with every modal request answered, in a temporary
+// program folder; the live page is built on top by the tests.
+#include <QScopedPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class LiveFixture
+{
+public:
+    bool setUp();
+    void tearDown();
+    // The windows the stand-in streams into, as handles.
+    static QList<void *> streamingWindows();
+    static QStringList streamingChannels();
+    // Channel opened in the window, or "".
+    static QString channelIn(void *hWnd);
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+};

@@ -1,0 +1,321 @@
+// The operator's road through the live page against the SDK stand-in: the tree opens channels
+// in the real grid's active window, devices fill free windows, closing stops the streams,
+// stream states reach the windows, and the stream follows the split count and maximising.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cdevicetree.h"
+#include "cdisplaybox.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmonitorpanel.h"
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "corsett.h"
+#include "cvideownd.h"
+#include "cvideowindow.h"
+#include "helper_livefixture.h"
+#include "qsubwidget.h"
+
+class TestLiveRoad : public QObject
+{
+    Q_OBJECT
+
+    LiveFixture m_fixture;
+    CMonitorPanel *m_panel = nullptr;
+    CVideoWnd *grid() const { return m_panel->displayBox()->videoWnd(); }
+    CDisplayBox *box() const { return m_panel->displayBox(); }
+
+    QModelIndex rowOf(CNode *node) const
+    {
+        return m_panel->deviceTree()->view()->filterProxy()->mapFromSource(node->item(SlotLive)->index());
+    }
+    int streamOf(void *hWnd) const
+    {
+        CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
+        return rec ? rec->m_nStream : 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        m_panel = new CMonitorPanel;
+        m_panel->resize(1000, 700);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+    }
+    void cleanupTestCase()
+    {
+        CClient::instance()->onCloseVideoAll();
+        delete m_panel;
+        m_fixture.tearDown();
+    }
+    void init()
+    {
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.UseAccessory = false;
+        s.SingleMulty = false;
+        CClient::instance()->onCloseVideoAll();
+        QTRY_VERIFY(LiveFixture::streamingWindows().isEmpty());
+        box()->changePageNo(4);
+        grid()->SetActiveWnd(0, false);
+        CorsettControl::clearCalls();
+    }
+
+    void registryNames()
+    {
+        QCOMPARE(CGlobalRegistry::findObject("Display"), box());
+        QCOMPARE(CGlobalRegistry::findObject("DisplayBox"), grid());
+        QCOMPARE(CGlobalRegistry::findObject("MonitorWnd"), grid()->GetPage(0));
+        QCOMPARE(CGlobalRegistry::instance()->m_liveSplitCount, 4);
+    }
+
+    void doubleClickOpensInTheActiveWindow()
+    {
+        CChannel *ch = CDeviceManager::getChannel("D1001C03");
+        QVERIFY(ch);
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        view->setCurrentSourceIndex(ch->item(SlotLive)->index());
+        const QModelIndex row = rowOf(ch);
+        view->scrollTo(row);
+        QSignalSpy play(m_panel->deviceTree(), SIGNAL(playChannel(QString,int)));
+        void *h0 = grid()->GetActiveWnd();
+        QCOMPARE(grid()->GetActiveIndex(), 0);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        QCOMPARE(play.count(), 1);
+        QCOMPARE(play.first().at(0).toString(), QStringLiteral("D1001C03"));
+        QCOMPARE(play.first().at(1).toInt(), 1);
+        // the stand-in was asked for that channel in that window on the main stream
+        const QList<CorsettControl::Call> opens = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
+        QCOMPARE(opens.size(), 1);
+        QCOMPARE(opens.first().args.at(1), QStringLiteral("1"));
+        QCOMPARE(LiveFixture::channelIn(h0), QStringLiteral("D1001C03"));
+        QCOMPARE(streamOf(h0), 1);
+        // the next window is active, and the frames reach the window
+        QCOMPARE(grid()->GetActiveIndex(), 1);
+        QTRY_VERIFY(!CorsettControl::streams().isEmpty() && CorsettControl::streams().first().framesDrawn > 0);
+        // the tree followed the opened channel
+        QCOMPARE(view->currentIndex(), row);
+    }
+
+    void doubleClickStream_data()
+    {
+        QTest::addColumn<bool>("accessory");
+        QTest::addColumn<bool>("singleMulty");
+        QTest::addColumn<int>("split");
+        QTest::addColumn<int>("stream");
+        QTest::newRow("default") << false << false << 4 << 1;
+        QTest::newRow("sub stream setting") << true << false << 4 << 2;
+        QTest::newRow("single/multi, one window") << true << true << 1 << 1;
+        QTest::newRow("single/multi, four windows") << true << true << 4 << 2;
+    }
+    void doubleClickStream()
+    {
+        QFETCH(bool, accessory);
+        QFETCH(bool, singleMulty);
+        QFETCH(int, split);
+        QFETCH(int, stream);
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.UseAccessory = accessory;
+        s.SingleMulty = singleMulty;
+        CGlobalRegistry::instance()->m_liveSplitCount = split;
+        CDeviceTree *tree = m_panel->deviceTree();
+        QSignalSpy play(tree, SIGNAL(playChannel(QString,int)));
+        tree->onDoubleClicked(rowOf(CDeviceManager::getChannel("D1002C01")));
+        QCOMPARE(play.count(), 1);
+        QCOMPARE(play.first().at(1).toInt(), stream);
+        // other kinds open nothing
+        tree->onDoubleClicked(rowOf(CDeviceManager::getDevice("D1002")));
+        tree->onDoubleClicked(rowOf(CDeviceManager::getDepartment(2)));
+        QCOMPARE(play.count(), 1);
+        // the menu's sub stream is always 2
+        tree->onMenuTriggered(1);
+        QCOMPARE(play.last().at(1).toInt(), 2);
+        CGlobalRegistry::instance()->m_liveSplitCount = 4;
+    }
+
+    void emptyIdOrMonitorPlanOpensNothing()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        void *h = grid()->GetActiveWnd();
+        grid()->SetWndMessage(h, "old");
+        box()->onOpenVideo(QString(), 1);
+        QVERIFY(grid()->GetSubWidget(h)->messageText().isEmpty());
+        reg->m_planState = 1;
+        box()->onOpenVideo("D1001C01", 1);
+        reg->m_planState = 0;
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QCOMPARE(grid()->GetActiveWnd(), h);
+    }
+
+    void deviceFillsFreeWindows()
+    {
+        CClient *client = CClient::instance();
+        void *w0 = grid()->GetWndHandle(0);
+        void *w2 = grid()->GetWndHandle(2);
+        client->onOpenVideo(w0, "D1001C01", 1, 1, QString());
+        client->onOpenVideo(w2, "D1001C02", 1, 1, QString());
+        void *active = grid()->GetActiveWnd();
+        box()->onPlayDevice("D2004"); // four channels
+        QCOMPARE(grid()->GetPageCount(), 2);
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(1)), QStringLiteral("D2004C01"));
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(3)), QStringLiteral("D2004C02"));
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(4)), QStringLiteral("D2004C03"));
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(5)), QStringLiteral("D2004C04"));
+        QCOMPARE(LiveFixture::streamingWindows().size(), 6);
+        QCOMPARE(grid()->GetActiveWnd(), active);
+        // an offline device or an unknown id opens nothing
+        CorsettControl::clearCalls();
+        box()->onPlayDevice("D2003");
+        box()->onPlayDevice("NoSuchDevice");
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+
+        // closing the device closes exactly its windows
+        QSignalSpy closed(client, SIGNAL(videoClosed(QString,void*)));
+        box()->onCloseDevice("D2004");
+        QCOMPARE(closed.count(), 4);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 4);
+        QCOMPARE(LiveFixture::streamingChannels().size(), 2);
+        // closing a channel closes its window
+        box()->onCloseVideo(w2);
+        QCOMPARE(LiveFixture::streamingChannels(), QStringList{"D1001C01"});
+        grid()->SetCurrentPage(1);
+        grid()->onCloseTab();
+    }
+
+    void departmentOpensSubDepartmentsFirst()
+    {
+        box()->onPlayDepart("0");
+        box()->onPlayDepart("north");
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        box()->onPlayDepart("1");
+        const QList<CorsettControl::Call> opens = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
+        QVERIFY(opens.size() > 8);
+        // sub-department 2 (D1001...) before 3 (D2...), windows numbered on
+        QCOMPARE(opens.first().args.at(0), QStringLiteral("D1001C01"));
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(0)), QStringLiteral("D1001C01"));
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(8)), QStringLiteral("D1002C01"));
+        box()->onCloseDepart("1");
+        QTRY_VERIFY(LiveFixture::streamingWindows().isEmpty());
+        while (grid()->GetPageCount() > 1) {
+            grid()->SetCurrentPage(grid()->GetPageCount() - 1);
+            grid()->onCloseTab();
+        }
+    }
+
+    void statesAndErrorsReachTheWindow()
+    {
+        void *h = grid()->GetActiveWnd();
+        box()->onOpenVideo("D1003C01", 1);
+        CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(h);
+        QVERIFY(rec && rec->m_nPlayHandle > 0);
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        CorsettControl::pushMessage(8, 4, QByteArray(), rec->m_nPlayHandle, QByteArray());
+        QTRY_COMPARE(surface->messageText(), CInitLanguage::instance()->translate("Waiting data"));
+        CorsettControl::pushMessage(8, -114, QByteArray(), rec->m_nPlayHandle, QByteArray());
+        QTRY_COMPARE(surface->messageText(), CInitLanguage::instance()->translate("Tip.DeviceOffLine."));
+        // the record's own reconnect texts arrive through its link to "Display"
+        emit rec->wndMessage(h, QStringLiteral("Reconnect 3"));
+        QCOMPARE(surface->messageText(), QStringLiteral("Reconnect 3"));
+        CClient::instance()->onCloseVideo(h);
+        QTRY_VERIFY(surface->messageText().isEmpty());
+    }
+
+    void streamFollowsTheSplitCount()
+    {
+        CClient::instance()->localSettings().SingleMulty = true;
+        box()->changePageNo(1);
+        void *h0 = grid()->GetWndHandle(0);
+        grid()->SetActiveWnd(0, false);
+        box()->onOpenVideo("D1001C05", 1);
+        QCOMPARE(streamOf(h0), 1);
+        box()->changePageNo(4);
+        QCOMPARE(streamOf(h0), 2);
+        QCOMPARE(LiveFixture::channelIn(h0), QStringLiteral("D1001C05"));
+        box()->changePageNo(1);
+        QCOMPARE(streamOf(h0), 1);
+        // without the rule no stream changes
+        CClient::instance()->localSettings().SingleMulty = false;
+        box()->changePageNo(4);
+        QCOMPARE(streamOf(h0), 1);
+        // out of range counts change nothing; 64 works
+        box()->changePageNo(0);
+        box()->changePageNo(65);
+        QCOMPARE(grid()->GetPageWndCount(0), 4);
+        box()->changePageNo(64);
+        QCOMPARE(grid()->GetPageWndCount(0), 64);
+        box()->changePageNo(4);
+    }
+
+    void maximisingSwitchesToTheMainStream()
+    {
+        CClient::instance()->localSettings().SingleMulty = true;
+        void *h1 = grid()->GetWndHandle(1);
+        grid()->SetActiveWnd(1, false);
+        box()->onOpenVideo("D1001C06", 2);
+        QCOMPARE(streamOf(h1), 2);
+        grid()->slot_dbWndClick(h1);
+        QCOMPARE(streamOf(h1), 1);
+        grid()->slot_dbWndClick(h1);
+        QCOMPARE(streamOf(h1), 2);
+        QVERIFY(CGlobalRegistry::instance()->m_liveWnds.value(h1)->m_listSameChannel.isEmpty());
+    }
+
+    void activeIndexBeyondTheSplitGoesToWindowZero()
+    {
+        box()->changePageNo(9);
+        grid()->SetActiveWnd(5, false);
+        QSignalSpy active(grid(), SIGNAL(sig_activeWnd(void*)));
+        box()->changePageNo(4);
+        QCOMPARE(grid()->GetActiveIndex(), 0);
+        QCOMPARE(active.count(), 0);
+    }
+
+    // The facade's calls by name into the grid and its page 0, on the real objects.
+    void facadeReachesTheGridByName()
+    {
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        CVideoWindow *page = grid()->GetPage(0);
+        QCOMPARE(reg->getMonitorWndInfo(2), reg->getPlayWndInfo(page->GetWndHandle(2)));
+        QCOMPARE(reg->getMonitorWndInfo(4), nullptr);
+        void *h3 = page->GetWndHandle(3);
+        grid()->SetWndMessage(h3, "old");
+        client->openMonitorWndVideo(3, "D1003C02", 2, 1);
+        QCOMPARE(LiveFixture::channelIn(h3), QStringLiteral("D1003C02"));
+        QVERIFY(grid()->GetSubWidget(h3)->messageText().isEmpty());
+        client->closeMonitorWndVideo(3);
+        QVERIFY(LiveFixture::channelIn(h3).isEmpty());
+
+        // A monitor plan of nine windows sets the live split through "DisplayBox".
+        const QByteArray scheme = "<MonitorScheme><Tasks idCreator=\"9\"><Task id=\"1\" windows=\"9\" "
+                                  "name=\"Nine\"/></Tasks></MonitorScheme>";
+        QCOMPARE(P_Client_SetServerDocument(1, scheme.constData(), scheme.size()), 0);
+        client->loadMonitorProject();
+        client->onMonitorPlan(0);
+        QCOMPARE(grid()->GetPageWndCount(0), 9);
+        QCOMPARE(reg->m_liveSplitCount, 9);
+        client->onMonitorPlan(0); // stops it
+        QCOMPARE(reg->m_planState, 0);
+        box()->changePageNo(4);
+    }
+
+    void serverLossEmptiesTheTree()
+    {
+        QAbstractItemModel *proxy = m_panel->deviceTree()->view()->model();
+        QVERIFY(proxy->rowCount() > 0);
+        emit CClient::instance()->cmsServerStatus(0);
+        QCOMPARE(proxy->rowCount(), 0);
+        emit CClient::instance()->cmsServerStatus(1);
+        QVERIFY(proxy->rowCount() > 0);
+    }
+};
+
+QTEST_MAIN(TestLiveRoad)
+#include "tst_liveroad.moc"

@@ -1,0 +1,154 @@
+// Page tabs (parallelograms, scrolling, close button) and the split tool bar.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "cclient.h"
+#include "cmonitortoolbar.h"
+#include "cmytoolbutton.h"
+#include "cparalletabbar.h"
+
+class TestBars : public QObject
+{
+    Q_OBJECT
+private slots:
+    void currentIndexAndCloseButton()
+    {
+        CWndTabBar bar;
+        bar.resize(600, 24);
+        bar.show();
+        bar.addTab("Main");
+        bar.addTab("1");
+        QVERIFY(bar.previousButton()->isHidden());
+        QVERIFY(bar.nextButton()->isHidden());
+        CParalleButton *main = bar.tab(0);
+        QCOMPARE(bar.tab(1)->x(), main->x() + main->width() - 12);
+        QVERIFY(!bar.setCurrentIndex(-1));
+        QVERIFY(!bar.setCurrentIndex(2));
+        QVERIFY(bar.setCurrentIndex(1));
+        QVERIFY(bar.tab(1)->isChecked());
+        QVERIFY(bar.closeButton()->isVisible());
+        QVERIFY(bar.setCurrentIndex(0));
+        QVERIFY(!bar.closeButton()->isVisible());
+        QVERIFY(!bar.tab(1)->isChecked());
+    }
+
+    void clicksAndRightClicks()
+    {
+        CParalleTabBar bar;
+        bar.resize(600, 24);
+        bar.show();
+        for (const char *t : {"Main", "1", "2"})
+            bar.addTab(t);
+        QSignalSpy left(&bar, SIGNAL(clicked(int)));
+        QSignalSpy right(&bar, SIGNAL(RClicked(int)));
+        const QPoint mid(bar.tab(2)->width() / 2, bar.tab(2)->height() / 2);
+        QTest::mouseClick(bar.tab(2), Qt::LeftButton, {}, mid);
+        QTest::mouseClick(bar.tab(2), Qt::RightButton, {}, mid);
+        QCOMPARE(left.count(), 1);
+        QCOMPARE(left.first().at(0).toInt(), 2);
+        QCOMPARE(right.count(), 1);
+        QCOMPARE(right.first().at(0).toInt(), 2);
+    }
+
+    void scrollingTabs()
+    {
+        CParalleTabBar bar;
+        bar.resize(300, 24);
+        bar.show();
+        QCOMPARE(bar.room(), 230);
+        bar.onPreOne(); // nothing to step back to
+        QCOMPARE(bar.firstVisible(), 0);
+        int i = 0;
+        while (bar.totalWidth() <= 230)
+            bar.addTab(i++ == 0 ? QStringLiteral("Main") : QString::number(i - 1));
+        QVERIFY(!bar.previousButton()->isHidden());
+        QVERIFY(!bar.nextButton()->isHidden());
+        const int firstWidth = bar.tab(0)->width();
+        const int secondX = bar.tab(1)->x();
+        bar.onNxtOne();
+        QCOMPARE(bar.firstVisible(), 1);
+        QVERIFY(bar.tab(0)->isHidden());
+        QCOMPARE(bar.tab(1)->x(), secondX - (firstWidth - 12));
+        // removing the last tab steps back until all fit and hides the arrows
+        bar.removeTab(bar.count() - 1);
+        QCOMPARE(bar.firstVisible(), 0);
+        QVERIFY(bar.previousButton()->isHidden());
+        QVERIFY(bar.nextButton()->isHidden());
+    }
+
+    void fitToHeightBelowTheFont()
+    {
+        CParalleButton b;
+        b.resize(50, 30);
+        b.setText("Main");
+        b.fitToHeight(2);
+        QCOMPARE(b.size(), QSize(50, 30));
+        b.fitToHeight(30);
+        QVERIFY(b.width() > QFontMetrics(b.font()).horizontalAdvance("Main"));
+    }
+
+    void toolBarButtons_data()
+    {
+        QTest::addColumn<int>("countType");
+        QTest::addColumn<QList<int>>("splits");
+        QTest::newRow("7") << 7 << QList<int>{1, 4, 9, 16, 25, 36, 64};
+        QTest::newRow("3") << 3 << QList<int>{1, 4, 9};
+        QTest::newRow("0") << 0 << QList<int>{};
+        QTest::newRow("-2") << -2 << QList<int>{};
+        QTest::newRow("9: seven") << 9 << QList<int>{1, 4, 9, 16, 25, 36, 64};
+    }
+    void toolBarButtons()
+    {
+        QFETCH(int, countType);
+        QFETCH(QList<int>, splits);
+        CClient::instance()->localSettings().WndCountType = countType;
+        CMonitorToolBar bar;
+        auto *grid = qobject_cast<QGridLayout *>(bar.layout());
+        QList<int> ids;
+        for (int c = 0; c < splits.size(); ++c)
+            ids << bar.splitGroup()->id(qobject_cast<QAbstractButton *>(grid->itemAtPosition(0, c)->widget()));
+        QCOMPARE(ids, splits);
+        QCOMPARE(grid->itemAtPosition(0, int(splits.size()))->widget(), bar.fullScreenButton());
+        QCOMPARE(grid->itemAtPosition(0, int(splits.size()) + 1)->widget(), bar.broadcastButton());
+        bar.disableSplit9And25(true); // also on a bar without those buttons
+        if (splits.contains(9))
+            QVERIFY(!bar.splitGroup()->button(9)->isEnabled());
+        CClient::instance()->localSettings().WndCountType = 7;
+    }
+
+    void toolBarSignals()
+    {
+        CMonitorToolBar bar;
+        bar.show();
+        QSignalSpy count(&bar, SIGNAL(changeScreenCount(int)));
+        QSignalSpy full(&bar, SIGNAL(fullScreen(bool)));
+        QSignalSpy broadcast(&bar, SIGNAL(broadcast(bool)));
+        QSignalSpy keys(&bar, SIGNAL(sig_KeyPressEvent(int)));
+        QTest::mouseClick(bar.splitGroup()->button(16), Qt::LeftButton);
+        QTest::mouseClick(bar.splitGroup()->button(16), Qt::LeftButton);
+        QCOMPARE(count.count(), 2);
+        QCOMPARE(count.at(1).at(0).toInt(), 16);
+        QTest::mouseClick(bar.broadcastButton(), Qt::LeftButton);
+        QTest::mouseClick(bar.broadcastButton(), Qt::LeftButton);
+        QCOMPARE(broadcast.count(), 2);
+        QCOMPARE(broadcast.at(1).at(0).toBool(), false);
+        QTest::mouseClick(bar.fullScreenButton(), Qt::LeftButton);
+        QCOMPARE(full.count(), 1);
+        QCOMPARE(full.first().at(0).toBool(), true);
+        bar.setFullScreenChecked(false);
+        QCOMPARE(full.count(), 1);
+        QTest::keyClick(&bar, Qt::Key_F);
+        QCOMPARE(keys.count(), 1);
+        QCOMPARE(bar.splitGroup()->button(9)->isEnabled(), true);
+        bar.disableSplit9And25(true);
+        QVERIFY(!bar.splitGroup()->button(25)->isEnabled());
+        bar.disableSplit9And25(false);
+        QVERIFY(bar.splitGroup()->button(25)->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestBars)
+#include "tst_bars.moc"

@@ -1,0 +1,84 @@
+// Sixteen windows of the grid showing the stand-in's moving pictures, grabbed to a PNG file.
+// In the test run it checks that every window draws its stream; scripts/screenshots runs it
+// under Xvfb into docs/screenshots.
+#include <QMessageBox>
+#include <QtTest>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "cvideownd.h"
+#include "modalseam.h"
+
+class TestGridScreenshot : public QObject
+{
+    Q_OBJECT
+
+    QString outDir() const
+    {
+        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CClient::instance()->updateDeviceInfo();
+    }
+    void cleanupTestCase()
+    {
+        CClient::instance()->onCloseVideoAll();
+        CClient::release();
+    }
+
+    void sixteenStreams()
+    {
+        QStringList channels;
+        for (const QString &id : {QStringLiteral("D1001"), QStringLiteral("D1002"), QStringLiteral("D2001")}) {
+            CDevice *d = CDeviceManager::getDevice(id);
+            for (int n = 0; d && n < 16; ++n)
+                if (CChannel *c = d->getChannel(n, KindChannel))
+                    channels << c->id();
+        }
+        QVERIFY(!channels.isEmpty());
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.SetShowWndNum(16, 0);
+        grid.resize(960, 720);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (int i = 0; i < 16; ++i)
+            CClient::instance()->onOpenVideo(grid.GetWndHandle(i), channels.at(i % channels.size()), 2, 1,
+                                             QString());
+        auto drawing = [] {
+            int n = 0;
+            for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+                n += s.framesDrawn > 1 ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(drawing(), 16, 20000);
+        const QImage shot = grid.grab().toImage();
+        // every window shows a picture: more than a few colours in each cell
+        for (int i = 0; i < 16; ++i) {
+            const QRect r = grid.GetWndRect(grid.GetWndHandle(i));
+            QSet<QRgb> colours;
+            for (int y = r.top() + 4; y < r.bottom() - 4; y += 6)
+                for (int x = r.left() + 4; x < r.right() - 4; x += 6)
+                    colours.insert(shot.pixel(x, y));
+            QVERIFY2(colours.size() > 3, qPrintable(QString::number(i)));
+        }
+        QDir().mkpath(outDir());
+        QVERIFY(shot.save(outDir() + "/grid-16.png"));
+    }
+};
+
+QTEST_MAIN(TestGridScreenshot)
+#include "tst_gridscreenshot.moc"

@@ -1,0 +1,246 @@
+// The video surface on a 400 x 300 window: PTZ drag directions, dead zone, rectangle
+// selection, pictures and the fisheye render thread.
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "copenglthread.h"
+#include "qsubwidget.h"
+
+namespace {
+void send(QWidget *w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+void press(QWidget *w, QPoint p) { send(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
+void drag(QWidget *w, QPoint p) { send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+void release(QWidget *w, QPoint p) { send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+
+using Commands = QList<QPair<int, int>>;
+Commands commands(const QSignalSpy &spy)
+{
+    Commands out;
+    for (const QList<QVariant> &args : spy)
+        out << qMakePair(args.at(0).toInt(), args.at(1).toInt());
+    return out;
+}
+
+struct Surface
+{
+    Surface()
+    {
+        host.resize(400, 300);
+        s = new QSubWidget(&host, 7);
+        s->setGeometry(0, 0, 400, 300);
+        host.show();
+    }
+    QWidget host;
+    QSubWidget *s;
+};
+} // namespace
+
+class TestSubWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void directionTable_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("dead zone edge") << QPoint(40, 30) << 0;
+        QTest::newRow("dead zone inside") << QPoint(-39, 29) << 0;
+        QTest::newRow("right") << QPoint(41, 10) << 4;
+        QTest::newRow("right-down") << QPoint(41, 30) << 8;
+        QTest::newRow("down") << QPoint(10, 41) << 2;
+        QTest::newRow("left") << QPoint(-41, 10) << 3;
+        QTest::newRow("left-down") << QPoint(-41, 41) << 6;
+        QTest::newRow("left-up") << QPoint(-41, -41) << 5;
+        QTest::newRow("right-up") << QPoint(41, -41) << 7;
+        QTest::newRow("up") << QPoint(0, -31) << 1;
+        QTest::newRow("down axis") << QPoint(0, 31) << 2;
+        QTest::newRow("up steep") << QPoint(5, -100) << 1;
+    }
+    void directionTable()
+    {
+        QFETCH(QPoint, offset);
+        QFETCH(int, direction);
+        Surface f;
+        f.s->setOperateMode(1);
+        QSignalSpy ptz(f.s, SIGNAL(sig_sendPtzCommand(int,int)));
+        press(f.s, QPoint(200, 150));
+        drag(f.s, QPoint(200, 150) + offset);
+        QCOMPARE(f.s->currentDirection(), direction);
+        Commands expected{{0, 0}};
+        if (direction > 0)
+            expected << qMakePair(direction, 0);
+        QCOMPARE(commands(ptz), expected);
+        release(f.s, QPoint(200, 150) + offset);
+        QCOMPARE(commands(ptz).last(), qMakePair(direction, 1));
+        QCOMPARE(f.s->startedDirection(), 0);
+    }
+
+    void dragAcrossDirections()
+    {
+        Surface f;
+        f.s->setOperateMode(1);
+        QSignalSpy ptz(f.s, SIGNAL(sig_sendPtzCommand(int,int)));
+        press(f.s, QPoint(200, 150));
+        drag(f.s, QPoint(241, 160));
+        drag(f.s, QPoint(250, 155)); // still right: nothing
+        QCOMPARE(commands(ptz), (Commands{{0, 0}, {4, 0}}));
+        drag(f.s, QPoint(241, 180)); // right-down: stop right, start right-down
+        QCOMPARE(commands(ptz), (Commands{{0, 0}, {4, 0}, {4, 1}, {8, 0}}));
+        drag(f.s, QPoint(205, 155)); // back to the centre: stop only
+        QCOMPARE(commands(ptz).mid(4), (Commands{{8, 1}}));
+        // leaving the surface stops the started direction and shows the arrow
+        drag(f.s, QPoint(260, 150));
+        ptz.clear();
+        drag(f.s, QPoint(401, 150));
+        QCOMPARE(commands(ptz), (Commands{{4, 1}}));
+        QCOMPARE(f.s->cursor().shape(), Qt::ArrowCursor);
+        release(f.s, QPoint(401, 150));
+        QCOMPARE(commands(ptz).last(), qMakePair(0, 1));
+        // the next press starts the direction of the last drag (0 after leaving)
+        ptz.clear();
+        press(f.s, QPoint(300, 150));
+        QCOMPARE(commands(ptz), (Commands{{0, 0}}));
+        release(f.s, QPoint(300, 150));
+    }
+
+    void rectangleSelection_data()
+    {
+        QTest::addColumn<QPoint>("end");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("narrow but tall") << QPoint(13, 40) << true << true;
+        QTest::newRow("under 5 px both ways") << QPoint(14, 14) << true << false;
+        QTest::newRow("no move") << QPoint(10, 10) << false << false;
+    }
+    void rectangleSelection()
+    {
+        QFETCH(QPoint, end);
+        QFETCH(bool, moved);
+        QFETCH(bool, reported);
+        Surface f;
+        f.s->setOperateMode(2);
+        QSignalSpy points(f.s, SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)));
+        QSignalSpy region(f.s, SIGNAL(sig_selectRegion(void*,QPoint,QPoint,int,int)));
+        press(f.s, QPoint(10, 10));
+        if (moved) {
+            drag(f.s, end);
+            // reported by the 10 ms timer while the button is held, not by the move
+            QCOMPARE(points.count(), 0);
+            QVERIFY(points.wait(1000));
+            QCOMPARE(points.last().at(1).toPoint(), QPoint(10, 10));
+            QCOMPARE(points.last().at(2).toPoint(), end);
+            QCOMPARE(points.last().at(0).value<void *>(), f.s->wndHandle());
+        }
+        points.clear();
+        release(f.s, end);
+        QCOMPARE(region.count(), reported ? 1 : 0);
+        if (reported) {
+            const QList<QVariant> r = region.first();
+            QCOMPARE(r.at(1).toPoint(), QPoint(10, 10));
+            QCOMPARE(r.at(2).toPoint(), end);
+            QCOMPARE(r.at(3).toInt(), 400);
+            QCOMPARE(r.at(4).toInt(), 300);
+            QCOMPARE(points.count(), 1);
+            QCOMPARE(points.first().at(2).toPoint(), QPoint(0, 0));
+        } else {
+            QCOMPARE(points.count(), 0);
+        }
+        // no report after the release
+        QTest::qWait(30);
+        QCOMPARE(points.count(), reported ? 1 : 0);
+    }
+
+    void rectangleEndIsClampedToTheSurface()
+    {
+        Surface f;
+        f.s->setOperateMode(2);
+        QSignalSpy points(f.s, SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)));
+        press(f.s, QPoint(100, 100));
+        drag(f.s, QPoint(500, 350));
+        QVERIFY(points.wait(1000));
+        QCOMPARE(points.last().at(2).toPoint(), QPoint(400, 300));
+        release(f.s, QPoint(500, 350));
+    }
+
+    void pictures()
+    {
+        Surface f;
+        QCOMPARE(f.s->openPicture(QString()), -2);
+        QVERIFY(!f.s->hasPicture());
+        QVERIFY(f.s->innerFrame()->isVisible());
+        QCOMPARE(f.s->openPicture("/nonexistent/picture.png"), -3);
+        QVERIFY(f.s->hasPicture());
+        QVERIFY(f.s->innerFrame()->isHidden());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.png");
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(path));
+        QCOMPARE(f.s->openPicture(path), 0);
+        const QImage shot = f.s->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(200, 150)), QColor(Qt::blue));
+        f.s->closePicture();
+        QVERIFY(!f.s->hasPicture());
+        QVERIFY(f.s->innerFrame()->isVisible());
+    }
+
+    void shapeAndHandle()
+    {
+        Surface f;
+        QCOMPARE(f.s->heightForWidth(641), 480);
+        QVERIFY(f.s->wndHandle());
+        QCOMPARE(WId(quintptr(f.s->wndHandle())), f.s->innerFrame()->winId());
+        QCOMPARE(f.s->innerFrame()->geometry(), QRect(0, 0, 400, 300));
+        f.s->setMessageText("Waiting data");
+        f.s->setOperateMode(1);
+        f.s->resetWnd();
+        QVERIFY(f.s->messageText().isEmpty());
+        QVERIFY(!f.s->ptzMode());
+    }
+
+    void renderThreadMadeByTheFirstFrame()
+    {
+        Surface f;
+        const QByteArray frame(16 * 8 * 3 / 2, 0);
+        QVERIFY(f.s->inputFrame(frame.constData(), 16, 8));
+        QVERIFY(f.s->renderThread());
+        QCOMPARE(f.s->renderThread()->framesIn(), 0); // the first frame only made it
+        f.s->inputFrame(frame.constData(), 16, 8);
+        f.s->inputInfoFrame(1, frame.constData(), 4);
+        QCOMPARE(f.s->renderThread()->framesIn(), 1);
+        QCOMPARE(f.s->renderThread()->infoFramesIn(), 1);
+        // without a fisheye type, closing the view keeps the thread
+        f.s->closeVRView();
+        QVERIFY(f.s->renderThread());
+        f.s->onSetVRFishType(1, 0, 0);
+        QCOMPARE(f.s->fishType(), 1);
+        QVERIFY(f.s->findChild<QWidget *>("VRTool"));
+        f.s->closeVRView();
+        QCOMPARE(f.s->renderThread(), nullptr);
+        QCOMPARE(f.s->fishType(), 0);
+        QVERIFY(!f.s->findChild<QWidget *>("VRTool"));
+    }
+
+    void floatingCloseDocksAgain()
+    {
+        Surface f;
+        QSignalSpy changed(f.s, SIGNAL(floatingChanged(bool)));
+        f.s->setFloating(true);
+        QVERIFY(f.s->isFloating());
+        QVERIFY(f.s->isWindow());
+        f.s->close();
+        QVERIFY(!f.s->isFloating());
+        QVERIFY(!f.s->isWindow());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(WId(quintptr(f.s->wndHandle())), f.s->innerFrame()->winId());
+    }
+};
+
+QTEST_MAIN(TestSubWidget)
+#include "tst_subwidget.moc"

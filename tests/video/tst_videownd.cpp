@@ -1,0 +1,423 @@
+// The split-window grid: pages, window pool, active window, tabs and frame routing.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "cclient.h"
+#include "cparalletabbar.h"
+#include "cvideowidget.h"
+#include "cvideowindow.h"
+#include "cvideownd.h"
+#include "qsubwidget.h"
+
+class TestVideoWnd : public QObject
+{
+    Q_OBJECT
+
+    static void setMultiPage(bool on) { CClient::instance()->localSettings().MultiPage = on; }
+
+private slots:
+    void cleanup() { setMultiPage(false); }
+
+    void newGridIsEmpty()
+    {
+        CVideoWnd grid(3);
+        QCOMPARE(grid.GetPageCount(), 0);
+        QCOMPARE(grid.GetCurrentPage(), -1);
+        QCOMPARE(grid.GetWndCount(), 0);
+        QCOMPARE(grid.GetActiveWnd(), nullptr);
+        QCOMPARE(grid.GetPage(0), nullptr);
+        QCOMPARE(grid.GetWndHandle(0), nullptr);
+        QCOMPARE(grid.GetActiveIndex(), -1);
+    }
+
+    void initMakesOnePageOfFour()
+    {
+        CVideoWnd grid(3);
+        QSignalSpy active(&grid, SIGNAL(sig_activeWnd(void*)));
+        QSignalSpy number(&grid, SIGNAL(activeWnd(int)));
+        grid.Init(0, 256, true);
+        QCOMPARE(grid.GetPageCount(), 1);
+        QCOMPARE(grid.GetCurrentPage(), 0);
+        QVERIFY(grid.tabBar()->isHidden());
+        QCOMPARE(grid.GetWndCount(), 4);
+        QCOMPARE(grid.GetPageWndCount(0), 4);
+        QCOMPARE(grid.tabBar()->tab(0)->text(), QStringLiteral("Main"));
+        QCOMPARE(active.count(), 1);
+        QCOMPARE(number.count(), 1);
+        // the smallest handle is active
+        void *smallest = grid.GetWndHandle(0);
+        for (int i = 1; i < 4; ++i)
+            if (quintptr(grid.GetWndHandle(i)) < quintptr(smallest))
+                smallest = grid.GetWndHandle(i);
+        QCOMPARE(grid.GetActiveWnd(), smallest);
+    }
+
+    void counts_data()
+    {
+        QTest::addColumn<int>("num");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("windows");
+        QTest::newRow("above 256") << 257 << 0 << 4;
+        QTest::newRow("negative") << -1 << 0 << 4;
+        QTest::newRow("negative page is page 0") << 9 << -3 << 9;
+        QTest::newRow("auto-page: no new page without manual") << 4 << 7 << 4;
+    }
+    void counts()
+    {
+        QFETCH(int, num);
+        QFETCH(int, page);
+        QFETCH(int, windows);
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.SetShowWndNum(num, page);
+        QCOMPARE(grid.GetPageCount(), 1);
+        QCOMPARE(grid.GetPageWndCount(0), windows);
+        QCOMPARE(grid.GetWndCount(), windows);
+    }
+
+    void autoPageShrinkParksAndGrowthReuses()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.SetShowWndNum(9, 0);
+        QCOMPARE(grid.createdCount(), 9);
+        QList<void *> nine;
+        for (int i = 0; i < 9; ++i)
+            nine << grid.GetWndHandle(i);
+        QSignalSpy closed(&grid, SIGNAL(wndClosed(void*)));
+        grid.SetShowWndNum(4, 0);
+        QCOMPARE(grid.GetPageWndCount(0), 4);
+        QCOMPARE(grid.GetWndCount(), 4);
+        QCOMPARE(closed.count(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(closed.at(i).at(0).value<void *>(), nine.at(4 + i));
+        QCOMPARE(grid.spareCount(), 5);
+        // the same count again does nothing at all
+        grid.SetShowWndNum(4, 0);
+        QCOMPARE(closed.count(), 5);
+        grid.SetShowWndNum(9, 0);
+        QCOMPARE(grid.createdCount(), 9);
+        QCOMPARE(grid.GetWndCount(), 9);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(grid.GetWndHandle(i), nine.at(i));
+        // parked windows: on no page
+        grid.SetShowWndNum(1, 0);
+        QCOMPARE(grid.GetPage(0)->showMode(), 1);
+        int page = 0, index = 0;
+        grid.GetWndPosition(nine.at(8), &page, &index);
+        QCOMPARE(page, grid.allocatedPageCount());
+        QCOMPARE(index, -1);
+        grid.GetWndPosition(nine.at(0), &page, &index);
+        QCOMPARE(page, 0);
+        QCOMPARE(index, 0);
+        grid.GetWndPosition(nullptr, &page, &index);
+        QCOMPARE(page, -1);
+        QCOMPARE(index, -1);
+    }
+
+    void withoutAutoPageShrinkOnlyShowsFewer()
+    {
+        CVideoWnd grid(4);
+        grid.Init(2, 9, true); // playback windows never auto-page
+        QSignalSpy closed(&grid, SIGNAL(wndClosed(void*)));
+        grid.SetShowWndNum(1, 0);
+        QCOMPARE(grid.GetPageWndCount(0), 4);
+        QCOMPARE(grid.GetWndCount(), 4);
+        QCOMPARE(grid.GetPage(0)->shownCount(), 1);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(qobject_cast<CPlaybackWidget *>(grid.GetVideoWidget(grid.GetWndHandle(0))));
+        // a page index beyond the pages appends one page, numbered by its place
+        grid.SetShowWndNum(4, 7);
+        QCOMPARE(grid.GetPageCount(), 2);
+        QCOMPARE(grid.tabBar()->tab(1)->text(), QStringLiteral("1"));
+        QVERIFY(!grid.tabBar()->isHidden());
+        // growing past the maximum changes nothing
+        grid.SetShowWndNum(2, 1);
+        QCOMPARE(grid.GetWndCount(), 8);
+        grid.SetShowWndNum(4, 1);
+        QCOMPARE(grid.GetWndCount(), 8);
+        QCOMPARE(grid.GetPageWndCount(1), 4);
+    }
+
+    void manualPageInAutoPageMode()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.SetShowWndNum(4, 7, true);
+        QCOMPARE(grid.GetPageCount(), 2);
+        QCOMPARE(grid.GetWndCount(), 8);
+    }
+
+    void growthPastMaximumChangesNothing()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.SetShowWndNum(254, 0);
+        QCOMPARE(grid.GetWndCount(), 254);
+        grid.SetShowWndNum(4, 1, true);
+        QCOMPARE(grid.GetPageCount(), 2);
+        QCOMPARE(grid.GetWndCount(), 254);
+        QCOMPARE(grid.GetPageWndCount(1), 0);
+    }
+
+    void activeNext_data()
+    {
+        QTest::addColumn<bool>("autoPage");
+        QTest::addColumn<bool>("multiPage");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("activeIndex");
+        QTest::newRow("plain grid wraps") << false << false << 1 << 0;
+        QTest::newRow("auto-page, MultiPage off, wraps") << true << false << 1 << 0;
+        QTest::newRow("auto-page, MultiPage on, appends a page") << true << true << 2 << 4;
+    }
+    void activeNext()
+    {
+        QFETCH(bool, autoPage);
+        QFETCH(bool, multiPage);
+        QFETCH(int, pages);
+        QFETCH(int, activeIndex);
+        setMultiPage(multiPage);
+        CVideoWnd grid(3);
+        grid.Init(autoPage ? 0 : 2, 256, true);
+        grid.SetActiveWnd(3, false);
+        QCOMPARE(grid.GetActiveIndex(), 3);
+        QSignalSpy active(&grid, SIGNAL(sig_activeWnd(void*)));
+        grid.ActiveNext();
+        QCOMPARE(grid.GetPageCount(), pages);
+        QCOMPARE(grid.GetActiveIndex(), activeIndex);
+        QCOMPARE(active.count(), 1);
+        QCOMPARE(grid.GetCurrentPage(), pages - 1);
+        QCOMPARE(grid.GetPageWndCount(pages - 1), 4);
+        // the middle moves on by one
+        grid.SetActiveWnd(1, false);
+        grid.ActiveNext();
+        QCOMPARE(grid.GetActiveIndex(), 2);
+    }
+
+    void activeNextAtMaximumReturnsToPageZero()
+    {
+        setMultiPage(true);
+        CVideoWnd grid(3);
+        grid.Init(0, 6, true);
+        grid.SetActiveWnd(3, false);
+        grid.ActiveNext(); // four more windows would pass six
+        QCOMPARE(grid.GetPageCount(), 1);
+        QCOMPARE(grid.GetActiveIndex(), 0);
+        QCOMPARE(grid.GetCurrentPage(), 0);
+    }
+
+    void closingTabs()
+    {
+        setMultiPage(true);
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.onCloseTab(); // page 0 is never closed
+        QCOMPARE(grid.GetPageCount(), 1);
+        grid.SetActiveWnd(3, false);
+        grid.ActiveNext();
+        grid.ActiveNext();
+        grid.ActiveNext();
+        grid.ActiveNext();
+        grid.ActiveNext(); // from the last window of page 1 to page 2
+        QCOMPARE(grid.GetPageCount(), 3);
+        QCOMPARE(grid.GetCurrentPage(), 2);
+        QCOMPARE(grid.GetWndCount(), 12);
+        CVideoWindow *closedPage = grid.GetPage(2);
+        QList<void *> onPage;
+        for (int i = 8; i < 12; ++i)
+            onPage << grid.GetWndHandle(i);
+        QSignalSpy closed(&grid, SIGNAL(wndClosed(void*)));
+        grid.onCloseTab();
+        QCOMPARE(grid.GetPageCount(), 2);
+        QCOMPARE(grid.GetCurrentPage(), 1);
+        QCOMPARE(grid.tabBar()->count(), 2);
+        QCOMPARE(grid.tabBar()->tab(0)->text(), QStringLiteral("Main"));
+        QCOMPARE(grid.tabBar()->tab(1)->text(), QStringLiteral("1"));
+        QCOMPARE(closed.count(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(closed.at(i).at(0).value<void *>(), onPage.at(i));
+        QCOMPARE(grid.GetWndCount(), 8);
+        // the active window left use: no window of the grid stays active on a parked window
+        QCOMPARE(grid.GetActiveWnd(), nullptr);
+        // the next page reuses the closed page object and its windows, and is shown
+        grid.SetActiveWnd(7, false);
+        grid.ActiveNext();
+        QCOMPARE(grid.GetPageCount(), 3);
+        QCOMPARE(grid.GetPage(2), closedPage);
+        QCOMPARE(grid.GetCurrentPage(), 2);
+        QCOMPARE(grid.createdCount(), 12);
+        // closing down to one page hides the tabs
+        grid.onCloseTab();
+        grid.SetCurrentPage(1);
+        grid.onCloseTab();
+        QCOMPARE(grid.GetPageCount(), 1);
+        QVERIFY(grid.tabBar()->isHidden());
+    }
+
+    void getOrAddAppendsAPage()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        QCOMPARE(grid.GetWndHandle(4), nullptr);
+        QCOMPARE(grid.GetOrAddWndHandle(5), nullptr);
+        QCOMPARE(grid.GetOrAddWndHandle(256), nullptr);
+        void *h = grid.GetOrAddWndHandle(4);
+        QVERIFY(h);
+        QCOMPARE(grid.GetPageCount(), 2);
+        QCOMPARE(grid.GetWndIndex(h), 4);
+        QCOMPARE(grid.GetOrAddWndHandle(2), grid.GetWndHandle(2));
+    }
+
+    void handlesOf256Windows()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.SetShowWndNum(256, 0);
+        QCOMPARE(grid.GetWndCount(), 256);
+        QSet<quintptr> seen;
+        QList<void *> before;
+        for (int i = 0; i < 256; ++i) {
+            void *h = grid.GetWndHandle(i);
+            QVERIFY(h);
+            seen.insert(quintptr(h));
+            before << h;
+            QCOMPARE(grid.GetWndIndex(h), i);
+            QCOMPARE(grid.GetSubWidget(h)->innerFrame()->winId(), WId(quintptr(h)));
+        }
+        QCOMPARE(seen.size(), 256);
+        grid.SetShowWndNum(4, 0);
+        grid.SetShowWndNum(256, 0);
+        for (int i = 0; i < 256; ++i)
+            QCOMPARE(grid.GetWndHandle(i), before.at(i));
+        QCOMPARE(grid.createdCount(), 256);
+    }
+
+    void operationsOnUnknownHandles()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        void *none = reinterpret_cast<void *>(quintptr(0x7fffffff));
+        QCOMPARE(grid.GetWndIndex(none), -1);
+        QCOMPARE(grid.GetSubWidget(none), nullptr);
+        QCOMPARE(grid.OpenPicture(none, "x.png"), -1);
+        QVERIFY(!grid.IsWndFloating(none));
+        QVERIFY(!grid.onBufferChanged("", 2, 2, 0x7fffffff));
+        grid.SetWndMessage(none, "x");
+        grid.SetActiveWnd(none, true);
+        QVERIFY(grid.GetActiveWnd() != none);
+    }
+
+    void framesReachTheSurfaceByHandle()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        void *h = grid.GetWndHandle(1);
+        QSubWidget *s = grid.GetSubWidget(h);
+        const QByteArray frame(6, 'y');
+        // the first frame makes the render thread, the next reach it
+        QVERIFY(grid.onBufferChanged(frame.constData(), 2, 2, long(quintptr(h))));
+        QVERIFY(s->renderThread());
+        QVERIFY(grid.onBufferChanged(frame.constData(), 2, 2, long(quintptr(h))));
+        grid.onInfoFrameCallBack(1, frame.constData(), 6, long(quintptr(h)));
+        QVERIFY(s->renderThread());
+    }
+
+    void signExtendedHandleLookUp()
+    {
+        // A 32-bit value with the top bit set is sign-extended before the look-up.
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        const qint32 low = qint32(0x80000001u);
+        QVERIFY(!grid.onBufferChanged("", 2, 2, long(low)));
+        QCOMPARE(quint64(qint64(long(low))), quint64(0xffffffff80000001ull));
+    }
+
+    void messagesAndButtons()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        void *h = grid.GetWndHandle(2);
+        grid.SetWndMessage(h, "Waiting data");
+        QCOMPARE(grid.GetSubWidget(h)->messageText(), QStringLiteral("Waiting data"));
+        auto *w = qobject_cast<CMonitorWidget *>(grid.GetVideoWidget(h));
+        QSignalSpy clicks(&grid, SIGNAL(sig_OnWndBtnClick(void*,Btn_type_EX)));
+        grid.SetAudioBtnCheck(h, true);
+        grid.SetRecordBtnCheck(h, true);
+        QVERIFY(w->audioButton()->isChecked());
+        QVERIFY(w->recordButton()->isChecked());
+        grid.ResetWnd(h);
+        QVERIFY(!w->audioButton()->isChecked());
+        QVERIFY(!w->recordButton()->isChecked());
+        QVERIFY(grid.GetSubWidget(h)->messageText().isEmpty());
+        QCOMPARE(clicks.count(), 0);
+    }
+
+    void clickActivatesAndDoubleClickMaximises()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        void *h = grid.GetWndHandle(2);
+        QSignalSpy active(&grid, SIGNAL(sig_activeWnd(void*)));
+        QSignalSpy number(&grid, SIGNAL(activeWnd(int)));
+        QSignalSpy mode(&grid, SIGNAL(wndShowModeChanged(void*,int)));
+        QSubWidget *s = grid.GetSubWidget(h);
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(grid.GetActiveWnd(), h);
+        QCOMPARE(active.count(), 1);
+        QCOMPARE(number.count(), 1);
+        QCOMPARE(number.at(0).at(0).toInt(), grid.GetVideoWidget(h)->windowNumber());
+        QVERIFY(grid.GetVideoWidget(h)->isActive());
+        // clicking the active window again still reports it
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(active.count(), 2);
+        QCOMPARE(number.count(), 1);
+        QTest::mouseDClick(s, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(mode.count(), 1);
+        QCOMPARE(mode.at(0).at(1).toInt(), 2);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(grid.GetVideoWidget(grid.GetWndHandle(i))->isVisible(), i == 2);
+        QTest::mouseDClick(s, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(mode.at(1).at(1).toInt(), 0);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(grid.GetVideoWidget(grid.GetWndHandle(i))->isVisible());
+    }
+
+    void keysGoToTheSignal()
+    {
+        CVideoWnd grid(3);
+        QSignalSpy keys(&grid, SIGNAL(sig_KeyPressEvent(int)));
+        QTest::keyClick(&grid, Qt::Key_Escape);
+        QCOMPARE(keys.count(), 1);
+        QCOMPARE(keys.at(0).at(0).toInt(), int(Qt::Key_Escape));
+    }
+
+    void languageFileIsSetOnce()
+    {
+        QCOMPARE(GetLangText("Main"), QStringLiteral("Main"));
+        QTemporaryDir dir;
+        const QString first = dir.filePath("a.lang");
+        const QString second = dir.filePath("b.lang");
+        QFile f1(first);
+        QVERIFY(f1.open(QIODevice::WriteOnly));
+        f1.write("[String]\r\nMain=First\r\n");
+        f1.close();
+        QFile f2(second);
+        QVERIFY(f2.open(QIODevice::WriteOnly));
+        f2.write("[String]\r\nMain=Second\r\n");
+        f2.close();
+        CVideoWnd::SetLanguageFile(first);
+        QCOMPARE(GetLangText("Main"), QStringLiteral("First"));
+        CVideoWnd::SetLanguageFile(second);
+        QCOMPARE(GetLangText("Main"), QStringLiteral("First"));
+        QCOMPARE(GetLangText("Nothing.Here"), QStringLiteral("Nothing.Here"));
+        CVideoWnd::SetSkinPath("/a");
+        CVideoWnd::SetSkinPath("/b");
+        QCOMPARE(GetSkinPath(), QStringLiteral("/b"));
+    }
+};
+
+QTEST_MAIN(TestVideoWnd)
+#include "tst_videownd.moc"

@@ -1,0 +1,215 @@
+#include "cparalletabbar.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+#include "videotypes.h"
+
+CParalleButton::CParalleButton(QWidget *parent)
+    : QToolButton(parent)
+{
+    QFont f = font();
+    f.setPointSize(12);
+    f.setFamily(QStringLiteral("Helvetica Neue"));
+    setFont(f);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QPolygon CParalleButton::shape() const
+{
+    const int w = width();
+    const int h = height();
+    return QPolygon({QPoint(slant(), 0), QPoint(0, h), QPoint(w - slant(), h), QPoint(w, 0)});
+}
+
+void CParalleButton::setTabText(const QString &text)
+{
+    setText(text);
+    fitToHeight(height());
+}
+
+void CParalleButton::fitToHeight(int h)
+{
+    const QFontMetrics fm(font());
+    const int extra = h - fm.height();
+    if (extra >= 0)
+        resize(fm.horizontalAdvance(text()) + extra + 25, h);
+}
+
+void CParalleButton::resizeTab(int w, int h)
+{
+    if (h == height())
+        resize(w, h);
+    else
+        fitToHeight(h);
+}
+
+void CParalleButton::resizeEvent(QResizeEvent *e)
+{
+    QToolButton::resizeEvent(e);
+    setMask(QRegion(shape(), Qt::OddEvenFill));
+}
+
+void CParalleButton::paintEvent(QPaintEvent *e)
+{
+    QToolButton::paintEvent(e);
+    QPainter p(this);
+    p.setPen(QColor(Qt::gray));
+    p.drawLine(slant(), 0, 0, height());
+}
+
+void CParalleButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    QToolButton::mouseReleaseEvent(e);
+    if (e->button() == Qt::RightButton)
+        emit RClicked(m_index);
+}
+
+CParalleTabBar::CParalleTabBar(QWidget *parent)
+    : QFrame(parent)
+{
+    videoshared::initResources();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_group = new QButtonGroup(this);
+    m_group->setExclusive(true);
+    m_close = new QToolButton(this);
+    m_close->setFixedSize(17, 16);
+    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_close->setStyleSheet(QStringLiteral(
+        "QToolButton{border:0px; border-radius:0px; background:transparent;}"
+        "QToolButton:hover,QToolButton:pressed{border:1px solid blue; background:rgba(82,89,210,160);}"));
+    m_prev = new QToolButton(this);
+    m_prev->setFixedWidth(15);
+    m_prev->setIcon(QIcon(QStringLiteral(":/arrowLeft.png")));
+    m_prev->setStyleSheet(QStringLiteral("border-radius:0px;"));
+    m_prev->hide();
+    m_next = new QToolButton(this);
+    m_next->setFixedWidth(15);
+    m_next->setIcon(QIcon(QStringLiteral(":/arrowRight.png")));
+    m_next->setStyleSheet(QStringLiteral("border-radius:0px;"));
+    m_next->hide();
+    connect(m_group, SIGNAL(buttonClicked(int)), this, SIGNAL(clicked(int)));
+    connect(m_close, SIGNAL(clicked()), this, SIGNAL(closedClicked()));
+    connect(m_prev, SIGNAL(clicked()), this, SLOT(onPreOne()));
+    connect(m_next, SIGNAL(clicked()), this, SLOT(onNxtOne()));
+}
+
+void CParalleTabBar::addTab(const QString &text)
+{
+    auto *b = new CParalleButton(this);
+    b->setTabText(text);
+    b->setCheckable(true);
+    const int index = int(m_tabs.size());
+    m_group->addButton(b, index);
+    b->resizeTab(b->width(), height());
+    b->move(m_nextX, 0);
+    b->show();
+    b->setTabIndex(index);
+    m_tabs.append(b);
+    const int step = b->width() - CParalleButton::slant();
+    m_total += step;
+    m_nextX += step;
+    m_close->raise();
+    if (m_room < m_total) {
+        m_prev->raise();
+        m_next->raise();
+        m_prev->show();
+        m_next->show();
+    }
+    connect(b, SIGNAL(RClicked(int)), this, SIGNAL(RClicked(int)));
+}
+
+void CParalleTabBar::removeTab(int index)
+{
+    if (index < 0 || index >= m_tabs.size())
+        return;
+    CParalleButton *b = m_tabs.takeAt(index);
+    const int step = b->width() - CParalleButton::slant();
+    m_total -= step;
+    m_nextX -= step;
+    m_group->removeButton(b);
+    delete b;
+    if (m_first > m_tabs.size() - 1)
+        m_first = qMax(0, int(m_tabs.size()) - 1);
+    while (m_room >= m_nextX) {
+        onPreOne();
+        if (m_room >= m_total) {
+            m_prev->hide();
+            m_next->hide();
+            break;
+        }
+        if (m_first == 0)
+            break;
+    }
+}
+
+bool CParalleTabBar::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_tabs.size())
+        return false;
+    m_tabs.at(index)->setChecked(true);
+    m_close->setVisible(index != 0);
+    return true;
+}
+
+void CParalleTabBar::onPreOne()
+{
+    if (m_first == 0)
+        return;
+    --m_first;
+    CParalleButton *b = m_tabs.at(m_first);
+    m_nextX += b->width() - CParalleButton::slant();
+    b->show();
+    layoutTabs();
+}
+
+void CParalleTabBar::onNxtOne()
+{
+    if (m_room >= m_nextX || m_first >= m_tabs.size() - 1)
+        return;
+    CParalleButton *b = m_tabs.at(m_first);
+    b->hide();
+    m_nextX -= b->width() - CParalleButton::slant();
+    ++m_first;
+    layoutTabs();
+}
+
+void CParalleTabBar::layoutTabs()
+{
+    int x = 0;
+    for (int i = m_first; i < m_tabs.size(); ++i) {
+        CParalleButton *b = m_tabs.at(i);
+        b->move(x, 0);
+        b->resizeTab(b->width(), height());
+        x += b->width() - CParalleButton::slant();
+    }
+}
+
+void CParalleTabBar::resizeEvent(QResizeEvent *e)
+{
+    QFrame::resizeEvent(e);
+    m_room = width() - 70;
+    layoutTabs();
+    const int cx = width() - m_close->width() - 6;
+    m_close->move(cx, (height() - m_close->height()) / 2);
+    m_prev->setFixedHeight(height());
+    m_next->setFixedHeight(height());
+    m_next->move(cx - 11, 0);
+    m_prev->move(cx - 25, 0);
+    const bool arrows = m_room < m_total;
+    m_prev->setVisible(arrows);
+    m_next->setVisible(arrows);
+    if (arrows) {
+        m_prev->raise();
+        m_next->raise();
+    }
+}
+
+CWndTabBar::CWndTabBar(QWidget *parent)
+    : CParalleTabBar(parent)
+{
+    setFixedHeight(24);
+}

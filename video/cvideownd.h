@@ -1,0 +1,123 @@
+#pragma once
+// The split-window video grid that every video screen embeds: pages of play windows under a
+// page tab bar, one active window, windows addressed by the native handle of their surface.
+#include <QFrame>
+#include <QPoint>
+#include <QRect>
+
+#include "videotypes.h"
+
+class CVideoWindow;
+class CVideoWidget;
+class CWndTabBar;
+class QSubWidget;
+class QStackedWidget;
+class CVideoWndPrivate;
+
+class CVideoWnd : public QFrame
+{
+    Q_OBJECT
+public:
+    // pageType: 1 decoder display, 2 alarm-linkage video, 3 live display, 4 playback.
+    explicit CVideoWnd(int pageType, QWidget *parent = nullptr);
+    ~CVideoWnd() override;
+
+    static void SetLanguageFile(QString path);
+    static void SetSkinPath(QString path);
+    void SetDropHandler(QObject *handler);
+    // kind 0 live windows, 2 playback windows; maximum windows in use; auto-paging (live only).
+    void Init(int kind, int maximum, bool autoPage);
+    void SetPtzExtendPanel(QWidget *panel);
+    void ClearPtzExtendPanel() { SetPtzExtendPanel(nullptr); }
+    void SetColorValue(int brightness, int contrast, int saturation, int hue);
+    void SetFullScreen(bool on);
+    bool IsFullScreen() const;
+    void SetTabBarVisible(bool on);
+    void UpdateSideBarPos();
+
+    Q_INVOKABLE int GetPageCount() const;
+    CVideoWindow *GetPage(int index) const;
+    CVideoWindow *GetCurrentPageWidget() const;
+    Q_INVOKABLE int GetPageWndCount(int index) const;
+    Q_INVOKABLE int GetWndCount() const;
+
+    Q_INVOKABLE void *GetActiveWnd() const;
+    Q_INVOKABLE void *GetWndHandle(int index) const;
+    void *GetWndHandleAt(int index) const { return GetWndHandle(index); }
+    Q_INVOKABLE void *GetOrAddWndHandle(int index);
+    Q_INVOKABLE int GetWndIndex(void *hWnd) const;
+    Q_INVOKABLE int GetActiveIndex() const;
+    void GetWndPosition(void *hWnd, int *page, int *indexInPage) const;
+    QSubWidget *GetSubWidget(void *hWnd) const;
+    CVideoWidget *GetVideoWidget(void *hWnd) const;
+
+    Q_INVOKABLE void SetWndMessage(void *hWnd, QString text);
+    int OpenPicture(void *hWnd, QString path);
+    void ClosePicture(void *hWnd);
+    void SetOperateMode(void *hWnd, int mode);
+    void UpdateWnd(void *hWnd);
+    void UpdateWndAt(int index);
+    bool IsWndFloating(void *hWnd) const;
+    void SetWndFloatingSize(void *hWnd, bool floating, int width, int height);
+    void CloseVRView(QString text, void *hWnd);
+    void SetAudioBtnCheck(void *hWnd, bool on);
+    void SetRecordBtnCheck(void *hWnd, bool on);
+    void SetPlayBtnCheck(void *hWnd, bool on);
+    void ResetWnd(void *hWnd);
+    void SetWndPos(void *hWnd, int position);
+    void SetWndSpeed(void *hWnd, int speed);
+    QRect GetWndRect(void *hWnd) const;
+    CVideoWidget *FindWndOnCurrentPage(void *hWnd) const;
+    CVideoWidget *FindWndOnCurrentPage(void *hWnd, int, int) const { return FindWndOnCurrentPage(hWnd); }
+
+    CWndTabBar *tabBar() const;
+    // Play windows ever created; windows parked for reuse.
+    int createdCount() const;
+    int spareCount() const;
+    int allocatedPageCount() const;
+
+signals:
+    void sig_activeWnd(void *hWnd);
+    void sig_OnRightMouseClick(void *hWnd);
+    void sig_OnWndBtnClick(void *hWnd, Btn_type_EX type);
+    void sig_SliderMoved(void *hWnd, int value);
+    void sig_SendPtzCommand(void *hWnd, int command, int type);
+    void sig_RectanglePoint(void *hWnd, QPoint start, QPoint cur);
+    void sig_SelectRegion(void *hWnd, QPoint start, QPoint end, int width, int height);
+    void sig_KeyPressEvent(int nKey);
+    void wndShowModeChanged(void *hWnd, int nMode);
+    void defaultColor();
+    void colorChanged(int brightness, int contrast, int saturation, int hue);
+    void colorDefault(int brightness, int contrast, int saturation, int hue);
+    void ptzContral(int code, int value);
+    void wndClosed(void *hWnd);
+    void activeWnd(int windowNumber);
+
+public slots:
+    int GetCurrentPage() const;
+    void SetCurrentPage(int nPageIndex);
+    void SetShowWndNum(int nNum, int nPageIndex = -1, bool bManual = false);
+    void SetActiveWnd(void *hWnd, bool bSend = false);
+    void SetActiveWnd(int index, bool bSend = false);
+    void ActiveNext(bool bActive = true);
+    void slot_setActiveWnd(void *hWnd);
+    void setWndFloating(void *hWnd, bool floating);
+    bool onBufferChanged(const char *data, int width, int height, long hWnd);
+    void onInfoFrameCallBack(long type, const char *buf, long size, long hWnd);
+    void slot_OnRightMouseClick(void *hWnd);
+    void slot_OnWndBtnClicked(void *hWnd, Btn_type_EX type);
+    void slot_OnWndBtnClicked(Btn_type_EX type);
+    void slot_dbWndClick(void *hWnd);
+    void slot_SliderMoved(int value);
+    void onRClickedTab(int index);
+    void onCloseTab();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+
+private:
+    friend class CVideoWndPrivate;
+    int m_pageType;
+    CVideoWndPrivate *d;
+};

@@ -1,0 +1,598 @@
+#include "qsubwidget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstdlib>
+
+#include "cinitlanguage.h"
+#include "copenglthread.h"
+#include "cvrtoolwidget.h"
+#include "sidebar.h"
+#include "videotypes.h"
+
+namespace {
+
+const double kPi = 3.1415926;
+const double kTanFlat = std::tan(kPi / 8);
+const double kTanSteep = std::tan(3 * kPi / 8);
+
+// 1 flat, 0 diagonal, -1 steep, for non-negative (a, b).
+int slopeClass(int a, int b)
+{
+    if (kTanFlat * a > b)
+        return 1;
+    if (b > kTanSteep * a)
+        return -1;
+    return 0;
+}
+
+int pick(int cls, int flat, int diagonal, int steep)
+{
+    return cls > 0 ? flat : (cls == 0 ? diagonal : steep);
+}
+
+const char *const kVRStyle =
+    "QToolButton#VRTool{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "border-image:url(%1/Lumavik/VR_Tool_Normal.png)}"
+    "QToolButton#VRTool:hover{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "border-image:url(%1/Lumavik/VR_Tool_Select.png)}"
+    "QToolButton#VRTool:press{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "border-image:url(%1/Lumavik/VR_Tool_Select.png)}"
+    "QToolButton#VRTool:checked{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "border-image:url(%1/Lumavik/VR_Tool_Select.png);}";
+
+} // namespace
+
+int QSubWidget::directionOf(int dx, int dy)
+{
+    if (dx > 0 && dy > 0)
+        return pick(slopeClass(dx, dy), 4, 8, 2);
+    if (dx < 0 && dy > 0)
+        return pick(slopeClass(-dx, dy), 3, 6, 2);
+    if (dx < 0 && dy < 0)
+        return pick(slopeClass(-dx, -dy), 3, 5, 1);
+    if (dx > 0 && dy < 0)
+        return pick(slopeClass(dx, -dy), 4, 7, 1);
+    if (dx == 0 && dy > 0)
+        return 2;
+    if (dx == 0 && dy < 0)
+        return 1;
+    if (dy == 0 && dx > 0)
+        return 4;
+    return 3;
+}
+
+QString QSubWidget::directionCursor(int direction)
+{
+    static const char *const names[] = {
+        ":/resources/images/ptzcenter.png",   ":/resources/images/ptzup.png",
+        ":/resources/images/ptzdown.png",     ":/resources/images/ptzleft.png",
+        ":/resources/images/ptzright.png",    ":/resources/images/ptzleftup.png",
+        ":/resources/images/ptzleftdown.png", ":/resources/images/ptzrightup.png",
+        ":/resources/images/ptzrightdown.png"};
+    if (direction < 0 || direction > 8)
+        return QString();
+    return QString::fromLatin1(names[direction]);
+}
+
+QSubWidget::QSubWidget(QWidget *parent, int windowNumber)
+    : QFrame(parent)
+    , m_wndNo(windowNumber)
+{
+    videoshared::initResources();
+    if (!SideBar::instance()) {
+        SideBar *bar = SideBar::create();
+        bar->attachTo(parentWidget());
+        bar->installEventFilter(this);
+    }
+    m_inner = new QFrame(this);
+    m_inner->setObjectName(QStringLiteral("VideoInnerFrame"));
+    m_inner->setMouseTracking(true);
+    m_inner->installEventFilter(this);
+    m_hWnd = quintptr(m_inner->winId());
+    setCursor(Qt::PointingHandCursor);
+    if (parent && parent->metaObject()->indexOfSlot("slot_dbVideoWidget()") >= 0)
+        connect(this, SIGNAL(DoubleClickVideoWidget()), parent, SLOT(slot_dbVideoWidget()));
+    connect(&m_hideTimer, SIGNAL(timeout()), this, SLOT(onTimeOut()));
+    connect(this, SIGNAL(floatingRevert(bool)), this, SLOT(setFloating(bool)));
+}
+
+QSubWidget::~QSubWidget()
+{
+    releaseRenderThread();
+    delete m_picture;
+    if (SideBar *bar = SideBar::instance()) {
+        bar->removeEventFilter(this);
+        if (bar->anchor() == this || bar->anchor() == parentWidget())
+            bar->attachTo(nullptr);
+    }
+}
+
+int QSubWidget::heightForWidth(int w) const
+{
+    return int(w / 4.0 * 3);
+}
+
+void QSubWidget::setOperateMode(int mode)
+{
+    m_ptzMode = mode == 1;
+    m_rectMode = mode != 0 && mode != 1;
+}
+
+void QSubWidget::resetWnd()
+{
+    setOperateMode(0);
+    m_message.clear();
+    update();
+}
+
+void QSubWidget::setMessageText(const QString &text)
+{
+    m_message = text;
+    update();
+}
+
+int QSubWidget::openPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return -2;
+    if (!m_picture) {
+        m_picture = new (std::nothrow) QImage;
+        if (!m_picture)
+            return -1;
+        m_inner->hide();
+    }
+    if (!m_picture->load(path))
+        return -3;
+    update();
+    return 0;
+}
+
+void QSubWidget::closePicture()
+{
+    if (m_picture) {
+        delete m_picture;
+        m_picture = nullptr;
+    }
+    m_inner->show();
+    update();
+}
+
+COpenGLThread *QSubWidget::renderThreadOrCreate()
+{
+    if (m_thread)
+        return m_thread;
+    m_thread = new COpenGLThread(m_wndNo, m_hWnd, nullptr);
+    connect(m_thread, SIGNAL(setVRFishType(int,int,int)), this, SLOT(onSetVRFishType(int,int,int)));
+    connect(this, SIGNAL(sig_setVRMountAndShapeType(int,int)), m_thread,
+            SLOT(onSetVRMountAndShapeType(int,int)), Qt::DirectConnection);
+    connect(this, SIGNAL(sig_vrMouseEventType(int,int,int,int)), m_thread,
+            SLOT(onVRMouseEventType(int,int,int,int)), Qt::DirectConnection);
+    m_thread->Reset();
+    return nullptr;
+}
+
+void QSubWidget::releaseRenderThread()
+{
+    if (!m_thread)
+        return;
+    disconnect(m_thread, nullptr, this, nullptr);
+    disconnect(this, nullptr, m_thread, nullptr);
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+bool QSubWidget::inputFrame(const char *data, int width, int height)
+{
+    if (COpenGLThread *t = renderThreadOrCreate())
+        t->inputFrame(m_wndNo, reinterpret_cast<const unsigned char *>(data), width * height * 3 / 2, width,
+                      height);
+    return true;
+}
+
+void QSubWidget::inputInfoFrame(int type, const char *buffer, int size)
+{
+    if (COpenGLThread *t = renderThreadOrCreate())
+        t->inputInfoFrame(m_wndNo, 0, type, buffer, size);
+}
+
+void QSubWidget::removeVRTools()
+{
+    if (m_vrButton) {
+        m_vrButton->hide();
+        delete m_vrButton;
+        m_vrButton = nullptr;
+    }
+    if (m_vrTools) {
+        m_vrTools->hide();
+        delete m_vrTools;
+        m_vrTools = nullptr;
+    }
+}
+
+void QSubWidget::closeVRView()
+{
+    if (m_fishType <= 0)
+        return;
+    releaseRenderThread();
+    removeVRTools();
+    m_fishType = 0;
+    update();
+    m_inner->update();
+}
+
+void QSubWidget::onSetVRFishType(int nType, int mount, int shape)
+{
+    if (nType == 0) {
+        removeVRTools();
+        m_fishType = 0;
+        return;
+    }
+    if (!m_vrButton && nType != m_fishType) {
+        m_vrButton = new QToolButton(this);
+        m_vrButton->setFixedSize(20, 20);
+        m_vrButton->setFocusPolicy(Qt::TabFocus);
+        m_vrButton->setToolTip(CInitLanguage::instance()->translate(QStringLiteral("VR Tools")));
+        m_vrButton->setAutoFillBackground(true);
+        m_vrButton->setObjectName(QStringLiteral("VRTool"));
+        m_vrButton->setCheckable(true);
+        m_vrButton->setChecked(false);
+        setStyleSheet(QString::fromLatin1(kVRStyle).arg(QCoreApplication::applicationDirPath() +
+                                                        QStringLiteral("/skin/VR/icons")));
+        placeVRTools(true, false);
+        m_vrButton->show();
+        connect(m_vrButton, SIGNAL(clicked(bool)), this, SLOT(onBtnVRTool(bool)));
+    }
+    if (!m_vrTools && nType != m_fishType) {
+        m_vrTools = new CVRToolWidget(nType, mount, shape, this);
+        connect(m_vrTools, SIGNAL(sig_setVRMountAndShapeType(int,int)), this,
+                SIGNAL(sig_setVRMountAndShapeType(int,int)));
+        layoutVRTools();
+        placeVRTools(true, true);
+        m_vrTools->hide();
+    } else if (m_vrTools) {
+        m_vrTools->setMountAndShape(mount, shape);
+    }
+    m_fishType = nType;
+}
+
+void QSubWidget::onBtnVRTool(bool checked)
+{
+    if (!m_vrTools)
+        return;
+    if (checked) {
+        placeVRTools(false, true);
+        m_vrTools->show();
+    } else {
+        m_vrTools->hide();
+    }
+}
+
+void QSubWidget::layoutVRTools()
+{
+    if (!m_vrButton || !m_vrTools)
+        return;
+    const bool small = m_inner->width() < 240;
+    m_vrButton->setFixedSize(small ? QSize(10, 10) : QSize(20, 20));
+    m_vrTools->setSmallButtons(small);
+    const int kind = m_vrTools->layoutKind();
+    if (kind == 1)
+        m_vrTools->setFixedHeight(small ? 20 : 40);
+    else if (kind == 2)
+        m_vrTools->setFixedHeight(small ? 10 : 20);
+    if (!m_vrTools->isHidden()) {
+        m_vrTools->hide();
+        m_vrTools->show();
+    }
+}
+
+void QSubWidget::placeVRTools(bool button, bool strip)
+{
+    const QPoint P = pos();
+    const QRect F = m_inner->geometry();
+    if (button && m_vrButton) {
+        m_vrButton->hide();
+        m_vrButton->move(P.x() + F.x(), P.y() + F.y() + F.height() - m_vrButton->height());
+        m_vrButton->show();
+    }
+    if (strip && m_vrTools && m_vrButton) {
+        const QRect B = m_vrButton->geometry();
+        m_vrTools->move(P.x() + B.x() + B.width(), P.y() + B.y() + B.height() - m_vrTools->height());
+        m_vrTools->update();
+    }
+}
+
+void QSubWidget::setFloating(bool floating)
+{
+    if (floating) {
+        const QPoint topLeft = mapToGlobal(QPoint(0, 0));
+        setWindowFlags(Qt::Window);
+        move(topLeft);
+        showNormal();
+        m_floating = true;
+        emit floatingChanged(true);
+    } else {
+        setWindowFlags(Qt::WindowFlags());
+        show();
+        m_floating = false;
+        emit floatingChanged(false);
+    }
+}
+
+void QSubWidget::setActive(bool bActive, bool bShow)
+{
+    m_active = bActive;
+    SideBar *bar = SideBar::instance();
+    if (!m_active || !m_sideBarEnabled || !bar)
+        return;
+    bar->attachTo(this);
+    bar->setCollapsed(true, false);
+    if (bShow) {
+        bar->setShowing(true);
+        bar->updatePosition();
+        m_hideTimer.start(2000);
+    } else {
+        bar->setShowing(false);
+    }
+}
+
+void QSubWidget::onTimeOut()
+{
+    if (m_pressed || !m_active)
+        return;
+    qCDebug(lcVideo) << "fancyHide";
+    m_hideTimer.stop();
+    SideBar *bar = SideBar::instance();
+    if (bar && bar->isShowing())
+        bar->setShowing(false);
+}
+
+bool QSubWidget::event(QEvent *e)
+{
+    if (m_active && m_sideBarEnabled) {
+        if (SideBar *bar = SideBar::instance()) {
+            if (e->type() == QEvent::Enter) {
+                bar->attachTo(this);
+                bar->updatePosition();
+            } else if (e->type() == QEvent::Leave) {
+                bar->setShowing(false);
+            }
+        }
+    }
+    return QFrame::event(e);
+}
+
+bool QSubWidget::eventFilter(QObject *watched, QEvent *e)
+{
+    SideBar *bar = SideBar::instance();
+    if (m_active && m_sideBarEnabled && bar) {
+        if (watched == bar) {
+            if (e->type() == QEvent::Enter)
+                m_hideTimer.stop();
+        } else if (watched == m_inner && e->type() == QEvent::MouseMove) {
+            auto *me = static_cast<QMouseEvent *>(e);
+            bar->setShowing(true);
+            if (me->x() > width() - bar->width()) {
+                bar->setCollapsed(false, false);
+            } else {
+                bar->setCollapsed(true, true);
+                m_hideTimer.start(2000);
+            }
+        }
+    }
+    return QFrame::eventFilter(watched, e);
+}
+
+void QSubWidget::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == m_rectTimer && m_pressed && m_endPoint.x() > 0 && m_endPoint.y() > 0)
+        emit sig_RectanglePoint(wndHandle(), m_startPoint, m_endPoint);
+    QFrame::timerEvent(e);
+}
+
+bool QSubWidget::insideInner(const QPoint &p) const
+{
+    return p.x() > 0 && p.x() < m_inner->width() && p.y() > 0 && p.y() < m_inner->height();
+}
+
+void QSubWidget::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        m_pressed = true;
+        emit action(this);
+        if (m_ptzMode) {
+            m_startDirection = m_curDirection;
+            emit sig_sendPtzCommand(m_curDirection, 0);
+        } else if (m_rectMode) {
+            m_startPoint = e->pos();
+            m_endPoint = QPoint(0, 0);
+            if (m_rectTimer)
+                killTimer(m_rectTimer);
+            m_rectTimer = startTimer(10);
+        }
+        if (m_fishType > 0) {
+            m_startPoint = e->pos();
+            const QPoint p = e->pos() - m_inner->geometry().topLeft();
+            if (insideInner(p)) {
+                m_pressTime = QDateTime::currentDateTime();
+                m_startPoint = p;
+                emit sig_vrMouseEventType(0, p.x(), p.y(), 0);
+            }
+        }
+    } else if (e->button() == Qt::RightButton) {
+        emit sig_rightBtnClick();
+    }
+    QFrame::mousePressEvent(e);
+}
+
+void QSubWidget::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        m_pressed = false;
+        if (m_rectTimer) {
+            killTimer(m_rectTimer);
+            m_rectTimer = 0;
+        }
+        if (m_ptzMode) {
+            emit sig_sendPtzCommand(m_startDirection, 1);
+            m_startDirection = 0;
+        }
+        if (m_rectMode) {
+            if (m_endPoint == QPoint(0, 0))
+                return;
+            if (std::abs(m_startPoint.x() - m_endPoint.x()) < 5 && std::abs(m_startPoint.y() - m_endPoint.y()) < 5)
+                return;
+            emit sig_selectRegion(wndHandle(), m_startPoint, m_endPoint, width(), height());
+            m_startPoint = QPoint(0, 0);
+            m_endPoint = QPoint(0, 0);
+            emit sig_RectanglePoint(wndHandle(), QPoint(0, 0), QPoint(0, 0));
+        }
+        if (m_fishType > 0) {
+            const QPoint p = e->pos() - m_inner->geometry().topLeft();
+            if (insideInner(p)) {
+                const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(QDateTime::currentDateTime()) : 0;
+                emit sig_vrMouseEventType(3, p.x() - m_startPoint.x(), p.y() - m_startPoint.y(), int(ms));
+                emit sig_vrMouseEventType(1, p.x(), p.y(), 0);
+            }
+        }
+    }
+    QFrame::mouseReleaseEvent(e);
+}
+
+void QSubWidget::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    qCDebug(lcVideo) << "QSubWidget::mouseDoubleClickEvent()";
+    if (e->button() == Qt::LeftButton)
+        emit DoubleClickVideoWidget();
+    QFrame::mouseDoubleClickEvent(e);
+}
+
+void QSubWidget::setDirectionCursor(int direction)
+{
+    const QString path = directionCursor(direction);
+    if (path.isEmpty()) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    static QHash<int, QCursor> cache;
+    auto it = cache.find(direction);
+    if (it == cache.end())
+        it = cache.insert(direction, QCursor(QPixmap(path)));
+    setCursor(*it);
+}
+
+void QSubWidget::mouseMoveEvent(QMouseEvent *e)
+{
+    const int x = e->x();
+    const int y = e->y();
+    if (m_ptzMode) {
+        if (x < 0 || y < 0 || x > 2 * m_halfWidth || y > 2 * m_halfHeight) {
+            setCursor(Qt::ArrowCursor);
+            emit sig_sendPtzCommand(m_startDirection, 1);
+            m_startDirection = 0;
+            m_curDirection = 0;
+            QFrame::mouseMoveEvent(e);
+            return;
+        }
+        const int dx = x - m_halfWidth;
+        const int dy = y - m_halfHeight;
+        const int dir = (std::abs(dx) > m_deadX || std::abs(dy) > m_deadY) ? directionOf(dx, dy) : 0;
+        setDirectionCursor(dir);
+        m_curDirection = dir;
+        if (!(m_curDirection == m_startDirection && m_curDirection != 0) && m_pressed) {
+            if (m_startDirection > 0) {
+                emit sig_sendPtzCommand(m_startDirection, 1);
+                m_startDirection = m_curDirection;
+            }
+            if (m_curDirection > 0) {
+                emit sig_sendPtzCommand(m_curDirection, 0);
+                m_startDirection = m_curDirection;
+            }
+        }
+    } else if (m_pressed && m_rectMode) {
+        m_endPoint = QPoint(qBound(0, x, 2 * m_halfWidth), qBound(0, y, 2 * m_halfHeight));
+        QFrame::mouseMoveEvent(e);
+        return;
+    }
+    if (m_fishType > 0 && m_pressed && !m_ptzMode && !m_rectMode) {
+        const QPoint p = e->pos() - m_inner->geometry().topLeft();
+        if (insideInner(p)) {
+            emit sig_vrMouseEventType(2, p.x(), p.y(), 0);
+        } else {
+            // The fling of a drag that leaves the window carries the time since the press.
+            const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(QDateTime::currentDateTime()) : 0;
+            emit sig_vrMouseEventType(3, p.x() - m_startPoint.x(), p.y() - m_startPoint.y(), int(ms));
+        }
+    }
+    QFrame::mouseMoveEvent(e);
+}
+
+void QSubWidget::wheelEvent(QWheelEvent *e)
+{
+    if (m_fishType > 0) {
+        const QPoint p = e->position().toPoint() - m_inner->geometry().topLeft();
+        if (insideInner(p))
+            emit sig_vrMouseEventType(4, p.x(), p.y(), e->angleDelta().y());
+    }
+    e->accept();
+}
+
+void QSubWidget::paintEvent(QPaintEvent *e)
+{
+    QFrame::paintEvent(e);
+    QPainter painter(this);
+    if (!m_message.isEmpty()) {
+        QFont f = painter.font();
+        f.setPointSize(12);
+        f.setWeight(63);
+        painter.setFont(f);
+        painter.setPen(QColor(255, 10, 10, 255));
+        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, m_message);
+    }
+    if (m_picture && !m_picture->isNull()) {
+        const QRect r = rect().adjusted(2, 2, -2, -2);
+        painter.drawImage(QPoint(2, 2),
+                          m_picture->scaled(r.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+}
+
+void QSubWidget::moveEvent(QMoveEvent *e)
+{
+    QFrame::moveEvent(e);
+    if (m_active && m_sideBarEnabled)
+        if (SideBar *bar = SideBar::instance())
+            bar->updatePosition();
+}
+
+void QSubWidget::resizeEvent(QResizeEvent *e)
+{
+    m_halfWidth = e->size().width() / 2;
+    m_halfHeight = e->size().height() / 2;
+    m_deadX = m_halfWidth / 5;
+    m_deadY = m_halfHeight / 5;
+    m_inner->setGeometry(QRect(QPoint(0, 0), e->size()));
+    QFrame::resizeEvent(e);
+    if (m_active && m_sideBarEnabled) {
+        if (SideBar *bar = SideBar::instance()) {
+            bar->attachTo(this);
+            bar->updatePosition();
+        }
+    }
+    placeVRTools(true, true);
+}
+
+void QSubWidget::closeEvent(QCloseEvent *e)
+{
+    e->ignore();
+    m_floating = false;
+    emit floatingRevert(false);
+}

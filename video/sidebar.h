@@ -1,0 +1,64 @@
+#pragma once
+// The one side bar of the process, shown along the right edge of the active video surface,
+// with the PTZ and colour panels that every grid shares.
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+
+class QAction;
+class QPropertyAnimation;
+class CColorControlWidget;
+class CPtzCtrlPanel;
+
+class SideBar : public QFrame
+{
+    Q_OBJECT
+    Q_PROPERTY(float fader READ fader WRITE setFader)
+public:
+    explicit SideBar(QWidget *parent = nullptr);
+    ~SideBar() override;
+
+    // The process-wide bar and panels; null until the first video surface is built.
+    static SideBar *instance();
+    static CColorControlWidget *colorPanel();
+    static CPtzCtrlPanel *ptzPanel();
+    // Made by the first video surface.
+    static SideBar *create();
+
+    void attachTo(QWidget *w);
+    QWidget *anchor() const { return m_anchor; }
+    void updatePosition();
+    void setCollapsed(bool collapse, bool animated);
+    void setPinned(bool pin);
+    bool isCollapsed() const;
+    void setShowing(bool on);
+    bool isShowing() const { return m_showing; }
+    QAction *addAction(const QString &text, const QIcon &icon);
+    void addAction(QAction *a);
+    QAction *actionAt(const QPoint &p) const;
+    void setFader(float f);
+    float fader() const { return m_fader; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void itemPressed(QAction *action);
+    void itemClicked(QAction *action);
+
+public slots:
+    void onAnimationFinished(bool bAuto = true);
+    void onColorContral(bool bShow);
+    void onPTZContral(bool bShow);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    float m_fader = 1.0f;
+    QList<QAction *> m_actions;
+    QPointer<QWidget> m_anchor;
+    bool m_pinned = false;
+    bool m_collapsed = true;
+    bool m_showing = true;
+    QPropertyAnimation *m_fade = nullptr;
+};
