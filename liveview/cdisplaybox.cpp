@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include "liveviewlog.h"
 
+#include "cbroadcastdlg.h"
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
@@ -489,7 +490,14 @@ void CDisplayBox::showToolBarFloating()
 }
 
 void CDisplayBox::showFullScreen(bool) {}
-void CDisplayBox::broadcast(bool) {}
+void CDisplayBox::broadcast(bool)
+{
+    // One dialog for the life of the box: a running broadcast and its targets survive hiding.
+    if (!m_broadcastDlg)
+        m_broadcastDlg = new CBroadcastDlg(this);
+    m_broadcastDlg->show();
+    m_broadcastDlg->raise();
+}
 void CDisplayBox::onRightClicked(void *) {}
 void CDisplayBox::onLocalRange(void *, QPoint, QPoint, int, int) {}
 void CDisplayBox::onRectanglePoint(void *, QPoint, QPoint) {}

@@ -15,6 +15,8 @@ class CDepartment;
 class CDevice;
 class QGridLayout;
 
+class CBroadcastDlg;
+
 class CDisplayBox : public QFrame
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ public:
     CNoticeBar *noticeBar() const { return m_noticeBar; }
     CLogInfoDlg *logInfoDlg() const { return m_logDlg; }
     CPTZExtendPanel *ptzExtendPanel() const { return m_ptzPanel; }
+    // The broadcast dialog, made by the first press of the broadcast button.
+    CBroadcastDlg *broadcastDlg() const { return m_broadcastDlg; }
     bool isMapMode() const { return m_mapMode; }
 
     // Number of windows in use of the grid.
@@ -87,6 +91,7 @@ private:
     CNoticeBar *m_noticeBar = nullptr;
     CLogInfoDlg *m_logDlg = nullptr;
     CPTZExtendPanel *m_ptzPanel = nullptr;
+    CBroadcastDlg *m_broadcastDlg = nullptr;
     bool m_mapMode = false;
     bool m_compact = false;
 };

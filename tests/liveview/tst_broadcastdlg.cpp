@@ -11,6 +11,9 @@
 
 #include "cbroadcastdlg.h"
 #include "cclient.h"
+#include "cdisplaybox.h"
+#include "cmonitortoolbar.h"
+#include "cmytoolbutton.h"
 #include "cinitlanguage.h"
 #include "cnode.h"
 #include "corsett_control.h"
@@ -120,6 +123,20 @@ private slots:
         untickAll();
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
+    }
+
+    void displayBoxShowsOneDialog()
+    {
+        CDisplayBox box;
+        QVERIFY(!box.broadcastDlg());
+        box.toolBar()->broadcastButton()->click();
+        CBroadcastDlg *dlg = box.broadcastDlg();
+        QVERIFY(dlg);
+        QVERIFY(dlg->isVisible());
+        dlg->hide();
+        box.toolBar()->broadcastButton()->click();
+        QCOMPARE(box.broadcastDlg(), dlg);
+        QVERIFY(dlg->isVisible());
     }
 
     void buildingSendsVolumeSixtyOnce()
