@@ -77,6 +77,9 @@ function(client_tests)
       CLIENT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
       CLIENT_APP_DIR="${CLIENT_APP_DIR}"
       CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Tests need no debug information; without it their objects and precompiled header are a
+  # fraction of the size, which is most of their build time here.
+  target_compile_options(${support} PUBLIC -g0)
   if(CLIENT_FUZZ)
     target_compile_options(${support} PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/clienttest.h)
   else()
@@ -91,6 +94,10 @@ function(client_tests)
     target_link_libraries(${exe} PRIVATE ${support})
     if(NOT CLIENT_FUZZ)
       target_precompile_headers(${exe} REUSE_FROM ${support})
+      # A test's moc output is included by the test itself; the leftover file is empty and
+      # compiles faster than the precompiled header loads.
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     if(T_XVFB)
       add_test(NAME ${exe} COMMAND xvfb-run -a -s "-screen 0 1600x900x24" $<TARGET_FILE:${exe}>)
