@@ -732,8 +732,14 @@ int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
         DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_BAD_ARGUMENT);
     if (!e.device(id) && !id.startsWith(QLatin1Char('X')))
         DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_NOT_FOUND);
-    e.configBlocks.insert(Engine::configKey(nCommand, id, nChannel),
-                          QByteArray(static_cast<const char *>(pBuffer), nSize));
+    const QByteArray written(static_cast<const char *>(pBuffer), nSize);
+    e.configBlocks.insert(Engine::configKey(nCommand, id, nChannel), written);
+    // Channel titles written for one channel also land in the device's whole block.
+    const QString whole = Engine::configKey(nCommand, id, -1);
+    if (nCommand == P_CLIENT_CFG_CHANNEL_TITLES && nChannel >= 0 && e.configBlocks.contains(whole)) {
+        QByteArray &block = e.configBlocks[whole];
+        block.replace(0, qMin(block.size(), written.size()), written.left(block.size()));
+    }
     DONE("P_Client_SetDeviceConfig", 0);
 }
 
@@ -767,7 +773,7 @@ int32_t P_Client_GetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
             *pReturned = int32_t(sizeof(GpsTrackQuery));
         DONE("P_Client_GetDeviceConfig", 0);
     }
-    const QByteArray block = e.configBlocks.value(Engine::configKey(nCommand, id, nChannel));
+    const QByteArray block = e.configBlockFor(nCommand, id, nChannel);
     std::memset(pBuffer, 0, size_t(nSize));
     const int n = qMin(nSize, block.size());
     if (n > 0)

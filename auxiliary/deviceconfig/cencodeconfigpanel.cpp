@@ -1,0 +1,9 @@
+#include "cencodeconfigpanel.h"
+
+CEncodeConfigPanel::CEncodeConfigPanel(QWidget *parent)
+    : CConfigPageBase(parent)
+{
+    setObjectName(QStringLiteral("CEncodeConfigPanel"));
+}
+
+CEncodeConfigPanel::~CEncodeConfigPanel() = default;
