@@ -53,6 +53,12 @@ COutputModeConfig::~COutputModeConfig()
     delete ui;
 }
 
+QLineEdit *COutputModeConfig::channelNameEdit() const { return ui->lineEditChannelName; }
+QCheckBox *COutputModeConfig::channelCheck() const { return ui->checkBoxEnableChannel; }
+QCheckBox *COutputModeConfig::timeCheck() const { return ui->checkBoxEnableTime; }
+QCheckBox *COutputModeConfig::regionMaskCheck() const { return ui->checkBoxReginMaskOverLay; }
+QToolButton *COutputModeConfig::addMaskButton() const { return ui->toolButtonAddReginMask; }
+
 QRect COutputModeConfig::previewRect() const
 {
     ui->gridLayout->activate();
@@ -102,6 +108,8 @@ void COutputModeConfig::onUpdateConfig(int, const QString &, int)
     QString title;
     if (ch >= 0 && ch < TitleSlots)
         title = QString::fromUtf8(ConfigBytes::text(m_titles, ch * TitleSlotBytes, TitleSlotBytes));
+    // The fetched title is the accepted one: the box keeps the size of the overlay text.
+    m_acceptedTitle = title;
     ui->lineEditChannelName->setText(title);
 
     bool masked = false;

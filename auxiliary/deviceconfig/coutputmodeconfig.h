@@ -8,6 +8,9 @@
 #include "cconfigpagebase.h"
 
 class COverplayOSDWidget;
+class QCheckBox;
+class QLineEdit;
+class QToolButton;
 
 namespace Ui {
 class CEncodeOverlayConfig;
@@ -58,7 +61,11 @@ public:
     QByteArray bitmapBlock() const { return m_bitmap; }
     COverplayOSDWidget *titleBox() const { return m_titleBox; }
     COverplayOSDWidget *timeBox() const { return m_timeBox; }
-    Ui::CEncodeOverlayConfig *form() const { return ui; }
+    QLineEdit *channelNameEdit() const;
+    QCheckBox *channelCheck() const;
+    QCheckBox *timeCheck() const;
+    QCheckBox *regionMaskCheck() const;
+    QToolButton *addMaskButton() const;
     QString acceptedTitle() const { return m_acceptedTitle; }
 
 signals:
