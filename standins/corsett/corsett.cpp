@@ -780,6 +780,9 @@ int32_t P_Client_GetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
         std::memcpy(pBuffer, block.constData(), size_t(n));
     if (pReturned)
         *pReturned = block.isEmpty() ? nSize : n;
+    // The encoding blocks 0, 53 and 54 answer 1 for a block read afresh.
+    if (n > 0 && (nCommand == 0 || nCommand == 53 || nCommand == 54))
+        DONE("P_Client_GetDeviceConfig", 1);
     DONE("P_Client_GetDeviceConfig", n);
 }
 
