@@ -733,8 +733,14 @@ int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
         DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_BAD_ARGUMENT);
     if (!e.device(id) && !id.startsWith(QLatin1Char('X')))
         DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_NOT_FOUND);
-    e.configBlocks.insert(Engine::configKey(nCommand, id, nChannel),
-                          QByteArray(static_cast<const char *>(pBuffer), nSize));
+    const QByteArray written(static_cast<const char *>(pBuffer), nSize);
+    e.configBlocks.insert(Engine::configKey(nCommand, id, nChannel), written);
+    // Channel titles written for one channel also land in the device's whole block.
+    const QString whole = Engine::configKey(nCommand, id, -1);
+    if (nCommand == P_CLIENT_CFG_CHANNEL_TITLES && nChannel >= 0 && e.configBlocks.contains(whole)) {
+        QByteArray &block = e.configBlocks[whole];
+        block.replace(0, qMin(block.size(), written.size()), written.left(block.size()));
+    }
     DONE("P_Client_SetDeviceConfig", 0);
 }
 
@@ -768,13 +774,16 @@ int32_t P_Client_GetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
             *pReturned = int32_t(sizeof(GpsTrackQuery));
         DONE("P_Client_GetDeviceConfig", 0);
     }
-    const QByteArray block = e.configBlocks.value(Engine::configKey(nCommand, id, nChannel));
+    const QByteArray block = e.configBlockFor(nCommand, id, nChannel);
     std::memset(pBuffer, 0, size_t(nSize));
     const int n = qMin(nSize, block.size());
     if (n > 0)
         std::memcpy(pBuffer, block.constData(), size_t(n));
     if (pReturned)
         *pReturned = block.isEmpty() ? nSize : n;
+    // The encoding blocks 0, 53 and 54 answer 1 for a block read afresh.
+    if (n > 0 && (nCommand == 0 || nCommand == 53 || nCommand == 54))
+        DONE("P_Client_GetDeviceConfig", 1);
     DONE("P_Client_GetDeviceConfig", n);
 }
 

@@ -329,6 +329,7 @@ void Engine::loadDemo()
         gpsTracks.insert(it.key(), points);
     }
     loadFences(root.value(QStringLiteral("fences")).toArray());
+    loadConfigBlocks(dir + QStringLiteral("/device-config.json"));
     m_schedule = readFile(dir + QStringLiteral("/schedule.json"));
     buildSession(DemoUser());
 }

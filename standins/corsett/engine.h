@@ -163,6 +163,10 @@ public:
     int option = 0;
 
     static QString configKey(int command, const QString &deviceId, int channel);
+    // Device configuration blocks of the data folder ("device-config.json"); configblocks.cpp.
+    void loadConfigBlocks(const QString &file);
+    // The block a read is answered with: the channel's own, else the device-wide one (-1).
+    QByteArray configBlockFor(int command, const QString &deviceId, int channel) const;
     bool hasRecording(const QString &channelId, const QDateTime &begin, const QDateTime &end) const;
 
     // --- streams

@@ -1,0 +1,53 @@
+#pragma once
+// Base of the device configuration pages. A page knows the device and channel it edits; its
+// fetch and apply jobs run on the configuration worker behind the modal busy dialog.
+// Widgets are touched only on the GUI thread: prepareGetConfig/prepareSetConfig gather what a
+// job needs before it starts, and the result comes back queued to onHandleEnd.
+#include <QFrame>
+
+class CConfigPageBase : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CConfigPageBase(QWidget *parent = nullptr);
+    ~CConfigPageBase() override;
+
+    // Picks device and channel from an organisation-tree node and starts the fetch job.
+    void setDevice(const QString &nodeId, int nodeType);
+    // Starts the apply job for the last chosen device and channel.
+    void apply();
+
+    // Worker thread: the fetch and apply jobs; more than 0 is success.
+    virtual int getConfig();
+    virtual int setConfig();
+    void emitHandleEnd(int result);
+
+    QString deviceId() const { return m_deviceId; }
+    int channel() const { return m_channel; }
+    int nodeType() const { return m_nodeType; }
+    // A job was started and its result has not come back yet.
+    bool isBusy() const { return m_busy; }
+    int lastResult() const { return m_lastResult; }
+
+signals:
+    void Sig_HandleEnd(int result);
+
+public slots:
+    virtual void onHandleEnd(int result);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // GUI thread, just before a job starts.
+    virtual void prepareGetConfig() {}
+    virtual void prepareSetConfig() {}
+    void setPageDevice(const QString &deviceId, int channel) { m_deviceId = deviceId; m_channel = channel; }
+
+private:
+    void runJob(int kind);
+
+    QString m_deviceId;
+    int m_channel = -1;
+    int m_nodeType = 0;
+    bool m_busy = false;
+    int m_lastResult = 0;
+};

@@ -1,0 +1,102 @@
+#include "cdeviceconfigcommoninfo.h"
+
+#include <cstring>
+
+#include "cclient.h"
+#include "configbytes.h"
+#include "deviceconfiglog.h"
+
+CDeviceConfigCommonInfo *CDeviceConfigCommonInfo::s_instance = nullptr;
+
+CDeviceConfigCommonInfo *CDeviceConfigCommonInfo::instance()
+{
+    if (!s_instance)
+        s_instance = new CDeviceConfigCommonInfo;
+    return s_instance;
+}
+
+void CDeviceConfigCommonInfo::release()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CDeviceConfigCommonInfo::CDeviceConfigCommonInfo()
+    : m_general(GeneralSize, '\0')
+    , m_capabilities(CapabilitySize, '\0')
+    , m_systemInfo(SystemInfoSize, '\0')
+    , m_encodeCapability(EncodeCapabilitySize, '\0')
+{
+}
+
+CDeviceConfigCommonInfo::~CDeviceConfigCommonInfo() = default;
+
+void CDeviceConfigCommonInfo::setDevice(const QString &deviceId)
+{
+    if (deviceId == m_deviceId)
+        return;
+    m_deviceId = deviceId;
+    m_hasDevice = true;
+    refresh();
+}
+
+int CDeviceConfigCommonInfo::refresh()
+{
+    struct Step
+    {
+        int command;
+        QByteArray *block;
+    };
+    const Step steps[] = {{GeneralCommand, &m_general},
+                          {SystemInfoCommand, &m_systemInfo},
+                          {CapabilityCommand, &m_capabilities},
+                          {EncodeCapabilityCommand, &m_encodeCapability}};
+    int result = 0;
+    for (const Step &s : steps) {
+        int32_t returned = 0;
+        result = CClient::instance()->getDeviceConfig(m_deviceId, -1, s.command, s.block->data(),
+                                                      s.block->size(), &returned, 0);
+        qCDebug(lcDeviceConfig) << "block" << s.command << "of" << m_deviceId << "->" << result;
+        if (result <= 0)
+            break;
+    }
+    return result;
+}
+
+int CDeviceConfigCommonInfo::localChannelCount() const { return ConfigBytes::i32(m_systemInfo, 288); }
+int CDeviceConfigCommonInfo::audioChannelCount() const { return ConfigBytes::i32(m_systemInfo, 316); }
+int CDeviceConfigCommonInfo::digitalChannelCount() const { return ConfigBytes::i32(m_systemInfo, 324); }
+int CDeviceConfigCommonInfo::infoValue332() const { return ConfigBytes::i32(m_systemInfo, 332); }
+
+QByteArray CDeviceConfigCommonInfo::versionText() const
+{
+    return ConfigBytes::text(m_systemInfo, 0, m_systemInfo.size());
+}
+
+bool CDeviceConfigCommonInfo::versionAtLeast(const char *reference) const
+{
+    const QByteArray version = versionText();
+    const size_t n = std::strlen(reference);
+    const size_t common = qMin(size_t(version.size()), n);
+    const int c = std::memcmp(version.constData(), reference, common);
+    if (c != 0)
+        return c > 0;
+    return size_t(version.size()) >= n;
+}
+
+bool CDeviceConfigCommonInfo::isVersionAtLeast26207() const { return versionAtLeast("V2.62.R07"); }
+
+bool CDeviceConfigCommonInfo::isVersionAtLeast26207Checked() const
+{
+    return !m_systemInfo.isEmpty() && isVersionAtLeast26207();
+}
+
+bool CDeviceConfigCommonInfo::hasFlag1() const
+{
+    return versionAtLeast("V1.22.R03") && flag(1);
+}
+
+bool CDeviceConfigCommonInfo::flag(int byte) const
+{
+    return ConfigBytes::u8(m_capabilities, byte) != 0;
+}

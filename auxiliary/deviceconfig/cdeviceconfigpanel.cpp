@@ -1,0 +1,238 @@
+#include "cdeviceconfigpanel.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "cbuttonpanel.h"
+#include "cclient.h"
+#include "cdeviceconfigcommoninfo.h"
+#include "cdevicemanager.h"
+#include "cencodeconfigpanel.h"
+#include "cinitlanguage.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "deviceconfiglog.h"
+
+namespace {
+QToolButton *commonButton(const QString &text, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("CommonToolButton"));
+    b->setText(text);
+    b->setFixedSize(80, 35);
+    return b;
+}
+} // namespace
+
+CDeviceConfigPanel::CDeviceConfigPanel(QWidget *parent)
+    : QFrame(parent)
+    , m_tree(new CMyFilterTreeView(this))
+    , m_functionFrame(new QFrame(this))
+    , m_stack(new QStackedLayout)
+{
+    setObjectName(QStringLiteral("CDeviceConfigPanel"));
+    m_tree->setModel(CClient::instance()->liveTreeModel());
+    m_tree->setFixedWidth(200);
+    m_tree->setUniformRowHeights(true);
+
+    CInitLanguage *lang = CInitLanguage::instance();
+    const QString titles[3] = {lang->translate(QStringLiteral("System setting")),
+                               lang->translate(QStringLiteral("Alarm setting")),
+                               lang->translate(QStringLiteral("Extend Functions"))};
+    auto *frameLayout = new QVBoxLayout(m_functionFrame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(0);
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new CButtonPanel(m_functionFrame);
+        m_panels[i]->setTitle(titles[i]);
+        m_panels[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        frameLayout->addWidget(m_panels[i]);
+        connect(m_panels[i], &CButtonPanel::btnClicked, this, &CDeviceConfigPanel::onSelectedFunction);
+    }
+
+    m_encodePage = new CEncodeConfigPanel(this);
+    m_stack->addWidget(m_functionFrame);
+    m_stack->addWidget(m_encodePage);
+
+    m_apply = commonButton(lang->translate(QStringLiteral("Apply")), this);
+    m_ok = commonButton(lang->translate(QStringLiteral("OK")), this);
+    m_cancel = commonButton(lang->translate(QStringLiteral("Cancel")), this);
+
+    auto *grid = new QGridLayout(this);
+    grid->setSpacing(2);
+    grid->setContentsMargins(5, 2, 15, 10);
+    grid->addWidget(m_tree, 0, 0);
+    grid->addLayout(m_stack, 0, 1);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addItem(new QSpacerItem(200, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addWidget(m_apply);
+    row->addWidget(m_ok);
+    row->addWidget(m_cancel);
+    grid->addLayout(row, 1, 0, 1, 2);
+    setButtonsVisible(false);
+
+    connect(m_tree, &CMyFilterTreeView::channelChanged, this, &CDeviceConfigPanel::onDeviceSelected);
+    connect(m_tree, &CMyFilterTreeView::rightClicked, this, &CDeviceConfigPanel::onDeviceTreeRightClicked);
+    connect(m_apply, &QToolButton::clicked, this, &CDeviceConfigPanel::onApply);
+    connect(m_ok, &QToolButton::clicked, this, &CDeviceConfigPanel::onOK);
+    connect(m_cancel, &QToolButton::clicked, this, &CDeviceConfigPanel::onCancel);
+
+    const QString encode = lang->translate(QStringLiteral("encode config"));
+    addFunction(SystemPanel, encode, encode,
+                QIcon(lang->skinPath() + QStringLiteral("/icon/EncodeConfig.png")),
+                EncodeFunction);
+}
+
+CDeviceConfigPanel::~CDeviceConfigPanel() = default;
+
+CButtonPanel *CDeviceConfigPanel::functionPanel(int panel) const
+{
+    return panel >= 0 && panel < 3 ? m_panels[panel] : nullptr;
+}
+
+int CDeviceConfigPanel::addFunction(int panel, const QString &title, const QString &tip, const QIcon &icon, int id)
+{
+    CButtonPanel *p = functionPanel(panel);
+    if (!p)
+        return -1;
+    return p->addButton(title, tip, icon, id, QSize(100, 100));
+}
+
+void CDeviceConfigPanel::setFunctionHidden(int panel, int id, bool hidden)
+{
+    if (CButtonPanel *p = functionPanel(panel))
+        p->setButtonHidden(id, hidden);
+}
+
+void CDeviceConfigPanel::setButtonsVisible(bool visible)
+{
+    m_apply->setVisible(visible);
+    m_ok->setVisible(visible);
+    m_cancel->setVisible(visible);
+}
+
+void CDeviceConfigPanel::onDeviceSelected(const QModelIndex &index)
+{
+    m_nodeType = index.data(NodeKindRole).toInt();
+    m_nodeId = index.data(NodeIdRole).toString();
+    updateFunctions(m_nodeId, m_nodeType);
+    if (m_nodeType == KindDevice)
+        onReturnMainPanel();
+    else if (m_currentPage)
+        m_currentPage->setDevice(m_nodeId, m_nodeType);
+}
+
+bool CDeviceConfigPanel::updateFunctions(const QString &nodeId, int nodeType)
+{
+    QString deviceId;
+    int channel = -1;
+    if (nodeType == KindDevice) {
+        deviceId = nodeId;
+    } else if (nodeType == KindSingleChannelDevice) {
+        deviceId = nodeId;
+        channel = 0;
+    } else {
+        CDevice *device = CDeviceManager::getDeviceOfChannel(nodeId);
+        CChannel *node = CDeviceManager::getChannel(nodeId);
+        if (!device || !node)
+            return false;
+        deviceId = device->id();
+        channel = node->number();
+    }
+    CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
+    info->setDevice(deviceId);
+    const bool offered = nodeType == KindSingleChannelDevice
+        || (channel >= 0 && (channel < info->localChannelCount() || info->supportsDigitalChannels()));
+    qCDebug(lcDeviceConfig) << "node" << nodeId << nodeType << "channel" << channel << "encoding" << offered;
+    setFunctionHidden(SystemPanel, EncodeFunction, !offered);
+    return true;
+}
+
+QMenu *CDeviceConfigPanel::nodeMenu(const QModelIndex &index)
+{
+    const int type = index.data(NodeKindRole).toInt();
+    if (!index.isValid() || (type != KindDepartment && type != KindDevice))
+        return nullptr;
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        connect(m_menu, &QMenu::triggered, this, &CDeviceConfigPanel::onDeviceTreeTriggered);
+    }
+    m_menu->clear();
+    QAction *expand = m_menu->addAction(CInitLanguage::instance()->translate(QStringLiteral("expand")));
+    expand->setData(type == KindDepartment ? int(ExpandDepartment) : int(ExpandDevice));
+    return m_menu;
+}
+
+void CDeviceConfigPanel::onDeviceTreeRightClicked(const QModelIndex &index)
+{
+    if (QMenu *menu = nodeMenu(index))
+        menu->exec(QCursor::pos());
+}
+
+void CDeviceConfigPanel::onDeviceTreeTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    const QModelIndex index = m_tree->currentIndex();
+    switch (action->data().toInt()) {
+    case ExpandDepartment:
+        m_tree->expand(index);
+        CClient::instance()->loadDepartment(index.data(NodeCodingRole).toString());
+        break;
+    case ExpandDevice:
+        CClient::instance()->loadChannels(index.data(NodeIdRole).toString());
+        break;
+    default:
+        break;
+    }
+}
+
+void CDeviceConfigPanel::onSelectedFunction(int id)
+{
+    if (id == EncodeFunction)
+        m_currentPage = m_encodePage;
+    else if (id == SecondPageFunction)
+        m_currentPage = m_secondPage;
+    if (m_currentPage) {
+        m_stack->setCurrentWidget(m_currentPage);
+        m_currentPage->setDevice(m_nodeId, m_nodeType);
+    }
+    setButtonsVisible(true);
+}
+
+void CDeviceConfigPanel::onReturnMainPanel()
+{
+    m_currentPage = nullptr;
+    m_stack->setCurrentWidget(m_functionFrame);
+    setButtonsVisible(false);
+}
+
+void CDeviceConfigPanel::onApply()
+{
+    if (m_currentPage)
+        m_currentPage->apply();
+}
+
+void CDeviceConfigPanel::onOK()
+{
+    onApply();
+    onReturnMainPanel();
+}
+
+void CDeviceConfigPanel::onCancel()
+{
+    onReturnMainPanel();
+}
+
+void CDeviceConfigPanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    m_stack->setCurrentWidget(m_functionFrame);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The device configuration screen: the device tree, the function panels or one configuration
+// page in a stacked area, and Apply/OK/Cancel under both.
+#include <QFrame>
+#include <QModelIndex>
+
+class CButtonPanel;
+class CConfigPageBase;
+class CEncodeConfigPanel;
+class CMyFilterTreeView;
+class QAction;
+class QIcon;
+class QMenu;
+class QStackedLayout;
+class QToolButton;
+
+class CDeviceConfigPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    enum Panel { SystemPanel = 0, AlarmPanel = 1, ExtendPanel = 2 };
+    enum Function { EncodeFunction = 1, SecondPageFunction = 15 };
+    enum MenuAction { ExpandDepartment = 11, ExpandDevice = 12 };
+
+    explicit CDeviceConfigPanel(QWidget *parent = nullptr);
+    ~CDeviceConfigPanel() override;
+
+    int addFunction(int panel, const QString &title, const QString &tip, const QIcon &icon, int id);
+    void setFunctionHidden(int panel, int id, bool hidden);
+    void setButtonsVisible(bool visible);
+    // Offers or withdraws the functions for a node; false when the node is not known.
+    bool updateFunctions(const QString &nodeId, int nodeType);
+    // The right-button menu of a node ("expand"), or null for nodes that get none.
+    QMenu *nodeMenu(const QModelIndex &index);
+
+    CMyFilterTreeView *tree() const { return m_tree; }
+    CButtonPanel *functionPanel(int panel) const;
+    QFrame *functionFrame() const { return m_functionFrame; }
+    QStackedLayout *stack() const { return m_stack; }
+    CConfigPageBase *currentPage() const { return m_currentPage; }
+    CEncodeConfigPanel *encodePage() const { return m_encodePage; }
+    QToolButton *applyButton() const { return m_apply; }
+    QToolButton *okButton() const { return m_ok; }
+    QToolButton *cancelButton() const { return m_cancel; }
+    int selectedNodeType() const { return m_nodeType; }
+    QString selectedNodeId() const { return m_nodeId; }
+
+public slots:
+    void onDeviceSelected(const QModelIndex &index);
+    void onDeviceTreeRightClicked(const QModelIndex &index);
+    void onDeviceTreeTriggered(QAction *action);
+    void onSelectedFunction(int id);
+    void onReturnMainPanel();
+    void onApply();
+    void onOK();
+    void onCancel();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    CMyFilterTreeView *m_tree;
+    CButtonPanel *m_panels[3];
+    QFrame *m_functionFrame;
+    QStackedLayout *m_stack;
+    CConfigPageBase *m_currentPage = nullptr;
+    CEncodeConfigPanel *m_encodePage;
+    CConfigPageBase *m_secondPage = nullptr;
+    QToolButton *m_apply;
+    QToolButton *m_ok;
+    QToolButton *m_cancel;
+    QMenu *m_menu = nullptr;
+    int m_nodeType = -1;
+    QString m_nodeId;
+};

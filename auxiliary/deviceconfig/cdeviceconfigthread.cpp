@@ -1,0 +1,58 @@
+#include "cdeviceconfigthread.h"
+
+#include "cconfigpagebase.h"
+#include "deviceconfiglog.h"
+
+CDeviceConfigThread *CDeviceConfigThread::s_instance = nullptr;
+
+CDeviceConfigThread *CDeviceConfigThread::instance()
+{
+    if (!s_instance)
+        s_instance = new CDeviceConfigThread;
+    return s_instance;
+}
+
+void CDeviceConfigThread::release()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CDeviceConfigThread::CDeviceConfigThread()
+    : QThread(nullptr)
+{
+    setObjectName(QStringLiteral("DeviceConfig"));
+}
+
+CDeviceConfigThread::~CDeviceConfigThread()
+{
+    wait();
+}
+
+void CDeviceConfigThread::setPage(CConfigPageBase *page)
+{
+    if (!isRunning())
+        m_page = page;
+}
+
+void CDeviceConfigThread::startJob(int kind)
+{
+    if (isRunning())
+        return;
+    m_kind = kind;
+    start();
+}
+
+void CDeviceConfigThread::run()
+{
+    CConfigPageBase *page = m_page;
+    if (!page)
+        return;
+    int result = 0;
+    if (m_kind == GetConfig)
+        result = page->getConfig();
+    else if (m_kind == SetConfig)
+        result = page->setConfig();
+    qCDebug(lcDeviceConfig) << "job" << m_kind << "of" << page->objectName() << "->" << result;
+    page->emitHandleEnd(result);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The one worker that runs a configuration page's fetch or apply job off the GUI thread.
+// The page hears the result through its own Sig_HandleEnd(int).
+#include <QThread>
+
+class CConfigPageBase;
+
+class CDeviceConfigThread : public QThread
+{
+    Q_OBJECT
+public:
+    enum Job { GetConfig = 0, SetConfig = 1 };
+
+    static CDeviceConfigThread *instance();
+    static void release();
+    ~CDeviceConfigThread() override;
+
+    // Both are ignored while a job runs.
+    void setPage(CConfigPageBase *page);
+    void startGetConfig() { startJob(GetConfig); }
+    void startSetConfig() { startJob(SetConfig); }
+    void startJob(int kind);
+
+    CConfigPageBase *page() const { return m_page; }
+    int jobKind() const { return m_kind; }
+
+signals:
+    void Sig_HandleEnd();
+
+protected:
+    void run() override;
+
+private:
+    CDeviceConfigThread();
+
+    static CDeviceConfigThread *s_instance;
+    CConfigPageBase *m_page = nullptr;
+    int m_kind = GetConfig;
+};

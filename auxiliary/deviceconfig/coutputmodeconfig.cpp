@@ -1,0 +1,348 @@
+#include "coutputmodeconfig.h"
+
+#include <QPixmap>
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "configbytes.h"
+#include "coverplayosdwidget.h"
+#include "deviceconfiglog.h"
+#include "ui_cencodeoverlayconfig.h"
+
+COutputModeConfig::COutputModeConfig(QWidget *parent)
+    : CConfigPageBase(parent)
+    , ui(new Ui::CEncodeOverlayConfig)
+    , m_titles(TitlesSize, '\0')
+    , m_overlay(OverlaySize, '\0')
+    , m_general(GeneralSize, '\0')
+    , m_bitmap(BitmapSize, '\0')
+{
+    ui->setupUi(this);
+    CInitLanguage *lang = CInitLanguage::instance();
+    ui->label->setText(lang->translate(QStringLiteral("Channel Name")));
+    ui->checkBoxEnableChannel->setText(lang->translate(QStringLiteral("Channel Display")));
+    ui->checkBoxEnableTime->setText(lang->translate(QStringLiteral("Time Display")));
+    ui->label_4->setText(lang->translate(QStringLiteral("Transparency")));
+    ui->checkBoxRecordStatus->setText(lang->translate(QStringLiteral("Record Status")));
+    ui->checkBoxAlarmStatus->setText(lang->translate(QStringLiteral("Alarm Status")));
+    ui->checkBoxAntiShake->setText(lang->translate(QStringLiteral("Anti Shake")));
+    ui->checkBoxReginMaskOverLay->setText(lang->translate(QStringLiteral("Region Mask Overlay")));
+    setPageDevice(QString(), 0);
+    ui->Video->setStyleSheet(QStringLiteral("QFrame{background-color:rgba(0,0,0,255)}"));
+    ui->lineEditChannelName->setMaxLength(MaxTitleChars);
+    for (QWidget *w : {static_cast<QWidget *>(ui->label_4), static_cast<QWidget *>(ui->horizontalSliderTransparency),
+                       static_cast<QWidget *>(ui->label_5), static_cast<QWidget *>(ui->checkBoxRecordStatus),
+                       static_cast<QWidget *>(ui->checkBoxAlarmStatus), static_cast<QWidget *>(ui->checkBoxAntiShake),
+                       static_cast<QWidget *>(ui->checkBoxReginMaskOverLay),
+                       static_cast<QWidget *>(ui->toolButtonAddReginMask)})
+        w->hide();
+    setMouseTracking(true);
+
+    connect(this, &COutputModeConfig::updateUI, this, &COutputModeConfig::onUpdateConfig);
+    connect(ui->checkBoxEnableChannel, &QCheckBox::stateChanged, this, &COutputModeConfig::onChannelStateChanegd);
+    connect(ui->checkBoxEnableTime, &QCheckBox::stateChanged, this, &COutputModeConfig::onTimeStateChanged);
+    connect(ui->lineEditChannelName, &QLineEdit::cursorPositionChanged, this,
+            &COutputModeConfig::onChannelNameChanged);
+    connect(ui->toolButtonAddReginMask, &QToolButton::clicked, this, &COutputModeConfig::onAddReginMask);
+    connect(ui->checkBoxReginMaskOverLay, &QCheckBox::stateChanged, this,
+            &COutputModeConfig::onReginMaskStateChanged);
+}
+
+COutputModeConfig::~COutputModeConfig()
+{
+    delete ui;
+}
+
+QLineEdit *COutputModeConfig::channelNameEdit() const { return ui->lineEditChannelName; }
+QCheckBox *COutputModeConfig::channelCheck() const { return ui->checkBoxEnableChannel; }
+QCheckBox *COutputModeConfig::timeCheck() const { return ui->checkBoxEnableTime; }
+QCheckBox *COutputModeConfig::regionMaskCheck() const { return ui->checkBoxReginMaskOverLay; }
+QToolButton *COutputModeConfig::addMaskButton() const { return ui->toolButtonAddReginMask; }
+
+QRect COutputModeConfig::previewRect() const
+{
+    ui->gridLayout->activate();
+    return ui->Video->geometry().translated(20, 10);
+}
+
+int COutputModeConfig::getConfig()
+{
+    const QString id = deviceId();
+    const int ch = channel();
+    if (id.isEmpty())
+        return 0;
+    emit capture();
+    m_titlesRead = false;
+    m_overlayRead = false;
+    CClient *client = CClient::instance();
+    int32_t returned = 0;
+    QByteArray titles(TitlesSize, '\0');
+    int result = client->getDeviceConfig(id, ch, TitlesCommand, titles.data(), titles.size(), &returned, 0);
+    if (result <= 0)
+        return result;
+    m_titles = titles;
+    m_titlesRead = true;
+    QByteArray overlay(OverlaySize, '\0');
+    result = client->getDeviceConfig(id, ch, OverlayCommand, overlay.data(), overlay.size(), &returned, 0);
+    if (result <= 0)
+        return result;
+    m_overlay = overlay;
+    m_overlayRead = true;
+    QByteArray general(GeneralSize, '\0');
+    result = client->getDeviceConfig(id, ch, GeneralCommand, general.data(), general.size(), &returned, 0);
+    if (result > 0)
+        m_general = general;
+    if (result >= 0)
+        emit updateUI(nodeType(), id, ch);
+    return result;
+}
+
+void COutputModeConfig::onUpdateConfig(int, const QString &, int)
+{
+    ui->checkBoxEnableChannel->setChecked(ConfigBytes::u8(m_overlay, 249) != 0);
+    showOverlay(COverplayOSDWidget::ChannelTitle);
+    ui->checkBoxEnableTime->setChecked(ConfigBytes::u8(m_overlay, 277) != 0);
+    showOverlay(COverplayOSDWidget::DateTime);
+
+    const int ch = channel();
+    QString title;
+    if (ch >= 0 && ch < TitleSlots)
+        title = QString::fromUtf8(ConfigBytes::text(m_titles, ch * TitleSlotBytes, TitleSlotBytes));
+    // The fetched title is the accepted one: the box keeps the size of the overlay text.
+    m_acceptedTitle = title;
+    ui->lineEditChannelName->setText(title);
+
+    bool masked = false;
+    for (int at : {25, 53, 81, 109})
+        masked = masked || ConfigBytes::u8(m_overlay, at) != 0;
+    ui->checkBoxReginMaskOverLay->setChecked(masked);
+    ui->toolButtonAddReginMask->setEnabled(masked);
+}
+
+COverplayOSDWidget *COutputModeConfig::ensureBox(int kind)
+{
+    QPointer<COverplayOSDWidget> &box = kind == COverplayOSDWidget::ChannelTitle ? m_titleBox : m_timeBox;
+    if (!box)
+        box = new COverplayOSDWidget(this, kind);
+    return box;
+}
+
+QPoint COutputModeConfig::overlayOffset(const QSize &area, const QSize &box, int valueX, int valueY)
+{
+    int x = int(area.width() * valueX / double(PositionUnit));
+    int y = int(area.height() * valueY / double(PositionUnit));
+    if (x < 0)
+        x = 0;
+    if (y < 0)
+        y = 0;
+    if (x > area.width() - box.width())
+        x = area.width() - box.width();
+    if (y > area.height() - box.height())
+        y = area.height() - box.height();
+    return QPoint(x, y);
+}
+
+void COutputModeConfig::showOverlay(int kind)
+{
+    COverplayOSDWidget *box = ensureBox(kind);
+    const bool title = kind == COverplayOSDWidget::ChannelTitle;
+    QString text;
+    int width = 0;
+    if (title) {
+        const QByteArray bytes = ConfigBytes::text(m_overlay, OverlayTextAt, OverlaySize - OverlayTextAt);
+        text = QString::fromUtf8(bytes);
+        width = 8 * bytes.size();
+    } else {
+        text = timeText(m_general);
+        width = 8 * text.toLocal8Bit().size();
+    }
+    box->resize(width, BoxHeight);
+    const QRect area = previewRect();
+    const QPoint offset = overlayOffset(area.size(), box->size(), ConfigBytes::i32(m_overlay, title ? 232 : 260),
+                                        ConfigBytes::i32(m_overlay, title ? 236 : 264));
+    box->move(area.topLeft() + offset);
+    box->setArea(area.x(), area.y(), area.width(), area.height(), text);
+    box->setVisible(title ? ui->checkBoxEnableChannel->isChecked() : ui->checkBoxEnableTime->isChecked());
+}
+
+QString COutputModeConfig::timeText(const QByteArray &general)
+{
+    auto n = [&general](int at) { return QString::number(ConfigBytes::i32(general, at)); };
+    QString sep;
+    switch (ConfigBytes::i32(general, 128)) {
+    case 0: sep = QStringLiteral("."); break;
+    case 1: sep = QStringLiteral("-"); break;
+    case 2: sep = QStringLiteral("/"); break;
+    default: break;
+    }
+    const QString year = n(0), month = n(4), day = n(8);
+    QString date;
+    switch (ConfigBytes::i32(general, 124)) {
+    case 0: date = year + sep + month + sep + day; break;
+    case 1: date = month + sep + day + sep + year; break;
+    case 2: date = day + sep + month + sep + year; break;
+    default: break;
+    }
+    const int hour = ConfigBytes::i32(general, 16);
+    QString time;
+    switch (ConfigBytes::i32(general, 132)) {
+    case 0:
+        time = QStringLiteral("%1:%2:%3").arg(hour).arg(n(20), n(24));
+        break;
+    case 1:
+        time = QStringLiteral("%1:%2:%3 %4")
+                   .arg(hour > 12 ? hour - 12 : hour)
+                   .arg(n(20), n(24), hour > 12 ? QStringLiteral("PM") : QStringLiteral("AM"));
+        break;
+    default:
+        break;
+    }
+    return date + QLatin1Char(' ') + time;
+}
+
+void COutputModeConfig::onChannelStateChanegd(int state)
+{
+    ensureBox(COverplayOSDWidget::ChannelTitle)->setVisible(state != 0);
+}
+
+void COutputModeConfig::onTimeStateChanged(int state)
+{
+    ensureBox(COverplayOSDWidget::DateTime)->setVisible(state != 0);
+}
+
+void COutputModeConfig::onChannelNameChanged(int, int)
+{
+    const QString text = ui->lineEditChannelName->text();
+    if (text.contains(QLatin1Char('\\')) || text.size() > MaxTitleChars) {
+        ui->lineEditChannelName->setText(m_acceptedTitle);
+        return;
+    }
+    if (text == m_acceptedTitle)
+        return;
+    m_acceptedTitle = text;
+    COverplayOSDWidget *box = ensureBox(COverplayOSDWidget::ChannelTitle);
+    box->resize(16 * text.size(), BoxHeight);
+    const QRect area = previewRect();
+    box->setArea(area.x(), area.y(), area.width(), area.height(), text);
+}
+
+void COutputModeConfig::onAddReginMask()
+{
+    for (COverplayOSDWidget *mask : m_masks) {
+        if (mask && !mask->isVisible()) {
+            mask->show();
+            return;
+        }
+    }
+}
+
+void COutputModeConfig::onReginMaskStateChanged(int) {}
+
+void COutputModeConfig::onSliderValueChanged(int value)
+{
+    ui->label_5->setText(QString::number(value));
+}
+
+void COutputModeConfig::onUpdateCapturePic(const QString &) {}
+
+QImage COutputModeConfig::titleBoxPicture() const
+{
+    if (!m_titleBox)
+        return QImage();
+    const int w = 2 * m_titleBox->width();
+    const int h = m_titleBox->height();
+    if (w <= 0 || h <= 0)
+        return QImage();
+    return m_titleBox->grab().toImage().scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+void COutputModeConfig::packTitleBitmap(const QImage &image, QByteArray *block)
+{
+    block->fill('\0', BitmapSize);
+    const int w = image.width();
+    const int h = image.height();
+    ConfigBytes::setI32(*block, 0, w);
+    ConfigBytes::setI32(*block, 4, h);
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const qint64 maxBits = qint64(BitmapBytes) * 8;
+    auto *bits = reinterpret_cast<unsigned char *>(block->data() + 8);
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        QByteArray line(w, ' ');
+        for (int x = 0; x < w; ++x) {
+            const QRgb px = row[x];
+            if (qAlpha(px) != 255 || qRed(px) != 0 || qGreen(px) != 0 || qBlue(px) != 0)
+                continue;
+            line[x] = '#';
+            const qint64 bit = qint64(y) * w + x;
+            if (bit < maxBits)
+                bits[bit / 8] |= uchar(0x80u >> (bit % 8));
+        }
+        qCDebug(lcDeviceConfig).noquote() << "         " + QString::fromLatin1(line);
+    }
+}
+
+void COutputModeConfig::prepareSetConfig()
+{
+    ApplyState s;
+    s.title = ui->lineEditChannelName->displayText().toLocal8Bit();
+    s.channelOn = ui->checkBoxEnableChannel->isChecked();
+    s.timeOn = ui->checkBoxEnableTime->isChecked();
+    const QRect area = previewRect();
+    s.area = area.size();
+    if (m_titleBox)
+        s.titleOffset = m_titleBox->pos() - area.topLeft();
+    if (m_timeBox)
+        s.timeOffset = m_timeBox->pos() - area.topLeft();
+    if (nodeType() == 3) {
+        const QImage picture = titleBoxPicture();
+        if (!picture.isNull()) {
+            packTitleBitmap(picture, &s.bitmap);
+            s.bitmapDrawn = true;
+        }
+    }
+    m_pending = s;
+}
+
+int COutputModeConfig::setConfig()
+{
+    const ApplyState s = m_pending;
+    const QString id = deviceId();
+    const int ch = channel();
+    if (!m_titlesRead || !m_overlayRead) {
+        qCDebug(lcDeviceConfig) << "OSD blocks of" << id << ch << "were not read: nothing written";
+        return 0;
+    }
+    CClient *client = CClient::instance();
+    if (ch >= 0 && ch < TitleSlots)
+        ConfigBytes::setText(m_titles, ch * TitleSlotBytes, TitleSlotBytes, s.title);
+    int result = client->setDeviceConfig(id, ch, TitlesCommand, m_titles.constData(), m_titles.size());
+    if (result < 0)
+        return result;
+    if (s.bitmapDrawn)
+        m_bitmap = s.bitmap;
+    result = client->setDeviceConfig(id, ch, BitmapCommand, m_bitmap.constData(), m_bitmap.size());
+    if (result < 0)
+        return result;
+
+    ConfigBytes::setU8(m_overlay, 249, s.channelOn ? 1 : 0);
+    ConfigBytes::setU8(m_overlay, 277, s.timeOn ? 1 : 0);
+    const int w = qMax(1, s.area.width());
+    const int h = qMax(1, s.area.height());
+    if (s.channelOn) {
+        const int x = s.titleOffset.x() * PositionUnit / w;
+        const int y = s.titleOffset.y() * PositionUnit / h;
+        if (x < 0)
+            qCDebug(lcDeviceConfig) << "ChannelName-PosX:" << s.titleOffset.x() << x;
+        if (y < 0)
+            qCDebug(lcDeviceConfig) << "ChannelName-PosY:" << s.titleOffset.y() << y;
+        ConfigBytes::setI32(m_overlay, 232, x);
+        ConfigBytes::setI32(m_overlay, 236, y);
+    }
+    if (s.timeOn) {
+        ConfigBytes::setI32(m_overlay, 260, s.timeOffset.x() * PositionUnit / w);
+        ConfigBytes::setI32(m_overlay, 264, s.timeOffset.y() * PositionUnit / h);
+    }
+    result = client->setDeviceConfig(id, ch, OverlayCommand, m_overlay.constData(), m_overlay.size());
+    return result < 0 ? -1 : 1;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The OSD overlay page: where the device lays the channel title and the date-and-time line
+// over its video. Positions travel in 1/8192 of the preview's width and height.
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+
+#include "cconfigpagebase.h"
+
+class COverplayOSDWidget;
+class QCheckBox;
+class QLineEdit;
+class QToolButton;
+
+namespace Ui {
+class CEncodeOverlayConfig;
+}
+
+class COutputModeConfig : public CConfigPageBase
+{
+    Q_OBJECT
+public:
+    enum : int {
+        TitlesCommand = 2,
+        OverlayCommand = 16,
+        GeneralCommand = 17,
+        BitmapCommand = 18,
+        TitlesSize = 2048,
+        OverlaySize = 360,
+        GeneralSize = 192,
+        BitmapSize = 36872,
+        BitmapBytes = BitmapSize - 8,
+        TitleSlots = 32,
+        TitleSlotBytes = 64,
+        MaxTitleChars = 64,
+        PositionUnit = 8192,
+        BoxHeight = 24,
+        OverlayTextAt = 280,
+    };
+
+    explicit COutputModeConfig(QWidget *parent = nullptr);
+    ~COutputModeConfig() override;
+
+    int getConfig() override;
+    int setConfig() override;
+
+    void showOverlay(int kind);
+    QRect previewRect() const;
+
+    // "date time" from the general block (date order, separator, 12/24-hour clock).
+    static QString timeText(const QByteArray &general);
+    // Offset of a box inside the area for stored position values, clamped so the box stays in.
+    static QPoint overlayOffset(const QSize &area, const QSize &box, int valueX, int valueY);
+    // Black (opaque) pixels become 1 bits, row after row with no padding, first pixel in the
+    // most significant bit; width and height go in front.
+    static void packTitleBitmap(const QImage &image, QByteArray *block);
+
+    QByteArray titlesBlock() const { return m_titles; }
+    QByteArray overlayBlock() const { return m_overlay; }
+    QByteArray generalBlock() const { return m_general; }
+    QByteArray bitmapBlock() const { return m_bitmap; }
+    COverplayOSDWidget *titleBox() const { return m_titleBox; }
+    COverplayOSDWidget *timeBox() const { return m_timeBox; }
+    QLineEdit *channelNameEdit() const;
+    QCheckBox *channelCheck() const;
+    QCheckBox *timeCheck() const;
+    QCheckBox *regionMaskCheck() const;
+    QToolButton *addMaskButton() const;
+    QString acceptedTitle() const { return m_acceptedTitle; }
+
+signals:
+    void capture();
+    void updateUI(int nodeType, QString deviceId, int channel);
+    void returnToMainPanel();
+    void saveBuf(int command, char *buffer, int size);
+
+public slots:
+    void onUpdateConfig(int nodeType, const QString &deviceId, int channel);
+    void onChannelStateChanegd(int state);
+    void onTimeStateChanged(int state);
+    void onChannelNameChanged(int oldPos, int newPos);
+    void onAddReginMask();
+    void onReginMaskStateChanged(int state);
+    void onSliderValueChanged(int value);
+    void onUpdateCapturePic(const QString &file);
+
+protected:
+    void prepareSetConfig() override;
+
+private:
+    COverplayOSDWidget *ensureBox(int kind);
+    QImage titleBoxPicture() const;
+
+    // What an apply job needs of the widgets, taken on the GUI thread before it starts.
+    struct ApplyState
+    {
+        QByteArray title;
+        bool channelOn = false;
+        bool timeOn = false;
+        QPoint titleOffset;
+        QPoint timeOffset;
+        QSize area;
+        bool bitmapDrawn = false;
+        QByteArray bitmap;
+    };
+
+    Ui::CEncodeOverlayConfig *ui;
+    COverplayOSDWidget *m_masks[4] = {};
+    QPointer<COverplayOSDWidget> m_titleBox;
+    QPointer<COverplayOSDWidget> m_timeBox;
+    QString m_acceptedTitle;
+    QByteArray m_titles;
+    QByteArray m_overlay;
+    QByteArray m_general;
+    QByteArray m_bitmap;
+    // Only blocks read from the device are written back to it.
+    bool m_titlesRead = false;
+    bool m_overlayRead = false;
+    ApplyState m_pending;
+};

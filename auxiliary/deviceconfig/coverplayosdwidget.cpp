@@ -1,0 +1,112 @@
+#include "coverplayosdwidget.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "deviceconfiglog.h"
+
+namespace {
+QString titleFontFamily() { return QString::fromUtf8("\xE5\xAE\x8B\xE4\xBD\x93"); } // SimSun
+} // namespace
+
+COverplayOSDWidget::COverplayOSDWidget(QWidget *parent, int kind)
+    : QWidget(parent)
+    , m_label(new QLabel(this))
+    , m_kind(kind)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(255, 255, 255));
+    setPalette(p);
+    m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(m_label, 0, 0);
+    if (kind == ChannelTitle)
+        applyLabelFont();
+    if (lcDeviceConfig().isDebugEnabled()) {
+        qCDebug(lcDeviceConfig) << "font families:" << QFontDatabase().families();
+        qCDebug(lcDeviceConfig) << "label font family:" << m_label->font().family();
+    }
+}
+
+COverplayOSDWidget::~COverplayOSDWidget() = default;
+
+void COverplayOSDWidget::applyLabelFont()
+{
+    m_label->setFont(QFont(titleFontFamily(), 12, 60));
+}
+
+QFont COverplayOSDWidget::labelFont() const
+{
+    return QFont(m_label->font().family());
+}
+
+void COverplayOSDWidget::setArea(int x, int y, int width, int height, const QString &text)
+{
+    applyLabelFont();
+    m_areaWidth = width;
+    m_areaHeight = height;
+    m_minX = x;
+    m_minY = y;
+    m_maxX = width + x - this->width();
+    m_maxY = height + y - this->height();
+    m_text = text;
+    m_label->setText(text);
+    m_startGeometry = geometry();
+    m_pressPos = m_startGeometry.topLeft();
+}
+
+void COverplayOSDWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_dragging) {
+        m_dragging = true;
+        m_pressPos = event->globalPos();
+        m_startGeometry = geometry();
+    }
+    event->accept();
+}
+
+void COverplayOSDWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging) {
+        if (geometry().contains(event->globalPos()))
+            setCursor(Qt::SizeAllCursor);
+        return;
+    }
+    QPoint to = m_startGeometry.topLeft() + (event->globalPos() - m_pressPos);
+    if (to.x() < m_minX)
+        to.setX(m_minX);
+    if (to.x() > m_maxX)
+        to.setX(m_maxX);
+    if (to.y() < m_minY)
+        to.setY(m_minY);
+    if (to.y() > m_maxY)
+        to.setY(m_maxY);
+    move(to);
+    event->accept();
+}
+
+void COverplayOSDWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    m_startGeometry = geometry();
+    m_pressPos = m_startGeometry.topLeft();
+    event->accept();
+}
+
+void COverplayOSDWidget::enterEvent(QEvent *event)
+{
+    setCursor(Qt::SizeAllCursor);
+    QWidget::enterEvent(event);
+}
+
+void COverplayOSDWidget::leaveEvent(QEvent *event)
+{
+    setCursor(Qt::ArrowCursor);
+    QWidget::leaveEvent(event);
+}

@@ -1,0 +1,3 @@
+#include "deviceconfiglog.h"
+
+Q_LOGGING_CATEGORY(lcDeviceConfig, "client.deviceconfig")

@@ -1,0 +1,34 @@
+#pragma once
+// A facade logged in to the demo server with the organisation loaded, every modal request
+// answered at once (so a page's job runs while the test goes on), in a temporary program folder.
+#include <QByteArray>
+#include <QScopedPointer>
+#include <QString>
+#include <QTemporaryDir>
+
+class CConfigPageBase;
+
+class ConfigFixture
+{
+public:
+    bool setUp();
+    void tearDown();
+
+    // Waits until the page's job has come back; false on time-out.
+    static bool waitIdle(CConfigPageBase *page);
+    // Stores a block in the stand-in as the device would hold it.
+    static void storeBlock(const QString &deviceId, int channel, int command, const QByteArray &block);
+    // Configuration reads and writes made since the call log was cleared: "command/channel/size".
+    static QStringList reads();
+    static QStringList writes();
+    // The fading line's text, or empty when it was not shown since clearMessage.
+    static QString message();
+    static void clearMessage();
+    static int busyDialogRuns();
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+QByteArray i32Bytes(int value);
+int i32At(const QByteArray &block, int offset);

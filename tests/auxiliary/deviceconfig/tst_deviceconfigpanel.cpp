@@ -1,0 +1,240 @@
+// The device configuration screen: which functions a node offers, moving between the function
+// panels and a page, and loading the tree on demand.
+#include <QtTest>
+#include <cstring>
+
+#include <QAction>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QToolButton>
+
+#include "cbuttonpanel.h"
+#include "cclient.h"
+#include "cdeviceconfigcommoninfo.h"
+#include "cdeviceconfigpanel.h"
+#include "cencodeconfigpanel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "helper_configfixture.h"
+#include "modalseam.h"
+
+namespace {
+QModelIndex findIndex(QAbstractItemModel *model, const QString &id, const QModelIndex &parent = QModelIndex())
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        if (i.data(NodeIdRole).toString() == id)
+            return i;
+        const QModelIndex deeper = findIndex(model, id, i);
+        if (deeper.isValid())
+            return deeper;
+    }
+    return QModelIndex();
+}
+
+bool encodeButtonShown(CDeviceConfigPanel &panel)
+{
+    return !panel.functionPanel(CDeviceConfigPanel::SystemPanel)->button(CDeviceConfigPanel::EncodeFunction)->isHidden();
+}
+} // namespace
+
+class TestDeviceConfigPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        CDeviceConfigCommonInfo::release();
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+    }
+
+    void builtWithFunctionFrameShown()
+    {
+        CDeviceConfigPanel panel;
+        QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
+        QVERIFY(panel.applyButton()->isHidden());
+        QVERIFY(panel.okButton()->isHidden());
+        QVERIFY(panel.cancelButton()->isHidden());
+        QCOMPARE(panel.applyButton()->size(), QSize(80, 35));
+        QCOMPARE(panel.okButton()->objectName(), QStringLiteral("CommonToolButton"));
+        QCOMPARE(panel.tree()->width(), 200);
+        QVERIFY(panel.functionPanel(0)->button(1));
+        QCOMPARE(panel.addFunction(3, "x", "x", QIcon(), 40), -1);
+        QCOMPARE(panel.addFunction(2, "x", "x", QIcon(), 40), 40);
+        QCOMPARE(panel.selectedNodeType(), -1);
+        QVERIFY(!panel.currentPage());
+    }
+
+    void nodeOffersEncoding_data()
+    {
+        QTest::addColumn<QString>("nodeId");
+        QTest::addColumn<int>("nodeType");
+        QTest::addColumn<int>("localCount"); // -1: as the device reports
+        QTest::addColumn<bool>("digital");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("device") << "D1002" << 1 << -1 << false << true << false;
+        QTest::newRow("device with digital channels") << "D1002" << 1 << -1 << true << true << false;
+        QTest::newRow("single-channel device") << "D1004" << 3 << 0 << false << true << true;
+        QTest::newRow("channel 3 of 4") << "D1001C04" << 4 << 4 << false << true << true;
+        QTest::newRow("channel 4 of 4") << "D1001C05" << 4 << 4 << false << true << false;
+        QTest::newRow("channel 4 of 4, digital capable") << "D1001C05" << 4 << 4 << true << true << true;
+        QTest::newRow("unknown channel") << "D1001C99" << 4 << -1 << false << false << true;
+    }
+
+    void nodeOffersEncoding()
+    {
+        QFETCH(QString, nodeId);
+        QFETCH(int, nodeType);
+        QFETCH(int, localCount);
+        QFETCH(bool, digital);
+        QFETCH(bool, known);
+        QFETCH(bool, shown);
+        CDeviceConfigPanel panel;
+        // Select the device first, then shape its cached blocks: the same device is not read again.
+        const QString device = nodeId.left(5);
+        CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
+        info->setDevice(device);
+        if (localCount >= 0)
+            std::memcpy(info->systemInfo() + 288, i32Bytes(localCount).constData(), 4);
+        info->capabilities()[116] = digital ? 1 : 0;
+        CorsettControl::clearCalls();
+        QCOMPARE(panel.updateFunctions(nodeId, nodeType), known);
+        QCOMPARE(encodeButtonShown(panel), shown);
+        QVERIFY(ConfigFixture::reads().isEmpty());
+    }
+
+    void clickOnNodes()
+    {
+        CDeviceConfigPanel panel;
+        QAbstractItemModel *model = panel.tree()->model();
+        panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C02")));
+        QCOMPARE(panel.selectedNodeType(), 4);
+        QCOMPARE(panel.selectedNodeId(), QStringLiteral("D1002C02"));
+        QCOMPARE(CDeviceConfigCommonInfo::instance()->deviceId(), QStringLiteral("D1002"));
+        QVERIFY(encodeButtonShown(panel));
+        QCOMPARE(ConfigFixture::busyDialogRuns(), 0); // no page open: no job
+
+        // The encoding function opens its page for the node and shows Apply/OK/Cancel.
+        panel.onSelectedFunction(CDeviceConfigPanel::EncodeFunction);
+        QCOMPARE(panel.currentPage(), panel.encodePage());
+        QCOMPARE(panel.stack()->currentWidget(), panel.encodePage());
+        QVERIFY(!panel.applyButton()->isHidden());
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        QCOMPARE(panel.encodePage()->deviceId(), QStringLiteral("D1002"));
+        QCOMPARE(panel.encodePage()->channel(), 1);
+        QCOMPARE(ConfigFixture::busyDialogRuns(), 1);
+
+        // Another channel while the page is shown refetches the page.
+        panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C04")));
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        QCOMPARE(panel.encodePage()->channel(), 3);
+        QCOMPARE(panel.currentPage(), panel.encodePage());
+        QCOMPARE(ConfigFixture::busyDialogRuns(), 2);
+
+        // A department changes nothing; a device returns to the functions.
+        panel.onDeviceSelected(findIndex(model, QStringLiteral("2")));
+        QCOMPARE(panel.currentPage(), panel.encodePage());
+        QVERIFY(encodeButtonShown(panel));
+        panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002")));
+        QVERIFY(!panel.currentPage());
+        QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
+        QVERIFY(panel.applyButton()->isHidden());
+        QVERIFY(!encodeButtonShown(panel));
+    }
+
+    void buttonsReturnToFunctions_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("writesJob");
+        QTest::newRow("OK applies") << "ok" << 1;
+        QTest::newRow("Cancel sends nothing") << "cancel" << 0;
+    }
+
+    void buttonsReturnToFunctions()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, writesJob);
+        CDeviceConfigPanel panel;
+        panel.onDeviceSelected(findIndex(panel.tree()->model(), QStringLiteral("D1002C01")));
+        panel.onSelectedFunction(CDeviceConfigPanel::EncodeFunction);
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        ModalSeam::clearRequests();
+        QTest::mouseClick(button == "ok" ? panel.okButton() : panel.cancelButton(), Qt::LeftButton);
+        QCOMPARE(ConfigFixture::busyDialogRuns(), writesJob);
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        QVERIFY(!panel.currentPage());
+        QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
+        QVERIFY(panel.okButton()->isHidden());
+    }
+
+    void emptySecondSlotAndApplyWithoutPage()
+    {
+        CDeviceConfigPanel panel;
+        panel.onSelectedFunction(CDeviceConfigPanel::SecondPageFunction);
+        QVERIFY(!panel.currentPage());
+        QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
+        QVERIFY(!panel.applyButton()->isHidden());
+        panel.onApply();
+        QCOMPARE(ConfigFixture::busyDialogRuns(), 0);
+    }
+
+    void showingAgainShowsFunctions()
+    {
+        CDeviceConfigPanel panel;
+        panel.show();
+        panel.onDeviceSelected(findIndex(panel.tree()->model(), QStringLiteral("D1002C01")));
+        panel.onSelectedFunction(CDeviceConfigPanel::EncodeFunction);
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        panel.hide();
+        panel.show();
+        QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
+        QCOMPARE(panel.currentPage(), panel.encodePage());
+        QVERIFY(!panel.applyButton()->isHidden());
+    }
+
+    void nodeMenuLoadsOnDemand_data()
+    {
+        QTest::addColumn<QString>("nodeId");
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("department") << "2" << true << "P_Client_GetDepartment" << "000101";
+        QTest::newRow("device") << "D1002" << true << "P_Client_GetChannels" << "D1002";
+        QTest::newRow("channel") << "D1002C01" << false << "" << "";
+    }
+
+    void nodeMenuLoadsOnDemand()
+    {
+        QFETCH(QString, nodeId);
+        QFETCH(bool, menu);
+        QFETCH(QString, function);
+        QFETCH(QString, argument);
+        CDeviceConfigPanel panel;
+        const QModelIndex index = findIndex(panel.tree()->model(), nodeId);
+        QVERIFY(index.isValid());
+        QMenu *m = panel.nodeMenu(index);
+        QCOMPARE(m != nullptr, menu);
+        if (!m)
+            return;
+        QCOMPARE(m->actions().size(), 1);
+        QCOMPARE(m->actions().first()->text(), QStringLiteral("expand"));
+        panel.tree()->setCurrentIndex(index);
+        CorsettControl::clearCalls();
+        panel.onDeviceTreeTriggered(m->actions().first());
+        const auto calls = CorsettControl::calls(function);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.first(), argument);
+        QVERIFY(!panel.tree()->isExpanded(index));
+    }
+
+private:
+    ConfigFixture m_fixture;
+};
+
+QTEST_MAIN(TestDeviceConfigPanel)
+#include "tst_deviceconfigpanel.moc"

@@ -1,0 +1,288 @@
+// Editing the encoding page's controls and applying the records to the device.
+#include <QtTest>
+#include <cstring>
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include "cclient.h"
+#include "cdeviceconfigcommoninfo.h"
+#include "cencodeconfigpanel.h"
+#include "corsett_control.h"
+#include "helper_configfixture.h"
+#include "helper_encodepage.h"
+#include "modalseam.h"
+
+namespace {
+QByteArray bytesOf(const ChannelEncodeConfig &r) { return QByteArray(reinterpret_cast<const char *>(&r), sizeof r); }
+
+int fieldOf(const QByteArray &block, int record, int offset) { return i32At(block, record * 88 + offset); }
+} // namespace
+
+class TestEncodeEditing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CDeviceConfigCommonInfo::release();
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        ConfigFixture::clearMessage();
+    }
+
+    void handlersWaitForALoad()
+    {
+        CEncodeConfigPanel page;
+        const QByteArray before = bytesOf(page.workingRecord(0));
+        page.list(0, "quality")->setCurrentIndex(5);
+        page.list(0, "streamCtrl")->setCurrentIndex(1);
+        page.videoBox(1)->setChecked(true);
+        QCOMPARE(bytesOf(page.workingRecord(0)), before);
+        QCOMPARE(bytesOf(page.allChannelsRecord()), QByteArray(396, '\0'));
+    }
+
+    void handlersEditTheRecord_data()
+    {
+        QTest::addColumn<QString>("handler");
+        // Fields after the change: main resolution, frame rate, control, quality, bit rate, audio;
+        // then the same for the sub stream, and the sub video.
+        QTest::addColumn<QList<int>>("fields");
+        const QList<int> start{14, 25, 0, 4, 4096, 1, 3, 25, 1, 3, 384, 0, 1};
+        auto with = [&start](std::initializer_list<std::pair<int, int>> changes) {
+            QList<int> f = start;
+            for (const auto &c : changes)
+                f[c.first] = c.second;
+            return f;
+        };
+        QTest::newRow("main encode type") << "mainType" << start;
+        QTest::newRow("main interval") << "mainInterval" << start;
+        QTest::newRow("main resolution") << "mainResolution" << with({{0, 11}, {4, 2560}});
+        QTest::newRow("sub resolution") << "subResolution" << with({{6, 4}, {10, 192}});
+        QTest::newRow("main frame rate") << "mainFrameRate" << with({{1, 10}, {4, 4096 * 109 / 259}});
+        QTest::newRow("sub frame rate") << "subFrameRate" << with({{7, 5}, {10, 384 * 59 / 259}});
+        QTest::newRow("main control") << "mainControl" << with({{2, 1}, {4, 4096}});
+        QTest::newRow("sub control") << "subControl" << with({{8, 0}, {10, 384}});
+        QTest::newRow("main quality") << "mainQuality" << with({{3, 6}, {4, 8192}});
+        QTest::newRow("sub quality") << "subQuality" << with({{9, 1}, {10, 64}});
+        QTest::newRow("main stream value") << "mainValue" << with({{4, 1024}});
+        QTest::newRow("sub stream value") << "subValue" << with({{10, 1024}});
+        QTest::newRow("sub video") << "subVideo" << with({{12, 0}});
+        QTest::newRow("main audio off") << "mainAudio" << with({{5, 0}});
+        QTest::newRow("sub audio on") << "subAudio" << with({{11, 1}});
+        QTest::newRow("sub audio without video") << "subAudioNoVideo" << with({{12, 0}});
+    }
+
+    void handlersEditTheRecord()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QList<int>, fields);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        auto pick = [&page](int stream, const char *list, const QString &text) {
+            QComboBox *box = page.list(stream, list);
+            const int i = box->findText(text);
+            QVERIFY2(i >= 0, qPrintable(text));
+            box->setCurrentIndex(i);
+        };
+        if (handler == "mainType")
+            page.list(0, "encodeType")->setCurrentIndex(1);
+        else if (handler == "mainInterval")
+            page.list(0, "interval")->setCurrentIndex(0);
+        else if (handler == "mainResolution")
+            pick(0, "resolution", "720P");
+        else if (handler == "subResolution")
+            pick(1, "resolution", "QCIF");
+        else if (handler == "mainFrameRate")
+            pick(0, "frameRate", "10");
+        else if (handler == "subFrameRate")
+            pick(1, "frameRate", "5");
+        else if (handler == "mainControl")
+            page.list(0, "streamCtrl")->setCurrentIndex(1);
+        else if (handler == "subControl")
+            page.list(1, "streamCtrl")->setCurrentIndex(0);
+        else if (handler == "mainQuality")
+            page.list(0, "quality")->setCurrentIndex(5);
+        else if (handler == "subQuality")
+            page.list(1, "quality")->setCurrentIndex(0);
+        else if (handler == "mainValue")
+            pick(0, "streamValue", "1024");
+        else if (handler == "subValue")
+            pick(1, "streamValue", "1024");
+        else if (handler == "subVideo")
+            page.videoBox(1)->setChecked(false);
+        else if (handler == "mainAudio")
+            page.audioBox(0)->setChecked(false);
+        else if (handler == "subAudio")
+            page.audioBox(1)->setChecked(true);
+        else if (handler == "subAudioNoVideo") {
+            page.videoBox(1)->setChecked(false);
+            page.audioBox(1)->setChecked(true);
+            QVERIFY(!page.audioBox(1)->isChecked());
+        }
+        const ChannelEncodeConfig &r = page.workingRecord(0);
+        const QList<int> got{r.main().resolution, r.main().frameRate, r.main().bitRateControl, r.main().quality,
+                             r.main().bitRate,    r.main().audioEnable, r.sub().resolution,   r.sub().frameRate,
+                             r.sub().bitRateControl, r.sub().quality, r.sub().bitRate,     r.sub().audioEnable,
+                             r.sub().videoEnable};
+        QCOMPARE(got, fields);
+        if (handler == "mainQuality")
+            QCOMPARE(page.list(0, "streamValue")->currentText(), QStringLiteral("8192"));
+        if (handler == "mainControl") {
+            QVERIFY(page.list(0, "quality")->isEnabled());
+            QVERIFY(!page.list(0, "streamValue")->isEnabled());
+        }
+        if (handler == "subVideo")
+            QVERIFY(!page.list(1, "resolution")->isEnabled());
+    }
+
+    void applyWritesChangedChannel()
+    {
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QVERIFY(ConfigFixture::writes().isEmpty()); // nothing changed
+
+        page.list(0, "frameRate")->setCurrentIndex(9);
+        page.list(0, "encodeType")->setCurrentIndex(1);
+        page.list(0, "interval")->setCurrentIndex(0);
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), QStringList{"0/1/88"});
+        const QByteArray sent = CorsettControl::configBlock(0, QStringLiteral("D1002"), 1);
+        QCOMPARE(sent.size(), 88);
+        QCOMPARE(fieldOf(sent, 0, 0), 8);  // encode type read back at apply
+        QCOMPARE(fieldOf(sent, 0, 16), 10);
+        QCOMPARE(fieldOf(sent, 0, 24), 2); // interval read back at apply
+        QCOMPARE(fieldOf(sent, 0, 20), 4096 * 109 / 259);
+        QCOMPARE(fieldOf(sent, 0, 44 + 4), 3); // sub stream as it was
+
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(ConfigFixture::writes().isEmpty());
+    }
+
+    void applyResults_data()
+    {
+        QTest::addColumn<int>("writeResult");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("accepted code") << -11401 << 1 << true;
+        QTest::newRow("failure") << -5 << -1 << false;
+    }
+
+    void applyResults()
+    {
+        QFETCH(int, writeResult);
+        QFETCH(int, result);
+        QFETCH(bool, saved);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        page.list(1, "quality")->setCurrentIndex(5);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), writeResult);
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), result);
+        QCOMPARE(ConfigFixture::message(), result > 0 ? QString() : QStringLiteral("Get config failed"));
+        QCOMPARE(bytesOf(page.savedRecord(0)) == bytesOf(page.workingRecord(0)), saved);
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(ConfigFixture::writes(), saved ? QStringList() : QStringList{"0/0/88"});
+    }
+
+    void fullRecordsWrittenTwice()
+    {
+        // With the 396-byte records (capability byte 118) the saved copies stay as they were:
+        // a fresh page writes the channel even unchanged, first as 56, then as 0.
+        QByteArray caps = CorsettControl::configBlock(100, QStringLiteral("D1002"), -1);
+        caps[118] = 1;
+        ConfigFixture::storeBlock(QStringLiteral("D1002"), -1, 100, caps);
+        QByteArray records(25344, '\0');
+        const QByteArray shorts = CorsettControl::configBlock(0, QStringLiteral("D1002"), -1);
+        for (int c = 0; c < 4; ++c) {
+            records.replace(c * 396, 44, shorts.mid(c * 88, 44));
+            records.replace(c * 396 + 132, 44, shorts.mid(c * 88 + 44, 44));
+        }
+        ConfigFixture::storeBlock(QStringLiteral("D1002"), -1, 56, records);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C03"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.list(0, "resolution")->currentText(), QStringLiteral("1080P"));
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), (QStringList{"56/2/396", "0/2/88"}));
+        QCOMPARE(CorsettControl::configBlock(56, QStringLiteral("D1002"), 2), records.mid(2 * 396, 396));
+    }
+
+    void applyToAllChannels()
+    {
+        copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53, 54});
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1001C05"), 4); // number 4 of 4 local channels: all of them
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.selection(), CEncodeConfigPanel::AllChannels);
+        page.list(0, "frameRate")->setCurrentIndex(14);
+        QCOMPARE(page.allChannelsRecord().main().frameRate, 15);
+
+        // The first write fails: nothing counts as saved.
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -5);
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), -1);
+        QCOMPARE(ConfigFixture::writes(), QStringList{"0/0/88"});
+
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), (QStringList{"0/0/88", "0/1/88", "0/2/88", "0/3/88"}));
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(fieldOf(CorsettControl::configBlock(0, QStringLiteral("D1001"), c), 0, 16), 15);
+
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(ConfigFixture::writes().isEmpty());
+    }
+
+    void applyDigitalChannel()
+    {
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D3001C03"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.digitalMode());
+        page.list(0, "frameRate")->setCurrentIndex(11);
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), QStringList{"61/2/5632"});
+        const QByteArray sent = CorsettControl::configBlock(61, QStringLiteral("D3001"), 2);
+        QCOMPARE(sent.size(), 5632);
+        QCOMPARE(fieldOf(sent, 0, 16), 12);
+        QCOMPARE(fieldOf(sent, 0, 44 + 16), 15);
+    }
+
+private:
+    ConfigFixture m_fixture;
+};
+
+QTEST_MAIN(TestEncodeEditing)
+#include "tst_encodeediting.moc"

@@ -1,0 +1,224 @@
+// The encoding page's fetch and display against the demo devices: a recorder with four local
+// channels and a sub stream (D1002), one with digital channels only (D3001).
+#include <QtTest>
+#include <cstring>
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include "cclient.h"
+#include "cdeviceconfigcommoninfo.h"
+#include "cencodeconfigpanel.h"
+#include "corsett_control.h"
+#include "helper_configfixture.h"
+#include "helper_encodepage.h"
+#include "modalseam.h"
+
+class TestEncodePage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CDeviceConfigCommonInfo::release();
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        ConfigFixture::clearMessage();
+    }
+
+    void localChannelShown()
+    {
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 9132);
+        QVERIFY(page.isLoaded());
+        QVERIFY(!page.digitalMode());
+        QVERIFY(page.hasSubStream());
+        const QStringList reads = ConfigFixture::reads();
+        QCOMPARE(reads.mid(reads.size() - 3), (QStringList{"0/-1/5632", "53/-1/1600", "54/-1/16"}));
+
+        QComboBox *type = page.list(0, "encodeType");
+        QCOMPARE(itemTexts(type), (QStringList{"H.264", "H.265"}));
+        QCOMPARE(type->currentText(), QStringLiteral("H.264"));
+        QComboBox *res = page.list(0, "resolution");
+        QCOMPARE(itemTexts(res), (QStringList{"D1", "CIF", "960H", "720P", "1080P", "1080N"}));
+        QCOMPARE(res->currentText(), QStringLiteral("1080P"));
+        QCOMPARE(res->currentData(CEncodeConfigPanel::ResolutionRole).toInt(), 14);
+        QCOMPARE(page.list(0, "frameRate")->count(), 25);
+        QCOMPARE(page.list(0, "frameRate")->currentText(), QStringLiteral("25"));
+        QCOMPARE(page.list(0, "streamCtrl")->currentIndex(), 0);
+        QCOMPARE(page.list(0, "quality")->currentIndex(), 3);
+        QCOMPARE(itemTexts(page.list(0, "streamValue")), (QStringList{"1024", "2048", "3072", "4096", "6144", "8192"}));
+        QCOMPARE(page.list(0, "streamValue")->currentText(), QStringLiteral("4096"));
+        QCOMPARE(page.list(0, "interval")->currentText(), QStringLiteral("10"));
+        QVERIFY(page.list(0, "streamValue")->isEnabled());
+        QVERIFY(!page.list(0, "quality")->isEnabled());
+        QVERIFY(page.videoBox(0)->isChecked());
+        QVERIFY(!page.videoBox(0)->isEnabled());
+        QVERIFY(page.audioBox(0)->isChecked());
+
+        QComboBox *subRes = page.list(1, "resolution");
+        QCOMPARE(itemTexts(subRes), (QStringList{"D1", "HD1", "CIF", "QCIF", "720P"}));
+        QCOMPARE(subRes->currentText(), QStringLiteral("CIF"));
+        QCOMPARE(page.list(1, "streamCtrl")->currentIndex(), 1);
+        QCOMPARE(page.list(1, "quality")->currentIndex(), 2);
+        QVERIFY(page.list(1, "quality")->isEnabled());
+        QVERIFY(!page.list(1, "streamValue")->isEnabled());
+        QCOMPARE(page.list(1, "streamValue")->currentText(), QStringLiteral("384"));
+        QVERIFY(page.videoBox(1)->isChecked());
+        QVERIFY(!page.audioBox(1)->isChecked());
+        QCOMPARE(page.capability().totalBitRate, 24576);
+    }
+
+    void ahdNames_data()
+    {
+        QTest::addColumn<QString>("channelId");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("channel 1 is AHD") << "D1002C02"
+                                          << QStringList{"D1", "CIF", "AHD-L/960H", "AHD-M/720P", "AHD-H/1080P", "AHDNH/1080N"};
+        QTest::newRow("channel 0 is not") << "D1002C01" << QStringList{"D1", "CIF", "960H", "720P", "1080P", "1080N"};
+    }
+
+    void ahdNames()
+    {
+        QFETCH(QString, channelId);
+        QFETCH(QStringList, names);
+        CEncodeConfigPanel page;
+        page.setDevice(channelId, 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(itemTexts(page.list(0, "resolution")), names);
+    }
+
+    void failedMaskReadClearsTheMask()
+    {
+        // D1001 answers like D1002 but has no block 54.
+        copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53});
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(itemTexts(page.list(0, "resolution")).contains("AHD-H/1080P"));
+        page.setDevice(QStringLiteral("D1001C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(ConfigFixture::reads().last(), QStringLiteral("54/-1/16"));
+        QVERIFY(itemTexts(page.list(0, "resolution")).contains("1080P"));
+        QVERIFY(!itemTexts(page.list(0, "resolution")).contains("AHD-H/1080P"));
+    }
+
+    void allChannelsEntryShowsChannelZero()
+    {
+        // D1001 answers as a four-channel recorder here: its channel 5 (number 4) is the entry.
+        copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53, 54});
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1001C05"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.selection(), CEncodeConfigPanel::AllChannels);
+        QCOMPARE(page.list(0, "resolution")->currentText(), QStringLiteral("1080P"));
+        QCOMPARE(page.allChannelsRecord().main().resolution, 14);
+    }
+
+    void digitalChannelShown()
+    {
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D3001C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 9132);
+        QVERIFY(page.digitalMode());
+        QCOMPARE(page.selection(), CEncodeConfigPanel::DigitalChannel);
+        const QStringList reads = ConfigFixture::reads();
+        QVERIFY(reads.contains("51/-1/13696"));
+        QVERIFY(reads.contains("12/-1/1238784"));
+        QVERIFY(reads.contains("56/-1/25344"));
+        QCOMPARE(reads.mid(reads.size() - 2), (QStringList{"60/1/9148", "61/1/5632"}));
+        const auto remote = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig")).last();
+        QCOMPARE(remote.args.at(6), QStringLiteral("1")); // the remote channel count goes along
+        QCOMPARE(itemTexts(page.list(0, "encodeType")), QStringList{"H.264"});
+        QCOMPARE(page.list(0, "resolution")->currentText(), QStringLiteral("1080P"));
+        QCOMPARE(page.list(0, "frameRate")->count(), 25); // the remote device's standard: 25 fps
+        QCOMPARE(page.list(1, "resolution")->currentText(), QStringLiteral("CIF"));
+        QCOMPARE(page.list(1, "frameRate")->currentText(), QStringLiteral("15"));
+        QCOMPARE(page.remoteRecord(1, 0).main().bitRate, 4096);
+    }
+
+    void fetchFailures_data()
+    {
+        QTest::addColumn<QString>("channelId");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("whole device") << "D1002" << "" << -1 << false;
+        QTest::newRow("refresh fails") << "D1002C01" << "refresh" << -114 << false;
+        QTest::newRow("local channel beside digital ones") << "D3001C01" << "local" << -1 << false;
+        QTest::newRow("digital channel not connected") << "D3001C04" << "" << -1 << false;
+        QTest::newRow("digital channel busy") << "D3001C01" << "busy" << -1 << false;
+        QTest::newRow("no configuration entry") << "D3001C01" << "noentry" << -1 << false;
+        QTest::newRow("entry count beyond 32") << "D3001C01" << "manyentries" << -1 << false;
+        QTest::newRow("remote channel beyond 64") << "D3001C01" << "remote99" << 9132 << false;
+        QTest::newRow("remote interval 0") << "D3001C01" << "interval0" << 9132 << false;
+        QTest::newRow("remote block missing") << "D3001C05" << "noremote" << 9132 << false;
+        QTest::newRow("old version, no block read") << "D1001C01" << "" << 9132 << false;
+        QTest::newRow("stored resolution beyond 32") << "D1002C01" << "res40" << 9132 << false;
+    }
+
+    void fetchFailures()
+    {
+        QFETCH(QString, channelId);
+        QFETCH(QString, setup);
+        QFETCH(int, result);
+        QFETCH(bool, shown);
+        const QString d3001 = QStringLiteral("D3001");
+        QByteArray configs = CorsettControl::configBlock(12, d3001, -1);
+        auto putConfig = [&](int offset, int value) {
+            configs.replace(offset, 4, i32Bytes(value));
+            ConfigFixture::storeBlock(d3001, -1, 12, configs);
+        };
+        if (setup == "local") {
+            QByteArray info = CorsettControl::configBlock(101, d3001, -1);
+            info.replace(288, 4, i32Bytes(2));
+            ConfigFixture::storeBlock(d3001, -1, 101, info);
+        } else if (setup == "busy") {
+            putConfig(4, 1);
+        } else if (setup == "noentry") {
+            putConfig(12, 0);
+        } else if (setup == "manyentries") {
+            putConfig(12, 33);
+        } else if (setup == "remote99") {
+            putConfig(288, 99);
+        } else if (setup == "interval0") {
+            QByteArray remote = CorsettControl::configBlock(61, d3001, 0);
+            remote.replace(24, 4, i32Bytes(0));
+            ConfigFixture::storeBlock(d3001, 0, 61, remote);
+        } else if (setup == "noremote") {
+            // Channel 4 is connected but its remote device answers nothing.
+            QByteArray states = CorsettControl::configBlock(51, d3001, -1);
+            states.replace(4 * 214 + 164, 13, QByteArray("Connected\0\0\0\0", 13));
+            ConfigFixture::storeBlock(d3001, -1, 51, states);
+        } else if (setup == "res40") {
+            QByteArray shorts = CorsettControl::configBlock(0, QStringLiteral("D1002"), -1);
+            shorts.replace(4, 4, i32Bytes(40));
+            ConfigFixture::storeBlock(QStringLiteral("D1002"), -1, 0, shorts);
+        }
+        CEncodeConfigPanel page;
+        if (setup == "refresh") {
+            page.setDevice(QStringLiteral("D1002C02"), 4);
+            QVERIFY(ConfigFixture::waitIdle(&page));
+            page.list(0, "resolution")->clear();
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
+        }
+        page.setDevice(channelId, channelId.size() == 5 ? 1 : 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), result);
+        QCOMPARE(page.list(0, "resolution")->count() > 0, shown);
+        QCOMPARE(ConfigFixture::message(), result > 0 ? QString() : QStringLiteral("Get config failed"));
+    }
+
+private:
+    ConfigFixture m_fixture;
+};
+
+QTEST_MAIN(TestEncodePage)
+#include "tst_encodepage.moc"

@@ -1,0 +1,389 @@
+// The OSD overlay page: the date-and-time text, box positions in 1/8192 of the preview, the
+// title bitmap, fetch, drag and apply against the stand-in's blocks.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "cdeviceconfigcommoninfo.h"
+#include "corsett_control.h"
+#include "coutputmodeconfig.h"
+#include "coverplayosdwidget.h"
+#include "helper_configfixture.h"
+#include "modalseam.h"
+#include <QToolButton>
+
+namespace {
+QByteArray general(int year, int month, int day, int hour, int minute, int second, int order, int sep, int format)
+{
+    QByteArray b(192, '\0');
+    const int fields[][2] = {{0, year}, {4, month}, {8, day}, {16, hour}, {20, minute}, {24, second},
+                             {124, order}, {128, sep}, {132, format}};
+    for (const auto &f : fields)
+        b.replace(f[0], 4, i32Bytes(f[1]));
+    return b;
+}
+
+// A mouse move with the left button held, at a position of the widget.
+void dragTo(QWidget *w, const QPoint &pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+} // namespace
+
+class TestOutputModeConfig : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        CorsettControl::reset();
+        QVERIFY(CClientLogin());
+        CDeviceConfigCommonInfo::release();
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        ConfigFixture::clearMessage();
+    }
+
+    void timeText_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("day-month-year, 12-hour") << general(2025, 3, 7, 14, 5, 9, 2, 1, 1) << "7-3-2025 2:5:9 PM";
+        QTest::newRow("noon stays 12 AM") << general(2025, 3, 7, 12, 0, 0, 0, 0, 1) << "2025.3.7 12:0:0 AM";
+        QTest::newRow("13 is 1 PM") << general(2025, 3, 7, 13, 1, 2, 1, 2, 1) << "3/7/2025 1:1:2 PM";
+        QTest::newRow("midnight 0 AM") << general(2024, 12, 31, 0, 0, 0, 0, 1, 1) << "2024-12-31 0:0:0 AM";
+        QTest::newRow("24-hour, no zeros") << general(2025, 1, 2, 9, 5, 0, 0, 0, 0) << "2025.1.2 9:5:0";
+        QTest::newRow("no separator") << general(2025, 3, 7, 23, 59, 59, 0, 3, 0) << "202537 23:59:59";
+        QTest::newRow("unknown order and format") << general(2025, 3, 7, 8, 0, 0, 5, 0, 4) << " ";
+    }
+
+    void timeText()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(QString, text);
+        QCOMPARE(COutputModeConfig::timeText(block), text);
+    }
+
+    void overlayOffset_data()
+    {
+        QTest::addColumn<int>("valueX");
+        QTest::addColumn<int>("valueY");
+        QTest::addColumn<QPoint>("offset");
+        // Area 500 x 350, box 40 x 24.
+        QTest::newRow("origin") << 0 << 0 << QPoint(0, 0);
+        QTest::newRow("middle") << 4096 << 4096 << QPoint(250, 175);
+        QTest::newRow("truncated") << 400 << 600 << QPoint(24, 25);
+        QTest::newRow("8192 keeps the box inside") << 8192 << 8192 << QPoint(460, 326);
+        QTest::newRow("negative goes to the edge") << -500 << -1 << QPoint(0, 0);
+        QTest::newRow("beyond the range") << 100000 << 9000 << QPoint(460, 326);
+    }
+
+    void overlayOffset()
+    {
+        QFETCH(int, valueX);
+        QFETCH(int, valueY);
+        QFETCH(QPoint, offset);
+        QCOMPARE(COutputModeConfig::overlayOffset(QSize(500, 350), QSize(40, 24), valueX, valueY), offset);
+    }
+
+    void titleBitmapPacking()
+    {
+        // 12 x 2: the second row starts in the middle of the second byte.
+        QImage image(12, 2, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        image.setPixel(0, 0, qRgba(0, 0, 0, 255));
+        image.setPixel(11, 0, qRgba(0, 0, 0, 255));
+        image.setPixel(1, 0, qRgba(0, 0, 0, 128)); // not opaque
+        image.setPixel(2, 0, qRgba(1, 1, 1, 255)); // not exactly black
+        image.setPixel(4, 1, qRgba(0, 0, 0, 255));
+        image.setPixel(7, 1, qRgba(0, 0, 0, 255));
+        QByteArray block(36872, char(0x55));
+        COutputModeConfig::packTitleBitmap(image, &block);
+        QCOMPARE(block.size(), 36872);
+        QCOMPARE(i32At(block, 0), 12);
+        QCOMPARE(i32At(block, 4), 2);
+        QCOMPARE(block.mid(8, 4), QByteArray::fromHex("80109000"));
+        QCOMPARE(block.mid(12).count('\0'), block.size() - 12);
+    }
+
+    void titleBitmapTooLargeIsCut()
+    {
+        QImage image(4000, 80, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QByteArray block;
+        COutputModeConfig::packTitleBitmap(image, &block);
+        QCOMPARE(block.size(), 36872);
+        QCOMPARE(block.mid(8), QByteArray(36864, char(0xFF)));
+    }
+
+    void fetchPlacesBoxes_data()
+    {
+        QTest::addColumn<QString>("channelId");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QPoint>("titleOffset");
+        QTest::newRow("channel 1") << "D1002C01" << "Front" << QPoint(24, 25);
+        QTest::newRow("centre") << "D1002C02" << "Door" << QPoint(250, 175);
+        QTest::newRow("bottom clamp") << "D1002C03" << "Cabin" << QPoint(0, 326);
+        QTest::newRow("corner clamp") << "D1002C04" << "Rear" << QPoint(468, 326);
+    }
+
+    void fetchPlacesBoxes()
+    {
+        QFETCH(QString, channelId);
+        QFETCH(QString, title);
+        QFETCH(QPoint, titleOffset);
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(channelId, 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 192);
+        const QStringList reads = ConfigFixture::reads();
+        const QString ch = QString::number(channelId.right(2).toInt() - 1);
+        QCOMPARE(reads.mid(reads.size() - 3), (QStringList{"2/" + ch + "/2048", "16/" + ch + "/360", "17/" + ch + "/192"}));
+
+        const QRect area = page.previewRect();
+        QCOMPARE(area.size(), QSize(500, 350));
+        QVERIFY(page.titleBox() && page.timeBox());
+        QCOMPARE(page.titleBox()->text(), title);
+        QCOMPARE(page.titleBox()->size(), QSize(8 * title.size(), 24));
+        QCOMPARE(page.titleBox()->pos() - area.topLeft(), titleOffset);
+        QVERIFY(page.titleBox()->isVisible());
+        QCOMPARE(page.timeBox()->text(), QStringLiteral("7-3-2025 2:5:9 PM"));
+        QCOMPARE(page.timeBox()->size(), QSize(8 * 17, 24));
+        QCOMPARE(page.timeBox()->pos() - area.topLeft(), QPoint(292, 12));
+        QCOMPARE(page.channelNameEdit()->text(), title);
+        QVERIFY(page.channelCheck()->isChecked());
+        QVERIFY(page.timeCheck()->isChecked());
+        QVERIFY(!page.addMaskButton()->isEnabled());
+        QVERIFY(page.regionMaskCheck()->isHidden());
+    }
+
+    void failedFetchTouchesNothing_data()
+    {
+        QTest::addColumn<int>("failingRead"); // 0: titles, 1: overlay
+        QTest::newRow("titles") << 0;
+        QTest::newRow("overlay") << 1;
+    }
+
+    void failedFetchTouchesNothing()
+    {
+        QFETCH(int, failingRead);
+        COutputModeConfig page;
+        page.show();
+        // D1003 holds no overlay blocks; titles only when the overlay read is the one to fail.
+        if (failingRead == 1)
+            ConfigFixture::storeBlock(QStringLiteral("D1003"), -1, 2, QByteArray(4096, 'a'));
+        CorsettControl::clearCalls();
+        page.setDevice(QStringLiteral("D1003C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 0);
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        // The shared general block fails first, then the page's own reads.
+        QCOMPARE(ConfigFixture::reads().size(), 1 + 1 + failingRead);
+        QVERIFY(!page.titleBox());
+        QCOMPARE(page.channelNameEdit()->text(), QString());
+
+        // Nothing read, nothing written back.
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 0);
+        QVERIFY(ConfigFixture::writes().isEmpty());
+    }
+
+    void generalReadFailingStillFillsControls()
+    {
+        COutputModeConfig page;
+        page.show();
+        ConfigFixture::storeBlock(QStringLiteral("D1003"), 0, 2, QByteArray(2048, '\0'));
+        QByteArray overlay(360, '\0');
+        overlay[249] = 1;
+        overlay.replace(280, 3, "CAM");
+        ConfigFixture::storeBlock(QStringLiteral("D1003"), 0, 16, overlay);
+        page.setDevice(QStringLiteral("D1003C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 0);
+        QCOMPARE(page.titleBox()->text(), QStringLiteral("CAM"));
+        QVERIFY(page.titleBox()->isVisible());
+        QVERIFY(!page.timeCheck()->isChecked());
+        QVERIFY(!page.timeBox()->isVisible());
+    }
+
+    void overlayTextWithoutEndIsBounded()
+    {
+        COutputModeConfig page;
+        page.show();
+        QByteArray overlay(360, 'Z');
+        ConfigFixture::storeBlock(QStringLiteral("D1003"), 1, 16, overlay);
+        ConfigFixture::storeBlock(QStringLiteral("D1003"), 1, 2, QByteArray(2048, 'T'));
+        page.setDevice(QStringLiteral("D1003C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.titleBox()->text(), QString(80, 'Z'));
+        QCOMPARE(page.titleBox()->width(), 640);
+        // The title slot of channel 1 has no end either: it is cut at its 64 bytes.
+        QCOMPARE(page.channelNameEdit()->text(), QString(64, 'T'));
+    }
+
+    void dragStaysInPreview()
+    {
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        COverplayOSDWidget *box = page.titleBox();
+        const QRect area = page.previewRect();
+        const QPoint start = box->pos();
+
+        QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(box->isDragging());
+        dragTo(box, QPoint(55, 45));
+        QCOMPARE(box->pos(), start + QPoint(50, 40));
+        QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(55, 45));
+        QVERIFY(!box->isDragging());
+
+        QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        dragTo(box, QPoint(2000, -900));
+        QCOMPARE(box->pos(), QPoint(area.x() + area.width() - box->width(), area.y()));
+        QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+
+    void titleEditing()
+    {
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QLineEdit *edit = page.channelNameEdit();
+        const QPoint pos = page.titleBox()->pos();
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("X"));
+        QCOMPARE(page.acceptedTitle(), QStringLiteral("FrontX"));
+        QCOMPARE(page.titleBox()->text(), QStringLiteral("FrontX"));
+        QCOMPARE(page.titleBox()->size(), QSize(16 * 6, 24));
+        QCOMPARE(page.titleBox()->pos(), pos);
+
+        QTest::keyClicks(edit, QStringLiteral("\\"));
+        QCOMPARE(edit->text(), QStringLiteral("FrontX"));
+        QCOMPARE(page.titleBox()->text(), QStringLiteral("FrontX"));
+        QCOMPARE(edit->maxLength(), 64);
+    }
+
+    void applyWritesTitlesBitmapAndOverlay()
+    {
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        const QByteArray bitmapBefore = page.bitmapBlock();
+        COverplayOSDWidget *box = page.titleBox();
+        QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        dragTo(box, QPoint(55, 45));
+        QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(55, 45));
+        page.channelNameEdit()->setText(QStringLiteral("Front door"));
+        page.timeCheck()->setChecked(false);
+        const QPoint offset = box->pos() - page.previewRect().topLeft();
+        QCOMPARE(offset, QPoint(74, 65));
+
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), (QStringList{"2/0/2048", "18/0/36872", "16/0/360"}));
+
+        const QByteArray titles = CorsettControl::configBlock(2, QStringLiteral("D1002"), 0);
+        QCOMPARE(titles.left(64), QByteArray("Front door").leftJustified(64, '\0'));
+        QCOMPARE(titles.mid(64, 4), QByteArray("Door"));
+        // The device's whole titles block follows the channel's slot.
+        QCOMPARE(CorsettControl::configBlock(2, QStringLiteral("D1002"), -1).left(11), QByteArray("Front door\0", 11));
+        // A channel node sends the bitmap block as it was.
+        QCOMPARE(CorsettControl::configBlock(18, QStringLiteral("D1002"), 0), bitmapBefore);
+
+        const QByteArray overlay = CorsettControl::configBlock(16, QStringLiteral("D1002"), 0);
+        QCOMPARE(int(overlay.at(249)), 1);
+        QCOMPARE(int(overlay.at(277)), 0);
+        QCOMPARE(i32At(overlay, 232), 74 * 8192 / 500);
+        QCOMPARE(i32At(overlay, 236), 65 * 8192 / 350);
+        QCOMPARE(i32At(overlay, 260), 4800); // time switched off: its position stays
+        QCOMPARE(overlay.mid(280, 6), QByteArray("Front\0", 6));
+
+        // Read back, the box lands where it was dropped (within the 1/8192 rounding).
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY((page.titleBox()->pos() - page.previewRect().topLeft() - QPoint(74, 65)).manhattanLength() <= 2);
+        QVERIFY(!page.timeBox()->isVisible());
+    }
+
+    void applyStopsAtFailedWrite()
+    {
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -7);
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), -7);
+        QCOMPARE(ConfigFixture::writes(), QStringList{"2/1/2048"});
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+    }
+
+    void singleChannelDeviceSendsDrawnTitle()
+    {
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1004"), 3);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.channel(), 0);
+        QCOMPARE(page.titleBox()->text(), QStringLiteral("Gate"));
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        const QByteArray bitmap = CorsettControl::configBlock(18, QStringLiteral("D1004"), 0);
+        QCOMPARE(bitmap.size(), 36872);
+        QCOMPARE(i32At(bitmap, 0), 2 * page.titleBox()->width());
+        QCOMPARE(i32At(bitmap, 4), 24);
+        const int bytes = 2 * page.titleBox()->width() * 24 / 8;
+        QCOMPARE(bitmap.mid(8 + bytes).count('\0'), 36864 - bytes);
+        QVERIFY(bitmap.mid(8, bytes).count('\0') < bytes); // the black title text left bits
+    }
+
+    void deviceNodeLeavesTitleSlotsAlone()
+    {
+        // A whole device (channel -1) has no title slot: the block goes back as it was read.
+        ConfigFixture::storeBlock(QStringLiteral("D1002"), -1, 16, QByteArray(360, '\0'));
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1002"), 1);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.channel(), -1);
+        QCOMPARE(page.channelNameEdit()->text(), QString());
+        const QByteArray before = page.titlesBlock();
+        page.channelNameEdit()->setText(QStringLiteral("Nowhere"));
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes().first(), QStringLiteral("2/-1/2048"));
+        QCOMPARE(page.titlesBlock(), before);
+    }
+
+private:
+    static bool CClientLogin();
+    ConfigFixture m_fixture;
+};
+
+#include "cclient.h"
+bool TestOutputModeConfig::CClientLogin()
+{
+    return CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0;
+}
+
+QTEST_MAIN(TestOutputModeConfig)
+#include "tst_outputmodeconfig.moc"
