@@ -375,6 +375,37 @@ private slots:
         QCOMPARE(got, becomes);
     }
 
+    // A bad later packet of a read: the packets announced after it are read and dropped, so the
+    // next transaction gets its own reply.
+    void badLaterPacketLeavesNoReplyBehind_data()
+    {
+        QTest::addColumn<Bytes>("bad");
+        QTest::addColumn<int>("err");
+        QTest::newRow("another file type") << readPacket(4, 2, "xxxx", 7) << -4;
+        QTest::newRow("shorter than 11 bytes") << FakeDecoder::hex("82 00 02 00 00") << -5;
+        QTest::newRow("L above 30008") << FakeDecoder::frame(kId, 2, 1, 4, 2, Bytes(30001, 'x')) << -1;
+    }
+
+    void badLaterPacketLeavesNoReplyBehind()
+    {
+        QFETCH(Bytes, bad);
+        QFETCH(int, err);
+        CanvasPtr stored{wall(1, 2)};
+        QCOMPARE(NetworkHdWindowConfigFile(stored.c, m_socket), 0);
+        const std::string text = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
+        m_fake->script(Answer{{readPacket(4, 1, text.substr(0, 30)), bad, readPacket(4, 3, text.substr(30, 20)),
+                               readPacket(4, 4, text.substr(50))},
+                              0, false});
+        int32_t e = 1;
+        CanvasPtr failed{NetworkHdGetWindowConfigFile(&e, m_socket)};
+        QCOMPARE(e, err);
+        QVERIFY(!failed.c);
+        CanvasPtr back{NetworkHdGetWindowConfigFile(&e, m_socket)};
+        QCOMPARE(e, 0);
+        QCOMPARE(canvasLines(back.c), canvasLines(stored.c));
+        QCOMPARE(NetworkHdDelWindowConfigFile(m_socket), 0);
+    }
+
     void readOfTwoPackets()
     {
         CanvasPtr c{bigWall()};
