@@ -154,9 +154,11 @@ bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const
     QSharedPointer<CMatrixDevice> replaced;
     {
         QMutexLocker lock(&m_mapMutex);
-        QMutexLocker lookup(&m_lookupMutex);
-        replaced = m_devices.value(id);
-        m_devices.insert(id, QSharedPointer<CMatrixDevice>(d, deleteDevice));
+        {
+            QMutexLocker lookup(&m_lookupMutex);
+            replaced = m_devices.value(id);
+            m_devices.insert(id, QSharedPointer<CMatrixDevice>(d, deleteDevice));
+        }
         SaveDeviceList();
     }
     if (replaced)
