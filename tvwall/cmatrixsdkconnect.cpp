@@ -8,7 +8,6 @@
 #include <tinyxml.h>
 
 #include <QFile>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTimerEvent>
 
@@ -83,9 +82,9 @@ CMatrixSdkConnect::~CMatrixSdkConnect()
     wait(); // a pass that a last tick started
     QMap<QString, QSharedPointer<CMatrixDevice>> devices;
     {
-        QMutexLocker lock(&m_mapMutex);
+        std::lock_guard<std::mutex> lock(m_mapMutex);
         SaveDeviceList();
-        QMutexLocker lookup(&m_lookupMutex);
+        std::lock_guard<std::mutex> lookup(m_lookupMutex);
         devices.swap(m_devices);
     }
     devices.clear(); // each decoder logs itself out when it is destroyed
@@ -118,7 +117,7 @@ void CMatrixSdkConnect::run()
 
 void CMatrixSdkConnect::keepAlivePass()
 {
-    QMutexLocker lock(&m_mapMutex);
+    std::lock_guard<std::mutex> lock(m_mapMutex);
     for (const QSharedPointer<CMatrixDevice> &d : qAsConst(m_devices))
         if (d)
             d->KeepAlive();
@@ -126,7 +125,7 @@ void CMatrixSdkConnect::keepAlivePass()
 
 QSharedPointer<CMatrixDevice> CMatrixSdkConnect::device(const QString &id) const
 {
-    QMutexLocker lock(&m_lookupMutex);
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
     return m_devices.value(id);
 }
 
@@ -153,9 +152,9 @@ bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const
     d->SetVender(vender);
     QSharedPointer<CMatrixDevice> replaced;
     {
-        QMutexLocker lock(&m_mapMutex);
+        std::lock_guard<std::mutex> lock(m_mapMutex);
         {
-            QMutexLocker lookup(&m_lookupMutex);
+            std::lock_guard<std::mutex> lookup(m_lookupMutex);
             replaced = m_devices.value(id);
             m_devices.insert(id, QSharedPointer<CMatrixDevice>(d, deleteDevice));
         }
@@ -170,8 +169,8 @@ void CMatrixSdkConnect::RemoveDevice(const QString &id)
 {
     QSharedPointer<CMatrixDevice> d;
     {
-        QMutexLocker lock(&m_mapMutex);
-        QMutexLocker lookup(&m_lookupMutex);
+        std::lock_guard<std::mutex> lock(m_mapMutex);
+        std::lock_guard<std::mutex> lookup(m_lookupMutex);
         const auto it = m_devices.find(id);
         if (it == m_devices.end())
             return;
@@ -189,7 +188,7 @@ CMatrixDevice *CMatrixSdkConnect::GetDevice(const QString &id) const
 
 QMap<QString, CMatrixDevice *> CMatrixSdkConnect::GetDeviceMap() const
 {
-    QMutexLocker lock(&m_lookupMutex);
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
     QMap<QString, CMatrixDevice *> out;
     for (auto it = m_devices.begin(); it != m_devices.end(); ++it)
         out.insert(it.key(), it.value().data());
@@ -198,13 +197,13 @@ QMap<QString, CMatrixDevice *> CMatrixSdkConnect::GetDeviceMap() const
 
 bool CMatrixSdkConnect::HasDevice(const QString &id) const
 {
-    QMutexLocker lock(&m_lookupMutex);
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
     return m_devices.contains(id);
 }
 
 bool CMatrixSdkConnect::IsIpUsed(const QString &ip) const
 {
-    QMutexLocker lock(&m_lookupMutex);
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
     for (const QSharedPointer<CMatrixDevice> &d : m_devices)
         if (d && d->GetIp() == ip)
             return true;
@@ -253,7 +252,7 @@ void CMatrixSdkConnect::SaveDeviceList()
     doc.LinkEndChild(root);
     QMap<QString, QSharedPointer<CMatrixDevice>> devices;
     {
-        QMutexLocker lock(&m_lookupMutex);
+        std::lock_guard<std::mutex> lock(m_lookupMutex);
         devices = m_devices;
     }
     for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
@@ -280,7 +279,7 @@ void CMatrixSdkConnect::getInputList()
 {
     QList<QSharedPointer<CMatrixDevice>> devices;
     {
-        QMutexLocker lock(&m_lookupMutex);
+        std::lock_guard<std::mutex> lock(m_lookupMutex);
         devices = m_devices.values();
     }
     for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices))

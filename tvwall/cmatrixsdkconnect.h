@@ -3,10 +3,10 @@
 // "MatrixDeviceList.xml", a keep-alive pass on its own thread every 2000 ms, and a forwarder per
 // device operation so that callers address a device by its id.
 #include <QMap>
-#include <QMutex>
 #include <QSharedPointer>
 #include <QString>
 #include <QThread>
+#include <mutex>
 
 #include "cmatrixdevice.h"
 
@@ -112,10 +112,10 @@ private:
     QSharedPointer<CMatrixDevice> device(const QString &id) const;
 
     // Guards the map's structure; insertion, removal, release and the keep-alive pass hold it.
-    QMutex m_mapMutex;
+    std::mutex m_mapMutex;
     // Look-ups take this short lock only (never held across a device call), so a forwarder never
     // waits for a keep-alive pass.
-    mutable QMutex m_lookupMutex;
+    mutable std::mutex m_lookupMutex;
     int m_timerId = 0;
     QMap<QString, QSharedPointer<CMatrixDevice>> m_devices;
     static CMatrixSdkConnect *s_instance;

@@ -7,7 +7,6 @@
 
 #include <tinyxml.h>
 
-#include <QMutexLocker>
 #include <cstdlib>
 #include <cstring>
 
@@ -100,7 +99,7 @@ CNvdDevice::~CNvdDevice()
         NetworkHdLogout(m_handle);
         m_handle = 0;
     }
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     FreeCanvas(m_canvas);
     FreeTourList(m_tours);
     NetworkHdFreeInputList(m_inputs);
@@ -145,7 +144,7 @@ int CNvdDevice::Login()
 
 void CNvdDevice::releaseCaches()
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     FreeCanvas(m_canvas);
     FreeTourList(m_tours);
     NetworkHdFreeInputList(m_inputs);
@@ -154,7 +153,7 @@ void CNvdDevice::releaseCaches()
 
 void CNvdDevice::KeepAlive()
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     if (m_handle) {
         const int r = NetworkHdKeepAlive(m_handle);
         if (r >= 0) {
@@ -180,11 +179,11 @@ void CNvdDevice::KeepAlive()
 
 int CNvdDevice::ReLogin()
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     NetworkHdLogout(m_handle);
     m_handle = 0;
     {
-        QMutexLocker cache(&m_cache);
+        std::lock_guard<std::recursive_mutex> cache(m_cache);
         FreeCanvas(m_canvas);
         FreeTourList(m_tours);
     }
@@ -225,7 +224,7 @@ HdCanvas *CNvdDevice::GetWindowConfig()
 
 void CNvdDevice::CopyCanvas(const HdCanvas *from)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     FreeCanvas(m_canvas);
     std::memset(m_canvas, 0, sizeof *m_canvas);
     if (!from)
@@ -275,7 +274,7 @@ void CNvdDevice::CopyCanvas(const HdCanvas *from)
 
 bool CNvdDevice::IsSingleScreen()
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     int count = 0;
     for (const HdScreen *s = m_canvas->screens; s; s = s->next) {
         if (s->st == 1)
@@ -287,7 +286,7 @@ bool CNvdDevice::IsSingleScreen()
 
 HdScreen *CNvdDevice::FindScreen(int id)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     for (HdScreen *s = m_canvas->screens; s; s = s->next)
         if (s->id == static_cast<uint32_t>(id))
             return s;
@@ -296,7 +295,7 @@ HdScreen *CNvdDevice::FindScreen(int id)
 
 int CNvdDevice::GetWindowStreamType(int windowId)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     for (const HdScreen *s = m_canvas->screens; s; s = s->next) {
         for (const HdWindow *w = s->windows; w; w = w->next) {
             if (w->id != static_cast<uint32_t>(windowId))
@@ -315,7 +314,7 @@ int CNvdDevice::SaveWindowConfig()
 {
     int r;
     {
-        QMutexLocker lock(&m_cache);
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
         r = NetworkHdWindowConfigFile(m_canvas, m_handle);
     }
     emit Sig_MatrixDeviceConfigChanged(m_id, 0, 0, r);
@@ -327,7 +326,7 @@ int CNvdDevice::SetWindowConfigByXml(TiXmlElement *canvas)
     if (!canvas)
         return -1;
     {
-        QMutexLocker lock(&m_cache);
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
         FreeCanvas(m_canvas);
         std::memset(m_canvas, 0, sizeof *m_canvas);
         m_canvas->width = static_cast<uint32_t>(intAttribute(canvas, "Height"));
@@ -395,7 +394,7 @@ bool CNvdDevice::InitScreen()
     int32_t err = 0;
     uint8_t mode;
     {
-        QMutexLocker lock(&m_cache);
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
         mode = m_canvas->mode;
     }
     HdCanvas *c = NetworkHdScreenInit(static_cast<uint32_t>(m_row), static_cast<uint32_t>(m_column), 1, mode, &err,
@@ -537,7 +536,7 @@ int CNvdDevice::UpdateWindowsState()
 {
     int32_t err = 0;
     HdWindowStateNode *list = NetworkHdGetWindowsState(&err, m_handle);
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     NetworkHdFreeWindowsStateList(m_states);
     m_states = list;
     return err;
@@ -551,7 +550,7 @@ HdWindowStateNode *CNvdDevice::GetWindowsStateList()
 
 int CNvdDevice::GetWindowInput(int window)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     for (const HdWindowStateNode *n = m_states; n; n = n->next)
         if (n->window == static_cast<uint32_t>(window))
             return static_cast<int>(n->input);
@@ -560,7 +559,7 @@ int CNvdDevice::GetWindowInput(int window)
 
 bool CNvdDevice::GetWindowVideo(QString &source, int &channel, QString &resolution, int window)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     const HdWindowStateNode *node = m_states;
     while (node && node->window != static_cast<uint32_t>(window))
         node = node->next;
@@ -578,7 +577,7 @@ bool CNvdDevice::GetWindowVideo(QString &source, int &channel, QString &resoluti
 int CNvdDevice::FindWindowOfInput(int input, int channel, int &window)
 {
     UpdateWindowsState();
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     if (!m_states)
         return 0;
     for (const HdWindowStateNode *n = m_states; n; n = n->next) {
@@ -614,7 +613,7 @@ void CNvdDevice::GetInputList()
     int32_t err = -1;
     HdInputListNode *list = NetworkHdGetInputConfigFile(&err, m_handle);
     {
-        QMutexLocker lock(&m_cache);
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
         NetworkHdFreeInputList(m_inputs);
         m_inputs = err == 0 ? list : nullptr;
     }
@@ -626,7 +625,7 @@ void CNvdDevice::GetInputList()
 
 HdInputListNode *CNvdDevice::FindInput(int id)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     for (HdInputListNode *n = m_inputs; n; n = n->next)
         if (n->id == id)
             return n;
@@ -637,7 +636,7 @@ int CNvdDevice::GetInputIdByName(const char *name)
 {
     if (!name)
         return -1;
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     for (const HdInputListNode *n = m_inputs; n; n = n->next)
         if (n->name && std::strcmp(n->name, name) == 0)
             return n->id;
@@ -647,7 +646,7 @@ int CNvdDevice::GetInputIdByName(const char *name)
 int CNvdDevice::GetInputIdByUrl(const QString &sourceKey)
 {
     const QByteArray key = sourceKey.toLocal8Bit();
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     for (const HdInputListNode *n = m_inputs; n; n = n->next)
         if (n->remark && InputRemarkKey(n) == key)
             return n->id;
@@ -680,7 +679,7 @@ HdWinListNode *CNvdDevice::CreateTourConfig()
 
 void CNvdDevice::copyTours(const HdWinListNode *from)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     if (!m_tours)
         m_tours = newTourHead();
     if (!m_tours)
@@ -724,14 +723,14 @@ HdWinListNode *CNvdDevice::tourWindow(int window) const
 
 HdInputTurningNode *CNvdDevice::GetTourNodes(int window)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     HdWinListNode *w = tourWindow(window);
     return w ? w->turningList : nullptr;
 }
 
 void CNvdDevice::AddTourNode(int window, int input, int channel, int stay)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     HdWinListNode *w = tourWindow(window);
     if (!w) {
         w = newTourHead();
@@ -761,7 +760,7 @@ void CNvdDevice::AddTourNode(int window, int input, int channel, int stay)
 
 void CNvdDevice::RemoveTourNode(int window, int input)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     HdWinListNode *w = tourWindow(window);
     if (!w)
         return;
@@ -778,7 +777,7 @@ void CNvdDevice::RemoveTourNode(int window, int input)
 
 void CNvdDevice::RemoveTour(int window)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     for (HdWinListNode **link = &m_tours; *link; link = &(*link)->next) {
         if ((*link)->outputId == window) {
             HdWinListNode *gone = *link;
@@ -792,7 +791,7 @@ void CNvdDevice::RemoveTour(int window)
 
 bool CNvdDevice::FindTourOfInput(int input, int channel, int &window)
 {
-    QMutexLocker lock(&m_cache);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
     for (const HdWinListNode *w = m_tours; w; w = w->next) {
         for (const HdInputTurningNode *s = w->turningList; s; s = s->next) {
             if (s->inputId == input && s->gn == channel) {
@@ -808,7 +807,7 @@ int CNvdDevice::SaveTourConfig()
 {
     int r;
     {
-        QMutexLocker lock(&m_cache);
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
         r = NetworkHdRelationConfigFile(m_tours, m_handle);
     }
     emit Sig_MatrixDeviceConfigChanged(m_id, 3, 0, r);
@@ -821,7 +820,7 @@ int CNvdDevice::DeleteTourConfig()
     if (r != 0)
         return r;
     {
-        QMutexLocker lock(&m_cache);
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
         FreeTourList(m_tours);
         if (m_tours)
             m_tours->outputId = 0;
@@ -830,7 +829,7 @@ int CNvdDevice::DeleteTourConfig()
     UpdateWindowsState();
     QList<int> windows;
     {
-        QMutexLocker lock(&m_cache);
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
         for (const HdWindowStateNode *n = m_states; n; n = n->next)
             windows << static_cast<int>(n->window);
     }
@@ -888,7 +887,7 @@ void CNvdDevice::FreeTourNodes(HdInputTurningNode *step)
 
 int CNvdDevice::SendStreamRequest(int window)
 {
-    QMutexLocker lock(&m_streamMutex);
+    std::lock_guard<std::mutex> lock(m_streamMutex);
     if (m_streams.value(window))
         return 0;
     const int r = NetworkHdSendStreamRequest(window, m_handle);
@@ -899,7 +898,7 @@ int CNvdDevice::SendStreamRequest(int window)
 
 int CNvdDevice::StopStream(int window)
 {
-    QMutexLocker lock(&m_streamMutex);
+    std::lock_guard<std::mutex> lock(m_streamMutex);
     if (!m_streams.value(window))
         return 0;
     const int r = NetworkHdStopStream(window, m_handle);
@@ -910,7 +909,7 @@ int CNvdDevice::StopStream(int window)
 int CNvdDevice::SendStream(int window, const char *data, int length)
 {
     {
-        QMutexLocker lock(&m_streamMutex);
+        std::lock_guard<std::mutex> lock(m_streamMutex);
         if (!m_streams.value(window))
             return -1;
     }

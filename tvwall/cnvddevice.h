@@ -4,8 +4,8 @@
 #include "cmatrixdevice.h"
 
 #include <QMap>
-#include <QMutex>
-#include <QRecursiveMutex>
+#include <atomic>
+#include <mutex>
 
 class CNvdDevice : public CMatrixDevice
 {
@@ -90,12 +90,12 @@ private:
     HdWinListNode *tourWindow(int window) const;
 
     HdCanvas *m_canvas = nullptr;
-    HdSocket m_handle = 0;
+    std::atomic<HdSocket> m_handle{0}; // read by every operation, set by login and logout
     HdWinListNode *m_tours = nullptr;
-    QMutex m_deviceMutex;            // keep-alive and re-login
-    mutable QRecursiveMutex m_cache; // canvas, tours, inputs and window states
+    std::mutex m_deviceMutex;            // keep-alive and re-login
+    mutable std::recursive_mutex m_cache; // canvas, tours, inputs and window states
     HdInputListNode *m_inputs = nullptr;
     HdWindowStateNode *m_states = nullptr;
-    QMutex m_streamMutex;
+    std::mutex m_streamMutex;
     QMap<int, bool> m_streams;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ struct DecoderStandin::Connection {
     std::atomic<bool> closed{false};
 };
 
-DecoderStandin::DecoderStandin(const std::string &ip, uint16_t port) : m_ip(ip)
+DecoderStandin::DecoderStandin(const std::string &ip, uint16_t port, bool waitForAddress) : m_ip(ip)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
@@ -60,7 +61,7 @@ DecoderStandin::DecoderStandin(const std::string &ip, uint16_t port) : m_ip(ip)
     // Another build tree may be running the same tests on this address: wait for it to finish.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        if (errno != EADDRINUSE || std::chrono::steady_clock::now() > giveUp) {
+        if (errno != EADDRINUSE || !waitForAddress || std::chrono::steady_clock::now() > giveUp) {
             ::close(fd);
             return;
         }
@@ -77,6 +78,10 @@ DecoderStandin::DecoderStandin(const std::string &ip, uint16_t port) : m_ip(ip)
 DecoderStandin::~DecoderStandin()
 {
     m_stop = true;
+    if (m_udp >= 0) {
+        m_udpThread.join();
+        ::close(m_udp);
+    }
     if (m_streamListen >= 0) {
         ::shutdown(m_streamListen, SHUT_RDWR);
         m_streamThread.join();
@@ -684,4 +689,57 @@ void DecoderStandin::clearStreamBytes()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_streamBytes.clear();
+}
+
+bool DecoderStandin::startDiscovery(uint16_t port, int webPort)
+{
+    if (m_udp >= 0)
+        return true;
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    inet_pton(AF_INET, m_ip.c_str(), &addr.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_webPort = webPort;
+    m_udp = fd;
+    m_udpThread = std::thread([this] {
+        char buffer[513];
+        while (!m_stop) {
+            pollfd p{m_udp, POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1)
+                continue;
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            const ssize_t n = ::recvfrom(m_udp, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr *>(&from),
+                                         &fromLength);
+            if (n <= 0)
+                continue;
+            buffer[n] = 0;
+            std::string text(buffer, size_t(n));
+            text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+            if (text.find("\"Result\":-1") == std::string::npos)
+                continue;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_discoveryRequests;
+            }
+            const std::string reply = "{\"Command\":0,\"Sequence\":0,\"Result\":0,\"IntParam1\":" + std::to_string(m_webPort)
+                                      + ",\"IntParam2\":0,\"IntParam3\":0,\"IntParam4\":0,\"StrParam1\":\"" + m_ip
+                                      + "\",\"StrParam2\":\"\",\"StrParam3\":\"\"}";
+            ::sendto(m_udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&from), fromLength);
+        }
+    });
+    return true;
+}
+
+int DecoderStandin::discoveryRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_discoveryRequests;
 }

@@ -26,7 +26,9 @@ public:
         bool close = false;        // close the connection after the chunks
     };
 
-    explicit DecoderStandin(const std::string &ip, uint16_t port = 9881);
+    // waitForAddress: when another process holds ip:port, wait up to 2 minutes for it (tests that
+    // run in parallel build trees); otherwise the stand-in does not listen.
+    explicit DecoderStandin(const std::string &ip, uint16_t port = 9881, bool waitForAddress = true);
     ~DecoderStandin();
     DecoderStandin(const DecoderStandin &) = delete;
     DecoderStandin &operator=(const DecoderStandin &) = delete;
@@ -71,6 +73,11 @@ public:
     int streamConnections() const;
     bool waitForStreamClosed(int timeoutMs = 5000) const; // every stream connection closed by the library
     void clearStreamBytes();
+
+    // ---- LAN discovery: a UDP listener on ip:port that answers a discovery command (a JSON
+    // object with "Result":-1) with the device's address and web port ----
+    bool startDiscovery(uint16_t port, int webPort = 8088);
+    int discoveryRequests() const;
 
     // ---- What arrived ----
     std::vector<Bytes> requests() const;
@@ -140,6 +147,11 @@ private:
     std::string m_serverText; // "ip@user@password"
 
     std::map<uint8_t, Bytes> m_incoming; // packets of a write in progress
+
+    int m_udp = -1;
+    int m_webPort = 8088;
+    int m_discoveryRequests = 0;
+    std::thread m_udpThread;
 
     int m_streamListen = -1;
     uint16_t m_streamPort = 0;

@@ -9,6 +9,9 @@
 #include "passwordcipher.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUdpSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -321,6 +324,26 @@ private slots:
         QCOMPARE(registry()->SendStream("22", 3, unit.constData(), unit.size()), -1);
         registry()->RemoveDevice("22");
         QVERIFY(decoder.waitForOpenConnections(0));
+    }
+
+    // The stand-in answers a LAN discovery command on the port given to it.
+    void standinAnswersDiscovery()
+    {
+        DecoderStandin decoder(kDecoderIp);
+        QVERIFY(decoder.startDiscovery(29999));
+        QUdpSocket socket;
+        QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), quint16(0)));
+        const QByteArray command = "{\"Command\":1,\"Sequence\":0,\"Result\":-1,\"IntParam1\":0,\"IntParam2\":0,"
+                                   "\"IntParam3\":0,\"IntParam4\":0,\"StrParam1\":\"\",\"StrParam2\":\"\",\"StrParam3\":\"\"}";
+        socket.writeDatagram(command, QHostAddress(kDecoderIp), 29999);
+        QTRY_VERIFY(socket.hasPendingDatagrams());
+        QByteArray reply(512, 0);
+        reply.resize(int(socket.readDatagram(reply.data(), reply.size())));
+        const QJsonObject o = QJsonDocument::fromJson(reply).object();
+        QCOMPARE(o.value("Result").toInt(-1), 0);
+        QCOMPARE(o.value("StrParam1").toString(), QString(kDecoderIp));
+        QCOMPARE(o.value("IntParam1").toInt(), 8088);
+        QCOMPARE(decoder.discoveryRequests(), 1);
     }
 
     // Keep-alive passes, forwarders from other threads and RemoveDevice at once.
