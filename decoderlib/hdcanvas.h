@@ -28,9 +28,16 @@ HD_INTERNAL void freePips(HdPipWindow *p);
 HD_INTERNAL void freeScreen(HdScreen *s); // with its windows and PIP records
 HD_INTERNAL void freeCanvas(HdCanvas *c);
 
+// How an item's "st" makes it a screen or a PIP item.
+enum class StateRule {
+    WindowFile, // 0 to 2 a screen, above 2 a PIP item, negative neither
+    LowByte,    // the low 8 bits: 0 to 2 a screen, anything else a PIP item
+};
+
 // Parses the JSON array of screen and PIP items into canvas (appending screens). 0 or a code:
-// screenAlloc / pipAlloc for allocation failures, -7 for "pp" or "up" not texts, -9 malformed.
-HD_INTERNAL int parseCanvasItems(const cJSON *array, HdCanvas *canvas, int screenAlloc, int pipAlloc);
+// screenAlloc / pipAlloc for allocation failures, -7 for "pp" or "up" not texts, -9 malformed
+// (numbers that do not fit an int included).
+HD_INTERNAL int parseCanvasItems(const cJSON *array, HdCanvas *canvas, int screenAlloc, int pipAlloc, StateRule rule);
 // Builds the JSON array of screen and PIP items of canvas (with the writer's checks). 0 and *out,
 // or the window file's write codes.
 HD_INTERNAL int buildCanvasItems(HdCanvas *canvas, cJSON **out);

@@ -90,16 +90,27 @@ int readConfigFile(FileType type, HdSocket socket, std::string &text, bool &empt
         return codes.noMemory;
     }
     appendPayload(reply, text);
+    // After a bad packet the ones still announced are read and dropped, so the next transaction
+    // does not take one of them as its reply. A receive that fails (time-out, closed) ends it.
+    auto drain = [&](uint32_t after, int code) {
+        for (uint32_t packet = after + 1; packet <= count; ++packet)
+            if (reply.next(socket) < 0 && !reply.tooLarge())
+                break;
+        text.clear();
+        return code;
+    };
     for (uint32_t packet = 2; packet <= count; ++packet) {
         const int n = reply.next(socket);
         if (reply.tooLarge())
-            return codes.lengthOver;
-        if (n < static_cast<int>(kHeaderSize))
+            return drain(packet, codes.lengthOver);
+        if (n < 0)
             return codes.laterShort;
+        if (n < static_cast<int>(kHeaderSize))
+            return drain(packet, codes.laterShort);
         if (!reply.echoesData(2, type))
-            return codes.laterWrongEcho;
+            return drain(packet, codes.laterWrongEcho);
         if (reply.payloadLength() > kFileMaxL)
-            return codes.lengthOver;
+            return drain(packet, codes.lengthOver);
         appendPayload(reply, text);
     }
     // The reassembled text ends at its first NUL, as a C text would.

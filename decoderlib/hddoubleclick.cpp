@@ -197,12 +197,14 @@ BRAMLIN_API int32_t NetworkHdDoubleClickExt(HdCanvas *canvas, uint32_t window, H
             int err = 0;
             g_savedStates = NetworkHdGetWindowsState(&err, socket);
         }
+        // The windows-state nodes carry the window's id (equal to its number on canvases the
+        // library made; files from elsewhere may differ).
         for (const HdWindow *sw = s->windows; sw; sw = sw->next) {
             for (HdWindowStateNode *n = g_savedStates; n; n = n->next) {
-                if (n->window != sw->num)
+                if (n->window != sw->id)
                     continue;
                 uint32_t state = 0;
-                if (NetworkHdGetWindowTurningState(static_cast<int32_t>(sw->num), &state, socket) == 0)
+                if (NetworkHdGetWindowTurningState(static_cast<int32_t>(n->window), &state, socket) == 0)
                     n->sixth = state;
                 break;
             }
@@ -253,7 +255,7 @@ BRAMLIN_API int32_t NetworkHdDoubleClickRestoreExt(HdCanvas *canvas, uint32_t wi
         if (w->id == window)
             continue;
         for (const HdWindowStateNode *n = g_savedStates; n; n = n->next) {
-            if (n->window != w->num || n->sixth != 0)
+            if (n->window != w->id || n->sixth != 0)
                 continue;
             NetworkHdVideoChange(static_cast<uint16_t>(n->window), static_cast<uint16_t>(n->input),
                                  static_cast<uint8_t>(n->stream), socket);

@@ -51,7 +51,7 @@ int readMode(const cJSON *o, HdModeNode *m)
     }
     const cJSON *outputs = cJSON_GetObjectItem(o, "outputList");
     if (outputs)
-        return parseCanvasItems(outputs, m->canvas, -105, -14);
+        return parseCanvasItems(outputs, m->canvas, -105, -14, StateRule::LowByte);
     return 0;
 }
 

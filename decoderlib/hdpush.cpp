@@ -270,6 +270,10 @@ int packetStep(StreamContext &c)
         c.unitLeft -= skip + 1;
         c.type = h265 ? (c.header >> 1) & 0x3F : c.header & 0x1F;
         if (c.unitLeft > kPayloadLimit) {
+            // A fragmented unit needs body bytes for its end fragment: an H.265 unit of exactly
+            // 1401 bytes after its first header byte leaves none once the second one is taken.
+            if (h265 && c.unitLeft - 1 <= kPayloadLimit)
+                return -22;
             if (h265) {
                 c.header2 = *take(c, 1);
                 c.unitLeft -= 1;

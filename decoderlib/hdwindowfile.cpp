@@ -4,6 +4,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,15 @@ struct JsonDeleter {
     void operator()(cJSON *j) const { cJSON_Delete(j); }
 };
 using Json = std::unique_ptr<cJSON, JsonDeleter>;
+
+// The whole part of v, when v is finite and its whole part fits an int.
+bool intPart(double v, int &out)
+{
+    if (!(v > static_cast<double>(INT_MIN) - 1.0 && v < static_cast<double>(INT_MAX) + 1.0))
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
 
 // Drops the zeros that end a fraction; the decimal point stays.
 void trimFraction(std::string &s)
@@ -79,14 +89,15 @@ int screenItem(HdScreen *s, std::string &pp, std::string &up)
         if (n != 1)
             return -8;
         const HdWindow *w = s->windows;
-        const int sw = static_cast<int>(s->x2 - s->x1);
-        const int sh = static_cast<int>(s->y2 - s->y1);
-        if (sw < 1 || sh < 1)
+        int sw = 0, sh = 0, jw = 0, jh = 0, dx = 0, dy = 0;
+        if (!intPart(s->x2 - s->x1, sw) || !intPart(s->y2 - s->y1, sh) || !intPart(w->x2 - w->x1 + 0.5, jw)
+            || !intPart(w->y2 - w->y1 + 0.5, jh) || !intPart(s->x1 - w->x1 + 0.5, dx)
+            || !intPart(s->y1 - w->y1 + 0.5, dy) || sw < 1 || sh < 1)
             return -2;
-        const int jc = static_cast<int>(w->x2 - w->x1 + 0.5) / sw;
-        const int jr = static_cast<int>(w->y2 - w->y1 + 0.5) / sh;
-        const int c = static_cast<int>(s->x1 - w->x1 + 0.5) / sw;
-        const int r = static_cast<int>(s->y1 - w->y1 + 0.5) / sh;
+        const int jc = jw / sw;
+        const int jr = jh / sh;
+        const int c = dx / sw;
+        const int r = dy / sh;
         s->jointCols = static_cast<uint8_t>(jc);
         s->jointRows = static_cast<uint8_t>(jr);
         pp = std::to_string(w->id) + "," + std::to_string(w->num) + ","
@@ -202,6 +213,17 @@ uint32_t whole(const std::string &s)
     return static_cast<uint32_t>(std::strtol(s.c_str(), nullptr, 10));
 }
 
+// Every number of a "pp" or "up" text read as a double fits an int (the geometry takes whole
+// parts of them and of their differences).
+bool numbersFit(const std::vector<std::string> &numbers)
+{
+    int unused = 0;
+    for (const std::string &n : numbers)
+        if (!intPart(num(n), unused))
+            return false;
+    return true;
+}
+
 // Windows and rectangle of a screen from its item's "pp" and "up".
 int parseGeometry(const cJSON *item, HdScreen *s, int allocCode)
 {
@@ -212,6 +234,8 @@ int parseGeometry(const cJSON *item, HdScreen *s, int allocCode)
     std::vector<size_t> upGroups;
     const std::vector<std::string> p = tokens(pp->valuestring);
     const std::vector<std::string> u = tokens(up->valuestring, &upGroups);
+    if (!numbersFit(p) || !numbersFit(u))
+        return -9;
     if (s->st == 0 || s->st == 1) {
         if (p.size() < (s->st == 0 ? 2u : 8u) || u.size() < 4)
             return -9;
@@ -226,9 +250,8 @@ int parseGeometry(const cJSON *item, HdScreen *s, int allocCode)
             s->y2 = w->y2;
             return 0;
         }
-        const int cw = static_cast<int>(num(p[4]) - num(p[2]));
-        const int ch = static_cast<int>(num(p[5]) - num(p[3]));
-        if (cw < 1 || ch < 1)
+        int cw = 0, ch = 0;
+        if (!intPart(num(p[4]) - num(p[2]), cw) || !intPart(num(p[5]) - num(p[3]), ch) || cw < 1 || ch < 1)
             return -9;
         const int jc = static_cast<int>(static_cast<int32_t>(whole(p[6])) + 0.5) / cw;
         const int jr = static_cast<int>(static_cast<int32_t>(whole(p[7])) + 0.5) / ch;
@@ -376,8 +399,12 @@ void freeCanvas(HdCanvas *c)
     std::free(c);
 }
 
-int parseCanvasItems(const cJSON *array, HdCanvas *canvas, int screenAlloc, int pipAlloc)
+int parseCanvasItems(const cJSON *array, HdCanvas *canvas, int screenAlloc, int pipAlloc, StateRule rule)
 {
+    // Mode file: "st" taken as its low 8 bits, every item not a screen is a PIP item. Window file:
+    // 0 to 2 a screen, above 2 a PIP item, a negative "st" neither.
+    const auto isScreen = [rule](int st) { return rule == StateRule::LowByte ? (st & 0xFF) <= 2 : st >= 0 && st <= 2; };
+    const auto isPip = [rule](int st) { return rule == StateRule::LowByte ? (st & 0xFF) > 2 : st > 2; };
     if (!cJSON_IsArray(array))
         return -9;
     HdScreen *tail = canvas->screens;
@@ -389,7 +416,7 @@ int parseCanvasItems(const cJSON *array, HdCanvas *canvas, int screenAlloc, int 
         if (!cJSON_IsObject(item) || !intMember(item, "id", id) || !intMember(item, "st", st)
             || !intMember(item, "cl", cl))
             return -9;
-        if ((st & 0xFF) > 2)
+        if (!isScreen(st))
             continue;
         HdScreen *s = newScreen();
         if (!s)
@@ -407,7 +434,7 @@ int parseCanvasItems(const cJSON *array, HdCanvas *canvas, int screenAlloc, int 
         int id = 0, st = 0;
         intMember(item, "id", id);
         intMember(item, "st", st);
-        if ((st & 0xFF) <= 2)
+        if (!isPip(st))
             continue;
         HdScreen *s = canvas->screens;
         while (s && s->id != static_cast<uint32_t>(id))
@@ -420,7 +447,7 @@ int parseCanvasItems(const cJSON *array, HdCanvas *canvas, int screenAlloc, int 
             return -7;
         const std::vector<std::string> p = tokens(pp->valuestring);
         const std::vector<std::string> u = tokens(up->valuestring);
-        if (p.size() < 2 || u.size() < 4)
+        if (p.size() < 2 || u.size() < 4 || !numbersFit(p) || !numbersFit(u))
             return -9;
         HdPipWindow *pip = static_cast<HdPipWindow *>(std::calloc(1, sizeof(HdPipWindow)));
         if (!pip)
@@ -539,7 +566,7 @@ HdCanvas *readWindowFile(int *err, HdSocket socket)
     canvas->cols = static_cast<uint8_t>(std::strtol(fields[3].c_str(), nullptr, 10));
     canvas->flag = static_cast<uint8_t>(std::strtol(fields[4].c_str(), nullptr, 10));
     canvas->mode = static_cast<uint8_t>(std::strtol(fields[5].c_str(), nullptr, 10));
-    e = parseCanvasItems(array.get(), canvas, -3, -14);
+    e = parseCanvasItems(array.get(), canvas, -3, -14, StateRule::WindowFile);
     if (e != 0) {
         freeCanvas(canvas);
         *err = e;

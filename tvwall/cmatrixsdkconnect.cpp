@@ -1,6 +1,62 @@
 #include "cmatrixsdkconnect.h"
 
+#include "cinitlanguage.h"
+#include "cnvddevice.h"
+#include "passwordcipher.h"
+#include "tvwalllog.h"
+
+#include <tinyxml.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimerEvent>
+
 CMatrixSdkConnect *CMatrixSdkConnect::s_instance = nullptr;
+
+namespace {
+
+// Devices live in the GUI thread: a last reference dropped elsewhere deletes it there.
+void deleteDevice(CMatrixDevice *d)
+{
+    if (!d)
+        return;
+    if (QThread::currentThread() == d->thread())
+        delete d;
+    else
+        d->deleteLater();
+}
+
+// The password as the list file keeps it: enciphered with the program's password cipher.
+QString storedPassword(const QString &password)
+{
+    bool ok = false;
+    const QString hex = encryptPasswordText(password, &ok);
+    return ok ? hex : password; // longer than the cipher takes: kept as it is
+}
+
+// A password read from the list file: files of older versions hold it plain.
+QString readPassword(const QString &text)
+{
+    QString plain;
+    if (!text.isEmpty() && decryptPasswordText(text, &plain) && encryptPasswordText(plain) == text)
+        return plain;
+    return text;
+}
+
+QString attributeText(const TiXmlElement *e, const char *name)
+{
+    const char *v = e->Attribute(name);
+    return v ? QString::fromLocal8Bit(v) : QString();
+}
+
+int attributeInt(const TiXmlElement *e, const char *name)
+{
+    int v = 0;
+    e->QueryIntAttribute(name, &v);
+    return v;
+}
+
+} // namespace
 
 CMatrixSdkConnect *CMatrixSdkConnect::instance()
 {
@@ -15,12 +71,310 @@ void CMatrixSdkConnect::release()
     s_instance = nullptr;
 }
 
-CMatrixSdkConnect::CMatrixSdkConnect()
+CMatrixSdkConnect::CMatrixSdkConnect() = default;
+
+CMatrixSdkConnect::~CMatrixSdkConnect()
 {
-    m_timer.setInterval(2000);
+    if (m_timerId) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    wait(); // a pass that a last tick started
+    QMap<QString, QSharedPointer<CMatrixDevice>> devices;
+    {
+        std::lock_guard<std::mutex> lock(m_mapMutex);
+        SaveDeviceList();
+        std::lock_guard<std::mutex> lookup(m_lookupMutex);
+        devices.swap(m_devices);
+    }
+    devices.clear(); // each decoder logs itself out when it is destroyed
+}
+
+QString CMatrixSdkConnect::listPath()
+{
+    return CInitLanguage::instance()->appPath() + QStringLiteral("/MatrixDeviceList.xml");
 }
 
 void CMatrixSdkConnect::start()
 {
-    m_timer.start();
+    LoadDeviceList();
+    if (!m_timerId)
+        m_timerId = startTimer(2000, Qt::CoarseTimer);
 }
+
+void CMatrixSdkConnect::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timerId)
+        return QThread::timerEvent(event);
+    if (!isRunning())
+        QThread::start(QThread::InheritPriority);
+}
+
+void CMatrixSdkConnect::run()
+{
+    keepAlivePass();
+}
+
+void CMatrixSdkConnect::keepAlivePass()
+{
+    std::lock_guard<std::mutex> lock(m_mapMutex);
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(m_devices))
+        if (d)
+            d->KeepAlive();
+}
+
+QSharedPointer<CMatrixDevice> CMatrixSdkConnect::device(const QString &id) const
+{
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    return m_devices.value(id);
+}
+
+bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const QString &ip, const QString &user,
+                                  const QString &password, int row, int column, int vender, int port)
+{
+    CMatrixDevice *d = nullptr;
+    if (vender == 0) {
+        auto *nvd = new CNvdDevice;
+        connect(nvd, &CNvdDevice::Sig_MatrixDeviceConfigChanged, this, &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        connect(nvd, &CNvdDevice::Sig_UpdateWindowState, this, &CMatrixSdkConnect::Sig_UpdateWindowState);
+        d = nvd;
+    } else if (vender == 1) {
+        d = new CQvMatrix;
+        d->SetPort(port);
+    } else {
+        return false;
+    }
+    d->SetId(id);
+    d->SetLoginInfo(ip, user, password);
+    d->SetRow(row);
+    d->SetColumn(column);
+    d->SetTitle(title);
+    d->SetVender(vender);
+    QSharedPointer<CMatrixDevice> replaced;
+    {
+        std::lock_guard<std::mutex> lock(m_mapMutex);
+        {
+            std::lock_guard<std::mutex> lookup(m_lookupMutex);
+            replaced = m_devices.value(id);
+            m_devices.insert(id, QSharedPointer<CMatrixDevice>(d, deleteDevice));
+        }
+        SaveDeviceList();
+    }
+    if (replaced)
+        replaced->Logout(); // the device it replaces is no longer reachable
+    return true;
+}
+
+void CMatrixSdkConnect::RemoveDevice(const QString &id)
+{
+    QSharedPointer<CMatrixDevice> d;
+    {
+        std::lock_guard<std::mutex> lock(m_mapMutex);
+        std::lock_guard<std::mutex> lookup(m_lookupMutex);
+        const auto it = m_devices.find(id);
+        if (it == m_devices.end())
+            return;
+        d = it.value();
+        m_devices.erase(it);
+    }
+    if (d)
+        d->Logout();
+}
+
+CMatrixDevice *CMatrixSdkConnect::GetDevice(const QString &id) const
+{
+    return device(id).data();
+}
+
+QMap<QString, CMatrixDevice *> CMatrixSdkConnect::GetDeviceMap() const
+{
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    QMap<QString, CMatrixDevice *> out;
+    for (auto it = m_devices.begin(); it != m_devices.end(); ++it)
+        out.insert(it.key(), it.value().data());
+    return out;
+}
+
+bool CMatrixSdkConnect::HasDevice(const QString &id) const
+{
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    return m_devices.contains(id);
+}
+
+bool CMatrixSdkConnect::IsIpUsed(const QString &ip) const
+{
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    for (const QSharedPointer<CMatrixDevice> &d : m_devices)
+        if (d && d->GetIp() == ip)
+            return true;
+    return false;
+}
+
+void CMatrixSdkConnect::ParseStreamUrl(const QString &url, QString &deviceId, int &channel, int &streamType)
+{
+    static const QRegularExpression id(QStringLiteral("[0-9]{13}"));
+    static const QRegularExpression channelPart(QStringLiteral("channel/[0-9]{1,2}/"));
+    static const QRegularExpression streamPart(QStringLiteral("stream/[0-2]"));
+    static const QRegularExpression number(QStringLiteral("[0-9]{1,2}"));
+    static const QRegularExpression type(QStringLiteral("[0-2]"));
+    const QRegularExpressionMatch m = id.match(url);
+    if (m.hasMatch())
+        deviceId = m.captured(0);
+    const QRegularExpressionMatch c = channelPart.match(url);
+    if (c.hasMatch())
+        channel = number.match(c.captured(0)).captured(0).toInt();
+    const QRegularExpressionMatch s = streamPart.match(url);
+    if (s.hasMatch())
+        streamType = type.match(s.captured(0)).captured(0).toInt();
+}
+
+void CMatrixSdkConnect::LoadDeviceList()
+{
+    TiXmlDocument doc;
+    if (!doc.LoadFile(QFile::encodeName(listPath()).constData()))
+        return;
+    TiXmlElement *root = doc.FirstChildElement("DeviceList");
+    if (!root)
+        return;
+    for (TiXmlElement *e = root->FirstChildElement("Device"); e; e = e->NextSiblingElement()) {
+        const char *id = e->Attribute("id");
+        AddDevice(id ? QString::fromUtf8(id) : QString(), attributeText(e, "title"), attributeText(e, "ip"),
+                  attributeText(e, "user"), readPassword(attributeText(e, "password")), attributeInt(e, "row"),
+                  attributeInt(e, "column"), attributeInt(e, "vender"), attributeInt(e, "port"));
+    }
+}
+
+void CMatrixSdkConnect::SaveDeviceList()
+{
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    auto *root = new TiXmlElement("DeviceList");
+    doc.LinkEndChild(root);
+    QMap<QString, QSharedPointer<CMatrixDevice>> devices;
+    {
+        std::lock_guard<std::mutex> lock(m_lookupMutex);
+        devices = m_devices;
+    }
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
+        if (!d)
+            continue;
+        auto *e = new TiXmlElement("Device");
+        e->SetAttribute("id", d->GetId().toLocal8Bit().constData());
+        e->SetAttribute("ip", d->GetIp().toLocal8Bit().constData());
+        e->SetAttribute("manufacturer", 30);
+        e->SetAttribute("title", d->GetTitle().toLocal8Bit().constData());
+        e->SetAttribute("user", d->GetUser().toLocal8Bit().constData());
+        e->SetAttribute("password", storedPassword(d->GetPassword()).toLocal8Bit().constData());
+        e->SetAttribute("row", d->GetRow());
+        e->SetAttribute("column", d->GetColumn());
+        e->SetAttribute("vender", d->GetVender());
+        e->SetAttribute("port", d->GetPort());
+        root->LinkEndChild(e);
+    }
+    if (!doc.SaveFile(QFile::encodeName(listPath()).constData()))
+        qCDebug(lcTvWall) << "MatrixDeviceList.xml not saved";
+}
+
+void CMatrixSdkConnect::getInputList()
+{
+    QList<QSharedPointer<CMatrixDevice>> devices;
+    {
+        std::lock_guard<std::mutex> lock(m_lookupMutex);
+        devices = m_devices.values();
+    }
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices))
+        if (d)
+            d->GetInputList();
+}
+
+// ---- Forwarders ----
+
+#define FORWARD(fallback, call)                                                                                        \
+    const QSharedPointer<CMatrixDevice> d = device(id);                                                                \
+    if (!d)                                                                                                            \
+        return fallback;                                                                                               \
+    return d->call;
+
+#define FORWARD_VOID(call)                                                                                             \
+    const QSharedPointer<CMatrixDevice> d = device(id);                                                                \
+    if (d)                                                                                                             \
+        d->call;
+
+void CMatrixSdkConnect::SetTitle(const QString &id, const QString &title) { FORWARD_VOID(SetTitle(title)) }
+QString CMatrixSdkConnect::GetTitle(const QString &id) { FORWARD(QString(), GetTitle()) }
+void CMatrixSdkConnect::SetRow(const QString &id, int row) { FORWARD_VOID(SetRow(row)) }
+void CMatrixSdkConnect::SetColumn(const QString &id, int column) { FORWARD_VOID(SetColumn(column)) }
+int CMatrixSdkConnect::GetRow(const QString &id) { FORWARD(0, GetRow()) }
+int CMatrixSdkConnect::GetColumn(const QString &id) { FORWARD(0, GetColumn()) }
+QString CMatrixSdkConnect::GetIp(const QString &id) { FORWARD(QString(), GetIp()) }
+QString CMatrixSdkConnect::GetUser(const QString &id) { FORWARD(QString(), GetUser()) }
+QString CMatrixSdkConnect::GetPassword(const QString &id) { FORWARD(QString(), GetPassword()) }
+
+int CMatrixSdkConnect::GetRowColumn(const QString &id, int &rows, int &columns)
+{
+    if (const QSharedPointer<CMatrixDevice> d = device(id)) {
+        rows = d->GetRow();
+        columns = d->GetColumn();
+    }
+    return 0;
+}
+
+bool CMatrixSdkConnect::IsSingleScreen(const QString &id) { FORWARD(false, IsSingleScreen()) }
+
+HdCanvas *CMatrixSdkConnect::GetWindowConfig(const QString &id)
+{
+    qCDebug(lcTvWall) << "GetWindowConfig" << id;
+    FORWARD(nullptr, GetWindowConfig())
+}
+
+int CMatrixSdkConnect::WindowSplit(const QString &id, int window, int rows, int cols) { FORWARD(-1, WindowSplit(window, rows, cols)) }
+int CMatrixSdkConnect::WindowJoint(const QString &id, int first, int second) { FORWARD(-1, WindowJoint(first, second)) }
+int CMatrixSdkConnect::DoubleClickWall(const QString &id, int screen, int window, bool zoom) { FORWARD(-1, DoubleClickWall(screen, window, zoom)) }
+int CMatrixSdkConnect::GetWindowInput(const QString &id, int window) { FORWARD(-1, GetWindowInput(window)) }
+HdInputListNode *CMatrixSdkConnect::FindInput(const QString &id, int input) { FORWARD(nullptr, FindInput(input)) }
+bool CMatrixSdkConnect::VideoChange(const QString &id, int input, int channel, int window) { FORWARD(false, VideoChange(input, channel, window)) }
+int CMatrixSdkConnect::AddInputByUrl(const QString &id, const char *url) { FORWARD(-1, AddInputByUrl(url)) }
+int CMatrixSdkConnect::GetInputIdByUrl(const QString &id, const QString &sourceKey) { FORWARD(-1, GetInputIdByUrl(sourceKey)) }
+HdScreen *CMatrixSdkConnect::FindScreen(const QString &id, int screen) { FORWARD(nullptr, FindScreen(screen)) }
+void CMatrixSdkConnect::FreeCanvas(const QString &id, HdCanvas *canvas) { FORWARD_VOID(FreeCanvas(canvas)) }
+void CMatrixSdkConnect::FreeScreenList(const QString &id, HdScreen *screen) { FORWARD_VOID(FreeScreenList(screen)) }
+void CMatrixSdkConnect::FreeWindowList(const QString &id, HdWindow *window) { FORWARD_VOID(FreeWindowList(window)) }
+int CMatrixSdkConnect::DoubleClickScreen(const QString &id, int screen, int window, bool zoom) { FORWARD(-1, DoubleClickScreen(screen, window, zoom)) }
+HdWinListNode *CMatrixSdkConnect::CreateTourConfig(const QString &id) { FORWARD(nullptr, CreateTourConfig()) }
+HdInputTurningNode *CMatrixSdkConnect::GetTourNodes(const QString &id, int window) { FORWARD(nullptr, GetTourNodes(window)) }
+void CMatrixSdkConnect::RemoveTourNode(const QString &id, int window, int input) { FORWARD_VOID(RemoveTourNode(window, input)) }
+void CMatrixSdkConnect::AddTourNode(const QString &id, int window, int input, int channel, int stay) { FORWARD_VOID(AddTourNode(window, input, channel, stay)) }
+void CMatrixSdkConnect::RemoveTour(const QString &id, int window) { FORWARD_VOID(RemoveTour(window)) }
+void CMatrixSdkConnect::FreeTourList(const QString &id, HdWinListNode *list) { FORWARD_VOID(FreeTourList(list)) }
+void CMatrixSdkConnect::FreeTourNodes(const QString &id, HdInputTurningNode *step) { FORWARD_VOID(FreeTourNodes(step)) }
+bool CMatrixSdkConnect::FindTourOfInput(const QString &id, int input, int channel, int &window) { FORWARD(false, FindTourOfInput(input, channel, window)) }
+int CMatrixSdkConnect::GetWindowTourState(const QString &id, int window) { FORWARD(-1, GetWindowTourState(window)) }
+int CMatrixSdkConnect::GetInputIdByName(const QString &id, const char *name) { FORWARD(-1, GetInputIdByName(name)) }
+int CMatrixSdkConnect::SaveTourConfig(const QString &id) { FORWARD(-1, SaveTourConfig()) }
+bool CMatrixSdkConnect::InitScreen(const QString &id) { FORWARD(false, InitScreen()) }
+int CMatrixSdkConnect::GetWindowStreamType(const QString &id, int window) { FORWARD(1, GetWindowStreamType(window)) }
+int CMatrixSdkConnect::CloseVideo(const QString &id, int window) { FORWARD(0, CloseVideo(window)) }
+int CMatrixSdkConnect::OpenVideo(const QString &id, int window) { FORWARD(0, OpenVideo(window)) }
+int CMatrixSdkConnect::SendStreamRequest(const QString &id, int window) { FORWARD(-1, SendStreamRequest(window)) }
+int CMatrixSdkConnect::StopStream(const QString &id, int window) { FORWARD(-1, StopStream(window)) }
+
+int CMatrixSdkConnect::SendStream(const QString &id, int window, const char *data, int length)
+{
+    qCDebug(lcTvWall) << "CMatrixSdkConnect::SendStream strDeviceID" << id << " nWndID" << window << "nBufferLen" << length;
+    FORWARD(-1, SendStream(window, data, length))
+}
+
+bool CMatrixSdkConnect::GetWindowVideo(const QString &id, QString &source, int &channel, QString &resolution, int window)
+{
+    FORWARD(false, GetWindowVideo(source, channel, resolution, window))
+}
+
+HdWindowStateNode *CMatrixSdkConnect::GetWindowsStateList(const QString &id) { FORWARD(nullptr, GetWindowsStateList()) }
+int CMatrixSdkConnect::UpdateWindowsState(const QString &id) { FORWARD(-1, UpdateWindowsState()) }
+int CMatrixSdkConnect::FindWindowOfInput(const QString &id, int input, int channel, int &window) { FORWARD(-1, FindWindowOfInput(input, channel, window)) }
+int CMatrixSdkConnect::DeleteTourConfig(const QString &id) { FORWARD(-1, DeleteTourConfig()) }
+int CMatrixSdkConnect::SetWindowConfigByXml(const QString &id, TiXmlElement *canvas) { FORWARD(-1, SetWindowConfigByXml(canvas)) }
+int CMatrixSdkConnect::SetTourConfigByXml(const QString &id, TiXmlElement *tour) { FORWARD(-1, SetTourConfigByXml(tour)) }
+int CMatrixSdkConnect::SetWindowVideoByXml(const QString &id, TiXmlElement *states) { FORWARD(-1, SetWindowVideoByXml(states)) }
+int CMatrixSdkConnect::GetDeviceInfo(const QString &id) { FORWARD(0, GetDeviceInfo()) }
+int CMatrixSdkConnect::SaveWindowConfig(const QString &id) { FORWARD(-1, SaveWindowConfig()) }

@@ -1,24 +1,122 @@
 #pragma once
-#include <QObject>
-#include <QTimer>
+// The registry of TV-wall devices (decoders and web matrices), keyed by device id: the list file
+// "MatrixDeviceList.xml", a keep-alive pass on its own thread every 2000 ms, and a forwarder per
+// device operation so that callers address a device by its id.
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+#include <QThread>
+#include <mutex>
 
-// The registry of TV-wall devices (decoders and matrices) with the keep-alive tick.
-class CMatrixSdkConnect : public QObject
+#include "cmatrixdevice.h"
+
+class CMatrixSdkConnect : public QThread
 {
     Q_OBJECT
 public:
     static CMatrixSdkConnect *instance();
     static void release();
 
-    // Starts the 2000 ms keep-alive tick.
+    // Loads the list file and starts the 2000 ms keep-alive tick.
     void start();
-    bool isStarted() const { return m_timer.isActive(); }
+    bool isStarted() const { return m_timerId != 0; }
+    // The list file's path: the application folder and "/MatrixDeviceList.xml".
+    static QString listPath();
+
+    bool AddDevice(const QString &id, const QString &title, const QString &ip, const QString &user,
+                   const QString &password, int row, int column, int vender, int port);
+    void RemoveDevice(const QString &id);
+    CMatrixDevice *GetDevice(const QString &id) const;
+    QMap<QString, CMatrixDevice *> GetDeviceMap() const;
+    bool HasDevice(const QString &id) const;
+    bool IsIpUsed(const QString &ip) const;
+    static void ParseStreamUrl(const QString &url, QString &deviceId, int &channel, int &streamType);
+    void LoadDeviceList();
+    void SaveDeviceList();
+
+    // One keep-alive pass, as the thread runs it (for a caller that wants one now).
+    void keepAlivePass();
+
+    // ---- Forwarders: the device of the id, or the default when it is not registered ----
+    void SetTitle(const QString &id, const QString &title);
+    QString GetTitle(const QString &id);
+    void SetRow(const QString &id, int row);
+    void SetColumn(const QString &id, int column);
+    int GetRow(const QString &id);
+    int GetColumn(const QString &id);
+    int GetRowColumn(const QString &id, int &rows, int &columns);
+    QString GetIp(const QString &id);
+    QString GetUser(const QString &id);
+    QString GetPassword(const QString &id);
+
+    bool IsSingleScreen(const QString &id);
+    HdCanvas *GetWindowConfig(const QString &id);
+    int WindowSplit(const QString &id, int window, int rows, int cols);
+    int WindowJoint(const QString &id, int first, int second);
+    int DoubleClickWall(const QString &id, int screen, int window, bool zoom);
+    int GetWindowInput(const QString &id, int window);
+    HdInputListNode *FindInput(const QString &id, int input);
+    bool VideoChange(const QString &id, int input, int channel, int window);
+    int AddInputByUrl(const QString &id, const char *url);
+    int GetInputIdByUrl(const QString &id, const QString &sourceKey);
+    HdScreen *FindScreen(const QString &id, int screen);
+    void FreeCanvas(const QString &id, HdCanvas *canvas);
+    void FreeScreenList(const QString &id, HdScreen *screen);
+    void FreeWindowList(const QString &id, HdWindow *window);
+    int DoubleClickScreen(const QString &id, int screen, int window, bool zoom);
+    HdWinListNode *CreateTourConfig(const QString &id);
+    HdInputTurningNode *GetTourNodes(const QString &id, int window);
+    void RemoveTourNode(const QString &id, int window, int input);
+    void AddTourNode(const QString &id, int window, int input, int channel, int stay);
+    void RemoveTour(const QString &id, int window);
+    void FreeTourList(const QString &id, HdWinListNode *list);
+    void FreeTourNodes(const QString &id, HdInputTurningNode *step);
+    bool FindTourOfInput(const QString &id, int input, int channel, int &window);
+    int GetWindowTourState(const QString &id, int window);
+    int GetInputIdByName(const QString &id, const char *name);
+    int SaveTourConfig(const QString &id);
+    bool InitScreen(const QString &id);
+    int GetWindowStreamType(const QString &id, int window);
+    int CloseVideo(const QString &id, int window);
+    int OpenVideo(const QString &id, int window);
+    int SendStreamRequest(const QString &id, int window);
+    int StopStream(const QString &id, int window);
+    int SendStream(const QString &id, int window, const char *data, int length);
+    bool GetWindowVideo(const QString &id, QString &source, int &channel, QString &resolution, int window);
+    HdWindowStateNode *GetWindowsStateList(const QString &id);
+    int UpdateWindowsState(const QString &id);
+    int FindWindowOfInput(const QString &id, int input, int channel, int &window);
+    int DeleteTourConfig(const QString &id);
+    int SetWindowConfigByXml(const QString &id, TiXmlElement *canvas);
+    int SetTourConfigByXml(const QString &id, TiXmlElement *tour);
+    int SetWindowVideoByXml(const QString &id, TiXmlElement *states);
+    int GetDeviceInfo(const QString &id);
+    int SaveWindowConfig(const QString &id);
 
 public slots:
-    void getInputList() {}
+    void getInputList();
+
+signals:
+    void Sig_MatrixDeviceConfigChanged(QString id, int type, int nWndNo, int result);
+    void Sig_UpdateWindowState(QString id);
+
+protected:
+    void run() override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     CMatrixSdkConnect();
-    QTimer m_timer;
+    ~CMatrixSdkConnect() override;
+
+    // The device of id, kept alive for the caller's use even if it is removed meanwhile.
+    QSharedPointer<CMatrixDevice> device(const QString &id) const;
+
+    // Guards the map's structure; insertion, removal, release and the keep-alive pass hold it.
+    std::mutex m_mapMutex;
+    // Look-ups take this short lock only (never held across a device call), so a forwarder never
+    // waits for a keep-alive pass.
+    mutable std::mutex m_lookupMutex;
+    int m_timerId = 0;
+    QMap<QString, QSharedPointer<CMatrixDevice>> m_devices;
     static CMatrixSdkConnect *s_instance;
 };

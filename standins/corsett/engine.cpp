@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "decoderstandin.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -242,6 +244,30 @@ void Engine::reset()
         post([s] { delete s->timer; delete s; });
 }
 
+// Starts the demo decoders that are not running yet: each listens on its loopback address with
+// its windows and configuration files ({"ip", "windows", "files": {type: file}}).
+void Engine::loadDecoders(const QString &dir, const QJsonArray &list)
+{
+    for (const QJsonValue &v : list) {
+        const QJsonObject o = v.toObject();
+        const QString ip = o.value(QStringLiteral("ip")).toString();
+        if (ip.isEmpty() || m_decoders.count(ip))
+            continue;
+        auto decoder = std::make_unique<DecoderStandin>(ip.toStdString(), 9881, false);
+        if (!decoder->listening())
+            continue; // the address is taken: another program runs the demo decoder
+        decoder->setWindows(o.value(QStringLiteral("windows")).toInt());
+        decoder->startStreamCapture();
+        const QJsonObject files = o.value(QStringLiteral("files")).toObject();
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            const QByteArray text = readFile(dir + QLatin1Char('/') + it.value().toString());
+            if (!text.isEmpty())
+                decoder->setFile(uint8_t(it.key().toInt()), std::string(text.constData(), size_t(text.size())));
+        }
+        m_decoders[ip] = std::move(decoder);
+    }
+}
+
 void Engine::loadDemo()
 {
     QMutexLocker lock(&mutex);
@@ -292,6 +318,7 @@ void Engine::loadDemo()
         m_offlineDevices.insert(v.toString());
     for (const QJsonValue &v : root.value(QStringLiteral("offlineChannels")).toArray())
         m_offlineChannels.insert(v.toString());
+    loadDecoders(dir, root.value(QStringLiteral("decoders")).toArray());
     const QJsonObject docs = root.value(QStringLiteral("documents")).toObject();
     for (auto it = docs.begin(); it != docs.end(); ++it) {
         const QByteArray text = readFile(dir + QLatin1Char('/') + it.value().toString());

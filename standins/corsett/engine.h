@@ -1,4 +1,7 @@
 #pragma once
+
+#include <map>
+#include <memory>
 // State of the SDK stand-in: the demo management server, the session, the streams, the
 // call log and the thread from which every callback is delivered.
 #include <QByteArray>
@@ -22,6 +25,8 @@
 class QJsonArray;
 class QThread;
 class QTimer;
+
+class DecoderStandin;
 
 namespace corsett {
 
@@ -196,6 +201,10 @@ private:
     WindowPainter *painter();
     template <typename Cb>
     void setCallBack(Cb &slot, void *&userSlot, Cb cb, void *user);
+
+    // Demo decoders of the demo data ("decoders" in server.json), by address.
+    std::map<QString, std::unique_ptr<::DecoderStandin>> m_decoders;
+    void loadDecoders(const QString &dir, const QJsonArray &list);
 
     QThread *m_thread = nullptr;
     QObject *m_worker = nullptr;

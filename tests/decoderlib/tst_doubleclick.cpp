@@ -156,6 +156,41 @@ private slots:
         NetworkHdDoubleClickFree();
     }
 
+    // A canvas written by another tool, whose window ids and numbers differ: the saved video state
+    // and the tour states belong to the windows' ids.
+    void extMatchesWindowsById()
+    {
+        NetworkHdDoubleClickFree();
+        CanvasPtr c{wall(2, 2)};
+        QCOMPARE(NetworkHdWindowSplitSub(2, 2, 1, &c.c), 0); // ids 1, 5, 6, 7
+        for (HdWindow *w = c.c->screens->windows; w; w = w->next)
+            w->num = w->id + 20;
+        const QStringList before = screens(c.c);
+        QCOMPARE(before[0], QString("s1 st2 cl0 [0,0,420,420] 1/21@0,0,210,210 5/25@210,0,420,210 6/26@0,210,210,420 7/27@210,210,420,420"));
+
+        // nodes for the ids and, with other video, for the numbers
+        const std::string states = "1:11:0:1920*1080:1,5:15:1:720*576:2,6:16:0:720*576:2,7:17:1:720*576:1,"
+                                   "21:31:0:720*576:2,25:35:0:720*576:2,26:36:0:720*576:2,27:37:0:720*576:2";
+        m_fake->scriptFrame(FakeDecoder::frame(kId, 3, 4, 0, 0, FakeDecoder::text(std::string(1, '\0') + states)));
+        QCOMPARE(NetworkHdDoubleClickExt(c.c, 5, m_socket), 0);
+        QCOMPARE(screens(c.c)[0], QString("s1 st0 cl0 [0,0,420,420] 5/25@0,0,420,420"));
+        QStringList asked;
+        for (const Bytes &r : m_fake->requests())
+            if (r[7] == 0 && r[9] == 6 && r[10] == 0x21)
+                asked << hexOf(Bytes(r.begin() + 11, r.end()));
+        QCOMPARE(asked, QStringList({"00 01", "00 05", "00 06", "00 07"}));
+
+        m_fake->clearRequests();
+        QCOMPARE(NetworkHdDoubleClickRestoreExt(c.c, 5, m_socket), 0);
+        QCOMPARE(screens(c.c), before);
+        QStringList video;
+        for (const Bytes &r : m_fake->requests())
+            if (r[7] == 0 && r[9] == 2)
+                video << hexOf(Bytes(r.begin() + 10, r.end()));
+        QCOMPARE(video, QStringList({"00 00 01 00 0b 00", "00 00 06 00 10 00", "02 00 06", "00 00 07 00 11 01"}));
+        NetworkHdDoubleClickFree();
+    }
+
     void decodability_data()
     {
         QTest::addColumn<int>("rows");

@@ -59,6 +59,29 @@ QStringList describe(const std::vector<Packet> &packets)
     return out;
 }
 
+// Body sizes of the packets of a stream: "single N" (N bytes after the first header byte),
+// "start N", "mid N", "end N" for fragments (N body bytes after the fragment headers), and the
+// body bytes of the fragments in order.
+QStringList shapes(const std::vector<Packet> &packets, bool h265, Bytes *fragmentBody = nullptr)
+{
+    QStringList out;
+    for (const Packet &p : packets) {
+        const Bytes &b = p.payload;
+        const bool fu = h265 ? b.size() >= 3 && ((b[0] >> 1) & 0x3F) == 49 : b.size() >= 2 && (b[0] & 0x1F) == 28;
+        if (!fu) {
+            out << QString("single %1").arg(b.size() - 1);
+            continue;
+        }
+        const size_t headers = h265 ? 3 : 2;
+        const uint8_t bits = b[headers - 1] & 0xC0;
+        out << QString("%1 %2").arg(bits == 0x80 ? "start" : bits == 0x40 ? "end" : bits == 0 ? "mid" : "start+end")
+                   .arg(b.size() - headers);
+        if (fragmentBody)
+            fragmentBody->insert(fragmentBody->end(), b.begin() + long(headers), b.end());
+    }
+    return out;
+}
+
 } // namespace
 
 class TestPush : public QObject {
@@ -154,6 +177,73 @@ private slots:
                                                  "603 bytes, first 62 01 53 *"}));
         QCOMPARE(packets[0].ssrc, 0u);
         QVERIFY(Bytes(packets[1].payload.begin() + 3, packets[1].payload.begin() + 5) == FakeDecoder::hex("30 31"));
+    }
+
+    // Units around the 1400-byte payload limit, as the last unit of the access unit and before
+    // another one. size counts the bytes after the first header byte (for H.265 the second header
+    // byte included). Every fragmented unit has one start and one end fragment; an H.265 unit of
+    // 1401 bytes would leave its end fragment empty and is refused.
+    void aroundThePayloadLimit_data()
+    {
+        QTest::addColumn<bool>("h265");
+        QTest::addColumn<bool>("last");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("expected"); // packets of the unit under test
+        for (bool last : {false, true}) {
+            const char *where = last ? "last" : "not last";
+            QTest::addRow("H.264 1399 %s", where) << false << last << 1399 << 0 << QStringList{"single 1399"};
+            QTest::addRow("H.264 1400 %s", where) << false << last << 1400 << 0 << QStringList{"single 1400"};
+            QTest::addRow("H.264 1401 %s", where) << false << last << 1401 << 0 << QStringList{"start 1400", "end 1"};
+            QTest::addRow("H.264 1402 %s", where) << false << last << 1402 << 0 << QStringList{"start 1400", "end 2"};
+            QTest::addRow("H.264 1403 %s", where) << false << last << 1403 << 0 << QStringList{"start 1400", "end 3"};
+            QTest::addRow("H.265 1399 %s", where) << true << last << 1399 << 0 << QStringList{"single 1399"};
+            QTest::addRow("H.265 1400 %s", where) << true << last << 1400 << 0 << QStringList{"single 1400"};
+            QTest::addRow("H.265 1401 %s", where) << true << last << 1401 << -22 << QStringList{};
+            QTest::addRow("H.265 1402 %s", where) << true << last << 1402 << 0 << QStringList{"start 1400", "end 1"};
+            QTest::addRow("H.265 1403 %s", where) << true << last << 1403 << 0 << QStringList{"start 1400", "end 2"};
+        }
+    }
+
+    void aroundThePayloadLimit()
+    {
+        QFETCH(bool, h265);
+        QFETCH(bool, last);
+        QFETCH(int, size);
+        QFETCH(int, result);
+        QFETCH(QStringList, expected);
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        // the unit under test: H.264 SPS (not last) or P slice (last); H.265 VPS (not last) or IDR
+        // slice (last), whose second header byte counts in size
+        const Bytes big = h265 ? nal(last ? "00 00 00 01 26 01" : "00 00 00 01 40 01", size_t(size - 1), 0x10)
+                               : nal(last ? "00 00 00 01 41" : "00 00 00 01 67", size_t(size), 0x10);
+        const Bytes small = h265 ? nal(last ? "00 00 00 01 40 01" : "00 00 00 01 26 01", 4, 0x70)
+                                 : nal(last ? "00 00 00 01 67" : "00 00 00 01 41", 5, 0x70);
+        const Bytes unit = last ? concat({small, big}) : concat({big, small});
+        if (result != 0) {
+            m_fake->clearStreamBytes();
+            QCOMPARE(NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket), result);
+            // nothing of the refused unit is on the wire: a following unit arrives alone
+            const Bytes probe = nal("00 00 00 01 41", 3, 0);
+            QCOMPARE(NetworkHdSendStream(probe.data(), uint32_t(probe.size()), 5, m_socket), 0);
+            QVERIFY(m_fake->waitForStreamBytes(last ? 16 + 6 + 16 + 4 : 16 + 4));
+            std::vector<Packet> packets;
+            QVERIFY(parsePackets(m_fake->streamBytes(), packets));
+            QCOMPARE(shapes(packets, false), last ? QStringList({"single 5", "single 3"}) : QStringList({"single 3"}));
+            return;
+        }
+        QStringList all = expected;
+        (last ? all.prepend("single 5") : all.append("single 5"));
+        size_t bytes = 0;
+        for (const QString &shape : all)
+            bytes += 16 + 1 + size_t(shape.section(' ', 1).toInt()) + (shape.startsWith("single") ? 0 : (h265 ? 2 : 1));
+        const std::vector<Packet> packets = push(unit, bytes);
+        Bytes fragmentBody;
+        QCOMPARE(shapes(packets, h265, &fragmentBody), all);
+        for (size_t i = 0; i < packets.size(); ++i)
+            QCOMPARE(packets[i].marker, i + 1 == packets.size());
+        if (expected.size() > 1) // the fragments carry the unit's body after its header bytes
+            QVERIFY(fragmentBody == Bytes(big.begin() + (h265 ? 6 : 5), big.end()));
     }
 
     void shortFourthUnitJoinsTheThird()

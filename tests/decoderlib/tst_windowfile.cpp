@@ -308,6 +308,15 @@ private slots:
         QTest::newRow("header without its fields") << one(readPacket(1, 1, "@454/420/[[]")) << -9;
         QTest::newRow("pp is a number") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":1,\"up\":\"0,0,420,420\"}]")) << -7;
         QTest::newRow("split screen with short pp") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":2,\"cl\":0,\"pp\":\"1,1,0\",\"up\":\"0,0,420,420\"}]")) << -9;
+        const std::string item = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":%1,\"cl\":0,\"pp\":\"%2\",\"up\":\"%3\"}]";
+        auto withItem = [&](int st, const char *pp, const char *up) {
+            return one(readPacket(1, 1, QString::fromStdString(item).arg(st).arg(pp).arg(up).toStdString()));
+        };
+        QTest::newRow("pp number above int") << withItem(0, "1e20,1", "0,0,420,420") << -9;
+        QTest::newRow("up number below int") << withItem(0, "1,1", "0,-6.7e99,420,420") << -9;
+        QTest::newRow("up number not a number") << withItem(2, "1,1,0,0,420,420", "0,0,nan,420") << -9;
+        QTest::newRow("up number infinite") << withItem(1, "1,1,0,0,420,420,420,420", "0,0,inf,420") << -9;
+        QTest::newRow("joint cell wider than int") << withItem(1, "1,1,-2e9,0,2e9,420,420,420", "0,0,420,420") << -9;
         QTest::newRow("PIP item for no screen") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":4,\"st\":3,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,4,4\"}]")) << -9;
     }
 
@@ -328,6 +337,73 @@ private slots:
             uint32_t info[6];
             QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
         }
+    }
+
+    // An item's "st": 0 to 2 a screen, above 2 a PIP item over the screen of its id, negative
+    // neither (not its low 8 bits, which is the mode file's rule).
+    void itemState_data()
+    {
+        QTest::addColumn<int>("st");
+        QTest::addColumn<QString>("becomes");
+        QTest::newRow("-1") << -1 << "nothing";
+        QTest::newRow("0") << 0 << "screen st0";
+        QTest::newRow("1") << 1 << "screen st1";
+        QTest::newRow("2") << 2 << "screen st2";
+        QTest::newRow("3") << 3 << "pip";
+        QTest::newRow("255") << 255 << "pip";
+        QTest::newRow("256") << 256 << "pip";
+        QTest::newRow("-256") << -256 << "nothing";
+    }
+
+    void itemState()
+    {
+        QFETCH(int, st);
+        QFETCH(QString, becomes);
+        const std::string text = "@454/840/420/1/2/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"},"
+                                 "{\"id\":1,\"st\":" + std::to_string(st) + ",\"cl\":0,\"pp\":\"9,9,420,0,840,420,420,420\",\"up\":\"420,0,840,420\"}]";
+        m_fake->scriptFrame(readPacket(1, 1, text));
+        int32_t err = 1;
+        CanvasPtr c{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, 0);
+        QVERIFY(c.c && c.c->screens);
+        const HdScreen *first = c.c->screens;
+        QString got = "nothing";
+        if (first->next)
+            got = QString("screen st%1").arg(first->next->st);
+        else if (first->pips)
+            got = "pip";
+        QCOMPARE(got, becomes);
+    }
+
+    // A bad later packet of a read: the packets announced after it are read and dropped, so the
+    // next transaction gets its own reply.
+    void badLaterPacketLeavesNoReplyBehind_data()
+    {
+        QTest::addColumn<Bytes>("bad");
+        QTest::addColumn<int>("err");
+        QTest::newRow("another file type") << readPacket(4, 2, "xxxx", 7) << -4;
+        QTest::newRow("shorter than 11 bytes") << FakeDecoder::hex("82 00 02 00 00") << -5;
+        QTest::newRow("L above 30008") << FakeDecoder::frame(kId, 2, 1, 4, 2, Bytes(30001, 'x')) << -1;
+    }
+
+    void badLaterPacketLeavesNoReplyBehind()
+    {
+        QFETCH(Bytes, bad);
+        QFETCH(int, err);
+        CanvasPtr stored{wall(1, 2)};
+        QCOMPARE(NetworkHdWindowConfigFile(stored.c, m_socket), 0);
+        const std::string text = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
+        m_fake->script(Answer{{readPacket(4, 1, text.substr(0, 30)), bad, readPacket(4, 3, text.substr(30, 20)),
+                               readPacket(4, 4, text.substr(50))},
+                              0, false});
+        int32_t e = 1;
+        CanvasPtr failed{NetworkHdGetWindowConfigFile(&e, m_socket)};
+        QCOMPARE(e, err);
+        QVERIFY(!failed.c);
+        CanvasPtr back{NetworkHdGetWindowConfigFile(&e, m_socket)};
+        QCOMPARE(e, 0);
+        QCOMPARE(canvasLines(back.c), canvasLines(stored.c));
+        QCOMPARE(NetworkHdDelWindowConfigFile(m_socket), 0);
     }
 
     void readOfTwoPackets()

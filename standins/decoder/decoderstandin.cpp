@@ -1,4 +1,4 @@
-#include "helper_fakedecoder.h"
+#include "decoderstandin.h"
 
 #include <arpa/inet.h>
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ void endExchange(const void *connection)
         g_openExchange = nullptr;
 }
 
-uint32_t idOf(const FakeDecoder::Bytes &frame)
+uint32_t idOf(const DecoderStandin::Bytes &frame)
 {
     return frame.size() < 7 ? 0
                             : (uint32_t(frame[3]) << 24 | uint32_t(frame[4]) << 16 | uint32_t(frame[5]) << 8 | frame[6]);
@@ -41,14 +42,14 @@ uint32_t idOf(const FakeDecoder::Bytes &frame)
 
 } // namespace
 
-struct FakeDecoder::Connection {
+struct DecoderStandin::Connection {
     int fd = -1;
     uint32_t loginId = 0;
     bool loggedIn = false;
     std::atomic<bool> closed{false};
 };
 
-FakeDecoder::FakeDecoder(const std::string &ip, uint16_t port) : m_ip(ip)
+DecoderStandin::DecoderStandin(const std::string &ip, uint16_t port, bool waitForAddress) : m_ip(ip)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
@@ -60,7 +61,7 @@ FakeDecoder::FakeDecoder(const std::string &ip, uint16_t port) : m_ip(ip)
     // Another build tree may be running the same tests on this address: wait for it to finish.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        if (errno != EADDRINUSE || std::chrono::steady_clock::now() > giveUp) {
+        if (errno != EADDRINUSE || !waitForAddress || std::chrono::steady_clock::now() > giveUp) {
             ::close(fd);
             return;
         }
@@ -74,9 +75,13 @@ FakeDecoder::FakeDecoder(const std::string &ip, uint16_t port) : m_ip(ip)
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
-FakeDecoder::~FakeDecoder()
+DecoderStandin::~DecoderStandin()
 {
     m_stop = true;
+    if (m_udp >= 0) {
+        m_udpThread.join();
+        ::close(m_udp);
+    }
     if (m_streamListen >= 0) {
         ::shutdown(m_streamListen, SHUT_RDWR);
         m_streamThread.join();
@@ -107,7 +112,7 @@ FakeDecoder::~FakeDecoder()
         ::close(c->fd);
 }
 
-void FakeDecoder::acceptLoop()
+void DecoderStandin::acceptLoop()
 {
     while (!m_stop) {
         int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
@@ -133,7 +138,7 @@ void FakeDecoder::acceptLoop()
     }
 }
 
-void FakeDecoder::serve(std::shared_ptr<Connection> c)
+void DecoderStandin::serve(std::shared_ptr<Connection> c)
 {
     Bytes pending;
     uint8_t buf[4096];
@@ -198,7 +203,7 @@ void FakeDecoder::serve(std::shared_ptr<Connection> c)
     }
 }
 
-void FakeDecoder::sendAnswer(Connection &c, const Answer &a)
+void DecoderStandin::sendAnswer(Connection &c, const Answer &a)
 {
     if (a.chunks.empty()) {
         endExchange(&c);
@@ -225,7 +230,7 @@ void FakeDecoder::sendAnswer(Connection &c, const Answer &a)
     }
 }
 
-FakeDecoder::Answer FakeDecoder::answerFromState(Connection &c, const Bytes &request)
+DecoderStandin::Answer DecoderStandin::answerFromState(Connection &c, const Bytes &request)
 {
     if (request.size() < 11)
         return Answer{};
@@ -261,6 +266,24 @@ FakeDecoder::Answer FakeDecoder::answerFromState(Connection &c, const Bytes &req
         it->second.stream = request[15];
         return Answer{{reply(2, 0, 0, {}, c.loginId)}, 0, false};
     }
+    if (b7 == 0 && b8 == 0 && b9 == 6 && b10 == 0x27 && request.size() >= 13) {
+        m_serverPort = uint16_t(request[11] << 8 | request[12]);
+        const auto end = std::find(request.begin() + 13, request.end(), uint8_t(0));
+        m_serverText.assign(request.begin() + 13, end);
+        return Answer{{reply(6, 0x27, 0, {}, c.loginId)}, 0, false};
+    }
+    if (b7 == 0 && b8 == 0 && b9 == 6 && (b10 == 0x28 || b10 == 0x29)) {
+        Bytes text(m_serverText.begin(), m_serverText.end());
+        text.push_back(0);
+        if (b10 == 0x28) { // port in bytes 11 and 12, the text from 13
+            Bytes data{uint8_t(m_serverPort)};
+            data.insert(data.end(), text.begin(), text.end());
+            return Answer{{reply(6, 0x28, uint8_t(m_serverPort >> 8), data, c.loginId)}, 0, false};
+        }
+        Bytes data{uint8_t(m_serverPort >> 8), uint8_t(m_serverPort)};
+        data.insert(data.end(), text.begin(), text.end());
+        return Answer{{reply(6, 0x29, m_serverText.empty() ? 1 : 0, data, c.loginId)}, 0, false};
+    }
     if (b7 == 3 && b8 == 4) {
         std::string text;
         for (const auto &w : m_windows) {
@@ -284,37 +307,37 @@ FakeDecoder::Answer FakeDecoder::answerFromState(Connection &c, const Bytes &req
     return Answer{{frame(c.loginId, b7, b8, b9, b10, Bytes{0})}, 0, false};
 }
 
-void FakeDecoder::script(Answer answer)
+void DecoderStandin::script(Answer answer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_script.push_back(std::move(answer));
 }
 
-size_t FakeDecoder::scriptLeft() const
+size_t DecoderStandin::scriptLeft() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_script.size();
 }
 
-void FakeDecoder::addUser(const std::string &name, const std::string &password)
+void DecoderStandin::addUser(const std::string &name, const std::string &password)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_users[name] = password;
 }
 
-void FakeDecoder::setNextLoginId(uint32_t id)
+void DecoderStandin::setNextLoginId(uint32_t id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_nextLoginId = id;
 }
 
-void FakeDecoder::setLoginInfo(const Bytes &six)
+void DecoderStandin::setLoginInfo(const Bytes &six)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_loginInfo = six;
 }
 
-void FakeDecoder::setWindows(int count, size_t packetText)
+void DecoderStandin::setWindows(int count, size_t packetText)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_windows.clear();
@@ -323,67 +346,91 @@ void FakeDecoder::setWindows(int count, size_t packetText)
     m_packetText = packetText ? packetText : 1;
 }
 
-void FakeDecoder::setAnswerDelayMs(int ms)
+void DecoderStandin::setServerInterface(const std::string &ip, uint16_t port, const std::string &user,
+                                        const std::string &password)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_serverPort = port;
+    m_serverText = ip + "@" + user + "@" + password;
+}
+
+std::string DecoderStandin::serverInterface() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_serverText.empty())
+        return std::string();
+    std::string t = m_serverText;
+    const size_t at = t.find('@');
+    std::string out = t.substr(0, at) + ":" + std::to_string(m_serverPort);
+    if (at != std::string::npos) {
+        const std::string rest = t.substr(at + 1);
+        const size_t at2 = rest.find('@');
+        out += " " + rest.substr(0, at2) + " " + (at2 == std::string::npos ? std::string() : rest.substr(at2 + 1));
+    }
+    return out;
+}
+
+void DecoderStandin::setAnswerDelayMs(int ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_answerDelayMs = ms;
 }
 
-std::vector<FakeDecoder::Bytes> FakeDecoder::requests() const
+std::vector<DecoderStandin::Bytes> DecoderStandin::requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
 }
 
-size_t FakeDecoder::requestCount() const
+size_t DecoderStandin::requestCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests.size();
 }
 
-FakeDecoder::Bytes FakeDecoder::lastRequest() const
+DecoderStandin::Bytes DecoderStandin::lastRequest() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests.empty() ? Bytes() : m_requests.back();
 }
 
-bool FakeDecoder::waitForRequests(size_t count, int timeoutMs) const
+bool DecoderStandin::waitForRequests(size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_requests.size() >= count; });
 }
 
-int FakeDecoder::connections() const
+int DecoderStandin::connections() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_connections;
 }
 
-int FakeDecoder::openConnections() const
+int DecoderStandin::openConnections() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_open;
 }
 
-bool FakeDecoder::waitForOpenConnections(int count, int timeoutMs) const
+bool DecoderStandin::waitForOpenConnections(int count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_open == count; });
 }
 
-int FakeDecoder::wrongLoginIds() const
+int DecoderStandin::wrongLoginIds() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_wrongIds;
 }
 
-void FakeDecoder::clearRequests()
+void DecoderStandin::clearRequests()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_requests.clear();
 }
 
-void FakeDecoder::dropConnections()
+void DecoderStandin::dropConnections()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_script.clear();
@@ -392,20 +439,20 @@ void FakeDecoder::dropConnections()
             ::shutdown(c->fd, SHUT_RDWR);
 }
 
-int FakeDecoder::interleaved()
+int DecoderStandin::interleaved()
 {
     std::lock_guard<std::mutex> lock(g_exchangeMutex);
     return g_interleaved;
 }
 
-void FakeDecoder::resetInterleaved()
+void DecoderStandin::resetInterleaved()
 {
     std::lock_guard<std::mutex> lock(g_exchangeMutex);
     g_interleaved = 0;
     g_openExchange = nullptr;
 }
 
-FakeDecoder::Bytes FakeDecoder::frame(uint32_t loginId, uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10,
+DecoderStandin::Bytes DecoderStandin::frame(uint32_t loginId, uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10,
                                       const Bytes &body)
 {
     const size_t l = 8 + body.size();
@@ -424,7 +471,7 @@ FakeDecoder::Bytes FakeDecoder::frame(uint32_t loginId, uint8_t b7, uint8_t b8, 
     return f;
 }
 
-FakeDecoder::Bytes FakeDecoder::reply(uint8_t group, uint8_t code, uint8_t status, const Bytes &data,
+DecoderStandin::Bytes DecoderStandin::reply(uint8_t group, uint8_t code, uint8_t status, const Bytes &data,
                                       uint32_t loginId)
 {
     Bytes body{status};
@@ -432,7 +479,7 @@ FakeDecoder::Bytes FakeDecoder::reply(uint8_t group, uint8_t code, uint8_t statu
     return frame(loginId, 0, 0, group, code, body);
 }
 
-FakeDecoder::Bytes FakeDecoder::hex(const std::string &text)
+DecoderStandin::Bytes DecoderStandin::hex(const std::string &text)
 {
     Bytes out;
     int high = -1;
@@ -456,7 +503,7 @@ FakeDecoder::Bytes FakeDecoder::hex(const std::string &text)
     return out;
 }
 
-std::string FakeDecoder::toHex(const Bytes &bytes)
+std::string DecoderStandin::toHex(const Bytes &bytes)
 {
     static const char digits[] = "0123456789abcdef";
     std::string s;
@@ -469,7 +516,7 @@ std::string FakeDecoder::toHex(const Bytes &bytes)
     return s;
 }
 
-int64_t FakeDecoder::connectRaw(const std::string &ip, uint16_t port)
+int64_t DecoderStandin::connectRaw(const std::string &ip, uint16_t port)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
@@ -486,13 +533,13 @@ int64_t FakeDecoder::connectRaw(const std::string &ip, uint16_t port)
     return fd;
 }
 
-void FakeDecoder::closeRaw(int64_t socket)
+void DecoderStandin::closeRaw(int64_t socket)
 {
     ::close(static_cast<int>(socket));
 }
 
 // Called with m_mutex held. Read (operation 2), write and delete (operation 1) of a file type.
-FakeDecoder::Answer FakeDecoder::fileAnswer(Connection &c, const Bytes &request)
+DecoderStandin::Answer DecoderStandin::fileAnswer(Connection &c, const Bytes &request)
 {
     const uint8_t op = request[7], type = request[8], count = request[9], index = request[10];
     if (op == 2) {
@@ -526,38 +573,38 @@ FakeDecoder::Answer FakeDecoder::fileAnswer(Connection &c, const Bytes &request)
     return Answer{{frame(c.loginId, 1, type, count, index, Bytes{0})}, 0, false};
 }
 
-void FakeDecoder::setFile(uint8_t type, const Bytes &text)
+void DecoderStandin::setFile(uint8_t type, const Bytes &text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_files[type] = text;
 }
 
-bool FakeDecoder::hasFile(uint8_t type) const
+bool DecoderStandin::hasFile(uint8_t type) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_files.count(type) != 0;
 }
 
-FakeDecoder::Bytes FakeDecoder::file(uint8_t type) const
+DecoderStandin::Bytes DecoderStandin::file(uint8_t type) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_files.find(type);
     return it == m_files.end() ? Bytes() : it->second;
 }
 
-std::string FakeDecoder::fileText(uint8_t type) const
+std::string DecoderStandin::fileText(uint8_t type) const
 {
     const Bytes b = file(type);
     return std::string(b.begin(), b.end());
 }
 
-void FakeDecoder::removeFile(uint8_t type)
+void DecoderStandin::removeFile(uint8_t type)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_files.erase(type);
 }
 
-bool FakeDecoder::startStreamCapture()
+bool DecoderStandin::startStreamCapture()
 {
     if (m_streamListen >= 0)
         return true;
@@ -581,7 +628,7 @@ bool FakeDecoder::startStreamCapture()
     return true;
 }
 
-void FakeDecoder::streamAcceptLoop()
+void DecoderStandin::streamAcceptLoop()
 {
     for (;;) {
         int fd = ::accept4(m_streamListen, nullptr, nullptr, SOCK_CLOEXEC);
@@ -614,32 +661,85 @@ void FakeDecoder::streamAcceptLoop()
     }
 }
 
-FakeDecoder::Bytes FakeDecoder::streamBytes() const
+DecoderStandin::Bytes DecoderStandin::streamBytes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_streamBytes;
 }
 
-bool FakeDecoder::waitForStreamBytes(size_t count, int timeoutMs) const
+bool DecoderStandin::waitForStreamBytes(size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_streamBytes.size() >= count; });
 }
 
-int FakeDecoder::streamConnections() const
+int DecoderStandin::streamConnections() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_streamConnections;
 }
 
-bool FakeDecoder::waitForStreamClosed(int timeoutMs) const
+bool DecoderStandin::waitForStreamClosed(int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_streamOpen == 0; });
 }
 
-void FakeDecoder::clearStreamBytes()
+void DecoderStandin::clearStreamBytes()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_streamBytes.clear();
+}
+
+bool DecoderStandin::startDiscovery(uint16_t port, int webPort)
+{
+    if (m_udp >= 0)
+        return true;
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    inet_pton(AF_INET, m_ip.c_str(), &addr.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_webPort = webPort;
+    m_udp = fd;
+    m_udpThread = std::thread([this] {
+        char buffer[513];
+        while (!m_stop) {
+            pollfd p{m_udp, POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1)
+                continue;
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            const ssize_t n = ::recvfrom(m_udp, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr *>(&from),
+                                         &fromLength);
+            if (n <= 0)
+                continue;
+            buffer[n] = 0;
+            std::string text(buffer, size_t(n));
+            text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+            if (text.find("\"Result\":-1") == std::string::npos)
+                continue;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_discoveryRequests;
+            }
+            const std::string reply = "{\"Command\":0,\"Sequence\":0,\"Result\":0,\"IntParam1\":" + std::to_string(m_webPort)
+                                      + ",\"IntParam2\":0,\"IntParam3\":0,\"IntParam4\":0,\"StrParam1\":\"" + m_ip
+                                      + "\",\"StrParam2\":\"\",\"StrParam3\":\"\"}";
+            ::sendto(m_udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&from), fromLength);
+        }
+    });
+    return true;
+}
+
+int DecoderStandin::discoveryRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_discoveryRequests;
 }

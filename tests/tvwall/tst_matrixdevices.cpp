@@ -1,0 +1,385 @@
+// TV-wall devices: the interface's defaults, the web matrix, the registry's forwarders and list
+// file, the stream address, and decoders kept alive against the decoder stand-in.
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "cnvddevice.h"
+#include "modalseam.h"
+#include "decoderstandin.h"
+#include "passwordcipher.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUdpSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+using Probe = std::function<QString(CMatrixDevice *)>;
+using Forward = std::function<QString(CMatrixSdkConnect *, const QString &)>;
+Q_DECLARE_METATYPE(Probe)
+Q_DECLARE_METATYPE(Forward)
+
+namespace {
+
+const char *const kDecoderIp = "127.0.0.41";
+
+QString ptr(const void *p)
+{
+    return p ? QStringLiteral("object") : QStringLiteral("null");
+}
+
+QString flag(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray deviceLine(const QByteArray &id, const QByteArray &ip, const QByteArray &title, const QByteArray &user,
+                      const QByteArray &password, int row, int column, int vender, int port)
+{
+    return "    <Device id=\"" + id + "\" ip=\"" + ip + "\" manufacturer=\"30\" title=\"" + title + "\" user=\"" + user
+           + "\" password=\"" + password + "\" row=\"" + QByteArray::number(row) + "\" column=\""
+           + QByteArray::number(column) + "\" vender=\"" + QByteArray::number(vender) + "\" port=\""
+           + QByteArray::number(port) + "\" />\n";
+}
+
+QByteArray listText(const QByteArray &devices)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<DeviceList>\n" + devices + "</DeviceList>\n";
+}
+
+} // namespace
+
+class TestMatrixDevices : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    CMatrixSdkConnect *registry() { return CMatrixSdkConnect::instance(); }
+
+private slots:
+    void initTestCase() { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+        CInitLanguage::instance()->init(m_dir->path());
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.ServerIP = QStringLiteral("127.0.0.1");
+        s.ServerPort = QStringLiteral("9000");
+        s.UserName = QStringLiteral("admin");
+        s.Password = QStringLiteral("admin123");
+    }
+
+    void cleanup() { CMatrixSdkConnect::release(); }
+
+    // Every wall operation of the base class has its default; the web matrix overrides none.
+    void webMatrixDefaults_data()
+    {
+        QTest::addColumn<Probe>("probe");
+        QTest::addColumn<QString>("expected");
+        int window = 0;
+        QString text;
+        QTest::newRow("GetPort") << Probe([](CMatrixDevice *d) { return QString::number(d->GetPort()); }) << "8088";
+        QTest::newRow("ReLogin") << Probe([](CMatrixDevice *d) { return QString::number(d->ReLogin()); }) << "-1";
+        QTest::newRow("Logout") << Probe([](CMatrixDevice *d) { return QString::number(d->Logout()); }) << "-1";
+        QTest::newRow("IsSingleScreen") << Probe([](CMatrixDevice *d) { return flag(d->IsSingleScreen()); }) << "false";
+        QTest::newRow("GetWindowConfig") << Probe([](CMatrixDevice *d) { return ptr(d->GetWindowConfig()); }) << "null";
+        QTest::newRow("WindowSplit") << Probe([](CMatrixDevice *d) { return QString::number(d->WindowSplit(1, 2, 2)); }) << "-1";
+        QTest::newRow("WindowJoint") << Probe([](CMatrixDevice *d) { return QString::number(d->WindowJoint(1, 2)); }) << "-1";
+        QTest::newRow("DoubleClickWall") << Probe([](CMatrixDevice *d) { return QString::number(d->DoubleClickWall(1, 1, true)); }) << "-1";
+        QTest::newRow("GetWindowInput") << Probe([](CMatrixDevice *d) { return QString::number(d->GetWindowInput(1)); }) << "-1";
+        QTest::newRow("FindInput") << Probe([](CMatrixDevice *d) { return ptr(d->FindInput(1)); }) << "null";
+        QTest::newRow("VideoChange") << Probe([](CMatrixDevice *d) { return flag(d->VideoChange(1, 1, 1)); }) << "false";
+        QTest::newRow("AddInputByUrl") << Probe([](CMatrixDevice *d) { return QString::number(d->AddInputByUrl("rtsp://x")); }) << "-1";
+        QTest::newRow("GetInputIdByUrl") << Probe([](CMatrixDevice *d) { return QString::number(d->GetInputIdByUrl("1")); }) << "-1";
+        QTest::newRow("FindScreen") << Probe([](CMatrixDevice *d) { return ptr(d->FindScreen(1)); }) << "null";
+        QTest::newRow("DoubleClickScreen") << Probe([](CMatrixDevice *d) { return QString::number(d->DoubleClickScreen(1, 1, true)); }) << "-1";
+        QTest::newRow("CreateTourConfig") << Probe([](CMatrixDevice *d) { return ptr(d->CreateTourConfig()); }) << "null";
+        QTest::newRow("GetTourNodes") << Probe([](CMatrixDevice *d) { return ptr(d->GetTourNodes(1)); }) << "null";
+        QTest::newRow("FindTourOfInput") << Probe([window](CMatrixDevice *d) mutable { return flag(d->FindTourOfInput(1, 1, window)); }) << "false";
+        QTest::newRow("GetWindowTourState") << Probe([](CMatrixDevice *d) { return QString::number(d->GetWindowTourState(1)); }) << "-1";
+        QTest::newRow("GetInputIdByName") << Probe([](CMatrixDevice *d) { return QString::number(d->GetInputIdByName("a")); }) << "-1";
+        QTest::newRow("SaveTourConfig") << Probe([](CMatrixDevice *d) { return QString::number(d->SaveTourConfig()); }) << "-1";
+        QTest::newRow("InitScreen") << Probe([](CMatrixDevice *d) { return flag(d->InitScreen()); }) << "false";
+        QTest::newRow("GetWindowStreamType") << Probe([](CMatrixDevice *d) { return QString::number(d->GetWindowStreamType(1)); }) << "-1";
+        QTest::newRow("CloseVideo") << Probe([](CMatrixDevice *d) { return QString::number(d->CloseVideo(1)); }) << "-1";
+        QTest::newRow("OpenVideo") << Probe([](CMatrixDevice *d) { return QString::number(d->OpenVideo(1)); }) << "-1";
+        QTest::newRow("SendStreamRequest") << Probe([](CMatrixDevice *d) { return QString::number(d->SendStreamRequest(1)); }) << "-1";
+        QTest::newRow("StopStream") << Probe([](CMatrixDevice *d) { return QString::number(d->StopStream(1)); }) << "-1";
+        QTest::newRow("SendStream") << Probe([](CMatrixDevice *d) { return QString::number(d->SendStream(1, "x", 1)); }) << "-1";
+        QTest::newRow("GetWindowVideo") << Probe([text, window](CMatrixDevice *d) mutable { QString r; return flag(d->GetWindowVideo(text, window, r, 1)); }) << "false";
+        QTest::newRow("GetWindowsStateList") << Probe([](CMatrixDevice *d) { return ptr(d->GetWindowsStateList()); }) << "null";
+        QTest::newRow("UpdateWindowsState") << Probe([](CMatrixDevice *d) { return QString::number(d->UpdateWindowsState()); }) << "-1";
+        QTest::newRow("FindWindowOfInput") << Probe([window](CMatrixDevice *d) mutable { return QString::number(d->FindWindowOfInput(1, 1, window)); }) << "-1";
+        QTest::newRow("DeleteTourConfig") << Probe([](CMatrixDevice *d) { return QString::number(d->DeleteTourConfig()); }) << "-1";
+        QTest::newRow("SetWindowConfigByXml") << Probe([](CMatrixDevice *d) { return QString::number(d->SetWindowConfigByXml(nullptr)); }) << "-1";
+        QTest::newRow("SetTourConfigByXml") << Probe([](CMatrixDevice *d) { return QString::number(d->SetTourConfigByXml(nullptr)); }) << "-1";
+        QTest::newRow("SetWindowVideoByXml") << Probe([](CMatrixDevice *d) { return QString::number(d->SetWindowVideoByXml(nullptr)); }) << "-1";
+        QTest::newRow("GetDeviceInfo") << Probe([](CMatrixDevice *d) { return QString::number(d->GetDeviceInfo()); }) << "-1";
+        QTest::newRow("SaveWindowConfig") << Probe([](CMatrixDevice *d) { return QString::number(d->SaveWindowConfig()); }) << "-1";
+    }
+
+    void webMatrixDefaults()
+    {
+        QFETCH(Probe, probe);
+        QFETCH(QString, expected);
+        CQvMatrix matrix;
+        QCOMPARE(matrix.GetVender(), -1);
+        QCOMPARE(probe(&matrix), expected);
+    }
+
+    // A web matrix is online on every pass; titles and states reach CClient.
+    void webMatrixOnlineAndTitle()
+    {
+        QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
+        QSignalSpy title(CClient::instance(), &CClient::matrixDeviceTitleChanged);
+        QVERIFY(registry()->AddDevice("7", "Hall", "10.9.9.9", "u", "p", 1, 2, 1, 8090));
+        QCOMPARE(title.size(), 1);
+        QCOMPARE(title[0], QVariantList({"7", "Hall"}));
+        QCOMPARE(registry()->GetDevice("7")->GetPort(), 8090);
+        registry()->keepAlivePass();
+        registry()->keepAlivePass();
+        QTRY_COMPARE(status.size(), 2);
+        QCOMPARE(status[1], QVariantList({"7", 1}));
+        registry()->SetTitle("7", "Lobby");
+        QCOMPARE(title.last(), QVariantList({"7", "Lobby"}));
+        QCOMPARE(registry()->GetWindowStreamType("7", 1), -1);
+        QCOMPARE(registry()->GetWindowStreamType("nobody", 1), 1);
+    }
+
+    // Forwarders for an id that is not registered.
+    void unregisteredForwarders_data()
+    {
+        QTest::addColumn<Forward>("call");
+        QTest::addColumn<QString>("expected");
+        auto n = [](int v) { return QString::number(v); };
+        QTest::newRow("SaveWindowConfig") << Forward([n](CMatrixSdkConnect *r, const QString &id) { return n(r->SaveWindowConfig(id)); }) << "-1";
+        QTest::newRow("WindowSplit") << Forward([n](CMatrixSdkConnect *r, const QString &id) { return n(r->WindowSplit(id, 1, 2, 2)); }) << "-1";
+        QTest::newRow("SendStream") << Forward([n](CMatrixSdkConnect *r, const QString &id) { return n(r->SendStream(id, 1, "x", 1)); }) << "-1";
+        QTest::newRow("GetRow") << Forward([n](CMatrixSdkConnect *r, const QString &id) { return n(r->GetRow(id)); }) << "0";
+        QTest::newRow("GetDeviceInfo") << Forward([n](CMatrixSdkConnect *r, const QString &id) { return n(r->GetDeviceInfo(id)); }) << "0";
+        QTest::newRow("CloseVideo") << Forward([n](CMatrixSdkConnect *r, const QString &id) { return n(r->CloseVideo(id, 1)); }) << "0";
+        QTest::newRow("OpenVideo") << Forward([n](CMatrixSdkConnect *r, const QString &id) { return n(r->OpenVideo(id, 1)); }) << "0";
+        QTest::newRow("GetWindowStreamType") << Forward([n](CMatrixSdkConnect *r, const QString &id) { return n(r->GetWindowStreamType(id, 1)); }) << "1";
+        QTest::newRow("VideoChange") << Forward([](CMatrixSdkConnect *r, const QString &id) { return flag(r->VideoChange(id, 1, 1, 1)); }) << "false";
+        QTest::newRow("GetWindowConfig") << Forward([](CMatrixSdkConnect *r, const QString &id) { return ptr(r->GetWindowConfig(id)); }) << "null";
+        QTest::newRow("GetTitle") << Forward([](CMatrixSdkConnect *r, const QString &id) { return r->GetTitle(id); }) << "";
+        QTest::newRow("GetRowColumn keeps the values") << Forward([](CMatrixSdkConnect *r, const QString &id) {
+            int rows = 7, columns = 8;
+            const int result = r->GetRowColumn(id, rows, columns);
+            return QString("%1 %2 %3").arg(result).arg(rows).arg(columns);
+        }) << "0 7 8";
+    }
+
+    void unregisteredForwarders()
+    {
+        QFETCH(Forward, call);
+        QFETCH(QString, expected);
+        QCOMPARE(call(registry(), QStringLiteral("404")), expected);
+    }
+
+    void streamAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("stream");
+        QTest::newRow("whole") << "rtsp://10.0.0.1:554/device/1234567890123/channel/2/stream/1" << "1234567890123" << 2 << 1;
+        QTest::newRow("two-digit channel") << "rtsp://10.0.0.1:554/device/1234567890123/channel/12/stream/0" << "1234567890123" << 12 << 0;
+        QTest::newRow("cut after the channel") << "rtsp://10.0.0.1:554/device/1234567890123/channel/2" << "1234567890123" << -5 << -6;
+        QTest::newRow("longer digit run") << "rtsp://a:1/device/12345678901234567/channel/3/stream/2" << "1234567890123" << 3 << 2;
+        QTest::newRow("three-digit channel, stream 3") << "rtsp://a:1/device/1234567890123/channel/123/stream/3" << "1234567890123" << -5 << -6;
+        QTest::newRow("no device") << "rtsp://a:1/device/12345/channel/4/stream/2" << "keep" << 4 << 2;
+    }
+
+    void streamAddress()
+    {
+        QFETCH(QString, url);
+        QString id = "keep";
+        int channel = -5, stream = -6;
+        CMatrixSdkConnect::ParseStreamUrl(url, id, channel, stream);
+        QTEST(id, "id");
+        QTEST(channel, "channel");
+        QTEST(stream, "stream");
+    }
+
+    // The list file byte for byte: ascending ids by text, every attribute in order, the password
+    // enciphered; an old file's plain password is read and enciphered at the next write; an
+    // unknown kind is dropped.
+    void listFile()
+    {
+        QVERIFY(!QFile::exists(CMatrixSdkConnect::listPath()));
+        QVERIFY(!registry()->AddDevice("3", "x", "1.1.1.1", "u", "p", 1, 1, 2, 0));
+        QVERIFY(!QFile::exists(CMatrixSdkConnect::listPath()));
+        QVERIFY(registry()->AddDevice("9", "Wall", "10.0.0.9", "admin", "secret", 2, 3, 0, 77));
+        QVERIFY(registry()->AddDevice("10", "Web", "10.0.0.10", "op", "", 1, 1, 1, 8088));
+        const QByteArray cipher = encryptPasswordText("secret").toLatin1();
+        QVERIFY(!cipher.isEmpty() && cipher != "secret");
+        const QByteArray expected = listText(deviceLine("10", "10.0.0.10", "Web", "op", encryptPasswordText("").toLatin1(), 1, 1, 1, 8088)
+                                             + deviceLine("9", "10.0.0.9", "Wall", "admin", cipher, 2, 3, 0, 0));
+        QCOMPARE(readAll(CMatrixSdkConnect::listPath()), expected);
+
+        // an older file: plain password, a kind that is not known
+        CMatrixSdkConnect::release();
+        QVERIFY(writeAll(CMatrixSdkConnect::listPath(),
+                         listText(deviceLine("9", "10.0.0.9", "Wall", "admin", "secret", 2, 3, 0, 0)
+                                  + deviceLine("5", "10.0.0.5", "Odd", "a", "b", 1, 1, 2, 0))));
+        registry()->LoadDeviceList();
+        QVERIFY(registry()->HasDevice("9"));
+        QVERIFY(!registry()->HasDevice("5"));
+        QCOMPARE(registry()->GetPassword("9"), QString("secret"));
+        QCOMPARE(readAll(CMatrixSdkConnect::listPath()), listText(deviceLine("9", "10.0.0.9", "Wall", "admin", cipher, 2, 3, 0, 0)));
+        // read back enciphered
+        CMatrixSdkConnect::release();
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetPassword("9"), QString("secret"));
+        QVERIFY(registry()->IsIpUsed("10.0.0.9"));
+        registry()->RemoveDevice("9");
+        registry()->RemoveDevice("9");
+        QVERIFY(!registry()->HasDevice("9"));
+    }
+
+    void missingOrRootlessFile()
+    {
+        registry()->LoadDeviceList();
+        QVERIFY(registry()->GetDeviceMap().isEmpty());
+        QVERIFY(writeAll(CMatrixSdkConnect::listPath(), "<?xml version=\"1.0\" ?>\n<Other/>\n"));
+        registry()->LoadDeviceList();
+        QVERIFY(registry()->GetDeviceMap().isEmpty());
+        QVERIFY(writeAll(CMatrixSdkConnect::listPath(), "<DeviceList><Device id=\"1\" vender=\"0\""));
+        registry()->LoadDeviceList();
+        QVERIFY(registry()->GetDeviceMap().isEmpty());
+    }
+
+    // A decoder in the list file: online within one keep-alive pass of the registry's own thread,
+    // pointed at the management server once, offline after it stops.
+    void decoderKeptAlive()
+    {
+        auto decoder = std::make_unique<DecoderStandin>(kDecoderIp);
+        QVERIFY(decoder->listening());
+        QVERIFY(writeAll(CMatrixSdkConnect::listPath(),
+                         listText(deviceLine("21", kDecoderIp, "Decoder", "admin", "pw", 1, 2, 0, 0))));
+        QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
+        QSignalSpy alive(registry(), &CMatrixSdkConnect::Sig_UpdateWindowState);
+        registry()->start();
+        QVERIFY(registry()->HasDevice("21"));
+        QVERIFY(status.wait(5000));
+        QCOMPARE(status.first(), QVariantList({"21", 1}));
+        QCOMPARE(QString::fromStdString(decoder->serverInterface()), QString("127.0.0.1:9000 admin admin123"));
+        auto setRequests = [&] {
+            int n = 0;
+            for (const auto &r : decoder->requests())
+                n += r.size() > 10 && r[7] == 0 && r[9] == 6 && r[10] == 0x27;
+            return n;
+        };
+        QCOMPARE(setRequests(), 1);
+        // the next pass answers the keep-alive; a fresh login finds the same server and sets nothing
+        QVERIFY(alive.wait(5000));
+        QCOMPARE(registry()->GetDevice("21")->ReLogin(), 0);
+        QCOMPARE(setRequests(), 1);
+
+        status.clear();
+        decoder.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.last() == QVariantList({"21", 0}), 8000);
+    }
+
+    void decoderStreamFlags()
+    {
+        DecoderStandin decoder(kDecoderIp);
+        QVERIFY(decoder.startStreamCapture());
+        QVERIFY(registry()->AddDevice("22", "Decoder", kDecoderIp, "admin", "pw", 1, 1, 0, 0));
+        auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("22"));
+        QCOMPARE(d->Login(), 0);
+        decoder.clearRequests();
+        const QByteArray unit = QByteArray::fromHex("0000000141") + QByteArray(10, 'x');
+        QCOMPARE(registry()->SendStream("22", 3, unit.constData(), unit.size()), -1);
+        QCOMPARE(registry()->StopStream("22", 3), 0);
+        QCOMPARE(decoder.requestCount(), size_t(0));
+        QCOMPARE(registry()->SendStreamRequest("22", 3), 0);
+        QCOMPARE(registry()->SendStreamRequest("22", 3), 0);
+        QCOMPARE(decoder.requestCount(), size_t(1));
+        QCOMPARE(registry()->SendStream("22", 3, unit.constData(), unit.size()), 0);
+        QVERIFY(decoder.waitForStreamBytes(16 + 11));
+        QCOMPARE(registry()->StopStream("22", 3), 0);
+        QCOMPARE(registry()->SendStream("22", 3, unit.constData(), unit.size()), -1);
+        registry()->RemoveDevice("22");
+        QVERIFY(decoder.waitForOpenConnections(0));
+    }
+
+    // The stand-in answers a LAN discovery command on the port given to it.
+    void standinAnswersDiscovery()
+    {
+        DecoderStandin decoder(kDecoderIp);
+        QVERIFY(decoder.startDiscovery(29999));
+        QUdpSocket socket;
+        QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), quint16(0)));
+        const QByteArray command = "{\"Command\":1,\"Sequence\":0,\"Result\":-1,\"IntParam1\":0,\"IntParam2\":0,"
+                                   "\"IntParam3\":0,\"IntParam4\":0,\"StrParam1\":\"\",\"StrParam2\":\"\",\"StrParam3\":\"\"}";
+        socket.writeDatagram(command, QHostAddress(kDecoderIp), 29999);
+        QTRY_VERIFY(socket.hasPendingDatagrams());
+        QByteArray reply(512, 0);
+        reply.resize(int(socket.readDatagram(reply.data(), reply.size())));
+        const QJsonObject o = QJsonDocument::fromJson(reply).object();
+        QCOMPARE(o.value("Result").toInt(-1), 0);
+        QCOMPARE(o.value("StrParam1").toString(), QString(kDecoderIp));
+        QCOMPARE(o.value("IntParam1").toInt(), 8088);
+        QCOMPARE(decoder.discoveryRequests(), 1);
+    }
+
+    // Keep-alive passes, forwarders from other threads and RemoveDevice at once.
+    void keepAliveForwardersAndRemoval()
+    {
+        DecoderStandin decoder(kDecoderIp);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(registry()->AddDevice(QString::number(30 + i), "D", kDecoderIp, "admin", "pw", 1, 1, 0, 0));
+        std::atomic<bool> stop{false};
+        std::thread passes([&] {
+            while (!stop)
+                registry()->keepAlivePass();
+        });
+        std::thread forwarders([&] {
+            while (!stop) {
+                for (int i = 0; i < 4; ++i) {
+                    const QString id = QString::number(30 + i);
+                    registry()->GetWindowStreamType(id, 1);
+                    registry()->GetTitle(id);
+                    registry()->IsSingleScreen(id);
+                    registry()->GetWindowInput(id, 1);
+                }
+            }
+        });
+        QTest::qWait(300);
+        for (int i = 0; i < 4; ++i) {
+            registry()->RemoveDevice(QString::number(30 + i));
+            QTest::qWait(50);
+        }
+        stop = true;
+        passes.join();
+        forwarders.join();
+        QVERIFY(registry()->GetDeviceMap().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QTEST_MAIN(TestMatrixDevices)
+#include "tst_matrixdevices.moc"

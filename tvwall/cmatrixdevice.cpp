@@ -1,0 +1,38 @@
+#include "cmatrixdevice.h"
+
+#include "cclient.h"
+#include "tvwalllog.h"
+
+Q_LOGGING_CATEGORY(lcTvWall, "client.tvwall")
+
+CMatrixDevice::CMatrixDevice(QObject *parent) : QObject(parent)
+{
+    CClient *client = CClient::instance();
+    connect(this, &CMatrixDevice::MatrixDeviceStateChanged, client, &CClient::deviceStatusChanged);
+    connect(this, &CMatrixDevice::Sig_TitleChanged, client, &CClient::matrixDeviceTitleChanged);
+}
+
+CMatrixDevice::~CMatrixDevice() = default;
+
+void CMatrixDevice::SetLoginInfo(const QString &ip, const QString &user, const QString &password)
+{
+    m_ip = ip;
+    m_user = user;
+    m_password = password;
+}
+
+void CMatrixDevice::SetTitle(const QString &title)
+{
+    m_title = title;
+    emit Sig_TitleChanged(m_id, title);
+}
+
+QString CMatrixDevice::GetTitle() const
+{
+    return m_title;
+}
+
+void CQvMatrix::KeepAlive()
+{
+    emit MatrixDeviceStateChanged(m_id, 1);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// A device of the TV wall: a network video decoder (CNvdDevice) or a web video matrix
+// (CQvMatrix). Every wall operation is virtual with a default body, so a kind overrides only what
+// it supports.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include "bramlin.h"
+
+class TiXmlElement;
+
+class CMatrixDevice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CMatrixDevice(QObject *parent = nullptr);
+    ~CMatrixDevice() override;
+
+    void SetId(const QString &id) { m_id = id; }
+    QString GetId() const { return m_id; }
+    void SetVender(int vender) { m_vender = vender; }
+    int GetVender() const { return m_vender; }
+    void SetRow(int row) { m_row = row; }
+    int GetRow() const { return m_row; }
+    void SetColumn(int column) { m_column = column; }
+    int GetColumn() const { return m_column; }
+    QString GetIp() const { return m_ip; }
+    QString GetUser() const { return m_user; }
+    QString GetPassword() const { return m_password; }
+    void SetLoginInfo(const QString &ip, const QString &user, const QString &password);
+
+    virtual void SetTitle(const QString &title);
+    virtual QString GetTitle() const;
+    virtual int GetPort() const { return 0; }
+    virtual void SetPort(int) {}
+    virtual int ReLogin() { return -1; }
+    virtual int Logout() { return -1; }
+    virtual void KeepAlive() {}
+    virtual bool IsSingleScreen() { return false; }
+    virtual HdCanvas *GetWindowConfig() { return nullptr; }
+    virtual int WindowSplit(int, int, int) { return -1; }
+    virtual int WindowJoint(int, int) { return -1; }
+    virtual int DoubleClickWall(int, int, bool) { return -1; }
+    virtual int GetWindowInput(int) { return -1; }
+    virtual HdInputListNode *FindInput(int) { return nullptr; }
+    virtual bool VideoChange(int, int, int) { return false; }
+    virtual int AddInputByUrl(const char *) { return -1; }
+    virtual int GetInputIdByUrl(const QString &) { return -1; }
+    virtual HdScreen *FindScreen(int) { return nullptr; }
+    virtual void FreeCanvas(HdCanvas *) {}
+    virtual void FreeScreenList(HdScreen *) {}
+    virtual void FreeWindowList(HdWindow *) {}
+    virtual int DoubleClickScreen(int, int, bool) { return -1; }
+    virtual HdWinListNode *CreateTourConfig() { return nullptr; }
+    virtual HdInputTurningNode *GetTourNodes(int) { return nullptr; }
+    virtual void RemoveTourNode(int, int) {}
+    virtual void AddTourNode(int, int, int, int) {}
+    virtual void RemoveTour(int) {}
+    virtual void FreeTourList(HdWinListNode *) {}
+    virtual void FreeTourNodes(HdInputTurningNode *) {}
+    virtual bool FindTourOfInput(int, int, int &) { return false; }
+    virtual int GetWindowTourState(int) { return -1; }
+    virtual int GetInputIdByName(const char *) { return -1; }
+    virtual int SaveTourConfig() { return -1; }
+    virtual bool InitScreen() { return false; }
+    virtual int GetWindowStreamType(int) { return -1; }
+    virtual int CloseVideo(int) { return -1; }
+    virtual int OpenVideo(int) { return -1; }
+    virtual int SendStreamRequest(int) { return -1; }
+    virtual int StopStream(int) { return -1; }
+    virtual int SendStream(int, const char *, int) { return -1; }
+    virtual bool GetWindowVideo(QString &, int &, QString &, int) { return false; }
+    virtual HdWindowStateNode *GetWindowsStateList() { return nullptr; }
+    virtual int UpdateWindowsState() { return -1; }
+    virtual int FindWindowOfInput(int, int, int &) { return -1; }
+    virtual int DeleteTourConfig() { return -1; }
+    virtual int SetWindowConfigByXml(TiXmlElement *) { return -1; }
+    virtual int SetTourConfigByXml(TiXmlElement *) { return -1; }
+    virtual int SetWindowVideoByXml(TiXmlElement *) { return -1; }
+    virtual int GetDeviceInfo() { return -1; }
+    virtual void GetInputList() {}
+    virtual int SaveWindowConfig() { return -1; }
+
+signals:
+    void Sig_MatrixDeviceConfigChanged(QString id, int type, int window, int result);
+    void Sig_UpdateWindowState(QString id);
+    void Sig_LoginState(QString id, bool online);
+    void MatrixDeviceStateChanged(QString id, int state);
+    void Sig_TitleChanged(QString id, QString title);
+
+protected:
+    QString m_id;
+    QString m_title;
+    QString m_ip;
+    QString m_user;
+    QString m_password;
+    int m_vender = -1;
+    int m_row = 0;
+    int m_column = 0;
+};
+
+// A web video matrix: operated through its own web page; reported online on every keep-alive.
+class CQvMatrix : public CMatrixDevice
+{
+    Q_OBJECT
+public:
+    explicit CQvMatrix(QObject *parent = nullptr) : CMatrixDevice(parent) {}
+
+    int GetPort() const override { return m_port; }
+    void SetPort(int port) override { m_port = port; }
+    void KeepAlive() override;
+
+private:
+    int m_port = 8088;
+};

@@ -1,0 +1,933 @@
+#include "cnvddevice.h"
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
+#include "tvwalllog.h"
+
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char *copyText(const char *s)
+{
+    if (!s)
+        return nullptr;
+    const size_t n = std::strlen(s) + 1;
+    char *out = static_cast<char *>(std::malloc(n));
+    if (out)
+        std::memcpy(out, s, n);
+    return out;
+}
+
+void freeSteps(HdInputTurningNode *s)
+{
+    while (s) {
+        HdInputTurningNode *next = s->next;
+        std::free(s->beginTime);
+        std::free(s->endTime);
+        std::free(s);
+        s = next;
+    }
+}
+
+void freeWindows(HdWindow *w)
+{
+    while (w) {
+        HdWindow *next = w->next;
+        std::free(w);
+        w = next;
+    }
+}
+
+void freePips(HdPipWindow *p)
+{
+    while (p) {
+        HdPipWindow *next = p->next;
+        std::free(p);
+        p = next;
+    }
+}
+
+void freeScreens(HdScreen *s)
+{
+    while (s) {
+        HdScreen *next = s->next;
+        freeWindows(s->windows);
+        freePips(s->pips);
+        std::free(s);
+        s = next;
+    }
+}
+
+int intAttribute(const TiXmlElement *e, const char *name)
+{
+    int v = 0;
+    e->QueryIntAttribute(name, &v);
+    return v;
+}
+
+double doubleAttribute(const TiXmlElement *e, const char *name)
+{
+    double v = 0;
+    e->QueryDoubleAttribute(name, &v);
+    return v;
+}
+
+HdWinListNode *newTourHead()
+{
+    return static_cast<HdWinListNode *>(std::calloc(1, sizeof(HdWinListNode)));
+}
+
+} // namespace
+
+CNvdDevice::CNvdDevice(QObject *parent) : CMatrixDevice(parent)
+{
+    m_row = 0;
+    m_column = 0;
+    m_canvas = static_cast<HdCanvas *>(std::calloc(1, sizeof(HdCanvas)));
+    m_tours = newTourHead();
+    connect(this, &CMatrixDevice::Sig_LoginState, this, &CNvdDevice::Slot_LoginState);
+}
+
+CNvdDevice::~CNvdDevice()
+{
+    if (m_handle) {
+        NetworkHdLogout(m_handle);
+        m_handle = 0;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    FreeCanvas(m_canvas);
+    FreeTourList(m_tours);
+    NetworkHdFreeInputList(m_inputs);
+    NetworkHdFreeWindowsStateList(m_states);
+    std::free(m_canvas);
+    std::free(m_tours);
+}
+
+// ---- Login ----
+
+int CNvdDevice::Login()
+{
+    uint32_t info[6] = {};
+    HdSocket handle = 0;
+    const int r = NetworkHdLogin(m_user.toLocal8Bit().constData(), m_password.toLocal8Bit().constData(), info,
+                                 m_ip.toLocal8Bit().constData(), &handle);
+    m_handle = handle;
+    if (r != 0)
+        return r;
+
+    const LocalSettings settings = CClient::instance()->localSettings();
+    char ipBuffer[HD_SERVER_TEXT_SIZE] = {}, userBuffer[HD_SERVER_TEXT_SIZE] = {}, passwordBuffer[HD_SERVER_TEXT_SIZE] = {};
+    char *ip = ipBuffer, *user = userBuffer, *password = passwordBuffer;
+    int32_t port = 0;
+    uint8_t status = 0;
+    const int got = NetworkHdGetServerConnectStatus(&ip, &port, &user, &password, &status, m_handle);
+    const QByteArray serverIp = settings.ServerIP.toLocal8Bit();
+    const QByteArray operatorUser = settings.UserName.toLocal8Bit();
+    const bool same = got == 0 && status == 0 && serverIp == QByteArray(ipBuffer)
+                      && port == settings.ServerPort.toInt() && operatorUser == QByteArray(userBuffer);
+    if (!same) {
+        const int set = NetworkHdSetServerInterface(serverIp.constData(), settings.ServerPort.toInt(),
+                                                    operatorUser.constData(),
+                                                    settings.Password.toLocal8Bit().constData(), m_handle);
+        qCDebug(lcTvWall) << "NetworkHdSetServerInterface" << m_id << set;
+    }
+    GetWindowConfig();
+    CreateTourConfig();
+    GetInputList();
+    return 0;
+}
+
+void CNvdDevice::releaseCaches()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    FreeCanvas(m_canvas);
+    FreeTourList(m_tours);
+    NetworkHdFreeInputList(m_inputs);
+    m_inputs = nullptr;
+}
+
+void CNvdDevice::KeepAlive()
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    if (m_handle) {
+        const int r = NetworkHdKeepAlive(m_handle);
+        if (r >= 0) {
+            emit Sig_LoginState(m_id, true);
+            emit Sig_UpdateWindowState(m_id);
+            return;
+        }
+        NetworkHdLogout(m_handle);
+        m_handle = 0;
+        releaseCaches();
+        const int login = Login();
+        emit Sig_LoginState(m_id, login == 0);
+        return;
+    }
+    if (Login() == 0) {
+        emit Sig_LoginState(m_id, true);
+        return;
+    }
+    // A second attempt. The decoder refusing it (-6) is a failure too: it is reported offline.
+    const int second = Login();
+    emit Sig_LoginState(m_id, second == 0);
+}
+
+int CNvdDevice::ReLogin()
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    NetworkHdLogout(m_handle);
+    m_handle = 0;
+    {
+        std::lock_guard<std::recursive_mutex> cache(m_cache);
+        FreeCanvas(m_canvas);
+        FreeTourList(m_tours);
+    }
+    emit Sig_LoginState(m_id, false);
+    Login();
+    return 0;
+}
+
+int CNvdDevice::Logout()
+{
+    if (!m_handle)
+        return 0;
+    NetworkHdLogout(m_handle);
+    m_handle = 0;
+    releaseCaches();
+    return 0;
+}
+
+void CNvdDevice::Slot_LoginState(QString id, bool online)
+{
+    emit MatrixDeviceStateChanged(id, online ? 1 : 0);
+}
+
+// ---- Window file ----
+
+HdCanvas *CNvdDevice::GetWindowConfig()
+{
+    int32_t err = 0;
+    HdCanvas *read = NetworkHdGetWindowConfigFile(&err, m_handle);
+    if (err != 0 || !read) {
+        NetworkHdFreeCanvas(read);
+        return nullptr;
+    }
+    CopyCanvas(read);
+    NetworkHdFreeCanvas(read);
+    return m_canvas;
+}
+
+void CNvdDevice::CopyCanvas(const HdCanvas *from)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    FreeCanvas(m_canvas);
+    std::memset(m_canvas, 0, sizeof *m_canvas);
+    if (!from)
+        return;
+    m_canvas->width = from->width;
+    m_canvas->height = from->height;
+    m_canvas->rows = from->rows;
+    m_canvas->cols = from->cols;
+    m_canvas->mode = from->mode;
+    m_canvas->flag = from->flag;
+    HdScreen **screenLink = &m_canvas->screens;
+    for (const HdScreen *s = from->screens; s; s = s->next) {
+        auto *c = static_cast<HdScreen *>(std::calloc(1, sizeof(HdScreen)));
+        if (!c)
+            return;
+        c->id = s->id;
+        c->st = s->st;
+        c->cl = s->cl;
+        c->x1 = s->x1;
+        c->y1 = s->y1;
+        c->x2 = s->x2;
+        c->y2 = s->y2;
+        *screenLink = c;
+        screenLink = &c->next;
+        HdWindow **windowLink = &c->windows;
+        for (const HdWindow *w = s->windows; w; w = w->next) {
+            auto *n = static_cast<HdWindow *>(std::calloc(1, sizeof(HdWindow)));
+            if (!n)
+                return;
+            *n = *w;
+            n->next = nullptr;
+            *windowLink = n;
+            windowLink = &n->next;
+        }
+        HdPipWindow **pipLink = &c->pips;
+        for (const HdPipWindow *p = s->pips; p; p = p->next) {
+            auto *n = static_cast<HdPipWindow *>(std::calloc(1, sizeof(HdPipWindow)));
+            if (!n)
+                return;
+            *n = *p;
+            n->next = nullptr;
+            *pipLink = n;
+            pipLink = &n->next;
+        }
+    }
+}
+
+bool CNvdDevice::IsSingleScreen()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    int count = 0;
+    for (const HdScreen *s = m_canvas->screens; s; s = s->next) {
+        if (s->st == 1)
+            return true;
+        ++count;
+    }
+    return count <= 1;
+}
+
+HdScreen *CNvdDevice::FindScreen(int id)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    for (HdScreen *s = m_canvas->screens; s; s = s->next)
+        if (s->id == static_cast<uint32_t>(id))
+            return s;
+    return nullptr;
+}
+
+int CNvdDevice::GetWindowStreamType(int windowId)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    for (const HdScreen *s = m_canvas->screens; s; s = s->next) {
+        for (const HdWindow *w = s->windows; w; w = w->next) {
+            if (w->id != static_cast<uint32_t>(windowId))
+                continue;
+            const long ww = static_cast<long>(w->x2 - w->x1);
+            const long wh = static_cast<long>(w->y2 - w->y1);
+            const long sw = static_cast<long>(s->x2 - s->x1);
+            const long sh = static_cast<long>(s->y2 - s->y1);
+            return ww >= sw / 2 && wh >= sh / 2 ? 1 : 2;
+        }
+    }
+    return 1;
+}
+
+int CNvdDevice::SaveWindowConfig()
+{
+    int r;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
+        r = NetworkHdWindowConfigFile(m_canvas, m_handle);
+    }
+    emit Sig_MatrixDeviceConfigChanged(m_id, 0, 0, r);
+    return r;
+}
+
+int CNvdDevice::SetWindowConfigByXml(TiXmlElement *canvas)
+{
+    if (!canvas)
+        return -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
+        FreeCanvas(m_canvas);
+        std::memset(m_canvas, 0, sizeof *m_canvas);
+        m_canvas->width = static_cast<uint32_t>(intAttribute(canvas, "Height"));
+        m_canvas->height = static_cast<uint32_t>(intAttribute(canvas, "Width"));
+        m_canvas->rows = static_cast<uint8_t>(intAttribute(canvas, "Row"));
+        m_canvas->cols = static_cast<uint8_t>(intAttribute(canvas, "Col"));
+        m_canvas->mode = static_cast<uint8_t>(intAttribute(canvas, "Mode"));
+        m_canvas->flag = static_cast<uint8_t>(intAttribute(canvas, "Resolution"));
+        HdScreen **link = &m_canvas->screens;
+        for (TiXmlElement *e = canvas->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            TiXmlElement *firstWindow = e->FirstChildElement("Window");
+            if (!firstWindow) {
+                if (e == canvas->FirstChildElement())
+                    break; // the first screen without a window: no screens at all
+                continue;
+            }
+            auto *s = static_cast<HdScreen *>(std::calloc(1, sizeof(HdScreen)));
+            if (!s)
+                break;
+            s->id = static_cast<uint32_t>(intAttribute(e, "ID"));
+            s->st = static_cast<uint32_t>(intAttribute(e, "State"));
+            s->cl = static_cast<uint32_t>(intAttribute(e, "Click"));
+            s->x1 = doubleAttribute(e, "X1");
+            s->y1 = doubleAttribute(e, "Y1");
+            s->x2 = doubleAttribute(e, "X2");
+            s->y2 = doubleAttribute(e, "Y2");
+            *link = s;
+            link = &s->next;
+            // Windows: the "Window" elements only (the PIP elements that follow them are PIPs).
+            HdWindow **windowLink = &s->windows;
+            for (TiXmlElement *w = firstWindow; w; w = w->NextSiblingElement("Window")) {
+                auto *n = static_cast<HdWindow *>(std::calloc(1, sizeof(HdWindow)));
+                if (!n)
+                    break;
+                *n = HdWindow{static_cast<uint32_t>(intAttribute(w, "ID")), static_cast<uint32_t>(intAttribute(w, "Number")),
+                              doubleAttribute(w, "X1"), doubleAttribute(w, "Y1"), doubleAttribute(w, "X2"),
+                              doubleAttribute(w, "Y2"), nullptr};
+                *windowLink = n;
+                windowLink = &n->next;
+            }
+            HdPipWindow **pipLink = &s->pips;
+            for (TiXmlElement *p = e->FirstChildElement("PipWindow"); p; p = p->NextSiblingElement("PipWindow")) {
+                auto *n = static_cast<HdPipWindow *>(std::calloc(1, sizeof(HdPipWindow)));
+                if (!n)
+                    break;
+                n->id = static_cast<uint32_t>(intAttribute(p, "ID"));
+                n->num = static_cast<uint32_t>(intAttribute(p, "Number"));
+                n->x1 = doubleAttribute(p, "X1");
+                n->y1 = doubleAttribute(p, "Y1");
+                n->x2 = doubleAttribute(p, "X2");
+                n->y2 = doubleAttribute(p, "Y2");
+                const int layer = intAttribute(p, "Layer");
+                static_assert(sizeof n->reserved >= sizeof layer, "layer fits the reserved field");
+                std::memcpy(n->reserved, &layer, sizeof layer);
+                *pipLink = n;
+                pipLink = &n->next;
+            }
+        }
+    }
+    return SaveWindowConfig();
+}
+
+bool CNvdDevice::InitScreen()
+{
+    int32_t err = 0;
+    uint8_t mode;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
+        mode = m_canvas->mode;
+    }
+    HdCanvas *c = NetworkHdScreenInit(static_cast<uint32_t>(m_row), static_cast<uint32_t>(m_column), 1, mode, &err,
+                                      m_handle);
+    NetworkHdFreeCanvas(c);
+    emit Sig_MatrixDeviceConfigChanged(m_id, 2, 0, err);
+    return err == 0;
+}
+
+int CNvdDevice::WindowSplit(int window, int rows, int cols)
+{
+    if (!m_handle)
+        return -1;
+    int32_t err = 0;
+    HdCanvas *c = NetworkHdGetWindowConfigFile(&err, m_handle);
+    if (err != 0 || !c) {
+        NetworkHdFreeCanvas(c);
+        return -1;
+    }
+    const int r = NetworkHdWindowSplit(static_cast<uint8_t>(rows), static_cast<uint8_t>(cols),
+                                       static_cast<uint32_t>(window), &c, m_handle);
+    NetworkHdFreeCanvas(c);
+    return r;
+}
+
+int CNvdDevice::WindowJoint(int first, int second)
+{
+    if (!m_handle)
+        return -1;
+    int32_t err = 0;
+    HdCanvas *c = NetworkHdGetWindowConfigFile(&err, m_handle);
+    if (err != 0 || !c) {
+        NetworkHdFreeCanvas(c);
+        return -1;
+    }
+    const int r = NetworkHdWindowJoint(first, second, &c, m_handle);
+    NetworkHdFreeCanvas(c);
+    return r;
+}
+
+int CNvdDevice::DoubleClickScreen(int screenId, int windowId, bool zoom)
+{
+    if (!m_handle)
+        return -1;
+    int32_t err = 0;
+    HdCanvas *c = NetworkHdGetWindowConfigFile(&err, m_handle);
+    if (err != 0) {
+        NetworkHdFreeCanvas(c);
+        return -1;
+    }
+    CopyCanvas(c);
+    int r;
+    if (zoom)
+        r = NetworkHdDoubleClick(c, static_cast<uint32_t>(screenId), static_cast<uint32_t>(screenId),
+                                 static_cast<uint32_t>(windowId), 1, m_handle);
+    else
+        r = NetworkHdDoubleClickRestore(&c, m_handle);
+    NetworkHdFreeCanvas(c);
+    return r;
+}
+
+int CNvdDevice::DoubleClickWall(int, int windowId, bool zoom)
+{
+    if (!m_handle)
+        return -1;
+    int32_t err = 0;
+    HdCanvas *c = NetworkHdGetWindowConfigFile(&err, m_handle);
+    if (err != 0) {
+        NetworkHdFreeCanvas(c);
+        return -1;
+    }
+    CopyCanvas(c);
+    int r;
+    if (zoom) {
+        if (!c || !c->screens) {
+            NetworkHdFreeCanvas(c);
+            return -1;
+        }
+        const HdScreen *last = c->screens;
+        while (last->next)
+            last = last->next;
+        r = NetworkHdDoubleClick(c, c->screens->id, last->id, static_cast<uint32_t>(windowId), 0, m_handle);
+    } else {
+        r = NetworkHdDoubleClickRestore(&c, m_handle);
+    }
+    NetworkHdFreeCanvas(c);
+    return r;
+}
+
+void CNvdDevice::FreeCanvas(HdCanvas *canvas)
+{
+    if (!canvas)
+        return;
+    freeScreens(canvas->screens);
+    canvas->screens = nullptr;
+}
+
+void CNvdDevice::FreeScreenList(HdScreen *screen)
+{
+    if (!screen)
+        return;
+    freeScreens(screen->next);
+    screen->next = nullptr;
+    freeWindows(screen->windows);
+    freePips(screen->pips);
+    screen->windows = nullptr;
+    screen->pips = nullptr;
+}
+
+void CNvdDevice::FreeWindowList(HdWindow *window)
+{
+    if (!window)
+        return;
+    freeWindows(window->next);
+    window->next = nullptr;
+}
+
+// ---- Video on windows ----
+
+bool CNvdDevice::VideoChange(int input, int channel, int window)
+{
+    const int r = NetworkHdVideoChange(static_cast<uint16_t>(window), static_cast<uint16_t>(input),
+                                       static_cast<uint8_t>(channel), m_handle);
+    emit Sig_MatrixDeviceConfigChanged(m_id, 1, window, r);
+    return true;
+}
+
+int CNvdDevice::OpenVideo(int window)
+{
+    return NetworkHdOpenVideo(window, m_handle);
+}
+
+int CNvdDevice::CloseVideo(int window)
+{
+    return NetworkHdCloseVideo(window, m_handle);
+}
+
+int CNvdDevice::UpdateWindowsState()
+{
+    int32_t err = 0;
+    HdWindowStateNode *list = NetworkHdGetWindowsState(&err, m_handle);
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    NetworkHdFreeWindowsStateList(m_states);
+    m_states = list;
+    return err;
+}
+
+HdWindowStateNode *CNvdDevice::GetWindowsStateList()
+{
+    UpdateWindowsState();
+    return m_states;
+}
+
+int CNvdDevice::GetWindowInput(int window)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    for (const HdWindowStateNode *n = m_states; n; n = n->next)
+        if (n->window == static_cast<uint32_t>(window))
+            return static_cast<int>(n->input);
+    return -1;
+}
+
+bool CNvdDevice::GetWindowVideo(QString &source, int &channel, QString &resolution, int window)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    const HdWindowStateNode *node = m_states;
+    while (node && node->window != static_cast<uint32_t>(window))
+        node = node->next;
+    if (!node)
+        return false;
+    const HdInputListNode *input = FindInput(static_cast<int>(node->input));
+    if (!input)
+        return false;
+    source = QString::fromLocal8Bit(InputRemarkKey(input));
+    channel = static_cast<int>(node->stream);
+    resolution = QString::fromLatin1(node->resolution, static_cast<int>(strnlen(node->resolution, sizeof node->resolution)));
+    return true;
+}
+
+int CNvdDevice::FindWindowOfInput(int input, int channel, int &window)
+{
+    UpdateWindowsState();
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    if (!m_states)
+        return 0;
+    for (const HdWindowStateNode *n = m_states; n; n = n->next) {
+        if (n->input == static_cast<uint32_t>(input) && n->stream == static_cast<uint32_t>(channel)) {
+            window = static_cast<int>(n->window);
+            return 1;
+        }
+    }
+    for (const HdWinListNode *w = m_tours; w; w = w->next) {
+        for (const HdInputTurningNode *s = w->turningList; s; s = s->next) {
+            if (s->inputId == input && s->gn == channel) {
+                window = w->outputId;
+                return 2;
+            }
+        }
+    }
+    return 0;
+}
+
+int CNvdDevice::SetWindowVideoByXml(TiXmlElement *states)
+{
+    if (!states)
+        return -1;
+    for (TiXmlElement *e = states->FirstChildElement(); e; e = e->NextSiblingElement())
+        VideoChange(intAttribute(e, "InputID"), intAttribute(e, "Channel"), intAttribute(e, "ID"));
+    return 0;
+}
+
+// ---- Inputs ----
+
+void CNvdDevice::GetInputList()
+{
+    int32_t err = -1;
+    HdInputListNode *list = NetworkHdGetInputConfigFile(&err, m_handle);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
+        NetworkHdFreeInputList(m_inputs);
+        m_inputs = err == 0 ? list : nullptr;
+    }
+    if (err != 0) {
+        NetworkHdFreeInputList(list);
+        FancyMessageBox::showMessage(CInitLanguage::instance()->translate(QStringLiteral("TvWall.get source input failed")));
+    }
+}
+
+HdInputListNode *CNvdDevice::FindInput(int id)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    for (HdInputListNode *n = m_inputs; n; n = n->next)
+        if (n->id == id)
+            return n;
+    return nullptr;
+}
+
+int CNvdDevice::GetInputIdByName(const char *name)
+{
+    if (!name)
+        return -1;
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    for (const HdInputListNode *n = m_inputs; n; n = n->next)
+        if (n->name && std::strcmp(n->name, name) == 0)
+            return n->id;
+    return -1;
+}
+
+int CNvdDevice::GetInputIdByUrl(const QString &sourceKey)
+{
+    const QByteArray key = sourceKey.toLocal8Bit();
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    for (const HdInputListNode *n = m_inputs; n; n = n->next)
+        if (n->remark && InputRemarkKey(n) == key)
+            return n->id;
+    return -1;
+}
+
+QByteArray CNvdDevice::InputRemarkKey(const HdInputListNode *input)
+{
+    if (!input || !input->remark)
+        return QByteArray();
+    const QByteArray remark(input->remark);
+    const int semicolon = remark.indexOf(';');
+    return semicolon < 0 ? remark : remark.left(semicolon);
+}
+
+// ---- Tours ----
+
+HdWinListNode *CNvdDevice::CreateTourConfig()
+{
+    int32_t err = 0;
+    HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, m_handle);
+    if (err != 0 || !list) {
+        NetworkHdFreeWinList(list);
+        return nullptr;
+    }
+    copyTours(list);
+    NetworkHdFreeWinList(list);
+    return m_tours;
+}
+
+void CNvdDevice::copyTours(const HdWinListNode *from)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    if (!m_tours)
+        m_tours = newTourHead();
+    if (!m_tours)
+        return;
+    FreeTourList(m_tours);
+    m_tours->outputId = 0;
+    HdWinListNode *node = nullptr;
+    for (const HdWinListNode *w = from; w; w = w->next) {
+        if (!node) {
+            node = m_tours;
+        } else {
+            node->next = newTourHead();
+            if (!node->next)
+                return;
+            node = node->next;
+        }
+        node->outputId = w->outputId;
+        HdInputTurningNode **link = &node->turningList;
+        for (const HdInputTurningNode *s = w->turningList; s; s = s->next) {
+            auto *n = static_cast<HdInputTurningNode *>(std::calloc(1, sizeof(HdInputTurningNode)));
+            if (!n)
+                return;
+            n->inputId = s->inputId;
+            n->longTime = s->longTime;
+            n->beginTime = copyText(s->beginTime);
+            n->endTime = copyText(s->endTime);
+            n->gn = s->gn;
+            *link = n;
+            link = &n->next;
+        }
+    }
+}
+
+HdWinListNode *CNvdDevice::tourWindow(int window) const
+{
+    for (HdWinListNode *w = m_tours; w; w = w->next)
+        if (w->outputId == window)
+            return w;
+    return nullptr;
+}
+
+HdInputTurningNode *CNvdDevice::GetTourNodes(int window)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    HdWinListNode *w = tourWindow(window);
+    return w ? w->turningList : nullptr;
+}
+
+void CNvdDevice::AddTourNode(int window, int input, int channel, int stay)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    HdWinListNode *w = tourWindow(window);
+    if (!w) {
+        w = newTourHead();
+        if (!w)
+            return;
+        w->outputId = window;
+        if (!m_tours) {
+            m_tours = w;
+        } else {
+            HdWinListNode *last = m_tours;
+            while (last->next)
+                last = last->next;
+            last->next = w;
+        }
+    }
+    auto *step = static_cast<HdInputTurningNode *>(std::calloc(1, sizeof(HdInputTurningNode)));
+    if (!step)
+        return;
+    step->inputId = input;
+    step->longTime = stay;
+    step->gn = channel;
+    HdInputTurningNode **link = &w->turningList;
+    while (*link)
+        link = &(*link)->next;
+    *link = step;
+}
+
+void CNvdDevice::RemoveTourNode(int window, int input)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    HdWinListNode *w = tourWindow(window);
+    if (!w)
+        return;
+    for (HdInputTurningNode **link = &w->turningList; *link; link = &(*link)->next) {
+        if ((*link)->inputId == input) {
+            HdInputTurningNode *gone = *link;
+            *link = gone->next;
+            gone->next = nullptr;
+            freeSteps(gone);
+            return;
+        }
+    }
+}
+
+void CNvdDevice::RemoveTour(int window)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    for (HdWinListNode **link = &m_tours; *link; link = &(*link)->next) {
+        if ((*link)->outputId == window) {
+            HdWinListNode *gone = *link;
+            *link = gone->next;
+            freeSteps(gone->turningList);
+            std::free(gone);
+            return;
+        }
+    }
+}
+
+bool CNvdDevice::FindTourOfInput(int input, int channel, int &window)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    for (const HdWinListNode *w = m_tours; w; w = w->next) {
+        for (const HdInputTurningNode *s = w->turningList; s; s = s->next) {
+            if (s->inputId == input && s->gn == channel) {
+                window = w->outputId;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int CNvdDevice::SaveTourConfig()
+{
+    int r;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
+        r = NetworkHdRelationConfigFile(m_tours, m_handle);
+    }
+    emit Sig_MatrixDeviceConfigChanged(m_id, 3, 0, r);
+    return r;
+}
+
+int CNvdDevice::DeleteTourConfig()
+{
+    const int r = NetworkHdDelRelationConfigFile(m_handle);
+    if (r != 0)
+        return r;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
+        FreeTourList(m_tours);
+        if (m_tours)
+            m_tours->outputId = 0;
+    }
+    SaveTourConfig();
+    UpdateWindowsState();
+    QList<int> windows;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
+        for (const HdWindowStateNode *n = m_states; n; n = n->next)
+            windows << static_cast<int>(n->window);
+    }
+    for (int w : windows)
+        VideoChange(-1, 0, w);
+    return 0;
+}
+
+int CNvdDevice::SetTourConfigByXml(TiXmlElement *tour)
+{
+    if (!tour)
+        return -1;
+    for (TiXmlElement *w = tour->FirstChildElement(); w; w = w->NextSiblingElement()) {
+        const int window = intAttribute(w, "ID");
+        for (TiXmlElement *s = w->FirstChildElement(); s; s = s->NextSiblingElement())
+            AddTourNode(window, intAttribute(s, "InputID"), intAttribute(s, "Channel"), intAttribute(s, "StayTime"));
+    }
+    SaveTourConfig();
+    return 0;
+}
+
+int CNvdDevice::GetWindowTourState(int window)
+{
+    uint32_t values[6] = {};
+    if (NetworkHdGetWindowTurningState(window, values, m_handle) != 0)
+        return -1;
+    return static_cast<int>(values[0]);
+}
+
+void CNvdDevice::FreeTourList(HdWinListNode *list)
+{
+    if (!list)
+        return;
+    HdWinListNode *w = list->next;
+    while (w) {
+        HdWinListNode *next = w->next;
+        freeSteps(w->turningList);
+        std::free(w);
+        w = next;
+    }
+    list->next = nullptr;
+    freeSteps(list->turningList);
+    list->turningList = nullptr;
+}
+
+void CNvdDevice::FreeTourNodes(HdInputTurningNode *step)
+{
+    if (!step)
+        return;
+    freeSteps(step->next);
+    step->next = nullptr;
+}
+
+// ---- Pushed streams ----
+
+int CNvdDevice::SendStreamRequest(int window)
+{
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    if (m_streams.value(window))
+        return 0;
+    const int r = NetworkHdSendStreamRequest(window, m_handle);
+    if (r == 0)
+        m_streams[window] = true;
+    return r;
+}
+
+int CNvdDevice::StopStream(int window)
+{
+    std::lock_guard<std::mutex> lock(m_streamMutex);
+    if (!m_streams.value(window))
+        return 0;
+    const int r = NetworkHdStopStream(window, m_handle);
+    m_streams.remove(window);
+    return r;
+}
+
+int CNvdDevice::SendStream(int window, const char *data, int length)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_streamMutex);
+        if (!m_streams.value(window))
+            return -1;
+    }
+    qCDebug(lcTvWall) << "CNvdDevice:: NetworkHdSendStream nWndID" << window << " bufferLen" << length;
+    if (!data || length <= 0)
+        return NetworkHdSendStream(reinterpret_cast<const uint8_t *>(data), 0, window, m_handle);
+    return NetworkHdSendStream(reinterpret_cast<const uint8_t *>(data), static_cast<uint32_t>(length), window, m_handle);
+}
+
+int CNvdDevice::GetDeviceInfo()
+{
+    int32_t err = 0;
+    HdDeviceInfo *info = NetworkHdGetDeviceInfo(&err, static_cast<int32_t>(m_handle));
+    if (err != 0 || !info) {
+        NetworkHdFreeDeviceInfo(info);
+        return 0;
+    }
+    const int first = info->status;
+    NetworkHdFreeDeviceInfo(info);
+    return first;
+}

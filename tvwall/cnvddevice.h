@@ -1,0 +1,101 @@
+#pragma once
+// The TV-wall device of a network video decoder: the one caller of the decoder control library.
+// Keeps copies of the decoder's wall layout, tours, inputs and window states.
+#include "cmatrixdevice.h"
+
+#include <QMap>
+#include <atomic>
+#include <mutex>
+
+class CNvdDevice : public CMatrixDevice
+{
+    Q_OBJECT
+public:
+    explicit CNvdDevice(QObject *parent = nullptr);
+    ~CNvdDevice() override;
+
+    int Login();
+    int ReLogin() override;
+    int Logout() override;
+    void KeepAlive() override;
+    HdSocket handle() const { return m_handle; }
+
+    // window file
+    HdCanvas *GetWindowConfig() override;
+    void CopyCanvas(const HdCanvas *from);
+    bool IsSingleScreen() override;
+    HdScreen *FindScreen(int id) override;
+    int GetWindowStreamType(int windowId) override;
+    int SaveWindowConfig() override;
+    int SetWindowConfigByXml(TiXmlElement *canvas) override;
+    bool InitScreen() override;
+    int WindowSplit(int window, int rows, int cols) override;
+    int WindowJoint(int first, int second) override;
+    int DoubleClickScreen(int screenId, int windowId, bool zoom) override;
+    int DoubleClickWall(int screenId, int windowId, bool zoom) override;
+    void FreeCanvas(HdCanvas *canvas) override;
+    void FreeScreenList(HdScreen *screen) override;
+    void FreeWindowList(HdWindow *window) override;
+
+    // video on windows
+    bool VideoChange(int input, int channel, int window) override;
+    int OpenVideo(int window) override;
+    int CloseVideo(int window) override;
+    int UpdateWindowsState() override;
+    HdWindowStateNode *GetWindowsStateList() override;
+    int GetWindowInput(int window) override;
+    bool GetWindowVideo(QString &source, int &channel, QString &resolution, int window) override;
+    int FindWindowOfInput(int input, int channel, int &window) override;
+    int SetWindowVideoByXml(TiXmlElement *states) override;
+
+    // inputs
+    void GetInputList() override;
+    HdInputListNode *FindInput(int id) override;
+    int GetInputIdByName(const char *name) override;
+    int GetInputIdByUrl(const QString &sourceKey) override;
+    static QByteArray InputRemarkKey(const HdInputListNode *input);
+    int AddInputByUrl(const char *) override { return -1; }
+
+    // tours
+    HdWinListNode *CreateTourConfig() override;
+    HdInputTurningNode *GetTourNodes(int window) override;
+    void AddTourNode(int window, int input, int channel, int stay) override;
+    void RemoveTourNode(int window, int input) override;
+    void RemoveTour(int window) override;
+    bool FindTourOfInput(int input, int channel, int &window) override;
+    int SaveTourConfig() override;
+    int DeleteTourConfig() override;
+    int SetTourConfigByXml(TiXmlElement *tour) override;
+    int GetWindowTourState(int window) override;
+    void FreeTourList(HdWinListNode *list) override;
+    void FreeTourNodes(HdInputTurningNode *step) override;
+
+    // pushed streams
+    int SendStreamRequest(int window) override;
+    int StopStream(int window) override;
+    int SendStream(int window, const char *data, int length) override;
+
+    int GetDeviceInfo() override;
+
+signals:
+    void Sig_MatrixDeviceConfigChanged(QString id, int type, int window, int result);
+    void Sig_UpdateWindowState(QString id);
+
+private slots:
+    void Slot_LoginState(QString id, bool online);
+
+private:
+    void releaseCaches();
+    void copyTours(const HdWinListNode *from);
+    HdWinListNode *tourWindow(int window) const;
+
+    HdCanvas *m_canvas = nullptr;
+    std::atomic<HdSocket> m_handle{0}; // read by every operation, set by login and logout
+    HdWinListNode *m_tours = nullptr;
+    std::mutex m_deviceMutex;            // keep-alive and re-login
+    mutable std::recursive_mutex m_cache; // canvas, tours, inputs and window states
+    HdInputListNode *m_inputs = nullptr;
+    HdWindowStateNode *m_states = nullptr;
+    std::mutex m_streamMutex;
+    QMap<int, bool> m_streams;
+};
