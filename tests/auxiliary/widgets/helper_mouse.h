@@ -3,6 +3,7 @@
 #include "clock.h"
 
 #include <QAnimationDriver>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -25,6 +26,12 @@ public:
     qint64 elapsed() const override { return m_clock.tickMs(); }
     void step(qint64 ms)
     {
+        // animations register their timers through a queued call
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            if (isRunning())
+                advance(); // animations started since the last step begin at the present time
+        }
         m_clock.advance(ms);
         advance();
     }
