@@ -271,12 +271,21 @@ bool CDeviceAlarmOption::parseReply(const QByteArray &text, AlarmQueryReply *rep
     const QJsonObject info = doc.object().value(QStringLiteral("QueryAlarmInfo")).toObject();
     const QJsonValue times = info.value(QStringLiteral("Times"));
     if (times.isArray()) {
-        for (const QJsonValue &t : times.toArray()) {
+        const QJsonArray all = times.toArray();
+        QVector<int> kept;
+        kept.reserve(all.size());
+        for (const QJsonValue &t : all) {
             int value = 0;
             if (wholeNumber(t, &value))
-                reply->times.append(value);
-            else
-                qCDebug(lcRecords) << "alarm reply: time that is not a whole number dropped";
+                kept.append(value);
+        }
+        if (kept.size() == all.size()) {
+            reply->times = all; // the usual case: taken whole, without copying element by element
+        } else {
+            qCDebug(lcRecords) << "alarm reply:" << all.size() - kept.size()
+                               << "times that are not whole numbers dropped";
+            for (int v : qAsConst(kept))
+                reply->times.append(v);
         }
     }
     const QJsonValue id = info.value(QStringLiteral("DeviceId"));

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -106,7 +107,35 @@ int main(int argc, char **argv)
             panel.onPageNext();
         paging.push_back(timer.nsecsElapsed() / 1e6 / pages);
     }
-    std::printf("alarm query over 30 days, %d alarms, %d record slices\n", count, slices);
+    const int slicesPerQuery = slices;
+    // Parts of the first page: the server's reply alone, and reading it.
+    {
+        QByteArray text = "{\"QueryAlarmInfo\":{\"Times\":[";
+        for (int i = 0; i < count; ++i)
+            text += (i ? "," : "") + QByteArray::number(times.at(i));
+        text += "],\"DeviceId\":\"D1001\",\"Channel\":0,\"AlarmType\":3}}";
+        QElapsedTimer timer;
+        timer.start();
+        AlarmQueryReply reply;
+        CDeviceAlarmOption::parseReply(text, &reply);
+        const double parse = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        panel.setAlarmResult(begin, reply.deviceId, reply.channel, reply.alarmType, 0, reply.times);
+        const double fill = timer.nsecsElapsed() / 1e6;
+        P_Client_QueryAlarmInfo info;
+        std::memset(&info, 0, sizeof info);
+        std::strcpy(info.deviceId, "D1001");
+        info.alarmType = 3;
+        std::strcpy(info.beginTime, "2026-03-01 00:00:00");
+        std::strcpy(info.endTime, "2026-03-30 23:59:59");
+        timer.restart();
+        char *reply2 = P_Client_QueryAlarm(&info, nullptr);
+        const double server = timer.nsecsElapsed() / 1e6;
+        P_Client_DeleteBuffer(reply2);
+        std::printf("of which: server reply %.1f ms, reply read %.1f ms, result panel filled %.1f ms\n",
+                    server, parse, fill);
+    }
+    std::printf("alarm query over 30 days, %d alarms, %d record slices\n", count, slicesPerQuery);
     std::printf("first page: %.1f ms (median of 5; goal < 300 ms)\n", median(first));
     std::printf("per page:   %.3f ms (median of 5 runs of 200 pages; goal < 20 ms)\n", median(paging));
     CClient::release();

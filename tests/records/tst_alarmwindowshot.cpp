@@ -11,6 +11,7 @@
 #include "skincolors.h"
 #include "tablemodel.h"
 
+#include <QDateEdit>
 #include <QtTest>
 
 class TestAlarmWindowShot : public QObject
