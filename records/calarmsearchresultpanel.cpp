@@ -3,6 +3,7 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
+#include "recordslog.h"
 #include "cnode.h"
 #include "tablemodel.h"
 
@@ -14,7 +15,7 @@
 
 #include <algorithm>
 
-Q_DECLARE_LOGGING_CATEGORY(lcRecords)
+
 
 namespace {
 

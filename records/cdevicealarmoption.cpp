@@ -5,6 +5,7 @@
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "recordslog.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "corsett.h"
