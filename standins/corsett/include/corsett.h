@@ -417,4 +417,31 @@ CORSETT_STATIC_ASSERT(sizeof(TitleBitmapBlock) == 36872, "TitleBitmapBlock size"
 CORSETT_STATIC_ASSERT(sizeof(P_Client_FenceInfo) == 6540, "FenceInfo size");
 #undef CORSETT_STATIC_ASSERT
 
+/* ---- alarm history query (P_Client_QueryAlarm) ---------------------------------------- */
+#define P_CLIENT_ALARM_TIME_LEN 128
+/* Request: which alarms of which channel, between two local times "yyyy-MM-dd hh:mm:ss". */
+typedef struct P_Client_QueryAlarmInfo {
+    char deviceId[P_CLIENT_ID_LEN];          /*   0 */
+    int32_t channel;                         /*  32 */
+    int32_t alarmType;                       /*  36 */
+    char beginTime[P_CLIENT_ALARM_TIME_LEN]; /*  40 */
+    char endTime[P_CLIENT_ALARM_TIME_LEN];   /* 168 */
+} P_Client_QueryAlarmInfo;                   /* 296 */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* Returns a NUL-terminated UTF-8 JSON text owned by the SDK, or null; give it back with
+   P_Client_DeleteBuffer. *pCount is set to the number of alarm times. */
+CORSETT_API char* P_Client_QueryAlarm(const P_Client_QueryAlarmInfo* pInfo, int32_t* pCount);
+CORSETT_API void P_Client_DeleteBuffer(char* pBuffer);
+#ifdef __cplusplus
+} /* extern "C" */
+static_assert(offsetof(P_Client_QueryAlarmInfo, channel) == 32, "QueryAlarmInfo channel");
+static_assert(offsetof(P_Client_QueryAlarmInfo, alarmType) == 36, "QueryAlarmInfo type");
+static_assert(offsetof(P_Client_QueryAlarmInfo, beginTime) == 40, "QueryAlarmInfo begin");
+static_assert(offsetof(P_Client_QueryAlarmInfo, endTime) == 168, "QueryAlarmInfo end");
+static_assert(sizeof(P_Client_QueryAlarmInfo) == 296, "QueryAlarmInfo size");
+#endif
+
 #endif /* CORSETT_H */

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "corsett.h"
 
@@ -78,4 +79,13 @@ CORSETT_API QColor testPictureColor(const QString &channelId);
 // Starts or stops the demo schedule (started by a login when the data folder has one).
 CORSETT_API void setScheduleEnabled(bool enabled);
 
+
+// Alarm history answered by P_Client_QueryAlarm: loaded from "alarmhistory.json" of the data
+// folder on first use; tests replace it. Times are seconds since 1970 (UTC).
+CORSETT_API void clearAlarmHistory();
+CORSETT_API void addAlarmHistory(const QString &deviceId, int channel, int alarmType,
+                                 const QVector<qint64> &times);
+CORSETT_API void reloadAlarmHistory();
+// Reply texts handed out and not yet given back.
+CORSETT_API int outstandingAlarmReplies();
 } // namespace CorsettControl

@@ -1,0 +1,246 @@
+#include "calarmsearchresultpanel.h"
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "recordslog.h"
+#include "cnode.h"
+#include "tablemodel.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QLoggingCategory>
+#include <QTextCodec>
+#include <QToolTip>
+
+#include <algorithm>
+
+
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
+}
+
+CAlarmSearchResultPanel::RecordSliceQuery &sliceQuery()
+{
+    static CAlarmSearchResultPanel::RecordSliceQuery query;
+    return query;
+}
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+} // namespace
+
+CAlarmSearchResultPanel::CAlarmSearchResultPanel(QWidget *parent)
+    : QFrame(parent)
+    , m_model(new TableModel(0, 3))
+{
+    setupUi(this);
+    label_2->setText(tr_(LANGKEY("Playback.QueryChannel")) + ":");
+    label_3->setText(tr_(LANGKEY("Playback.QueryTime")) + ":");
+    label->setText(tr_(LANGKEY("Playback.AlarmType")) + ":");
+    label_4->setText(tr_(LANGKEY("DeviceAlarm.RecordSource")) + ":");
+    m_btnSelAll->hide();
+    m_btnDownLoad->hide();
+    m_btnPlayAll->setText(tr_(LANGKEY("Playback.Play")));
+    m_btnPlayAll->hide();
+    m_btnPagePre->setText(tr_(LANGKEY("Playback.PagePre")));
+    m_btnPageNxt->setText(tr_(LANGKEY("Playback.PageNext")));
+    connect(m_btnPagePre, &QToolButton::clicked, this, &CAlarmSearchResultPanel::onPagePre);
+    connect(m_btnPageNxt, &QToolButton::clicked, this, &CAlarmSearchResultPanel::onPageNext);
+
+    // The third header is kept as GBK bytes, read explicitly.
+    const QString recorded = QTextCodec::codecForName("GB18030")->toUnicode(
+        "\xca\xc7\xb7\xf1\xb4\xe6\xd4\xda\xc2\xbc\xcf\xf1");
+    m_model->setHorizontalHeaderLabels(
+        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("time")), recorded});
+    QTableView *t = m_searchResultTable;
+    t->setModel(m_model);
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setStyleSheet(QStringLiteral("QTableView::item{selection-background-color:rgb(23,165,230)}"));
+    t->setAlternatingRowColors(true);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    t->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    t->setTextElideMode(Qt::ElideMiddle);
+    t->setMouseTracking(true);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(25);
+    QHeaderView *h = t->horizontalHeader();
+    h->setHighlightSections(false);
+    h->setStretchLastSection(true);
+    h->setDefaultSectionSize(40);
+    h->setMinimumSectionSize(40);
+    t->setColumnWidth(0, 60);
+    t->setColumnWidth(1, 150);
+    t->setColumnWidth(2, 40);
+    connect(t, &QTableView::entered, this, &CAlarmSearchResultPanel::showTooltip);
+}
+
+CAlarmSearchResultPanel::~CAlarmSearchResultPanel()
+{
+    delete m_model;
+}
+
+void CAlarmSearchResultPanel::setRecordSliceQuery(const RecordSliceQuery &query)
+{
+    sliceQuery() = query;
+}
+
+QString CAlarmSearchResultPanel::alarmTypeText(int code)
+{
+    switch (code) {
+    case 1:
+        return tr_(LANGKEY("Log.VideoLose"));
+    case 2:
+        return tr_(LANGKEY("Log.OutAlarm"));
+    case 3:
+        return tr_(LANGKEY("Log.Dynamic Detect"));
+    case 4:
+        return tr_(LANGKEY("Log.VideoCover"));
+    case 7:
+        return tr_(LANGKEY("Log.Analyze"));
+    case 11:
+        return tr_(LANGKEY("Log.Human Detect"));
+    default:
+        return QStringLiteral("Unknow Alarm");
+    }
+}
+
+void CAlarmSearchResultPanel::setAlarmResult(const QDateTime &begin, const QString &deviceId,
+                                             int channel, int alarmType, int source,
+                                             const QJsonArray &times)
+{
+    m_deviceId = deviceId;
+    m_channel = channel;
+    m_alarmType = alarmType;
+    m_recordSource = source;
+    m_times.clear();
+    m_times.reserve(times.size());
+    for (const QJsonValue &v : times)
+        m_times.append(qint32(v.toDouble()));
+
+    CClient *client = CClient::instance();
+    m_channelId = client->getChannelId(deviceId, channel, 4);
+    if (m_channelId.isEmpty())
+        m_channelId = client->getChannelId(deviceId, channel, 5);
+
+    m_lbAlarmType->setText(alarmTypeText(alarmType));
+    m_lbChannel->setText(m_channelId);
+    m_lbTime->setText(begin.date().toString(QStringLiteral("yyyy-MM-dd")));
+    m_lbRecordSource->setText(source != 0 ? tr_(LANGKEY("Playback.device"))
+                                          : tr_(LANGKEY("Playback.platform")));
+
+    m_records.clear();
+    if (!m_times.isEmpty()) {
+        // One record query per 4-hour slice from the earliest alarm on. Slices without an
+        // alarm are skipped (they could cover nothing), and at most MaxSlices are asked, so a
+        // reply spanning years cannot turn into an endless series of calls.
+        QVector<qint32> sorted = m_times;
+        std::sort(sorted.begin(), sorted.end());
+        const qint64 earliest = sorted.first(), latest = sorted.last();
+        qint64 t = earliest;
+        int slices = 0;
+        auto next = sorted.cbegin();
+        while (t <= latest) {
+            if (slices == MaxSlices) {
+                qCDebug(lcRecords) << "alarm result: record queries stop after" << MaxSlices << "slices";
+                break;
+            }
+            queryRecordSlice(QDateTime::fromSecsSinceEpoch(t), QDateTime::fromSecsSinceEpoch(t + SliceSeconds));
+            ++slices;
+            next = std::lower_bound(next, sorted.cend(), t + SliceSeconds);
+            if (next == sorted.cend())
+                break;
+            t += (qint64(*next) - t) / SliceSeconds * SliceSeconds;
+        }
+        std::sort(m_records.begin(), m_records.end(),
+                  [](const AlarmRecordSpan &a, const AlarmRecordSpan &b) { return a.begin < b.begin; });
+    }
+
+    m_nextStart = 0;
+    m_pageStart = 0;
+    onPageNext();
+    emit showSearchAlarmResult();
+}
+
+int CAlarmSearchResultPanel::queryRecordSlice(const QDateTime &begin, const QDateTime &end)
+{
+    if (m_channelId.isEmpty())
+        return 0;
+    QString id = m_channelId;
+    CDevice *device = CDeviceManager::getDevice(id);
+    if (device && CClient::instance()->isSingleChannelDevice(id)) {
+        CChannel *channel = device->getChannel(0, 4);
+        if (!channel)
+            return -1;
+        id = channel->id();
+    }
+    if (!sliceQuery())
+        return 0;
+    const int before = m_records.size();
+    if (sliceQuery()(id, m_recordSource, begin, end, &m_records) < 0)
+        return 0;
+    return m_records.size() - before;
+}
+
+bool CAlarmSearchResultPanel::hasRecordAt(qint64 t) const
+{
+    // Records are sorted by begin: only those that begin at or before t can cover it.
+    const auto last = std::upper_bound(m_records.cbegin(), m_records.cend(), t,
+                                       [](qint64 v, const AlarmRecordSpan &r) { return v < r.begin; });
+    for (auto it = m_records.cbegin(); it != last; ++it)
+        if (t < it->end)
+            return true;
+    return false;
+}
+
+void CAlarmSearchResultPanel::fillFrom(int start)
+{
+    m_model->clearRows();
+    const int end = qMin(m_times.size(), start + int(PageSize));
+    const QString yes = tr_(LANGKEY("b_Yes")), no = tr_(LANGKEY("b_No"));
+    for (int i = start; i < end; ++i) {
+        const int row = i - start;
+        const qint64 t = m_times.at(i);
+        const bool recorded = hasRecordAt(t);
+        m_model->setItemText(row, 0, QString::number(row + 1));
+        m_model->setItemText(row, 1, QDateTime::fromSecsSinceEpoch(t).toString(kTimeFormat));
+        m_model->setItemText(row, 2, recorded ? yes : no);
+        for (int c = 0; c < 3; ++c)
+            m_model->item(row, c)->setTextAlignment(Qt::AlignCenter);
+        if (recorded)
+            m_model->item(row, 2)->setForeground(QColor(0, 128, 0));
+    }
+}
+
+void CAlarmSearchResultPanel::onPageNext()
+{
+    if (m_times.isEmpty())
+        return;
+    const int start = m_nextStart;
+    fillFrom(start);
+    const int filled = m_model->rowCount();
+    m_pageStart = start;
+    m_nextStart = start + filled;
+}
+
+void CAlarmSearchResultPanel::onPagePre()
+{
+    if (m_times.isEmpty())
+        return;
+    const int start = m_pageStart > PageSize ? m_pageStart - PageSize : 0;
+    fillFrom(start);
+    m_nextStart = m_pageStart;
+    m_pageStart = start;
+}
+
+void CAlarmSearchResultPanel::showTooltip(const QModelIndex &)
+{
+    QToolTip::showText(QCursor::pos(), tr_(LANGKEY("DeviceAlarm.DoubleClickViewRecord")));
+}

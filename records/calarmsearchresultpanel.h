@@ -1,0 +1,77 @@
+#pragma once
+// Result tab of the device alarm window: the alarm times of one query, 50 to a page, each
+// with whether a recording of the channel covers it.
+#include "devicealarmresultform.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QJsonArray>
+#include <QVector>
+
+#include <functional>
+
+class TableModel;
+
+// A recording found by a record query, begin and end in seconds since 1970.
+struct AlarmRecordSpan
+{
+    qint64 begin = 0;
+    qint64 end = 0;
+};
+
+class CAlarmSearchResultPanel : public QFrame, public Ui::DeviceAlarmResult
+{
+    Q_OBJECT
+public:
+    enum {
+        PageSize = 50,
+        SliceSeconds = 14400,
+        // At most this many record queries per reply (a year of 4-hour slices).
+        MaxSlices = 2190
+    };
+    // Finds the recordings of a channel between two local times and appends them; returns
+    // how many it appended, or a negative value when the query could not be made.
+    using RecordSliceQuery = std::function<int(const QString &channelId, int source, const QDateTime &begin,
+                                               const QDateTime &end, QVector<AlarmRecordSpan> *records)>;
+
+    explicit CAlarmSearchResultPanel(QWidget *parent = nullptr);
+    ~CAlarmSearchResultPanel() override;
+
+    void setAlarmResult(const QDateTime &begin, const QString &deviceId, int channel, int alarmType,
+                        int source, const QJsonArray &times);
+
+    QString channelId() const { return m_channelId; }
+    int recordSource() const { return m_recordSource; }
+    int nextStart() const { return m_nextStart; }
+    int pageStart() const { return m_pageStart; }
+    int alarmCount() const { return m_times.size(); }
+    TableModel *resultModel() const { return m_model; }
+    bool hasRecordAt(qint64 t) const;
+
+    // The record query used by the slices; process-wide.
+    static void setRecordSliceQuery(const RecordSliceQuery &query);
+    static QString alarmTypeText(int code);
+
+public slots:
+    void onPagePre();
+    void onPageNext();
+    void showTooltip(const QModelIndex &index);
+
+signals:
+    void showSearchAlarmResult();
+
+private:
+    int queryRecordSlice(const QDateTime &begin, const QDateTime &end);
+    void fillFrom(int start);
+
+    TableModel *m_model;
+    QString m_deviceId;
+    QString m_channelId;
+    int m_channel = 0;
+    int m_alarmType = 0;
+    int m_recordSource = 0;
+    QVector<qint32> m_times;
+    QVector<AlarmRecordSpan> m_records;
+    int m_nextStart = 0;
+    int m_pageStart = 0;
+};

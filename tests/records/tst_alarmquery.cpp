@@ -1,0 +1,535 @@
+// The alarm record query: checked channels, refusals, the request and the reply, the result
+// panel's slices and pages, and the window's double click.
+#include "calarmsearchresultpanel.h"
+#include "cclient.h"
+#include "cdevicealarm.h"
+#include "cdevicealarmoption.h"
+#include "cglobalregistry.h"
+#include "cmyfiltertreeview.h"
+#include "corsett_control.h"
+#include "helper_alarmclient.h"
+#include "modalseam.h"
+#include "tablemodel.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kNoChannel = QStringLiteral("Tip.Playback.Please choose a channel to search.");
+const QString kBadRange = QStringLiteral("Tip.Playback.Begin time is later than end time.");
+const QString kNoRecord = QStringLiteral("Tip.No Record");
+const QString kNotFound = QStringLiteral("Tip.AlarmNotFound");
+const QString kFourChannels = QStringLiteral("Tip.You can only add 4 channels to the list!");
+
+QDateTime at(const char *localTime)
+{
+    return QDateTime::fromString(QString::fromLatin1(localTime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// Every 30 minutes over two days, from 2026-03-01 00:10:00: 96 alarms.
+QVector<qint64> twoDays()
+{
+    QVector<qint64> t;
+    for (int i = 0; i < 96; ++i)
+        t.append(secs("2026-03-01 00:10:00") + qint64(i) * 1800);
+    return t;
+}
+
+// Records the slices asked for and answers with the given recordings.
+struct SliceRecorder
+{
+    QList<QPair<QDateTime, QDateTime>> slices;
+    QStringList ids;
+    QVector<AlarmRecordSpan> recordings;
+    void install()
+    {
+        CAlarmSearchResultPanel::setRecordSliceQuery(
+            [this](const QString &id, int, const QDateTime &b, const QDateTime &e,
+                   QVector<AlarmRecordSpan> *out) {
+                slices.append(qMakePair(b, e));
+                ids << id;
+                for (const AlarmRecordSpan &r : qAsConst(recordings))
+                    if (r.end > b.toSecsSinceEpoch() && r.begin <= e.toSecsSinceEpoch())
+                        out->append(r);
+                return 0;
+            });
+    }
+};
+
+QJsonArray timesArray(const QVector<qint64> &times)
+{
+    QJsonArray a;
+    for (qint64 t : times)
+        a.append(t);
+    return a;
+}
+
+} // namespace
+
+class TestAlarmOption : public QObject
+{
+    Q_OBJECT
+
+    AlarmClientFixture m_fixture;
+    CDeviceAlarmOption *m_option = nullptr;
+    CAlarmSearchResultPanel *m_result = nullptr;
+
+    QModelIndex row(const QString &id) { return findId(m_option->treeView()->model(), id); }
+    // Checks (or unchecks) the row the way the view does, then reports the click.
+    void click(const QString &id, bool check = true)
+    {
+        const QModelIndex i = row(id);
+        QVERIFY2(i.isValid(), qPrintable(id));
+        m_option->treeView()->model()->setData(i, check ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        m_option->onClickTree(i);
+    }
+    int checkState(const QString &id) { return row(id).data(Qt::CheckStateRole).toInt(); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        CorsettControl::clearAlarmHistory();
+        CorsettControl::clearCalls();
+        CGlobalRegistry::instance()->m_multiPlay = false;
+        m_option = new CDeviceAlarmOption(nullptr, 0);
+        m_result = new CAlarmSearchResultPanel;
+        m_option->setResultPanel(m_result);
+        m_option->treeView()->expandAll();
+        takeMessages();
+    }
+    void cleanup()
+    {
+        m_option->onFilterChanged(QString()); // the tree model is shared: leave nothing checked
+        delete m_option;
+        delete m_result;
+        CAlarmSearchResultPanel::setRecordSliceQuery({});
+        QCOMPARE(CorsettControl::outstandingAlarmReplies(), 0);
+    }
+
+    void listsAndDefaults()
+    {
+        QCOMPARE(m_option->objectName(), QString("PlaybackOption"));
+        QList<int> types;
+        for (int i = 0; i < m_option->typeBox()->count(); ++i)
+            types << m_option->typeBox()->itemData(i).toInt();
+        QCOMPARE(types, (QList<int>{3, 11, 2, 1, 4, 7}));
+        QCOMPARE(m_option->typeBox()->currentIndex(), 0);
+        QCOMPARE(m_option->sourceBox()->currentData().toInt(), 0);
+        QCOMPARE(m_option->sourceBox()->itemData(1).toInt(), 1);
+        QCOMPARE(m_option->beginTimeEdit()->time(), QTime(0, 0, 0));
+        QCOMPARE(m_option->endTimeEdit()->time(), QTime(23, 59, 59));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QDateTime>("begin");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("no channel") << false << at("2026-03-01 00:00:00") << at("2026-03-01 10:00:00") << kNoChannel << false;
+        QTest::newRow("equal times") << true << at("2026-03-01 10:00:00") << at("2026-03-01 10:00:00") << kBadRange << false;
+        QTest::newRow("begin after end") << true << at("2026-03-01 11:00:00") << at("2026-03-01 10:00:00") << kBadRange << false;
+        QTest::newRow("before 2000") << true << at("1999-12-31 23:59:59") << at("2000-01-01 10:00:00") << kNoRecord << false;
+        QTest::newRow("2000-01-01 is asked") << true << at("2000-01-01 00:00:00") << at("2000-01-01 10:00:00") << kNotFound << true;
+    }
+    void refusals()
+    {
+        QFETCH(bool, checked);
+        QFETCH(QDateTime, begin);
+        QFETCH(QDateTime, end);
+        QFETCH(QString, message);
+        QFETCH(bool, asked);
+        if (checked)
+            click("D1001C01");
+        QCOMPARE(m_option->queryAlarm(0, 3, begin, end), 0);
+        QCOMPARE(takeMessages(), QStringList{message});
+        QCOMPARE(CorsettControl::calls("P_Client_QueryAlarm").size(), asked ? 1 : 0);
+        if (message == kNoRecord)
+            QCOMPARE(ModalSeam::requests().isEmpty(), true);
+    }
+
+    void twoDaysFillPagesAndSlices()
+    {
+        CorsettControl::addAlarmHistory("D1001", 0, 3, twoDays());
+        CorsettControl::addAlarmHistory("D1001", 0, 11, {secs("2026-03-01 12:00:00")});
+        SliceRecorder recorder;
+        recorder.recordings = {{secs("2026-03-01 00:00:00"), secs("2026-03-01 06:00:00")}};
+        recorder.install();
+        click("D1001C01");
+        QSignalSpy shown(m_result, &CAlarmSearchResultPanel::showSearchAlarmResult);
+        QCOMPARE(m_option->queryAlarm(1, 3, at("2026-03-01 00:00:00"), at("2026-03-02 23:59:59")), 96);
+        QVERIFY(takeMessages().isEmpty());
+        QCOMPARE(shown.count(), 1);
+
+        const auto calls = CorsettControl::calls("P_Client_QueryAlarm");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.at(0).args, (QStringList{"D1001", "0", "3", "2026-03-01 00:00:00", "2026-03-02 23:59:59"}));
+
+        // 96 alarms 30 minutes apart from 00:10: slices every 4 hours from the first one
+        QCOMPARE(recorder.slices.size(), 12);
+        for (int i = 0; i < recorder.slices.size(); ++i) {
+            QCOMPARE(recorder.slices.at(i).first, at("2026-03-01 00:10:00").addSecs(i * 14400));
+            QCOMPARE(recorder.slices.at(i).second, recorder.slices.at(i).first.addSecs(14400));
+        }
+        QCOMPARE(recorder.ids.first(), QString("D1001C01"));
+
+        QCOMPARE(m_result->channelId(), QString("D1001C01"));
+        QCOMPARE(m_result->recordSource(), 1);
+        TableModel *model = m_result->resultModel();
+        QCOMPARE(model->rowCount(), 50);
+        QCOMPARE(model->item(0, 1)->text(), QString("2026-03-01 00:10:00"));
+        QCOMPARE(model->item(0, 2)->text(), QString("b_Yes"));
+        QCOMPARE(model->item(11, 1)->text(), QString("2026-03-01 05:40:00"));
+        QCOMPARE(model->item(11, 2)->text(), QString("b_Yes"));
+        QCOMPARE(model->item(12, 1)->text(), QString("2026-03-01 06:10:00"));
+        QCOMPARE(model->item(12, 2)->text(), QString("b_No"));
+        m_result->onPageNext();
+        QCOMPARE(model->rowCount(), 46);
+        QCOMPARE(model->item(0, 0)->text(), QString("1"));
+    }
+
+    void typeFilterAndSingleChannelDevice_data()
+    {
+        QTest::addColumn<QString>("checkedId");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("request");
+        QTest::newRow("motion") << "D1001C01" << 3 << 2 << QStringList{"D1001", "0", "3"};
+        QTest::newRow("human") << "D1001C01" << 11 << 1 << QStringList{"D1001", "0", "11"};
+        QTest::newRow("video loss: none") << "D1001C01" << 1 << 0 << QStringList{"D1001", "0", "1"};
+        QTest::newRow("third channel") << "D1001C03" << 3 << 1 << QStringList{"D1001", "2", "3"};
+        QTest::newRow("single-channel device") << "D1004" << 3 << 1 << QStringList{"D1004", "0", "3"};
+    }
+    void typeFilterAndSingleChannelDevice()
+    {
+        QFETCH(QString, checkedId);
+        QFETCH(int, type);
+        QFETCH(int, count);
+        QFETCH(QStringList, request);
+        CorsettControl::addAlarmHistory("D1001", 0, 3, {secs("2026-03-01 08:00:00"), secs("2026-03-01 09:00:00")});
+        CorsettControl::addAlarmHistory("D1001", 0, 11, {secs("2026-03-01 08:30:00")});
+        CorsettControl::addAlarmHistory("D1001", 2, 3, {secs("2026-03-01 07:00:00")});
+        CorsettControl::addAlarmHistory("D1004", 0, 3, {secs("2026-03-01 07:30:00")});
+        click(checkedId);
+        QCOMPARE(m_option->queryAlarm(0, type, at("2026-03-01 00:00:00"), at("2026-03-01 23:59:59")), count);
+        QCOMPARE(CorsettControl::calls("P_Client_QueryAlarm").value(0).args.mid(0, 3), request);
+        QCOMPARE(takeMessages(), count ? QStringList() : QStringList{kNotFound});
+    }
+
+    void refusedAndEmptyRepliesLeaveTheResult()
+    {
+        CorsettControl::addAlarmHistory("D1001", 0, 3, {secs("2026-03-01 08:00:00")});
+        click("D1001C01");
+        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 1);
+        CorsettControl::scriptResult("P_Client_QueryAlarm", -1);
+        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 0);
+        QCOMPARE(takeMessages(), QStringList{kNotFound});
+        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-02 00:00:00"), at("2026-03-02 23:00:00")), 0);
+        QCOMPARE(takeMessages(), QStringList{kNotFound});
+        QCOMPARE(m_result->resultModel()->rowCount(), 1); // the earlier reply stays
+    }
+
+    void parseReply_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("deviceId");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("type");
+        QTest::newRow("two alarms")
+            << QByteArray(R"({"QueryAlarmInfo":{"Times":[1700000000,1700000100],"DeviceId":"D1","Channel":2,"AlarmType":3}})")
+            << true << 2 << "D1" << 2 << 3;
+        QTest::newRow("channel as a string") << QByteArray(R"({"QueryAlarmInfo":{"Times":[1],"Channel":"5"}})")
+                                             << true << 1 << "" << 0 << 0;
+        QTest::newRow("device id as a number") << QByteArray(R"({"QueryAlarmInfo":{"Times":[1],"DeviceId":7,"AlarmType":2.5}})")
+                                               << true << 1 << "" << 0 << 0;
+        QTest::newRow("times not an array") << QByteArray(R"({"QueryAlarmInfo":{"Times":5}})") << true << 0 << "" << 0 << 0;
+        QTest::newRow("times of other kinds dropped")
+            << QByteArray(R"({"QueryAlarmInfo":{"Times":["1",1.5,null,9999999999,-1,3]}})") << true << 2 << "" << 0 << 0;
+        QTest::newRow("info not an object") << QByteArray(R"({"QueryAlarmInfo":[1,2]})") << true << 0 << "" << 0 << 0;
+        QTest::newRow("top level an array") << QByteArray("[1,2,3]") << true << 0 << "" << 0 << 0;
+        QTest::newRow("keys match exactly") << QByteArray(R"({"queryalarminfo":{"Times":[1]}})") << true << 0 << "" << 0 << 0;
+        QTest::newRow("not JSON") << QByteArray("{\"QueryAlarmInfo\":") << false << 0 << "" << 0 << 0;
+        QTest::newRow("empty") << QByteArray("") << false << 0 << "" << 0 << 0;
+    }
+    void parseReply()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, parsed);
+        QFETCH(int, count);
+        QFETCH(QString, deviceId);
+        QFETCH(int, channel);
+        QFETCH(int, type);
+        AlarmQueryReply reply;
+        QCOMPARE(CDeviceAlarmOption::parseReply(text, &reply), parsed);
+        QCOMPARE(reply.times.size(), count);
+        QCOMPARE(reply.deviceId, deviceId);
+        QCOMPARE(reply.channel, channel);
+        QCOMPARE(reply.alarmType, type);
+    }
+
+    void oneChannelUnlessMultiPlay()
+    {
+        click("D1001C01");
+        click("D1001C02");
+        QCOMPARE(checkState("D1001C01"), int(Qt::Unchecked));
+        QCOMPARE(m_option->checkedIndexes(), QList<QModelIndex>{row("D1001C02")});
+        click("D1001C02", false);
+        QVERIFY(m_option->checkedIndexes().isEmpty());
+        // a click that does not change the box changes nothing
+        m_option->onClickTree(row("D1001C03"));
+        QVERIFY(m_option->checkedIndexes().isEmpty());
+    }
+
+    void fourChannelsWithMultiPlay()
+    {
+        CGlobalRegistry::instance()->m_multiPlay = true;
+        for (const char *id : {"D1001C01", "D1001C02", "D1001C03", "D1001C04"})
+            click(id);
+        QVERIFY(takeMessages().isEmpty());
+        click("D1001C05");
+        QCOMPARE(takeMessages(), QStringList{kFourChannels});
+        QCOMPARE(checkState("D1001C05"), int(Qt::Unchecked));
+        QCOMPARE(m_option->checkedIndexes().size(), 4);
+        // only the first checked channel is asked
+        m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 10:00:00"));
+        QCOMPARE(CorsettControl::calls("P_Client_QueryAlarm").value(0).args.mid(0, 2), (QStringList{"D1001", "0"}));
+    }
+
+    void filterAndServerLinkUncheck()
+    {
+        click("D1001C01");
+        m_option->onFilterChanged("Bus");
+        QVERIFY(m_option->checkedIndexes().isEmpty());
+        m_option->onFilterChanged(QString());
+        QCOMPARE(checkState("D1001C01"), int(Qt::Unchecked));
+        click("D1001C02");
+        m_option->onCmsServerStatus(0);
+        QVERIFY(m_option->checkedIndexes().isEmpty());
+        m_option->onCmsServerStatus(1);
+        QCOMPARE(checkState("D1001C02"), int(Qt::Unchecked));
+    }
+};
+
+class TestAlarmResult : public QObject
+{
+    Q_OBJECT
+
+    AlarmClientFixture m_fixture;
+
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void cleanup() { CAlarmSearchResultPanel::setRecordSliceQuery({}); }
+
+    void slices_data()
+    {
+        QTest::addColumn<QVector<qint64>>("times");
+        QTest::addColumn<QVector<qint64>>("starts");
+        const qint64 t = secs("2026-03-01 10:00:00");
+        QTest::newRow("one alarm") << QVector<qint64>{t} << QVector<qint64>{t};
+        QTest::newRow("14400 s apart") << QVector<qint64>{t, t + 14400} << QVector<qint64>{t, t + 14400};
+        QTest::newRow("all equal") << QVector<qint64>{t, t, t} << QVector<qint64>{t};
+        QTest::newRow("unsorted") << QVector<qint64>{t + 20000, t} << QVector<qint64>{t, t + 14400};
+        // years apart: only the slices holding an alarm are asked
+        QTest::newRow("three years apart") << QVector<qint64>{t, t + 3 * 365 * 86400LL}
+                                           << QVector<qint64>{t, t + (3 * 365 * 86400LL) / 14400 * 14400};
+    }
+    void slices()
+    {
+        QFETCH(QVector<qint64>, times);
+        QFETCH(QVector<qint64>, starts);
+        SliceRecorder recorder;
+        recorder.install();
+        CAlarmSearchResultPanel panel;
+        panel.setAlarmResult(QDateTime::fromSecsSinceEpoch(times.first()), "D1001", 0, 3, 0, timesArray(times));
+        QVector<qint64> asked;
+        for (const auto &s : qAsConst(recorder.slices))
+            asked << s.first.toSecsSinceEpoch();
+        QCOMPARE(asked, starts);
+    }
+
+    void sliceQueriesAreBounded()
+    {
+        // an alarm every 4 hours for two years
+        QVector<qint64> times;
+        for (int i = 0; i < 2 * 2190; ++i)
+            times << secs("2024-01-01 00:00:00") + qint64(i) * 14400;
+        SliceRecorder recorder;
+        recorder.install();
+        CAlarmSearchResultPanel panel;
+        panel.setAlarmResult(QDateTime::fromSecsSinceEpoch(times.first()), "D1001", 0, 3, 0, timesArray(times));
+        QCOMPARE(recorder.slices.size(), int(CAlarmSearchResultPanel::MaxSlices));
+        QCOMPARE(panel.alarmCount(), times.size());
+    }
+
+    void paging()
+    {
+        QVector<qint64> times;
+        for (int i = 0; i < 120; ++i)
+            times << secs("2026-03-01 00:00:00") + i * 60;
+        CAlarmSearchResultPanel panel;
+        TableModel *m = panel.resultModel();
+        panel.setAlarmResult(QDateTime::fromSecsSinceEpoch(times.first()), "D1001", 0, 3, 0, timesArray(times));
+        auto page = [&] { return qMakePair(m->rowCount(), m->rowCount() ? m->item(0, 1)->text() : QString()); };
+        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:00:00")));
+        QCOMPARE(m->item(49, 0)->text(), QString("50"));
+        panel.onPageNext();
+        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:50:00")));
+        QCOMPARE(m->item(0, 0)->text(), QString("1"));
+        panel.onPageNext();
+        QCOMPARE(page(), qMakePair(20, QString("2026-03-01 01:40:00")));
+        panel.onPageNext(); // past the end: empty, both counters at the count
+        QCOMPARE(m->rowCount(), 0);
+        QCOMPARE(panel.pageStart(), 120);
+        QCOMPARE(panel.nextStart(), 120);
+        panel.onPagePre();
+        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 01:10:00")));
+        panel.onPagePre();
+        panel.onPagePre();
+        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:00:00")));
+        panel.onPagePre(); // on the first page: the first page again, next start 0
+        QCOMPARE(panel.nextStart(), 0);
+        panel.onPageNext();
+        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:00:00")));
+        // the buttons reach the same slots
+        panel.m_btnPageNxt->click();
+        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:50:00")));
+    }
+
+    void recordCoverage_data()
+    {
+        QTest::addColumn<qint64>("alarm");
+        QTest::addColumn<QString>("text");
+        const qint64 b = secs("2026-03-01 10:00:00"), e = secs("2026-03-01 11:00:00");
+        QTest::newRow("at the begin") << b << "b_Yes";
+        QTest::newRow("inside") << b + 60 << "b_Yes";
+        QTest::newRow("at the end") << e << "b_No";
+        QTest::newRow("before") << b - 1 << "b_No";
+    }
+    void recordCoverage()
+    {
+        QFETCH(qint64, alarm);
+        QFETCH(QString, text);
+        SliceRecorder recorder;
+        recorder.recordings = {{secs("2026-03-01 10:00:00"), secs("2026-03-01 11:00:00")}};
+        recorder.install();
+        CAlarmSearchResultPanel panel;
+        panel.setAlarmResult(QDateTime::fromSecsSinceEpoch(alarm), "D1001", 0, 3, 0, timesArray({alarm}));
+        QStandardItem *cell = panel.resultModel()->item(0, 2);
+        QCOMPARE(cell->text(), text);
+        QCOMPARE(cell->textAlignment(), Qt::AlignCenter);
+        if (text == "b_Yes")
+            QCOMPARE(cell->foreground().color(), QColor(0, 128, 0));
+    }
+
+    void labelsAndColumns_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QString>("sourceText");
+        QTest::newRow("motion, platform") << 3 << 0 << "Log.Dynamic Detect" << "Playback.platform";
+        QTest::newRow("human, device") << 11 << 1 << "Log.Human Detect" << "Playback.device";
+        QTest::newRow("unknown type, other source") << 5 << 7 << "Unknow Alarm" << "Playback.device";
+    }
+    void labelsAndColumns()
+    {
+        QFETCH(int, type);
+        QFETCH(int, source);
+        QFETCH(QString, typeText);
+        QFETCH(QString, sourceText);
+        CAlarmSearchResultPanel panel;
+        panel.setAlarmResult(at("2026-03-01 10:00:00"), "D1001", 1, type, source, timesArray({secs("2026-03-01 10:00:00")}));
+        QCOMPARE(panel.m_lbAlarmType->text(), typeText);
+        QCOMPARE(panel.m_lbRecordSource->text(), sourceText);
+        QCOMPARE(panel.m_lbChannel->text(), QString("D1001C02"));
+        QCOMPARE(panel.m_lbTime->text(), QString("2026-03-01"));
+        QCOMPARE(panel.resultModel()->headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("是否存在录像"));
+        QCOMPARE(panel.resultModel()->headerData(0, Qt::Horizontal).toString(), QString("Playback.NO."));
+        QCOMPARE(panel.m_searchResultTable->columnWidth(1), 150);
+        QVERIFY(panel.m_btnSelAll->isHidden() && panel.m_btnDownLoad->isHidden() && panel.m_btnPlayAll->isHidden());
+    }
+};
+
+class TestAlarmWindow : public QObject
+{
+    Q_OBJECT
+
+    AlarmClientFixture m_fixture;
+
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+
+    void doubleClickPlaysAroundTheAlarm()
+    {
+        QStringList log; // outlives the window, which stops its playback when destroyed
+        CDeviceAlarm window;
+        window.setPlaybackControl([&](void *w, const QString &id, int source, const QDateTime &b, const QDateTime &e) {
+            const int n = w == window.videoWindowHandle(0) ? 0 : w == window.videoWindowHandle(1) ? 1 : -1;
+            log << (id.isEmpty() ? QString("stop %1").arg(n)
+                                 : QString("play %1 %2 %3 %4 %5").arg(n).arg(id).arg(source)
+                                       .arg(b.toString("hh:mm:ss"), e.toString("hh:mm:ss")));
+        });
+        QCOMPARE(window.currentTab(), 0);
+        CAlarmSearchResultPanel *result = window.resultPanel();
+        result->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                               timesArray({secs("2026-03-01 10:00:00"), secs("2026-03-01 12:30:00")}));
+        QCOMPARE(window.currentTab(), 1);
+        QTableView *table = result->m_searchResultTable;
+        emit table->doubleClicked(result->resultModel()->index(0, 0));
+        emit table->doubleClicked(result->resultModel()->index(1, 2));
+        QCOMPARE(log, (QStringList{"stop 0", "play 0 D1001C01 1 09:59:55 10:04:55",
+                                   "stop 0", "play 0 D1001C01 1 12:29:55 12:34:55"}));
+        log.clear();
+        window.onCloseAll();
+        QCOMPARE(log.size(), 4);
+    }
+
+    void demoServerAnswersTheWindow()
+    {
+        // the window against the stand-in's demo history: today's motion alarms of Bus 103
+        CorsettControl::reloadAlarmHistory();
+        CDeviceAlarm window;
+        CDeviceAlarmOption *option = window.optionPanel();
+        option->treeView()->expandAll();
+        const QModelIndex ch = findId(option->treeView()->model(), "D1003C01");
+        option->treeView()->model()->setData(ch, Qt::Checked, Qt::CheckStateRole);
+        option->onClickTree(ch);
+        option->onSearched();
+        QCOMPARE(window.resultPanel()->alarmCount(), 120);
+        QCOMPARE(window.resultPanel()->resultModel()->rowCount(), 50);
+        QCOMPARE(window.currentTab(), 1);
+        QCOMPARE(CorsettControl::outstandingAlarmReplies(), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestAlarmOption t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestAlarmResult t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestAlarmWindow t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_alarmquery.moc"
