@@ -32,6 +32,7 @@ struct Download
     int recordType = 0;
     int percent = -1;
     bool picture = false;
+    bool fail = false;
     P_Client_ProgressCallBack progressCb = nullptr;
     void *user = nullptr;
 };
@@ -204,7 +205,7 @@ void stepDownload(Engine &e, int handle)
         if (!d)
             return;
         d->percent = d->percent < 0 ? 0 : qMin(100, d->percent + e.downloadPercentStep);
-        percent = d->percent;
+        percent = d->fail ? -1 : d->percent;
         QFile f(d->path);
         if (d->picture) {
             if (percent >= 100) {
@@ -214,6 +215,8 @@ void stepDownload(Engine &e, int handle)
                 if (!image.save(d->path, "JPG"))
                     percent = -1;
             }
+        } else if (percent < 0) {
+            // failing: nothing more is written
         } else if (f.open(QIODevice::Append)) {
             if (f.size() == 0)
                 f.write("CORSETT-H264\n");
@@ -446,6 +449,14 @@ void setDownloadPace(int stepMs, int percent)
     QMutexLocker lock(&e.mutex);
     e.downloadStepMs = qMax(1, stepMs);
     e.downloadPercentStep = qBound(1, percent, 100);
+}
+
+void failDownload(int handle)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    if (Download *d = e.downloads.value(handle, nullptr))
+        d->fail = true;
 }
 
 QList<int> downloads()

@@ -96,6 +96,8 @@ CORSETT_API void setRecordCatalogue(const QString &channelId, int source,
                                     const QList<RecordEntry> &records);
 // Downloads move by `percent` every `stepMs` milliseconds.
 CORSETT_API void setDownloadPace(int stepMs, int percent);
+// The download's next report is a failure (-1).
+CORSETT_API void failDownload(int handle);
 // Handles of the downloads still running.
 CORSETT_API QList<int> downloads();
 // The playback of the handle reaches the end of its range at its next frame.
