@@ -8,6 +8,7 @@
 
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "cclientprivate.h"
 #include "playbacktask.h"
@@ -105,7 +106,7 @@ void CClient::playbackByTime(void *hWnd, const QString &channelId, int playType,
         return;
     if (searchRecordSegments(channelId, begin, end, source, recordType, info->m_nWndNo) < 0) {
         CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
-                                                   QStringLiteral("Tip.No Record"), 0);
+                                                   QString::fromLatin1(LANGKEY("Tip.No Record")), 0);
         return;
     }
     int32_t b[6], e[6];
@@ -155,7 +156,7 @@ void CClient::playbackSegments(void *hWnd, const QString &channelId,
             closeChannelPlayback(channelId, false, source);
         } else {
             CErrorMessager::instance()->showMessageBox(
-                QStringLiteral("System.Prompt"), QStringLiteral("Tip.Camera playback or download is under process"), 0);
+                QStringLiteral("System.Prompt"), QString::fromLatin1(LANGKEY("Tip.Camera playback or download is under process")), 0);
             return;
         }
     }

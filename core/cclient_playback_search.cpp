@@ -101,24 +101,24 @@ void CClient::showQueryError(int code, const QString &channelName)
 {
     const char *key = nullptr;
     switch (code) {
-    case -200: key = "invalid time"; break;
-    case -201: key = "invalid source"; break;
-    case -202: key = "invalid type"; break;
-    case -203: key = "invalid param"; break;
-    case -204: key = "no camera"; break;
-    case -205: key = "no rights"; break;
-    case -206: key = "Query record time out"; break;
-    case -207: key = "login device failed"; break;
-    case -208: key = "Query record failed"; break;
-    case -209: key = "no mtss to user"; break;
-    case -211: key = "ss exception"; break;
+    case -200: key = LANGKEY("invalid time"); break;
+    case -201: key = LANGKEY("invalid source"); break;
+    case -202: key = LANGKEY("invalid type"); break;
+    case -203: key = LANGKEY("invalid param"); break;
+    case -204: key = LANGKEY("no camera"); break;
+    case -205: key = LANGKEY("no rights"); break;
+    case -206: key = LANGKEY("Query record time out"); break;
+    case -207: key = LANGKEY("login device failed"); break;
+    case -208: key = LANGKEY("Query record failed"); break;
+    case -209: key = LANGKEY("no mtss to user"); break;
+    case -211: key = LANGKEY("ss exception"); break;
     case -210: {
         const QString text = QStringLiteral("%1:%2 %3")
-                                 .arg(QStringLiteral("Channel"), channelName, QStringLiteral("Tip.No Record"));
+                                 .arg(QStringLiteral("Channel"), channelName, QString::fromLatin1(LANGKEY("Tip.No Record")));
         CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), text, 0);
         return;
     }
-    default: key = "Tip.UnKnow_Error_6"; break;
+    default: key = LANGKEY("Tip.UnKnow_Error_6"); break;
     }
     showMessage(key);
 }
@@ -181,7 +181,7 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
         if (!ok)
             return -1;
         if (!checkChannelRight(channelId, 2)) {
-            showMessage("Tip.No playback right");
+            showMessage(LANGKEY("Tip.No playback right"));
             return -1;
         }
         if (!first)
@@ -214,7 +214,7 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
         P_Client_QueryRecordClose(query);
     }
     if (m_recordResults.isEmpty())
-        showMessage("Tip.No Record");
+        showMessage(LANGKEY("Tip.No Record"));
     return m_recordResults.size() - 1;
 }
 
@@ -234,7 +234,7 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
         return -1;
     m_paging.channelId = channelId;
     if (!checkChannelRight(channelId, 2)) {
-        showMessage("Tip.No playback right");
+        showMessage(LANGKEY("Tip.No playback right"));
         return -1;
     }
     const int query = openRecordQuery(channelId, source, recordType, begin, end);
@@ -250,7 +250,7 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
     P_Client_QueryRecordClose(query);
     if (count > 0)
         return 0;
-    showMessage("Tip.No Record");
+    showMessage(LANGKEY("Tip.No Record"));
     return -1;
 }
 
@@ -263,7 +263,7 @@ int CClient::searchRecordSegments(const QString &id, const QDateTime &begin, con
     if (!ok)
         return -1;
     if (!checkChannelRight(channelId, 2)) {
-        showMessage("Tip.No playback right");
+        showMessage(LANGKEY("Tip.No playback right"));
         return -1;
     }
     int count = 0;
