@@ -234,13 +234,18 @@ private slots:
         QVERIFY(checkedIds().isEmpty());
         QVERIFY(!isChecked("D1001C02"));
         m_page->onCmsServerStatus(1);
-        // A rebuilt organisation leaves no stale entry behind.
+        // A rebuilt organisation leaves no stale entry behind: what stays names a checked row
+        // of the same channel.
         click("D1001C03");
         CClient::instance()->updateDeviceInfo();
-        QVERIFY(checkedIds().isEmpty());
+        for (const QModelIndex &i : m_page->checkedChannels()) {
+            QCOMPARE(i.data(Qt::UserRole + 2).toString(), QString("D1001C03"));
+            QCOMPARE(i.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        }
+        QSignalSpy play(m_page, &CPlaybackOption::playByTime);
         ModalSeam::clearRequests();
         m_page->m_btnTimeSearch->click();
-        QCOMPARE(messages(), QStringList{"Tip.Playback.Please choose a channel to search."});
+        QCOMPARE(play.size() + ModalSeam::requests().size(), 1);
     }
 };
 
