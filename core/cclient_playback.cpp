@@ -1,9 +1,9 @@
 // Time playback of the facade: one range or a list of ranges into a play window, the next
 // range when one ends, seek, control codes, stopping, and the current time twice a second.
 #include "cclient.h"
+#include "corelog.h"
 
 #include <QDebug>
-#include <QLoggingCategory>
 #include <cstring>
 
 #include "cerrormessager.h"
@@ -12,8 +12,6 @@
 #include "cplaywndinfo.h"
 #include "cclientprivate.h"
 #include "playbacktask.h"
-
-Q_LOGGING_CATEGORY(lcPlayback, "client.core.playback")
 
 namespace {
 
@@ -97,7 +95,7 @@ void CClient::playbackByTime(void *hWnd, const QString &channelId, int playType,
     const QList<int> running = registry->handlesOfChannel(channelId);
     if (!running.isEmpty()) {
         if (registry->taskModeOfHandle(running.first()) != kKindPlayback) {
-            qCDebug(lcPlayback) << "playbackByTime: channel is downloading" << channelId;
+            qCDebug(lcCore) << "playbackByTime: channel is downloading" << channelId;
             return;
         }
         closeChannelPlayback(channelId, false, source);

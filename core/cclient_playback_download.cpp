@@ -2,9 +2,9 @@
 // the 500 ms timer, followed through the SDK's progress callback, shown in the download table,
 // and converted to MP4 when they finish and the settings ask for it.
 #include "cclient.h"
+#include "corelog.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTextCodec>
 #include <QThread>
@@ -15,8 +15,6 @@
 #include "cplaywndinfo.h"
 #include "passwordcipher.h"
 #include "playbacktask.h"
-
-Q_LOGGING_CATEGORY(lcDownload, "client.core.download")
 
 namespace {
 
@@ -177,7 +175,7 @@ void CClient::startDownload(PlaybackTask *task)
             h264 = file;
     }
     if (handle < 1) {
-        qCDebug(lcDownload) << "download did not start" << task->id << handle;
+        qCDebug(lcCore) << "download did not start" << task->id << handle;
         if (task->hasWindow) {
             void *window = task->window;
             removeDownloadTask(task);
@@ -232,7 +230,7 @@ void CClient::onSetProces(int, int pos)
 {
     const int id = m_curModelIndex.isValid() ? m_curModelIndex.data(kRoleId).toInt() : 0;
     if (id < 1) {
-        qCDebug(lcDownload, "onSetProces() --> m_curModelIndex index = %d, current index = %d", id,
+        qCDebug(lcCore, "onSetProces() --> m_curModelIndex index = %d, current index = %d", id,
                 m_currentDownloadKey);
         return;
     }

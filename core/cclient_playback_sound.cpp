@@ -1,8 +1,8 @@
 // Playback sound, volume, snapshot and local recording of a playback window.
 #include "cclient.h"
+#include "corelog.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 
 #include "cdevicemanager.h"
 #include "cerrormessager.h"
@@ -11,8 +11,6 @@
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "passwordcipher.h"
-
-Q_LOGGING_CATEGORY(lcPlaybackSound, "client.core.playback.sound")
 
 namespace {
 
@@ -67,7 +65,7 @@ void CClient::closePlaybackSound(void *hWnd)
     if (!info || !info->m_bSound)
         return;
     if (P_Client_CloseSound(hWnd) < 0)
-        qCDebug(lcPlaybackSound) << "CloseSound failed";
+        qCDebug(lcCore) << "CloseSound failed";
     registry->m_playbackSoundWnd = nullptr;
 }
 

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QSet>
 #include <QWidget>
+#include "invokebyname.h"
+#include "corelog.h"
 
 CGlobalRegistry *CGlobalRegistry::s_instance = nullptr;
 QMap<QString, QPointer<QObject>> CGlobalRegistry::s_namedObjects;
@@ -90,7 +92,7 @@ void CGlobalRegistry::showTourPlanGroup()
 {
     if (!m_tourPlanGroup)
         return;
-    QMetaObject::invokeMethod(m_tourPlanGroup, "updateTaskNames", Qt::DirectConnection);
+    invokeByName(m_tourPlanGroup, "updateTaskNames", Qt::DirectConnection);
     m_tourPlanGroup->setWindowModality(Qt::ApplicationModal);
     m_tourPlanGroup->show();
 }
@@ -138,7 +140,7 @@ void *wndHandleOf(const char *registeredName, const char *className, int wndNo)
     if (!grid || !grid->inherits(className))
         return nullptr;
     void *hWnd = nullptr;
-    if (!QMetaObject::invokeMethod(grid, "GetWndHandle", Qt::DirectConnection,
+    if (!invokeByName(grid, "GetWndHandle", Qt::DirectConnection,
                                    Q_RETURN_ARG(void *, hWnd), Q_ARG(int, wndNo)))
         return nullptr;
     return hWnd;
@@ -167,7 +169,7 @@ CPlayWndInfo *CGlobalRegistry::getMapWndInfo(int wndNo)
 void *CGlobalRegistry::findWndByChannel(const QString &channelId) const
 {
     for (auto it = m_liveWnds.cbegin(); it != m_liveWnds.cend(); ++it) {
-        qDebug() << it.value()->m_strChannelId;
+        qCDebug(lcCore) << it.value()->m_strChannelId;
         if (it.value()->m_strChannelId == channelId)
             return it.key();
     }
@@ -282,7 +284,7 @@ void CGlobalRegistry::removePlaybackMap(int handle)
             m_downloadTasks.remove(handle);
             removedTask = true;
         } else {
-            qDebug() << "PlayBackStatusError!";
+            qCDebug(lcCore) << "PlayBackStatusError!";
             return;
         }
     }
@@ -319,7 +321,7 @@ void CGlobalRegistry::removePlaybackMap(const QString &channelId)
             const auto handles = m_channelHandles.values(channelId);
             const int handle = handles.isEmpty() ? 0 : handles.first();
             if (m_downloadTasks.remove(handle) == 0) {
-                qDebug() << "PlayBackStatusError!";
+                qCDebug(lcCore) << "PlayBackStatusError!";
             }
         }
         m_channelHandles.remove(channelId);

@@ -1,12 +1,11 @@
 #include "ctimeaxle.h"
 
 #include <QDebug>
-#include <QLoggingCategory>
+#include "playbacklog.h"
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcTimeLine, "client.playback.timeline")
 
 CTimeAxle::CTimeAxle(QWidget *parent)
     : QFrame(parent)
@@ -86,7 +85,7 @@ void CTimeAxle::zoomOut(int x)
     if (m_dSpan >= 86400)
         return;
     const QDateTime t = xToTime(x);
-    qCDebug(lcTimeLine) << "zoom out at" << t;
+    qCDebug(lcPlayback) << "zoom out at" << t;
     m_dSpan *= 2;
     m_dTickSeconds *= 2;
     updateScale(true);
@@ -100,7 +99,7 @@ void CTimeAxle::zoomIn(int x)
     if (m_dSpan <= 5400)
         return;
     const QDateTime t = xToTime(x);
-    qCDebug(lcTimeLine) << "zoom in at" << t;
+    qCDebug(lcPlayback) << "zoom in at" << t;
     m_dSpan /= 2;
     m_dTickSeconds /= 2;
     updateScale(true);
