@@ -31,12 +31,16 @@ run: program
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# ThreadSanitizer build of the decoder library tests (not part of `make test`).
+# ThreadSanitizer build of the decoder library tests and of the tests labelled "tsan" (playback
+# and downloads on two threads); not part of `make test`.
+TSAN_TARGETS = decoderlib_tests core_tst_downloadqueue core_tst_playbackengine
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_TSAN=ON
-	cmake --build build-tsan -j $(JOBS) --target decoderlib_tests
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/decoderlib/tsan.supp $(TSAN_OPTIONS)" setarch $$(uname -m) -R \
 	  ctest --output-on-failure -L decoderlib -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/core/tsan.supp $(TSAN_OPTIONS)" QT_QPA_PLATFORM=offscreen setarch $$(uname -m) -R \
+	  ctest --output-on-failure -L tsan -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

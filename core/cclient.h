@@ -159,12 +159,74 @@ public:
     XMLAlarmLink *alarmLink() { return &m_alarmLink; }
     CXmlDecoderPreProgramManager *preProgramManager() { return &m_preProgramManager; }
 
-    // Closes every playback window (called by name when the server link drops).
+    // Record search (cclient_playback_search.cpp). Sources: 0 platform, 1 device.
+    int searchRecordFiles(const QModelIndexList &indexes, const QDateTime &begin, const QDateTime &end,
+                          int source, int recordType);
+    int hasRecords(const QModelIndex &index, const QDateTime &begin, const QDateTime &end, int source,
+                   int recordType);
+    int searchRecordSegments(const QString &channelId, const QDateTime &begin, const QDateTime &end,
+                             int source, int recordType, int wndNo);
+    int previousRecordPage();
+    int nextRecordPage();
+    void clearRecordList();
+    void emitRecordTimes(int wndNo);
+    bool addRecordRow(const QString &channelId, const RecordSearchResult *result, int row);
+    void showQueryError(int code, const QString &channelName);
+    static int recordPageSize(int source) { return source == 1 ? 64 : 500; }
+    const QList<RecordSearchResult *> &recordResults() const { return m_recordResults; }
+
+    // Time playback (cclient_playback.cpp). Play type 2 is the playback by time.
+    void playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
+                        const QDateTime &begin, const QDateTime &end);
+    void playbackSegments(void *hWnd, const QString &channelId,
+                          const QList<QPair<QDateTime, QDateTime>> &segments, int source,
+                          int recordType, int startIndex);
+    // Starts a time playback in a window; 1 or more is the play handle.
+    int connectPlaybackByTime(void *hWnd, const QByteArray &channelId, int source, int recordType,
+                              const int32_t begin[6], const int32_t end[6]);
+    // A playback onto a TV-wall child frame: the stream reaches dataCallBack, the end endCallBack.
+    int connectWallPlaybackByTime(void *frame, const QByteArray &channelId, int source, int recordType,
+                                  const QDateTime &begin, const QDateTime &end,
+                                  P_Client_StreamHook dataCallBack, P_Client_ProgressCallBack endCallBack,
+                                  void *user);
+    CPlayWndInfo *closePlayback(void *hWnd, bool keepTimes);
+    Q_INVOKABLE void closeChannelPlayback(const QString &channelId, bool keepTimes, int source);
     Q_INVOKABLE void closeAllPlayback();
+    int stopPlaybackByHandle(int handle);
+    void seekPlayback(void *hWnd, const QDateTime &time);
+    void seekChannelPlayback(const QString &channelId, const QDateTime &time);
+    void playbackControl(void *hWnd, int code);
+    // The SDK control code for a control-bar command at a window's speed and state; -1: none.
+    static int playbackCodeForCommand(int command, int speed, int state);
+    void emitClearTimes(int wndNo);
+
+    // Download queue (cclient_playback_download.cpp). The pair is widened for pictures.
+    void addDownloadTask(const QString &channelId, QPair<QDateTime, QDateTime> &range, int source,
+                         int recordType, void *hWnd, const QString &extraText);
+    int downloadByTime(const QString &channelId, const QString &fileName, int source, int recordType,
+                       const int32_t begin[6], const int32_t end[6], const QString &extraText);
+    bool deleteDownload(const QModelIndex &index, int removedBefore);
+    bool removeDownloadTask(PlaybackTask *task);
+    static bool isPictureType(int recordType) { return recordType >= 18 && recordType <= 22; }
+    // Names of a task: shown in the table, and the file on disk (extension without the dot).
+    QString downloadDisplayName(const PlaybackTask &task) const;
+    QString downloadFileName(const PlaybackTask &task, const QString &folder, const QString &extension) const;
+    // The picture file of a play window, in the user's own temporary folder.
+    static QString pictureFile(void *hWnd);
+    bool isDownloading() const { return m_downloading; }
+    int currentDownloadId() const { return m_currentDownloadKey; }
+
+    // Playback sound, snapshot and local recording (cclient_playback_sound.cpp).
+    int openPlaybackSound(void *hWnd);
+    Q_INVOKABLE void closePlaybackSound(void *hWnd);
+    int setPlaybackVolume(void *hWnd, int volume);
+    void capturePlayback(void *hWnd);
+    void startPlaybackRecord(void *hWnd);
+    void stopPlaybackRecord(void *hWnd);
+
     // Playback and download services run by the 500 ms timer.
     void processDownloadQueue();
     void updatePlaybackTime();
-    void clearRecordList();
 
     // Server version test: an empty or older version than "20180314" is old.
     bool isOldServer() const;
@@ -200,9 +262,6 @@ public:
     // Title of a TV-wall device that the organisation does not hold (installed by the TV wall).
     using DeviceTitleLookup = QString (*)(const QString &deviceId, bool *found);
     static void setDeviceTitleLookup(DeviceTitleLookup lookup);
-    // Starts a time playback in a window; 1 or more is the play handle.
-    int connectPlaybackByTime(void *hWnd, const QByteArray &channelId, int recordType, int source,
-                              const int32_t begin[6], const int32_t end[6]);
 
     // Play-map and download-map mutexes: whoever holds both takes m_playMutex first.
     QRecursiveMutex m_playMutex;
@@ -210,9 +269,11 @@ public:
     int m_downloadDone = 0;
     int m_downloadFailed = 0;
     int m_currentDownloadKey = -1;
-    QModelIndex m_currentDownloadRow;
+    QModelIndex m_curModelIndex;
     QRecursiveMutex m_downloadMutex;
     QMap<int, PlaybackTask *> m_downloads;
+    // Download handle to the .h264 and .mp4 names of its conversion.
+    QMap<int, QPair<QString, QString>> m_conversionNames;
     QString m_serverVersion;
 
 signals:
@@ -339,6 +400,25 @@ private:
     QDateTime m_trackEnd;
     QStringList m_trackDevices;
     CDeviceManager *m_deviceManager = nullptr;
+    // Paging of the search by file.
+    struct RecordPaging
+    {
+        QString channelId;
+        int source = 0;
+        int recordType = 0;
+        QDateTime pageBegin;
+        QDateTime end;
+        QDateTime nextBegin;
+        QList<QDateTime> earlier;
+    };
+    RecordPaging m_paging;
+    int queryRecordPage(const QDateTime &begin);
+    int openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
+                        const QDateTime &end);
+    QString resolveSearchChannel(const QString &id, bool *ok);
+    void finishPlaybackRange(CPlayWndInfo *info, int handle);
+    void finishDownload(int handle, bool failed);
+    void startDownload(PlaybackTask *task);
     QList<RecordSearchResult *> m_recordResults;
     TableModel m_recordModel;
     TableModel m_downloadModel;

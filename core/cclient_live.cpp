@@ -27,13 +27,6 @@
 
 namespace {
 
-// The playback area's sound switch, when it is built.
-void closePlaybackSound(CClient *client, void *hWnd)
-{
-    if (client->metaObject()->indexOfMethod("closePlaybackSound(void*)") >= 0)
-        invokeByName(client, "closePlaybackSound", Qt::DirectConnection, Q_ARG(void *, hWnd));
-}
-
 QString translate(const char *key)
 {
     return CInitLanguage::instance()->translate(QString::fromLatin1(key));
@@ -336,7 +329,7 @@ void CClient::onOpenSound(void *hWnd)
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     if (void *playback = registry->m_playbackSoundWnd) {
         if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
-            closePlaybackSound(this, playback);
+            closePlaybackSound(playback);
             record->m_bSound = false;
         }
     }
@@ -431,7 +424,7 @@ void CClient::onTalk(QString devID)
     }
     if (void *playback = registry->m_playbackSoundWnd) {
         if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
-            closePlaybackSound(this, playback);
+            closePlaybackSound(playback);
             record->m_bSound = false;
         }
     }

@@ -327,11 +327,13 @@ void CClientPrivate::progressCallBack(int32_t nHandle, int32_t nPercent, void *p
     QMutexLocker downloadLock(&client->m_downloadMutex);
     const int mode = registry->taskModeOfHandle(nHandle);
     if (mode == 3 || mode == 4) {
-        if (PlaybackTask *task = client->m_downloads.value(client->m_currentDownloadKey, nullptr)) {
-            if (!task->hasWindow)
+        if (PlaybackTask *task = registry->downloadTask(nHandle)) {
+            if (!task->hasWindow && !task->stopped)
                 emit pThis->process(task->modelIndex.row(), nPercent);
-            if (nPercent >= 100)
+            if (nPercent > 99)
                 emit pThis->playBackFiled(nHandle, 0);
+            else if (nPercent < 0) // failed: the queue frees the channel and moves on
+                emit pThis->playBackFiled(nHandle, nPercent);
         }
     } else {
         emit pThis->playBackFiled(nHandle, 0);
@@ -495,9 +497,10 @@ void CClientPrivate::onPlayBackClosed(int handle)
     if (info && info->m_bReconnect) {
         CPlayWndInfo snapshot(info->m_nWndNo);
         snapshot.copyFrom(*info);
+        const int rangeCount = info->pbs._count;
         registry->removePlaybackMap(handle);
 
-        const QDateTime pos = snapshot.pbs._timePos;
+        const QDateTime pos = snapshot.pbs._seekPos;
         const QList<PlaySegment> segments = snapshot.pbs.segments();
         const PlaySegment *range = nullptr;
         for (const PlaySegment &s : segments) {
@@ -516,8 +519,8 @@ void CClientPrivate::onPlayBackClosed(int handle)
             splitTime(pos, begin);
             splitTime(range->second, end);
             const int result = _client->connectPlaybackByTime(
-                snapshot.m_hWnd, snapshot.m_strChannelId.toLocal8Bit(), snapshot.pbs._recordType,
-                snapshot.pbs._source, begin, end);
+                snapshot.m_hWnd, snapshot.m_strChannelId.toLocal8Bit(), snapshot.pbs._source,
+                snapshot.pbs._recordType, begin, end);
             registrylinks::writeLog(
                 QStringLiteral("onPlayBackClosed(), PlaybackByTime result = %1").arg(result));
             if (result >= 1) {
@@ -525,7 +528,8 @@ void CClientPrivate::onPlayBackClosed(int handle)
                 info->m_bReconnect = false;
                 info->m_nPlayHandle = result;
                 info->pbs._handle = result;
-                info->pbs._count = 0;
+                info->pbs._speed = 0;
+                info->pbs._count = rangeCount;
                 registry->addPlaybackMap(result, info->m_strChannelId, info);
                 return;
             }

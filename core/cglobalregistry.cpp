@@ -5,6 +5,7 @@
 
 #include "cnode.h"
 #include "cplaywndinfo.h"
+#include "playbacktask.h"
 #include "registrylinks.h"
 
 #include <QDebug>
@@ -46,16 +47,9 @@ CGlobalRegistry::~CGlobalRegistry()
     delete m_tourPlanGroup;
     m_tourPlanGroup = nullptr;
     {
-        // Task records entered by addDownloadMap are owned here until their handle goes;
-        // the others are the segment lists inside the play-window records.
+        // Download tasks belong to the facade; the segment lists to the play-window records.
         QMutexLocker lock(&m_mapMutex);
-        QSet<PlaySegmentList *> tasks;
-        for (auto it = m_taskHandles.cbegin(); it != m_taskHandles.cend(); ++it)
-            tasks.insert(it.key());
-        for (auto *table : {&m_liveWnds, &m_playbackWnds, &m_popupWnds})
-            for (CPlayWndInfo *info : qAsConst(*table))
-                tasks.remove(&info->pbs);
-        qDeleteAll(tasks);
+        m_downloadTasks.clear();
         m_taskHandles.clear();
         m_playbackHandles.clear();
         m_channelPlaybackWnds.clear();
@@ -243,18 +237,24 @@ void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlay
         registrylinks::setPlayback(node, handle, info->m_hWnd, &info->pbs);
 }
 
-void CGlobalRegistry::addDownloadMap(int handle, const QString &channelId, PlaySegmentList *task)
+void CGlobalRegistry::addDownloadMap(int handle, const QString &channelId, PlaybackTask *task)
 {
     if (!task)
         return;
     {
         QMutexLocker lock(&m_mapMutex);
-        task->_handle = handle;
+        task->handle = handle;
         m_channelHandles.insert(channelId, handle);
-        m_taskHandles.insert(task, handle);
+        m_downloadTasks.insert(handle, task);
     }
     if (CChannel *node = findChannelNode(channelId))
         registrylinks::setPlayback(node, handle, nullptr, task);
+}
+
+PlaybackTask *CGlobalRegistry::downloadTask(int handle) const
+{
+    QMutexLocker lock(&m_mapMutex);
+    return m_downloadTasks.value(handle, nullptr);
 }
 
 void CGlobalRegistry::removePlaybackMap(int handle)
@@ -277,12 +277,11 @@ void CGlobalRegistry::removePlaybackMap(int handle)
             lastHandle = !m_playbackHandles.contains(info);
             if (lastHandle)
                 m_channelPlaybackWnds.remove(channelId, info);
-        } else if (task && (task->_mode == 3 || task->_mode == 4)) {
+        } else if (m_downloadTasks.contains(handle)) {
+            Q_UNUSED(task)
             channelId = m_channelHandles.key(handle);
             m_channelHandles.remove(channelId, handle);
-            m_taskHandles.remove(task, handle);
-            // Deleted under the lock: a progress report on another thread may be reading it.
-            delete task;
+            m_downloadTasks.remove(handle);
             removedTask = true;
         } else {
             qCDebug(lcCore) << "PlayBackStatusError!";
@@ -321,11 +320,7 @@ void CGlobalRegistry::removePlaybackMap(const QString &channelId)
         } else {
             const auto handles = m_channelHandles.values(channelId);
             const int handle = handles.isEmpty() ? 0 : handles.first();
-            PlaySegmentList *task = m_taskHandles.key(handle, nullptr);
-            if (task && (task->_mode == 3 || task->_mode == 4)) {
-                m_taskHandles.remove(task, handle);
-                delete task;
-            } else {
+            if (m_downloadTasks.remove(handle) == 0) {
                 qCDebug(lcCore) << "PlayBackStatusError!";
             }
         }
@@ -354,6 +349,8 @@ CPlayWndInfo *CGlobalRegistry::findPlaybackWnd(int handle) const
 int CGlobalRegistry::taskModeOfHandle(int handle) const
 {
     QMutexLocker lock(&m_mapMutex);
+    if (const PlaybackTask *download = m_downloadTasks.value(handle, nullptr))
+        return download->kind;
     PlaySegmentList *task = m_taskHandles.key(handle, nullptr);
     return task ? task->_mode : -1;
 }
@@ -361,7 +358,7 @@ int CGlobalRegistry::taskModeOfHandle(int handle) const
 bool CGlobalRegistry::hasTaskForHandle(int handle) const
 {
     QMutexLocker lock(&m_mapMutex);
-    return m_taskHandles.key(handle, nullptr) != nullptr;
+    return m_downloadTasks.contains(handle) || m_taskHandles.key(handle, nullptr) != nullptr;
 }
 
 QList<int> CGlobalRegistry::handlesOfChannel(const QString &channelId) const

@@ -22,6 +22,7 @@ class QWidget;
 class CPlayWndInfo;
 class PlaySegmentList;
 class CChannel;
+struct PlaybackTask;
 
 // A window closed because its channel went offline, waiting to be reopened.
 struct OfflineReconnectEntry
@@ -82,10 +83,12 @@ public:
     void resetOpenLiveCount();
     int openLiveCount() const;
 
-    // Playback and download handles. A download's task record is a PlaySegmentList of
-    // mode 3 or 4, owned by the registry from addDownloadMap until its handle is removed.
+    // Playback and download handles. A download's record is its PlaybackTask, owned by the
+    // facade's task map; the registry refers to it until its handle is removed.
     void addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info);
-    void addDownloadMap(int handle, const QString &channelId, PlaySegmentList *task);
+    void addDownloadMap(int handle, const QString &channelId, PlaybackTask *task);
+    // The task of a running download handle, or null (lock the facade's mutexes around use).
+    PlaybackTask *downloadTask(int handle) const;
     void removePlaybackMap(int handle);
     void removePlaybackMap(const QString &channelId);
     // Safe from any thread.
@@ -164,6 +167,7 @@ private:
     QMultiMap<QString, CPlayWndInfo *> m_channelPlaybackWnds;
     QMultiMap<QString, int> m_channelHandles;
     QMultiMap<PlaySegmentList *, int> m_taskHandles;
+    QMap<int, PlaybackTask *> m_downloadTasks;
     mutable QRecursiveMutex m_mapMutex;
 
     QList<OfflineReconnectEntry *> m_pendingReconnects;

@@ -1,11 +1,16 @@
 #pragma once
-// One queued download (or picture) task of the download queue.
+// One queued download (or picture) task of the download queue. The facade's task map owns it;
+// the registry's download map refers to it by its handle while it runs.
 #include <QModelIndex>
 #include <QString>
 #include <cstdint>
 
 struct PlaybackTask
 {
+    enum State { Waiting = 0, Running = 1, Finished = 3 };
+    // Kind under which the registry keeps a download (a playback's segment list is kind 2).
+    static constexpr int DownloadKind = 3;
+
     int32_t begin[6] = {0, 0, 0, 0, 0, 0}; // year, month, day, hour, minute, second
     int32_t end[6] = {0, 0, 0, 0, 0, 0};
     int source = 0;
@@ -18,5 +23,8 @@ struct PlaybackTask
     bool hasWindow = false; // a picture task for a play window: no progress row
     void *window = nullptr;
     QString extraText;
-    int state = 0; // 0 waiting, 1 running, 3 finished
+    int state = Waiting;
+    int kind = DownloadKind;
+    // Set when the download is being stopped: its late progress reports are dropped.
+    bool stopped = false;
 };

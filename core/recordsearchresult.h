@@ -1,12 +1,31 @@
 #pragma once
-// One result of the last record search; the facade owns the list.
+// One result of the last record search: a copy of the SDK's result record. The facade owns
+// the list of them.
+#include <QDateTime>
 #include <QString>
-#include <cstdint>
+#include <cstring>
+
+#include "corsett.h"
 
 struct RecordSearchResult
 {
-    QString channelId;
-    int32_t begin[6] = {0, 0, 0, 0, 0, 0};
-    int32_t end[6] = {0, 0, 0, 0, 0, 0};
-    int64_t size = 0;
+    P_Client_RecordInfo record;
+
+    RecordSearchResult() { std::memset(&record, 0, sizeof record); }
+    explicit RecordSearchResult(const P_Client_RecordInfo &info) : record(info) {}
+
+    static QDateTime timeOf(const int32_t v[6])
+    {
+        return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
+    }
+    QDateTime begin() const { return timeOf(record.nBegin); }
+    QDateTime end() const { return timeOf(record.nEnd); }
+    // The text up to its terminator, never past the field.
+    QString text() const
+    {
+        return QString::fromUtf8(record.szText, int(qstrnlen(record.szText, sizeof record.szText)));
+    }
+    qint64 sizeKb() const { return record.nSizeKb; }
 };
+
+static_assert(sizeof(P_Client_RecordInfo) == 392, "result record size");

@@ -46,7 +46,7 @@ void setAdjustStream(ChannelVideoAdjust *adjust, int stream)
     if (adjust)
         adjust->stream = stream;
 }
-void setPlayback(CChannel *node, int handle, void *hWnd, PlaySegmentList *record)
+void setPlayback(CChannel *node, int handle, void *hWnd, void *record)
 {
     if (!node)
         return;

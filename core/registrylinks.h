@@ -18,7 +18,7 @@ void removePlayWnd(CChannel *node, int handle);
 ChannelVideoAdjust *videoAdjust(CChannel *node);
 void setAdjustStream(ChannelVideoAdjust *adjust, int stream);
 // The node's playback handle, window and record (null record clears them).
-void setPlayback(CChannel *node, int handle, void *hWnd, PlaySegmentList *record);
+void setPlayback(CChannel *node, int handle, void *hWnd, void *record);
 
 void writeLog(const QString &line);
 // A notice in the fading message line.

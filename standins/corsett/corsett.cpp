@@ -928,6 +928,8 @@ int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2 *pInfo, P_Cl
     s->begin = begin;
     s->position = begin;
     s->end = end;
+    s->recordType = pInfo->nRecordType;
+    s->source = pInfo->nSource;
     DONE("P_Client_PlaybackByTime_V2", e.openStream(s));
 }
 

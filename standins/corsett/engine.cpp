@@ -237,6 +237,7 @@ void Engine::reset()
         talks.clear();
         gpsSubscribed.clear();
         conversions.clear();
+        resetRecordings();
         loadDemo();
     }
     // Streams' timers belong to the stand-in thread: delete them there.
@@ -345,6 +346,9 @@ void Engine::loadDemo()
     const QJsonObject recCh = rec.value(QStringLiteral("channels")).toObject();
     for (auto it = recCh.begin(); it != recCh.end(); ++it)
         channelRecordings.insert(it.key(), readSpans(it.value().toArray()));
+    const QJsonObject catalogue = rec.value(QStringLiteral("catalogue")).toObject();
+    catalogueMinutes[0] = qBound(1, catalogue.value(QStringLiteral("platformMinutes")).toInt(2), 1440);
+    catalogueMinutes[1] = qBound(1, catalogue.value(QStringLiteral("deviceMinutes")).toInt(10), 1440);
     const QJsonObject tracks = root.value(QStringLiteral("gpsTracks")).toObject();
     for (auto it = tracks.begin(); it != tracks.end(); ++it) {
         QList<QPair<double, double>> points;
@@ -978,15 +982,20 @@ void Engine::streamTick(int handle)
         playback = s->playback;
         frameCb = s->frameCb;
         if (playback) {
-            s->position = s->position.addMSecs(kFrameIntervalMs);
+            // Each faster step doubles the pace, each slower step halves it.
+            if (!s->paused) {
+                const qint64 step = s->speed >= 0 ? (qint64(kFrameIntervalMs) << qMin(s->speed, 6))
+                                                  : (kFrameIntervalMs >> qMin(-s->speed, 6));
+                s->position = qMin(s->position.addMSecs(step), s->end);
+            }
             time = s->position;
-            if (tick % 10 == 0 && s->progressCb) {
-                const qint64 total = qMax<qint64>(1, s->begin.secsTo(s->end));
-                percent = int(qBound<qint64>(0, s->begin.secsTo(s->position) * 100 / total, 100));
+            finished = s->position >= s->end;
+            // The progress callback reports the end of the range.
+            if (finished && s->progressCb) {
+                percent = 100;
                 progressCb = s->progressCb;
                 progressUser = s->progressUser;
             }
-            finished = s->position >= s->end;
         } else {
             time = QDateTime::currentDateTime();
         }

@@ -31,6 +31,7 @@ class DecoderStandin;
 namespace corsett {
 
 class WindowPainter;
+struct Download;
 
 struct DemoUser
 {
@@ -88,6 +89,10 @@ struct Stream
     bool active = true;
     bool recording = false;
     QString recordPath;
+    int speed = 0;           // playback control: steps faster (+) or slower (-)
+    bool paused = false;
+    int recordType = 0;
+    int source = 0;
     QImage lastImage;
     QTimer *timer = nullptr; // lives on the stand-in thread
 };
@@ -166,6 +171,20 @@ public:
     QMap<int, QString> conversions;
     bool convertToMp4 = false;
     int option = 0;
+
+    // Recording catalogue: explicit lists set by tests (key "channel/source"), else made from
+    // the daily spans in pieces of these lengths (minutes) per source.
+    QMap<QString, QList<CorsettControl::RecordEntry>> recordCatalogues;
+    int catalogueMinutes[2] = {2, 10}; // platform, device
+    QMap<int, QList<CorsettControl::RecordEntry>> recordQueries; // open queries
+    int nextQuery = 1;
+    QMap<int, Download *> downloads;
+    int nextDownload = 1;
+    int downloadStepMs = 100;
+    int downloadPercentStep = 10;
+    QList<CorsettControl::RecordEntry> recordsOf(const QString &channelId, int source, int type,
+                                               const QDateTime &begin, const QDateTime &end) const;
+    void resetRecordings();
 
     static QString configKey(int command, const QString &deviceId, int channel);
     // Device configuration blocks of the data folder ("device-config.json"); configblocks.cpp.

@@ -587,8 +587,9 @@ private slots:
 
     void reopensInsideTheSegment()
     {
-        m_rec->pbs._timePos = at(11, 10);
+        m_rec->pbs._seekPos = at(11, 10);
         m_rec->pbs._count = 5;
+        m_rec->pbs._speed = 2;
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 123);
         closeStream(90);
         auto *reg = CGlobalRegistry::instance();
@@ -602,7 +603,8 @@ private slots:
         QCOMPARE(m_rec->m_nPlayHandle, 123);
         QCOMPARE(m_rec->pbs._handle, 123);
         QCOMPARE(m_rec->pbs._current, 1);
-        QCOMPARE(m_rec->pbs._count, 0);
+        QCOMPARE(m_rec->pbs._count, 5);
+        QCOMPARE(m_rec->pbs._speed, 0);
         QCOMPARE(m_rec->m_strChannelId, QString("ch-p"));
         QVERIFY(!m_rec->m_bReconnect);
         QCOMPARE(reg->handlesOfChannel("ch-p"), QList<int>{123});
@@ -621,7 +623,7 @@ private slots:
     {
         QFETCH(QDateTime, position);
         QFETCH(bool, seekPending);
-        m_rec->pbs._timePos = position;
+        m_rec->pbs._seekPos = position;
         m_rec->m_bReconnect = seekPending;
         closeStream(90);
         auto *reg = CGlobalRegistry::instance();
@@ -635,7 +637,7 @@ private slots:
 
     void failedReopenTellsTheOperator()
     {
-        m_rec->pbs._timePos = at(10, 10);
+        m_rec->pbs._seekPos = at(10, 10);
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -5);
         closeStream(90);
         QTRY_COMPARE(CorsettControl::calls("P_Client_PlaybackByTime_V2").size(), 1);
@@ -678,9 +680,7 @@ private slots:
         m_task->modelIndex = m_table.index(2, 2);
         client()->m_downloads.insert(5, m_task);
         client()->m_currentDownloadKey = 5;
-        auto *download = new PlaySegmentList;
-        download->_mode = 3;
-        CGlobalRegistry::instance()->addDownloadMap(77, "ch-d", download);
+        CGlobalRegistry::instance()->addDownloadMap(77, "ch-d", m_task);
         CPlayWndInfo *rec = CGlobalRegistry::instance()->getPlaybackWndInfo(wnd(0x6000));
         rec->pbs._mode = 2;
         CGlobalRegistry::instance()->addPlaybackMap(78, "ch-p", rec);
@@ -688,10 +688,10 @@ private slots:
     void cleanup()
     {
         delete m_rec;
+        CGlobalRegistry::release();
         client()->m_downloads.clear();
         client()->m_currentDownloadKey = -1;
         delete m_task;
-        CGlobalRegistry::release();
     }
     void cleanupTestCase() { CClient::release(); }
 
@@ -700,29 +700,35 @@ private slots:
         QTest::addColumn<int>("handle");
         QTest::addColumn<int>("percent");
         QTest::addColumn<bool>("hasWindow");
+        QTest::addColumn<bool>("stopped");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("download running") << 77 << 40 << false << QStringList{"process(2,40)"};
+        QTest::newRow("download running") << 77 << 40 << false << false << QStringList{"process(2,40)"};
         QTest::newRow("download done")
-            << 77 << 100 << false << QStringList{"process(2,100)", "playBackFiled(77,0)"};
-        QTest::newRow("picture for a window") << 77 << 100 << true
+            << 77 << 100 << false << false << QStringList{"process(2,100)", "playBackFiled(77,0)"};
+        QTest::newRow("download failed")
+            << 77 << -1 << false << false << QStringList{"process(2,-1)", "playBackFiled(77,-1)"};
+        QTest::newRow("picture for a window") << 77 << 100 << true << false
                                               << QStringList{"playBackFiled(77,0)"};
-        QTest::newRow("playback") << 78 << 30 << false << QStringList{"playBackFiled(78,0)"};
-        QTest::newRow("unknown handle") << 79 << 100 << false << QStringList{};
+        QTest::newRow("download being stopped") << 77 << 60 << false << true << QStringList{};
+        QTest::newRow("playback") << 78 << 30 << false << false << QStringList{"playBackFiled(78,0)"};
+        QTest::newRow("unknown handle") << 79 << 100 << false << false << QStringList{};
     }
     void reports()
     {
         QFETCH(int, handle);
         QFETCH(int, percent);
         QFETCH(bool, hasWindow);
+        QFETCH(bool, stopped);
         QFETCH(QStringList, expected);
         m_task->hasWindow = hasWindow;
+        m_task->stopped = stopped;
         progress(handle, percent);
         QCOMPARE(recorded(), expected);
     }
 
-    void noCurrentDownloadReportsNothing()
+    void forgottenDownloadReportsNothing()
     {
-        client()->m_currentDownloadKey = 6;
+        CGlobalRegistry::instance()->removePlaybackMap(77);
         progress(77, 100);
         QVERIFY(recorded().isEmpty());
     }
@@ -785,9 +791,7 @@ private slots:
             QMutexLocker play(&client()->m_playMutex);
             {
                 QMutexLocker download(&client()->m_downloadMutex);
-                auto *task = new PlaySegmentList;
-                task->_mode = 3;
-                reg->addDownloadMap(80, "ch-r", task);
+                reg->addDownloadMap(80, "ch-r", m_task);
             }
             reg->addPlaybackMap(81, "ch-s", rec);
             reg->removePlaybackMap(80);

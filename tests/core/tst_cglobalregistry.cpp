@@ -2,6 +2,7 @@
 
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
+#include "playbacktask.h"
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "florganization.h"
@@ -141,31 +142,21 @@ private slots:
         reg->removePlaybackMap(12);
     }
 
-    void downloadTaskRemoval_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("download") << 3 << true;
-        QTest::newRow("picture download") << 4 << true;
-        QTest::newRow("playing") << 1 << false;
-        QTest::newRow("paused") << 2 << false;
-    }
     void downloadTaskRemoval()
     {
-        QFETCH(int, mode);
-        QFETCH(bool, removed);
         auto *reg = CGlobalRegistry::instance();
-        auto *task = new PlaySegmentList;
-        task->_mode = mode;
-        reg->addDownloadMap(21, "ch-2", task);
-        QCOMPARE(task->_handle, 21);
-        QCOMPARE(reg->taskModeOfHandle(21), mode);
-        if (!removed)
-            QTest::ignoreMessage(QtDebugMsg, "PlayBackStatusError!");
+        PlaybackTask task;
+        reg->addDownloadMap(21, "ch-2", &task);
+        QCOMPARE(task.handle, 21);
+        QCOMPARE(reg->downloadTask(21), &task);
+        QCOMPARE(reg->taskModeOfHandle(21), int(PlaybackTask::DownloadKind));
+        QCOMPARE(reg->handlesOfChannel("ch-2"), QList<int>{21});
         reg->removePlaybackMap(21);
-        QCOMPARE(reg->hasTaskForHandle(21), !removed);
-        QCOMPARE(reg->handlesOfChannel("ch-2").size(), removed ? 0 : 1);
-        // A task that stays is freed when the registry is released (cleanup).
+        QVERIFY(!reg->hasTaskForHandle(21));
+        QVERIFY(!reg->downloadTask(21));
+        QVERIFY(reg->handlesOfChannel("ch-2").isEmpty());
+        // The task belongs to the download queue: the registry only forgot it.
+        QCOMPARE(task.handle, 21);
     }
 
     void removeByChannel()
@@ -178,9 +169,8 @@ private slots:
         QVERIFY(!reg->findPlaybackWnd(31));
         QCOMPARE(rec->m_nPlayHandle, 0);
 
-        auto *task = new PlaySegmentList;
-        task->_mode = 3;
-        reg->addDownloadMap(32, "ch-4", task);
+        PlaybackTask task;
+        reg->addDownloadMap(32, "ch-4", &task);
         reg->removePlaybackMap(QStringLiteral("ch-4"));
         QVERIFY(!reg->hasTaskForHandle(32));
         QVERIFY(reg->handlesOfChannel("ch-4").isEmpty());
@@ -364,13 +354,12 @@ private slots:
         QVERIFY(!m2->playbackWindow);
         QVERIFY(!m2->playbackRecord);
 
-        auto *task = new PlaySegmentList;
-        task->_mode = 3;
-        reg->addDownloadMap(12, "S", task); // the single channel of device S
+        PlaybackTask task;
+        reg->addDownloadMap(12, "S", &task); // the single channel of device S
         CChannel *s1 = CDeviceManager::getChannel("S1");
         QCOMPARE(s1->playbackHandle, 12);
         QVERIFY(!s1->playbackWindow);
-        QCOMPARE(s1->playbackRecord, static_cast<void *>(task));
+        QCOMPARE(s1->playbackRecord, static_cast<void *>(&task));
         reg->removePlaybackMap(12);
         QCOMPARE(s1->playbackHandle, 0);
         QVERIFY(!s1->playbackRecord);

@@ -7,6 +7,7 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
+#include "playbacktask.h"
 #include "cnode.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
@@ -523,9 +524,8 @@ void TestPtzServices::playbackGpsPoll()
     // A playback window whose handle the SDK does not know, and a download: neither is passed on.
     void *other = reinterpret_cast<void *>(quintptr(0x7102));
     reg->addPlaybackMap(9901, QStringLiteral("D1002C01"), reg->getPlaybackWndInfo(other));
-    auto *download = new PlaySegmentList;
-    download->_mode = 3;
-    reg->addDownloadMap(9902, QStringLiteral("D1003C01"), download);
+    PlaybackTask download;
+    reg->addDownloadMap(9902, QStringLiteral("D1003C01"), &download);
     CorsettControl::clearCalls();
 
     QCOMPARE(client()->pollPlaybackGps(), 1);

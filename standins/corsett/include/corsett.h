@@ -206,19 +206,80 @@ typedef struct P_Client_RealInfo {
 /* Time playback request of P_Client_PlaybackByTime_V2. */
 typedef struct P_Client_PlayByTimeInfo_V2 {
     char szChannelId[P_CLIENT_ID_LEN];   /*   0 */
-    int32_t nRecordType;                 /*  32 */
-    int32_t nSource;                     /*  36 */
-    void* hWnd;                          /*  40 */
-    int32_t nBegin[6];                   /*  48, year month day hour minute second */
-    int32_t nEnd[6];                     /*  72 */
+    void* hWnd;                          /*  32, window (or TV-wall child frame) */
+    int32_t nSource;                     /*  40, 0 platform, 1 device */
+    int32_t nBegin[6];                   /*  44, year month day hour minute second */
+    int32_t nEnd[6];                     /*  68 */
+    int32_t nRecordType;                 /*  92 */
     P_Client_StreamHook pStreamHook1;    /*  96 */
-    P_Client_StreamHook pStreamHook2;    /* 104 */
+    P_Client_StreamHook pStreamHook2;    /* 104, or the stream data callback */
     P_Client_FrameCallBack pFrameCallBack; /* 112 */
     P_Client_InfoFrameCallBack pInfoFrameCallBack; /* 120 */
     void* pUser;                         /* 128 */
-    int32_t nFlag;                       /* 136, 1 */
+    int32_t nFlag;                       /* 136, delivery mode */
     int32_t nPad;                        /* 140 */
 } P_Client_PlayByTimeInfo_V2;
+
+/* Record query (ordinal 12). */
+typedef struct P_Client_RecordQuery {
+    char szChannelId[P_CLIENT_ID_LEN];   /*   0 */
+    int32_t nSource;                     /*  32, 0 platform, 1 device */
+    int32_t nRecordType;                 /*  36 */
+    char reserved[32];                   /*  40, zero */
+    int32_t nBegin[6];                   /*  72 */
+    int32_t nEnd[6];                     /*  96 */
+} P_Client_RecordQuery;
+
+/* One result of a record query (ordinal 13). */
+typedef struct P_Client_RecordInfo {
+    int32_t nReserved;                   /*   0 */
+    int32_t nBegin[6];                   /*   4 */
+    int32_t nEnd[6];                     /*  28 */
+    char szText[256];                    /*  52, UTF-8, parts separated by '#' */
+    int32_t nSizeKb;                     /* 308 */
+    char reserved[80];                   /* 312 */
+} P_Client_RecordInfo;
+
+/* Download by time (ordinal 29). */
+typedef struct P_Client_DownloadInfo {
+    char szChannelId[P_CLIENT_ID_LEN];   /*   0 */
+    int32_t nSource;                     /*  32 */
+    int32_t nPad0;                       /*  36 */
+    int32_t nBegin[6];                   /*  40 */
+    int32_t nEnd[6];                     /*  64 */
+    int32_t nRecordType;                 /*  88 */
+    int32_t nPad1;                       /*  92 */
+    P_Client_ProgressCallBack pProgress; /*  96 */
+    int64_t nReserved;                   /* 104, zero */
+    void* pUser;                         /* 112 */
+} P_Client_DownloadInfo;
+
+/* Record query results per query: the device answers 64 at the most, the platform 500. */
+#define P_CLIENT_RECORD_PAGE_DEVICE   64
+#define P_CLIENT_RECORD_PAGE_PLATFORM 500
+
+/* Record query failures (ordinal 12). */
+#define P_CLIENT_QUERY_INVALID_TIME   (-200)
+#define P_CLIENT_QUERY_INVALID_SOURCE (-201)
+#define P_CLIENT_QUERY_INVALID_TYPE   (-202)
+#define P_CLIENT_QUERY_INVALID_PARAM  (-203)
+#define P_CLIENT_QUERY_NO_CAMERA      (-204)
+#define P_CLIENT_QUERY_NO_RIGHT       (-205)
+#define P_CLIENT_QUERY_TIMEOUT        (-206)
+#define P_CLIENT_QUERY_LOGIN_DEVICE   (-207)
+#define P_CLIENT_QUERY_FAILED         (-208)
+#define P_CLIENT_QUERY_NO_MTSS        (-209)
+#define P_CLIENT_QUERY_NO_RECORD      (-210)
+#define P_CLIENT_QUERY_SS_EXCEPTION   (-211)
+
+/* Playback control codes (ordinal 21). */
+#define P_CLIENT_PLAY_NORMAL   0
+#define P_CLIENT_PLAY_FAST     1
+#define P_CLIENT_PLAY_SLOW     2
+#define P_CLIENT_PLAY_PAUSE    3
+#define P_CLIENT_PLAY_RESUME   4
+#define P_CLIENT_PLAY_STEP_BACK 5
+#define P_CLIENT_PLAY_STEP     6
 
 /* One preset of the preset list (ordinal 47). */
 typedef struct PresetEntry {
@@ -379,6 +440,21 @@ CORSETT_API int32_t P_Client_VolumeControl(int32_t nVolume);
 
 CORSETT_API int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2* pInfo,
                                                P_Client_ProgressCallBack cb, void* pUser);
+/* Stops a playback by time; the close is reported with message type 10. */
+CORSETT_API int32_t P_Client_StopPlaybackByTime(int32_t nPlayHandle);                      /* ordinal 52 */
+/* Current time of the playback in a window: six integers. */
+CORSETT_API int32_t P_Client_GetPlaybackTime(void* hWnd, int32_t* pTime);                  /* ordinal 16 */
+CORSETT_API int32_t P_Client_PlaybackControl(void* hWnd, int32_t nCode);                   /* ordinal 21 */
+CORSETT_API int32_t P_Client_SetVolume(void* hWnd, int32_t nVolume);
+/* Record query: a query handle (0 or more), or a failure code. */
+CORSETT_API int32_t P_Client_QueryRecordOpen(const P_Client_RecordQuery* pQuery);          /* ordinal 12 */
+/* Non-zero when the next result was written. */
+CORSETT_API int32_t P_Client_QueryRecordNext(int32_t nQuery, P_Client_RecordInfo* pInfo);  /* ordinal 13 */
+CORSETT_API int32_t P_Client_QueryRecordClose(int32_t nQuery);                             /* ordinal 14 */
+/* Download into a file; the progress callback of the record reports its percentage. */
+CORSETT_API int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo* pInfo, const char* pFile,
+                                            const char* pExtra);                           /* ordinal 29 */
+CORSETT_API int32_t P_Client_StopDownload(int32_t nHandle, int32_t nSource);               /* ordinal 30 */
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -403,7 +479,26 @@ CORSETT_STATIC_ASSERT(sizeof(P_Client_RealInfo_V2) == 104, "RealInfo_V2 size");
 CORSETT_STATIC_ASSERT(offsetof(P_Client_RealInfo, hWnd) == 40, "RealInfo window");
 CORSETT_STATIC_ASSERT(offsetof(P_Client_RealInfo, bFlag) == 64, "RealInfo flag");
 CORSETT_STATIC_ASSERT(sizeof(P_Client_RealInfo) == 72, "RealInfo size");
-CORSETT_STATIC_ASSERT(offsetof(P_Client_PlayByTimeInfo_V2, nBegin) == 48, "PlayByTime begin");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_PlayByTimeInfo_V2, hWnd) == 32, "PlayByTime window");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_PlayByTimeInfo_V2, nSource) == 40, "PlayByTime source");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_PlayByTimeInfo_V2, nBegin) == 44, "PlayByTime begin");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_PlayByTimeInfo_V2, nEnd) == 68, "PlayByTime end");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_PlayByTimeInfo_V2, nRecordType) == 92, "PlayByTime type");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_PlayByTimeInfo_V2, pStreamHook1) == 96, "PlayByTime hook 1");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_PlayByTimeInfo_V2, nFlag) == 136, "PlayByTime mode");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_RecordQuery, nSource) == 32, "RecordQuery source");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_RecordQuery, nBegin) == 72, "RecordQuery begin");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_RecordQuery, nEnd) == 96, "RecordQuery end");
+CORSETT_STATIC_ASSERT(sizeof(P_Client_RecordQuery) == 120, "RecordQuery size");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_RecordInfo, nBegin) == 4, "RecordInfo begin");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_RecordInfo, szText) == 52, "RecordInfo text");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_RecordInfo, nSizeKb) == 308, "RecordInfo size field");
+CORSETT_STATIC_ASSERT(sizeof(P_Client_RecordInfo) == 392, "RecordInfo size");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_DownloadInfo, nBegin) == 40, "DownloadInfo begin");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_DownloadInfo, nRecordType) == 88, "DownloadInfo type");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_DownloadInfo, pProgress) == 96, "DownloadInfo progress");
+CORSETT_STATIC_ASSERT(offsetof(P_Client_DownloadInfo, pUser) == 112, "DownloadInfo user");
+CORSETT_STATIC_ASSERT(sizeof(P_Client_DownloadInfo) == 120, "DownloadInfo size");
 CORSETT_STATIC_ASSERT(offsetof(P_Client_PlayByTimeInfo_V2, pUser) == 128, "PlayByTime user");
 CORSETT_STATIC_ASSERT(sizeof(P_Client_PlayByTimeInfo_V2) == 144, "PlayByTime size");
 CORSETT_STATIC_ASSERT(sizeof(PresetEntry) == 36, "PresetEntry size");

@@ -1,7 +1,9 @@
 #pragma once
 // Control interface of the SDK stand-in, for tests and the demo server's schedule.
 // The program itself never includes this header.
+#include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,16 @@ struct StreamInfo
     int state = 0;         // last state sent: 2, 3, 4, 0 opened, or an error code
     int framesDelivered = 0;
     int framesDrawn = 0;
+};
+
+// One recording of the catalogue.
+struct RecordEntry
+{
+    QDateTime begin;
+    QDateTime end;
+    int type = 16;
+    int sizeKb = 0;
+    QByteArray text;       // parts separated by '#'
 };
 
 // Reloads the demo data, logs out, forgets streams, call log and scripted results.
@@ -88,4 +100,21 @@ CORSETT_API void addAlarmHistory(const QString &deviceId, int channel, int alarm
 CORSETT_API void reloadAlarmHistory();
 // Reply texts handed out and not yet given back.
 CORSETT_API int outstandingAlarmReplies();
+
+// Recordings of a channel for a source (0 platform, 1 device), ordered by begin; they replace
+// the catalogue made from the daily spans. An empty list restores it.
+CORSETT_API void setRecordCatalogue(const QString &channelId, int source,
+                                    const QList<RecordEntry> &records);
+// Downloads move by `percent` every `stepMs` milliseconds.
+CORSETT_API void setDownloadPace(int stepMs, int percent);
+// The download's next report is a failure (-1).
+CORSETT_API void failDownload(int handle);
+// Handles of the downloads still running.
+CORSETT_API QList<int> downloads();
+// The playback of the handle reaches the end of its range at its next frame.
+CORSETT_API void finishPlayback(int handle);
+// Speed steps and pause state of a playback.
+CORSETT_API int playbackSpeed(int handle);
+CORSETT_API bool playbackPaused(int handle);
+
 } // namespace CorsettControl

@@ -1,0 +1,336 @@
+// Download queue of the facade: tasks queued by the playback screens, started one at a time by
+// the 500 ms timer, followed through the SDK's progress callback, shown in the download table,
+// and converted to MP4 when they finish and the settings ask for it.
+#include "cclient.h"
+#include "corelog.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextCodec>
+#include <QThread>
+#include <cstring>
+
+#include "cclientprivate.h"
+#include "cglobalregistry.h"
+#include "cplaywndinfo.h"
+#include "passwordcipher.h"
+#include "playbacktask.h"
+
+namespace {
+
+constexpr int kRoleId = Qt::UserRole;
+
+void splitTime(const QDateTime &t, int32_t out[6])
+{
+    out[0] = t.date().year();
+    out[1] = t.date().month();
+    out[2] = t.date().day();
+    out[3] = t.time().hour();
+    out[4] = t.time().minute();
+    out[5] = t.time().second();
+}
+
+QString plainTime(const int32_t v[6])
+{
+    return QStringLiteral("%1%2%3%4%5%6").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]).arg(v[5]);
+}
+
+QString paddedTime(const int32_t v[6])
+{
+    return QStringLiteral("%1%2%3%4%5%6")
+        .arg(v[0], 4, 10, QLatin1Char('0'))
+        .arg(v[1], 2, 10, QLatin1Char('0'))
+        .arg(v[2], 2, 10, QLatin1Char('0'))
+        .arg(v[3], 2, 10, QLatin1Char('0'))
+        .arg(v[4], 2, 10, QLatin1Char('0'))
+        .arg(v[5], 2, 10, QLatin1Char('0'));
+}
+
+// A name safe for a file: no separators, nothing that climbs out of the folder.
+QString safeName(const QString &text)
+{
+    return QString::fromLocal8Bit(escapeFileName(text));
+}
+
+// The part of a result text that names a picture: after the first '@', before the first ']'.
+QString pictureNamePart(const QString &extra)
+{
+    if (extra.isEmpty())
+        return QString();
+    QString part = extra;
+    const int at = part.indexOf(QLatin1Char('@'));
+    if (at >= 0)
+        part = part.mid(at + 1);
+    const int close = part.indexOf(QLatin1Char(']'));
+    if (close >= 0)
+        part = part.left(close);
+    return part;
+}
+
+} // namespace
+
+QString CClient::downloadDisplayName(const PlaybackTask &task) const
+{
+    QString extension;
+    if (task.picture)
+        extension = QStringLiteral("jpg");
+    else if (m_localSettings.VideoStorageFormat == QLatin1String("mp4"))
+        extension = QStringLiteral("mp4");
+    else
+        extension = QStringLiteral("h264");
+    return QStringLiteral("%1_%2_%3_%4.%5")
+        .arg(getChannelDeviceName(task.channelId), getChannelName(task.channelId), plainTime(task.begin),
+             plainTime(task.end), extension);
+}
+
+QString CClient::downloadFileName(const PlaybackTask &task, const QString &folder, const QString &extension) const
+{
+    const QString device = safeName(getChannelDeviceName(task.channelId));
+    const QString channel = safeName(getChannelName(task.channelId));
+    if (task.picture) {
+        const QString part = safeName(pictureNamePart(task.extraText));
+        return QStringLiteral("%1/%2_%3_%4_%5_%6.%7")
+            .arg(folder, device, channel, paddedTime(task.begin), paddedTime(task.end), part, extension);
+    }
+    return QStringLiteral("%1/%2_%3_%4_%5.%6")
+        .arg(folder, device, channel, paddedTime(task.begin), paddedTime(task.end), extension);
+}
+
+QString CClient::pictureFile(void *hWnd)
+{
+    // A folder of the user's own (not the shared temporary folder), one file per window.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString dir = base + QStringLiteral("/playback-pictures");
+    if (QDir().mkpath(dir))
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir + QStringLiteral("/window-%1.jpg").arg(quintptr(hWnd), 0, 16);
+}
+
+void CClient::addDownloadTask(const QString &channelId, QPair<QDateTime, QDateTime> &range, int source,
+                              int recordType, void *hWnd, const QString &extraText)
+{
+    if (channelId.isEmpty())
+        return;
+    QMutexLocker lock(&m_downloadMutex);
+    auto *task = new PlaybackTask;
+    task->channelId = channelId;
+    task->recordType = recordType;
+    task->hasWindow = hWnd != nullptr;
+    task->window = hWnd;
+    task->extraText = extraText;
+    if (isPictureType(recordType)) {
+        task->picture = true;
+        range.first = range.first.addSecs(-2);
+        range.second = range.second.addSecs(2);
+    }
+    task->source = source;
+    splitTime(range.first, task->begin);
+    splitTime(range.second, task->end);
+    task->id = ++m_downloadCount;
+    m_downloads.insert(task->id, task);
+    if (task->hasWindow)
+        return;
+    auto *id = new QStandardItem(QString::number(task->id));
+    id->setData(task->id, kRoleId);
+    m_downloadModel.appendRow({id, new QStandardItem(downloadDisplayName(*task)), new QStandardItem(QStringLiteral("0"))});
+}
+
+int CClient::downloadByTime(const QString &channelId, const QString &fileName, int source, int recordType,
+                            const int32_t begin[6], const int32_t end[6], const QString &extraText)
+{
+    auto *info = new P_Client_DownloadInfo;
+    std::memset(info, 0, sizeof *info);
+    const QByteArray id = channelId.toLocal8Bit();
+    qstrncpy(info->szChannelId, id.constData(), sizeof info->szChannelId);
+    info->nSource = source;
+    std::memcpy(info->nBegin, begin, sizeof info->nBegin);
+    std::memcpy(info->nEnd, end, sizeof info->nEnd);
+    info->nRecordType = recordType;
+    info->pProgress = &CClientPrivate::progressCallBack;
+    info->pUser = m_private;
+    const QByteArray file = fileName.toLocal8Bit();
+    const QByteArray extra = extraText.toLocal8Bit();
+    const int handle = P_Client_DownloadByTime(info, file.constData(), extraText.isEmpty() ? nullptr : extra.constData());
+    delete info;
+    return handle;
+}
+
+// Starts one waiting task (download mutex held).
+void CClient::startDownload(PlaybackTask *task)
+{
+    int handle = 0;
+    QString h264;
+    if (task->hasWindow) {
+        handle = downloadByTime(task->channelId, pictureFile(task->window), task->source, task->recordType,
+                                task->begin, task->end, QString());
+    } else {
+        const QString folder = task->picture ? m_localSettings.PicPath : m_localSettings.RecordPath;
+        QDir().mkpath(folder);
+        const QString file = downloadFileName(*task, folder, task->picture ? QStringLiteral("jpg") : QStringLiteral("h264"));
+        handle = downloadByTime(task->channelId, file, task->source, task->recordType, task->begin, task->end,
+                                task->extraText);
+        if (!task->picture)
+            h264 = file;
+    }
+    if (handle < 1) {
+        qCDebug(lcCore) << "download did not start" << task->id << handle;
+        if (task->hasWindow) {
+            void *window = task->window;
+            removeDownloadTask(task);
+            emit playBackFiled(window, -1000);
+        }
+        return;
+    }
+    if (!h264.isEmpty())
+        m_conversionNames.insert(handle, qMakePair(h264, h264.left(h264.size() - 4) + QStringLiteral("mp4")));
+    m_downloading = true;
+    task->handle = handle;
+    task->state = PlaybackTask::Running;
+    CGlobalRegistry::instance()->addDownloadMap(handle, task->channelId, task);
+    m_currentDownloadKey = task->id;
+    if (!task->hasWindow)
+        onDownLoadChanged();
+}
+
+void CClient::processDownloadQueue()
+{
+    QMutexLocker lock(&m_downloadMutex);
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const QList<PlaybackTask *> tasks = m_downloads.values(); // ascending ids
+    for (PlaybackTask *task : tasks) {
+        if (m_downloading)
+            break;
+        if (task->channelId.isEmpty() || task->state != PlaybackTask::Waiting
+            || !registry->handlesOfChannel(task->channelId).isEmpty())
+            continue;
+        startDownload(task);
+        if (!m_downloads.contains(task->id)) // a picture that could not start is gone
+            continue;
+    }
+}
+
+void CClient::onDownLoadChanged()
+{
+    QMutexLocker lock(&m_downloadMutex);
+    m_curModelIndex = QModelIndex();
+    if (m_currentDownloadKey < 0)
+        return;
+    for (int row = 0; row < m_downloadModel.rowCount(); ++row) {
+        if (m_downloadModel.index(row, 0).data(kRoleId).toInt() != m_currentDownloadKey)
+            continue;
+        m_curModelIndex = m_downloadModel.index(row, 2);
+        m_downloadModel.setData(m_curModelIndex, m_currentDownloadKey, kRoleId);
+        return;
+    }
+}
+
+void CClient::onSetProces(int, int pos)
+{
+    const int id = m_curModelIndex.isValid() ? m_curModelIndex.data(kRoleId).toInt() : 0;
+    if (id < 1) {
+        qCDebug(lcCore, "onSetProces() --> m_curModelIndex index = %d, current index = %d", id,
+                m_currentDownloadKey);
+        return;
+    }
+    if (pos == -1) {
+        // A failed download: the table shows it, the queue moves on.
+        m_downloading = false;
+        m_downloadModel.setData(m_curModelIndex, -1, Qt::EditRole);
+        return;
+    }
+    m_downloadModel.setData(m_curModelIndex, pos == 0 ? -2 : pos, Qt::EditRole);
+}
+
+// A download reported its end (status 0) or its failure (negative status).
+void CClient::finishDownload(int handle, bool failed)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const int kind = registry->taskModeOfHandle(handle);
+    if (kind != 3 && kind != 4)
+        return;
+    QMutexLocker lock(&m_downloadMutex);
+    PlaybackTask *task = registry->downloadTask(handle);
+    registry->removePlaybackMap(handle);
+    m_downloading = false;
+    if (!task)
+        return;
+    task->state = PlaybackTask::Finished;
+    if (!failed && m_localSettings.VideoStorageFormat == QLatin1String("mp4") && m_conversionNames.contains(handle)) {
+        const QPair<QString, QString> names = m_conversionNames.value(handle);
+        // The conversion takes GB18030 names; the process-wide codec is left alone.
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        const int job = P_Client_H264ToMp4(gb->fromUnicode(names.first).constData(),
+                                           gb->fromUnicode(names.second).constData());
+        if (job >= 1) {
+            for (int i = 0; i < m_convertMaxPolls; ++i) {
+                const int progress = P_Client_H264ToMp4Progress(job);
+                if (progress > 99 || progress < 0)
+                    break;
+                QThread::msleep(ulong(qMax(0, m_convertPollMs)));
+            }
+            m_conversionNames.remove(handle);
+        }
+    } else if (failed) {
+        m_conversionNames.remove(handle);
+    }
+    if (task->hasWindow) {
+        void *window = task->window;
+        removeDownloadTask(task);
+        if (failed)
+            emit playBackFiled(window, -1000);
+        else
+            emit playPicture(window);
+    }
+}
+
+bool CClient::removeDownloadTask(PlaybackTask *task)
+{
+    if (!task)
+        return false;
+    QMutexLocker lock(&m_downloadMutex);
+    if (m_downloads.value(task->id) != task)
+        return false;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (task->handle > 0 && registry->downloadTask(task->handle) == task)
+        registry->removePlaybackMap(task->handle);
+    if (task->id == m_currentDownloadKey)
+        m_currentDownloadKey = -1;
+    m_downloads.remove(task->id);
+    // The row is found by the task's id: rows before it may have gone since its index was taken.
+    if (!task->hasWindow) {
+        for (int row = 0; row < m_downloadModel.rowCount(); ++row) {
+            if (m_downloadModel.index(row, 0).data(kRoleId).toInt() == task->id) {
+                m_downloadModel.removeRow(row);
+                break;
+            }
+        }
+    }
+    delete task;
+    return true;
+}
+
+bool CClient::deleteDownload(const QModelIndex &index, int removedBefore)
+{
+    if (!index.isValid())
+        return false;
+    const int row = index.row() - removedBefore;
+    if (row < 0 || row >= m_downloadModel.rowCount())
+        return false;
+    const int id = m_downloadModel.index(row, 0).data(kRoleId).toInt();
+    PlaybackTask *task = nullptr;
+    {
+        QMutexLocker lock(&m_downloadMutex);
+        task = m_downloads.value(id, nullptr);
+        if (!task)
+            return false;
+        task->modelIndex = m_downloadModel.index(row, 0);
+    }
+    if (task->state == PlaybackTask::Running) {
+        closeChannelPlayback(task->channelId, false, task->source);
+        m_downloading = false;
+        QThread::msleep(1);
+    }
+    return removeDownloadTask(task);
+}

@@ -1,0 +1,342 @@
+// Record search of the facade: the search by file with its pages, the check for recordings in
+// a range, and the search of recorded spans that feeds the time line.
+#include "cclient.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QMessageBox>
+#include <cstring>
+
+#include "cdevicemanager.h"
+#include "cerrormessager.h"
+#include "cinitlanguage.h"
+#include "cnode.h"
+#include "modalseam.h"
+#include "recordsearchresult.h"
+
+namespace {
+
+constexpr int kRoleBegin = Qt::UserRole + 8;
+constexpr int kRoleEnd = Qt::UserRole + 9;
+constexpr int kRoleChannel = Qt::UserRole + 2;
+constexpr int kRoleFileName = Qt::UserRole + 20;
+constexpr int kSegmentPage = 64;
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+void splitTime(const QDateTime &t, int32_t out[6])
+{
+    out[0] = t.date().year();
+    out[1] = t.date().month();
+    out[2] = t.date().day();
+    out[3] = t.time().hour();
+    out[4] = t.time().minute();
+    out[5] = t.time().second();
+}
+
+void showMessage(const char *key)
+{
+    CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), QString::fromLatin1(key), 0);
+}
+
+// The wait cursor while a query runs on the GUI thread.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        m_on = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on = false;
+};
+
+} // namespace
+
+// The channel a search runs on: a device shown as a single channel searches its channel 0.
+QString CClient::resolveSearchChannel(const QString &id, bool *ok)
+{
+    *ok = false;
+    if (id.isEmpty())
+        return QString();
+    QString channelId = id;
+    if (isSingleChannelDevice(id)) {
+        channelId = getChannelId(id, 0, 4);
+        if (channelId.isEmpty())
+            return QString();
+    }
+    *ok = true;
+    return channelId;
+}
+
+// Opens a record query; the query handle, or the SDK's error code.
+int CClient::openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
+                             const QDateTime &end)
+{
+    auto *query = new P_Client_RecordQuery;
+    std::memset(query, 0, sizeof *query);
+    const QByteArray id = channelId.toLocal8Bit();
+    qstrncpy(query->szChannelId, id.constData(), sizeof query->szChannelId);
+    query->nSource = source;
+    query->nRecordType = recordType;
+    splitTime(begin, query->nBegin);
+    splitTime(end, query->nEnd);
+    const int handle = P_Client_QueryRecordOpen(query);
+    delete query;
+    return handle;
+}
+
+void CClient::showQueryError(int code, const QString &channelName)
+{
+    const char *key = nullptr;
+    switch (code) {
+    case -200: key = LANGKEY("invalid time"); break;
+    case -201: key = LANGKEY("invalid source"); break;
+    case -202: key = LANGKEY("invalid type"); break;
+    case -203: key = LANGKEY("invalid param"); break;
+    case -204: key = LANGKEY("no camera"); break;
+    case -205: key = LANGKEY("no rights"); break;
+    case -206: key = LANGKEY("Query record time out"); break;
+    case -207: key = LANGKEY("login device failed"); break;
+    case -208: key = LANGKEY("Query record failed"); break;
+    case -209: key = LANGKEY("no mtss to user"); break;
+    case -211: key = LANGKEY("ss exception"); break;
+    case -210: {
+        const QString text = QStringLiteral("%1:%2 %3")
+                                 .arg(QStringLiteral("Channel"), channelName, QString::fromLatin1(LANGKEY("Tip.No Record")));
+        CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), text, 0);
+        return;
+    }
+    default: key = LANGKEY("Tip.UnKnow_Error_6"); break;
+    }
+    showMessage(key);
+}
+
+bool CClient::addRecordRow(const QString &channelId, const RecordSearchResult *result, int row)
+{
+    if (channelId.isEmpty() || !result)
+        return false;
+    const QDateTime begin = result->begin();
+    const QDateTime end = result->end();
+    auto *number = new QStandardItem;
+    number->setData(row + 1, Qt::DisplayRole);
+    number->setCheckable(true);
+    number->setCheckState(Qt::Unchecked);
+    number->setData(begin, kRoleBegin);
+    number->setData(end, kRoleEnd);
+    number->setData(channelId, kRoleChannel);
+    const QStringList parts = result->text().split(QLatin1Char('#'));
+    if (parts.size() > 2)
+        number->setData(parts.at(2), kRoleFileName);
+    number->setTextAlignment(Qt::AlignCenter);
+    auto *time = new QStandardItem(begin.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char('-')
+                                   + end.toString(QStringLiteral("hh:mm:ss")));
+    time->setTextAlignment(Qt::AlignCenter);
+    const qint64 kb = result->sizeKb();
+    auto *size = new QStandardItem(kb > 0 ? QString::asprintf("%.2f", double(kb) / 1024.0)
+                                          : QStringLiteral("-"));
+    size->setTextAlignment(Qt::AlignCenter);
+    m_recordModel.insertRow(row, {number, time, size});
+    return true;
+}
+
+void CClient::clearRecordList()
+{
+    qDeleteAll(m_recordResults);
+    m_recordResults.clear();
+    m_recordModel.clearRows();
+}
+
+void CClient::emitRecordTimes(int wndNo)
+{
+    for (const RecordSearchResult *r : qAsConst(m_recordResults))
+        emit recordTimes(r->begin(), r->end(), wndNo);
+}
+
+int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &begin, const QDateTime &end,
+                               int source, int recordType)
+{
+    WaitCursor wait;
+    clearRecordList();
+    bool first = true;
+    for (const QModelIndex &index : indexes) {
+        if (!index.isValid()) {
+            ModalSeam::messageBox(QMessageBox::Critical, tr_("System.Prompt"),
+                                  tr_("Tip.playback model error!"), QMessageBox::Ok);
+            return -1;
+        }
+        bool ok = false;
+        const QString channelId = resolveSearchChannel(index.data(kRoleChannel).toString(), &ok);
+        if (!ok)
+            return -1;
+        if (!checkChannelRight(channelId, 2)) {
+            showMessage(LANGKEY("Tip.No playback right"));
+            return -1;
+        }
+        if (!first)
+            continue;
+        first = false;
+        m_paging = RecordPaging();
+        m_paging.channelId = channelId;
+        const int query = openRecordQuery(channelId, source, recordType, begin, end);
+        if (query < 0) {
+            showQueryError(query, CDeviceManager::getChannelFullName(channelId));
+            clearRecordList();
+            return -1;
+        }
+        P_Client_RecordInfo info;
+        std::memset(&info, 0, sizeof info);
+        while (P_Client_QueryRecordNext(query, &info)) {
+            auto *result = new RecordSearchResult(info);
+            m_recordResults.append(result);
+            addRecordRow(channelId, result, m_recordResults.size() - 1);
+            std::memset(&info, 0, sizeof info);
+        }
+        m_paging.source = source;
+        m_paging.recordType = recordType;
+        m_paging.pageBegin = begin;
+        m_paging.end = end;
+        m_paging.nextBegin = QDateTime();
+        if (m_recordResults.size() == recordPageSize(source) && m_recordResults.last()->end() < end)
+            m_paging.nextBegin = m_recordResults.last()->end();
+        m_paging.earlier.clear();
+        P_Client_QueryRecordClose(query);
+    }
+    if (m_recordResults.isEmpty())
+        showMessage(LANGKEY("Tip.No Record"));
+    return m_recordResults.size() - 1;
+}
+
+int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const QDateTime &end, int source,
+                        int recordType)
+{
+    WaitCursor wait;
+    clearRecordList();
+    if (!index.isValid()) {
+        ModalSeam::messageBox(QMessageBox::Critical, tr_("System.Prompt"), tr_("Tip.playback model error!"),
+                              QMessageBox::Ok);
+        return -1;
+    }
+    bool ok = false;
+    const QString channelId = resolveSearchChannel(index.data(kRoleChannel).toString(), &ok);
+    if (!ok)
+        return -1;
+    m_paging.channelId = channelId;
+    if (!checkChannelRight(channelId, 2)) {
+        showMessage(LANGKEY("Tip.No playback right"));
+        return -1;
+    }
+    const int query = openRecordQuery(channelId, source, recordType, begin, end);
+    if (query < 0) {
+        showQueryError(query, CDeviceManager::getChannelFullName(channelId));
+        clearRecordList();
+        return -1;
+    }
+    P_Client_RecordInfo info;
+    int count = 0;
+    while (P_Client_QueryRecordNext(query, &info))
+        ++count;
+    P_Client_QueryRecordClose(query);
+    if (count > 0)
+        return 0;
+    showMessage(LANGKEY("Tip.No Record"));
+    return -1;
+}
+
+int CClient::searchRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
+                                  int recordType, int wndNo)
+{
+    clearRecordList();
+    bool ok = false;
+    const QString channelId = resolveSearchChannel(id, &ok);
+    if (!ok)
+        return -1;
+    if (!checkChannelRight(channelId, 2)) {
+        showMessage(LANGKEY("Tip.No playback right"));
+        return -1;
+    }
+    int count = 0;
+    QDateTime from = begin;
+    for (;;) {
+        const int query = openRecordQuery(channelId, source, recordType, from, end);
+        if (query < 0) {
+            if (count == 0)
+                return query;
+            break;
+        }
+        P_Client_RecordInfo info;
+        std::memset(&info, 0, sizeof info);
+        int onPage = 0;
+        QDateTime lastEnd;
+        while (P_Client_QueryRecordNext(query, &info)) {
+            ++count;
+            ++onPage;
+            const RecordSearchResult r(info);
+            lastEnd = r.end();
+            emit recordTimes(r.begin(), lastEnd, wndNo);
+        }
+        P_Client_QueryRecordClose(query);
+        // A page that ends where it began would ask the same page again.
+        if (onPage == 0 || count % kSegmentPage != 0 || !lastEnd.isValid() || lastEnd <= from)
+            break;
+        from = lastEnd;
+    }
+    return count - 1;
+}
+
+// Queries the stored search from a begin and shows the page; its record count or the SDK's code.
+int CClient::queryRecordPage(const QDateTime &begin)
+{
+    WaitCursor wait;
+    const int query = openRecordQuery(m_paging.channelId, m_paging.source, m_paging.recordType, begin,
+                                      m_paging.end);
+    if (query < 0)
+        return query;
+    P_Client_RecordInfo info;
+    std::memset(&info, 0, sizeof info);
+    while (P_Client_QueryRecordNext(query, &info)) {
+        auto *result = new RecordSearchResult(info);
+        m_recordResults.append(result);
+        addRecordRow(m_paging.channelId, result, m_recordResults.size() - 1);
+        std::memset(&info, 0, sizeof info);
+    }
+    m_paging.nextBegin = QDateTime();
+    if (m_recordResults.size() == recordPageSize(m_paging.source)
+        && m_recordResults.last()->end() < m_paging.end)
+        m_paging.nextBegin = m_recordResults.last()->end();
+    P_Client_QueryRecordClose(query);
+    return m_recordResults.size();
+}
+
+int CClient::nextRecordPage()
+{
+    if (m_paging.channelId.isEmpty() || !m_paging.nextBegin.isValid())
+        return -1;
+    clearRecordList();
+    m_paging.earlier.append(m_paging.pageBegin);
+    m_paging.pageBegin = m_paging.nextBegin;
+    return queryRecordPage(m_paging.pageBegin);
+}
+
+int CClient::previousRecordPage()
+{
+    if (m_paging.channelId.isEmpty() || m_paging.earlier.isEmpty())
+        return 0;
+    const QDateTime begin = m_paging.earlier.takeLast();
+    if (!begin.isValid())
+        return 0;
+    m_paging.pageBegin = begin;
+    clearRecordList();
+    return queryRecordPage(begin);
+}

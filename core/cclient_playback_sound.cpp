@@ -1,0 +1,125 @@
+// Playback sound, volume, snapshot and local recording of a playback window.
+#include "cclient.h"
+#include "corelog.h"
+
+#include <QDir>
+
+#include "cdevicemanager.h"
+#include "cerrormessager.h"
+#include "cglobalregistry.h"
+#include "clock.h"
+#include "cnode.h"
+#include "cplaywndinfo.h"
+#include "passwordcipher.h"
+
+namespace {
+
+// A playback window that plays (not paused, not stepping, not showing pictures).
+CPlayWndInfo *playingWindow(void *hWnd)
+{
+    if (!hWnd)
+        return nullptr;
+    CPlayWndInfo *info = CGlobalRegistry::instance()->m_playbackWnds.value(hWnd, nullptr);
+    if (!info || info->m_nState != 1 || info->pbs._mode == 6)
+        return nullptr;
+    return info;
+}
+
+// Device and channel name of the window's channel, escaped, and the current time.
+QString fileStem(const CClient *client, const QString &channelId)
+{
+    return QString::fromLocal8Bit(escapeFileName(client->getChannelDeviceName(channelId)))
+           + QString::fromLocal8Bit(escapeFileName(client->getChannelName(channelId))) + QLatin1Char('_')
+           + platform::clock()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+} // namespace
+
+int CClient::openPlaybackSound(void *hWnd)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (void *live = registry->m_liveSoundWnd) {
+        onCloseSound(live);
+        if (CPlayWndInfo *info = registry->getPlayWndInfo(live))
+            info->m_bSound = false;
+    }
+    if (!registry->m_talkDeviceId.isEmpty())
+        onTalk(registry->m_talkDeviceId);
+    CPlayWndInfo *info = playingWindow(hWnd);
+    if (!info)
+        return 0;
+    const int result = P_Client_OpenSound(hWnd);
+    if (result < 0)
+        return result;
+    info->m_bSound = true;
+    registry->m_playbackSoundWnd = hWnd;
+    return 0;
+}
+
+void CClient::closePlaybackSound(void *hWnd)
+{
+    if (!hWnd)
+        return;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->m_playbackWnds.value(hWnd, nullptr);
+    if (!info || !info->m_bSound)
+        return;
+    if (P_Client_CloseSound(hWnd) < 0)
+        qCDebug(lcCore) << "CloseSound failed";
+    registry->m_playbackSoundWnd = nullptr;
+}
+
+int CClient::setPlaybackVolume(void *hWnd, int volume)
+{
+    return P_Client_SetVolume(hWnd, volume);
+}
+
+void CClient::capturePlayback(void *hWnd)
+{
+    CPlayWndInfo *info = playingWindow(hWnd);
+    if (!info)
+        return;
+    const QString folder = m_localSettings.PicPath;
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + fileStem(this, info->m_strChannelId) + QStringLiteral("B.bmp");
+    const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
+    if (result < 0)
+        CErrorMessager::instance()->showError(result);
+}
+
+void CClient::startPlaybackRecord(void *hWnd)
+{
+    CPlayWndInfo *info = playingWindow(hWnd);
+    if (!info)
+        return;
+    CDevice *device = CDeviceManager::getDeviceOfChannel(info->m_strChannelId);
+    if (!device)
+        return;
+    const QString folder = m_localSettings.RecordPath;
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + fileStem(this, info->m_strChannelId)
+                         + (device->manufacturer() == 1 ? QStringLiteral("B.dav") : QStringLiteral("B.h264"));
+    const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
+    if (result < 0) {
+        CErrorMessager::instance()->showError(result);
+        return;
+    }
+    if (!m_playbackRecordCheckTimer.isActive())
+        m_playbackRecordCheckTimer.start();
+    info->m_strRecordFile = path;
+    info->m_timeRecordStart = platform::clock()->now();
+    info->m_bRecording = true;
+}
+
+void CClient::stopPlaybackRecord(void *hWnd)
+{
+    if (!hWnd)
+        return;
+    CPlayWndInfo *info = CGlobalRegistry::instance()->m_playbackWnds.value(hWnd, nullptr);
+    if (!info || !info->m_bRecording)
+        return;
+    const int result = P_Client_StopRecord(hWnd);
+    if (result < 0)
+        CErrorMessager::instance()->showError(result);
+    info->m_bRecording = false;
+}

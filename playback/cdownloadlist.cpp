@@ -1,0 +1,165 @@
+#include "cdownloadlist.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+
+namespace {
+
+QString translate(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+downloadlist::MenuChooser g_chooser;
+
+} // namespace
+
+QString CDownloadListDelegate::progressText(int v)
+{
+    if (v == 0)
+        return translate(LANGKEY("Playback.Waiting"));
+    if (v >= 100)
+        return translate(LANGKEY("Playback.Finished"));
+    if (v == -1)
+        return translate(LANGKEY("Playback.download failed"));
+    if (v == -2)
+        return QStringLiteral("0%");
+    return QString::number(v) + QLatin1Char('%');
+}
+
+void CDownloadListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    if (index.column() != 2) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->drawText(option.rect, Qt::AlignHCenter | Qt::AlignVCenter,
+                      progressText(index.data(Qt::DisplayRole).toInt()));
+}
+
+namespace downloadlist {
+
+void setUp(CTableView *view, const QFont &font)
+{
+    view->setItemDelegate(new CDownloadListDelegate(view));
+    view->setAlternatingRowColors(true);
+    QHeaderView *header = view->horizontalHeader();
+    header->setStretchLastSection(true);
+    header->setHighlightSections(false);
+    header->setDefaultSectionSize(40);
+    header->setMinimumSectionSize(40);
+    QFont headerFont = font;
+    headerFont.setPixelSize(12);
+    header->setFont(headerFont);
+    view->setTextElideMode(Qt::ElideRight);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->setHidden(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setModel(CClient::instance()->downloadModel());
+    view->setColumnWidth(0, 50);
+    view->setColumnWidth(1, 170);
+}
+
+void selectedDownloadItemSort(const QList<QModelIndex> &source, QList<QModelIndex> &dest)
+{
+    for (const QModelIndex &index : source) {
+        if (index.column() != 0)
+            continue;
+        auto it = dest.begin();
+        while (it != dest.end() && it->row() <= index.row())
+            ++it;
+        dest.insert(it, index);
+    }
+}
+
+int deleteRows(const QModelIndexList &selected)
+{
+    QList<QModelIndex> sorted;
+    selectedDownloadItemSort(selected, sorted);
+    int removed = 0;
+    for (const QModelIndex &index : qAsConst(sorted))
+        if (CClient::instance()->deleteDownload(index, removed))
+            ++removed;
+    return removed;
+}
+
+bool execDeleteMenu(QWidget *parent, bool enabled)
+{
+    QMenu menu(parent);
+    QAction *remove = menu.addAction(translate(LANGKEY("Playback.Delete")));
+    remove->setEnabled(enabled);
+    QAction *chosen = g_chooser ? g_chooser(menu) : menu.exec(QCursor::pos());
+    return chosen == remove && remove->isEnabled();
+}
+
+void setMenuChooser(MenuChooser chooser)
+{
+    g_chooser = std::move(chooser);
+}
+
+} // namespace downloadlist
+
+CBottomFrame::CBottomFrame(QWidget *parent)
+    : QFrame(parent)
+{
+    setStyleSheet(QStringLiteral("border:0px;"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_handle = new QFrame(this);
+    m_handle->setFixedHeight(2);
+    m_layout->addWidget(m_handle);
+    m_handle->installEventFilter(this);
+}
+
+bool CBottomFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_handle)
+        return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        m_pressGlobalY = e->globalPos().y();
+        m_pressGeometry = geometry();
+        m_dragging = true;
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragging = false;
+        break;
+    case QEvent::MouseMove: {
+        if (!m_dragging)
+            break;
+        auto *e = static_cast<QMouseEvent *>(event);
+        const QPoint inFrame = m_handle->mapTo(this, e->pos());
+        const QPoint inParent = parentWidget() ? mapToParent(inFrame) : inFrame;
+        if (inParent.y() < 30)
+            return true;
+        const int d = e->globalPos().y() - m_pressGlobalY;
+        const QRect next(m_pressGeometry.x(), m_pressGeometry.y() + d, m_pressGeometry.width(),
+                         m_pressGeometry.height() - d);
+        if (next.height() < 130)
+            return true;
+        setGeometry(next);
+        break;
+    }
+    case QEvent::Enter:
+        setCursor(Qt::SizeVerCursor);
+        break;
+    case QEvent::Leave:
+        unsetCursor();
+        m_dragging = false;
+        break;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,90 @@
+#include "cmytabwidget.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CMyTabWidget::CMyTabWidget(QWidget *parent)
+    : QFrame(parent)
+{
+    m_group = new QButtonGroup(this);
+    m_strip = new QWidget(this);
+    m_strip->setObjectName(QStringLiteral("widget"));
+    auto *strip = new QHBoxLayout(m_strip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    m_strip->setStyleSheet(QStringLiteral(
+        "QWidget#widget{background:rgb(241,242,243);}"
+        "QToolButton{border: 1px solid rgb(180,180,180);border-left:0px;background: transparent;border-radius:0px;}"
+        "QToolButton:hover,QToolButton:checked{border-top:0px;border-bottom:0px;color: rgb(241,242,243);"
+        "background: rgba(0,114,238, 255);}"));
+    m_stack = new QStackedWidget(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_strip);
+    layout->addWidget(m_stack);
+    connect(m_group, SIGNAL(buttonClicked(int)), this, SLOT(onSwitchPage(int)));
+}
+
+int CMyTabWidget::addTab(QWidget *page, const QString &text)
+{
+    auto *button = new QToolButton(m_strip);
+    button->setCheckable(true);
+    button->setText(text);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    button->setFixedHeight(36);
+    button->setAutoRaise(true);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton{border-top-width:0px;border-bottom-width:0px;background-color:rgba(49, 135, 194, 255);}"
+        "QToolButton:hover{background-color:rgba(59, 174, 218, 255);}"
+        "QToolButton:checked{background-color:rgba(228, 84, 64, 255);}"));
+    m_group->addButton(button, m_stack->count());
+    m_strip->layout()->addWidget(button);
+    return m_stack->addWidget(page);
+}
+
+void CMyTabWidget::setCurrentIndex(int index)
+{
+    QAbstractButton *button = m_group->button(index);
+    if (!button)
+        return;
+    button->setChecked(true);
+    m_stack->setCurrentIndex(index);
+}
+
+int CMyTabWidget::currentIndex() const
+{
+    return m_stack->currentIndex();
+}
+
+void CMyTabWidget::onSwitchPage(int nId)
+{
+    m_stack->setCurrentIndex(nId);
+}
+
+CPlaybackLeftPanel::CPlaybackLeftPanel(QWidget *parent)
+    : QFrame(parent)
+{
+    m_tabs = new CMyTabWidget(this);
+    setFixedWidth(300);
+}
+
+int CPlaybackLeftPanel::addTab(const QString &text, QWidget *page)
+{
+    return m_tabs->addTab(page, text);
+}
+
+void CPlaybackLeftPanel::setCurrentIndex(int index)
+{
+    m_tabs->setCurrentIndex(index);
+}
+
+void CPlaybackLeftPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_tabs->resize(event->size());
+}

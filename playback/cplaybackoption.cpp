@@ -1,0 +1,318 @@
+#include "cplaybackoption.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmyfiltertreeview.h"
+#include "filterwidget.h"
+#include "modalseam.h"
+
+namespace {
+
+constexpr int kRoleId = Qt::UserRole + 2;
+constexpr int kRoleKind = Qt::UserRole + 4;
+constexpr int kRoleDepartment = Qt::UserRole + 8;
+
+QString translate(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+} // namespace
+
+CPlaybackOption::CPlaybackOption(QWidget *parent)
+    : QFrame(parent)
+{
+    setupUi(this);
+    setObjectName(QStringLiteral("PlaybackOption"));
+    CClient *client = CClient::instance();
+    m_tree->setModel(client->playbackTreeModel());
+    m_tree->expand();
+    const bool matrix = client->localSettings().SupportMatrix;
+    m_lbLocation->setVisible(matrix);
+    m_cbLocation->setVisible(matrix);
+    m_dateEdit->setDate(QDate::currentDate());
+    m_timeBegin->setTime(QTime(0, 0));
+    m_timeEnd->setTime(QTime::fromString(QStringLiteral("23:59:59"), QStringLiteral("hh:mm:ss")));
+
+    m_cbSource->addItem(translate(LANGKEY("Playback.platform")), 0);
+    m_cbSource->addItem(translate(LANGKEY("Playback.device")), 1);
+    m_cbLocation->addItem(translate(LANGKEY("Local")));
+    m_cbLocation->addItem(translate(LANGKEY("TV Wall")));
+    onSourceTypeChanged(0);
+
+    m_lbDevice->setText(translate(LANGKEY("Playback.Device")));
+    m_lbDevice->setContentsMargins(10, 0, 0, 0);
+    m_lbMulty->setText(translate(LANGKEY("Playback.MultiPlay enable")));
+    m_lbLocation->setText(translate(LANGKEY("Playback.Location")));
+    m_lbSource->setText(translate(LANGKEY("Playback.Source")));
+    m_lbType->setText(translate(LANGKEY("Playback.Type")));
+    m_lbDate->setText(translate(LANGKEY("Playback.Date")));
+    m_lbBegin->setText(translate(LANGKEY("Playback.begintime")));
+    m_lbEnd->setText(translate(LANGKEY("Playback.endtime")));
+    m_btnSearch->setText(translate(LANGKEY("Playback.Search")));
+    m_btnTimeSearch->setText(translate(LANGKEY("Plaback.TimeSearch")));
+    m_btnDownloadByTime->setText(translate(LANGKEY("Playback.DownloadByTime")));
+
+    connect(m_btnSearch, SIGNAL(clicked()), this, SLOT(onSearched()));
+    connect(m_btnTimeSearch, SIGNAL(clicked()), this, SLOT(onSearchedByTime()));
+    connect(m_btnDownloadByTime, SIGNAL(clicked()), this, SLOT(onDownloadByTime()));
+    connect(m_tree, SIGNAL(clicked(QModelIndex)), this, SLOT(onClickTree(QModelIndex)));
+    if (!client->isOldServer())
+        connect(m_tree, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(onDeviceTreeDoubleClicked(QModelIndex)));
+    connect(m_chkMulty, SIGNAL(clicked(bool)), this, SLOT(OnMultyPlay(bool)));
+    connect(m_cbSource, SIGNAL(currentIndexChanged(int)), this, SLOT(onSourceTypeChanged(int)));
+    connect(m_cbType, SIGNAL(currentIndexChanged(int)), this, SLOT(onRecordTypeChanged(int)));
+    connect(m_cbLocation, SIGNAL(currentIndexChanged(int)), this, SLOT(onLocationTypeChanged(int)));
+    connect(client, SIGNAL(cmsServerStatus(int)), this, SLOT(onCmsServerStatus(int)));
+    connect(this, SIGNAL(Expand(QModelIndex)), this, SLOT(onExpanded(QModelIndex)));
+    connect(m_filter, SIGNAL(filterChanged(QString)), this, SLOT(onFilterChanged(QString)));
+    connect(this, SIGNAL(filterChanged(QString)), m_tree, SLOT(searchActived(QString)));
+    connect(client, SIGNAL(expand()), m_tree, SLOT(expand()));
+}
+
+void CPlaybackOption::pruneChecked()
+{
+    for (int i = m_checkedChannels.size() - 1; i >= 0; --i)
+        if (!m_checkedChannels.at(i).isValid())
+            m_checkedChannels.removeAt(i);
+}
+
+QList<QModelIndex> CPlaybackOption::checkedChannels() const
+{
+    QList<QModelIndex> out;
+    for (const QPersistentModelIndex &i : m_checkedChannels)
+        if (i.isValid())
+            out << i;
+    return out;
+}
+
+void CPlaybackOption::uncheckChannels()
+{
+    for (const QPersistentModelIndex &i : qAsConst(m_checkedChannels))
+        if (i.isValid())
+            m_tree->model()->setData(i, Qt::Unchecked, Qt::CheckStateRole);
+    m_checkedChannels.clear();
+}
+
+QDateTime CPlaybackOption::beginTime() const
+{
+    return QDateTime(m_dateEdit->date(), m_timeBegin->time());
+}
+
+QDateTime CPlaybackOption::endTime() const
+{
+    return QDateTime(m_dateEdit->date(), m_timeEnd->time());
+}
+
+int CPlaybackOption::recordSource() const
+{
+    return m_cbSource->currentData(Qt::UserRole).toInt();
+}
+
+int CPlaybackOption::recordType() const
+{
+    return m_cbType->currentData(Qt::UserRole).toInt();
+}
+
+QList<int> CPlaybackOption::recordTypes() const
+{
+    QList<int> out;
+    for (int i = 0; i < m_cbType->count(); ++i)
+        out << m_cbType->itemData(i, Qt::UserRole).toInt();
+    return out;
+}
+
+void CPlaybackOption::addType(int value, const char *key)
+{
+    m_cbType->addItem(translate(key), value);
+}
+
+void CPlaybackOption::onSourceTypeChanged(int index)
+{
+    m_cbType->clear();
+    addType(0, LANGKEY("Playback.AllRecord"));
+    addType(16, LANGKEY("Playback.GeneralRecord"));
+    addType(1, LANGKEY("Playback.AlarmRecord"));
+    addType(2, LANGKEY("Playback.MotionRecord"));
+    addType(3, LANGKEY("Playback.HumanRecord"));
+    if (m_cbLocation->currentIndex() == 1)
+        return;
+    if (index == 1) {
+        addType(17, LANGKEY("Playback.ManualRecord"));
+        addType(8, LANGKEY("Playback.InvasionRecord"));
+        addType(9, LANGKEY("Playback.StrandedRecord"));
+        addType(10, LANGKEY("Playback.FaceRecord"));
+        m_btnDownloadByTime->setEnabled(!m_chkMulty->isChecked());
+    } else {
+        addType(6, LANGKEY("Playback.VideoLoseRecord"));
+        addType(4, LANGKEY("Playback.VideoCoverRecord"));
+        addType(5, LANGKEY("Playback.VideoAnalyzeRecord"));
+    }
+    m_cbType->setCurrentIndex(0);
+}
+
+void CPlaybackOption::onLocationTypeChanged(int index)
+{
+    m_chkMulty->setVisible(index == 0);
+    m_lbMulty->setVisible(index == 0);
+    if (index == 0) {
+        onSourceTypeChanged(m_cbSource->currentIndex());
+    } else {
+        m_chkMulty->setChecked(false);
+        m_cbType->clear();
+        addType(0, LANGKEY("Playback.AllRecord"));
+        addType(1, LANGKEY("Playback.AlarmRecord"));
+        addType(2, LANGKEY("Playback.MotionRecord"));
+        addType(16, LANGKEY("Playback.GeneralRecord"));
+    }
+    emit locationChanged(index);
+}
+
+void CPlaybackOption::onRecordTypeChanged(int)
+{
+    m_btnTimeSearch->setEnabled(true);
+    m_btnDownloadByTime->setEnabled(!m_chkMulty->isChecked());
+}
+
+void CPlaybackOption::OnMultyPlay(bool checked)
+{
+    m_btnDownloadByTime->setEnabled(!checked);
+    uncheckChannels();
+    emit multyPlay(checked);
+}
+
+void CPlaybackOption::onClickTree(QModelIndex index)
+{
+    if (!index.isValid())
+        return;
+    const int kind = index.data(kRoleKind).toInt();
+    if (kind != 3 && kind != 4 && kind != 5)
+        return;
+    pruneChecked();
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    const int at = m_checkedChannels.indexOf(QPersistentModelIndex(index));
+    if (at >= 0) {
+        if (!checked)
+            m_checkedChannels.removeAt(at);
+        return;
+    }
+    if (!checked)
+        return;
+    const int limit = CGlobalRegistry::instance()->m_multiPlay ? 4 : 1;
+    if (m_checkedChannels.size() < limit) {
+        m_checkedChannels.append(index);
+        return;
+    }
+    if (limit == 1) {
+        const QPersistentModelIndex earlier = m_checkedChannels.first();
+        if (earlier.isValid())
+            m_tree->model()->setData(earlier, Qt::Unchecked, Qt::CheckStateRole);
+        m_checkedChannels[0] = index;
+        return;
+    }
+    m_tree->model()->setData(index, Qt::Unchecked, Qt::CheckStateRole);
+    warn(LANGKEY("Tip.You can only add 4 channels to the list!"));
+}
+
+void CPlaybackOption::warn(const char *key)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, translate(LANGKEY("System.Prompt")), translate(key),
+                          QMessageBox::Ok, this);
+}
+
+bool CPlaybackOption::checkInput()
+{
+    pruneChecked();
+    if (m_checkedChannels.isEmpty()) {
+        warn(LANGKEY("Tip.Playback.Please choose a channel to search."));
+        return false;
+    }
+    if (beginTime() >= endTime()) {
+        warn(LANGKEY("Tip.Playback.Begin time is later than end time."));
+        return false;
+    }
+    return true;
+}
+
+void CPlaybackOption::onSearched()
+{
+    if (!checkInput())
+        return;
+    const QDateTime begin = beginTime(), end = endTime();
+    if (begin < QDateTime(QDate::fromString(QStringLiteral("20000101"), QStringLiteral("yyyyMMdd")), QTime(0, 0))) {
+        ModalSeam::messageBox(QMessageBox::Information, translate(LANGKEY("System.Prompt")),
+                              translate(LANGKEY("Tip.No Record")), QMessageBox::Ok | QMessageBox::Cancel, this);
+        return;
+    }
+    const int source = recordSource(), type = recordType();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int result = CClient::instance()->searchRecordFiles(checkedChannels(), begin, end, source, type);
+    QApplication::restoreOverrideCursor();
+    if (result == -1)
+        return;
+    const QStringList labels{
+        m_checkedChannels.last().data(kRoleId).toString(),
+        translate(LANGKEY("%1-%2")).arg(begin.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+                                        end.toString(QStringLiteral("hh:mm:ss")))};
+    emit searched(m_dateEdit->date(), source, type, labels, result >= 0);
+}
+
+void CPlaybackOption::onSearchedByTime()
+{
+    if (!checkInput())
+        return;
+    m_emitted = checkedChannels();
+    emit playByTime(m_emitted, beginTime(), endTime(), recordSource(), recordType());
+}
+
+void CPlaybackOption::onDownloadByTime()
+{
+    if (!checkInput())
+        return;
+    const int source = recordSource(), type = recordType();
+    if (m_checkedChannels.size() != 1)
+        return;
+    if (CClient::instance()->hasRecords(m_checkedChannels.first(), beginTime(), endTime(), source, type) < 0)
+        return;
+    m_emitted = checkedChannels();
+    emit downloadByTime(m_emitted, beginTime(), endTime(), source, type);
+}
+
+void CPlaybackOption::onFilterChanged(QString text)
+{
+    uncheckChannels();
+    emit filterChanged(text);
+}
+
+void CPlaybackOption::onDeviceTreeDoubleClicked(QModelIndex index)
+{
+    const int kind = index.data(kRoleKind).toInt();
+    if (!index.isValid() || (kind != 0 && kind != 1))
+        return;
+    if (m_tree->isExpanded(index))
+        emit m_tree->collapsed(index);
+    else
+        emit m_tree->expanded(index);
+    emit Expand(index);
+}
+
+void CPlaybackOption::onExpanded(QModelIndex index)
+{
+    const int kind = index.data(kRoleKind).toInt();
+    if (kind == 1) {
+        CClient::instance()->loadChannels(index.data(kRoleId).toString());
+    } else if (kind == 0) {
+        m_tree->expand(index);
+        CClient::instance()->loadDepartment(index.data(kRoleDepartment).toString());
+    }
+}
+
+void CPlaybackOption::onCmsServerStatus(int status)
+{
+    uncheckChannels();
+    m_tree->setHideAll(status == 0);
+}

@@ -1,0 +1,62 @@
+#include "csearchresultpanel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+
+namespace {
+
+QString translate(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+} // namespace
+
+CSearchResultPanel::CSearchResultPanel(QWidget *parent)
+    : QFrame(parent)
+{
+    setupUi(this);
+    QTableView *t = m_searchResultTable;
+    t->setAlternatingRowColors(true);
+    t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    t->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->horizontalHeader()->setHighlightSections(false);
+    t->horizontalHeader()->setDefaultSectionSize(40);
+    t->horizontalHeader()->setMinimumSectionSize(40);
+    t->verticalHeader()->setHidden(true);
+    t->verticalHeader()->setDefaultSectionSize(25);
+    t->setTextElideMode(Qt::ElideMiddle);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setModel(CClient::instance()->recordModel());
+    t->setColumnWidth(0, 60);
+    t->setColumnWidth(1, 150);
+    t->setColumnWidth(2, 40);
+    connect(m_btnPagePre, SIGNAL(clicked()), this, SLOT(onPagePre()));
+    connect(m_btnPageNxt, SIGNAL(clicked()), this, SLOT(onPageNext()));
+    label_2->setText(translate(LANGKEY("Playback.QueryChannel")));
+    label_3->setText(translate(LANGKEY("Playback.QueryTime")));
+    m_btnPagePre->setText(translate(LANGKEY("Playback.PagePre")));
+    m_btnPageNxt->setText(translate(LANGKEY("Playback.PageNext")));
+}
+
+void CSearchResultPanel::onPagePre()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CClient::instance()->previousRecordPage();
+    emit pageChanged();
+    QApplication::restoreOverrideCursor();
+}
+
+void CSearchResultPanel::onPageNext()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CClient::instance()->nextRecordPage();
+    emit pageChanged();
+    QApplication::restoreOverrideCursor();
+}

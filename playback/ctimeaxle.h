@@ -1,0 +1,58 @@
+#pragma once
+// The zoomable, draggable ruler of the time line: hours and minutes across the usable width.
+#include <QDateTime>
+#include <QFrame>
+
+class CTimeAxle : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CTimeAxle(QWidget *parent = nullptr);
+
+    void setDate(const QDate &date);
+    QDateTime xToTime(int x) const;
+    int timeToX(const QDateTime &time) const;
+    void pan(double dx);
+    void zoomIn(int x);
+    void zoomOut(int x);
+
+    double span() const { return m_dSpan; }
+    double tickSeconds() const { return m_dTickSeconds; }
+    int offset() const { return m_nOffset; }
+    QDateTime centerTime() const { return m_centerTime; }
+    QDateTime anchorTime() const { return m_anchorTime; }
+
+    // The pieces of timeToX for a row that maps many times at once: x = trunc((t - base) / spp + add),
+    // t and base in seconds since 1970.
+    qint64 centerSecs() const { return m_centerSecs; }
+    double secsPerPixel() const { return m_dSecsPerPixel; }
+    double xAddend() const { return m_dCenter + m_dHalfLabel - 3; }
+    // Midnight of the centre time's date, in seconds since 1970.
+    qint64 centerMidnightSecs() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void updateScale(bool repaint);
+    double correction(double d) const;
+    void setCenter(const QDateTime &time);
+
+    double m_dWidth = 0;
+    double m_dHalfLabel = 0;
+    int m_nOffset = 0;
+    double m_dCenter = 0;
+    int m_nTickPixels = 0;
+    double m_dSecsPerPixel = 1;
+    QDateTime m_anchorTime;
+    QDateTime m_centerTime;
+    double m_dSpan = 86400;
+    double m_dTickSeconds = 7200;
+    double m_dCorrection = 0;
+    qint64 m_centerSecs = 0;
+};

@@ -1,0 +1,331 @@
+#include "ctimepanel.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "cinitlanguage.h"
+#include "ctimeaxle.h"
+#include "skincolors.h"
+
+namespace {
+
+constexpr int kAxleHeight = 30;
+constexpr int kCaptionWidth = 70;
+
+QString translate(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- CTimePanelItem
+
+CTimePanelItem::CTimePanelItem(CTimeAxle *axle, int index, QWidget *parent)
+    : QFrame(parent)
+    , m_axle(axle)
+    , m_index(index)
+{
+    setFixedHeight(24);
+    setMouseTracking(true);
+}
+
+CTimePanelItem::Secs CTimePanelItem::toSecs(const TimeSpan &span)
+{
+    QDateTime end = span.second;
+    // A span ending at midnight is drawn to the end of its date.
+    if (end.isValid() && end.time() == QTime(0, 0))
+        end.setTime(QTime(23, 59, 59));
+    return {span.first.toSecsSinceEpoch(), end.toSecsSinceEpoch()};
+}
+
+void CTimePanelItem::addTime(const QDateTime &begin, const QDateTime &end)
+{
+    m_times.append(qMakePair(begin, end));
+    m_timeSecs.append(toSecs(m_times.last()));
+}
+
+void CTimePanelItem::setTimes(const QList<TimeSpan> &spans)
+{
+    m_times = spans;
+    m_timeSecs.clear();
+    m_timeSecs.reserve(spans.size());
+    for (const TimeSpan &s : spans)
+        m_timeSecs.append(toSecs(s));
+}
+
+void CTimePanelItem::addHighlight(const QDateTime &begin, const QDateTime &end)
+{
+    m_highlights.append(qMakePair(begin, end));
+    m_highlightSecs.append(toSecs(m_highlights.last()));
+}
+
+void CTimePanelItem::clearHighlight()
+{
+    m_highlights.clear();
+    m_highlightSecs.clear();
+}
+
+void CTimePanelItem::setCurrentTime(const QDateTime &time)
+{
+    m_currentTime = time;
+    update();
+}
+
+void CTimePanelItem::clear()
+{
+    m_currentTime = QDateTime();
+    m_times.clear();
+    m_timeSecs.clear();
+    clearHighlight();
+}
+
+// Fills the spans that reach the visible width; neighbours that meet on the same pixel column
+// without overlapping are drawn as one rectangle (the same pixels, fewer fills).
+void CTimePanelItem::paintSpans(QPainter &p, const QVector<Secs> &spans, const QColor &colour, int top,
+                                int height)
+{
+    const qint64 base = m_axle->centerSecs();
+    const double spp = m_axle->secsPerPixel();
+    const double add = m_axle->xAddend();
+    const int w = width();
+    int runBegin = 0, runEnd = 0;
+    bool run = false;
+    for (const Secs &s : spans) {
+        const int x1 = int(double(s.begin - base) / spp + add);
+        const int x2 = int(double(s.end - base) / spp + add);
+        if (x2 < 0 || x1 > w)
+            continue;
+        if (run && x1 == runEnd && x2 >= x1) {
+            runEnd = x2;
+            continue;
+        }
+        if (run)
+            p.fillRect(QRect(QPoint(runBegin, top), QPoint(runEnd, top + height - 1)).normalized(), colour);
+        runBegin = x1;
+        runEnd = x2;
+        run = true;
+    }
+    if (run)
+        p.fillRect(QRect(QPoint(runBegin, top), QPoint(runEnd, top + height - 1)).normalized(), colour);
+}
+
+void CTimePanelItem::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (!m_axle)
+        return;
+    QPainter p(this);
+    p.setOpacity(0.5);
+    const int top = 1;
+    const int barHeight = height() - 2 - top;
+    paintSpans(p, m_timeSecs, Qt::red, top, barHeight);
+    paintSpans(p, m_highlightSecs, QColor(255, 235, 156), top, barHeight);
+    p.setOpacity(1);
+    p.setPen(m_lineColour);
+    const int x = m_currentTime.isValid() ? m_axle->timeToX(m_currentTime)
+                                          : int(double(m_axle->centerMidnightSecs() - m_axle->centerSecs())
+                                                    / m_axle->secsPerPixel() + m_axle->xAddend());
+    p.drawLine(x, 0, x, height());
+}
+
+// ---------------------------------------------------------------- CTimePanel
+
+CTimePanel::CTimePanel(QWidget *, int rowCount)
+    : QFrame(nullptr)
+{
+    m_axle = new CTimeAxle(this);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("TimeLinePanel"));
+    m_tree->setFocusPolicy(Qt::NoFocus);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setIndentation(0);
+    m_tree->header()->setHidden(true);
+    m_tree->header()->setStretchLastSection(true);
+    m_tree->setColumnCount(2);
+    m_tree->setColumnWidth(0, 71);
+    m_tree->setTextElideMode(Qt::ElideMiddle);
+    m_axle->installEventFilter(this);
+    for (int i = 0; i < rowCount; ++i) {
+        const QString caption = rowCount == 1 ? translate(LANGKEY("Window"))
+                                              : QStringLiteral("%1 %2").arg(translate(LANGKEY("Window"))).arg(i + 1);
+        auto *item = new QTreeWidgetItem(m_tree);
+        item->setText(0, caption);
+        item->setTextAlignment(0, Qt::AlignHCenter | Qt::AlignVCenter);
+        auto *bar = new CTimePanelItem(m_axle, i);
+        bar->setObjectName(caption);
+        bar->setMouseTracking(true);
+        bar->installEventFilter(this);
+        m_tree->setItemWidget(item, 1, bar);
+        m_rows.append(bar);
+        m_titles.append(caption);
+    }
+    if (rowCount > 0)
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *item) { onCurrentChuanged(item); });
+}
+
+QString CTimePanel::rowCaption(int row) const
+{
+    QTreeWidgetItem *item = m_tree->topLevelItem(row);
+    return item ? item->text(0) : QString();
+}
+
+void CTimePanel::setDate(const QDate &date)
+{
+    m_axle->setDate(date);
+}
+
+void CTimePanel::setRowSpeedText(int row, const QString &text)
+{
+    QTreeWidgetItem *item = m_tree->topLevelItem(row);
+    if (!item || row >= m_titles.size())
+        return;
+    item->setText(0, text.isEmpty() ? m_titles.at(row) : QStringLiteral("%1 %2").arg(m_titles.at(row), text));
+}
+
+int CTimePanel::currentRow() const
+{
+    QTreeWidgetItem *item = m_tree->currentItem();
+    return item ? m_tree->indexOfTopLevelItem(item) : -1;
+}
+
+void CTimePanel::setTimes(int row, const QList<TimeSpan> &spans)
+{
+    if (CTimePanelItem *bar = m_rows.value(row, nullptr))
+        bar->setTimes(spans);
+}
+
+QList<TimeSpan> CTimePanel::times(int row) const
+{
+    CTimePanelItem *bar = m_rows.value(row, nullptr);
+    return bar ? bar->times() : QList<TimeSpan>();
+}
+
+void CTimePanel::clear(int index)
+{
+    if (CTimePanelItem *bar = m_rows.value(index, nullptr)) {
+        bar->clear();
+        return;
+    }
+    for (CTimePanelItem *bar : qAsConst(m_rows))
+        bar->clear();
+}
+
+void CTimePanel::addTime(int nIndex, QDateTime nStart, QDateTime nEnd)
+{
+    if (CTimePanelItem *bar = m_rows.value(nIndex, nullptr))
+        bar->addTime(nStart, nEnd);
+}
+
+void CTimePanel::clearHighlight(int index)
+{
+    if (CTimePanelItem *bar = m_rows.value(index, nullptr))
+        bar->clearHighlight();
+}
+
+void CTimePanel::addHighlight(int nIndex, QDateTime nStart, QDateTime nEnd)
+{
+    if (CTimePanelItem *bar = m_rows.value(nIndex, nullptr))
+        bar->addHighlight(nStart, nEnd);
+}
+
+void CTimePanel::setCurrentTime(int nIndex, QDateTime nTime)
+{
+    if (CTimePanelItem *bar = m_rows.value(nIndex, nullptr))
+        bar->setCurrentTime(nTime);
+}
+
+void CTimePanel::setCurrentRow(int row)
+{
+    if (QTreeWidgetItem *item = m_tree->topLevelItem(row))
+        m_tree->setCurrentItem(item);
+}
+
+void CTimePanel::onCurrentChuanged(QTreeWidgetItem *item)
+{
+    emit currentRowChanged(m_tree->indexOfTopLevelItem(item), true);
+}
+
+void CTimePanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_axle->setGeometry(kCaptionWidth, 0, width() - kCaptionWidth, kAxleHeight);
+    m_tree->setGeometry(0, kAxleHeight, width(), height() - kAxleHeight);
+}
+
+void CTimePanel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    p.fillRect(QRect(1, 1, width(), kAxleHeight), skinColor(SkinCtrlBack));
+    p.setPen(Qt::gray);
+    p.drawLine(0, kAxleHeight, width(), kAxleHeight);
+    if (!m_mouseInside)
+        return;
+    p.setPen(QPen(Qt::white, 1, Qt::DashDotLine));
+    const int x = int(m_currentPos.x());
+    p.drawText(QPoint(x + 2 + kCaptionWidth, kAxleHeight), m_hoverText);
+    p.drawLine(x + kCaptionWidth, kAxleHeight, x + kCaptionWidth, height());
+}
+
+void CTimePanel::enterEvent(QEvent *event)
+{
+    m_mouseInside = true;
+    QFrame::enterEvent(event);
+}
+
+void CTimePanel::leaveEvent(QEvent *event)
+{
+    m_mouseInside = false;
+    update();
+    QFrame::leaveEvent(event);
+}
+
+bool CTimePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        m_currentPos = e->localPos();
+        const double dx = m_currentPos.x() - m_lastPos.x();
+        m_dragDistance += dx;
+        m_lastPos = m_currentPos;
+        if (e->buttons() == Qt::LeftButton)
+            m_axle->pan(dx);
+        m_hoverText = m_axle->xToTime(int(m_currentPos.x())).toString(QStringLiteral("hh:mm:ss"));
+        update();
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        m_lastPos = static_cast<QMouseEvent *>(event)->localPos();
+        m_dragDistance = 0;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (std::abs(m_dragDistance) < 5) {
+            if (auto *bar = qobject_cast<CTimePanelItem *>(watched))
+                emit currentTimeChanged(bar->index(), m_axle->xToTime(int(m_currentPos.x())));
+        }
+        break;
+    case QEvent::Wheel: {
+        auto *e = static_cast<QWheelEvent *>(event);
+        const int steps = e->angleDelta().y() / 8;
+        const int x = int(e->position().x());
+        if (steps > 0)
+            m_axle->zoomOut(x);
+        else
+            m_axle->zoomIn(x);
+        update();
+        break;
+    }
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The time line under the playback grid: a ruler and one bar per play window with its record
+// spans, highlighted spans and current time. Clicking a bar tells the time under the pointer.
+#include <QDateTime>
+#include <QFrame>
+#include <QList>
+#include <QPair>
+#include <QPointF>
+#include <QStringList>
+#include <QVector>
+
+class CTimeAxle;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+using TimeSpan = QPair<QDateTime, QDateTime>;
+
+// The bar of one row.
+class CTimePanelItem : public QFrame
+{
+    Q_OBJECT
+public:
+    CTimePanelItem(CTimeAxle *axle, int index, QWidget *parent = nullptr);
+
+    int index() const { return m_index; }
+    void addTime(const QDateTime &begin, const QDateTime &end);
+    void setTimes(const QList<TimeSpan> &spans);
+    QList<TimeSpan> times() const { return m_times; }
+    void addHighlight(const QDateTime &begin, const QDateTime &end);
+    void clearHighlight();
+    QList<TimeSpan> highlights() const { return m_highlights; }
+    void setCurrentTime(const QDateTime &time);
+    QDateTime currentTime() const { return m_currentTime; }
+    void clear();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // A span in seconds since 1970, kept beside the list so that a paint maps numbers only.
+    struct Secs
+    {
+        qint64 begin;
+        qint64 end;
+    };
+    static Secs toSecs(const TimeSpan &span);
+    void paintSpans(QPainter &p, const QVector<Secs> &spans, const QColor &colour, int top, int height);
+
+    QList<TimeSpan> m_times;
+    QList<TimeSpan> m_highlights;
+    QVector<Secs> m_timeSecs;
+    QVector<Secs> m_highlightSecs;
+    QDateTime m_currentTime;
+    CTimeAxle *m_axle = nullptr;
+    int m_index = 0;
+    QColor m_lineColour = Qt::red;
+};
+
+class CTimePanel : public QFrame
+{
+    Q_OBJECT
+public:
+    // The parent is not used: the caller places the panel in its layout.
+    CTimePanel(QWidget *parent, int rowCount);
+
+    void setDate(const QDate &date);
+    void setRowSpeedText(int row, const QString &text);
+    int currentRow() const;
+    void setTimes(int row, const QList<TimeSpan> &spans);
+    QList<TimeSpan> times(int row) const;
+    CTimeAxle *axle() const { return m_axle; }
+    CTimePanelItem *row(int index) const { return m_rows.value(index, nullptr); }
+    int rowCount() const { return m_rows.size(); }
+    QString rowCaption(int row) const;
+
+public slots:
+    void clear(int index = -1);
+    void addTime(int nIndex, QDateTime nStart, QDateTime nEnd);
+    void clearHighlight(int index = -1);
+    void addHighlight(int nIndex, QDateTime nStart, QDateTime nEnd);
+    void setCurrentTime(int nIndex, QDateTime nTime);
+    void setCurrentRow(int row);
+    void onCurrentChuanged(QTreeWidgetItem *item);
+
+signals:
+    void currentTimeChanged(int row, QDateTime time);
+    void currentRowChanged(int row, bool active);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    CTimeAxle *m_axle = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QList<CTimePanelItem *> m_rows;
+    QStringList m_titles;
+    QPointF m_lastPos;
+    double m_dragDistance = 0;
+    QPointF m_currentPos;
+    QString m_hoverText;
+    bool m_mouseInside = false;
+};

@@ -1,0 +1,493 @@
+// Recordings of the demo server: the record query, playback control and time, downloads by
+// time into real files, and the playback volume. Every call is logged like the others.
+#include "corsett.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+#include <algorithm>
+#include <cstring>
+
+#include "engine.h"
+
+using corsett::argPtr;
+using corsett::argText;
+using corsett::boundedBytes;
+using corsett::Engine;
+using corsett::Stream;
+using CorsettControl::RecordEntry;
+
+namespace corsett {
+
+// A download running on the stand-in thread.
+struct Download
+{
+    int handle = 0;
+    QString channelId;
+    QString title;
+    QString path;
+    QDateTime begin;
+    QDateTime end;
+    int recordType = 0;
+    int percent = -1;
+    bool picture = false;
+    bool fail = false;
+    P_Client_ProgressCallBack progressCb = nullptr;
+    void *user = nullptr;
+};
+
+} // namespace corsett
+
+using corsett::Download;
+
+namespace {
+
+QString num(qint64 v)
+{
+    return QString::number(v);
+}
+
+QDateTime dateTimeOf(const int32_t v[6])
+{
+    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
+}
+
+void fillTime(const QDateTime &t, int32_t out[6])
+{
+    out[0] = t.date().year();
+    out[1] = t.date().month();
+    out[2] = t.date().day();
+    out[3] = t.time().hour();
+    out[4] = t.time().minute();
+    out[5] = t.time().second();
+}
+
+QString idOf(const char *field)
+{
+    return QString::fromLocal8Bit(field, int(qstrnlen(field, P_CLIENT_ID_LEN)));
+}
+
+bool isPictureType(int type)
+{
+    return type >= 18 && type <= 22;
+}
+
+bool isKnownType(int type)
+{
+    static const int types[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 16, 17, 18, 19, 20, 21, 22};
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
+QString catalogueKey(const QString &channelId, int source)
+{
+    return channelId + QLatin1Char('/') + QString::number(source ? 1 : 0);
+}
+
+// Record types given in turn to the pieces of the made catalogue.
+const int kVideoTypes[] = {16, 2, 17, 1, 3, 16, 5, 6};
+
+void stepDownload(Engine &e, int handle);
+
+} // namespace
+
+#define SCRIPTED(name, args)                                       \
+    Engine &e = Engine::instance();                                \
+    const QStringList callArgs = args;                             \
+    {                                                              \
+        int scripted = 0;                                          \
+        if (e.takeScripted(name, &scripted))                       \
+            return e.record(name, callArgs, scripted);             \
+    }                                                              \
+    QMutexLocker lock(&e.mutex)
+
+#define DONE(name, result) return e.record(name, callArgs, (result))
+
+namespace corsett {
+
+void Engine::resetRecordings()
+{
+    QMutexLocker lock(&mutex);
+    recordCatalogues.clear();
+    recordQueries.clear();
+    qDeleteAll(downloads);
+    downloads.clear();
+    downloadStepMs = 100;
+    downloadPercentStep = 10;
+}
+
+// Recordings of a channel that overlap (begin, end), ordered by begin. Videos of the made
+// catalogue are the daily spans cut into pieces; pictures are one every half hour.
+QList<RecordEntry> Engine::recordsOf(const QString &channelId, int source, int type,
+                                     const QDateTime &begin, const QDateTime &end) const
+{
+    QList<RecordEntry> out;
+    auto wanted = [type](int t) {
+        if (type == 0)
+            return !isPictureType(t);
+        return t == type;
+    };
+    const auto explicitList = recordCatalogues.constFind(catalogueKey(channelId, source));
+    if (explicitList != recordCatalogues.cend()) {
+        const QList<RecordEntry> &list = *explicitList;
+        // Ordered by begin: skip what ends before the range without looking at it.
+        auto it = std::lower_bound(list.cbegin(), list.cend(), begin,
+                                   [](const RecordEntry &r, const QDateTime &t) { return r.begin < t; });
+        while (it != list.cbegin() && (it - 1)->end > begin)
+            --it;
+        for (; it != list.cend() && it->begin < end; ++it) {
+            const bool inside = isPictureType(it->type) ? (it->begin >= begin && it->begin <= end)
+                                                        : (it->end > begin && it->begin < end);
+            if (inside && wanted(it->type))
+                out.append(*it);
+        }
+        return out;
+    }
+    const QList<Span> spans = channelRecordings.value(channelId, dailyRecordings);
+    const int pieceSecs = catalogueMinutes[source ? 1 : 0] * 60;
+    const QByteArray id = channelId.toUtf8();
+    int n = 0;
+    // Days are bounded: a query over years does not build years of pieces.
+    const QDate last = qMin(end.date(), begin.date().addDays(31));
+    for (QDate day = begin.date(); day <= last; day = day.addDays(1)) {
+        for (const Span &s : spans) {
+            const QDateTime spanBegin(day, s.begin), spanEnd(day, s.end);
+            if (isPictureType(type)) {
+                for (QDateTime t = spanBegin; t < spanEnd; t = t.addSecs(1800)) {
+                    if (t < begin || t > end)
+                        continue;
+                    RecordEntry r;
+                    r.begin = r.end = t;
+                    r.type = type;
+                    r.sizeKb = 96;
+                    r.text = id + "#" + QByteArray::number(type) + "#snap@" + id + "_"
+                             + t.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() + "]#"
+                             + QByteArray::number(source);
+                    out.append(r);
+                }
+                continue;
+            }
+            for (QDateTime t = spanBegin; t < spanEnd; t = t.addSecs(pieceSecs), ++n) {
+                const QDateTime pieceEnd = qMin(t.addSecs(pieceSecs), spanEnd);
+                if (pieceEnd <= begin || t >= end)
+                    continue;
+                RecordEntry r;
+                r.begin = t;
+                r.end = pieceEnd;
+                r.type = kVideoTypes[n % int(sizeof kVideoTypes / sizeof kVideoTypes[0])];
+                if (!wanted(r.type))
+                    continue;
+                r.sizeKb = int(t.secsTo(pieceEnd)) * 64;
+                r.text = id + "#" + QByteArray::number(r.type) + "#" + id + "_"
+                         + t.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() + ".h264#"
+                         + QByteArray::number(source);
+                out.append(r);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace corsett
+
+namespace {
+
+// Writes the next piece of a download and reports its percentage; the last step closes it.
+void stepDownload(Engine &e, int handle)
+{
+    P_Client_ProgressCallBack cb = nullptr;
+    void *user = nullptr;
+    int percent = 0;
+    bool done = false;
+    {
+        QMutexLocker lock(&e.mutex);
+        Download *d = e.downloads.value(handle, nullptr);
+        if (!d)
+            return;
+        d->percent = d->percent < 0 ? 0 : qMin(100, d->percent + e.downloadPercentStep);
+        percent = d->fail ? -1 : d->percent;
+        QFile f(d->path);
+        if (d->picture) {
+            if (percent >= 100) {
+                const QImage image = corsett::testPicture(d->title, d->channelId,
+                                                          d->begin.addSecs(d->begin.secsTo(d->end) / 2),
+                                                          0, true);
+                if (!image.save(d->path, "JPG"))
+                    percent = -1;
+            }
+        } else if (percent < 0) {
+            // failing: nothing more is written
+        } else if (f.open(QIODevice::Append)) {
+            if (f.size() == 0)
+                f.write("CORSETT-H264\n");
+            const QDateTime at = d->begin.addSecs(d->begin.secsTo(d->end) * percent / 100);
+            f.write(corsett::toI420(corsett::testPicture(d->title, d->channelId, at, percent, true))
+                        .left(256));
+        } else {
+            percent = -1;
+        }
+        cb = d->progressCb;
+        user = d->user;
+        done = percent >= 100 || percent < 0;
+        if (done)
+            delete e.downloads.take(handle);
+    }
+    if (cb && e.beginDelivery())
+        cb(handle, percent, user);
+    if (!done)
+        e.post([&e, handle] { stepDownload(e, handle); }, e.downloadStepMs);
+}
+
+} // namespace
+
+extern "C" {
+
+// ---- record query ----------------------------------------------------------------------
+
+int32_t P_Client_QueryRecordOpen(const P_Client_RecordQuery *pQuery)
+{
+    SCRIPTED("P_Client_QueryRecordOpen",
+             pQuery ? (QStringList{idOf(pQuery->szChannelId), num(pQuery->nSource), num(pQuery->nRecordType),
+                                   dateTimeOf(pQuery->nBegin).toString(Qt::ISODate),
+                                   dateTimeOf(pQuery->nEnd).toString(Qt::ISODate)})
+                    : QStringList{QStringLiteral("(null)")});
+    if (int bad = e.sessionCheck())
+        DONE("P_Client_QueryRecordOpen", bad);
+    if (!pQuery)
+        DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_INVALID_PARAM);
+    if (pQuery->nSource != 0 && pQuery->nSource != 1)
+        DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_INVALID_SOURCE);
+    if (!isKnownType(pQuery->nRecordType))
+        DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_INVALID_TYPE);
+    const QDateTime begin = dateTimeOf(pQuery->nBegin), end = dateTimeOf(pQuery->nEnd);
+    if (!begin.isValid() || !end.isValid() || end < begin)
+        DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_INVALID_TIME);
+    const QString id = idOf(pQuery->szChannelId);
+    const corsett::DemoChannel *c = e.channel(id);
+    if (!c)
+        DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_NO_CAMERA);
+    if (!e.hasRight(c->deviceId, 9002, c->number))
+        DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_NO_RIGHT);
+    if (pQuery->nSource == 1 && !e.deviceOnline(c->deviceId))
+        DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_LOGIN_DEVICE);
+    QList<RecordEntry> found = e.recordsOf(id, pQuery->nSource, pQuery->nRecordType, begin, end);
+    const int page = pQuery->nSource == 1 ? P_CLIENT_RECORD_PAGE_DEVICE : P_CLIENT_RECORD_PAGE_PLATFORM;
+    if (found.size() > page)
+        found.erase(found.begin() + page, found.end());
+    const int handle = e.nextQuery++;
+    e.recordQueries.insert(handle, found);
+    DONE("P_Client_QueryRecordOpen", handle);
+}
+
+int32_t P_Client_QueryRecordNext(int32_t nQuery, P_Client_RecordInfo *pInfo)
+{
+    // Not logged: a page of 500 results would flood the call log.
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    auto it = e.recordQueries.find(nQuery);
+    if (!pInfo || it == e.recordQueries.end() || it->isEmpty())
+        return 0;
+    const RecordEntry r = it->takeFirst();
+    std::memset(pInfo, 0, sizeof *pInfo);
+    fillTime(r.begin, pInfo->nBegin);
+    fillTime(r.end, pInfo->nEnd);
+    std::memcpy(pInfo->szText, r.text.constData(), size_t(qMin(r.text.size(), int(sizeof pInfo->szText) - 1)));
+    pInfo->nSizeKb = r.sizeKb;
+    return 1;
+}
+
+int32_t P_Client_QueryRecordClose(int32_t nQuery)
+{
+    SCRIPTED("P_Client_QueryRecordClose", QStringList{num(nQuery)});
+    DONE("P_Client_QueryRecordClose", e.recordQueries.remove(nQuery) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
+}
+
+// ---- playback control ------------------------------------------------------------------
+
+int32_t P_Client_StopPlaybackByTime(int32_t nPlayHandle)
+{
+    SCRIPTED("P_Client_StopPlaybackByTime", QStringList{num(nPlayHandle)});
+    Stream *s = e.streamByHandle(nPlayHandle);
+    if (!s || !s->playback)
+        DONE("P_Client_StopPlaybackByTime", P_CLIENT_ERR_UNKNOWN_STREAM);
+    const quintptr window = s->window;
+    const QByteArray channel = s->channelId.toLocal8Bit();
+    lock.unlock();
+    e.stopStream(nPlayHandle);
+    e.post([&e, nPlayHandle, channel, window] {
+        e.deliverMessage(P_CLIENT_MSG_PLAYBACK_CLOSED, 0, channel, nPlayHandle, QByteArray(), window);
+    });
+    DONE("P_Client_StopPlaybackByTime", 0);
+}
+
+int32_t P_Client_GetPlaybackTime(void *hWnd, int32_t *pTime)
+{
+    SCRIPTED("P_Client_GetPlaybackTime", (QStringList{argPtr(hWnd), argPtr(pTime)}));
+    Stream *s = hWnd ? e.streamByWindow(corsett::windowOf(hWnd)) : nullptr;
+    if (!s || !s->playback)
+        DONE("P_Client_GetPlaybackTime", P_CLIENT_ERR_UNKNOWN_STREAM);
+    if (!pTime)
+        DONE("P_Client_GetPlaybackTime", P_CLIENT_ERR_BAD_ARGUMENT);
+    fillTime(s->position, pTime);
+    DONE("P_Client_GetPlaybackTime", 0);
+}
+
+int32_t P_Client_PlaybackControl(void *hWnd, int32_t nCode)
+{
+    SCRIPTED("P_Client_PlaybackControl", (QStringList{argPtr(hWnd), num(nCode)}));
+    Stream *s = hWnd ? e.streamByWindow(corsett::windowOf(hWnd)) : nullptr;
+    if (!s || !s->playback)
+        DONE("P_Client_PlaybackControl", P_CLIENT_ERR_UNKNOWN_STREAM);
+    switch (nCode) {
+    case P_CLIENT_PLAY_NORMAL: s->speed = 0; s->paused = false; break;
+    case P_CLIENT_PLAY_FAST: s->speed = qMin(s->speed + 1, 4); break;
+    case P_CLIENT_PLAY_SLOW: s->speed = qMax(s->speed - 1, -4); break;
+    case P_CLIENT_PLAY_PAUSE: s->paused = true; break;
+    case P_CLIENT_PLAY_RESUME: s->paused = false; break;
+    case P_CLIENT_PLAY_STEP_BACK:
+        s->paused = true;
+        s->position = qMax(s->begin, s->position.addSecs(-1));
+        break;
+    case P_CLIENT_PLAY_STEP:
+        s->paused = true;
+        s->position = qMin(s->end, s->position.addSecs(1));
+        break;
+    default: DONE("P_Client_PlaybackControl", P_CLIENT_ERR_BAD_ARGUMENT);
+    }
+    DONE("P_Client_PlaybackControl", 0);
+}
+
+int32_t P_Client_SetVolume(void *hWnd, int32_t nVolume)
+{
+    SCRIPTED("P_Client_SetVolume", (QStringList{argPtr(hWnd), num(nVolume)}));
+    if (!hWnd || !e.streamByWindow(corsett::windowOf(hWnd)))
+        DONE("P_Client_SetVolume", P_CLIENT_ERR_UNKNOWN_STREAM);
+    DONE("P_Client_SetVolume", nVolume < 0 || nVolume > 100 ? P_CLIENT_ERR_BAD_ARGUMENT : 0);
+}
+
+// ---- downloads -------------------------------------------------------------------------
+
+int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo *pInfo, const char *pFile, const char *pExtra)
+{
+    SCRIPTED("P_Client_DownloadByTime",
+             pInfo ? (QStringList{idOf(pInfo->szChannelId), num(pInfo->nSource),
+                                  dateTimeOf(pInfo->nBegin).toString(Qt::ISODate),
+                                  dateTimeOf(pInfo->nEnd).toString(Qt::ISODate), num(pInfo->nRecordType),
+                                  argText(pFile), pExtra ? argText(pExtra) : QStringLiteral("(null)"),
+                                  argPtr(pInfo->pUser)})
+                   : QStringList{QStringLiteral("(null)")});
+    if (int bad = e.sessionCheck())
+        DONE("P_Client_DownloadByTime", bad);
+    if (!pInfo || !pFile || !*pFile)
+        DONE("P_Client_DownloadByTime", P_CLIENT_ERR_BAD_ARGUMENT);
+    const QString id = idOf(pInfo->szChannelId);
+    const corsett::DemoChannel *c = e.channel(id);
+    if (!c)
+        DONE("P_Client_DownloadByTime", P_CLIENT_ERR_NOT_FOUND);
+    if (!e.hasRight(c->deviceId, 9002, c->number))
+        DONE("P_Client_DownloadByTime", P_CLIENT_ERR_NO_RIGHT);
+    const QDateTime begin = dateTimeOf(pInfo->nBegin), end = dateTimeOf(pInfo->nEnd);
+    if (!begin.isValid() || !end.isValid() || end < begin)
+        DONE("P_Client_DownloadByTime", P_CLIENT_ERR_BAD_ARGUMENT);
+    const QString path = QString::fromLocal8Bit(boundedBytes(pFile, 4096));
+    const QFileInfo fi(path);
+    QDir().mkpath(fi.absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        DONE("P_Client_DownloadByTime", P_CLIENT_ERR_FAILED);
+    f.close();
+    auto *d = new Download;
+    d->handle = e.nextDownload++;
+    d->channelId = id;
+    d->title = e.device(c->deviceId)->title + QStringLiteral(" / ") + c->title;
+    d->path = path;
+    d->begin = begin;
+    d->end = end;
+    d->recordType = pInfo->nRecordType;
+    d->picture = isPictureType(pInfo->nRecordType);
+    d->progressCb = pInfo->pProgress;
+    d->user = pInfo->pUser;
+    // Handles above the play handles' range, so the two never meet.
+    d->handle += 100000;
+    e.downloads.insert(d->handle, d);
+    const int handle = d->handle;
+    e.post([&e, handle] { stepDownload(e, handle); }, e.downloadStepMs);
+    DONE("P_Client_DownloadByTime", handle);
+}
+
+int32_t P_Client_StopDownload(int32_t nHandle, int32_t nSource)
+{
+    SCRIPTED("P_Client_StopDownload", (QStringList{num(nHandle), num(nSource)}));
+    Download *d = e.downloads.take(nHandle);
+    delete d;
+    DONE("P_Client_StopDownload", d ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
+}
+
+} // extern "C"
+
+// ---- control ---------------------------------------------------------------------------
+
+namespace CorsettControl {
+
+void setRecordCatalogue(const QString &channelId, int source, const QList<RecordEntry> &records)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    if (records.isEmpty()) {
+        e.recordCatalogues.remove(catalogueKey(channelId, source));
+        return;
+    }
+    QList<RecordEntry> sorted = records;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const RecordEntry &a, const RecordEntry &b) { return a.begin < b.begin; });
+    e.recordCatalogues.insert(catalogueKey(channelId, source), sorted);
+}
+
+void setDownloadPace(int stepMs, int percent)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    e.downloadStepMs = qMax(1, stepMs);
+    e.downloadPercentStep = qBound(1, percent, 100);
+}
+
+void failDownload(int handle)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    if (Download *d = e.downloads.value(handle, nullptr))
+        d->fail = true;
+}
+
+QList<int> downloads()
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    return e.downloads.keys();
+}
+
+void finishPlayback(int handle)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    if (Stream *s = e.streamByHandle(handle))
+        s->position = s->end;
+}
+
+int playbackSpeed(int handle)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    Stream *s = e.streamByHandle(handle);
+    return s ? s->speed : 0;
+}
+
+bool playbackPaused(int handle)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    Stream *s = e.streamByHandle(handle);
+    return s && s->paused;
+}
+
+} // namespace CorsettControl

@@ -1,0 +1,298 @@
+// The download queue against the demo server: one download at a time in queue order, progress
+// in the table, MP4 conversion beside a finished video, failures, deletion, file names, and a
+// playback and a download running at once (the ThreadSanitizer build runs this file too).
+#include <QtTest>
+#include <QApplication>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "helper_loggedclient.h"
+#include "helper_signalrecorder.h"
+#include "modalseam.h"
+#include "passwordcipher.h"
+#include "playbacktask.h"
+
+namespace {
+
+QDateTime at(int h, int m, int s = 0, const QDate &d = QDate(2026, 5, 4))
+{
+    return QDateTime(d, QTime(h, m, s));
+}
+
+QList<CorsettControl::Call> starts()
+{
+    return CorsettControl::calls("P_Client_DownloadByTime");
+}
+
+} // namespace
+
+class TestDownloadQueue : public QObject
+{
+    Q_OBJECT
+
+    LoggedClientFixture m_fixture;
+
+    CClient *client() { return CClient::instance(); }
+    TableModel *table() { return client()->downloadModel(); }
+    QVariant progress(int row) { return table()->index(row, 2).data(); }
+
+    void queue(const QString &channel, int h, int type = 16, const QString &extra = QString())
+    {
+        QPair<QDateTime, QDateTime> range(at(h, 0), at(h, 1));
+        client()->addDownloadTask(channel, range, 1, type, nullptr, extra);
+    }
+
+    void deleteAll()
+    {
+        while (table()->rowCount() > 0)
+            QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        client()->localSettings().RecordPath = m_fixture.dir() + "/Records";
+        client()->localSettings().PicPath = m_fixture.dir() + "/Pictures";
+        client()->setConversionPoll(1, 1000);
+        client()->localSettings().VideoStorageFormat = "h264";
+        P_Client_IsConvertToMp4(0);
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        CorsettControl::clearCalls();
+        CorsettControl::setDownloadPace(20, 25);
+        ModalSeam::clearRequests();
+    }
+    void cleanup()
+    {
+        deleteAll();
+        QTRY_VERIFY(!client()->isDownloading());
+        client()->localSettings().VideoStorageFormat = "h264";
+        P_Client_IsConvertToMp4(0);
+    }
+
+    void oneAtATimeInQueueOrder()
+    {
+        CorsettControl::setDownloadPace(60, 25);
+        queue("D1002C01", 8);
+        queue("D1002C02", 9);
+        QCOMPARE(table()->rowCount(), 2);
+        QCOMPARE(progress(0).toString(), QString("0"));
+        QTRY_COMPARE(starts().size(), 1);
+        QCOMPARE(starts()[0].args.first(), QString("D1002C01"));
+        // The first reports 0 %, shown as -2, then moves on; the second waits for it.
+        QTRY_COMPARE(progress(0).toInt(), -2);
+        QCOMPARE(starts().size(), 1);
+        QTRY_COMPARE(progress(0).toInt(), 100);
+        QTRY_COMPARE(starts().size(), 2);
+        QCOMPARE(starts()[1].args.first(), QString("D1002C02"));
+        QTRY_COMPARE(progress(1).toInt(), 100);
+        // Both files are on disk, written by the stand-in.
+        const QString file = client()->localSettings().RecordPath + "/"
+                             + QStringLiteral("%1_%2_20260504080000_20260504080100.h264")
+                                   .arg(QString::fromLocal8Bit(escapeFileName(client()->getChannelDeviceName("D1002C01"))),
+                                        QString::fromLocal8Bit(escapeFileName(client()->getChannelName("D1002C01"))));
+        QCOMPARE(starts()[0].args.value(5), file);
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(!QFileInfo(file.left(file.size() - 4) + "mp4").exists());
+        QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
+    }
+
+    void finishedVideoGainsItsMp4()
+    {
+        client()->localSettings().VideoStorageFormat = "mp4";
+        P_Client_IsConvertToMp4(1);
+        queue("D1002C03", 10);
+        QVERIFY(table()->index(0, 1).data().toString().endsWith(".mp4"));
+        QTRY_COMPARE(CorsettControl::calls("P_Client_H264ToMp4").size(), 1);
+        const QString h264 = starts()[0].args.value(5);
+        QVERIFY(h264.endsWith(".h264"));
+        const QString mp4 = h264.left(h264.size() - 4) + "mp4";
+        QVERIFY(QFileInfo(h264).size() > 0);
+        QVERIFY(QFileInfo(mp4).size() > 0);
+        QCOMPARE(progress(0).toInt(), 100);
+        QVERIFY(!client()->isDownloading());
+    }
+
+    void failedDownloadShowsFailed()
+    {
+        CorsettControl::setDownloadPace(100, 10);
+        queue("D1002C04", 11);
+        queue("D1003C01", 12);
+        QTRY_COMPARE(starts().size(), 1);
+        CorsettControl::failDownload(CorsettControl::downloads().value(0));
+        QTRY_COMPARE(progress(0).toInt(), -1);
+        // The channel is free again and the queue moves on.
+        QTRY_COMPARE(starts().size(), 2);
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel("D1002C04").size() <= 0);
+    }
+
+    void deletingTheRunningDownloadStartsTheNext()
+    {
+        CorsettControl::setDownloadPace(5000, 1);
+        queue("D1003C02", 8);
+        queue("D1003C03", 9);
+        QTRY_COMPARE(starts().size(), 1);
+        const int handle = CorsettControl::downloads().value(0);
+        QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
+        QCOMPARE(CorsettControl::calls("P_Client_StopDownload").first().args,
+                 (QStringList{QString::number(handle), "1"}));
+        QCOMPARE(table()->rowCount(), 1);
+        QTRY_COMPARE(starts().size(), 2);
+        QCOMPARE(starts()[1].args.first(), QString("D1003C03"));
+        // Deleting a row whose task is gone changes nothing.
+        QVERIFY(!client()->deleteDownload(table()->index(5, 0), 0));
+    }
+
+    void batchDeletionTakesTheShiftedRows()
+    {
+        CorsettControl::setDownloadPace(5000, 1);
+        for (int h = 1; h <= 4; ++h)
+            queue("D1003C04", h);
+        // Rows 1 and 3 selected: the second is asked as row 3 with one row removed before.
+        const QModelIndex second = table()->index(1, 0), fourth = table()->index(3, 0);
+        QVERIFY(client()->deleteDownload(second, 0));
+        QVERIFY(client()->deleteDownload(fourth, 1));
+        QStringList ids;
+        for (int r = 0; r < table()->rowCount(); ++r)
+            ids << table()->index(r, 0).data().toString();
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids[0].toInt() < ids[1].toInt());
+        QCOMPARE(ids[1].toInt() - ids[0].toInt(), 2);
+    }
+
+    void downloadWaitsForAPlayingChannel()
+    {
+        void *w = reinterpret_cast<void *>(quintptr(0x9300));
+        client()->playbackSegments(w, "D1002C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0);
+        QVERIFY(CGlobalRegistry::instance()->getPlaybackWndInfo(w)->m_nPlayHandle > 0);
+        queue("D1002C01", 9);
+        QTest::qWait(700);
+        QVERIFY(starts().isEmpty());
+        client()->closePlayback(w, false);
+        QTRY_COMPARE(starts().size(), 1);
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QDateTime>("begin");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("file");
+        const QDate may(2026, 5, 4);
+        QTest::newRow("video, h264") << at(8, 5, 7, may) << 16 << "h264" << ""
+                                     << "DEV_CH_202654857_202654867.h264"
+                                     << "DIR/DEV_CH_20260504080507_20260504080607.h264";
+        QTest::newRow("video, mp4 shown") << at(8, 5, 7, may) << 16 << "mp4" << ""
+                                          << "DEV_CH_202654857_202654867.mp4"
+                                          << "DIR/DEV_CH_20260504080507_20260504080607.h264";
+        QTest::newRow("picture") << at(10, 0, 0, may) << 19 << "mp4" << "x@snap_1]tail"
+                                 << "DEV_CH_20265495958_2026541002.jpg"
+                                 << "PIC/DEV_CH_20260504095958_20260504100002_snap_1.jpg";
+        QTest::newRow("picture, path in the text") << at(10, 0, 0, may) << 19 << "h264" << "@../../x/y]"
+                                                   << "DEV_CH_20265495958_2026541002.jpg"
+                                                   << "PIC/DEV_CH_20260504095958_20260504100002_..%47..%47x%47y.jpg";
+        QTest::newRow("picture, no text") << at(10, 0, 0, may) << 20 << "h264" << ""
+                                          << "DEV_CH_20265495958_2026541002.jpg"
+                                          << "PIC/DEV_CH_20260504095958_20260504100002_.jpg";
+    }
+    void names()
+    {
+        QFETCH(QDateTime, begin);
+        QFETCH(int, type);
+        QFETCH(QString, format);
+        QFETCH(QString, extra);
+        QFETCH(QString, display);
+        QFETCH(QString, file);
+        client()->localSettings().VideoStorageFormat = format;
+        CorsettControl::setDownloadPace(5000, 1);
+        // A picture asked at one instant; a video for one minute.
+        QPair<QDateTime, QDateTime> range(begin, type == 16 ? begin.addSecs(60) : begin);
+        client()->addDownloadTask("D2001C02", range, 1, type, nullptr, extra);
+        const QString device = QString::fromLocal8Bit(escapeFileName(client()->getChannelDeviceName("D2001C02")));
+        const QString channel = QString::fromLocal8Bit(escapeFileName(client()->getChannelName("D2001C02")));
+        const QString shown = client()->getChannelDeviceName("D2001C02") + "_" + client()->getChannelName("D2001C02");
+        QCOMPARE(table()->index(0, 1).data().toString(), display.replace("DEV_CH", shown));
+        const PlaybackTask *task = client()->m_downloads.last();
+        const QString folder = type == 16 ? "DIR" : "PIC";
+        QCOMPARE(client()->downloadFileName(*task, folder, type == 16 ? "h264" : "jpg"),
+                 file.replace("DEV_CH", device + "_" + channel));
+        if (type != 16) // widened by 2 s on each side
+            QCOMPARE(QDateTime(QDate(task->begin[0], task->begin[1], task->begin[2]),
+                               QTime(task->begin[3], task->begin[4], task->begin[5])),
+                     begin.addSecs(-2));
+    }
+
+    void pictureDownloadFetchesTwoSecondsEachSide()
+    {
+        queue("D2002C01", 10, 19, "D2002C01#19#snap@front_1]");
+        QTRY_COMPARE(starts().size(), 1);
+        QCOMPARE(starts()[0].args.value(2), at(9, 59, 58).toString(Qt::ISODate));
+        QCOMPARE(starts()[0].args.value(3), at(10, 1, 2).toString(Qt::ISODate));
+        QVERIFY(starts()[0].args.value(5).endsWith("_front_1.jpg"));
+        QCOMPARE(starts()[0].args.value(6), QString("D2002C01#19#snap@front_1]"));
+        QTRY_COMPARE(progress(0).toInt(), 100);
+        QVERIFY(QImage(starts()[0].args.value(5)).width() > 0);
+    }
+
+    void pictureForAWindowKeepsNoRow()
+    {
+        void *w = reinterpret_cast<void *>(quintptr(0x9301));
+        SignalRecorder rec;
+        rec.watch(client());
+        queue("D1001C08", 8);
+        QPair<QDateTime, QDateTime> shot(at(9, 0), at(9, 0));
+        client()->addDownloadTask("D1001C07", shot, 1, 19, w, QString());
+        queue("D1001C06", 9);
+        QCOMPARE(table()->rowCount(), 2);
+        QCOMPARE(table()->index(1, 0).data().toInt(), table()->index(0, 0).data().toInt() + 2);
+        QTRY_COMPARE(rec.count("playPicture"), 1);
+        QTRY_COMPARE(progress(1).toInt(), 100);
+        QCOMPARE(table()->rowCount(), 2);
+        // A picture that cannot be fetched is reported to its window and dropped.
+        CorsettControl::scriptResult("P_Client_DownloadByTime", -1);
+        client()->addDownloadTask("D1001C07", shot, 1, 19, w, QString());
+        QTRY_COMPARE(rec.count("playBackFiled"), 1);
+        QCOMPARE(rec.named("playBackFiled").first().args.value(1).toInt(), -1000);
+    }
+
+    void playsAndDownloadsAtOnce()
+    {
+        // The progress callback runs on the stand-in's thread while the GUI thread plays, polls
+        // the time and chains ranges: both take the play-map mutex, then the download mutex.
+        CorsettControl::setDownloadPace(5, 5);
+        void *w = reinterpret_cast<void *>(quintptr(0x9302));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(w);
+        for (int i = 0; i < 6; ++i)
+            queue(QStringLiteral("D100%1C0%2").arg(1 + i % 3).arg(1 + i / 3), 8 + i);
+        QList<QPair<QDateTime, QDateTime>> ranges;
+        for (int i = 0; i < 4; ++i)
+            ranges << qMakePair(at(13, i), at(13, i, 30));
+        client()->playbackSegments(w, "D2002C02", ranges, 1, 16, 0);
+        for (int i = 0; i < 4; ++i) {
+            const int handle = info->m_nPlayHandle;
+            QVERIFY(handle > 0);
+            client()->updatePlaybackTime();
+            CorsettControl::finishPlayback(handle);
+            QTRY_VERIFY(info->m_nPlayHandle != handle);
+        }
+        for (int r = 0; r < 6; ++r)
+            QTRY_COMPARE(progress(r).toInt(), 100);
+        QCOMPARE(starts().size(), 6);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestDownloadQueue t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_downloadqueue.moc"

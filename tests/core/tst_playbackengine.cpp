@@ -1,0 +1,478 @@
+// Time playback against the demo server: a list of ranges played in order, seek, the control
+// codes and their bookkeeping, busy channels, the time poll, stopping on a lost server link,
+// and the window's sound, snapshot and local recording.
+#include <QtTest>
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "clock.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "helper_loggedclient.h"
+#include "helper_signalrecorder.h"
+#include "modalseam.h"
+#include "passwordcipher.h"
+#include "playbacktask.h"
+
+namespace {
+
+QDateTime at(int h, int m, int s = 0)
+{
+    return QDateTime(QDate(2026, 5, 4), QTime(h, m, s));
+}
+
+void *wnd(quintptr v)
+{
+    return reinterpret_cast<void *>(v);
+}
+
+QStringList messages()
+{
+    QStringList out;
+    for (const ModalRequest &r : ModalSeam::requests())
+        out << r.text;
+    return out;
+}
+
+QList<CorsettControl::Call> opens()
+{
+    return CorsettControl::calls("P_Client_PlaybackByTime_V2");
+}
+
+// Signals with a defaulted window number are heard twice (with and without it): only the
+// full form counts.
+bool isShortForm(const RecordedSignal &s)
+{
+    if (s.name == "clearTimes" || s.name == "clearPlayTimes")
+        return s.args.isEmpty();
+    if (s.name == "playTimes" || s.name == "recordTimes")
+        return s.args.size() < 3;
+    return false;
+}
+
+QList<RecordedSignal> full(const SignalRecorder &rec, const QByteArray &name)
+{
+    QList<RecordedSignal> out;
+    for (const RecordedSignal &s : rec.named(name))
+        if (!isShortForm(s))
+            out << s;
+    return out;
+}
+
+// Names of the recorded signals, in order, among the ones listed.
+QStringList names(const SignalRecorder &rec, const QList<QByteArray> &wanted)
+{
+    QStringList out;
+    for (const RecordedSignal &s : rec.all())
+        if (wanted.contains(s.name) && !isShortForm(s))
+            out << QString::fromLatin1(s.name);
+    return out;
+}
+
+} // namespace
+
+class TestPlaybackEngine : public QObject
+{
+    Q_OBJECT
+
+    LoggedClientFixture m_fixture;
+    SignalRecorder *m_rec = nullptr;
+
+    CClient *client() { return CClient::instance(); }
+    CGlobalRegistry *registry() { return CGlobalRegistry::instance(); }
+    CPlayWndInfo *info(void *hWnd) { return registry()->getPlaybackWndInfo(hWnd); }
+
+    int play(void *hWnd, const QString &channel, const QList<QPair<QDateTime, QDateTime>> &ranges,
+             int recordType = 16)
+    {
+        client()->playbackSegments(hWnd, channel, ranges, 1, recordType, 0);
+        return info(hWnd)->m_nPlayHandle;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        // The windows of the view, numbered 0 to 3.
+        for (quintptr w = 0x9100; w < 0x9104; ++w)
+            info(wnd(w));
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        m_rec = new SignalRecorder;
+        m_rec->watch(client());
+    }
+    void cleanup()
+    {
+        client()->closeAllPlayback();
+        QTRY_VERIFY(registry()->playbackHandlesOf(info(wnd(0x9100))).isEmpty());
+        QTRY_VERIFY(registry()->playbackHandlesOf(info(wnd(0x9101))).isEmpty());
+        delete m_rec;
+    }
+
+    void listOfRangesPlaysInOrder()
+    {
+        void *w = wnd(0x9101);
+        const QList<QPair<QDateTime, QDateTime>> ranges{{at(8, 0), at(8, 1)}, {at(9, 0), at(9, 1)}, {at(10, 0), at(10, 1)}};
+        int handle = play(w, "D1001C01", ranges);
+        QVERIFY(handle > 0);
+        QCOMPARE(info(w)->m_nState, 1);
+        QCOMPARE(info(w)->m_nOpenType, 2);
+        QCOMPARE(info(w)->pbs.count(), 3);
+        QCOMPARE(full(*m_rec, "playTimes").size(), 3);
+        QCOMPARE(full(*m_rec, "clearPlayTimes").first().args, QVariantList{1});
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(opens().size(), i + 1);
+            QCOMPARE(opens().last().args.value(4), ranges[i].first.toString(Qt::ISODate));
+            QCOMPARE(opens().last().args.value(5), ranges[i].second.toString(Qt::ISODate));
+            m_rec->clear();
+            CorsettControl::finishPlayback(handle);
+            if (i < 2) {
+                QTRY_VERIFY(info(w)->m_nPlayHandle != handle);
+                handle = info(w)->m_nPlayHandle;
+                QVERIFY(handle > 0);
+                QCOMPARE(names(*m_rec, {"playBackFiled", "playBackClosed", "clearTimes"}),
+                         (QStringList{"playBackFiled", "playBackClosed"}));
+            }
+        }
+        QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
+        QTRY_COMPARE(names(*m_rec, {"playBackFiled", "playBackClosed", "clearTimes"}),
+                     (QStringList{"playBackFiled", "clearTimes", "playBackClosed"}));
+        QCOMPARE(full(*m_rec, "clearTimes").first().args, QVariantList{1});
+        QCOMPARE(info(w)->m_nState, 0);
+        QVERIFY(info(w)->m_strChannelId.isEmpty());
+        QVERIFY(registry()->handlesOfChannel("D1001C01").isEmpty());
+        QCOMPARE(opens().size(), 3);
+    }
+
+    void seekReopensAtTheTime()
+    {
+        void *w = wnd(0x9100);
+        const int handle = play(w, "D1001C01", {{at(8, 0), at(8, 30)}, {at(9, 0), at(9, 30)}});
+        QVERIFY(handle > 0);
+        // The exact begin or end of a range, or a time between ranges, is ignored.
+        for (const QDateTime &t : {at(8, 0), at(8, 30), at(8, 45)})
+            client()->seekPlayback(w, t);
+        QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+        client()->seekPlayback(w, at(9, 10));
+        QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 1);
+        QTRY_COMPARE(opens().size(), 2);
+        QCOMPARE(opens().last().args.value(4), at(9, 10).toString(Qt::ISODate));
+        QCOMPARE(opens().last().args.value(5), at(9, 30).toString(Qt::ISODate));
+        QTRY_VERIFY(info(w)->m_nPlayHandle > handle);
+        QVERIFY(!info(w)->m_bReconnect);
+        QCOMPARE(info(w)->pbs.count(), 2);
+        QCOMPARE(info(w)->pbs._current, 1);
+        // The times were kept.
+        QCOMPARE(full(*m_rec, "clearTimes").size(), 0);
+    }
+
+    void barCommandCodes_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("code");
+        QTest::newRow("play at normal speed") << 0 << 0 << 1 << 4;
+        QTest::newRow("play while fast") << 0 << 2 << 1 << 0;
+        QTest::newRow("play after single frame") << 0 << 2 << 4 << 4;
+        QTest::newRow("stop") << 1 << 0 << 1 << -1;
+        QTest::newRow("pause") << 2 << 0 << 1 << 3;
+        QTest::newRow("fast at 2") << 3 << 2 << 1 << 1;
+        QTest::newRow("fast at 3") << 3 << 3 << 1 << 0;
+        QTest::newRow("slow at -1") << 4 << -1 << 1 << 2;
+        QTest::newRow("slow at -2") << 4 << -2 << 1 << 0;
+        QTest::newRow("forward") << 5 << 0 << 1 << 6;
+        QTest::newRow("rewind") << 6 << 0 << 1 << 5;
+        QTest::newRow("7") << 7 << 0 << 1 << -1;
+        QTest::newRow("sound") << 8 << 0 << 1 << -1;
+    }
+    void barCommandCodes()
+    {
+        QFETCH(int, command);
+        QFETCH(int, speed);
+        QFETCH(int, state);
+        QFETCH(int, code);
+        QCOMPARE(CClient::playbackCodeForCommand(command, speed, state), code);
+    }
+
+    void speedStopsAtTheLimits()
+    {
+        void *w = wnd(0x9100);
+        const int handle = play(w, "D1001C01", {{at(8, 0), at(8, 30)}});
+        QVERIFY(handle > 0);
+        auto press = [&](int command) {
+            const int code = CClient::playbackCodeForCommand(command, info(w)->pbs._speed, info(w)->m_nState);
+            client()->playbackControl(w, code);
+            return code;
+        };
+        QCOMPARE((QList<int>{press(3), press(3), press(3), press(3)}), (QList<int>{1, 1, 1, 0}));
+        QCOMPARE(info(w)->pbs._speed, 0);
+        QCOMPARE((QList<int>{press(4), press(4), press(4)}), (QList<int>{2, 2, 0}));
+        QCOMPARE(info(w)->pbs._speed, 0);
+        QCOMPARE(press(2), 3);
+        QCOMPARE(info(w)->m_nState, 2);
+        QCOMPARE(info(w)->pbs._state, 2);
+        QVERIFY(CorsettControl::playbackPaused(handle));
+        press(3);
+        press(5);
+        QCOMPARE(info(w)->m_nState, 4);
+        QCOMPARE(press(0), 4); // after a single frame: play, at normal speed
+        QCOMPARE(info(w)->pbs._speed, 0);
+        QCOMPARE(info(w)->m_nState, 1);
+        QVERIFY(!CorsettControl::playbackPaused(handle));
+        QStringList sent;
+        for (const auto &c : CorsettControl::calls("P_Client_PlaybackControl"))
+            sent << c.args.value(1);
+        QCOMPARE(sent, (QStringList{"1", "1", "1", "0", "2", "2", "0", "3", "1", "6", "4"}));
+        // An idle window takes no code.
+        CorsettControl::clearCalls();
+        client()->playbackControl(wnd(0x9103), 1);
+        QVERIFY(CorsettControl::calls("P_Client_PlaybackControl").isEmpty());
+    }
+
+    void busyChannelIsRefused()
+    {
+        QPair<QDateTime, QDateTime> range(at(8, 0), at(8, 10));
+        CorsettControl::setDownloadPace(5000, 1);
+        client()->addDownloadTask("D1001C03", range, 1, 16, nullptr, QString());
+        client()->processDownloadQueue();
+        QVERIFY(client()->isDownloading());
+        CorsettControl::clearCalls();
+        QCOMPARE(play(wnd(0x9102), "D1001C03", {{at(8, 0), at(8, 10)}}), 0);
+        QCOMPARE(messages(), QStringList{"Tip.Camera playback or download is under process"});
+        QVERIFY(opens().isEmpty());
+        // Delete the download again.
+        QVERIFY(client()->deleteDownload(client()->downloadModel()->index(client()->downloadModel()->rowCount() - 1, 0), 0));
+        QVERIFY(!client()->isDownloading());
+        CorsettControl::setDownloadPace(100, 10);
+    }
+
+    void channelPlayingElsewhereStopsThere()
+    {
+        const int first = play(wnd(0x9100), "D1001C02", {{at(8, 0), at(8, 30)}});
+        QVERIFY(first > 0);
+        const int second = play(wnd(0x9101), "D1001C02", {{at(9, 0), at(9, 30)}});
+        QVERIFY(second > 0);
+        const auto stops = CorsettControl::calls("P_Client_StopPlaybackByTime");
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(stops.first().args.first(), QString::number(first));
+        QTRY_COMPARE(info(wnd(0x9100))->m_nPlayHandle, 0);
+        QCOMPARE(info(wnd(0x9101))->m_nPlayHandle, second);
+    }
+
+    void failedOpenReportsTheCode()
+    {
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -113);
+        QCOMPARE(play(wnd(0x9100), "D1001C01", {{at(8, 0), at(8, 30)}}), 0);
+        QCOMPARE(names(*m_rec, {"playBackClosed", "playBackFiled"}), (QStringList{"playBackClosed", "playBackFiled"}));
+        QCOMPARE(m_rec->named("playBackFiled").first().args.value(1).toInt(), -113);
+        QCOMPARE(info(wnd(0x9100))->m_nState, 0);
+    }
+
+    void singleRangeSearchesFirst()
+    {
+        void *w = wnd(0x9100);
+        client()->playbackByTime(w, "D1001C01", 2, 1, 0, at(6, 35), at(6, 55));
+        QCOMPARE(messages(), QStringList{"Tip.No Record"});
+        QVERIFY(opens().isEmpty());
+        client()->playbackByTime(w, "D1001C01", 2, 1, 0, at(8, 0), at(8, 30));
+        QVERIFY(info(w)->m_nPlayHandle > 0);
+        QCOMPARE(full(*m_rec, "recordTimes").size(), 3);
+        QCOMPARE(full(*m_rec, "playTimes").last().args, (QVariantList{at(8, 0), at(8, 30), 0}));
+    }
+
+    void timePollMovesTheCursor()
+    {
+        void *w = wnd(0x9101);
+        QVERIFY(play(w, "D1001C01", {{at(8, 0), at(8, 30)}}) > 0);
+        QTRY_VERIFY(m_rec->count("playProcess") > 0);
+        const auto last = m_rec->named("playProcess").last();
+        QCOMPARE(last.args.value(0).toInt(), 1);
+        const QDateTime t = last.args.value(1).toDateTime();
+        QVERIFY(t >= at(8, 0) && t <= at(8, 30));
+        QCOMPARE(info(w)->pbs._timePos.isValid(), true);
+    }
+
+    void lostServerLinkStopsEveryPlayback()
+    {
+        const int a = play(wnd(0x9100), "D1001C01", {{at(8, 0), at(8, 30)}});
+        const int b = play(wnd(0x9101), "D1001C02", {{at(8, 0), at(8, 30)}});
+        QVERIFY(a > 0 && b > 0);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 2);
+        QTRY_COMPARE(info(wnd(0x9100))->m_nPlayHandle, 0);
+        QTRY_COMPARE(info(wnd(0x9101))->m_nPlayHandle, 0);
+        CorsettControl::setServerLink(true);
+        QTRY_VERIFY(m_rec->named("cmsServerStatus").size() >= 2);
+    }
+
+    void picturesAreFetchedOneByOne()
+    {
+        void *w = wnd(0x9103);
+        const QList<QPair<QDateTime, QDateTime>> shots{{at(8, 0), at(8, 0)}, {at(8, 30), at(8, 30)}};
+        client()->playbackSegments(w, "D1001C04", shots, 1, 19, 0);
+        QCOMPARE(info(w)->pbs._mode, 6);
+        QCOMPARE(info(w)->m_nPlayHandle, 0);
+        QCOMPARE(full(*m_rec, "playTimes").size(), 2);
+        QTRY_COMPARE(m_rec->count("playPicture"), 1);
+        auto downloads = CorsettControl::calls("P_Client_DownloadByTime");
+        QCOMPARE(downloads.size(), 1);
+        // End - 2 s to end + 2 s, widened by 2 s more on each side.
+        QCOMPARE(downloads[0].args.value(2), at(7, 59, 56).toString(Qt::ISODate));
+        QCOMPARE(downloads[0].args.value(3), at(8, 0, 4).toString(Qt::ISODate));
+        QCOMPARE(downloads[0].args.value(5), CClient::pictureFile(w));
+        QVERIFY(QFileInfo(CClient::pictureFile(w)).size() > 0);
+        QCOMPARE(client()->downloadModel()->rowCount(), 0); // no row for a window's picture
+        // Pause and slow do nothing; fast fetches the next picture, and after the last nothing.
+        client()->playbackControl(w, 3);
+        client()->playbackControl(w, 2);
+        client()->playbackControl(w, 1);
+        QCOMPARE(m_rec->count("stopPicture"), 1);
+        QTRY_COMPARE(m_rec->count("playPicture"), 2);
+        QCOMPARE(CorsettControl::calls("P_Client_DownloadByTime").last().args.value(2),
+                 at(8, 29, 56).toString(Qt::ISODate));
+        client()->playbackControl(w, 6);
+        QCOMPARE(m_rec->count("stopPicture"), 2);
+        QTest::qWait(700);
+        QCOMPARE(CorsettControl::calls("P_Client_DownloadByTime").size(), 2);
+        info(w)->clear();
+    }
+};
+
+class TestPlaybackSound : public QObject
+{
+    Q_OBJECT
+
+    LoggedClientFixture m_fixture;
+    platform::ManualClock m_clock{QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30))};
+
+    CClient *client() { return CClient::instance(); }
+    CPlayWndInfo *info(void *hWnd) { return CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        platform::setClock(&m_clock);
+        client()->localSettings().PicPath = m_fixture.dir() + "/Pictures";
+        client()->localSettings().RecordPath = m_fixture.dir() + "/Records";
+    }
+    void cleanupTestCase()
+    {
+        platform::setClock(nullptr);
+        m_fixture.tearDown();
+    }
+    void init()
+    {
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+    }
+
+    void soundTakesOverFromLive()
+    {
+        void *live = LoggedClientFixture::openLiveWindow(0x9200, "D1001C05", 0);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        client()->onOpenVideo(live, "D1001C05");
+        QTRY_VERIFY(reg->getPlayWndInfo(live)->m_nPlayHandle > 0);
+        client()->onOpenSound(live);
+        QVERIFY(reg->getPlayWndInfo(live)->m_bSound);
+        void *w = wnd(0x9201);
+        client()->playbackSegments(w, "D1001C06", {{at(8, 0), at(8, 30)}}, 1, 16, 0);
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->openPlaybackSound(w), 0);
+        QVERIFY(!reg->getPlayWndInfo(live)->m_bSound);
+        QVERIFY(!reg->m_liveSoundWnd);
+        QCOMPARE(reg->m_playbackSoundWnd, w);
+        QVERIFY(info(w)->m_bSound);
+        QStringList order;
+        for (const auto &c : CorsettControl::calls())
+            if (c.function.contains("Sound"))
+                order << c.function + "(" + c.args.value(0) + ")";
+        QCOMPARE(order.size(), 2);
+        QVERIFY(order[0].startsWith("P_Client_CloseSound"));
+        QVERIFY(order[1].startsWith("P_Client_OpenSound"));
+        // Volume goes to the SDK unchanged; sound off clears the registry's window.
+        QCOMPARE(client()->setPlaybackVolume(w, 40), 0);
+        QCOMPARE(CorsettControl::calls("P_Client_SetVolume").last().args.value(1), QString("40"));
+        client()->closePlaybackSound(w);
+        QVERIFY(!reg->m_playbackSoundWnd);
+        // Paused: no sound, no SDK call.
+        client()->playbackControl(w, 3);
+        info(w)->m_bSound = false;
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->openPlaybackSound(w), 0);
+        QVERIFY(CorsettControl::calls("P_Client_OpenSound").isEmpty());
+        QVERIFY(!info(w)->m_bSound);
+        client()->closePlayback(w, false);
+        client()->onCloseVideo(live);
+    }
+
+    void snapshotAndRecordingNames_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("recordEnd");
+        QTest::newRow("manufacturer 1") << "D1001C07" << "B.dav";
+        QTest::newRow("other manufacturer") << "D1004C01" << "B.h264";
+    }
+    void snapshotAndRecordingNames()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, recordEnd);
+        void *w = wnd(0x9202);
+        client()->playbackSegments(w, channel, {{at(8, 0), at(8, 30)}}, 1, 16, 0);
+        QVERIFY(info(w)->m_nPlayHandle > 0);
+        const QString stem = QString::fromLocal8Bit(escapeFileName(client()->getChannelDeviceName(channel)))
+                             + QString::fromLocal8Bit(escapeFileName(client()->getChannelName(channel)))
+                             + "_20260504102030";
+        client()->capturePlayback(w);
+        client()->capturePlayback(w);
+        const auto shots = CorsettControl::calls("P_Client_CapturePicture");
+        QCOMPARE(shots.size(), 2);
+        QCOMPARE(shots[0].args.value(1), client()->localSettings().PicPath + "/" + stem + "B.bmp");
+        QCOMPARE(shots[1].args.value(1), shots[0].args.value(1)); // same second, same name
+        client()->startPlaybackRecord(w);
+        QCOMPARE(CorsettControl::calls("P_Client_StartRecord").last().args.value(1),
+                 client()->localSettings().RecordPath + "/" + stem + recordEnd);
+        QVERIFY(info(w)->m_bRecording);
+        QCOMPARE(info(w)->m_timeRecordStart, m_clock.now());
+        QVERIFY(client()->playbackRecordCheckTimer()->isActive());
+        // A refused stop still clears the flag, and shows the error.
+        CorsettControl::scriptResult("P_Client_StopRecord", -1);
+        client()->stopPlaybackRecord(w);
+        QVERIFY(!info(w)->m_bRecording);
+        client()->closePlayback(w, false);
+        QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
+        // Not playing: nothing is asked.
+        CorsettControl::clearCalls();
+        client()->capturePlayback(w);
+        client()->startPlaybackRecord(w);
+        QVERIFY(CorsettControl::calls("P_Client_CapturePicture").isEmpty());
+        QVERIFY(CorsettControl::calls("P_Client_StartRecord").isEmpty());
+    }
+
+private:
+    static void *wnd(quintptr v) { return reinterpret_cast<void *>(v); }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestPlaybackEngine t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestPlaybackSound t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_playbackengine.moc"

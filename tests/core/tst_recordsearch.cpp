@@ -1,0 +1,310 @@
+// Record search against the demo server: pages of a day, the paging limits, the rows and their
+// roles, the refusal texts, the check and the search of recorded spans.
+#include <QtTest>
+#include <QStandardItemModel>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "corsett_control.h"
+#include "helper_loggedclient.h"
+#include "helper_signalrecorder.h"
+#include "modalseam.h"
+#include "recordsearchresult.h"
+
+namespace {
+
+QDate day()
+{
+    return QDate(2026, 5, 4);
+}
+
+QDateTime at(int h, int m, int s = 0)
+{
+    return QDateTime(day(), QTime(h, m, s));
+}
+
+QStringList messages()
+{
+    QStringList out;
+    for (const ModalRequest &r : ModalSeam::requests())
+        out << r.text;
+    return out;
+}
+
+// count recordings of one minute each from 01:00, with the given sizes and texts.
+QList<CorsettControl::RecordEntry> minutes(int count, int sizeKb = 100, const QByteArray &text = "a#16#f.h264")
+{
+    QList<CorsettControl::RecordEntry> list;
+    for (int i = 0; i < count; ++i) {
+        CorsettControl::RecordEntry r;
+        r.begin = at(1, 0).addSecs(60 * i);
+        r.end = r.begin.addSecs(60);
+        r.sizeKb = sizeKb;
+        r.text = text;
+        list << r;
+    }
+    return list;
+}
+
+// The signal with its window number (the recorder also hears the form without it).
+QList<RecordedSignal> recordTimes(const SignalRecorder &rec)
+{
+    QList<RecordedSignal> out;
+    for (const RecordedSignal &s : rec.named("recordTimes"))
+        if (s.args.size() == 3)
+            out << s;
+    return out;
+}
+
+} // namespace
+
+class TestRecordSearch : public QObject
+{
+    Q_OBJECT
+
+    LoggedClientFixture m_fixture;
+    QStandardItemModel m_channels;
+
+    CClient *client() { return CClient::instance(); }
+
+    QModelIndex channel(const QString &id)
+    {
+        auto *item = new QStandardItem(id);
+        item->setData(id, Qt::UserRole + 2);
+        m_channels.appendRow(item);
+        return item->index();
+    }
+
+    QList<CorsettControl::Call> queries() { return CorsettControl::calls("P_Client_QueryRecordOpen"); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        for (const char *id : {"D1001C01", "D1001C02"})
+            for (int source : {0, 1})
+                CorsettControl::setRecordCatalogue(id, source, {});
+    }
+
+    void pagesOfADay_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QList<int>>("pages");
+        // The demo day: 23 hours of recordings in pieces of 10 (device) or 2 (platform) minutes.
+        QTest::newRow("device") << 1 << QList<int>{64, 64, 10};
+        QTest::newRow("platform") << 0 << QList<int>{500, 190};
+    }
+    void pagesOfADay()
+    {
+        QFETCH(int, source);
+        QFETCH(QList<int>, pages);
+        const QModelIndex index = channel("D1001C01");
+        QCOMPARE(client()->searchRecordFiles({index}, at(0, 0), at(23, 59, 59), source, 0), pages[0] - 1);
+        QCOMPARE(client()->recordModel()->rowCount(), pages[0]);
+        QDateTime lastEnd = client()->recordResults().last()->end();
+        for (int i = 1; i < pages.size(); ++i) {
+            QCOMPARE(client()->nextRecordPage(), pages[i]);
+            QCOMPARE(client()->recordModel()->rowCount(), pages[i]);
+            // A page begins where the one before ended, numbered from 1 again.
+            QCOMPARE(client()->recordResults().first()->begin(), lastEnd);
+            QCOMPARE(client()->recordModel()->item(0, 0)->data(Qt::DisplayRole).toInt(), 1);
+            lastEnd = client()->recordResults().last()->end();
+        }
+        QCOMPARE(client()->nextRecordPage(), -1);
+        for (int i = pages.size() - 2; i >= 0; --i)
+            QCOMPARE(client()->previousRecordPage(), pages[i]);
+        QCOMPARE(client()->recordResults().first()->begin(), at(0, 0));
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->previousRecordPage(), 0);
+        QVERIFY(queries().isEmpty());
+        QVERIFY(messages().isEmpty());
+    }
+
+    void nextPageNeedsAFullPageEndingEarly_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<bool>("hasNext");
+        QTest::newRow("device, 64") << 1 << 64 << at(23, 0) << true;
+        QTest::newRow("device, 63") << 1 << 63 << at(23, 0) << false;
+        QTest::newRow("device, 64 ending at the end") << 1 << 64 << at(2, 4) << false;
+        QTest::newRow("platform, 64") << 0 << 64 << at(23, 0) << false;
+        QTest::newRow("platform, 500") << 0 << 500 << at(23, 0) << true;
+    }
+    void nextPageNeedsAFullPageEndingEarly()
+    {
+        QFETCH(int, source);
+        QFETCH(int, count);
+        QFETCH(QDateTime, end);
+        QFETCH(bool, hasNext);
+        CorsettControl::setRecordCatalogue("D1001C02", source, minutes(count));
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, at(0, 0), end, source, 0), count - 1);
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->nextRecordPage(), hasNext ? 0 : -1);
+        QCOMPARE(queries().size(), hasNext ? 1 : 0);
+        if (hasNext)
+            QCOMPARE(queries().first().args.value(3), at(1, 0).addSecs(60 * count).toString(Qt::ISODate));
+    }
+
+    void rowsCarryTheirRoles_data()
+    {
+        QTest::addColumn<int>("sizeKb");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("sizeText");
+        QTest::addColumn<QVariant>("fileRole");
+        QTest::newRow("four parts") << 1536 << QByteArray("D1001C02#2#front_0100.h264#1") << "1.50"
+                                    << QVariant("front_0100.h264");
+        QTest::newRow("two parts, no size") << 0 << QByteArray("D1001C02#2") << "-" << QVariant();
+        QTest::newRow("negative size") << -5 << QByteArray("x#y#z") << "-" << QVariant("z");
+    }
+    void rowsCarryTheirRoles()
+    {
+        QFETCH(int, sizeKb);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, sizeText);
+        QFETCH(QVariant, fileRole);
+        CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(2, sizeKb, text));
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, at(0, 0), at(3, 0), 1, 0), 1);
+        TableModel *m = client()->recordModel();
+        QCOMPARE(m->columnCount(), 3);
+        const QStandardItem *number = m->item(1, 0);
+        QCOMPARE(number->data(Qt::DisplayRole).toInt(), 2);
+        QVERIFY(number->isCheckable());
+        QCOMPARE(number->checkState(), Qt::Unchecked);
+        QCOMPARE(number->data(Qt::UserRole + 8).toDateTime(), at(1, 1));
+        QCOMPARE(number->data(Qt::UserRole + 9).toDateTime(), at(1, 2));
+        QCOMPARE(number->data(Qt::UserRole + 2).toString(), QString("D1001C02"));
+        QCOMPARE(number->data(Qt::UserRole + 20), fileRole);
+        QCOMPARE(int(number->textAlignment()), int(Qt::AlignCenter));
+        QCOMPARE(m->item(1, 1)->text(), QString("01:01:00-01:02:00"));
+        QCOMPARE(m->item(1, 2)->text(), sizeText);
+        QVERIFY(m->horizontalHeaderItem(0)->isCheckable());
+    }
+
+    void refusedQueryShowsItsText_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        const QStringList texts{"invalid time", "invalid source", "invalid type", "invalid param",
+                                "no camera", "no rights", "Query record time out", "login device failed",
+                                "Query record failed", "no mtss to user"};
+        for (int i = 0; i < texts.size(); ++i)
+            QTest::newRow(qPrintable(QString::number(-200 - i))) << -200 - i << texts[i];
+        QTest::newRow("-210") << -210 << QString(); // formatted with the channel's full name
+        QTest::newRow("-211") << -211 << "ss exception";
+        QTest::newRow("other") << -17 << "Tip.UnKnow_Error_6";
+    }
+    void refusedQueryShowsItsText()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        if (code == -210)
+            text = QStringLiteral("Channel:%1 Tip.No Record").arg(CDeviceManager::getChannelFullName("D1001C01"));
+        // Rows of an earlier search go too.
+        QVERIFY(client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 0) >= 0);
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_QueryRecordOpen", code);
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 0), -1);
+        QCOMPARE(messages(), QStringList{text});
+        QCOMPARE(client()->recordModel()->rowCount(), 0);
+        QVERIFY(client()->recordResults().isEmpty());
+        // The page operations give the bare code.
+        CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(64));
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, at(0, 0), at(9, 0), 1, 0), 63);
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_QueryRecordOpen", code);
+        QCOMPARE(client()->nextRecordPage(), code);
+        QVERIFY(messages().isEmpty());
+    }
+
+    void searchFailures()
+    {
+        // Nothing recorded in the range.
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(6, 35), at(6, 55), 1, 0), -1);
+        QCOMPARE(messages(), QStringList{"Tip.No Record"});
+        // No playback right: nothing is asked.
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_CheckDeviceRight", 0);
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 0), -1);
+        QCOMPARE(messages(), QStringList{"Tip.No playback right"});
+        QVERIFY(queries().isEmpty());
+        // An empty id fails without a word.
+        ModalSeam::clearRequests();
+        QCOMPARE(client()->searchRecordFiles({channel("")}, at(8, 0), at(9, 0), 1, 0), -1);
+        QVERIFY(messages().isEmpty());
+    }
+
+    void onlyTheFirstChannelIsSearched()
+    {
+        const QModelIndexList indexes{channel("D1001C01"), channel("D1001C02"), QModelIndex()};
+        QCOMPARE(client()->searchRecordFiles(indexes, at(8, 0), at(9, 0), 1, 0), -1);
+        QCOMPARE(messages(), QStringList{"Tip.playback model error!"});
+        QCOMPARE(queries().size(), 1);
+        QCOMPARE(queries().first().args.first(), QString("D1001C01"));
+        QCOMPARE(client()->recordModel()->rowCount(), 6); // the first channel's rows stay
+    }
+
+    void singleChannelDeviceSearchesItsChannel()
+    {
+        QVERIFY(client()->searchRecordFiles({channel("D1004")}, at(8, 0), at(9, 0), 1, 0) >= 0);
+        QCOMPARE(queries().first().args.first(), QString("D1004C01"));
+        QCOMPARE(client()->recordModel()->item(0, 0)->data(Qt::UserRole + 2).toString(), QString("D1004C01"));
+    }
+
+    void queryRecordIsFilled()
+    {
+        QVERIFY(client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 17) >= 0);
+        QCOMPARE(queries().first().args,
+                 (QStringList{"D1001C01", "1", "17", at(8, 0).toString(Qt::ISODate), at(9, 0).toString(Qt::ISODate)}));
+        QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 1);
+    }
+
+    void check()
+    {
+        QCOMPARE(client()->hasRecords(channel("D1001C01"), at(8, 0), at(9, 0), 1, 0), 0);
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(client()->hasRecords(channel("D1001C01"), at(6, 35), at(6, 55), 1, 0), -1);
+        QCOMPARE(messages(), QStringList{"Tip.No Record"});
+        ModalSeam::clearRequests();
+        QCOMPARE(client()->hasRecords(QModelIndex(), at(8, 0), at(9, 0), 1, 0), -1);
+        QCOMPARE(messages(), QStringList{"Tip.playback model error!"});
+        QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 2);
+    }
+
+    void spansPageBy64()
+    {
+        CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(64));
+        SignalRecorder rec;
+        rec.watch(client());
+        QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, 3), 63);
+        const auto times = recordTimes(rec);
+        QCOMPARE(times.size(), 64);
+        QCOMPARE(times.last().args, (QVariantList{at(2, 3), at(2, 4), 3}));
+        // The second query began at the end of the 64th and found nothing.
+        QCOMPARE(queries().size(), 2);
+        QCOMPARE(queries().at(1).args.value(3), at(2, 4).toString(Qt::ISODate));
+        // A refused first query gives its code and no message.
+        CorsettControl::scriptResult("P_Client_QueryRecordOpen", -206);
+        QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, 3), -206);
+        QVERIFY(messages().isEmpty());
+    }
+
+    void emitRecordTimesReplaysTheList()
+    {
+        CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(3));
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, at(0, 0), at(9, 0), 1, 0), 2);
+        SignalRecorder rec;
+        rec.watch(client());
+        client()->emitRecordTimes(2);
+        QCOMPARE(recordTimes(rec).size(), 3);
+        QCOMPARE(recordTimes(rec).first().args, (QVariantList{at(1, 0), at(1, 1), 2}));
+    }
+};
+
+QTEST_MAIN(TestRecordSearch)
+#include "tst_recordsearch.moc"

@@ -1,0 +1,213 @@
+// The time line: captions, the scale and its zoom steps, pixel and time mapping, clicks on a
+// row, and the pixels a row paints.
+#include <QtTest>
+#include <QTreeWidget>
+
+#include "cinitlanguage.h"
+#include "ctimeaxle.h"
+#include "ctimepanel.h"
+
+namespace {
+
+QDateTime today(int h, int m, int s = 0)
+{
+    return QDateTime(QDate::currentDate(), QTime(h, m, s));
+}
+
+void sendMouse(QWidget *w, QEvent::Type type, int x, Qt::MouseButtons buttons)
+{
+    const QPoint pos(x, 10);
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void sendWheel(QWidget *w, int x, int delta)
+{
+    const QPointF pos(x, 10);
+    QWheelEvent e(pos, w->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class TestTimeLine : public QObject
+{
+    Q_OBJECT
+
+    CTimePanel *makePanel(int rows)
+    {
+        auto *panel = new CTimePanel(nullptr, rows);
+        panel->resize(1070, 30 + rows * 26 + 10);
+        panel->show();
+        QCoreApplication::processEvents();
+        return panel;
+    }
+
+private slots:
+    void captions_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("one") << 1 << QStringList{"Window"};
+        QTest::newRow("four") << 4 << QStringList{"Window 1", "Window 2", "Window 3", "Window 4"};
+        QTest::newRow("none") << 0 << QStringList{};
+    }
+    void captions()
+    {
+        QFETCH(int, rows);
+        QFETCH(QStringList, captions);
+        QScopedPointer<CTimePanel> panel(new CTimePanel(nullptr, rows));
+        QStringList shown;
+        for (int i = 0; i < panel->rowCount(); ++i)
+            shown << panel->rowCaption(i);
+        QCOMPARE(shown, captions);
+        if (rows == 4) {
+            panel->setRowSpeedText(1, "x4");
+            QCOMPARE(panel->rowCaption(1), QString("Window 2 x4"));
+            panel->setRowSpeedText(1, QString());
+            QCOMPARE(panel->rowCaption(1), QString("Window 2"));
+        }
+    }
+
+    void zoomSteps()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(4));
+        CTimeAxle *axle = panel->axle();
+        QCOMPARE(axle->span(), 86400.0);
+        QCOMPARE(axle->tickSeconds(), 7200.0);
+        sendWheel(panel->row(0), 300, 120); // away from the user: already the whole day
+        QCOMPARE(axle->span(), 86400.0);
+        const QList<QPair<double, double>> steps{{43200, 3600}, {21600, 1800}, {10800, 900}, {5400, 450}};
+        for (const auto &step : steps) {
+            const QDateTime before = axle->xToTime(300);
+            sendWheel(panel->row(0), 300, -120);
+            QCOMPARE(axle->span(), step.first);
+            QCOMPARE(axle->tickSeconds(), step.second);
+            // The time under the pointer stays there, within a few pixels (the tick correction
+            // and the truncations of the mapping).
+            QVERIFY2(qAbs(axle->xToTime(300).secsTo(before)) <= 6 * axle->secsPerPixel() + 1,
+                     qPrintable(QString("%1 s off at span %2, %3 s a pixel").arg(axle->xToTime(300).secsTo(before))
+                                    .arg(axle->span()).arg(axle->secsPerPixel())));
+        }
+        sendWheel(panel->row(0), 300, -120);
+        QCOMPARE(axle->span(), 5400.0);
+        sendWheel(panel->row(0), 300, 120);
+        QCOMPARE(axle->span(), 10800.0);
+    }
+
+    void mapping()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(1));
+        CTimeAxle *axle = panel->axle();
+        // Noon sits at the centre; a time and its pixel map back within one pixel's seconds.
+        for (const QDateTime &t : {today(12, 0), today(6, 30), today(18, 45, 10)}) {
+            const int x = axle->timeToX(t);
+            QVERIFY(qAbs(axle->xToTime(x).secsTo(t)) <= 4 * axle->secsPerPixel());
+        }
+        QVERIFY(axle->timeToX(today(6, 0)) < axle->timeToX(today(12, 0)));
+        // A time without a value is midnight of the centre's date.
+        QCOMPARE(axle->timeToX(QDateTime()), axle->timeToX(today(0, 0)));
+        const int before = axle->timeToX(today(12, 0));
+        axle->pan(40);
+        QVERIFY(qAbs(axle->timeToX(today(12, 0)) - (before + 40)) <= 1);
+    }
+
+    void clicks_data()
+    {
+        QTest::addColumn<int>("move");
+        QTest::addColumn<bool>("onAxle");
+        QTest::addColumn<bool>("emitted");
+        QTest::newRow("still") << 0 << false << true;
+        QTest::newRow("3 px") << 3 << false << true;
+        QTest::newRow("5 px") << 5 << false << false;
+        QTest::newRow("on the ruler") << 0 << true << false;
+    }
+    void clicks()
+    {
+        QFETCH(int, move);
+        QFETCH(bool, onAxle);
+        QFETCH(bool, emitted);
+        QScopedPointer<CTimePanel> panel(makePanel(4));
+        QWidget *target = onAxle ? static_cast<QWidget *>(panel->axle()) : panel->row(2);
+        QSignalSpy spy(panel.data(), &CTimePanel::currentTimeChanged);
+        sendMouse(target, QEvent::MouseMove, 200, Qt::NoButton);
+        sendMouse(target, QEvent::MouseButtonPress, 200, Qt::LeftButton);
+        if (move)
+            sendMouse(target, QEvent::MouseMove, 200 + move, Qt::RightButton);
+        sendMouse(target, QEvent::MouseButtonRelease, 200 + move, Qt::NoButton);
+        QCOMPARE(spy.size(), emitted ? 1 : 0);
+        if (emitted) {
+            QCOMPARE(spy.first().at(0).toInt(), 2);
+            QCOMPARE(spy.first().at(1).toDateTime(), panel->axle()->xToTime(200 + move));
+        }
+    }
+
+    void leftDragPansRightDragDoesNot()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(2));
+        const int before = panel->axle()->offset();
+        sendMouse(panel->row(0), QEvent::MouseButtonPress, 100, Qt::RightButton);
+        sendMouse(panel->row(0), QEvent::MouseMove, 160, Qt::RightButton);
+        QCOMPARE(panel->axle()->offset(), before);
+        sendMouse(panel->row(0), QEvent::MouseButtonPress, 100, Qt::LeftButton);
+        sendMouse(panel->row(0), QEvent::MouseMove, 100, Qt::LeftButton);
+        sendMouse(panel->row(0), QEvent::MouseMove, 160, Qt::LeftButton);
+        QCOMPARE(panel->axle()->offset(), before + 60);
+    }
+
+    void rowOperations()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(4));
+        panel->addTime(4, today(1, 0), today(2, 0)); // no such row
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(panel->times(i).isEmpty());
+        panel->addTime(1, today(1, 0), today(2, 0));
+        panel->addHighlight(1, today(1, 0), today(1, 30));
+        panel->setCurrentTime(1, today(1, 10));
+        panel->clearHighlight();
+        QCOMPARE(panel->row(1)->highlights().size(), 1);
+        panel->clearHighlight(1);
+        QVERIFY(panel->row(1)->highlights().isEmpty());
+        panel->clear(7);
+        QVERIFY(panel->times(1).isEmpty());
+        QVERIFY(!panel->row(1)->currentTime().isValid());
+        panel->setTimes(3, {{today(3, 0), today(4, 0)}});
+        QCOMPARE(panel->times(3).size(), 1);
+        QSignalSpy rows(panel.data(), &CTimePanel::currentRowChanged);
+        panel->setCurrentRow(2);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first(), (QVariantList{2, true}));
+        QCOMPARE(panel->currentRow(), 2);
+    }
+
+    void rowPixels()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(2));
+        CTimePanelItem *row = panel->row(0);
+        CTimeAxle *axle = panel->axle();
+        panel->addTime(0, today(2, 0), today(4, 0));
+        panel->addTime(0, today(22, 0), QDateTime(QDate::currentDate(), QTime(0, 0))); // to the day's end
+        panel->addHighlight(0, today(8, 0), today(9, 0));
+        panel->setCurrentTime(0, today(12, 0));
+        QImage image(row->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int y = row->height() / 2;
+        auto pixel = [&](const QDateTime &t) { return QColor(image.pixel(axle->timeToX(t), y)); };
+        // Red at half opacity over white inside a span; the background elsewhere.
+        const QColor inside = pixel(today(3, 0));
+        QCOMPARE(inside.red(), 255);
+        QVERIFY(qAbs(inside.green() - 127) <= 2 && qAbs(inside.blue() - 127) <= 2);
+        QCOMPARE(pixel(today(5, 0)), QColor(Qt::white));
+        QCOMPARE(pixel(today(23, 30)), inside);
+        const QColor highlight = pixel(today(8, 30));
+        QVERIFY(qAbs(highlight.green() - (255 + 235) / 2) <= 2 && qAbs(highlight.blue() - (255 + 156) / 2) <= 2);
+        // The current time is a full red line.
+        QCOMPARE(QColor(image.pixel(axle->timeToX(today(12, 0)), 0)), QColor(Qt::red));
+    }
+};
+
+QTEST_MAIN(TestTimeLine)
+#include "tst_timeline.moc"
