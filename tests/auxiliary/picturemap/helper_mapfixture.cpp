@@ -6,6 +6,7 @@
 #include "modalseam.h"
 
 #include <QFile>
+#include <QTextCodec>
 
 QByteArray demoFile(const QString &name)
 {
@@ -20,7 +21,9 @@ MapFixture::MapFixture()
     ModalSeam::clearRequests();
     devices = std::make_unique<CDeviceManager>();
     CFLOrganization doc;
-    const QByteArray org = demoFile(QStringLiteral("organization.xml"));
+    // The server sends the organisation as GB18030; the demo file is UTF-8.
+    const QByteArray org = QTextCodec::codecForName("GB18030")->fromUnicode(
+        QString::fromUtf8(demoFile(QStringLiteral("organization.xml"))));
     doc.Parse(org.constData());
     devices->loadOrganization(&doc);
     server.start([](const QByteArray &path, const QByteArray &) {
