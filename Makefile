@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build run test tsan clean
+.PHONY: deps configure build program run test tsan clean
 
 deps:
 	@scripts/install-deps
@@ -16,7 +16,11 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and what it loads (the stand-ins, Bramlin, the application folder).
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Client
+
+run: program
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "No display: start it under a virtual X server instead:"; \
 	  echo "  cd $(BUILD)/bin && xvfb-run -a -s '-screen 0 1600x900x24' ./Client"; \

@@ -18,6 +18,7 @@
 #include "modalseam.h"
 #include "skincolors.h"
 #include "clock.h"
+#include "applog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -29,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+Q_LOGGING_CATEGORY(lcApp, "client.app")
 
 namespace {
 QRect availableGeometryOf(QWidget *w)
@@ -428,7 +431,7 @@ void CMainWindow::slot_KeyPressEvent(int key)
 void CMainWindow::getTVWallTime(int tick)
 {
     m_titleBar->setTVWallTime(tick);
-    qDebug() << "TVWallopentime = " << tick;
+    qCDebug(lcApp) << "TVWallopentime = " << tick;
 }
 
 void CMainWindow::moveEvent(QMoveEvent *event)

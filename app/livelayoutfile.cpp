@@ -10,6 +10,7 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
+#include "invokebyname.h"
 
 namespace {
 
@@ -17,21 +18,21 @@ namespace {
 int pageCount(QObject *grid)
 {
     int n = 0;
-    QMetaObject::invokeMethod(grid, "GetPageCount", Qt::DirectConnection, Q_RETURN_ARG(int, n));
+    invokeByName(grid, "GetPageCount", Qt::DirectConnection, Q_RETURN_ARG(int, n));
     return n;
 }
 
 int pageWndCount(QObject *grid, int page)
 {
     int n = 0;
-    QMetaObject::invokeMethod(grid, "GetPageWndCount", Qt::DirectConnection, Q_RETURN_ARG(int, n), Q_ARG(int, page));
+    invokeByName(grid, "GetPageWndCount", Qt::DirectConnection, Q_RETURN_ARG(int, n), Q_ARG(int, page));
     return n;
 }
 
 int wndIndex(QObject *grid, void *hWnd)
 {
     int n = -1;
-    if (!QMetaObject::invokeMethod(grid, "GetWndIndex", Qt::DirectConnection, Q_RETURN_ARG(int, n),
+    if (!invokeByName(grid, "GetWndIndex", Qt::DirectConnection, Q_RETURN_ARG(int, n),
                                    Q_ARG(void *, hWnd)))
         return -1;
     return n;
@@ -40,13 +41,13 @@ int wndIndex(QObject *grid, void *hWnd)
 void *wndHandle(QObject *grid, int index)
 {
     void *h = nullptr;
-    QMetaObject::invokeMethod(grid, "GetWndHandle", Qt::DirectConnection, Q_RETURN_ARG(void *, h), Q_ARG(int, index));
+    invokeByName(grid, "GetWndHandle", Qt::DirectConnection, Q_RETURN_ARG(void *, h), Q_ARG(int, index));
     return h;
 }
 
 void setShowWndNum(QObject *grid, int count, int page)
 {
-    QMetaObject::invokeMethod(grid, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, count), Q_ARG(int, page),
+    invokeByName(grid, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, count), Q_ARG(int, page),
                               Q_ARG(int, 1));
 }
 
@@ -93,9 +94,9 @@ void save(const QString &path)
 
     if (QWidget *group = reg->m_tourPlanGroup) {
         int state = 0;
-        QMetaObject::invokeMethod(group, "runState", Qt::DirectConnection, Q_RETURN_ARG(int, state));
-        QMetaObject::invokeMethod(group, "changeTourPlanState", Qt::DirectConnection, Q_ARG(int, 0));
-        QMetaObject::invokeMethod(group, "saveState", Qt::DirectConnection, Q_ARG(int, state));
+        invokeByName(group, "runState", Qt::DirectConnection, Q_RETURN_ARG(int, state));
+        invokeByName(group, "changeTourPlanState", Qt::DirectConnection, Q_ARG(int, 0));
+        invokeByName(group, "saveState", Qt::DirectConnection, Q_ARG(int, state));
     }
 
     TiXmlDocument doc;
@@ -216,7 +217,7 @@ void restore(const QString &path, bool reopen)
         const char *channel = e->Attribute("ChannelID");
         const char *stream = e->Attribute("RealPlayType");
         if (reopen && status && channel && stream && !mapWnd && leadingInt(status) == 1)
-            QMetaObject::invokeMethod(CClient::instance(), "onOpenVideo", Qt::DirectConnection, Q_ARG(void *, hWnd),
+            invokeByName(CClient::instance(), "onOpenVideo", Qt::DirectConnection, Q_ARG(void *, hWnd),
                                       Q_ARG(QString, QString::fromLocal8Bit(channel)),
                                       Q_ARG(int, leadingInt(stream)), Q_ARG(int, 1), Q_ARG(QString, QString()));
     }
@@ -224,7 +225,7 @@ void restore(const QString &path, bool reopen)
     if (restartPlan)
         CClient::instance()->onMonitorPlan(planName);
     if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("Display")))
-        QMetaObject::invokeMethod(box, "onActiveWnd", Qt::DirectConnection, Q_ARG(void *, reg->m_activeLiveWnd));
+        invokeByName(box, "onActiveWnd", Qt::DirectConnection, Q_ARG(void *, reg->m_activeLiveWnd));
 }
 
 } // namespace LiveLayoutFile

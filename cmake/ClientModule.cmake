@@ -55,24 +55,43 @@ endfunction()
 
 # client_tests(LINKS <targets...> [LABELS <labels...>] [XVFB])
 # One Qt Test executable and one CTest test per tst_*.cpp file in the current folder.
-# Widget tests run offscreen; XVFB tests (OpenGL, WebEngine) run under xvfb-run.
+# The folder's helper_* files are built once, as the folder's test-support library, which
+# also owns the precompiled header every test of the folder reuses. Every test source starts
+# with tests/support/clienttest.h. Widget tests run offscreen; XVFB tests (OpenGL,
+# WebEngine) run under xvfb-run.
 function(client_tests)
   cmake_parse_arguments(T "XVFB" "" "LINKS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.h)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(support ${folder}_testsupport)
+  set(support_stub ${CMAKE_CURRENT_BINARY_DIR}/${support}_stub.cpp)
+  if(NOT EXISTS ${support_stub})
+    file(WRITE ${support_stub} "// The folder's test-support library; owns the tests' precompiled header.\n")
+  endif()
+  add_library(${support} STATIC ${support_stub} ${helpers})
+  set_target_properties(${support} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  target_include_directories(${support} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${support} PUBLIC clienttest Qt5::Test ${T_LINKS})
+  target_compile_definitions(${support} PUBLIC
+      CLIENT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+      CLIENT_APP_DIR="${CLIENT_APP_DIR}"
+      CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(CLIENT_FUZZ)
+    target_compile_options(${support} PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/clienttest.h)
+  else()
+    target_precompile_headers(${support} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/clienttest.h)
+  endif()
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
     set(exe ${folder}_${name})
-    add_executable(${exe} ${t} ${helpers})
+    add_executable(${exe} ${t})
     set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
                           RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-    target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/common)
-    target_link_libraries(${exe} PRIVATE Qt5::Test ${T_LINKS})
-    target_compile_definitions(${exe} PRIVATE
-        CLIENT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-        CLIENT_APP_DIR="${CLIENT_APP_DIR}"
-        CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${exe} PRIVATE ${support})
+    if(NOT CLIENT_FUZZ)
+      target_precompile_headers(${exe} REUSE_FROM ${support})
+    endif()
     if(T_XVFB)
       add_test(NAME ${exe} COMMAND xvfb-run -a -s "-screen 0 1600x900x24" $<TARGET_FILE:${exe}>)
     else()
@@ -82,6 +101,7 @@ function(client_tests)
         LABELS "${folder};${T_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};QTWEBENGINE_DISABLE_SANDBOX=1")
     add_dependencies(${exe} app_folder)
+    add_dependencies(client_tests ${exe})
   endforeach()
 endfunction()
 
@@ -90,7 +110,6 @@ function(client_bench name)
   cmake_parse_arguments(B "" "" "LINKS" ${ARGN})
   add_executable(${name} ${B_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${B_LINKS})
   target_compile_definitions(${name} PRIVATE CLIENT_APP_DIR="${CLIENT_APP_DIR}"
                              CLIENT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")

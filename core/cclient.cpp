@@ -13,6 +13,9 @@
 #include "cinisettings.h"
 #include "playbacktask.h"
 #include "recordsearchresult.h"
+#include "corelog.h"
+
+Q_LOGGING_CATEGORY(lcCore, "client.core")
 
 namespace {
 CClient *s_instance = nullptr;
@@ -174,7 +177,7 @@ void CClient::timerEvent(QTimerEvent *event)
 void CClient::shutdown()
 {
     bRuning = false;
-    qDebug() << "-----------bRuning = false------------";
+    qCDebug(lcCore) << "-----------bRuning = false------------";
     if (m_timerId != 0) {
         killTimer(m_timerId);
         m_timerId = 0;

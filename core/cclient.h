@@ -159,6 +159,8 @@ public:
     XMLAlarmLink *alarmLink() { return &m_alarmLink; }
     CXmlDecoderPreProgramManager *preProgramManager() { return &m_preProgramManager; }
 
+    // Closes every playback window (called by name when the server link drops).
+    Q_INVOKABLE void closeAllPlayback();
     // Playback and download services run by the 500 ms timer.
     void processDownloadQueue();
     void updatePlaybackTime();

@@ -12,6 +12,7 @@
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cnode.h"
+#include "corelog.h"
 
 static_assert(sizeof(ChannelTitleBlock) == 4096, "channel title block");
 static_assert(sizeof(TitleBitmapBlock) == 36872, "title bitmap block");
@@ -200,7 +201,7 @@ void CClient::packTitleBitmap(const QImage &image, TitleBitmapBlock *block)
                 block->bitmap[bit / 8] |= uint8_t(0x80u >> (bit % 8));
             }
         }
-        qDebug().noquote() << line;
+        qCDebug(lcCore).noquote() << line;
     }
 }
 

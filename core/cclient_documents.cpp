@@ -11,6 +11,7 @@
 
 #include "cinitlanguage.h"
 #include "modalseam.h"
+#include "corelog.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int CClient::loadAlarmConfigs()
         const QByteArray text = fetchDocument(P_CLIENT_DOC_ALARM_GLOBAL + i);
         if (text.isEmpty())
             continue;
-        qDebug().noquote() << headings[i] << text.constData();
+        qCDebug(lcCore).noquote() << headings[i] << text.constData();
         switch (P_CLIENT_DOC_ALARM_GLOBAL + i) {
         case P_CLIENT_DOC_ALARM_GLOBAL: m_alarmGlobal.parse(text.constData()); break;
         case P_CLIENT_DOC_ALARM_ENABLE: m_alarmEnable.parse(text.constData()); break;

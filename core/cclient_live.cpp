@@ -22,6 +22,8 @@
 #include "cplaywndinfo.h"
 #include "fancymessagebox.h"
 #include "passwordcipher.h"
+#include "invokebyname.h"
+#include "corelog.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ namespace {
 void closePlaybackSound(CClient *client, void *hWnd)
 {
     if (client->metaObject()->indexOfMethod("closePlaybackSound(void*)") >= 0)
-        QMetaObject::invokeMethod(client, "closePlaybackSound", Qt::DirectConnection, Q_ARG(void *, hWnd));
+        invokeByName(client, "closePlaybackSound", Qt::DirectConnection, Q_ARG(void *, hWnd));
 }
 
 QString translate(const char *key)
@@ -398,7 +400,7 @@ void CClient::onOSD(void *hWnd)
         return;
     info->m_bOsd = !info->m_bOsd;
     const int result = P_Clinet_SetOSDEnalble(hWnd, info->m_bOsd ? 1 : 0);
-    qDebug() << "channel text" << info->m_bOsd << "result" << result;
+    qCDebug(lcCore) << "channel text" << info->m_bOsd << "result" << result;
 }
 
 void CClient::onTalk(void *hWnd)
@@ -597,7 +599,7 @@ void *monitorWindow(int wndNo)
     QObject *grid = CGlobalRegistry::findObject(QStringLiteral("MonitorWnd"));
     void *hWnd = nullptr;
     if (grid)
-        QMetaObject::invokeMethod(grid, "GetWndHandle", Qt::DirectConnection,
+        invokeByName(grid, "GetWndHandle", Qt::DirectConnection,
                                   Q_RETURN_ARG(void *, hWnd), Q_ARG(int, wndNo));
     return hWnd;
 }
@@ -609,7 +611,7 @@ void CClient::openMonitorWndVideo(int wndNo, QString channelId, int nStream, int
     if (!hWnd || channelId.isEmpty())
         return;
     onOpenVideo(hWnd, channelId, nStream, nSubType, QString());
-    QMetaObject::invokeMethod(CGlobalRegistry::findObject(QStringLiteral("MonitorWnd")), "SetWndMessage",
+    invokeByName(CGlobalRegistry::findObject(QStringLiteral("MonitorWnd")), "SetWndMessage",
                               Qt::DirectConnection, Q_ARG(void *, hWnd), Q_ARG(QString, QString()));
 }
 

@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QStandardItemModel>
 #include <memory>
+#include "invokebyname.h"
+#include "corelog.h"
 
 namespace {
 
@@ -42,12 +44,12 @@ public:
     void reconnectedChannel(const QString &channelId) override
     {
         if (m_client->metaObject()->indexOfMethod("reconnectedChannel(QString)") >= 0)
-            QMetaObject::invokeMethod(m_client, "reconnectedChannel", Q_ARG(QString, channelId));
+            invokeByName(m_client, "reconnectedChannel", Q_ARG(QString, channelId));
     }
     void disconnectChannel(const QString &channelId) override
     {
         if (m_client->metaObject()->indexOfMethod("disconnectChannel(QString)") >= 0)
-            QMetaObject::invokeMethod(m_client, "disconnectChannel", Q_ARG(QString, channelId));
+            invokeByName(m_client, "disconnectChannel", Q_ARG(QString, channelId));
     }
     void videoException(WndHandle wnd, const QString &text) override { emit m_client->videoException(wnd, text); }
     bool liveRecordOfHandle(int playHandle, LivePlayRecord *record) override
@@ -124,7 +126,7 @@ void CClient::loadOrganizationText(const QByteArray &text)
     // The reader's result is not examined: whatever it read before an error is loaded.
     const int rc = doc.Parse(text.constData(), size_t(text.size()));
     if (rc != 0)
-        qDebug() << "organisation read stopped with" << rc;
+        qCDebug(lcCore) << "organisation read stopped with" << rc;
     m_deviceManager->loadOrganization(&doc);
     for (int i = 0; i < 4; ++i)
         m_deviceManager->fillModel(m_treeModels[i], kModelSlots[i]);
@@ -136,7 +138,7 @@ void CClient::updateDeviceInfo()
     if (n < 1)
         return;
     if (n > int(CFLOrganization::MaxTextBytes)) {
-        qDebug() << "organisation of" << n << "bytes refused";
+        qCDebug(lcCore) << "organisation of" << n << "bytes refused";
     } else {
         QByteArray buffer(n + 1, '\0');
         if (P_Client_GetOrganization(buffer.data(), n + 1) > 0) {
@@ -145,7 +147,7 @@ void CClient::updateDeviceInfo()
         }
     }
     if (metaObject()->indexOfMethod("loadAlarmConfigs()") >= 0)
-        QMetaObject::invokeMethod(this, "loadAlarmConfigs");
+        invokeByName(this, "loadAlarmConfigs");
     emit expand();
 }
 
@@ -185,7 +187,7 @@ void CClient::updateChannelStatus(const QString &deviceId)
         if (!c)
             continue;
         const int state = P_Client_GetChannelStatus(c->id().toLocal8Bit().constData());
-        qDebug() << "/*********UpdateChannelStatus chNo = " << no << " Status = " << state
+        qCDebug(lcCore) << "/*********UpdateChannelStatus chNo = " << no << " Status = " << state
                  << "**************/";
         c->setStatus(state == 0 ? -1 : state);
     }

@@ -7,6 +7,7 @@
 
 void CClient::processDownloadQueue() {}
 void CClient::updatePlaybackTime() {}
+void CClient::closeAllPlayback() {}
 
 void CClient::clearRecordList()
 {

@@ -8,6 +8,7 @@
 
 #include "cglobalregistry.h"
 #include "monitorplanrunner.h"
+#include "invokebyname.h"
 
 namespace {
 
@@ -19,14 +20,14 @@ enum { TourStopped = 0, TourPause = 1, TourResume = 2, TourRunning = 3 };
 void changeTourState(int state)
 {
     if (QWidget *group = CGlobalRegistry::instance()->m_tourPlanGroup)
-        QMetaObject::invokeMethod(group, "changeTourPlanState", Qt::DirectConnection, Q_ARG(int, state));
+        invokeByName(group, "changeTourPlanState", Qt::DirectConnection, Q_ARG(int, state));
 }
 
 int tourState()
 {
     int state = TourStopped;
     if (QWidget *group = CGlobalRegistry::instance()->m_tourPlanGroup)
-        QMetaObject::invokeMethod(group, "runState", Qt::DirectConnection, Q_RETURN_ARG(int, state));
+        invokeByName(group, "runState", Qt::DirectConnection, Q_RETURN_ARG(int, state));
     return state;
 }
 
@@ -104,7 +105,7 @@ void CClient::onMonitorPlan(int pos)
     if (name != reg->m_planTaskName) {
         if (task.windowCount != reg->m_liveSplitCount) {
             if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("DisplayBox")))
-                QMetaObject::invokeMethod(box, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, task.windowCount),
+                invokeByName(box, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, task.windowCount),
                                           Q_ARG(int, -1), Q_ARG(int, 0));
             reg->m_liveSplitCount = task.windowCount;
         }

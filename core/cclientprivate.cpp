@@ -17,6 +17,8 @@
 #include "modalseam.h"
 #include "playbacktask.h"
 #include "registrylinks.h"
+#include "invokebyname.h"
+#include "corelog.h"
 
 namespace {
 
@@ -36,11 +38,11 @@ QString translate(const char *key)
     return registrylinks::translate(QLatin1String(key));
 }
 
-// Calls a facade slot by name; slots of later services may not be built yet.
+// Calls a facade slot by name.
 template<typename... Args>
 void callClient(const char *slot, Args... args)
 {
-    QMetaObject::invokeMethod(CClient::instance(), slot, Qt::DirectConnection, args...);
+    invokeByName(CClient::instance(), slot, Qt::DirectConnection, args...);
 }
 
 // Frames copied out of the callbacks and not yet handed to the receivers, one per window: when
@@ -200,7 +202,7 @@ void CClientPrivate::handleMessage(int nType, int nParam, const QString &text, i
             if (state == 0) {
                 emit videoOpened(handle);
             } else if (state == 1) {
-                qDebug() << "pThis->_client->videoClosed();";
+                qCDebug(lcCore) << "pThis->_client->videoClosed();";
                 emit client->videoClosed(QString(), hWnd);
                 emit videoClosed(handle);
                 onOpenVideoResult(handle, 1);
@@ -272,7 +274,7 @@ void CClientPrivate::alarmCallBack(int32_t nType, const char *pDeviceId, int32_t
 void CClientPrivate::logCallBack(void *, const char *pText, int32_t nLen, void *)
 {
     if (pText && nLen > 0)
-        qDebug() << QString::fromUtf8(pText, int(qstrnlen(pText, uint(nLen))));
+        qCDebug(lcCore) << QString::fromUtf8(pText, int(qstrnlen(pText, uint(nLen))));
 }
 
 int32_t CClientPrivate::realFrameCallBack(int32_t, const char *pData, int32_t nWidth,

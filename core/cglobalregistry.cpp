@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QSet>
 #include <QWidget>
+#include "invokebyname.h"
+#include "corelog.h"
 
 CGlobalRegistry *CGlobalRegistry::s_instance = nullptr;
 QMap<QString, QPointer<QObject>> CGlobalRegistry::s_namedObjects;
@@ -96,7 +98,7 @@ void CGlobalRegistry::showTourPlanGroup()
 {
     if (!m_tourPlanGroup)
         return;
-    QMetaObject::invokeMethod(m_tourPlanGroup, "updateTaskNames", Qt::DirectConnection);
+    invokeByName(m_tourPlanGroup, "updateTaskNames", Qt::DirectConnection);
     m_tourPlanGroup->setWindowModality(Qt::ApplicationModal);
     m_tourPlanGroup->show();
 }
@@ -144,7 +146,7 @@ void *wndHandleOf(const char *registeredName, const char *className, int wndNo)
     if (!grid || !grid->inherits(className))
         return nullptr;
     void *hWnd = nullptr;
-    if (!QMetaObject::invokeMethod(grid, "GetWndHandle", Qt::DirectConnection,
+    if (!invokeByName(grid, "GetWndHandle", Qt::DirectConnection,
                                    Q_RETURN_ARG(void *, hWnd), Q_ARG(int, wndNo)))
         return nullptr;
     return hWnd;
@@ -173,7 +175,7 @@ CPlayWndInfo *CGlobalRegistry::getMapWndInfo(int wndNo)
 void *CGlobalRegistry::findWndByChannel(const QString &channelId) const
 {
     for (auto it = m_liveWnds.cbegin(); it != m_liveWnds.cend(); ++it) {
-        qDebug() << it.value()->m_strChannelId;
+        qCDebug(lcCore) << it.value()->m_strChannelId;
         if (it.value()->m_strChannelId == channelId)
             return it.key();
     }
@@ -283,7 +285,7 @@ void CGlobalRegistry::removePlaybackMap(int handle)
             delete task;
             removedTask = true;
         } else {
-            qDebug() << "PlayBackStatusError!";
+            qCDebug(lcCore) << "PlayBackStatusError!";
             return;
         }
     }
@@ -324,7 +326,7 @@ void CGlobalRegistry::removePlaybackMap(const QString &channelId)
                 m_taskHandles.remove(task, handle);
                 delete task;
             } else {
-                qDebug() << "PlayBackStatusError!";
+                qCDebug(lcCore) << "PlayBackStatusError!";
             }
         }
         m_channelHandles.remove(channelId);

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QStandardItemModel>
 #include <QMetaObject>
+#include "invokebyname.h"
 
 namespace registrylinks {
 
@@ -98,7 +99,7 @@ void reopen(void *hWnd, const QString &channelId, int stream, int subType, const
     }
     if (!CClient::isRunning())
         return;
-    QMetaObject::invokeMethod(CClient::instance(), "onOpenVideo", Qt::DirectConnection,
+    invokeByName(CClient::instance(), "onOpenVideo", Qt::DirectConnection,
                               Q_ARG(void *, hWnd), Q_ARG(QString, channelId), Q_ARG(int, stream),
                               Q_ARG(int, subType), Q_ARG(QString, reconnect));
 }

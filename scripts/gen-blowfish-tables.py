@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the Blowfish initial P-array and S-boxes: the fractional hexadecimal digits of pi,
 taken eight at a time (18 words for P, then 4 x 256 words for S), computed here with Machin's
-formula in integer arithmetic.  Usage: gen-blowfish-tables.py > app/base/blowfishtables.h"""
+formula in integer arithmetic.  Usage: gen-blowfish-tables.py > base/blowfishtables.h"""
 
 WORDS = 18 + 4 * 256
 GUARD = 16                      # extra hex digits against rounding in the last places

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPainter>
 #include <QRegularExpression>
@@ -22,6 +23,8 @@
 #endif
 
 #include "windowpainter.h"
+
+Q_LOGGING_CATEGORY(lcCorsett, "corsett.demo")
 
 namespace corsett {
 
@@ -265,7 +268,7 @@ void Engine::loadDemo()
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(readFile(dir + QStringLiteral("/server.json")), &error);
     if (!json.isObject()) {
-        qWarning() << "Corsett: no demo server data in" << dir << error.errorString();
+        qCWarning(lcCorsett) << "Corsett: no demo server data in" << dir << error.errorString();
         buildSession(DemoUser());
         return;
     }
@@ -403,7 +406,7 @@ void Engine::buildSession(const DemoUser &user)
         }
     }
     if (xml.hasError() && !m_orgSource.isEmpty())
-        qWarning() << "Corsett: organisation file:" << xml.errorString();
+        qCWarning(lcCorsett) << "Corsett: organisation file:" << xml.errorString();
     text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"GB18030\""));
     QTextCodec *codec = QTextCodec::codecForName("GB18030");
     m_orgDocument = codec ? codec->fromUnicode(text) : text.toLocal8Bit();

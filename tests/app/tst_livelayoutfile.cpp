@@ -12,6 +12,7 @@
 #include "ctourplangroup.h"
 #include "livelayoutfile.h"
 #include "modalseam.h"
+#include "invokebyname.h"
 
 namespace {
 void *h(quintptr v) { return reinterpret_cast<void *>(v); }
@@ -439,7 +440,7 @@ void TestLiveLayoutFile::savedOnServerLossAndAtExit()
         if (serverLost)
             emit CClient::instance()->savePreview(true);
         else
-            QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+            QVERIFY(invokeByName(qApp, "aboutToQuit", Qt::DirectConnection));
     }
     QVERIFY2(readFile().contains("<Wnd WndNo=\"1\" RealPlayType=\"2\" ChannelID=\"D1001C02\" PlayStatus=\"1\" />"),
              readFile().constData());

@@ -2,6 +2,8 @@
 // the build folder, and every Chinese character on it is drawn from a real glyph.
 #include <QtTest>
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QStyleOptionButton>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +47,20 @@ QStringList visibleTexts(QWidget *dlg)
         texts << e->placeholderText();
     texts.removeAll(QString());
     return texts;
+}
+
+int colourDistance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+// Where the style draws a check box's indicator, in the dialog's coordinates.
+QRect indicatorRect(QCheckBox *box, QWidget *dlg)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    return QRect(box->mapTo(dlg, r.topLeft()), r.size());
 }
 
 } // namespace
@@ -97,10 +113,55 @@ private slots:
         CLoginDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QList<QCheckBox *> boxes = {dlg.findChild<QCheckBox *>("saveCB"),
+                                          dlg.findChild<QCheckBox *>("autoCB")};
+        for (QCheckBox *box : boxes) {
+            QVERIFY(box);
+            box->setChecked(false);
+        }
         const QImage shot = dlg.grab().toImage();
-        const QString shots = QStringLiteral(CLIENT_APP_DIR "/../screenshots");
+        QString shots = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            shots = QStringLiteral(CLIENT_APP_DIR "/../screenshots");
         QDir().mkpath(shots);
         QVERIFY(shot.save(shots + "/login-" + QTest::currentDataTag() + ".png"));
+
+        // Each check box shows a box of its own while unchecked, and its picture changes when
+        // it is checked.
+        QList<QImage> unchecked;
+        for (QCheckBox *box : boxes) {
+            const QImage indicator = shot.copy(indicatorRect(box, &dlg));
+            const QRgb around = shot.pixel(indicatorRect(box, &dlg).topLeft() - QPoint(3, 0));
+            int differing = 0;
+            for (int y = 0; y < indicator.height(); ++y)
+                for (int x = 0; x < indicator.width(); ++x)
+                    differing += colourDistance(indicator.pixel(x, y), around) > 40;
+            QVERIFY2(differing > indicator.width() * 2,
+                     qPrintable(box->objectName() + ": no visible box while unchecked"));
+            unchecked << indicator;
+            box->setChecked(true);
+        }
+        const QImage checkedShot = dlg.grab().toImage();
+        QVERIFY(checkedShot.save(shots + "/login-" + QTest::currentDataTag() + "-checked.png"));
+        for (int i = 0; i < boxes.size(); ++i) {
+            const QImage indicator = checkedShot.copy(indicatorRect(boxes[i], &dlg));
+            int differing = 0;
+            for (int y = 0; y < indicator.height(); ++y)
+                for (int x = 0; x < indicator.width(); ++x)
+                    differing += colourDistance(indicator.pixel(x, y), unchecked[i].pixel(x, y)) > 40;
+            QVERIFY2(differing > indicator.width() * indicator.height() / 4,
+                     qPrintable(boxes[i]->objectName() + ": checked looks like unchecked"));
+        }
+        // Disabled boxes are drawn apart from enabled ones, checked or not.
+        for (QCheckBox *box : boxes)
+            box->setEnabled(false);
+        const QImage disabledShot = dlg.grab().toImage();
+        for (QCheckBox *box : boxes) {
+            const QRect r = indicatorRect(box, &dlg);
+            QVERIFY2(disabledShot.copy(r) != checkedShot.copy(r),
+                     qPrintable(box->objectName() + ": disabled looks enabled"));
+            box->setEnabled(true);
+        }
 
         const QStringList texts = visibleTexts(&dlg);
         QVERIFY(!texts.isEmpty());

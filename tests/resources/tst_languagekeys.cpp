@@ -15,7 +15,7 @@ private slots:
     {
         // The scan itself must work, or the check below proves nothing.
         const auto keys = usedLanguageKeys();
-        QVERIFY2(keys.contains("file:%1 load failed!"), "translate() in app/base not found");
+        QVERIFY2(keys.contains("file:%1 load failed!"), "translate() in base not found");
         QVERIFY2(keys.contains("Tip.DeviceOffLine."), "errors.ini values not read");
         QVERIFY(!keys.contains("FilterWidget"));
     }

@@ -11,6 +11,7 @@
 #include "cinitlanguage.h"
 #include "ctourplangroup.h"
 #include "modalseam.h"
+#include "invokebyname.h"
 
 class TestTourPlanState : public QObject
 {
@@ -43,7 +44,7 @@ private slots:
         QCOMPARE(names, (QStringList{"Day", chinese}));
         // Refilled, not appended to.
         QCOMPARE(scheme->parse("<MonitorScheme><Tasks><Task id=\"1\" windows=\"1\" name=\"Night\"/></Tasks></MonitorScheme>"), 0);
-        QVERIFY(QMetaObject::invokeMethod(&group, "updateTaskNames"));
+        QVERIFY(invokeByName(&group, "updateTaskNames"));
         QCOMPARE(group.planNames()->count(), 1);
         QCOMPARE(group.planNames()->itemText(0), QStringLiteral("Night"));
     }

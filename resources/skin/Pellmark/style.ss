@@ -81,6 +81,56 @@ QTabBar::close-button:hover {
 QCheckBox, QRadioButton {
     background: transparent;
     color: #Text;
+    spacing: 6px;
+}
+QCheckBox:disabled, QRadioButton:disabled {
+    color: $muted;
+}
+QCheckBox::indicator, QRadioButton::indicator, QTreeView::indicator, QListView::indicator {
+    width: 14px;
+    height: 14px;
+    background-color: $edit;
+    border: 1px solid $indicator;
+}
+QCheckBox::indicator, QTreeView::indicator, QListView::indicator {
+    border-radius: 2px;
+}
+QRadioButton::indicator {
+    border-radius: 8px;
+}
+QCheckBox::indicator:hover, QRadioButton::indicator:hover,
+QTreeView::indicator:hover, QListView::indicator:hover {
+    border-color: $hover;
+}
+QCheckBox::indicator:checked, QTreeView::indicator:checked, QListView::indicator:checked {
+    background-color: $accent;
+    border-color: $accent;
+    image: url(@skinpath/icon/checkmark.png);
+}
+QCheckBox::indicator:indeterminate, QTreeView::indicator:indeterminate {
+    background-color: $border;
+}
+QRadioButton::indicator:checked {
+    background-color: $accent;
+    border-color: $accent;
+    image: url(@skinpath/icon/radiodot.png);
+}
+QCheckBox::indicator:checked:hover, QRadioButton::indicator:checked:hover {
+    background-color: $hover;
+    border-color: $hover;
+}
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled,
+QTreeView::indicator:disabled, QListView::indicator:disabled {
+    background-color: $window;
+    border-color: $border;
+}
+QCheckBox::indicator:checked:disabled, QTreeView::indicator:checked:disabled {
+    background-color: $window;
+    image: url(@skinpath/icon/checkmark-disabled.png);
+}
+QRadioButton::indicator:checked:disabled {
+    background-color: $window;
+    image: url(@skinpath/icon/radiodot-disabled.png);
 }
 QScrollBar:vertical {
     background: $edit;

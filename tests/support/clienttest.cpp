@@ -1,0 +1,88 @@
+#include "clienttest.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QThread>
+#include <atomic>
+
+#include "invokebyname.h"
+
+#undef qExec
+
+namespace {
+
+QtMessageHandler g_testlibHandler = nullptr;
+std::atomic<int> g_failuresOutsideTests{0};
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Fails the running test function, or the whole run when no test function can take it.
+void failRun(const QString &what)
+{
+    if (onGuiThread() && QTest::currentTestFunction()) {
+        if (!QTest::currentTestFailed())
+            QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        return;
+    }
+    fprintf(stderr, "FAIL outside a test function: %s\n", qPrintable(what));
+    ++g_failuresOutsideTests;
+}
+
+bool isMissingMember(const QString &message)
+{
+    static const QRegularExpression missing(
+        QStringLiteral("No such (method|signal|slot)|no such (method|signal|slot)"));
+    return missing.match(message).hasMatch();
+}
+
+void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_testlibHandler)
+        g_testlibHandler(type, context, message);
+    if (type == QtWarningMsg && isMissingMember(message))
+        failRun(message);
+}
+
+int run(QObject *testObject, int argc, char **argv)
+{
+    g_failuresOutsideTests = 0;
+    QTest::qInit(testObject, argc, argv);
+    // Installed after the test library's own handler, which still logs every message.
+    g_testlibHandler = qInstallMessageHandler(handler);
+    setInvokeErrorHandler([](const QString &description) { failRun(description); });
+    int result = QTest::qRun();
+    setInvokeErrorHandler(nullptr);
+    qInstallMessageHandler(g_testlibHandler);
+    g_testlibHandler = nullptr;
+    QTest::qCleanup();
+    if (g_failuresOutsideTests > 0 && result == 0)
+        result = 1;
+    return result;
+}
+
+} // namespace
+
+namespace QTest {
+
+int clientExec(QObject *testObject, int argc, char **argv)
+{
+    return run(testObject, argc, argv);
+}
+
+int clientExec(QObject *testObject, const QStringList &arguments)
+{
+    QVector<QByteArray> bytes;
+    QVector<char *> argv;
+    for (const QString &a : arguments)
+        bytes.append(a.toLocal8Bit());
+    for (QByteArray &b : bytes)
+        argv.append(b.data());
+    argv.append(nullptr);
+    return run(testObject, bytes.size(), argv.data());
+}
+
+} // namespace QTest
