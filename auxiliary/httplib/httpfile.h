@@ -1,0 +1,129 @@
+#pragma once
+// File download over HTTP GET: a processor that drives one TCP connection from a worker
+// thread, and a Qt-side downloader that turns one download into a blocking call.
+#include "axbase.h"
+#include "httpmessage.h"
+#include "tpobject.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+enum : int32_t {
+    HTTP_FILE_OK = 0,
+    HTTP_FILE_INVALID_URL = -1,
+    HTTP_FILE_CONNECT_FAILED = -2,
+    HTTP_FILE_SEND_FAILED = -3,
+    HTTP_FILE_OTHER_SERVER = -4,
+    HTTP_FILE_OPEN_FAILED = -11,
+    HTTP_FILE_TIMEOUT = -12,
+};
+
+class IHTTPFileListener
+{
+public:
+    virtual int32_t OnFileData(int32_t id, int32_t seq, const char *data, int32_t length, int32_t contentLength) = 0;
+    virtual int32_t OnFileFinished(int32_t id, int32_t seq, int32_t status) = 0;
+    // reason 1: the answer's status is not a success; 2: the connection was closed.
+    virtual int32_t OnFileFailed(int32_t id, int32_t seq, int32_t reason) = 0;
+
+protected:
+    ~IHTTPFileListener() = default;
+};
+
+class HTTPFileProcessor : public ThreadBase, public IHTTPStreamListener, public ITPListener
+{
+public:
+    HTTPFileProcessor(int32_t id, IHTTPFileListener *listener, int32_t autoStart);
+    ~HTTPFileProcessor() override;
+
+    int32_t OpenServer(const char *host, int32_t port);
+    // The request's sequence number (1 to 65535), or -1 to -4.
+    int32_t GetFile(const char *url);
+    // Stops the worker and closes the connection; the next GetFile connects anew.
+    void DropConnection();
+    bool IsConnected() const { return m_connected.load() != 0; }
+    int32_t PendingCount();
+
+    // URL parts: host (at most 16 characters), port. 0 or -1.
+    static int32_t SplitUrl(const char *url, char (&host)[32], int32_t *port);
+
+    int32_t Run() override;
+
+    int32_t OnMessageData(int32_t parserId, int32_t seq, const char *data, int32_t length, int32_t contentLength) override;
+    int32_t OnMessageEnd(int32_t parserId, int32_t seq, int32_t status) override;
+
+    int32_t OnRecv(int32_t id, int32_t socket, const char *data, int32_t length) override;
+    int32_t OnClose(int32_t id, int32_t socket) override;
+    int32_t OnNotify() override { return 0; }
+    int32_t OnSend(int32_t id, int32_t type, int32_t seq, int32_t written) override;
+    int32_t OnQueueChanged(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t OnTimer(int32_t, int32_t) override { return 0; }
+
+private:
+    int32_t SendRequest(HTTPRequest *request);
+    void ReleasePending();
+
+    HTTPStreamParser m_parser;
+    IHTTPFileListener *m_fileListener;
+    int32_t m_id;
+    int32_t m_autoStart;
+    CThreadMutex *m_tcpMutex;
+    TPTCPClient *m_tcp;
+    char m_host[32] = {0};
+    int32_t m_port = 0;
+    int32_t m_seqCounter = 0;
+    MutexRecord m_seqLock;
+    std::map<int32_t, HTTPRequest *> m_pending;
+    MutexRecord m_pendingLock;
+    std::atomic<int32_t> m_connected {0};
+    MutexRecord m_connectLock;
+};
+
+class CPicFileDownload : public QObject, public IHTTPFileListener
+{
+    Q_OBJECT
+public:
+    explicit CPicFileDownload(QObject *parent = nullptr);
+    ~CPicFileDownload() override;
+
+    // Blocks for the connect (at most 5 s) and the answer (at most 5000 ms).
+    int downloadFile(const char *url, const char *localPath);
+    int downloadFile(const QByteArray &url, const QByteArray &localPath)
+    {
+        return downloadFile(url.constData(), localPath.constData());
+    }
+
+    // The path of name's file-name part inside folder, or empty when it would not lie
+    // directly in that (existing) folder.
+    static QString localPathIn(const QString &folder, const QString &name);
+
+    HTTPFileProcessor *processor() { return &m_processor; }
+
+    int32_t OnFileData(int32_t id, int32_t seq, const char *data, int32_t length, int32_t contentLength) override;
+    int32_t OnFileFinished(int32_t id, int32_t seq, int32_t status) override;
+    int32_t OnFileFailed(int32_t id, int32_t seq, int32_t reason) override;
+
+signals:
+    void finished(QString path);
+
+private:
+    void closeAndRemove();
+
+    FILE *m_file = nullptr;
+    QString m_path;
+    QByteArray m_nativePath;
+    HTTPFileProcessor m_processor;
+    int32_t m_result = -1;
+    // The end of a download: an auto-reset event.
+    std::mutex m_lock;
+    std::condition_variable m_event;
+    bool m_signalled = false;
+    bool m_waiting = false;
+    std::mutex m_downloadLock; // one download at a time
+};

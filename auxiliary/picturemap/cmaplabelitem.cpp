@@ -1,0 +1,258 @@
+#include "cmaplabelitem.h"
+
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cmapscene.h"
+#include "mapdocument.h"
+
+#include <tinyxml.h>
+
+#include <QFontMetrics>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+static void initImages()
+{
+    Q_INIT_RESOURCE(picturemap_images);
+}
+
+CMapLabelItem::CMapLabelItem(const QString &text, bool movable, QGraphicsItem *parent)
+    : QGraphicsWidget(parent)
+{
+    init(movable);
+    m_text = text;
+}
+
+CMapLabelItem::CMapLabelItem(TiXmlElement *element, bool movable, QGraphicsItem *parent)
+    : QGraphicsWidget(parent)
+{
+    init(movable);
+    m_element = element;
+    m_text = QStringLiteral("new item");
+    updateLabel();
+}
+
+void CMapLabelItem::init(bool movable)
+{
+    initImages();
+    m_movable = movable;
+    m_timerId = 0;
+    m_textColor = Qt::white;
+    m_fontMetrics = new QFontMetrics(font());
+    setAcceptHoverEvents(true);
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    setFlags(QGraphicsItem::ItemIgnoresTransformations);
+}
+
+CMapLabelItem::~CMapLabelItem()
+{
+    delete m_fontMetrics;
+}
+
+void CMapLabelItem::updateLabel()
+{
+    if (!m_element)
+        return;
+    const QString tag = QString::fromUtf8(m_element->Value());
+    const QString id = MapDoc::id(m_element);
+    if (tag == QLatin1String("AlarmDev")) {
+        m_kind = 0;
+        m_text = CDeviceManager::getChannelFullName(id);
+    } else if (tag == QLatin1String("Camera")) {
+        m_kind = 1;
+        m_text = CDeviceManager::getChannelFullName(id);
+    } else if (tag == QLatin1String("Device")) {
+        m_kind = 1;
+        m_text = CDeviceManager::getDeviceName(id);
+    }
+}
+
+int CMapLabelItem::textWidth() const
+{
+    return m_fontMetrics->horizontalAdvance(m_text);
+}
+
+QRect CMapLabelItem::textRect() const
+{
+    return QRect(12, -20, textWidth(), 21);
+}
+
+QRect CMapLabelItem::closeRect() const
+{
+    return m_movable ? QRect(textWidth() + 10, -18, 16, 16) : QRect(0, 0, 0, 0);
+}
+
+void CMapLabelItem::drawIcon(QPainter *painter)
+{
+    painter->drawPixmap(iconPos(), QPixmap(m_kind != 0 ? QStringLiteral(":/images/map_camera.png")
+                                                       : QStringLiteral(":/images/map_Alarm.png")));
+}
+
+QRectF CMapLabelItem::boundingRect() const
+{
+    return QRectF(-10, -21, textWidth() + 40, 26);
+}
+
+QPainterPath CMapLabelItem::shape() const
+{
+    QPainterPath path;
+    path.addEllipse(boundingRect());
+    return path;
+}
+
+void CMapLabelItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    const bool sunken = option->state & QStyle::State_Sunken;
+    const bool hover = option->state & QStyle::State_MouseOver;
+    const QRectF box = boundingRect().adjusted(1, 1, -4, -4);
+    painter->setPen(Qt::black);
+    painter->setBrush(QBrush(Qt::black, Qt::SolidPattern));
+    painter->setOpacity(0.6);
+    if (sunken)
+        painter->translate(2, 2);
+    else if (hover)
+        painter->translate(-2, -2);
+    painter->drawRoundedRect(box, 3, 3, Qt::AbsoluteSize);
+    painter->setOpacity(1);
+    drawIcon(painter);
+    painter->setPen(QColor(Qt::GlobalColor(m_textColor)));
+    painter->drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    if (m_movable && hover)
+        painter->drawPixmap(closeRect().topLeft(), QPixmap(QStringLiteral(":/resources/icon/close_white.png")));
+}
+
+void CMapLabelItem::connectToScene()
+{
+    auto *s = qobject_cast<CMapScene *>(scene());
+    if (!s)
+        return;
+    connect(this, qOverload<>(&CMapLabelItem::Clicked), s, qOverload<>(&CMapScene::itemClicked));
+    connect(this, qOverload<QString>(&CMapLabelItem::Clicked), s, qOverload<QString>(&CMapScene::itemClicked));
+    connect(this, qOverload<void *>(&CMapLabelItem::Clicked), s, qOverload<void *>(&CMapScene::itemClicked));
+    connect(this, qOverload<>(&CMapLabelItem::DoubleClicked), s, qOverload<>(&CMapScene::itemDoubleClicked));
+    connect(this, qOverload<QString>(&CMapLabelItem::DoubleClicked), s, qOverload<QString>(&CMapScene::itemDoubleClicked));
+    connect(this, qOverload<void *>(&CMapLabelItem::DoubleClicked), s, qOverload<void *>(&CMapScene::itemDoubleClicked));
+    connect(this, qOverload<>(&CMapLabelItem::RClicked), s, qOverload<>(&CMapScene::itemRClicked));
+    connect(this, qOverload<QString>(&CMapLabelItem::RClicked), s, qOverload<QString>(&CMapScene::itemRClicked));
+    connect(this, qOverload<void *>(&CMapLabelItem::RClicked), s, qOverload<void *>(&CMapScene::itemRClicked));
+    connect(this, &CMapLabelItem::itemRmoved, s, qOverload<QString>(&CMapScene::removeItem));
+    connect(this, &CMapLabelItem::itemMoved, s, &CMapScene::itemChanged);
+}
+
+void CMapLabelItem::removeElement()
+{
+    TiXmlElement *e = m_element;
+    m_element = nullptr;
+    MapDoc::removeElement(e);
+}
+
+void CMapLabelItem::start(int)
+{
+    if (m_timerId != 0)
+        return;
+    m_timerId = startTimer(400, Qt::CoarseTimer);
+}
+
+void CMapLabelItem::stop(int)
+{
+    if (m_timerId > 0) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    m_textColor = Qt::white;
+    update();
+}
+
+void CMapLabelItem::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timerId) {
+        QGraphicsWidget::timerEvent(event);
+        return;
+    }
+    m_textColor = m_textColor == Qt::yellow ? Qt::green : Qt::yellow;
+    update();
+}
+
+void CMapLabelItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
+{
+    update();
+    QGraphicsWidget::hoverLeaveEvent(event);
+}
+
+void CMapLabelItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (closeRect().contains(event->pos().toPoint()) && m_movable) {
+            // The scene deletes this marker within the emission: nothing of it is used after.
+            emit itemRmoved(m_index);
+            return;
+        }
+        m_pressed = m_movable;
+        m_pressItemPos = pos();
+        m_pressScenePos = event->scenePos();
+        emit Clicked();
+        emit Clicked(m_index);
+        emit Clicked(static_cast<void *>(this));
+    } else if (event->button() == Qt::RightButton) {
+        emit RClicked();
+        emit RClicked(m_index);
+        emit RClicked(static_cast<void *>(this));
+    }
+}
+
+void CMapLabelItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_movable && m_pressed)
+        setPos(event->scenePos() - m_pressScenePos + m_pressItemPos);
+}
+
+void CMapLabelItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    m_pressed = false;
+    if (m_movable && event->button() == Qt::LeftButton) {
+        const QPoint p = pos().toPoint();
+        if (m_element) {
+            MapDoc::writeInt(m_element, "posx", p.x());
+            MapDoc::writeInt(m_element, "posy", p.y());
+        }
+        emit itemMoved();
+    }
+    update();
+}
+
+void CMapLabelItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        emit DoubleClicked();
+        emit DoubleClicked(m_index);
+        emit DoubleClicked(static_cast<void *>(this));
+    }
+    update();
+}
+
+// ---- CMapImageItem
+
+namespace {
+QString linkText(const QString &name)
+{
+    return CMapImageItem::tr("%1:%2").arg(CInitLanguage::instance()->translate(QStringLiteral("Map")), name);
+}
+} // namespace
+
+CMapImageItem::CMapImageItem(const QString &name, bool movable, QGraphicsItem *parent)
+    : CMapLabelItem(name, movable, parent)
+{
+    m_text = linkText(name);
+}
+
+CMapImageItem::CMapImageItem(TiXmlElement *element, bool movable, QGraphicsItem *parent)
+    : CMapLabelItem(element, movable, parent)
+{
+    m_text = linkText(MapDoc::utf8Attribute(element, "name"));
+}
+
+void CMapImageItem::drawIcon(QPainter *painter)
+{
+    painter->drawPixmap(iconPos(), QPixmap(QStringLiteral(":/images/map_camera.png")));
+}

@@ -1,0 +1,272 @@
+#include "cmapscene.h"
+
+#include "cdevicemanager.h"
+#include "cemapview.h"
+#include "cinitlanguage.h"
+#include "cmaplabelitem.h"
+#include "httpfile.h"
+#include "mapdocument.h"
+#include "modalseam.h"
+#include "picturemaplog.h"
+
+#include <tinyxml.h>
+
+#include <QDir>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsSceneDragDropEvent>
+#include <QImageReader>
+#include <QTimer>
+
+CMapScene::CMapScene(QObject *parent, bool movable)
+    : QGraphicsScene(parent), m_view(qobject_cast<CEMapView *>(parent)), m_movable(movable),
+      m_download(new CPicFileDownload)
+{
+    connect(m_download, &CPicFileDownload::finished, this, &CMapScene::done);
+}
+
+CMapScene::CMapScene(const QString &pictureName, QObject *parent, bool movable) : CMapScene(parent, movable)
+{
+    loadPicture(pictureName);
+}
+
+CMapScene::~CMapScene()
+{
+    delete m_download;
+    // Links made while the scene had no map element belong to nobody else.
+    for (QGraphicsItem *item : QGraphicsScene::items()) {
+        if (auto *marker = dynamic_cast<CMapLabelItem *>(item)) {
+            if (m_orphans.contains(marker->element()))
+                marker->dropElement();
+        }
+    }
+    qDeleteAll(m_orphans);
+}
+
+QPixmap *CMapScene::loadPicture(const QString &name)
+{
+    CInitLanguage *lang = CInitLanguage::instance();
+    const QString folder = lang->appPath() + QStringLiteral("/maps");
+    QDir().mkpath(folder);
+    // The picture is written only into the maps folder, under its file-name part.
+    const QString local = CPicFileDownload::localPathIn(folder, MapDoc::pictureFileName(name));
+    int result = HTTP_FILE_OPEN_FAILED;
+    if (!local.isEmpty()) {
+        const QString root = m_view ? m_view->pictureRootPath() : QString();
+        const QByteArray url = (root + name).toLocal8Bit();
+        result = m_download->downloadFile(url, local.toLocal8Bit());
+    }
+    const char *key = nullptr;
+    switch (result) {
+    case HTTP_FILE_OK:
+        break;
+    case HTTP_FILE_OPEN_FAILED:
+        key = LANGKEY("Tip.Open map file failed!");
+        break;
+    case HTTP_FILE_TIMEOUT:
+        key = LANGKEY("Tip.Download map file timeout!");
+        break;
+    case HTTP_FILE_INVALID_URL:
+        key = LANGKEY("Tip.Http file invalid url!");
+        break;
+    case HTTP_FILE_CONNECT_FAILED:
+        key = LANGKEY("Tip.Connect web server failed!");
+        break;
+    case HTTP_FILE_OTHER_SERVER:
+        key = LANGKEY("Tip.Http file other server!");
+        break;
+    case HTTP_FILE_SEND_FAILED:
+        key = LANGKEY("Tip.Http file send failed!");
+        break;
+    default:
+        key = LANGKEY("Tip.Download map file unknown failed!");
+        break;
+    }
+    if (key)
+        ModalSeam::messageBox(QMessageBox::Critical, lang->translate(QStringLiteral("System.LoadWedServer")),
+                              lang->translate(QString::fromLatin1(key)), QMessageBox::Ok, nullptr);
+    return nullptr;
+}
+
+void CMapScene::done(QString path)
+{
+    QPixmap picture;
+    picture.load(path);
+    if (picture.isNull()) {
+        qCDebug(lcPictureMap) << tr("Load picture from %1 false!").arg(path);
+        return;
+    }
+    m_picture = picture;
+    if (m_background)
+        removeItem(static_cast<QGraphicsItem *>(m_background));
+    setSceneRect(-500, -500, m_picture.width() + 1000, m_picture.height() + 1000);
+    m_background = addPixmap(m_picture);
+    m_background->setPos(0, 0);
+    m_background->setZValue(-1);
+}
+
+void CMapScene::place(CMapLabelItem *marker, const QString &id, const QPointF &pos)
+{
+    marker->setPosition(pos);
+    addItem(marker);
+    marker->connectToScene();
+    m_items.insert(id, marker);
+    marker->setIndex(id);
+}
+
+void CMapScene::loadItems(TiXmlElement *element)
+{
+    for (TiXmlElement *child = element ? element->FirstChildElement() : nullptr; child;
+         child = child->NextSiblingElement()) {
+        if (!MapDoc::hasId(child))
+            continue;
+        const QString id = MapDoc::id(child);
+        const QString tag = QString::fromUtf8(child->Value());
+        if (tag == QLatin1String("Map")) {
+            TiXmlElement *source = m_view ? m_view->findImage(id) : nullptr;
+            auto *marker = new CMapImageItem(MapDoc::sourceName(source), m_movable);
+            marker->setElement(child);
+            place(marker, id, MapDoc::readPos(child, "linkPos"));
+            if (m_view)
+                m_view->setMapScene(child, false, false);
+            continue;
+        }
+        bool known = false;
+        if (tag == QLatin1String("Device"))
+            CDeviceManager::getDeviceName(id, &known);
+        else if (tag == QLatin1String("Camera") || tag == QLatin1String("AlarmDev"))
+            CDeviceManager::getChannelFullName(id, &known);
+        if (!known)
+            continue;
+        place(new CMapLabelItem(child, m_movable), id, MapDoc::readPos(child, "pos"));
+    }
+    m_mapElement = element;
+}
+
+void CMapScene::removeMapElement()
+{
+    TiXmlElement *e = m_mapElement;
+    if (!e)
+        return;
+    if (m_view)
+        m_view->dropElementsWithin(e);
+    else
+        dropElementsWithin(e);
+    MapDoc::removeElement(e);
+}
+
+void CMapScene::dropElementsWithin(const TiXmlElement *root)
+{
+    if (m_mapElement && MapDoc::isWithin(m_mapElement, root))
+        m_mapElement = nullptr;
+    const QList<QGraphicsItem *> all = QGraphicsScene::items();
+    for (QGraphicsItem *item : all) {
+        auto *marker = dynamic_cast<CMapLabelItem *>(item);
+        if (marker && marker->element() && MapDoc::isWithin(marker->element(), root))
+            marker->dropElement();
+    }
+}
+
+void CMapScene::addLabel(const QString &text, const QPointF &pos)
+{
+    auto *label = new CMapLabelItem(text, m_movable);
+    label->setPosition(pos);
+    addItem(label);
+    label->connectToScene();
+}
+
+bool CMapScene::addNode(TiXmlElement *element, int x, int y)
+{
+    if (element) {
+        if (!MapDoc::hasId(element))
+            return false;
+        const QString id = MapDoc::id(element);
+        if (m_items.contains(id))
+            return false;
+        const QString tag = QString::fromUtf8(element->Value());
+        CMapLabelItem *marker = nullptr;
+        if (tag == QLatin1String("IDEV")) {
+            MapDoc::writeInt(element, "posx", x);
+            MapDoc::writeInt(element, "posy", y);
+            marker = new CMapLabelItem(element, m_movable);
+            marker->setPosition(x, y);
+            addItem(marker);
+            marker->connectToScene();
+            if (m_mapElement)
+                m_mapElement->LinkEndChild(element);
+        } else if (tag == QLatin1String("IMG")) {
+            if (m_mapElement && MapDoc::id(m_mapElement) == id)
+                return false;
+            auto *link = new TiXmlElement("IIMG");
+            link->SetAttribute("id", element->Attribute("id"));
+            MapDoc::writeInt(link, "posx", x);
+            MapDoc::writeInt(link, "posy", y);
+            if (const char *name = element->Attribute("name"))
+                link->SetAttribute("name", name);
+            marker = new CMapImageItem(link, m_movable);
+            marker->setPosition(x, y);
+            addItem(marker);
+            marker->connectToScene();
+            if (m_mapElement)
+                m_mapElement->LinkEndChild(link);
+            else
+                m_orphans.append(link);
+        }
+        if (marker) {
+            m_items.insert(id, marker);
+            marker->setIndex(id);
+        }
+    }
+    emit updateItems(m_items);
+    return true;
+}
+
+void CMapScene::removeItem(QString index)
+{
+    removeItem(static_cast<QGraphicsItem *>(m_items.value(index)));
+}
+
+void CMapScene::removeItem(QGraphicsItem *item)
+{
+    if (item) {
+        if (auto *marker = dynamic_cast<CMapLabelItem *>(item)) {
+            if (TiXmlElement *e = marker->element()) {
+                marker->dropElement();
+                // Nested maps' scenes and their markers let go of the subtree first.
+                if (m_view)
+                    m_view->dropElementsWithin(e);
+                else
+                    dropElementsWithin(e);
+                m_orphans.removeAll(e);
+                MapDoc::removeElement(e);
+            }
+            if (m_items.value(marker->index()) == marker)
+                m_items.remove(marker->index());
+        }
+        if (item == m_background)
+            m_background = nullptr;
+        QGraphicsScene::removeItem(item);
+        // A marker's own press may be delivering this removal: delete it once that is done.
+        if (auto *object = dynamic_cast<QGraphicsObject *>(item))
+            object->deleteLater();
+        else
+            delete item;
+    }
+    emit itemChanged();
+    emit updateItems(m_items);
+}
+
+void CMapScene::removeAll()
+{
+    while (!m_items.isEmpty())
+        removeItem(static_cast<QGraphicsItem *>(m_items.first()));
+}
+
+void CMapScene::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
+{
+    event->accept();
+}
+
+void CMapScene::dragMoveEvent(QGraphicsSceneDragDropEvent *event)
+{
+    event->accept();
+}

@@ -1,0 +1,44 @@
+#include "mapdocument.h"
+
+#include "cemapview.h"
+
+#include <tinyxml.h>
+
+CPictureMapDocument::CPictureMapDocument() = default;
+
+CPictureMapDocument::~CPictureMapDocument() = default;
+
+bool CPictureMapDocument::setText(const char *text, CEMapView *view)
+{
+    auto doc = std::make_unique<TiXmlDocument>();
+    doc->Parse(text ? text : "", nullptr, TIXML_ENCODING_LEGACY);
+    const bool ok = !doc->Error() && doc->RootElement();
+    m_error = ok ? QString() : QString::fromUtf8(doc->ErrorDesc());
+    // The view lets go of the old tree first; only then does the old tree go.
+    if (ok) {
+        TiXmlElement *root = doc->RootElement();
+        if (view)
+            view->setMapSource(MapDoc::mapsOf(root), MapDoc::imagesOf(root));
+        m_doc = std::move(doc);
+    } else {
+        if (view)
+            view->setMapSource(nullptr, nullptr);
+        m_doc.reset();
+    }
+    return ok;
+}
+
+TiXmlElement *CPictureMapDocument::root() const
+{
+    return m_doc ? m_doc->RootElement() : nullptr;
+}
+
+TiXmlElement *CPictureMapDocument::images() const
+{
+    return MapDoc::imagesOf(root());
+}
+
+TiXmlElement *CPictureMapDocument::maps() const
+{
+    return MapDoc::mapsOf(root());
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The picture map document: look-ups and attribute encodings of the server's e-map XML, and
+// an owner that hands a new tree to the view before the old one goes.
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+
+class TiXmlDocument;
+class TiXmlElement;
+class CEMapView;
+
+namespace MapDoc {
+
+// "id" and other UTF-8 attributes; empty when absent.
+QString utf8Attribute(const TiXmlElement *e, const char *name);
+// The "name" of an image source (GB18030).
+QString sourceName(const TiXmlElement *source);
+bool hasId(const TiXmlElement *e);
+QString id(const TiXmlElement *e);
+
+// "x:y" as two unsigned decimal numbers; a part that is no such number is 0; a text without
+// colon gives its number for both.
+QPoint readPos(const char *text);
+QPoint readPos(const TiXmlElement *e, const char *attribute);
+// Writes value with "%d", replacing an earlier value or adding the attribute at the end.
+void writeInt(TiXmlElement *e, const char *attribute, int value);
+
+TiXmlElement *imagesOf(TiXmlElement *root);
+TiXmlElement *mapsOf(TiXmlElement *root);
+// First child of images whose "id" is id (any tag), or null.
+TiXmlElement *findImage(TiXmlElement *images, const QString &id);
+// The maps: the first "Map" child of maps and every sibling element after it.
+QList<TiXmlElement *> maps(TiXmlElement *mapsElement);
+
+// The file-name part of a picture name ("a/../b.png" gives "b.png"); empty for none.
+QString pictureFileName(const QString &image);
+// True when e is inside (or is) root.
+bool isWithin(const TiXmlElement *e, const TiXmlElement *root);
+// Takes e out of its parent and deletes it with its children (or deletes it when it has none).
+void removeElement(TiXmlElement *e);
+
+} // namespace MapDoc
+
+// Owner of one parsed document. A new text always replaces the tree: the view gets the new
+// elements (or none, when the text does not parse) before the old tree is deleted.
+class CPictureMapDocument
+{
+public:
+    CPictureMapDocument();
+    ~CPictureMapDocument();
+
+    // True when the text parsed; the view (when given) shows the new maps either way.
+    bool setText(const char *text, CEMapView *view);
+    QString errorText() const { return m_error; }
+    TiXmlElement *root() const;
+    TiXmlElement *images() const;
+    TiXmlElement *maps() const;
+
+private:
+    std::unique_ptr<TiXmlDocument> m_doc;
+    QString m_error;
+};

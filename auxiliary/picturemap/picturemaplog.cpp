@@ -1,0 +1,3 @@
+#include "picturemaplog.h"
+
+Q_LOGGING_CATEGORY(lcPictureMap, "client.picturemap")

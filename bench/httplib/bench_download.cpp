@@ -1,0 +1,111 @@
+// Download rate of CPicFileDownload from a loopback server against curl fetching the same
+// file in the same run. Prints both rates and their ratio (goal: at least 0.5).
+//
+// One answer carries at most 8 MiB (larger ones are refused by the message layer), so the
+// 50 MB file is fetched as eight slices over the downloader's one connection; curl fetches
+// it whole.
+#include "httpfile.h"
+#include "loopbackhttpserver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 kFileSize = 50 * 1000 * 1000;
+constexpr int kSlices = 8;
+
+double mbPerSecond(qint64 bytes, qint64 ns)
+{
+    return ns > 0 ? (double(bytes) / 1e6) / (double(ns) / 1e9) : 0.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QByteArray file(int(kFileSize), '\0');
+    for (int i = 0; i < file.size(); ++i)
+        file[i] = char((i * 131) ^ (i >> 11));
+    const int sliceSize = int(kFileSize / kSlices);
+
+    LoopbackHttpServer server;
+    const bool started = server.start([&](const QByteArray &path, const QByteArray &) {
+        if (path == "/file.bin")
+            return LoopbackHttpServer::ok(file);
+        if (path.startsWith("/file.bin?slice=")) {
+            const int n = path.mid(16).toInt();
+            return LoopbackHttpServer::ok(file.mid(n * sliceSize, sliceSize));
+        }
+        return LoopbackHttpServer::ok("", 404, "Not Found");
+    });
+    if (!started) {
+        std::printf("cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const int rounds = 3;
+    qint64 bestOurs = 0;
+    qint64 bestCurl = 0;
+
+    for (int round = 0; round < rounds; ++round) {
+        // Ours: a fresh downloader each round, so the connect is counted too.
+        {
+            CPicFileDownload download;
+            QElapsedTimer t;
+            t.start();
+            for (int n = 0; n < kSlices; ++n) {
+                const QByteArray local = (dir.path() + "/slice" + QString::number(n)).toUtf8();
+                const int r = download.downloadFile(server.url("/file.bin?slice=" + QByteArray::number(n)), local);
+                if (r != 0) {
+                    std::printf("download of slice %d failed: %d\n", n, r);
+                    return 1;
+                }
+            }
+            const qint64 ns = t.nsecsElapsed();
+            if (bestOurs == 0 || ns < bestOurs)
+                bestOurs = ns;
+        }
+        // curl, the same bytes from the same server.
+        {
+            QProcess curl;
+            QElapsedTimer t;
+            t.start();
+            curl.start("curl", {"-s", "-o", dir.path() + "/curl.bin", QString::fromUtf8(server.url("/file.bin"))});
+            if (!curl.waitForFinished(60000) || curl.exitCode() != 0) {
+                std::printf("curl failed (is it installed?)\n");
+                return 1;
+            }
+            const qint64 ns = t.nsecsElapsed();
+            if (bestCurl == 0 || ns < bestCurl)
+                bestCurl = ns;
+        }
+    }
+
+    // Check the bytes once.
+    QByteArray joined;
+    for (int n = 0; n < kSlices; ++n) {
+        QFile f(dir.path() + "/slice" + QString::number(n));
+        f.open(QIODevice::ReadOnly);
+        joined += f.readAll();
+    }
+    QFile c(dir.path() + "/curl.bin");
+    c.open(QIODevice::ReadOnly);
+    const bool same = joined == file && c.readAll() == file;
+
+    const double ours = mbPerSecond(kFileSize, bestOurs);
+    const double ref = mbPerSecond(kFileSize, bestCurl);
+    std::printf("file %lld bytes, best of %d rounds\n", (long long)kFileSize, rounds);
+    std::printf("CPicFileDownload: %.1f MB/s (%.0f ms)\n", ours, bestOurs / 1e6);
+    std::printf("curl:             %.1f MB/s (%.0f ms)\n", ref, bestCurl / 1e6);
+    std::printf("ratio: %.2f (goal >= 0.50) %s\n", ref > 0 ? ours / ref : 0.0,
+                ref > 0 && ours / ref >= 0.5 ? "met" : "NOT met");
+    std::printf("bytes identical: %s\n", same ? "yes" : "no");
+    return same ? 0 : 1;
+}

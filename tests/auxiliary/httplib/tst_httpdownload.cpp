@@ -1,0 +1,271 @@
+#include "httpfile.h"
+#include "loopbackhttpserver.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Answer = LoopbackHttpServer::Answer;
+
+QByteArray pattern(int size)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 31) ^ (i >> 8));
+    return b;
+}
+
+Answer answerFor(const QByteArray &path)
+{
+    if (path == "/ok.png")
+        return LoopbackHttpServer::ok("picture bytes");
+    if (path == "/partial.png")
+        return LoopbackHttpServer::ok("part", 206, "Partial Content");
+    if (path == "/250.png")
+        return LoopbackHttpServer::ok("no", 250, "Low on Storage Space");
+    if (path == "/missing.png")
+        return LoopbackHttpServer::ok("not found", 404, "Not Found");
+    if (path == "/nolength.png") {
+        Answer a;
+        a.head = "HTTP/1.1 200 OK\r\nServer: loop";
+        return a;
+    }
+    if (path == "/slow.png") {
+        Answer a = LoopbackHttpServer::ok("late");
+        a.delayMs = 7000;
+        return a;
+    }
+    if (path == "/big.png")
+        return LoopbackHttpServer::ok(pattern(10 * 1024 * 1024));
+    if (path == "/large.png")
+        return LoopbackHttpServer::ok(pattern(3 * 1024 * 1024 + 17));
+    if (path == "/cut.png") {
+        Answer a = LoopbackHttpServer::ok(pattern(100000));
+        a.closeMidBody = true;
+        return a;
+    }
+    if (path == "/closing.png") {
+        Answer a = LoopbackHttpServer::ok("then closed");
+        a.closeAfter = true;
+        return a;
+    }
+    return LoopbackHttpServer::ok("", 500, "Error");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestHttpDownload : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void answers_data();
+    void answers();
+    void wireRequestsShareConnection();
+    void timeoutThenNextDownload();
+    void otherServer();
+    void closedAfterFinish();
+    void localFailures_data();
+    void localFailures();
+    void localPathIn();
+    void splitUrl_data();
+    void splitUrl();
+
+private:
+    QByteArray local(const QByteArray &name) const { return (m_dir->path() + "/").toUtf8() + name; }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LoopbackHttpServer> m_server;
+};
+
+void TestHttpDownload::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_server = std::make_unique<LoopbackHttpServer>();
+    QVERIFY(m_server->start([](const QByteArray &path, const QByteArray &) { return answerFor(path); }));
+}
+
+void TestHttpDownload::cleanup()
+{
+    m_server.reset();
+    m_dir.reset();
+}
+
+void TestHttpDownload::answers_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("content"); // expected file; "-" for no file
+    QTest::newRow("200") << QByteArray("/ok.png") << 0 << QByteArray("picture bytes");
+    QTest::newRow("206") << QByteArray("/partial.png") << 0 << QByteArray("part");
+    QTest::newRow("250") << QByteArray("/250.png") << -1 << QByteArray("-");
+    QTest::newRow("404") << QByteArray("/missing.png") << -1 << QByteArray("-");
+    QTest::newRow("no Content-Length") << QByteArray("/nolength.png") << 0 << QByteArray("");
+    QTest::newRow("3 MiB") << QByteArray("/large.png") << 0 << pattern(3 * 1024 * 1024 + 17);
+    QTest::newRow("closed mid body") << QByteArray("/cut.png") << -1 << QByteArray("-");
+    QTest::newRow("10 MiB is never read") << QByteArray("/big.png") << -12 << QByteArray("-");
+}
+
+void TestHttpDownload::answers()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, result);
+    QFETCH(QByteArray, content);
+    CPicFileDownload download;
+    QSignalSpy finished(&download, &CPicFileDownload::finished);
+    const QByteArray file = local("map.png");
+    QCOMPARE(download.downloadFile(m_server->url(path), file), result);
+    if (content == "-") {
+        QVERIFY(!QFile::exists(QString::fromUtf8(file)));
+        QCOMPARE(finished.count(), 0);
+    } else {
+        QCOMPARE(readFile(QString::fromUtf8(file)), content);
+        // Emitted by the worker after it has woken the waiting caller.
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toString(), QString::fromUtf8(file));
+    }
+}
+
+void TestHttpDownload::wireRequestsShareConnection()
+{
+    CPicFileDownload download;
+    QCOMPARE(download.downloadFile(m_server->url("/ok.png"), local("a.png")), 0);
+    QCOMPARE(download.downloadFile(m_server->url("/partial.png"), local("b.png")), 0);
+    QCOMPARE(m_server->connections(), 1);
+    const QList<QByteArray> requests = m_server->requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0], "GET " + m_server->url("/ok.png") + " HTTP/1.1\r\nContent-Length: 0\r\nCSeq: 1\r\n\r\n");
+    QCOMPARE(requests[1], "GET " + m_server->url("/partial.png") + " HTTP/1.1\r\nContent-Length: 0\r\nCSeq: 2\r\n\r\n");
+    QTRY_COMPARE(download.processor()->PendingCount(), 0);
+}
+
+void TestHttpDownload::timeoutThenNextDownload()
+{
+    CPicFileDownload download;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(download.downloadFile(m_server->url("/slow.png"), local("slow.png")), int(HTTP_FILE_TIMEOUT));
+    QVERIFY(timer.elapsed() >= 4900);
+    QVERIFY(!QFile::exists(QString::fromUtf8(local("slow.png"))));
+    QVERIFY(!download.processor()->IsConnected());
+    // The next download starts on a new connection and is not disturbed by the late answer.
+    QCOMPARE(download.downloadFile(m_server->url("/ok.png"), local("next.png")), 0);
+    QCOMPARE(readFile(QString::fromUtf8(local("next.png"))), QByteArray("picture bytes"));
+    QCOMPARE(m_server->connections(), 2);
+}
+
+void TestHttpDownload::otherServer()
+{
+    LoopbackHttpServer other;
+    QVERIFY(other.start([](const QByteArray &path, const QByteArray &) { return answerFor(path); }));
+    CPicFileDownload download;
+    QCOMPARE(download.downloadFile(m_server->url("/ok.png"), local("a.png")), 0);
+    QCOMPARE(download.downloadFile(other.url("/ok.png"), local("b.png")), int(HTTP_FILE_OTHER_SERVER));
+    QVERIFY(!QFile::exists(QString::fromUtf8(local("b.png"))));
+    QVERIFY(download.processor()->IsConnected());
+    QCOMPARE(other.connections(), 0);
+    // The open connection stays and serves the first server.
+    QCOMPARE(download.downloadFile(m_server->url("/partial.png"), local("c.png")), 0);
+}
+
+void TestHttpDownload::closedAfterFinish()
+{
+    // The server's close of the connection after a finished download leaves the file.
+    CPicFileDownload download;
+    QCOMPARE(download.downloadFile(m_server->url("/closing.png"), local("kept.png")), 0);
+    QTRY_VERIFY(!download.processor()->IsConnected());
+    QCOMPARE(readFile(QString::fromUtf8(local("kept.png"))), QByteArray("then closed"));
+    // A new connection is made for the next one.
+    QCOMPARE(download.downloadFile(m_server->url("/ok.png"), local("again.png")), 0);
+    QCOMPARE(m_server->connections(), 2);
+}
+
+void TestHttpDownload::localFailures_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("result");
+    const QByteArray port = QByteArray::number(0); // filled in the test
+    QTest::newRow("no port") << QByteArray("http://127.0.0.1/ok.png") << QByteArray("f.png") << -1;
+    QTest::newRow("no slashes") << QByteArray("127.0.0.1:80/ok.png") << QByteArray("f.png") << -1;
+    QTest::newRow("host too long") << QByteArray("http://127.000.000.00001:80/ok.png") << QByteArray("f.png") << -1;
+    QTest::newRow("port beyond range") << QByteArray("http://127.0.0.1:4294967377/ok.png") << QByteArray("f.png") << -1;
+    QTest::newRow("host name") << QByteArray("http://localhost:PORT/ok.png") << QByteArray("f.png") << -2;
+    QTest::newRow("refused") << QByteArray("http://127.0.0.1:CLOSED/ok.png") << QByteArray("f.png") << -2;
+    QTest::newRow("folder missing") << QByteArray("http://127.0.0.1:PORT/ok.png") << QByteArray("none/f.png") << -11;
+    QTest::newRow("dot dot") << QByteArray("http://127.0.0.1:PORT/ok.png") << QByteArray("sub/../f.png") << -11;
+    QTest::newRow("url too long") << "http://127.0.0.1:PORT/" + QByteArray(300, 'a') << QByteArray("f.png") << -1;
+}
+
+void TestHttpDownload::localFailures()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, name);
+    QFETCH(int, result);
+    quint16 closed;
+    {
+        LoopbackHttpServer s;
+        QVERIFY(s.start([](const QByteArray &, const QByteArray &) { return Answer(); }));
+        closed = s.port();
+    }
+    url.replace("PORT", QByteArray::number(m_server->port())).replace("CLOSED", QByteArray::number(closed));
+    QDir(m_dir->path()).mkdir("sub");
+    CPicFileDownload download;
+    QCOMPARE(download.downloadFile(url, local(name)), result);
+    QVERIFY(!QFile::exists(QString::fromUtf8(local("f.png"))));
+    QCOMPARE(m_server->requests().size(), 0);
+}
+
+void TestHttpDownload::localPathIn()
+{
+    const QString folder = m_dir->path();
+    QCOMPARE(CPicFileDownload::localPathIn(folder, "a.png"), folder + "/a.png");
+    QCOMPARE(CPicFileDownload::localPathIn(folder, "../../etc/a.png"), folder + "/a.png");
+    QCOMPARE(CPicFileDownload::localPathIn(folder, "..\\x\\b.png"), folder + "/b.png");
+    QCOMPARE(CPicFileDownload::localPathIn(folder, ".."), QString());
+    QCOMPARE(CPicFileDownload::localPathIn(folder, "dir/"), QString());
+    QCOMPARE(CPicFileDownload::localPathIn(folder + "/missing", "a.png"), QString());
+    QVERIFY(QFile::link("/tmp", folder + "/link.png"));
+    QCOMPARE(CPicFileDownload::localPathIn(folder, "link.png"), QString());
+}
+
+void TestHttpDownload::splitUrl_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("address and port") << QByteArray("http://192.168.1.20:80/maps/a.png") << 0 << QByteArray("192.168.1.20") << 80;
+    QTest::newRow("scheme not read") << QByteArray("xyz://10.0.0.1:8080/a") << 0 << QByteArray("10.0.0.1") << 8080;
+    QTest::newRow("port text with letters") << QByteArray("http://10.0.0.1:81x/a") << 0 << QByteArray("10.0.0.1") << 81;
+    QTest::newRow("16 characters") << QByteArray("http://1234567890123456:1/a") << 0 << QByteArray("1234567890123456") << 1;
+    QTest::newRow("17 characters") << QByteArray("http://12345678901234567:1/a") << -1 << QByteArray() << 0;
+    QTest::newRow("port over 10") << QByteArray("http://1.2.3.4:12345678901/a") << -1 << QByteArray() << 0;
+    QTest::newRow("no slash after port") << QByteArray("http://1.2.3.4:80") << -1 << QByteArray() << 0;
+}
+
+void TestHttpDownload::splitUrl()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(int, result);
+    QFETCH(QByteArray, host);
+    QFETCH(int, port);
+    char h[32];
+    int32_t p = 0;
+    QCOMPARE(HTTPFileProcessor::SplitUrl(url.constData(), h, &p), result);
+    if (result == 0) {
+        QCOMPARE(QByteArray(h), host);
+        QCOMPARE(p, port);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestHttpDownload)
+#include "tst_httpdownload.moc"

@@ -1,0 +1,48 @@
+#include "helper_mapfixture.h"
+
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "florganization.h"
+#include "modalseam.h"
+
+#include <QFile>
+#include <QTextCodec>
+
+QByteArray demoFile(const QString &name)
+{
+    QFile f(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+MapFixture::MapFixture()
+{
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    CInitLanguage::instance()->init(appDir.path());
+    ModalSeam::clearRequests();
+    devices = std::make_unique<CDeviceManager>();
+    CFLOrganization doc;
+    // The server sends the organisation as GB18030; the demo file is UTF-8.
+    const QByteArray org = QTextCodec::codecForName("GB18030")->fromUnicode(
+        QString::fromUtf8(demoFile(QStringLiteral("organization.xml"))));
+    doc.Parse(org.constData());
+    devices->loadOrganization(&doc);
+    server.start([](const QByteArray &path, const QByteArray &) {
+        const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
+        if (picture.isEmpty())
+            return LoopbackHttpServer::ok("missing", 404, "Not Found");
+        return LoopbackHttpServer::ok(picture);
+    });
+}
+
+MapFixture::~MapFixture()
+{
+    server.stop();
+    ModalSeam::setAnswerer({});
+}
+
+QByteArray MapFixture::documentText() const
+{
+    QByteArray text = demoFile(QStringLiteral("documents/emap.xml"));
+    text.replace("http://127.0.0.1:8090/", "http://127.0.0.1:" + QByteArray::number(server.port()) + "/");
+    return text;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The demo e-map document and organisation, an application folder of its own, and a
+// loopback server that serves the demo map pictures.
+#include "loopbackhttpserver.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class CDeviceManager;
+
+struct MapFixture
+{
+    MapFixture();
+    ~MapFixture();
+
+    // The demo document with its picture root on the loopback server.
+    QByteArray documentText() const;
+    QString appPath() const { return appDir.path(); }
+
+    QTemporaryDir appDir;
+    LoopbackHttpServer server;
+    std::unique_ptr<CDeviceManager> devices;
+};
+
+// The demo data file (resources/app/demo-server/<name>).
+QByteArray demoFile(const QString &name);

@@ -1,0 +1,56 @@
+// A map with its markers as the view shows it, written to <dir>/picturemap.png, where <dir>
+// is CLIENT_SCREENSHOT_DIR (the screenshot script) or the build folder's "screenshots".
+#include "cemapview.h"
+#include "cmaplabelitem.h"
+#include "cmapscene.h"
+#include "cthumbnail.h"
+#include "helper_mapfixture.h"
+#include "mapdocument.h"
+
+#include <QtTest>
+
+class TestMapScreenshot : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mapWithMarkers();
+};
+
+void TestMapScreenshot::mapWithMarkers()
+{
+    QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
+    MapFixture fx;
+    CEMapView view(true, nullptr);
+    view.resize(900, 650);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(fx.documentText().constData(), &view));
+    view.showMap("M1");
+    QTRY_VERIFY(!view.currentScene()->picture().isNull());
+    view.switchMapScene(QStringLiteral("M1"), QPointF(0, 0));
+    view.on_zoomChanged(47); // the whole picture in the window
+    view.thumbnail()->showHide(true);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // One marker blinks as under an alarm.
+    auto *alarm = qobject_cast<CMapLabelItem *>(view.currentScene()->items().value("D1001A1"));
+    QVERIFY(alarm);
+    alarm->start();
+    QTimerEvent tick(alarm->blinkTimerId());
+    QCoreApplication::sendEvent(alarm, &tick);
+    view.resize(901, 650); // lays the overview out at the corner again
+    view.resize(900, 650);
+    QCoreApplication::processEvents();
+
+    const QImage shot = view.grab().toImage();
+    QCOMPARE(shot.size(), QSize(900, 650));
+    // The map picture is drawn: the ground colour of the demo picture appears.
+    QVERIFY(shot.pixelColor(450, 40) != QColor(Qt::white) || shot.pixelColor(300, 300) != QColor(Qt::white));
+    QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QStringLiteral(CLIENT_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    QVERIFY(shot.save(dir + "/picturemap.png"));
+}
+
+QTEST_MAIN(TestMapScreenshot)
+#include "tst_mapscreenshot.moc"

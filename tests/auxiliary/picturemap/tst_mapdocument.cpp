@@ -1,0 +1,142 @@
+#include "cemapview.h"
+#include "cmapscene.h"
+#include "helper_mapfixture.h"
+#include "mapdocument.h"
+
+#include <tinyxml.h>
+
+#include <QtTest>
+
+namespace {
+std::unique_ptr<TiXmlDocument> parse(const QByteArray &text)
+{
+    auto doc = std::make_unique<TiXmlDocument>();
+    doc->Parse(text.constData(), nullptr, TIXML_ENCODING_LEGACY);
+    return doc;
+}
+} // namespace
+
+class TestMapDocument : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readPos_data();
+    void readPos();
+    void lookups();
+    void writeBack();
+    void encodings();
+    void pictureFileName_data();
+    void pictureFileName();
+    void replaceDocument();
+};
+
+void TestMapDocument::readPos_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QPoint>("pos");
+    QTest::newRow("x:y") << QByteArray("320:240") << QPoint(320, 240);
+    QTest::newRow("no colon") << QByteArray("100") << QPoint(100, 100);
+    QTest::newRow("negative y") << QByteArray("12:-5") << QPoint(12, 0);
+    QTest::newRow("letters") << QByteArray("a:7") << QPoint(0, 7);
+    QTest::newRow("second colon") << QByteArray("1:2:3") << QPoint(1, 0);
+    QTest::newRow("empty") << QByteArray("") << QPoint(0, 0);
+    QTest::newRow("beyond int") << QByteArray("99999999999:5") << QPoint(0, 5);
+    QTest::newRow("spaces") << QByteArray(" 5:6") << QPoint(0, 6);
+}
+
+void TestMapDocument::readPos()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QPoint, pos);
+    QCOMPARE(MapDoc::readPos(text.constData()), pos);
+    auto doc = parse("<Camera pos=\"" + text + "\"/>");
+    QCOMPARE(MapDoc::readPos(doc->RootElement(), "pos"), pos);
+    QCOMPARE(MapDoc::readPos(doc->RootElement(), "linkPos"), QPoint(0, 0)); // missing
+}
+
+void TestMapDocument::lookups()
+{
+    auto doc = parse("<R><Images imgRoot=\"x\"><Other id=\"A\" image=\"a.png\"/><IMG name=\"n\"/>"
+                     "<IMG id=\"B\" image=\"b.png\"/><IMG id=\"B\" image=\"second.png\"/></Images>"
+                     "<Maps><Note/><Map id=\"A\"/><Other id=\"B\"/><Map/></Maps></R>");
+    TiXmlElement *images = MapDoc::imagesOf(doc->RootElement());
+    QVERIFY(images);
+    // Any tag; the first match wins; a child without "id" is passed over.
+    QCOMPARE(QByteArray(MapDoc::findImage(images, "A")->Attribute("image")), QByteArray("a.png"));
+    QCOMPARE(QByteArray(MapDoc::findImage(images, "B")->Attribute("image")), QByteArray("b.png"));
+    QVERIFY(!MapDoc::findImage(images, "b"));
+    QVERIFY(!MapDoc::findImage(nullptr, "A"));
+    // Maps: from the first "Map" on, every sibling whatever its tag.
+    const QList<TiXmlElement *> maps = MapDoc::maps(MapDoc::mapsOf(doc->RootElement()));
+    QCOMPARE(maps.size(), 3);
+    QCOMPARE(QByteArray(maps[1]->Value()), QByteArray("Other"));
+    QVERIFY(!MapDoc::hasId(maps[2]));
+}
+
+void TestMapDocument::writeBack()
+{
+    auto doc = parse("<Camera id=\"c\" pos=\"1:2\" posx=\"old\"/>");
+    TiXmlElement *e = doc->RootElement();
+    MapDoc::writeInt(e, "posx", -17);
+    MapDoc::writeInt(e, "posy", 2147483647);
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    doc->Accept(&printer);
+    QCOMPARE(QByteArray(printer.CStr()), QByteArray("<Camera id=\"c\" pos=\"1:2\" posx=\"-17\" posy=\"2147483647\" />"));
+}
+
+void TestMapDocument::encodings()
+{
+    // Source names are GB18030, ids and link names UTF-8.
+    const QString chinese = QString::fromUtf8("总部大楼");
+    QByteArray text = "<R><IMG id=\"" + QString::fromUtf8("图1").toUtf8() + "\" name=\"";
+    text += QTextCodec::codecForName("GB18030")->fromUnicode(chinese);
+    text += "\"/><IIMG id=\"x\" name=\"" + chinese.toUtf8() + "\"/></R>";
+    auto doc = parse(text);
+    TiXmlElement *img = doc->RootElement()->FirstChildElement("IMG");
+    QCOMPARE(MapDoc::sourceName(img), chinese);
+    QCOMPARE(MapDoc::id(img), QString::fromUtf8("图1"));
+    QCOMPARE(MapDoc::utf8Attribute(doc->RootElement()->FirstChildElement("IIMG"), "name"), chinese);
+    QCOMPARE(MapDoc::sourceName(nullptr), QString());
+}
+
+void TestMapDocument::pictureFileName_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "floor1.png" << "floor1.png";
+    QTest::newRow("up and out") << "../../etc/passwd" << "passwd";
+    QTest::newRow("backslashes") << "..\\..\\boot.ini" << "boot.ini";
+    QTest::newRow("absolute") << "/tmp/x.png" << "x.png";
+    QTest::newRow("dot dot only") << ".." << "";
+    QTest::newRow("folder") << "maps/" << "";
+}
+
+void TestMapDocument::pictureFileName()
+{
+    QFETCH(QString, image);
+    QFETCH(QString, name);
+    QCOMPARE(MapDoc::pictureFileName(image), name);
+}
+
+void TestMapDocument::replaceDocument()
+{
+    MapFixture fx;
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(fx.documentText().constData(), &view));
+    QCOMPARE(view.scenes().keys(), (QStringList{"M1", "M2", "M3"}));
+    QVERIFY(view.findImage("M2"));
+    // A text that does not parse takes the old tree away: the view keeps nothing of it.
+    QVERIFY(!doc.setText("<EMap><Maps>", &view));
+    QVERIFY(!doc.errorText().isEmpty());
+    QVERIFY(view.scenes().isEmpty());
+    QVERIFY(view.findChildren<CMapScene *>().isEmpty());
+    QVERIFY(!view.findImage("M2"));
+    QVERIFY(!doc.root());
+    QVERIFY(doc.setText(fx.documentText().constData(), &view));
+    QCOMPARE(view.scenes().size(), 3);
+}
+
+QTEST_MAIN(TestMapDocument)
+#include "tst_mapdocument.moc"

@@ -1,0 +1,346 @@
+#include "cdevicemanager.h"
+#include "cemapview.h"
+#include "cinitlanguage.h"
+#include "clistwidgetwithdrag.h"
+#include "cmaplabelitem.h"
+#include "cmapscene.h"
+#include "helper_mapfixture.h"
+#include "mapdocument.h"
+#include "modalseam.h"
+
+#include <tinyxml.h>
+
+#include <QGraphicsSceneMouseEvent>
+#include <QtTest>
+
+namespace {
+
+std::unique_ptr<TiXmlDocument> parse(const QByteArray &text)
+{
+    auto doc = std::make_unique<TiXmlDocument>();
+    doc->Parse(text.constData(), nullptr, TIXML_ENCODING_LEGACY);
+    return doc;
+}
+
+void sendMouse(QGraphicsScene *scene, QGraphicsItem *item, QEvent::Type type, Qt::MouseButton button,
+               const QPointF &scenePos)
+{
+    QGraphicsSceneMouseEvent e(type);
+    e.setButton(button);
+    e.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::MouseButtons(button));
+    e.setScenePos(scenePos);
+    e.setPos(item->mapFromScene(scenePos));
+    scene->sendEvent(item, &e);
+}
+
+QByteArray itemModelData(const QStringList &channelIds)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    int row = 0;
+    for (const QString &id : channelIds) {
+        QMap<int, QVariant> roles;
+        roles.insert(Qt::DisplayRole, id);
+        roles.insert(Qt::UserRole + 2, id);
+        out << row++ << 0 << roles;
+    }
+    return data;
+}
+
+QString childTags(TiXmlElement *e)
+{
+    QStringList tags;
+    for (TiXmlElement *c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+        tags << QString::fromUtf8(c->Value()) + ":" + MapDoc::id(c);
+    return tags.join(',');
+}
+
+// Drops are handed to the view's own handler, as the viewport would.
+class DropView : public CEMapView
+{
+public:
+    DropView() : CEMapView(true, nullptr) {}
+    using CEMapView::dropEvent;
+};
+
+} // namespace
+
+class TestMapScene : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void markerGeometry();
+    void markerTexts();
+    void blinking();
+    void dragWritesPosition();
+    void clicksAndClose();
+    void sceneFromDocument();
+    void failedDownload();
+    void drops();
+    void removal();
+
+private:
+    std::unique_ptr<MapFixture> m_fx;
+};
+
+void TestMapScene::init()
+{
+    m_fx = std::make_unique<MapFixture>();
+}
+
+void TestMapScene::cleanup()
+{
+    m_fx.reset();
+}
+
+void TestMapScene::markerGeometry()
+{
+    CMapLabelItem movable(QString(), true);
+    QCOMPARE(movable.boundingRect(), QRectF(-10, -21, 40, 26));
+    QCOMPARE(movable.closeRect(), QRect(10, -18, 16, 16));
+    QCOMPARE(movable.textRect(), QRect(12, -20, 0, 21));
+    QCOMPARE(movable.iconPos(), QPoint(-8, -18));
+    QCOMPARE(movable.flags(), QGraphicsItem::GraphicsItemFlags(QGraphicsItem::ItemIgnoresTransformations));
+    // Hits follow the ellipse inside the box: the corners do not react.
+    QVERIFY(movable.shape().contains(QPointF(10, -8)));
+    QVERIFY(!movable.shape().contains(QPointF(-9, -20)));
+    CMapLabelItem fixed(QStringLiteral("abc"), false);
+    QCOMPARE(fixed.closeRect(), QRect(0, 0, 0, 0));
+    QFontMetrics fm(fixed.font());
+    QCOMPARE(fixed.boundingRect(), QRectF(-10, -21, fm.horizontalAdvance("abc") + 40, 26));
+}
+
+void TestMapScene::markerTexts()
+{
+    auto doc = parse("<M><Camera id=\"D1001C01\"/><AlarmDev id=\"D1001A1\"/><Device id=\"D2001\"/>"
+                     "<Camera id=\"UNKNOWN-CHANNEL-ID-LONG\"/><IIMG id=\"M2\"/><IIMG id=\"M3\" name=\"" +
+                     QString::fromUtf8("北门").toUtf8() + "\"/></M>");
+    TiXmlElement *e = doc->RootElement()->FirstChildElement();
+    CMapLabelItem camera(e, true);
+    QCOMPARE(camera.text(), CDeviceManager::getChannelFullName("D1001C01"));
+    QCOMPARE(camera.kind(), 1);
+    CMapLabelItem alarm(e = e->NextSiblingElement(), true);
+    QCOMPARE(alarm.kind(), 0);
+    QCOMPARE(alarm.text(), CDeviceManager::getChannelFullName("D1001A1"));
+    CMapLabelItem device(e = e->NextSiblingElement(), true);
+    QCOMPARE(device.text(), CDeviceManager::getDeviceName("D2001"));
+    QVERIFY(!device.text().isEmpty() && device.text() != "D2001");
+    CMapLabelItem unknown(e = e->NextSiblingElement(), true);
+    QCOMPARE(unknown.text(), QString("UNKNOWN-CHANNEL-"));
+    const QString map = CInitLanguage::instance()->translate("Map");
+    CMapImageItem noName(e = e->NextSiblingElement(), true);
+    QCOMPARE(noName.text(), map + ":");
+    CMapImageItem named(e = e->NextSiblingElement(), true);
+    QCOMPARE(named.text(), map + ":" + QString::fromUtf8("北门"));
+}
+
+void TestMapScene::blinking()
+{
+    // The blink ticks are delivered by hand: each one is the 400 ms timer's event.
+    CMapLabelItem marker(QStringLiteral("x"), true);
+    marker.stop();
+    QCOMPARE(marker.textColor(), int(Qt::white));
+    marker.start();
+    const int id = marker.blinkTimerId();
+    QVERIFY(id > 0);
+    marker.start();
+    QCOMPARE(marker.blinkTimerId(), id);
+    const int expected[] = {Qt::yellow, Qt::green, Qt::yellow, Qt::green};
+    for (int colour : expected) {
+        QTimerEvent tick(id);
+        QCoreApplication::sendEvent(&marker, &tick);
+        QCOMPARE(marker.textColor(), colour);
+    }
+    QTimerEvent other(id + 1000);
+    QCoreApplication::sendEvent(&marker, &other);
+    QCOMPARE(marker.textColor(), int(Qt::green));
+    marker.stop();
+    QCOMPARE(marker.blinkTimerId(), 0);
+    QCOMPARE(marker.textColor(), int(Qt::white));
+}
+
+void TestMapScene::dragWritesPosition()
+{
+    auto doc = parse("<M id=\"M1\"><Camera id=\"D1001C01\" pos=\"10:20\"/></M>");
+    QGraphicsScene scene;
+    auto *marker = new CMapLabelItem(doc->RootElement()->FirstChildElement(), true);
+    scene.addItem(marker);
+    marker->setPosition(10, 20);
+    QSignalSpy moved(marker, &CMapLabelItem::itemMoved);
+    sendMouse(&scene, marker, QEvent::GraphicsSceneMousePress, Qt::LeftButton, QPointF(15, 15));
+    sendMouse(&scene, marker, QEvent::GraphicsSceneMouseMove, Qt::LeftButton, QPointF(115.4, 65.6));
+    QCOMPARE(marker->pos(), QPointF(110.4, 70.6));
+    sendMouse(&scene, marker, QEvent::GraphicsSceneMouseRelease, Qt::LeftButton, QPointF(115.4, 65.6));
+    TiXmlElement *e = doc->RootElement()->FirstChildElement();
+    QCOMPARE(QByteArray(e->Attribute("posx")), QByteArray("110"));
+    QCOMPARE(QByteArray(e->Attribute("posy")), QByteArray("71"));
+    QCOMPARE(QByteArray(e->Attribute("pos")), QByteArray("10:20"));
+    QCOMPARE(moved.count(), 1);
+
+    // A right press starts no drag; a marker that is not movable is not dragged.
+    sendMouse(&scene, marker, QEvent::GraphicsSceneMousePress, Qt::RightButton, QPointF(110, 70));
+    sendMouse(&scene, marker, QEvent::GraphicsSceneMouseMove, Qt::RightButton, QPointF(300, 300));
+    QCOMPARE(marker->pos(), QPointF(110.4, 70.6));
+    auto *fixed = new CMapLabelItem(QStringLiteral("fixed"), false);
+    scene.addItem(fixed);
+    sendMouse(&scene, fixed, QEvent::GraphicsSceneMousePress, Qt::LeftButton, QPointF(0, 0));
+    sendMouse(&scene, fixed, QEvent::GraphicsSceneMouseMove, Qt::LeftButton, QPointF(50, 50));
+    QCOMPARE(fixed->pos(), QPointF(0, 0));
+}
+
+void TestMapScene::clicksAndClose()
+{
+    CEMapView view(true, nullptr);
+    CMapScene scene(&view, true);
+    auto doc = parse("<Map id=\"M9\"><Camera id=\"D1001C01\" pos=\"100:100\"/></Map>");
+    scene.loadItems(doc->RootElement());
+    auto *marker = qobject_cast<CMapLabelItem *>(scene.items().value("D1001C01"));
+    QVERIFY(marker);
+    QSignalSpy clicked(&scene, qOverload<QString>(&CMapScene::itemClicked));
+    QSignalSpy clickedItem(&scene, qOverload<void *>(&CMapScene::itemClicked));
+    QSignalSpy right(&scene, qOverload<QString>(&CMapScene::itemRClicked));
+    QSignalSpy changed(&scene, &CMapScene::itemChanged);
+    sendMouse(&scene, marker, QEvent::GraphicsSceneMousePress, Qt::LeftButton, QPointF(101, 95));
+    QCOMPARE(clicked.value(0).value(0).toString(), QString("D1001C01"));
+    QCOMPARE(clickedItem.value(0).value(0).value<void *>(), static_cast<void *>(marker));
+    sendMouse(&scene, marker, QEvent::GraphicsSceneMousePress, Qt::RightButton, QPointF(101, 95));
+    QCOMPARE(right.count(), 1);
+    // The close icon removes the marker and its element.
+    const QPointF close = marker->mapToScene(marker->closeRect().center());
+    sendMouse(&scene, marker, QEvent::GraphicsSceneMousePress, Qt::LeftButton, close);
+    QVERIFY(scene.items().isEmpty());
+    QVERIFY(!doc->RootElement()->FirstChildElement());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(clicked.count(), 1);
+}
+
+void TestMapScene::sceneFromDocument()
+{
+    CEMapView view(true, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(m_fx->documentText().constData(), &view));
+    CMapScene *m1 = view.scenes().value("M1");
+    QVERIFY(m1);
+    // The 800 x 600 picture comes from the loopback server into the maps folder.
+    QTRY_COMPARE(m1->sceneRect(), QRectF(-500, -500, 1800, 1600));
+    QCOMPARE(m1->picture().size(), QSize(800, 600));
+    QVERIFY(QFile::exists(m_fx->appPath() + "/maps/headquarters.png"));
+    QCOMPARE(m1->items().keys(), (QStringList{"D1001A1", "D1001C01", "D1002C02", "D2001", "M3"}));
+    QCOMPARE(m1->items().value("D1001C01")->pos(), QPointF(120, 80));
+    auto *link = qobject_cast<CMapImageItem *>(m1->items().value("M3"));
+    QVERIFY(link);
+    QCOMPARE(link->pos(), QPointF(700, 520));
+    QCOMPARE(link->text(), CInitLanguage::instance()->translate("Map") + ":" + QString::fromUtf8("北门"));
+    // The nested map has its own scene with its own markers.
+    CMapScene *m3 = view.scenes().value("M3");
+    QVERIFY(m3);
+    QCOMPARE(m3->items().keys(), (QStringList{"D1003", "D1004C01"}));
+    QTRY_COMPARE(m3->sceneRect(), QRectF(-500, -500, 1400, 1300));
+    QVERIFY(ModalSeam::requests().isEmpty());
+}
+
+void TestMapScene::failedDownload()
+{
+    QByteArray text = m_fx->documentText();
+    text.replace("headquarters.png", "../../escape/missing.png");
+    CEMapView view(true, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(text.constData(), &view));
+    CMapScene *m1 = view.scenes().value("M1");
+    // The picture name is cut to its file name: nothing is written outside "maps".
+    QVERIFY(!QFile::exists(m_fx->appPath() + "/../escape/missing.png"));
+    QVERIFY(!QFile::exists(m_fx->appPath() + "/maps/missing.png"));
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(ModalSeam::requests().value(0).icon, QMessageBox::Critical);
+    QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate("Tip.Http file invalid url!"));
+    QCOMPARE(m1->items().size(), 5);
+    QVERIFY(m1->picture().isNull());
+}
+
+void TestMapScene::drops()
+{
+    DropView view;
+    view.resize(800, 600);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(m_fx->documentText().constData(), &view));
+    view.showMap("M2");
+    CMapScene *m2 = view.currentScene();
+    QVERIFY(m2);
+    TiXmlElement *m2Element = m2->mapElement();
+
+    // Two channels of one device: the first becomes an "IDEV" marker, the second is refused.
+    QMimeData channels;
+    channels.setData("application/x-qabstractitemmodeldatalist", itemModelData({"D1001C03", "D1001C04", "NOPE"}));
+    const QPoint at = view.mapFromScene(QPointF(200, 150));
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &channels, Qt::LeftButton, Qt::NoModifier);
+    view.dropEvent(&drop);
+    QCOMPARE(drop.dropAction(), Qt::IgnoreAction);
+    QVERIFY(drop.isAccepted());
+    TiXmlElement *idev = m2Element->LastChild()->ToElement();
+    QCOMPARE(QByteArray(idev->Value()), QByteArray("IDEV"));
+    QCOMPARE(QByteArray(idev->Attribute("id")), QByteArray("D1001"));
+    QCOMPARE(QByteArray(idev->Attribute("channel")), QByteArray("D1001C03"));
+    QCOMPARE(QByteArray(idev->Attribute("channelType")), QByteArray("0"));
+    QCOMPARE(QByteArray(idev->Attribute("posx")), QByteArray("200"));
+    QCOMPARE(QByteArray(idev->Attribute("posy")), QByteArray("150"));
+    QVERIFY(m2->items().contains("D1001"));
+
+    // An image source from the drag list becomes an "IIMG" link; its own map's source adds nothing.
+    CListWidgetWithDrag list;
+    auto *entry = new CMyListWidgetItem("Headquarters", view.findImage("M1"), &list);
+    list.setCurrentItem(entry);
+    std::unique_ptr<MyMimeData> mine(list.makeMimeData());
+    QVERIFY(mine->hasFormat("mydata"));
+    QVERIFY(!mine->hasFormat("MyData"));
+    QVERIFY(!mine->formats().contains("mydata"));
+    QCOMPARE(mine->text(), QString("Headquarters"));
+    QDropEvent linkDrop(at, Qt::MoveAction, mine.get(), Qt::LeftButton, Qt::NoModifier);
+    view.dropEvent(&linkDrop);
+    TiXmlElement *iimg = m2Element->LastChild()->ToElement();
+    QCOMPARE(QByteArray(iimg->Value()), QByteArray("IIMG"));
+    QCOMPARE(QByteArray(iimg->Attribute("id")), QByteArray("M1"));
+    QCOMPARE(QByteArray(iimg->Attribute("name")), QByteArray(view.findImage("M1")->Attribute("name")));
+    QVERIFY(qobject_cast<CMapImageItem *>(m2->items().value("M1")));
+    const QString before = childTags(m2Element);
+    entry->setElement(view.findImage("M2"));
+    std::unique_ptr<MyMimeData> own(list.makeMimeData());
+    QDropEvent ownDrop(at, Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+    view.dropEvent(&ownDrop);
+    QCOMPARE(childTags(m2Element), before);
+}
+
+void TestMapScene::removal()
+{
+    CEMapView view(true, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(m_fx->documentText().constData(), &view));
+    CMapScene *m1 = view.scenes().value("M1");
+    CMapScene *m3 = view.scenes().value("M3");
+    TiXmlElement *m1Element = m1->mapElement();
+    QSignalSpy changed(m1, &CMapScene::itemChanged);
+    QSignalSpy updated(m1, &CMapScene::updateItems);
+    m1->removeItem(QStringLiteral("D1001C01"));
+    QVERIFY(!m1->items().contains("D1001C01"));
+    QVERIFY(!childTags(m1Element).contains("D1001C01"));
+    m1->removeItem(QStringLiteral("no such id"));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(updated.count(), 2);
+    // Removing the link deletes the nested map's element: its scene lets go of it.
+    QVERIFY(m3->mapElement());
+    m1->removeItem(QStringLiteral("M3"));
+    QVERIFY(!m3->mapElement());
+    for (QGraphicsWidget *w : m3->items())
+        QVERIFY(!qobject_cast<CMapLabelItem *>(w)->element());
+    m3->removeAll(); // touches no deleted element
+    m1->removeAll();
+    QVERIFY(m1->items().isEmpty());
+    QVERIFY(!m1Element->FirstChildElement());
+    // Removing the maps with their elements, parents before nested ones.
+    view.clearMaps(true);
+    QVERIFY(view.scenes().isEmpty());
+}
+
+QTEST_MAIN(TestMapScene)
+#include "tst_mapscene.moc"

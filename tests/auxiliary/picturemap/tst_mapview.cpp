@@ -1,0 +1,363 @@
+#include "ceditmapsources.h"
+#include "cemapview.h"
+#include "cinitlanguage.h"
+#include "clistwidgetwithdrag.h"
+#include "cmaplabelitem.h"
+#include "cmapscene.h"
+#include "cthumbnail.h"
+#include "helper_mapfixture.h"
+#include "mapdocument.h"
+#include "modalseam.h"
+
+#include <tinyxml.h>
+
+#include <QtWidgets>
+#include <QtTest>
+
+namespace {
+
+class WheelView : public CEMapView
+{
+public:
+    WheelView() : CEMapView(false, nullptr) {}
+    using CEMapView::wheelEvent;
+};
+
+// Widgets of the panel and the editor by their object names.
+template <typename T = QWidget>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QString::fromLatin1(name));
+    Q_ASSERT(w);
+    return w;
+}
+QSlider *slider(CEMapView &v) { return child<QSlider>(v.panel(), "slider"); }
+QToolButton *button(CEMapView &v, const char *name) { return child<QToolButton>(v.panel(), name); }
+
+QPixmap filled(int w, int h)
+{
+    QPixmap p(w, h);
+    p.fill(Qt::darkGreen);
+    return p;
+}
+
+} // namespace
+
+class TestMapView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_fx = std::make_unique<MapFixture>(); }
+    void cleanup() { m_fx.reset(); }
+    void panel();
+    void zoomSteps_data();
+    void zoomSteps();
+    void zoomWithoutPicture();
+    void wheel_data();
+    void wheel();
+    void panButtons();
+    void thumbnailRectangle();
+    void thumbnailClickMovesView();
+    void thumbnailToggle();
+    void alarms();
+    void switchByElement();
+    void sourceEditor();
+    void sourceEditorCopy();
+    void listRightClick();
+
+private:
+    // A view showing M1 of the demo document with its picture loaded.
+    void loadDemo(CEMapView &view, CPictureMapDocument &doc)
+    {
+        view.resize(800, 600);
+        QVERIFY(doc.setText(m_fx->documentText().constData(), &view));
+        view.showMap("M1");
+        QTRY_VERIFY(!view.currentScene()->picture().isNull());
+        // Shown again now that the picture is there, so the overview gets it too.
+        view.switchMapScene(QStringLiteral("M1"), QPointF(0, 0));
+    }
+    std::unique_ptr<MapFixture> m_fx;
+};
+
+void TestMapView::panel()
+{
+    CEMapView view(false, nullptr);
+    QCOMPARE(view.panel()->pos(), QPoint(10, 10));
+    QCOMPARE(slider(view)->minimum(), 1);
+    QCOMPARE(slider(view)->maximum(), 100);
+    QCOMPARE(slider(view)->value(), 50);
+    QCOMPARE(button(view, "up")->geometry(), QRect(20, 0, 16, 16));
+    QCOMPARE(slider(view)->geometry(), QRect(18, 72, 21, 131));
+    QCOMPARE(button(view, "larger")->geometry(), QRect(20, 59, 16, 16));
+    QCOMPARE(view.dragMode(), QGraphicsView::ScrollHandDrag);
+    QVERIFY(!QIcon(":/images/up.png").isNull());
+    QVERIFY(!QPixmap(":/images/map_camera.png").isNull());
+    QVERIFY(!QPixmap(":/resources/icon/close_white.png").isNull());
+}
+
+void TestMapView::zoomSteps_data()
+{
+    QTest::addColumn<int>("to");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("52") << 52 << 1.265625;
+    QTest::newRow("49") << 49 << 1 / 1.125;
+    QTest::newRow("100") << 100 << std::pow(1.125, 50);
+    QTest::newRow("1") << 1 << std::pow(1.125, -49);
+    QTest::newRow("101 refused") << 101 << 1.0;
+}
+
+void TestMapView::zoomSteps()
+{
+    QFETCH(int, to);
+    QFETCH(double, factor);
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    QSignalSpy zoomed(&view, &CEMapView::zoomChanged);
+    view.on_zoomChanged(to);
+    QVERIFY(qAbs(view.transform().m11() / factor - 1) < 1e-9);
+    QVERIFY(qAbs(view.transform().m22() / factor - 1) < 1e-9);
+    QCOMPARE(zoomed.count(), factor == 1.0 ? 0 : 1);
+    if (factor != 1.0)
+        QCOMPARE(zoomed.value(0).value(0).toInt(), to);
+    // The buttons set the slider one step from the current zoom.
+    const int before = int(view.zoom());
+    button(view, "larger")->click();
+    QCOMPARE(slider(view)->value(), qMin(before + 1, 100));
+}
+
+void TestMapView::zoomWithoutPicture()
+{
+    CEMapView view(false, nullptr);
+    QSignalSpy zoomed(&view, &CEMapView::zoomChanged);
+    slider(view)->setValue(60);
+    QCOMPARE(slider(view)->value(), 60);
+    QCOMPARE(view.zoom(), 50.0);
+    QCOMPARE(view.transform().m11(), 1.0);
+    QCOMPARE(zoomed.count(), 0);
+}
+
+void TestMapView::wheel_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("half a notch away") << 60 << 49;
+    QTest::newRow("half a notch toward") << -60 << 50;
+    QTest::newRow("one notch toward") << -120 << 51;
+    QTest::newRow("three notches away") << 360 << 47;
+}
+
+void TestMapView::wheel()
+{
+    QFETCH(int, delta);
+    QFETCH(int, zoom);
+    WheelView view;
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    const QPointF before = view.mapToScene(view.viewport()->rect().center());
+    QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    view.wheelEvent(&event);
+    QCOMPARE(int(view.zoom()), zoom);
+    QCOMPARE(slider(view)->value(), zoom);
+    if (zoom == 50)
+        QCOMPARE(view.mapToScene(view.viewport()->rect().center()), before); // never scrolls
+}
+
+void TestMapView::panButtons()
+{
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    view.translateto(QPoint(400, 300));
+    for (int i = 0; i < 3; ++i)
+        button(view, "right")->click();
+    QCOMPARE(view.center(), QPoint(250, 300));
+    button(view, "up")->click();
+    button(view, "left")->click();
+    button(view, "down")->click();
+    button(view, "down")->click();
+    QCOMPARE(view.center(), QPoint(300, 350));
+    // Dragging moves the centre by the pointer's way in view pixels.
+    view.show();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
+    QCOMPARE(view.center(), QPoint(340, 320));
+}
+
+void TestMapView::thumbnailRectangle()
+{
+    CThumbnail thumb;
+    thumb.scaled(2); // no picture yet: nothing changes
+    QCOMPARE(thumb.rectCorner(2), QPoint(200, 150));
+    thumb.setPixmap(filled(1000, 750));
+    thumb.scaled(2);
+    thumb.translate(500, 375);
+    QCOMPARE(thumb.rectCorner(2), QPoint(100, 75));
+    QCOMPARE(thumb.offset(), QPoint(50, 38));
+    QCOMPARE(thumb.toThumbnail(QPoint(500, 375)), QPoint(100, 75));
+    // Below 1 the rectangle covers the overview and stays put.
+    thumb.scaled(0.5);
+    thumb.translate(900, 700);
+    QCOMPARE(thumb.rectCorner(2), QPoint(200, 150));
+    QCOMPARE(thumb.offset(), QPoint(0, 0));
+    // Aspect of the view: 1000 x 400 gives 80.
+    thumb.setAspect(0.4);
+    QCOMPARE(thumb.thumbHeight(), 80);
+}
+
+void TestMapView::thumbnailClickMovesView()
+{
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc); // an 800 x 600 picture: ratios 0.25
+    CThumbnail *thumb = view.thumbnail();
+    thumb->toggle()->click();
+    QSignalSpy asked(thumb, &CThumbnail::translateto);
+    QTest::mouseClick(thumb, Qt::LeftButton, Qt::NoModifier, QPoint(100, 75));
+    QCOMPARE(asked.value(0).value(0).toPoint(), QPoint(400, 300));
+    QCOMPARE(view.center(), QPoint(400, 300));
+    QTest::mouseClick(thumb, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    QCOMPARE(asked.count(), 1);
+    // Markers of the map are dots of the overview.
+    QCOMPARE(thumb->points().size(), view.currentScene()->items().size());
+    QVERIFY(thumb->points().contains(QPoint(30, 20))); // D1001C01 at (120, 80)
+}
+
+void TestMapView::thumbnailToggle()
+{
+    CThumbnail thumb;
+    QCOMPARE(thumb.size(), QSize(15, 15));
+    thumb.toggle()->click();
+    QCOMPARE(thumb.size(), QSize(201, 151));
+    thumb.setPixmap(QPixmap()); // reset collapses; the toggle keeps its state
+    QCOMPARE(thumb.size(), QSize(15, 15));
+    QVERIFY(thumb.toggle()->isChecked());
+    thumb.toggle()->click();
+    QCOMPARE(thumb.size(), QSize(15, 15));
+}
+
+void TestMapView::alarms()
+{
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    view.showMap("M2");
+    CMapScene *m2 = view.currentScene();
+    // The marker is on another map and this one shows no alarm: that map comes into view.
+    QCOMPARE(view.on_emapAlarm("D1004C01", 1, 1), 0);
+    CMapScene *m3 = view.scenes().value("M3");
+    QCOMPARE(view.currentScene(), m3);
+    auto *marker = qobject_cast<CMapLabelItem *>(m3->items().value("D1004C01"));
+    QVERIFY(marker->blinkTimerId() > 0);
+    QCOMPARE(m3->m_alarmCount, 1);
+    QCOMPARE(view.center(), QPoint(200, 150));
+    // While this map shows an alarm, one elsewhere does not take the view away.
+    QCOMPARE(view.on_emapAlarm("D2002", 1, 1), -1);
+    QCOMPARE(view.currentScene(), m3);
+    QCOMPARE(view.on_emapAlarm("D1004C01", 1, 0), 0);
+    QCOMPARE(marker->blinkTimerId(), 0);
+    QCOMPARE(marker->textColor(), int(Qt::white));
+    QCOMPARE(m3->m_alarmCount, 0);
+    QCOMPARE(view.on_emapAlarm("nowhere", 1, 1), -1);
+    QCOMPARE(view.on_emapAlarm("nowhere", 1, 0), 0);
+    QCOMPARE(view.on_emapAlarm("any", -1, 1), 0);
+    Q_UNUSED(m2);
+}
+
+void TestMapView::switchByElement()
+{
+    CEMapView view(true, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    // An element whose id has a scene is deleted, that scene shown.
+    auto *copy = new TiXmlElement("Map");
+    copy->SetAttribute("id", "M2");
+    QVERIFY(view.switchMapScene(copy));
+    QCOMPARE(view.currentScene(), view.scenes().value("M2"));
+    QVERIFY(!view.switchMapScene(static_cast<TiXmlElement *>(nullptr)));
+    // Removing the shown map takes its element out of the document.
+    view.removeMap("M2");
+    QVERIFY(!view.currentScene());
+    QVERIFY(!view.scenes().contains("M2"));
+    QCOMPARE(MapDoc::maps(doc.maps()).size(), 1);
+    // Removing the parent of a nested map leaves the nested scene without its element.
+    view.removeMap("M1");
+    QVERIFY(!view.scenes().value("M3")->mapElement());
+    view.removeMap("M3");
+    QVERIFY(view.scenes().isEmpty());
+}
+
+void TestMapView::sourceEditor()
+{
+    QTextCodec *before = QTextCodec::codecForLocale();
+    CEditMapSources editor;
+    QCOMPARE(QTextCodec::codecForLocale(), before);
+    QVERIFY(!child<QLineEdit>(&editor, "filepath")->isEnabled());
+    QCOMPARE(editor.windowTitle(), QString("Form"));
+    QCOMPARE(child<QLabel>(&editor, "label")->text(), CInitLanguage::instance()->translate("Emap.Picture Path:"));
+
+    // Empty path (and empty name): the path's message; the dialog stays open.
+    child<QPushButton>(&editor, "ok")->click();
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate("Tip.The path of picture is empty!"));
+    QCOMPARE(ModalSeam::requests().value(0).icon, QMessageBox::Warning);
+    QCOMPARE(editor.result(), 0);
+    QVERIFY(!QDir(m_fx->appPath() + "/maps").exists());
+
+    // A cancelled file dialog empties the path.
+    child<QLineEdit>(&editor, "filepath")->setText("/somewhere/a.png");
+    ModalSeam::setAnswerer([](const ModalRequest &r) {
+        return r.kind == ModalRequest::Dialog ? int(QDialog::Rejected) : int(QMessageBox::Ok);
+    });
+    child<QPushButton>(&editor, "browse")->click();
+    QCOMPARE(child<QLineEdit>(&editor, "filepath")->text(), QString());
+    QCOMPARE(ModalSeam::requests().last().objectName, QString("mapPictureFileDialog"));
+}
+
+void TestMapView::sourceEditorCopy()
+{
+    QTemporaryDir source;
+    const QString picture = source.path() + "/plan.png";
+    filled(40, 30).save(picture);
+    QDir().mkpath(m_fx->appPath() + "/maps");
+    QFile kept(m_fx->appPath() + "/maps/plan.png");
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("already here");
+    kept.close();
+
+    CEditMapSources editor;
+    child<QLineEdit>(&editor, "filepath")->setText(picture);
+    child<QPushButton>(&editor, "ok")->click();
+    QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate("Tip.The name of picture is empty!"));
+    child<QLineEdit>(&editor, "mapName")->setText(QString::fromUtf8("平面图"));
+    child<QTextEdit>(&editor, "description")->setPlainText("ground floor");
+    child<QPushButton>(&editor, "ok")->click();
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(editor.picturePath(), QString("plan.png"));
+    QCOMPARE(editor.pictureName(), QString::fromUtf8("平面图"));
+    QCOMPARE(editor.pictureDesc(), QString("ground floor"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("already here"));
+}
+
+void TestMapView::listRightClick()
+{
+    CListWidgetWithDrag list;
+    list.resize(200, 200);
+    list.show();
+    QList<CMyListWidgetItem *> right;
+    connect(&list, &CListWidgetWithDrag::itemRclicked, this, [&right](CMyListWidgetItem *e) { right << e; });
+    QTest::mouseClick(list.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+    QCOMPARE(right.count(), 0); // no current entry
+    auto *entry = new CMyListWidgetItem("first", nullptr, &list);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(entry).center());
+    QCOMPARE(list.dragStartPos(), list.visualItemRect(entry).center());
+    QTest::mouseClick(list.viewport(), Qt::RightButton, Qt::NoModifier, list.visualItemRect(entry).center());
+    QCOMPARE(right.count(), 1);
+    QCOMPARE(right.value(0), entry);
+    QVERIFY(!std::unique_ptr<MyMimeData>(CListWidgetWithDrag().makeMimeData()));
+}
+
+QTEST_MAIN(TestMapView)
+#include "tst_mapview.moc"
