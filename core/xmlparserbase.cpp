@@ -87,12 +87,40 @@ bool readFile(const char *path, std::string &text)
     return true;
 }
 
-// Parses well-formed text with TinyXML in its default settings; false on any error.
+// True when every multi-byte sequence of the text is complete.
+bool validUtf8(const unsigned char *p)
+{
+    while (*p) {
+        int more = 0;
+        if (*p < 0x80)
+            more = 0;
+        else if ((*p & 0xE0) == 0xC0)
+            more = 1;
+        else if ((*p & 0xF0) == 0xE0)
+            more = 2;
+        else if ((*p & 0xF8) == 0xF0)
+            more = 3;
+        else
+            return false;
+        ++p;
+        for (; more > 0; --more, ++p)
+            if ((*p & 0xC0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
+// Parses well-formed text with TinyXML in its default settings; false on any error. Text that
+// is not UTF-8 (ids in a local 8-bit encoding, or cut inside a character) is read byte by
+// byte: read as UTF-8, a broken sequence would swallow the quote after it.
 bool parseText(const char *text, TiXmlDocument &doc)
 {
     if (!text || !*text || !nestingWithin(text, kMaxNesting))
         return false;
-    doc.Parse(text);
+    if (validUtf8(reinterpret_cast<const unsigned char *>(text)))
+        doc.Parse(text);
+    else
+        doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
     return !doc.Error();
 }
 

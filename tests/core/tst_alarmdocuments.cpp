@@ -84,6 +84,10 @@ AnyDoc makeDoc(const QString &kind)
             std::make_shared<XMLAlarmEnable>(),
             [](XMLAlarmEnable &d) { d.FindDevice("D1001")->GetChannel(9)->SetMotion(1); },
             [](XMLAlarmEnable &d) { d.AddDevice("added"); });
+    if (kind == QLatin1String("link"))
+        return wrap<XMLAlarmLink>(
+            std::make_shared<XMLAlarmLink>(), [](XMLAlarmLink &d) { d.FindDevice("D1001")->AddItem(8); },
+            [](XMLAlarmLink &d) { d.AddDevice("added"); });
     return wrap<XMLCruiseConfig>(
         std::make_shared<XMLCruiseConfig>(), [](XMLCruiseConfig &d) { d.FindCruise(0)->AddPrePoint(3, 6); },
         [](XMLCruiseConfig &d) { d.AddCruise(7, "added"); });
@@ -188,6 +192,8 @@ private slots:
     void files();
     void malformedLeavesDocument_data();
     void malformedLeavesDocument();
+    void fuzzFindings_data();
+    void fuzzFindings();
 
     void schemeRead_data();
     void schemeRead();
@@ -321,6 +327,30 @@ void TestAlarmDocuments::malformedLeavesDocument()
     const QByteArray before = doc.print();
     QCOMPARE(doc.parse(null ? nullptr : text.constData()), -101);
     QCOMPARE(doc.print(), before);
+}
+
+// Inputs the fuzz targets once failed on; the kind is the file name's first word.
+void TestAlarmDocuments::fuzzFindings_data()
+{
+    QTest::addColumn<QString>("file");
+    const QDir dir(QStringLiteral(CLIENT_TEST_DATA "/alarmdocs/fuzz"));
+    for (const QString &name : dir.entryList(QDir::Files))
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestAlarmDocuments::fuzzFindings()
+{
+    QFETCH(QString, file);
+    const QString kind = file.section(QLatin1Char('-'), 0, 0);
+    AnyDoc doc = makeDoc(kind);
+    doc.parse(fixture(QStringLiteral("fuzz/") + file).constData());
+    // Whatever was read prints to text that reads back whole, and to the same text again.
+    const QByteArray printed = doc.print();
+    QVERIFY(printed.startsWith(kDecl));
+    AnyDoc again = makeDoc(kind);
+    QCOMPARE(again.parse(printed.constData()), 0);
+    if (kind != QLatin1String("cruise"))
+        QCOMPARE(again.print(), printed);
 }
 
 // ---- AlarmScheme -------------------------------------------------------------------------
