@@ -2,6 +2,8 @@
 // the build folder, and every Chinese character on it is drawn from a real glyph.
 #include <QtTest>
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QStyleOptionButton>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +120,42 @@ private slots:
             for (int x = 0; x < shot.width(); x += 3)
                 colours.insert(shot.pixel(x, y));
         QVERIFY(colours.size() > 8);
+
+        // Both check boxes show a box of their own while unchecked, and a different one checked.
+        auto *saveBox = dlg.findChild<QCheckBox *>("saveCB");
+        auto *autoBox = dlg.findChild<QCheckBox *>("autoCB");
+        QVERIFY(saveBox && autoBox);
+        saveBox->setChecked(false);
+        autoBox->setChecked(false);
+        QTest::qWait(50);
+        const QImage unchecked = dlg.grab().toImage();
+        saveBox->setChecked(true);
+        autoBox->setChecked(true);
+        QTest::qWait(50);
+        const QImage checked = dlg.grab().toImage();
+        for (QCheckBox *box : {saveBox, autoBox}) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                                        .translated(box->mapTo(&dlg, QPoint(0, 0)));
+            QVERIFY(!indicator.isEmpty());
+            const QImage off = unchecked.copy(indicator);
+            const QImage on = checked.copy(indicator);
+            QVERIFY2(off != on, qPrintable(box->objectName() + ": checked looks like unchecked"));
+            // Unchecked, the box stands out from the dialog behind it.
+            const QRgb behind = unchecked.pixel(indicator.left() - 2 >= 0 ? indicator.left() - 2 : 0, indicator.center().y());
+            int differing = 0;
+            for (int y = 0; y < off.height(); ++y)
+                for (int x = 0; x < off.width(); ++x)
+                    differing += off.pixel(x, y) != behind;
+            QVERIFY2(differing > off.width() * off.height() / 4, qPrintable(box->objectName() + ": no box while unchecked"));
+        }
+        for (const auto &shotOf : {qMakePair(QStringLiteral("unchecked"), unchecked), qMakePair(QStringLiteral("checked"), checked)}) {
+            QVERIFY(shotOf.second.save(shots + "/login-" + QTest::currentDataTag() + "-" + shotOf.first + ".png"));
+            const QString docs = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+            if (!docs.isEmpty())
+                QVERIFY(shotOf.second.save(docs + "/login-" + QTest::currentDataTag() + "-" + shotOf.first + ".png"));
+        }
 
         qApp->setStyleSheet(QString());
         qApp->removeTranslator(&translator);

@@ -82,6 +82,50 @@ QCheckBox, QRadioButton {
     background: transparent;
     color: #Text;
 }
+QCheckBox::indicator, QRadioButton::indicator {
+    width: 12px;
+    height: 12px;
+    border: 1px solid $muted;
+    background-color: $edit;
+}
+QCheckBox::indicator {
+    border-radius: 2px;
+}
+QRadioButton::indicator {
+    border-radius: 7px;
+}
+QCheckBox::indicator:hover, QRadioButton::indicator:hover {
+    border-color: $hover;
+}
+QCheckBox::indicator:checked {
+    background-color: $accent;
+    border-color: $accent;
+    image: url(@skinpath/icon/checkmark.png);
+}
+QCheckBox::indicator:checked:hover {
+    background-color: $hover;
+    border-color: $hover;
+}
+QRadioButton::indicator:checked {
+    border-color: $accent;
+    background-color: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+                                      stop: 0 #Text, stop: 0.45 #Text, stop: 0.55 $accent, stop: 1 $accent);
+}
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled {
+    border-color: $border;
+    background-color: $window;
+}
+QCheckBox::indicator:checked:disabled {
+    background-color: $border;
+    image: url(@skinpath/icon/checkmark.png);
+}
+QRadioButton::indicator:checked:disabled {
+    background-color: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+                                      stop: 0 $muted, stop: 0.45 $muted, stop: 0.55 $window, stop: 1 $window);
+}
+QCheckBox:disabled, QRadioButton:disabled {
+    color: $muted;
+}
 QScrollBar:vertical {
     background: $edit;
     width: 10px;
