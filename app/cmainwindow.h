@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <functional>
 
+#include "cpanelhost.h"
 #include "ctitlebar.h"
 
 class QLabel;
@@ -74,7 +75,7 @@ private:
 };
 
 // The frameless top-level window the operator works in after login.
-class CMainWindow : public QFrame
+class CMainWindow : public QFrame, public CPanelHost
 {
     Q_OBJECT
 public:
@@ -97,8 +98,8 @@ signals:
     void wndMoved(const QPoint &pos);
 
 public slots:
-    int addPanel(const QString &tabName, QWidget *widget);
-    void setCurrentPanel(QWidget *widget);
+    int addPanel(const QString &tabName, QWidget *widget) override;
+    void setCurrentPanel(QWidget *widget) override;
     void onMapMode() {}
     void switchPanel(int index);
     void showNormaled();

@@ -1,7 +1,86 @@
 #include "ccontralpanel.h"
 
+#include <QVBoxLayout>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "clocalconfigpanel.h"
+#include "cpanelhost.h"
+#include "ctoolpanel.h"
+#include "modalseam.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+} // namespace
+
 CContralPanel::CContralPanel(QWidget *parent)
-    : QWidget(parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("ContralPanel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setAlignment(Qt::AlignCenter);
+    m_toolPanel = new CToolPanel(this);
+    layout->addWidget(m_toolPanel);
+
+    struct Entry
+    {
+        const char *icon;
+        const char *title;
+        int id;
+    };
+    static const Entry items[] = {
+        {":/release/skin/Pellmark/icon/alarmb.png", LANGKEY("Title.AlarmSet"), AlarmItem},
+        {":/release/skin/Pellmark/icon/tourb.png", LANGKEY("Title.Tour"), TourItem},
+        {":/release/skin/Pellmark/icon/mapb.png", LANGKEY("Title.Map"), MapItem},
+        {":/release/skin/Pellmark/icon/decorderb.png", LANGKEY("Title.TVWall"), TVWallItem},
+        {":/release/skin/Pellmark/icon/configb.png", LANGKEY("Title.LocalConfig"), LocalConfigItem},
+    };
+    for (const Entry &e : items)
+        m_toolPanel->addItem(QIcon(QString::fromLatin1(e.icon)), tr_(e.title), e.id);
+
+    connect(m_toolPanel, &CToolPanel::itemClicked, this, &CContralPanel::onSwitchPanel);
+    connect(CClient::instance(), &CClient::cmsServerStatus, this, &CContralPanel::onCmsServerStatus);
+}
+
+CContralPanel::~CContralPanel() = default;
+
+CPanelHost *CContralPanel::host() const
+{
+    return dynamic_cast<CPanelHost *>(CGlobalRegistry::findObject(QStringLiteral("MainWindow")));
+}
+
+void CContralPanel::onCmsServerStatus(int status)
+{
+    m_serverLinkUp = status != 0;
+}
+
+void CContralPanel::onSwitchPanel(int nType)
+{
+    CPanelHost *mainWindow = host();
+    if (!mainWindow)
+        return;
+    if (!m_serverLinkUp) {
+        ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")),
+                              tr_(LANGKEY("Tip.Client_CMS_Dropped")), QMessageBox::Ok, this);
+        return;
+    }
+    switch (nType) {
+    case LocalConfigItem:
+        if (!m_localConfig) {
+            m_localConfig = new CLocalConfigPanel(nullptr);
+            mainWindow->addPanel(tr_(LANGKEY("Title.LocalConfig")), m_localConfig);
+        }
+        mainWindow->setCurrentPanel(m_localConfig);
+        break;
+    default:
+        // The alarm configuration, tour, map and TV wall pages are not part of this build.
+        break;
+    }
 }

@@ -1,21 +1,40 @@
 #pragma once
+// The control panel page of the main window: large tool items that open the configuration
+// pages, each created on first use and shown again on later clicks.
+#include <QFrame>
 #include <QRect>
-#include <QWidget>
 
-// The control panel page of the main window; it opens the configuration pages.
-class CContralPanel : public QWidget
+class CLocalConfigPanel;
+class CPanelHost;
+class CToolPanel;
+
+class CContralPanel : public QFrame
 {
     Q_OBJECT
 public:
     explicit CContralPanel(QWidget *parent = nullptr);
+    ~CContralPanel() override;
+
+    // Item ids of the tool panel.
+    enum Item { AlarmItem = 5, TourItem = 6, MapItem = 7, TVWallItem = 8, LocalConfigItem = 9 };
 
     void setMainRect(const QRect &rect) { m_mainRect = rect; }
     QRect mainRect() const { return m_mainRect; }
+    CLocalConfigPanel *localConfigPanel() const { return m_localConfig; }
 
 signals:
-    // Tick count (ms) at which the TV wall was opened.
+    // Tick count (ms) at which the TV wall page was created.
     void TVWalltime(int tick);
 
+public slots:
+    void onSwitchPanel(int nType);
+    void onCmsServerStatus(int status);
+
 private:
+    CPanelHost *host() const;
+
+    CToolPanel *m_toolPanel = nullptr;
+    CLocalConfigPanel *m_localConfig = nullptr;
     QRect m_mainRect;
+    bool m_serverLinkUp = true;
 };

@@ -1,7 +1,105 @@
 #include "cmodifypwdlg.h"
+#include "ui_cmodifypwdlg.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "clock.h"
+#include "ctitlebar.h"
+#include "launcher.h"
+#include "modalseam.h"
+#include "skincolors.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+} // namespace
 
 CModifyPWDlg::CModifyPWDlg(QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint)
+    : QDialog(parent), ui(new Ui::CModifyPWDlg)
 {
-    setObjectName(QStringLiteral("ModifyPWDlg"));
+    m_body = new QFrame(this);
+    ui->setupUi(m_body);
+
+    m_title = new CDialogTitle(this);
+    m_title->hideMinMaxButtons();
+    m_title->setFixedHeight(20);
+    m_title->setBackgroundColor(titleColor());
+    m_title->setSkinPath(CInitLanguage::instance()->skinPath());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_title);
+    layout->addWidget(m_body);
+
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint);
+    const QString title = tr_(LANGKEY("Top.Client")) + tr_(LANGKEY("Tool.Modify Password"));
+    setWindowTitle(title);
+    m_title->setTitle(title);
+
+    ui->label->setText(tr_(LANGKEY("Tool.Old Password")));
+    ui->label_2->setText(tr_(LANGKEY("Tool.New Password")));
+    ui->label_3->setText(tr_(LANGKEY("Tool.Confirm Password")));
+    ui->m_btnOk->setText(tr_(LANGKEY("Tool.Confirm")));
+    ui->m_btnCancel->setText(tr_(LANGKEY("Tool.Cancel")));
+
+    connect(ui->m_btnOk, &QToolButton::clicked, this, &CModifyPWDlg::OnBnClickedOk);
+    connect(ui->m_btnCancel, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_title, &CDialogTitle::closed, this, &QDialog::reject);
+}
+
+CModifyPWDlg::~CModifyPWDlg()
+{
+    delete ui;
+}
+
+void CModifyPWDlg::warn(const char *key)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), tr_(key), QMessageBox::Ok, this);
+}
+
+void CModifyPWDlg::OnBnClickedOk()
+{
+    const QString oldPassword = ui->m_leOldPsw->text();
+    const QString newPassword = ui->m_leNewPsw->text();
+    const QString confirm = ui->m_leConfirmPsw->text();
+    if (newPassword.size() < MinLength) {
+        warn(LANGKEY("Tip.Password size must be more than 6!"));
+        return;
+    }
+    if (oldPassword.size() > MaxLength || newPassword.size() > MaxLength || confirm.size() > MaxLength) {
+        warn(LANGKEY("Tip.Input string is overload!"));
+        ui->m_leOldPsw->clear();
+        ui->m_leNewPsw->clear();
+        ui->m_leConfirmPsw->clear();
+        ui->m_leOldPsw->setFocus();
+        return;
+    }
+    if (confirm != newPassword) {
+        warn(LANGKEY("Tip.Failed to confirm password!"));
+        ui->m_leConfirmPsw->clear();
+        ui->m_leConfirmPsw->setFocus();
+        return;
+    }
+    switch (CClient::instance()->modifyPassword(oldPassword, newPassword)) {
+    case 0: break;
+    case -21: warn(LANGKEY("Tip.Invalid old password!")); return;
+    case -22: warn(LANGKEY("Tip.Failed to write new password to database!")); return;
+    case -6: warn(LANGKEY("Tip.Timeout!")); return;
+    default: warn(LANGKEY("Tip.Failed to modify password!")); return;
+    }
+    warn(LANGKEY("Tip.Success to modify password,Please login again!"));
+    // Log in again in a new instance: this one ends as in a normal exit, one new one starts.
+    QApplication::closeAllWindows();
+    platform::restartSelf({});
+    platform::clock()->sleepMs(RestartWaitMs);
+    accept();
 }

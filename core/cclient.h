@@ -19,6 +19,7 @@
 #include "localsettings.h"
 #include "tablemodel.h"
 #include "xmlalarmdocuments.h"
+#include "xmlalarmscheme.h"
 #include "xmlcruiseconfig.h"
 #include "xmldecoderdocuments.h"
 #include "xmlmonitorscheme.h"
@@ -157,6 +158,7 @@ public:
     XMLAlarmGlobal *alarmGlobal() { return &m_alarmGlobal; }
     XMLAlarmEnable *alarmEnable() { return &m_alarmEnable; }
     XMLAlarmLink *alarmLink() { return &m_alarmLink; }
+    XMLAlarmSchemeParser *alarmScheme() { return &m_alarmScheme; }
     CXmlDecoderPreProgramManager *preProgramManager() { return &m_preProgramManager; }
 
     // Record search (cclient_playback_search.cpp). Sources: 0 platform, 1 device.
@@ -427,6 +429,7 @@ private:
     XMLAlarmGlobal m_alarmGlobal;
     XMLAlarmEnable m_alarmEnable;
     XMLAlarmLink m_alarmLink;
+    XMLAlarmSchemeParser m_alarmScheme;
     QMap<int, QString> m_alarmSounds;
     XMLMonitorScheme m_monitorScheme;
     CXmlDecoderPreProgramManager m_preProgramManager;

@@ -53,8 +53,8 @@ int CClient::loadAlarmConfigs()
             continue;
         qCDebug(lcCore).noquote() << headings[i] << text.constData();
         switch (P_CLIENT_DOC_ALARM_GLOBAL + i) {
-        case P_CLIENT_DOC_ALARM_GLOBAL: m_alarmGlobal.parse(text.constData()); break;
-        case P_CLIENT_DOC_ALARM_ENABLE: m_alarmEnable.parse(text.constData()); break;
+        case P_CLIENT_DOC_ALARM_GLOBAL: m_alarmGlobal.Parse(text.constData()); break;
+        case P_CLIENT_DOC_ALARM_ENABLE: m_alarmEnable.Parse(text.constData()); break;
         default: m_alarmLink.Parse(text.constData()); break;
         }
     }
@@ -64,13 +64,11 @@ int CClient::loadAlarmConfigs()
 
 int CClient::uploadAlarmDocument(int type)
 {
-    // The link document prints with its terminator and asks for text length + 2 bytes; the
-    // other two copy the bare text and ask for text length + 1. Both fit a zeroed buffer of
-    // needed + 1 bytes.
+    // Each document prints with its terminator and asks for text length + 2 bytes.
     auto serialize = [this, type](char *buffer, int size, int *needed) {
         switch (type) {
-        case P_CLIENT_DOC_ALARM_GLOBAL: return m_alarmGlobal.serialize(buffer, size, needed);
-        case P_CLIENT_DOC_ALARM_ENABLE: return m_alarmEnable.serialize(buffer, size, needed);
+        case P_CLIENT_DOC_ALARM_GLOBAL: return m_alarmGlobal.Serialize(buffer, size, needed);
+        case P_CLIENT_DOC_ALARM_ENABLE: return m_alarmEnable.Serialize(buffer, size, needed);
         default: return m_alarmLink.Serialize(buffer, size, needed);
         }
     };
@@ -79,7 +77,7 @@ int CClient::uploadAlarmDocument(int type)
     QByteArray buffer(kUploadBufferSize, '\0');
     int needed = 0;
     int result = serialize(buffer.data(), buffer.size(), &needed);
-    if (result < 0 && needed > buffer.size()) {
+    if (result == -102 && needed > buffer.size()) {
         buffer = QByteArray(needed + 1, '\0');
         result = serialize(buffer.data(), buffer.size(), &needed);
     }

@@ -156,11 +156,12 @@ void CClient::getCruiseList(const QString &cameraId)
     QByteArray buffer(size + 1, '\0');
     if (P_Client_GetCruiseList(id.constData(), buffer.data(), size) <= 0)
         return;
-    m_cruiseConfig.parse(buffer.constData());
+    // The result is not needed: the model shows whatever the document holds.
+    m_cruiseConfig.Parse(buffer.constData());
     m_cruiseModel.clear();
-    for (const CruiseEntry *c = m_cruiseConfig.FirstCruise(); c; c = m_cruiseConfig.NextCruise()) {
-        auto *item = new QStandardItem(QString::number(c->Id() + 1));
-        item->setData(c->Id(), Qt::UserRole + 2);
+    for (const CruiseItem *c = m_cruiseConfig.FirstCruise(); c; c = m_cruiseConfig.NextCruise()) {
+        auto *item = new QStandardItem(QString::number(c->GetId() + 1));
+        item->setData(c->GetId(), Qt::UserRole + 2);
         m_cruiseModel.appendRow(item);
     }
 }

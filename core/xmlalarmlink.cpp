@@ -1,14 +1,12 @@
 #include "xmlalarmlink.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <tinyxml.h>
 #include <tinyxml2.h>
 
 #include "safestring.h"
+#include "xmlparserbase.h"
 
 namespace {
 
@@ -34,64 +32,9 @@ const TypeElement kWriteOrder[] = {
     {"WireRed", 18},     {"HumanDetect", 19},
 };
 
-// TinyXML reads nested elements recursively, so text nested far deeper than any linkage
-// document is refused before it reaches the parser. Comments, declarations, CDATA and quoted
-// attribute values are stepped over; text that ends inside a tag is left to the parser.
-const int kMaxNesting = 256;
-
-bool nestingWithin(const char *p, int maxDepth)
-{
-    int depth = 0;
-    while ((p = std::strchr(p, '<'))) {
-        ++p;
-        const char *end = nullptr;
-        if (std::strncmp(p, "!--", 3) == 0)
-            end = std::strstr(p, "-->");
-        else if (std::strncmp(p, "![CDATA[", 8) == 0)
-            end = std::strstr(p, "]]>");
-        else if (*p == '?' || *p == '!')
-            end = std::strchr(p, '>');
-        else if (*p == '/') {
-            --depth;
-            continue;
-        } else {
-            char quote = 0;
-            for (; *p; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '>') {
-                    break;
-                }
-            }
-            if (!*p)
-                return true;
-            if (p[-1] != '/' && ++depth > maxDepth)
-                return false;
-            continue;
-        }
-        if (!end)
-            return true;
-        p = end + 1;
-    }
-    return true;
-}
-
-bool readFile(const char *path, std::string &text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-// Decimal as atoi reads it; the caller keeps the low bits its field holds.
 int readNumber(const char *text)
 {
-    return int(std::strtol(text, nullptr, 10));
+    return xmlfields::toInt(text);
 }
 
 // Key under which a record of this id is stored: the id as the record keeps it.
@@ -119,6 +62,17 @@ Record terminated(const Record &record)
     Record copy = record;
     copy.cameraId[sizeof(copy.cameraId) - 1] = '\0';
     return copy;
+}
+
+// Removes entry i; a cursor on it goes to the end, one behind it stays on its entry.
+template <typename Record>
+void eraseEntry(std::vector<Record> &list, int &cursor, int i)
+{
+    list.erase(list.begin() + i);
+    if (cursor == i)
+        cursor = -1;
+    else if (cursor > i)
+        --cursor;
 }
 
 template <typename Record>
@@ -213,13 +167,14 @@ int AlarmLinkItem::RemovePolicy(const char *cameraId)
     const int i = findEntry(m_policies, cameraId);
     if (i < 0)
         return -1;
-    m_policies.erase(m_policies.begin() + i);
+    eraseEntry(m_policies, m_policyCursor, i);
     return 0;
 }
 
 void AlarmLinkItem::ClearPolicies()
 {
     m_policies.clear();
+    m_policyCursor = -1;
 }
 
 int AlarmLinkItem::FirstPolicy(AlarmLinkPolicy *out)
@@ -267,13 +222,14 @@ int AlarmLinkItem::RemoveAction(const char *cameraId)
     const int i = findEntry(m_actions, cameraId);
     if (i < 0)
         return -1;
-    m_actions.erase(m_actions.begin() + i);
+    eraseEntry(m_actions, m_actionCursor, i);
     return 0;
 }
 
 void AlarmLinkItem::ClearActions()
 {
     m_actions.clear();
+    m_actionCursor = -1;
 }
 
 int AlarmLinkItem::FirstAction(AlarmLinkAction *out)
@@ -306,6 +262,9 @@ int AlarmLinkItem::Copy(const AlarmLinkItem *source)
     std::memcpy(m_soundFile, source->m_soundFile, sizeof(m_soundFile));
     m_policies = source->m_policies;
     m_actions = source->m_actions;
+    // The entries the cursors stood on are gone.
+    m_policyCursor = -1;
+    m_actionCursor = -1;
     return 0;
 }
 
@@ -377,7 +336,10 @@ AlarmLinkDevice *AlarmLinkDevice::Clone(const AlarmLinkDevice *source)
 
 // ---- XMLAlarmLink ------------------------------------------------------------------------
 
-XMLAlarmLink::XMLAlarmLink() = default;
+XMLAlarmLink::XMLAlarmLink()
+    : m_print(new XmlDocumentCore)
+{
+}
 
 XMLAlarmLink::~XMLAlarmLink()
 {
@@ -386,7 +348,7 @@ XMLAlarmLink::~XMLAlarmLink()
 
 void XMLAlarmLink::ReleasePrint()
 {
-    m_print.reset();
+    m_print->release();
 }
 
 void XMLAlarmLink::Clear()
@@ -455,65 +417,24 @@ XMLAlarmLink *XMLAlarmLink::Clone(const XMLAlarmLink *source)
 
 int XMLAlarmLink::Parse(const char *text)
 {
-    if (!text || !*text || !nestingWithin(text, kMaxNesting))
-        return -101;
-    TiXmlDocument doc;
-    doc.Parse(text);
-    if (doc.Error())
-        return -101;
-    Clear();
-    return Read(&doc);
+    return XmlDocumentCore::parse(
+        text, [this] { Clear(); }, [this](const TiXmlDocument *doc) { return Read(doc); });
 }
 
 int XMLAlarmLink::LoadFile(const char *path)
 {
-    if (!path)
-        return -101;
-    std::string text;
-    if (!readFile(path, text) || !nestingWithin(text.c_str(), kMaxNesting))
-        return -102;
-    TiXmlDocument doc;
-    if (!doc.LoadFile(path))
-        return -102;
-    Clear();
-    return Read(&doc);
+    return XmlDocumentCore::loadFile(
+        path, [this] { Clear(); }, [this](const TiXmlDocument *doc) { return Read(doc); });
 }
 
 int XMLAlarmLink::SaveFile(const char *path)
 {
-    if (!path)
-        return -101;
-    tinyxml2::XMLDocument doc;
-    const int written = Write(&doc);
-    if (written < 0)
-        return written;
-    return doc.SaveFile(path, false) == tinyxml2::XML_SUCCESS ? 0 : -102;
+    return XmlDocumentCore::saveFile(path, [this](tinyxml2::XMLDocument *doc) { return Write(doc); });
 }
 
 int XMLAlarmLink::Serialize(char *buffer, int size, int *needed)
 {
-    if (!buffer)
-        return -101;
-    if (!m_print) {
-        m_print.reset(new tinyxml2::XMLPrinter(nullptr, false, 0));
-        tinyxml2::XMLDocument doc;
-        const int written = Write(&doc);
-        if (written < 0) {
-            ReleasePrint();
-            return written;
-        }
-        doc.Print(m_print.get());
-    }
-    // The printed length counts the terminating zero.
-    const int length = m_print->CStrSize();
-    if (length + 1 > size) {
-        if (needed)
-            *needed = length + 1;
-        return -102;
-    }
-    std::memcpy(buffer, m_print->CStr(), size_t(length));
-    ReleasePrint();
-    return 0;
+    return m_print->serialize(buffer, size, needed, [this](tinyxml2::XMLDocument *doc) { return Write(doc); });
 }
 
 int XMLAlarmLink::Read(const TiXmlDocument *doc)
@@ -590,7 +511,7 @@ int XMLAlarmLink::Write(tinyxml2::XMLDocument *doc)
 {
     if (!doc)
         return -101;
-    doc->InsertEndChild(doc->NewDeclaration());
+    xmlfields::declare(doc);
     tinyxml2::XMLElement *root = doc->NewElement("AlarmLink");
     for (const auto &entry : m_devices) {
         AlarmLinkDevice *device = entry.second.get();

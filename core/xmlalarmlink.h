@@ -9,9 +9,9 @@
 #include <vector>
 
 class TiXmlDocument;
+class XmlDocumentCore;
 namespace tinyxml2 {
 class XMLDocument;
-class XMLPrinter;
 }
 
 // One linked camera of an item.
@@ -154,5 +154,5 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<AlarmLinkDevice>> m_devices;
-    std::unique_ptr<tinyxml2::XMLPrinter> m_print;
+    std::unique_ptr<XmlDocumentCore> m_print;
 };

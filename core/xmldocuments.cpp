@@ -1,11 +1,8 @@
-// Parse and serialise of the server documents the facade owns.
-#include <algorithm>
+// Parse and serialise of the monitor scheme and the decoder pre-programs.
 #include <cstring>
 
 #include <tinyxml2.h>
 
-#include "xmlalarmdocuments.h"
-#include "xmlcruiseconfig.h"
 #include "xmldecoderdocuments.h"
 #include "xmlmonitorscheme.h"
 
@@ -30,65 +27,6 @@ int printInto(const QByteArray &text, char *buffer, int size, int *printed)
 }
 
 } // namespace
-
-int XMLAlarmDocument::parse(const char *text)
-{
-    m_text.clear();
-    if (!text)
-        return -101;
-    tinyxml2::XMLDocument doc;
-    if (!wellFormed(text, doc))
-        return -101;
-    m_text = QByteArray(text);
-    return 0;
-}
-
-int XMLAlarmDocument::serialize(char *buffer, int size, int *needed) const
-{
-    if (!buffer)
-        return -101;
-    if (size < m_text.size() + 1) {
-        if (needed)
-            *needed = m_text.size() + 1;
-        return -102;
-    }
-    std::memcpy(buffer, m_text.constData(), size_t(m_text.size()));
-    return 0;
-}
-
-int XMLCruiseConfig::parse(const char *text)
-{
-    m_text.clear();
-    m_cruises.clear();
-    m_cursor = 0;
-    if (!text)
-        return -101;
-    tinyxml2::XMLDocument doc;
-    if (!wellFormed(text, doc))
-        return -101;
-    m_text = QByteArray(text);
-    for (auto *e = doc.RootElement()->FirstChildElement("Cruise"); e; e = e->NextSiblingElement("Cruise")) {
-        CruiseEntry c;
-        c.id = e->IntAttribute("id", 0);
-        m_cruises.append(c);
-    }
-    std::stable_sort(m_cruises.begin(), m_cruises.end(),
-                     [](const CruiseEntry &a, const CruiseEntry &b) { return a.id < b.id; });
-    return 0;
-}
-
-const CruiseEntry *XMLCruiseConfig::FirstCruise()
-{
-    m_cursor = 0;
-    return NextCruise();
-}
-
-const CruiseEntry *XMLCruiseConfig::NextCruise()
-{
-    if (m_cursor >= m_cruises.size())
-        return nullptr;
-    return &m_cruises.at(m_cursor++);
-}
 
 int XMLMonitorScheme::parse(const char *text)
 {

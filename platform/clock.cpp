@@ -1,6 +1,7 @@
 #include "clock.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <atomic>
 
 namespace platform {
@@ -29,5 +30,11 @@ Clock *clock()
 }
 
 void setClock(Clock *c) { g_clock.store(c); }
+
+void Clock::sleepMs(qint64 ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
 
 } // namespace platform

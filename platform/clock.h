@@ -12,6 +12,8 @@ public:
     // Milliseconds on a steady counter (like the tick count): only differences matter.
     virtual qint64 tickMs() const = 0;
     virtual QDateTime now() const = 0;
+    // Blocks the calling thread for ms milliseconds of this clock.
+    virtual void sleepMs(qint64 ms);
 };
 
 // The process-wide clock: the system clock unless a test has set another.
@@ -27,6 +29,8 @@ public:
     qint64 tickMs() const override { return m_tick; }
     QDateTime now() const override { return m_now.addMSecs(m_tick); }
     void advance(qint64 ms) { m_tick += ms; }
+    // Returns at once: the time passes on this clock only.
+    void sleepMs(qint64 ms) override { m_tick += ms; }
 
 private:
     QDateTime m_now;

@@ -3,8 +3,13 @@
 #include <QtTest>
 
 #include "cclient.h"
+#include "ccontralpanel.h"
+#include "chelpbox.h"
 #include "cinitlanguage.h"
+#include "clanguagedlg.h"
+#include "clocalconfigpanel.h"
 #include "cmainwindow.h"
+#include "cmodifypwdlg.h"
 #include "modalseam.h"
 #include "skincolors.h"
 
@@ -54,6 +59,47 @@ private slots:
         QVERIFY(colours.size() > 3);
         QDir().mkpath(outDir());
         QVERIFY(shot.save(outDir() + "/main-window.png"));
+    }
+
+    // The control panel and the pages and dialogs it leads to.
+    void configPages_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"control-panel", "local-config", "help-box", "password-dialog", "language-dialog"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void configPages()
+    {
+        QFETCH(QString, name);
+        std::unique_ptr<QWidget> w;
+        if (name == "control-panel")
+            w.reset(new CContralPanel);
+        else if (name == "local-config")
+            w.reset(new CLocalConfigPanel);
+        else if (name == "help-box")
+            w.reset(new CHelpBox);
+        else if (name == "password-dialog")
+            w.reset(new CModifyPWDlg);
+        else
+            w.reset(new CLanguageDlg);
+        if (name == "control-panel" || name == "local-config")
+            w->resize(1100, 700);
+        else if (name == "language-dialog")
+            w->setFixedSize(200, 120);
+        else if (name == "password-dialog")
+            w->setFixedSize(240, 144);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::qWait(200);
+        const QImage shot = w->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 5)
+            for (int x = 0; x < shot.width(); x += 5)
+                colours.insert(shot.pixel(x, y));
+        QVERIFY(colours.size() > 3);
+        QDir().mkpath(outDir());
+        QVERIFY(shot.save(outDir() + "/" + name + ".png"));
     }
 };
 

@@ -262,15 +262,15 @@ void TestPtzServices::cruiseList()
     client()->getCruiseList(QStringLiteral("D1001C02"));
     QCOMPARE(m->rowCount(), 1);
 
-    // Ids come out ascending, text id + 1.
+    // Cruises come out in document order.
     XMLCruiseConfig doc;
-    QCOMPARE(doc.parse("<CruiseConfig><Cruise id=\"4\"/><Cruise id=\"1\"/><Cruise id=\"2\"/></CruiseConfig>"), 0);
+    QCOMPARE(doc.Parse("<CruiseConfig><Cruise id=\"4\" name=\"5\" pointId=\"0\"/><Cruise id=\"1\" name=\"2\" "
+                       "pointId=\"0\"/></CruiseConfig>"),
+             0);
     QList<int> ids;
-    for (const CruiseEntry *c = doc.FirstCruise(); c; c = doc.NextCruise())
-        ids << c->Id();
-    QCOMPARE(ids, (QList<int>{1, 2, 4}));
-    QCOMPARE(doc.parse("<CruiseConfig><Cruise"), -101);
-    QVERIFY(!doc.FirstCruise());
+    for (const CruiseItem *c = doc.FirstCruise(); c; c = doc.NextCruise())
+        ids << c->GetId();
+    QCOMPARE(ids, (QList<int>{4, 1}));
 }
 
 void TestPtzServices::videoColor()

@@ -28,6 +28,28 @@ QByteArray scheme(const QList<QPair<QString, int>> &tasks)
     return xml + "</Tasks></MonitorScheme>";
 }
 
+// An alarm document in the form it prints, so that it goes back to the server unchanged.
+QByteArray alarmDocument(int type)
+{
+    QByteArray buffer(1 << 16, '\0');
+    int needed = 0;
+    if (type == 3) {
+        XMLAlarmGlobal doc;
+        doc.other()->SetVideoStay(17);
+        doc.notices()->Find(3)->SetView(1);
+        doc.Serialize(buffer.data(), buffer.size(), &needed);
+    } else if (type == 4) {
+        XMLAlarmEnable doc;
+        doc.AddDevice("D1001")->GetChannel(0)->SetLost(1);
+        doc.Serialize(buffer.data(), buffer.size(), &needed);
+    } else {
+        XMLAlarmLink doc;
+        doc.AddDevice("D1001");
+        doc.Serialize(buffer.data(), buffer.size(), &needed);
+    }
+    return QByteArray(buffer.constData());
+}
+
 void putDocument(int type, const QByteArray &text)
 {
     QCOMPARE(P_Client_SetServerDocument(type, text.constData(), text.size()), 0);
@@ -155,8 +177,7 @@ void TestServerDocuments::fetchEachType()
     QFETCH(int, type);
     // The link document is sent as it prints: fetched in that form, it goes back unchanged.
     const QByteArray text = type == 1   ? scheme({{"A", 4}})
-                            : type == 5 ? QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink>\n"
-                                                     "    <AlarmDevice id=\"D1001\"/>\n</AlarmLink>\n")
+                            : type >= 3 && type <= 5 ? alarmDocument(type)
                                         : "<Doc type=\"" + QByteArray::number(type) + "\"/>";
     putDocument(type, text);
     CorsettControl::clearCalls();
@@ -166,8 +187,8 @@ void TestServerDocuments::fetchEachType()
     switch (type) {
     case 1: client()->loadMonitorProject(); QCOMPARE(client()->monitorScheme()->text(), text); break;
     case 2: QCOMPARE(client()->loadEmapDocument(), 1); QCOMPARE(seenEmap, text); break;
-    case 3: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmGlobal()->text(), text); break;
-    case 4: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmEnable()->text(), text); break;
+    case 3: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmGlobal()->other()->GetVideoStay(), 17); break;
+    case 4: client()->loadAlarmConfigs(); QVERIFY(client()->alarmEnable()->FindDevice("D1001")); break;
     case 5: client()->loadAlarmConfigs(); QVERIFY(client()->alarmLink()->HasDevice("D1001")); break;
     case 6: QCOMPARE(client()->loadDecoderPreProgram(), 0); QCOMPARE(client()->preProgramManager()->text(), text); break;
     }
@@ -228,19 +249,33 @@ void TestServerDocuments::alarmConfigsSignalAlways()
 
 void TestServerDocuments::uploadRetriedWithNeededSize()
 {
-    QByteArray big = "<AlarmGlobal note=\"" + QByteArray(3000000, 'a') + "\"/>";
-    client()->alarmGlobal()->setText(big);
-    QCOMPARE(client()->uploadAlarmConfig(3, false), 1);
+    // Eighty devices with every channel armed print to more than the first buffer holds.
+    XMLAlarmEnable *doc = client()->alarmEnable();
+    doc->Clear();
+    for (int d = 0; d < 80; ++d) {
+        DeviceAlarmEnable *device = doc->AddDevice(QByteArray("D" + QByteArray::number(2000 + d)).constData());
+        for (int c = 0; c < 256; ++c)
+            device->GetChannel(uint8_t(c))->SetMotion(1);
+    }
+    QByteArray text(4 << 20, '\0');
+    int needed = 0;
+    QCOMPARE(doc->Serialize(text.data(), text.size(), &needed), 0);
+    text.truncate(int(qstrlen(text.constData())));
+    QVERIFY(text.size() > 2048000);
+
+    CorsettControl::clearCalls();
+    QCOMPARE(client()->uploadAlarmConfig(4, false), 1);
     QVERIFY(ModalSeam::requests().isEmpty());
-    QCOMPARE(CorsettControl::document(3), big);
+    QCOMPARE(CorsettControl::document(4), text);
 
     // The document's own answer for a small buffer: the needed length, and nothing copied.
     char small[8] = {};
-    int needed = 0;
-    QCOMPARE(client()->alarmGlobal()->serialize(small, sizeof(small), &needed), -102);
-    QCOMPARE(needed, big.size() + 1);
-    QCOMPARE(client()->alarmGlobal()->serialize(nullptr, 100, &needed), -101);
-    client()->alarmGlobal()->setText("<AlarmGlobal/>");
+    needed = 0;
+    QCOMPARE(doc->Serialize(small, sizeof(small), &needed), -102);
+    QCOMPARE(needed, text.size() + 2);
+    QCOMPARE(small[0], '\0');
+    QCOMPARE(doc->Serialize(nullptr, 100, &needed), -101);
+    doc->Clear();
 }
 
 void TestServerDocuments::uploadBoxes_data()
@@ -287,8 +322,7 @@ void TestServerDocuments::uploadAllFailsWhenAnyFails_data()
 void TestServerDocuments::uploadAllFailsWhenAnyFails()
 {
     QFETCH(int, failing);
-    client()->alarmGlobal()->setText("<AlarmGlobal/>");
-    client()->alarmEnable()->setText("<AlarmEnable/>");
+    client()->alarmEnable()->Clear();
     client()->alarmLink()->Parse("<AlarmLink/>");
     // Let the earlier documents through and refuse the failing one.
     if (failing) {
@@ -309,7 +343,6 @@ void TestServerDocuments::soundIniOnGlobalUpload()
 {
     const QString ini = m_fixture.dir() + QStringLiteral("/sound.ini");
     QFile::remove(ini);
-    client()->alarmEnable()->setText("<AlarmEnable/>");
     client()->uploadAlarmConfig(4, false);
     QVERIFY(!QFile::exists(ini));
     client()->uploadAlarmConfig(3, false);

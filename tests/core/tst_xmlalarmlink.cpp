@@ -451,6 +451,29 @@ void TestXmlAlarmLink::policiesAndActions()
     item.ClearActions();
     QCOMPARE(item.FirstAction(&a), -1);
     QVERIFY(item.IsEmpty());
+
+    // A walk cursor on a removed entry goes to the end; one behind a removed entry stays on its own.
+    for (const char *camera : {"P1", "P2", "P3"})
+        item.AddPolicy(policy(camera, 0, 1, 10));
+    AlarmLinkPolicy p;
+    QCOMPARE(item.FirstPolicy(&p), 0);
+    QCOMPARE(item.NextPolicy(&p), 0);
+    QCOMPARE(item.RemovePolicy("P1"), 0);
+    QCOMPARE(item.NextPolicy(&p), 0);
+    QCOMPARE(QByteArray(p.cameraId), QByteArray("P3"));
+    QCOMPARE(item.FirstPolicy(&p), 0);
+    QCOMPARE(item.RemovePolicy("P2"), 0);
+    QCOMPARE(item.NextPolicy(&p), -1);
+    QCOMPARE(item.FirstPolicy(&p), 0);
+    item.ClearPolicies();
+    item.AddPolicy(policy("P4", 0, 1, 10));
+    item.AddPolicy(policy("P5", 0, 1, 10));
+    QCOMPARE(item.NextPolicy(&p), -1);
+    item.AddAction(action("A1", 1, 0, 5));
+    item.AddAction(action("A2", 1, 0, 5));
+    QCOMPARE(item.FirstAction(&a), 0);
+    QCOMPARE(item.RemoveAction("A1"), 0);
+    QCOMPARE(item.NextAction(&a), -1);
 }
 
 void TestXmlAlarmLink::loadedWithOrganisation()

@@ -1,0 +1,130 @@
+#include "chelpbox.h"
+#include "ui_chelpbox.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <tinyxml.h>
+
+#include "cclient.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+
+namespace {
+
+const char kAutoShowKey[] = "LocalSet_Info/AutoShowHelp";
+
+QString attribute(const TiXmlElement *el, const char *name)
+{
+    const char *value = el->Attribute(name);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+} // namespace
+
+CHelpBox::CHelpBox(QWidget *parent)
+    : QDialog(parent), ui(new Ui::CHelpBox)
+{
+    ui->setupUi(this);
+    setWindowTitle(CInitLanguage::instance()->translate(QStringLiteral(LANGKEY("Help"))));
+    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint);
+    m_contents.clear();
+
+    m_text = new QTextEdit(this);
+    m_text->setReadOnly(true);
+    m_text->setMinimumWidth(300);
+    auto *column = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+    m_list = new QListWidget(this);
+    m_list->setFixedWidth(200);
+    row->addWidget(m_list);
+    row->addWidget(m_text);
+    column->addLayout(row);
+
+    if (!readHelp(CInitLanguage::instance()->appPath() + QStringLiteral("/help.xml")))
+        return;
+    if (!m_contents.isEmpty())
+        m_text->setText(m_contents.first());
+    m_autoShow = new QCheckBox(CInitLanguage::instance()->translate(QStringLiteral(LANGKEY("Not auto prompt"))), this);
+    column->addWidget(m_autoShow);
+    connect(m_list, &QListWidget::currentRowChanged, this, &CHelpBox::onListItemChanged);
+    connect(m_autoShow, &QCheckBox::stateChanged, this, &CHelpBox::onAutoShowHelpClicked);
+}
+
+CHelpBox::~CHelpBox()
+{
+    delete ui;
+}
+
+bool CHelpBox::readHelp(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    TiXmlDocument doc;
+    doc.Parse(text.constData(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error())
+        return false;
+    const TiXmlElement *root = doc.RootElement();
+    if (!root)
+        return false;
+    // The section of the current language; else the last "English" one.
+    const QByteArray language = CInitLanguage::instance()->currentLanguage().toUtf8();
+    const TiXmlElement *section = nullptr;
+    const TiXmlElement *fallback = nullptr;
+    for (const TiXmlElement *el = root->FirstChildElement(); el; el = el->NextSiblingElement()) {
+        if (language == el->Value()) {
+            section = el;
+            break;
+        }
+        if (qstrcmp(el->Value(), "English") == 0)
+            fallback = el;
+    }
+    if (!section)
+        section = fallback;
+    if (section) {
+        for (const TiXmlElement *topic = section->FirstChildElement(); topic; topic = topic->NextSiblingElement()) {
+            m_list->addItem(attribute(topic, "title"));
+            m_contents << attribute(topic, "content");
+        }
+    }
+    return true;
+}
+
+void CHelpBox::onListItemChanged(int nIndex)
+{
+    if (nIndex >= 0 && nIndex < m_contents.size())
+        m_text->setText(m_contents.at(nIndex));
+}
+
+void CHelpBox::onAutoShowHelpClicked(int bCheck)
+{
+    CClient::instance()->localSettings().AutoShowHelp = bCheck != Qt::Checked;
+}
+
+void CHelpBox::showEvent(QShowEvent *event)
+{
+    if (m_autoShow) {
+        CIniSettings ini(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
+        m_autoShow->setChecked(!ini.value(QString::fromLatin1(kAutoShowKey), false).toBool());
+    }
+    QDialog::showEvent(event);
+}
+
+void CHelpBox::closeEvent(QCloseEvent *event)
+{
+    const QString folder = CInitLanguage::instance()->appPath();
+    // The file as it was before this write; an earlier copy is kept.
+    QFile::copy(folder + QStringLiteral("/Config.ini"), folder + QStringLiteral("/tempConfig"));
+    {
+        CIniSettings ini(folder + QStringLiteral("/Config.ini"));
+        ini.setValue(QString::fromLatin1(kAutoShowKey), CClient::instance()->localSettings().AutoShowHelp);
+    }
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,296 @@
+#include "clocalconfigpanel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QIntValidator>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "cclient.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "cmodifypwdlg.h"
+#include "modalseam.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+int infoBox(QWidget *parent, const QString &text)
+{
+    return ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), text,
+                                 QMessageBox::Ok | QMessageBox::Cancel, parent);
+}
+
+// A folder this long leaves no room for the names put into it.
+const int kMaxFolder = 216;
+
+} // namespace
+
+CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
+    : QFrame(parent)
+{
+    setupUi(this);
+    m_leRecordLength->setValidator(new QIntValidator(1, 120, this));
+    for (const LanguageEntry *e : CInitLanguage::instance()->languageList())
+        m_cmblanguage->addItem(e->language);
+    m_cmbProtocol->addItem(tr_(LANGKEY("LoccalSet.UDP")));
+    m_cmbProtocol->addItem(tr_(LANGKEY("LoccalSet.TCP")));
+    m_lbProtocol->hide();
+    m_cmbProtocol->hide();
+    m_cmVideoStorageFormat->addItem(QStringLiteral("mp4"));
+    m_cmVideoStorageFormat->addItem(QStringLiteral("h264"));
+    // The map keys name no product: the page offers the two map kinds by their look.
+    m_cmbMap->addItem(tr_(LANGKEY("LocalSet.Street map")));
+    m_cmbMap->addItem(tr_(LANGKEY("LocalSet.Satellite map")));
+    initTexts();
+    initSettings();
+
+    connect(m_btnApply, &QToolButton::clicked, this, &CLocalConfigPanel::applySettings);
+    connect(m_btnDefault, &QToolButton::clicked, this, &CLocalConfigPanel::initSettings);
+    connect(m_ckbSingle_Multy, &QCheckBox::clicked, this, &CLocalConfigPanel::onSingalMulty);
+    connect(m_btnModifyPW, &QToolButton::clicked, this, &CLocalConfigPanel::onModifyPw);
+    m_btnApply->setObjectName(QStringLiteral("BtnBottom"));
+    m_btnDefault->setObjectName(QStringLiteral("BtnBottom"));
+    m_ckbAlarmReport->hide();
+    m_btnModifyPW->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_btnModifyPW->setText(tr_(LANGKEY("Tool.Modify Password")));
+    m_btnModifyPW->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/pwd.png")));
+    m_btnModifyPW->setIconSize(QSize(30, 30));
+    m_btnModifyPW->setStyleSheet(
+        QStringLiteral("QToolButton{border: none; background: rgb(139 ,137 ,137);color: rgb(255,250,205);}"));
+    m_MapWidget->hide();
+}
+
+CLocalConfigPanel::~CLocalConfigPanel() = default;
+
+bool CLocalConfigPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    return QFrame::eventFilter(watched, event);
+}
+
+void CLocalConfigPanel::showEvent(QShowEvent *event)
+{
+    initSettings();
+    QFrame::showEvent(event);
+}
+
+QDate CLocalConfigPanel::getBuildDate(const char *text)
+{
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QByteArray date(text ? text : "");
+    int month = 0;
+    for (int i = 0; i < 12; ++i)
+        if (date.left(3) == months[i]) {
+            month = i + 1;
+            break;
+        }
+    const int day = date.mid(4, 2).trimmed().toInt();
+    const int year = date.mid(7).trimmed().toInt();
+    return QDate(year, month, day);
+}
+
+QString CLocalConfigPanel::buildVersion(const QDate &date)
+{
+    return QString::asprintf("V6.1.4.1.T.%04d%02d%02d", date.year(), date.month(), date.day());
+}
+
+void CLocalConfigPanel::initTexts()
+{
+    m_lbBaseCfg->setText(tr_(LANGKEY("LocalSet.NomalSet")));
+    m_lbLanguage->setText(tr_(LANGKEY("LocalSet.Language")));
+    m_ckbAutoStart->setText(tr_(LANGKEY("Sys.Start with the OS")));
+    m_ckAutoLogin->setText(tr_(LANGKEY("Sys.AutoLogin")));
+    m_ckbDisplayChannelInfo->setText(tr_(LANGKEY("Sys.Display channel information")));
+    m_ckbAlarmVideo->setText(tr_(LANGKEY("Alarm.ShowDialog")));
+    m_ckbAlarmReport->setText(tr_(LANGKEY("Alarm.ShowReport")));
+    m_lbPreviewTap->setText(tr_(LANGKEY("LocalSet.PreviewSet")));
+    m_ckbRecoveryPreview->setText(tr_(LANGKEY("Sys.Restore the preview")));
+    m_ckbChannelName->setText(tr_(LANGKEY("Sys.Show Synchronization channel name")));
+    m_ckbUseSubStream->setText(tr_(LANGKEY("Sys.UseAccessoryDefault")));
+    m_ckbSingle_Multy->setText(tr_(LANGKEY("SingleMulty")));
+    m_lbVideoStorageLabel->setText(tr_(LANGKEY("sys.VideoStorageFormat")));
+    m_lbVideoStorageLabel->adjustSize();
+    m_lbPathCfg->setText(tr_(LANGKEY("LocalSet.PathSet")));
+    m_lbPicturePath->setText(tr_(LANGKEY("Sys.PicturePath:")));
+    m_lbHandleRdPath->setText(tr_(LANGKEY("Sys.HandleRecordingPath:")));
+    m_lbRecordSetting->setText(tr_(LANGKEY("RecordSet")));
+    m_lbProtocol->setText(tr_(LANGKEY("LocalSet.Protocl")));
+    m_lbRecordLength->setText(tr_(LANGKEY("LocalSet.RecordMaxSize:")));
+    m_lbMinite->setText(tr_(LANGKEY("LocalSet.Min")));
+    m_lbMapSet->setText(tr_(LANGKEY("MapSet")));
+    m_lbMapType->setText(tr_(LANGKEY("Map type:")));
+    m_lbVersion->setText(tr_(LANGKEY("Sys.Version")));
+    m_lbApp->setText(tr_(LANGKEY("Sys.AppVersion")));
+    m_lbSDk->setText(tr_(LANGKEY("Sys.SDkVersion")));
+    m_btnApply->setText(tr_(LANGKEY("Apply")));
+    m_btnDefault->setText(tr_(LANGKEY("SetDefault")));
+    const QString version = buildVersion(getBuildDate(__DATE__));
+    m_lbAppViersion->setText(version);
+    m_lbSDkVersion->setText(version);
+}
+
+void CLocalConfigPanel::initSettings()
+{
+    LocalSettings &settings = CClient::instance()->localSettings();
+    const int language = m_cmblanguage->findText(settings.Language, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (language >= 0)
+        m_cmblanguage->setCurrentIndex(language);
+    m_cmbMap->setCurrentIndex(settings.MapType == 0 || settings.MapType == 1 ? settings.MapType : -1);
+    m_ckbAutoStart->setChecked(settings.AutoStart);
+    m_ckAutoLogin->setChecked(settings.AutoLogin);
+    m_ckbDisplayChannelInfo->setChecked(settings.DisplayChannelInfo);
+    m_ckbRecoveryPreview->setChecked(settings.ResumeLastTask);
+    m_ckbChannelName->setChecked(settings.ShowChannelName);
+    m_lePicturePath->setText(settings.PicPath);
+    m_leHandleRdPath->setText(settings.RecordPath);
+    m_leRecordLength->setText(QString::number(settings.RecordSize / 60));
+    m_ckbAlarmVideo->setChecked(settings.AlarmVideo);
+    m_ckbAlarmReport->setChecked(settings.AlarmReport);
+    if (settings.SingleMulty)
+        settings.UseAccessory = true;
+    m_ckbUseSubStream->setChecked(settings.UseAccessory);
+    m_ckbSingle_Multy->setChecked(settings.SingleMulty);
+    m_ckbUseSubStream->setEnabled(!settings.SingleMulty);
+    const int format = m_cmVideoStorageFormat->findText(settings.VideoStorageFormat, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (format >= 0)
+        m_cmVideoStorageFormat->setCurrentIndex(format);
+}
+
+QString CLocalConfigPanel::autostartPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/autostart/Client.desktop");
+}
+
+bool CLocalConfigPanel::writeAutostart(bool on)
+{
+    const QString path = autostartPath();
+    if (!on)
+        return !QFile::exists(path) || QFile::remove(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The program path is quoted as the desktop entry format asks.
+    QString program = QCoreApplication::applicationFilePath();
+    program.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Client\nExec=\"%1\"\n"
+                                         "X-GNOME-Autostart-enabled=true\n")
+                              .arg(program);
+    file.write(entry.toUtf8());
+    return file.commit();
+}
+
+void CLocalConfigPanel::applySettings()
+{
+    const QString minutes = m_leRecordLength->text();
+    const uint length = minutes.toUInt();
+    if (minutes.isEmpty() || length == 0) {
+        infoBox(this, tr_(LANGKEY("Tip.Record size must be greater than 1 minute,save failed")));
+        m_leRecordLength->setText(QStringLiteral("1"));
+        return;
+    }
+    CClient *client = CClient::instance();
+    LocalSettings &settings = client->localSettings();
+    settings.RecordSize = qint32(length * 60);
+    bool restart = false;
+    if (m_cmblanguage->currentText() != settings.Language) {
+        settings.Language = m_cmblanguage->currentText();
+        restart = true;
+    }
+    if (m_cmbMap->currentIndex() != settings.MapType) {
+        settings.MapType = m_cmbMap->currentIndex();
+        restart = true;
+    }
+    settings.AutoStart = m_ckbAutoStart->isChecked();
+    settings.AutoLogin = m_ckAutoLogin->isChecked();
+    settings.DisplayChannelInfo = m_ckbDisplayChannelInfo->isChecked();
+    settings.ResumeLastTask = m_ckbRecoveryPreview->isChecked();
+    settings.ShowChannelName = m_ckbChannelName->isChecked();
+    settings.VideoStorageFormat = m_cmVideoStorageFormat->currentText();
+    settings.UseAccessory = m_ckbUseSubStream->isChecked();
+    settings.SingleMulty = m_ckbSingle_Multy->isChecked();
+    settings.PicPath = m_lePicturePath->text();
+    settings.RecordPath = m_leHandleRdPath->text();
+    settings.AlarmVideo = m_ckbAlarmVideo->isChecked();
+    client->applyLocalSettings();
+
+    // The file is read back: a save that did not reach it is reported, not taken for success.
+    const QString config = LocalSettings::configPath(CClient::appPath());
+    bool saved = false;
+    {
+        CIniSettings ini(config);
+        saved = ini.value(QStringLiteral("LocalSet_Info/RecordSize")).toInt() == settings.RecordSize
+                && ini.value(QStringLiteral("skin/Language")).toString() == settings.Language;
+    }
+    const bool autostart = writeAutostart(settings.AutoStart);
+    if (!saved || !autostart) {
+        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Save failed!")),
+                              QMessageBox::Ok, this);
+        return;
+    }
+
+    if (restart) {
+        const QString text = tr_(LANGKEY("Tip.Save success!")) + QLatin1Char('\n')
+                             + tr_(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
+                             + QLatin1Char('\n') + tr_(LANGKEY("Tip.Will you restart now?"));
+        if (infoBox(this, text) == QMessageBox::Ok) {
+            QApplication::closeAllWindows();
+            QCoreApplication::exit(RestartCode);
+        }
+        return;
+    }
+    infoBox(this, tr_(LANGKEY("Tip.Save success!")));
+}
+
+void CLocalConfigPanel::chooseFolder(QLineEdit *field, const char *tooLongKey)
+{
+    QFileDialog chooser(this, tr_(LANGKEY("Preview Directory")), QDir::currentPath());
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    if (ModalSeam::exec(&chooser) != QDialog::Accepted)
+        return;
+    const QString folder = chooser.selectedFiles().value(0);
+    if (folder.isEmpty())
+        return;
+    if (folder.size() > kMaxFolder) {
+        infoBox(this, tr_(tooLongKey));
+        return;
+    }
+    field->setText(folder);
+}
+
+void CLocalConfigPanel::on_m_btnPicturePreview_clicked()
+{
+    chooseFolder(m_lePicturePath, LANGKEY("Picture dir too long, please select new dir"));
+}
+
+void CLocalConfigPanel::on_m_btnHandlePreview_clicked()
+{
+    chooseFolder(m_leHandleRdPath, LANGKEY("Record dir too long, please select new dir"));
+}
+
+void CLocalConfigPanel::onSingalMulty(bool bCheck)
+{
+    if (bCheck) {
+        m_ckbUseSubStream->setChecked(true);
+        m_ckbUseSubStream->setEnabled(false);
+    } else {
+        m_ckbUseSubStream->setChecked(CClient::instance()->localSettings().UseAccessory);
+        m_ckbUseSubStream->setEnabled(true);
+    }
+}
+
+void CLocalConfigPanel::onModifyPw()
+{
+    CModifyPWDlg dlg;
+    dlg.setFixedSize(240, 144);
+    ModalSeam::exec(&dlg);
+}

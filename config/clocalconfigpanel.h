@@ -1,0 +1,43 @@
+#pragma once
+// The settings of this workstation: language, start with the system, login, live view, alarm
+// window, folders, record length and storage format. Loaded from and applied to the local
+// settings record of the client; a change of language or map type offers a restart.
+#include <QDate>
+#include <QFrame>
+
+#include "ui_clocalconfigpanel.h"
+
+class CLocalConfigPanel : public QFrame, public Ui_CLocalConfigPanel
+{
+    Q_OBJECT
+public:
+    explicit CLocalConfigPanel(QWidget *parent = nullptr);
+    ~CLocalConfigPanel() override;
+
+    // The exit code that asks main for a restart.
+    static const int RestartCode = 773;
+    // "V6.1.4.1.T.yyyymmdd" of the build date.
+    static QString buildVersion(const QDate &date);
+    // "Mmm dd yyyy" as the compiler records its date; month 0 when the name is unknown.
+    static QDate getBuildDate(const char *text);
+    // The start-with-the-system entry of the desktop session.
+    static QString autostartPath();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public slots:
+    void initSettings();
+    void applySettings();
+    void on_m_btnPicturePreview_clicked();
+    void on_m_btnHandlePreview_clicked();
+    void onSingalMulty(bool bCheck);
+    void onModifyPw();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void initTexts();
+    void chooseFolder(QLineEdit *field, const char *tooLongKey);
+    static bool writeAutostart(bool on);
+};

@@ -1,0 +1,280 @@
+#include "xmlparserbase.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+
+#include <tinyxml.h>
+#include <tinyxml2.h>
+
+namespace {
+
+// TinyXML reads nested elements recursively, so text nested far deeper than any document of
+// ours is refused before it reaches the parser. Comments, declarations, CDATA and quoted
+// attribute values are stepped over; text that ends inside a tag is left to the parser.
+const int kMaxNesting = 256;
+
+bool nestingWithin(const char *p, int maxDepth)
+{
+    int depth = 0;
+    while ((p = std::strchr(p, '<'))) {
+        ++p;
+        const char *end = nullptr;
+        if (std::strncmp(p, "!--", 3) == 0)
+            end = std::strstr(p, "-->");
+        else if (std::strncmp(p, "![CDATA[", 8) == 0)
+            end = std::strstr(p, "]]>");
+        else if (*p == '?' || *p == '!')
+            end = std::strchr(p, '>');
+        else if (*p == '/') {
+            --depth;
+            continue;
+        } else {
+            char quote = 0;
+            for (; *p; ++p) {
+                if (quote) {
+                    if (*p == quote)
+                        quote = 0;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                } else if (*p == '>') {
+                    break;
+                }
+            }
+            if (!*p)
+                return true;
+            if (p[-1] != '/' && ++depth > maxDepth)
+                return false;
+            continue;
+        }
+        if (!end)
+            return true;
+        p = end + 1;
+    }
+    return true;
+}
+
+// TinyXML's own file loading trusts the reported size; a regular file read here instead.
+bool readFile(const char *path, std::string &text)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    // Line ends as TinyXML's loader leaves them: CR LF and lone CR become LF.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    text.swap(out);
+    return true;
+}
+
+// True when every multi-byte sequence of the text is complete.
+bool validUtf8(const unsigned char *p)
+{
+    while (*p) {
+        int more = 0;
+        if (*p < 0x80)
+            more = 0;
+        else if ((*p & 0xE0) == 0xC0)
+            more = 1;
+        else if ((*p & 0xF0) == 0xE0)
+            more = 2;
+        else if ((*p & 0xF8) == 0xF0)
+            more = 3;
+        else
+            return false;
+        ++p;
+        for (; more > 0; --more, ++p)
+            if ((*p & 0xC0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
+// Parses well-formed text with TinyXML in its default settings; false on any error. Text that
+// is not UTF-8 (ids in a local 8-bit encoding, or cut inside a character) is read byte by
+// byte: read as UTF-8, a broken sequence would swallow the quote after it.
+bool parseText(const char *text, TiXmlDocument &doc)
+{
+    if (!text || !*text || !nestingWithin(text, kMaxNesting))
+        return false;
+    if (validUtf8(reinterpret_cast<const unsigned char *>(text)))
+        doc.Parse(text);
+    else
+        doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
+    return !doc.Error();
+}
+
+} // namespace
+
+XmlDocumentCore::XmlDocumentCore() = default;
+XmlDocumentCore::~XmlDocumentCore() = default;
+
+void XmlDocumentCore::release()
+{
+    m_print.reset();
+}
+
+int XmlDocumentCore::parse(const char *text, const Clearer &clear, const Reader &read)
+{
+    TiXmlDocument doc;
+    if (!parseText(text, doc))
+        return -101;
+    if (clear)
+        clear();
+    return read(&doc);
+}
+
+int XmlDocumentCore::loadFile(const char *path, const Clearer &clear, const Reader &read)
+{
+    if (!path)
+        return -101;
+    std::string text;
+    TiXmlDocument doc;
+    if (!readFile(path, text) || !parseText(text.c_str(), doc))
+        return -102;
+    if (clear)
+        clear();
+    return read(&doc);
+}
+
+int XmlDocumentCore::saveFile(const char *path, const Writer &write)
+{
+    if (!path)
+        return -101;
+    tinyxml2::XMLDocument doc;
+    const int written = write(&doc);
+    if (written < 0)
+        return written;
+    return doc.SaveFile(path, false) == tinyxml2::XML_SUCCESS ? 0 : -102;
+}
+
+int XmlDocumentCore::serialize(char *buffer, int size, int *needed, const Writer &write)
+{
+    if (!buffer)
+        return -101;
+    if (!m_print) {
+        m_print.reset(new tinyxml2::XMLPrinter(nullptr, false, 0));
+        tinyxml2::XMLDocument doc;
+        const int written = write(&doc);
+        if (written < 0) {
+            release();
+            return written;
+        }
+        doc.Print(m_print.get());
+    }
+    // The printed length counts the terminating zero; one byte more is asked for.
+    const int length = m_print->CStrSize();
+    if (length + 1 > size) {
+        if (needed)
+            *needed = length + 1;
+        return -102;
+    }
+    std::memcpy(buffer, m_print->CStr(), size_t(length));
+    release();
+    return 0;
+}
+
+int XMLParserBase::Parse(const char *text)
+{
+    return XmlDocumentCore::parse(
+        text, [this] { Clear(); }, [this](const TiXmlDocument *doc) { return Read(doc); });
+}
+
+int XMLParserBase::LoadFile(const char *path)
+{
+    return XmlDocumentCore::loadFile(
+        path, [this] { Clear(); }, [this](const TiXmlDocument *doc) { return Read(doc); });
+}
+
+int XMLParserBase::SaveFile(const char *path)
+{
+    return XmlDocumentCore::saveFile(path, [this](tinyxml2::XMLDocument *doc) { return Write(doc); });
+}
+
+int XMLParserBase::Serialize(char *buffer, int size, int *needed)
+{
+    return m_core.serialize(buffer, size, needed, [this](tinyxml2::XMLDocument *doc) { return Write(doc); });
+}
+
+namespace xmlfields {
+
+int32_t toInt(const char *text)
+{
+    if (!text)
+        return 0;
+    // Long is wider than the field; the low 32 bits are kept.
+    return int32_t(uint32_t(std::strtoll(text, nullptr, 10)));
+}
+
+uint32_t toUInt(const char *text)
+{
+    if (!text)
+        return 0;
+    return uint32_t(std::strtoull(text, nullptr, 10));
+}
+
+bool readTime(const char *text, int32_t &hour, int32_t &minute)
+{
+    if (!text)
+        return false;
+    const char *colon = std::strchr(text, ':');
+    if (!colon || colon - text > 2)
+        return false;
+    char head[3] = {};
+    std::memcpy(head, text, size_t(colon - text));
+    hour = toInt(head);
+    minute = toInt(colon + 1);
+    return true;
+}
+
+void formatTime(char (&out)[128], int32_t hour, int32_t minute)
+{
+    std::memset(out, 0, sizeof(out));
+    std::snprintf(out, sizeof(out), "%.2d:%.2d", hour, minute);
+}
+
+void formatFlags(char (&out)[257], const uint8_t (&flags)[256])
+{
+    int last = -1;
+    for (int i = 0; i < 256; ++i) {
+        out[i] = flags[i] ? '1' : '0';
+        if (flags[i])
+            last = i;
+    }
+    out[last + 1 > 0 ? last + 1 : 1] = '\0';
+}
+
+void readFlags(uint8_t (&flags)[256], const char *text)
+{
+    if (!text)
+        return;
+    for (int i = 0; i < 256 && text[i]; ++i)
+        flags[i] = text[i] == '0' ? 0 : 1;
+}
+
+void declare(tinyxml2::XMLDocument *doc)
+{
+    doc->InsertFirstChild(doc->NewDeclaration());
+}
+
+} // namespace xmlfields

@@ -1,0 +1,107 @@
+#pragma once
+// Common ground of the XML documents: text, files and caller buffers turned into calls of a
+// document's own reader and writer. Documents are read with TinyXML and printed with tinyxml2;
+// each keeps its last print until it has been handed out whole.
+//
+// Result codes: 0 done; -1 null source or no such entry; -101 XML error, null path or null
+// buffer; -102 buffer too small (needed set), file not loaded or not written; -201 to -206
+// and -301 to -402 reader codes of each document.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TiXmlDocument;
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+class XMLPrinter;
+}
+
+// A period of the day bound to a scheme: begin and end as hour and minute.
+struct AlarmPeriodItem
+{
+    int32_t beginHour = 0;
+    int32_t beginMinute = 0;
+    int32_t endHour = 0;
+    int32_t endMinute = 0;
+    int32_t schemeId = 0;
+};
+static_assert(sizeof(AlarmPeriodItem) == 20, "AlarmPeriodItem layout");
+
+// The cached print of a document and the operations every document shares. The documents
+// without a base (AlarmGlobal, AlarmEnable, AlarmLink) hold one of these and pass their own
+// clear, read and write steps; XMLParserBase does the same with its virtual ones.
+class XmlDocumentCore
+{
+public:
+    using Reader = std::function<int(const TiXmlDocument *)>;
+    using Writer = std::function<int(tinyxml2::XMLDocument *)>;
+    using Clearer = std::function<void()>;
+
+    XmlDocumentCore();
+    ~XmlDocumentCore();
+    XmlDocumentCore(const XmlDocumentCore &) = delete;
+    XmlDocumentCore &operator=(const XmlDocumentCore &) = delete;
+
+    // -101 for null, empty or malformed text (nothing changed); else clear (when given) and read.
+    static int parse(const char *text, const Clearer &clear, const Reader &read);
+    // -101 for a null path, -102 when the file cannot be loaded; else clear (when given) and read.
+    static int loadFile(const char *path, const Clearer &clear, const Reader &read);
+    // -101 for a null path; a negative writer result unchanged; -102 when not written.
+    static int saveFile(const char *path, const Writer &write);
+    // Prints into the buffer with its terminator: 0; -101 for a null buffer; -102 with
+    // *needed = text length + 2 when size is smaller (the print stays cached).
+    int serialize(char *buffer, int size, int *needed, const Writer &write);
+    void release();
+    bool holdsPrint() const { return m_print != nullptr; }
+
+private:
+    std::unique_ptr<tinyxml2::XMLPrinter> m_print;
+};
+
+class XMLParserBase
+{
+public:
+    XMLParserBase() = default;
+    XMLParserBase(const XMLParserBase &) = delete;
+    XMLParserBase &operator=(const XMLParserBase &) = delete;
+
+    virtual void Clear() = 0;
+    virtual int Read(const TiXmlDocument *doc) = 0;
+    virtual int Write(tinyxml2::XMLDocument *doc) = 0;
+
+    int Parse(const char *text);
+    int LoadFile(const char *path);
+    int SaveFile(const char *path);
+    int Serialize(char *buffer, int size, int *needed);
+    void ReleasePrint() { m_core.release(); }
+
+protected:
+    // Documents are destroyed through their own type.
+    ~XMLParserBase() = default;
+
+private:
+    XmlDocumentCore m_core;
+};
+
+// Helpers of the readers and writers.
+namespace xmlfields {
+
+// Decimal as the C library's string-to-integer conversion reads it: leading blanks and a sign,
+// up to the first non-digit; 0 without digits. Callers keep the low bits their field holds.
+int32_t toInt(const char *text);
+// Unsigned conversion in base 10, kept as 32 bits.
+uint32_t toUInt(const char *text);
+// "H:M" into hour and minute; false (fields untouched) without a colon or with more than two
+// characters before it.
+bool readTime(const char *text, int32_t &hour, int32_t &minute);
+// "%.2d:%.2d".
+void formatTime(char (&out)[128], int32_t hour, int32_t minute);
+// A row of 256 flags as characters 0 and 1, ending after the last 1; "0" when none is set.
+void formatFlags(char (&out)[257], const uint8_t (&flags)[256]);
+// Character i of the text sets flag i: 0 for the character 0, else 1; at most 256.
+void readFlags(uint8_t (&flags)[256], const char *text);
+// The XML declaration as the first child.
+void declare(tinyxml2::XMLDocument *doc);
+
+} // namespace xmlfields

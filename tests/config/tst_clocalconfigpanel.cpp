@@ -1,0 +1,298 @@
+// The local configuration page: controls loaded from the local settings record, the apply with
+// its refusals, the bytes it leaves in Config.ini, the start-with-the-system entry and the
+// restart offer.
+#include <QtTest>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "clocalconfigpanel.h"
+#include "modalseam.h"
+
+class TestCLocalConfigPanel : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_xdg;
+    int m_answer = QMessageBox::Ok;
+
+    void write(const QString &rel, const QByteArray &content)
+    {
+        const QString path = m_dir->filePath(rel);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    // English and Deutsch, the record set to known values; no Config.ini yet.
+    void setUpApp()
+    {
+        m_dir.reset(new QTemporaryDir);
+        write("Language/a.lang", "[Info]\nLanguage=English\n[String]\n");
+        write("Language/b.lang", "[Info]\nLanguage=Deutsch\n[String]\n");
+        write("skin/Pellmark/skin.xml", "<Skin/>");
+        CInitLanguage::release();
+        CInitLanguage::instance()->init(m_dir->path());
+        LocalSettings &s = CClient::instance()->localSettings();
+        s = LocalSettings();
+        s.Language = QStringLiteral("English");
+        s.RecordSize = 600;
+        s.PicPath = QStringLiteral("/data/pictures");
+        s.RecordPath = QStringLiteral("/data/records");
+        QFile::remove(CLocalConfigPanel::autostartPath());
+        ModalSeam::clearRequests();
+        m_answer = QMessageBox::Ok;
+    }
+
+    QByteArray configBytes() const
+    {
+        QFile f(m_dir->filePath("Config.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList out;
+        for (const ModalRequest &r : ModalSeam::requests())
+            if (r.kind == ModalRequest::MessageBox)
+                out << r.text;
+        return out;
+    }
+
+    template <typename T>
+    static T *child(CLocalConfigPanel &page, const char *name)
+    {
+        return page.findChild<T *>(QLatin1String(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_xdg.path()));
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            return r.kind == ModalRequest::Dialog ? int(QDialog::Accepted) : m_answer;
+        });
+    }
+    void init() { setUpApp(); }
+    void cleanupTestCase()
+    {
+        ModalSeam::setAnswerer(nullptr);
+        CInitLanguage::release();
+        CClient::release();
+    }
+
+    void loadsRecord()
+    {
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.Language = QStringLiteral("deutsch"); // no exact match: the first entry stays
+        s.MapType = 5;
+        s.RecordSize = 90;
+        s.SingleMulty = true;
+        s.UseAccessory = false;
+        s.VideoStorageFormat = QStringLiteral("h264");
+        s.AlarmVideo = true;
+        s.AutoLogin = true;
+        CLocalConfigPanel page;
+        QCOMPARE(page.m_cmblanguage->currentText(), QStringLiteral("English"));
+        QCOMPARE(page.m_cmbMap->currentIndex(), -1);
+        QCOMPARE(page.m_leRecordLength->text(), QStringLiteral("1"));
+        QVERIFY(s.UseAccessory); // forced on in the record itself
+        QVERIFY(page.m_ckbUseSubStream->isChecked());
+        QVERIFY(!page.m_ckbUseSubStream->isEnabled());
+        QCOMPARE(page.m_cmVideoStorageFormat->currentText(), QStringLiteral("h264"));
+        QVERIFY(page.m_ckbAlarmVideo->isChecked());
+        QVERIFY(page.m_ckAutoLogin->isChecked());
+        QCOMPARE(page.m_lePicturePath->text(), QStringLiteral("/data/pictures"));
+        QVERIFY(!page.m_lePicturePath->isEnabled());
+        QVERIFY(page.m_ckbAlarmReport->isHidden());
+        QVERIFY(page.m_MapWidget->isHidden());
+        QVERIFY(page.m_cmbProtocol->isHidden());
+        QCOMPARE(page.m_btnApply->objectName(), QStringLiteral("BtnBottom"));
+        // The version of the build date.
+        QVERIFY(QRegularExpression("^V6\\.1\\.4\\.1\\.T\\.\\d{8}$").match(page.m_lbAppViersion->text()).hasMatch());
+        QCOMPARE(page.m_lbSDkVersion->text(), page.m_lbAppViersion->text());
+
+        // Edits not applied are dropped when the page is shown again.
+        page.m_leRecordLength->setText("77");
+        page.m_ckAutoLogin->setChecked(false);
+        page.show();
+        QCOMPARE(page.m_leRecordLength->text(), QStringLiteral("1"));
+        QVERIFY(page.m_ckAutoLogin->isChecked());
+    }
+
+    void buildDate_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("padded day") << QByteArray("Dec  5 2026") << "V6.1.4.1.T.20261205";
+        QTest::newRow("two digits") << QByteArray("Jan 31 2027") << "V6.1.4.1.T.20270131";
+        QTest::newRow("unknown month") << QByteArray("Foo 10 2026") << "V6.1.4.1.T.00000000";
+    }
+
+    void buildDate()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, version);
+        const QDate date = CLocalConfigPanel::getBuildDate(text.constData());
+        const QString shown = date.isValid() ? CLocalConfigPanel::buildVersion(date) : QStringLiteral("V6.1.4.1.T.00000000");
+        QCOMPARE(shown, version);
+    }
+
+    void recordLengthRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("zero") << "0";
+    }
+
+    void recordLengthRefused()
+    {
+        QFETCH(QString, text);
+        CLocalConfigPanel page;
+        page.m_ckbAutoStart->setChecked(true);
+        page.m_leRecordLength->setText(text);
+        page.applySettings();
+        QCOMPARE(boxTexts(), QStringList{"Tip.Record size must be greater than 1 minute,save failed"});
+        QCOMPARE(page.m_leRecordLength->text(), QStringLiteral("1"));
+        QVERIFY(configBytes().isEmpty());
+        QVERIFY(!QFile::exists(CLocalConfigPanel::autostartPath()));
+        QCOMPARE(CClient::instance()->localSettings().RecordSize, 600);
+    }
+
+    void applyWritesConfig()
+    {
+        CLocalConfigPanel page;
+        page.m_leRecordLength->setText("15");
+        page.m_ckbDisplayChannelInfo->setChecked(true);
+        page.m_ckbChannelName->setChecked(true);
+        page.m_cmVideoStorageFormat->setCurrentIndex(1);
+        page.m_ckbSingle_Multy->click();
+        page.m_btnApply->click();
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"});
+        const LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.RecordSize, 900);
+        QVERIFY(s.SingleMulty && s.UseAccessory);
+        QFile golden(QStringLiteral(CLIENT_TEST_DATA "/config/config-after-apply.ini"));
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        QCOMPARE(configBytes(), golden.readAll());
+    }
+
+    void autostartEntry()
+    {
+        CLocalConfigPanel page;
+        page.m_ckbAutoStart->setChecked(true);
+        page.applySettings();
+        QFile entry(CLocalConfigPanel::autostartPath());
+        QVERIFY(entry.fileName().startsWith(m_xdg.path() + "/autostart/"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QByteArray text = entry.readAll();
+        QVERIFY(text.startsWith("[Desktop Entry]\nType=Application\n"));
+        QVERIFY(text.contains("Exec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\"\n"));
+        entry.close();
+        page.m_ckbAutoStart->setChecked(false);
+        page.applySettings();
+        QVERIFY(!QFile::exists(CLocalConfigPanel::autostartPath()));
+        // Removing an entry that is not there is no failure.
+        page.applySettings();
+        QCOMPARE(boxTexts(), (QStringList{"Tip.Save success!", "Tip.Save success!", "Tip.Save success!"}));
+    }
+
+    void restartOffer_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("map");
+        QTest::newRow("language, OK") << int(QMessageBox::Ok) << false;
+        QTest::newRow("language, cancel") << int(QMessageBox::Cancel) << false;
+        QTest::newRow("map type, OK") << int(QMessageBox::Ok) << true;
+    }
+
+    void restartOffer()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, map);
+        m_answer = answer;
+        CLocalConfigPanel page;
+        if (map)
+            page.m_cmbMap->setCurrentIndex(1);
+        else
+            page.m_cmblanguage->setCurrentIndex(1);
+        QEventLoop loop;
+        QTimer::singleShot(0, &page, &CLocalConfigPanel::applySettings);
+        QTimer::singleShot(300, &loop, [&loop] { loop.exit(-1); });
+        const int code = loop.exec();
+        QCOMPARE(code, answer == QMessageBox::Ok ? CLocalConfigPanel::RestartCode : -1);
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save success!\nTip.Language&some changed will be in effect after the "
+                                         "restart!\nTip.Will you restart now?"});
+        // Saved either way.
+        QVERIFY(configBytes().contains(map ? "MapType=1" : "Language=Deutsch"));
+        if (answer == QMessageBox::Ok) {
+            // Let the application's own loop run once so later loops do not end at once.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    }
+
+    void unmatchedMapTypeStoresMinusOne()
+    {
+        CClient::instance()->localSettings().MapType = 7;
+        m_answer = QMessageBox::Cancel;
+        CLocalConfigPanel page;
+        page.applySettings();
+        QCOMPARE(CClient::instance()->localSettings().MapType, -1);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QVERIFY(ModalSeam::requests().first().text.contains("Tip.Will you restart now?"));
+    }
+
+    void singleMulty()
+    {
+        CClient::instance()->localSettings().UseAccessory = false;
+        CLocalConfigPanel page;
+        page.m_ckbSingle_Multy->click();
+        QVERIFY(page.m_ckbUseSubStream->isChecked());
+        QVERIFY(!page.m_ckbUseSubStream->isEnabled());
+        page.m_ckbSingle_Multy->click();
+        QVERIFY(!page.m_ckbUseSubStream->isChecked());
+        QVERIFY(page.m_ckbUseSubStream->isEnabled());
+    }
+
+    void folderLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("216") << 216 << true;
+        QTest::newRow("217") << 217 << false;
+    }
+
+    void folderLength()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, taken);
+        // A folder of exactly this length, made of nested parts, chosen as the current folder.
+        QString folder = m_dir->path();
+        while (folder.size() + 51 < length)
+            folder += QLatin1Char('/') + QString(50, QLatin1Char('d'));
+        folder += QLatin1Char('/') + QString(length - folder.size() - 1, QLatin1Char('e'));
+        QCOMPARE(folder.size(), length);
+        QVERIFY(QDir().mkpath(folder));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder);
+        CLocalConfigPanel page;
+        page.on_m_btnPicturePreview_clicked();
+        page.on_m_btnHandlePreview_clicked();
+        QDir::setCurrent(previous);
+        QCOMPARE(page.m_lePicturePath->text(), taken ? folder : QStringLiteral("/data/pictures"));
+        QCOMPARE(page.m_leHandleRdPath->text(), taken ? folder : QStringLiteral("/data/records"));
+        const QStringList refused{"Picture dir too long, please select new dir", "Record dir too long, please select new dir"};
+        QCOMPARE(boxTexts(), taken ? QStringList() : refused);
+        QCOMPARE(CClient::instance()->localSettings().PicPath, QStringLiteral("/data/pictures"));
+    }
+};
+
+QTEST_MAIN(TestCLocalConfigPanel)
+#include "tst_clocalconfigpanel.moc"
