@@ -335,6 +335,11 @@ private:
         case 2:  case 3: return skip(4); // int, uint
         case 4:  case 5: case 6: return skip(8); // long long, double
         case 7:  return skip(2);  // QChar
+        // The kinds after the first 128 ids: long and unsigned long are written as 64 bits.
+        case 129: case 132: return skip(8); // long, unsigned long
+        case 130: case 133: return skip(2); // short, unsigned short
+        case 131: case 134: case 137: return skip(1); // char, unsigned char, signed char
+        case 135: return skip(4); // float
         case 10: case 12: return bytes(); // QString, QByteArray
         case 14: case 15: return skip(4); // QDate, QTime
         case 16: return skip(9);  // QDateTime
@@ -995,7 +1000,10 @@ void CIniSettings::sync(bool write)
                 setStatus(AccessError);
             } else {
                 const QByteArray data = file.readAll();
-                if (!data.isEmpty() && !splitSections(data, d->rawSections))
+                // Editors may start the file with a UTF-8 byte-order mark; it is not part of the text.
+                const int bom = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+                const QByteArray text = QByteArray::fromRawData(data.constData() + bom, data.size() - bom);
+                if (!text.isEmpty() && !splitSections(text, d->rawSections))
                     setStatus(FormatError);
                 d->size = data.size();
                 d->modified = file.fileTime(QFileDevice::FileModificationTime);

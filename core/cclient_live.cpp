@@ -338,13 +338,7 @@ void CClient::onOpenSound(void *hWnd)
     CPlayWndInfo *info = playingRecord(hWnd);
     if (!info)
         return;
-    // One live window sounds at a time.
-    void *previous = registry->m_liveSoundWnd;
-    if (previous && previous != hWnd) {
-        onCloseSound(previous);
-        if (CPlayWndInfo *old = registry->m_liveWnds.value(previous))
-            old->m_bSound = false;
-    }
+    // A live window whose sound is already on keeps it; this one becomes the live sound window.
     const int result = P_Client_OpenSound(hWnd);
     if (result < 0) {
         reportError(result);
@@ -549,8 +543,8 @@ void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
     for (CPlayWndInfo *info : records) {
         if (!info->m_bRecording || info->m_timeRecordStart.secsTo(now) < size)
             continue;
+        // The piece is closed as it is: only the stop of a recording converts.
         P_Client_StopRecord(info->m_hWnd);
-        convertRecording(info->m_strRecordFile);
         info->m_bRecording = false;
         onStartLocalRecord(info->m_hWnd);
     }

@@ -16,7 +16,29 @@ namespace platform {
 namespace {
 QMutex s_dirMutex;
 QString s_lockDir;
+
+// A folder this user alone can reach: a real directory (not a link), owned by the user, with
+// no access for group or others. Where asked, looser rights of the user's own folder are tightened.
+bool isPrivateFolder(const QByteArray &path, bool tighten)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return tighten && ::chmod(path.constData(), 0700) == 0;
 }
+
+// The user's own folder under the temporary folder, created 0700 when missing.
+QString privateTempFolder()
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/client-locks-") + QString::number(::geteuid());
+    const QByteArray native = QFile::encodeName(dir);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    return isPrivateFolder(native, true) ? dir : QString();
+}
+} // namespace
 
 void FileLock::setLockDirectory(const QString &dir)
 {
@@ -26,14 +48,25 @@ void FileLock::setLockDirectory(const QString &dir)
 
 QString FileLock::lockDirectory()
 {
-    QMutexLocker locker(&s_dirMutex);
-    return s_lockDir.isEmpty() ? QDir::tempPath() : s_lockDir;
+    {
+        QMutexLocker locker(&s_dirMutex);
+        if (!s_lockDir.isEmpty())
+            return s_lockDir;
+    }
+    // Another local user must not be able to hold, replace or redirect these files.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && isPrivateFolder(runtime, false))
+        return QFile::decodeName(runtime);
+    return privateTempFolder();
 }
 
 QString FileLock::lockFilePath(const QString &key)
 {
+    const QString dir = lockDirectory();
+    if (dir.isEmpty())
+        return QString();
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return lockDirectory() + QLatin1String("/client-filelock-") + QString::fromLatin1(hash) + QLatin1String(".lck");
+    return dir + QLatin1String("/client-filelock-") + QString::fromLatin1(hash) + QLatin1String(".lck");
 }
 
 FileLock::FileLock(const QString &key)
@@ -59,22 +92,22 @@ bool FileLock::tryLock(Mode mode)
 bool FileLock::acquire(Mode mode, bool wait)
 {
     unlock();
+    if (m_path.isEmpty())
+        return false;
     const QByteArray native = QFile::encodeName(m_path);
-    // A lock needs only an open descriptor, so the file is opened for reading: that works
-    // for a lock file another user created, too. Only a missing file is created.
+    // Created for this user alone; a link in its place is not followed, and a file that is
+    // not a plain file of this user's is not used.
     int fd;
     do {
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno == ENOENT) {
-        do {
-            fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0)
-            ::fchmod(fd, 0666); // everyone who shares the guarded file may lock it
-    }
     if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return false;
+    }
 
     const int op = (mode == Write ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
     int rc;

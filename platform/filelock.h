@@ -24,9 +24,10 @@ public:
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
 
-    // The lock file used for a key (in the folder below).
+    // The lock file used for a key (in the folder below); empty when there is no usable folder.
     static QString lockFilePath(const QString &key);
-    // Folder of the lock files; empty restores the default (the system's temporary folder).
+    // Folder of the lock files; empty restores the default: XDG_RUNTIME_DIR, else the user's own
+    // 0700 folder under the temporary folder, each checked to be the user's and not a link.
     static void setLockDirectory(const QString &dir);
     static QString lockDirectory();
 

@@ -68,6 +68,7 @@ private slots:
     void rewriteKeepsOrderAndDropsComments();
     void keysIgnoreCaseAndKeepFirstSpelling();
     void generalSectionNames();
+    void byteOrderMarkIsSkipped();
     void objectsOnOneFileShareValues();
     void readerSeesChangesOfOtherWriters();
     void failedWriteKeepsChangesInMemory();
@@ -220,6 +221,12 @@ void TstCIniSettings::readsFormat_data()
     QTest::newRow("point") << QByteArray("k=@Point(-3 4)\r\n") << "k" << QVariant(QPoint(-3, 4));
     QTest::newRow("variant") << QByteArray("k=@Variant(\\0\\0\\0\\xe\\0%\\x84\\xe3)\r\n") << "k"
                              << QVariant(QDate(2020, 1, 2));
+    QTest::newRow("variant float") << QByteArray("k=@Variant(\\0\\0\\0\\x87?\\0\\0\\0)\r\n") << "k"
+                                   << QVariant(0.5f);
+    QTest::newRow("variant float cut short") << QByteArray("k=@Variant(\\0\\0\\0\\x87?\\0)\r\n") << "k"
+                                             << QVariant(QString::fromLatin1("@Variant(\0\0\0\x87?\0)", 16));
+    QTest::newRow("variant pointer kind") << QByteArray("k=@Variant(\\0\\0\\0\\x80\\0\\0\\0\\0)\r\n") << "k"
+                                          << QVariant(QString::fromLatin1("@Variant(\0\0\0\x80\0\0\0\0)", 18));
     QTest::newRow("double at") << QByteArray("k=@@x\r\n") << "k" << QVariant("@x");
     QTest::newRow("unknown at") << QByteArray("k=@Thing(1)\r\n") << "k" << QVariant("@Thing(1)");
     QTest::newRow("list double at") << QByteArray("k=@@a, b\r\n") << "k" << QVariant(QStringList{"@a", "b"});
@@ -295,6 +302,13 @@ void TstCIniSettings::sameBytesAsQSettings_data()
     QTest::newRow("groups in order") << KeyValues{{"z/k", 1}, {"top", 2}, {"a/k", 3}, {"z/b", 4},
                                                   {"General/g", 5}, {"sp ace/k%", 6}, {"a/s/t", 7}};
     QTest::newRow("non-ascii escaped") << KeyValues{{"c", QString::fromUtf8("\xe4\xb8\xad\xc3\xa9")}};
+    QTest::newRow("fixed-size kinds") << KeyValues{{"f", 0.5f}, {"s", QVariant::fromValue<short>(-3)},
+                                                   {"us", QVariant::fromValue<ushort>(65535)},
+                                                   {"c", QVariant::fromValue<char>('x')},
+                                                   {"uc", QVariant::fromValue<uchar>(200)},
+                                                   {"sc", QVariant::fromValue<signed char>(-7)},
+                                                   {"l", QVariant::fromValue<long>(-1234567)},
+                                                   {"ul", QVariant::fromValue<ulong>(7654321)}};
 }
 
 void TstCIniSettings::sameBytesAsQSettings()
@@ -322,11 +336,13 @@ void TstCIniSettings::sameBytesAsQSettings()
         expected.replace("\n", "\r\n"); // Qt writes CR LF only on Windows
     QCOMPARE(readAll(ours), expected);
 
-    // Each reads what the other wrote.
+    // Each reads what the other wrote, as the same kind of value.
     CIniSettings s(qts);
     QSettings q(ours, QSettings::IniFormat);
-    for (const auto &kv : values)
+    for (const auto &kv : values) {
         QCOMPARE(s.value(kv.first), q.value(kv.first));
+        QCOMPARE(s.value(kv.first).userType(), q.value(kv.first).userType());
+    }
 }
 
 void TstCIniSettings::rewriteKeepsOrderAndDropsComments()
@@ -375,6 +391,32 @@ void TstCIniSettings::generalSectionNames()
     CIniSettings s(other);
     QCOMPARE(s.value("general/k").toString(), QString("g"));
     QCOMPARE(s.value("top").toString(), QString("t"));
+}
+
+// Editors on Windows save "UTF-8 with BOM"; the mark must not hide the first section.
+void TstCIniSettings::byteOrderMarkIsSkipped()
+{
+    const QString file = path("English.lang");
+    QVERIFY(QFile::copy(CLIENT_TEST_DATA "/ini/bom-language.lang", file));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const KeyValues expected{{"Info/Language", "English"},
+                             {"Info/Author", "Client team"},
+                             {"String/Login.Username", "User name"},
+                             {"String/Login.Password", "Password"},
+                             {"String/Login.OK", "LOGIN"}};
+    {
+        CIniSettings s(file);
+        for (const auto &kv : expected)
+            QCOMPARE(s.value(kv.first), kv.second);
+        QCOMPARE(s.status(), CIniSettings::NoError);
+        s.setValue("String/Login.Cancel", "Cancel");
+    }
+    const QByteArray written = readAll(file);
+    QVERIFY(written.startsWith("[Info]\r\n"));
+    QSettings q(file, QSettings::IniFormat);
+    for (const auto &kv : expected)
+        QCOMPARE(q.value(kv.first), kv.second);
+    QCOMPARE(q.value("String/Login.Cancel").toString(), QString("Cancel"));
 }
 
 void TstCIniSettings::objectsOnOneFileShareValues()

@@ -13,9 +13,14 @@ void SignalRecorder::watch(QObject *object)
         const QMetaMethod m = mo->method(i);
         if (m.methodType() != QMetaMethod::Signal)
             continue;
+        QMutexLocker lock(&m_mutex);
         const int slotIndex = QObject::staticMetaObject.methodCount() + m_slots.size();
-        if (QMetaObject::connect(object, i, this, slotIndex, Qt::DirectConnection))
-            m_slots.append({m});
+        m_slots.append({m}); // in place before the first call can arrive
+        lock.unlock();
+        if (!QMetaObject::connect(object, i, this, slotIndex, Qt::DirectConnection)) {
+            lock.relock();
+            m_slots.removeLast();
+        }
     }
 }
 
@@ -24,8 +29,11 @@ int SignalRecorder::qt_metacall(QMetaObject::Call call, int id, void **args)
     id = QObject::qt_metacall(call, id, args);
     if (id < 0 || call != QMetaObject::InvokeMetaMethod)
         return id;
-    if (id < m_slots.size()) {
-        const QMetaMethod &signal = m_slots.at(id).signal;
+    QMutexLocker slotLock(&m_mutex);
+    const int slotCount = m_slots.size();
+    const QMetaMethod signal = id < slotCount ? m_slots.at(id).signal : QMetaMethod();
+    slotLock.unlock();
+    if (id < slotCount) {
         RecordedSignal rec;
         rec.name = signal.name();
         rec.guiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -44,7 +52,7 @@ int SignalRecorder::qt_metacall(QMetaObject::Call call, int id, void **args)
         QMutexLocker lock(&m_mutex);
         m_records.append(rec);
     }
-    return id - m_slots.size();
+    return id - slotCount;
 }
 
 QList<RecordedSignal> SignalRecorder::all() const

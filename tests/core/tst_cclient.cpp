@@ -265,9 +265,12 @@ private slots:
         CClient *c = CClient::instance();
         c->init();
         QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), QStringLiteral("admin"), QStringLiteral("admin123")), 0);
-        QSignalSpy alarms(c, &CClient::alarmEmited);
+        // The alarm signal comes from the stand-in's thread: counted on this one.
+        QObject receiver;
+        int alarms = 0;
+        connect(c, &CClient::alarmEmited, &receiver, [&alarms] { ++alarms; }, Qt::QueuedConnection);
         CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
-        QTRY_COMPARE(alarms.size(), 1);
+        QTRY_COMPARE(alarms, 1);
 
         CorsettControl::clearCalls();
         CClient::release();

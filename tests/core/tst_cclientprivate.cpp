@@ -81,8 +81,9 @@ private slots:
     }
     void cleanupTestCase()
     {
-        delete m_rec;
+        // The stand-in's thread stops first: a callback in flight still finds the recorder.
         CClient::release();
+        delete m_rec;
     }
     void init()
     {
@@ -674,8 +675,12 @@ class TestProgress : public QObject
 private slots:
     void init()
     {
-        m_rec = new SignalRecorder;
-        m_rec->watch(client()->clientPrivate());
+        if (!m_rec) {
+            // Kept until the client is released: its signals may come from the stand-in's thread.
+            m_rec = new SignalRecorder;
+            m_rec->watch(client()->clientPrivate());
+        }
+        m_rec->clear();
         m_task = new PlaybackTask;
         m_task->modelIndex = m_table.index(2, 2);
         client()->m_downloads.insert(5, m_task);
@@ -687,13 +692,17 @@ private slots:
     }
     void cleanup()
     {
-        delete m_rec;
         CGlobalRegistry::release();
         client()->m_downloads.clear();
         client()->m_currentDownloadKey = -1;
         delete m_task;
     }
-    void cleanupTestCase() { CClient::release(); }
+    void cleanupTestCase()
+    {
+        CClient::release();
+        delete m_rec;
+        m_rec = nullptr;
+    }
 
     void reports_data()
     {

@@ -2,6 +2,8 @@
 // open and close, stream state texts, sound, talk, snapshots and recording pieces.
 #include <QtTest>
 #include <QDesktopServices>
+#include <QStandardItemModel>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
@@ -95,13 +97,22 @@ private slots:
     void closeAll();
     void streamResults_data();
     void streamResults();
-    void soundMoves();
+    void secondSoundWindowLeavesTheFirstOn();
     void talkSwitches();
     void talkRefusedDuringBroadcast();
     void fluencyAndText();
     void snapshotName();
     void recordingPieces_data();
     void recordingPieces();
+    void playbackPieceClosesWithoutConversion();
+    void olderOpenByDeviceAndNumber_data();
+    void olderOpenByDeviceAndNumber();
+    void closeByTreeRow_data();
+    void closeByTreeRow();
+    void longIdIsCutInTheRequest();
+    // Last: its windows' offline watches outlive it.
+    void windowsReopen_data();
+    void windowsReopen();
 
 private:
     QWidget *window(int i);
@@ -390,8 +401,10 @@ void TestLive::streamResults()
     void *h = openPlaying(0, "D1001C06", 1, subType);
     CPlayWndInfo *info = registry()->getPlayWndInfo(h);
     info->setReconnectInterval(60000);
-    QTRY_VERIFY(streamOpened(h)); // the stand-in's own states are through
-    QTest::qWait(50);
+    QTRY_VERIFY(streamOpened(h));
+    // A marker after the stand-in's own states: once it is handled, so are they.
+    CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, "20190519");
+    QTRY_COMPARE(client()->m_serverVersion, QString("20190519"));
     registry()->m_planState = planState;
     QSignalSpy texts(client(), &CClient::videoException);
     CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, result, QByteArray(), info->m_nPlayHandle, QByteArray());
@@ -409,7 +422,7 @@ void TestLive::streamResults()
     QTRY_COMPARE(info->isReconnecting(), reconnect);
 }
 
-void TestLive::soundMoves()
+void TestLive::secondSoundWindowLeavesTheFirstOn()
 {
     void *a = openPlaying(0, "D1001C01");
     void *b = openPlaying(1, "D1001C02");
@@ -418,22 +431,23 @@ void TestLive::soundMoves()
     QVERIFY(registry()->getPlayWndInfo(a)->m_bSound);
     CorsettControl::clearCalls();
     client()->onOpenSound(b);
+    // Window 2 becomes the live sound window; window 1 keeps its sound.
     QCOMPARE(registry()->m_liveSoundWnd, b);
-    QVERIFY(!registry()->getPlayWndInfo(a)->m_bSound);
+    QVERIFY(registry()->getPlayWndInfo(a)->m_bSound);
     QVERIFY(registry()->getPlayWndInfo(b)->m_bSound);
-    const QList<CorsettControl::Call> calls = CorsettControl::calls();
     QStringList order;
-    for (const CorsettControl::Call &c : calls)
+    for (const CorsettControl::Call &c : CorsettControl::calls())
         if (c.function.contains("Sound"))
-            order << c.function + " " + c.args.at(0);
-    QCOMPARE(order.size(), 2);
-    QVERIFY(order.at(0).startsWith("P_Client_CloseSound"));
-    QVERIFY(order.at(1).startsWith("P_Client_OpenSound"));
+            order << c.function;
+    QCOMPARE(order, QStringList{"P_Client_OpenSound"});
     // An idle window gets no sound.
     client()->onCloseSound(b);
     QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    QVERIFY(registry()->getPlayWndInfo(a)->m_bSound);
     client()->onOpenSound(handleOf(window(5)));
     QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    client()->onCloseSound(a);
+    QVERIFY(!registry()->getPlayWndInfo(a)->m_bSound);
 }
 
 void TestLive::talkSwitches()
@@ -579,15 +593,16 @@ void TestLive::recordingPieces()
     QVERIFY(!info->m_bRecording);
     QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 2);
 
-    // A ".dav" name would convert onto itself: it is never asked.
+    // The split closes the first piece as it is; only the stop converts, the last piece. A ".dav"
+    // name would convert onto itself: it is never asked.
     const QList<CorsettControl::Call> conversions = CorsettControl::calls("P_Client_H264ToMp4");
-    QCOMPARE(conversions.size(), suffix == ".dav" ? 0 : 2);
+    QCOMPARE(conversions.size(), suffix == ".dav" ? 0 : 1);
     for (const QString &piece : {first, second}) {
         QString mp4 = piece;
         mp4.replace(".h264", ".mp4");
         QVERIFY(QFileInfo::exists(piece));
-        QCOMPARE(QFileInfo::exists(mp4) && mp4 != piece, converted);
-        if (!converted)
+        QCOMPARE(QFileInfo::exists(mp4) && mp4 != piece, converted && piece == second);
+        if (!converted || piece != second)
             continue;
         QFile in(piece), out(mp4);
         QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly));
@@ -603,6 +618,169 @@ void TestLive::recordingPieces()
         QCOMPARE(inner.at(0).first, QByteArray("mvhd"));
         QCOMPARE(inner.at(0).second.size(), 100);
     }
+}
+
+void TestLive::playbackPieceClosesWithoutConversion()
+{
+    client()->localSettings().RecordSize = 300;
+    void *h = reinterpret_cast<void *>(quintptr(0x6600));
+    CPlayWndInfo *rec = registry()->getPlaybackWndInfo(h);
+    rec->m_bRecording = true;
+    rec->m_strRecordFile = m_dir.path() + "/piece.h264";
+    rec->m_timeRecordStart = m_clock.now();
+    CorsettControl::clearCalls();
+    m_clock.advance(299 * 1000);
+    client()->onCheckPlaybackRecord();
+    QVERIFY(CorsettControl::calls("P_Client_StopRecord").isEmpty());
+    m_clock.advance(1000);
+    client()->onCheckPlaybackRecord();
+    QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+    QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
+    QVERIFY(!rec->m_bRecording);
+}
+
+void TestLive::olderOpenByDeviceAndNumber_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<uint>("number");
+    QTest::addColumn<QString>("channel"); // empty: no request
+    QTest::newRow("channel of a device") << "D1001" << 2u << "D1001C03";
+    QTest::newRow("single-channel device takes channel 0") << "D1004" << 5u << "D1004C01";
+    QTest::newRow("no such number") << "D1001" << 40u << "";
+    QTest::newRow("unknown device") << "D9999" << 0u << "";
+}
+
+void TestLive::olderOpenByDeviceAndNumber()
+{
+    QFETCH(QString, device);
+    QFETCH(uint, number);
+    QFETCH(QString, channel);
+    void *h = handleOf(window(2));
+    client()->onOpenVideo(h, device, number, 2, 2);
+    const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_ConnectRealPlay");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    if (channel.isEmpty()) {
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(info->m_nPlayHandle, 0);
+        return;
+    }
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.at(0).args.at(0), channel);
+    QCOMPARE(calls.at(0).args.at(1), QString("2"));
+    QVERIFY(info->m_nPlayHandle > 0);
+    QCOMPARE(info->m_nState, 1);
+    QCOMPARE(info->m_strChannelId, channel);
+    QCOMPARE(info->m_nStream, 2);
+    QCOMPARE(registry()->m_liveHandleWnds.value(info->m_nPlayHandle), info);
+}
+
+void TestLive::closeByTreeRow_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<bool>>("closed"); // windows 0 (D1002C02), 1 (D1002C02), 2 (D1004C01)
+    QTest::newRow("channel row") << "D1002C02" << int(KindChannel) << QList<bool>{true, true, false};
+    QTest::newRow("single-channel device row") << "D1004" << int(KindSingleChannelDevice)
+                                               << QList<bool>{false, false, true};
+    QTest::newRow("device row") << "D1002" << int(KindDevice) << QList<bool>{false, false, false};
+    QTest::newRow("unknown channel") << "D1002C09" << int(KindChannel) << QList<bool>{false, false, false};
+}
+
+void TestLive::closeByTreeRow()
+{
+    QFETCH(QString, id);
+    QFETCH(int, kind);
+    QFETCH(QList<bool>, closed);
+    const QList<void *> windows{openPlaying(0, "D1002C02"), openPlaying(1, "D1002C02"), openPlaying(2, "D1004C01")};
+    QStandardItemModel model;
+    auto *row = new QStandardItem(id);
+    row->setData(id, NodeIdRole);
+    row->setData(kind, NodeKindRole);
+    model.appendRow(row);
+    client()->onCloseVideo(model.index(0, 0));
+    for (int i = 0; i < windows.size(); ++i)
+        QCOMPARE(registry()->getPlayWndInfo(windows.at(i))->m_nPlayHandle == 0, closed.at(i));
+}
+
+// An id of 31 bytes or fewer in the organisation that passes the right check can be longer in
+// the local 8-bit encoding: the request record keeps 31 bytes of it.
+void TestLive::longIdIsCutInTheRequest()
+{
+    const QString id = QString::fromUtf8("\xe9\x80\x9a\xe9\x81\x93\xe9\x80\x9a\xe9\x81\x93\xe9\x80\x9a\xe9\x81\x93"
+                                         "\xe9\x80\x9a\xe9\x81\x93\xe9\x80\x9a\xe9\x81\x93\xe4\xb8\x80");
+    const QByteArray gb = QTextCodec::codecForName("GB18030")->fromUnicode(id);
+    QVERIFY(gb.size() <= 31);
+    const QByteArray xml = "<Organization><Department id=\"77\" type=\"x\" name=\"L\"><Device id=\"L1\" type=\"t\" "
+                           "model=\"m\" manufacturer=\"0\" ip=\"1.2.3.4\" title=\"L\" desc=\"\" rights=\"9001:1\" "
+                           "channel=\"1\"><Channel num=\"1\" id=\"" + gb + "\" camera=\"c\" title=\"One\"/></Device>"
+                           "</Department></Organization>";
+    sdkpush::message(1, 8, "", xml.size(), xml);
+    QTRY_VERIFY(CDeviceManager::getDevice("L1") && !CDeviceManager::getDevice("L1")->channels().isEmpty());
+    // The id as the tree holds it, in the local 8-bit encoding longer than 31 bytes.
+    const QString held = CDeviceManager::getDevice("L1")->channels().first()->id();
+    const QByteArray local = held.toLocal8Bit();
+    if (local.size() <= 31)
+        QSKIP("the local 8-bit encoding holds this id in 31 bytes");
+    QVERIFY(CDeviceManager::getChannel(held));
+    CorsettControl::scriptResult("P_Client_CheckDeviceRight", 1);
+    openPlaying(3, held);
+    const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.at(0).args.at(0), QString::fromLocal8Bit(local.left(31)));
+}
+
+// A window's stream comes back after the device was offline, after a stream error's countdown
+// and after a restart of its channel: the same channel and stream, with a new play handle.
+void TestLive::windowsReopen_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("device offline and back") << "offline" << "D1002C01";
+    QTest::newRow("reconnect countdown") << "countdown" << "D1003C01";
+    QTest::newRow("restart of the channel") << "restart" << "D1003C02";
+}
+
+void TestLive::windowsReopen()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, channel);
+    registrylinks::setReopener({}); // the countdown reopens through the facade
+    struct Restore
+    {
+        ~Restore()
+        {
+            CorsettControl::setDeviceOnline("D1002", true);
+            registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+        }
+    } restore;
+    void *a = openPlaying(0, channel);
+    QTRY_VERIFY(streamOpened(a));
+    CPlayWndInfo *ra = registry()->getPlayWndInfo(a);
+    const int ha = ra->m_nPlayHandle;
+    QVERIFY(ha > 0);
+    CorsettControl::clearCalls();
+    if (path == "offline") {
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_VERIFY(!registry()->pendingReconnects().isEmpty());
+        QTRY_VERIFY(ra->isOfflineWatching());
+        QCOMPARE(ra->m_nPlayHandle, 0);
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline("D1002", true);
+    } else if (path == "countdown") {
+        ra->setReconnectInterval(1000);
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(), ha, QByteArray());
+        QTRY_VERIFY(ra->isReconnecting());
+        QCOMPARE(ra->m_nState, 5);
+        m_clock.advance(7000);
+    } else {
+        client()->onRestartVideo(channel);
+    }
+    QTRY_VERIFY(ra->m_nState == 1 && ra->m_nPlayHandle > 0 && ra->m_nPlayHandle != ha);
+    QCOMPARE(ra->m_strChannelId, channel);
+    const QList<CorsettControl::Call> opens = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
+    QVERIFY(!opens.isEmpty());
+    QCOMPARE(opens.last().args.at(0), channel);
+    QCOMPARE(opens.last().args.at(1), QString("1"));
 }
 
 QTEST_MAIN(TestLive)

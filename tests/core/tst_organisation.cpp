@@ -257,8 +257,10 @@ void TestOrganisation::channelStateMessage()
     QTRY_COMPARE(c->status(), 1);
     QCOMPARE(fg(c->item(SlotLive)), QColor(Qt::black));
     sdkpush::message(16, 0, "no-such-channel", 0, ""); // ignored
+    sdkpush::message(16, 0, "D1003C02", 0, "");
+    QTRY_COMPARE(c->status(), -1); // handled after the unknown one
     sdkpush::message(16, 1, "D1003C02", 0, "");
-    QCoreApplication::processEvents();
+    QTRY_COMPARE(c->status(), 1);
 }
 
 void TestOrganisation::organisationByMessage()

@@ -18,23 +18,24 @@ private slots:
     {
         CorsettControl::reset();
         CClient::instance()->init();
+        m_rec.reset(new SignalRecorder);
+        m_rec->watch(CClient::instance());
     }
     void cleanup()
     {
         ModalSeam::setAnswerer({});
         ModalSeam::clearRequests();
-        CClient::release();
+        CClient::release(); // stops the stand-in's thread before the recorder goes
+        m_rec.reset();
         CGlobalRegistry::release();
     }
 
     void cancelledPromptIsNotShownAgain()
     {
-        SignalRecorder rec;
-        rec.watch(CClient::instance());
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Cancel); });
         sdkpush::message(4, 0, QByteArray(), 0, QByteArray());
         sdkpush::message(5, 0, QByteArray(), 0, QByteArray());
-        QTRY_COMPARE(rec.count("sysLog"), 2);
+        QTRY_COMPARE(m_rec->count("sysLog"), 2);
         const auto boxes = ModalSeam::requests();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, QMessageBox::Information);
@@ -43,7 +44,7 @@ private slots:
                  QString("Tip.Warnning, User has been modifyed!\nTip.Will you restart now?"));
         QCOMPARE(boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(CClient::instance()->clientPrivate()->restartPrompts(), 2);
-        const auto logs = rec.named("sysLog");
+        const auto logs = m_rec->named("sysLog");
         QCOMPARE(logs[0].args.value(1).toString(), QString("Tip.Warnning, User has been modifyed!"));
         QCOMPARE(logs[1].args.value(1).toString(), QString("Tip.User has been locked!"));
     }
@@ -51,8 +52,6 @@ private slots:
     // Last: after QCoreApplication::exit no further event loop of this run starts.
     void okEndsTheLoopWithTheRestartCode()
     {
-        SignalRecorder rec;
-        rec.watch(CClient::instance());
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         QWidget window;
         window.show();
@@ -63,12 +62,14 @@ private slots:
         QCOMPARE(loop.exec(), 773);
         QVERIFY(!window.isVisible());
         // The second request is handled after the loop: no second box, only its notice.
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(m_rec->count("sysLog"), 1);
         QCOMPARE(ModalSeam::requests().size(), 1);
-        QCOMPARE(rec.count("sysLog"), 1);
-        QCOMPARE(rec.named("sysLog")[0].args.value(1).toString(),
+        QCOMPARE(m_rec->named("sysLog")[0].args.value(1).toString(),
                  QString("Tip.User has been locked!"));
     }
+
+private:
+    QScopedPointer<SignalRecorder> m_rec;
 };
 
 QTEST_MAIN(TestRestartPrompt)
