@@ -1,6 +1,7 @@
 #include "cdisplaybox.h"
 
 #include <QApplication>
+#include <climits>
 #include <QCloseEvent>
 #include <QDesktopWidget>
 #include <QGridLayout>

@@ -162,12 +162,12 @@ private slots:
         client->onOpenVideo(w0, "D1001C01", 1, 1, QString());
         client->onOpenVideo(w2, "D1001C02", 1, 1, QString());
         void *active = grid()->GetActiveWnd();
-        box()->onPlayDevice("D2004"); // four channels
+        box()->onPlayDevice("D1003"); // four channels
         QCOMPARE(grid()->GetPageCount(), 2);
-        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(1)), QStringLiteral("D2004C01"));
-        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(3)), QStringLiteral("D2004C02"));
-        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(4)), QStringLiteral("D2004C03"));
-        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(5)), QStringLiteral("D2004C04"));
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(1)), QStringLiteral("D1003C01"));
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(3)), QStringLiteral("D1003C02"));
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(4)), QStringLiteral("D1003C03"));
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(5)), QStringLiteral("D1003C04"));
         QCOMPARE(LiveFixture::streamingWindows().size(), 6);
         QCOMPARE(grid()->GetActiveWnd(), active);
         // an offline device or an unknown id opens nothing
@@ -178,7 +178,7 @@ private slots:
 
         // closing the device closes exactly its windows
         QSignalSpy closed(client, SIGNAL(videoClosed(QString,void*)));
-        box()->onCloseDevice("D2004");
+        box()->onCloseDevice("D1003");
         QCOMPARE(closed.count(), 4);
         QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 4);
         QCOMPARE(LiveFixture::streamingChannels().size(), 2);
