@@ -19,8 +19,8 @@ CConfigPageBase::CConfigPageBase(QWidget *parent)
 CConfigPageBase::~CConfigPageBase()
 {
     // A job still running holds a pointer to this page.
-    CDeviceConfigThread *worker = CDeviceConfigThread::instance();
-    if (worker->page() == this) {
+    CDeviceConfigThread *worker = CDeviceConfigThread::existing();
+    if (worker && worker->page() == this) {
         worker->wait();
         worker->setPage(nullptr);
     }

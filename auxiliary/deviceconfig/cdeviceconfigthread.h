@@ -13,6 +13,8 @@ public:
 
     static CDeviceConfigThread *instance();
     static void release();
+    // The worker if one was made, without making one.
+    static CDeviceConfigThread *existing() { return s_instance; }
     ~CDeviceConfigThread() override;
 
     // Both are ignored while a job runs.

@@ -911,16 +911,6 @@ void CEncodeConfigPanel::selectByText(QComboBox *list, int value)
         list->setCurrentIndex(i);
 }
 
-int CEncodeConfigPanel::firstItemAtLeast(QComboBox *list, qint64 value)
-{
-    if (list->count() == 0)
-        return 0;
-    for (int i = 0; i < list->count(); ++i)
-        if (uint32_t(list->itemText(i).toUInt()) >= uint32_t(value))
-            return list->itemText(i).toInt();
-    return list->itemText(list->count() - 1).toInt();
-}
-
 void CEncodeConfigPanel::connectControls()
 {
     disconnectControls();
@@ -1115,12 +1105,10 @@ void CEncodeConfigPanel::applyChannelResolution(int stream)
 
 namespace {
 template <typename F>
-void editStream(CEncodeConfigPanel *page, ChannelEncodeConfig *rec, int stream, F work)
+void editStream(ChannelEncodeConfig *rec, int stream, F work)
 {
-    if (!rec)
-        return;
-    work(stream == CEncodeConfigPanel::Main ? rec->main() : rec->sub());
-    Q_UNUSED(page)
+    if (rec)
+        work(stream == CEncodeConfigPanel::Main ? rec->main() : rec->sub());
 }
 } // namespace
 
@@ -1129,7 +1117,7 @@ void CEncodeConfigPanel::onMainFrameRateChanged(int index)
     if (!handlerReady(index))
         return;
     disconnectControls();
-    editStream(this, editedRecord(), Main, [this](EncodeStreamFormat &s) { applyFrameRate(s, Main); });
+    editStream(editedRecord(), Main, [this](EncodeStreamFormat &s) { applyFrameRate(s, Main); });
     showBothStreams();
     connectControls();
 }
@@ -1139,7 +1127,7 @@ void CEncodeConfigPanel::onSubFrameRateChanged(int index)
     if (!handlerReady(index) || !m_hasSub)
         return;
     disconnectControls();
-    editStream(this, editedRecord(), Sub, [this](EncodeStreamFormat &s) { applyFrameRate(s, Sub); });
+    editStream(editedRecord(), Sub, [this](EncodeStreamFormat &s) { applyFrameRate(s, Sub); });
     showBothStreams();
     connectControls();
 }
@@ -1150,7 +1138,7 @@ void CEncodeConfigPanel::onMainSteamCtrlStateChanged(int index)
         return;
     disconnectControls();
     ChannelEncodeConfig *rec = editedRecord();
-    editStream(this, rec, Main, [this](EncodeStreamFormat &s) { applyStreamControl(s, Main); });
+    editStream(rec, Main, [this](EncodeStreamFormat &s) { applyStreamControl(s, Main); });
     if (rec) {
         if (selection() == AllChannels)
             showAllChannelsStream(0, *rec, Main);
@@ -1166,7 +1154,7 @@ void CEncodeConfigPanel::onSubSteamCtrlStateChanged(int index)
         return;
     disconnectControls();
     ChannelEncodeConfig *rec = editedRecord();
-    editStream(this, rec, Sub, [this](EncodeStreamFormat &s) { applyStreamControl(s, Sub); });
+    editStream(rec, Sub, [this](EncodeStreamFormat &s) { applyStreamControl(s, Sub); });
     if (rec) {
         if (selection() == AllChannels)
             showAllChannelsStream(0, *rec, Sub);
@@ -1181,7 +1169,7 @@ void CEncodeConfigPanel::onMainQualityChanged(int index)
     if (!handlerReady(index))
         return;
     disconnectControls();
-    editStream(this, editedRecord(), Main, [this, index](EncodeStreamFormat &s) {
+    editStream(editedRecord(), Main, [this, index](EncodeStreamFormat &s) {
         const Column col = column(Main);
         s.quality = index + 1;
         int t = 0;
@@ -1197,7 +1185,7 @@ void CEncodeConfigPanel::onSubQualityChanged(int index)
     if (!handlerReady(index) || !m_hasSub)
         return;
     disconnectControls();
-    editStream(this, editedRecord(), Sub, [this, index](EncodeStreamFormat &s) {
+    editStream(editedRecord(), Sub, [this, index](EncodeStreamFormat &s) {
         const Column col = column(Sub);
         s.quality = index + 1;
         int t = 0;
@@ -1213,7 +1201,7 @@ void CEncodeConfigPanel::onMainStreamValueChanged(int index)
     if (!handlerReady(index))
         return;
     disconnectControls();
-    editStream(this, editedRecord(), Main,
+    editStream(editedRecord(), Main,
                [this](EncodeStreamFormat &s) { s.bitRate = ui->m_cmbMainStreamValue->currentText().toInt(); });
     connectControls();
 }
@@ -1223,7 +1211,7 @@ void CEncodeConfigPanel::onSubStreamValueChanged(int index)
     if (!handlerReady(index) || !m_hasSub)
         return;
     disconnectControls();
-    editStream(this, editedRecord(), Sub,
+    editStream(editedRecord(), Sub,
                [this](EncodeStreamFormat &s) { s.bitRate = ui->m_cmbSubStreamValue->currentText().toInt(); });
     connectControls();
 }
@@ -1233,7 +1221,7 @@ void CEncodeConfigPanel::onSubVideoStateChanged(int state)
     if (!handlerReady(0) || !m_hasSub)
         return;
     disconnectControls();
-    editStream(this, editedRecord(), Sub, [state](EncodeStreamFormat &s) { s.videoEnable = state != 0 ? 1 : 0; });
+    editStream(editedRecord(), Sub, [state](EncodeStreamFormat &s) { s.videoEnable = state != 0 ? 1 : 0; });
     showBothStreams();
     connectControls();
 }
@@ -1246,7 +1234,7 @@ void CEncodeConfigPanel::onMainAudioStateChanged(int)
     if (ui->m_cbMainAudio->isChecked() && !ui->m_cbMainVideo->isChecked())
         ui->m_cbMainAudio->setChecked(false);
     ChannelEncodeConfig *rec = selection() == AllChannels ? &m_working[0] : editedRecord();
-    editStream(this, rec, Main, [this](EncodeStreamFormat &s) { s.audioEnable = ui->m_cbMainAudio->isChecked() ? 1 : 0; });
+    editStream(rec, Main, [this](EncodeStreamFormat &s) { s.audioEnable = ui->m_cbMainAudio->isChecked() ? 1 : 0; });
     connectControls();
 }
 
@@ -1259,7 +1247,7 @@ void CEncodeConfigPanel::onSubAudioStateChanged(int)
         ui->m_cbSubAudio->setChecked(false);
     if (m_hasSub) {
         ChannelEncodeConfig *rec = selection() == AllChannels ? &m_working[0] : editedRecord();
-        editStream(this, rec, Sub, [this](EncodeStreamFormat &s) { s.audioEnable = ui->m_cbSubAudio->isChecked() ? 1 : 0; });
+        editStream(rec, Sub, [this](EncodeStreamFormat &s) { s.audioEnable = ui->m_cbSubAudio->isChecked() ? 1 : 0; });
     }
     connectControls();
 }

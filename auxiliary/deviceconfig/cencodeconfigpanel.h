@@ -136,7 +136,6 @@ private:
     void enableSubControls(bool on);
     static void selectByData(QComboBox *list, int value);
     static void selectByText(QComboBox *list, int value);
-    static int firstItemAtLeast(QComboBox *list, qint64 value);
     void connectControls();
     void disconnectControls();
 
