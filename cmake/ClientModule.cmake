@@ -117,6 +117,7 @@ function(client_bench name)
   cmake_parse_arguments(B "" "" "LINKS" ${ARGN})
   add_executable(${name} ${B_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${B_LINKS})
   target_compile_definitions(${name} PRIVATE CLIENT_APP_DIR="${CLIENT_APP_DIR}"
                              CLIENT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
