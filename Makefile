@@ -1,6 +1,6 @@
 # Quick start: `make run` starts Client against the demo server, `make test` runs every test.
 BUILD ?= build
-TYPE  ?= RelWithDebInfo
+TYPE  ?= Release
 JOBS  ?= $(shell nproc)
 
 .PHONY: deps configure build program run test tsan clean
