@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build run test tsan clean
+.PHONY: deps configure build run test tsan leakcheck clean
 
 deps:
 	@scripts/install-deps
@@ -33,6 +33,15 @@ tsan: deps
 	cmake --build build-tsan -j $(JOBS) --target decoderlib_tests
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/decoderlib/tsan.supp $(TSAN_OPTIONS)" setarch $$(uname -m) -R \
 	  ctest --output-on-failure -L decoderlib -j $(JOBS)
+
+# AddressSanitizer build of everything, whole suite run with the leak checker (not part of
+# `make test`). Only Qt's own one-off allocations are suppressed (tests/lsan.supp).
+leakcheck: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_ASAN=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="detect_leaks=1 $(ASAN_OPTIONS)" \
+	  LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
+	  ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -6,6 +6,7 @@
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "registrylinks.h"
+#include "xmlnesting.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -467,7 +468,8 @@ void CGlobalRegistry::markLogRead(int id)
 void CGlobalRegistry::loadIconTable(const QString &appPath)
 {
     TiXmlDocument doc;
-    if (!doc.LoadFile(QFile::encodeName(appPath + QStringLiteral("/delivery.xml")).constData()))
+    const QByteArray file = QFile::encodeName(appPath + QStringLiteral("/delivery.xml"));
+    if (!xmlguard::fileNestingWithin(file.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(file.constData()))
         return;
     const TiXmlElement *root = doc.RootElement();
     for (const TiXmlElement *e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {

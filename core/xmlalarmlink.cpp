@@ -9,6 +9,7 @@
 #include <tinyxml2.h>
 
 #include "safestring.h"
+#include "xmlnesting.h"
 
 namespace {
 
@@ -34,50 +35,7 @@ const TypeElement kWriteOrder[] = {
     {"WireRed", 18},     {"HumanDetect", 19},
 };
 
-// TinyXML reads nested elements recursively, so text nested far deeper than any linkage
-// document is refused before it reaches the parser. Comments, declarations, CDATA and quoted
-// attribute values are stepped over; text that ends inside a tag is left to the parser.
 const int kMaxNesting = 256;
-
-bool nestingWithin(const char *p, int maxDepth)
-{
-    int depth = 0;
-    while ((p = std::strchr(p, '<'))) {
-        ++p;
-        const char *end = nullptr;
-        if (std::strncmp(p, "!--", 3) == 0)
-            end = std::strstr(p, "-->");
-        else if (std::strncmp(p, "![CDATA[", 8) == 0)
-            end = std::strstr(p, "]]>");
-        else if (*p == '?' || *p == '!')
-            end = std::strchr(p, '>');
-        else if (*p == '/') {
-            --depth;
-            continue;
-        } else {
-            char quote = 0;
-            for (; *p; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '>') {
-                    break;
-                }
-            }
-            if (!*p)
-                return true;
-            if (p[-1] != '/' && ++depth > maxDepth)
-                return false;
-            continue;
-        }
-        if (!end)
-            return true;
-        p = end + 1;
-    }
-    return true;
-}
 
 bool readFile(const char *path, std::string &text)
 {
@@ -455,7 +413,7 @@ XMLAlarmLink *XMLAlarmLink::Clone(const XMLAlarmLink *source)
 
 int XMLAlarmLink::Parse(const char *text)
 {
-    if (!text || !*text || !nestingWithin(text, kMaxNesting))
+    if (!text || !*text || !xmlguard::nestingWithin(text, kMaxNesting))
         return -101;
     TiXmlDocument doc;
     doc.Parse(text);
@@ -470,7 +428,10 @@ int XMLAlarmLink::LoadFile(const char *path)
     if (!path)
         return -101;
     std::string text;
-    if (!readFile(path, text) || !nestingWithin(text.c_str(), kMaxNesting))
+    if (!readFile(path, text))
+        return -102;
+    text = xmlguard::normalisedLineEnds(text); // as LoadFile reads it
+    if (!xmlguard::nestingWithin(text.c_str(), text.size(), kMaxNesting, xmlguard::Encoding::Unknown))
         return -102;
     TiXmlDocument doc;
     if (!doc.LoadFile(path))

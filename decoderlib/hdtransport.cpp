@@ -400,7 +400,8 @@ void boundedCopy(char *dst, size_t size, std::string_view src)
     if (size == 0)
         return;
     const size_t n = std::min(size - 1, src.size());
-    std::memcpy(dst, src.data(), n);
+    if (n > 0) // an empty view may have no data pointer
+        std::memcpy(dst, src.data(), n);
     dst[n] = '\0';
 }
 
