@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE  ?= Release
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build program run test tsan clean
+.PHONY: deps configure build program run test tsan leakcheck clean
 
 deps:
 	@scripts/install-deps
@@ -41,6 +41,15 @@ tsan: deps
 	  ctest --output-on-failure -L decoderlib -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/core/tsan.supp $(TSAN_OPTIONS)" QT_QPA_PLATFORM=offscreen setarch $$(uname -m) -R \
 	  ctest --output-on-failure -L tsan -j $(JOBS)
+
+# AddressSanitizer build of everything, whole suite run with the leak checker (not part of
+# `make test`). Only Qt's own one-off allocations are suppressed (tests/lsan.supp).
+leakcheck: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_ASAN=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="detect_leaks=1 $(ASAN_OPTIONS)" \
+	  LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
+	  ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

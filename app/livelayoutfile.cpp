@@ -11,6 +11,7 @@
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "invokebyname.h"
+#include "xmlnesting.h"
 
 namespace {
 
@@ -159,7 +160,8 @@ void restore(const QString &path, bool reopen)
     CGlobalRegistry *reg = CGlobalRegistry::instance();
 
     TiXmlDocument doc;
-    if (!doc.LoadFile(local8(path).constData()))
+    const QByteArray file = local8(path);
+    if (!xmlguard::fileNestingWithin(file.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(file.constData()))
         return;
     TiXmlElement *root = doc.FirstChildElement("preview");
     TiXmlElement *monitor = root ? root->FirstChildElement("monitor") : nullptr;

@@ -2,6 +2,7 @@
 
 #include "cinitlanguage.h"
 #include "modalseam.h"
+#include "xmlnesting.h"
 
 #include <tinyxml.h>
 
@@ -61,7 +62,9 @@ void parseSkinColor(const QString &text, QColor &color)
 void loadSkinColors(const QString &path)
 {
     TiXmlDocument doc;
-    if (!doc.LoadFile(path.toLocal8Bit().constData())) {
+    const QByteArray file = path.toLocal8Bit();
+    if (!xmlguard::fileNestingWithin(file.constData(), xmlguard::DefaultMaxDepth)
+        || !doc.LoadFile(file.constData())) {
         CInitLanguage *lang = CInitLanguage::instance();
         ModalSeam::messageBox(QMessageBox::Warning, lang->translate("Prompt"),
                               lang->translate("file:%1 load failed!").arg(path), QMessageBox::Ok);

@@ -7,6 +7,7 @@
 #include "cplaywndinfo.h"
 #include "playbacktask.h"
 #include "registrylinks.h"
+#include "xmlnesting.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -466,7 +467,8 @@ void CGlobalRegistry::markLogRead(int id)
 void CGlobalRegistry::loadIconTable(const QString &appPath)
 {
     TiXmlDocument doc;
-    if (!doc.LoadFile(QFile::encodeName(appPath + QStringLiteral("/delivery.xml")).constData()))
+    const QByteArray file = QFile::encodeName(appPath + QStringLiteral("/delivery.xml"));
+    if (!xmlguard::fileNestingWithin(file.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(file.constData()))
         return;
     const TiXmlElement *root = doc.RootElement();
     for (const TiXmlElement *e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {

@@ -1,5 +1,7 @@
 #include "xmlparserbase.h"
 
+#include "xmlnesting.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,50 +16,9 @@
 
 namespace {
 
-// TinyXML reads nested elements recursively, so text nested far deeper than any document of
-// ours is refused before it reaches the parser. Comments, declarations, CDATA and quoted
-// attribute values are stepped over; text that ends inside a tag is left to the parser.
+// TinyXML reads nested elements recursively: text nested deeper than any document of ours is
+// refused by the shared guard before it reaches the parser.
 const int kMaxNesting = 256;
-
-bool nestingWithin(const char *p, int maxDepth)
-{
-    int depth = 0;
-    while ((p = std::strchr(p, '<'))) {
-        ++p;
-        const char *end = nullptr;
-        if (std::strncmp(p, "!--", 3) == 0)
-            end = std::strstr(p, "-->");
-        else if (std::strncmp(p, "![CDATA[", 8) == 0)
-            end = std::strstr(p, "]]>");
-        else if (*p == '?' || *p == '!')
-            end = std::strchr(p, '>');
-        else if (*p == '/') {
-            --depth;
-            continue;
-        } else {
-            char quote = 0;
-            for (; *p; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (*p == '>') {
-                    break;
-                }
-            }
-            if (!*p)
-                return true;
-            if (p[-1] != '/' && ++depth > maxDepth)
-                return false;
-            continue;
-        }
-        if (!end)
-            return true;
-        p = end + 1;
-    }
-    return true;
-}
 
 // TinyXML's own file loading trusts the reported size; a regular file read here instead.
 bool readFile(const char *path, std::string &text)
@@ -115,9 +76,13 @@ bool validUtf8(const unsigned char *p)
 // byte: read as UTF-8, a broken sequence would swallow the quote after it.
 bool parseText(const char *text, TiXmlDocument &doc)
 {
-    if (!text || !*text || !nestingWithin(text, kMaxNesting))
+    if (!text || !*text)
         return false;
-    if (validUtf8(reinterpret_cast<const unsigned char *>(text)))
+    const bool utf8 = validUtf8(reinterpret_cast<const unsigned char *>(text));
+    if (!xmlguard::nestingWithin(text, std::strlen(text), kMaxNesting,
+                                 utf8 ? xmlguard::Encoding::Unknown : xmlguard::Encoding::Legacy))
+        return false;
+    if (utf8)
         doc.Parse(text);
     else
         doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);

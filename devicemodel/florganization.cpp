@@ -1,6 +1,7 @@
 #include "florganization.h"
 #include "safestring.h"
 #include "bulkmemory.h"
+#include "xmlnesting.h"
 
 #include <climits>
 #include <cstring>
@@ -71,64 +72,6 @@ bool hasAll(const TiXmlElement *el, std::initializer_list<const char *> names)
     for (const char *n : names)
         if (!el->Attribute(n))
             return false;
-    return true;
-}
-
-// Refuses nesting deeper than maxDepth without building anything. Quoted attribute values,
-// comments, processing instructions, declarations and CDATA sections are stepped over.
-bool nestingWithin(const char *p, const char *end, int maxDepth)
-{
-    int depth = 0;
-    while (p < end) {
-        if (*p != '<') {
-            ++p;
-            continue;
-        }
-        ++p;
-        if (p >= end)
-            break;
-        if (*p == '/') {
-            if (depth > 0)
-                --depth;
-            while (p < end && *p != '>')
-                ++p;
-            continue;
-        }
-        if (*p == '!' || *p == '?') {
-            const char *close = nullptr;
-            if (end - p >= 3 && p[0] == '!' && p[1] == '-' && p[2] == '-')
-                close = "-->";
-            else if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0)
-                close = "]]>";
-            else if (*p == '?')
-                close = "?>";
-            else
-                close = ">";
-            const size_t cl = std::strlen(close);
-            while (p < end && !(size_t(end - p) >= cl && std::memcmp(p, close, cl) == 0))
-                ++p;
-            continue;
-        }
-        // A start tag: find its end outside quotes.
-        char quote = 0;
-        char last = 0;
-        while (p < end) {
-            const char c = *p;
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-            if (!isSpace(c))
-                last = c;
-            ++p;
-        }
-        if (last != '/' && ++depth > maxDepth)
-            return false;
-    }
     return true;
 }
 
@@ -726,7 +669,7 @@ int CFLOrganization::Parse(const char *text, size_t length)
 
 int CFLOrganization::parseText(const char *text, size_t length)
 {
-    if (!nestingWithin(text, text + length, MaxDepth))
+    if (!xmlguard::nestingWithin(text, length, MaxDepth, xmlguard::Encoding::Legacy))
         return FLErrMalformed;
     if (!m_pool)
         m_pool.reset(new CFLNodePool);

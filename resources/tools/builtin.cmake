@@ -11,7 +11,7 @@ function(client_builtin_images target name dir)
   foreach(s ${svgs})
     string(REGEX REPLACE "\\.svg$" "" rel ${s})
     add_custom_command(OUTPUT ${gen}/${rel}
-      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:svgrender>
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${CLIENT_TOOL_ENV} $<TARGET_FILE:svgrender>
               ${dir}/${s} ${gen}/${rel}
       DEPENDS ${dir}/${s} svgrender VERBATIM)
     list(APPEND files ${gen}/${rel})

@@ -805,15 +805,22 @@ void Engine::startSchedule()
         const QJsonObject e = v.toObject();
         const int at = qMax(0, e.value(QStringLiteral("at")).toInt());
         const int every = qMax(0, e.value(QStringLiteral("every")).toInt());
+        // The closure reaches itself through a weak pointer; each posted call holds the strong
+        // one, so it is freed once no call of it is pending.
         auto run = std::make_shared<std::function<void()>>();
-        *run = [this, e, every, generation, run] {
+        std::weak_ptr<std::function<void()>> self = run;
+        auto again = [this, self](int delayMs) {
+            if (auto strong = self.lock())
+                post([strong] { (*strong)(); }, delayMs);
+        };
+        *run = [this, e, every, generation, again] {
             {
                 QMutexLocker lock(&mutex);
                 if (generation != m_scheduleGeneration || !m_loggedIn)
                     return;
                 if (!m_scheduleEnabled) {
                     if (every > 0)
-                        post(*run, every * 1000);
+                        again(every * 1000);
                     return;
                 }
             }
@@ -829,9 +836,9 @@ void Engine::startSchedule()
             else if (kind == QLatin1String("log"))
                 deliverLog(e.value(QStringLiteral("text")).toString().toUtf8());
             if (every > 0)
-                post(*run, every * 1000);
+                again(every * 1000);
         };
-        post(*run, at * 1000);
+        post([run] { (*run)(); }, at * 1000);
     }
 }
 

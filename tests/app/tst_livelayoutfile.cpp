@@ -215,6 +215,8 @@ void TestLiveLayoutFile::restoreStops_data()
     QTest::addColumn<int>("brightness"); // of window 1 after the restore
     const QByteArray wnd = "<Wnd WndNo=\"1\" DefaultColor=\"5:6:7:8\"/>";
     QTest::newRow("malformed") << QByteArray("<preview><monitor Page=\"1\"") << QList<QList<int>>{} << 64;
+    QTest::newRow("nested 50000 deep") << "<preview><monitor Page=\"1\">" + QByteArray("<Wnd>").repeated(50000)
+                                       << QList<QList<int>>{} << 64;
     QTest::newRow("no monitor") << QByteArray("<preview/>") << QList<QList<int>>{} << 64;
     QTest::newRow("no Page") << QByteArray("<preview><monitor WndCount=\"4\">" + wnd + "</monitor></preview>")
                              << QList<QList<int>>{} << 64;

@@ -113,6 +113,7 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // empty: no file
         QTest::newRow("missing") << QByteArray();
         QTest::newRow("malformed") << QByteArray("<Skin><Color><a name=\"#Text\" value=\"#ff0000\">");
+        QTest::newRow("nested 50000 deep") << "<Skin>" + QByteArray("<a>").repeated(50000);
     }
     void badSkinFileWarnsAndChangesNothing()
     {

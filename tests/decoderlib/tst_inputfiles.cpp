@@ -207,7 +207,8 @@ private slots:
         QCOMPARE(NetworkHdAddInputList(&list, other, m_socket), 1); // the last status is 1
         QCOMPARE(list->next->next->id, 3);
         m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 3, 1, 1, Bytes{2}));
-        QCOMPARE(NetworkHdAddInputList(&list, input(0, 0, "c", "z"), m_socket), 2);
+        HdInputListNode *third = input(0, 0, "c", "z"); // copied into the list, as the others
+        QCOMPARE(NetworkHdAddInputList(&list, third, m_socket), 2);
         QCOMPARE(NetworkHdAddInputList(&list, nullptr, m_socket), -13);
         QCOMPARE(NetworkHdAddInputList(nullptr, same, m_socket), -14);
         HdInputListNode *empty = nullptr;
@@ -217,6 +218,7 @@ private slots:
         NetworkHdFreeInputList(list);
         NetworkHdFreeInputList(same);
         NetworkHdFreeInputList(other);
+        NetworkHdFreeInputList(third);
     }
 
     void groupFile()

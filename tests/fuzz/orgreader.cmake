@@ -5,8 +5,10 @@ add_executable(fuzz_orgreader
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_orgreader.cpp
     ${CMAKE_SOURCE_DIR}/devicemodel/florganization.cpp
     ${CMAKE_SOURCE_DIR}/devicemodel/safestring.cpp
-    ${CMAKE_SOURCE_DIR}/platform/bulkmemory.cpp)
-target_include_directories(fuzz_orgreader PRIVATE ${CMAKE_SOURCE_DIR}/devicemodel ${CMAKE_SOURCE_DIR}/platform)
+    ${CMAKE_SOURCE_DIR}/platform/bulkmemory.cpp
+    ${CMAKE_SOURCE_DIR}/xmlguard/xmlnesting.cpp)
+target_include_directories(fuzz_orgreader PRIVATE ${CMAKE_SOURCE_DIR}/devicemodel ${CMAKE_SOURCE_DIR}/platform
+                           ${CMAKE_SOURCE_DIR}/xmlguard)
 target_compile_options(fuzz_orgreader PRIVATE ${fuzz_flags})
 target_link_options(fuzz_orgreader PRIVATE ${fuzz_flags})
 target_link_libraries(fuzz_orgreader PRIVATE PkgConfig::TINYXML)
