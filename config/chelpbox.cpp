@@ -1,4 +1,5 @@
 #include "chelpbox.h"
+#include "xmlnesting.h"
 #include "ui_chelpbox.h"
 
 #include <QCheckBox>
@@ -67,6 +68,9 @@ bool CHelpBox::readHelp(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray text = file.readAll();
+    if (!xmlguard::nestingWithin(text.constData(), size_t(text.size()), xmlguard::DefaultMaxDepth,
+                                 xmlguard::Encoding::Utf8))
+        return false;
     TiXmlDocument doc;
     doc.Parse(text.constData(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error())

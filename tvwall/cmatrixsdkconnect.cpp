@@ -1,4 +1,5 @@
 #include "cmatrixsdkconnect.h"
+#include "xmlnesting.h"
 
 #include "cinitlanguage.h"
 #include "cnvddevice.h"
@@ -231,7 +232,8 @@ void CMatrixSdkConnect::ParseStreamUrl(const QString &url, QString &deviceId, in
 void CMatrixSdkConnect::LoadDeviceList()
 {
     TiXmlDocument doc;
-    if (!doc.LoadFile(QFile::encodeName(listPath()).constData()))
+    const QByteArray path = QFile::encodeName(listPath());
+    if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(path.constData()))
         return;
     TiXmlElement *root = doc.FirstChildElement("DeviceList");
     if (!root)

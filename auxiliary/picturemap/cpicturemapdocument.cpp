@@ -1,4 +1,5 @@
 #include "mapdocument.h"
+#include "xmlnesting.h"
 
 #include "cemapview.h"
 
@@ -11,9 +12,13 @@ CPictureMapDocument::~CPictureMapDocument() = default;
 bool CPictureMapDocument::setText(const char *text, CEMapView *view)
 {
     auto doc = std::make_unique<TiXmlDocument>();
-    doc->Parse(text ? text : "", nullptr, TIXML_ENCODING_LEGACY);
-    const bool ok = !doc->Error() && doc->RootElement();
-    m_error = ok ? QString() : QString::fromUtf8(doc->ErrorDesc());
+    const bool nestingOk = xmlguard::nestingWithin(text ? text : "", xmlguard::DefaultMaxDepth,
+                                                   xmlguard::Encoding::Legacy);
+    if (nestingOk)
+        doc->Parse(text ? text : "", nullptr, TIXML_ENCODING_LEGACY);
+    const bool ok = nestingOk && !doc->Error() && doc->RootElement();
+    m_error = ok ? QString() : nestingOk ? QString::fromUtf8(doc->ErrorDesc())
+                                         : QStringLiteral("Document nested too deeply");
     // The view lets go of the old tree first; only then does the old tree go.
     if (ok) {
         TiXmlElement *root = doc->RootElement();
