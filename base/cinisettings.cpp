@@ -900,6 +900,12 @@ CIniSettings::~CIniSettings()
     if (m_pending)
         sync(true);
     QMutexLocker locker(&s_iniMutex);
+    if (s_filesInUse.isDestroyed() || s_releasedFiles.isDestroyed()) {
+        // A settings object that outlives the shared tables (a static one, at exit).
+        if (!m_data->ref.deref())
+            delete m_data;
+        return;
+    }
     if (!m_data->ref.deref()) {
         s_filesInUse->remove(m_data->path);
         if (m_data->size == 0 && m_data->added.isEmpty()) {

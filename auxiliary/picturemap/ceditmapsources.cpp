@@ -36,7 +36,7 @@ CEditMapSources::~CEditMapSources()
 void CEditMapSources::on_browse_clicked()
 {
     QFileDialog dialog(this, tr_(LANGKEY("Emap.Browse")), QDir::currentPath(),
-                       tr("Images (*.png *.xpm *.jpg *.bmp)"));
+                       tr_(LANGKEY("Map.Image files")) + QStringLiteral(" (*.png *.xpm *.jpg *.bmp)"));
     dialog.setObjectName(QStringLiteral("mapPictureFileDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     QString path;

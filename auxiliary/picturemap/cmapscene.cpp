@@ -92,7 +92,7 @@ void CMapScene::done(QString path)
     QPixmap picture;
     picture.load(path);
     if (picture.isNull()) {
-        qCDebug(lcPictureMap) << tr("Load picture from %1 false!").arg(path);
+        qCDebug(lcPictureMap) << "Load picture from" << path << "false!";
         return;
     }
     m_picture = picture;

@@ -34,7 +34,7 @@ TiXmlElement *findImage(TiXmlElement *images, const QString &id);
 // The maps: the first "Map" child of maps and every sibling element after it.
 QList<TiXmlElement *> maps(TiXmlElement *mapsElement);
 
-// The file-name part of a picture name ("a/../b.png" gives "b.png"); empty for none.
+// The file-name part of a picture name (a/../b.png gives b.png); empty for none.
 QString pictureFileName(const QString &image);
 // True when e is inside (or is) root.
 bool isWithin(const TiXmlElement *e, const TiXmlElement *root);

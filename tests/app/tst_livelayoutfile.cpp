@@ -48,6 +48,10 @@ public:
         pages[page] = count;
     }
 
+signals:
+    // The real grid's signal that the display boxes connect to.
+    void sig_activeWnd(void *hWnd);
+
 private:
     int total() const
     {
@@ -304,6 +308,8 @@ void TestLiveLayoutFile::reopenOnlyWhenAsked()
     CorsettControl::clearCalls();
     {
         CMainWindow w;
+        // The main window's own live page registers its grid; this test watches the fake one.
+        CGlobalRegistry::registerObject(QStringLiteral("DisplayBox"), &m_grid);
         // The main window is the one that answers the facade after a re-login.
         if (relogin)
             emit c->restorePreview(true);

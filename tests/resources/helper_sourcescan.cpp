@@ -100,7 +100,8 @@ QMap<QString, QString> usedLanguageKeys()
 QMap<QString, QString> namedPictures()
 {
     const QList<QRegularExpression> patterns{
-        QRegularExpression("\"([^\"\\s]*[\\w-]\\.(?:png|gif|ico|jpg|svg))\"")};
+        // Names built from a template ("%1") are left to the code that fills them in.
+        QRegularExpression("\"([^\"\\s%]*[\\w-]\\.(?:png|gif|ico|jpg|svg))\"")};
     QMap<QString, QString> names;
     collect(patterns, programSources({"*.cpp", "*.h", "*.ui"}), names, false);
     return names;
