@@ -245,9 +245,11 @@ void CPlayBackPanel::connectAll()
 
 void CPlayBackPanel::setWallSide(CPlaybackWallSide *wall)
 {
-    if (m_nLocation != 0 || !wall)
+    if (m_nLocation != 0)
         return;
     m_wall = wall;
+    if (!wall)
+        return;
     for (QWidget *w : {wall->wallView(), static_cast<QWidget *>(wall->wallTimeLine())})
         if (w)
             w->hide();

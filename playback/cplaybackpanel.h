@@ -65,7 +65,8 @@ public:
     CBottomFrame *bottomDrawer() const { return m_bottom; }
     QFrame *bottomBar() const { return m_bottomBar; }
 
-    // The TV-wall side; without one the window stays in local mode. Not owned.
+    // The TV-wall side, set in local mode; without one the window stays local. The side is not
+    // owned, but its view and time line become the window's children once shown.
     void setWallSide(CPlaybackWallSide *wall);
     int location() const { return m_nLocation; }
 

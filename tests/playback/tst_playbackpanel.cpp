@@ -15,6 +15,7 @@
 #include "cplaybackbar.h"
 #include "cplaybackoption.h"
 #include "cplaybackpanel.h"
+#include "cplaybackwallside.h"
 #include "cplaywndinfo.h"
 #include "csearchresultpanel.h"
 #include "ctimeaxle.h"
@@ -36,6 +37,36 @@ QString tr(const char *key)
 
 QList<QPair<QString, bool>> g_menu; // texts and enabled state of the last menu
 
+// A wall side that notes what the window asks of it.
+class FakeWall : public CPlaybackWallSide
+{
+public:
+    QWidget view;
+    CTimePanel line{nullptr, 1};
+    bool canEnter = true;
+    QStringList calls;
+
+    QWidget *wallView() override { return &view; }
+    CTimePanel *wallTimeLine() override { return &line; }
+    bool enterWall() override
+    {
+        calls << "enter";
+        return canEnter;
+    }
+    void closeAllWallPlayback() override { calls << "closeAll"; }
+    void reloadWall() override { calls << "reload"; }
+    void playCheckedFiles(QStandardItemModel *, int source, int type) override
+    {
+        calls << QString("files %1 %2").arg(source).arg(type);
+    }
+    void playByTime(const QList<QModelIndex> &channels, const QDateTime &, const QDateTime &, int, int) override
+    {
+        calls << QString("time %1").arg(channels.size());
+    }
+    void command(int c) override { calls << QString("command %1").arg(c); }
+    void addRecordTime(const QDateTime &, const QDateTime &) override { calls << "time line"; }
+};
+
 } // namespace
 
 class TestPlaybackPanel : public QObject
@@ -49,6 +80,7 @@ class TestPlaybackPanel : public QObject
     int tab() const { return m_panel->leftPanel()->tabWidget()->currentIndex(); }
     QStandardItemModel *results() const { return CClient::instance()->recordModel(); }
     int downloads() const { return CClient::instance()->downloadModel()->rowCount(); }
+    static QList<CorsettControl::Call> opens() { return CorsettControl::calls("P_Client_PlaybackByTime_V2"); }
 
     // Answers the next menus with the entry of that text (none: no choice), noting the entries.
     static void answerMenus(const QString &text)
@@ -388,6 +420,68 @@ private slots:
         m_panel->onLocalRange(w0, false);
         QVERIFY(!record(m_panel, 0)->m_bLocalRange);
         record(m_panel, 0)->m_nOpenType = 0;
+    }
+
+    void switchToTheWallAndBack()
+    {
+        FakeWall wall;
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        // Without a wall side the window stays local.
+        m_panel->onLocationChanged(1);
+        QCOMPARE(m_panel->location(), 0);
+        m_panel->setWallSide(&wall);
+        QVERIFY(wall.view.isHidden());
+        // A device list that cannot be read keeps the window local.
+        wall.canEnter = false;
+        m_panel->onLocationChanged(1);
+        QCOMPARE(m_panel->location(), 0);
+        QVERIFY(m_panel->grid()->isVisible());
+
+        wall.canEnter = true;
+        searchOneChannel();
+        tickRow(m_panel, 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
+        wall.line.addTime(0, m_ranges[0].first, m_ranges[0].second);
+        wall.calls.clear();
+        m_panel->onLocationChanged(1);
+        QCOMPARE(m_panel->location(), 1);
+        QCOMPARE(wall.calls, QStringList{"enter"});
+        QVERIFY(wall.view.isVisible() && wall.line.isVisible());
+        QVERIFY(!m_panel->grid()->isVisible() && !m_panel->timeLine()->isVisible());
+        QVERIFY(wall.line.times(0).isEmpty());
+        QVERIFY(m_panel->optionPage()->checkedChannels().isEmpty());
+        QTRY_COMPARE(record(m_panel, 0)->m_nPlayHandle, 0); // local playback ended
+        // The wall's column: view, bar, time line.
+        QVERIFY(wall.view.geometry().bottom() < m_panel->controlBar()->geometry().top());
+        QVERIFY(m_panel->controlBar()->geometry().bottom() < wall.line.geometry().top());
+
+        // In TV-wall mode the window's jobs go to the wall side.
+        CorsettControl::clearCalls();
+        m_panel->onPlay();
+        QList<QModelIndex> rows;
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[0].second, 1, 16);
+        m_panel->onCommanded(CPlayBackBar::Pause);
+        emit CClient::instance()->recordTimes(m_ranges[1].first, m_ranges[1].second, 0);
+        QCOMPARE(wall.calls, (QStringList{"enter", "files 0 0", "time 0", "command 2", "time line"}));
+        QVERIFY(opens().isEmpty());
+        QVERIFY(m_panel->timeLine()->row(0)->times().isEmpty());
+        m_panel->hide();
+        QCOMPARE(wall.calls.last(), QStringLiteral("closeAll"));
+        m_panel->show();
+        QCOMPARE(wall.calls.last(), QStringLiteral("reload"));
+
+        wall.calls.clear();
+        m_panel->onLocationChanged(0);
+        QCOMPARE(m_panel->location(), 0);
+        QCOMPARE(wall.calls, QStringList{"closeAll"});
+        QVERIFY(!wall.view.isVisible() && !wall.line.isVisible());
+        QVERIFY(m_panel->grid()->isVisible() && m_panel->timeLine()->isVisible());
+        QVERIFY(m_panel->grid()->geometry().bottom() < m_panel->controlBar()->geometry().top());
+        QVERIFY(m_panel->controlBar()->geometry().bottom() < m_panel->timeLine()->geometry().top());
+        m_panel->setWallSide(nullptr);
     }
 
     void hidingEndsEveryPlayback()
