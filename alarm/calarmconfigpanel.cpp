@@ -641,38 +641,134 @@ bool CAlarmConfigPanel::rewriteBlock(const QString &deviceId, int channel, int c
     return true;
 }
 
+int CAlarmConfigPanel::blockCommand(int type)
+{
+    switch (type) {
+    case 3: return MotionDetectBlockCommand;
+    case 1: return VideoLostBlockCommand;
+    case 4: return VideoCoverBlockCommand;
+    default: return -1;
+    }
+}
+
+bool CAlarmConfigPanel::armInput(const QString &deviceId, DeviceAlarmEnable *record, int input)
+{
+    record->SetOutside(uint8_t(input), m_armEnable ? 1 : 0);
+    record->SetExTime(uint8_t(input), uint8_t(m_armDate));
+    m_bEnableChanged = true;
+    bool ok = rewriteBlock(deviceId, input, AlarmInBlockCommand, m_armEnable, m_armDate, "alarm in result = ");
+    ok &= rewriteBlock(deviceId, input, AlarmOutBlockCommand, m_armEnable, m_armDate, "alarm out result = ");
+    return ok;
+}
+
+bool CAlarmConfigPanel::armChannel(const QString &deviceId, DeviceAlarmEnable *record, int channel)
+{
+    ChannelAlarmEnable *entry = record->GetChannel(uint8_t(channel));
+    setEntry(entry, m_armType, m_armEnable ? 1 : 0, uint8_t(m_armDate));
+    const int command = blockCommand(m_armType);
+    return command < 0 || rewriteBlock(deviceId, entry->GetIndex(), command, m_armEnable, m_armDate, "");
+}
+
 void CAlarmConfigPanel::armDevice(const QString &deviceId)
 {
     CDevice *device = CDeviceManager::getDevice(deviceId);
     DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice(deviceId.toLocal8Bit().constData());
     if (!device || !record)
         return;
-    const uint8_t flag = m_armEnable ? 1 : 0;
-    const uint8_t period = uint8_t(m_armDate);
-    bool failed = false;
+    bool ok = true;
     if (m_armType == 2) {
-        for (int i = 0; i < device->alarmInputCount(); ++i) {
-            record->SetOutside(uint8_t(i), flag);
-            record->SetExTime(uint8_t(i), period);
-            m_bEnableChanged = true;
-            failed |= !rewriteBlock(deviceId, i, AlarmInBlockCommand, m_armEnable, m_armDate, "alarm in result = ");
-            failed |= !rewriteBlock(deviceId, i, AlarmOutBlockCommand, m_armEnable, m_armDate, "alarm out result = ");
-        }
+        for (int i = 0; i < device->alarmInputCount() && i < 256; ++i)
+            ok &= armInput(deviceId, record, i);
     } else {
-        const int command = m_armType == 3 ? MotionDetectBlockCommand
-                          : m_armType == 1 ? VideoLostBlockCommand
-                          : m_armType == 4 ? VideoCoverBlockCommand
-                                           : -1;
-        for (int j = 0; j < device->channelCount() && j < 256; ++j) {
-            ChannelAlarmEnable *entry = record->GetChannel(uint8_t(j));
-            setEntry(entry, m_armType, flag, period);
-            if (command >= 0)
-                failed |= !rewriteBlock(deviceId, entry->GetIndex(), command, m_armEnable, m_armDate, "");
-        }
+        for (int j = 0; j < device->channelCount() && j < 256; ++j)
+            ok &= armChannel(deviceId, record, j);
         m_bEnableChanged = true;
     }
-    if (failed)
+    if (!ok)
         m_unwritten << deviceId;
+}
+
+// ---------------------------------------------------------------- one department or device
+
+void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int nAlarmDate)
+{
+    m_armType = currentType();
+    m_armEnable = bEnableAlarm;
+    m_armDate = nAlarmDate;
+    bool numeric = false;
+    const int departmentId = int(sId.toUInt(&numeric));
+    if (CDepartment *department = numeric ? CDeviceManager::getDepartment(departmentId) : nullptr) {
+        for (CDepartment *sub : department->subDepartments())
+            setDepartAlarmConfig(QString::number(sub->numericId()), bEnableAlarm, nAlarmDate);
+        for (CNode *child : department->children())
+            if (CDevice *device = child->asDevice())
+                armDeviceWithLinks(device, false);
+    } else if (CDevice *device = CDeviceManager::getDevice(sId)) {
+        armDeviceWithLinks(device, true);
+    }
+}
+
+void CAlarmConfigPanel::armDeviceWithLinks(CDevice *device, bool showRecord)
+{
+    CClient *client = CClient::instance();
+    const QString deviceId = device->id();
+    m_sCurDeviceId = deviceId;
+    showDeviceSettings(deviceId);
+    XMLAlarmEnable *doc = client->alarmEnable();
+    const QByteArray key = deviceId.toLocal8Bit();
+    DeviceAlarmEnable *record = doc->FindDevice(key.constData());
+    if (!record)
+        record = doc->AddDevice(key.constData());
+    if (!record)
+        return;
+    if (showRecord) {
+        m_bLoadingDefined = true;
+        ui.m_definedTable->showDevice(deviceId, record);
+        m_bLoadingDefined = false;
+    }
+    CAlarmLinkPanel *link = ui.m_definedTable->linkPanel();
+    auto linkStep = [&](const QString &chlId) {
+        link->selectAlarmType(m_armType);
+        link->onPolicyAlarmType(0);
+        if (m_armEnable) {
+            if (!link->hasPolicy(chlId))
+                link->appendLinkChannel(chlId);
+        } else {
+            link->onDeletePolicy(device->kind() == KindSingleChannelDevice ? deviceId : chlId);
+        }
+    };
+    auto openRow = [&](const QString &chlId) {
+        if (CAlarmChnlDefinedUint *row = ui.m_definedTable->findItem(chlId))
+            if (ui.m_definedTable->drawer()->currentItem() != row)
+                ui.m_definedTable->drawer()->setCurrentItem(row);
+    };
+    bool ok = true;
+    const int count = m_armType == 2 ? device->alarmInputCount() : device->channelCount();
+    for (int i = 0; i < count && i < 256; ++i) {
+        const int kind = m_armType == 2 ? KindAlarmInput : KindChannel;
+        QString chlId = client->getChannelId(deviceId, i, kind);
+        if (chlId.isEmpty() && kind == KindChannel)
+            chlId = client->getChannelId(deviceId, i, KindDigitalChannel);
+        openRow(chlId);
+        ok &= m_armType == 2 ? armInput(deviceId, record, i) : armChannel(deviceId, record, i);
+        linkStep(chlId);
+    }
+    if (m_armType != 2)
+        m_bEnableChanged = true;
+    if (!ok)
+        m_unwritten << deviceId;
+}
+
+void CAlarmConfigPanel::setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate)
+{
+    const QModelIndex index = m_pTree->currentIndex();
+    if (!index.isValid())
+        return;
+    m_pTree->expand(index);
+    m_unwritten.clear();
+    setDepartAlarmConfig(index.data(kIdRole).toString(), bEnableAlarm, nAlarmDate);
+    onApply();
+    showDeviceSettings(m_sCurDeviceId);
 }
 
 void CAlarmConfigPanel::finishAlarmAll()

@@ -5,6 +5,8 @@
 #include <QStyledItemDelegate>
 
 class CAlarmDefinedPanel;
+class CDevice;
+class DeviceAlarmEnable;
 class CLine;
 class CMyFilterTreeView;
 class FilterWidget;
@@ -118,6 +120,8 @@ public slots:
     void onDefendAll();
     void onUndefendedAll();
     void setAlarmAll(bool bEnableAlarm, int nAlarmDate);
+    void setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate);
+    void setDepartAlarmConfig(QString sId, bool bEnableAlarm, int nAlarmDate);
     void onDefinedChanged(QString chlId, int nType, int nTime);
     void onConfigureChagned(int type);
     void onGlobalChanged();
@@ -136,6 +140,10 @@ private:
     int currentType() const;
     void armNextDevice();
     void armDevice(const QString &deviceId);
+    static int blockCommand(int type);
+    bool armInput(const QString &deviceId, DeviceAlarmEnable *record, int input);
+    bool armChannel(const QString &deviceId, DeviceAlarmEnable *record, int channel);
+    void armDeviceWithLinks(CDevice *device, bool showRecord);
     bool rewriteBlock(const QString &deviceId, int channel, int command, bool enable, int date,
                       const char *label);
     void finishAlarmAll();

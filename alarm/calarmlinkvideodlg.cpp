@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "alarmlog.h"
+#include "calarmmanager.h"
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
@@ -124,9 +125,8 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     resize(desktop.width() * 2 / 3, desktop.height() * 2 / 3);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint);
 
-    if (QObject *manager = CGlobalRegistry::findObject(QStringLiteral("AlarmManager")))
-        connect(manager, SIGNAL(alarmLinkVideo(QString, int, bool)), this,
-                SLOT(pushOneAlarmVideo(QString, int, bool)));
+    if (auto *manager = qobject_cast<CAlarmManager *>(CGlobalRegistry::findObject(QStringLiteral("AlarmManager"))))
+        connect(manager, &CAlarmManager::alarmLinkVideo, this, &CAlarmLinkVideoDlg::pushOneAlarmVideo);
     connect(m_btnNext, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onNext);
     connect(m_btnTalk, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onSwitchTalk);
     connect(CClient::instance(), &CClient::videoClosed, this, &CAlarmLinkVideoDlg::onVideoClosed);

@@ -228,6 +228,33 @@ private slots:
         QVERIFY(messages().first().contains("D0001"));
     }
 
+    void armingOneDeviceLinksEachChannelToItself()
+    {
+        selectType(3);
+        m_page->setDepartAlarmConfig("D1002", true, 1);
+        QCOMPARE(m_page->currentDeviceId(), QString("D1002"));
+        for (int c = 1; c <= 4; ++c) {
+            const QString id = QString("D1002C0%1").arg(c);
+            AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(id, 3);
+            QVERIFY2(item && item->HasPolicy(id.toLatin1().constData()), qPrintable(id));
+            QCOMPARE(int(CorsettControl::configBlock(5, "D1002", c - 1)[0]), 1);
+            QCOMPARE(section0(CorsettControl::configBlock(5, "D1002", c - 1), 868, 0), QString("1,20,0,0,8,0,0"));
+        }
+        QVERIFY(m_page->enableChanged() && m_page->linkChanged());
+        QVERIFY(blockCalls("P_Client_SetDeviceConfig", "D1001").isEmpty());
+
+        m_page->setDepartAlarmConfig("D1002", false, -1);
+        for (int c = 1; c <= 4; ++c) {
+            const QByteArray id = QString("D1002C0%1").arg(c).toLatin1();
+            AlarmLinkItem *left = CClient::instance()->getAlarmDeviceLink(id, 3);
+            QVERIFY2(!left || !left->HasPolicy(id.constData()), id.constData());
+            // Emptied items and records go; D1002C01 keeps its video-loss item of the demo document.
+            QCOMPARE(CClient::instance()->alarmLink()->HasDevice(id.constData()), c == 1);
+            QVERIFY(!left);
+        }
+        QCOMPARE(int(CorsettControl::configBlock(5, "D1002", 0)[0]), 0);
+    }
+
     void applyUploadsOnlyChangedDocuments()
     {
         m_page->onApply();

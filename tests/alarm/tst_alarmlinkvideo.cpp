@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "calarmlinkvideodlg.h"
+#include "calarmmanager.h"
 #include "cclient.h"
 #include "cglobalregistry.h"
 #include "corsett_control.h"
@@ -179,6 +180,16 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 2);
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // later alarms open them again
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+    }
+
+    void alarmFromTheManagerReachesTheWindow()
+    {
+        delete m_dlg;
+        CAlarmManager manager; // registered under its name before the window is built
+        m_dlg = new CAlarmLinkVideoDlg;
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+        QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
     }
 
     void sameChannelRestartsItsStay()
