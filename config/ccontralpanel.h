@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QRect>
 
+class CAlarmConfigPanel;
 class CLocalConfigPanel;
 class CPanelHost;
 class CToolPanel;
@@ -21,6 +22,7 @@ public:
     void setMainRect(const QRect &rect) { m_mainRect = rect; }
     QRect mainRect() const { return m_mainRect; }
     CLocalConfigPanel *localConfigPanel() const { return m_localConfig; }
+    CAlarmConfigPanel *alarmConfigPanel() const { return m_alarmConfig; }
 
 signals:
     // Tick count (ms) at which the TV wall page was created.
@@ -35,6 +37,7 @@ private:
 
     CToolPanel *m_toolPanel = nullptr;
     CLocalConfigPanel *m_localConfig = nullptr;
+    CAlarmConfigPanel *m_alarmConfig = nullptr;
     QRect m_mainRect;
     bool m_serverLinkUp = true;
 };
