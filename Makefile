@@ -32,8 +32,8 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer build of the decoder library tests and of the tests labelled "tsan" (playback
-# and downloads on two threads); not part of `make test`.
-TSAN_TARGETS = decoderlib_tests core_tst_downloadqueue core_tst_playbackengine
+# and downloads on two threads, the decoder keep-alive); not part of `make test`.
+TSAN_TARGETS = decoderlib_tests core_tst_downloadqueue core_tst_playbackengine tvwall_tst_matrixdevices
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)

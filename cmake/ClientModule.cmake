@@ -73,10 +73,6 @@ function(client_tests)
   set_target_properties(${support} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   target_include_directories(${support} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${support} PUBLIC clienttest Qt5::Test ${T_LINKS})
-  target_compile_definitions(${support} PUBLIC
-      CLIENT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-      CLIENT_APP_DIR="${CLIENT_APP_DIR}"
-      CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Tests need no debug information; without it their objects and precompiled header are a
   # fraction of the size, which is most of their build time here.
   target_compile_options(${support} PUBLIC -g0)
@@ -118,7 +114,5 @@ function(client_bench name)
   add_executable(${name} ${B_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-  target_link_libraries(${name} PRIVATE ${B_LINKS})
-  target_compile_definitions(${name} PRIVATE CLIENT_APP_DIR="${CLIENT_APP_DIR}"
-                             CLIENT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  target_link_libraries(${name} PRIVATE clienttestpaths ${B_LINKS})
 endfunction()

@@ -3,16 +3,23 @@
 #include "calarmsearchresultpanel.h"
 #include "cclient.h"
 #include "cdevicealarmoption.h"
+#include "cdevicemanager.h"
+#include "cdownloadlist.h"
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
-#include "corsett.h"
+#include "cmytabwidget.h"
+#include "cnode.h"
+#include "cplaywndinfo.h"
 #include "ctitlebar.h"
+#include "cvideownd.h"
 #include "skincolors.h"
-#include "tablemodel.h"
 
-#include <QButtonGroup>
-#include <QGridLayout>
+#include <QAction>
+#include <QCursor>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,16 +28,6 @@ namespace {
 QString tr_(const char *key)
 {
     return CInitLanguage::instance()->translate(QString::fromUtf8(key));
-}
-
-void toParts(const QDateTime &t, int32_t out[6])
-{
-    out[0] = t.date().year();
-    out[1] = t.date().month();
-    out[2] = t.date().day();
-    out[3] = t.time().hour();
-    out[4] = t.time().minute();
-    out[5] = t.time().second();
 }
 
 } // namespace
@@ -62,96 +59,50 @@ CDeviceAlarm::CDeviceAlarm(QWidget *parent)
     bodyLayout->setAlignment(Qt::AlignLeft);
     layout->addWidget(body, 1);
 
-    // Left panel: a button tab strip over the two pages.
-    auto *left = new QFrame(body);
-    left->setObjectName(QStringLiteral("PlaybackLeftPanel"));
-    left->setFixedWidth(300);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(0);
-    auto *strip = new QHBoxLayout;
-    strip->setSpacing(0);
-    m_tabs = new QButtonGroup(this);
-    m_pages = new QStackedWidget(left);
-    const char *captions[] = {LANGKEY("Playback.Search"), LANGKEY("Playback.Result")};
-    for (int i = 0; i < 2; ++i) {
-        auto *button = new QToolButton(left);
-        button->setText(tr_(captions[i]));
-        button->setCheckable(true);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setFixedHeight(28);
-        m_tabs->addButton(button, i);
-        strip->addWidget(button);
-    }
-    leftLayout->addLayout(strip);
-    leftLayout->addWidget(m_pages, 1);
-    connect(m_tabs, &QButtonGroup::idClicked, this, &CDeviceAlarm::setCurrentTab);
-
-    m_option = new CDeviceAlarmOption(this, 0);
-    m_result = new CAlarmSearchResultPanel(this);
+    m_leftPanel = new CPlaybackLeftPanel(body);
+    m_option = new CDeviceAlarmOption(m_leftPanel, 0);
+    m_result = new CAlarmSearchResultPanel(m_leftPanel);
+    m_leftPanel->addTab(tr_(LANGKEY("Playback.Search")), m_option);
+    m_leftPanel->addTab(tr_(LANGKEY("Playback.Result")), m_result);
+    m_leftPanel->setCurrentIndex(0);
     m_option->setResultPanel(m_result);
-    m_pages->addWidget(m_option);
-    m_pages->addWidget(m_result);
-    setCurrentTab(0);
     m_result->m_btnSelAll->setAutoRaise(true);
     m_result->m_btnPlayAll->setAutoRaise(true);
     m_result->m_btnDownLoad->setAutoRaise(true);
     m_searchResultTable = m_result->m_searchResultTable;
-    bodyLayout->addWidget(left);
+    bodyLayout->addWidget(m_leftPanel);
 
-    // Video column: four play windows, one shown.
     auto *videoColumn = new QVBoxLayout;
-    auto *videoArea = new QFrame(body);
-    videoArea->setObjectName(QStringLiteral("AlarmVideoArea"));
-    videoArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto *grid = new QGridLayout(videoArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(1);
-    for (int i = 0; i < VideoWindows; ++i) {
-        auto *w = new QWidget(videoArea);
-        w->setObjectName(QStringLiteral("AlarmVideoWindow%1").arg(i));
-        w->setAttribute(Qt::WA_NativeWindow);
-        w->setAutoFillBackground(true);
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, QColor(16, 16, 16));
-        w->setPalette(pal);
-        grid->addWidget(w, i / 2, i % 2);
-        w->setVisible(i == 0); // one window on page 0
-        m_videoWindows.append(w);
-        m_playHandles.append(0);
-    }
-    videoColumn->addWidget(videoArea);
+    m_videoWnd = new CVideoWnd(4, body);
+    m_videoWnd->Init(2, VideoWindows, true);
+    m_videoWnd->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    videoColumn->addWidget(m_videoWnd);
     bodyLayout->addLayout(videoColumn, 1);
 
-    auto *bottom = new QFrame(this);
-    bottom->setObjectName(QStringLiteral("PlayBackBottomTabBar"));
-    bottom->setFixedHeight(25);
-    layout->addWidget(bottom);
+    // The play-window records of the four windows stay in the registry for the process's life.
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (int i = 0; i < VideoWindows; ++i) {
+        void *hWnd = m_videoWnd->GetWndHandle(i);
+        if (CPlayWndInfo *info = hWnd ? registry->getPlaybackWndInfo(hWnd) : nullptr)
+            info->m_nWndNo = i;
+    }
+    m_videoWnd->SetShowWndNum(1, 0);
 
-    // The playback of a window: the SDK's time playback, stopped by its handle.
-    m_playback = [this](void *hWnd, const QString &channelId, int source, const QDateTime &begin,
-                        const QDateTime &end) {
-        int slot = -1;
-        for (int k = 0; k < m_videoWindows.size(); ++k)
-            if (videoWindowHandle(k) == hWnd)
-                slot = k;
-        if (slot < 0)
-            return;
-        if (channelId.isEmpty()) {
-            if (m_playHandles[slot] > 0)
-                P_Client_StopPlayHandle(m_playHandles[slot], 0);
-            m_playHandles[slot] = 0;
-            return;
-        }
-        int32_t b[6], e[6];
-        toParts(begin, b);
-        toParts(end, e);
-        const int handle = CClient::instance()->connectPlaybackByTime(hWnd, channelId.toLocal8Bit(), 0,
-                                                                      source, b, e);
-        m_playHandles[slot] = handle > 0 ? handle : 0;
-    };
+    auto *bottomBar = new QFrame(this);
+    bottomBar->setObjectName(QStringLiteral("PlayBackBottomTabBar"));
+    bottomBar->setFixedHeight(25);
+    m_bottom = new CBottomFrame(this);
+    m_bottom->setObjectName(QStringLiteral("PlayBackBottom"));
+    m_bottom->setMinimumHeight(90);
+    m_bottom->contentLayout()->addWidget(new QStackedWidget(m_bottom));
+    m_bottom->hide();
+    layout->addWidget(m_bottom);
+    layout->addWidget(bottomBar);
 
     connect(m_searchResultTable, &QTableView::doubleClicked, this, &CDeviceAlarm::onPlay);
+    connect(m_videoWnd, &CVideoWnd::sig_OnRightMouseClick, this, &CDeviceAlarm::onRightClicked);
+    connect(m_videoWnd, &CVideoWnd::sig_SelectRegion, this,
+            QOverload<void *, QPoint, QPoint, int, int>::of(&CDeviceAlarm::onLocalRange));
     connect(m_result, &CAlarmSearchResultPanel::showSearchAlarmResult, this,
             &CDeviceAlarm::onShowSearchResult);
 }
@@ -163,21 +114,19 @@ CDeviceAlarm::~CDeviceAlarm()
 
 int CDeviceAlarm::currentTab() const
 {
-    return m_pages->currentIndex();
+    return m_leftPanel->tabWidget()->currentIndex();
 }
 
 void CDeviceAlarm::setCurrentTab(int index)
 {
-    if (QAbstractButton *b = m_tabs->button(index))
-        b->setChecked(true);
-    m_pages->setCurrentIndex(index);
+    m_leftPanel->setCurrentIndex(index);
 }
 
 void *CDeviceAlarm::videoWindowHandle(int index) const
 {
-    if (index < 0 || index >= m_videoWindows.size())
+    if (index < 0 || index >= VideoWindows)
         return nullptr;
-    return reinterpret_cast<void *>(m_videoWindows.at(index)->winId());
+    return m_videoWnd->GetWndHandle(index);
 }
 
 void CDeviceAlarm::playRange(const QDateTime &alarm, QDateTime *begin, QDateTime *end)
@@ -200,23 +149,127 @@ void CDeviceAlarm::onPlay(const QModelIndex &index)
     playRange(alarm, &begin, &end);
     void *window = videoWindowHandle(0);
     onClosePlay(window);
-    const QString channelId = m_result->channelId();
-    if (channelId.isEmpty())
-        return;
-    m_playback(window, channelId, m_result->recordSource(), begin, end);
+    m_videoWnd->SetWndMessage(window, QString());
+    CClient::instance()->playbackByTime(window, m_result->channelId(), 2, m_result->recordSource(), 0,
+                                        begin, end);
 }
 
-void CDeviceAlarm::onClosePlay(void *hWnd)
+QMenu *CDeviceAlarm::buildVideoMenu(void *hWnd)
 {
-    if (!hWnd)
-        hWnd = videoWindowHandle(0);
-    m_playback(hWnd, QString(), 0, QDateTime(), QDateTime());
+    auto *menu = new QMenu(this);
+    auto add = [menu](const char *key, int data) {
+        QAction *action = menu->addAction(tr_(key));
+        action->setData(data);
+        return action;
+    };
+    add(LANGKEY("Video.CloseAllWindows"), CloseAll);
+    menu->addSeparator();
+    CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd) : nullptr;
+    if (!info || info->m_nState == 0)
+        return menu;
+    add(LANGKEY("Video.CloseWindow"), CloseWindow);
+    QAction *range = add(LANGKEY("Video.LocalRange"), LocalRange);
+    range->setCheckable(true);
+    range->setChecked(info->m_bLocalRange);
+    // A channel whose device is not in the device model keeps its snapshot and record entries.
+    const CDevice *device = CDeviceManager::getDeviceOfChannel(info->m_strChannelId);
+    if (device && device->manufacturer() == 2)
+        return menu;
+    add(LANGKEY("Video.Capture"), Capture);
+    QAction *record = add(LANGKEY("Video.Record"), Record);
+    record->setCheckable(true);
+    record->setChecked(info->m_bRecording);
+    menu->addSeparator();
+    return menu;
+}
+
+void CDeviceAlarm::onRightClicked(void *hWnd)
+{
+    QMenu *menu = buildVideoMenu(hWnd);
+    connect(menu, &QMenu::triggered, this, &CDeviceAlarm::onMenuTriggered);
+    menu->exec(QCursor::pos());
+    disconnect(menu, &QMenu::triggered, this, &CDeviceAlarm::onMenuTriggered);
+    menu->deleteLater();
+}
+
+void CDeviceAlarm::onMenuTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    void *active = m_videoWnd->GetActiveWnd();
+    switch (action->data().toInt()) {
+    case CloseWindow: {
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        if (registry->m_syncPlaying) {
+            onCloseAll();
+            registry->m_syncPlaying = false;
+        } else {
+            onClosePlay(active);
+        }
+        break;
+    }
+    case CloseAll:
+        onCloseAll();
+        break;
+    case Capture:
+        onCapture();
+        break;
+    case Record:
+        onRecord(action->isChecked());
+        break;
+    case LocalRange:
+        onLocalRange(active, action->isChecked());
+        break;
+    default:
+        break;
+    }
 }
 
 void CDeviceAlarm::onCloseAll()
 {
     for (int i = 0; i < VideoWindows; ++i)
         onClosePlay(videoWindowHandle(i));
+}
+
+void CDeviceAlarm::onClosePlay(void *hWnd)
+{
+    if (!hWnd)
+        hWnd = m_videoWnd->GetActiveWnd();
+    if (hWnd)
+        CClient::instance()->closePlayback(hWnd, false);
+}
+
+void CDeviceAlarm::onLocalRange(void *hWnd, bool on)
+{
+    CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+    if (!info)
+        return;
+    m_videoWnd->SetOperateMode(hWnd, on ? 2 : 0);
+    info->m_bLocalRange = on;
+    if (!on)
+        CClient::instance()->setLocalRange(hWnd, QPoint(), QPoint(), 0, 0);
+}
+
+void CDeviceAlarm::onLocalRange(void *hWnd, QPoint start, QPoint end, int width, int height)
+{
+    CClient::instance()->setLocalRange(hWnd, start, end, width, height);
+}
+
+void CDeviceAlarm::onCapture()
+{
+    if (void *active = m_videoWnd->GetActiveWnd())
+        CClient::instance()->capturePlayback(active);
+}
+
+void CDeviceAlarm::onRecord(bool on)
+{
+    void *active = m_videoWnd->GetActiveWnd();
+    if (!active)
+        return;
+    if (on)
+        CClient::instance()->startPlaybackRecord(active);
+    else
+        CClient::instance()->stopPlaybackRecord(active);
 }
 
 void CDeviceAlarm::onShowSearchResult()

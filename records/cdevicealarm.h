@@ -1,18 +1,20 @@
 #pragma once
 // The device alarm record window: the search tab asks for the alarm times of a channel, the
 // result tab lists them, and a double click plays the recording around an alarm in video
-// window 0.
+// window 0. A right click on a video window offers close, local zoom, snapshot and recording.
 #include <QDateTime>
 #include <QFrame>
 #include <QModelIndex>
-
-#include <functional>
+#include <QPoint>
 
 class CAlarmSearchResultPanel;
+class CBottomFrame;
 class CDeviceAlarmOption;
 class CLogoTitle;
-class QButtonGroup;
-class QStackedWidget;
+class CPlaybackLeftPanel;
+class CVideoWnd;
+class QAction;
+class QMenu;
 class QTableView;
 
 class CDeviceAlarm : public QFrame
@@ -20,11 +22,8 @@ class CDeviceAlarm : public QFrame
     Q_OBJECT
 public:
     enum { VideoWindows = 4, LeadSeconds = 5, PlaySeconds = 300 };
-
-    // Starts (channel id, source, begin, end) or stops (empty channel id) the time playback
-    // of a window; the window is given by its native handle.
-    using PlaybackControl = std::function<void(void *hWnd, const QString &channelId, int source,
-                                               const QDateTime &begin, const QDateTime &end)>;
+    // Data of the video menu's entries.
+    enum MenuEntry { CloseWindow = 1, CloseAll = 2, Capture = 4, Record = 5, LocalRange = 10 };
 
     explicit CDeviceAlarm(QWidget *parent = nullptr);
     ~CDeviceAlarm() override;
@@ -32,28 +31,37 @@ public:
     CLogoTitle *titleBar() const { return m_titleBar; }
     CDeviceAlarmOption *optionPanel() const { return m_option; }
     CAlarmSearchResultPanel *resultPanel() const { return m_result; }
+    CPlaybackLeftPanel *leftPanel() const { return m_leftPanel; }
+    CVideoWnd *videoArea() const { return m_videoWnd; }
+    CBottomFrame *bottomFrame() const { return m_bottom; }
     int currentTab() const;
     void *videoWindowHandle(int index) const;
 
-    void setPlaybackControl(const PlaybackControl &control) { m_playback = control; }
     // The played range around an alarm at local time t: t - 5 s to t + 295 s.
     static void playRange(const QDateTime &alarm, QDateTime *begin, QDateTime *end);
+    // The right-click menu of a video window (the caller owns it).
+    QMenu *buildVideoMenu(void *hWnd);
 
 public slots:
     void onPlay(const QModelIndex &index);
-    void onClosePlay(void *hWnd = nullptr);
+    void onRightClicked(void *hWnd);
+    void onMenuTriggered(QAction *action);
     void onCloseAll();
+    void onClosePlay(void *hWnd);
+    void onClosePlay() { onClosePlay(nullptr); }
+    void onLocalRange(void *hWnd, bool on);
+    void onLocalRange(void *hWnd, QPoint start, QPoint end, int width, int height);
+    void onCapture();
+    void onRecord(bool on);
     void onShowSearchResult();
     void setCurrentTab(int index);
 
 private:
     CLogoTitle *m_titleBar;
+    CPlaybackLeftPanel *m_leftPanel;
     CDeviceAlarmOption *m_option;
     CAlarmSearchResultPanel *m_result;
     QTableView *m_searchResultTable;
-    QButtonGroup *m_tabs;
-    QStackedWidget *m_pages;
-    QList<QWidget *> m_videoWindows;
-    QList<int> m_playHandles;
-    PlaybackControl m_playback;
+    CVideoWnd *m_videoWnd;
+    CBottomFrame *m_bottom;
 };

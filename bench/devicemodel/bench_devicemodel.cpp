@@ -8,6 +8,7 @@
 #include "cinitlanguage.h"
 #include "florganization.h"
 #include "modalseam.h"
+#include "testpaths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,7 +121,7 @@ bool measure(int argc, char **argv, const QByteArray &first, const QByteArray &s
         std::fprintf(stderr, "%s\n", qPrintable(r.text));
         return int(QMessageBox::Ok);
     });
-    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CInitLanguage::instance()->init(clienttest::appDir());
     BenchHost host;
     CDeviceManager::setHost(&host);
 

@@ -22,6 +22,7 @@
 #include "cnode.h"
 #include "corsett_control.h"
 #include "modalseam.h"
+#include "testpaths.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
     TimedApp app(argc, argv);
     qRegisterMetaType<void *>("void*");
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CInitLanguage::instance()->init(clienttest::appDir());
     CorsettControl::reset();
     CClient *client = CClient::instance();
     client->init();

@@ -17,6 +17,7 @@
 #include "corsett_control.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "testpaths.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     QTemporaryDir dir;
     const QString demo = dir.path() + "/demo-server";
-    if (!copyDir(QStringLiteral(CLIENT_APP_DIR "/demo-server"), demo)) {
+    if (!copyDir(clienttest::appDir("/demo-server"), demo)) {
         std::fprintf(stderr, "no demo data\n");
         return 1;
     }
@@ -85,7 +86,7 @@ int main(int argc, char **argv)
     if (!org.open(QIODevice::WriteOnly | QIODevice::Truncate) || org.write(organisation()) < 0)
         return 1;
     org.close();
-    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CInitLanguage::instance()->init(clienttest::appDir());
     CorsettControl::setDemoDir(demo);
     CorsettControl::reset();
     CorsettControl::setScheduleEnabled(false);

@@ -9,13 +9,14 @@
 #include "cinitlanguage.h"
 #include "corsett_control.h"
 #include "modalseam.h"
+#include "testpaths.h"
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CInitLanguage::instance()->init(clienttest::appDir());
     CorsettControl::setScheduleEnabled(false);
     CClient *client = CClient::instance();
     client->init();

@@ -9,6 +9,7 @@
 #include "corsett_control.h"
 #include "modalseam.h"
 #include "tablemodel.h"
+#include "testpaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-    qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_APP_DIR "/demo-server"));
+    qputenv("CORSETT_DEMO_DIR", clienttest::appDir("/demo-server").toLocal8Bit());
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("Language"));
     CInitLanguage::instance()->init(dir.path());

@@ -20,6 +20,7 @@
 #include "corsett_control.h"
 #include "cvideownd.h"
 #include "modalseam.h"
+#include "testpaths.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApp app(argc, argv);
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CInitLanguage::instance()->init(clienttest::appDir());
     CorsettControl::reset();
     CorsettControl::setScheduleEnabled(false);
     CClient *client = CClient::instance();

@@ -73,7 +73,7 @@ private slots:
         QDir(m_dir.path()).mkpath(QStringLiteral("Language"));
         CInitLanguage::instance()->init(m_dir.path());
         // Logged in to the demo server, so that reopened channels reach the SDK.
-        qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+        qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
         CorsettControl::setDemoDir(QString());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
@@ -178,7 +178,7 @@ void TestLiveLayoutFile::goldenFile()
     LiveLayoutFile::save(path());
     QFile written(path());
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QFile golden(QStringLiteral(CLIENT_TEST_DATA "/preview/preview.xml"));
+    QFile golden(clienttest::testData("/preview/preview.xml"));
     QVERIFY(golden.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(written.readAll()), QString::fromUtf8(golden.readAll()));
 }

@@ -320,7 +320,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(bool, save);
         QFETCH(QString, after);
-        const QString data = QStringLiteral(CLIENT_TEST_DATA "/login/");
+        const QString data = clienttest::testData("/login/");
         QVERIFY(QFile::copy(data + before, m_fx.configPath()));
         QFile::setPermissions(m_fx.configPath(), QFile::ReadOwner | QFile::WriteOwner);
         QFile expectedFile(data + after);

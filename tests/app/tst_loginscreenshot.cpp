@@ -89,8 +89,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, chinese);
         QTemporaryDir dir;
-        QVERIFY(QFile::link(CLIENT_APP_DIR "/Language", dir.filePath("Language")));
-        QVERIFY(QFile::link(CLIENT_APP_DIR "/skin", dir.filePath("skin")));
+        QVERIFY(QFile::link(clienttest::appDir("/Language"), dir.filePath("Language")));
+        QVERIFY(QFile::link(clienttest::appDir("/skin"), dir.filePath("skin")));
         QFile config(dir.filePath("Config.ini"));
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write("[skin]\nLanguage=" + language.toUtf8() + "\nStyle=Pellmark\n");
@@ -122,7 +122,7 @@ private slots:
         const QImage shot = dlg.grab().toImage();
         QString shots = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
         if (shots.isEmpty())
-            shots = QStringLiteral(CLIENT_APP_DIR "/../screenshots");
+            shots = clienttest::appDir("/../screenshots");
         QDir().mkpath(shots);
         QVERIFY(shot.save(shots + "/login-" + QTest::currentDataTag() + ".png"));
 

@@ -72,7 +72,7 @@ class TestStartup : public QObject
     void writeLogin(bool autoLogin, const QString &password)
     {
         QFile::remove(m_dir.filePath("Config.ini"));
-        QFile::copy(CLIENT_APP_DIR "/Config.ini", m_dir.filePath("Config.ini"));
+        QFile::copy(clienttest::appDir("/Config.ini"), m_dir.filePath("Config.ini"));
         QFile::setPermissions(m_dir.filePath("Config.ini"), QFile::ReadOwner | QFile::WriteOwner);
         CIniSettings ini(m_dir.filePath("Config.ini"));
         ini.setValue("Login_Info/ServerIP", "127.0.0.1");
@@ -105,8 +105,8 @@ private slots:
     {
         m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEPDIR"));
         for (const char *d : {"Language", "skin", "demo-server"})
-            copyTree(QStringLiteral(CLIENT_APP_DIR "/") + d, m_dir.filePath(d));
-        QFile::copy(CLIENT_APP_DIR "/errors.ini", m_dir.filePath("errors.ini"));
+            copyTree(clienttest::appDir("/") + d, m_dir.filePath(d));
+        QFile::copy(clienttest::appDir("/errors.ini"), m_dir.filePath("errors.ini"));
         m_exe = m_dir.filePath("startup-under-test");
         QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), m_exe));
         QFile::setPermissions(m_exe, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);

@@ -23,10 +23,10 @@ private:
     {
         delete m_app;
         m_app = new TempAppFolder;
-        m_app->write("Language/English.lang", readFile(CLIENT_APP_DIR "/Language/English.lang"));
+        m_app->write("Language/English.lang", readFile(clienttest::appDir("/Language/English.lang")));
         m_app->write("skin/Pellmark/skin.xml", "<Skin/>");
         if (withErrors)
-            m_app->write("errors.ini", readFile(CLIENT_APP_DIR "/errors.ini"));
+            m_app->write("errors.ini", readFile(clienttest::appDir("/errors.ini")));
         CInitLanguage::release();
         CInitLanguage::instance()->init(m_app->path());
         CErrorMessager::release();

@@ -348,7 +348,7 @@ void TstCIniSettings::sameBytesAsQSettings()
 void TstCIniSettings::rewriteKeepsOrderAndDropsComments()
 {
     const QString file = path("Config.ini");
-    QVERIFY(QFile::copy(CLIENT_TEST_DATA "/ini/commented.ini", file));
+    QVERIFY(QFile::copy(clienttest::testData("/ini/commented.ini"), file));
     {
         CIniSettings s(file);
         QCOMPARE(s.value("Login_Info/UserName").toString(), QString("admin"));
@@ -356,7 +356,7 @@ void TstCIniSettings::rewriteKeepsOrderAndDropsComments()
         s.setValue("Login_Info/Check", true);
         s.setValue("LocalSet_Info/RecordSize", 600);
     }
-    QCOMPARE(readAll(file), readAll(CLIENT_TEST_DATA "/ini/commented-written.ini"));
+    QCOMPARE(readAll(file), readAll(clienttest::testData("/ini/commented-written.ini")));
 }
 
 void TstCIniSettings::keysIgnoreCaseAndKeepFirstSpelling()
@@ -397,7 +397,7 @@ void TstCIniSettings::generalSectionNames()
 void TstCIniSettings::byteOrderMarkIsSkipped()
 {
     const QString file = path("English.lang");
-    QVERIFY(QFile::copy(CLIENT_TEST_DATA "/ini/bom-language.lang", file));
+    QVERIFY(QFile::copy(clienttest::testData("/ini/bom-language.lang"), file));
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const KeyValues expected{{"Info/Language", "English"},
                              {"Info/Author", "Client team"},
@@ -573,7 +573,7 @@ void TstCIniSettings::malformedFilesLoadWhatCanBeRead()
 // Inputs that once broke the reader under the fuzzer.
 void TstCIniSettings::fuzzFindingsLoad()
 {
-    const QDir fixtures(CLIENT_TEST_DATA "/ini/fuzz");
+    const QDir fixtures(clienttest::testData("/ini/fuzz"));
     const QStringList names = fixtures.entryList(QDir::Files);
     QVERIFY(!names.isEmpty());
     for (const QString &name : names) {

@@ -95,7 +95,7 @@ private slots:
         QFETCH(bool, withBox);
         QByteArray content = help;
         if (help == "ours") {
-            QFile ours(QStringLiteral(CLIENT_APP_DIR "/help.xml"));
+            QFile ours(clienttest::appDir("/help.xml"));
             QVERIFY(ours.open(QIODevice::ReadOnly));
             content = ours.readAll();
         }
@@ -114,7 +114,7 @@ private slots:
 
     void ourFileInBothLanguages()
     {
-        QFile ours(QStringLiteral(CLIENT_APP_DIR "/help.xml"));
+        QFile ours(clienttest::appDir("/help.xml"));
         QVERIFY(ours.open(QIODevice::ReadOnly));
         const QByteArray content = ours.readAll();
         setUpApp("English", content);

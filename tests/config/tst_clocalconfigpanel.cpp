@@ -178,7 +178,7 @@ private slots:
         const LocalSettings &s = CClient::instance()->localSettings();
         QCOMPARE(s.RecordSize, 900);
         QVERIFY(s.SingleMulty && s.UseAccessory);
-        QFile golden(QStringLiteral(CLIENT_TEST_DATA "/config/config-after-apply.ini"));
+        QFile golden(clienttest::testData("/config/config-after-apply.ini"));
         QVERIFY(golden.open(QIODevice::ReadOnly));
         QCOMPARE(configBytes(), golden.readAll());
     }

@@ -15,7 +15,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QFile f(QStringLiteral(CLIENT_TEST_DATA "/alarmdocs/") + name);
+    QFile f(clienttest::testData("/alarmdocs/") + name);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return f.readAll();
@@ -95,7 +95,7 @@ AnyDoc makeDoc(const QString &kind)
 
 QByteArray printedFixture(const QString &kind)
 {
-    return QFile::exists(QStringLiteral(CLIENT_TEST_DATA "/alarmdocs/") + kind + QStringLiteral(".printed.xml"))
+    return QFile::exists(clienttest::testData("/alarmdocs/") + kind + QStringLiteral(".printed.xml"))
                ? fixture(kind + QStringLiteral(".printed.xml"))
                : fixture(kind + QStringLiteral(".xml"));
 }
@@ -289,7 +289,7 @@ void TestAlarmDocuments::files()
     QCOMPARE(loaded.loadFile(nullptr), -101);
     QCOMPARE(loaded.loadFile(QFile::encodeName(dir.filePath(QStringLiteral("missing.xml"))).constData()), -102);
     QCOMPARE(loaded.loadFile(QFile::encodeName(dir.path()).constData()), -102);
-    QCOMPARE(loaded.loadFile(CLIENT_TEST_DATA "/alarmdocs/malformed.xml"), -102);
+    QCOMPARE(loaded.loadFile(clienttest::testData("/alarmdocs/malformed.xml").toLocal8Bit().constData()), -102);
     QFile empty(dir.filePath(QStringLiteral("empty.xml")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
@@ -333,7 +333,7 @@ void TestAlarmDocuments::malformedLeavesDocument()
 void TestAlarmDocuments::fuzzFindings_data()
 {
     QTest::addColumn<QString>("file");
-    const QDir dir(QStringLiteral(CLIENT_TEST_DATA "/alarmdocs/fuzz"));
+    const QDir dir(clienttest::testData("/alarmdocs/fuzz"));
     for (const QString &name : dir.entryList(QDir::Files))
         QTest::newRow(qPrintable(name)) << name;
 }

@@ -127,7 +127,7 @@ void TestLive::initTestCase()
 {
     qRegisterMetaType<void *>("void*");
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CInitLanguage::instance()->init(clienttest::appDir());
     CorsettControl::reset();
     client()->init();
     QVERIFY(client()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);

@@ -178,7 +178,7 @@ void TstLocalSettings::shippedConfigMatchesDefaults()
     fromNothing.load(app(), log.sdk());
 
     QTemporaryDir other;
-    QVERIFY(QFile::copy(CLIENT_SOURCE_DIR "/resources/app/Config.ini", LocalSettings::configPath(other.path())));
+    QVERIFY(QFile::copy(clienttest::sourceDir("/resources/app/Config.ini"), LocalSettings::configPath(other.path())));
     LocalSettings shipped;
     shipped.load(other.path(), log.sdk());
     for (const auto &f : fields) {
@@ -241,7 +241,7 @@ void TstLocalSettings::saveWritesItsKeysInOrder()
     s.Password = "secret";
     QCOMPARE(s.save(app(), log.sdk()), 0);
     QCOMPARE(log.afterSave, 1);
-    QCOMPARE(readAll(LocalSettings::configPath(app())), readAll(CLIENT_TEST_DATA "/ini/config-saved.ini"));
+    QCOMPARE(readAll(LocalSettings::configPath(app())), readAll(clienttest::testData("/ini/config-saved.ini")));
 }
 
 void TstLocalSettings::saveLeavesOtherKeys()

@@ -80,7 +80,7 @@ private slots:
 void TestOrganisation::initTestCase()
 {
     qRegisterMetaType<void *>("void*");
-    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CInitLanguage::instance()->init(clienttest::appDir());
     CorsettControl::reset();
     client()->init();
     QVERIFY(client()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);

@@ -14,7 +14,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    QFile f(QStringLiteral(CLIENT_TEST_DATA "/alarmlink/") + QLatin1String(name));
+    QFile f(clienttest::testData("/alarmlink/") + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return f.readAll();
@@ -289,7 +289,7 @@ void TestXmlAlarmLink::files()
     fillKeep(loaded);
     QCOMPARE(loaded.LoadFile(nullptr), -101);
     QCOMPARE(loaded.LoadFile(QFile::encodeName(dir.filePath(QStringLiteral("missing.xml"))).constData()), -102);
-    QCOMPARE(loaded.LoadFile(CLIENT_TEST_DATA "/alarmlink/malformed.xml"), -102);
+    QCOMPARE(loaded.LoadFile(clienttest::testData("/alarmlink/malformed.xml").toLocal8Bit().constData()), -102);
     QFile deep(dir.filePath(QStringLiteral("deep.xml")));
     QVERIFY(deep.open(QIODevice::WriteOnly));
     deep.write("<AlarmLink>" + QByteArray(100000 * 3, 'x').replace("xxx", "<a>"));
@@ -298,7 +298,7 @@ void TestXmlAlarmLink::files()
     QCOMPARE(describe(loaded, {"KEEP"}), kKeep);
     QCOMPARE(loaded.LoadFile(path.constData()), 0);
     QCOMPARE(print(loaded), text);
-    QCOMPARE(loaded.LoadFile(CLIENT_TEST_DATA "/alarmlink/policy-without-stay.xml"), -401);
+    QCOMPARE(loaded.LoadFile(clienttest::testData("/alarmlink/policy-without-stay.xml").toLocal8Bit().constData()), -401);
     QCOMPARE(describe(loaded, {"KEEP", "D1001", "D1002C01"}), QStringLiteral("D1001: 3[r0 n0 v1 p0 P(D1001C01,0,1,10)]"));
 }
 

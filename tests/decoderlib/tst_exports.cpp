@@ -10,7 +10,7 @@ class TestExports : public QObject {
 private:
     static QStringList declared()
     {
-        QFile header(QStringLiteral(CLIENT_SOURCE_DIR "/decoderlib/include/bramlin.h"));
+        QFile header(clienttest::sourceDir("/decoderlib/include/bramlin.h"));
         if (!header.open(QIODevice::ReadOnly))
             return {};
         const QString text = QString::fromUtf8(header.readAll());
@@ -28,7 +28,7 @@ private:
     {
         QProcess nm;
         nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                                       QStringLiteral(CLIENT_APP_DIR "/libBramlin.so")});
+                                       clienttest::appDir("/libBramlin.so")});
         if (!nm.waitForFinished(30000) || nm.exitCode() != 0) {
             *error = QString::fromLocal8Bit(nm.readAllStandardError());
             return {};

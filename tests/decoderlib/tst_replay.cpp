@@ -23,7 +23,7 @@ private slots:
             {"queryreplies", replay::Reader::Query}};
         int rows = 0;
         for (const auto &r : readers) {
-            const QDir dir(QStringLiteral(CLIENT_TEST_DATA "/decoder/fuzz/") + r.first);
+            const QDir dir(clienttest::testData("/decoder/fuzz/") + r.first);
             for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
                 QTest::newRow(qPrintable(r.first + "/" + name)) << r.second << dir.filePath(name);
                 ++rows;

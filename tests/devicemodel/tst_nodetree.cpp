@@ -117,7 +117,7 @@ private:
 
 void TestNodeTree::initTestCase()
 {
-    CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+    CInitLanguage::instance()->init(clienttest::appDir());
 }
 
 void TestNodeTree::init()

@@ -17,7 +17,7 @@ std::string dep(const std::string &inner, int id = 1) {
 
 QByteArray readFixture(const char *name)
 {
-    QFile f(QStringLiteral(CLIENT_TEST_DATA "/devmodel/") + name);
+    QFile f(clienttest::testData("/devmodel/") + name);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
@@ -378,7 +378,7 @@ void TestOrgReader::addRefusesTakenKeys()
 // reader's codes and leaves a document that can be walked.
 void TestOrgReader::hostileFixtures()
 {
-    QDir dir(QStringLiteral(CLIENT_TEST_DATA "/devmodel/fuzz"));
+    QDir dir(clienttest::testData("/devmodel/fuzz"));
     const QStringList files = dir.entryList(QDir::Files);
     QVERIFY(files.size() >= 5);
     for (const QString &name : files) {

@@ -94,8 +94,8 @@ private slots:
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
             return r.kind == ModalRequest::MessageBox ? m_answer : int(QDialog::Rejected);
         });
-        qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
-        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
+        CInitLanguage::instance()->init(clienttest::appDir());
         CorsettControl::setDemoDir(QString());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);

@@ -6,12 +6,16 @@
 #include "cdevicealarmoption.h"
 #include "cglobalregistry.h"
 #include "cmyfiltertreeview.h"
+#include "cplaywndinfo.h"
+#include "cvideownd.h"
+#include "cdownloadlist.h"
 #include "corsett_control.h"
 #include "helper_alarmclient.h"
 #include "modalseam.h"
 #include "tablemodel.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QDateEdit>
 #include <QTimeEdit>
 #include <QSignalSpy>
@@ -470,29 +474,143 @@ private slots:
     void initTestCase() { QVERIFY(m_fixture.setUp()); }
     void cleanupTestCase() { m_fixture.tearDown(); }
 
+    // The playback streams open in the stand-in: window index (-1 elsewhere), channel, begin.
+    static QStringList playing(const CDeviceAlarm &window)
+    {
+        QStringList out;
+        for (const auto &s : CorsettControl::streams()) {
+            if (!s.playback)
+                continue;
+            int n = -1;
+            for (int i = 0; i < CDeviceAlarm::VideoWindows; ++i)
+                if (quintptr(window.videoWindowHandle(i)) == s.window)
+                    n = i;
+            out << QStringLiteral("%1 %2").arg(n).arg(s.channelId);
+        }
+        return out;
+    }
+
     void doubleClickPlaysAroundTheAlarm()
     {
-        QStringList log; // outlives the window, which stops its playback when destroyed
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
         CDeviceAlarm window;
-        window.setPlaybackControl([&](void *w, const QString &id, int source, const QDateTime &b, const QDateTime &e) {
-            const int n = w == window.videoWindowHandle(0) ? 0 : w == window.videoWindowHandle(1) ? 1 : -1;
-            log << (id.isEmpty() ? QString("stop %1").arg(n)
-                                 : QString("play %1 %2 %3 %4 %5").arg(n).arg(id).arg(source)
-                                       .arg(b.toString("hh:mm:ss"), e.toString("hh:mm:ss")));
-        });
+        window.resize(1200, 800);
         QCOMPARE(window.currentTab(), 0);
+        QVERIFY(window.bottomFrame()->isHidden());
         CAlarmSearchResultPanel *result = window.resultPanel();
         result->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
                                timesArray({secs("2026-03-01 10:00:00"), secs("2026-03-01 12:30:00")}));
         QCOMPARE(window.currentTab(), 1);
+        // the record query of the slice found the recording
+        QCOMPARE(result->resultModel()->item(0, 2)->text(), QString("b_Yes"));
+        window.videoArea()->SetActiveWnd(1); // window 0 plays even when another is active
+        CorsettControl::clearCalls();
         QTableView *table = result->m_searchResultTable;
         emit table->doubleClicked(result->resultModel()->index(0, 0));
+        QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_PlaybackByTime_V2");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(0), QString("D1001C01"));
+        QCOMPARE(calls.first().args.value(4), QString("2026-03-01T09:59:55"));
+        QCOMPARE(calls.first().args.value(5), QString("2026-03-01T10:04:55"));
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
         emit table->doubleClicked(result->resultModel()->index(1, 2));
-        QCOMPARE(log, (QStringList{"stop 0", "play 0 D1001C01 1 09:59:55 10:04:55",
-                                   "stop 0", "play 0 D1001C01 1 12:29:55 12:34:55"}));
-        log.clear();
+        calls = CorsettControl::calls("P_Client_PlaybackByTime_V2");
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.last().args.value(4), QString("2026-03-01T12:29:55"));
+        QVERIFY(!CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
         window.onCloseAll();
-        QCOMPARE(log.size(), 4);
+        QCOMPARE(playing(window), QStringList());
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    void videoMenu_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("plays nothing") << 0 << "" << "2 0";
+        QTest::newRow("playing") << 1 << "D1001C01" << "2 0 1 10 4 5 0";
+        QTest::newRow("manufacturer 2") << 1 << "D1004C01" << "2 0 1 10";
+        QTest::newRow("channel not in the model") << 1 << "X9999C01" << "2 0 1 10 4 5 0";
+    }
+    void videoMenu()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, channel);
+        QFETCH(QString, entries);
+        CDeviceAlarm window;
+        void *hWnd = window.videoWindowHandle(0);
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
+        info->m_nState = state;
+        info->m_strChannelId = channel;
+        info->m_bLocalRange = true;
+        QScopedPointer<QMenu> menu(window.buildVideoMenu(hWnd));
+        QStringList data;
+        for (QAction *a : menu->actions())
+            data << QString::number(a->isSeparator() ? 0 : a->data().toInt());
+        info->m_nState = 0;
+        info->m_strChannelId.clear();
+        info->m_bLocalRange = false;
+        QCOMPARE(data.join(' '), entries);
+        if (state)
+            QVERIFY(menu->actions().at(3)->isChecked()); // the local-range flag shows
+    }
+
+    void menuEntriesActOnTheActiveWindow()
+    {
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
+        CDeviceAlarm window;
+        window.resize(1200, 800);
+        window.resultPanel()->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                                             timesArray({secs("2026-03-01 10:00:00")}));
+        emit window.resultPanel()->m_searchResultTable->doubleClicked(window.resultPanel()->resultModel()->index(0, 0));
+        void *hWnd = window.videoWindowHandle(0);
+        window.videoArea()->SetActiveWnd(hWnd);
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
+        QVERIFY(info->m_nState != 0);
+        QScopedPointer<QMenu> menu(window.buildVideoMenu(hWnd));
+        auto entry = [&](int data) {
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->data().toInt() == data)
+                    return a;
+            return menu->addAction(QString::number(data)); // an entry the window does not know
+        };
+
+        // local zoom on: the selected rectangle reaches the SDK; off: the whole picture again
+        CorsettControl::clearCalls();
+        QAction *range = entry(CDeviceAlarm::LocalRange);
+        range->setChecked(true);
+        window.onMenuTriggered(range);
+        QVERIFY(info->m_bLocalRange);
+        emit window.videoArea()->sig_SelectRegion(hWnd, QPoint(10, 10), QPoint(110, 60), 400, 300);
+        range->setChecked(false);
+        window.onMenuTriggered(range);
+        QVERIFY(!info->m_bLocalRange);
+        const QList<CorsettControl::Call> zoom = CorsettControl::calls("P_Client_SetZoomRect");
+        QCOMPARE(zoom.size(), 2);
+        // 10..110 x 10..60 of a 400 x 300 window in the 8192 space, then the whole picture
+        QCOMPARE(zoom.first().args.mid(1, 4), (QStringList{"204", "273", "2252", "1638"}));
+        QCOMPARE(zoom.last().args.mid(1, 4), (QStringList{"0", "0", "8192", "8192"}));
+
+        window.onMenuTriggered(entry(CDeviceAlarm::Capture));
+        QCOMPARE(CorsettControl::calls("P_Client_CapturePicture").size(), 1);
+        QAction *record = entry(CDeviceAlarm::Record);
+        record->setChecked(true);
+        window.onMenuTriggered(record);
+        QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), 1);
+        record->setChecked(false);
+        window.onMenuTriggered(record);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+        window.onMenuTriggered(entry(99)); // unknown data: nothing
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
+
+        // close window while synchronous play is set closes all and clears the flag
+        CGlobalRegistry::instance()->m_syncPlaying = true;
+        window.onMenuTriggered(entry(CDeviceAlarm::CloseWindow));
+        QVERIFY(!CGlobalRegistry::instance()->m_syncPlaying);
+        QCOMPARE(playing(window), QStringList());
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
     }
 
     void demoServerAnswersTheWindow()

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral(CLIENT_SOURCE_DIR);
+const QString kSource = clienttest::sourceDir();
 
 QString unescapeC(const QString &s)
 {
@@ -84,7 +84,7 @@ QMap<QString, QString> usedLanguageKeys()
     QMap<QString, QString> keys;
     collect(patterns, programSources({"*.cpp", "*.h"}), keys, true);
 
-    QFile errors(QStringLiteral(CLIENT_APP_DIR "/errors.ini"));
+    QFile errors(clienttest::appDir("/errors.ini"));
     if (errors.open(QIODevice::ReadOnly)) {
         for (const QByteArray &raw : errors.readAll().split('\n')) {
             const QByteArray line = raw.trimmed();

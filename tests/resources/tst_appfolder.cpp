@@ -16,7 +16,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, name);
-        QFile f(QStringLiteral(CLIENT_APP_DIR "/Language/") + file);
+        QFile f(clienttest::appDir("/Language/") + file);
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
         const QString text = QString::fromUtf8(f.readAll());
         QVERIFY(text.startsWith("[Info]"));

@@ -11,14 +11,14 @@
 
 namespace {
 
-const QString kApp = QStringLiteral(CLIENT_APP_DIR);
+const QString kApp = clienttest::appDir();
 
 // Resource path -> file, from every resource list of the sources and the build tree.
 QMap<QString, QString> compiledInFiles()
 {
     QMap<QString, QString> files;
     QStringList lists;
-    for (const QString &root : {QStringLiteral(CLIENT_SOURCE_DIR), kApp + "/.."}) {
+    for (const QString &root : {clienttest::sourceDir(), kApp + "/.."}) {
         QDirIterator it(root, {"*.qrc"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             lists << it.next();

@@ -4,7 +4,7 @@
 #include "cinisettings.h"
 
 namespace {
-const QString kApp = QStringLiteral(CLIENT_APP_DIR);
+const QString kApp = clienttest::appDir();
 } // namespace
 
 class TestLanguageKeys : public QObject

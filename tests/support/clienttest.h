@@ -4,6 +4,8 @@
 // connection to a signal or slot that does not exist.
 #include <QtTest/QtTest>
 
+#include "testpaths.h"
+
 namespace QTest {
 int clientExec(QObject *testObject, int argc = 0, char **argv = nullptr);
 int clientExec(QObject *testObject, const QStringList &arguments);

@@ -12,13 +12,13 @@ class TestDemoDecoder : public QObject {
 private slots:
     void initTestCase()
     {
-        CorsettControl::setDemoDir(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+        CorsettControl::setDemoDir(clienttest::sourceDir("/resources/app/demo-server"));
         CorsettControl::reset();
     }
 
     void demoDecoderAnswers()
     {
-        QFile org(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server/organization.xml"));
+        QFile org(clienttest::sourceDir("/resources/app/demo-server/organization.xml"));
         QVERIFY(org.open(QIODevice::ReadOnly));
         QVERIFY(org.readAll().contains("<Decoder id=\"X9001\" type=\"1\" ip=\"127.0.0.90\""));
         uint32_t info[6];

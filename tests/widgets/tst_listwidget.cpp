@@ -70,7 +70,7 @@ private slots:
     {
         // An application folder with the built skin, so the marks' pictures are found.
         QVERIFY(QDir().mkpath(m_appDir.filePath("Language")));
-        QVERIFY(QFile::link(QStringLiteral(CLIENT_APP_DIR "/skin"), m_appDir.filePath("skin")));
+        QVERIFY(QFile::link(clienttest::appDir("/skin"), m_appDir.filePath("skin")));
         CInitLanguage::instance()->init(m_appDir.path());
         QVERIFY(QFile::exists(CListDelegate::closeIconPath(true)));
         QVERIFY(QFile::exists(CListDelegate::closeIconPath(false)));

@@ -38,7 +38,7 @@ private slots:
     {
         // The indicator finds its animation in the skin of the application folder.
         QVERIFY(QDir().mkpath(m_appDir.filePath("Language")));
-        QVERIFY(QFile::link(QStringLiteral(CLIENT_APP_DIR "/skin"), m_appDir.filePath("skin")));
+        QVERIFY(QFile::link(clienttest::appDir("/skin"), m_appDir.filePath("skin")));
         CInitLanguage::instance()->init(m_appDir.path());
     }
 

@@ -456,6 +456,10 @@ CORSETT_API int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo* pInfo, 
                                             const char* pExtra);                           /* ordinal 29 */
 CORSETT_API int32_t P_Client_StopDownload(int32_t nHandle, int32_t nSource);               /* ordinal 30 */
 
+/* Web service port of the management server and the port it is reached by from outside. */
+CORSETT_API int32_t P_Client_GetWebPort(int32_t* pWebPort, int32_t* pDmzPort);
+CORSETT_API int32_t P_Client_UpdateWebPort(void);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -100,6 +100,8 @@ CORSETT_API void addAlarmHistory(const QString &deviceId, int channel, int alarm
 CORSETT_API void reloadAlarmHistory();
 // Reply texts handed out and not yet given back.
 CORSETT_API int outstandingAlarmReplies();
+// The web ports P_Client_GetWebPort answers with (8088 and 18088 until set).
+CORSETT_API void setWebPorts(int webPort, int dmzPort);
 
 // Recordings of a channel for a source (0 platform, 1 device), ordered by begin; they replace
 // the catalogue made from the daily spans. An empty list restores it.

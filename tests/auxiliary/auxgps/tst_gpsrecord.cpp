@@ -547,7 +547,7 @@ private slots:
     void fuzzFindingsStayFixed()
     {
         // inputs kept from fuzzing runs: each must parse without fault
-        const QDir dir(QStringLiteral(CLIENT_TEST_DATA "/gps/fuzz"));
+        const QDir dir(clienttest::testData("/gps/fuzz"));
         const QStringList files = dir.entryList(QDir::Files);
         for (const QString &name : files) {
             QFile f(dir.filePath(name));

@@ -59,7 +59,7 @@ class TestFrameless : public QObject
     }
 
 private slots:
-    void initTestCase() { CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR)); }
+    void initTestCase() { CInitLanguage::instance()->init(clienttest::appDir()); }
     void init()
     {
         m_parent = new QWidget;

@@ -10,7 +10,7 @@
 
 QByteArray demoFile(const QString &name)
 {
-    QFile f(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server/") + name);
+    QFile f(clienttest::sourceDir("/resources/app/demo-server/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

@@ -124,7 +124,7 @@ class TestCorsett : public QObject
 private slots:
     void init()
     {
-        qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+        qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
         CorsettControl::setDemoDir(QString());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
