@@ -23,6 +23,7 @@
 #include "clock.h"
 #include "corsett_control.h"
 #include "modalseam.h"
+#include "testpaths.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ const int kTickMs = 5;
 
 QByteArray fixture(const char *name)
 {
-    QFile f(QStringLiteral(CLIENT_TEST_DATA "/alarmrun/") + QLatin1String(name));
+    QFile f(clienttest::testData("/alarmrun/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

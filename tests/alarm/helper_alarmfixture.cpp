@@ -16,7 +16,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    QFile f(QStringLiteral(CLIENT_TEST_DATA "/alarmrun/") + QLatin1String(name));
+    QFile f(clienttest::testData("/alarmrun/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -26,7 +26,7 @@ bool AlarmFixture::setUp()
 {
     ModalSeam::clearRequests();
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-    qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+    qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
     m_dir.reset(new QTemporaryDir);
     QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
     CInitLanguage::instance()->init(m_dir->path());

@@ -29,7 +29,7 @@ private slots:
     {
         QVERIFY(m_fixture.setUp());
         // the shipped language and skin, as the program shows them
-        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        CInitLanguage::instance()->init(clienttest::appDir());
         QFile style(CInitLanguage::instance()->styleSheetPath());
         if (style.open(QIODevice::ReadOnly)) {
             QString sheet = QString::fromUtf8(style.readAll());

@@ -40,7 +40,7 @@ QModelIndex findRow(QAbstractItemModel *m, const QString &id, const QModelIndex 
 bool logIn(QTemporaryDir &dir)
 {
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-    qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+    qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
     QDir(dir.path()).mkpath(QStringLiteral("Language"));
     CInitLanguage::instance()->init(dir.path());
     CorsettControl::setDemoDir(QString());
