@@ -109,11 +109,9 @@ void COpenGLThread::startRender(int wndNo, quintptr hWnd)
     // The window is wrapped once, on the thread that owns the widgets.
     if (!m_window && m_hWnd && QThread::currentThread() == qApp->thread()
         && QGuiApplication::platformName() == QLatin1String("xcb") && QOpenGLContext::supportsThreadedOpenGL()) {
-        m_window = new QWindow;
-        m_window->setFlags(Qt::ForeignWindow);
-        m_window->setProperty("_q_foreignWinId", QVariant::fromValue(WId(m_hWnd)));
-        m_window->setSurfaceType(QSurface::OpenGLSurface);
-        m_window->create();
+        m_window = QWindow::fromWinId(WId(m_hWnd));
+        if (m_window)
+            m_window->setSurfaceType(QSurface::OpenGLSurface);
     }
     m_stop = false;
     m_abort = false;

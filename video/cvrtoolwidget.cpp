@@ -20,6 +20,15 @@ QString CVRToolWidget::shapeName(int shape)
     return shape >= 0 && shape < 11 ? QString::fromLatin1(kShapes[shape]) : QString();
 }
 
+QString CVRToolWidget::iconDir()
+{
+    // The application folder the program was set up with (the executable's by default).
+    QString app = CInitLanguage::instance()->appPath();
+    if (app.isEmpty())
+        app = QCoreApplication::applicationDirPath();
+    return app + QStringLiteral("/skin/VR/icons");
+}
+
 QString CVRToolWidget::buttonStyle(const QString &iconDir, const QString &name)
 {
     return QStringLiteral("QToolButton{border:0px;background: transparent;border-image:url(%1/Lumavik/VR_%2_Normal.png)}"
@@ -44,7 +53,7 @@ CVRToolWidget::CVRToolWidget(int fishType, int mount, int shape, QWidget *parent
     m_group->setExclusive(true);
     connect(m_group, SIGNAL(buttonClicked(int)), this, SLOT(onBtnClicked(int)));
 
-    const QString iconDir = QCoreApplication::applicationDirPath() + QStringLiteral("/skin/VR/icons");
+    const QString iconDir = CVRToolWidget::iconDir();
     if (fishType == 0) {
         hide();
     } else if (layoutKind() == 1) {

@@ -25,6 +25,8 @@ public:
 
     // Name of a shape (its tooltip key and icon stem), empty outside 0..10.
     static QString shapeName(int shape);
+    // The folder of the fisheye images: the application folder followed by "/skin/VR/icons".
+    static QString iconDir();
     // The style sheet of a button whose icons are VR_<name>_Normal/Select.png in iconDir.
     static QString buttonStyle(const QString &iconDir, const QString &name);
 

@@ -41,13 +41,13 @@ int pick(int cls, int flat, int diagonal, int steep)
 }
 
 const char *const kVRStyle =
-    "QToolButton#VRTool{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "QToolButton#VRTool{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Normal.png)}"
-    "QToolButton#VRTool:hover{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "QToolButton#VRTool:hover{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Select.png)}"
-    "QToolButton#VRTool:press{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "QToolButton#VRTool:press{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Select.png)}"
-    "QToolButton#VRTool:checked{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "QToolButton#VRTool:checked{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Select.png);}";
 
 } // namespace
@@ -246,8 +246,7 @@ void QSubWidget::onSetVRFishType(int nType, int mount, int shape)
         m_vrButton->setObjectName(QStringLiteral("VRTool"));
         m_vrButton->setCheckable(true);
         m_vrButton->setChecked(false);
-        setStyleSheet(QString::fromLatin1(kVRStyle).arg(QCoreApplication::applicationDirPath() +
-                                                        QStringLiteral("/skin/VR/icons")));
+        setStyleSheet(QString::fromLatin1(kVRStyle).arg(CVRToolWidget::iconDir()));
         placeVRTools(true, false);
         m_vrButton->show();
         connect(m_vrButton, SIGNAL(clicked(bool)), this, SLOT(onBtnVRTool(bool)));

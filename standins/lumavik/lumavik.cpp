@@ -347,6 +347,7 @@ int Lumavik_Drawself(LumavikHandle handle)
 {
     RENDERER("Lumavik_Drawself", {});
     step(*r);
+    r->drawnSinceRect = true;
     if (!r->gl.ready)
         return logged("Lumavik_Drawself", {}, LUMAVIK_ERR_GL);
     glDraw(*r);
@@ -425,6 +426,10 @@ int Lumavik_DisplayRect(LumavikHandle handle, int left, int top, int right, int 
     Rect x{clampf(float(std::min(left, right)) / scaleW, 0, 1), clampf(float(std::min(top, bottom)) / scaleH, 0, 1),
            clampf(float(std::max(left, right)) / scaleW, 0, 1), clampf(float(std::max(top, bottom)) / scaleH, 0, 1),
            nowMs() + kRectLifeMs};
+    if (r->drawnSinceRect) {
+        r->rects.clear();
+        r->drawnSinceRect = false;
+    }
     if (r->rects.size() >= size_t(kMaxRects))
         r->rects.erase(r->rects.begin());
     r->rects.push_back(x);

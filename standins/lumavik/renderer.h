@@ -49,6 +49,7 @@ struct Renderer
     bool touching = false;
     int64_t lastStep = -1;
     std::vector<Rect> rects;
+    bool drawnSinceRect = false; // the next rectangle starts a new set
     // the latest frame, waiting to be uploaded
     std::vector<unsigned char> frame;
     int frameWidth = 0, frameHeight = 0;

@@ -60,7 +60,9 @@ int Lumavik_SetShape(LumavikHandle handle, int shape);
 int Lumavik_SetFecParams(LumavikHandle handle, int centerX, int centerY, int radius, int fovDegrees,
                          int rotationDegrees);
 /* A rectangle (left, top, right, bottom) on a scale of scaleW x scaleH units for the whole
- * source picture; it is outlined in every view for one second. */
+ * source picture, outlined in every view. The rectangles given between two draws form one set,
+ * which replaces the previous set (at most 8 are kept, the oldest go first); a set that is not
+ * replaced goes after one second. */
 int Lumavik_DisplayRect(LumavikHandle handle, int left, int top, int right, int bottom, int scaleW,
                         int scaleH);
 /* A planar YUV 4:2:0 frame: width x height luma bytes, then the two chroma planes of

@@ -282,27 +282,32 @@ private slots:
         QCOMPARE(pans.last(), pans[pans.size() - 2]); // came to rest
     }
 
-    void rectanglesLastOneSecond()
+    void rectangleSets()
     {
         Handle r;
         clockMs = 5000;
-        QCOMPARE(Lumavik_DisplayRect(r.h, 4096, 0, 2048, 8192, 8192, 8192), 0);
+        QCOMPARE(Lumavik_DisplayRect(r.h, 4096, 8192, 2048, 0, 8192, 8192), 0);
         QCOMPARE(Lumavik_DisplayRect(r.h, 0, 0, 1, 1, 0, 8192), LUMAVIK_ERR_ARGUMENT);
+        // a reversed rectangle is put in order
+        QCOMPARE(LumavikControl::rects(r.h).at(0), (std::vector<float>{0.25f, 0.0f, 0.5f, 1.0f}));
         for (int i = 0; i < 10; ++i)
             Lumavik_DisplayRect(r.h, i, i, 100, 100, 8192, 8192);
         auto rects = LumavikControl::rects(r.h);
-        QCOMPARE(int(rects.size()), 8); // the oldest went first
+        QCOMPARE(int(rects.size()), 8); // one set; the oldest went first
         QCOMPARE(rects.front()[0], 2 / 8192.0f);
         clockMs += 999;
         Lumavik_Drawself(r.h);
         QCOMPARE(int(LumavikControl::rects(r.h).size()), 8);
+        // after a draw, the next rectangle starts a new set
+        Lumavik_DisplayRect(r.h, 8, 8, 16, 16, 16, 16);
+        QCOMPARE(LumavikControl::rects(r.h), (std::vector<std::vector<float>>{{0.5f, 0.5f, 1.0f, 1.0f}}));
+        // a set that is not replaced goes after a second
+        clockMs += 999;
+        Lumavik_Drawself(r.h);
+        QCOMPARE(int(LumavikControl::rects(r.h).size()), 1);
         clockMs += 1;
         Lumavik_Drawself(r.h);
         QVERIFY(LumavikControl::rects(r.h).empty());
-        // a reversed rectangle is kept in order
-        Lumavik_DisplayRect(r.h, 4096, 8192, 2048, 0, 8192, 8192);
-        rects = LumavikControl::rects(r.h);
-        QCOMPARE(rects[0], (std::vector<float>{0.25f, 0.0f, 0.5f, 1.0f}));
     }
 
     void badFramesAreRefused_data()

@@ -279,19 +279,27 @@ private slots:
 
     void framesAreCopiedAndDrawn()
     {
-        QByteArray frame(64 * 48 * 3 / 2, char(128));
-        t->inputFrame(5, reinterpret_cast<const uchar *>(frame.constData()), frame.size(), 64, 48);
+        // frames of 512 x 512 pixels, as the lens record of startRunning describes them
+        const int side = 512, luma = side * side, chroma = luma / 4;
+        QByteArray frame(luma * 3 / 2, char(128));
+        t->inputFrame(5, reinterpret_cast<const uchar *>(frame.constData()), frame.size(), side, side);
         startRunning();
         QVERIFY(callsOf("Lumavik_SetYUV420PTexture").isEmpty()); // it came before the renderer
-        // a bright grey frame; the caller's buffer is overwritten right after the call
-        memset(frame.data(), 200, 64 * 48);
-        t->inputFrame(5, reinterpret_cast<const uchar *>(frame.constData()), frame.size(), 64, 48);
+        // a red frame; the caller's buffer is overwritten right after the call
+        memset(frame.data(), 82, luma);
+        memset(frame.data() + luma, 90, chroma);
+        memset(frame.data() + luma + chroma, 240, chroma);
+        t->inputFrame(5, reinterpret_cast<const uchar *>(frame.constData()), frame.size(), side, side);
         frame.fill(char(0));
-        QTRY_COMPARE(callsOf("Lumavik_SetYUV420PTexture"), QStringList{"4608,64,48"});
+        QTRY_COMPARE(callsOf("Lumavik_SetYUV420PTexture"), QStringList{"393216,512,512"});
         QCOMPARE(LumavikControl::calls("Lumavik_SetYUV420PTexture").front().result, 0);
-        // the window shows the dewarped picture: grey inside the circle of the default shape
-        QTRY_VERIFY_WITH_TIMEOUT(qGray(QGuiApplication::primaryScreen()->grabWindow(w->inner->winId()).toImage().pixel(200, 150)) > 150,
-                                 5000);
+        // the window shows the dewarped picture: red inside the circle of the default shape,
+        // black outside it
+        const auto pixel = [this](int x, int y) {
+            return QGuiApplication::primaryScreen()->grabWindow(w->inner->winId()).toImage().pixel(x, y);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(qRed(pixel(200, 150)) > 200 && qGreen(pixel(200, 150)) < 60, 5000);
+        QCOMPARE(pixel(5, 5) & 0xffffffu, 0u);
         QCOMPARE(t->framesIn(), 2);
     }
 
