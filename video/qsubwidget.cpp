@@ -296,16 +296,16 @@ void QSubWidget::layoutVRTools()
 
 void QSubWidget::placeVRTools(bool button, bool strip)
 {
-    const QPoint P = pos();
+    // Button and strip are children of the surface, so they are placed in its own coordinates.
     const QRect F = m_inner->geometry();
     if (button && m_vrButton) {
         m_vrButton->hide();
-        m_vrButton->move(P.x() + F.x(), P.y() + F.y() + F.height() - m_vrButton->height());
+        m_vrButton->move(F.x(), F.y() + F.height() - m_vrButton->height());
         m_vrButton->show();
     }
     if (strip && m_vrTools && m_vrButton) {
         const QRect B = m_vrButton->geometry();
-        m_vrTools->move(P.x() + B.x() + B.width(), P.y() + B.y() + B.height() - m_vrTools->height());
+        m_vrTools->move(B.x() + B.width(), B.y() + B.height() - m_vrTools->height());
         m_vrTools->update();
     }
 }
