@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "cinitlanguage.h"
+#include "clock.h"
 #include "copenglthread.h"
 #include "cvrtoolwidget.h"
 #include "sidebar.h"
@@ -422,7 +423,7 @@ void QSubWidget::mousePressEvent(QMouseEvent *e)
             m_startPoint = e->pos();
             const QPoint p = e->pos() - m_inner->geometry().topLeft();
             if (insideInner(p)) {
-                m_pressTime = QDateTime::currentDateTime();
+                m_pressTime = platform::clock()->now();
                 m_startPoint = p;
                 emit sig_vrMouseEventType(0, p.x(), p.y(), 0);
             }
@@ -458,7 +459,7 @@ void QSubWidget::mouseReleaseEvent(QMouseEvent *e)
         if (m_fishType > 0) {
             const QPoint p = e->pos() - m_inner->geometry().topLeft();
             if (insideInner(p)) {
-                const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(QDateTime::currentDateTime()) : 0;
+                const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(platform::clock()->now()) : 0;
                 emit sig_vrMouseEventType(3, p.x() - m_startPoint.x(), p.y() - m_startPoint.y(), int(ms));
                 emit sig_vrMouseEventType(1, p.x(), p.y(), 0);
             }
@@ -528,7 +529,7 @@ void QSubWidget::mouseMoveEvent(QMouseEvent *e)
             emit sig_vrMouseEventType(2, p.x(), p.y(), 0);
         } else {
             // The fling of a drag that leaves the window carries the time since the press.
-            const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(QDateTime::currentDateTime()) : 0;
+            const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(platform::clock()->now()) : 0;
             emit sig_vrMouseEventType(3, p.x() - m_startPoint.x(), p.y() - m_startPoint.y(), int(ms));
         }
     }
