@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "cinitlanguage.h"
+#include "clock.h"
 #include "copenglthread.h"
 #include "cvrtoolwidget.h"
 #include "sidebar.h"
@@ -41,13 +42,13 @@ int pick(int cls, int flat, int diagonal, int steep)
 }
 
 const char *const kVRStyle =
-    "QToolButton#VRTool{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "QToolButton#VRTool{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Normal.png)}"
-    "QToolButton#VRTool:hover{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "QToolButton#VRTool:hover{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Select.png)}"
-    "QToolButton#VRTool:press{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "QToolButton#VRTool:press{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Select.png)}"
-    "QToolButton#VRTool:checked{border:0px;background: transparent;background-color:rgb(0,0,0,200);"
+    "QToolButton#VRTool:checked{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Select.png);}";
 
 } // namespace
@@ -246,8 +247,7 @@ void QSubWidget::onSetVRFishType(int nType, int mount, int shape)
         m_vrButton->setObjectName(QStringLiteral("VRTool"));
         m_vrButton->setCheckable(true);
         m_vrButton->setChecked(false);
-        setStyleSheet(QString::fromLatin1(kVRStyle).arg(QCoreApplication::applicationDirPath() +
-                                                        QStringLiteral("/skin/VR/icons")));
+        setStyleSheet(QString::fromLatin1(kVRStyle).arg(CVRToolWidget::iconDir()));
         placeVRTools(true, false);
         m_vrButton->show();
         connect(m_vrButton, SIGNAL(clicked(bool)), this, SLOT(onBtnVRTool(bool)));
@@ -297,16 +297,16 @@ void QSubWidget::layoutVRTools()
 
 void QSubWidget::placeVRTools(bool button, bool strip)
 {
-    const QPoint P = pos();
+    // Button and strip are children of the surface, so they are placed in its own coordinates.
     const QRect F = m_inner->geometry();
     if (button && m_vrButton) {
         m_vrButton->hide();
-        m_vrButton->move(P.x() + F.x(), P.y() + F.y() + F.height() - m_vrButton->height());
+        m_vrButton->move(F.x(), F.y() + F.height() - m_vrButton->height());
         m_vrButton->show();
     }
     if (strip && m_vrTools && m_vrButton) {
         const QRect B = m_vrButton->geometry();
-        m_vrTools->move(P.x() + B.x() + B.width(), P.y() + B.y() + B.height() - m_vrTools->height());
+        m_vrTools->move(B.x() + B.width(), B.y() + B.height() - m_vrTools->height());
         m_vrTools->update();
     }
 }
@@ -423,7 +423,7 @@ void QSubWidget::mousePressEvent(QMouseEvent *e)
             m_startPoint = e->pos();
             const QPoint p = e->pos() - m_inner->geometry().topLeft();
             if (insideInner(p)) {
-                m_pressTime = QDateTime::currentDateTime();
+                m_pressTime = platform::clock()->now();
                 m_startPoint = p;
                 emit sig_vrMouseEventType(0, p.x(), p.y(), 0);
             }
@@ -459,7 +459,7 @@ void QSubWidget::mouseReleaseEvent(QMouseEvent *e)
         if (m_fishType > 0) {
             const QPoint p = e->pos() - m_inner->geometry().topLeft();
             if (insideInner(p)) {
-                const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(QDateTime::currentDateTime()) : 0;
+                const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(platform::clock()->now()) : 0;
                 emit sig_vrMouseEventType(3, p.x() - m_startPoint.x(), p.y() - m_startPoint.y(), int(ms));
                 emit sig_vrMouseEventType(1, p.x(), p.y(), 0);
             }
@@ -529,7 +529,7 @@ void QSubWidget::mouseMoveEvent(QMouseEvent *e)
             emit sig_vrMouseEventType(2, p.x(), p.y(), 0);
         } else {
             // The fling of a drag that leaves the window carries the time since the press.
-            const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(QDateTime::currentDateTime()) : 0;
+            const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(platform::clock()->now()) : 0;
             emit sig_vrMouseEventType(3, p.x() - m_startPoint.x(), p.y() - m_startPoint.y(), int(ms));
         }
     }

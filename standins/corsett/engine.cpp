@@ -24,6 +24,7 @@
 #include <dlfcn.h>
 #endif
 
+#include "fisheye.h"
 #include "windowpainter.h"
 
 Q_LOGGING_CATEGORY(lcCorsett, "corsett.demo")
@@ -973,6 +974,7 @@ void Engine::streamTick(int handle)
     int tick;
     bool playback;
     P_Client_FrameCallBack frameCb;
+    P_Client_InfoFrameCallBack infoCb = nullptr;
     P_Client_ProgressCallBack progressCb = nullptr;
     void *progressUser = nullptr;
     int percent = -1;
@@ -988,6 +990,7 @@ void Engine::streamTick(int handle)
         window = s->window;
         playback = s->playback;
         frameCb = s->frameCb;
+        infoCb = s->infoCb;
         if (playback) {
             // Each faster step doubles the pace, each slower step halves it.
             if (!s->paused) {
@@ -1007,7 +1010,10 @@ void Engine::streamTick(int handle)
             time = QDateTime::currentDateTime();
         }
     }
-    const QImage image = testPicture(title, channelId, time, tick, playback);
+    // A fisheye channel's live picture is drawn by the client's fisheye renderer, not here.
+    const FisheyeLens lens = playback ? FisheyeLens() : fisheyeLens(demoDir(), channelId);
+    const QImage image = lens.valid ? fisheyePicture(title, time, tick, lens)
+                                    : testPicture(title, channelId, time, tick, playback);
     const QByteArray yuv = toI420(image);
     {
         QMutexLocker lock(&mutex);
@@ -1024,7 +1030,18 @@ void Engine::streamTick(int handle)
     }
     if (frameCb && beginDelivery())
         frameCb(0, yuv.constData(), image.width(), image.height(), intptr_t(window));
-    if (WindowPainter *p = painter()) {
+    if (lens.valid && infoCb) {
+        if (tick % 10 == 1 && beginDelivery()) {
+            const QByteArray record = fisheyeLensRecord(lens);
+            infoCb(0, 0, 4, record.constData(), record.size(), intptr_t(window));
+        }
+        if (tick % 2 == 0 && beginDelivery()) {
+            const QByteArray record = fisheyeRectRecord(tick, lens);
+            infoCb(0, 0, 8, record.constData(), record.size(), intptr_t(window));
+        }
+    }
+    WindowPainter *p = lens.valid ? nullptr : painter();
+    if (p) {
         QPointer<WindowPainter> guard(p);
         QMetaObject::invokeMethod(p, [guard, window, handle, image] {
             if (guard)

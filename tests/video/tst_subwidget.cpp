@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "clock.h"
 #include "copenglthread.h"
 #include "qsubwidget.h"
 
@@ -225,6 +226,42 @@ private slots:
         QCOMPARE(f.s->renderThread(), nullptr);
         QCOMPARE(f.s->fishType(), 0);
         QVERIFY(!f.s->findChild<QWidget *>("VRTool"));
+    }
+
+    void fisheyeTouch()
+    {
+        platform::ManualClock clock;
+        platform::setClock(&clock);
+        Surface f;
+        QSignalSpy touch(f.s, SIGNAL(sig_vrMouseEventType(int,int,int,int)));
+        auto events = [&touch] {
+            QList<QList<int>> out;
+            for (const QList<QVariant> &a : touch)
+                out << QList<int>{a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()};
+            touch.clear();
+            return out;
+        };
+        // without a fisheye view the mouse reaches no renderer
+        press(f.s, QPoint(100, 80));
+        release(f.s, QPoint(100, 80));
+        QVERIFY(events().isEmpty());
+        f.s->onSetVRFishType(2, 0, 0);
+        press(f.s, QPoint(100, 80));
+        drag(f.s, QPoint(120, 90));
+        clock.advance(250);
+        release(f.s, QPoint(130, 95));
+        QCOMPARE(events(), (QList<QList<int>>{{0, 100, 80, 0}, {2, 120, 90, 0}, {3, 30, 15, 250}, {1, 130, 95, 0}}));
+        // a drag that leaves the window flings with the time since the press
+        press(f.s, QPoint(50, 60));
+        clock.advance(40);
+        drag(f.s, QPoint(-5, 70));
+        release(f.s, QPoint(-5, 70));
+        QCOMPARE(events(), (QList<QList<int>>{{0, 50, 60, 0}, {3, -55, 10, 40}}));
+        QWheelEvent wheel(QPointF(200, 100), QPointF(f.s->mapToGlobal(QPoint(200, 100))), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.s, &wheel);
+        QCOMPARE(events(), (QList<QList<int>>{{4, 200, 100, -120}}));
+        platform::setClock(nullptr);
     }
 
     void floatingCloseDocksAgain()

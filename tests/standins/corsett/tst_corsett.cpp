@@ -116,6 +116,22 @@ int openLive(const char *channel, QWidget *w, int stream = 1)
     return P_Client_ConnectRealPlay_V2(&info);
 }
 
+struct InfoFrames
+{
+    QMutex mutex;
+    QList<QPair<int, QByteArray>> frames; // type, bytes
+};
+InfoFrames *g_info = nullptr;
+
+int32_t onInfoFrame(int32_t, int32_t, int32_t type, const char *data, int32_t size, intptr_t)
+{
+    if (g_info) {
+        QMutexLocker lock(&g_info->mutex);
+        g_info->frames << qMakePair(int(type), QByteArray(data, size));
+    }
+    return 1;
+}
+
 } // namespace
 
 class TestCorsett : public QObject
@@ -495,6 +511,64 @@ private slots:
         QCOMPARE(m_rec->alarmCount(), 0);
         QCOMPARE(m_rec->frameCount(), frames);
         QCOMPARE(CorsettControl::callbacksDelivered(), delivered);
+    }
+
+    void fisheyeChannelSendsItsLens()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        InfoFrames info;
+        g_info = &info;
+        QWidget w;
+        w.resize(200, 150);
+        w.show();
+        P_Client_RealInfo_V2 open;
+        std::memset(&open, 0, sizeof open);
+        std::strncpy(open.szChannelId, "D1003C03", sizeof open.szChannelId - 1);
+        open.nStream = 1;
+        open.hWnd = reinterpret_cast<void *>(w.winId());
+        open.pFrameCallBack = &onFrame;
+        open.pInfoFrameCallBack = &onInfoFrame;
+        const int h = P_Client_ConnectRealPlay_V2(&open);
+        QVERIFY(h >= 1);
+        auto count = [&info](int type) {
+            QMutexLocker lock(&info.mutex);
+            int n = 0;
+            for (const auto &f : info.frames)
+                n += f.first == type ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY(count(4) >= 1 && count(8) >= 2);
+        // the stand-in leaves the window of a fisheye channel to the client's renderer
+        for (const auto &s : CorsettControl::streams())
+            if (s.handle == h)
+                QCOMPARE(s.framesDrawn, 0);
+        P_Client_StopRealPlay(open.hWnd, 0);
+        g_info = nullptr;
+        {
+            QMutexLocker lock(&m_rec->mutex);
+            QCOMPARE(m_rec->frameWidth, 480);
+            QCOMPARE(m_rec->frameHeight, 480);
+            // the picture is a circle: black in the corner, lit in the middle (luma plane)
+            QVERIFY(uchar(m_rec->firstFrame.at(0)) <= 16);
+            QVERIFY(uchar(m_rec->firstFrame.at(240 * 480 + 100)) > 40);
+        }
+        auto le16 = [](const QByteArray &b, int o) { return int(qint16(quint16(uchar(b[o]) | (uchar(b[o + 1]) << 8)))); };
+        for (const auto &f : info.frames) {
+            if (f.first == 4) {
+                QCOMPARE(f.second.size(), 24);
+                QCOMPARE(int(f.second[1]), 2);
+                QCOMPARE((QList<int>{le16(f.second, 2), le16(f.second, 4), le16(f.second, 6), le16(f.second, 8),
+                                     le16(f.second, 10)}),
+                         (QList<int>{240, 240, 236, 180, 0}));
+            } else {
+                QCOMPARE(f.first, 8);
+                QCOMPARE(f.second.size(), 64);
+                QCOMPARE(int(f.second[1]), 1);
+                const int l = quint16(le16(f.second, 4)), t = quint16(le16(f.second, 6));
+                const int r = quint16(le16(f.second, 8)), b = quint16(le16(f.second, 10));
+                QVERIFY(0 <= l && l < r && r <= 8192 && 0 <= t && t < b && b <= 8192);
+            }
+        }
     }
 
     void playbackByTime()

@@ -1,0 +1,335 @@
+// The fisheye render thread against the real fisheye library in a real window under X: the
+// commands that lens and rectangle records set off, the mouse and tool-strip input, frames, and
+// stopping in every state.
+#include <QFrame>
+#include <QScreen>
+
+#include "copenglthread.h"
+#include "lumavik_control.h"
+
+namespace {
+
+QByteArray lensRecord(int lensType, QVector<int> params = {0, 0, 0, 0, 0})
+{
+    QByteArray r(24, '\0');
+    r[1] = char(qint8(lensType));
+    for (int i = 0; i < 5; ++i) {
+        r[2 + 2 * i] = char(params[i] & 0xff);
+        r[3 + 2 * i] = char((params[i] >> 8) & 0xff);
+    }
+    return r;
+}
+
+QByteArray rectRecord(int count, const QVector<QVector<int>> &rects)
+{
+    QByteArray r(64, '\0');
+    r[1] = char(qint8(count));
+    for (int i = 0; i < rects.size() && i < 7; ++i)
+        for (int k = 0; k < 4; ++k) {
+            r[4 + 8 * i + 2 * k] = char(rects[i][k] & 0xff);
+            r[5 + 8 * i + 2 * k] = char((rects[i][k] >> 8) & 0xff);
+        }
+    return r;
+}
+
+QStringList callsOf(const std::string &function)
+{
+    QStringList out;
+    for (const LumavikControl::Call &c : LumavikControl::calls(function)) {
+        QStringList args;
+        for (const std::string &a : c.args)
+            args << QString::fromStdString(a);
+        out << args.join(',');
+    }
+    return out;
+}
+
+QStringList functions()
+{
+    QStringList out;
+    for (const LumavikControl::Call &c : LumavikControl::calls())
+        if (c.function != "Lumavik_Drawself")
+            out << QString::fromStdString(c.function);
+    return out;
+}
+
+// A window with a native inner frame, as the video surface has.
+struct Window
+{
+    QWidget top;
+    QFrame *inner;
+    Window()
+    {
+        top.resize(400, 300);
+        inner = new QFrame(&top);
+        inner->setGeometry(0, 0, 400, 300);
+        inner->winId();
+        top.show();
+    }
+    quintptr handle() const { return quintptr(inner->winId()); }
+};
+
+} // namespace
+
+class TestRenderThread : public QObject
+{
+    Q_OBJECT
+
+    Window *w = nullptr;
+    COpenGLThread *t = nullptr;
+
+    void startRunning(int lensType = 2)
+    {
+        const QByteArray lens = lensRecord(lensType, {256, 250, 240, 180, -15});
+        t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
+        QTRY_VERIFY(t->hasRenderer());
+    }
+
+private slots:
+    void init()
+    {
+        LumavikControl::clearCalls();
+        w = new Window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w->top));
+        t = new COpenGLThread(5, w->handle());
+        t->Reset();
+    }
+    void cleanup()
+    {
+        delete t;
+        t = nullptr;
+        delete w;
+        QCOMPARE(LumavikControl::liveRenderers(), 0);
+    }
+
+    void lensStartsTheRenderer_data()
+    {
+        QTest::addColumn<int>("lensType");
+        QTest::addColumn<QStringList>("setTypes");
+        QTest::newRow("lens 1") << 1 << QStringList();
+        QTest::newRow("lens 2") << 2 << QStringList();
+        QTest::newRow("lens 3 wants renderer type 1") << 3 << QStringList{"1"};
+    }
+    void lensStartsTheRenderer()
+    {
+        QFETCH(int, lensType);
+        QFETCH(QStringList, setTypes);
+        QSignalSpy fish(t, SIGNAL(setVRFishType(int,int,int)));
+        QVERIFY(!t->isRunning());
+        const QByteArray lens = lensRecord(lensType, {256, 250, 240, 180, -15});
+        t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
+        QVERIFY(t->isRunning());
+        QTRY_COMPARE(fish.count(), 1);
+        QCOMPARE(fish.first(), (QVariantList{lensType, 0, 0}));
+        QCOMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4}));
+        QCOMPARE(callsOf("Lumavik_SetAttribute"), QStringList{"PLATFORM,Windows"});
+        QCOMPARE(callsOf("Lumavik_Init"), (QStringList{"400,300", "400,300"}));
+        QCOMPARE(callsOf("Lumavik_SetType"), setTypes);
+        QCOMPARE(callsOf("Lumavik_SetFecParams"), QStringList{"256,250,240,180,-15"});
+        QCOMPARE(functions().mid(0, 4),
+                 (QStringList{"Lumavik_Create", "Lumavik_SetAttribute", "Lumavik_Prepare", "Lumavik_Init"}));
+        QCOMPARE(LumavikControl::calls("Lumavik_Prepare").front().result, 0);
+        // every call of the library came from the render thread
+        const auto all = LumavikControl::calls();
+        for (const LumavikControl::Call &c : all) {
+            QVERIFY(c.thread == all.front().thread);
+            QVERIFY(c.thread != std::this_thread::get_id());
+        }
+        // a second lens record only applies the lens again
+        t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
+        QTRY_COMPARE(fish.count(), 2);
+        QCOMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4, 4}));
+        QCOMPARE(LumavikControl::calls("Lumavik_Create").size(), size_t(1));
+    }
+
+    void lensRecordsThatStartNothing_data()
+    {
+        QTest::addColumn<int>("lensType");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("wndNo");
+        QTest::newRow("no fisheye lens") << 0 << 24 << 5;
+        QTest::newRow("negative lens type") << -1 << 24 << 5;
+        QTest::newRow("short record") << 2 << 23 << 5;
+        QTest::newRow("another window") << 2 << 24 << 6;
+        QTest::newRow("negative window") << 2 << 24 << -1;
+    }
+    void lensRecordsThatStartNothing()
+    {
+        QFETCH(int, lensType);
+        QFETCH(int, size);
+        QFETCH(int, wndNo);
+        const QByteArray lens = lensRecord(lensType);
+        t->inputInfoFrame(wndNo, 0, 4, lens.constData(), size);
+        QVERIFY(!t->isRunning());
+        QVERIFY(LumavikControl::calls().empty());
+    }
+
+    void lensZeroStopsARunningThread()
+    {
+        startRunning();
+        const QByteArray off = lensRecord(0);
+        t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
+        QVERIFY(!t->isRunning());
+        QVERIFY(!t->hasRenderer());
+        QCOMPARE(LumavikControl::calls("Lumavik_Release").size(), size_t(1));
+        QCOMPARE(LumavikControl::liveRenderers(), 0);
+        // a negative lens type neither starts nor stops; a new fisheye lens starts it again
+        const QByteArray odd = lensRecord(-3);
+        t->inputInfoFrame(5, 0, 4, odd.constData(), odd.size());
+        QVERIFY(!t->isRunning());
+        startRunning(1);
+        QCOMPARE(LumavikControl::calls("Lumavik_Create").size(), size_t(2));
+    }
+
+    void rectangleRecords_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QStringList>("applied");
+        const QStringList seven{"1,2,3,4,8192,8192",       "100,200,300,400,8192,8192", "8191,0,8192,65535,8192,8192",
+                                "10,10,20,20,8192,8192",   "11,11,21,21,8192,8192",     "12,12,22,22,8192,8192",
+                                "13,13,23,23,8192,8192"};
+        QTest::newRow("two") << 2 << 64 << QStringList(seven.mid(0, 2));
+        QTest::newRow("none") << 0 << 64 << QStringList();
+        QTest::newRow("count above seven") << 100 << 64 << seven;
+        QTest::newRow("negative count") << -2 << 64 << QStringList();
+        QTest::newRow("short record") << 2 << 63 << QStringList();
+    }
+    void rectangleRecords()
+    {
+        QFETCH(int, count);
+        QFETCH(int, size);
+        QFETCH(QStringList, applied);
+        const QByteArray rects = rectRecord(count, {{1, 2, 3, 4}, {100, 200, 300, 400}, {8191, 0, 8192, 65535},
+                                                    {10, 10, 20, 20}, {11, 11, 21, 21}, {12, 12, 22, 22},
+                                                    {13, 13, 23, 23}});
+        // stored while stopped, applied only by a record that arrives while running
+        t->inputInfoFrame(5, 0, 8, rects.constData(), size);
+        startRunning();
+        QTest::qWait(50);
+        QVERIFY(callsOf("Lumavik_DisplayRect").isEmpty());
+        t->inputInfoFrame(5, 0, 8, rects.constData(), size);
+        if (size >= 64)
+            QTRY_VERIFY(t->commandTrace().endsWith(5));
+        else
+            QTest::qWait(50);
+        QCOMPARE(callsOf("Lumavik_DisplayRect"), applied);
+    }
+
+    void mouseEvents_data()
+    {
+        QTest::addColumn<QVector<int>>("event"); // type, x, y, flag
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("press") << QVector<int>{0, 10, 20, 0} << QStringList{"Lumavik_OnTouchDown 10.00,20.00"};
+        QTest::newRow("release") << QVector<int>{1, 10, 20, 0}
+                                 << QStringList{"Lumavik_OnTouchUp 10.00,20.00", "Lumavik_AutoAdjust "};
+        QTest::newRow("move") << QVector<int>{2, 11, 21, 0} << QStringList{"Lumavik_OnTouchMove 11.00,21.00"};
+        QTest::newRow("fling") << QVector<int>{3, 40, -20, 200}
+                               << QStringList{"Lumavik_OnTouchUp 40.00,-20.00", "Lumavik_OnTouchFling 200.00,-100.00"};
+        QTest::newRow("fling without time") << QVector<int>{3, 40, -20, 0} << QStringList();
+        QTest::newRow("wheel up") << QVector<int>{4, 5, 6, 120}
+                                  << QStringList{"Lumavik_OnTouchDown 5.00,6.00", "Lumavik_OnTouchPinchScale 1.06"};
+        QTest::newRow("wheel down") << QVector<int>{4, 5, 6, -120}
+                                    << QStringList{"Lumavik_OnTouchDown 5.00,6.00", "Lumavik_OnTouchPinchScale 0.89"};
+        QTest::newRow("unknown type") << QVector<int>{9, 5, 6, 1} << QStringList();
+    }
+    void mouseEvents()
+    {
+        QFETCH(QVector<int>, event);
+        QFETCH(QStringList, calls);
+        // before a renderer exists only the redraw is asked for
+        t->onVRMouseEventType(event[0], event[1], event[2], event[3]);
+        startRunning();
+        QTest::qWait(30);
+        LumavikControl::clearCalls();
+        t->onVRMouseEventType(event[0], event[1], event[2], event[3]);
+        const auto touch = [] {
+            QStringList out;
+            for (const LumavikControl::Call &c : LumavikControl::calls()) {
+                const QString f = QString::fromStdString(c.function);
+                if (f.startsWith("Lumavik_OnTouch") || f == "Lumavik_AutoAdjust") {
+                    QStringList args;
+                    for (const std::string &a : c.args)
+                        args << QString::fromStdString(a);
+                    out << f + " " + args.join(',');
+                }
+            }
+            return out;
+        };
+        if (calls.isEmpty())
+            QTest::qWait(50);
+        QTRY_COMPARE(touch(), calls);
+    }
+
+    void mountAndShapeChoices()
+    {
+        startRunning();
+        LumavikControl::clearCalls();
+        t->onSetVRMountAndShapeType(1, 5);
+        t->onSetVRMountAndShapeType(4, 3);
+        QTRY_COMPARE(callsOf("Lumavik_SetShape"), (QStringList{"5", "3"}));
+        QCOMPARE(callsOf("Lumavik_SetCameraMount"), QStringList{"1"});
+        // the next lens record reports what the renderer now holds
+        QSignalSpy fish(t, SIGNAL(setVRFishType(int,int,int)));
+        const QByteArray lens = lensRecord(2);
+        t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
+        QTRY_COMPARE(fish.count(), 1);
+        QCOMPARE(fish.first(), (QVariantList{2, 1, 3}));
+    }
+
+    void framesAreCopiedAndDrawn()
+    {
+        // frames of 512 x 512 pixels, as the lens record of startRunning describes them
+        const int side = 512, luma = side * side, chroma = luma / 4;
+        QByteArray frame(luma * 3 / 2, char(128));
+        t->inputFrame(5, reinterpret_cast<const uchar *>(frame.constData()), frame.size(), side, side);
+        startRunning();
+        QVERIFY(callsOf("Lumavik_SetYUV420PTexture").isEmpty()); // it came before the renderer
+        // a red frame; the caller's buffer is overwritten right after the call
+        memset(frame.data(), 82, luma);
+        memset(frame.data() + luma, 90, chroma);
+        memset(frame.data() + luma + chroma, 240, chroma);
+        t->inputFrame(5, reinterpret_cast<const uchar *>(frame.constData()), frame.size(), side, side);
+        frame.fill(char(0));
+        QTRY_COMPARE(callsOf("Lumavik_SetYUV420PTexture"), QStringList{"393216,512,512"});
+        QCOMPARE(LumavikControl::calls("Lumavik_SetYUV420PTexture").front().result, 0);
+        // the window shows the dewarped picture: red inside the circle of the default shape,
+        // black outside it
+        const auto pixel = [this](int x, int y) {
+            return QGuiApplication::primaryScreen()->grabWindow(w->inner->winId()).toImage().pixel(x, y);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(qRed(pixel(200, 150)) > 200 && qGreen(pixel(200, 150)) < 60, 5000);
+        QCOMPARE(pixel(5, 5) & 0xffffffu, 0u);
+        QCOMPARE(t->framesIn(), 2);
+    }
+
+    void resizingReinitialises()
+    {
+        startRunning();
+        w->top.resize(320, 200);
+        w->inner->setGeometry(0, 0, 320, 200);
+        QTRY_VERIFY(callsOf("Lumavik_Init").contains("320,200"));
+    }
+
+    void stopsWithoutARenderer()
+    {
+        // no window to draw into: the renderer cannot be made, the thread runs on without one
+        delete t;
+        t = new COpenGLThread(5, 0);
+        t->Reset();
+        const QByteArray lens = lensRecord(2);
+        t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
+        QVERIFY(t->isRunning());
+        QTRY_VERIFY(t->commandTrace().contains(4));
+        QVERIFY(!t->hasRenderer());
+        QVERIFY(LumavikControl::calls("Lumavik_Create").empty());
+        t->stopRender(5);
+        QVERIFY(!t->isRunning());
+        // and the destructor of a running thread waits for it
+        t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
+        QVERIFY(t->isRunning());
+    }
+};
+
+QTEST_MAIN(TestRenderThread)
+#include "tst_renderthread.moc"
