@@ -55,7 +55,7 @@ class TestVRToolWidget : public QObject
 private slots:
     void initTestCase()
     {
-        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        CInitLanguage::instance()->init(clienttest::appDir());
     }
 
     void buttonsByFishType_data()
