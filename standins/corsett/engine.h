@@ -191,6 +191,11 @@ public:
     void loadConfigBlocks(const QString &file);
     // The block a read is answered with: the channel's own, else the device-wide one (-1).
     QByteArray configBlockFor(int command, const QString &deviceId, int channel) const;
+    // Blocks of per-channel records (the decoders' digital channels, command 12): a channel's
+    // record is its slice of the device's whole block; a write of one record lands there too.
+    static int recordSizeOf(int command);
+    QByteArray recordOfChannel(int command, const QString &deviceId, int channel) const;
+    void storeRecordOfChannel(int command, const QString &deviceId, int channel, const QByteArray &record);
     bool hasRecording(const QString &channelId, const QDateTime &begin, const QDateTime &end) const;
 
     // --- streams
