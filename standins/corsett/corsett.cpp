@@ -937,6 +937,11 @@ int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2 *pInfo, P_Cl
     s->end = end;
     s->recordType = pInfo->nRecordType;
     s->source = pInfo->nSource;
+    if (pInfo->nFlag == P_CLIENT_PLAY_DATA_FLAG && pInfo->pStreamHook2) {
+        s->dataCb = reinterpret_cast<P_Client_PlaybackDataCallBack>(pInfo->pStreamHook2);
+        s->dataUser = pInfo->pUser;
+        s->window = 0; // not a window: nothing is drawn
+    }
     DONE("P_Client_PlaybackByTime_V2", e.openStream(s));
 }
 

@@ -922,6 +922,7 @@ QList<CorsettControl::StreamInfo> Engine::streamInfos() const
         i.playback = s->playback;
         i.state = s->state;
         i.framesDelivered = s->framesDelivered;
+        i.blocksDelivered = s->blocksDelivered;
         i.framesDrawn = s->framesDrawn;
         list.append(i);
     }
@@ -975,6 +976,9 @@ void Engine::streamTick(int handle)
     P_Client_FrameCallBack frameCb;
     P_Client_ProgressCallBack progressCb = nullptr;
     void *progressUser = nullptr;
+    P_Client_PlaybackDataCallBack dataCb = nullptr;
+    void *dataUser = nullptr;
+    bool paused = false;
     int percent = -1;
     bool finished = false;
     {
@@ -988,6 +992,9 @@ void Engine::streamTick(int handle)
         window = s->window;
         playback = s->playback;
         frameCb = s->frameCb;
+        dataCb = s->dataCb;
+        dataUser = s->dataUser;
+        paused = s->paused;
         if (playback) {
             // Each faster step doubles the pace, each slower step halves it.
             if (!s->paused) {
@@ -1006,6 +1013,16 @@ void Engine::streamTick(int handle)
         } else {
             time = QDateTime::currentDateTime();
         }
+    }
+    if (dataCb) {
+        deliverPlaybackData(handle, dataCb, dataUser, channelId, time, paused);
+        if (progressCb && beginDelivery())
+            progressCb(handle, percent, progressUser);
+        if (finished) {
+            stopStream(handle);
+            deliverMessage(P_CLIENT_MSG_PLAYBACK_CLOSED, 0, channelId.toLocal8Bit(), handle, QByteArray(), 0);
+        }
+        return;
     }
     const QImage image = testPicture(title, channelId, time, tick, playback);
     const QByteArray yuv = toI420(image);
@@ -1037,6 +1054,25 @@ void Engine::streamTick(int handle)
         stopStream(handle);
         deliverMessage(P_CLIENT_MSG_PLAYBACK_CLOSED, 0, channelId.toLocal8Bit(), handle, QByteArray(), window);
     }
+}
+
+// One block of stream data per tick: an H.264 start code and slice header, the time and the
+// channel, in a buffer that lives only for the call.
+void Engine::deliverPlaybackData(int handle, P_Client_PlaybackDataCallBack cb, void *user, const QString &channelId,
+                                 const QDateTime &time, bool paused)
+{
+    if (paused)
+        return;
+    const qint64 seconds = time.toSecsSinceEpoch();
+    QByteArray block = QByteArray::fromHex("0000000141");
+    block += "CORSETT " + channelId.toLatin1() + ' ' + QByteArray::number(seconds);
+    {
+        QMutexLocker lock(&mutex);
+        if (Stream *s = streamByHandle(handle))
+            ++s->blocksDelivered;
+    }
+    if (beginDelivery())
+        cb(handle, 1, 0, block.constData(), 0, 0, int32_t(block.size()), seconds, user);
 }
 
 // ---- pictures ------------------------------------------------------------------------
