@@ -2,7 +2,12 @@
 // the test run they check that the screens draw; scripts/screenshots runs them under Xvfb into
 // docs/screenshots.
 #include "cclient.h"
+#include "cchildframe.h"
 #include "cdecoderdisplaybox.h"
+#include "cmatrixsdkconnect.h"
+#include "cmatrixwnd.h"
+#include "cscreenframe.h"
+#include "helper_wallfixture.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
@@ -78,6 +83,37 @@ private slots:
                                      && CorsettControl::streams().first().framesDrawn > 2, 20000);
         QVERIFY(savedWithPicture(&box, QStringLiteral("decoder-display-box.png")));
         box.hide();
+    }
+
+    // The playback wall: four screens split 1, 4, 9 and 1 ways, windows showing their sources,
+    // one of them playing a recording.
+    void matrixWallView()
+    {
+        WallFixture wall;
+        QVERIFY(wall.setUp("127.0.0.46", QStringLiteral("WS"), 2, 2, WallFixture::evenScreens(2, 2, {1, 2, 3, 1})));
+        CMatrixWnd view;
+        view.setDeviceId(QStringLiteral("WS"));
+        QVERIFY(view.loadScreens());
+        const QStringList sources{"D1001", "D1002", "D1003", "D2001", "D2002", "D3003"};
+        int i = 0;
+        for (CScreenFrame *screen : view.screens())
+            for (CChildFrame *cell : screen->cells())
+                if (cell->windowId() % 3 != 0)
+                    cell->setChannel(sources.at(i++ % sources.size()), cell->windowId() % 2);
+        CChildFrame *playing = view.findWindow(9);
+        playing->setChannel(QString(), 0);
+        playing->setPlayState(1);
+        view.screens().at(1)->onCurrentWndChanged(view.findWindow(3));
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.findWindow(3)->setFocus();
+        QTest::qWait(200);
+        QVERIFY(savedWithPicture(&view, QStringLiteral("matrix-wall-view.png")));
+        playing->setPlayState(3);
+        view.hide();
+        wall.tearDown();
+        CMatrixSdkConnect::release();
     }
 };
 
