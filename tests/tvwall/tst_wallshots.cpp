@@ -41,7 +41,7 @@ bool savedWithPicture(QWidget *w, const QString &name)
 
 } // namespace
 
-class TestTvWallShots : public QObject {
+class TestWallShots : public QObject {
     Q_OBJECT
 
     LoggedClientFixture m_client;
@@ -117,5 +117,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTvWallShots)
-#include "tst_tvwallshots.moc"
+QTEST_MAIN(TestWallShots)
+#include "tst_wallshots.moc"
