@@ -16,7 +16,7 @@
 #include "cmatrixsdkconnect.h"
 #include "cnode.h"
 #include "csplitdialog.h"
-#include "draggedrows.h"
+#include "itemdragrows.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "tvwalllog.h"
@@ -372,7 +372,7 @@ void CChildFrame::resizeEvent(QResizeEvent *event)
 
 void CChildFrame::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (m_viewMode != 0 || !event->mimeData()->hasFormat(QLatin1String(kItemModelMime))) {
+    if (m_viewMode != 0 || !event->mimeData()->hasFormat(itemdrag::format())) {
         event->ignore();
         return;
     }
@@ -400,7 +400,11 @@ void CChildFrame::dropEvent(QDropEvent *event)
         FancyMessageBox::showMessage(tr_(LANGKEY("Zoom mode can not change video")));
         return;
     }
-    for (const DraggedRow &row : draggedRows(event->mimeData())) {
+    for (const QMap<int, QVariant> &cell : itemdrag::rows(event->mimeData())) {
+        const struct {
+            QString id;
+            int kind;
+        } row{itemdrag::id(cell), itemdrag::kind(cell)};
         if (row.kind != KindSingleChannelDevice && row.kind != KindChannel && row.kind != KindDigitalChannel)
             continue;
         event->setDropAction(Qt::IgnoreAction);

@@ -21,7 +21,7 @@
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
 #include "cvideownd.h"
-#include "draggedrows.h"
+#include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
 #include "tvwalllog.h"
@@ -299,9 +299,13 @@ bool CDecoderDisplayBox::eventFilter(QObject *watched, QEvent *event)
 
 void CDecoderDisplayBox::onWindowDrop(void *hWnd, QDropEvent *event)
 {
-    if (!event || !event->mimeData()->hasFormat(QLatin1String(kItemModelMime)))
+    if (!event || !event->mimeData()->hasFormat(itemdrag::format()))
         return;
-    for (const DraggedRow &row : draggedRows(event->mimeData())) {
+    for (const QMap<int, QVariant> &cell : itemdrag::rows(event->mimeData())) {
+        const struct {
+            QString id;
+            int kind;
+        } row{itemdrag::id(cell), itemdrag::kind(cell)};
         if (row.kind != KindSingleChannelDevice && row.kind != KindChannel && row.kind != KindDigitalChannel)
             continue;
         event->setDropAction(Qt::IgnoreAction);

@@ -19,7 +19,7 @@
 #include "cnode.h"
 #include "cremotechannelcfgpanel.h"
 #include "ctitlebar.h"
-#include "draggedrows.h"
+#include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
 #include "tvwalllog.h"
@@ -494,7 +494,7 @@ bool CDigiChannelCfgPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_channelList->viewport()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(event);
-            if (drag->mimeData()->hasFormat(QLatin1String(kItemModelMime))) {
+            if (drag->mimeData()->hasFormat(itemdrag::format())) {
                 drag->setDropAction(Qt::IgnoreAction);
                 drag->accept();
                 return true;
@@ -509,10 +509,14 @@ bool CDigiChannelCfgPanel::eventFilter(QObject *watched, QEvent *event)
 
 void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
 {
-    if (!event || !event->mimeData()->hasFormat(QLatin1String(kItemModelMime)))
+    if (!event || !event->mimeData()->hasFormat(itemdrag::format()))
         return;
     DigitalChannelConfig *r = current();
-    for (const DraggedRow &row : draggedRows(event->mimeData())) {
+    for (const QMap<int, QVariant> &cell : itemdrag::rows(event->mimeData())) {
+        const struct {
+            QString id;
+            int kind;
+        } row{itemdrag::id(cell), itemdrag::kind(cell)};
         if (row.kind != KindSingleChannelDevice && row.kind != KindChannel && row.kind != KindDigitalChannel)
             continue;
         CDevice *device = nullptr;

@@ -2,15 +2,22 @@
 
 #include <mutex>
 
+#include "cnvddevicehandle.h"
 #include "tvwalllog.h"
 
 namespace {
 std::mutex g_sinkMutex;
 WallTaskSink g_sink;
 
-void queueOnWorker(const WallTask &task)
+void queueOnWorker(const WallTask &wall)
 {
-    qCWarning(lcTvWall) << "no decoder task worker: task dropped" << task.kind << task.deviceId;
+    MatrixTask task;
+    task.deviceId = wall.deviceId;
+    task.kind = wall.kind;
+    task.window = wall.window;
+    task.value2 = wall.value2;
+    task.value3 = wall.value3;
+    CNvdDeviceHandle::instance()->AddTask(std::move(task));
 }
 } // namespace
 
