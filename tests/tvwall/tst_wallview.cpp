@@ -6,12 +6,16 @@
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
+#include "cnvddevicehandle.h"
 #include "cscreenframe.h"
+#include "csplitdialog.h"
 #include "fancymessagebox.h"
 #include "helper_wallfixture.h"
 #include "modalseam.h"
 
+#include <QComboBox>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +92,8 @@ private slots:
         QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
         CInitLanguage::instance()->init(m_dir->path());
     }
+
+    void cleanupTestCase() { CNvdDeviceHandle::release(); }
 
     void cleanup()
     {
@@ -295,23 +301,31 @@ private slots:
         }
     }
 
-    // The split menu asks the split dialog; its answer becomes a task of kind 7, which the worker
-    // turns into a split of the decoder's window file.
+    // The split menu asks the split dialog; its answer becomes a task of kind 7, which the
+    // decoder task worker turns into a split of the decoder's window file.
     void splitMenuSplitsTheFile()
     {
         QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {1}), 1));
         CScreenFrame *screen = editScreen();
-        ModalSeam::setAnswerer([](const ModalRequest &r) { return r.kind == ModalRequest::Dialog ? 1 : 0; });
+        setWallTaskSink({}); // the real worker
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            if (r.kind != ModalRequest::Dialog)
+                return 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<CSplitDialog *>(w)) {
+                    d->findChild<QComboBox *>(QStringLiteral("m_cmbRow"))->setCurrentText(QStringLiteral("2"));
+                    d->findChild<QComboBox *>(QStringLiteral("m_cmbColumn"))->setCurrentText(QStringLiteral("3"));
+                }
+            return 1;
+        });
+        QSignalSpy done(CNvdDeviceHandle::instance(), SIGNAL(sig_WindowConfigChanged(int)));
         screen->cells().first()->runAction(0);
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        QCOMPARE(m_wall.tasks.size(), 1);
-        const WallTask t = m_wall.tasks.first();
-        QCOMPARE(t.kind, 7);
-        QVERIFY(t.value2 >= 1 && t.value3 >= 1);
-        // What the worker runs for kind 7.
-        QCOMPARE(CMatrixSdkConnect::instance()->WindowSplit(t.deviceId, t.window, 2, 2), 0);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.first().first().toInt(), 0);
         QVERIFY(m_view->loadScreens());
-        QCOMPARE(m_view->screens().first()->cells().size(), 4);
+        QCOMPARE(m_view->screens().first()->cells().size(), 6);
+        QVERIFY(QByteArray::fromStdString(m_wall.decoder()->fileText(1)).contains("140"));
     }
 
     void rubberBandAndMerge()
@@ -366,16 +380,17 @@ private slots:
     {
         QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
         CScreenFrame *screen = editScreen();
-        const std::string before = m_wall.decoder()->fileText(1);
+        m_wall.decoder()->removeFile(1);
         QCOMPARE(screen->saveWindows(), 0);
+        // The decoder holds the window file again, with the screen split in four.
+        QVERIFY(m_wall.decoder()->hasFile(1));
+        QVERIFY(QByteArray::fromStdString(m_wall.decoder()->fileText(1)).contains("210"));
         HdScreen *stored = CMatrixSdkConnect::instance()->FindScreen(kId, 1);
         QCOMPARE(int(stored->st), 2);
         int n = 0;
         for (HdWindow *w = stored->windows; w; w = w->next, ++n)
             QCOMPARE(w->x2 - w->x1, 210.0);
         QCOMPARE(n, 4);
-        QVERIFY(m_wall.decoder()->fileText(1) != std::string());
-        Q_UNUSED(before);
         auto *other = new CScreenFrame(kId, m_view.data(), 9);
         other->setScreenId(9);
         QCOMPARE(other->saveWindows(), -1);
