@@ -273,11 +273,11 @@ private slots:
         info->m_timeEnd = m_ranges[range].second;
         const QDateTime at = m_ranges[range].first.addSecs(60 * percent / 100);
         CorsettControl::clearCalls();
-        m_panel->onPlayBackProcess(0, at); // the position changes: the count starts
+        emit CClient::instance()->playProcess(0, at); // the position changes: the count starts
         QCOMPARE(m_panel->stallState(), 0);
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 950);
         for (int n = 1; n <= 25; ++n) {
-            m_panel->onPlayBackProcess(0, at);
+            emit CClient::instance()->playProcess(0, at);
             const bool moved = !opens().isEmpty();
             if (moved) {
                 QCOMPARE(n, movesAt);
@@ -295,7 +295,7 @@ private slots:
         if (movesAt == 0) {
             QVERIFY(opens().isEmpty());
             // A moving position resets the watch.
-            m_panel->onPlayBackProcess(0, at.addSecs(1));
+            emit CClient::instance()->playProcess(0, at.addSecs(1));
             QCOMPARE(m_panel->stallState(), 0);
             // The scripted handle is not used: take it out of the way.
             const int32_t t[6] = {2026, 1, 1, 0, 0, 0};
@@ -303,7 +303,7 @@ private slots:
         }
         CorsettControl::clearCalls();
         // Reports of another row are not this window's.
-        m_panel->onPlayBackProcess(1, at);
+        emit CClient::instance()->playProcess(1, at);
         QVERIFY(opens().isEmpty());
         QCOMPARE(m_panel->timeLine()->row(0)->currentTime(), movesAt == 0 ? at.addSecs(1) : at);
         // The stand-in never ran these handles: they leave the registry by hand.
