@@ -10,6 +10,7 @@
 #include "corsett_control.h"
 #include "cplaybackpanel.h"
 #include "cscreenframe.h"
+#include "ctimepanel.h"
 #include "cwallplayback.h"
 #include "cwallsideadapter.h"
 #include "helper_loggedclient.h"
