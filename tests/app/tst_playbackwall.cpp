@@ -13,6 +13,7 @@
 #include "ctimepanel.h"
 #include "cwallplayback.h"
 #include "cwallsideadapter.h"
+#include "decoderstandin.h"
 #include "helper_loggedclient.h"
 
 #include <QFile>
@@ -34,12 +35,19 @@ private slots:
 
     void playsOntoTheDemoWall()
     {
+        // A decoder of its own holding the demo wall, so parallel tests do not share one.
+        DecoderStandin decoder("127.0.0.48");
+        QVERIFY(decoder.listening());
+        QFile demoWall(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server/decoder/window.txt"));
+        QVERIFY(demoWall.open(QIODevice::ReadOnly));
+        decoder.setFile(1, demoWall.readAll().toStdString());
+        decoder.setWindows(4);
         CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-        QVERIFY(registry->AddDevice("1", "Demo decoder", "127.0.0.90", "admin", "", 2, 2, 0, 0));
+        QVERIFY(registry->AddDevice("1", "Demo decoder", "127.0.0.48", "admin", "", 2, 2, 0, 0));
         QCOMPARE(static_cast<CNvdDevice *>(registry->GetDevice("1"))->Login(), 0);
         QFile list(CMatrixSdkConnect::listPath());
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n  <Device id=\"1\" ip=\"127.0.0.90\" />\n</DeviceList>\n");
+        list.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n  <Device id=\"1\" ip=\"127.0.0.48\" />\n</DeviceList>\n");
         list.close();
 
         CPlayBackPanel panel;
