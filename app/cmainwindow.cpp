@@ -14,6 +14,7 @@
 #include "cmonitorpanel.h"
 #include "cnvddevicehandle.h"
 #include "cplaybackpanel.h"
+#include "cwallsideadapter.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "skincolors.h"
@@ -192,6 +193,7 @@ CMainWindow::CMainWindow(QWidget *parent)
     m_monitorPanel = new CMonitorPanel(this);
     m_pages->addWidget(m_monitorPanel);
     m_playback = new CPlayBackPanel(this);
+    m_playback->setWallSide(new CWallSideAdapter(m_playback));
     m_picture = new CDevicePicture(this);
     m_alarmRecord = new CDeviceAlarm(this);
     m_controlPanel = new CContralPanel(this);
@@ -302,8 +304,10 @@ void CMainWindow::switchPanel(int index)
         QWidget *window = nullptr;
         CTitleBar *bar = nullptr;
         if (index == 1) {
-            if (!m_playback)
+            if (!m_playback) {
                 m_playback = new CPlayBackPanel(this);
+                m_playback->setWallSide(new CWallSideAdapter(m_playback));
+            }
             window = m_playback;
             bar = m_playback->titleBar();
         } else if (index == 2) {

@@ -161,6 +161,7 @@ public:
     XMLAlarmLink *alarmLink() { return &m_alarmLink; }
     XMLAlarmSchemeParser *alarmScheme() { return &m_alarmScheme; }
     CXmlDecoderPreProgramManager *preProgramManager() { return &m_preProgramManager; }
+    CXmlCameraLayoutManager *cameraLayoutManager() { return &m_cameraLayoutManager; }
 
     // Record search (cclient_playback_search.cpp). Sources: 0 platform, 1 device.
     int searchRecordFiles(const QModelIndexList &indexes, const QDateTime &begin, const QDateTime &end,

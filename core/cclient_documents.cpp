@@ -154,7 +154,7 @@ int CClient::loadDecoderPreProgram()
 {
     const QByteArray text = fetchDocument(P_CLIENT_DOC_PRE_PROGRAM);
     if (!text.isEmpty())
-        m_preProgramManager.parse(text.constData());
+        m_preProgramManager.Parse(text.constData());
     return 0;
 }
 
@@ -162,7 +162,7 @@ int CClient::saveDecoderPreProgram(int)
 {
     QByteArray buffer(kUploadBufferSize, '\0');
     int printed = 0;
-    const int result = m_preProgramManager.serialize(buffer.data(), buffer.size(), &printed);
+    const int result = m_preProgramManager.Serialize(buffer.data(), buffer.size(), &printed);
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")),
                               tr_(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);

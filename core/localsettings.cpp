@@ -92,6 +92,10 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
         ServerPort = ini.value(QStringLiteral("Login_Info/ServerPort")).toString();
         VideoStorageFormat = ini.value(QStringLiteral("LocalSet_Info/VideoStorageFormat"),
                                        QStringLiteral("mp4")).toString();
+        MatrixSearchAddress = ini.value(QStringLiteral("Matrix_Info/SearchAddress"), MatrixSearchAddress).toString();
+        MatrixSearchPort = ini.value(QStringLiteral("Matrix_Info/SearchPort"), MatrixSearchPort).toInt();
+        MatrixDefaultUser = ini.value(QStringLiteral("Matrix_Info/DefaultUser"), MatrixDefaultUser).toString();
+        MatrixDefaultPassword = ini.value(QStringLiteral("Matrix_Info/DefaultPassword"), MatrixDefaultPassword).toString();
     }
 
     if (VideoStorageFormat != QLatin1String("h264") && VideoStorageFormat != QLatin1String("mp4"))

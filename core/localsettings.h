@@ -53,6 +53,12 @@ struct LocalSettings
     QString UserName; // set by the login dialog, never read from a file
     QString Password; // likewise; kept in memory only
     QString VideoStorageFormat = QStringLiteral("mp4");
+    // LAN search of web matrices: where the discovery command goes, and the login that a
+    // matrix found by it is registered with.
+    QString MatrixSearchAddress = QStringLiteral("255.255.255.255");
+    qint32 MatrixSearchPort = 9999;
+    QString MatrixDefaultUser = QStringLiteral("admin");
+    QString MatrixDefaultPassword = QStringLiteral("pelto");
 
     // Fills the record from appDir + "/Config.ini" (restored from "tempConfig" when it is
     // missing) and creates the record and picture folders. Always 0.

@@ -1,30 +1,124 @@
 #pragma once
-// Decoder pre-programs (server document type 6) and decoder window layouts; owned by the facade.
-#include <QByteArray>
+// Decoder pre-programs (server document type 6: named arrangements of wall devices on the TV
+// wall scene) and decoder camera layouts (named channel lists, kept in a local file). Both are
+// maps keyed by id with the next id in the document's GLOBAL element; owned by the facade.
+//
+// Result codes: 0 done; -101 missing argument; -102 text or file not XML, file not read or
+// written, or buffer too small; -201 root element missing; -401 numeric attribute missing;
+// -402 text attribute missing.
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <string>
+
+class TiXmlDocument;
+
+// One device placed on the scene: its id and the rectangle of its box (right = left + width - 1).
+struct PreProgramWnd
+{
+    QString devID;
+    QRect rect;
+};
+
+// One scheme of the TV wall; owns its window entries.
+struct DecoderPreProgram
+{
+    DecoderPreProgram() = default;
+    ~DecoderPreProgram();
+    DecoderPreProgram(const DecoderPreProgram &) = delete;
+    DecoderPreProgram &operator=(const DecoderPreProgram &) = delete;
+
+    int32_t id = 0;
+    bool used = false;
+    QString name;
+    QList<PreProgramWnd *> windows;
+};
+
+// One named decoder window layout.
+struct CameraLayout
+{
+    int32_t id = -1;
+    QString name;
+    QStringList channels;
+    int32_t times = 0;
+};
 
 class CXmlDecoderPreProgramManager
 {
 public:
     CXmlDecoderPreProgramManager() = default;
-    virtual ~CXmlDecoderPreProgramManager() = default;
+    virtual ~CXmlDecoderPreProgramManager();
     CXmlDecoderPreProgramManager(const CXmlDecoderPreProgramManager &) = delete;
     CXmlDecoderPreProgramManager &operator=(const CXmlDecoderPreProgramManager &) = delete;
 
-    // -101 for a null text, -102 for malformed XML; 0 otherwise.
-    int parse(const char *text);
-    // 0 with *printed = text length; -101 for bad arguments, -102 when the buffer is too small.
-    int serialize(char *buffer, int size, int *printed) const;
-    const QByteArray &text() const { return m_text; }
+    // Reads the text into the held programs; a program read replaces the one of its id.
+    int Parse(const char *text);
+    // The document's text and its zero into buffer; *length = bytes without the zero.
+    int Serialize(char *buffer, int size, int *length);
+    int Load(const char *fileName);
+    int Save();
+
+    // A new program with a name no other has ("name", "name 1", "name 2", ...).
+    DecoderPreProgram *Add(const QString &name);
+    // Deletes the program and saves the file.
+    bool Remove(int32_t id);
+    bool HasName(const QString &name);
+    DecoderPreProgram *FindByName(const QString &name);
+    DecoderPreProgram *FindById(int32_t id);
+    void Clear();
+    // Ascending id.
+    QList<DecoderPreProgram *> Programs() const { return m_programs.values(); }
+
+    int32_t NextId() const { return m_nextId; }
+    const std::string &LastError() const { return m_lastError; }
+    const QString &FileName() const { return m_fileName; }
 
 private:
-    QByteArray m_text;
+    int WriteDocument(TiXmlDocument *doc) const;
+    int ReadDocument(const TiXmlDocument *doc);
+    bool hasNameLocked(const QString &name) const;
+
+    QMutex m_mutex;
+    QString m_fileName;
+    QMap<int32_t, DecoderPreProgram *> m_programs;
+    int32_t m_nextId = 1;
+    std::string m_lastError;
 };
 
 class CXmlCameraLayoutManager
 {
 public:
     CXmlCameraLayoutManager() = default;
-    virtual ~CXmlCameraLayoutManager() = default;
+    virtual ~CXmlCameraLayoutManager();
     CXmlCameraLayoutManager(const CXmlCameraLayoutManager &) = delete;
     CXmlCameraLayoutManager &operator=(const CXmlCameraLayoutManager &) = delete;
+
+    int Load(const char *fileName);
+    int Save();
+
+    // Null when a layout of that name exists.
+    CameraLayout *Add(const QString &name);
+    // Deletes the layout; the file is not written.
+    bool Remove(int32_t id);
+    bool HasName(const QString &name);
+    CameraLayout *FindByName(const QString &name);
+    CameraLayout *FindById(int32_t id);
+    void Clear();
+    QList<CameraLayout *> Layouts() const { return m_layouts.values(); }
+
+    int32_t NextId() const { return m_nextId; }
+    const QString &FileName() const { return m_fileName; }
+
+private:
+    int WriteDocument(TiXmlDocument *doc) const;
+    int ReadDocument(const TiXmlDocument *doc);
+
+    QMutex m_mutex;
+    QString m_fileName;
+    QMap<int32_t, CameraLayout *> m_layouts;
+    int32_t m_nextId = 1;
 };

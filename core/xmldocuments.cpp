@@ -1,9 +1,8 @@
-// Parse and serialise of the monitor scheme and the decoder pre-programs.
+// Parse and serialise of the monitor scheme.
 #include <cstring>
 
 #include <tinyxml2.h>
 
-#include "xmldecoderdocuments.h"
 #include "xmlmonitorscheme.h"
 
 namespace {
@@ -68,20 +67,4 @@ const MonitorTask *XMLMonitorScheme::NextTask()
     if (m_cursor >= m_tasks.size())
         return nullptr;
     return &m_tasks.at(m_cursor++);
-}
-
-int CXmlDecoderPreProgramManager::parse(const char *text)
-{
-    if (!text)
-        return -101;
-    tinyxml2::XMLDocument doc;
-    if (!wellFormed(text, doc))
-        return -102;
-    m_text = QByteArray(text);
-    return 0;
-}
-
-int CXmlDecoderPreProgramManager::serialize(char *buffer, int size, int *printed) const
-{
-    return printInto(m_text, buffer, size, printed);
 }

@@ -1,5 +1,17 @@
 #include "cnvddevicehandle.h"
 
+#include "clock.h"
+#include "cloadingwidget.h"
+#include "cmatrixsdkconnect.h"
+#include "tvwalllog.h"
+
+#include <tinyxml.h>
+
+MatrixTask::MatrixTask() = default;
+MatrixTask::~MatrixTask() = default;
+MatrixTask::MatrixTask(MatrixTask &&other) noexcept = default;
+MatrixTask &MatrixTask::operator=(MatrixTask &&other) noexcept = default;
+
 CNvdDeviceHandle *CNvdDeviceHandle::s_instance = nullptr;
 
 CNvdDeviceHandle *CNvdDeviceHandle::instance()
@@ -17,10 +29,32 @@ void CNvdDeviceHandle::release()
     s_instance = nullptr;
 }
 
+CNvdDeviceHandle::CNvdDeviceHandle()
+{
+    connect(this, &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult, this,
+            &CNvdDeviceHandle::onSaveWindowVideoByXmlResult);
+}
+
 CNvdDeviceHandle::~CNvdDeviceHandle()
 {
     m_stop = true;
     wait();
+    QMutexLocker lock(&m_queueMutex);
+    qDeleteAll(m_queue);
+    m_queue.clear();
+}
+
+void CNvdDeviceHandle::AddTask(MatrixTask task)
+{
+    auto *copy = new MatrixTask(std::move(task));
+    QMutexLocker lock(&m_queueMutex);
+    m_queue.append(copy);
+}
+
+int CNvdDeviceHandle::pendingTasks() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queue.size();
 }
 
 void CNvdDeviceHandle::stop()
@@ -30,8 +64,76 @@ void CNvdDeviceHandle::stop()
         exit(0);
 }
 
+void CNvdDeviceHandle::onSaveWindowVideoByXmlResult(QString, int)
+{
+    CLoadingWidget::instance()->close();
+}
+
 void CNvdDeviceHandle::run()
 {
-    while (!m_stop)
-        msleep(500);
+    while (!m_stop) {
+        MatrixTask *task = nullptr;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            if (!m_queue.isEmpty())
+                task = m_queue.takeFirst();
+        }
+        if (!task) {
+            platform::clock()->sleepMs(500);
+            continue;
+        }
+        runTask(*task);
+        delete task;
+    }
+}
+
+void CNvdDeviceHandle::runTask(MatrixTask &t)
+{
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    qCDebug(lcTvWall) << "decoder task" << t.kind << "for" << t.deviceId;
+    switch (t.kind) {
+    case 1:
+        registry->AddInputByUrl(t.deviceId, t.text.toLocal8Bit().constData());
+        break;
+    case 2: {
+        const int input = registry->GetInputIdByUrl(t.deviceId, t.text);
+        registry->AddTourNode(t.deviceId, t.window, input, t.value3, t.value2);
+        registry->SaveTourConfig(t.deviceId);
+        break;
+    }
+    case 3: {
+        int input = t.value2;
+        if (input < 1)
+            input = registry->GetInputIdByName(t.deviceId, t.text.toLocal8Bit().constData());
+        if (input < 1) {
+            emit sig_handle_result(t.deviceId, t.text, 3, 0, 0, 0);
+            break;
+        }
+        registry->RemoveTourNode(t.deviceId, t.window, input);
+        registry->SaveTourConfig(t.deviceId);
+        break;
+    }
+    case 4:
+        registry->VideoChange(t.deviceId, -1, 0, t.window);
+        break;
+    case 5:
+        registry->SetWindowConfigByXml(t.deviceId, t.element1.get());
+        t.element1.reset();
+        break;
+    case 6:
+        registry->DeleteTourConfig(t.deviceId);
+        registry->SetWindowVideoByXml(t.deviceId, t.element1.get());
+        t.element1.reset();
+        t.element2.reset();
+        emit sig_SaveWindowVideoByXmlResult(t.deviceId, 0);
+        break;
+    case 7:
+        emit sig_WindowConfigChanged(registry->WindowSplit(t.deviceId, t.window, t.value2, t.value3));
+        break;
+    case 8:
+        emit sig_WindowConfigChanged(registry->WindowJoint(t.deviceId, t.window, t.value2));
+        break;
+    default:
+        break;
+    }
 }

@@ -1,6 +1,31 @@
 #pragma once
+#include <QList>
+#include <QMutex>
+#include <QString>
 #include <QThread>
 #include <atomic>
+#include <memory>
+
+class TiXmlElement;
+
+// One queued decoder job. The record owns its XML elements; moving it hands them over.
+struct MatrixTask
+{
+    MatrixTask();
+    ~MatrixTask();
+    MatrixTask(MatrixTask &&other) noexcept;
+    MatrixTask &operator=(MatrixTask &&other) noexcept;
+
+    QString deviceId;
+    int kind = 0;
+    QString text;  // 1: stream address; 2: id of the source device; 3: input name
+    int window = 0;
+    int value2 = 0; // stay time (2), input id (3), rows (7), second window (8)
+    int value3 = 0; // channel (2), columns (7)
+    std::unique_ptr<TiXmlElement> element1; // "Canvas" (5) or "WinState" (6)
+    std::unique_ptr<TiXmlElement> element2; // "Tour" (6)
+    quint64 context = 0; // the queuing panel; not read here
+};
 
 // The decoder task worker: takes decoder tasks one by one from its list; sleeps 500 ms while
 // the list is empty.
@@ -12,17 +37,34 @@ public:
     static CNvdDeviceHandle *instance();
     static void release();
 
+    // Queues the task; returns at once. The worker owns its elements from now on.
+    void AddTask(MatrixTask task);
+    int pendingTasks() const;
+
     // Sets the stop flag, waits up to 1000 ms for the thread, else asks its loop to exit.
     void stop();
     bool isStopRequested() const { return m_stop; }
+
+signals:
+    void sig_handle_result(QString strDeviceID, QString strParam1, int nParam1, int nParam2, int nParam3, int nParam4);
+    void sig_SaveWindowVideoByXmlResult(QString strDeviceID, int nResult);
+    void sig_WindowConfigChanged(int nResult);
+
+public slots:
+    // Closes the busy indicator that the scheme applier runs.
+    void onSaveWindowVideoByXmlResult(QString strDevice, int nResult);
 
 protected:
     void run() override;
 
 private:
-    CNvdDeviceHandle() = default;
+    CNvdDeviceHandle();
     ~CNvdDeviceHandle() override;
 
+    void runTask(MatrixTask &task);
+
     std::atomic<bool> m_stop{false};
+    mutable QMutex m_queueMutex;
+    QList<MatrixTask *> m_queue;
     static CNvdDeviceHandle *s_instance;
 };

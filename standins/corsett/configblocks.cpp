@@ -115,4 +115,33 @@ QByteArray Engine::configBlockFor(int command, const QString &deviceId, int chan
     return configBlocks.value(configKey(command, deviceId, -1));
 }
 
+int Engine::recordSizeOf(int command)
+{
+    return command == P_CLIENT_CFG_DECODER_CHANNEL ? P_CLIENT_DECODER_CHANNEL_CFG_SIZE : 0;
+}
+
+QByteArray Engine::recordOfChannel(int command, const QString &deviceId, int channel) const
+{
+    const int size = recordSizeOf(command);
+    const auto own = configBlocks.constFind(configKey(command, deviceId, channel));
+    if (own != configBlocks.constEnd() || size == 0 || channel < 0)
+        return own != configBlocks.constEnd() ? own.value() : configBlockFor(command, deviceId, channel);
+    const QByteArray whole = configBlocks.value(configKey(command, deviceId, -1));
+    if (qint64(channel + 1) * size > whole.size())
+        return QByteArray(size, '\0');
+    return whole.mid(channel * size, size);
+}
+
+void Engine::storeRecordOfChannel(int command, const QString &deviceId, int channel, const QByteArray &record)
+{
+    const int size = recordSizeOf(command);
+    if (size == 0 || channel < 0 || channel >= 64 || record.size() != size)
+        return;
+    QByteArray &whole = configBlocks[configKey(command, deviceId, -1)];
+    if (whole.size() < 64 * size)
+        whole.append(QByteArray(64 * size - whole.size(), '\0'));
+    whole.replace(channel * size, size, record);
+    configBlocks.remove(configKey(command, deviceId, channel));
+}
+
 } // namespace corsett

@@ -131,6 +131,8 @@ QByteArray document(int type)
 QByteArray configBlock(int command, const QString &deviceId, int channel)
 {
     QMutexLocker lock(&Engine::instance().mutex);
+    if (Engine::recordSizeOf(command) && channel >= 0)
+        return Engine::instance().recordOfChannel(command, deviceId, channel);
     return Engine::instance().configBlocks.value(Engine::configKey(command, deviceId, channel));
 }
 

@@ -734,6 +734,12 @@ int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
     if (!e.device(id) && !id.startsWith(QLatin1Char('X')))
         DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_NOT_FOUND);
     const QByteArray written(static_cast<const char *>(pBuffer), nSize);
+    if (Engine::recordSizeOf(nCommand) && nChannel >= 0) {
+        if (nSize != Engine::recordSizeOf(nCommand) || nChannel >= 64)
+            DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_BAD_ARGUMENT);
+        e.storeRecordOfChannel(nCommand, id, nChannel, written);
+        DONE("P_Client_SetDeviceConfig", 0);
+    }
     e.configBlocks.insert(Engine::configKey(nCommand, id, nChannel), written);
     // Channel titles written for one channel also land in the device's whole block.
     const QString whole = Engine::configKey(nCommand, id, -1);
@@ -774,7 +780,8 @@ int32_t P_Client_GetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
             *pReturned = int32_t(sizeof(GpsTrackQuery));
         DONE("P_Client_GetDeviceConfig", 0);
     }
-    const QByteArray block = e.configBlockFor(nCommand, id, nChannel);
+    const QByteArray block = Engine::recordSizeOf(nCommand) ? e.recordOfChannel(nCommand, id, nChannel)
+                                                            : e.configBlockFor(nCommand, id, nChannel);
     std::memset(pBuffer, 0, size_t(nSize));
     const int n = qMin(nSize, block.size());
     if (n > 0)
@@ -930,6 +937,11 @@ int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2 *pInfo, P_Cl
     s->end = end;
     s->recordType = pInfo->nRecordType;
     s->source = pInfo->nSource;
+    if (pInfo->nFlag == P_CLIENT_PLAY_DATA_FLAG && pInfo->pStreamHook2) {
+        s->dataCb = reinterpret_cast<P_Client_PlaybackDataCallBack>(pInfo->pStreamHook2);
+        s->dataUser = pInfo->pUser;
+        s->window = 0; // not a window: nothing is drawn
+    }
     DONE("P_Client_PlaybackByTime_V2", e.openStream(s));
 }
 

@@ -923,6 +923,7 @@ QList<CorsettControl::StreamInfo> Engine::streamInfos() const
         i.playback = s->playback;
         i.state = s->state;
         i.framesDelivered = s->framesDelivered;
+        i.blocksDelivered = s->blocksDelivered;
         i.framesDrawn = s->framesDrawn;
         list.append(i);
     }
@@ -977,6 +978,9 @@ void Engine::streamTick(int handle)
     P_Client_InfoFrameCallBack infoCb = nullptr;
     P_Client_ProgressCallBack progressCb = nullptr;
     void *progressUser = nullptr;
+    P_Client_PlaybackDataCallBack dataCb = nullptr;
+    void *dataUser = nullptr;
+    bool paused = false;
     int percent = -1;
     bool finished = false;
     {
@@ -991,6 +995,9 @@ void Engine::streamTick(int handle)
         playback = s->playback;
         frameCb = s->frameCb;
         infoCb = s->infoCb;
+        dataCb = s->dataCb;
+        dataUser = s->dataUser;
+        paused = s->paused;
         if (playback) {
             // Each faster step doubles the pace, each slower step halves it.
             if (!s->paused) {
@@ -1009,6 +1016,16 @@ void Engine::streamTick(int handle)
         } else {
             time = QDateTime::currentDateTime();
         }
+    }
+    if (dataCb) {
+        deliverPlaybackData(handle, dataCb, dataUser, channelId, time, paused);
+        if (progressCb && beginDelivery())
+            progressCb(handle, percent, progressUser);
+        if (finished) {
+            stopStream(handle);
+            deliverMessage(P_CLIENT_MSG_PLAYBACK_CLOSED, 0, channelId.toLocal8Bit(), handle, QByteArray(), 0);
+        }
+        return;
     }
     // A fisheye channel's live picture is drawn by the client's fisheye renderer, not here.
     const FisheyeLens lens = playback ? FisheyeLens() : fisheyeLens(demoDir(), channelId);
@@ -1054,6 +1071,25 @@ void Engine::streamTick(int handle)
         stopStream(handle);
         deliverMessage(P_CLIENT_MSG_PLAYBACK_CLOSED, 0, channelId.toLocal8Bit(), handle, QByteArray(), window);
     }
+}
+
+// One block of stream data per tick: an H.264 start code and slice header, the time and the
+// channel, in a buffer that lives only for the call.
+void Engine::deliverPlaybackData(int handle, P_Client_PlaybackDataCallBack cb, void *user, const QString &channelId,
+                                 const QDateTime &time, bool paused)
+{
+    if (paused)
+        return;
+    const qint64 seconds = time.toSecsSinceEpoch();
+    QByteArray block = QByteArray::fromHex("0000000141");
+    block += "CORSETT " + channelId.toLatin1() + ' ' + QByteArray::number(seconds);
+    {
+        QMutexLocker lock(&mutex);
+        if (Stream *s = streamByHandle(handle))
+            ++s->blocksDelivered;
+    }
+    if (beginDelivery())
+        cb(handle, 1, 0, block.constData(), 0, 0, int32_t(block.size()), seconds, user);
 }
 
 // ---- pictures ------------------------------------------------------------------------

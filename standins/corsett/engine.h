@@ -79,6 +79,10 @@ struct Stream
     P_Client_InfoFrameCallBack infoCb = nullptr;
     P_Client_ProgressCallBack progressCb = nullptr;
     void *progressUser = nullptr;
+    // Time playback with nFlag 3: blocks of stream data instead of pictures.
+    P_Client_PlaybackDataCallBack dataCb = nullptr;
+    void *dataUser = nullptr;
+    int blocksDelivered = 0;
     QDateTime position;      // playback position
     QDateTime end;
     QDateTime begin;
@@ -191,6 +195,13 @@ public:
     void loadConfigBlocks(const QString &file);
     // The block a read is answered with: the channel's own, else the device-wide one (-1).
     QByteArray configBlockFor(int command, const QString &deviceId, int channel) const;
+    void deliverPlaybackData(int handle, P_Client_PlaybackDataCallBack cb, void *user, const QString &channelId,
+                             const QDateTime &time, bool paused);
+    // Blocks of per-channel records (the decoders' digital channels, command 12): a channel's
+    // record is its slice of the device's whole block; a write of one record lands there too.
+    static int recordSizeOf(int command);
+    QByteArray recordOfChannel(int command, const QString &deviceId, int channel) const;
+    void storeRecordOfChannel(int command, const QString &deviceId, int channel, const QByteArray &record);
     bool hasRecording(const QString &channelId, const QDateTime &begin, const QDateTime &end) const;
 
     // --- streams

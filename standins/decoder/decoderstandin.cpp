@@ -284,6 +284,11 @@ DecoderStandin::Answer DecoderStandin::answerFromState(Connection &c, const Byte
         data.insert(data.end(), text.begin(), text.end());
         return Answer{{reply(6, 0x29, m_serverText.empty() ? 1 : 0, data, c.loginId)}, 0, false};
     }
+    if (b7 == 9 && b8 == 1) {
+        Bytes info(18, 0);
+        info[0] = m_deviceInfo;
+        return Answer{{frame(c.loginId, 9, 1, 0, 0, info)}, 0, false};
+    }
     if (b7 == 3 && b8 == 4) {
         std::string text;
         for (const auto &w : m_windows) {
@@ -305,6 +310,12 @@ DecoderStandin::Answer DecoderStandin::answerFromState(Connection &c, const Byte
         return a;
     }
     return Answer{{frame(c.loginId, b7, b8, b9, b10, Bytes{0})}, 0, false};
+}
+
+void DecoderStandin::setDeviceInfo(uint8_t first)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceInfo = first;
 }
 
 void DecoderStandin::script(Answer answer)

@@ -53,6 +53,8 @@ public:
     // updates them; the windows state query answers from them, cut into packets of at most
     // packetText characters of text.
     void setWindows(int count, size_t packetText = 2000);
+    // First byte of the device information (query 9/1); 0 at start.
+    void setDeviceInfo(uint8_t first);
 
     // ---- The management server the decoder is pointed at (set and read by the library) ----
     void setServerInterface(const std::string &ip, uint16_t port, const std::string &user, const std::string &password);
@@ -136,6 +138,7 @@ private:
     };
     std::map<uint16_t, Window> m_windows;
     size_t m_packetText = 2000;
+    uint8_t m_deviceInfo = 0;
     int m_connections = 0;
     int m_open = 0;
     int m_wrongIds = 0;

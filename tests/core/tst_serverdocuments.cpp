@@ -50,6 +50,13 @@ QByteArray alarmDocument(int type)
     return QByteArray(buffer.constData());
 }
 
+// A pre-program document in the form the document prints.
+QByteArray preProgramText(const QByteArray &name)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n    <PROGRAM id=\"1\" name=\"" + name
+           + "\" used=\"1\" />\n    <GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
+}
+
 void putDocument(int type, const QByteArray &text)
 {
     QCOMPARE(P_Client_SetServerDocument(type, text.constData(), text.size()), 0);
@@ -178,6 +185,7 @@ void TestServerDocuments::fetchEachType()
     // The link document is sent as it prints: fetched in that form, it goes back unchanged.
     const QByteArray text = type == 1   ? scheme({{"A", 4}})
                             : type >= 3 && type <= 5 ? alarmDocument(type)
+                            : type == 6              ? preProgramText("Scheme")
                                         : "<Doc type=\"" + QByteArray::number(type) + "\"/>";
     putDocument(type, text);
     CorsettControl::clearCalls();
@@ -190,7 +198,11 @@ void TestServerDocuments::fetchEachType()
     case 3: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmGlobal()->other()->GetVideoStay(), 17); break;
     case 4: client()->loadAlarmConfigs(); QVERIFY(client()->alarmEnable()->FindDevice("D1001")); break;
     case 5: client()->loadAlarmConfigs(); QVERIFY(client()->alarmLink()->HasDevice("D1001")); break;
-    case 6: QCOMPARE(client()->loadDecoderPreProgram(), 0); QCOMPARE(client()->preProgramManager()->text(), text); break;
+    case 6:
+        QCOMPARE(client()->loadDecoderPreProgram(), 0);
+        QVERIFY(client()->preProgramManager()->FindById(1));
+        QCOMPARE(client()->preProgramManager()->FindById(1)->name, QString("Scheme"));
+        break;
     }
     disconnect(c);
     // Size first (null buffer), then the copy with exactly that size.
@@ -222,11 +234,11 @@ void TestServerDocuments::fetchEachType()
 
 void TestServerDocuments::emptyDocumentsKeepContents()
 {
-    putDocument(6, "<Keep/>");
+    putDocument(6, preProgramText("Keep"));
     client()->loadDecoderPreProgram();
     putDocument(6, "");
     client()->loadDecoderPreProgram();
-    QCOMPARE(client()->preProgramManager()->text(), QByteArray("<Keep/>"));
+    QVERIFY(client()->preProgramManager()->FindByName("Keep"));
     QCOMPARE(client()->loadEmapDocument(), P_Client_GetServerDocument(2, nullptr, 0) > 0 ? 1 : 0);
     putDocument(2, "");
     QCOMPARE(client()->loadEmapDocument(), 0);
@@ -543,7 +555,7 @@ void TestServerDocuments::storeTooLarge()
         result = client()->saveMonitorProject();
         QCOMPARE(result, -1);
     } else {
-        QCOMPARE(client()->preProgramManager()->parse(big.constData()), 0);
+        QCOMPARE(client()->preProgramManager()->Parse(preProgramText(QByteArray(2100000, 'a')).constData()), 0);
         result = client()->saveDecoderPreProgram(1);
         QVERIFY(result < 0);
     }
@@ -558,7 +570,7 @@ void TestServerDocuments::storeTooLarge()
         QCOMPARE(boxes.first().icon, QMessageBox::Critical);
     }
     client()->monitorScheme()->parse("<MonitorScheme/>");
-    client()->preProgramManager()->parse("<PrePrograms/>");
+    client()->preProgramManager()->Clear();
 }
 
 QTEST_MAIN(TestServerDocuments)

@@ -170,6 +170,14 @@ typedef int32_t (*P_Client_InfoFrameCallBack)(int32_t nReserved1, int32_t nReser
                                               const char* pData, int32_t nSize, intptr_t hWnd);
 /* Stream hook of an open request: four unused arguments. Returns 1. */
 typedef int32_t (*P_Client_StreamHook)(intptr_t a, intptr_t b, intptr_t c, intptr_t d);
+/* Stream data of a time playback requested with nFlag 3 (P_Client_PlayByTimeInfo_V2 carries it in
+   pStreamHook2): play handle, data type (1 video), unused, the block (valid during the call only),
+   two unused, the block's length, its time in seconds since 1970 (UTC), the request's pUser.
+   Returns non-zero when the block was taken. Called on the stand-in's thread. */
+typedef int32_t (*P_Client_PlaybackDataCallBack)(int64_t nHandle, int32_t nType, int32_t nReserved1,
+                                                 const char* pData, int32_t nReserved2, int32_t nReserved3,
+                                                 int32_t nLength, int64_t nTime, void* pUser);
+#define P_CLIENT_PLAY_DATA_FLAG 3
 /* Progress of a playback or download: handle, percent, user value. */
 typedef void (*P_Client_ProgressCallBack)(int32_t nHandle, int32_t nPercent, void* pUser);
 

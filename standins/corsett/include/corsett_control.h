@@ -29,6 +29,7 @@ struct StreamInfo
     int state = 0;         // last state sent: 2, 3, 4, 0 opened, or an error code
     int framesDelivered = 0;
     int framesDrawn = 0;
+    int blocksDelivered = 0; // playback with a stream data callback
 };
 
 // One recording of the catalogue.

@@ -1,0 +1,451 @@
+#include "xmldecoderdocuments.h"
+
+#include "xmlparserbase.h"
+
+#include <QSaveFile>
+#include <QTextCodec>
+
+#include <cstring>
+#include <tinyxml.h>
+
+namespace {
+
+const int kMaxFileName = 255;
+
+QTextCodec *gb18030()
+{
+    static QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    return codec;
+}
+
+// Unsigned decimal digits from the start of the text, kept as 32 bits; 0 without a digit.
+int32_t readNumber(const char *text)
+{
+    uint32_t v = 0;
+    for (const char *p = text; *p >= '0' && *p <= '9'; ++p)
+        v = v * 10u + uint32_t(*p - '0');
+    return int32_t(v);
+}
+
+// A numeric attribute; false when it is missing.
+bool numberAttribute(const TiXmlElement *e, const char *name, int32_t &out)
+{
+    const char *v = e->Attribute(name);
+    if (!v)
+        return false;
+    out = readNumber(v);
+    return true;
+}
+
+TiXmlDocument *newDocument(TiXmlDocument *doc, const char *rootName, TiXmlElement **root)
+{
+    doc->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    *root = new TiXmlElement(rootName);
+    doc->LinkEndChild(*root);
+    return doc;
+}
+
+std::string printed(const TiXmlDocument &doc)
+{
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return std::string(printer.CStr(), printer.Size());
+}
+
+// Writes the whole text or leaves the file as it was.
+int writeFile(const QString &path, const std::string &text)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return -102;
+    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return -102;
+    return f.commit() ? 0 : -102;
+}
+
+// The next id, skipping held ones (only after the counter wrapped), and the counter advanced.
+template <typename Map>
+int32_t takeId(int32_t &next, const Map &held)
+{
+    while (held.contains(next))
+        next = int32_t(uint32_t(next) + 1u);
+    const int32_t id = next;
+    next = int32_t(uint32_t(next) + 1u);
+    return id;
+}
+
+bool fileNameFits(const char *fileName)
+{
+    return std::strlen(fileName) <= size_t(kMaxFileName);
+}
+
+} // namespace
+
+DecoderPreProgram::~DecoderPreProgram()
+{
+    qDeleteAll(windows);
+}
+
+// ---------------------------------------------------------------- pre-programs
+
+CXmlDecoderPreProgramManager::~CXmlDecoderPreProgramManager()
+{
+    qDeleteAll(m_programs);
+}
+
+int CXmlDecoderPreProgramManager::Parse(const char *text)
+{
+    if (!text) {
+        m_lastError = "Invalid Param";
+        return -101;
+    }
+    const int result = XmlDocumentCore::parse(text, nullptr, [this](const TiXmlDocument *doc) { return ReadDocument(doc); });
+    if (result == -101) { // the text itself was refused by the parser
+        m_lastError = "Document Parse Data Failed, Maybe Invalid XML Format";
+        return -102;
+    }
+    return result;
+}
+
+int CXmlDecoderPreProgramManager::Serialize(char *buffer, int size, int *length)
+{
+    if (!buffer) {
+        m_lastError = "Invalid Param";
+        return -101;
+    }
+    TiXmlDocument doc;
+    const int written = WriteDocument(&doc);
+    if (written < 0) {
+        m_lastError = "Packet XML Failed";
+        return written;
+    }
+    const std::string text = printed(doc);
+    if (size < 1 || size_t(size) < text.size() + 1) {
+        if (size > 0)
+            buffer[0] = '\0';
+        m_lastError = "Document to String Failed";
+        return -102;
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    if (length)
+        *length = int(text.size());
+    return 0;
+}
+
+int CXmlDecoderPreProgramManager::Load(const char *fileName)
+{
+    if (!fileName || !fileNameFits(fileName))
+        return -101;
+    Clear();
+    m_fileName = QString::fromLocal8Bit(fileName);
+    const int result = XmlDocumentCore::loadFile(fileName, nullptr, [this](const TiXmlDocument *doc) { return ReadDocument(doc); });
+    return result == -101 ? -102 : result;
+}
+
+int CXmlDecoderPreProgramManager::Save()
+{
+    if (m_fileName.isEmpty())
+        return -101;
+    TiXmlDocument doc;
+    const int written = WriteDocument(&doc);
+    if (written < 0)
+        return written;
+    return writeFile(m_fileName, printed(doc));
+}
+
+bool CXmlDecoderPreProgramManager::hasNameLocked(const QString &name) const
+{
+    for (const DecoderPreProgram *p : m_programs)
+        if (p->name == name)
+            return true;
+    return false;
+}
+
+DecoderPreProgram *CXmlDecoderPreProgramManager::Add(const QString &name)
+{
+    QString candidate = name;
+    for (int n = 1; HasName(candidate); ++n)
+        candidate = QStringLiteral("%1 %2").arg(name).arg(n);
+    auto *p = new DecoderPreProgram;
+    p->name = candidate;
+    QMutexLocker lock(&m_mutex);
+    p->id = takeId(m_nextId, m_programs);
+    m_programs.insert(p->id, p);
+    return p;
+}
+
+bool CXmlDecoderPreProgramManager::Remove(int32_t id)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_programs.find(id);
+    if (it == m_programs.end())
+        return false;
+    delete it.value();
+    m_programs.erase(it);
+    Save();
+    return true;
+}
+
+bool CXmlDecoderPreProgramManager::HasName(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    return hasNameLocked(name);
+}
+
+DecoderPreProgram *CXmlDecoderPreProgramManager::FindByName(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    for (DecoderPreProgram *p : qAsConst(m_programs))
+        if (p->name == name)
+            return p;
+    return nullptr;
+}
+
+DecoderPreProgram *CXmlDecoderPreProgramManager::FindById(int32_t id)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_programs.value(id);
+}
+
+void CXmlDecoderPreProgramManager::Clear()
+{
+    qDeleteAll(m_programs);
+    m_programs.clear();
+}
+
+int CXmlDecoderPreProgramManager::WriteDocument(TiXmlDocument *doc) const
+{
+    TiXmlElement *root = nullptr;
+    newDocument(doc, "PPRPROGRAM", &root);
+    for (const DecoderPreProgram *p : m_programs) {
+        auto *e = new TiXmlElement("PROGRAM");
+        e->SetAttribute("id", p->id);
+        e->SetAttribute("name", gb18030()->fromUnicode(p->name).constData());
+        e->SetAttribute("used", p->used ? 1 : 0);
+        for (const PreProgramWnd *w : p->windows) {
+            if (!w || w->devID.isEmpty() || (w->rect.width() == 0 && w->rect.height() == 0))
+                continue;
+            auto *we = new TiXmlElement("WND");
+            we->SetAttribute("devID", w->devID.toUtf8().constData());
+            we->SetAttribute("left", w->rect.left());
+            we->SetAttribute("top", w->rect.top());
+            we->SetAttribute("right", w->rect.right());
+            we->SetAttribute("bottom", w->rect.bottom());
+            e->LinkEndChild(we);
+        }
+        root->LinkEndChild(e);
+    }
+    auto *global = new TiXmlElement("GLOBAL");
+    global->SetAttribute("index", m_nextId);
+    root->LinkEndChild(global);
+    return 0;
+}
+
+int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
+{
+    const TiXmlElement *root = doc->FirstChildElement("PPRPROGRAM");
+    if (!root)
+        return -201;
+    for (const TiXmlElement *e = root->FirstChildElement("PROGRAM"); e; e = e->NextSiblingElement("PROGRAM")) {
+        int32_t id = 0, used = 0;
+        if (!numberAttribute(e, "id", id))
+            return -401;
+        const char *name = e->Attribute("name");
+        if (!name)
+            return -402;
+        if (!numberAttribute(e, "used", used))
+            return -401;
+        if (!*name)
+            return 0;
+        auto *p = new DecoderPreProgram;
+        p->id = id;
+        p->used = used != 0;
+        p->name = gb18030()->toUnicode(name);
+        for (const TiXmlElement *w = e->FirstChildElement("WND"); w; w = w->NextSiblingElement("WND")) {
+            const char *devID = w->Attribute("devID");
+            int32_t left = 0, top = 0, right = 0, bottom = 0;
+            int missing = 0;
+            if (!devID)
+                missing = -402;
+            else if (!numberAttribute(w, "left", left) || !numberAttribute(w, "top", top)
+                     || !numberAttribute(w, "right", right) || !numberAttribute(w, "bottom", bottom))
+                missing = -401;
+            if (missing) {
+                delete p;
+                return missing;
+            }
+            auto *entry = new PreProgramWnd;
+            entry->devID = QString::fromUtf8(devID);
+            entry->rect.setLeft(left);
+            entry->rect.setTop(top);
+            entry->rect.setRight(right);
+            entry->rect.setBottom(bottom);
+            p->windows.append(entry);
+        }
+        delete m_programs.value(id);
+        m_programs.insert(id, p);
+
+        if (const TiXmlElement *global = root->FirstChildElement("GLOBAL")) {
+            int32_t index = 0;
+            if (!numberAttribute(global, "index", index))
+                return -401;
+            m_nextId = index;
+        } else {
+            m_nextId = 1;
+        }
+        // The next id stays above every held id, so Add never replaces a program.
+        const int32_t highest = m_programs.lastKey();
+        if (highest >= m_nextId && highest < INT32_MAX)
+            m_nextId = highest + 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- camera layouts
+
+CXmlCameraLayoutManager::~CXmlCameraLayoutManager()
+{
+    qDeleteAll(m_layouts);
+}
+
+int CXmlCameraLayoutManager::Load(const char *fileName)
+{
+    if (!fileName || !fileNameFits(fileName))
+        return -101;
+    Clear();
+    m_fileName = QString::fromLocal8Bit(fileName);
+    const int result = XmlDocumentCore::loadFile(fileName, nullptr, [this](const TiXmlDocument *doc) { return ReadDocument(doc); });
+    return result == -101 ? -102 : result;
+}
+
+int CXmlCameraLayoutManager::Save()
+{
+    if (m_fileName.isEmpty())
+        return -101;
+    TiXmlDocument doc;
+    const int written = WriteDocument(&doc);
+    if (written < 0)
+        return written;
+    return writeFile(m_fileName, printed(doc));
+}
+
+CameraLayout *CXmlCameraLayoutManager::Add(const QString &name)
+{
+    if (HasName(name))
+        return nullptr;
+    auto *l = new CameraLayout;
+    l->name = name;
+    {
+        QMutexLocker lock(&m_mutex);
+        l->id = takeId(m_nextId, m_layouts);
+    }
+    m_layouts.insert(l->id, l);
+    return l;
+}
+
+bool CXmlCameraLayoutManager::Remove(int32_t id)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_layouts.find(id);
+    if (it == m_layouts.end())
+        return false;
+    delete it.value();
+    m_layouts.erase(it);
+    return true;
+}
+
+bool CXmlCameraLayoutManager::HasName(const QString &name)
+{
+    return FindByName(name) != nullptr;
+}
+
+CameraLayout *CXmlCameraLayoutManager::FindByName(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    for (CameraLayout *l : qAsConst(m_layouts))
+        if (l->name == name)
+            return l;
+    return nullptr;
+}
+
+CameraLayout *CXmlCameraLayoutManager::FindById(int32_t id)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_layouts.value(id);
+}
+
+void CXmlCameraLayoutManager::Clear()
+{
+    qDeleteAll(m_layouts);
+    m_layouts.clear();
+    m_nextId = 1;
+}
+
+int CXmlCameraLayoutManager::WriteDocument(TiXmlDocument *doc) const
+{
+    TiXmlElement *root = nullptr;
+    newDocument(doc, "DECODERWND", &root);
+    for (const CameraLayout *l : m_layouts) {
+        auto *e = new TiXmlElement("LAYOUT");
+        e->SetAttribute("id", l->id);
+        e->SetAttribute("name", l->name.toUtf8().constData());
+        e->SetAttribute("times", l->times);
+        for (const QString &channel : l->channels) {
+            auto *c = new TiXmlElement("Channel");
+            c->SetAttribute("Channel", channel.toUtf8().constData());
+            e->LinkEndChild(c);
+        }
+        root->LinkEndChild(e);
+    }
+    auto *global = new TiXmlElement("GLOBAL");
+    global->SetAttribute("index", m_nextId);
+    root->LinkEndChild(global);
+    return 0;
+}
+
+int CXmlCameraLayoutManager::ReadDocument(const TiXmlDocument *doc)
+{
+    const TiXmlElement *root = doc->FirstChildElement("DECODERWND");
+    if (!root)
+        return -201;
+    for (const TiXmlElement *e = root->FirstChildElement("LAYOUT"); e; e = e->NextSiblingElement("LAYOUT")) {
+        int32_t id = 0, times = 0;
+        if (!numberAttribute(e, "id", id))
+            return -401;
+        const char *name = e->Attribute("name");
+        if (!name)
+            return -402;
+        if (!numberAttribute(e, "times", times))
+            return -401;
+        if (!*name)
+            break;
+        auto *l = new CameraLayout;
+        l->id = id;
+        l->name = QString::fromUtf8(name);
+        l->times = times;
+        for (const TiXmlElement *c = e->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
+            const char *channel = c->Attribute("Channel");
+            if (!channel) {
+                delete l;
+                return -402;
+            }
+            l->channels.append(QString::fromUtf8(channel));
+        }
+        delete m_layouts.value(id);
+        m_layouts.insert(id, l);
+    }
+    if (const TiXmlElement *global = root->FirstChildElement("GLOBAL")) {
+        int32_t index = 0;
+        if (!numberAttribute(global, "index", index))
+            return -401;
+        m_nextId = index;
+    } else {
+        m_nextId = 1;
+    }
+    if (!m_layouts.isEmpty()) {
+        const int32_t highest = m_layouts.lastKey();
+        if (highest >= m_nextId && highest < INT32_MAX)
+            m_nextId = highest + 1;
+    }
+    return 0;
+}

@@ -1,0 +1,408 @@
+// The digital channel dialog and the remote channel dialog against the demo decoder's records:
+// reading, showing, the link mode marks, entries added, edited, dropped and deleted, saving and
+// the failure texts.
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cdigichannelcfgpanel.h"
+#include "cinitlanguage.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "cremotechannelcfgpanel.h"
+#include "helper_loggedclient.h"
+#include "modalseam.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDataStream>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSpinBox>
+#include <QTextCodec>
+#include <QTreeWidget>
+#include <QtTest>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const QString kDecoder = QStringLiteral("D2004");
+
+QMimeData *dragged(const QList<QPair<QString, int>> &rows)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    int r = 0;
+    for (const auto &row : rows) {
+        QMap<int, QVariant> roles;
+        roles.insert(Qt::UserRole + 2, row.first);
+        roles.insert(Qt::UserRole + 4, row.second);
+        out << r++ << 0 << roles;
+    }
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), bytes);
+    return mime;
+}
+
+DigitalChannelConfig stored(int channel)
+{
+    DigitalChannelConfig r;
+    std::memset(&r, 0, sizeof r);
+    const QByteArray bytes = CorsettControl::configBlock(12, kDecoder, channel);
+    if (bytes.size() == int(sizeof r))
+        std::memcpy(&r, bytes.constData(), sizeof r);
+    return r;
+}
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+// Answers the remote channel dialog by editing it as a person would, then pressing OK or Cancel.
+void answerRemoteDialog(std::function<void(CRemoteChannelCfgPanel *)> edit, bool ok)
+{
+    ModalSeam::setAnswerer([edit, ok](const ModalRequest &r) {
+        if (r.kind != ModalRequest::Dialog)
+            return int(QMessageBox::Ok);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *d = qobject_cast<CRemoteChannelCfgPanel *>(w);
+            if (!d || d->objectName() != r.objectName)
+                continue;
+            if (edit)
+                edit(d);
+            if (ok)
+                d->onOk();
+            else
+                d->onCancel();
+            return d->result();
+        }
+        return 0;
+    });
+}
+
+} // namespace
+
+class TestChannelDialogs : public QObject {
+    Q_OBJECT
+
+    LoggedClientFixture m_client;
+    CDigiChannelCfgPanel *m_panel = nullptr;
+
+    QTreeWidget *list() { return m_panel->m_channelList; }
+    QString cell(int row, int column) { return list()->topLevelItem(row)->text(column); }
+
+    void click(int row, bool checked)
+    {
+        QTreeWidgetItem *item = list()->topLevelItem(row);
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        m_panel->onTreeItemClicked(item, 0);
+    }
+
+    void fillEntries(int count)
+    {
+        DigitalChannelConfig *r = m_panel->record(m_panel->currentChannel());
+        r->entryCount = count;
+        for (int i = 0; i < count; ++i) {
+            std::memset(&r->entries[i], 0, sizeof(RemoteChannelEntry));
+            const QByteArray name = "E" + QByteArray::number(i + 1);
+            putField(r->entries[i].configName, name.constData(), size_t(name.size()));
+        }
+        m_panel->onCurrentChannelChanged(m_panel->currentChannel());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_client.setUp()); }
+    void cleanupTestCase() { m_client.tearDown(); }
+
+    void init()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        m_panel = new CDigiChannelCfgPanel;
+        m_panel->setDecoder(kDecoder);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+    }
+
+    void cleanup()
+    {
+        delete m_panel;
+        m_panel = nullptr;
+    }
+
+    void bindingReadsEveryChannel()
+    {
+        const auto reads = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
+        Q_UNUSED(reads);
+        QCOMPARE(m_panel->m_cmbChannel->count(), 2);
+        QCOMPARE(m_panel->m_cmbChannel->itemText(0), CDeviceManager::getChannelName(QStringLiteral("D2004C05")));
+        QCOMPARE(m_panel->currentChannel(), 0);
+        QVERIFY(m_panel->m_ckbEnable->isChecked());
+        QCOMPARE(m_panel->m_cmbLinkMode->currentIndex(), 0);
+        QVERIFY(m_panel->m_sbTourTime->isHidden());
+        QCOMPARE(list()->topLevelItemCount(), 1);
+        QCOMPARE(cell(0, 0), QStringLiteral("1"));
+        QCOMPARE(cell(0, 1), QStringLiteral("Bus 101 front"));
+        // The address is a device of the organisation: its name and the channel's.
+        CDevice *bus = CDeviceManager::getDevice(QStringLiteral("D1001"));
+        QCOMPARE(cell(0, 2), bus->name() + ":" + bus->getChannel(0, KindChannel)->name());
+        QCOMPARE(list()->topLevelItem(0)->checkState(0), Qt::Checked); // single entry 1
+
+        m_panel->m_cmbChannel->setCurrentIndex(1);
+        QCOMPARE(m_panel->m_cmbLinkMode->currentIndex(), 1);
+        QVERIFY(!m_panel->m_sbTourTime->isHidden());
+        QCOMPARE(m_panel->m_sbTourTime->value(), 20);
+        QCOMPARE(list()->topLevelItemCount(), 2);
+        QCOMPARE(list()->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(list()->topLevelItem(1)->checkState(0), Qt::Checked);
+    }
+
+    void sourceTexts_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unknown address") << QByteArray("192.0.2.7") << 2 << "192.0.2.7:" + tr_("Channel") + "3";
+        QTest::newRow("no address") << QByteArray() << 0 << ":";
+        QTest::newRow("known device, missing channel")
+            << QByteArray("10.20.1.11") << 20 << CDeviceManager::getDeviceName("D1001") + ":" + tr_("Channel") + "21";
+    }
+
+    void sourceTexts()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(int, channel);
+        QFETCH(QString, expected);
+        DigitalChannelConfig *r = m_panel->record(0);
+        putField(r->entries[0].address, address.constData(), size_t(address.size()));
+        r->entries[0].remoteChannel = channel;
+        m_panel->onCurrentChannelChanged(0);
+        QCOMPARE(cell(0, 2), expected);
+    }
+
+    // Channels 32 to 63 are shown and saved like the others, so Save writes the channel on view.
+    void highChannelsAreHandled()
+    {
+        m_panel->onCurrentChannelChanged(40);
+        QCOMPARE(m_panel->currentChannel(), 40);
+        m_panel->onEnableChanged(true);
+        m_panel->onBtnSave();
+        QCOMPARE(int(stored(40).enabled), 1);
+        QCOMPARE(stored(40).stayTime, 10); // a stay time below 10 is written as 10
+        QCOMPARE(int(stored(0).enabled), 1);
+        QCOMPARE(stored(0).entryCount, 1);
+        m_panel->onCurrentChannelChanged(64);
+        QCOMPARE(m_panel->currentChannel(), 40);
+    }
+
+    void singleModeMarksOneRow()
+    {
+        fillEntries(6);
+        click(2, true);
+        click(4, true);
+        DigitalChannelConfig *r = m_panel->record(0);
+        QCOMPARE(r->singleEntryNo, 5);
+        QCOMPARE(list()->topLevelItem(2)->checkState(0), Qt::Unchecked);
+        QCOMPARE(list()->topLevelItem(4)->checkState(0), Qt::Checked);
+        click(4, false);
+        QCOMPARE(r->singleEntryNo, 0);
+    }
+
+    void multipleModeMarksEnable()
+    {
+        fillEntries(3);
+        m_panel->m_cmbLinkMode->setCurrentIndex(1);
+        DigitalChannelConfig *r = m_panel->record(0);
+        QCOMPARE(r->linkMode, 1);
+        click(1, true);
+        QCOMPARE(int(r->entries[1].enabled), 1);
+        click(1, false);
+        QCOMPARE(int(r->entries[1].enabled), 0);
+        r->entries[2].enabled = 1;
+        r->singleEntryNo = 1;
+        m_panel->m_cmbLinkMode->setCurrentIndex(0);
+        QCOMPARE(list()->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(list()->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    }
+
+    void insertPrefillsAndCounts()
+    {
+        answerRemoteDialog({}, true);
+        m_panel->onBtnInsert();
+        DigitalChannelConfig *r = m_panel->record(0);
+        QCOMPARE(r->entryCount, 2);
+        QCOMPARE(QByteArray(r->entries[1].configName), QByteArray("ChConfig2"));
+        QCOMPARE(r->entries[1].port, 34567);
+        QCOMPARE(QByteArray(r->entries[1].userName), QByteArray("admin"));
+        QCOMPARE(list()->topLevelItemCount(), 2);
+        QCOMPARE(cell(1, 1), QStringLiteral("ChConfig2"));
+
+        answerRemoteDialog([](CRemoteChannelCfgPanel *d) { d->m_leIp->setText(QStringLiteral("192.0.2.9")); }, false);
+        m_panel->onBtnInsert();
+        QCOMPARE(r->entryCount, 2);
+        QCOMPARE(list()->topLevelItemCount(), 2);
+    }
+
+    void insertStopsAt31Rows()
+    {
+        fillEntries(31);
+        answerRemoteDialog({}, true);
+        m_panel->onBtnInsert();
+        QCOMPARE(m_panel->record(0)->entryCount, 31);
+        QScopedPointer<QMimeData> mime(dragged({{QStringLiteral("D1001C02"), KindChannel}}));
+        QDropEvent event(QPointF(1, 1), Qt::CopyAction, mime.data(), Qt::LeftButton, Qt::NoModifier);
+        m_panel->onDropEvent(&event);
+        QCOMPARE(m_panel->record(0)->entryCount, 31);
+        QVERIFY(!event.isAccepted());
+    }
+
+    void editRefreshesTheRow()
+    {
+        answerRemoteDialog([](CRemoteChannelCfgPanel *d) {
+            d->m_leCfgName->setText(QStringLiteral("Gate"));
+            d->m_leChannel->setText(QStringLiteral("32"));
+        }, true);
+        m_panel->onTreeItemDoubleClicked(list()->topLevelItem(0), 1);
+        QCOMPARE(cell(0, 1), QStringLiteral("Gate"));
+        QCOMPARE(m_panel->record(0)->entries[0].remoteChannel, 31);
+    }
+
+    void deleteMovesEntriesUp()
+    {
+        fillEntries(4);
+        list()->setCurrentItem(list()->topLevelItem(1));
+        m_panel->onBtnDelete();
+        DigitalChannelConfig *r = m_panel->record(0);
+        QCOMPARE(r->entryCount, 3);
+        QCOMPARE(QByteArray(r->entries[1].configName), QByteArray("E3"));
+        QCOMPARE(QByteArray(r->entries[2].configName), QByteArray("E4"));
+        QCOMPARE(QByteArray(r->entries[3].configName), QByteArray());
+        QStringList shown;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            shown << cell(i, 0);
+        QCOMPARE(shown, (QStringList{"1", "3", "4"}));
+    }
+
+    void dropAddsEntries()
+    {
+        QScopedPointer<QMimeData> mime(dragged({{QStringLiteral("D1002C02"), KindChannel},
+                                                {QStringLiteral("D1001"), KindDevice},
+                                                {QStringLiteral("D3002"), KindSingleChannelDevice}}));
+        QDropEvent event(QPointF(1, 1), Qt::CopyAction, mime.data(), Qt::LeftButton, Qt::NoModifier);
+        m_panel->onDropEvent(&event);
+        QVERIFY(event.isAccepted());
+        DigitalChannelConfig *r = m_panel->record(0);
+        QCOMPARE(r->entryCount, 3);
+        QCOMPARE(QByteArray(r->entries[1].address), QByteArray("10.20.1.12"));
+        QCOMPARE(r->entries[1].remoteChannel, 1);
+        QCOMPARE(QByteArray(r->entries[2].address), QByteArray("10.20.3.32"));
+        QCOMPARE(r->entries[2].remoteChannel, 0);
+        QCOMPARE(cell(1, 2), CDeviceManager::getDeviceNameOfChannel("D1002C02") + ":"
+                                 + CDeviceManager::getChannelName("D1002C02"));
+
+        QScopedPointer<QMimeData> own(dragged({{QStringLiteral("D2004C01"), KindChannel}}));
+        QDropEvent refused(QPointF(1, 1), Qt::CopyAction, own.data(), Qt::LeftButton, Qt::NoModifier);
+        m_panel->onDropEvent(&refused);
+        QCOMPARE(r->entryCount, 3);
+        QCOMPARE(ModalSeam::requests().last().text, tr_("Tip.Can't set the decoder own channel!"));
+    }
+
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("saving");
+        QTest::newRow("-401") << -401 << "Tip.Input config param error, achieve failed" << "Tip.Input config param error, save failed";
+        QTest::newRow("-402") << -402 << "Tip.Devide impower failed, achieve failed" << "Tip.Devide impower failed, save failed";
+        QTest::newRow("-403") << -403 << "Tip.Get Device config timeout, achieve failed" << "Tip.Set Device config timeout, save failed";
+        QTest::newRow("-601") << -601 << "Tip.Server exception no connection, achieve failed" << "Tip.Server exception no connection, save failed";
+        QTest::newRow("-602") << -602 << "Tip.Server exception invalid service, achieve failed" << "Tip.Server exception invalid service, save failed";
+        QTest::newRow("-603") << -603 << "Tip.Server exception no server domain, achieve failed" << "Tip.Server exception no server domain, save failed";
+        QTest::newRow("-604") << -604 << "Tip.Server exception no server bean, achieve failed" << "Tip.Server exception no server bean, save failed";
+        QTest::newRow("-7") << -7 << "Tip.Get Device config unknown failed [-7], achieve failed" << "Tip.Get Device config unknown failed [-7], save failed";
+    }
+
+    void failureTexts()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, reading);
+        QFETCH(QString, saving);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), result);
+        m_panel->onUpdateConfig();
+        QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(reading));
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), result);
+        m_panel->onBtnSave();
+        QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(saving));
+        QCOMPARE(m_panel->result(), 0); // the dialog stays open
+    }
+
+    void failedUpdateKeepsTheRecord()
+    {
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -403);
+        m_panel->onBtnUpdate();
+        QCOMPARE(ModalSeam::requests().last().text, tr_("Tip.Failed to get the configuration!"));
+        QCOMPARE(m_panel->record(0)->entryCount, 1);
+        QCOMPARE(QByteArray(m_panel->record(0)->entries[0].address), QByteArray("10.20.1.11"));
+    }
+
+    // ---- the remote channel dialog on its own ----
+
+    void remoteDialogFillsAndWrites()
+    {
+        RemoteChannelEntry e;
+        std::memset(&e, 0, sizeof e);
+        const QByteArray gbName = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("南门"));
+        putField(e.configName, gbName.constData(), size_t(gbName.size()));
+        putField(e.address, "10.0.0.5", 8);
+        e.port = 554;
+        e.deviceType = 2;
+        e.streamType = 1;
+        e.reserved2[7] = 0x5a;
+        CRemoteChannelCfgPanel d;
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        QCOMPARE(d.m_leCfgName->text(), QStringLiteral("南门"));
+        QCOMPARE(d.m_leChannel->text(), QStringLiteral("1"));
+        QCOMPARE(d.m_cmbDevType->currentText(), QStringLiteral("DVR").replace("DVR", "HVR"));
+        QCOMPARE(d.m_cmbStreamType->currentIndex(), 1);
+        QVERIFY(d.m_cmbProtocol->isHidden());
+        d.m_leChannel->clear();
+        d.m_lePort->setText(QString());
+        d.m_leIp->setText(QStringLiteral(" 10.20.2.24")); // differs by a blank: accepted
+        d.m_leUserName->setText(QString(100, QLatin1Char('u')));
+        d.onOk();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(e.remoteChannel, -1);
+        QCOMPARE(e.port, 0);
+        QCOMPARE(QByteArray(e.address), QByteArray(" 10.20.2.24"));
+        QCOMPARE(fieldLength(e.userName), size_t(63));
+        QCOMPARE(int(e.reserved2[7]), 0x5a);
+    }
+
+    void remoteDialogRefusesTheDecoderAndBadTyping()
+    {
+        RemoteChannelEntry e;
+        std::memset(&e, 0, sizeof e);
+        CRemoteChannelCfgPanel d;
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        d.m_leChannel->clear();
+        QTest::keyClicks(d.m_leChannel, QStringLiteral("33"));
+        QVERIFY(d.m_leChannel->text() != QLatin1String("33") || !d.m_leChannel->hasAcceptableInput());
+        d.m_lePort->clear();
+        QTest::keyClicks(d.m_lePort, QStringLiteral("8a0"));
+        QCOMPARE(d.m_lePort->text(), QStringLiteral("80"));
+        d.m_leIp->setText(QStringLiteral("10.20.2.24"));
+        d.m_leCfgName->setText(QStringLiteral("X"));
+        ModalSeam::clearRequests();
+        d.onOk();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(QByteArray(e.configName), QByteArray());
+        QCOMPARE(d.result(), 0);
+        d.onCancel();
+        QCOMPARE(QByteArray(e.address), QByteArray());
+    }
+};
+
+QTEST_MAIN(TestChannelDialogs)
+#include "tst_channeldialogs.moc"

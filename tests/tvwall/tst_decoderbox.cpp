@@ -1,0 +1,297 @@
+// The decoder display box against the demo server: window counts, split records sent with the
+// sync mode, mirrored maximised windows, channel drops that write a digital channel's record.
+#include "cclient.h"
+#include "cdecoderdisplaybox.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cmonitortoolbar.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "cinitlanguage.h"
+#include "ctitlebar.h"
+#include "cvideownd.h"
+#include "helper_loggedclient.h"
+#include "modalseam.h"
+
+#include <QCheckBox>
+#include <QDataStream>
+#include <QMimeData>
+#include <QtTest>
+#include <cstring>
+
+namespace {
+
+const QString kDecoder = QStringLiteral("D2004"); // 6 channels, the last 2 digital
+
+QMimeData *dragged(const QList<QPair<QString, int>> &rows)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    int r = 0;
+    for (const auto &row : rows) {
+        QMap<int, QVariant> roles;
+        roles.insert(Qt::DisplayRole, row.first);
+        roles.insert(Qt::UserRole + 2, row.first);
+        roles.insert(Qt::UserRole + 4, row.second);
+        out << r++ << 0 << roles;
+    }
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), bytes);
+    return mime;
+}
+
+int split(const QByteArray &record, int field)
+{
+    int32_t v = 0;
+    if (record.size() == 8)
+        std::memcpy(&v, record.constData() + 4 * field, 4);
+    return v;
+}
+
+QList<CorsettControl::Call> splitCalls()
+{
+    QList<CorsettControl::Call> out;
+    for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")))
+        if (c.args.value(0) == QLatin1String("13"))
+            out << c;
+    return out;
+}
+
+QStringList warnings()
+{
+    QStringList out;
+    for (const ModalRequest &r : ModalSeam::requests())
+        out << r.text;
+    return out;
+}
+
+} // namespace
+
+class TestDecoderBox : public QObject {
+    Q_OBJECT
+
+    LoggedClientFixture m_client;
+    CDecoderDisplayBox *m_box = nullptr;
+
+    void *window(int index) { return m_box->videoGrid()->GetWndHandle(index); }
+
+    void drop(int index, const QList<QPair<QString, int>> &rows)
+    {
+        QScopedPointer<QMimeData> mime(dragged(rows));
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, mime.data(), Qt::LeftButton, Qt::NoModifier);
+        m_box->onWindowDrop(window(index), &event);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_client.setUp()); }
+    void cleanupTestCase() { m_client.tearDown(); }
+
+    void init()
+    {
+        m_box = new CDecoderDisplayBox;
+        m_box->setDecoder(kDecoder);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+    }
+
+    void cleanup()
+    {
+        delete m_box;
+        m_box = nullptr;
+    }
+
+    void windowCountFollowsDigitalChannels_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("windows");
+        for (auto p : QList<QPair<int, int>>{{0, 1}, {1, 1}, {2, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 9}, {10, 16},
+                                             {16, 16}, {17, 25}, {26, 36}, {36, 36}, {37, 64}})
+            QTest::addRow("%d digital", p.first) << p.first << p.second;
+    }
+
+    void windowCountFollowsDigitalChannels()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, windows);
+        QCOMPARE(CDecoderDisplayBox::windowCountFor(channels), windows);
+    }
+
+    void bindingShowsTheDecoder()
+    {
+        QCOMPARE(CDeviceManager::getDevice(kDecoder)->digitalChannelCount(), 2);
+        QCOMPARE(m_box->windowCount(), 4);
+        QCOMPARE(m_box->videoGrid()->GetWndCount(), 4);
+        QVERIFY(m_box->windowTitle().endsWith(QStringLiteral("-") + CDeviceManager::getDeviceName(kDecoder)));
+        // An unknown id is stored but changes nothing else.
+        m_box->setDecoder(QStringLiteral("NOPE"));
+        QCOMPARE(m_box->decoderId(), QStringLiteral("NOPE"));
+        QCOMPARE(m_box->windowCount(), 4);
+    }
+
+    void splitCodesWithSync_data()
+    {
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<int>("code");
+        for (auto p : QList<QPair<int, int>>{{1, 1}, {4, 2}, {8, 3}, {9, 4}, {10, 5}, {16, 5}, {25, 6}, {36, 7}})
+            QTest::addRow("%d windows", p.first) << p.first << p.second;
+    }
+
+    void splitCodesWithSync()
+    {
+        QFETCH(int, windows);
+        QFETCH(int, code);
+        m_box->syncCheckBox()->click();
+        QCOMPARE(splitCalls().size(), 1); // switching on sends the current count
+        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 0), 2);
+        m_box->changePageNo(windows);
+        QCOMPARE(splitCalls().size(), 2);
+        const QByteArray sent = CorsettControl::configBlock(13, kDecoder, 0);
+        QCOMPARE(sent.size(), 8);
+        QCOMPARE(split(sent, 0), code);
+        QCOMPARE(split(sent, 1), 0);
+        if (windows > 1) // a single window keeps the grid's own page of windows
+            QCOMPARE(m_box->videoGrid()->GetWndCount(), windows);
+    }
+
+    void splitWithoutSyncSendsNothing()
+    {
+        m_box->changePageNo(9);
+        QCOMPARE(m_box->videoGrid()->GetWndCount(), 9);
+        QVERIFY(splitCalls().isEmpty());
+    }
+
+    void refusedSplitKeepsTheGrid()
+    {
+        m_box->syncCheckBox()->setChecked(true);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -1);
+        m_box->changePageNo(9);
+        QCOMPARE(m_box->windowCount(), 9); // stored even when refused
+        QCOMPARE(m_box->videoGrid()->GetWndCount(), 4);
+        QVERIFY(warnings().contains(QStringLiteral("The configuration failed. The device may not support this split."))
+                || warnings().contains(QStringLiteral("Tip.The configuration failed! May the device not support this split.")));
+    }
+
+    void maximisedWindowsAreMirrored()
+    {
+        m_box->changePageNo(25);
+        m_box->syncCheckBox()->setChecked(true);
+        CorsettControl::clearCalls();
+        // The 17th window is beyond what the decoder can show alone: nothing, mode not stored.
+        m_box->onShowModeChanged(window(16), 2);
+        QVERIFY(splitCalls().isEmpty());
+        QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(window(16))->m_nShowMode, 0);
+        m_box->onShowModeChanged(window(2), 2);
+        QCOMPARE(splitCalls().size(), 1);
+        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 0), 1);
+        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 1), 3);
+        m_box->onShowModeChanged(window(2), 2); // same mode again: not sent
+        QCOMPARE(splitCalls().size(), 1);
+        m_box->onShowModeChanged(window(2), 0);
+        QCOMPARE(splitCalls().size(), 2);
+        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 0), 6);
+        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 1), 3);
+    }
+
+    void channelDropWritesTheRecord()
+    {
+        drop(1, {{QStringLiteral("D1001C03"), KindChannel}});
+        const QList<CorsettControl::Call> writes = CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig"));
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().args.value(0), QStringLiteral("12"));
+        QCOMPARE(writes.first().args.value(2), QStringLiteral("1"));
+        QCOMPARE(writes.first().args.value(4), QStringLiteral("19356"));
+        const QByteArray bytes = CorsettControl::configBlock(12, kDecoder, 1);
+        QCOMPARE(bytes.size(), 19356);
+        DigitalChannelConfig r;
+        std::memcpy(&r, bytes.constData(), sizeof r);
+        QCOMPARE(int(r.enabled), 1);
+        QCOMPARE(r.linkMode, 0);
+        QCOMPARE(r.singleEntryNo, 1);
+        QCOMPARE(r.entryCount, 1);
+        QCOMPARE(int(r.entries[0].enabled), 1);
+        QCOMPARE(QByteArray(r.entries[0].address), QByteArray("10.20.1.11"));
+        QCOMPARE(r.entries[0].port, 9001);
+        QCOMPARE(r.entries[0].remoteChannel, 2);
+        QCOMPARE(QByteArray(r.entries[0].userName), QByteArray("admin"));
+        // What the demo record held in the second entry travels back untouched.
+        QCOMPARE(QByteArray(r.entries[1].address), QByteArray("10.20.2.21"));
+        QCOMPARE(r.stayTime, 20);
+    }
+
+    void dropsThatChangeNothing_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("beyond the digital channels") << 2 << "D1001C03" << int(KindChannel) << false;
+        QTest::newRow("department") << 0 << "2" << int(KindDepartment) << false;
+        QTest::newRow("multi-channel device") << 0 << "D1001" << int(KindDevice) << false;
+        QTest::newRow("alarm input") << 0 << "D1001A01" << int(KindAlarmInput) << false;
+        QTest::newRow("decoder's own channel") << 0 << "D2004C01" << int(KindChannel) << true;
+    }
+
+    void dropsThatChangeNothing()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, id);
+        QFETCH(int, kind);
+        QFETCH(bool, warned);
+        drop(index, {{id, kind}});
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).isEmpty());
+        QCOMPARE(ModalSeam::requests().size(), warned ? 1 : 0);
+    }
+
+    void singleChannelDeviceDropsItsChannelZero()
+    {
+        drop(0, {{QStringLiteral("D3002"), KindSingleChannelDevice}});
+        DigitalChannelConfig r;
+        const QByteArray bytes = CorsettControl::configBlock(12, kDecoder, 0);
+        QCOMPARE(bytes.size(), int(sizeof r));
+        std::memcpy(&r, bytes.constData(), sizeof r);
+        QCOMPARE(QByteArray(r.entries[0].address), QByteArray("10.20.3.32"));
+        QCOMPARE(r.entries[0].remoteChannel, 0);
+    }
+
+    void failedReadOrWriteIsShown_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("read") << "P_Client_GetDeviceConfig" << "Tip.Failed to get the configuration!";
+        QTest::newRow("write") << "P_Client_SetDeviceConfig" << "Tip.Upload Failed!";
+    }
+
+    void failedReadOrWriteIsShown()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, key);
+        CorsettControl::scriptResult(function, -403);
+        drop(0, {{QStringLiteral("D1001C03"), KindChannel}});
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, CInitLanguage::instance()->translate(key));
+    }
+
+    void previewOpensTheDigitalChannel()
+    {
+        m_box->runWindowAction(window(1), 12);
+        // Window index 1 of 6 channels of which 2 digital: channel number 5, the last one.
+        const auto opens = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay"));
+        QCOMPARE(opens.size(), 1);
+        QCOMPARE(opens.first().args.value(0), QStringLiteral("D2004C06"));
+    }
+
+    void systemCloseOnlyHides()
+    {
+        QPointer<CDecoderDisplayBox> box(m_box);
+        m_box->setAttribute(Qt::WA_DeleteOnClose);
+        m_box->show();
+        QVERIFY(!m_box->close());
+        QVERIFY(m_box->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(box);
+    }
+};
+
+QTEST_MAIN(TestDecoderBox)
+#include "tst_decoderbox.moc"

@@ -1,0 +1,239 @@
+// The decoder task worker against a stand-in decoder: each task kind reaches the decoder
+// through the registry, results come back as signals on the GUI thread, and stopping leaves
+// queued tasks unrun.
+#include "cinitlanguage.h"
+#include "cloadingwidget.h"
+#include "cmatrixsdkconnect.h"
+#include "cnvddevice.h"
+#include "cnvddevicehandle.h"
+#include "decoderstandin.h"
+#include "modalseam.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <tinyxml.h>
+
+namespace {
+
+const char *const kDecoderIp = "127.0.0.47";
+const uint8_t kRelationFile = 7;
+
+const char *const kInputs =
+    "@300/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"typeName\":\"\",\"group\":\"0\",\"location\":\"10.0.0.1\","
+    "\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\",\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,"
+    "\"fond\":\"\",\"fondColor\":\"\",\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0}]";
+
+MatrixTask task(const QString &device, int kind, int window = 0, int value2 = 0, int value3 = 0, const QString &text = {})
+{
+    MatrixTask t;
+    t.deviceId = device;
+    t.kind = kind;
+    t.window = window;
+    t.value2 = value2;
+    t.value3 = value3;
+    t.text = text;
+    return t;
+}
+
+// Request codes (bytes 7 and 8 of each frame) that reached the decoder.
+QStringList codes(const std::vector<DecoderStandin::Bytes> &requests)
+{
+    QStringList out;
+    for (const auto &r : requests)
+        if (r.size() > 8)
+            out << QStringLiteral("%1.%2").arg(r[7]).arg(r[8]);
+    return out;
+}
+
+} // namespace
+
+class TestDecoderTasks : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DecoderStandin> m_decoder;
+
+    CNvdDeviceHandle *worker() { return CNvdDeviceHandle::instance(); }
+    CMatrixSdkConnect *registry() { return CMatrixSdkConnect::instance(); }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+        CInitLanguage::instance()->init(m_dir->path());
+        m_decoder = std::make_unique<DecoderStandin>(kDecoderIp);
+        QVERIFY(m_decoder->listening());
+        m_decoder->setWindows(4);
+        m_decoder->setFile(3, std::string(kInputs));
+        QFile window(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server/decoder/window.txt"));
+        QVERIFY(window.open(QIODevice::ReadOnly));
+        m_decoder->setFile(1, window.readAll().toStdString());
+    }
+
+    void init()
+    {
+        QVERIFY(registry()->AddDevice("5", "Wall", kDecoderIp, "admin", "pw", 1, 1, 0, 0));
+        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice("5"))->Login(), 0);
+        m_decoder->clearRequests();
+    }
+
+    void cleanup()
+    {
+        CNvdDeviceHandle::release();
+        CMatrixSdkConnect::release();
+    }
+
+    void cleanupTestCase() { m_decoder.reset(); }
+
+    // Tour steps: kind 2 adds one by the source device's input, kind 3 removes it by name; an
+    // input that no name resolves is reported and nothing is sent.
+    void tourTasks()
+    {
+        QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        QSignalSpy handled(worker(), &CNvdDeviceHandle::sig_handle_result);
+        worker()->AddTask(task("5", 2, 3, 15, 2, "D1001"));
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(changed[0], QVariantList({"5", 3, 0, 0}));
+        QVERIFY(m_decoder->hasFile(kRelationFile));
+        HdInputTurningNode *steps = registry()->GetTourNodes("5", 3);
+        QVERIFY(steps);
+        QCOMPARE(int(steps->inputId), 1);
+        QCOMPARE(int(steps->gn), 2);
+        QCOMPARE(int(steps->longTime), 15);
+
+        m_decoder->clearRequests();
+        worker()->AddTask(task("5", 3, 3, 0, 0, "No such input"));
+        QTRY_COMPARE(handled.size(), 1);
+        QCOMPARE(handled[0], QVariantList({"5", "No such input", 3, 0, 0, 0}));
+        QCOMPARE(m_decoder->requestCount(), size_t(0));
+        QVERIFY(registry()->GetTourNodes("5", 3));
+
+        worker()->AddTask(task("5", 3, 3, 0, 0, "Camera 1"));
+        QTRY_COMPARE(changed.size(), 2);
+        QVERIFY(!registry()->GetTourNodes("5", 3));
+        QCOMPARE(handled.size(), 1);
+    }
+
+    // Window tasks: 4 clears a window, 7 and 8 report the split and joint results.
+    void windowTasks_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("split, unknown id") << "404" << 7;
+        QTest::newRow("joint, unknown id") << "404" << 8;
+        QTest::newRow("split") << "5" << 7;
+        QTest::newRow("joint") << "5" << 8;
+    }
+
+    void windowTasks()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, kind);
+        QSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);
+        QThread *seenOn = nullptr;
+        connect(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged, this, [&] { seenOn = QThread::currentThread(); });
+        if (kind == 8)
+            worker()->AddTask(task(device, 7, 1, 2, 2)); // a split first, so that windows can be joined
+        worker()->AddTask(task(device, kind, 1, kind == 8 ? 2 : 2, 2));
+        QTRY_COMPARE(results.size(), kind == 8 ? 2 : 1);
+        QCOMPARE(seenOn, QThread::currentThread());
+        if (device == "404") {
+            QCOMPARE(results.last().at(0).toInt(), -1);
+            QCOMPARE(m_decoder->requestCount(), size_t(0));
+        } else {
+            // The window file is read afresh before the change is sent.
+            QVERIFY(m_decoder->requestCount() >= 2);
+        }
+    }
+
+    void clearWindowTask()
+    {
+        QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        worker()->AddTask(task("5", 4, 2));
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(changed[0].mid(0, 3), QVariantList({"5", 1, 2}));
+        // Kind 1 is answered by the decoder device without a request; unknown kinds are dropped.
+        m_decoder->clearRequests();
+        worker()->AddTask(task("5", 1, 0, 0, 0, "rtsp://10.0.0.1/x"));
+        worker()->AddTask(task("5", 99));
+        worker()->AddTask(task("5", 4, 3));
+        QTRY_COMPARE(changed.size(), 2);
+        QCOMPARE(changed[1].mid(0, 3), QVariantList({"5", 1, 3}));
+        QCOMPARE(m_decoder->requestCount(), size_t(1));
+    }
+
+    // Applying a scheme: the canvas (5), then the relation file deleted and the windows'
+    // videos set (6); the busy indicator is closed by the result on the GUI thread.
+    void schemeTasks()
+    {
+        QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        QSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
+        const std::string marker = "tours before the scheme";
+        m_decoder->setFile(kRelationFile, marker);
+        CLoadingWidget::instance()->show();
+
+        MatrixTask canvas = task("5", 5);
+        TiXmlDocument doc;
+        doc.Parse("<Canvas Width=\"1920\" Height=\"1080\" Row=\"1\" Col=\"1\" Mode=\"0\" Resolution=\"0\">"
+                  "<Screen ID=\"1\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\">"
+                  "<Window ID=\"1\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\" /></Screen></Canvas>");
+        canvas.element1.reset(doc.RootElement()->Clone()->ToElement());
+        worker()->AddTask(std::move(canvas));
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(changed[0].at(1).toInt(), 0);
+
+        changed.clear();
+        m_decoder->clearRequests();
+        MatrixTask apply = task("5", 6);
+        TiXmlDocument states;
+        states.Parse("<WinState><Window ID=\"2\" InputID=\"1\" Channel=\"0\" /></WinState>");
+        apply.element1.reset(states.RootElement()->Clone()->ToElement());
+        apply.element2.reset(new TiXmlElement("Tour"));
+        worker()->AddTask(std::move(apply));
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(saved[0], QVariantList({"5", 0}));
+        QVERIFY(!m_decoder->hasFile(kRelationFile) || m_decoder->fileText(kRelationFile) != marker);
+        QTRY_VERIFY(!CLoadingWidget::instance()->isVisible());
+        // Every window of the decoder cleared, then window 2 given input 1.
+        QList<QVariantList> videos;
+        for (const auto &c : changed)
+            if (c.at(1).toInt() == 1)
+                videos << c;
+        QVERIFY(videos.size() >= 2);
+        QCOMPARE(videos.last().mid(0, 3), QVariantList({"5", 1, 2}));
+        QVERIFY(changed.contains(QVariantList({"5", 3, 0, 0})));
+
+        // For a device that is not registered the result is still 0.
+        worker()->AddTask(task("404", 6));
+        QTRY_COMPARE(saved.size(), 2);
+        QCOMPARE(saved[1], QVariantList({"404", 0}));
+    }
+
+    // Tasks run one by one in arrival order; stop leaves the queued ones unrun.
+    void stopLeavesQueuedTasks()
+    {
+        QSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);
+        m_decoder->setAnswerDelayMs(400);
+        for (int w = 1; w <= 4; ++w)
+            worker()->AddTask(task("5", 7, w, 1, 2));
+        QTRY_VERIFY(worker()->pendingTasks() < 4);
+        worker()->stop();
+        QVERIFY(worker()->wait(10000)); // the task in progress ends
+        m_decoder->setAnswerDelayMs(0);
+        QVERIFY(worker()->pendingTasks() > 0);
+        QCoreApplication::processEvents();
+        QVERIFY(results.size() < 4);
+        const int done = results.size();
+        QTest::qWait(600);
+        QCOMPARE(results.size(), done);
+    }
+};
+
+QTEST_MAIN(TestDecoderTasks)
+#include "tst_decodertasks.moc"

@@ -1,0 +1,381 @@
+// The TV-wall device list: filled from the registry, devices added through the dialog and by
+// the LAN search (against a stand-in decoder's responder on loopback), edited and removed, and
+// the rows it offers for dragging; the LAN search's command and replies.
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cmatrixdeviceeditdlg.h"
+#include "cmatrixsdkconnect.h"
+#include "cmyfiltertreeview.h"
+#include "cqvmatrixsearch.h"
+#include "ctvwalltreeview.h"
+#include "decoderstandin.h"
+#include "fancymessagebox.h"
+#include "itemdragrows.h"
+#include "modalseam.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char *const kMatrixIp = "127.0.0.48";
+const quint16 kSearchPort = 29948;
+
+struct Entry {
+    QString title, ip, user, password;
+    int row = 1, column = 1, vender = 0;
+};
+
+// Fills the dialog that ModalSeam is asked to run, then presses OK (or answers Rejected).
+void answerDialogWith(const std::function<void(CMatrixDeviceEditDlg *)> &fill, bool *shown = nullptr)
+{
+    ModalSeam::setAnswerer([fill, shown](const ModalRequest &r) {
+        if (r.kind == ModalRequest::MessageBox)
+            return int(QMessageBox::Ok);
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *dlg = qobject_cast<CMatrixDeviceEditDlg *>(w)) {
+                if (shown)
+                    *shown = true;
+                if (!fill)
+                    return int(QDialog::Rejected);
+                fill(dlg);
+                dlg->onOK();
+                return dlg->result();
+            }
+        return int(QDialog::Rejected);
+    });
+}
+
+void fillEntry(CMatrixDeviceEditDlg *dlg, const Entry &e)
+{
+    dlg->setTitle(e.title);
+    dlg->setIp(e.ip);
+    dlg->setUser(e.user);
+    dlg->setPassword(e.password);
+    dlg->setRow(e.row);
+    dlg->setColumn(e.column);
+    dlg->setVender(e.vender);
+}
+
+QStringList rowIds(QStandardItemModel *m)
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->item(r)->data(CTVWallTreeView::IdRole).toString();
+    return out;
+}
+
+} // namespace
+
+class TestDeviceList : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QWidget *m_page = nullptr;
+
+    CMatrixSdkConnect *registry() { return CMatrixSdkConnect::instance(); }
+
+private slots:
+    void init()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+        CInitLanguage::instance()->init(m_dir->path());
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.SupportMatrix = true;
+        s.MatrixSearchAddress = kMatrixIp;
+        s.MatrixSearchPort = kSearchPort;
+        m_page = new QWidget;
+        m_page->resize(200, 500);
+        ModalSeam::clearRequests();
+    }
+
+    void cleanup()
+    {
+        delete m_page;
+        m_page = nullptr;
+        ModalSeam::setAnswerer({});
+        CMatrixSdkConnect::release();
+    }
+
+    void discoveryCommandBytes()
+    {
+        const QByteArray c = CQvMatrixSearch::discoveryCommand();
+        QCOMPARE(c.size(), 142);
+        QCOMPARE(c, QByteArray("{\"Command\":5001,\"Sequence\":0,\"Result\":-1,\"IntParam1\":0,\"IntParam2\":0,"
+                               "\"IntParam3\":0,\"IntParam4\":0,\"StrParam1\":\"\",\"StrParam2\":\"\",\"StrParam3\":\"\"}"));
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<int>("port");
+        QTest::newRow("answer") << QByteArray("{\"Result\":0,\"StrParam1\":\"10.1.2.3\",\"IntParam1\":8088}") << true << "10.1.2.3" << 8088;
+        QTest::newRow("no Result") << QByteArray("{\"StrParam1\":\"10.1.2.3\"}") << true << "10.1.2.3" << 0;
+        QTest::newRow("own command") << CQvMatrixSearch::discoveryCommand() << false << "" << 0;
+        QTest::newRow("not JSON") << QByteArray("{\"Result\":0,") << false << "" << 0;
+        QTest::newRow("array") << QByteArray("[1,2]") << false << "" << 0;
+        // The address becomes a page's host: nothing but dotted IPv4 text.
+        QTest::newRow("host name") << QByteArray("{\"Result\":0,\"StrParam1\":\"evil.example/x\"}") << false << "" << 0;
+        QTest::newRow("octet above 255") << QByteArray("{\"Result\":0,\"StrParam1\":\"10.1.2.300\"}") << false << "" << 0;
+        QTest::newRow("address with a path") << QByteArray("{\"Result\":0,\"StrParam1\":\"10.1.2.3/login\"}") << false << "" << 0;
+    }
+
+    void replies()
+    {
+        QFETCH(QByteArray, datagram);
+        QString ip;
+        int port = 0;
+        QTEST(CQvMatrixSearch::parseReply(datagram, ip, port), "taken");
+        QTEST(ip, "ip");
+        QTEST(port, "port");
+    }
+
+    // Showing the list searches the LAN: the stand-in's reply (Result 0, port 8088) adds a web
+    // matrix named by its address with the default login from the settings; a second search
+    // finds the same address and adds nothing.
+    void lanSearchAddsWebMatrix()
+    {
+        DecoderStandin matrix(kMatrixIp);
+        QVERIFY(matrix.startDiscovery(kSearchPort, 8088));
+        CTVWallTreeView list(m_page);
+        QSignalSpy found(list.search(), &CQvMatrixSearch::qvMatrixSearched);
+        m_page->show(); // the frame searches each time it is shown
+        QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), 1, 8000);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0], QVariantList({kMatrixIp, 8088}));
+        CMatrixDevice *d = registry()->GetDevice("1");
+        QVERIFY(d);
+        QCOMPARE(d->GetVender(), 1);
+        QCOMPARE(d->GetPort(), 8088);
+        QCOMPARE(d->GetTitle(), QString(kMatrixIp));
+        QCOMPARE(d->GetUser(), QString("admin"));
+        QCOMPARE(d->GetPassword(), CClient::instance()->localSettings().MatrixDefaultPassword);
+        QStandardItem *item = list.model()->item(0);
+        QCOMPARE(item->text(), QString(kMatrixIp));
+        QCOMPARE(item->data(CTVWallTreeView::RowRole).toInt(), 1);
+        QCOMPARE(item->data(CTVWallTreeView::ColumnRole).toInt(), 1);
+        QCOMPARE(item->data(CTVWallTreeView::VenderRole).toInt(), 1);
+        QVERIFY(list.search()->wait(10000));
+
+        // startSearch while running sends no second command.
+        list.search()->startSearch(200);
+        list.search()->startSearch(200);
+        QVERIFY(list.search()->wait(10000));
+        QCOMPARE(matrix.discoveryRequests(), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(list.model()->rowCount(), 1);
+    }
+
+    // Rows and their drag data: role 258 the id, 260 the kind 2; the registry order of ids.
+    void listRowsAndDragData()
+    {
+        QVERIFY(registry()->AddDevice("2", "Hall", "10.0.0.2", "u", "p", 2, 3, 0, 0));
+        QVERIFY(registry()->AddDevice("10", "Lobby", "10.0.0.10", "u", "p", 1, 1, 1, 8090));
+        CTVWallTreeView list(m_page);
+        QCOMPARE(list.objectName(), QString("CTVWallTreeView"));
+        QCOMPARE(rowIds(list.model()), QStringList({"10", "2"}));
+        QStandardItem *hall = list.model()->item(1);
+        QCOMPARE(hall->text(), QString("Hall"));
+        QCOMPARE(hall->data(Qt::UserRole + 4).toInt(), 2);
+        QCOMPARE(hall->data(Qt::UserRole + 300).toString(), QString("Hall"));
+        QCOMPARE(hall->data(Qt::UserRole + 301).toString(), QString("10.0.0.2"));
+        QCOMPARE(hall->data(Qt::UserRole + 304).toInt(), 2);
+        QCOMPARE(hall->data(Qt::UserRole + 305).toInt(), 3);
+        QCOMPARE(hall->data(Qt::UserRole + 306).toInt(), 0);
+        QCOMPARE(list.list()->dragDropMode(), QAbstractItemView::DragOnly);
+        QCOMPARE(list.list()->height(), 500 - 125);
+        QCOMPARE(list.addButton()->pos(), QPoint(30, 500 - 125 + 8));
+
+        std::unique_ptr<QMimeData> mime(list.model()->mimeData({hall->index()}));
+        const auto rows = itemdrag::rows(mime.get());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(itemdrag::id(rows[0]), QString("2"));
+        QCOMPARE(itemdrag::kind(rows[0]), 2);
+        QVERIFY(!rows[0].contains(Qt::UserRole + 8)); // no department code on a wall device
+
+        m_page->resize(200, 400);
+        QResizeEvent resized(list.size(), list.size());
+        QCoreApplication::sendEvent(&list, &resized);
+        QCOMPARE(list.list()->height(), 400 - 125);
+
+        // Without matrix support the list stays empty.
+        CClient::instance()->localSettings().SupportMatrix = false;
+        CTVWallTreeView none(m_page);
+        QCOMPARE(none.model()->rowCount(), 0);
+    }
+
+    // A new id is above every registered id, also from ten devices on, where the last row
+    // ("9" after "10" in text order) plus one would replace device 10.
+    void newIdsNeverCollide()
+    {
+        for (int i = 1; i <= 10; ++i)
+            QVERIFY(registry()->AddDevice(QString::number(i), "D", QString("10.0.1.%1").arg(i), "u", "p", 1, 1, 0, 0));
+        CTVWallTreeView list(m_page);
+        QCOMPARE(rowIds(list.model()).last(), QString("9"));
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { fillEntry(d, {"New", "10.0.2.1", "u", "p", 1, 1, 1}); });
+        list.onAddDevice();
+        QCOMPARE(rowIds(list.model()).last(), QString("11"));
+        QCOMPARE(registry()->GetTitle("10"), QString("D"));
+        QCOMPARE(registry()->GetTitle("11"), QString("New"));
+        QCOMPARE(registry()->GetDevice("11")->GetPort(), 0); // the dialog has no port field
+    }
+
+    void addThroughDialog()
+    {
+        CTVWallTreeView list(m_page);
+        FancyMessageBox::instance()->setText(QString());
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { fillEntry(d, {"Wall", "10.0.3.1", "admin", "   ", 2, 4, 0}); });
+        list.onAddDevice();
+        QCOMPARE(rowIds(list.model()), QStringList({"1"}));
+        CMatrixDevice *d = registry()->GetDevice("1");
+        QVERIFY(d);
+        QCOMPARE(d->GetPassword(), QString("   ")); // blanks count as content
+        QCOMPARE(d->GetRow(), 2);
+        QCOMPARE(d->GetColumn(), 4);
+        QCOMPARE(d->GetVender(), 0);
+
+        // The same address again: the toast, nothing added.
+        list.onAddDevice();
+        QCOMPARE(list.model()->rowCount(), 1);
+        QCOMPARE(FancyMessageBox::instance()->text(), CInitLanguage::instance()->translate("device exist"));
+
+        // Cancelled: nothing.
+        answerDialogWith({});
+        list.onAddDevice();
+        QCOMPARE(list.model()->rowCount(), 1);
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << "" << "" << "" << "" << -801 << "Tip.Matrix_NoDeviceName";
+        QTest::newRow("no address") << "N" << "" << "u" << "p" << -802 << "Tip.Matrix_NoIp";
+        QTest::newRow("no user") << "N" << "1.2.3.4" << "" << "p" << -803 << "Tip.Matrix_NoUserName";
+        QTest::newRow("no password") << "N" << "host" << "u" << "" << -804 << "Tip.Matrix_NoCode";
+        QTest::newRow("blanks") << " " << " " << " " << " " << 0 << "";
+    }
+
+    void validation()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, ip);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CMatrixDeviceEditDlg dlg;
+        QCOMPARE(dlg.windowTitle(), CInitLanguage::instance()->translate("Client"));
+        fillEntry(&dlg, {title, ip, user, password, 1, 1, 0});
+        dlg.show();
+        dlg.onOK();
+        QCOMPARE(dlg.lastResult(), result);
+        QCOMPARE(dlg.isVisible(), result != 0);
+        const auto boxes = ModalSeam::requests();
+        if (message.isEmpty()) {
+            QVERIFY(boxes.isEmpty());
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text, CInitLanguage::instance()->translate(message));
+            QCOMPARE(boxes[0].title, CInitLanguage::instance()->translate("System.Prompt"));
+            QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+        }
+    }
+
+    // Stored values outside the choices leave no choice; read back as 0 (rows) or -1 (kind).
+    void dialogFieldsOutOfRange()
+    {
+        CMatrixDeviceEditDlg dlg;
+        dlg.setRow(9);
+        dlg.setColumn(0);
+        dlg.setVender(2);
+        QCOMPARE(dlg.row(), 0);
+        QCOMPARE(dlg.column(), 0);
+        QCOMPARE(dlg.vender(), -1);
+        dlg.setRow(8);
+        dlg.setVender(1);
+        QCOMPARE(dlg.row(), 8);
+        QCOMPARE(dlg.vender(), 1);
+        QCOMPARE(dlg.findChild<QLineEdit *>("m_lePassword")->echoMode(), QLineEdit::Password);
+        QCOMPARE(dlg.findChild<QLineEdit *>("m_leTitle")->maxLength(), 32);
+    }
+
+    void editAndRemove()
+    {
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.4.1", "u", "p", 1, 1, 1, 8090));
+        QVERIFY(registry()->AddDevice("2", "Lobby", "10.0.4.2", "u", "p", 1, 1, 1, 8091));
+        CTVWallTreeView list(m_page);
+        QSignalSpy titles(CClient::instance(), &CClient::matrixDeviceTitleChanged);
+        FancyMessageBox::instance()->setText(QString());
+        QAction edit, remove;
+        edit.setData(0);
+        remove.setData(1);
+
+        // No remembered entry: nothing.
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { d->setTitle("X"); });
+        list.onMenuTriggered(&edit);
+        QCOMPARE(registry()->GetTitle("1"), QString("Hall"));
+
+        // The menu on the first row; "edit" changes only the title.
+        const QModelIndex first = list.list()->model()->index(0, 0);
+        QTimer::singleShot(0, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().size(), 2);
+            menu->actions().at(0)->trigger();
+            menu->close();
+        });
+        list.onDeviceTreeRightClicked(first);
+        QCOMPARE(registry()->GetTitle("1"), QString("X"));
+        QCOMPARE(registry()->GetIp("1"), QString("10.0.4.1"));
+        QCOMPARE(list.model()->item(0)->text(), QString("X"));
+        QCOMPARE(list.model()->item(0)->data(CTVWallTreeView::IdRole).toString(), QString("1"));
+        QCOMPARE(titles.last(), QVariantList({"1", "X"}));
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+
+        // Another device's address: the toast, the device unchanged.
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { d->setIp("10.0.4.2"); d->setTitle("Y"); });
+        list.onMenuTriggered(&edit);
+        QCOMPARE(FancyMessageBox::instance()->text(), CInitLanguage::instance()->translate("device exist"));
+        QCOMPARE(registry()->GetTitle("1"), QString("X"));
+        QCOMPARE(registry()->GetIp("1"), QString("10.0.4.1"));
+
+        // Remove: the signal reaches CClient before the registry lets the device go.
+        QSignalSpy removed(CClient::instance(), &CClient::matrixDeviceRemoved);
+        bool registeredAtSignal = false;
+        connect(&list, &CTVWallTreeView::Sig_MatrixDeviceRemoved, this,
+                [&](const QString &id) { registeredAtSignal = registry()->HasDevice(id); });
+        list.onMenuTriggered(&remove);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed[0], QVariantList({"1"}));
+        QVERIFY(registeredAtSignal);
+        QVERIFY(!registry()->HasDevice("1"));
+        QCOMPARE(rowIds(list.model()), QStringList({"2"}));
+        list.onMenuTriggered(&remove); // the remembered entry is gone
+        QCOMPARE(rowIds(list.model()), QStringList({"2"}));
+    }
+};
+
+QTEST_MAIN(TestDeviceList)
+#include "tst_devicelist.moc"

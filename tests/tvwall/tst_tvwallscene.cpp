@@ -1,0 +1,420 @@
+// The TV wall scene: device rows dropped as boxes, boxes moved and resized with their handles
+// without overlapping, each change written into the scheme's window entry; clicks, removals,
+// state colours and the painted picture.
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "helper_orgfixture.h"
+#include "modalseam.h"
+#include "qtvwallscene.h"
+#include "xmldecoderdocuments.h"
+
+#include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using Rows = QList<QPair<int, QString>>; // node kind, id
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+std::unique_ptr<QMimeData> dragged(const Rows &rows)
+{
+    QStandardItemModel model;
+    QModelIndexList indexes;
+    for (const auto &r : rows) {
+        auto *item = new QStandardItem(r.second);
+        item->setData(r.first, Qt::UserRole + 4);
+        item->setData(r.second, Qt::UserRole + 2);
+        model.appendRow(item);
+        indexes << item->index();
+    }
+    return std::unique_ptr<QMimeData>(model.mimeData(indexes));
+}
+
+// Sends a drag event of the type to the scene; true when it was accepted.
+bool drag(QGraphicsScene *scene, QEvent::Type type, const QMimeData *mime, QPointF at, Qt::DropAction *action = nullptr)
+{
+    QGraphicsSceneDragDropEvent e(type);
+    e.setScenePos(at);
+    e.setMimeData(mime);
+    e.setPossibleActions(Qt::CopyAction | Qt::MoveAction);
+    e.setProposedAction(Qt::CopyAction);
+    e.setDropAction(Qt::CopyAction);
+    e.setButtons(Qt::LeftButton);
+    e.setAccepted(false);
+    QCoreApplication::sendEvent(scene, &e);
+    if (action)
+        *action = e.dropAction();
+    return e.isAccepted();
+}
+
+void mouse(QGraphicsScene *scene, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QGraphicsSceneMouseEvent e(type);
+    e.setScenePos(at);
+    e.setScreenPos(at.toPoint());
+    e.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : button);
+    e.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::MouseButtons(button));
+    e.setButtonDownScenePos(button, at);
+    e.setAccepted(false);
+    QCoreApplication::sendEvent(scene, &e);
+}
+
+QImage render(QGraphicsScene *scene)
+{
+    QImage image(400, 200, QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter p(&image);
+    scene->render(&p, QRectF(0, 0, 400, 200), QRectF(0, 0, 400, 200));
+    return image;
+}
+
+PreProgramWnd *entry(const QString &id, QRect rect)
+{
+    auto *e = new PreProgramWnd;
+    e->devID = id;
+    e->rect = rect;
+    return e;
+}
+
+} // namespace
+
+class TestTvWallScene : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<OrgFixture> m_org;
+    std::unique_ptr<QTVWallScene> m_scene;
+    std::unique_ptr<DecoderPreProgram> m_program;
+
+    QTVWallScene *scene() { return m_scene.get(); }
+
+    // A scheme with one box "A" of 100 x 80 at (100, 100), editable and selected, handles shown.
+    CDecoderItem *editableBox()
+    {
+        m_program->windows << entry("A", QRect(100, 100, 100, 80));
+        scene()->loadProgram(m_program.get());
+        scene()->setEditable(true);
+        CDecoderItem *box = scene()->box("A");
+        mouse(scene(), QEvent::GraphicsSceneMousePress, {150, 140});
+        mouse(scene(), QEvent::GraphicsSceneMouseRelease, {150, 140});
+        render(scene()); // painting places and shows the handles
+        return box;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QDir(m_dir.path()).mkpath(QStringLiteral("Language"));
+        CInitLanguage::instance()->init(m_dir.path());
+        m_org = std::make_unique<OrgFixture>();
+    }
+
+    void init()
+    {
+        m_scene = std::make_unique<QTVWallScene>();
+        m_scene->setSceneRect(0, 0, 400, 200);
+        m_program = std::make_unique<DecoderPreProgram>();
+        ModalSeam::clearRequests();
+    }
+
+    void cleanup()
+    {
+        m_scene.reset();
+        m_program.reset();
+        CMatrixSdkConnect::release();
+    }
+
+    void boxShape()
+    {
+        CDecoderItem box;
+        QCOMPARE(box.type(), 65636);
+        QCOMPARE(box.boundingRect(), QRectF(0, 0, 100, 80));
+        QCOMPARE(box.handles().size(), 8);
+        QList<int> order;
+        for (EResizeFocus *h : box.handles()) {
+            order << h->index();
+            QCOMPARE(h->type(), 65537);
+            QCOMPARE(h->rect(), QRectF(0, 0, 6, 6));
+            QVERIFY(!h->isVisible());
+        }
+        QCOMPARE(order, QList<int>({0, 1, 7, 4, 3, 5, 2, 6}));
+        QCOMPARE(scene()->mimeTypes(), QStringList({"application/x-qabstractitemmodeldatalist"}));
+        QCOMPARE(scene()->backgroundBrush().color(), QColor(Qt::black));
+    }
+
+    void handlePlaces_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QPointF>("pos");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("top middle") << 0 << QPointF(46, 7) << int(Qt::SizeVerCursor);
+        QTest::newRow("top right") << 1 << QPointF(87, 7) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("right middle") << 2 << QPointF(87, 36) << int(Qt::SizeHorCursor);
+        QTest::newRow("bottom right") << 3 << QPointF(87, 67) << int(Qt::SizeFDiagCursor);
+        QTest::newRow("bottom middle") << 4 << QPointF(46, 67) << int(Qt::SizeVerCursor);
+        QTest::newRow("bottom left") << 5 << QPointF(7, 67) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("left middle") << 6 << QPointF(7, 36) << int(Qt::SizeHorCursor);
+        QTest::newRow("top left") << 7 << QPointF(7, 7) << int(Qt::SizeFDiagCursor);
+    }
+
+    void handlePlaces()
+    {
+        QFETCH(int, index);
+        CDecoderItem box;
+        EResizeFocus handle(6, index, &box);
+        handle.updatePosition();
+        QTEST(handle.pos(), "pos");
+        QTEST(int(handle.cursorShape()), "cursor");
+    }
+
+    // A kind-2 row dropped in edit mode: a box of 100 x 80 at the drop point, named from the
+    // organisation (or the registered matrix device, or its id), and a window entry for it.
+    void dropPlacesBoxes()
+    {
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("7", "Hall matrix", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
+        scene()->loadProgram(m_program.get());
+        scene()->setEditable(true);
+        auto mime = dragged({{2, "D1001"}});
+        QVERIFY(drag(scene(), QEvent::GraphicsSceneDragEnter, mime.get(), {30.7, 40.2}));
+        QVERIFY(drag(scene(), QEvent::GraphicsSceneDragMove, mime.get(), {30.7, 40.2}));
+        Qt::DropAction action = Qt::CopyAction;
+        QVERIFY(drag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {30.7, 40.2}, &action));
+        QCOMPARE(action, Qt::IgnoreAction);
+        CDecoderItem *box = scene()->box("D1001");
+        QVERIFY(box);
+        QCOMPARE(box->pos(), QPointF(30, 40));
+        QCOMPARE(box->boundingRect(), QRectF(0, 0, 100, 80));
+        QCOMPARE(box->title(), QString("Bus 101"));
+        QVERIFY(box->isEditable());
+        QCOMPARE(m_program->windows.size(), 1);
+        QCOMPARE(m_program->windows[0]->devID, QString("D1001"));
+        QCOMPARE(m_program->windows[0]->rect, QRect(30, 40, 100, 80));
+
+        // Already on the scene: refused, nothing changes.
+        QVERIFY(!drag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {200, 100}));
+        QCOMPARE(m_program->windows.size(), 1);
+        QCOMPARE(m_program->windows[0]->rect, QRect(30, 40, 100, 80));
+
+        // Two rows: two boxes at the same point; a row of another kind ends the decoding.
+        auto two = dragged({{2, "7"}, {2, "X1"}, {4, "D1001C01"}, {2, "X2"}});
+        QVERIFY(drag(scene(), QEvent::GraphicsSceneDrop, two.get(), {200, 100}));
+        QCOMPARE(scene()->box("7")->title(), QString("Hall matrix"));
+        QCOMPARE(scene()->box("X1")->title(), QString("X1"));
+        QCOMPARE(scene()->box("X1")->pos(), scene()->box("7")->pos());
+        QVERIFY(!scene()->box("X2"));
+        QCOMPARE(m_program->windows.size(), 3);
+    }
+
+    void dragEnterByLastRow_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<bool>("moveAccepted");
+        QTest::newRow("device entry") << Rows{{2, "D1"}} << true;
+        QTest::newRow("channel") << Rows{{4, "C1"}} << false;
+        QTest::newRow("entry, then channel") << Rows{{2, "D1"}, {4, "C1"}} << false;
+    }
+
+    void dragEnterByLastRow()
+    {
+        QFETCH(Rows, rows);
+        auto mime = dragged(rows);
+        Qt::DropAction action = Qt::CopyAction;
+        QVERIFY(drag(scene(), QEvent::GraphicsSceneDragEnter, mime.get(), {5, 5}, &action));
+        QCOMPARE(action, Qt::IgnoreAction);
+        QTEST(drag(scene(), QEvent::GraphicsSceneDragMove, mime.get(), {5, 5}), "moveAccepted");
+    }
+
+    void dropOutsideEditMode()
+    {
+        scene()->loadProgram(m_program.get());
+        auto mime = dragged({{2, "D1001"}});
+        drag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {10, 10});
+        QVERIFY(!scene()->box("D1001"));
+        QVERIFY(m_program->windows.isEmpty());
+        const auto boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(boxes[0].title, CInitLanguage::instance()->translate("System.Prompt"));
+        QCOMPARE(boxes[0].text, CInitLanguage::instance()->translate("PleaseClickEditAttempt"));
+
+        // Editable but without a scheme: nothing, and no box.
+        QTVWallScene empty;
+        empty.setEditable(true);
+        drag(&empty, QEvent::GraphicsSceneDrop, mime.get(), {10, 10});
+        QVERIFY(empty.boxes().isEmpty());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+    }
+
+    // Each handle moves its edges; the entry takes the new rectangle on release.
+    void resizeByHandle_data()
+    {
+        QTest::addColumn<QPointF>("grab");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<QRect>("result");
+        QTest::newRow("top middle up") << QPointF(149, 110) << QPointF(0, -10) << QRect(100, 90, 100, 90);
+        QTest::newRow("bottom right out") << QPointF(190, 170) << QPointF(20, 10) << QRect(100, 100, 120, 90);
+        QTest::newRow("bottom left out") << QPointF(110, 170) << QPointF(-10, 0) << QRect(90, 100, 110, 80);
+        QTest::newRow("top left in") << QPointF(110, 110) << QPointF(10, 5) << QRect(110, 105, 90, 75);
+        // The painted box may shrink to 20, the whole box to 32; 19 leaves the outline as it was.
+        QTest::newRow("right middle to 20") << QPointF(190, 139) << QPointF(-68, 0) << QRect(100, 100, 32, 80);
+        QTest::newRow("right middle to 19") << QPointF(190, 139) << QPointF(-69, 0) << QRect(100, 100, 100, 80);
+    }
+
+    void resizeByHandle()
+    {
+        QFETCH(QPointF, grab);
+        QFETCH(QPointF, offset);
+        CDecoderItem *box = editableBox();
+        QVERIFY(box->isSelected());
+        QVERIFY(box->handles().first()->isVisible());
+        mouse(scene(), QEvent::GraphicsSceneMousePress, grab);
+        mouse(scene(), QEvent::GraphicsSceneMouseMove, grab + offset);
+        mouse(scene(), QEvent::GraphicsSceneMouseRelease, grab + offset);
+        QTEST(m_program->windows[0]->rect, "result");
+        QFETCH(QRect, result);
+        QCOMPARE(box->pos(), QPointF(result.topLeft()));
+        QCOMPARE(box->boundingRect(), QRectF(0, 0, result.width(), result.height()));
+    }
+
+    // A box moved into another stops at its last free place and lands there.
+    void movesDoNotOverlap()
+    {
+        m_program->windows << entry("A", QRect(0, 0, 100, 80)) << entry("B", QRect(200, 0, 100, 80));
+        scene()->loadProgram(m_program.get());
+        scene()->setEditable(true);
+        CDecoderItem *b = scene()->box("B");
+        mouse(scene(), QEvent::GraphicsSceneMousePress, {250, 40});
+        QVERIFY(b->isSelected());
+        mouse(scene(), QEvent::GraphicsSceneMouseMove, {200, 40});
+        mouse(scene(), QEvent::GraphicsSceneMouseMove, {140, 40}); // would overlap A
+        mouse(scene(), QEvent::GraphicsSceneMouseRelease, {140, 40});
+        QCOMPARE(b->pos(), QPointF(150, 0));
+        QCOMPARE(m_program->windows[1]->rect, QRect(150, 0, 100, 80));
+        QCOMPARE(m_program->windows[0]->rect, QRect(0, 0, 100, 80));
+
+        // A free move goes the whole way.
+        mouse(scene(), QEvent::GraphicsSceneMousePress, {200, 40});
+        mouse(scene(), QEvent::GraphicsSceneMouseMove, {220, 90});
+        mouse(scene(), QEvent::GraphicsSceneMouseRelease, {220, 90});
+        QCOMPARE(m_program->windows[1]->rect, QRect(170, 50, 100, 80));
+    }
+
+    void clicksAndEditMode()
+    {
+        m_program->windows << entry("A", QRect(100, 100, 100, 80));
+        scene()->loadProgram(m_program.get());
+        CDecoderItem *box = scene()->box("A");
+        QVERIFY(!box->isEditable()); // until setEditable
+        QSignalSpy right(scene(), &QTVWallScene::rightClicked);
+        QSignalSpy twice(scene(), &QTVWallScene::doubleClicked);
+
+        // Outside edit mode a left press neither selects nor moves.
+        mouse(scene(), QEvent::GraphicsSceneMousePress, {150, 140});
+        mouse(scene(), QEvent::GraphicsSceneMouseMove, {170, 160});
+        mouse(scene(), QEvent::GraphicsSceneMouseRelease, {170, 160});
+        QVERIFY(!box->isSelected());
+        QCOMPARE(box->pos(), QPointF(100, 100));
+        mouse(scene(), QEvent::GraphicsSceneMousePress, {150, 140}, Qt::RightButton);
+        mouse(scene(), QEvent::GraphicsSceneMouseRelease, {150, 140}, Qt::RightButton);
+        QCOMPARE(right.size(), 1);
+        QCOMPARE(right[0].at(0).toString(), QString("A"));
+
+        scene()->setEditable(true);
+        QVERIFY(box->isEditable());
+        mouse(scene(), QEvent::GraphicsSceneMousePress, {150, 140}, Qt::RightButton);
+        mouse(scene(), QEvent::GraphicsSceneMouseRelease, {150, 140}, Qt::RightButton);
+        QCOMPARE(right.size(), 2);
+        mouse(scene(), QEvent::GraphicsSceneMouseDoubleClick, {150, 140});
+        QCOMPARE(twice.size(), 1);
+        QCOMPARE(twice[0].at(0).toString(), QString("A"));
+    }
+
+    // Channel rows may be dropped on an editable box (taken and ignored); others are refused.
+    void dropOnBox_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("channels") << Rows{{3, "D1004"}, {4, "D1001C01"}, {5, "D1001C09"}} << true;
+        QTest::newRow("device entry") << Rows{{2, "X"}} << false;
+        QTest::newRow("channel, then department") << Rows{{4, "D1001C01"}, {0, "1"}} << false;
+    }
+
+    void dropOnBox()
+    {
+        QFETCH(Rows, rows);
+        CDecoderItem box;
+        auto mime = dragged(rows);
+        QGraphicsSceneDragDropEvent enter(QEvent::GraphicsSceneDragEnter);
+        enter.setMimeData(mime.get());
+        scene()->addItem(&box);
+        scene()->sendEvent(&box, &enter);
+        QVERIFY(!enter.isAccepted());
+        box.setEditable(true);
+        scene()->sendEvent(&box, &enter);
+        QVERIFY(enter.isAccepted());
+        QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+        drop.setMimeData(mime.get());
+        drop.setDropAction(Qt::CopyAction);
+        scene()->sendEvent(&box, &drop);
+        QTEST(drop.isAccepted(), "accepted");
+        if (drop.isAccepted())
+            QCOMPARE(drop.dropAction(), Qt::IgnoreAction);
+        scene()->removeItem(&box);
+    }
+
+    void removalsAndStates()
+    {
+        m_program->windows << entry("A", QRect(0, 0, 100, 80)) << entry("B", QRect(200, 0, 100, 80))
+                           << entry("A", QRect(0, 100, 100, 80));
+        scene()->loadProgram(m_program.get());
+        QCOMPARE(scene()->boxes().size(), 2);
+        QVERIFY(!scene()->removeDecoder("Z"));
+        QCOMPARE(m_program->windows.size(), 3);
+        scene()->onMatrixDeviceRemoved("A");
+        QVERIFY(!scene()->box("A"));
+        QCOMPARE(m_program->windows.size(), 1);
+        QCOMPARE(m_program->windows[0]->devID, QString("B"));
+
+        scene()->onDecoderStatusChanged("B", 1);
+        QCOMPARE(scene()->box("B")->statusColor(), qRgb(49, 135, 194));
+        scene()->onDecoderStatusChanged("B", 0);
+        QCOMPARE(scene()->box("B")->statusColor(), qRgb(127, 127, 127));
+        scene()->onTitleChanged("B", "Lobby");
+        QCOMPARE(scene()->box("B")->title(), QString("Lobby"));
+        scene()->onTitleChanged("Z", "None");
+
+        scene()->clear();
+        QVERIFY(scene()->boxes().isEmpty());
+        QCOMPARE(scene()->program(), m_program.get());
+        QCOMPARE(m_program->windows.size(), 1);
+    }
+
+    // The picture: black ground, the fill in the state colour inside a white outline, inset by
+    // the margin.
+    void renderedPixels()
+    {
+        m_program->windows << entry("D1001", QRect(10, 10, 100, 80)) << entry("X", QRect(200, 50, 100, 80));
+        scene()->loadProgram(m_program.get());
+        scene()->onDecoderStatusChanged("D1001", 1);
+        const QImage image = render(scene());
+        QCOMPARE(image.pixelColor(5, 5), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(10 + 2, 10 + 2), QColor(Qt::black));       // inside the margin
+        QCOMPARE(image.pixelColor(10 + 6, 10 + 40), QColor(Qt::white));      // left edge of the outline
+        QCOMPARE(image.pixelColor(10 + 9, 10 + 9), QColor(49, 135, 194));    // online fill
+        QCOMPARE(image.pixelColor(200 + 9, 50 + 9), QColor(127, 127, 127)); // offline fill
+        QCOMPARE(image.pixelColor(350, 190), QColor(Qt::black));
+    }
+};
+
+QTEST_MAIN(TestTvWallScene)
+#include "tst_tvwallscene.moc"

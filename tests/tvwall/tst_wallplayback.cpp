@@ -1,0 +1,228 @@
+// Recordings played onto the wall: the demo server's playback hands its stream to the cell's data
+// callback, the cell pushes it to the decoder stand-in; ranges chain, pause holds data back, and
+// the decoder's loss or a new layout stops what plays.
+#include "cchildframe.h"
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "cmatrixwnd.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "cscreenframe.h"
+#include "cwallplayback.h"
+#include "fancymessagebox.h"
+#include "helper_loggedclient.h"
+#include "helper_wallfixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+const char *const kIp = "127.0.0.44";
+const QString kId = QStringLiteral("W2");
+const QString kChannel = QStringLiteral("D1001C01");
+
+QList<CWallPlayback::Range> threeRanges()
+{
+    const QDate day = QDate::currentDate().addDays(-1);
+    QList<CWallPlayback::Range> out;
+    for (int h = 1; h <= 3; ++h)
+        out.append({QDateTime(day, QTime(h, 0)), QDateTime(day, QTime(h, 10))});
+    return out;
+}
+
+QList<QDateTime> starts()
+{
+    QList<QDateTime> out;
+    for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")))
+        if (c.result >= 0)
+            out << QDateTime::fromString(c.args.value(4), Qt::ISODate);
+    return out;
+}
+
+int runningHandle()
+{
+    for (const auto &s : CorsettControl::streams())
+        if (s.playback)
+            return s.handle;
+    return -1;
+}
+
+} // namespace
+
+class TestWallPlayback : public QObject {
+    Q_OBJECT
+
+    LoggedClientFixture m_client;
+    WallFixture m_wall;
+    QScopedPointer<CWallPlayback> m_playback;
+    CChildFrame *m_cell = nullptr;
+
+private slots:
+    void initTestCase() { QVERIFY(m_client.setUp()); }
+    void cleanupTestCase() { m_client.tearDown(); }
+
+    void init()
+    {
+        QVERIFY(m_wall.setUp(kIp, kId, 1, 1, WallFixture::evenScreens(1, 1, {2})));
+        QVERIFY(m_wall.decoder()->startStreamCapture());
+        QFile list(CMatrixSdkConnect::listPath());
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n  <Device id=\"other\" ip=\"10.1.1.1\" />\n  <Device id=\""
+                   + kId.toUtf8() + "\" ip=\"" + kIp + "\" />\n</DeviceList>\n");
+        list.close();
+        m_playback.reset(new CWallPlayback(nullptr));
+        QVERIFY(m_playback->enterWall());
+        QCOMPARE(m_playback->matrixDeviceId(), kId);
+        CScreenFrame *screen = m_playback->view()->screens().first();
+        m_cell = screen->cells().at(1);
+        screen->onCurrentWndChanged(m_cell);
+        QCOMPARE(m_playback->view()->currentWindow(), m_cell);
+        CorsettControl::clearCalls();
+    }
+
+    void cleanup()
+    {
+        m_playback.reset();
+        m_wall.tearDown();
+        CMatrixSdkConnect::release();
+    }
+
+    void rangesChainOnTheWall()
+    {
+        const auto ranges = threeRanges();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        QCOMPARE(m_playback->handles().size(), 1);
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(m_cell->recordTimes().size(), 3);
+        QVERIFY(!CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        // Blocks reach the decoder's window through the cell, with their times.
+        QVERIFY(m_wall.decoder()->waitForStreamBytes(40));
+        QTRY_VERIFY(m_cell->playHandle() >= ranges.at(0).first.toSecsSinceEpoch());
+        QVERIFY(m_cell->playHandle() <= ranges.at(0).second.toSecsSinceEpoch());
+
+        for (int i = 1; i < 3; ++i) {
+            CorsettControl::finishPlayback(runningHandle());
+            QTRY_COMPARE(starts().size(), i + 1);
+            QCOMPARE(starts().last(), ranges.at(i).first);
+            QTRY_COMPARE(m_cell->playState(), 1);
+            QCOMPARE(m_cell->recordIndex(), i);
+        }
+        CorsettControl::finishPlayback(runningHandle());
+        QTRY_VERIFY(m_cell->recordTimes().isEmpty());
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(m_cell->playState(), 3);
+        QCOMPARE(starts().size(), 3);
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+    }
+
+    void pauseHoldsTheDataBack()
+    {
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 1), 0, 0);
+        QVERIFY(m_wall.decoder()->waitForStreamBytes(20));
+        m_playback->onMatrixCommanded(2);
+        QCOMPARE(m_cell->playState(), 2);
+        QTest::qWait(150); // a block may be under way
+        m_wall.decoder()->clearStreamBytes();
+        QTest::qWait(400);
+        QCOMPARE(m_wall.decoder()->streamBytes().size(), size_t(0));
+        m_playback->onMatrixCommanded(0);
+        QVERIFY(m_wall.decoder()->waitForStreamBytes(20));
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
+        QVERIFY(m_cell->recordTimes().isEmpty());
+    }
+
+    void losingTheDecoderStopsEverything()
+    {
+        CScreenFrame *screen = m_playback->view()->screens().first();
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 1), 0, 0);
+        screen->onCurrentWndChanged(screen->cells().at(2));
+        m_playback->playCheckedFiles(QStringLiteral("D1001C02"), KindChannel, threeRanges().mid(1, 1), 0, 0);
+        QCOMPARE(m_playback->handles().size(), 2);
+        m_playback->onMatrixDeviceStateChanged(kId, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopPlaybackByTime")).size(), 2);
+        QCOMPARE(m_cell->playState(), 3);
+        QCOMPARE(screen->cells().at(2)->playState(), 3);
+    }
+
+    void stopAllKeepsWhatDidNotStop()
+    {
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
+        m_playback->onCloseAllMatrixPlay();
+        QCOMPARE(m_playback->handles().size(), 1);
+        QCOMPARE(m_cell->playState(), 1);
+        m_playback->onCloseAllMatrixPlay();
+        QVERIFY(m_playback->handles().isEmpty());
+    }
+
+    void busyWindowsRefuse_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("tour");
+        QTest::newRow("live source") << "D1001" << false;
+        QTest::newRow("touring") << "" << true;
+    }
+
+    void busyWindowsRefuse()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, tour);
+        m_cell->setChannel(source, 0);
+        if (tour) {
+            CMatrixSdkConnect::instance()->AddTourNode(kId, m_cell->windowId(), 1, 1, 10);
+            CMatrixSdkConnect::instance()->AddTourNode(kId, m_cell->windowId(), 2, 1, 10);
+        }
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 CInitLanguage::instance()->translate(QStringLiteral("this window is playing now, can't playback records")));
+    }
+
+    void positionOnTheTimeLine()
+    {
+        const auto ranges = threeRanges();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        const QDateTime inside = ranges.at(1).first.addSecs(120);
+        m_playback->onSetMatrixPlayPos(0, inside);
+        QCOMPARE(starts().last(), inside);
+        QCOMPARE(m_cell->recordIndex(), 1);
+        const int calls = starts().size();
+        m_playback->onSetMatrixPlayPos(0, ranges.at(0).second.addSecs(60)); // between ranges
+        QCOMPARE(starts().size(), calls);
+    }
+
+    void byTimeWithoutRecords()
+    {
+        const auto r = threeRanges().first();
+        m_playback->playByTime(kChannel, KindChannel, r.first, r.second, -1, {}, 0, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(FancyMessageBox::instance()->text(), CInitLanguage::instance()->translate(QStringLiteral("Tip.No Record")));
+        m_playback->playByTime(kChannel, KindChannel, r.first, r.second, 0, {r}, 0, 0);
+        QCOMPARE(m_playback->handles().size(), 1);
+        QCOMPARE(m_cell->fileList().size(), 1);
+    }
+
+    void videoChangeStopsOneWindow()
+    {
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        m_cell->setChannel(QStringLiteral("D1002"), 1);
+        m_playback->onMatrixDeviceConfigChanged(kId, 1, m_cell->windowId(), 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(m_cell->sourceDeviceId(), QString());
+        // A new window file stops everything and rebuilds the wall.
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QPointer<CChildFrame> old(m_cell);
+        m_playback->onMatrixDeviceConfigChanged(kId, 0, 0, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QVERIFY(!old);
+        QCOMPARE(m_playback->view()->screens().first()->cells().size(), 4);
+    }
+};
+
+QTEST_MAIN(TestWallPlayback)
+#include "tst_wallplayback.moc"

@@ -1,0 +1,121 @@
+// Screens of the TV wall against the demo server and the demo decoder, grabbed to PNG files. In
+// the test run they check that the screens draw; scripts/screenshots runs them under Xvfb into
+// docs/screenshots.
+#include "cclient.h"
+#include "cchildframe.h"
+#include "cdecoderdisplaybox.h"
+#include "cmatrixsdkconnect.h"
+#include "cmatrixwnd.h"
+#include "cscreenframe.h"
+#include "helper_wallfixture.h"
+#include "cinitlanguage.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "cvideownd.h"
+#include "helper_loggedclient.h"
+#include "corsett_control.h"
+#include "skincolors.h"
+
+#include <QDataStream>
+#include <QMimeData>
+#include <QtTest>
+
+namespace {
+
+QString outDir()
+{
+    const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
+}
+
+bool savedWithPicture(QWidget *w, const QString &name)
+{
+    const QImage shot = w->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 20)
+        for (int x = 0; x < shot.width(); x += 20)
+            colours.insert(shot.pixel(x, y));
+    QDir().mkpath(outDir());
+    return colours.size() > 3 && shot.save(outDir() + "/" + name);
+}
+
+} // namespace
+
+class TestWallShots : public QObject {
+    Q_OBJECT
+
+    LoggedClientFixture m_client;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_client.setUp());
+        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        QFile style(CInitLanguage::instance()->styleSheetPath());
+        if (style.open(QIODevice::ReadOnly)) {
+            QString sheet = QString::fromUtf8(style.readAll());
+            applySkinVariables(sheet);
+            qApp->setStyle("fusion");
+            qApp->setStyleSheet(sheet);
+        }
+    }
+    void cleanupTestCase() { m_client.tearDown(); }
+
+    void decoderDisplayBox()
+    {
+        CDecoderDisplayBox box;
+        box.resize(850, 650);
+        box.setDecoder(QStringLiteral("D2004"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.deviceTree()->expandAll();
+        box.runWindowAction(box.videoGrid()->GetWndHandle(0), 12);
+        // A channel dropped on the second window: the decoder now pulls it.
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        QMap<int, QVariant> roles{{Qt::UserRole + 2, QStringLiteral("D1001C02")}, {Qt::UserRole + 4, int(KindChannel)}};
+        out << 0 << 0 << roles;
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), bytes);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        box.onWindowDrop(box.videoGrid()->GetWndHandle(1), &drop);
+        QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
+                                     && CorsettControl::streams().first().framesDrawn > 2, 20000);
+        QVERIFY(savedWithPicture(&box, QStringLiteral("decoder-display-box.png")));
+        box.hide();
+    }
+
+    // The playback wall: four screens split 1, 4, 9 and 1 ways, windows showing their sources,
+    // one of them playing a recording.
+    void matrixWallView()
+    {
+        WallFixture wall;
+        QVERIFY(wall.setUp("127.0.0.46", QStringLiteral("WS"), 2, 2, WallFixture::evenScreens(2, 2, {1, 2, 3, 1})));
+        CMatrixWnd view;
+        view.setDeviceId(QStringLiteral("WS"));
+        QVERIFY(view.loadScreens());
+        const QStringList sources{"D1001", "D1002", "D1003", "D2001", "D2002", "D3003"};
+        int i = 0;
+        for (CScreenFrame *screen : view.screens())
+            for (CChildFrame *cell : screen->cells())
+                if (cell->windowId() % 3 != 0)
+                    cell->setChannel(sources.at(i++ % sources.size()), cell->windowId() % 2);
+        CChildFrame *playing = view.findWindow(9);
+        playing->setChannel(QString(), 0);
+        playing->setPlayState(1);
+        view.screens().at(1)->onCurrentWndChanged(view.findWindow(3));
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.findWindow(3)->setFocus();
+        QTest::qWait(200);
+        QVERIFY(savedWithPicture(&view, QStringLiteral("matrix-wall-view.png")));
+        playing->setPlayState(3);
+        view.hide();
+        wall.tearDown();
+        CMatrixSdkConnect::release();
+    }
+};
+
+QTEST_MAIN(TestWallShots)
+#include "tst_wallshots.moc"

@@ -1,0 +1,422 @@
+// The wall view against a decoder stand-in: grids from the window file, the pushed stream of a
+// playback cell, the menus, splits, merges, the rubber band, sources and writing a screen back.
+#include "bramlin.h"
+#include "cchildframe.h"
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "cmatrixwnd.h"
+#include "cnvddevicehandle.h"
+#include "cscreenframe.h"
+#include "csplitdialog.h"
+#include "fancymessagebox.h"
+#include "helper_wallfixture.h"
+#include "modalseam.h"
+
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Screens = QList<WallFixture::Screen>;
+Q_DECLARE_METATYPE(Screens)
+
+namespace {
+
+const char *const kIp = "127.0.0.43";
+const QString kId = QStringLiteral("W1");
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+QString notice()
+{
+    return FancyMessageBox::instance()->text();
+}
+
+QVector<int> rect(CChildFrame *c)
+{
+    int r, col, rs, cs;
+    c->gridRect(r, col, rs, cs);
+    return {r, col, rs, cs};
+}
+
+// One 420-unit screen holding a big window (side units) and n small windows along the bottom.
+Screens bigAndSmall(double side, int small)
+{
+    WallFixture::Screen s{QRectF(0, 0, 420, 420), {QRectF(0, 0, side, side)}};
+    for (int i = 0; i < small; ++i)
+        s.windows.append(QRectF(i * 26.25, 393.75, 26.25, 26.25));
+    return {s};
+}
+
+} // namespace
+
+class TestWallView : public QObject {
+    Q_OBJECT
+
+    WallFixture m_wall;
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<CMatrixWnd> m_view;
+
+    bool start(int rows, int columns, const Screens &screens, int deviceInfo = 0)
+    {
+        if (!m_wall.setUp(kIp, kId, rows, columns, screens, deviceInfo))
+            return false;
+        m_view.reset(new CMatrixWnd);
+        m_view->setDeviceId(kId);
+        m_view->resize(840, 840);
+        return m_view->loadScreens();
+    }
+
+    // An edit-mode screen over the first screen of the decoder's window file.
+    CScreenFrame *editScreen()
+    {
+        const HdCanvas *canvas = CMatrixSdkConnect::instance()->GetWindowConfig(kId);
+        auto *screen = new CScreenFrame(kId, m_view.data(), 1);
+        screen->createWindows(canvas->screens->windows, canvas->screens, 0);
+        screen->resize(420, 420);
+        screen->show();
+        return screen;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        m_dir.reset(new QTemporaryDir);
+        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+        CInitLanguage::instance()->init(m_dir->path());
+    }
+
+    void cleanupTestCase() { CNvdDeviceHandle::release(); }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_wall.tearDown();
+        CMatrixSdkConnect::release();
+    }
+
+    void gridSpans_data()
+    {
+        QTest::addColumn<int>("deviceInfo");
+        QTest::addColumn<int>("split");
+        QTest::addColumn<int>("span");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("140 units, 48-unit grid") << 0 << 3 << 16 << 16;
+        QTest::newRow("140 units, 36-unit grid") << 1 << 3 << 12 << 36;
+        QTest::newRow("84 units, 48-unit grid") << 0 << 5 << 9 << 16;
+        QTest::newRow("84 units, 36-unit grid") << 7 << 5 << 7 << 36;
+    }
+
+    void gridSpans()
+    {
+        QFETCH(int, deviceInfo);
+        QFETCH(int, split);
+        QFETCH(int, span);
+        QFETCH(int, limit);
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {split}), deviceInfo));
+        CScreenFrame *screen = m_view->screens().first();
+        QCOMPARE(screen->windowLimit(), limit);
+        QCOMPARE(screen->cells().size(), split * split);
+        QCOMPARE(rect(screen->cells().at(0)), QVector<int>({0, 0, span, span}));
+        // Positions are truncated the same way: the second window starts one span in.
+        QCOMPARE(rect(screen->cells().at(1)).at(1), int(double(screen->gridUnits()) * (420.0 / split) / 420));
+        QCOMPARE(screen->cells().at(1)->windowId(), 2);
+        QCOMPARE(screen->cells().at(0)->viewMode(), 2);
+    }
+
+    void screensInRowOrder()
+    {
+        QVERIFY(start(2, 2, WallFixture::evenScreens(2, 2, {1, 2, 1, 3})));
+        const QList<CScreenFrame *> screens = m_view->screens();
+        QCOMPARE(screens.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(screens.at(i)->screenId(), i + 1);
+        QCOMPARE(m_view->findWindow(6)->windowId(), 6);
+        QCOMPARE(m_view->findWindow(6)->parentWidget(), screens.at(2));
+        QVERIFY(!m_view->findWindow(99));
+        // A device without a window file keeps the wall as it was.
+        m_view->setDeviceId(QStringLiteral("nobody"));
+        QVERIFY(!m_view->loadScreens());
+        QCOMPARE(m_view->screens(), screens);
+    }
+
+    void dataCallbackStates_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("pushes");
+        QTest::addColumn<int>("result");
+        QTest::newRow("idle: refused by the device") << 0 << false << 0;
+        QTest::newRow("playing") << 1 << true << 1;
+        QTest::newRow("paused") << 2 << false << 0;
+        QTest::newRow("stopped") << 3 << false << 1;
+    }
+
+    void dataCallbackStates()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, pushes);
+        QFETCH(int, result);
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        QVERIFY(m_wall.decoder()->startStreamCapture());
+        CChildFrame *cell = m_view->findWindow(3);
+        if (state == 2) {
+            cell->setPlayState(1);
+            QVERIFY(m_wall.decoder()->waitForStreamBytes(0));
+        }
+        cell->setPlayState(state);
+        const QByteArray block = QByteArray::fromHex("0000000141") + "picture";
+        QCOMPARE(CChildFrame::RealDataCallBack_V2(7, 1, 0, block.constData(), 0, 0, block.size(), 1700000000, cell),
+                 result);
+        if (pushes) {
+            QVERIFY(m_wall.decoder()->waitForStreamBytes(size_t(block.size())));
+            QVERIFY(m_wall.decoder()->streamBytes().size() >= size_t(block.size()));
+            QCOMPARE(cell->playHandle(), qint64(1700000000));
+            QCOMPARE(cell->displayText(), tr_("Playbacking"));
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(m_wall.decoder()->streamBytes().size(), size_t(0));
+            // The time is kept whenever a push was tried, whatever the device answered.
+            QCOMPARE(cell->playHandle(), state == 0 ? qint64(1700000000) : qint64(0));
+        }
+    }
+
+    // A reload deletes the cells; a block arriving afterwards for one of them is refused safely.
+    void dataCallbackForDeletedCell()
+    {
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CChildFrame *cell = m_view->findWindow(1);
+        cell->setPlayState(1);
+        QVERIFY(m_view->loadScreens());
+        const QByteArray block("data");
+        QCOMPARE(CChildFrame::RealDataCallBack_V2(7, 1, 0, block.constData(), 0, 0, 4, 5, cell), 0);
+        QCOMPARE(CChildFrame::RealDataCallBack_V2(7, 1, 0, block.constData(), 0, 0, 4, 5, nullptr), 0);
+    }
+
+    void recordPeriods()
+    {
+        CChildFrame cell(nullptr, 2);
+        const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1700000000);
+        cell.addRecordTime(t0, t0.addSecs(60));
+        cell.addRecordTime(t0.addSecs(100), t0.addSecs(200));
+        CChildFrame::Period p;
+        QCOMPARE(cell.findRecordTime(t0.addSecs(60), p), 0);
+        QCOMPARE(cell.findRecordTime(t0.addSecs(150), p), 1);
+        QCOMPARE(p.second, t0.addSecs(200));
+        QCOMPARE(cell.findRecordTime(t0.addSecs(80), p), -1);
+        QCOMPARE(cell.nextRecordTime(p), 1);
+        QCOMPARE(cell.nextRecordTime(p), -1);
+        QCOMPARE(cell.nextRecordTime(p), -1);
+        QCOMPARE(cell.recordIndex(), 1);
+    }
+
+    void playbackMenuAndRemoval()
+    {
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CChildFrame *cell = m_view->findWindow(2);
+        cell->setChannel(QStringLiteral("D1001"), 1);
+        const auto entries = cell->menuEntries(2);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().second, 4);
+        QVERIFY(cell->menuEntries(1).isEmpty());
+        cell->runAction(4);
+        QCOMPARE(m_wall.tasks.size(), 1);
+        QCOMPARE(m_wall.tasks.first().kind, 4);
+        QCOMPARE(m_wall.tasks.first().window, 2);
+        QCOMPARE(cell->sourceDeviceId(), QString());
+
+        // A window whose tour has two steps is touring: its video stays.
+        CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+        registry->AddTourNode(kId, 3, 1, 1, 10);
+        QVERIFY(!m_view->findWindow(3)->isTouring());
+        registry->AddTourNode(kId, 3, 2, 1, 10);
+        QVERIFY(m_view->findWindow(3)->isTouring());
+        QVERIFY(m_view->findWindow(3)->isBusy());
+        m_view->findWindow(3)->runAction(4);
+        QCOMPARE(m_wall.tasks.size(), 1);
+        QCOMPARE(notice(), tr_("this window is touring, can not close"));
+    }
+
+    void editMenus()
+    {
+        QVERIFY(start(1, 1, bigAndSmall(210, 3)));
+        CScreenFrame *screen = editScreen();
+        CChildFrame *big = screen->cells().first();
+        QList<int> actions;
+        for (const auto &e : big->menuEntries(2))
+            actions << e.second;
+        QCOMPARE(actions, (QList<int>{0, -1, 4, 5, 6}));
+        // Right press on an enlarged cell: no menu (no modal run), nothing else.
+        screen->onChildDoubleClicked(big, true);
+        big->setZoomed(true);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(big, &press);
+        QVERIFY(press.isAccepted());
+    }
+
+    void splitChecks_data()
+    {
+        QTest::addColumn<int>("deviceInfo");
+        QTest::addColumn<Screens>("screens");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("refusal");
+        const Screens whole = WallFixture::evenScreens(1, 1, {1});
+        QTest::newRow("36 grid, whole screen 4 x 4") << 1 << whole << 4 << 4 << "";
+        QTest::newRow("36 grid, whole screen 3 x 4") << 1 << whole << 3 << 4 << "";
+        QTest::newRow("48 grid, 14 cells, 2 x 2") << 0 << bigAndSmall(210, 13) << 2 << 2
+                                                  << "the windows more than screen max windows";
+        QTest::newRow("48 grid, 13 cells, 2 x 2") << 0 << bigAndSmall(210, 12) << 2 << 2 << "";
+        QTest::newRow("span 9 refuses 2 rows") << 0 << bigAndSmall(84, 1) << 2 << 3 << "row span or column span not enough";
+        QTest::newRow("span 9 takes 3 x 3") << 0 << bigAndSmall(84, 1) << 3 << 3 << "";
+        QTest::newRow("span 1 refuses 1 x 2") << 0 << bigAndSmall(8.75, 1) << 1 << 2 << "row span or column span not enough";
+    }
+
+    void splitChecks()
+    {
+        QFETCH(int, deviceInfo);
+        QFETCH(Screens, screens);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QString, refusal);
+        QVERIFY(start(1, 1, screens, deviceInfo));
+        CScreenFrame *screen = editScreen();
+        FancyMessageBox::instance()->setText(QString());
+        screen->onSplitChildFrame(screen->cells().first(), rows, columns);
+        if (refusal.isEmpty()) {
+            QCOMPARE(m_wall.tasks.size(), 1);
+            QCOMPARE(m_wall.tasks.first().kind, 7);
+            QCOMPARE(m_wall.tasks.first().window, 1);
+            QCOMPARE(m_wall.tasks.first().value2, rows);
+            QCOMPARE(m_wall.tasks.first().value3, columns);
+        } else {
+            QVERIFY(m_wall.tasks.isEmpty());
+            QCOMPARE(notice(), tr_(refusal.toLatin1().constData()));
+        }
+    }
+
+    // The split menu asks the split dialog; its answer becomes a task of kind 7, which the
+    // decoder task worker turns into a split of the decoder's window file.
+    void splitMenuSplitsTheFile()
+    {
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {1}), 1));
+        CScreenFrame *screen = editScreen();
+        setWallTaskSink({}); // the real worker
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            if (r.kind != ModalRequest::Dialog)
+                return 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<CSplitDialog *>(w)) {
+                    d->findChild<QComboBox *>(QStringLiteral("m_cmbRow"))->setCurrentText(QStringLiteral("2"));
+                    d->findChild<QComboBox *>(QStringLiteral("m_cmbColumn"))->setCurrentText(QStringLiteral("3"));
+                }
+            return 1;
+        });
+        QSignalSpy done(CNvdDeviceHandle::instance(), SIGNAL(sig_WindowConfigChanged(int)));
+        screen->cells().first()->runAction(0);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.first().first().toInt(), 0);
+        QVERIFY(m_view->loadScreens());
+        QCOMPARE(m_view->screens().first()->cells().size(), 6);
+        QVERIFY(QByteArray::fromStdString(m_wall.decoder()->fileText(1)).contains("140"));
+    }
+
+    void rubberBandAndMerge()
+    {
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {3})));
+        CScreenFrame *screen = editScreen();
+        screen->resize(420, 420);
+        QApplication::processEvents();
+        const QList<CChildFrame *> cells = screen->cells();
+        const QRect first = cells.at(0)->geometry();
+        // Inside one cell: nothing is selected.
+        screen->setPressPoint(first.center());
+        screen->selectByRect(first.center() + QPoint(3, 3));
+        QVERIFY(screen->selectedCells().isEmpty());
+        // Across cells 1 and 2: both.
+        screen->selectByRect(cells.at(1)->geometry().center());
+        QCOMPARE(screen->selectedCells().size(), 2);
+        QVERIFY(cells.at(0)->isSelected() && cells.at(1)->isSelected());
+        QList<int> merge;
+        for (const auto &e : cells.at(0)->menuEntries(1))
+            merge << e.second;
+        QCOMPARE(merge, QList<int>{1});
+        // Down to the middle row: a 2 x 2 block.
+        screen->selectByRect(cells.at(4)->geometry().center());
+        QCOMPARE(screen->selectedCells().size(), 4);
+        screen->onMerge(cells.at(0));
+        QCOMPARE(m_wall.tasks.size(), 1);
+        QCOMPARE(m_wall.tasks.first().kind, 8);
+        QCOMPARE(m_wall.tasks.first().window, 1);
+        QCOMPARE(m_wall.tasks.first().value2, 5);
+        // The merged cells left the screen and the selection; the raiser stays.
+        QVERIFY(screen->selectedCells().isEmpty());
+        QCOMPARE(screen->cells().size(), 6);
+        QVERIFY(screen->cells().contains(cells.at(0)));
+    }
+
+    void droppedChannelsAndScreenRemoval()
+    {
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CScreenFrame *screen = editScreen();
+        CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+        registry->AddTourNode(kId, 2, 1, 1, 10);
+        registry->AddTourNode(kId, 2, 2, 1, 10);
+        screen->onRemoveScreenVideo();
+        QList<int> removed;
+        for (const WallTask &t : m_wall.tasks)
+            removed << t.window;
+        QCOMPARE(removed, (QList<int>{1, 3, 4}));
+    }
+
+    void saveWindowsWritesTheFile()
+    {
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CScreenFrame *screen = editScreen();
+        m_wall.decoder()->removeFile(1);
+        QCOMPARE(screen->saveWindows(), 0);
+        // The decoder holds the window file again, with the screen split in four.
+        QVERIFY(m_wall.decoder()->hasFile(1));
+        QVERIFY(QByteArray::fromStdString(m_wall.decoder()->fileText(1)).contains("210"));
+        HdScreen *stored = CMatrixSdkConnect::instance()->FindScreen(kId, 1);
+        QCOMPARE(int(stored->st), 2);
+        int n = 0;
+        for (HdWindow *w = stored->windows; w; w = w->next, ++n)
+            QCOMPARE(w->x2 - w->x1, 210.0);
+        QCOMPARE(n, 4);
+        auto *other = new CScreenFrame(kId, m_view.data(), 9);
+        other->setScreenId(9);
+        QCOMPARE(other->saveWindows(), -1);
+    }
+
+    void wallMaximiseHidesOtherScreens()
+    {
+        QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
+        m_view->show();
+        const QList<CScreenFrame *> screens = m_view->screens();
+        CChildFrame *cell = screens.at(0)->cells().at(1);
+        screens.at(1)->onCurrentWndChanged(screens.at(1)->cells().at(0));
+        screens.at(1)->onChildDoubleClicked(screens.at(1)->cells().at(0), true);
+        screens.at(0)->onCurrentWndChanged(cell);
+        cell->maximumButton()->setChecked(true);
+        QVERIFY(m_view->isWallMaximum());
+        QVERIFY(screens.at(1)->isHidden());
+        QVERIFY(cell->isZoomedByView());
+        QVERIFY(screens.at(0)->cells().at(0)->isHidden());
+        // The screen a double click had enlarged got its grid back before it was hidden.
+        QVERIFY(!screens.at(1)->cells().at(1)->isHidden());
+        cell->maximumButton()->setChecked(false);
+        QVERIFY(!screens.at(1)->isHidden());
+        QVERIFY(!screens.at(0)->cells().at(0)->isHidden());
+    }
+};
+
+QTEST_MAIN(TestWallView)
+#include "tst_wallview.moc"

@@ -1,0 +1,123 @@
+// The web page dialogs of wall devices against a local HTTP server: a page that fails to load
+// is replaced once by the device's login page, whose address carries the encoded login and is
+// never written to the debug output.
+#include "cinitlanguage.h"
+#include "cmatrixpagedialog.h"
+#include "cmatrixsdkconnect.h"
+#include "loopbackhttpserver.h"
+#include "modalseam.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+QStringList g_log;
+QtMessageHandler g_previous = nullptr;
+
+void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    g_log << text;
+    if (g_previous)
+        g_previous(type, context, text);
+}
+} // namespace
+
+class TestMatrixPages : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QDialog::Accepted); });
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+        CInitLanguage::instance()->init(m_dir->path());
+        QLoggingCategory::setFilterRules(QStringLiteral("client.tvwall.debug=true"));
+        g_previous = qInstallMessageHandler(keepLog);
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(g_previous);
+        CMatrixSdkConnect::release();
+    }
+
+    void loginUrlEncodesEachValue()
+    {
+        const QUrl url = CMatrixPageDialog::loginUrl("10.1.2.3", 8088, "op x", "p/w?#%");
+        QCOMPARE(url.toString(QUrl::FullyEncoded), QString("http://10.1.2.3:8088/login/op%20x/p%2Fw%3F%23%25"));
+        QCOMPARE(url.path(QUrl::FullyEncoded).count('/'), 3);
+    }
+
+    // The web matrix's own page fails; its login page loads, once, with the encoded login.
+    void webMatrixFallsBackToLogin()
+    {
+        LoopbackHttpServer server;
+        QVERIFY(server.start([](const QByteArray &path, const QByteArray &) {
+            if (path.startsWith("/login/"))
+                return LoopbackHttpServer::ok("<html><body>login</body></html>");
+            LoopbackHttpServer::Answer broken; // not an HTTP answer: the load fails
+            broken.head = "garbage";
+            broken.closeAfter = true;
+            return broken;
+        }));
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("3", "Web", "127.0.0.1", "op x", "p/w?", 1, 1, 1, server.port()));
+        CQvMatrixContainer dlg;
+        dlg.fitToDesktop();
+        const QRect desk = QApplication::desktop()->geometry();
+        QCOMPARE(dlg.size(), QSize(desk.width() - 20, desk.height() - 60));
+        QCOMPARE(dlg.view()->size(), dlg.size());
+        QCOMPARE(dlg.view()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QSignalSpy loads(dlg.view(), &QWebEngineView::loadFinished);
+        g_log.clear();
+        dlg.setDevice("3");
+        QCOMPARE(dlg.deviceId(), QString("3"));
+        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 20000);
+        QCOMPARE(loads[0].at(0).toBool(), false);
+        QCOMPARE(loads[1].at(0).toBool(), true);
+        QCOMPARE(dlg.view()->url().toString(QUrl::FullyEncoded),
+                 QString("http://127.0.0.1:%1/login/op%20x/p%2Fw%3F").arg(server.port()));
+        bool sawLogin = false;
+        for (const QByteArray &r : server.requests())
+            sawLogin = sawLogin || r.startsWith("GET /login/op%20x/p%2Fw%3F HTTP/1.1");
+        QVERIFY(sawLogin);
+        const QString log = g_log.join('\n');
+        QVERIFY(log.contains("IP = "));
+        QVERIFY2(!log.contains("p/w") && !log.contains("p%2Fw") && !log.contains("/login/"), qPrintable(log));
+    }
+
+    // The decoder's port 80 does not answer; the login page with its stored port 0 is tried
+    // once and not again when it fails too.
+    void decoderFallbackOnce()
+    {
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("4", "Dec", "127.0.0.1", "admin", "pw", 1, 1, 0, 0));
+        CZMMatrixContainer dlg;
+        QSignalSpy loads(dlg.view(), &QWebEngineView::loadFinished);
+        dlg.setDevice("4");
+        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 20000);
+        QCOMPARE(loads[0].at(0).toBool(), false);
+        QCOMPARE(loads[1].at(0).toBool(), false);
+        QCOMPARE(dlg.requestedUrl().toString(), QString("http://127.0.0.1:0/login/admin/pw"));
+        QTest::qWait(1500);
+        QCOMPARE(loads.size(), 2);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QApplication app(argc, argv);
+    TestMatrixPages test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_matrixpages.moc"

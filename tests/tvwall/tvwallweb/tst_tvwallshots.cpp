@@ -1,0 +1,104 @@
+// Pictures of the TV wall device list, its device dialog and the wall scene, into
+// CLIENT_SCREENSHOT_DIR (the screenshot script) or the build folder's "screenshots".
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cmatrixdeviceeditdlg.h"
+#include "cmatrixsdkconnect.h"
+#include "cmyfiltertreeview.h"
+#include "cqvmatrixsearch.h"
+#include "ctvwalltreeview.h"
+#include "modalseam.h"
+#include "qtvwallscene.h"
+#include "xmldecoderdocuments.h"
+
+#include <QDir>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QString shotDir()
+{
+    QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QStringLiteral(CLIENT_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+} // namespace
+
+class TestTvWallShots : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+        CClient::instance()->localSettings().MatrixSearchAddress = QStringLiteral("127.0.0.1");
+        CClient::instance()->localSettings().MatrixSearchPort = 29949;
+    }
+
+    void cleanupTestCase() { CMatrixSdkConnect::release(); }
+
+    void deviceListAndDialog()
+    {
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("1", "Decoder X9001", "127.0.0.90", "admin", "pw", 2, 2, 0, 0));
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("2", "Hall matrix", "10.0.0.12", "admin", "pw", 1, 1, 1, 8088));
+        QWidget page;
+        page.resize(200, 420);
+        auto *list = new CTVWallTreeView(&page);
+        list->resize(200, 420);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        list->list()->setCurrentIndex(list->list()->model()->index(0, 0));
+        QCoreApplication::processEvents();
+        const QImage shot = page.grab().toImage();
+        QCOMPARE(shot.size(), QSize(200, 420));
+        QVERIFY(shot.save(shotDir() + "/tvwall_devicelist.png"));
+
+        CMatrixDeviceEditDlg dlg;
+        dlg.setTitle("Decoder X9001");
+        dlg.setIp("127.0.0.90");
+        dlg.setUser("admin");
+        dlg.setPassword("pw");
+        dlg.setRow(2);
+        dlg.setColumn(2);
+        dlg.setVender(0);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(dlg.grab().toImage().save(shotDir() + "/tvwall_devicedialog.png"));
+        list->search()->wait(10000);
+    }
+
+    void wallScene()
+    {
+        DecoderPreProgram program;
+        for (const auto &w : {std::make_pair(QString("1"), QRect(20, 20, 160, 100)),
+                              std::make_pair(QString("2"), QRect(220, 40, 120, 90))}) {
+            auto *e = new PreProgramWnd;
+            e->devID = w.first;
+            e->rect = w.second;
+            program.windows << e;
+        }
+        QTVWallScene scene;
+        scene.setSceneRect(0, 0, 400, 200);
+        scene.loadProgram(&program);
+        scene.setEditable(true);
+        scene.onDecoderStatusChanged("1", 1);
+        scene.box("1")->setSelected(true);
+        QGraphicsView view(&scene);
+        view.resize(404, 204);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.grab().toImage().save(shotDir() + "/tvwall_scene.png"));
+    }
+};
+
+QTEST_MAIN(TestTvWallShots)
+#include "tst_tvwallshots.moc"

@@ -1,0 +1,432 @@
+#include "cchildframe.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSet>
+#include <mutex>
+
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "cnode.h"
+#include "csplitdialog.h"
+#include "itemdragrows.h"
+#include "fancymessagebox.h"
+#include "modalseam.h"
+#include "tvwalllog.h"
+
+namespace {
+
+QString tr_(const QString &key)
+{
+    return CInitLanguage::instance()->translate(key);
+}
+
+// Cells alive now; the data callback checks its user value against them.
+std::mutex g_liveMutex;
+QSet<const CChildFrame *> &liveCells()
+{
+    static QSet<const CChildFrame *> cells;
+    return cells;
+}
+
+} // namespace
+
+CChildFrame::CChildFrame(QWidget *parentScreen, int viewMode)
+    : QFrame(parentScreen)
+    , m_viewMode(viewMode)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    m_maxButton = new QPushButton(this);
+    m_maxButton->setFixedSize(15, 15);
+    m_maxButton->setCheckable(true);
+    m_maxButton->setChecked(false);
+    m_maxButton->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/maximum.png")));
+    m_maxButton->setStyleSheet(QStringLiteral("QPushButton{border:1px;background-color:rgba(49,61,77,100)}"));
+    m_maxButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_maxButton, SIGNAL(toggled(bool)), this, SLOT(onMaximumClicked(bool)));
+    if (parentScreen) {
+        connect(this, SIGNAL(splitChildFrame(CChildFrame*,int,int)), parentScreen,
+                SLOT(onSplitChildFrame(CChildFrame*,int,int)));
+        connect(this, SIGNAL(merge(CChildFrame*)), parentScreen, SLOT(onMerge(CChildFrame*)));
+        connect(this, SIGNAL(doubleClicked(CChildFrame*,bool)), parentScreen,
+                SLOT(onChildDoubleClicked(CChildFrame*,bool)));
+        connect(this, SIGNAL(setMatrixChannelConfig(CChildFrame*,bool&)), parentScreen,
+                SLOT(onSetMatrixChannelConfig(CChildFrame*,bool&)), Qt::DirectConnection);
+        connect(this, SIGNAL(currentWndChanged(CChildFrame*)), parentScreen, SLOT(onCurrentWndChanged(CChildFrame*)));
+        connect(this, SIGNAL(showModeChanged(bool,CChildFrame*)), parentScreen,
+                SLOT(onShowModeChanged(bool,CChildFrame*)));
+        connect(this, SIGNAL(getSelectedWndCount(int&)), parentScreen, SLOT(onGetSelectedWndCount(int&)),
+                Qt::DirectConnection);
+        connect(this, SIGNAL(getWndCount(int&)), parentScreen, SLOT(onGetWndCount(int&)), Qt::DirectConnection);
+        connect(this, SIGNAL(removeVideo(CChildFrame*)), parentScreen, SLOT(onRemoveVideo(CChildFrame*)));
+        connect(this, SIGNAL(removeScreenVideo()), parentScreen, SLOT(onRemoveScreenVideo()));
+        connect(this, SIGNAL(removeAllVideo()), parentScreen, SIGNAL(sig_removeAllVideo()));
+    }
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    liveCells().insert(this);
+}
+
+CChildFrame::~CChildFrame()
+{
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    liveCells().remove(this);
+}
+
+void CChildFrame::setChannel(const QString &sourceDeviceId, int channel)
+{
+    m_sourceDeviceId = sourceDeviceId;
+    m_channel = channel;
+}
+
+void CChildFrame::setDisplayText(const QString &text)
+{
+    m_displayText = text;
+    update();
+}
+
+void CChildFrame::setGridRect(int row, int column, int rowSpan, int columnSpan)
+{
+    m_row = row;
+    m_column = column;
+    m_rowSpan = rowSpan;
+    m_columnSpan = columnSpan;
+}
+
+void CChildFrame::gridRect(int &row, int &column, int &rowSpan, int &columnSpan) const
+{
+    row = m_row;
+    column = m_column;
+    rowSpan = m_rowSpan;
+    columnSpan = m_columnSpan;
+}
+
+void CChildFrame::setSelected(bool on)
+{
+    m_selected = on;
+    update();
+}
+
+void CChildFrame::setZoomed(bool on)
+{
+    m_zoomedByDoubleClick = on;
+}
+
+void CChildFrame::setZoomedByView(bool on)
+{
+    m_zoomedByView = on;
+    if (on)
+        m_zoomedByDoubleClick = false;
+}
+
+bool CChildFrame::isTouring() const
+{
+    const HdInputTurningNode *first = CMatrixSdkConnect::instance()->GetTourNodes(m_matrixDeviceId, m_windowId);
+    return first && first->next;
+}
+
+bool CChildFrame::isBusy() const
+{
+    const int state = playState();
+    return CDeviceManager::getDevice(m_sourceDeviceId) || isTouring() || state == 1 || state == 2;
+}
+
+int CChildFrame::nextRecordTime(Period &out)
+{
+    const int next = m_recordIndex + 1;
+    if (next >= m_periods.size())
+        return -1;
+    m_recordIndex = next;
+    out = m_periods.at(next);
+    return next;
+}
+
+int CChildFrame::findRecordTime(const QDateTime &time, Period &out) const
+{
+    for (int i = 0; i < m_periods.size(); ++i) {
+        if (m_periods.at(i).first <= time && time <= m_periods.at(i).second) {
+            out = m_periods.at(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CChildFrame::setPlayState(int state)
+{
+    m_playState.store(state);
+    if (state == 1) {
+        setDisplayText(tr_(LANGKEY("Playbacking")));
+        CMatrixSdkConnect::instance()->SendStreamRequest(m_matrixDeviceId, m_windowId);
+    } else if (state == 3) {
+        setDisplayText(QString());
+        CMatrixSdkConnect::instance()->StopStream(m_matrixDeviceId, m_windowId);
+    }
+}
+
+int32_t CChildFrame::RealDataCallBack_V2(int64_t, int32_t, int32_t, const char *data, int32_t, int32_t,
+                                         int32_t length, int64_t time, void *user)
+{
+    const auto *cell = static_cast<const CChildFrame *>(user);
+    if (!cell)
+        return 0;
+    QString device;
+    int window = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_liveMutex);
+        if (!liveCells().contains(cell))
+            return 0;
+        const int state = cell->m_playState.load();
+        if (state == 3)
+            return 1;
+        if (state == 2)
+            return 0;
+        device = cell->m_matrixDeviceId;
+        window = cell->m_windowId;
+    }
+    if (!data || length <= 0)
+        return 0;
+    qCDebug(lcTvWall) << "RealDataCallBack_V2 " << window << length;
+    const QByteArray copy(data, length);
+    const int pushed = CMatrixSdkConnect::instance()->SendStream(device, window, copy.constData(), copy.size());
+    {
+        std::lock_guard<std::mutex> lock(g_liveMutex);
+        if (liveCells().contains(cell))
+            const_cast<CChildFrame *>(cell)->m_playHandle.store(time);
+    }
+    return pushed == 0 ? 1 : 0;
+}
+
+QList<QPair<QString, int>> CChildFrame::menuEntries(int trigger)
+{
+    int selected = 0;
+    emit getSelectedWndCount(selected);
+    QList<QPair<QString, int>> entries;
+    const bool edit = m_viewMode == 0;
+    if (selected < 2) {
+        if (trigger != 2)
+            return entries;
+        if (edit) {
+            entries.append({tr_(LANGKEY("Split window")), 0});
+            entries.append({QString(), -1});
+        }
+        entries.append({tr_(LANGKEY("Remove Video")), 4});
+        if (edit) {
+            int cells = 0;
+            emit getWndCount(cells);
+            if (cells > 1)
+                entries.append({tr_(LANGKEY("Remove Video With Screen")), 5});
+            entries.append({tr_(LANGKEY("Remove All Video")), 6});
+        }
+    } else if (trigger == 1 && edit) {
+        entries.append({tr_(LANGKEY("Merge")), 1});
+    }
+    return entries;
+}
+
+void CChildFrame::showContextMenu(int trigger)
+{
+    const QList<QPair<QString, int>> entries = menuEntries(trigger);
+    if (entries.isEmpty())
+        return;
+    QMenu menu(this);
+    for (const auto &e : entries) {
+        if (e.second < 0)
+            menu.addSeparator();
+        else
+            menu.addAction(e.first)->setData(e.second);
+    }
+    if (QAction *chosen = menu.exec(QCursor::pos()))
+        onMenuTriggered(chosen);
+}
+
+void CChildFrame::onMenuTriggered(QAction *action)
+{
+    if (action)
+        runAction(action->data().toInt());
+}
+
+void CChildFrame::runAction(int action)
+{
+    switch (action) {
+    case 0: {
+        CSplitDialog dialog(this);
+        if (ModalSeam::exec(&dialog) == QDialog::Accepted)
+            emit splitChildFrame(this, dialog.rows(), dialog.columns());
+        break;
+    }
+    case 1:
+        emit merge(this);
+        break;
+    case 4:
+        if (isTouring())
+            FancyMessageBox::showMessage(tr_(LANGKEY("this window is touring, can not close")));
+        else
+            emit removeVideo(this);
+        break;
+    case 5:
+        emit removeScreenVideo();
+        break;
+    case 6:
+        emit removeAllVideo();
+        break;
+    default:
+        break;
+    }
+}
+
+void CChildFrame::onMaximumClicked(bool checked)
+{
+    emit showModeChanged(checked, this);
+}
+
+void CChildFrame::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (isAnyZoomed()) {
+            event->accept();
+            return;
+        }
+        showContextMenu(2);
+    }
+    event->ignore(); // on to the screen
+}
+
+void CChildFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton)
+        showContextMenu(1);
+    event->ignore();
+}
+
+void CChildFrame::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    int cells = 0;
+    emit getWndCount(cells);
+    if (cells <= 1 || m_zoomedByView)
+        return;
+    m_zoomedByDoubleClick = !m_zoomedByDoubleClick;
+    emit doubleClicked(this, m_zoomedByDoubleClick);
+}
+
+void CChildFrame::focusInEvent(QFocusEvent *event)
+{
+    m_focused = true;
+    update();
+    emit currentWndChanged(this);
+    QFrame::focusInEvent(event);
+}
+
+void CChildFrame::focusOutEvent(QFocusEvent *event)
+{
+    m_focused = false;
+    update();
+    QFrame::focusOutEvent(event);
+}
+
+void CChildFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QFont font = painter.font();
+    if (m_windowId != 0) {
+        font.setPointSize(qMax(1, width() / 16));
+        font.setWeight(63);
+        painter.setFont(font);
+        painter.setPen(QColor(255, 10, 10, 255));
+        painter.drawText(QRect(2, 0, 4 * font.pointSize(), 63), Qt::AlignLeft, QString::number(m_windowId));
+    }
+    const QRect all = rect();
+    CDevice *device = CDeviceManager::getDevice(m_sourceDeviceId);
+    if (isTouring()) {
+        painter.drawText(all, Qt::AlignCenter, tr_(LANGKEY("touring")));
+    } else if (device) {
+        CChannel *channel = device->getChannel(m_channel, KindChannel);
+        if (!channel)
+            channel = device->getChannel(m_channel, KindDigitalChannel);
+        if (channel) {
+            painter.drawText(all, Qt::AlignCenter, QStringLiteral("%1:%2").arg(device->name(), channel->name()));
+            const int line = painter.fontMetrics().height();
+            painter.drawText(QRect(2, height() - line, width(), height()), Qt::AlignLeft, m_secondText);
+        }
+    } else if (!m_displayText.isEmpty()) {
+        painter.drawText(all, Qt::AlignCenter, m_displayText);
+    }
+    painter.setPen(m_selected ? QColor(255, 0, 0) : m_focused ? QColor(0, 255, 255) : QColor(Qt::black));
+    painter.drawRect(all.adjusted(0, 0, -1, -1));
+}
+
+void CChildFrame::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_maxButton->move(width() - m_maxButton->width() - 2, 2);
+}
+
+void CChildFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_viewMode != 0 || !event->mimeData()->hasFormat(itemdrag::format())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void CChildFrame::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_viewMode != 0) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void CChildFrame::dropEvent(QDropEvent *event)
+{
+    if (m_viewMode != 0)
+        return;
+    if (isTouring()) {
+        FancyMessageBox::showMessage(tr_(LANGKEY("Window is touring, can't change video")));
+        return;
+    }
+    if (isAnyZoomed()) {
+        FancyMessageBox::showMessage(tr_(LANGKEY("Zoom mode can not change video")));
+        return;
+    }
+    for (const QMap<int, QVariant> &cell : itemdrag::rows(event->mimeData())) {
+        const struct {
+            QString id;
+            int kind;
+        } row{itemdrag::id(cell), itemdrag::kind(cell)};
+        if (row.kind != KindSingleChannelDevice && row.kind != KindChannel && row.kind != KindDigitalChannel)
+            continue;
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        QString deviceId;
+        CChannel *channel = nullptr;
+        if (row.kind == KindSingleChannelDevice) {
+            deviceId = row.id;
+            channel = CDeviceManager::getChannel(CDeviceManager::getChannelId(row.id, 0));
+        } else {
+            deviceId = CDeviceManager::getDeviceIdOfChannel(row.id);
+            channel = CDeviceManager::getChannel(row.id);
+        }
+        // An item the organisation cannot resolve leaves the cell as it was.
+        if (!channel || deviceId.isEmpty())
+            continue;
+        setChannel(deviceId, channel->number());
+        bool answer = false;
+        emit setMatrixChannelConfig(this, answer);
+        if (!answer)
+            setChannel(QString(), 0);
+    }
+    setFocus();
+    update();
+}

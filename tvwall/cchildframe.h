@@ -1,0 +1,135 @@
+#pragma once
+// One decoder window on the wall view: its number, the source it shows (or a tour mark, or the
+// playback text) and the state of a recording pushed to it. View mode 0 edits the layout,
+// any other mode (2) is the playback wall.
+#include <QDateTime>
+#include <QFrame>
+#include <QList>
+#include <QPair>
+#include <atomic>
+#include <cstdint>
+
+class QAction;
+class QPushButton;
+
+class CChildFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    using Period = QPair<QDateTime, QDateTime>;
+
+    CChildFrame(QWidget *parentScreen, int viewMode);
+    ~CChildFrame() override;
+
+    void setWindowId(int number) { m_windowId = number; }
+    int windowId() const { return m_windowId; }
+    void setMatrixDeviceId(const QString &id) { m_matrixDeviceId = id; }
+    QString matrixDeviceId() const { return m_matrixDeviceId; }
+    void setChannel(const QString &sourceDeviceId, int channel);
+    QString sourceDeviceId() const { return m_sourceDeviceId; }
+    int channel() const { return m_channel; }
+    void setSecondText(const QString &text) { m_secondText = text; }
+    QString secondText() const { return m_secondText; }
+    void setDisplayText(const QString &text);
+    QString displayText() const { return m_displayText; }
+    void setGridRect(int row, int column, int rowSpan, int columnSpan);
+    void gridRect(int &row, int &column, int &rowSpan, int &columnSpan) const;
+    void setSelected(bool on);
+    bool isSelected() const { return m_selected; }
+    void setZoomed(bool on);
+    bool isZoomed() const { return m_zoomedByDoubleClick; }
+    bool isZoomedByView() const { return m_zoomedByView; }
+    bool isAnyZoomed() const { return m_zoomedByDoubleClick || m_zoomedByView; }
+    void setZoomedByView(bool on);
+    int viewMode() const { return m_viewMode; }
+    QPushButton *maximumButton() const { return m_maxButton; }
+
+    bool isTouring() const;
+    bool isBusy() const;
+
+    // ---- playback onto the window ----
+    void addRecordTime(const QDateTime &begin, const QDateTime &end) { m_periods.append({begin, end}); }
+    QList<Period> recordTimes() const { return m_periods; }
+    void clearRecordTimes() { m_periods.clear(); }
+    void setRecordIndex(int index) { m_recordIndex = index; }
+    int recordIndex() const { return m_recordIndex; }
+    int nextRecordTime(Period &out);
+    int findRecordTime(const QDateTime &time, Period &out) const;
+    void setPlaybackChannel(const QString &id) { m_playbackChannel = id; }
+    QString playbackChannel() const { return m_playbackChannel; }
+    void setSearchSource(int source) { m_searchSource = source; }
+    int searchSource() const { return m_searchSource; }
+    void setSearchRecType(int type) { m_searchRecType = type; }
+    int searchRecType() const { return m_searchRecType; }
+    void setFileList(const QList<Period> &list) { m_fileList = list; }
+    QList<Period> fileList() const { return m_fileList; }
+    void clearFileList() { m_fileList.clear(); }
+    void setPlayState(int state);
+    int playState() const { return m_playState.load(); }
+    // Time (seconds since 1970) of the last block pushed to the decoder.
+    qint64 playHandle() const { return m_playHandle.load(); }
+
+    // The SDK's stream data callback of a wall playback; the user value is the cell. Runs on the
+    // SDK's thread: a cell deleted meanwhile (a reload of the wall) is recognised and skipped.
+    static int32_t RealDataCallBack_V2(int64_t handle, int32_t type, int32_t reserved1, const char *data,
+                                       int32_t reserved2, int32_t reserved3, int32_t length, int64_t time,
+                                       void *user);
+
+    // Entries of the context menu for a trigger (2 right press, 1 release of another button):
+    // (translated text, action); a separator has action -1.
+    QList<QPair<QString, int>> menuEntries(int trigger);
+    void showContextMenu(int trigger);
+    void runAction(int action);
+
+public slots:
+    void onMenuTriggered(QAction *action);
+    void onMaximumClicked(bool checked);
+
+signals:
+    void splitChildFrame(CChildFrame *cell, int rows, int columns);
+    void merge(CChildFrame *cell);
+    void doubleClicked(CChildFrame *cell, bool on);
+    void setMatrixChannelConfig(CChildFrame *cell, bool &answer);
+    void currentWndChanged(CChildFrame *cell);
+    void showModeChanged(bool on, CChildFrame *cell);
+    void getSelectedWndCount(int &count);
+    void getWndCount(int &count);
+    void removeVideo(CChildFrame *cell);
+    void removeScreenVideo();
+    void removeAllVideo();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    int m_row = 0, m_column = 0, m_rowSpan = 0, m_columnSpan = 0;
+    QPushButton *m_maxButton;
+    bool m_selected = false;
+    bool m_focused = false;
+    bool m_zoomedByDoubleClick = false;
+    bool m_zoomedByView = false;
+    int m_viewMode;
+    QString m_sourceDeviceId;
+    int m_channel = 0;
+    int m_windowId = 0;
+    QString m_matrixDeviceId;
+    QString m_displayText;
+    QString m_secondText;
+    std::atomic<qint64> m_playHandle{0};
+    int m_recordIndex = 0;
+    QList<Period> m_periods;
+    QString m_playbackChannel;
+    int m_searchSource = 0;
+    int m_searchRecType = 0;
+    std::atomic<int> m_playState{0};
+    QList<Period> m_fileList;
+};

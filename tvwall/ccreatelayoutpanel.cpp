@@ -1,0 +1,91 @@
+#include "ccreatelayoutpanel.h"
+#include "ui_ccreatelayoutpanel.h"
+
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "itemdragrows.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+QString tx(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
+}
+
+QTableWidgetItem *centred(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+} // namespace
+
+CCreateLayoutPanel::CCreateLayoutPanel(QWidget *parent)
+    : QFrame(parent)
+    , ui(new Ui::CCreateLayoutPanel)
+{
+    ui->setupUi(this);
+    ui->m_groupBox->setTitle(tx(LANGKEY("Decoder.CreateLayout")));
+    ui->m_table->setColumnCount(2);
+    ui->m_table->setHorizontalHeaderLabels({tx(LANGKEY("Device Name")), tx(LANGKEY("Channel"))});
+    ui->m_btnSave->setText(tx(LANGKEY("Decoder.save")));
+    ui->m_lbName->setText(tx(LANGKEY("Decoder.Name")));
+    ui->m_table->viewport()->setAcceptDrops(true); // drops reach the viewport, and so the filter
+    ui->m_table->viewport()->installEventFilter(this);
+}
+
+CCreateLayoutPanel::~CCreateLayoutPanel()
+{
+    delete ui;
+}
+
+QStringList CCreateLayoutPanel::mimeTypes() const
+{
+    return {itemdrag::format()};
+}
+
+QSize CCreateLayoutPanel::sizeHint() const
+{
+    return QSize(150, 150);
+}
+
+void CCreateLayoutPanel::appendRow(const QString &device, const QString &channel, const QString &channelId)
+{
+    const int row = ui->m_table->rowCount();
+    ui->m_table->insertRow(row);
+    QTableWidgetItem *first = centred(device);
+    first->setData(Qt::UserRole + 2, channelId);
+    ui->m_table->setItem(row, 0, first);
+    ui->m_table->setItem(row, 1, centred(channel));
+}
+
+bool CCreateLayoutPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->m_table->viewport() || event->type() != QEvent::Drop)
+        return QFrame::eventFilter(watched, event);
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QMimeData *mime = drop->mimeData();
+    if (!mime || !mime->hasFormat(mimeTypes().first()))
+        return true;
+    for (const QMap<int, QVariant> &row : itemdrag::rows(mime)) {
+        const int kind = itemdrag::kind(row);
+        if (kind != 3 && kind != 4 && kind != 5) {
+            drop->ignore();
+            return true;
+        }
+        QString id = itemdrag::id(row);
+        if (kind == 3) {
+            const QString device = CDeviceManager::getDeviceName(id);
+            const QString channel = CDeviceManager::getChannelNameByNo(id, 0);
+            appendRow(device, channel, CDeviceManager::getChannelId(id, 0));
+        } else {
+            appendRow(CDeviceManager::getDeviceName(CDeviceManager::getDeviceIdOfChannel(id)),
+                      CDeviceManager::getChannelName(id), id);
+        }
+    }
+    drop->setDropAction(Qt::IgnoreAction);
+    drop->accept();
+    return true;
+}

@@ -1,0 +1,383 @@
+#include "cdecoderdisplaybox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QTextCodec>
+#include <QVBoxLayout>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cdigichannelcfgpanel.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmonitortoolbar.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "cplaywndinfo.h"
+#include "ctitlebar.h"
+#include "cvideownd.h"
+#include "itemdragrows.h"
+#include "modalseam.h"
+#include "skincolors.h"
+#include "tvwalllog.h"
+
+namespace {
+
+const char *const kGradient = "qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(107, 107, 107, 255), "
+                              "stop:1 rgba(60, 60, 60, 255))";
+
+QString tr_(const QString &key)
+{
+    return CInitLanguage::instance()->translate(key);
+}
+
+CPlayWndInfo *recordOf(void *hWnd)
+{
+    return hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+}
+
+} // namespace
+
+CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
+    : QFrame(parent)
+    , m_record(new DigitalChannelConfig)
+{
+    std::memset(m_record.get(), 0, sizeof(DigitalChannelConfig));
+    setObjectName(QStringLiteral("CDecoderDisplayBox"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+
+    m_title = new CDialogTitle(this);
+    m_title->setFixedHeight(20);
+    m_title->setSkinPath(CInitLanguage::instance()->skinPath());
+    m_title->setBackgroundColor(titleColor());
+
+    CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
+    m_grid = new CVideoWnd(1, this);
+    m_grid->SetDropHandler(this);
+    m_grid->Init(2, 256, true);
+
+    m_toolBar = new CMonitorToolBar(this);
+    m_toolBar->setFullScreenVisible(false);
+    m_syncBox = new QCheckBox(tr_(LANGKEY("Decoder.SyncWndMode")), this);
+    m_syncBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_syncBox->setChecked(false);
+
+    m_tree = new CMyFilterTreeView(this);
+    m_tree->setModel(CClient::instance()->liveTreeModel());
+    m_tree->setFixedWidth(175);
+    m_tree->setDragEnabled(true);
+    m_tree->setDragDropMode(QAbstractItemView::DragOnly);
+    m_tree->setUniformRowHeights(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_title);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(m_tree);
+    middle->addWidget(m_grid, 1);
+    layout->addLayout(middle, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_toolBar, 1);
+    bottom->addWidget(m_syncBox);
+    layout->addLayout(bottom);
+
+    m_toolBar->setStyleSheet(QStringLiteral("CMonitorToolBar{background:%1}").arg(QLatin1String(kGradient)));
+    m_syncBox->setStyleSheet(QStringLiteral("QCheckBox{background:%1; border-top:1px solid rgb(128,128,128); "
+                                            "border-bottom:1px solid rgb(128,128,128);}")
+                                 .arg(QLatin1String(kGradient)));
+    setStyleSheet(QStringLiteral("CDecoderDisplayBox{border:1px solid black;}"));
+
+    connect(m_toolBar, SIGNAL(changeScreenCount(int)), this, SLOT(changePageNo(int)));
+    connect(m_syncBox, SIGNAL(clicked(bool)), this, SLOT(onSyncWndMode(bool)));
+    connect(m_grid, SIGNAL(sig_OnRightMouseClick(void*)), this, SLOT(onRightMenu(void*)));
+    connect(m_grid, SIGNAL(wndShowModeChanged(void*,int)), this, SLOT(onShowModeChanged(void*,int)));
+    connect(CClient::instance(), SIGNAL(videoClosed(QString,void*)), this, SLOT(onVideoClosed(QString,void*)));
+    connect(m_tree, SIGNAL(rightClicked(QModelIndex)), this, SLOT(onDeviceTreeRightClicked(QModelIndex)));
+    connect(m_title, &CDialogTitle::closed, this, &QWidget::hide);
+}
+
+CDecoderDisplayBox::~CDecoderDisplayBox() = default;
+
+int CDecoderDisplayBox::windowCountFor(int n)
+{
+    if (n >= 37)
+        return 64;
+    if (n >= 26)
+        return 36;
+    if (n >= 17)
+        return 25;
+    if (n >= 10)
+        return 16;
+    if (n == 9)
+        return 9;
+    if (n >= 5)
+        return 8;
+    if (n >= 2)
+        return 4;
+    return 1;
+}
+
+void CDecoderDisplayBox::setDecoder(const QString &decoderId)
+{
+    m_decoderId = decoderId;
+    CDevice *device = CDeviceManager::getDevice(decoderId);
+    if (!device)
+        return;
+    changePageNo(windowCountFor(device->digitalChannelCount()));
+    m_title->setTitle(QStringLiteral("%1-%2").arg(tr_(LANGKEY("Title.Decoder")), CDeviceManager::getDeviceName(decoderId)));
+}
+
+void CDecoderDisplayBox::warnSplit()
+{
+    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+                          tr_(LANGKEY("Tip.The configuration failed! May the device not support this split.")),
+                          QMessageBox::Ok, this);
+}
+
+void CDecoderDisplayBox::changePageNo(int count)
+{
+    m_windowCount = count;
+    if (!m_syncBox->isChecked()) {
+        m_grid->SetShowWndNum(count, 0, false);
+        return;
+    }
+    const int result = CClient::instance()->setDecoderSplitMode(m_decoderId, count, 0);
+    qCDebug(lcTvWall) << "decoder split" << m_decoderId << count << result;
+    if (result >= 0)
+        m_grid->SetShowWndNum(count, 0, false);
+    else
+        warnSplit();
+}
+
+void CDecoderDisplayBox::onSyncWndMode(bool on)
+{
+    if (!on)
+        return;
+    if (CClient::instance()->setDecoderSplitMode(m_decoderId, m_windowCount, 0) < 0)
+        warnSplit();
+}
+
+void CDecoderDisplayBox::onShowModeChanged(void *hWnd, int mode)
+{
+    if (mode != 2 && !(mode == 0 && hWnd))
+        return;
+    CPlayWndInfo *info = recordOf(hWnd);
+    if (!info)
+        return;
+    CClient *client = CClient::instance();
+    if (info->m_nPlayHandle) {
+        const int wanted = mode == 2 ? 1 : 2;
+        if (client->localSettings().SingleMulty && wanted != info->m_nStream) {
+            if (mode == 2) {
+                if (CChannel *channel = CGlobalRegistry::instance()->findChannelNode(info->m_strChannelId)) {
+                    for (void *other : channel->playWindows()) {
+                        CPlayWndInfo *o = recordOf(other);
+                        if (o && o->m_nPlayHandle)
+                            info->m_listSameChannel.append(WndVideoRecord{other, o->m_strChannelId, o->m_nStream});
+                    }
+                }
+                client->onOpenVideo(hWnd, info->m_strChannelId, 1, 2, QString());
+            } else {
+                const QList<WndVideoRecord> remembered = info->m_listSameChannel;
+                info->m_listSameChannel.clear();
+                for (const WndVideoRecord &r : remembered)
+                    client->onOpenVideo(r.hWnd, r.channelId, r.stream, 2, QString());
+            }
+        }
+    }
+    if (m_syncBox->isChecked() && mode != info->m_nShowMode) {
+        const int number = m_grid->GetWndIndex(hWnd) + 1;
+        if (number > 16)
+            return;
+        client->setDecoderSplitMode(m_decoderId, mode == 2 ? 1 : m_windowCount, number);
+    }
+    info->m_nShowMode = mode;
+}
+
+void CDecoderDisplayBox::onRightMenu(void *hWnd)
+{
+    if (m_grid->GetWndIndex(hWnd) < 0)
+        return;
+    CPlayWndInfo *info = recordOf(hWnd);
+    QMenu menu(this);
+    const bool playing = info && info->m_nPlayHandle && info->m_nState == 1;
+    menu.addAction(playing ? tr_(LANGKEY("Video.CloseWindow")) : tr_(LANGKEY("Preview")))->setData(playing ? 1 : 12);
+    menu.addSeparator();
+    menu.addAction(tr_(LANGKEY("Video.CloseAllWindows")))->setData(2);
+    if (QAction *chosen = menu.exec(QCursor::pos()))
+        runWindowAction(hWnd, chosen->data().toInt());
+}
+
+void CDecoderDisplayBox::closeAll()
+{
+    CClient *client = CClient::instance();
+    const int count = m_grid->GetWndCount();
+    for (int i = 0; i < count; ++i)
+        if (void *h = m_grid->GetWndHandle(i))
+            client->onCloseVideo(h);
+}
+
+void CDecoderDisplayBox::runWindowAction(void *hWnd, int action)
+{
+    CClient *client = CClient::instance();
+    if (action == 1) {
+        client->onCloseVideo(hWnd);
+    } else if (action == 2) {
+        closeAll();
+    } else if (action == 12) {
+        CDevice *device = CDeviceManager::getDevice(m_decoderId);
+        const int index = m_grid->GetWndIndex(hWnd);
+        if (!device || index < 0)
+            return;
+        // The digital channels are the device's last channels.
+        const int number = index + device->channelCount() - device->digitalChannelCount();
+        const int stream = client->localSettings().UseAccessory ? 2 : 1;
+        client->onOpenVideo(hWnd, m_decoderId, uint(number), stream, 2);
+    }
+}
+
+void CDecoderDisplayBox::onVideoClosed(QString, void *hWnd)
+{
+    m_grid->UpdateWnd(hWnd);
+}
+
+void CDecoderDisplayBox::onDeviceTreeRightClicked(QModelIndex index)
+{
+    const int kind = index.data(NodeKindRole).toInt();
+    if (kind != KindDepartment && kind != KindDevice)
+        return;
+    QMenu menu(this);
+    menu.addAction(tr_(LANGKEY("expand")))->setData(kind == KindDepartment ? 11 : 12);
+    connect(&menu, SIGNAL(triggered(QAction*)), this, SLOT(onDeviceTreeTriggered(QAction*)));
+    menu.exec(QCursor::pos());
+}
+
+void CDecoderDisplayBox::onDeviceTreeTriggered(QAction *action)
+{
+    if (action)
+        runTreeAction(action->data().toInt());
+}
+
+void CDecoderDisplayBox::runTreeAction(int action)
+{
+    const QModelIndex row = m_tree->currentIndex();
+    if (!row.isValid())
+        return;
+    if (action == 11) {
+        const QString code = row.data(NodeCodingRole).toString();
+        m_tree->expand(row);
+        CClient::instance()->loadDepartment(code);
+    } else if (action == 12) {
+        CClient::instance()->loadChannels(row.data(NodeIdRole).toString());
+    }
+}
+
+bool CDecoderDisplayBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched->isWidgetType()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            event->accept();
+            return true;
+        case QEvent::Drop:
+            onWindowDrop(reinterpret_cast<void *>(static_cast<QWidget *>(watched)->winId()),
+                         static_cast<QDropEvent *>(event));
+            break;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CDecoderDisplayBox::onWindowDrop(void *hWnd, QDropEvent *event)
+{
+    if (!event || !event->mimeData()->hasFormat(itemdrag::format()))
+        return;
+    for (const QMap<int, QVariant> &cell : itemdrag::rows(event->mimeData())) {
+        const struct {
+            QString id;
+            int kind;
+        } row{itemdrag::id(cell), itemdrag::kind(cell)};
+        if (row.kind != KindSingleChannelDevice && row.kind != KindChannel && row.kind != KindDigitalChannel)
+            continue;
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        QString deviceId, channelId;
+        if (row.kind == KindSingleChannelDevice) {
+            deviceId = row.id;
+            channelId = CDeviceManager::getChannelId(row.id, 0);
+        } else {
+            deviceId = CDeviceManager::getDeviceIdOfChannel(row.id);
+            channelId = row.id;
+        }
+        if (deviceId == m_decoderId) {
+            ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+                                  tr_(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
+            return;
+        }
+        setChannelToWindow(hWnd, channelId);
+    }
+}
+
+void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId)
+{
+    CDevice *decoder = CDeviceManager::getDevice(m_decoderId);
+    if (!decoder)
+        return;
+    const int index = m_grid->GetWndIndex(hWnd);
+    if (index < 0 || index >= decoder->digitalChannelCount() || index >= kDecoderChannels)
+        return;
+    CClient *client = CClient::instance();
+    client->onCloseVideo(hWnd);
+    DigitalChannelConfig &r = *m_record;
+    if (client->getDecoderChannelConfig(m_decoderId, index, &r) < 0) {
+        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+                              tr_(LANGKEY("Tip.Failed to get the configuration!")), QMessageBox::Ok, this);
+        return;
+    }
+    CChannel *channel = CDeviceManager::getChannel(channelId);
+    CDevice *source = channel ? channel->getDevice() : nullptr;
+    if (!source)
+        return;
+    r.enabled = 1;
+    r.linkMode = 0;
+    r.singleEntryNo = 1;
+    r.entryCount = 1;
+    fillDecoderEntry(r.entries[0], source, channel->number());
+    const int result = client->setDecoderChannelConfig(m_decoderId, index, &r);
+    qCDebug(lcTvWall) << "digital channel" << index << "of" << m_decoderId << "pulls" << channelId << result;
+    if (result < 0) {
+        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Upload Failed!")),
+                              QMessageBox::Ok, nullptr);
+        return;
+    }
+    const QString title = QTextCodec::codecForName("GB18030")->toUnicode(source->titleBytes(),
+                                                                         int(qstrnlen(source->titleBytes(), 256)));
+    m_grid->SetWndMessage(hWnd, QStringLiteral("%1:%2").arg(title).arg(channel->number() + 1));
+}
+
+void CDecoderDisplayBox::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+}
+
+void CDecoderDisplayBox::hideEvent(QHideEvent *event)
+{
+    closeAll();
+    QFrame::hideEvent(event);
+}
+
+void CDecoderDisplayBox::closeEvent(QCloseEvent *event)
+{
+    // The panel holds the box for reuse: a close by the system only hides it.
+    event->ignore();
+    hide();
+}

@@ -1,0 +1,551 @@
+#include "cdigichannelcfgpanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTextCodec>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cnode.h"
+#include "cremotechannelcfgpanel.h"
+#include "ctitlebar.h"
+#include "itemdragrows.h"
+#include "modalseam.h"
+#include "skincolors.h"
+#include "tvwalllog.h"
+
+namespace {
+
+QString tr_(const QString &key)
+{
+    return CInitLanguage::instance()->translate(key);
+}
+
+template <size_t N>
+QString gbText(const char (&field)[N])
+{
+    return QTextCodec::codecForName("GB18030")->toUnicode(field, int(fieldLength(field)));
+}
+
+} // namespace
+
+void fillDecoderEntry(RemoteChannelEntry &e, CDevice *device, int channelNumber)
+{
+    e.enabled = 1;
+    putField(e.address, device->address(), qstrnlen(device->address(), 64));
+    e.port = device->port();
+    e.remoteChannel = channelNumber;
+    e.deviceType = 0;
+    e.streamType = 0;
+    // A device that registered itself logs in with its title as the user name.
+    const char *user = device->isAutoRegister() ? device->titleBytes() : device->user();
+    putField(e.userName, user, qstrnlen(user, 64));
+    putField(e.password, device->password(), qstrnlen(device->password(), 64));
+}
+
+void CTreeGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    QPen pen = painter->pen();
+    pen.setColor(Qt::gray);
+    painter->setPen(pen);
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+QSize CTreeGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(2, 6);
+}
+
+CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
+    : QDialog(parent)
+    , m_records(new DigitalChannelConfig[kDecoderChannels])
+{
+    std::memset(m_records.get(), 0, sizeof(DigitalChannelConfig) * kDecoderChannels);
+    setObjectName(QStringLiteral("CDigiChannelCfgPanel"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    resize(361, 401);
+    setStyleSheet(QStringLiteral("CDigiChannelCfgPanel{border:1px solid black;}"));
+
+    m_titlebar = new CDialogTitle(this);
+    m_titlebar->setGeometry(1, 1, 362, 20);
+    m_titlebar->setMinimumHeight(20);
+    m_titlebar->setSkinPath(CInitLanguage::instance()->skinPath());
+    m_titlebar->setBackgroundColor(titleColor());
+    m_titlebar->hideMaxButton();
+
+    auto *body = new QWidget(this);
+    body->setGeometry(10, 30, 341, 361);
+    auto *grid = new QGridLayout(body);
+    grid->setSpacing(6);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    m_lbChannel = new QLabel(tr_(LANGKEY("Decoder.Channel")), body);
+    m_lbChannel->setMinimumWidth(85);
+    m_cmbChannel = new QComboBox(body);
+    m_cmbChannel->setMinimumWidth(100);
+    m_ckbEnable = new QCheckBox(tr_(LANGKEY("Decoder.Enable")), body);
+    m_ckbTimeSyn = new QCheckBox(tr_(LANGKEY("Decoder.TimeSyn")), body);
+    m_lbLinkMode = new QLabel(tr_(LANGKEY("Decoder.LinkMode")), body);
+    m_cmbLinkMode = new QComboBox(body);
+    m_cmbLinkMode->setFixedWidth(140);
+    m_lbStayTime = new QLabel(tr_(LANGKEY("Decoder.StayTime")), body);
+    m_sbTourTime = new QSpinBox(body);
+    m_sbTourTime->setRange(10, 600);
+    m_sbTourTime->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_sbTourTime->setFixedWidth(80);
+    m_lbSecond = new QLabel(tr_(LANGKEY("Decoder.Second")), body);
+    m_lbCfgList = new QLabel(tr_(LANGKEY("Decoder.ConfigureList")), body);
+    line_2 = new QFrame(body);
+    line_2->setFrameShape(QFrame::HLine);
+    line_2->setFrameShadow(QFrame::Sunken);
+    m_channelList = new QTreeWidget(body);
+    m_channelList->setColumnCount(3);
+    m_channelList->setHeaderLabels({tr_(LANGKEY("No")), tr_(LANGKEY("ConfigureName")), tr_(LANGKEY("RemoteChannel"))});
+    m_channelList->header()->setDefaultAlignment(Qt::AlignCenter);
+    m_channelList->setColumnWidth(0, 40);
+    m_channelList->setColumnWidth(1, 140);
+    m_channelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_channelList->setDragDropMode(QAbstractItemView::DropOnly);
+    m_channelList->setAcceptDrops(true);
+    m_channelList->setIndentation(0);
+    m_channelList->setItemDelegate(new CTreeGridDelegate(m_channelList));
+    m_channelList->viewport()->installEventFilter(this);
+
+    auto button = [body](const char *key) {
+        auto *b = new QToolButton(body);
+        b->setText(tr_(QString::fromLatin1(key)));
+        b->setMinimumSize(60, 21);
+        return b;
+    };
+    m_btnDelete = button(LANGKEY("Decoder.Delete"));
+    m_btnInsert = button(LANGKEY("Decoder.Insert"));
+    m_btnUpdate = button(LANGKEY("Decoder.Update"));
+    m_btnSave = button(LANGKEY("Decoder.save"));
+    m_btnClose = button(LANGKEY("Decoder.Close"));
+
+    grid->addWidget(m_lbChannel, 0, 0);
+    grid->addWidget(m_cmbChannel, 0, 1);
+    grid->addWidget(m_ckbEnable, 0, 2);
+    grid->addWidget(m_ckbTimeSyn, 0, 3);
+    grid->addWidget(m_lbLinkMode, 1, 0);
+    grid->addWidget(m_cmbLinkMode, 1, 1, 1, 3);
+    grid->addWidget(m_lbStayTime, 2, 0);
+    grid->addWidget(m_sbTourTime, 2, 1);
+    grid->addWidget(m_lbSecond, 2, 2);
+    grid->addWidget(m_lbCfgList, 3, 0);
+    grid->addWidget(line_2, 3, 1, 1, 3);
+    grid->addWidget(m_channelList, 4, 0, 1, 4);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QToolButton *b : {m_btnDelete, m_btnInsert, m_btnUpdate, m_btnSave, m_btnClose})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, 5, 0, 1, 4);
+
+    m_cmbLinkMode->addItem(tr_(LANGKEY("Decoder.Single")));
+    m_cmbLinkMode->addItem(tr_(LANGKEY("Decoder.Multiple")));
+    onLinkModeChanged(0);
+    m_ckbTimeSyn->hide();
+
+    connect(m_cmbChannel, SIGNAL(currentIndexChanged(int)), this, SLOT(onCurrentChannelChanged(int)));
+    connect(m_cmbLinkMode, SIGNAL(currentIndexChanged(int)), this, SLOT(onLinkModeChanged(int)));
+    connect(m_channelList, SIGNAL(itemClicked(QTreeWidgetItem*,int)), this, SLOT(onTreeItemClicked(QTreeWidgetItem*,int)));
+    connect(m_channelList, SIGNAL(itemDoubleClicked(QTreeWidgetItem*,int)), this,
+            SLOT(onTreeItemDoubleClicked(QTreeWidgetItem*,int)));
+    connect(m_ckbEnable, SIGNAL(clicked(bool)), this, SLOT(onEnableChanged(bool)));
+    connect(m_ckbTimeSyn, SIGNAL(clicked(bool)), this, SLOT(onTimeCheckChanged(bool)));
+    connect(m_sbTourTime, SIGNAL(valueChanged(QString)), this, SLOT(onStayTimeChanged(QString)));
+    connect(m_btnUpdate, SIGNAL(clicked()), this, SLOT(onBtnUpdate()));
+    connect(m_btnSave, SIGNAL(clicked()), this, SLOT(onBtnSave()));
+    connect(m_btnClose, SIGNAL(clicked()), this, SLOT(onBtnCancel()));
+    connect(m_btnDelete, SIGNAL(clicked()), this, SLOT(onBtnDelete()));
+    connect(m_btnInsert, SIGNAL(clicked()), this, SLOT(onBtnInsert()));
+    connect(m_titlebar, &CDialogTitle::closed, this, &CDigiChannelCfgPanel::onBtnCancel);
+}
+
+CDigiChannelCfgPanel::~CDigiChannelCfgPanel() = default;
+
+DigitalChannelConfig *CDigiChannelCfgPanel::record(int channel)
+{
+    return channel >= 0 && channel < kDecoderChannels ? &m_records[size_t(channel)] : nullptr;
+}
+
+int CDigiChannelCfgPanel::usedEntries()
+{
+    return qBound(0, int(current()->entryCount), kDecoderEntries);
+}
+
+QString CDigiChannelCfgPanel::failureText(int result, bool saving)
+{
+    switch (result) {
+    case -401:
+        return tr_(saving ? LANGKEY("Tip.Input config param error, save failed")
+                          : LANGKEY("Tip.Input config param error, achieve failed"));
+    case -402:
+        return tr_(saving ? LANGKEY("Tip.Devide impower failed, save failed")
+                          : LANGKEY("Tip.Devide impower failed, achieve failed"));
+    case -403:
+        return tr_(saving ? LANGKEY("Tip.Set Device config timeout, save failed")
+                          : LANGKEY("Tip.Get Device config timeout, achieve failed"));
+    case -601:
+        return tr_(saving ? LANGKEY("Tip.Server exception no connection, save failed")
+                          : LANGKEY("Tip.Server exception no connection, achieve failed"));
+    case -602:
+        return tr_(saving ? LANGKEY("Tip.Server exception invalid service, save failed")
+                          : LANGKEY("Tip.Server exception invalid service, achieve failed"));
+    case -603:
+        return tr_(saving ? LANGKEY("Tip.Server exception no server domain, save failed")
+                          : LANGKEY("Tip.Server exception no server domain, achieve failed"));
+    case -604:
+        return tr_(saving ? LANGKEY("Tip.Server exception no server bean, save failed")
+                          : LANGKEY("Tip.Server exception no server bean, achieve failed"));
+    default:
+        break;
+    }
+    const QString format = saving ? QStringLiteral("Tip.Get Device config unknown failed [%1], save failed")
+                                  : QStringLiteral("Tip.Get Device config unknown failed [%1], achieve failed");
+    return tr_(format.arg(result));
+}
+
+void CDigiChannelCfgPanel::warn(const QString &text)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), text, QMessageBox::Ok, this);
+}
+
+QString CDigiChannelCfgPanel::ownAddress() const
+{
+    CDevice *device = CDeviceManager::getDevice(m_decoderId);
+    return device ? QString::fromLocal8Bit(device->address(), int(qstrnlen(device->address(), 64))) : QString();
+}
+
+void CDigiChannelCfgPanel::setDecoder(const QString &decoderId)
+{
+    CDevice *device = CDeviceManager::getDevice(decoderId);
+    if (!device)
+        return;
+    m_decoderId = decoderId;
+    m_cmbChannel->blockSignals(true);
+    m_cmbChannel->clear();
+    for (CNode *child : device->children())
+        if (child && child->kind() == KindDigitalChannel)
+            m_cmbChannel->addItem(child->name());
+    m_cmbChannel->blockSignals(false);
+    m_currentChannel = 0;
+    m_titlebar->setTitle(CDeviceManager::getDeviceName(decoderId));
+    onUpdateConfig();
+}
+
+void CDigiChannelCfgPanel::onUpdateConfig()
+{
+    if (m_decoderId.isEmpty())
+        return;
+    std::memset(m_records.get(), 0, sizeof(DigitalChannelConfig) * kDecoderChannels);
+    const int result = CClient::instance()->getDecoderChannelConfig(m_decoderId, -1, m_records.get());
+    qCDebug(lcTvWall) << "digital channel configuration of" << m_decoderId << result;
+    if (result < 0) {
+        warn(failureText(result, false));
+        return;
+    }
+    m_cmbChannel->blockSignals(true);
+    m_cmbChannel->setCurrentIndex(m_currentChannel);
+    m_cmbChannel->blockSignals(false);
+    onCurrentChannelChanged(m_currentChannel);
+}
+
+void CDigiChannelCfgPanel::onCurrentChannelChanged(int index)
+{
+    // Every record the buffer holds can be shown, so a save always writes the channel on view.
+    if (index < 0 || index >= kDecoderChannels)
+        return;
+    m_currentChannel = index;
+    DigitalChannelConfig *r = current();
+    m_ckbEnable->setChecked(r->enabled != 0);
+    onEnableChanged(r->enabled != 0);
+    m_ckbTimeSyn->setChecked(r->timeSync != 0);
+    m_cmbLinkMode->blockSignals(true);
+    m_cmbLinkMode->setCurrentIndex(r->linkMode == 1 ? 1 : 0);
+    m_cmbLinkMode->blockSignals(false);
+    m_sbTourTime->setValue(r->stayTime);
+    const int used = usedEntries();
+    for (int i = 0; i < used; ++i)
+        updateRow(i, false);
+    while (m_channelList->topLevelItemCount() > used)
+        delete m_channelList->takeTopLevelItem(m_channelList->topLevelItemCount() - 1);
+    onLinkModeChanged(r->linkMode);
+}
+
+void CDigiChannelCfgPanel::onLinkModeChanged(int mode)
+{
+    DigitalChannelConfig *r = current();
+    if (mode != 0 && mode != 1)
+        return;
+    const bool multiple = mode == 1;
+    m_lbStayTime->setVisible(multiple);
+    m_sbTourTime->setVisible(multiple);
+    m_lbSecond->setVisible(multiple);
+    r->linkMode = mode;
+    const int used = qBound(0, int(r->entryCount), kDecoderEntries);
+    for (int i = 0; i < m_channelList->topLevelItemCount(); ++i) {
+        const bool mark = multiple ? (i < used && r->entries[i].enabled) : r->singleEntryNo == i + 1;
+        m_channelList->topLevelItem(i)->setCheckState(0, mark ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void CDigiChannelCfgPanel::onTreeItemClicked(QTreeWidgetItem *item, int column)
+{
+    if (!item || column != 0)
+        return;
+    const int row = m_channelList->indexOfTopLevelItem(item);
+    if (row < 0 || row >= kDecoderEntries)
+        return;
+    DigitalChannelConfig *r = current();
+    const bool multiple = m_cmbLinkMode->currentIndex() == 1;
+    if (item->checkState(0) != Qt::Checked) {
+        if (!multiple && r->singleEntryNo == row + 1)
+            r->singleEntryNo = 0;
+        else
+            r->entries[row].enabled = 0;
+        return;
+    }
+    if (multiple) {
+        r->entries[row].enabled = 1;
+        return;
+    }
+    if (r->singleEntryNo == row + 1)
+        return;
+    if (QTreeWidgetItem *previous = m_channelList->topLevelItem(r->singleEntryNo - 1))
+        previous->setCheckState(0, Qt::Unchecked);
+    r->singleEntryNo = row + 1;
+}
+
+void CDigiChannelCfgPanel::onEnableChanged(bool on)
+{
+    current()->enabled = on ? 1 : 0;
+    m_ckbTimeSyn->setEnabled(on);
+    m_cmbLinkMode->setEnabled(on);
+    m_sbTourTime->setEnabled(on);
+    m_channelList->setEnabled(on);
+}
+
+void CDigiChannelCfgPanel::onTimeCheckChanged(bool on)
+{
+    current()->timeSync = on ? 1 : 0;
+}
+
+void CDigiChannelCfgPanel::onSingleCfgNumChanged(QString text)
+{
+    current()->singleEntryNo = int32_t(text.toUInt());
+}
+
+void CDigiChannelCfgPanel::onStayTimeChanged(QString text)
+{
+    current()->stayTime = int32_t(text.toUInt());
+}
+
+void CDigiChannelCfgPanel::onStayTimeChanged()
+{
+    current()->stayTime = qMax(10, int(m_sbTourTime->text().toUInt()));
+}
+
+QTreeWidgetItem *CDigiChannelCfgPanel::rowItem(int row)
+{
+    if (QTreeWidgetItem *item = m_channelList->topLevelItem(row))
+        return item;
+    auto *item = new QTreeWidgetItem;
+    for (int c = 0; c < 3; ++c)
+        item->setTextAlignment(c, Qt::AlignCenter);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+    m_channelList->addTopLevelItem(item);
+    return item;
+}
+
+void CDigiChannelCfgPanel::updateRow(int row, bool isNew)
+{
+    if (row < 0 || row >= kDecoderEntries)
+        return;
+    const RemoteChannelEntry &e = current()->entries[row];
+    QTreeWidgetItem *item = rowItem(row);
+    item->setText(0, QStringLiteral("%1").arg(row + 1));
+    item->setText(1, gbText(e.configName));
+    const QByteArray address(e.address, int(fieldLength(e.address)));
+    QString source;
+    if (CDevice *device = address.isEmpty() ? nullptr : CDeviceManager::getDeviceByIp(address.constData())) {
+        if (CChannel *channel = device->getChannel(e.remoteChannel, KindChannel))
+            source = QStringLiteral("%1:%2").arg(device->name(), channel->name());
+        else
+            source = QStringLiteral("%1:%2%3").arg(device->name(), tr_(LANGKEY("Channel"))).arg(e.remoteChannel + 1);
+    } else if (!address.isEmpty()) {
+        source = QStringLiteral("%1:%2%3").arg(QString::fromLocal8Bit(address), tr_(LANGKEY("Channel")))
+                     .arg(e.remoteChannel + 1);
+    } else {
+        source = QStringLiteral(":");
+    }
+    item->setText(2, source);
+    if (isNew)
+        item->setCheckState(0, m_cmbLinkMode->currentIndex() == 1 ? Qt::Checked : Qt::Unchecked);
+}
+
+void CDigiChannelCfgPanel::onBtnInsert()
+{
+    if (!CDeviceManager::getDevice(m_decoderId))
+        return;
+    DigitalChannelConfig *r = current();
+    const int used = usedEntries();
+    if (m_channelList->topLevelItemCount() >= kDecoderEntries - 1 || used >= kDecoderEntries)
+        return;
+    RemoteChannelEntry &e = r->entries[used];
+    std::memset(&e, 0, sizeof e);
+    e.enabled = 1;
+    const QByteArray name = "ChConfig" + QByteArray::number(used + 1);
+    putField(e.configName, name.constData(), size_t(name.size()));
+    e.port = 34567;
+    putField(e.userName, "admin", 5);
+    CRemoteChannelCfgPanel dialog;
+    dialog.setChannelConfig(&e, ownAddress());
+    if (ModalSeam::exec(&dialog) != QDialog::Accepted)
+        return;
+    r->entryCount = used + 1;
+    updateRow(used, true);
+}
+
+void CDigiChannelCfgPanel::onTreeItemDoubleClicked(QTreeWidgetItem *item, int)
+{
+    if (!CDeviceManager::getDevice(m_decoderId) || !item)
+        return;
+    const int row = m_channelList->indexOfTopLevelItem(item);
+    if (row < 0 || row >= kDecoderEntries)
+        return;
+    CRemoteChannelCfgPanel dialog;
+    dialog.setChannelConfig(&current()->entries[row], ownAddress());
+    if (ModalSeam::exec(&dialog) == QDialog::Accepted)
+        updateRow(row, false);
+}
+
+void CDigiChannelCfgPanel::onBtnDelete()
+{
+    QTreeWidgetItem *item = m_channelList->currentItem();
+    if (!item)
+        return;
+    const int row = m_channelList->indexOfTopLevelItem(item);
+    DigitalChannelConfig *r = current();
+    const int used = usedEntries();
+    if (row >= 0 && row < used) {
+        for (int i = row + 1; i < used; ++i)
+            r->entries[i - 1] = r->entries[i];
+        std::memset(&r->entries[used - 1], 0, sizeof(RemoteChannelEntry));
+        r->entryCount = used - 1;
+    }
+    delete item;
+}
+
+void CDigiChannelCfgPanel::onBtnUpdate()
+{
+    if (m_decoderId.isEmpty())
+        return;
+    DigitalChannelConfig *r = current();
+    // Read into a copy, so a failed read leaves the record (and a later save) as it was.
+    DigitalChannelConfig fresh;
+    std::memset(&fresh, 0, sizeof fresh);
+    const int result = CClient::instance()->getDecoderChannelConfig(m_decoderId, m_currentChannel, &fresh);
+    if (result < 0) {
+        warn(tr_(LANGKEY("Tip.Failed to get the configuration!")));
+        return;
+    }
+    *r = fresh;
+    m_cmbChannel->blockSignals(true);
+    m_cmbChannel->setCurrentIndex(m_currentChannel);
+    m_cmbChannel->blockSignals(false);
+    onCurrentChannelChanged(m_currentChannel);
+}
+
+void CDigiChannelCfgPanel::onBtnSave()
+{
+    onStayTimeChanged();
+    const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, m_currentChannel, current());
+    qCDebug(lcTvWall) << "save digital channel" << m_currentChannel << "of" << m_decoderId << result;
+    if (result < 0) {
+        warn(failureText(result, true));
+        return;
+    }
+    accept();
+}
+
+void CDigiChannelCfgPanel::onBtnCancel()
+{
+    reject();
+}
+
+bool CDigiChannelCfgPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_channelList->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (drag->mimeData()->hasFormat(itemdrag::format())) {
+                drag->setDropAction(Qt::IgnoreAction);
+                drag->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            onDropEvent(static_cast<QDropEvent *>(event));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
+{
+    if (!event || !event->mimeData()->hasFormat(itemdrag::format()))
+        return;
+    DigitalChannelConfig *r = current();
+    for (const QMap<int, QVariant> &cell : itemdrag::rows(event->mimeData())) {
+        const struct {
+            QString id;
+            int kind;
+        } row{itemdrag::id(cell), itemdrag::kind(cell)};
+        if (row.kind != KindSingleChannelDevice && row.kind != KindChannel && row.kind != KindDigitalChannel)
+            continue;
+        CDevice *device = nullptr;
+        CChannel *channel = nullptr;
+        if (row.kind == KindSingleChannelDevice) {
+            device = CDeviceManager::getDevice(row.id);
+            channel = device ? device->getChannel(0, KindChannel) : nullptr;
+        } else {
+            channel = CDeviceManager::getChannel(row.id);
+            device = channel ? channel->getDevice() : nullptr;
+        }
+        if (!device || !channel)
+            return;
+        if (device->id() == m_decoderId) {
+            warn(tr_(LANGKEY("Tip.Can't set the decoder own channel!")));
+            return;
+        }
+        const int used = usedEntries();
+        if (used > 30)
+            return;
+        fillDecoderEntry(r->entries[used], device, channel->number());
+        r->entryCount = used + 1;
+        QTreeWidgetItem *item = rowItem(used);
+        item->setText(0, QStringLiteral("%1").arg(used + 1));
+        item->setText(1, gbText(r->entries[used].configName));
+        item->setText(2, QStringLiteral("%1:%2").arg(CDeviceManager::getDeviceNameOfChannel(channel->id()),
+                                                     CDeviceManager::getChannelName(channel->id())));
+        item->setCheckState(0, m_cmbLinkMode->currentIndex() == 1 ? Qt::Checked : Qt::Unchecked);
+    }
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The digital channel configuration of one decoder: per digital channel whether it is in use,
+// single or multiple link mode, the stay time and the list of sources. All 64 records are read
+// at binding; Save writes the current channel's record.
+#include <QDialog>
+#include <QStyledItemDelegate>
+#include <memory>
+
+#include "decoderchannelrecords.h"
+
+class CDevice;
+class CDialogTitle;
+class QCheckBox;
+class QComboBox;
+class QDropEvent;
+class QFrame;
+class QLabel;
+class QSpinBox;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Points a source entry at a channel of a device of the organisation: address, port, channel,
+// user (the title for a device that registered itself) and password; type IPC, main stream.
+void fillDecoderEntry(RemoteChannelEntry &entry, CDevice *device, int channelNumber);
+
+// Draws gray right and bottom cell edges, so the list looks like a grid.
+class CTreeGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+class CDigiChannelCfgPanel : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDigiChannelCfgPanel(QWidget *parent = nullptr);
+    ~CDigiChannelCfgPanel() override;
+
+    void setDecoder(const QString &decoderId);
+    QString decoderId() const { return m_decoderId; }
+    int currentChannel() const { return m_currentChannel; }
+    // Record i belongs to digital channel i (0..63).
+    DigitalChannelConfig *record(int channel);
+
+    // Text of the failure table for a read (saving false) or a save (saving true).
+    static QString failureText(int result, bool saving);
+
+    CDialogTitle *m_titlebar;
+    QLabel *m_lbChannel;
+    QComboBox *m_cmbChannel;
+    QCheckBox *m_ckbEnable;
+    QCheckBox *m_ckbTimeSyn;
+    QLabel *m_lbLinkMode;
+    QComboBox *m_cmbLinkMode;
+    QLabel *m_lbStayTime;
+    QSpinBox *m_sbTourTime;
+    QLabel *m_lbSecond;
+    QLabel *m_lbCfgList;
+    QFrame *line_2;
+    QTreeWidget *m_channelList;
+    QToolButton *m_btnDelete;
+    QToolButton *m_btnInsert;
+    QToolButton *m_btnUpdate;
+    QToolButton *m_btnSave;
+    QToolButton *m_btnClose;
+
+public slots:
+    void onUpdateConfig();
+    void onBtnUpdate();
+    void onBtnSave();
+    void onBtnDelete();
+    void onBtnInsert();
+    void onBtnCancel();
+    void onEnableChanged(bool on);
+    void onTimeCheckChanged(bool on);
+    void onSingleCfgNumChanged(QString text);
+    void onStayTimeChanged(QString text);
+    void onStayTimeChanged();
+    void onCurrentChannelChanged(int index);
+    void onDropEvent(QDropEvent *event);
+    void onLinkModeChanged(int mode);
+    void onTreeItemClicked(QTreeWidgetItem *item, int column);
+    void onTreeItemDoubleClicked(QTreeWidgetItem *item, int column);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    DigitalChannelConfig *current() { return record(m_currentChannel); }
+    int usedEntries(); // entryCount of the current record, held to 0..32
+    void updateRow(int row, bool isNew);
+    QTreeWidgetItem *rowItem(int row);
+    QString ownAddress() const;
+    void warn(const QString &text);
+
+    QString m_decoderId;
+    int m_currentChannel = 0;
+    std::unique_ptr<DigitalChannelConfig[]> m_records;
+};

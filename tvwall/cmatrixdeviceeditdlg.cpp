@@ -1,0 +1,85 @@
+#include "cmatrixdeviceeditdlg.h"
+#include "ui_cmatrixdeviceeditdlg.h"
+
+#include "cinitlanguage.h"
+#include "modalseam.h"
+
+namespace {
+QString tx(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
+}
+} // namespace
+
+CMatrixDeviceEditDlg::CMatrixDeviceEditDlg(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::CMatrixDeviceEditDlg)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("CMatrixDeviceEditDlg"));
+    setWindowTitle(tx(LANGKEY("Client")));
+    ui->m_lbTitle->setText(tx(LANGKEY("Device Name:")));
+    ui->m_lbIP->setText(tx(LANGKEY("IP/Domain:")));
+    ui->m_lbUserName->setText(tx(LANGKEY("User name:")));
+    ui->m_lbPassword->setText(tx(LANGKEY("password:")));
+    ui->m_lbRow->setText(tx(LANGKEY("row:")));
+    ui->m_lbColumn->setText(tx(LANGKEY("column:")));
+    ui->m_lbMatrixVender->setText(tx(LANGKEY("type:")));
+    ui->m_btnOK->setText(tx(LANGKEY("OK")));
+    ui->m_btnCancel->setText(tx(LANGKEY("Cancel")));
+    connect(ui->m_btnOK, &QPushButton::clicked, this, &CMatrixDeviceEditDlg::onOK);
+    connect(ui->m_btnCancel, &QPushButton::clicked, this, &CMatrixDeviceEditDlg::onCancel);
+}
+
+CMatrixDeviceEditDlg::~CMatrixDeviceEditDlg()
+{
+    delete ui;
+}
+
+void CMatrixDeviceEditDlg::setTitle(const QString &title) { ui->m_leTitle->setText(title); }
+void CMatrixDeviceEditDlg::setIp(const QString &ip) { ui->m_leIP->setText(ip); }
+void CMatrixDeviceEditDlg::setUser(const QString &user) { ui->m_leUserName->setText(user); }
+void CMatrixDeviceEditDlg::setPassword(const QString &password) { ui->m_lePassword->setText(password); }
+void CMatrixDeviceEditDlg::setRow(int row) { ui->m_cmbRow->setCurrentIndex(row - 1); }
+void CMatrixDeviceEditDlg::setColumn(int column) { ui->m_cmbColumn->setCurrentIndex(column - 1); }
+void CMatrixDeviceEditDlg::setVender(int vender) { ui->m_cmbVender->setCurrentIndex(vender); }
+
+QString CMatrixDeviceEditDlg::title() const { return ui->m_leTitle->text(); }
+QString CMatrixDeviceEditDlg::ip() const { return ui->m_leIP->text(); }
+QString CMatrixDeviceEditDlg::user() const { return ui->m_leUserName->text(); }
+QString CMatrixDeviceEditDlg::password() const { return ui->m_lePassword->text(); }
+int CMatrixDeviceEditDlg::row() const { return ui->m_cmbRow->currentIndex() + 1; }
+int CMatrixDeviceEditDlg::column() const { return ui->m_cmbColumn->currentIndex() + 1; }
+int CMatrixDeviceEditDlg::vender() const { return ui->m_cmbVender->currentIndex(); }
+
+int CMatrixDeviceEditDlg::validate() const
+{
+    if (title().isEmpty())
+        return -801;
+    if (ip().isEmpty())
+        return -802;
+    if (user().isEmpty())
+        return -803;
+    if (password().isEmpty())
+        return -804;
+    return 0;
+}
+
+void CMatrixDeviceEditDlg::onOK()
+{
+    m_result = validate();
+    if (m_result == 0) {
+        accept();
+        return;
+    }
+    const char *message = m_result == -801   ? LANGKEY("Tip.Matrix_NoDeviceName")
+                          : m_result == -802 ? LANGKEY("Tip.Matrix_NoIp")
+                          : m_result == -803 ? LANGKEY("Tip.Matrix_NoUserName")
+                                             : LANGKEY("Tip.Matrix_NoCode");
+    ModalSeam::messageBox(QMessageBox::Warning, tx(LANGKEY("System.Prompt")), tx(message), QMessageBox::Ok, this);
+}
+
+void CMatrixDeviceEditDlg::onCancel()
+{
+    reject();
+}

@@ -1,0 +1,111 @@
+#include "cmatrixpagedialog.h"
+
+#include "cmatrixsdkconnect.h"
+#include "modalseam.h"
+#include "tvwalllog.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+CMatrixPageDialog::CMatrixPageDialog(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowCloseButtonHint)
+    , m_view(new QWebEngineView(this))
+{
+    setMouseTracking(true);
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_view, &QWebEngineView::loadFinished, this, &CMatrixPageDialog::onLoadFinished);
+}
+
+void CMatrixPageDialog::fitToDesktop()
+{
+    const QRect desk = QApplication::desktop()->geometry();
+    const QSize size(desk.width() - 20, desk.height() - 60);
+    setFixedSize(size);
+    m_view->setFixedSize(size);
+}
+
+QUrl CMatrixPageDialog::loginUrl(const QString &ip, int port, const QString &user, const QString &password)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(ip);
+    url.setPort(port);
+    // Each value is one path segment: a "/" or "?" in it is encoded, never read as structure.
+    const QByteArray path = "/login/" + QUrl::toPercentEncoding(user) + '/' + QUrl::toPercentEncoding(password);
+    url.setPath(QString::fromLatin1(path), QUrl::TolerantMode);
+    return url;
+}
+
+void CMatrixPageDialog::showPage(const QString &id, const QUrl &first)
+{
+    m_deviceId = id;
+    m_fellBack = false;
+    m_requested = first;
+    m_view->setUrl(first);
+    ModalSeam::exec(this);
+}
+
+void CMatrixPageDialog::onLoadFinished(bool ok)
+{
+    if (ok || m_fellBack)
+        return;
+    CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(m_deviceId);
+    if (!d)
+        return;
+    // Tried once per opening; the address holds the password, so it is not written out.
+    m_fellBack = true;
+    m_requested = loginUrl(d->GetIp(), d->GetPort(), d->GetUser(), d->GetPassword());
+    m_view->setUrl(m_requested);
+}
+
+void CMatrixPageDialog::openUrlSlot(const QUrl &url)
+{
+    m_view->load(url);
+    m_view->show();
+}
+
+CQvMatrixContainer::CQvMatrixContainer(QWidget *parent)
+    : CMatrixPageDialog(parent)
+{
+}
+
+void CQvMatrixContainer::setDevice(const QString &id)
+{
+    CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(id);
+    if (!d)
+        return;
+    qCDebug(lcTvWall) << "IP = " << d->GetIp() << "Port = " << d->GetPort();
+    QUrl first;
+    first.setScheme(QStringLiteral("http"));
+    first.setHost(d->GetIp());
+    first.setPort(d->GetPort());
+    first.setPath(QStringLiteral("/"));
+    showPage(id, first);
+}
+
+CZMMatrixContainer::CZMMatrixContainer(QWidget *parent)
+    : CMatrixPageDialog(parent)
+{
+    QWebEngineProfile *profile = view()->page()->profile();
+    profile->clearAllVisitedLinks();
+    profile->clearHttpCache();
+    profile->cookieStore()->deleteAllCookies();
+    profile->cookieStore()->deleteSessionCookies();
+}
+
+void CZMMatrixContainer::setDevice(const QString &id)
+{
+    CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(id);
+    if (!d)
+        return;
+    qCDebug(lcTvWall) << "IP = " << d->GetIp();
+    QUrl first;
+    first.setScheme(QStringLiteral("http"));
+    first.setHost(d->GetIp());
+    first.setPort(80);
+    first.setPath(QStringLiteral("/"));
+    showPage(id, first);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The output wall of one decoder as its window file describes it: rows by columns of screens,
+// each holding the decoder's windows. The playback screen embeds it to play recordings onto the
+// wall; every cell is then in playback mode.
+#include <QFrame>
+#include <QList>
+
+class CChildFrame;
+class CScreenFrame;
+class QGridLayout;
+
+class CMatrixWnd : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CMatrixWnd(QWidget *parent = nullptr);
+    ~CMatrixWnd() override;
+
+    void setDeviceId(const QString &id) { m_deviceId = id; }
+    QString deviceId() const { return m_deviceId; }
+    // Rebuilds the wall from the decoder's window file; false (the old wall kept) without one.
+    bool loadScreens();
+    CChildFrame *currentWindow() const;
+    CChildFrame *findWindow(int number) const;
+    QList<CScreenFrame *> screens() const { return m_screens; }
+    CScreenFrame *currentScreen() const { return m_current; }
+    bool isWallMaximum() const { return m_maximised; }
+    void setMaximum(bool on);
+
+public slots:
+    void onCurrentScreenChanged(CScreenFrame *screen);
+    void onShowModeChanged(bool on, CChildFrame *cell, CScreenFrame *screen);
+    void onScreenDoubleClicked(CScreenFrame *screen, bool on);
+    void onRemoveAllVideo();
+
+signals:
+    void ActiveWnd(void *cell);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void clearScreens();
+    void layoutScreens();
+    void notifyWallZoom(bool on);
+
+    CScreenFrame *m_current = nullptr;
+    QList<CScreenFrame *> m_screens;
+    int m_rows = 0;
+    int m_columns = 0;
+    bool m_maximised = false;
+    QString m_deviceId;
+    QGridLayout *m_layout = nullptr;
+};

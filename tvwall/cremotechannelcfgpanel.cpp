@@ -1,0 +1,188 @@
+#include "cremotechannelcfgpanel.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegExpValidator>
+#include <QTextCodec>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "cinitlanguage.h"
+#include "ctitlebar.h"
+#include "modalseam.h"
+#include "skincolors.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+QString fromGb(const char *text, size_t length)
+{
+    return QTextCodec::codecForName("GB18030")->toUnicode(text, int(length));
+}
+
+template <size_t N>
+void putLocal(char (&field)[N], const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    putField(field, bytes.constData(), size_t(bytes.size()));
+}
+
+} // namespace
+
+CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CRemoteChannelCfgPanel"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    resize(300, 280);
+    setStyleSheet(QStringLiteral("QDialog{border:1px solid black;}"));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(1, 1, 1, 1);
+    m_titlebar = new CDialogTitle(this);
+    m_titlebar->setMinimumHeight(20);
+    m_titlebar->setMaximumHeight(22);
+    m_titlebar->setSkinPath(CInitLanguage::instance()->skinPath());
+    m_titlebar->setBackgroundColor(titleColor());
+    m_titlebar->hideMaxButton();
+    outer->addWidget(m_titlebar);
+
+    auto *body = new QWidget(this);
+    auto *grid = new QGridLayout(body);
+    grid->setSpacing(6);
+    grid->setContentsMargins(11, 11, 11, 11);
+    outer->addWidget(body);
+
+    auto label = [body](const char *key) { return new QLabel(tr_(key), body); };
+    m_lbCfgName = label(LANGKEY("Decoder.CofigureName"));
+    m_leCfgName = new QLineEdit(body);
+    m_lbDevType = label(LANGKEY("Decoder.DeviceType"));
+    m_cmbDevType = new QComboBox(body);
+    m_lbProtocal = label(LANGKEY("Decoder.Protocal"));
+    m_cmbProtocol = new QComboBox(body);
+    m_lbChannel = label(LANGKEY("Decoder.RemoteChannel"));
+    m_leChannel = new QLineEdit(body);
+    m_lbStream = label(LANGKEY("Decoder.Stream"));
+    m_cmbStreamType = new QComboBox(body);
+    m_lbIP = label(LANGKEY("Decoder.IP"));
+    m_leIp = new QLineEdit(body);
+    m_lbPort = label(LANGKEY("Decoder.Port"));
+    m_lePort = new QLineEdit(body);
+    m_lbUserName = label(LANGKEY("Decoder.UserName"));
+    m_leUserName = new QLineEdit(body);
+    m_lbPassWord = label(LANGKEY("Decoder.PassWord"));
+    m_lePassword = new QLineEdit(body);
+    m_lePassword->setEchoMode(QLineEdit::Password);
+
+    // The record's fields hold 63 bytes (130 for the address) and their terminator.
+    m_leCfgName->setMaxLength(int(sizeof(RemoteChannelEntry::configName)) - 1);
+    m_leUserName->setMaxLength(int(sizeof(RemoteChannelEntry::userName)) - 1);
+    m_lePassword->setMaxLength(int(sizeof(RemoteChannelEntry::password)) - 1);
+    m_leIp->setMaxLength(int(sizeof(RemoteChannelEntry::address)) - 1);
+
+    m_cmbDevType->addItems({QStringLiteral("IPC"), QStringLiteral("DVR"), QStringLiteral("HVR")});
+    m_cmbProtocol->addItems({QStringLiteral("NETIP"), QStringLiteral("ONVIF")});
+    m_cmbStreamType->addItem(tr_(LANGKEY("Main Stream")));
+    m_cmbStreamType->addItem(tr_(LANGKEY("Extern Stream")));
+    m_leChannel->setValidator(new QIntValidator(1, 32, m_leChannel));
+    m_lePort->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), m_lePort));
+    m_lbProtocal->hide();
+    m_cmbProtocol->hide();
+
+    grid->addWidget(m_lbCfgName, 0, 0);
+    grid->addWidget(m_leCfgName, 0, 1);
+    grid->addWidget(m_lbDevType, 1, 0);
+    grid->addWidget(m_cmbDevType, 1, 1);
+    grid->addWidget(m_lbProtocal, 1, 2);
+    grid->addWidget(m_cmbProtocol, 1, 3);
+    grid->addWidget(m_lbChannel, 2, 0);
+    grid->addWidget(m_leChannel, 2, 1);
+    grid->addWidget(m_lbStream, 2, 2);
+    grid->addWidget(m_cmbStreamType, 2, 3);
+    grid->addWidget(m_lbIP, 3, 0);
+    grid->addWidget(m_leIp, 3, 1);
+    grid->addWidget(m_lbPort, 4, 0);
+    grid->addWidget(m_lePort, 4, 1);
+    grid->addWidget(m_lbUserName, 5, 0);
+    grid->addWidget(m_leUserName, 5, 1);
+    grid->addWidget(m_lbPassWord, 6, 0);
+    grid->addWidget(m_lePassword, 6, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_btnOk = new QToolButton(body);
+    m_btnOk->setText(tr_(LANGKEY("Decoder.Ok")));
+    m_btnOk->setFixedSize(60, 21);
+    m_btnCancel = new QToolButton(body);
+    m_btnCancel->setText(tr_(LANGKEY("Decoder.Cancel")));
+    m_btnCancel->setFixedSize(60, 21);
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+    grid->addLayout(buttons, 7, 0, 1, 4);
+
+    connect(m_btnOk, SIGNAL(clicked()), this, SLOT(onOk()));
+    connect(m_btnCancel, SIGNAL(clicked()), this, SLOT(onCancel()));
+    connect(m_titlebar, &CDialogTitle::closed, this, &QDialog::reject);
+}
+
+void CRemoteChannelCfgPanel::setChannelConfig(RemoteChannelEntry *entry, const QString &ownAddress)
+{
+    m_entry = entry;
+    m_ownAddress = ownAddress;
+    if (!entry)
+        return;
+    const QString name = fromGb(entry->configName, fieldLength(entry->configName));
+    m_titlebar->setTitle(name);
+    m_leCfgName->setText(name);
+    m_cmbDevType->setCurrentIndex(entry->deviceType);
+    m_cmbProtocol->setCurrentIndex(entry->protocol);
+    m_cmbStreamType->setCurrentIndex(entry->streamType);
+    m_leChannel->setText(QString::number(entry->remoteChannel + 1));
+    m_leIp->setText(QString::fromUtf8(entry->address, int(fieldLength(entry->address))));
+    m_lePassword->setText(QString::fromUtf8(entry->password, int(fieldLength(entry->password))));
+    m_lePort->setText(QString::number(entry->port));
+    m_leUserName->setText(fromGb(entry->userName, fieldLength(entry->userName)));
+}
+
+void CRemoteChannelCfgPanel::onOk()
+{
+    if (!m_entry)
+        return;
+    if (m_leIp->text() == m_ownAddress) {
+        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+                              tr_(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
+        return;
+    }
+    putLocal(m_entry->configName, m_leCfgName->text());
+    m_entry->deviceType = m_cmbDevType->currentIndex();
+    m_entry->protocol = m_cmbProtocol->currentIndex();
+    m_entry->remoteChannel = int32_t(m_leChannel->text().toUInt()) - 1;
+    m_entry->streamType = m_cmbStreamType->currentIndex();
+    putLocal(m_entry->address, m_leIp->text());
+    m_entry->port = int32_t(m_lePort->text().toUInt());
+    putLocal(m_entry->userName, m_leUserName->text());
+    putLocal(m_entry->password, m_lePassword->text());
+    accept();
+}
+
+void CRemoteChannelCfgPanel::onCancel()
+{
+    reject();
+}
+
+void CRemoteChannelCfgPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return)
+        onOk();
+    QDialog::keyPressEvent(event);
+}

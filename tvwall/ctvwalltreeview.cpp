@@ -1,0 +1,236 @@
+#include "ctvwalltreeview.h"
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cmatrixdeviceeditdlg.h"
+#include "cmatrixsdkconnect.h"
+#include "cmyfiltertreeview.h"
+#include "cqvmatrixsearch.h"
+#include "fancymessagebox.h"
+#include "modalseam.h"
+
+#include <QAbstractProxyModel>
+#include <QCursor>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+namespace {
+QString tx(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
+}
+} // namespace
+
+CTVWallTreeView::CTVWallTreeView(QWidget *parent)
+    : QFrame(parent)
+    , m_page(parent)
+{
+    setObjectName(QStringLiteral("CTVWallTreeView"));
+    m_search = new CQvMatrixSearch;
+    connect(m_search, &CQvMatrixSearch::qvMatrixSearched, this, &CTVWallTreeView::onQvMatrixSearched,
+            Qt::QueuedConnection);
+
+    m_list = new CMyFilterTreeView(this);
+    m_list->setFixedWidth(175);
+    m_list->setDragEnabled(true);
+    m_list->setDragDropMode(QAbstractItemView::DragOnly);
+    m_list->setUniformRowHeights(true);
+    m_model = new QStandardItemModel(this);
+    m_list->setModel(m_model);
+
+    m_addButton = new QPushButton(tx(LANGKEY("Add Matrix Device")), this);
+    m_addButton->setMinimumHeight(30);
+    m_addButton->setFixedWidth(115);
+    placeChildren();
+    connect(m_addButton, &QPushButton::clicked, this, &CTVWallTreeView::onAddDevice);
+    connect(m_list, &CMyFilterTreeView::rightClicked, this, &CTVWallTreeView::onDeviceTreeRightClicked);
+    connect(this, &CTVWallTreeView::Sig_MatrixDeviceRemoved, CClient::instance(), &CClient::matrixDeviceRemoved);
+
+    if (CClient::instance()->localSettings().SupportMatrix) {
+        const QMap<QString, CMatrixDevice *> devices = CMatrixSdkConnect::instance()->GetDeviceMap();
+        for (CMatrixDevice *d : devices)
+            if (d)
+                appendItem(d->GetId(), d->GetTitle(), d->GetIp(), d->GetUser(), d->GetPassword(), d->GetRow(),
+                           d->GetColumn(), d->GetVender());
+    }
+}
+
+CTVWallTreeView::~CTVWallTreeView()
+{
+    delete m_search;
+}
+
+void CTVWallTreeView::placeChildren()
+{
+    const int height = m_page ? m_page->height() - 125 : 0;
+    m_list->setFixedHeight(qMax(0, height));
+    m_addButton->move(30, m_list->height() + 8);
+}
+
+void CTVWallTreeView::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    placeChildren();
+}
+
+void CTVWallTreeView::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    m_search->startSearch(3000);
+}
+
+QString CTVWallTreeView::newId() const
+{
+    // The highest number in use, not the last row's: ids sort as text, so "9" follows "10".
+    qlonglong highest = 0;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        highest = qMax(highest, m_model->item(r)->data(IdRole).toString().toLongLong());
+    const QMap<QString, CMatrixDevice *> devices = CMatrixSdkConnect::instance()->GetDeviceMap();
+    for (auto it = devices.begin(); it != devices.end(); ++it)
+        highest = qMax(highest, it.key().toLongLong());
+    return QString::number(highest + 1);
+}
+
+void CTVWallTreeView::setItemValues(QStandardItem *item, const QString &title, const QString &ip,
+                                    const QString &user, const QString &password, int rows, int columns,
+                                    int vender)
+{
+    item->setText(title);
+    item->setData(title, TitleRole);
+    item->setData(ip, IpRole);
+    item->setData(user, UserRole_);
+    item->setData(password, PasswordRole);
+    item->setData(rows, RowRole);
+    item->setData(columns, ColumnRole);
+    item->setData(vender, VenderRole);
+}
+
+void CTVWallTreeView::appendItem(QString id, const QString &title, const QString &ip, const QString &user,
+                                 const QString &password, int rows, int columns, int vender)
+{
+    if (id.isEmpty())
+        id = newId();
+    auto *item = new QStandardItem;
+    item->setIcon(QIcon(CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/DVRConnected.png")));
+    item->setData(id, IdRole);
+    item->setData(2, KindRole);
+    item->setEditable(false);
+    setItemValues(item, title, ip, user, password, rows, columns, vender);
+    m_model->appendRow(item);
+}
+
+void CTVWallTreeView::onAddDevice()
+{
+    CMatrixDeviceEditDlg dlg(this);
+    if (ModalSeam::exec(&dlg) != QDialog::Accepted)
+        return;
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    if (registry->IsIpUsed(dlg.ip())) {
+        FancyMessageBox::showMessage(tx(LANGKEY("device exist")));
+        return;
+    }
+    const QString id = newId();
+    if (!registry->AddDevice(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(),
+                             dlg.vender(), 0))
+        return;
+    appendItem(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), dlg.vender());
+}
+
+void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
+{
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    const QMap<QString, CMatrixDevice *> devices = registry->GetDeviceMap();
+    for (CMatrixDevice *d : devices)
+        if (d && d->GetIp() == ip)
+            return;
+    const LocalSettings &s = CClient::instance()->localSettings();
+    const QString id = newId();
+    if (!registry->AddDevice(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1, port))
+        return;
+    appendItem(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1);
+}
+
+void CTVWallTreeView::onDeviceTreeRightClicked(const QModelIndex &index)
+{
+    m_remembered = index;
+    QMenu menu(this);
+    menu.addAction(tx(LANGKEY("edit")))->setData(0);
+    menu.addAction(tx(LANGKEY("remove")))->setData(1);
+    connect(&menu, &QMenu::triggered, this, &CTVWallTreeView::onMenuTriggered);
+    menu.exec(QCursor::pos());
+}
+
+void CTVWallTreeView::onMenuTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    bool ok = false;
+    const int command = action->data().toInt(&ok);
+    if (!ok)
+        return;
+    if (command == 0)
+        editRemembered();
+    else if (command == 1)
+        removeRemembered();
+}
+
+QStandardItem *CTVWallTreeView::rememberedItem() const
+{
+    if (!m_remembered.isValid())
+        return nullptr;
+    QModelIndex index = m_remembered;
+    if (index.model() != m_model) {
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model());
+        if (!proxy)
+            return nullptr;
+        index = proxy->mapToSource(index);
+    }
+    return m_model->item(index.row());
+}
+
+void CTVWallTreeView::editRemembered()
+{
+    QStandardItem *item = rememberedItem();
+    if (!item)
+        return;
+    const QString id = item->data(IdRole).toString();
+    const QString oldIp = item->data(IpRole).toString();
+    CMatrixDeviceEditDlg dlg(this);
+    dlg.setTitle(item->data(TitleRole).toString());
+    dlg.setIp(oldIp);
+    dlg.setUser(item->data(UserRole_).toString());
+    dlg.setPassword(item->data(PasswordRole).toString());
+    dlg.setRow(item->data(RowRole).toInt());
+    dlg.setColumn(item->data(ColumnRole).toInt());
+    dlg.setVender(item->data(VenderRole).toInt());
+    if (ModalSeam::exec(&dlg) != QDialog::Accepted)
+        return;
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    if (dlg.ip() != oldIp && registry->IsIpUsed(dlg.ip())) {
+        FancyMessageBox::showMessage(tx(LANGKEY("device exist")));
+        return;
+    }
+    CMatrixDevice *d = registry->GetDevice(id);
+    if (!d)
+        return;
+    d->SetRow(dlg.row());
+    d->SetColumn(dlg.column());
+    d->SetLoginInfo(dlg.ip(), dlg.user(), dlg.password());
+    d->SetTitle(dlg.title());
+    d->SetVender(dlg.vender());
+    d->ReLogin();
+    setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), dlg.vender());
+}
+
+void CTVWallTreeView::removeRemembered()
+{
+    QStandardItem *item = rememberedItem();
+    if (!item)
+        return;
+    const QString id = item->data(IdRole).toString();
+    emit Sig_MatrixDeviceRemoved(id);
+    CMatrixSdkConnect::instance()->RemoveDevice(id);
+    m_model->removeRow(item->row());
+    m_remembered = QModelIndex();
+}

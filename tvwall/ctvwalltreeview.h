@@ -1,0 +1,70 @@
+#pragma once
+// The list of TV-wall devices (decoders and web matrices) of the device registry: add, edit and
+// remove through CMatrixDeviceEditDlg, web matrices found on the LAN added as they answer, and
+// rows dragged onto the TV wall scene (role 258 id, role 260 kind 2).
+#include <QFrame>
+#include <QModelIndex>
+
+class CMyFilterTreeView;
+class CQvMatrixSearch;
+class QAction;
+class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
+
+class CTVWallTreeView : public QFrame
+{
+    Q_OBJECT
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 2,
+        KindRole = Qt::UserRole + 4,
+        TitleRole = Qt::UserRole + 300,
+        IpRole,
+        UserRole_,
+        PasswordRole,
+        RowRole,
+        ColumnRole,
+        VenderRole,
+    };
+
+    explicit CTVWallTreeView(QWidget *parent);
+    ~CTVWallTreeView() override;
+
+    CMyFilterTreeView *list() const { return m_list; }
+    QStandardItemModel *model() const { return m_model; }
+    QPushButton *addButton() const { return m_addButton; }
+    CQvMatrixSearch *search() const { return m_search; }
+
+signals:
+    void Sig_MatrixDeviceRemoved(QString id);
+
+public slots:
+    void onAddDevice();
+    void onDeviceTreeRightClicked(const QModelIndex &index);
+    void onMenuTriggered(QAction *action);
+    void onQvMatrixSearched(QString ip, int port);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void placeChildren();
+    // Above every id of the list and of the registry, as decimal text.
+    QString newId() const;
+    void appendItem(QString id, const QString &title, const QString &ip, const QString &user,
+                    const QString &password, int rows, int columns, int vender);
+    static void setItemValues(QStandardItem *item, const QString &title, const QString &ip, const QString &user,
+                              const QString &password, int rows, int columns, int vender);
+    QStandardItem *rememberedItem() const;
+    void editRemembered();
+    void removeRemembered();
+
+    QWidget *m_page;
+    CQvMatrixSearch *m_search;
+    CMyFilterTreeView *m_list;
+    QStandardItemModel *m_model;
+    QPushButton *m_addButton;
+    QModelIndex m_remembered;
+};

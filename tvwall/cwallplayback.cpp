@@ -1,0 +1,325 @@
+#include "cwallplayback.h"
+
+#include <tinyxml.h>
+
+#include "cchildframe.h"
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "cmatrixwnd.h"
+#include "cnode.h"
+#include "fancymessagebox.h"
+#include "tvwalllog.h"
+#include "xmlnesting.h"
+
+namespace {
+
+QString tr_(const QString &key)
+{
+    return CInitLanguage::instance()->translate(key);
+}
+
+} // namespace
+
+CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
+    : QObject(parent)
+    , m_view(new CMatrixWnd(viewParent))
+{
+    // The end callback emits on the SDK's thread; the slot runs on the GUI thread.
+    QObject::connect(this, &CWallPlayback::MatrixPlaybackEnd, this, &CWallPlayback::onMatrixPlaybackEnd,
+                     Qt::QueuedConnection);
+    QObject::connect(m_view, SIGNAL(ActiveWnd(void*)), this, SLOT(onActiveMatrixWnd(void*)));
+    QObject::connect(CMatrixSdkConnect::instance(), SIGNAL(Sig_MatrixDeviceConfigChanged(QString,int,int,int)), this,
+                     SLOT(onMatrixDeviceConfigChanged(QString,int,int,int)));
+    QObject::connect(CClient::instance(), SIGNAL(deviceStatusChanged(QString,int)), this,
+                     SLOT(onMatrixDeviceStateChanged(QString,int)));
+}
+
+CWallPlayback::~CWallPlayback()
+{
+    // The SDK holds this object and the cells as user values while their playbacks run.
+    onCloseAllMatrixPlay();
+    for (int handle : qAsConst(m_matrixHandles))
+        CClient::instance()->stopPlaybackByHandle(handle);
+}
+
+bool CWallPlayback::reloadWall()
+{
+    onCloseAllMatrixPlay();
+    return m_view && m_matrixHandles.isEmpty() && m_view->loadScreens();
+}
+
+bool CWallPlayback::enterWall()
+{
+    const QByteArray path = CMatrixSdkConnect::listPath().toLocal8Bit();
+    TiXmlDocument doc;
+    if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(path.constData())
+        || !doc.RootElement()) {
+        qCDebug(lcTvWall) << "wall playback: no device list" << path;
+        return false;
+    }
+    for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const TiXmlAttribute *first = e->FirstAttribute();
+        m_deviceId = first && first->Value() ? QString::fromUtf8(first->Value()) : QString();
+        qCDebug(lcTvWall) << "wall playback device" << m_deviceId;
+    }
+    onCloseAllMatrixPlay();
+    if (!m_view)
+        return false;
+    m_view->setDeviceId(m_deviceId);
+    if (!m_matrixHandles.isEmpty() || !m_view->loadScreens())
+        FancyMessageBox::showMessage(tr_(LANGKEY("Get device config failed, please check device is online")));
+    return true;
+}
+
+CChildFrame *CWallPlayback::freeCurrentWindow()
+{
+    CChildFrame *cell = m_view ? m_view->currentWindow() : nullptr;
+    if (!cell)
+        return nullptr;
+    if (cell->isBusy()) {
+        FancyMessageBox::showMessage(tr_(LANGKEY("this window is playing now, can't playback records")));
+        return nullptr;
+    }
+    return cell;
+}
+
+int CWallPlayback::startOnWall(CChildFrame *cell, const QString &channelId, int source, int recType,
+                               const QDateTime &begin, const QDateTime &end)
+{
+    return CClient::instance()->connectWallPlaybackByTime(
+        cell, channelId.toLocal8Bit(), source, recType, begin, end,
+        reinterpret_cast<P_Client_StreamHook>(&CChildFrame::RealDataCallBack_V2), &CWallPlayback::wallPlaybackEndCallback,
+        this);
+}
+
+void CWallPlayback::bindWallHandle(CChildFrame *cell, int handle)
+{
+    if (!m_matrixHandles.contains(cell))
+        m_matrixHandles.insert(cell, handle);
+}
+
+void CWallPlayback::registerChannel(CChildFrame *cell, int handle)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    registry->addPlaybackMap(handle, cell->playbackChannel(), registry->getPlaybackWndInfo(cell));
+}
+
+void CWallPlayback::highlightWallRanges(const QList<Range> &ranges)
+{
+    for (const Range &r : ranges)
+        emit timeLineHighlight(r.first, r.second);
+}
+
+void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QList<Range> &checked, int source,
+                                     int recType)
+{
+    CChildFrame *cell = freeCurrentWindow();
+    if (!cell || channel.isEmpty())
+        return;
+    if (!CGlobalRegistry::instance()->handlesOfChannel(channel).isEmpty()) {
+        cell->setDisplayText(tr_(LANGKEY("Tip.Camera playback or download is under process")));
+        return;
+    }
+    for (const Range &r : checked)
+        cell->addRecordTime(r.first, r.second);
+    const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
+    const QList<Range> ranges = cell->recordTimes();
+    if (ranges.isEmpty())
+        return;
+    const int handle = startOnWall(cell, channelId, source, recType, ranges.first().first, ranges.first().second);
+    qCDebug(lcTvWall) << "wall playback of" << channelId << "on window" << cell->windowId() << handle;
+    if (handle < 0)
+        return;
+    bindWallHandle(cell, handle);
+    cell->setPlayState(1);
+    cell->setPlaybackChannel(channelId);
+    cell->setSearchSource(source);
+    cell->setSearchRecType(recType);
+    cell->setRecordIndex(0);
+    registerChannel(cell, handle);
+    highlightWallRanges(cell->recordTimes());
+}
+
+void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime &begin, const QDateTime &end,
+                               int searchResult, const QList<Range> &found, int source, int recType)
+{
+    CChildFrame *cell = freeCurrentWindow();
+    if (!cell)
+        return;
+    const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
+    if (channelId.isEmpty())
+        return;
+    if (searchResult < 0) {
+        FancyMessageBox::showMessage(tr_(LANGKEY("Tip.No Record")));
+        return;
+    }
+    const int handle = startOnWall(cell, channelId, source, recType, begin, end);
+    if (handle < 0)
+        return;
+    bindWallHandle(cell, handle);
+    cell->setPlayState(1);
+    cell->addRecordTime(begin, end);
+    cell->setPlaybackChannel(channelId);
+    cell->setSearchSource(source);
+    cell->setSearchRecType(recType);
+    cell->setFileList(found);
+    registerChannel(cell, handle);
+    highlightWallRanges(cell->recordTimes());
+}
+
+void CWallPlayback::wallPlaybackEndCallback(int32_t handle, int32_t code, void *user)
+{
+    if (user)
+        emit static_cast<CWallPlayback *>(user)->MatrixPlaybackEnd(long(handle), int(code));
+}
+
+void CWallPlayback::onMatrixPlaybackEnd(long handle, int)
+{
+    CChildFrame *cell = m_matrixHandles.key(int(handle), nullptr);
+    if (!cell)
+        return;
+    CGlobalRegistry::instance()->removePlaybackMap(int(handle));
+    cell->setPlayState(3);
+    unbindWallHandle(cell);
+    Range next;
+    const int index = cell->nextRecordTime(next);
+    if (index < 0) {
+        cell->clearRecordTimes();
+        cell->clearFileList();
+        return;
+    }
+    const int started = startOnWall(cell, cell->playbackChannel(), cell->searchSource(), cell->searchRecType(),
+                                    next.first, next.second);
+    if (started < 0)
+        return;
+    bindWallHandle(cell, started);
+    cell->setPlayState(1);
+    cell->setRecordIndex(index);
+    registerChannel(cell, started);
+}
+
+void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
+{
+    CChildFrame *cell = m_view ? m_view->currentWindow() : nullptr;
+    const int handle = wallHandle(cell);
+    if (!cell || handle < 0)
+        return;
+    Range range;
+    const int index = cell->findRecordTime(time, range);
+    if (index < 0)
+        return;
+    if (CClient::instance()->stopPlaybackByHandle(handle) >= 0) {
+        CGlobalRegistry::instance()->removePlaybackMap(handle);
+        cell->setPlayState(3);
+        unbindWallHandle(cell);
+    }
+    const int started = startOnWall(cell, cell->playbackChannel(), cell->searchSource(), cell->searchRecType(), time,
+                                    range.second);
+    if (started < 0)
+        return;
+    bindWallHandle(cell, started);
+    cell->setPlayState(1);
+    cell->setRecordIndex(index);
+    registerChannel(cell, started);
+}
+
+void CWallPlayback::onMatrixCommanded(int command)
+{
+    CChildFrame *cell = m_view ? m_view->currentWindow() : nullptr;
+    if (!cell || wallHandle(cell) < 0)
+        return;
+    if (command == 0)
+        cell->setPlayState(1);
+    else if (command == 1)
+        onCloseMatrixPlay(cell);
+    else if (command == 2)
+        cell->setPlayState(2);
+}
+
+void CWallPlayback::onCloseMatrixPlayByWnd(int number)
+{
+    if (CChildFrame *cell = m_view ? m_view->findWindow(number) : nullptr)
+        onCloseMatrixPlay(cell);
+}
+
+void CWallPlayback::onCloseMatrixPlay(void *window)
+{
+    auto *cell = static_cast<CChildFrame *>(window);
+    const int handle = m_matrixHandles.value(cell, -1);
+    if (!cell || handle < 0)
+        return;
+    if (CClient::instance()->stopPlaybackByHandle(handle) < 0)
+        return;
+    CGlobalRegistry::instance()->removePlaybackMap(handle);
+    cell->setPlayState(3);
+    cell->clearRecordTimes();
+    unbindWallHandle(cell);
+}
+
+void CWallPlayback::onCloseAllMatrixPlay()
+{
+    QMap<CChildFrame *, int> kept;
+    for (auto it = m_matrixHandles.begin(); it != m_matrixHandles.end(); ++it) {
+        if (it.value() < 0)
+            continue;
+        if (CClient::instance()->stopPlaybackByHandle(it.value()) < 0) {
+            // Still running at the SDK: keep the binding, so a later stop can end it.
+            kept.insert(it.key(), it.value());
+            continue;
+        }
+        CGlobalRegistry::instance()->removePlaybackMap(it.value());
+        if (m_view) { // the cells go with the view
+            it.key()->setPlayState(3);
+            it.key()->clearRecordTimes();
+        }
+    }
+    m_matrixHandles = kept;
+}
+
+void CWallPlayback::onActiveMatrixWnd(void *window)
+{
+    auto *cell = static_cast<CChildFrame *>(window);
+    emit timeLineCleared();
+    if (cell) {
+        emit timeLineTimes(cell->fileList());
+        highlightWallRanges(cell->recordTimes());
+    }
+    emit wallControlsEnabled(true);
+}
+
+void CWallPlayback::updateWallTime()
+{
+    CChildFrame *cell = m_view ? m_view->currentWindow() : nullptr;
+    if (!cell)
+        return;
+    emit timeLineCurrent(QDateTime::fromSecsSinceEpoch(cell->playHandle()));
+    if (cell->recordTimes().isEmpty()) {
+        emit timeLineCleared();
+        emit timeLineCurrent(QDateTime());
+    }
+}
+
+void CWallPlayback::onMatrixDeviceStateChanged(QString id, int state)
+{
+    if (m_view && id == m_view->deviceId() && state != 1)
+        onCloseAllMatrixPlay();
+}
+
+void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window, int result)
+{
+    if (!m_view || id != m_view->deviceId() || result != 0)
+        return;
+    if (type == 1) {
+        CChildFrame *cell = m_view->findWindow(window);
+        if (!cell)
+            return;
+        cell->setChannel(QString(), 0);
+        onCloseMatrixPlayByWnd(window);
+        return;
+    }
+    // The rebuild replaces the wall windows that the SDK holds as user values; a window whose
+    // playback could not be stopped keeps the wall as it is.
+    reloadWall();
+}

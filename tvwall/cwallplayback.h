@@ -1,0 +1,83 @@
+#pragma once
+// The TV-wall side of the playback window: the wall view of the matrix device named last in the
+// device list file, and recordings played by time into its windows. Each wall window's blocks
+// reach the decoder through the cell's data callback; the window keeps the play handle of every
+// wall window it plays into, moves on through a window's ranges, and stops what runs when the
+// device goes away or its layout changes. The playback window owns one and drives it through
+// these slots; the time line of the wall is the playback window's, reached through the signals.
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+
+class CChildFrame;
+class CMatrixWnd;
+class QWidget;
+
+class CWallPlayback : public QObject
+{
+    Q_OBJECT
+public:
+    using Range = QPair<QDateTime, QDateTime>;
+
+    explicit CWallPlayback(QWidget *viewParent, QObject *parent = nullptr);
+    ~CWallPlayback() override;
+
+    CMatrixWnd *view() const { return m_view; }
+    // Stops every wall playback, then rebuilds the wall (showing the playback window).
+    bool reloadWall();
+    QString matrixDeviceId() const { return m_deviceId; }
+
+    // Reads the device list file and loads the wall of its last device. False when the file
+    // cannot be read: the playback window then stays in local mode.
+    bool enterWall();
+
+    // Plays the checked ranges of one channel into the current wall window (the file list's
+    // checked rows; kind is the node kind of row 0).
+    void playCheckedFiles(const QString &channelId, int kind, const QList<Range> &checked, int source, int recType);
+    // Plays a searched range into the current wall window; searchResult is what the record search
+    // answered (negative: no record), found the ranges it put on the wall time line.
+    void playByTime(const QString &channelId, int kind, const QDateTime &begin, const QDateTime &end,
+                    int searchResult, const QList<Range> &found, int source, int recType);
+
+    int wallHandle(CChildFrame *cell) const { return m_matrixHandles.value(cell, -1); }
+    QMap<CChildFrame *, int> handles() const { return m_matrixHandles; }
+
+    // The SDK's end callback of a wall playback: the user value is this object.
+    static void wallPlaybackEndCallback(int32_t handle, int32_t code, void *user);
+
+public slots:
+    void onActiveMatrixWnd(void *cell);
+    void onSetMatrixPlayPos(int row, QDateTime time);
+    void onMatrixCommanded(int command);
+    void onMatrixPlaybackEnd(long handle, int code);
+    void onCloseMatrixPlayByWnd(int number);
+    void onCloseMatrixPlay(void *cell);
+    void onCloseAllMatrixPlay();
+    void onMatrixDeviceStateChanged(QString id, int state);
+    void onMatrixDeviceConfigChanged(QString id, int type, int window, int result);
+    void updateWallTime();
+
+signals:
+    void MatrixPlaybackEnd(long handle, int code);
+    // Row 0 of the wall time line.
+    void timeLineCleared();
+    void timeLineTimes(const QList<QPair<QDateTime, QDateTime>> &ranges);
+    void timeLineHighlight(const QDateTime &begin, const QDateTime &end);
+    void timeLineCurrent(const QDateTime &time);
+    void wallControlsEnabled(bool on);
+
+private:
+    CChildFrame *freeCurrentWindow();
+    int startOnWall(CChildFrame *cell, const QString &channelId, int source, int recType, const QDateTime &begin,
+                const QDateTime &end);
+    void bindWallHandle(CChildFrame *cell, int handle);
+    void unbindWallHandle(CChildFrame *cell) { m_matrixHandles.remove(cell); }
+    void registerChannel(CChildFrame *cell, int handle);
+    void highlightWallRanges(const QList<Range> &ranges);
+
+    QPointer<CMatrixWnd> m_view;
+    QString m_deviceId;
+    QMap<CChildFrame *, int> m_matrixHandles;
+};

@@ -1,0 +1,435 @@
+#include "qtvwallscene.h"
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "itemdragrows.h"
+#include "modalseam.h"
+#include "xmldecoderdocuments.h"
+
+#include <QCursor>
+#include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPen>
+
+namespace {
+
+const QRgb kOnline = qRgb(49, 135, 194);
+const QRgb kOffline = qRgb(127, 127, 127);
+const double kMinSide = 20;
+
+QString tx(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- EResizeFocus
+
+EResizeFocus::EResizeFocus(int index, QGraphicsItem *parent)
+    : EResizeFocus(6, index, parent)
+{
+}
+
+EResizeFocus::EResizeFocus(double size, int index, QGraphicsItem *parent)
+    : QGraphicsRectItem(0, 0, size, size, parent)
+    , m_index(index)
+    , m_size(size)
+{
+    setBrush(QBrush(Qt::black));
+    setAcceptHoverEvents(true);
+    hide();
+}
+
+Qt::CursorShape EResizeFocus::cursorShape() const
+{
+    switch (m_index) {
+    case 0:
+    case 4: return Qt::SizeVerCursor;
+    case 2:
+    case 6: return Qt::SizeHorCursor;
+    case 1:
+    case 5: return Qt::SizeBDiagCursor;
+    default: return Qt::SizeFDiagCursor; // 3 and 7
+    }
+}
+
+void EResizeFocus::updatePosition()
+{
+    if (!parentItem())
+        return;
+    const QRectF r = parentItem()->boundingRect();
+    const double w = r.width(), h = r.height(), s = m_size;
+    const double middleX = w / 2 - s / 2 - 1, middleY = h / 2 - s / 2 - 1;
+    const double left = s + 1, top = s + 1, right = w - 2 * s - 1, bottom = h - 2 * s - 1;
+    static const int place[8][2] = {{1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {0, 0}};
+    const double xs[3] = {left, middleX, right};
+    const double ys[3] = {top, middleY, bottom};
+    setPos(xs[place[m_index][0]], ys[place[m_index][1]]);
+}
+
+void EResizeFocus::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+{
+    setCursor(cursorShape());
+    QGraphicsRectItem::hoverEnterEvent(event);
+}
+
+void EResizeFocus::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
+{
+    QGraphicsRectItem::hoverLeaveEvent(event);
+}
+
+// ---------------------------------------------------------------- CDecoderItem
+
+CDecoderItem::CDecoderItem(QGraphicsItem *parent)
+    : QGraphicsWidget(parent)
+{
+    init();
+}
+
+CDecoderItem::CDecoderItem(const QString &title, QGraphicsItem *parent)
+    : QGraphicsWidget(parent)
+    , m_title(title)
+{
+    init();
+}
+
+void CDecoderItem::init()
+{
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
+    setAcceptDrops(true);
+    setAcceptHoverEvents(true);
+    for (int index : {0, 1, 7, 4, 3, 5, 2, 6})
+        m_handles.append(new EResizeFocus(m_margin, index, this));
+}
+
+QStringList CDecoderItem::mimeTypes() const
+{
+    return {itemdrag::format()};
+}
+
+QRectF CDecoderItem::boundingRect() const
+{
+    return QRectF(0, 0, m_width, m_height);
+}
+
+QPainterPath CDecoderItem::shape() const
+{
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+void CDecoderItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->save();
+    painter->setPen(QPen(Qt::white));
+    const QRect box{int(m_margin), int(m_margin), int(m_width - 2 * m_margin), int(m_height - 2 * m_margin)};
+    painter->fillRect(box, QColor(m_statusColor));
+    painter->drawRect(box);
+    painter->drawText(boundingRect(), Qt::AlignCenter, m_title);
+    const bool show = isSelected() && m_editable;
+    for (EResizeFocus *h : qAsConst(m_handles)) {
+        h->updatePosition();
+        h->setVisible(show);
+    }
+    painter->restore();
+}
+
+void CDecoderItem::setWindow(PreProgramWnd *window)
+{
+    if (!window)
+        return;
+    m_window = window;
+    bool found = false;
+    const QString name = CDeviceManager::getDeviceName(window->devID, &found);
+    if (found) {
+        m_title = name;
+    } else if (CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(window->devID)) {
+        m_title = d->GetTitle();
+    } else {
+        m_title = window->devID;
+    }
+    m_statusColor = CDeviceManager::getDeviceStatus(window->devID) == 1 ? kOnline : kOffline;
+    prepareGeometryChange();
+    m_width = window->rect.width();
+    m_height = window->rect.height();
+    setPos(window->rect.topLeft());
+}
+
+void CDecoderItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    QGraphicsWidget::contextMenuEvent(event);
+}
+
+QVariant CDecoderItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    return QGraphicsWidget::itemChange(change, value);
+}
+
+void CDecoderItem::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
+{
+    event->setAccepted(m_editable);
+}
+
+void CDecoderItem::dropEvent(QGraphicsSceneDragDropEvent *event)
+{
+    for (const QMap<int, QVariant> &row : itemdrag::rows(event->mimeData())) {
+        const int kind = itemdrag::kind(row);
+        if (kind != 3 && kind != 4 && kind != 5) {
+            event->ignore();
+            return;
+        }
+    }
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void CDecoderItem::hoverEnterEvent(QGraphicsSceneHoverEvent *)
+{
+    setCursor(m_editable ? Qt::SizeAllCursor : Qt::ArrowCursor);
+}
+
+void CDecoderItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
+{
+    setCursor(Qt::DragLinkCursor);
+}
+
+void CDecoderItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!m_editable || event->button() != Qt::LeftButton)
+        return;
+    m_pressedHandle = nullptr;
+    QGraphicsItem *top = scene() ? scene()->itemAt(event->scenePos(), QTransform()) : nullptr;
+    if (top && top->type() == EResizeFocus::Type && top->parentItem() == this) {
+        m_pressedHandle = static_cast<EResizeFocus *>(top);
+        m_mode = 1;
+    } else {
+        m_mode = 0;
+    }
+    m_lastPos = event->scenePos();
+    delete m_outline;
+    m_outline = new QGraphicsRectItem(m_margin, m_margin, m_width - 2 * m_margin, m_height - 2 * m_margin, this);
+    m_outline->setPen(QPen(Qt::white, 1, Qt::DotLine));
+    if (m_mode == 0)
+        QGraphicsWidget::mousePressEvent(event);
+}
+
+bool CDecoderItem::outlineCollides() const
+{
+    for (QGraphicsItem *other : m_outline->collidingItems())
+        if (other != this && other->type() == Type)
+            return true;
+    return false;
+}
+
+void CDecoderItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!m_editable || !m_outline || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QRectF before = m_outline->rect();
+    if (m_mode == 1 && m_pressedHandle) {
+        double x = m_margin, y = m_margin, w = m_width - 2 * m_margin, h = m_height - 2 * m_margin;
+        const QPointF d = event->scenePos() - m_lastPos;
+        const double dx = d.x(), dy = d.y();
+        switch (m_pressedHandle->index()) {
+        case 0: y += dy; h -= dy; break;
+        case 1: y += dy; w += dx; h -= dy; break;
+        case 2: w += dx; break;
+        case 3: w += dx; h += dy; break;
+        case 4: h += dy; break;
+        case 5: x += dx; w -= dx; h += dy; break;
+        case 6: x += dx; w -= dx; break;
+        case 7: x += dx; y += dy; w -= dx; h -= dy; break;
+        }
+        if (w < kMinSide || h < kMinSide) {
+            event->ignore();
+            return;
+        }
+        m_outline->setRect(x, y, w, h);
+    } else {
+        m_outline->setRect(before.translated(event->scenePos() - m_lastPos));
+        m_lastPos = event->scenePos();
+    }
+    if (outlineCollides())
+        m_outline->setRect(before);
+}
+
+void CDecoderItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (m_window)
+            emit rightClicked(m_window->devID);
+        return;
+    }
+    if (!m_editable || event->button() != Qt::LeftButton || !m_outline)
+        return;
+    QRect noted;
+    if (m_mode == 1)
+        noted = sceneBoundingRect().toRect();
+    const QRectF r = m_outline->rect();
+    prepareGeometryChange();
+    m_width = r.width() + 2 * m_margin;
+    m_height = r.height() + 2 * m_margin;
+    setPos(mapToScene(QPointF(r.left() - m_margin, r.top() - m_margin)));
+    delete m_outline;
+    m_outline = nullptr;
+    if (m_mode == 1 && scene())
+        scene()->update(noted);
+    if (m_window)
+        m_window->rect = QRect(int(pos().x()), int(pos().y()), int(m_width), int(m_height));
+}
+
+void CDecoderItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsWidget::mouseDoubleClickEvent(event);
+    if (m_window)
+        emit doubleClicked(m_window->devID);
+}
+
+// ---------------------------------------------------------------- QTVWallScene
+
+QTVWallScene::QTVWallScene(QObject *parent)
+    : QGraphicsScene(parent)
+{
+    setBackgroundBrush(QBrush(Qt::black));
+}
+
+QStringList QTVWallScene::mimeTypes() const
+{
+    return {itemdrag::format()};
+}
+
+void QTVWallScene::setEditable(bool editable)
+{
+    m_editable = editable;
+    for (CDecoderItem *box : qAsConst(m_items))
+        box->setEditable(editable);
+}
+
+void QTVWallScene::addBox(CDecoderItem *box, const QString &id)
+{
+    addItem(box);
+    connect(box, &CDecoderItem::doubleClicked, this, &QTVWallScene::doubleClicked);
+    connect(box, &CDecoderItem::rightClicked, this, &QTVWallScene::rightClicked);
+    m_items.insert(id, box);
+}
+
+void QTVWallScene::loadProgram(DecoderPreProgram *program)
+{
+    if (!program)
+        return;
+    clear();
+    m_program = program;
+    for (PreProgramWnd *w : qAsConst(program->windows)) {
+        if (!w)
+            continue;
+        auto *box = new CDecoderItem;
+        box->setWindow(w);
+        addBox(box, w->devID);
+    }
+}
+
+bool QTVWallScene::removeDecoder(const QString &id)
+{
+    CDecoderItem *box = m_items.take(id);
+    if (!box)
+        return false;
+    removeItem(box);
+    delete box;
+    if (m_program) {
+        for (int i = m_program->windows.size() - 1; i >= 0; --i) {
+            PreProgramWnd *w = m_program->windows.at(i);
+            if (w && w->devID == id) {
+                m_program->windows.removeAt(i);
+                delete w;
+            }
+        }
+    }
+    return true;
+}
+
+void QTVWallScene::clear()
+{
+    const QList<CDecoderItem *> boxes = m_items.values();
+    m_items.clear();
+    for (CDecoderItem *box : boxes) {
+        removeItem(box);
+        delete box;
+    }
+}
+
+void QTVWallScene::onDecoderStatusChanged(QString decId, int nstatus)
+{
+    if (CDecoderItem *box = m_items.value(decId))
+        box->setStatusColor(nstatus != 0 ? kOnline : kOffline);
+    update();
+}
+
+void QTVWallScene::onTitleChanged(QString id, QString title)
+{
+    if (CDecoderItem *box = m_items.value(id))
+        box->setTitle(title);
+    update();
+}
+
+void QTVWallScene::onMatrixDeviceRemoved(QString id)
+{
+    removeDecoder(id);
+}
+
+void QTVWallScene::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
+{
+    QGraphicsScene::dragEnterEvent(event);
+    if (!event->mimeData() || !event->mimeData()->hasFormat(itemdrag::format()))
+        return;
+    const QList<QMap<int, QVariant>> rows = itemdrag::rows(event->mimeData());
+    m_dragAccepted = !rows.isEmpty() && itemdrag::kind(rows.last()) == 2;
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void QTVWallScene::dragMoveEvent(QGraphicsSceneDragDropEvent *event)
+{
+    if (m_dragAccepted)
+        event->accept();
+    else
+        QGraphicsScene::dragMoveEvent(event);
+}
+
+void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
+{
+    if (!m_editable) {
+        ModalSeam::messageBox(QMessageBox::Warning, tx(LANGKEY("System.Prompt")), tx(LANGKEY("PleaseClickEditAttempt")),
+                              QMessageBox::Ok);
+        return;
+    }
+    if (!m_program)
+        return;
+    if (!event->mimeData() || !event->mimeData()->hasFormat(itemdrag::format()))
+        return;
+    const QPointF at = event->scenePos();
+    for (const QMap<int, QVariant> &row : itemdrag::rows(event->mimeData())) {
+        if (itemdrag::kind(row) != 2)
+            break;
+        const QString id = itemdrag::id(row);
+        if (m_items.contains(id)) {
+            event->ignore();
+            return;
+        }
+        auto *box = new CDecoderItem(CClient::instance()->getDeviceName(id));
+        auto *entry = new PreProgramWnd;
+        entry->devID = id;
+        entry->rect = QRect(int(at.x()), int(at.y()), 100, 80);
+        m_program->windows.append(entry);
+        box->setWindow(entry);
+        box->setEditable(true);
+        addBox(box, id);
+    }
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    QGraphicsScene::dropEvent(event);
+}

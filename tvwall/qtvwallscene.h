@@ -1,0 +1,136 @@
+#pragma once
+// The TV wall scheme as a picture: one box per device placed in a DecoderPreProgram, coloured by
+// its online state. In edit mode devices are dropped from the device lists (node kind 2), boxes
+// are moved and resized with eight handles and may not overlap; each change is written into the
+// scheme's window entry.
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsWidget>
+#include <QMap>
+#include <QPointer>
+
+struct DecoderPreProgram;
+struct PreProgramWnd;
+class CDecoderItem;
+
+// One resize handle of a box; index 0 top middle, then clockwise to 7 top left.
+class EResizeFocus : public QGraphicsRectItem
+{
+public:
+    enum { Type = QGraphicsItem::UserType + 1 };
+    EResizeFocus(int index, QGraphicsItem *parent);
+    EResizeFocus(double size, int index, QGraphicsItem *parent);
+
+    int type() const override { return Type; }
+    int index() const { return m_index; }
+    // Places the handle on its parent box's edge.
+    void updatePosition();
+    Qt::CursorShape cursorShape() const;
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+
+private:
+    int m_index;
+    double m_size;
+};
+
+class CDecoderItem : public QGraphicsWidget
+{
+    Q_OBJECT
+public:
+    enum { Type = QGraphicsItem::UserType + 100 };
+    explicit CDecoderItem(QGraphicsItem *parent = nullptr);
+    explicit CDecoderItem(const QString &title, QGraphicsItem *parent = nullptr);
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    int type() const override { return Type; }
+    virtual QStringList mimeTypes() const;
+
+    // Takes the entry's device name, state colour, size and place.
+    void setWindow(PreProgramWnd *window);
+    PreProgramWnd *window() const { return m_window; }
+    void setTitle(const QString &title) { m_title = title; }
+    QString title() const { return m_title; }
+    void setEditable(bool editable) { m_editable = editable; }
+    bool isEditable() const { return m_editable; }
+    void setStatusColor(QRgb color) { m_statusColor = color; }
+    QRgb statusColor() const { return m_statusColor; }
+    double margin() const { return m_margin; }
+    const QList<EResizeFocus *> &handles() const { return m_handles; }
+
+signals:
+    void doubleClicked(QString decId);
+    void rightClicked(QString decId);
+
+protected:
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent *event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    void init();
+    bool outlineCollides() const;
+
+    double m_width = 100;
+    double m_height = 80;
+    double m_margin = 6;
+    int m_mode = 0;
+    QList<EResizeFocus *> m_handles;
+    EResizeFocus *m_pressedHandle = nullptr;
+    QPointF m_lastPos;
+    QGraphicsRectItem *m_outline = nullptr;
+    QString m_title;
+    bool m_editable = false;
+    PreProgramWnd *m_window = nullptr;
+    QRgb m_statusColor = qRgb(127, 127, 127);
+};
+
+class QTVWallScene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    explicit QTVWallScene(QObject *parent = nullptr);
+
+    void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
+    void loadProgram(DecoderPreProgram *program);
+    DecoderPreProgram *program() const { return m_program; }
+    bool removeDecoder(const QString &id);
+    CDecoderItem *box(const QString &id) const { return m_items.value(id); }
+    QMap<QString, CDecoderItem *> boxes() const { return m_items; }
+    virtual QStringList mimeTypes() const;
+
+public slots:
+    void clear();
+    void onDecoderStatusChanged(QString decId, int nstatus);
+    void onTitleChanged(QString id, QString title);
+    void onMatrixDeviceRemoved(QString id);
+
+signals:
+    void doubleClicked(QString decId);
+    void rightClicked(QString decId);
+
+protected:
+    void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent *event) override;
+
+private:
+    void addBox(CDecoderItem *box, const QString &id);
+
+    DecoderPreProgram *m_program = nullptr;
+    bool m_dragAccepted = false;
+    bool m_editable = false;
+    QMap<QString, CDecoderItem *> m_items;
+};
