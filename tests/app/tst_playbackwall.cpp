@@ -38,7 +38,7 @@ private slots:
         // A decoder of its own holding the demo wall, so parallel tests do not share one.
         DecoderStandin decoder("127.0.0.48");
         QVERIFY(decoder.listening());
-        QFile demoWall(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server/decoder/window.txt"));
+        QFile demoWall(clienttest::sourceDir("/resources/app/demo-server/decoder/window.txt"));
         QVERIFY(demoWall.open(QIODevice::ReadOnly));
         decoder.setFile(1, demoWall.readAll().toStdString());
         decoder.setWindows(4);

@@ -9,7 +9,7 @@
 OrgFixture::OrgFixture()
     : devices(std::make_unique<CDeviceManager>())
 {
-    QFile f(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server/organization.xml"));
+    QFile f(clienttest::sourceDir("/resources/app/demo-server/organization.xml"));
     f.open(QIODevice::ReadOnly);
     // The server sends the organisation as GB18030; the demo file is UTF-8.
     const QByteArray org = QTextCodec::codecForName("GB18030")->fromUnicode(QString::fromUtf8(f.readAll()));

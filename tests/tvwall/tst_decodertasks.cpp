@@ -71,7 +71,7 @@ private slots:
         QVERIFY(m_decoder->listening());
         m_decoder->setWindows(4);
         m_decoder->setFile(3, std::string(kInputs));
-        QFile window(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server/decoder/window.txt"));
+        QFile window(clienttest::sourceDir("/resources/app/demo-server/decoder/window.txt"));
         QVERIFY(window.open(QIODevice::ReadOnly));
         m_decoder->setFile(1, window.readAll().toStdString());
     }

@@ -50,7 +50,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_client.setUp());
-        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        CInitLanguage::instance()->init(clienttest::appDir());
         QFile style(CInitLanguage::instance()->styleSheetPath());
         if (style.open(QIODevice::ReadOnly)) {
             QString sheet = QString::fromUtf8(style.readAll());

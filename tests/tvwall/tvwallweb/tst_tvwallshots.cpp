@@ -39,7 +39,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(QStringLiteral(CLIENT_APP_DIR));
+        CInitLanguage::instance()->init(clienttest::appDir());
         CClient::instance()->localSettings().MatrixSearchAddress = QStringLiteral("127.0.0.1");
         CClient::instance()->localSettings().MatrixSearchPort = 29949;
     }
