@@ -63,11 +63,14 @@ CPTZButtons::CPTZButtons(QWidget *parent)
         shape << outerPoint(k - 1) << outerPoint(k) << outerPoint(k + 1) << innerPoint(k + 1)
               << innerPoint(k) << innerPoint(k - 1);
         m_sectors[i] = makeButton(shape, kSectorCodes[i]);
+        // For the style sheet: neighbouring sectors in two shades.
+        m_sectors[i]->setProperty("sector", i % 2 ? "odd" : "even");
     }
     QPolygon centre;
     for (int k = 0; k < 16; ++k)
         centre << innerPoint(k);
     m_centre = makeButton(centre, 0);
+    m_centre->setProperty("sector", "centre");
     m_centre->setEnabled(false);
 }
 
