@@ -212,6 +212,7 @@ void CLogInfoDlg::insertRow(const Entry &e, int serial, const QString &descripti
     for (QTableWidgetItem *item : {number, time, text})
         item->setForeground(colour);
     m_tableAlarm->setItem(0, 0, number);
+    m_rowOf.insert(e.serial, m_tableAlarm->rowCount() - 1);
     m_tableAlarm->setItem(0, 1, time);
     m_tableAlarm->setItem(0, 2, text);
 }
@@ -283,6 +284,7 @@ void CLogInfoDlg::onChangePage(int nPage)
 void CLogInfoDlg::fillCategory(int category)
 {
     m_tableAlarm->setRowCount(0);
+    m_rowOf.clear();
     m_tableAlarm->setHorizontalHeaderLabels({lang(QStringLiteral("Log.SerialNum")), lang(QStringLiteral("Log.Date")),
                                              lang(QStringLiteral("Log.Event Description"))});
     int serial = 0;
@@ -406,12 +408,11 @@ void CLogInfoDlg::onTrimmed(QList<int> promoted, QList<int> released, QList<qint
     for (int id : qAsConst(released))
         reg->markLogRead(id);
     // Rows of the entries taken out no longer answer clicks.
-    const QSet<qint64> gone(entries.begin(), entries.end());
-    for (int row = 0; row < m_tableAlarm->rowCount(); ++row) {
-        QTableWidgetItem *first = m_tableAlarm->item(row, 0);
-        if (!first || !gone.contains(first->data(EntryRole).toLongLong()))
-            continue;
-        for (int c = 0; c < m_tableAlarm->columnCount(); ++c)
+    for (qint64 serial : qAsConst(entries)) {
+        const int number = m_rowOf.value(serial, -1);
+        m_rowOf.remove(serial);
+        const int row = number < 0 ? -1 : m_tableAlarm->rowCount() - 1 - number;
+        for (int c = 0; row >= 0 && c < m_tableAlarm->columnCount(); ++c)
             if (QTableWidgetItem *item = m_tableAlarm->item(row, c)) {
                 item->setFlags(Qt::NoItemFlags);
                 item->setForeground(Qt::gray);
