@@ -218,15 +218,22 @@ private slots:
         QVERIFY(panel.m_btnConfig->isEnabled() && panel.m_cmbTour->isEnabled());
     }
 
-    // The editor runs for the active window; the cruise list is fetched again afterwards.
+    // The editor runs for the active window; afterwards the selector shows the cruises as the
+    // camera now reports them.
     void configButtonRunsEditorThenRefetches()
     {
         CPTZExtendPanel panel;
         int cruisesInEditor = -1;
         ModalSeam::setAnswerer([&](const ModalRequest &r) {
-            if (r.kind == ModalRequest::Dialog && r.objectName == "CCruiseCfgDlg")
-                if (auto *dlg = panel.findChild<CCruiseCfgDlg *>())
-                    cruisesInEditor = dlg->m_cruiseList->topLevelItemCount() - 1;
+            auto *dlg = panel.findChild<CCruiseCfgDlg *>();
+            if (r.kind == ModalRequest::Dialog && r.objectName == "CCruiseCfgDlg" && dlg) {
+                cruisesInEditor = dlg->m_cruiseList->topLevelItemCount() - 1;
+                CListWidget *list = dlg->m_cruiseList;
+                dlg->newCruise(list->indexFromItem(list->topLevelItem(list->topLevelItemCount() - 1)));
+                dlg->comboBox->setCurrentIndex(8);
+                dlg->m_leStayTime->setValue(30);
+                dlg->m_btnAdd->click();
+            }
             return int(QMessageBox::Ok);
         });
         CClient::instance()->getCruiseList(kCamera);
@@ -235,17 +242,23 @@ private slots:
         panel.m_btnConfig->click();
         QCOMPARE(cruisesInEditor, 1);
         QVERIFY(!panel.findChild<CCruiseCfgDlg *>());
+        QCOMPARE(ptzCalls(), QStringList{"19,1,9,30"});
         QCOMPARE(CorsettControl::calls("P_Client_GetCruiseList").size(), 2);
-        QCOMPARE(panel.m_cmbTour->count(), 1);
-        QCOMPARE(panel.m_cmbTour->itemText(0), QStringLiteral("1"));
+        QCOMPARE(panel.m_cmbTour->count(), 2);
+        QCOMPARE(panel.m_cmbTour->itemText(1), QStringLiteral("2"));
+        QCOMPARE(panel.m_cmbTour->itemData(1, Qt::UserRole + 2).toInt(), 1);
+        CruiseItem *fetched = doc()->FindCruise(1);
+        QVERIFY(fetched && fetched->FirstPrePoint());
+        QCOMPARE(fetched->FirstPrePoint()->GetCode(), 9);
+        QCOMPARE(fetched->FirstPrePoint()->GetStay(), 30);
 
         // No active window: no list is fetched.
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         CorsettControl::clearCalls();
         CGlobalRegistry::instance()->m_activeLiveWnd = nullptr;
         panel.m_btnConfig->click();
         QCOMPARE(CorsettControl::calls("P_Client_GetCruiseList").size(), 0);
         CGlobalRegistry::instance()->m_activeLiveWnd = m_hWnd;
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     }
 
     // ---------------------------------------------------------------- cruise editor
