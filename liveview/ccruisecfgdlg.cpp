@@ -58,6 +58,8 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
     m_title->hideMaxButton();
     m_title->setBackgroundColor(textColor());
     m_title->setTitle(tr_(LANGKEY("PTZ.Cruise Set")));
+    // The title bar goes above the form's content.
+    m_mainLayout->removeWidget(widget);
     m_mainLayout->addWidget(m_title);
     m_mainLayout->addWidget(widget);
 

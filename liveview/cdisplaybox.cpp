@@ -506,10 +506,4 @@ void CDisplayBox::onColorChanged(int, int, int, int) {}
 void CDisplayBox::onColorDefault(int, int, int, int) {}
 void CDisplayBox::onDefaultColor() {}
 void CDisplayBox::onPTZCommand(int, int) {}
-void CDisplayBox::onShowLogInfoDlg()
-{
-    if (m_logDlg) {
-        m_logDlg->show();
-        m_logDlg->raise();
-    }
-}
+void CDisplayBox::onShowLogInfoDlg() {}

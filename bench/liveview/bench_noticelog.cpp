@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     CDisplayBox box;
     box.resize(1280, 800);
     box.show();
-    box.onShowLogInfoDlg();
+    box.logInfoDlg()->show(); // shown: its rows are painted too
     QTest::qWaitForWindowExposed(&box);
 
     // Probe: stamped events posted to the GUI thread; the GUI records how late each came.

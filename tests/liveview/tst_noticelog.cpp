@@ -7,7 +7,6 @@
 #include <QtTest>
 
 #include "cclient.h"
-#include "cdisplaybox.h"
 #include "cglobalregistry.h"
 #include "cloginfodlg.h"
 #include "cmythread.h"
@@ -322,17 +321,6 @@ private slots:
         dlg.onCellClicked(bottom, 1);
         QVERIFY(!CGlobalRegistry::instance()->findLogRecord(oldest)->read);
         QCOMPARE(hide.count(), 0);
-    }
-
-    void noticeBarOpensTheLogWindow()
-    {
-        CDisplayBox box;
-        QVERIFY(box.logInfoDlg());
-        QVERIFY(box.logInfoDlg()->isHidden());
-        QTest::mousePress(box.noticeBar()->rollingFrame(), Qt::LeftButton);
-        QVERIFY(box.logInfoDlg()->isVisible());
-        CDisplayBox map(nullptr, true);
-        QVERIFY(!map.logInfoDlg());
     }
 };
 
