@@ -45,6 +45,12 @@ struct AlarmLogRecord
     bool active = true;
     bool read = false;
     QDateTime time;
+    // Alarms: the reporting device, the channel or alarm input found for the alarm, and for a
+    // fence or route crossing (type 10) the crossing kind (1 enter fence, 2 exit fence,
+    // 3 enter route, 4 exit route); the fence id is in number.
+    QString deviceId;
+    QString channelId;
+    quint8 subKind = 0;
 };
 
 class CGlobalRegistry

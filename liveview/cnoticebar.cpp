@@ -1,16 +1,121 @@
 #include "cnoticebar.h"
 
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "crollingframe.h"
+
+namespace {
+QString lang(const QString &key)
+{
+    return CInitLanguage::instance()->translate(key);
+}
+
+// Line formats pass through Qt's translation under the bar's context.
+QString format(const char *text)
+{
+    return QCoreApplication::translate("CNoticeBar", text);
+}
+
+const QString kTimeFormat = QStringLiteral("hh:mm:ss");
+} // namespace
+
 CNoticeBar::CNoticeBar(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("NoticeBar"));
-    setMinimumHeight(30);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 5, 20, 5);
+    m_frame = new CRollingFrame(this);
+    layout->addWidget(m_frame);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    if (QObject *alarms = CGlobalRegistry::findObject(QStringLiteral("AlarmManager")))
+        connect(alarms, SIGNAL(alarmLog(int)), this, SLOT(onAlarmLog(int)));
+    connect(CClient::instance(), SIGNAL(sysLog(int,QString)), this, SLOT(onSysLog(int,QString)));
+    connect(m_frame, SIGNAL(clicked()), this, SIGNAL(clicked()));
 }
 
-void CNoticeBar::onHidePromote(int) {}
-
-void CNoticeBar::mousePressEvent(QMouseEvent *)
+QString CNoticeBar::alarmTypeName(int type)
 {
-    emit clicked();
+    switch (type) {
+    case 1: return lang(QStringLiteral("Log.VideoLose"));
+    case 2: return lang(QStringLiteral("Log.OutAlarm"));
+    case 3: return lang(QStringLiteral("Log.Dynamic Detect"));
+    case 4: return lang(QStringLiteral("Log.VideoCover"));
+    case 5: return lang(QStringLiteral("Log.DiskFull"));
+    case 6: return lang(QStringLiteral("Log.DiskFault"));
+    case 7: return lang(QStringLiteral("Log.Analyze"));
+    case 8: return lang(QStringLiteral("Log.Overspeed"));
+    case 19: return lang(QStringLiteral("Log.Human Detect"));
+    default: return lang(QStringLiteral("Log.OtherAlarm"));
+    }
+}
+
+QString CNoticeBar::fenceText(int subKind)
+{
+    switch (subKind) {
+    case 1: return lang(QStringLiteral("enter")) + ' ' + lang(QStringLiteral("the fence"));
+    case 2: return lang(QStringLiteral("exit")) + ' ' + lang(QStringLiteral("the fence"));
+    case 3: return lang(QStringLiteral("enter")) + ' ' + lang(QStringLiteral("the route"));
+    case 4: return lang(QStringLiteral("exit")) + ' ' + lang(QStringLiteral("the route"));
+    default: return QString::number(subKind);
+    }
+}
+
+QString CNoticeBar::alarmLine(const AlarmLogRecord &r)
+{
+    CClient *client = CClient::instance();
+    if (r.type == 10) {
+        const FenceEntry fence = client->fence(r.number);
+        // Multi-argument arg(): a name holding "%1" is not filled in again.
+        return QStringLiteral("[%1]%2 %3[%4]")
+            .arg(alarmTypeName(10), CDeviceManager::getDeviceName(r.deviceId), fenceText(r.subKind), fence.name);
+    }
+    const QString device = client->getDeviceName(r.deviceId);
+    const QString source = client->isSingleChannelDevice(r.deviceId)
+        ? format("IPC:[%1]").arg(device)
+        : format("%1[%2_%3]").arg(lang(QStringLiteral("Device")), device, client->getChannelName(r.channelId));
+    return format("[%1] %2 %3").arg(alarmTypeName(r.type), r.time.toString(kTimeFormat), source);
+}
+
+void CNoticeBar::onAlarmLog(int id)
+{
+    const AlarmLogRecord *r = CGlobalRegistry::instance()->findLogRecord(id);
+    if (!r)
+        return;
+    const QString line = alarmLine(*r);
+    appendNotice(line);
+    m_notices[id] = line;
+}
+
+void CNoticeBar::onSysLog(int id, QString text)
+{
+    const AlarmLogRecord *r = CGlobalRegistry::instance()->findLogRecord(id);
+    if (!r || r->type != -1)
+        return;
+    const QString line =
+        format("[%1] %2 %3").arg(lang(QStringLiteral("Log.SysInfo")), r->time.toString(kTimeFormat), text);
+    appendNotice(line);
+    m_notices[id] = line;
+}
+
+void CNoticeBar::onHidePromote(int id)
+{
+    removeNotice(m_notices.value(id));
+    m_notices.remove(id);
+}
+
+void CNoticeBar::appendNotice(QString line)
+{
+    m_frame->addText(line);
+}
+
+void CNoticeBar::removeNotice(QString line)
+{
+    m_frame->removeText(line);
 }

@@ -1,6 +1,11 @@
 #pragma once
-// The notice bar under the live grid: a scrolling line of alarm and system notices.
+// The notice bar under the live grid: one scrolling line per logged alarm and system notice,
+// kept until the log window reports the entry read or trimmed.
 #include <QFrame>
+#include <QMap>
+
+class CRollingFrame;
+struct AlarmLogRecord;
 
 class CNoticeBar : public QFrame
 {
@@ -8,13 +13,28 @@ class CNoticeBar : public QFrame
 public:
     explicit CNoticeBar(QWidget *parent = nullptr);
 
+    CRollingFrame *rollingFrame() const { return m_frame; }
+    QMap<int, QString> notices() const { return m_notices; }
+
+    // The line of an alarm record.
+    static QString alarmLine(const AlarmLogRecord &r);
+    // The name of an alarm type, "Log.OtherAlarm" for types without their own.
+    static QString alarmTypeName(int type);
+    // "enter the fence" and the like for a fence record's crossing kind.
+    static QString fenceText(int subKind);
+
 signals:
     void clicked();
 
 public slots:
+    void onAlarmLog(int id);
+    void onSysLog(int id, QString text);
     // The log window no longer needs a line for the record.
     void onHidePromote(int id);
+    void appendNotice(QString line);
+    void removeNotice(QString line);
 
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
+private:
+    CRollingFrame *m_frame = nullptr;
+    QMap<int, QString> m_notices;
 };

@@ -1,8 +1,16 @@
 #pragma once
-// The PTZ extension panel of the live view: presets and cruises of the active camera.
-#include <QWidget>
+// The PTZ extension panel of the live view, docked below the shared PTZ panel: presets,
+// cruises and auto pan of the camera in the active window, all ending in ptzContral.
+#include <QFrame>
 
-class CPTZExtendPanel : public QWidget
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class CCommandButton;
+
+class CPTZExtendPanel : public QFrame
 {
     Q_OBJECT
 public:
@@ -12,12 +20,42 @@ public:
     static CPTZExtendPanel *current();
     static void setCurrent(CPTZExtendPanel *panel);
 
-    void setControlsEnabled(bool on);
-    bool controlsEnabled() const { return m_enabled; }
+    // Enables or disables every control together; the labels stay as they are.
+    void setControlsEnabled(bool enabled);
+    bool controlsEnabled() const;
+
+    // The form's widgets.
+    QGridLayout *gridLayout = nullptr;
+    QLabel *m_lbPreset = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    QComboBox *m_cmbPreset = nullptr;
+    CCommandButton *m_btnPresetGoto = nullptr;
+    CCommandButton *m_btnPresetAdd = nullptr;
+    CCommandButton *m_btnPresetDel = nullptr;
+    QLabel *m_lbTour = nullptr;
+    QHBoxLayout *horizontalLayout_2 = nullptr;
+    QComboBox *m_cmbTour = nullptr;
+    CCommandButton *m_btnTourStart = nullptr;
+    CCommandButton *m_btnTourStop = nullptr;
+    QToolButton *m_btnConfig = nullptr;
+    QLabel *m_lbLine = nullptr;
+    CCommandButton *m_btnLine = nullptr;
+    CCommandButton *m_btnLineStop = nullptr;
 
 signals:
     void ptzContral(int code, int value);
 
+public slots:
+    void onTourStart();
+    void onTourEnd();
+    void onPanCruise();
+    void onPanCruiseEnd();
+    void onCruiseConfig();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
-    bool m_enabled = true;
+    void setupUi();
+    void sendCruise(int code);
 };

@@ -1,10 +1,14 @@
 #include "sidebar.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPropertyAnimation>
 
 #include "ccolorcontrolwidget.h"
+#include "cinitlanguage.h"
 #include "cptzctrlpanel.h"
 
 namespace {
@@ -14,33 +18,60 @@ CPtzCtrlPanel *g_ptzPanel = nullptr;
 constexpr int kRowHeight = 60;
 constexpr int kExpandedWidth = 40;
 constexpr int kCollapsedWidth = 12;
+constexpr int kFadeMs = 1000;
+
+QColor grey(int v, int alpha)
+{
+    return QColor(v, v, v, alpha);
+}
 } // namespace
 
 SideBar::SideBar(QWidget *parent)
-    : QFrame(parent, Qt::FramelessWindowHint | Qt::Tool)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("SideBar"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowOpacity(0.9);
-    m_fade = new QPropertyAnimation(this, "fader");
-    m_fade->setParent(nullptr);
-    m_fade->setDuration(1000);
+    // Without a QObject parent: the bar keeps it for its own life and deletes it itself.
+    m_fade = new QPropertyAnimation;
+    m_fade->setTargetObject(this);
+    m_fade->setPropertyName("fader");
+    m_fade->setDuration(kFadeMs);
     m_fade->setEndValue(0.0f);
     connect(m_fade, SIGNAL(finished()), this, SLOT(onAnimationFinished()));
-    if (!g_colorPanel)
+
+    resize(sizeHint());
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    setWindowOpacity(0.9);
+
+    if (!g_colorPanel) {
         g_colorPanel = new CColorControlWidget(this);
-    if (!g_ptzPanel)
+        g_colorPanel->installEventFilter(this);
+        g_colorPanel->hide();
+    }
+    if (!g_ptzPanel) {
         g_ptzPanel = new CPtzCtrlPanel(this);
+        g_ptzPanel->installEventFilter(this);
+        g_ptzPanel->hide();
+    }
+
+    CInitLanguage *lang = CInitLanguage::instance();
+    QAction *ptz = addAction(lang->translate(QStringLiteral("Title.PTZ")), QIcon());
+    connect(ptz, SIGNAL(toggled(bool)), this, SLOT(onPTZContral(bool)));
+    QAction *color = addAction(lang->translate(QStringLiteral("Title.ColorTitle")), QIcon());
+    connect(color, SIGNAL(toggled(bool)), this, SLOT(onColorContral(bool)));
 }
 
 SideBar::~SideBar()
 {
+    m_fade->stop();
     delete m_fade;
-    if (g_sideBar == this) {
-        g_sideBar = nullptr;
+    if (g_colorPanel && g_colorPanel->parent() == this)
         g_colorPanel = nullptr;
+    if (g_ptzPanel && g_ptzPanel->parent() == this)
         g_ptzPanel = nullptr;
-    }
+    if (g_sideBar == this)
+        g_sideBar = nullptr;
 }
 
 SideBar *SideBar::instance() { return g_sideBar; }
@@ -66,23 +97,30 @@ void SideBar::updatePosition()
     if (!m_anchor)
         return;
     const QSize s = sizeHint();
-    const QPoint topRight = m_anchor->mapToGlobal(QPoint(m_anchor->width(), 0));
-    setGeometry(topRight.x() - s.width(), topRight.y() + (m_anchor->height() - s.height()) / 2, s.width(),
-                s.height());
+    resize(s);
+    const int x = qMax(0, m_anchor->width() - s.width());
+    const int y = qMax(0, m_anchor->height() - s.height()) / 2;
+    const QPoint target = m_anchor->mapToGlobal(QPoint(x, y));
+    if (pos() != target)
+        move(target);
 }
 
 void SideBar::setCollapsed(bool collapse, bool animated)
 {
-    if (collapse == m_collapsed)
+    if (m_pinned)
+        collapse = false;
+    if (collapse && m_collapsed)
         return;
-    m_collapsed = collapse;
-    if (animated && collapse) {
+    if (!animated) {
         m_fade->stop();
-        m_fade->start();
-    } else {
         setFader(1.0f);
+    } else if (collapse) {
+        // The flag changes when the fade has run out.
+        m_fade->start();
+        return;
     }
-    updatePosition();
+    m_collapsed = collapse;
+    onAnimationFinished(false);
 }
 
 void SideBar::setPinned(bool pin)
@@ -115,17 +153,27 @@ QAction *SideBar::addAction(const QString &text, const QIcon &icon)
 
 void SideBar::addAction(QAction *a)
 {
+    if (!a)
+        return;
     a->setCheckable(true);
     m_actions.append(a);
     update();
 }
 
+int SideBar::rowsTop(int height) const
+{
+    return height / 2 - (int(m_actions.size()) * kRowHeight) / 2;
+}
+
 QAction *SideBar::actionAt(const QPoint &p) const
 {
-    const int row = p.y() / kRowHeight;
-    if (p.y() < 0 || row >= m_actions.size())
-        return nullptr;
-    return m_actions.at(row);
+    int y = rowsTop(height());
+    for (QAction *a : m_actions) {
+        if (QRect(0, y, width(), kRowHeight).contains(p))
+            return a;
+        y += kRowHeight;
+    }
+    return nullptr;
 }
 
 void SideBar::setFader(float f)
@@ -147,27 +195,129 @@ QSize SideBar::minimumSizeHint() const
     return sizeHint();
 }
 
-void SideBar::onAnimationFinished(bool)
+void SideBar::onAnimationFinished(bool bAuto)
 {
+    if (bAuto)
+        setCollapsed(m_fader == 0.0f, false);
+    setFader(1.0f);
+    resize(sizeHint());
     updatePosition();
-}
-
-void SideBar::onColorContral(bool bShow)
-{
-    if (g_colorPanel)
-        g_colorPanel->setVisible(bShow);
+    update();
 }
 
 void SideBar::onPTZContral(bool bShow)
 {
-    if (g_ptzPanel)
-        g_ptzPanel->setVisible(bShow);
+    if (!g_ptzPanel)
+        return;
+    if (bShow) {
+        const QRect g = geometry();
+        g_ptzPanel->move(g.left() - g_ptzPanel->width(), g.top());
+    }
+    g_ptzPanel->setVisible(bShow);
 }
 
-void SideBar::paintEvent(QPaintEvent *)
+void SideBar::onColorContral(bool bShow)
+{
+    if (!g_colorPanel)
+        return;
+    if (bShow) {
+        const QRect g = geometry();
+        g_colorPanel->move(g.left() - g_colorPanel->width(), g.top() + kRowHeight);
+    }
+    g_colorPanel->setVisible(bShow);
+}
+
+bool SideBar::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        setCollapsed(false, false);
+        return true;
+    case QEvent::Enter:
+        setShowing(true);
+        return true;
+    case QEvent::Leave:
+        if (!m_pinned)
+            setCollapsed(true, true);
+        // Leaving across the right edge stops the painting at once.
+        if (QCursor::pos().x() >= mapToGlobal(QPoint(width() - 1, 0)).x())
+            setShowing(false);
+        return true;
+    default:
+        return QFrame::event(e);
+    }
+}
+
+bool SideBar::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Hide) {
+        const int row = watched == g_ptzPanel ? 0 : watched == g_colorPanel ? 1 : -1;
+        if (row >= 0 && row < m_actions.size())
+            m_actions.at(row)->setChecked(false);
+    }
+    return QFrame::eventFilter(watched, e);
+}
+
+void SideBar::mousePressEvent(QMouseEvent *e)
+{
+    if (QAction *a = actionAt(e->pos())) {
+        a->setChecked(!a->isChecked());
+        emit itemPressed(a);
+    }
+    update();
+}
+
+void SideBar::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (QAction *a = actionAt(e->pos()))
+        emit itemClicked(a);
+    update();
+}
+
+void SideBar::paintEvent(QPaintEvent *event)
 {
     if (!m_showing)
         return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(m_fader * 200)));
+    if (isCollapsed()) {
+        p.drawPixmap(QPoint(1, int(height() / 2.0)),
+                     QPixmap(CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/arrow_left.png")));
+        return;
+    }
+    QFont font = p.font();
+    font.setFamily(QStringLiteral("Helvetica Neue"));
+    p.setFont(font);
+    const int alpha = int(m_fader * 200);
+    const QRect r = event->rect();
+    const int W = r.width();
+    const int H = r.height();
+    p.fillRect(r, grey(125, alpha));
+    p.setPen(grey(125, alpha));
+    p.drawLine(r.topRight(), r.bottomRight());
+    int y = H / 2 - (int(m_actions.size()) * kRowHeight) / 2;
+    for (int i = 0; i < m_actions.size(); ++i) {
+        QAction *a = m_actions.at(i);
+        const QRect row(0, y, W, kRowHeight);
+        if (a->isChecked()) {
+            p.fillRect(row, grey(19, alpha));
+            p.setPen(grey(9, alpha));
+            p.drawLine(row.topLeft(), row.topRight());
+        }
+        if (i == m_actions.size() - 1) {
+            p.setPen(grey(15, alpha));
+            p.drawLine(0, row.bottom() - 1, W, row.bottom() - 1);
+            p.setPen(grey(55, alpha));
+            p.drawLine(row.bottomLeft(), row.bottomRight());
+        }
+        if (!a->isChecked()) {
+            p.setPen(grey(15, alpha));
+            p.drawLine(row.topLeft(), row.topRight());
+            p.setPen(grey(55, alpha));
+            p.drawLine(0, row.top() + 1, W, row.top() + 1);
+        }
+        a->icon().paint(&p, QRect(0, y, W, 40), Qt::AlignCenter, QIcon::Normal, QIcon::Off);
+        p.setPen(a->isChecked() ? QColor(255, 255, 255, alpha) : QColor(217, 217, 217, alpha));
+        p.drawText(QRect(0, y + 40, W, 15), Qt::AlignCenter, a->text());
+        y += kRowHeight;
+    }
 }

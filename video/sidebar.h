@@ -36,8 +36,10 @@ public:
     QAction *addAction(const QString &text, const QIcon &icon);
     void addAction(QAction *a);
     QAction *actionAt(const QPoint &p) const;
+    QList<QAction *> barActions() const { return m_actions; }
     void setFader(float f);
     float fader() const { return m_fader; }
+    QPropertyAnimation *fadeAnimation() const { return m_fade; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -51,9 +53,16 @@ public slots:
     void onPTZContral(bool bShow);
 
 protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Top of the first row for a bar of the given height.
+    int rowsTop(int height) const;
+
     float m_fader = 1.0f;
     QList<QAction *> m_actions;
     QPointer<QWidget> m_anchor;

@@ -9,6 +9,7 @@
 #include <QTextCodec>
 #include <cstring>
 
+#include "cruiseedit.h"
 #include "engine.h"
 
 using corsett::argPtr;
@@ -411,6 +412,10 @@ int32_t P_Client_PtzControl(const char *pId, int32_t nCommand, int32_t nParam1, 
         }
         const QByteArray idBytes = id.toLocal8Bit();
         e.post([&e, idBytes] { e.deliverMessage(P_CLIENT_MSG_PRESETS, 0, QByteArray(), 0, idBytes); });
+    }
+    if (nCommand >= 19 && nCommand <= 21) {
+        QMutexLocker lock(&e.mutex);
+        e.cruises[id] = applyCruiseCommand(e.cruises.value(id), nCommand, nParam1, nParam2, nParam3);
     }
     DONE("P_Client_PtzControl", 0);
 }

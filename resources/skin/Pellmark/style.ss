@@ -163,3 +163,34 @@ QMenu {
 QMenu::item:selected {
     background-color: $accent;
 }
+/* PTZ panels: command buttons carry only icons; the direction pad is a wheel of sectors. */
+CCommandButton {
+    padding: 0px;
+}
+QFrame#PtzButtons {
+    background: transparent;
+}
+CCommandButton#PtzButtons {
+    background-color: $border;
+    border: none;
+    border-radius: 0px;
+    padding: 0px;
+}
+CCommandButton#PtzButtons[sector="odd"] {
+    background-color: $panel;
+}
+CCommandButton#PtzButtons[sector="centre"], CCommandButton#PtzButtons:disabled {
+    background-color: #CtrlBack;
+}
+CCommandButton#PtzButtons:hover {
+    background-color: $hover;
+}
+CCommandButton#PtzButtons:pressed {
+    background-color: $accent;
+}
+QFrame#CPTZExtendPanel QToolButton {
+    padding: 0px;
+}
+QFrame#ColorControlWidget QToolButton {
+    padding: 2px 3px;
+}

@@ -467,6 +467,41 @@ private slots:
         QVERIFY(cruise.contains("<CruiseConfig>"));
     }
 
+    // Cruise codes change the camera's cruise list as a device would.
+    void cruisesFollowPtzCalls_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("commands"); // code, cruise, preset, stay
+        QTest::addColumn<QByteArray>("present");
+        QTest::addColumn<QByteArray>("absent");
+        QTest::newRow("new cruise") << QList<QList<int>>{{19, 3, 9, 30}} << QByteArray("<Cruise id=\"3\" name=\"4\"")
+                                    << QByteArray();
+        QTest::newRow("point added") << QList<QList<int>>{{19, 0, 9, 30}}
+                                     << QByteArray("<PrePoint id=\"2\" code=\"9\" stay=\"30\"/>") << QByteArray();
+        QTest::newRow("point removed") << QList<QList<int>>{{20, 0, 2, 5}} << QByteArray("code=\"1\"")
+                                       << QByteArray("code=\"2\"");
+        QTest::newRow("other stay kept") << QList<QList<int>>{{20, 0, 2, 6}} << QByteArray("code=\"2\"")
+                                         << QByteArray();
+        QTest::newRow("cruise removed") << QList<QList<int>>{{21, 0, 0, 0}} << QByteArray("<CruiseConfig")
+                                        << QByteArray("<Cruise ");
+        QTest::newRow("unknown cruise") << QList<QList<int>>{{21, 5, 0, 0}, {20, 5, 1, 5}} << QByteArray("Round trip")
+                                        << QByteArray();
+    }
+    void cruisesFollowPtzCalls()
+    {
+        QFETCH(QList<QList<int>>, commands);
+        QFETCH(QByteArray, present);
+        QFETCH(QByteArray, absent);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        for (const QList<int> &c : commands)
+            QCOMPARE(P_Client_PtzControl("D1001C01", c[0], c[1], c[2], c[3], 0), 0);
+        const int size = P_Client_GetCruiseList("D1001C01", nullptr, 0);
+        QByteArray text(qMax(size, 1), '\0');
+        QCOMPARE(P_Client_GetCruiseList("D1001C01", text.data(), size), size);
+        QVERIFY2(text.contains(present), text.constData());
+        if (!absent.isEmpty())
+            QVERIFY2(!text.contains(absent), text.constData());
+    }
+
     void configurationBlocksAreKept()
     {
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);

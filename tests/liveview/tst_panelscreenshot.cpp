@@ -1,0 +1,126 @@
+// The live page's PTZ panel with its docked extension and the colour panel, opened from the
+// side bar of a window that plays a channel. In the test run it checks how they are placed;
+// scripts/screenshots runs it under Xvfb into docs/screenshots.
+#include <QAction>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QtTest>
+
+#include "ccolorcontrolwidget.h"
+#include "cclient.h"
+#include "cdisplaybox.h"
+#include "cinitlanguage.h"
+#include "corsett_control.h"
+#include "cptzctrlpanel.h"
+#include "cptzextendpanel.h"
+#include "cvideownd.h"
+#include "modalseam.h"
+#include "qsubwidget.h"
+#include "sidebar.h"
+#include "skincolors.h"
+
+class TestPanelScreenshot : public QObject
+{
+    Q_OBJECT
+
+    QString outDir() const
+    {
+        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
+    }
+
+    void shoot(const QList<QWidget *> &windows, const QString &name)
+    {
+        QTest::qWait(200);
+        // The surface stops the bar's painting a while after the mouse left it.
+        SideBar::instance()->setShowing(true);
+        QRect area;
+        for (QWidget *w : windows)
+            area |= w == windows.first() ? w->frameGeometry() : w->geometry();
+        QImage shot = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                          .toImage();
+        if (shot.isNull() || shot.size() != area.size()) {
+            // Platforms without a screen grab: the windows drawn one by one.
+            shot = QImage(area.size(), QImage::Format_ARGB32);
+            shot.fill(Qt::black);
+            QPainter p(&shot);
+            for (QWidget *w : windows)
+                p.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
+        }
+        QDir().mkpath(outDir());
+        QVERIFY(shot.save(outDir() + "/" + name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        QFile style(CInitLanguage::instance()->styleSheetPath());
+        QVERIFY(style.open(QIODevice::ReadOnly));
+        QString sheet = QString::fromUtf8(style.readAll());
+        applySkinVariables(sheet);
+        qApp->setStyle("fusion");
+        qApp->setStyleSheet(sheet);
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CClient::instance()->updateDeviceInfo();
+    }
+    void cleanupTestCase()
+    {
+        CClient::instance()->onCloseVideoAll();
+        CClient::release();
+    }
+
+    void ptzAndColourPanels()
+    {
+        CDisplayBox box;
+        box.setGeometry(60, 60, 900, 620);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        CVideoWnd *grid = box.videoWnd();
+        void *hWnd = grid->GetWndHandle(0);
+        CClient::instance()->onOpenVideo(hWnd, QStringLiteral("D1001C01"), 1, 1, QString());
+        box.onActiveWnd(hWnd);
+        QVERIFY(box.ptzExtendPanel()->controlsEnabled());
+
+        SideBar *bar = SideBar::instance();
+        QVERIFY(bar);
+        bar->show();
+        bar->attachTo(grid->GetSubWidget(hWnd));
+        bar->setPinned(true);
+        bar->updatePosition();
+        bar->barActions().at(0)->setChecked(true);
+        bar->barActions().at(1)->setChecked(true);
+
+        CPtzCtrlPanel *ptz = SideBar::ptzPanel();
+        CColorControlWidget *color = SideBar::colorPanel();
+        QVERIFY(ptz->isVisible() && color->isVisible());
+        QCOMPARE(ptz->extendPanel(), box.ptzExtendPanel());
+        QVERIFY(box.ptzExtendPanel()->isVisible());
+        QCOMPARE(box.ptzExtendPanel()->pos(), ptz->geometry().bottomLeft());
+        QCOMPARE(ptz->geometry().right() + 1, bar->geometry().left());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
+                                     && CorsettControl::streams().first().framesDrawn > 2,
+                                 20000);
+        // One picture per panel, each where the side bar puts it.
+        bar->barActions().at(1)->setChecked(false);
+        shoot({&box, bar, ptz, box.ptzExtendPanel()}, "ptz-panel.png");
+        bar->barActions().at(0)->setChecked(false);
+        bar->barActions().at(1)->setChecked(true);
+        QVERIFY(ptz->isHidden() && box.ptzExtendPanel()->isHidden());
+        shoot({&box, bar, color}, "colour-panel.png");
+        bar->setPinned(false);
+        bar->barActions().at(0)->setChecked(false);
+        bar->barActions().at(1)->setChecked(false);
+        CClient::instance()->onCloseVideo(hWnd);
+    }
+};
+
+QTEST_MAIN(TestPanelScreenshot)
+#include "tst_panelscreenshot.moc"

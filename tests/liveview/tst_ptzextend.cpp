@@ -1,0 +1,441 @@
+// The PTZ extension panel and the cruise editor against the SDK stand-in: what each control
+// sends, cruises built and removed, pre-points added and removed with their PTZ codes, and
+// the PTZ right that every cruise change needs.
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ccruisecfgdlg.h"
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "clistwidget.h"
+#include "cmytoolbutton.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "cptzextendpanel.h"
+#include "modalseam.h"
+#include "xmlcruiseconfig.h"
+
+namespace {
+
+const QString kCamera = QStringLiteral("D1001C01");
+
+using Commands = QList<QPair<int, int>>;
+Commands commands(const QSignalSpy &spy)
+{
+    Commands out;
+    for (const QList<QVariant> &args : spy)
+        out << qMakePair(args.at(0).toInt(), args.at(1).toInt());
+    return out;
+}
+
+// The PTZ calls that reached the SDK: "code,p1,p2,p3" for the camera.
+QStringList ptzCalls()
+{
+    QStringList out;
+    for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_PtzControl"))
+        out << c.args.mid(1, 4).join(QLatin1Char(','));
+    return out;
+}
+
+void press(QWidget *w, bool down)
+{
+    QTest::mouseEvent(down ? QTest::MousePress : QTest::MouseRelease, w, Qt::LeftButton, {}, QPoint(4, 4));
+}
+
+QStringList listTexts(const CListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
+QStringList tableRows(const QTableWidget *t)
+{
+    QStringList out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        out << t->item(r, 0)->text() + "/" + t->item(r, 1)->text();
+    return out;
+}
+
+} // namespace
+
+class TestPtzExtend : public QObject
+{
+    Q_OBJECT
+    QScopedPointer<QTemporaryDir> m_dir;
+    QWidget *m_window = nullptr;
+    void *m_hWnd = nullptr;
+
+    bool login(const char *user, const char *password)
+    {
+        CClient *c = CClient::instance();
+        c->init();
+        if (c->login("127.0.0.1", "9000", user, password) < 0)
+            return false;
+        c->m_serverVersion = "20190520";
+        c->updateDeviceInfo();
+        return true;
+    }
+
+    void openCamera()
+    {
+        CClient::instance()->onOpenVideo(m_hWnd, kCamera, 1, 1, QString());
+        CGlobalRegistry::instance()->m_activeLiveWnd = m_hWnd;
+    }
+
+    XMLCruiseConfig *doc() { return CClient::instance()->cruiseConfig(); }
+
+    void resetDoc(std::initializer_list<int> ids)
+    {
+        doc()->Clear();
+        for (int id : ids)
+            doc()->AddCruise(id, QByteArray::number(id + 1).constData());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+        m_dir.reset(new QTemporaryDir);
+        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+        CInitLanguage::instance()->init(m_dir->path());
+        CorsettControl::setDemoDir(QString());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        QVERIFY(login("admin", "admin123"));
+        m_window = new QWidget;
+        m_window->resize(320, 240);
+        m_window->show();
+        m_hWnd = reinterpret_cast<void *>(m_window->winId());
+        openCamera();
+        QVERIFY(CGlobalRegistry::instance()->getPlayWndInfo(m_hWnd)->m_nPlayHandle > 0);
+    }
+    void cleanupTestCase()
+    {
+        CClient::instance()->onCloseVideo(m_hWnd);
+        delete m_window;
+        CClient::release();
+        ModalSeam::setAnswerer({});
+    }
+    void init()
+    {
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+    }
+
+    // ---------------------------------------------------------------- extension panel
+
+    void presetButtonsSendPressAndRelease_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("code");
+        QTest::newRow("goto") << 0 << 14;
+        QTest::newRow("set") << 1 << 15;
+        QTest::newRow("delete") << 2 << 16;
+    }
+    void presetButtonsSendPressAndRelease()
+    {
+        QFETCH(int, button);
+        QFETCH(int, code);
+        CPTZExtendPanel panel;
+        QCOMPARE(panel.m_cmbPreset->count(), 254);
+        QCOMPARE(panel.m_cmbPreset->itemText(0), QStringLiteral("1"));
+        panel.m_cmbPreset->setCurrentIndex(4);
+        QSignalSpy spy(&panel, SIGNAL(ptzContral(int,int)));
+        CCommandButton *buttons[3] = {panel.m_btnPresetGoto, panel.m_btnPresetAdd, panel.m_btnPresetDel};
+        press(buttons[button], true);
+        press(buttons[button], false);
+        QCOMPARE(commands(spy), (Commands{{code, 1}, {code, 0}}));
+        QCOMPARE(buttons[button]->size(), QSize(17, 17));
+    }
+
+    void cruiseAndPanButtons_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<Commands>("expected");
+        // start, stop, pan on, pan off in this order
+        QTest::newRow("no cruise") << 0 << -1 << Commands{{22, 1}, {22, 0}};
+        QTest::newRow("cruise shown as 2") << 3 << 1 << Commands{{17, 1}, {18, 1}, {22, 1}, {22, 0}};
+        QTest::newRow("cruise shown as 1") << 3 << 0 << Commands{{17, 0}, {18, 0}, {22, 1}, {22, 0}};
+    }
+    void cruiseAndPanButtons()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, current);
+        QFETCH(Commands, expected);
+        QStandardItemModel *model = CClient::instance()->cruiseModel();
+        model->clear();
+        for (int id = 0; id < rows; ++id) {
+            auto *item = new QStandardItem(QString::number(id + 1));
+            item->setData(id, Qt::UserRole + 2);
+            model->appendRow(item);
+        }
+        CPTZExtendPanel panel;
+        panel.m_cmbTour->setCurrentIndex(current);
+        QSignalSpy spy(&panel, SIGNAL(ptzContral(int,int)));
+        // A press alone does nothing: these buttons act on a completed click.
+        press(panel.m_btnTourStart, true);
+        QCOMPARE(spy.count(), 0);
+        press(panel.m_btnTourStart, false);
+        panel.m_btnTourStop->click();
+        panel.m_btnLine->click();
+        panel.m_btnLineStop->click();
+        QCOMPARE(commands(spy), expected);
+        model->clear();
+    }
+
+    void disabledPanelIgnoresEverything()
+    {
+        CPTZExtendPanel panel;
+        panel.m_lbPreset->setText("kept");
+        panel.setControlsEnabled(false);
+        QVERIFY(!panel.controlsEnabled());
+        QSignalSpy spy(&panel, SIGNAL(ptzContral(int,int)));
+        press(panel.m_btnPresetAdd, true);
+        press(panel.m_btnPresetAdd, false);
+        panel.m_btnLine->click();
+        panel.m_btnConfig->click();
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QVERIFY(panel.m_lbPreset->isEnabled());
+        QCOMPARE(panel.m_lbPreset->text(), QStringLiteral("kept"));
+        panel.setControlsEnabled(true);
+        QVERIFY(panel.m_btnConfig->isEnabled() && panel.m_cmbTour->isEnabled());
+    }
+
+    // The editor runs for the active window; afterwards the selector shows the cruises as the
+    // camera now reports them.
+    void configButtonRunsEditorThenRefetches()
+    {
+        CPTZExtendPanel panel;
+        int cruisesInEditor = -1;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            auto *dlg = panel.findChild<CCruiseCfgDlg *>();
+            if (r.kind == ModalRequest::Dialog && r.objectName == "CCruiseCfgDlg" && dlg) {
+                cruisesInEditor = dlg->m_cruiseList->topLevelItemCount() - 1;
+                CListWidget *list = dlg->m_cruiseList;
+                dlg->newCruise(list->indexFromItem(list->topLevelItem(list->topLevelItemCount() - 1)));
+                dlg->comboBox->setCurrentIndex(8);
+                dlg->m_leStayTime->setValue(30);
+                dlg->m_btnAdd->click();
+            }
+            return int(QMessageBox::Ok);
+        });
+        CClient::instance()->getCruiseList(kCamera);
+        QCOMPARE(doc()->count(), 1);
+        CorsettControl::clearCalls();
+        panel.m_btnConfig->click();
+        QCOMPARE(cruisesInEditor, 1);
+        QVERIFY(!panel.findChild<CCruiseCfgDlg *>());
+        QCOMPARE(ptzCalls(), QStringList{"19,1,9,30"});
+        QCOMPARE(CorsettControl::calls("P_Client_GetCruiseList").size(), 2);
+        QCOMPARE(panel.m_cmbTour->count(), 2);
+        QCOMPARE(panel.m_cmbTour->itemText(1), QStringLiteral("2"));
+        QCOMPARE(panel.m_cmbTour->itemData(1, Qt::UserRole + 2).toInt(), 1);
+        CruiseItem *fetched = doc()->FindCruise(1);
+        QVERIFY(fetched && fetched->FirstPrePoint());
+        QCOMPARE(fetched->FirstPrePoint()->GetCode(), 9);
+        QCOMPARE(fetched->FirstPrePoint()->GetStay(), 30);
+
+        // No active window: no list is fetched.
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CorsettControl::clearCalls();
+        CGlobalRegistry::instance()->m_activeLiveWnd = nullptr;
+        panel.m_btnConfig->click();
+        QCOMPARE(CorsettControl::calls("P_Client_GetCruiseList").size(), 0);
+        CGlobalRegistry::instance()->m_activeLiveWnd = m_hWnd;
+    }
+
+    // ---------------------------------------------------------------- cruise editor
+
+    void emptyCameraShowsOnlyTheAddRow()
+    {
+        resetDoc({});
+        CCruiseCfgDlg dlg(m_hWnd);
+        QCOMPARE(dlg.m_cruiseList->topLevelItemCount(), 1);
+        QCOMPARE(dlg.m_cruiseList->topLevelItem(0)->data(0, CCruiseCfgDlg::AddRowRole).toInt(), 1);
+        QVERIFY(!dlg.prePoints->isEnabled());
+        QVERIFY(dlg.m_btnMoveUp->isHidden() && dlg.m_btnMoveDown->isHidden());
+    }
+
+    void newCruiseTakesLowestFreeId_data()
+    {
+        QTest::addColumn<QList<int>>("existing");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("newId");
+        QTest::newRow("none") << QList<int>{} << QStringList{"1"} << 0;
+        QTest::newRow("gap") << QList<int>{0, 2} << QStringList{"1", "3", "2"} << 1;
+        QTest::newRow("dense") << QList<int>{0, 1} << QStringList{"1", "2", "3"} << 2;
+    }
+    void newCruiseTakesLowestFreeId()
+    {
+        QFETCH(QList<int>, existing);
+        QFETCH(QStringList, rows);
+        QFETCH(int, newId);
+        doc()->Clear();
+        for (int id : existing)
+            doc()->AddCruise(id, "x");
+        CCruiseCfgDlg dlg(m_hWnd);
+        const int addRow = dlg.m_cruiseList->topLevelItemCount() - 1;
+        // A double click on a cruise row does nothing.
+        if (addRow > 0)
+            dlg.newCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0)));
+        QCOMPARE(doc()->count(), existing.size());
+        dlg.newCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(addRow)));
+        QStringList texts = listTexts(dlg.m_cruiseList);
+        texts.removeLast();
+        QCOMPARE(texts, rows);
+        QVERIFY(doc()->HasCruise(newId));
+        QVERIFY(dlg.currentCruise());
+        QCOMPARE(dlg.currentCruise()->GetId(), newId);
+        QVERIFY(dlg.prePoints->isEnabled());
+        // Creating a cruise sends nothing.
+        QVERIFY(ptzCalls().isEmpty());
+    }
+
+    void prePointsAddedWithStayAtLeastFive_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stay");
+        QTest::newRow("empty") << QString() << 5;
+        QTest::newRow("three") << QStringLiteral("3") << 5;
+        QTest::newRow("twelve") << QStringLiteral("12") << 12;
+        QTest::newRow("largest") << QStringLiteral("999") << 999;
+    }
+    void prePointsAddedWithStayAtLeastFive()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, stay);
+        resetDoc({0, 3});
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.m_cruiseList->setCurrentRow(1);
+        QCOMPARE(dlg.currentCruise()->GetId(), 3);
+        dlg.comboBox->setCurrentIndex(6);
+        dlg.m_leStayTime->findChild<QLineEdit *>()->setText(typed);
+        dlg.m_btnAdd->click();
+        QCOMPARE(tableRows(dlg.m_prePointList), QStringList{QStringLiteral("7/%1").arg(stay)});
+        CruisePrePoint *p = doc()->FindCruise(3)->FirstPrePoint();
+        QVERIFY(p);
+        QCOMPARE(p->GetCode(), 7);
+        QCOMPARE(p->GetStay(), stay);
+        QCOMPARE(ptzCalls(), QStringList{QStringLiteral("19,3,7,%1").arg(stay)});
+    }
+
+    void removingPrePointsAndCruises()
+    {
+        resetDoc({0});
+        doc()->FindCruise(0)->AddPrePoint(2, 8);
+        doc()->FindCruise(0)->AddPrePoint(4, 9);
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.m_cruiseList->setCurrentRow(0);
+        QCOMPARE(tableRows(dlg.m_prePointList), (QStringList{"2/8", "4/9"}));
+
+        // Delete without a selected row does nothing.
+        dlg.m_prePointList->setCurrentCell(-1, -1);
+        dlg.m_btnDel->click();
+        QCOMPARE(dlg.m_prePointList->rowCount(), 2);
+        QVERIFY(ptzCalls().isEmpty());
+
+        dlg.m_prePointList->setCurrentCell(1, 0);
+        dlg.m_btnDel->click();
+        QCOMPARE(tableRows(dlg.m_prePointList), QStringList{"2/8"});
+        QCOMPARE(ptzCalls(), QStringList{"20,0,4,9"});
+
+        // Removing the last cruise leaves the add row current and the group empty.
+        dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0), 1));
+        QCOMPARE(ptzCalls(), (QStringList{"20,0,4,9", "21,0,0,0"}));
+        QCOMPARE(doc()->count(), 0);
+        QCOMPARE(dlg.m_cruiseList->topLevelItemCount(), 1);
+        QCOMPARE(dlg.m_cruiseList->currentRowIndex().row(), 0);
+        QVERIFY(!dlg.currentCruise());
+        QVERIFY(!dlg.prePoints->isEnabled());
+        QCOMPARE(dlg.m_prePointList->rowCount(), 0);
+
+        // The add row has no close action.
+        dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0)));
+        QCOMPARE(ptzCalls().size(), 2);
+    }
+
+    void movingSwapsValuesNotPlaces()
+    {
+        resetDoc({1});
+        CruiseItem *c = doc()->FindCruise(1);
+        CruisePrePoint *first = c->AddPrePoint(3, 5);
+        CruisePrePoint *second = c->AddPrePoint(6, 20);
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.m_cruiseList->setCurrentRow(0);
+        dlg.m_prePointList->setCurrentCell(1, 0);
+        dlg.moveUpPoint();
+        QCOMPARE(tableRows(dlg.m_prePointList), (QStringList{"6/20", "3/5"}));
+        QCOMPARE(first->GetCode(), 6);
+        QCOMPARE(second->GetStay(), 5);
+        QCOMPARE(c->FirstPrePoint(), first);
+        QCOMPARE(dlg.m_prePointList->currentRow(), 0);
+        dlg.moveUpPoint(); // no neighbour above
+        QCOMPARE(tableRows(dlg.m_prePointList), (QStringList{"6/20", "3/5"}));
+        QVERIFY(ptzCalls().isEmpty());
+    }
+
+    void noPlayRecordChangesNothing()
+    {
+        resetDoc({0});
+        CCruiseCfgDlg dlg(nullptr);
+        dlg.newCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(1)));
+        QCOMPARE(doc()->count(), 1);
+        dlg.m_cruiseList->setCurrentRow(0);
+        dlg.addPrePoint();
+        dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0)));
+        QCOMPARE(doc()->count(), 1);
+        QVERIFY(doc()->FindCruise(0)->FirstPrePoint() == nullptr);
+        QVERIFY(ptzCalls().isEmpty());
+    }
+
+    // Programming cruises moves the camera: without the PTZ right nothing reaches it.
+    void cruiseChangesNeedThePtzRight()
+    {
+        CClient::instance()->onCloseVideo(m_hWnd);
+        CClient::release();
+        QVERIFY(login("operator", "operator1"));
+        openCamera();
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        resetDoc({0});
+        doc()->FindCruise(0)->AddPrePoint(1, 5);
+        {
+            CCruiseCfgDlg dlg(m_hWnd);
+            dlg.m_cruiseList->setCurrentRow(0);
+            dlg.m_btnAdd->click();
+            dlg.m_prePointList->setCurrentCell(0, 0);
+            dlg.m_btnDel->click();
+            dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0)));
+        }
+        QVERIFY(ptzCalls().isEmpty());
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        QCOMPARE(texts.count(CInitLanguage::instance()->translate("Tip.No PtzControl right")), 3);
+
+        CClient::instance()->onCloseVideo(m_hWnd);
+        CClient::release();
+        QVERIFY(login("admin", "admin123"));
+        openCamera();
+    }
+};
+
+QTEST_MAIN(TestPtzExtend)
+#include "tst_ptzextend.moc"
