@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-    qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_APP_DIR "/demo-server"));
+    qputenv("CORSETT_DEMO_DIR", clienttest::appDir("/demo-server").toLocal8Bit());
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("Language"));
     CInitLanguage::instance()->init(dir.path());
@@ -180,3 +180,4 @@ int main(int argc, char **argv)
 }
 
 #include "bench_noticelog.moc"
+#include "testpaths.h"

@@ -57,7 +57,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        CInitLanguage::instance()->init(clienttest::appDir());
         QFile style(CInitLanguage::instance()->styleSheetPath());
         QVERIFY(style.open(QIODevice::ReadOnly));
         QString sheet = QString::fromUtf8(style.readAll());
