@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "testpaths.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -180,4 +181,3 @@ int main(int argc, char **argv)
 }
 
 #include "bench_noticelog.moc"
-#include "testpaths.h"
