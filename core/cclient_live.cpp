@@ -183,6 +183,10 @@ void CClient::onCloseVideo(void *hWnd)
         return;
     const int handle = info->m_nPlayHandle;
     if (info->m_nState != 1) {
+        // A window in its reconnect countdown still holds the stream it lost: stopped by its
+        // handle, or the SDK keeps it and draws into the window after it was closed.
+        if (handle > 0)
+            P_Client_StopPlayHandle(handle, 0);
         registry->unbindLiveHandle(handle);
         emit videoClosed(QString(), hWnd);
         return;
