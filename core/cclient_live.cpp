@@ -363,7 +363,8 @@ void CClient::onCloseSound(void *hWnd)
     const int result = P_Client_CloseSound(hWnd);
     if (result < 0)
         reportError(result);
-    info->m_bSound = false;
+    // The record keeps its sound flag: the display box turns the sound on again when the
+    // window becomes active again, and clears the flag itself when the operator turns it off.
     registry->m_liveSoundWnd = nullptr;
 }
 

@@ -116,6 +116,8 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
 
 CDisplayBox::~CDisplayBox()
 {
+    if (CPTZExtendPanel::current() == m_ptzPanel)
+        CPTZExtendPanel::setCurrent(nullptr);
     // In compact mode the grid and the tool bar are windows of their own.
     if (m_grid && !m_grid->parent())
         delete m_grid;

@@ -167,8 +167,15 @@ void CDisplayBox::onRightClicked(void *hWnd)
     QMenu *menu = buildWndMenu(hWnd);
     connect(menu, SIGNAL(triggered(QAction*)), this, SLOT(onMenuTriggered(QAction*)));
     if (g_menuRunner) {
-        if (QAction *chosen = g_menuRunner(menu))
-            chosen->trigger();
+        if (QAction *chosen = g_menuRunner(menu)) {
+            // As a pick in the shown menu: a submenu the menu popped up passes its pick on.
+            bool reached = false;
+            const QMetaObject::Connection seen = connect(menu, &QMenu::triggered, [&reached] { reached = true; });
+            chosen->activate(QAction::Trigger);
+            disconnect(seen);
+            if (!reached)
+                emit menu->triggered(chosen);
+        }
     } else {
         menu->exec(QCursor::pos());
     }
@@ -420,6 +427,8 @@ void CDisplayBox::detachFromLayout()
     m_toolBar->setFullScreenVisible(false);
     m_toolBar->disableSplit9And25(true);
     m_toolBar->hide();
+    // The empty layout no longer holds the box at the size of its former widgets.
+    m_layout->activate();
 }
 
 void *CDisplayBox::popOutActiveWnd(QWidget **surface)
