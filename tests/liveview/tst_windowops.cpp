@@ -2,7 +2,11 @@
 // menu by window state, settings and manufacturer code, what each item asks of the SDK, the PTZ
 // code table, the local zoom rectangle, colour, audio following the active window, full screen
 // and Escape, and the map box's pop-out.
+#include <QAbstractButton>
 #include <QActionGroup>
+#include <QButtonGroup>
+#include <QDesktopWidget>
+#include <QGridLayout>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QMenu>
@@ -14,6 +18,8 @@
 #include "cdisplaybox.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "cloginfodlg.h"
+#include "cnoticebar.h"
 #include "cmonitorpanel.h"
 #include "cmonitortoolbar.h"
 #include "cmytoolbutton.h"
@@ -593,6 +599,52 @@ private slots:
         QVERIFY(grid()->IsWndFloating(h));
         choose(3);
         QVERIFY(!grid()->IsWndFloating(h));
+    }
+
+    void compactModeAndFloatingToolBar()
+    {
+        CMonitorToolBar *bar = m_box->toolBar();
+        m_box->enterCompactMode();
+        QVERIFY(m_box->isCompactMode());
+        QVERIFY(!grid()->parent());
+        QVERIFY(grid()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(grid()->geometry(), QRect(QPoint(0, 0), QApplication::desktop()->geometry().size()));
+        QVERIFY(!bar->parent());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!m_box->noticeBar()->isVisible());
+        QVERIFY(!bar->fullScreenButton()->isVisibleTo(bar));
+        QVERIFY(!bar->splitGroup()->button(9)->isEnabled());
+        QVERIFY(!bar->splitGroup()->button(25)->isEnabled());
+        // the C key of the main window: the tool bar floats at the bottom centre of screen 0
+        m_box->showToolBarFloating();
+        const QRect avail = QApplication::desktop()->availableGeometry(0);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->pos(), QPoint((avail.width() - bar->width()) / 2, avail.height() - bar->height()));
+        m_box->leaveCompactMode();
+        QVERIFY(!m_box->isCompactMode());
+        QCOMPARE(grid()->parentWidget(), m_box);
+        QCOMPARE(bar->parentWidget(), m_box);
+        QVERIFY(bar->fullScreenButton()->isVisibleTo(bar));
+        QVERIFY(bar->splitGroup()->button(9)->isEnabled());
+        QVERIFY(m_box->noticeBar()->isVisible());
+        auto *layout = qobject_cast<QGridLayout *>(m_box->layout());
+        QVERIFY(layout);
+        int row = -1, column = -1, rows = 0, columns = 0;
+        layout->getItemPosition(layout->indexOf(grid()), &row, &column, &rows, &columns);
+        QCOMPARE(QRect(column, row, columns, rows), QRect(0, 0, 2, 1));
+        layout->getItemPosition(layout->indexOf(bar), &row, &column, &rows, &columns);
+        QCOMPARE(QPoint(column, row), QPoint(0, 1));
+        layout->getItemPosition(layout->indexOf(m_box->noticeBar()), &row, &column, &rows, &columns);
+        QCOMPARE(QPoint(column, row), QPoint(1, 1));
+    }
+
+    void logWindowFromTheNoticeBar()
+    {
+        QVERIFY(m_box->logInfoDlg());
+        QVERIFY(!m_box->logInfoDlg()->isVisible());
+        QTest::mouseClick(m_box->noticeBar(), Qt::LeftButton);
+        QVERIFY(m_box->logInfoDlg()->isVisible());
+        m_box->logInfoDlg()->hide();
     }
 
     void mapBoxPopsOutItsActiveWindow()
