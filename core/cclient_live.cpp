@@ -428,7 +428,8 @@ void CClient::onTalk(QString devID)
         }
     }
     if (void *live = registry->m_liveSoundWnd) {
-        if (CPlayWndInfo *record = registry->m_liveWnds.value(live)) {
+        // The record onCloseSound works on, whose flag a talk clears.
+        if (CPlayWndInfo *record = registry->getPlayWndInfo(live)) {
             onCloseSound(live);
             record->m_bSound = false;
         }
