@@ -577,6 +577,7 @@ private slots:
         QVERIFY(grid()->IsFullScreen());
         QVERIFY(grid()->isWindow());
         QVERIFY(grid()->isVisible());
+        QCOMPARE(grid()->geometry(), QApplication::desktop()->screenGeometry(m_box));
         QTest::keyClick(grid(), Qt::Key_Escape);
         QVERIFY(!grid()->IsFullScreen());
         QVERIFY(!grid()->isWindow());
