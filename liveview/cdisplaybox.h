@@ -17,7 +17,7 @@ class QAction;
 class QActionGroup;
 class QGridLayout;
 class QMenu;
-class CZoomRectOverlay;
+class CLiveZoomOverlay;
 
 class CBroadcastDlg;
 
@@ -50,7 +50,7 @@ public:
     QMenu *fluencyMenu() const { return m_fluencyMenu; }
     QList<QAction *> fluencyActions() const { return m_fluencyActions; }
     // The rectangle drawn over hWnd during a zoom selection, null when none was drawn.
-    CZoomRectOverlay *zoomOverlay(void *hWnd) const;
+    CLiveZoomOverlay *zoomOverlay(void *hWnd) const;
     // Replaces QMenu::exec for tests; returns the chosen action or null.
     using MenuRunner = QAction *(*)(QMenu *menu);
     static void setMenuRunner(MenuRunner runner);

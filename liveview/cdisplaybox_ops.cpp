@@ -24,7 +24,7 @@
 #include "cplaywndinfo.h"
 #include "cptzextendpanel.h"
 #include "cvideownd.h"
-#include "czoomrectoverlay.h"
+#include "clivezoomoverlay.h"
 #include "liveviewlog.h"
 #include "monitorplanrunner.h"
 #include "qsubwidget.h"
@@ -290,7 +290,7 @@ void CDisplayBox::onLocalRange(void *hWnd, bool on)
     if (rec)
         rec->m_bLocalRange = on;
     if (!on) {
-        if (CZoomRectOverlay *overlay = zoomOverlay(hWnd))
+        if (CLiveZoomOverlay *overlay = zoomOverlay(hWnd))
             overlay->clear();
         CClient::instance()->setLocalRange(hWnd, QPoint(), QPoint(), 0, 0);
     }
@@ -301,10 +301,10 @@ void CDisplayBox::onLocalRange(void *hWnd, QPoint start, QPoint end, int width, 
     CClient::instance()->setLocalRange(hWnd, start, end, width, height);
 }
 
-CZoomRectOverlay *CDisplayBox::zoomOverlay(void *hWnd) const
+CLiveZoomOverlay *CDisplayBox::zoomOverlay(void *hWnd) const
 {
     QSubWidget *surface = hWnd ? m_grid->GetSubWidget(hWnd) : nullptr;
-    return surface ? surface->innerFrame()->findChild<CZoomRectOverlay *>(QString(), Qt::FindDirectChildrenOnly)
+    return surface ? surface->innerFrame()->findChild<CLiveZoomOverlay *>(QString(), Qt::FindDirectChildrenOnly)
                    : nullptr;
 }
 
@@ -313,7 +313,7 @@ void CDisplayBox::onRectanglePoint(void *hWnd, QPoint start, QPoint cur)
     QSubWidget *surface = hWnd ? m_grid->GetSubWidget(hWnd) : nullptr;
     if (!surface)
         return;
-    CZoomRectOverlay *overlay = zoomOverlay(hWnd);
+    CLiveZoomOverlay *overlay = zoomOverlay(hWnd);
     // The surface reports null corners when the drag ends.
     if (start.isNull() && cur.isNull()) {
         if (overlay)
@@ -323,7 +323,7 @@ void CDisplayBox::onRectanglePoint(void *hWnd, QPoint start, QPoint cur)
     if (!playsLive(recordOf(hWnd)))
         return;
     if (!overlay)
-        overlay = new CZoomRectOverlay(surface->innerFrame(), surface);
+        overlay = new CLiveZoomOverlay(surface->innerFrame(), surface);
     overlay->setCorners(start, cur);
 }
 

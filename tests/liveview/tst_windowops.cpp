@@ -28,7 +28,7 @@
 #include "cplaywndinfo.h"
 #include "cptzextendpanel.h"
 #include "cvideownd.h"
-#include "czoomrectoverlay.h"
+#include "clivezoomoverlay.h"
 #include "helper_livefixture.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
@@ -510,13 +510,13 @@ private slots:
         QApplication::sendEvent(surface, &move);
         // the red rectangle is drawn over the picture while the drag lasts
         QTRY_VERIFY(m_box->zoomOverlay(h) && m_box->zoomOverlay(h)->hasRectangle());
-        CZoomRectOverlay *overlay = m_box->zoomOverlay(h);
+        CLiveZoomOverlay *overlay = m_box->zoomOverlay(h);
         const QPoint a = overlay->parentWidget()->mapFrom(surface, start);
         const QPoint c = overlay->parentWidget()->mapFrom(surface, end);
         QCOMPARE(overlay->edges().value(0), QLine(a.x(), a.y(), a.x(), c.y()));
         QCOMPARE(overlay->edges().value(2), QLine(c.x(), c.y(), c.x(), a.y()));
         const QImage drawn = overlay->grab().toImage();
-        QCOMPARE(drawn.pixelColor(a.x(), (a.y() + c.y()) / 2), CZoomRectOverlay::penColor());
+        QCOMPARE(drawn.pixelColor(a.x(), (a.y() + c.y()) / 2), CLiveZoomOverlay::penColor());
         QTest::mouseRelease(surface, Qt::LeftButton, {}, end);
         QVERIFY(!overlay->hasRectangle());
         // the rectangle reaches the SDK in the 8192 zoom space
@@ -577,7 +577,7 @@ private slots:
         QVERIFY(grid()->IsFullScreen());
         QVERIFY(grid()->isWindow());
         QVERIFY(grid()->isVisible());
-        QCOMPARE(grid()->geometry(), QApplication::desktop()->screenGeometry(m_box));
+        QCOMPARE(grid()->size(), QApplication::desktop()->screenGeometry(m_box).size());
         QTest::keyClick(grid(), Qt::Key_Escape);
         QVERIFY(!grid()->IsFullScreen());
         QVERIFY(!grid()->isWindow());

@@ -1,9 +1,9 @@
-#include "czoomrectoverlay.h"
+#include "clivezoomoverlay.h"
 
 #include <QEvent>
 #include <QPainter>
 
-CZoomRectOverlay::CZoomRectOverlay(QWidget *picture, QWidget *surface)
+CLiveZoomOverlay::CLiveZoomOverlay(QWidget *picture, QWidget *surface)
     : QWidget(picture)
     , m_surface(surface)
 {
@@ -16,7 +16,7 @@ CZoomRectOverlay::CZoomRectOverlay(QWidget *picture, QWidget *surface)
     hide();
 }
 
-void CZoomRectOverlay::setCorners(QPoint start, QPoint cur)
+void CLiveZoomOverlay::setCorners(QPoint start, QPoint cur)
 {
     QWidget *picture = parentWidget();
     m_start = m_surface ? picture->mapFrom(m_surface, start) : start;
@@ -28,13 +28,13 @@ void CZoomRectOverlay::setCorners(QPoint start, QPoint cur)
     update();
 }
 
-void CZoomRectOverlay::clear()
+void CLiveZoomOverlay::clear()
 {
     m_drawn = false;
     hide();
 }
 
-QList<QLine> CZoomRectOverlay::edges() const
+QList<QLine> CLiveZoomOverlay::edges() const
 {
     if (!m_drawn)
         return {};
@@ -43,14 +43,14 @@ QList<QLine> CZoomRectOverlay::edges() const
             QLine(c.x(), c.y(), c.x(), a.y()), QLine(c.x(), a.y(), a.x(), a.y())};
 }
 
-bool CZoomRectOverlay::eventFilter(QObject *watched, QEvent *e)
+bool CLiveZoomOverlay::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == parentWidget() && e->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, e);
 }
 
-void CZoomRectOverlay::paintEvent(QPaintEvent *)
+void CLiveZoomOverlay::paintEvent(QPaintEvent *)
 {
     if (!m_drawn)
         return;

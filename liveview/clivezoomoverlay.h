@@ -6,12 +6,12 @@
 #include <QPoint>
 #include <QWidget>
 
-class CZoomRectOverlay : public QWidget
+class CLiveZoomOverlay : public QWidget
 {
     Q_OBJECT
 public:
     // Covers the picture widget; start and cur are in the coordinates of the window's surface.
-    CZoomRectOverlay(QWidget *picture, QWidget *surface);
+    CLiveZoomOverlay(QWidget *picture, QWidget *surface);
 
     void setCorners(QPoint start, QPoint cur);
     void clear();
