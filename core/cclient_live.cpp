@@ -183,6 +183,10 @@ void CClient::onCloseVideo(void *hWnd)
         return;
     const int handle = info->m_nPlayHandle;
     if (info->m_nState != 1) {
+        // A window in its reconnect countdown still holds the stream it lost: stopped by its
+        // handle, or the SDK keeps it and draws into the window after it was closed.
+        if (handle > 0)
+            P_Client_StopPlayHandle(handle, 0);
         registry->unbindLiveHandle(handle);
         emit videoClosed(QString(), hWnd);
         return;
@@ -359,7 +363,8 @@ void CClient::onCloseSound(void *hWnd)
     const int result = P_Client_CloseSound(hWnd);
     if (result < 0)
         reportError(result);
-    info->m_bSound = false;
+    // The record keeps its sound flag: the display box turns the sound on again when the
+    // window becomes active again, and clears the flag itself when the operator turns it off.
     registry->m_liveSoundWnd = nullptr;
 }
 
@@ -423,7 +428,8 @@ void CClient::onTalk(QString devID)
         }
     }
     if (void *live = registry->m_liveSoundWnd) {
-        if (CPlayWndInfo *record = registry->m_liveWnds.value(live)) {
+        // The record onCloseSound works on, whose flag a talk clears.
+        if (CPlayWndInfo *record = registry->getPlayWndInfo(live)) {
             onCloseSound(live);
             record->m_bSound = false;
         }

@@ -51,10 +51,12 @@ CDeviceTree::CDeviceTree(QWidget *parent)
 
     m_search = new FilterWidget(this, 1);
     m_view = new CMyFilterTreeView(this);
+    // Before the model: the view takes the common row height only while laying out all rows,
+    // which setting the flag later does not do.
+    m_view->setUniformRowHeights(true);
     m_view->setModel(client->liveTreeModel());
     m_view->expand();
     m_view->setDragDropMode(QAbstractItemView::DragOnly);
-    m_view->setUniformRowHeights(true);
     auto *line = new QLabel(this);
     line->setFixedHeight(1);
     layout->addWidget(m_search);

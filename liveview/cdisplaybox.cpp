@@ -85,6 +85,7 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
         m_logDlg->hide();
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    buildFluencyMenu();
 
     connect(m_toolBar, SIGNAL(changeScreenCount(int)), this, SLOT(changePageNo(int)));
     connect(m_toolBar, SIGNAL(fullScreen(bool)), this, SLOT(showFullScreen(bool)));
@@ -115,6 +116,8 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
 
 CDisplayBox::~CDisplayBox()
 {
+    if (CPTZExtendPanel::current() == m_ptzPanel)
+        CPTZExtendPanel::setCurrent(nullptr);
     // In compact mode the grid and the tool bar are windows of their own.
     if (m_grid && !m_grid->parent())
         delete m_grid;
@@ -451,16 +454,7 @@ void CDisplayBox::closeEvent(QCloseEvent *e)
 
 void CDisplayBox::enterCompactMode()
 {
-    m_layout->removeWidget(m_noticeBar);
-    m_layout->removeWidget(m_toolBar);
-    m_layout->removeWidget(m_grid);
-    m_grid->setParent(nullptr);
-    m_grid->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    m_noticeBar->hide();
-    m_toolBar->setParent(nullptr);
-    m_toolBar->setFullScreenVisible(false);
-    m_toolBar->disableSplit9And25(true);
-    m_toolBar->hide();
+    detachFromLayout();
     const QRect desk = QApplication::desktop()->geometry();
     m_grid->setGeometry(0, 0, desk.width(), desk.height());
     m_grid->show();
@@ -490,7 +484,6 @@ void CDisplayBox::showToolBarFloating()
     m_toolBar->show();
 }
 
-void CDisplayBox::showFullScreen(bool) {}
 void CDisplayBox::broadcast(bool)
 {
     // One dialog for the life of the box: a running broadcast and its targets survive hiding.
@@ -499,11 +492,3 @@ void CDisplayBox::broadcast(bool)
     m_broadcastDlg->show();
     m_broadcastDlg->raise();
 }
-void CDisplayBox::onRightClicked(void *) {}
-void CDisplayBox::onLocalRange(void *, QPoint, QPoint, int, int) {}
-void CDisplayBox::onRectanglePoint(void *, QPoint, QPoint) {}
-void CDisplayBox::onColorChanged(int, int, int, int) {}
-void CDisplayBox::onColorDefault(int, int, int, int) {}
-void CDisplayBox::onDefaultColor() {}
-void CDisplayBox::onPTZCommand(int, int) {}
-void CDisplayBox::onShowLogInfoDlg() {}

@@ -13,7 +13,11 @@ class CPTZExtendPanel;
 class CVideoWnd;
 class CDepartment;
 class CDevice;
+class QAction;
+class QActionGroup;
 class QGridLayout;
+class QMenu;
+class CLiveZoomOverlay;
 
 class CBroadcastDlg;
 
@@ -38,6 +42,18 @@ public:
     void enterCompactMode();
     void leaveCompactMode();
     bool isCompactMode() const { return m_compact; }
+    // Gives the active window to the map as a floating surface of its own; returns its handle.
+    void *popOutActiveWnd(QWidget **surface);
+
+    // The right-click menu of hWnd as it would be shown; the caller owns it.
+    QMenu *buildWndMenu(void *hWnd);
+    QMenu *fluencyMenu() const { return m_fluencyMenu; }
+    QList<QAction *> fluencyActions() const { return m_fluencyActions; }
+    // The rectangle drawn over hWnd during a zoom selection, null when none was drawn.
+    CLiveZoomOverlay *zoomOverlay(void *hWnd) const;
+    // Replaces QMenu::exec for tests; returns the chosen action or null.
+    using MenuRunner = QAction *(*)(QMenu *menu);
+    static void setMenuRunner(MenuRunner runner);
 
 signals:
     void selectChannel(QString channelId);
@@ -66,17 +82,25 @@ public slots:
     void showFullScreen(bool on);
     void broadcast(bool on);
     void onRightClicked(void *hWnd);
+    void onMenuTriggered(QAction *action);
+    void onCapture();
+    void onRecord(bool on);
+    void onSound(bool on);
+    void onPlayMode(QAction *action);
+    void onLocalRange(void *hWnd, bool on);
     void onLocalRange(void *hWnd, QPoint start, QPoint end, int width, int height);
     void onRectanglePoint(void *hWnd, QPoint start, QPoint cur);
     void onColorChanged(int brightness, int contrast, int saturation, int hue);
     void onColorDefault(int brightness, int contrast, int saturation, int hue);
     void onDefaultColor();
     void onPTZCommand(int code, int value);
+    void onCommanded(int type, int code, int value);
     void onShowLogInfoDlg();
 
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     // Opens the channels of one device from window index *index on; false when the window
@@ -84,6 +108,9 @@ private:
     bool playDeviceFrom(CDevice *dev, int stream, int *index);
     void playDepartFrom(CDepartment *dept, int stream, int *index);
     void placeInLayout();
+    // The grid, the tool bar and the notice bar leave the layout; the grid becomes a window.
+    void detachFromLayout();
+    void buildFluencyMenu();
 
     QGridLayout *m_layout = nullptr;
     CVideoWnd *m_grid = nullptr;
@@ -92,6 +119,9 @@ private:
     CLogInfoDlg *m_logDlg = nullptr;
     CPTZExtendPanel *m_ptzPanel = nullptr;
     CBroadcastDlg *m_broadcastDlg = nullptr;
+    QMenu *m_fluencyMenu = nullptr;
+    QActionGroup *m_fluencyGroup = nullptr;
+    QList<QAction *> m_fluencyActions;
     bool m_mapMode = false;
     bool m_compact = false;
 };

@@ -70,8 +70,6 @@ private slots:
 
     void operatorRoad()
     {
-        QSKIP("Known fault, not yet mended: rows of the live tree have no height, so a double click "
-              "reaches no channel");
         CMainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -84,7 +82,11 @@ private slots:
             view->setCurrentSourceIndex(ch->item(SlotLive)->index());
             const QModelIndex row = view->filterProxy()->mapFromSource(ch->item(SlotLive)->index());
             view->scrollTo(row);
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+            // As a person double-clicks: press and release, then the double click and its release.
+            const QPoint at = view->visualRect(row).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
         }
         QTRY_COMPARE_WITH_TIMEOUT(drawing(), 3, 20000);
         shoot(w, "live-1-three-channels.png");

@@ -446,8 +446,11 @@ void TestLive::secondSoundWindowLeavesTheFirstOn()
     QVERIFY(registry()->getPlayWndInfo(a)->m_bSound);
     client()->onOpenSound(handleOf(window(5)));
     QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    // Turning the sound off keeps the window's flag, so the sound can follow the window.
+    client()->onOpenSound(a);
     client()->onCloseSound(a);
-    QVERIFY(!registry()->getPlayWndInfo(a)->m_bSound);
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    QVERIFY(registry()->getPlayWndInfo(a)->m_bSound);
 }
 
 void TestLive::talkSwitches()

@@ -8,14 +8,14 @@
 #include "corsett_control.h"
 #include "modalseam.h"
 
-bool LiveFixture::setUp()
+bool LiveFixture::setUp(const QString &demoDir)
 {
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
     m_dir.reset(new QTemporaryDir);
     QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
     CInitLanguage::instance()->init(m_dir->path());
-    CorsettControl::setDemoDir(QString());
+    CorsettControl::setDemoDir(demoDir);
     CorsettControl::reset();
     CorsettControl::setScheduleEnabled(false);
     CClient *c = CClient::instance();
@@ -24,6 +24,27 @@ bool LiveFixture::setUp()
         return false;
     c->m_serverVersion = "20190520";
     return true;
+}
+
+namespace {
+bool copyDir(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + fi.fileName();
+        if (fi.isDir() ? !copyDir(fi.filePath(), target) : !QFile::copy(fi.filePath(), target))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QString LiveFixture::copyDemoData()
+{
+    m_demo.reset(new QTemporaryDir);
+    const QString dir = m_demo->path() + QStringLiteral("/demo-server");
+    return copyDir(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server"), dir) ? dir : QString();
 }
 
 void LiveFixture::tearDown()

@@ -8,7 +8,10 @@
 class LiveFixture
 {
 public:
-    bool setUp();
+    // Logs in to the demo data of the source tree, or to that of demoDir when given.
+    bool setUp(const QString &demoDir = QString());
+    // A copy of the demo data in a temporary folder, for a test that changes it; empty on failure.
+    QString copyDemoData();
     void tearDown();
     // The windows the stand-in streams into, as handles.
     static QList<void *> streamingWindows();
@@ -18,4 +21,5 @@ public:
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<QTemporaryDir> m_demo;
 };

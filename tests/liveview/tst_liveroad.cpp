@@ -44,8 +44,6 @@ class TestLiveRoad : public QObject
 private slots:
     void initTestCase()
     {
-        QSKIP("Known fault, not yet mended: rows of the live tree have no height, so a double click "
-              "reaches no channel");
         QVERIFY(m_fixture.setUp());
         m_panel = new CMonitorPanel;
         m_panel->resize(1000, 700);
@@ -89,7 +87,11 @@ private slots:
         QSignalSpy play(m_panel->deviceTree(), SIGNAL(playChannel(QString,int)));
         void *h0 = grid()->GetActiveWnd();
         QCOMPARE(grid()->GetActiveIndex(), 0);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        // As a person double-clicks: press and release, then the double click and its release.
+        const QPoint at = view->visualRect(row).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(play.count(), 1);
         QCOMPARE(play.first().at(0).toString(), QStringLiteral("D1001C03"));
         QCOMPARE(play.first().at(1).toInt(), 1);
@@ -225,8 +227,11 @@ private slots:
         // the record's own reconnect texts arrive through its link to "Display"
         emit rec->wndMessage(h, QStringLiteral("Reconnect 3"));
         QCOMPARE(surface->messageText(), QStringLiteral("Reconnect 3"));
+        // closed during its reconnect countdown, the window lets go of the stream it lost
+        QTRY_COMPARE(rec->m_nState, 5);
         CClient::instance()->onCloseVideo(h);
         QTRY_VERIFY(surface->messageText().isEmpty());
+        QVERIFY(LiveFixture::channelIn(h).isEmpty());
     }
 
     void streamFollowsTheSplitCount()

@@ -1,0 +1,446 @@
+// Operations on the windows of the display box: the right-click menu and its dispatch,
+// snapshot, local recording, audio, talk, local zoom, fluency, colour, PTZ, full screen and the
+// pop-out of the map box's active window.
+#include "cdisplaybox.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDesktopWidget>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmonitortoolbar.h"
+#include "cnode.h"
+#include "cnoticebar.h"
+#include "cloginfodlg.h"
+#include "cplaywndinfo.h"
+#include "cptzextendpanel.h"
+#include "cvideownd.h"
+#include "clivezoomoverlay.h"
+#include "liveviewlog.h"
+#include "monitorplanrunner.h"
+#include "qsubwidget.h"
+
+namespace {
+CDisplayBox::MenuRunner g_menuRunner = nullptr;
+
+// Menu data values of the window menu.
+enum MenuItem {
+    CloseWindow = 1,
+    CloseAllWindows = 2,
+    Floating = 3,
+    Capture = 4,
+    Record = 5,
+    Audio = 6,
+    Talk = 7,
+    Fluency = 8,
+    LocalRange = 10,
+    ExitFullScreen = 11,
+};
+
+QString langText(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+CPlayWndInfo *recordOf(void *hWnd)
+{
+    return hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+}
+
+bool playsLive(const CPlayWndInfo *rec)
+{
+    return rec && rec->m_nPlayHandle != 0 && rec->m_nPlayKind == 1;
+}
+
+QAction *addItem(QMenu *menu, const char *key, int data, bool checkable = false, bool checked = false)
+{
+    QAction *a = menu->addAction(langText(key));
+    a->setData(data);
+    a->setCheckable(checkable);
+    if (checkable)
+        a->setChecked(checked);
+    return a;
+}
+} // namespace
+
+void CDisplayBox::setMenuRunner(MenuRunner runner)
+{
+    g_menuRunner = runner;
+}
+
+void CDisplayBox::buildFluencyMenu()
+{
+    m_fluencyMenu = new QMenu(langText(LANGKEY("Video.Fluency")), this);
+    m_fluencyGroup = new QActionGroup(this);
+    m_fluencyGroup->setExclusive(true);
+    const char *const levels[] = {LANGKEY("Video.MostRealtime"),     LANGKEY("Video.Realtime"),
+                                  LANGKEY("Video.Fluent"),           LANGKEY("Video.RelativelyFluent"),
+                                  LANGKEY("Video.VeryFluent"),       LANGKEY("Video.VeryVeryFluent"),
+                                  LANGKEY("Video.MostFluent")};
+    for (const char *key : levels) {
+        QAction *a = m_fluencyMenu->addAction(langText(key));
+        a->setCheckable(true);
+        a->setData(int(Fluency));
+        m_fluencyGroup->addAction(a);
+        m_fluencyActions.append(a);
+    }
+}
+
+QMenu *CDisplayBox::buildWndMenu(void *hWnd)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CClient *client = CClient::instance();
+    const LocalSettings &settings = client->localSettings();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("WndMenu"));
+    CPlayWndInfo *rec = recordOf(hWnd);
+    const bool live = playsLive(rec);
+    CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
+
+    if (!reg->m_liveHandleWnds.isEmpty())
+        addItem(menu, LANGKEY("Video.CloseAllWindows"), CloseAllWindows);
+    if (live) {
+        addItem(menu, LANGKEY("Video.CloseWindow"), CloseWindow);
+        // The audio item follows the tour setting and the tour menu the audio setting.
+        if (dev && dev->manufacturer() != 2 && settings.SupportTour)
+            addItem(menu, LANGKEY("Video.Audio"), Audio, true, rec->m_bSound);
+        if (dev && (dev->manufacturer() == 0 || dev->manufacturer() == 6) && settings.SupportTalk)
+            addItem(menu, LANGKEY("Video.Talk"), Talk, true, dev->talking);
+        const int level = rec->m_pChannelLive ? rec->m_pChannelLive->fluency : rec->m_nFluency;
+        if (QAction *a = m_fluencyActions.value(level))
+            a->setChecked(true);
+        else if (QAction *checked = m_fluencyGroup->checkedAction())
+            checked->setChecked(false);
+        m_fluencyMenu->menuAction()->setData(int(Fluency));
+        menu->addMenu(m_fluencyMenu);
+        menu->addSeparator();
+        addItem(menu, LANGKEY("Video.LocalRange"), LocalRange, true, rec->m_bLocalRange);
+        addItem(menu, LANGKEY("Video.Capture"), Capture);
+        addItem(menu, LANGKEY("Video.Record"), Record, true, rec->m_bRecording);
+        menu->addSeparator();
+    }
+    addItem(menu, LANGKEY("Floating"), Floating, true, hWnd && m_grid->IsWndFloating(hWnd));
+    if (settings.SupportAudio) {
+        QMenu *tour = menu->addMenu(langText(LANGKEY("Video.Tour")));
+        tour->setObjectName(QStringLiteral("TourMenu"));
+        const QList<QAction *> actions = client->tourPlanActions() ? client->tourPlanActions()->actions()
+                                                                   : QList<QAction *>();
+        if (QAction *a = actions.value(0)) {
+            if (!reg->m_planTaskName.isEmpty()) {
+                MonitorPlanRunner *runner = MonitorPlanRunner::instance();
+                a->setText(langText(runner && runner->isPaused() ? LANGKEY("TourPlanGroup.ResumeTour")
+                                                                 : LANGKEY("TourPlanGroup.PauseTour")));
+                a->setEnabled(true);
+            } else {
+                a->setText(langText(LANGKEY("TourPlanGroup.PauseTour")));
+                a->setEnabled(false);
+            }
+        }
+        if (QAction *a = actions.value(1))
+            a->setText(langText(LANGKEY("TourPlanGroup.StopTour")));
+        if (QAction *a = actions.value(2))
+            a->setText(langText(LANGKEY("TourPlanGroup.ScheduledTour")));
+        for (int i = 0; i < actions.size(); ++i) {
+            tour->addAction(actions.at(i));
+            if (i == 1 || i == 2)
+                tour->addSeparator();
+        }
+    }
+    if (m_grid->IsFullScreen()) {
+        menu->addSeparator();
+        addItem(menu, LANGKEY("Video.ExitFullScreen"), ExitFullScreen);
+    }
+    return menu;
+}
+
+void CDisplayBox::onRightClicked(void *hWnd)
+{
+    QMenu *menu = buildWndMenu(hWnd);
+    connect(menu, SIGNAL(triggered(QAction*)), this, SLOT(onMenuTriggered(QAction*)));
+    if (g_menuRunner) {
+        if (QAction *chosen = g_menuRunner(menu)) {
+            // As a pick in the shown menu: a submenu the menu popped up passes its pick on.
+            bool reached = false;
+            const QMetaObject::Connection seen = connect(menu, &QMenu::triggered, [&reached] { reached = true; });
+            chosen->activate(QAction::Trigger);
+            disconnect(seen);
+            if (!reached)
+                emit menu->triggered(chosen);
+        }
+    } else {
+        menu->exec(QCursor::pos());
+    }
+    // The fluency submenu and the tour actions outlive the menu.
+    menu->removeAction(m_fluencyMenu->menuAction());
+    delete menu;
+}
+
+void CDisplayBox::onMenuTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    void *h = m_grid->GetActiveWnd();
+    const bool checked = action->isChecked();
+    switch (action->data().toInt()) {
+    case CloseWindow:
+        onCloseVideo(h);
+        break;
+    case CloseAllWindows:
+        onCloseAll();
+        break;
+    case Floating:
+        m_grid->setWndFloating(h, checked);
+        break;
+    case Capture:
+        onCapture();
+        break;
+    case Record:
+        onRecord(checked);
+        break;
+    case Audio:
+        onSound(checked);
+        break;
+    case Talk:
+        CClient::instance()->onTalk(h);
+        break;
+    case Fluency:
+        onPlayMode(action);
+        break;
+    case LocalRange:
+        onLocalRange(h, checked);
+        break;
+    case ExitFullScreen:
+        showFullScreen(false);
+        m_toolBar->setFullScreenChecked(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDisplayBox::onCapture()
+{
+    CClient::instance()->onCapture(m_grid->GetActiveWnd());
+}
+
+void CDisplayBox::onRecord(bool on)
+{
+    void *h = m_grid->GetActiveWnd();
+    CClient *client = CClient::instance();
+    if (on)
+        client->onStartLocalRecord(h);
+    else
+        client->onStopLocalRecord(h);
+    CPlayWndInfo *rec = recordOf(h);
+    CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
+    if (!dev)
+        return;
+    QString text = langText(on ? LANGKEY("Tip.Device[%s] starts recording")
+                               : LANGKEY("Tip.Device[%s] stops recording"));
+    text.replace(QLatin1String("%s"), dev->name());
+    AlarmLogRecord *log = CGlobalRegistry::instance()->newLogRecord();
+    if (!log)
+        return;
+    log->type = -1;
+    log->read = false;
+    log->sourceId = rec->m_strNote;
+    log->number = 0;
+    log->text = text;
+    log->time = QDateTime::currentDateTime();
+    emit client->sysLog(log->id, text);
+}
+
+void CDisplayBox::onSound(bool on)
+{
+    void *h = m_grid->GetActiveWnd();
+    CPlayWndInfo *rec = recordOf(h);
+    if (!rec)
+        return;
+    CClient *client = CClient::instance();
+    // The client keeps the flag: it stays off when the SDK refused the sound.
+    if (on)
+        client->onOpenSound(h);
+    else
+        client->onCloseSound(h);
+    if (!on)
+        rec->m_bSound = false;
+}
+
+void CDisplayBox::onPlayMode(QAction *action)
+{
+    const int level = m_fluencyActions.indexOf(action);
+    if (level < 0)
+        return;
+    CClient::instance()->onPlayMode(m_grid->GetActiveWnd(), level);
+}
+
+void CDisplayBox::onLocalRange(void *hWnd, bool on)
+{
+    m_grid->SetOperateMode(hWnd, on ? 2 : 0);
+    CPlayWndInfo *rec = recordOf(hWnd);
+    if (rec)
+        rec->m_bLocalRange = on;
+    if (!on) {
+        if (CLiveZoomOverlay *overlay = zoomOverlay(hWnd))
+            overlay->clear();
+        CClient::instance()->setLocalRange(hWnd, QPoint(), QPoint(), 0, 0);
+    }
+}
+
+void CDisplayBox::onLocalRange(void *hWnd, QPoint start, QPoint end, int width, int height)
+{
+    CClient::instance()->setLocalRange(hWnd, start, end, width, height);
+}
+
+CLiveZoomOverlay *CDisplayBox::zoomOverlay(void *hWnd) const
+{
+    QSubWidget *surface = hWnd ? m_grid->GetSubWidget(hWnd) : nullptr;
+    return surface ? surface->innerFrame()->findChild<CLiveZoomOverlay *>(QString(), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
+
+void CDisplayBox::onRectanglePoint(void *hWnd, QPoint start, QPoint cur)
+{
+    QSubWidget *surface = hWnd ? m_grid->GetSubWidget(hWnd) : nullptr;
+    if (!surface)
+        return;
+    CLiveZoomOverlay *overlay = zoomOverlay(hWnd);
+    // The surface reports null corners when the drag ends.
+    if (start.isNull() && cur.isNull()) {
+        if (overlay)
+            overlay->clear();
+        return;
+    }
+    if (!playsLive(recordOf(hWnd)))
+        return;
+    if (!overlay)
+        overlay = new CLiveZoomOverlay(surface->innerFrame(), surface);
+    overlay->setCorners(start, cur);
+}
+
+void CDisplayBox::onColorChanged(int brightness, int contrast, int saturation, int hue)
+{
+    if (!isVisible())
+        return;
+    CClient::instance()->setVideoColor(CGlobalRegistry::instance()->m_activeLiveWnd, brightness, contrast,
+                                       saturation, hue);
+}
+
+void CDisplayBox::onColorDefault(int brightness, int contrast, int saturation, int hue)
+{
+    if (!isVisible())
+        return;
+    if (CPlayWndInfo *rec = recordOf(CGlobalRegistry::instance()->m_activeLiveWnd))
+        rec->setColor(brightness, contrast, saturation, hue);
+}
+
+void CDisplayBox::onDefaultColor()
+{
+    if (!isVisible())
+        return;
+    void *h = CGlobalRegistry::instance()->m_activeLiveWnd;
+    CPlayWndInfo *rec = recordOf(h);
+    if (!rec)
+        return;
+    const int b = rec->m_nBrightness, c = rec->m_nContrast, s = rec->m_nSaturation, hue = rec->m_nHue;
+    if (CClient::instance()->setVideoColor(h, b, c, s, hue))
+        m_grid->SetColorValue(b, c, s, hue);
+}
+
+void CDisplayBox::onPTZCommand(int code, int value)
+{
+    if (code == 14 || code == 15 || code == 16) {
+        if (value != 0)
+            return;
+        // The preset number is the row of the extension panel's preset selector plus one.
+        CPTZExtendPanel *panel = CPTZExtendPanel::current();
+        auto *presets = panel ? panel->findChild<QComboBox *>(QStringLiteral("m_cmbPreset")) : nullptr;
+        value = (presets ? presets->currentIndex() : -1) + 1;
+    } else if (code == 23) {
+        CGlobalRegistry::instance()->m_ptzSpeed = value;
+        return;
+    }
+    onCommanded(0, code, value);
+}
+
+void CDisplayBox::onCommanded(int type, int code, int value)
+{
+    CPlayWndInfo *rec = recordOf(CGlobalRegistry::instance()->m_activeLiveWnd);
+    if (!rec || rec->m_strChannelId.isEmpty() || type != 0)
+        return;
+    CClient::instance()->ptzControl(rec->m_strChannelId, code, value);
+}
+
+void CDisplayBox::showFullScreen(bool on)
+{
+    if (on) {
+        QWidget *main = qobject_cast<QWidget *>(CGlobalRegistry::findObject(QStringLiteral("MainWindow")));
+        const QRect screen = QApplication::desktop()->screenGeometry(main ? main : this);
+        m_grid->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
+        m_grid->setGeometry(screen);
+        m_grid->SetFullScreen(true);
+        m_grid->raise();
+        m_grid->show();
+    } else {
+        m_grid->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
+        m_grid->SetFullScreen(false);
+        m_grid->show();
+    }
+}
+
+bool CDisplayBox::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_grid && e->type() == QEvent::KeyPress && m_grid->IsFullScreen()
+        && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+        showFullScreen(false);
+        m_toolBar->setFullScreenChecked(false);
+    }
+    return QFrame::eventFilter(watched, e);
+}
+
+void CDisplayBox::onShowLogInfoDlg()
+{
+    if (m_mapMode || !m_logDlg)
+        return;
+    m_logDlg->show();
+    m_logDlg->raise();
+}
+
+void CDisplayBox::detachFromLayout()
+{
+    m_layout->removeWidget(m_noticeBar);
+    m_layout->removeWidget(m_toolBar);
+    m_layout->removeWidget(m_grid);
+    m_grid->setParent(nullptr);
+    m_grid->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_noticeBar->hide();
+    m_toolBar->setParent(nullptr);
+    m_toolBar->setFullScreenVisible(false);
+    m_toolBar->disableSplit9And25(true);
+    m_toolBar->hide();
+    // The empty layout no longer holds the box at the size of its former widgets.
+    m_layout->activate();
+}
+
+void *CDisplayBox::popOutActiveWnd(QWidget **surface)
+{
+    detachFromLayout();
+    void *h = m_grid->GetActiveWnd();
+    m_grid->SetWndFloatingSize(h, true, 500, 400);
+    resize(1, 1);
+    QSubWidget *sub = m_grid->GetSubWidget(h);
+    if (sub)
+        sub->move(500, 300);
+    if (surface)
+        *surface = sub;
+    return h;
+}

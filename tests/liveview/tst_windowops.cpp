@@ -1,0 +1,674 @@
+// Operations on the windows of the live display box against the SDK stand-in: the right-click
+// menu by window state, settings and manufacturer code, what each item asks of the SDK, the PTZ
+// code table, the local zoom rectangle, colour, audio following the active window, full screen
+// and Escape, and the map box's pop-out.
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QDesktopWidget>
+#include <QGridLayout>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cdisplaybox.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cloginfodlg.h"
+#include "cnoticebar.h"
+#include "cmonitorpanel.h"
+#include "cmonitortoolbar.h"
+#include "cmytoolbutton.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "cptzextendpanel.h"
+#include "cvideownd.h"
+#include "clivezoomoverlay.h"
+#include "helper_livefixture.h"
+#include "modalseam.h"
+#include "qsubwidget.h"
+
+namespace {
+int g_wantedData = -1;
+int g_wantedFluency = -1;
+
+// Chooses the menu item with the wanted data value, looking into the submenus.
+QAction *findItem(QMenu *menu)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction *inner = findItem(a->menu()))
+                return inner;
+        } else if (!a->isSeparator() && a->data().toInt() == g_wantedData) {
+            if (g_wantedData != 8 || menu->actions().indexOf(a) == g_wantedFluency)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+// The menu's items: data values, "|" for a separator, "F" for the fluency and "T" for the tour
+// submenu.
+QString shape(QMenu *menu, QMenu *fluency)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            out << "|";
+        else if (a->menu())
+            out << (a->menu() == fluency ? "F" : "T");
+        else
+            out << QString::number(a->data().toInt());
+    }
+    return out.join(',');
+}
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+} // namespace
+
+class TestWindowOps : public QObject
+{
+    Q_OBJECT
+
+    LiveFixture m_fixture;
+    QTemporaryDir m_pictures;
+    CMonitorPanel *m_panel = nullptr;
+    CDisplayBox *m_box = nullptr;
+    QList<ModalRequest> m_prompts;
+    QList<QUrl> m_opened;
+
+    CVideoWnd *grid() const { return m_box->videoWnd(); }
+    CPlayWndInfo *rec(void *h) const { return CGlobalRegistry::instance()->getPlayWndInfo(h); }
+    // Opens the channel in window i and makes it the active one.
+    void *play(int i, const char *channel)
+    {
+        void *h = grid()->GetWndHandle(i);
+        CClient::instance()->onOpenVideo(h, QString::fromLatin1(channel), 1, 1, QString());
+        grid()->SetActiveWnd(i, false);
+        m_box->onActiveWnd(h);
+        return h;
+    }
+    void choose(int data, int fluencyLevel = -1)
+    {
+        g_wantedData = data;
+        g_wantedFluency = fluencyLevel;
+        m_box->onRightClicked(grid()->GetActiveWnd());
+    }
+    static QStringList callsTo(const char *function)
+    {
+        QStringList out;
+        for (const CorsettControl::Call &c : CorsettControl::calls(QString::fromLatin1(function)))
+            out << c.args.mid(1).join(' ');
+        return out;
+    }
+
+public slots:
+    void openedFile(const QUrl &url) { m_opened.append(url); }
+
+private slots:
+    void initTestCase()
+    {
+        QDesktopServices::setUrlHandler("file", this, "openedFile");
+        // Devices of the manufacturer codes the menu tells apart: 1 and 2 as delivered, 0 and 6.
+        const QString demo = m_fixture.copyDemoData();
+        QVERIFY(!demo.isEmpty());
+        QFile org(demo + "/organization.xml");
+        QVERIFY(org.open(QIODevice::ReadOnly));
+        QByteArray xml = org.readAll();
+        org.close();
+        const QByteArray d1003 = "<Device id=\"D1003\" type=\"1\" model=\"MDVR-4\" manufacturer=\"1\"";
+        const QByteArray d2001 = "<Device id=\"D2001\" type=\"1\" model=\"MDVR-8\" manufacturer=\"1\"";
+        QVERIFY(xml.contains(d1003) && xml.contains(d2001));
+        xml.replace(d1003, QByteArray(d1003).replace("manufacturer=\"1\"", "manufacturer=\"0\""));
+        xml.replace(d2001, QByteArray(d2001).replace("manufacturer=\"1\"", "manufacturer=\"6\""));
+        QVERIFY(org.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        org.write(xml);
+        org.close();
+        QVERIFY(m_fixture.setUp(demo));
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            m_prompts.append(r);
+            return int(QMessageBox::Ok);
+        });
+        CClient::instance()->localSettings().PicPath = m_pictures.path();
+        CClient::instance()->localSettings().RecordPath = m_pictures.path();
+        // The live page as the program builds it; the tree loads the organisation.
+        m_panel = new CMonitorPanel;
+        m_panel->resize(1000, 700);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        m_box = m_panel->displayBox();
+        CDisplayBox::setMenuRunner(findItem);
+    }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        CDisplayBox::setMenuRunner(nullptr);
+        CClient::instance()->onCloseVideoAll();
+        delete m_panel;
+        m_fixture.tearDown();
+    }
+    void init()
+    {
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.SupportTour = s.SupportAudio = s.SupportTalk = true;
+        CClient::instance()->onCloseVideoAll();
+        QTRY_VERIFY(LiveFixture::streamingWindows().isEmpty());
+        grid()->SetActiveWnd(0, false);
+        CorsettControl::clearCalls();
+        m_prompts.clear();
+    }
+
+    void menuItems_data()
+    {
+        QTest::addColumn<QString>("channel"); // played in window 0, or "" for none
+        QTest::addColumn<bool>("rightClickIdle"); // the menu of the idle window 1
+        QTest::addColumn<bool>("supportTour");
+        QTest::addColumn<bool>("supportAudio");
+        QTest::addColumn<bool>("supportTalk");
+        QTest::addColumn<QString>("items");
+        QTest::newRow("nothing plays") << "" << true << true << true << true << "3,T";
+        QTest::newRow("idle window while another plays") << "D1001C01" << true << true << true << true << "2,3,T";
+        QTest::newRow("manufacturer 1: no talk") << "D1001C01" << false << true << true << true
+                                                 << "2,1,6,F,|,10,4,5,|,3,T";
+        QTest::newRow("manufacturer 0: talk") << "D1003C01" << false << true << true << true
+                                              << "2,1,6,7,F,|,10,4,5,|,3,T";
+        QTest::newRow("manufacturer 6: talk") << "D2001C01" << false << true << true << true
+                                              << "2,1,6,7,F,|,10,4,5,|,3,T";
+        QTest::newRow("manufacturer 6, talk not supported") << "D2001C01" << false << true << true << false
+                                                            << "2,1,6,F,|,10,4,5,|,3,T";
+        QTest::newRow("manufacturer 2: no audio") << "D1004C01" << false << true << true << true
+                                                  << "2,1,F,|,10,4,5,|,3,T";
+        // The audio item follows the tour setting, the tour menu the audio setting.
+        QTest::newRow("tour setting off") << "D1001C01" << false << false << true << true
+                                          << "2,1,F,|,10,4,5,|,3,T";
+        QTest::newRow("audio setting off") << "D1001C01" << false << true << false << true
+                                           << "2,1,6,F,|,10,4,5,|,3";
+    }
+    void menuItems()
+    {
+        QFETCH(QString, channel);
+        QFETCH(bool, rightClickIdle);
+        QFETCH(bool, supportTour);
+        QFETCH(bool, supportAudio);
+        QFETCH(bool, supportTalk);
+        QFETCH(QString, items);
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.SupportTour = supportTour;
+        s.SupportAudio = supportAudio;
+        s.SupportTalk = supportTalk;
+        if (!channel.isEmpty())
+            QVERIFY(rec(play(0, channel.toLatin1().constData()))->m_nPlayHandle > 0);
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(grid()->GetWndHandle(rightClickIdle ? 1 : 0)));
+        QCOMPARE(shape(menu.data(), m_box->fluencyMenu()), items);
+    }
+
+    void menuTextsAndCheckedStates()
+    {
+        void *h = play(0, "D1001C01");
+        CPlayWndInfo *r = rec(h);
+        r->m_bSound = true;
+        r->m_bRecording = false;
+        r->m_bLocalRange = true;
+        r->m_pChannelLive->fluency = 4;
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+        QMap<int, QAction *> byData;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator() && !a->menu())
+                byData.insert(a->data().toInt(), a);
+        QCOMPARE(byData.value(1)->text(), tr_("Video.CloseWindow"));
+        QCOMPARE(byData.value(4)->text(), tr_("Video.Capture"));
+        QVERIFY(byData.value(6)->isChecked());
+        QVERIFY(!byData.value(5)->isChecked());
+        QVERIFY(byData.value(10)->isChecked());
+        QVERIFY(!byData.value(3)->isChecked());
+        QVERIFY(!byData.value(4)->isCheckable());
+        // the fluency submenu: seven levels, the channel's checked, one at a time
+        const QList<QAction *> levels = m_box->fluencyActions();
+        QCOMPARE(levels.size(), 7);
+        QCOMPARE(m_box->fluencyMenu()->title(), tr_("Video.Fluency"));
+        QCOMPARE(levels.at(6)->text(), tr_("Video.MostFluent"));
+        QVERIFY(levels.at(4)->isChecked());
+        r->m_pChannelLive->fluency = 0;
+        menu.reset(m_box->buildWndMenu(h));
+        QVERIFY(levels.at(0)->isChecked());
+        QVERIFY(!levels.at(4)->isChecked());
+        for (QAction *a : levels)
+            QCOMPARE(a->data().toInt(), 8);
+        // a floating window's item is checked; full screen adds the exit item at the end
+        grid()->setWndFloating(h, true);
+        grid()->SetFullScreen(true);
+        menu.reset(m_box->buildWndMenu(h));
+        grid()->SetFullScreen(false);
+        grid()->setWndFloating(h, false);
+        QAction *last = menu->actions().last();
+        QCOMPARE(last->data().toInt(), 11);
+        QCOMPARE(last->text(), tr_("Video.ExitFullScreen"));
+        for (QAction *a : menu->actions())
+            if (a->data().toInt() == 3)
+                QVERIFY(a->isChecked());
+    }
+
+    void tourSubmenu()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(grid()->GetWndHandle(0)));
+        QMenu *tour = menu->findChild<QMenu *>("TourMenu");
+        QVERIFY(tour);
+        QCOMPARE(tour->title(), tr_("Video.Tour"));
+        const QList<QAction *> own = CClient::instance()->tourPlanActions()->actions();
+        QVERIFY(own.size() >= 3);
+        QList<QAction *> shown = tour->actions();
+        QCOMPARE(shown.value(0), own.at(0));
+        QVERIFY(shown.value(2)->isSeparator());
+        QVERIFY(shown.value(4)->isSeparator());
+        QCOMPARE(own.at(0)->text(), tr_("TourPlanGroup.PauseTour"));
+        QVERIFY(!own.at(0)->isEnabled());
+        QCOMPARE(own.at(1)->text(), tr_("TourPlanGroup.StopTour"));
+        QCOMPARE(own.at(2)->text(), tr_("TourPlanGroup.ScheduledTour"));
+        // while a monitor plan runs the first item can pause it
+        reg->m_planTaskName = QStringLiteral("Plan");
+        menu.reset(m_box->buildWndMenu(grid()->GetWndHandle(0)));
+        reg->m_planTaskName.clear();
+        QVERIFY(own.at(0)->isEnabled());
+        QCOMPARE(own.at(0)->text(), tr_("TourPlanGroup.PauseTour"));
+        // the box's dispatch leaves them alone: choosing one sends nothing to the SDK
+        m_box->onMenuTriggered(own.at(1));
+        QVERIFY(CorsettControl::calls().isEmpty());
+    }
+
+    void itemsReachTheSdk_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("fluency");
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("args"); // after the window handle
+        QTest::newRow("close the window") << 1 << -1 << "P_Client_StopRealPlay" << "0";
+        QTest::newRow("audio") << 6 << -1 << "P_Client_OpenSound" << "";
+        QTest::newRow("fluency level 3") << 8 << 3 << "P_Client_SetFluency" << "3";
+        QTest::newRow("snapshot") << 4 << -1 << "P_Client_CapturePicture" << "*";
+        QTest::newRow("record") << 5 << -1 << "P_Client_StartRecord" << "*";
+    }
+    void itemsReachTheSdk()
+    {
+        QFETCH(int, item);
+        QFETCH(int, fluency);
+        QFETCH(QString, function);
+        QFETCH(QString, args);
+        play(0, "D1001C02");
+        CorsettControl::clearCalls();
+        choose(item, fluency);
+        const QList<CorsettControl::Call> calls = CorsettControl::calls(function);
+        QCOMPARE(calls.size(), 1);
+        if (args != "*")
+            QCOMPARE(calls.first().args.mid(1).join(' '), args);
+    }
+
+    void closeAllFromTheMenu()
+    {
+        play(0, "D1001C01");
+        play(1, "D1001C02");
+        grid()->SetActiveWnd(2, false);
+        choose(2);
+        QCOMPARE(CorsettControl::calls("P_Client_StopPlayHandle").size(), 2);
+        QTRY_VERIFY(LiveFixture::streamingWindows().isEmpty());
+    }
+
+    void snapshotLandsAsAFile()
+    {
+        void *h = play(0, "D1001C01");
+        QVERIFY(h);
+        const QDateTime before = QDateTime::currentDateTime();
+        choose(4);
+        // device name, channel name, "_", the time to the second, ".bmp", in the picture folder;
+        // the client shows the finished picture with the desktop's viewer
+        const QString stem = CClient::instance()->getChannelDeviceName("D1001C01")
+                             + CClient::instance()->getChannelName("D1001C01") + "_";
+        auto shown = [this, &stem] {
+            for (const QUrl &u : qAsConst(m_opened))
+                if (QFileInfo(u.toLocalFile()).fileName().startsWith(stem))
+                    return u.toLocalFile();
+            return QString();
+        };
+        QTRY_VERIFY(!shown().isEmpty());
+        const QString path = shown();
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(QFileInfo(path).absolutePath(), QDir(m_pictures.path()).absolutePath());
+        const QString name = QFileInfo(path).fileName();
+        QVERIFY2(name.endsWith(".bmp"), qPrintable(name));
+        const QDateTime stamp = QDateTime::fromString(name.mid(stem.size(), 14), "yyyyMMddhhmmss");
+        QVERIFY(stamp.isValid());
+        QVERIFY(qAbs(stamp.secsTo(before)) <= 5);
+        QVERIFY(!QImage(path).isNull());
+    }
+
+    void recordingWritesTheSystemLog()
+    {
+        play(0, "D1001C03");
+        QSignalSpy log(CClient::instance(), SIGNAL(sysLog(int,QString)));
+        choose(5);
+        QVERIFY(rec(grid()->GetActiveWnd())->m_bRecording);
+        QCOMPARE(log.count(), 1);
+        QString on = tr_("Tip.Device[%s] starts recording");
+        on.replace("%s", CDeviceManager::getDevice("D1001")->name());
+        QCOMPARE(log.first().at(1).toString(), on);
+        AlarmLogRecord *entry = CGlobalRegistry::instance()->findLogRecord(log.first().at(0).toInt());
+        QVERIFY(entry);
+        QCOMPARE(entry->type, -1);
+        QCOMPARE(entry->text, on);
+        // the menu item is checked now: choosing it again stops
+        choose(5);
+        QVERIFY(!rec(grid()->GetActiveWnd())->m_bRecording);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+        QCOMPARE(log.count(), 2);
+        QVERIFY(log.last().at(1).toString().contains(CDeviceManager::getDevice("D1001")->name()));
+        // an idle window: the recording call does nothing, and no log line
+        grid()->SetActiveWnd(3, false);
+        m_box->onRecord(true);
+        QCOMPARE(log.count(), 2);
+    }
+
+    void talkWithTheWindowsDevice()
+    {
+        play(0, "D1003C01");
+        choose(7);
+        QCOMPARE(CorsettControl::calls("P_Client_StartTalk").first().args.value(0), QStringLiteral("D1003"));
+        QVERIFY(CDeviceManager::getDevice("D1003")->talking);
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(grid()->GetActiveWnd()));
+        for (QAction *a : menu->actions())
+            if (a->data().toInt() == 7)
+                QVERIFY(a->isChecked());
+        choose(7);
+        QCOMPARE(CorsettControl::calls("P_Client_StopTalk").size(), 1);
+        QVERIFY(!CDeviceManager::getDevice("D1003")->talking);
+    }
+
+    void audioFollowsTheActiveWindow()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        void *a = play(0, "D1001C01");
+        void *b = play(1, "D1001C02");
+        grid()->SetActiveWnd(0, false);
+        m_box->onActiveWnd(a);
+        m_box->onSound(true);
+        QCOMPARE(reg->m_liveSoundWnd, a);
+        QVERIFY(rec(a)->m_bSound);
+        CorsettControl::clearCalls();
+        // another window becomes active: the sound goes off, the window keeps its wish
+        m_box->onActiveWnd(b);
+        QCOMPARE(callsTo("P_Client_CloseSound").size(), 1);
+        QCOMPARE(reg->m_liveSoundWnd, nullptr);
+        QVERIFY(rec(a)->m_bSound);
+        // and back: the sound comes on again
+        m_box->onActiveWnd(a);
+        QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+        QCOMPARE(reg->m_liveSoundWnd, a);
+        // turned off by the operator it stays off
+        m_box->onSound(false);
+        QVERIFY(!rec(a)->m_bSound);
+        m_box->onActiveWnd(b);
+        m_box->onActiveWnd(a);
+        QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+    }
+
+    void ptzCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("arg");
+        QTest::addColumn<int>("presetRow");
+        QTest::addColumn<QString>("sent"); // command, parameter 1..3, stop; "" for no call
+        QTest::newRow("up pressed") << 0 << 1 << 0 << "0 5 0 0 0";
+        QTest::newRow("up released") << 0 << 0 << 0 << "0 5 0 0 1";
+        QTest::newRow("down and right pressed") << 7 << 1 << 0 << "7 5 0 0 0";
+        QTest::newRow("zoom in pressed") << 8 << 1 << 0 << "8 0 0 0 0";
+        QTest::newRow("iris close released") << 13 << 0 << 0 << "13 0 0 0 1";
+        QTest::newRow("preset press changes nothing") << 14 << 1 << 3 << "";
+        QTest::newRow("go to preset 4 on release") << 14 << 0 << 3 << "14 4 0 0 0";
+        QTest::newRow("set preset 5") << 15 << 0 << 4 << "15 5 0 0 0";
+        QTest::newRow("delete, no row selected") << 16 << 0 << -1 << "16 0 0 0 0";
+        QTest::newRow("start cruise 2") << 17 << 2 << 0 << "17 2 0 0 0";
+        QTest::newRow("stop cruise") << 18 << 2 << 0 << "18 0 0 0 1";
+        QTest::newRow("19 sends nothing") << 19 << 1 << 0 << "";
+        QTest::newRow("21 sends nothing") << 21 << 1 << 0 << "";
+        QTest::newRow("auto pan on") << 22 << 1 << 0 << "22 1 0 0 0";
+        QTest::newRow("speed never reaches the SDK") << 23 << 3 << 0 << "";
+        QTest::newRow("beyond the table") << 24 << 1 << 0 << "";
+    }
+    void ptzCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(int, arg);
+        QFETCH(int, presetRow);
+        QFETCH(QString, sent);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        reg->m_ptzSpeed = 5;
+        // the preset selector of the extension panel: rows "1".."254"
+        CPTZExtendPanel *panel = CPTZExtendPanel::current();
+        QVERIFY(panel);
+        auto *presets = panel->findChild<QComboBox *>("m_cmbPreset");
+        if (!presets) {
+            presets = new QComboBox(panel);
+            presets->setObjectName("m_cmbPreset");
+            for (int i = 1; i <= 254; ++i)
+                presets->addItem(QString::number(i));
+        }
+        presets->setCurrentIndex(presetRow);
+        play(0, "D1001C01");
+        CorsettControl::clearCalls();
+        m_box->onPTZCommand(code, arg);
+        const QStringList calls = callsTo("P_Client_PtzControl");
+        QCOMPARE(calls, sent.isEmpty() ? QStringList() : QStringList{sent});
+        if (!sent.isEmpty())
+            QCOMPARE(CorsettControl::calls("P_Client_PtzControl").first().args.value(0), QStringLiteral("D1001C01"));
+        QCOMPARE(reg->m_ptzSpeed, code == 23 ? arg : 5);
+        reg->m_ptzSpeed = 5;
+    }
+
+    void ptzSpeedAndRight()
+    {
+        play(0, "D1001C01");
+        CorsettControl::clearCalls();
+        m_box->onPTZCommand(23, 8);
+        m_box->onPTZCommand(0, 1);
+        QCOMPARE(callsTo("P_Client_PtzControl"), QStringList{"0 8 0 0 0"});
+        CGlobalRegistry::instance()->m_ptzSpeed = 5;
+        // a channel without the PTZ right: a prompt, no call
+        play(1, "D1003C03");
+        CorsettControl::clearCalls();
+        m_box->onPTZCommand(2, 1);
+        QVERIFY(CorsettControl::calls("P_Client_PtzControl").isEmpty());
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts.first().text, tr_("Tip.No PtzControl right"));
+        // an idle active window: nothing
+        CGlobalRegistry::instance()->m_activeLiveWnd = grid()->GetWndHandle(3);
+        m_box->onPTZCommand(2, 1);
+        QVERIFY(CorsettControl::calls("P_Client_PtzControl").isEmpty());
+        QCOMPARE(m_prompts.size(), 1);
+    }
+
+    void localZoom()
+    {
+        void *h = play(0, "D1001C01");
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        choose(10);
+        QVERIFY(rec(h)->m_bLocalRange);
+        QVERIFY(surface->rectangleMode());
+        const int w = surface->width(), hgt = surface->height();
+        QVERIFY(w > 100 && hgt > 100);
+        // the operator drags from a quarter to the middle of the picture
+        const QPoint start(w / 4, hgt / 4), end(w / 2, hgt / 2);
+        CorsettControl::clearCalls();
+        QTest::mousePress(surface, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, end, surface->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(surface, &move);
+        // the red rectangle is drawn over the picture while the drag lasts
+        QTRY_VERIFY(m_box->zoomOverlay(h) && m_box->zoomOverlay(h)->hasRectangle());
+        CLiveZoomOverlay *overlay = m_box->zoomOverlay(h);
+        const QPoint a = overlay->parentWidget()->mapFrom(surface, start);
+        const QPoint c = overlay->parentWidget()->mapFrom(surface, end);
+        QCOMPARE(overlay->edges().value(0), QLine(a.x(), a.y(), a.x(), c.y()));
+        QCOMPARE(overlay->edges().value(2), QLine(c.x(), c.y(), c.x(), a.y()));
+        const QImage drawn = overlay->grab().toImage();
+        QCOMPARE(drawn.pixelColor(a.x(), (a.y() + c.y()) / 2), CLiveZoomOverlay::penColor());
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, end);
+        QVERIFY(!overlay->hasRectangle());
+        // the rectangle reaches the SDK in the 8192 zoom space
+        const QStringList zoom = callsTo("P_Client_SetZoomRect");
+        QCOMPARE(zoom.size(), 1);
+        const QString expected = QString("%1 %2 %3 %4 %5 %6 1")
+                                     .arg(start.x() * 8192 / w)
+                                     .arg(start.y() * 8192 / hgt)
+                                     .arg(end.x() * 8192 / w)
+                                     .arg(end.y() * 8192 / hgt)
+                                     .arg(w)
+                                     .arg(hgt);
+        QCOMPARE(zoom.first(), expected);
+        // off again: the whole picture, the zoom flag off
+        choose(10);
+        QVERIFY(!rec(h)->m_bLocalRange);
+        QVERIFY(!surface->rectangleMode());
+        QCOMPARE(callsTo("P_Client_SetZoomRect").last(), QStringLiteral("0 0 8192 8192 0 0 0"));
+        // an idle window gets no rectangle
+        void *idle = grid()->GetWndHandle(2);
+        m_box->onRectanglePoint(idle, QPoint(5, 5), QPoint(40, 40));
+        QVERIFY(!m_box->zoomOverlay(idle));
+    }
+
+    void colour()
+    {
+        void *h = play(0, "D1001C01");
+        CorsettControl::clearCalls();
+        m_box->onColorChanged(10, 20, 30, 40);
+        QCOMPARE(callsTo("P_Client_SetVideoColor"), QStringList{"10 20 30 40"});
+        m_box->onColorDefault(70, 71, 72, 73);
+        QCOMPARE(rec(h)->m_nBrightness, 70);
+        QVERIFY(rec(h)->m_bColorSet);
+        m_box->onDefaultColor();
+        QCOMPARE(callsTo("P_Client_SetVideoColor").last(), QStringLiteral("70 71 72 73"));
+        m_box->onColorDefault(64, 64, 64, 64);
+        QVERIFY(!rec(h)->m_bColorSet);
+        // a hidden box leaves the shared colour panel to the other one
+        m_box->hide();
+        CorsettControl::clearCalls();
+        m_box->onColorChanged(1, 2, 3, 4);
+        m_box->onDefaultColor();
+        m_box->onColorDefault(1, 2, 3, 4);
+        m_box->show();
+        QVERIFY(CorsettControl::calls("P_Client_SetVideoColor").isEmpty());
+        QCOMPARE(rec(h)->m_nBrightness, 64);
+    }
+
+    void fullScreenAndEscape()
+    {
+        CMonitorToolBar *bar = m_box->toolBar();
+        QSignalSpy keys(m_box, SIGNAL(sig_KeyPressEvent(int)));
+        // Escape in the normal view changes nothing and still reaches the grid
+        QTest::keyClick(grid(), Qt::Key_Escape);
+        QVERIFY(!grid()->IsFullScreen());
+        QCOMPARE(keys.count(), 1);
+        QTest::mouseClick(bar->fullScreenButton(), Qt::LeftButton);
+        QVERIFY(grid()->IsFullScreen());
+        QVERIFY(grid()->isWindow());
+        QVERIFY(grid()->isVisible());
+        QCOMPARE(grid()->size(), QApplication::desktop()->screenGeometry(m_box).size());
+        QTest::keyClick(grid(), Qt::Key_Escape);
+        QVERIFY(!grid()->IsFullScreen());
+        QVERIFY(!grid()->isWindow());
+        QVERIFY(!bar->fullScreenButton()->isChecked());
+        QCOMPARE(keys.count(), 2);
+        QCOMPARE(keys.last().at(0).toInt(), int(Qt::Key_Escape));
+        // the menu's exit item does the same
+        QTest::mouseClick(bar->fullScreenButton(), Qt::LeftButton);
+        QVERIFY(grid()->IsFullScreen());
+        choose(11);
+        QVERIFY(!grid()->IsFullScreen());
+        QVERIFY(!bar->fullScreenButton()->isChecked());
+        QCOMPARE(grid()->parentWidget(), m_box);
+    }
+
+    void floatingFromTheMenu()
+    {
+        void *h = play(0, "D1001C01");
+        choose(3);
+        QVERIFY(grid()->IsWndFloating(h));
+        choose(3);
+        QVERIFY(!grid()->IsWndFloating(h));
+    }
+
+    void compactModeAndFloatingToolBar()
+    {
+        CMonitorToolBar *bar = m_box->toolBar();
+        m_box->enterCompactMode();
+        QVERIFY(m_box->isCompactMode());
+        QVERIFY(!grid()->parent());
+        QVERIFY(grid()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(grid()->geometry(), QRect(QPoint(0, 0), QApplication::desktop()->geometry().size()));
+        QVERIFY(!bar->parent());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!m_box->noticeBar()->isVisible());
+        QVERIFY(!bar->fullScreenButton()->isVisibleTo(bar));
+        QVERIFY(!bar->splitGroup()->button(9)->isEnabled());
+        QVERIFY(!bar->splitGroup()->button(25)->isEnabled());
+        // the C key of the main window: the tool bar floats at the bottom centre of screen 0
+        m_box->showToolBarFloating();
+        const QRect avail = QApplication::desktop()->availableGeometry(0);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->pos(), QPoint((avail.width() - bar->width()) / 2, avail.height() - bar->height()));
+        m_box->leaveCompactMode();
+        QVERIFY(!m_box->isCompactMode());
+        QCOMPARE(grid()->parentWidget(), m_box);
+        QCOMPARE(bar->parentWidget(), m_box);
+        QVERIFY(bar->fullScreenButton()->isVisibleTo(bar));
+        QVERIFY(bar->splitGroup()->button(9)->isEnabled());
+        QVERIFY(m_box->noticeBar()->isVisible());
+        auto *layout = qobject_cast<QGridLayout *>(m_box->layout());
+        QVERIFY(layout);
+        int row = -1, column = -1, rows = 0, columns = 0;
+        layout->getItemPosition(layout->indexOf(grid()), &row, &column, &rows, &columns);
+        QCOMPARE(QRect(column, row, columns, rows), QRect(0, 0, 2, 1));
+        layout->getItemPosition(layout->indexOf(bar), &row, &column, &rows, &columns);
+        QCOMPARE(QPoint(column, row), QPoint(0, 1));
+        layout->getItemPosition(layout->indexOf(m_box->noticeBar()), &row, &column, &rows, &columns);
+        QCOMPARE(QPoint(column, row), QPoint(1, 1));
+    }
+
+    void logWindowFromTheNoticeBar()
+    {
+        QVERIFY(m_box->logInfoDlg());
+        QVERIFY(!m_box->logInfoDlg()->isVisible());
+        QTest::mouseClick(m_box->noticeBar(), Qt::LeftButton);
+        QVERIFY(m_box->logInfoDlg()->isVisible());
+        m_box->logInfoDlg()->hide();
+    }
+
+    void mapBoxPopsOutItsActiveWindow()
+    {
+        auto *map = new CDisplayBox(nullptr, true);
+        map->resize(640, 480);
+        map->show();
+        map->videoWnd()->SetActiveWnd(2, false);
+        void *h = map->videoWnd()->GetActiveWnd();
+        QWidget *surface = nullptr;
+        QCOMPARE(map->popOutActiveWnd(&surface), h);
+        QVERIFY(surface);
+        QCOMPARE(surface, map->videoWnd()->GetSubWidget(h));
+        QCOMPARE(surface->pos(), QPoint(500, 300));
+        QCOMPARE(surface->size(), QSize(500, 400));
+        QCOMPARE(map->size(), QSize(1, 1));
+        QVERIFY(!map->videoWnd()->parent());
+        QVERIFY(!map->toolBar()->isVisible());
+        delete map;
+        // the panel pointer does not outlive its box
+        QVERIFY(!CPTZExtendPanel::current());
+    }
+};
+
+QTEST_MAIN(TestWindowOps)
+#include "tst_windowops.moc"
