@@ -44,7 +44,7 @@ QString LiveFixture::copyDemoData()
 {
     m_demo.reset(new QTemporaryDir);
     const QString dir = m_demo->path() + QStringLiteral("/demo-server");
-    return copyDir(QStringLiteral(CLIENT_SOURCE_DIR "/resources/app/demo-server"), dir) ? dir : QString();
+    return copyDir(clienttest::sourceDir("/resources/app/demo-server"), dir) ? dir : QString();
 }
 
 void LiveFixture::tearDown()
