@@ -292,7 +292,7 @@ void TestLiveLayoutFile::reopenOnlyWhenAsked()
     QFETCH(bool, resumeLastTask);
     QFETCH(bool, opened);
     CClient *c = CClient::instance();
-    QVERIFY(c->monitorScheme()->parse("<MonitorScheme><Tasks><Task id=\"1\" windows=\"4\" name=\"Morning\"/>"
+    QVERIFY(c->monitorScheme()->parse("<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" name=\"Morning\"/>"
                                       "</Tasks></MonitorScheme>") == 0);
     c->localSettings().ResumeLastTask = resumeLastTask;
     m_grid.pages = {4};
@@ -351,7 +351,7 @@ void TestLiveLayoutFile::planRestart()
     QFETCH(QByteArray, attributes);
     QFETCH(QString, running);
     QCOMPARE(CClient::instance()->monitorScheme()->parse(
-                 "<MonitorScheme><Tasks><Task id=\"1\" windows=\"4\" name=\"Evening\"/></Tasks></MonitorScheme>"),
+                 "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" name=\"Evening\"/></Tasks></MonitorScheme>"),
              0);
     writeFile("<preview><monitor Page=\"1\" WndCount=\"4\" " + attributes + "/></preview>");
     LiveLayoutFile::restore(path(), false);
