@@ -8,6 +8,7 @@
 #include "clocalconfigpanel.h"
 #include "cpanelhost.h"
 #include "ctoolpanel.h"
+#include "ctourtaskmanagepanel.h"
 #include "modalseam.h"
 
 namespace {
@@ -79,8 +80,15 @@ void CContralPanel::onSwitchPanel(int nType)
         }
         mainWindow->setCurrentPanel(m_localConfig);
         break;
+    case TourItem:
+        if (!m_tourPanel) {
+            m_tourPanel = new CTourTaskManagePanel(nullptr);
+            mainWindow->addPanel(tr_(LANGKEY("Title.Tour")), m_tourPanel);
+        }
+        mainWindow->setCurrentPanel(m_tourPanel);
+        break;
     default:
-        // The alarm configuration, tour, map and TV wall pages are not part of this build.
+        // The alarm configuration, map and TV wall pages are not part of this build.
         break;
     }
 }

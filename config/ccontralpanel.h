@@ -5,6 +5,7 @@
 #include <QRect>
 
 class CLocalConfigPanel;
+class CTourTaskManagePanel;
 class CPanelHost;
 class CToolPanel;
 
@@ -21,6 +22,7 @@ public:
     void setMainRect(const QRect &rect) { m_mainRect = rect; }
     QRect mainRect() const { return m_mainRect; }
     CLocalConfigPanel *localConfigPanel() const { return m_localConfig; }
+    CTourTaskManagePanel *tourPanel() const { return m_tourPanel; }
 
 signals:
     // Tick count (ms) at which the TV wall page was created.
@@ -35,6 +37,7 @@ private:
 
     CToolPanel *m_toolPanel = nullptr;
     CLocalConfigPanel *m_localConfig = nullptr;
+    CTourTaskManagePanel *m_tourPanel = nullptr;
     QRect m_mainRect;
     bool m_serverLinkUp = true;
 };

@@ -6,9 +6,9 @@ add_executable(fuzz_orgreader
     ${CMAKE_SOURCE_DIR}/devicemodel/florganization.cpp
     ${CMAKE_SOURCE_DIR}/devicemodel/safestring.cpp
     ${CMAKE_SOURCE_DIR}/platform/bulkmemory.cpp
-    ${CMAKE_SOURCE_DIR}/xmlguard/xmlnesting.cpp)
+    ${CMAKE_SOURCE_DIR}/base/xmlnesting.cpp)
 target_include_directories(fuzz_orgreader PRIVATE ${CMAKE_SOURCE_DIR}/devicemodel ${CMAKE_SOURCE_DIR}/platform
-                           ${CMAKE_SOURCE_DIR}/xmlguard)
+                           ${CMAKE_SOURCE_DIR}/base)
 target_compile_options(fuzz_orgreader PRIVATE ${fuzz_flags})
 target_link_options(fuzz_orgreader PRIVATE ${fuzz_flags})
 target_link_libraries(fuzz_orgreader PRIVATE PkgConfig::TINYXML)

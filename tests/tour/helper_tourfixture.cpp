@@ -35,6 +35,9 @@ bool TourFixture::setUp(bool withLivePage)
     if (c->login("127.0.0.1", "9000", "admin", "admin123") < 0)
         return false;
     c->m_serverVersion = "20190520";
+    c->updateDeviceInfo();
+    if (!c->liveTreeModel() || c->liveTreeModel()->rowCount() == 0)
+        return false;
     if (withLivePage) {
         m_panel = new CMonitorPanel;
         m_panel->resize(1000, 700);
