@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
 #include "monitorplanrunner.h"
 #include "invokebyname.h"
 
@@ -56,6 +57,22 @@ void checkByText(QActionGroup *group, const QString &text)
 } // namespace
 
 void MonitorPlanRunner::install(MonitorPlanRunner *runner) { s_runner = runner; }
+
+void CClient::updateTourPlanTexts()
+{
+    const QList<QAction *> actions = m_tourPlanActions->actions();
+    if (actions.size() < 3)
+        return;
+    CInitLanguage *lang = CInitLanguage::instance();
+    const bool running = !CGlobalRegistry::instance()->m_planTaskName.isEmpty();
+    MonitorPlanRunner *runner = MonitorPlanRunner::instance();
+    const bool paused = running && runner && runner->isPaused();
+    actions.at(0)->setText(lang->translate(paused ? QStringLiteral(LANGKEY("TourPlanGroup.ResumeTour"))
+                                                  : QStringLiteral(LANGKEY("TourPlanGroup.PauseTour"))));
+    actions.at(0)->setEnabled(running);
+    actions.at(1)->setText(lang->translate(QStringLiteral(LANGKEY("TourPlanGroup.StopTour"))));
+    actions.at(2)->setText(lang->translate(QStringLiteral(LANGKEY("TourPlanGroup.ScheduledTour"))));
+}
 MonitorPlanRunner *MonitorPlanRunner::instance() { return s_runner; }
 
 void CClient::onManagerTourPlan(int pos)

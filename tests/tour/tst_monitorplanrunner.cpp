@@ -40,6 +40,11 @@ class TestMonitorPlanRunner : public QObject
     CVideoWnd *grid() const { return m_fixture.livePage()->displayBox()->videoWnd(); }
     QString shown(int i) const { return m_fixture.channelInWindow(i); }
     void triggerMenu(int index) const { CClient::instance()->tourPlanActions()->actions().at(index)->trigger(); }
+    QString menuState(int index) const
+    {
+        QAction *a = CClient::instance()->tourPlanActions()->actions().at(index);
+        return a->text() + (a->isEnabled() ? " on" : " off");
+    }
 
 private slots:
     void initTestCase()
@@ -174,8 +179,14 @@ private slots:
         QTRY_COMPARE(shown(0), QStringLiteral("D1001C01"));
         QVERIFY(client->tourPlanActions()->actions().at(3)->isChecked());
 
+        client->updateTourPlanTexts();
+        QCOMPARE(menuState(0), QStringLiteral("TourPlanGroup.PauseTour on"));
+        QCOMPARE(menuState(1), QStringLiteral("TourPlanGroup.StopTour on"));
+        QCOMPARE(menuState(2), QStringLiteral("TourPlanGroup.ScheduledTour on"));
         triggerMenu(0); // pause
         QVERIFY(runner()->isPaused());
+        client->updateTourPlanTexts();
+        QCOMPARE(menuState(0), QStringLiteral("TourPlanGroup.ResumeTour on"));
         triggerMenu(0); // resume: the task's windows close; each goes on 10 s after its last switch
         QVERIFY(!runner()->isPaused());
         QCOMPARE(shown(0), QString());
@@ -186,6 +197,8 @@ private slots:
         QCOMPARE(reg->m_planState, 0);
         QVERIFY(!runner()->isRunning());
         QCOMPARE(shown(0), QString());
+        client->updateTourPlanTexts();
+        QCOMPARE(menuState(0), QStringLiteral("TourPlanGroup.PauseTour off"));
 
         triggerMenu(3); // and started again
         QTRY_COMPARE(shown(0), QStringLiteral("D1001C01"));
