@@ -12,6 +12,7 @@
 #include "cglobalregistry.h"
 #include "cmyfiltertreeview.h"
 #include "corsett_control.h"
+#include "fancymessagebox.h"
 #include "ctabletree.h"
 #include "ctourplangroup.h"
 #include "ctourplantable.h"
@@ -300,9 +301,55 @@ private slots:
         list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
         QCOMPARE(m_panel->saveCurrentTask(), -1);
         QCOMPARE(requestTexts().last(), QStringLiteral("Tip.This task has exits!"));
-        // Taken names get a counter in the list.
-        QVERIFY(list()->isNameUsed("New Task", 2));
         QVERIFY(!list()->isNameUsed("Other", 1));
+    }
+
+    void renamingInTheList_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // each confirmed with Return in turn
+        QTest::addColumn<QString>("message");   // of the refused ones
+        QTest::addColumn<QString>("name");
+        QTest::newRow("space allowed") << QStringList{"Front gate"} << QString() << "Front gate";
+        QTest::newRow("underscore refused") << QStringList{"Front_gate", "Gate"} << "Illegal character" << "Gate";
+        QTest::newRow("backslash refused") << QStringList{"a\\b", "Yard"} << "Illegal character" << "Yard";
+        QTest::newRow("empty refused") << QStringList{"", "Bay"} << "task name can't empty" << "Bay";
+        QTest::newRow("taken gets a counter") << QStringList{"Depot"} << QString() << "Depot 1";
+    }
+    void renamingInTheList()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, name);
+        // The name editor left open by the test before is confirmed first: one editor at a time.
+        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible()) {
+                open->setText("Left open");
+                QTest::keyClick(open, Qt::Key_Return);
+            }
+        QCoreApplication::processEvents();
+        list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
+        const int row = list()->topLevelItemCount() - 2;
+        for (const QString &text : typed) {
+            QLineEdit *editor = nullptr;
+            const QRect rect = list()->visualRect(list()->model()->index(row, 0));
+            for (QLineEdit *e : list()->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible() && e->geometry().intersects(rect))
+                    editor = e;
+            QVERIFY(editor);
+            QCOMPARE(editor->maxLength(), 63);
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            if (!message.isEmpty() && text != typed.last())
+                QCOMPARE(FancyMessageBox::instance()->text(), message);
+        }
+        QCOMPARE(list()->topLevelItem(row)->text(0), name);
+        QCOMPARE(QString::fromUtf8(CTourTaskList::taskOf(list()->topLevelItem(row))->Name()), name);
+        // A task never uploaded leaves the scheme alone when deleted.
+        const int tasks = CClient::instance()->monitorScheme()->TaskCount();
+        list()->closeItem(list()->model()->index(row, 0));
+        QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks);
+        QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Tour.Double clicked to add a new plan"));
     }
 };
 
