@@ -1,7 +1,303 @@
 #include "calarmlinkvideodlg.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QScreen>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "alarmlog.h"
+#include "calarmmanager.h"
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "clock.h"
+#include "cnode.h"
+#include "cplaywndinfo.h"
+#include "ctitlebar.h"
+#include "cvideownd.h"
+#include "skincolors.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+qint64 nowSeconds()
+{
+    return platform::clock()->now().toSecsSinceEpoch();
+}
+
+// The channel a window shows for a camera id: a device shown as a single channel plays its
+// first channel.
+QString shownChannel(const QString &cameraId)
+{
+    if (CDevice *device = CDeviceManager::getDevice(cameraId))
+        if (CChannel *first = device->getChannel(0, KindChannel))
+            return first->id();
+    return cameraId;
+}
+
+} // namespace
+
 CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
-    : QWidget(parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("AlarmLinkVideoDlg"));
+    m_splitGroup = new QActionGroup(this);
+    m_splitGroup->setExclusive(true);
+    m_splitMenu = new QMenu(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    hide();
+
+    m_grid = new CVideoWnd(2, this);
+    m_grid->Init(2, 9, true);
+    m_grid->SetShowWndNum(9, 0, false);
+    CGlobalRegistry::registerObject(QStringLiteral("AlarmWnd"), m_grid);
+
+    m_title = new CDialogTitle(this);
+    m_title->setTitle(tr_(LANGKEY("Title.AlarmLink")));
+    m_title->setFixedHeight(20);
+    m_title->setBackgroundColor(titleColor());
+    m_title->setSkinPath(CInitLanguage::instance()->skinPath());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_title);
+    layout->addWidget(m_grid, 1);
+    auto *rows = new QGridLayout;
+    rows->setContentsMargins(165, 6, 165, 6);
+    rows->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    auto field = [this] {
+        auto *edit = new QLineEdit(this);
+        edit->setEnabled(false);
+        return edit;
+    };
+    auto button = [this](const char *key) {
+        auto *b = new QToolButton(this);
+        b->setText(tr_(key));
+        b->setFixedSize(115, 22);
+        return b;
+    };
+    m_leCount = field();
+    m_leCount->setFixedWidth(100);
+    m_leSource = field();
+    m_leVideo = field();
+    m_btnSplit = button(LANGKEY("Alarm.ScreenDivision"));
+    m_btnTalk = button(LANGKEY("Alarm.StartTalk"));
+    m_btnNext = button(LANGKEY("Alarm.Next"));
+    m_btnTalk->hide();
+    rows->addWidget(new QLabel(tr_(LANGKEY("Alarm.Number of waiting alarms:")), this), 0, 0);
+    rows->addWidget(m_leCount, 0, 1);
+    rows->addWidget(m_btnSplit, 0, 2);
+    rows->addWidget(new QLabel(tr_(LANGKEY("Alarm.Next alarm source:")), this), 1, 0);
+    rows->addWidget(m_leSource, 1, 1);
+    rows->addWidget(m_btnTalk, 1, 2);
+    rows->addWidget(new QLabel(tr_(LANGKEY("Alarm.Next link video:")), this), 2, 0);
+    rows->addWidget(m_leVideo, 2, 1);
+    rows->addWidget(m_btnNext, 2, 2);
+    layout->addLayout(rows);
+
+    m_btnSplit->setPopupMode(QToolButton::InstantPopup);
+    m_btnSplit->setMenu(m_splitMenu);
+    const QList<QPair<const char *, int>> splits{
+        {LANGKEY("Desktop.Split1"), 1}, {LANGKEY("Desktop.Split4"), 4}, {LANGKEY("Desktop.Split9"), 9}};
+    for (const auto &split : splits) {
+        QAction *action = m_splitMenu->addAction(tr_(split.first));
+        action->setCheckable(true);
+        action->setChecked(split.second == 9);
+        m_splitGroup->addAction(action);
+        const int count = split.second;
+        connect(action, &QAction::triggered, this, [this, count] { changeScreenCount(count); });
+    }
+
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    resize(desktop.width() * 2 / 3, desktop.height() * 2 / 3);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint);
+
+    if (auto *manager = qobject_cast<CAlarmManager *>(CGlobalRegistry::findObject(QStringLiteral("AlarmManager"))))
+        connect(manager, &CAlarmManager::alarmLinkVideo, this, &CAlarmLinkVideoDlg::pushOneAlarmVideo);
+    connect(m_btnNext, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onNext);
+    connect(m_btnTalk, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onSwitchTalk);
+    connect(CClient::instance(), &CClient::videoClosed, this, &CAlarmLinkVideoDlg::onVideoClosed);
+    m_timerId = startTimer(1000, Qt::CoarseTimer);
+    connect(m_grid, &CVideoWnd::activeWnd, this, &CAlarmLinkVideoDlg::onActivePlayWnd);
+}
+
+void CAlarmLinkVideoDlg::pushOneAlarmVideo(QString sourceId, int type, bool bCover)
+{
+    CClient *client = CClient::instance();
+    AlarmLinkItem *item = client->getAlarmDeviceLink(sourceId, type);
+    if (bCover) {
+        playLinkage(item);
+        return;
+    }
+    if (!item)
+        return;
+    AlarmLinkPolicy policy;
+    const int window = item->GetPolicy(sourceId.toLocal8Bit().constData(), &policy) == 0 ? policy.window : 0;
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(window);
+    if (!record)
+        return;
+    record->m_listAlarmQueue.append(qMakePair(sourceId, type));
+    updateWaitingInfo(record);
+}
+
+void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
+{
+    if (!item)
+        return;
+    CClient *client = CClient::instance();
+    if (client->localSettings().AlarmVideo && isHidden()) {
+        show();
+        qCDebug(lcAlarm) << "Show";
+    }
+    const int stream = client->localSettings().UseAccessory ? 2 : 1;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    int started = 0;
+    AlarmLinkPolicy policy;
+    for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy)) {
+        CPlayWndInfo *record = registry->getAlarmWndInfo(policy.window);
+        if (!record)
+            continue;
+        const QString cameraId = QString::fromLocal8Bit(policy.cameraId);
+        const bool open = record->m_nState != 0 && !record->m_strChannelId.isEmpty();
+        if (open && record->m_strChannelId != shownChannel(cameraId)) {
+            if (client->getDeviceOnlineState(cameraId) == 0)
+                continue;
+            client->onCloseVideo(record->m_hWnd);
+        }
+        if (!open || record->m_strChannelId != shownChannel(cameraId))
+            client->onOpenVideo(record->m_hWnd, cameraId, stream, 3, QString());
+        record->m_nOpenTime = int(nowSeconds());
+        record->m_nStayTime = policy.stay;
+        qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
+        client->ptzControl(cameraId, 14, policy.prePoint);
+        ++started;
+    }
+    if (started == 1)
+        changeScreenCount(1);
+}
+
+void CAlarmLinkVideoDlg::playNextAlarm(CPlayWndInfo *record)
+{
+    if (!record || record->m_listAlarmQueue.isEmpty())
+        return;
+    const QPair<QString, int> entry = record->m_listAlarmQueue.takeFirst();
+    while (!record->m_listAlarmQueue.isEmpty() && record->m_listAlarmQueue.first() == entry)
+        record->m_listAlarmQueue.removeFirst();
+    if (AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(entry.first, entry.second)) {
+        playLinkage(item);
+        updateWaitingInfo(record);
+    }
+}
+
+void CAlarmLinkVideoDlg::onTick()
+{
+    const qint64 now = nowSeconds();
+    CClient *client = CClient::instance();
+    const QList<CPlayWndInfo *> records = CGlobalRegistry::instance()->m_popupWnds.values();
+    for (CPlayWndInfo *record : records) {
+        if (record->m_nOpenType == 3 && record->m_nOpenTime != 0) {
+            if (record->m_nStayTime < now - record->m_nOpenTime) {
+                client->onCloseVideo(record->m_hWnd);
+                record->m_nOpenTime = 0;
+                playNextAlarm(record);
+            }
+        } else {
+            playNextAlarm(record);
+        }
+    }
+}
+
+void CAlarmLinkVideoDlg::timerEvent(QTimerEvent *event)
+{
+    Q_UNUSED(event);
+    onTick();
+}
+
+void CAlarmLinkVideoDlg::onNext()
+{
+    playNextAlarm(CGlobalRegistry::instance()->getPopupWndInfo(m_grid->GetActiveWnd()));
+}
+
+void CAlarmLinkVideoDlg::onVideoClosed(QString channelId, void *hWnd)
+{
+    Q_UNUSED(channelId);
+    Q_UNUSED(hWnd);
+    QTimer::singleShot(1, this, [this] { update(); });
+}
+
+void CAlarmLinkVideoDlg::changeScreenCount(int count)
+{
+    m_grid->SetShowWndNum(count, 0, false);
+}
+
+void CAlarmLinkVideoDlg::onSwitchTalk()
+{
+    void *hWnd = m_grid->GetActiveWnd();
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPopupWndInfo(hWnd);
+    if (record && record->m_nState != 0)
+        CClient::instance()->onTalk(hWnd);
+}
+
+void CAlarmLinkVideoDlg::onActivePlayWnd(int index)
+{
+    updateWaitingInfo(CGlobalRegistry::instance()->getPopupWndInfo(m_grid->GetWndHandle(index)));
+}
+
+QString CAlarmLinkVideoDlg::sourceText(const QString &id) const
+{
+    CClient *client = CClient::instance();
+    const QString deviceId = client->getDeviceIdOfChannel(id);
+    if (deviceId.isEmpty())
+        return client->getDeviceName(id);
+    return QStringLiteral("%1:%2").arg(deviceId, client->getChannelName(id));
+}
+
+void CAlarmLinkVideoDlg::updateWaitingInfo(CPlayWndInfo *record)
+{
+    if (!record || record != CGlobalRegistry::instance()->getPopupWndInfo(m_grid->GetActiveWnd()))
+        return;
+    if (record->m_listAlarmQueue.isEmpty()) {
+        m_leCount->clear();
+        m_leSource->clear();
+        m_leVideo->clear();
+        return;
+    }
+    const QPair<QString, int> first = record->m_listAlarmQueue.first();
+    m_leCount->setText(QString::number(record->m_listAlarmQueue.size()));
+    m_leSource->setText(sourceText(first.first));
+    AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(first.first, first.second);
+    AlarmLinkPolicy policy;
+    if (item && item->FirstPolicy(&policy) == 0)
+        m_leVideo->setText(sourceText(first.first));
+}
+
+void CAlarmLinkVideoDlg::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (int i = 0; i < m_grid->GetWndCount(); ++i) {
+        CPlayWndInfo *record = registry->getAlarmWndInfo(i);
+        if (record && record->m_nState != 0)
+            CClient::instance()->onCloseVideo(record->m_hWnd);
+    }
+}
+
+void CAlarmLinkVideoDlg::showEvent(QShowEvent *event)
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+    QFrame::showEvent(event);
 }

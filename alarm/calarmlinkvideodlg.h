@@ -1,10 +1,61 @@
 #pragma once
-#include <QWidget>
+#include <QFrame>
+#include <QString>
 
-// The window that shows the video linked to an alarm.
-class CAlarmLinkVideoDlg : public QWidget
+class AlarmLinkItem;
+class CDialogTitle;
+class CPlayWndInfo;
+class CVideoWnd;
+class QActionGroup;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+// The window that shows the cameras linked to an alarm in a grid of nine play windows. A
+// covering alarm replaces what its windows show; the others wait in the queue of their window
+// and play in turn, each for its policy's stay.
+class CAlarmLinkVideoDlg : public QFrame
 {
     Q_OBJECT
 public:
     explicit CAlarmLinkVideoDlg(QWidget *parent = nullptr);
+
+    CVideoWnd *grid() const { return m_grid; }
+    QLineEdit *waitingCountField() const { return m_leCount; }
+    QLineEdit *nextSourceField() const { return m_leSource; }
+    QLineEdit *nextVideoField() const { return m_leVideo; }
+
+    void playLinkage(AlarmLinkItem *item);
+    void playNextAlarm(CPlayWndInfo *record);
+    void updateWaitingInfo(CPlayWndInfo *record);
+    // One tick of the 1000 ms timer: stays that ran out end, free windows take their next alarm.
+    void onTick();
+
+public slots:
+    void pushOneAlarmVideo(QString sourceId, int type, bool bCover);
+    void onNext();
+    void onVideoClosed(QString channelId, void *hWnd);
+    void changeScreenCount(int count);
+    void onSwitchTalk();
+    void onActivePlayWnd(int index);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString sourceText(const QString &id) const;
+
+    QActionGroup *m_splitGroup;
+    QMenu *m_splitMenu;
+    CVideoWnd *m_grid;
+    CDialogTitle *m_title;
+    QLineEdit *m_leCount;
+    QLineEdit *m_leSource;
+    QLineEdit *m_leVideo;
+    QToolButton *m_btnSplit;
+    QToolButton *m_btnTalk;
+    QToolButton *m_btnNext;
+    int m_timerId = 0;
 };

@@ -1,6 +1,42 @@
 #include "calarmmanager.h"
 
+#include <QSerialPort>
+#include <QTimerEvent>
+
+#include "alarmlog.h"
+#include "alarmoutputs.h"
+#include "cclient.h"
+#include "cdevicemanager.h"
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "clock.h"
+#include "cnode.h"
+
+Q_LOGGING_CATEGORY(lcAlarm, "client.alarm")
+
+namespace {
+
+const int kDefaultStay = 20;
+
+QString translated(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+// Enable flag, period index and text key of a channel alarm type; false for other types.
+bool channelEnable(ChannelAlarmEnable *entry, int type, uint8_t *flag, uint8_t *period, const char **key)
+{
+    switch (type) {
+    case 1: *flag = entry->GetLost(); *period = entry->GetLostTime(); *key = LANGKEY("Alarm.video lost"); return true;
+    case 3: *flag = entry->GetMotion(); *period = entry->GetMotionTime(); *key = LANGKEY("Alarm.motion detect"); return true;
+    case 4: *flag = entry->GetCover(); *period = entry->GetCoverTime(); *key = LANGKEY("Alarm.video cover"); return true;
+    case 7: *flag = entry->GetAnylize(); *period = entry->GetAlizeTime(); *key = LANGKEY("Alarm.Video Analyze"); return true;
+    case 19: *flag = entry->GetHuman(); *period = entry->GetHumanTime(); *key = LANGKEY("Alarm.motion detect"); return true;
+    default: return false;
+    }
+}
+
+} // namespace
 
 CAlarmManager::CAlarmManager(QObject *parent)
     : QObject(parent)
@@ -14,6 +50,240 @@ QObject *CAlarmManager::make(QObject *parent)
     return new CAlarmManager(parent);
 }
 
-void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg, QString, int, int, int)
+bool CAlarmManager::inPeriod(int hour, int minute, int beginHour, int beginMinute, int endHour, int endMinute)
 {
+    const int now = hour * 60 + minute;
+    const int begin = beginHour * 60 + beginMinute;
+    const int end = endHour * 60 + endMinute;
+    if (begin == end)
+        return false;
+    if (end < begin)
+        return now > begin || now <= end;
+    return now > begin && now <= end;
+}
+
+void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDeviceID, int channel, int nStatus,
+                                  int nParam1)
+{
+    Q_UNUSED(nParam1);
+    int type = int(enumType);
+    if (type == 11)
+        type = 19;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const QDateTime arrival = platform::clock()->now();
+
+    if (type == 8) {
+        AlarmLogRecord *record = registry->newLogRecord();
+        record->type = 8;
+        record->active = (nStatus & 0xff) != 0;
+        record->read = false;
+        record->sourceId = szDeviceID;
+        record->text = QString::asprintf("%s%02d", szDeviceID.toLocal8Bit().constData(), channel + 1);
+        record->number = channel;
+        record->time = arrival;
+        emit alarmLog(record->id);
+        return;
+    }
+
+    CClient *client = CClient::instance();
+    const int coverPrevious = client->alarmGlobal()->other()->GetCoverPrevious();
+    AlarmNoticeItem *notice = type > 0 && type < 256 ? client->alarmGlobal()->notices()->Find(uint8_t(type)) : nullptr;
+    if (!notice || notice->GetView() == 0)
+        return;
+    const QByteArray deviceKey = szDeviceID.toLocal8Bit();
+    DeviceAlarmEnable *enable = client->alarmEnable()->FindDevice(deviceKey.constData());
+    if (!enable)
+        return;
+    ChannelAlarmEnable *entry = enable->GetChannel(uint8_t(channel));
+    CDevice *device = CDeviceManager::getDevice(szDeviceID);
+    if (!device)
+        return;
+
+    const int kind = type == 2 ? KindAlarmInput : KindChannel;
+    CChannel *node = nullptr;
+    QString sourceId;
+    if (device->isSingleChannel()) {
+        node = device->getChannel(channel, kind);
+        if (!node)
+            return;
+        sourceId = kind == KindChannel ? szDeviceID : node->id();
+    } else {
+        node = device->getChannel(channel, kind);
+        if (!node)
+            node = device->getChannel(channel, KindDigitalChannel);
+        if (!node)
+            return;
+        sourceId = node->id();
+    }
+
+    emit emapAlarm(sourceId, type, nStatus);
+
+    int stay = kDefaultStay;
+    AlarmLinkItem *link = client->getAlarmDeviceLink(sourceId, type);
+    AlarmLinkPolicy policy;
+    if (link && link->GetPolicy(sourceId.toLocal8Bit().constData(), &policy) == 0)
+        stay = policy.stay;
+
+    if (nStatus != 1)
+        return;
+
+    if (m_nTimerId == -1)
+        startSerialCycle(stay);
+    else if (m_bComEnable)
+        m_nStayLeft = stay;
+
+    uint8_t flag = 0;
+    uint8_t period = 0;
+    const char *key = nullptr;
+    if (type == 2) {
+        flag = enable->GetOutside(uint8_t(channel));
+        period = enable->GetExTime(uint8_t(channel));
+        key = LANGKEY("Alarm.outer alarm");
+    } else if (!channelEnable(entry, type, &flag, &period, &key)) {
+        return;
+    }
+    const int armed = ArmedPeriod(flag, period);
+    if (armed < 0)
+        return;
+    const QString alarmText = translated(key);
+    const AlarmPeriodItem *range = client->alarmGlobal()->period(armed);
+    const QTime now = arrival.time();
+    if (!range || !inPeriod(now.hour(), now.minute(), range->beginHour, range->beginMinute, range->endHour,
+                            range->endMinute))
+        return;
+
+    AlarmLogRecord *record = registry->newLogRecord();
+    record->type = type;
+    record->active = true;
+    record->read = false;
+    record->sourceId = szDeviceID;
+    record->text = sourceId;
+    record->number = channel;
+    record->time = arrival;
+    emit alarmLog(record->id);
+    qCDebug(lcAlarm) << "alarm" << alarmText << sourceId;
+
+    QString soundFile;
+    if (AlarmLinkItem *item = client->getAlarmDeviceLink(sourceId, type)) {
+        if (!item->GetNotice())
+            soundFile = QString::fromLocal8Bit(item->GetSoundFile());
+        emit alarmLinkVideo(sourceId, type, coverPrevious != 0);
+    }
+    if (notice->GetSound() == 0)
+        return;
+    if (soundFile.isEmpty())
+        soundFile = client->alarmSounds().value(type);
+    if (!soundFile.isEmpty())
+        AlarmSoundPlayer::instance()->play(soundFile);
+}
+
+// ---------------------------------------------------------------- serial output
+
+QByteArray CAlarmManager::hexToBytes(const QString &text)
+{
+    const QString simple = text.simplified();
+    QByteArray bytes;
+    for (int i = 0; i < simple.size(); i += 2) {
+        const QString piece = simple.mid(i, 2);
+        bool ok = false;
+        const uint value = piece.toUInt(&ok, 16);
+        if (!ok) {
+            qCDebug(lcAlarm) << "invalid code piece" << piece;
+            continue;
+        }
+        bytes.append(char(value & 0xff));
+    }
+    return bytes;
+}
+
+bool CAlarmManager::openSerialPort()
+{
+    const SerialAlarmSettings settings = SerialAlarmSettings::read();
+    m_nStartTimes = settings.sendTimes;
+    m_nEndTimes = settings.sendTimes;
+    m_nSendInterval = settings.sendInterval;
+    m_bComEnable = settings.comEnable ? 1 : 0;
+    m_nTick = 0;
+    m_nTimerId = -1;
+    auto strip = [](QString code) {
+        return code.remove(QStringLiteral("0x")).remove(QLatin1Char(','));
+    };
+    m_strStartCode = strip(settings.startCode);
+    m_strEndCode = strip(settings.endCode);
+    if (!m_bComEnable)
+        return false;
+
+    if (!m_pSerialPort)
+        m_pSerialPort = new QSerialPort(this);
+    m_pSerialPort->close();
+    bool found = false;
+    for (const QString &name : AlarmPortEnumerator::instance()->availablePorts()) {
+        QSerialPort probe(name);
+        const bool opened = probe.open(QIODevice::ReadWrite);
+        if (opened)
+            probe.close();
+        if (opened && name == settings.com) {
+            m_pSerialPort->setPortName(name);
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    if (!m_pSerialPort->open(QIODevice::ReadWrite)) {
+        qCDebug(lcAlarm) << "serial port does not open" << settings.com << m_pSerialPort->errorString();
+        return false;
+    }
+    return true;
+}
+
+void CAlarmManager::startSerialCycle(int stay)
+{
+    if (!openSerialPort())
+        return;
+    m_nStayLeft = stay;
+    m_nTimerId = startTimer(1000, Qt::CoarseTimer);
+}
+
+void CAlarmManager::writeCode(const QString &code)
+{
+    if (m_pSerialPort && m_pSerialPort->isOpen()) {
+        m_pSerialPort->write(hexToBytes(code));
+        m_pSerialPort->flush();
+    }
+}
+
+void CAlarmManager::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_nTimerId && m_nTimerId != -1)
+        serialTick();
+}
+
+void CAlarmManager::serialTick()
+{
+    if (m_nTimerId == -1)
+        return;
+    if (m_nStayLeft != 0) {
+        if (m_nStartTimes == 0) {
+            m_nTick = 0;
+        } else if (m_nTick + 1 < m_nSendInterval) {
+            ++m_nTick;
+        } else {
+            m_nTick = 0;
+            writeCode(m_strStartCode);
+            --m_nStartTimes;
+        }
+        --m_nStayLeft;
+        return;
+    }
+    if (m_nEndTimes == 0) {
+        killTimer(m_nTimerId);
+        m_nTimerId = -1;
+    } else if (m_nTick + 1 < m_nSendInterval) {
+        ++m_nTick;
+    } else {
+        m_nTick = 0;
+        writeCode(m_strEndCode);
+        --m_nEndTimes;
+    }
 }

@@ -1,11 +1,16 @@
 #pragma once
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include "corsett.h"
 
-// The run-time alarm manager: receives every alarm of the SDK on the GUI thread and announces
-// new alarm log records.
+class QSerialPort;
+class QTimerEvent;
+
+// The run-time alarm handler: every alarm of the SDK passes through onAlarmEmited on the GUI
+// thread and is filtered by the three alarm documents and the organisation; it then drives the
+// map notice, the serial output, the log record, the linked video and the alarm sound.
 class CAlarmManager : public QObject
 {
     Q_OBJECT
@@ -15,10 +20,44 @@ public:
     // Registered as the maker of the client's companion.
     static QObject *make(QObject *parent);
 
+    // Reads the serial settings and opens the configured port; true when it is open.
+    bool openSerialPort();
+    // Code text to bytes: "0x" and "," are removed before this; pieces of two characters are
+    // read as hexadecimal, invalid pieces skipped.
+    static QByteArray hexToBytes(const QString &text);
+    // Whether an (hour, minute) lies in a period: begin exclusive, end inclusive, wrapping
+    // midnight when end is before begin, nothing when begin equals end.
+    static bool inPeriod(int hour, int minute, int beginHour, int beginMinute, int endHour, int endMinute);
+
+    // One tick of the serial output (the 1000 ms timer calls it).
+    void serialTick();
+    bool serialRunning() const { return m_nTimerId != -1; }
+    int stayLeft() const { return m_nStayLeft; }
+
 signals:
     void alarmLog(int recordId);
+    void alarmLinkVideo(QString sourceId, int type, bool coverPrevious);
+    void emapAlarm(QString sourceId, int type, int status);
 
 public slots:
-    void onAlarmEmited(enum_P_Client_AlarmMsg type, QString deviceId, int channel, int status,
-                       int param);
+    void onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDeviceID, int channel, int nStatus,
+                       int nParam1);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void startSerialCycle(int stay);
+    void writeCode(const QString &code);
+
+    int m_nTimerId = -1;
+    int m_nStayLeft = 0;
+    int m_nStartTimes = 0;
+    int m_nEndTimes = 0;
+    int m_nSendInterval = 1;
+    int m_nTick = 0;
+    int m_bComEnable = 0;
+    QString m_strStartCode;
+    QString m_strEndCode;
+    QSerialPort *m_pSerialPort = nullptr;
 };

@@ -252,6 +252,8 @@ CMainWindow::~CMainWindow()
     // The title frame floats without a parent in compact mode.
     if (!m_titleFrame->parent())
         delete m_titleFrame;
+    // The playback window is top-level, without a parent.
+    delete m_playback;
 }
 
 void CMainWindow::initGeometry()

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "calarmconfigpanel.h"
 #include "cclient.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
@@ -87,8 +88,15 @@ void CContralPanel::onSwitchPanel(int nType)
         }
         mainWindow->setCurrentPanel(m_tourPanel);
         break;
+    case AlarmItem:
+        if (!m_alarmConfig) {
+            m_alarmConfig = new CAlarmConfigPanel(nullptr);
+            mainWindow->addPanel(tr_(LANGKEY("Title.AlarmSet")), m_alarmConfig);
+        }
+        mainWindow->setCurrentPanel(m_alarmConfig);
+        break;
     default:
-        // The alarm configuration, map and TV wall pages are not part of this build.
+        // The map and TV wall pages are not part of this build.
         break;
     }
 }

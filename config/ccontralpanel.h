@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QRect>
 
+class CAlarmConfigPanel;
 class CLocalConfigPanel;
 class CTourTaskManagePanel;
 class CPanelHost;
@@ -23,6 +24,7 @@ public:
     QRect mainRect() const { return m_mainRect; }
     CLocalConfigPanel *localConfigPanel() const { return m_localConfig; }
     CTourTaskManagePanel *tourPanel() const { return m_tourPanel; }
+    CAlarmConfigPanel *alarmConfigPanel() const { return m_alarmConfig; }
 
 signals:
     // Tick count (ms) at which the TV wall page was created.
@@ -38,6 +40,7 @@ private:
     CToolPanel *m_toolPanel = nullptr;
     CLocalConfigPanel *m_localConfig = nullptr;
     CTourTaskManagePanel *m_tourPanel = nullptr;
+    CAlarmConfigPanel *m_alarmConfig = nullptr;
     QRect m_mainRect;
     bool m_serverLinkUp = true;
 };

@@ -72,6 +72,7 @@ public:
     void applyLocalSettings();
     void loadAlarmSoundPaths();
     const QMap<int, QString> &alarmSounds() const { return m_alarmSounds; }
+    void setAlarmSound(int type, const QString &path) { m_alarmSounds[type] = path; }
     // The folder of the program's files: the language object's, else the executable's.
     static QString appPath();
 

@@ -140,6 +140,7 @@ public:
     int m_liveSplitCount = 0;
     int m_ptzSpeed = 5;
     bool m_multiPlay = false;
+    bool m_multiPlayRunning = false; // a multi-play start opened at least one window
     bool m_syncPlaying = false;
     bool m_broadcasting = false;
     int m_broadcastHandle = -1;

@@ -96,8 +96,13 @@ bool execDeleteMenu(QWidget *parent, bool enabled)
     QMenu menu(parent);
     QAction *remove = menu.addAction(translate(LANGKEY("Playback.Delete")));
     remove->setEnabled(enabled);
-    QAction *chosen = g_chooser ? g_chooser(menu) : menu.exec(QCursor::pos());
+    QAction *chosen = execMenu(menu);
     return chosen == remove && remove->isEnabled();
+}
+
+QAction *execMenu(QMenu &menu)
+{
+    return g_chooser ? g_chooser(menu) : menu.exec(QCursor::pos());
 }
 
 void setMenuChooser(MenuChooser chooser)

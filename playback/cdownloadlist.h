@@ -42,6 +42,8 @@ bool execDeleteMenu(QWidget *parent, bool enabled);
 // Tests answer the menu instead of a person: the chooser gets the menu and returns the action.
 using MenuChooser = std::function<QAction *(QMenu &)>;
 void setMenuChooser(MenuChooser chooser);
+// Runs a menu at the cursor, or hands it to the test's chooser; the chosen action or null.
+QAction *execMenu(QMenu &menu);
 
 } // namespace downloadlist
 

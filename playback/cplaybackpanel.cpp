@@ -1,11 +1,1103 @@
 #include "cplaybackpanel.h"
 
-#include "cinitlanguage.h"
-#include "ctitlebar.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
 
-CPlayBackPanel::CPlayBackPanel(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmytabwidget.h"
+#include "cnode.h"
+#include "cplaybackbar.h"
+#include "cplaybackoption.h"
+#include "cplaybackwallside.h"
+#include "cplaywndinfo.h"
+#include "csearchresultpanel.h"
+#include "ctimepanel.h"
+#include "ctitlebar.h"
+#include "cvideownd.h"
+#include "modalseam.h"
+#include "playbacklog.h"
+#include "qsubwidget.h"
+#include "skincolors.h"
+
+namespace {
+
+constexpr int kRoleChannel = Qt::UserRole + 2;
+constexpr int kRoleKind = Qt::UserRole + 4;
+constexpr int kRoleBegin = Qt::UserRole + 8;
+constexpr int kRoleEnd = Qt::UserRole + 9;
+constexpr int kRoleFileName = Qt::UserRole + 20;
+constexpr int kWindows = 4;
+constexpr int kPictureKind = 6;
+
+QString translate(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+// Runs a menu at the cursor, or lets a test answer it.
+QAction *runMenu(QMenu &menu)
+{
+    return downloadlist::execMenu(menu);
+}
+
+} // namespace
+
+CZoomRectOverlay::CZoomRectOverlay(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Native, so that it stays above the native surface the SDK draws into.
+    setAttribute(Qt::WA_NativeWindow);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::red);
+    setPalette(p);
+    hide();
+}
+
+void CZoomRectOverlay::setCorners(const QPoint &p1, const QPoint &p2)
+{
+    if (p1 == p2) {
+        m_outline = QRect();
+        hide();
+        return;
+    }
+    m_outline = QRect(p1, p2).normalized();
+    setGeometry(m_outline);
+    // Only the one-pixel outline is left of the red surface.
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    QRegion outline(rect());
+    if (inner.isValid())
+        outline -= QRegion(inner);
+    setMask(outline);
+    raise();
+    show();
+}
+
+CPlayBackPanel::CPlayBackPanel(QWidget *mainWindow)
+    : QFrame(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)
+    , m_mainWindow(mainWindow)
+    , m_client(CClient::instance())
 {
     setObjectName(QStringLiteral("PlayBackPanel"));
-    m_titleBar = installLogoTitle(this, QStringLiteral(LANGKEY("ViewCtrl.Playback")));
+
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+    m_titleBar = new CLogoTitle(this);
+    m_titleBar->setFixedHeight(70);
+    m_titleBar->setSkinPath(CInitLanguage::instance()->skinPath());
+    m_titleBar->setBackgroundColor(titleColor());
+    m_titleBar->setStyleSheet(QStringLiteral("color:white"));
+    const QString title = tr("%1-%2").arg(translate(LANGKEY("Top.Client")), translate(LANGKEY("Title.PlayBack")));
+    m_titleBar->setTitle(title);
+    m_titleBar->setText(title);
+    m_mainLayout->addWidget(m_titleBar);
+
+    auto *content = new QFrame(this);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->setAlignment(Qt::AlignLeft);
+    m_leftPanel = new CPlaybackLeftPanel(content);
+    row->addWidget(m_leftPanel);
+    m_column = new QVBoxLayout;
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    row->addLayout(m_column);
+    m_mainLayout->addWidget(content, 1);
+
+    m_grid = new CVideoWnd(4, content);
+    m_grid->Init(2, kWindows, true);
+    m_grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (int i = 0; i < kWindows; ++i) {
+        void *hWnd = m_grid->GetWndHandle(i);
+        if (!hWnd)
+            continue;
+        auto *info = new CPlayWndInfo(i);
+        info->m_hWnd = hWnd;
+        delete registry->m_playbackWnds.value(hWnd, nullptr);
+        registry->m_playbackWnds.insert(hWnd, info);
+        m_ownHandles << hWnd;
+    }
+    m_column->addWidget(m_grid);
+
+    m_bar = new CPlayBackBar(content);
+    m_column->addWidget(m_bar);
+
+    buildBottom();
+
+    m_option = new CPlaybackOption(m_leftPanel);
+    m_result = new CSearchResultPanel(m_leftPanel);
+    m_leftPanel->addTab(translate(LANGKEY("Playback.Search")), m_option);
+    m_leftPanel->addTab(translate(LANGKEY("Playback.Result")), m_result);
+    m_leftPanel->addTab(translate(LANGKEY("Playback.Downloading")), m_downloadList);
+    m_leftPanel->setCurrentIndex(0);
+
+    m_result->m_btnSelAll->setText(translate(LANGKEY("Select All")));
+    m_result->m_btnPlayAll->setText(translate(LANGKEY("Playback.Play")));
+    m_result->m_btnDownLoad->setText(translate(LANGKEY("Playback.Download")));
+    for (QToolButton *b : {m_result->m_btnSelAll, m_result->m_btnPlayAll, m_result->m_btnDownLoad})
+        b->setAutoRaise(true);
+
+    connectAll();
+}
+
+CPlayBackPanel::~CPlayBackPanel()
+{
+    if (!m_client)
+        return;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (void *hWnd : qAsConst(m_ownHandles)) {
+        if (registry->m_activePlaybackWnd == hWnd)
+            registry->m_activePlaybackWnd = nullptr;
+        if (registry->m_playbackSoundWnd == hWnd)
+            registry->m_playbackSoundWnd = nullptr;
+        // A record still bound to a play handle stays with the registry's handle maps.
+        CPlayWndInfo *info = registry->m_playbackWnds.value(hWnd, nullptr);
+        if (info && info->m_nPlayHandle == 0) {
+            registry->m_playbackWnds.remove(hWnd);
+            delete info;
+        }
+    }
+}
+
+void CPlayBackPanel::buildBottom()
+{
+    m_bottom = new CBottomFrame(this);
+    m_bottom->setObjectName(QStringLiteral("PlayBackBottom"));
+    m_bottom->setMinimumHeight(90);
+    m_bottom->hide();
+    m_bottomStack = new QStackedWidget(m_bottom);
+    m_bottom->contentLayout()->addWidget(m_bottomStack);
+
+    m_bottomBar = new QFrame(this);
+    m_bottomBar->setObjectName(QStringLiteral("PlayBackBottomTabBar"));
+    m_bottomBar->setFixedHeight(25);
+    m_mainLayout->addWidget(m_bottomBar);
+
+    m_timeLine = new CTimePanel(this, kWindows);
+    m_timeLine->setObjectName(QStringLiteral("TimeLine"));
+    m_timeLine->setMinimumHeight(130);
+    m_column->addWidget(m_timeLine);
+
+    m_downloadList = new CTableView(this);
+    downloadlist::setUp(m_downloadList, font());
+    m_bottomStack->addWidget(m_downloadList);
+    m_downloadList->viewport()->installEventFilter(this);
+}
+
+void CPlayBackPanel::connectAll()
+{
+    CClient *client = CClient::instance();
+    connect(client, &CClient::playProcess, this, &CPlayBackPanel::onPlayBackProcess);
+    connect(client, &CClient::clearTimes, this, QOverload<int>::of(&CPlayBackPanel::clearTimes));
+    connect(client, &CClient::playPicture, this, &CPlayBackPanel::onPlayPicture);
+    connect(client, &CClient::stopPicture, this, &CPlayBackPanel::onStopPicture);
+    connect(client, &CClient::playbackPlayed, this, &CPlayBackPanel::onPlayPlayed);
+    connect(client, &CClient::playBackClosed, this, &CPlayBackPanel::onPlayBackClosed);
+    connect(client, &CClient::playBackFiled, this, &CPlayBackPanel::onPlayFailed);
+    connect(client, &CClient::recordTimes, this, &CPlayBackPanel::updateTimes);
+    connect(client, &CClient::playTimes, this, &CPlayBackPanel::onPlayTimes);
+
+    connect(m_bar, QOverload<int>::of(&CPlayBackBar::commanded), this,
+            QOverload<int>::of(&CPlayBackPanel::onCommanded));
+    connect(m_bar, QOverload<int, int>::of(&CPlayBackBar::commanded), this,
+            QOverload<int, int>::of(&CPlayBackPanel::onCommanded));
+    connect(m_grid, &CVideoWnd::sig_activeWnd, this, &CPlayBackPanel::onActiveWnd);
+    connect(m_grid, &CVideoWnd::sig_OnRightMouseClick, this, &CPlayBackPanel::onRightClicked);
+    connect(m_grid, &CVideoWnd::sig_SelectRegion, this,
+            QOverload<void *, QPoint, QPoint, int, int>::of(&CPlayBackPanel::onLocalRange));
+    connect(m_grid, &CVideoWnd::sig_RectanglePoint, this, &CPlayBackPanel::onRectanglePoint);
+    connect(m_grid, &CVideoWnd::activeWnd, m_timeLine, &CTimePanel::setCurrentRow);
+    connect(m_timeLine, &CTimePanel::currentRowChanged, m_grid,
+            QOverload<int, bool>::of(&CVideoWnd::SetActiveWnd));
+    connect(m_timeLine, &CTimePanel::currentTimeChanged, this, &CPlayBackPanel::onSetPlayPos);
+
+    connect(m_option, &CPlaybackOption::searched, this, &CPlayBackPanel::onSearched);
+    connect(m_option, &CPlaybackOption::multyPlay, this, &CPlayBackPanel::onMultyPlay);
+    connect(m_option, &CPlaybackOption::playByTime, this, &CPlayBackPanel::onPlayByTime);
+    connect(m_option, &CPlaybackOption::downloadByTime, this, &CPlayBackPanel::onDownloadByTime);
+    connect(m_option, &CPlaybackOption::locationChanged, this, &CPlayBackPanel::onLocationChanged);
+
+    connect(m_result->m_searchResultTable, &QTableView::clicked, this, &CPlayBackPanel::onResultTableClicked);
+    connect(m_result->m_btnPlayAll, &QToolButton::clicked, this, &CPlayBackPanel::onPlay);
+    connect(m_result->m_btnDownLoad, &QToolButton::clicked, this, &CPlayBackPanel::onDownload);
+    connect(m_result->m_btnSelAll, &QToolButton::clicked, this, &CPlayBackPanel::onSelectAll);
+    connect(m_result, &CSearchResultPanel::pageChanged, this, &CPlayBackPanel::cleanSelection);
+}
+
+void CPlayBackPanel::setWallSide(CPlaybackWallSide *wall)
+{
+    if (m_nLocation != 0)
+        return;
+    m_wall = wall;
+    if (!wall)
+        return;
+    for (QWidget *w : {wall->wallView(), static_cast<QWidget *>(wall->wallTimeLine())})
+        if (w)
+            w->hide();
+}
+
+// ---- parts of the window ----------------------------------------------------------------
+
+QStandardItemModel *CPlayBackPanel::resultModel() const
+{
+    return qobject_cast<QStandardItemModel *>(m_result->m_searchResultTable->model());
+}
+
+CPlayWndInfo *CPlayBackPanel::record(void *hWnd) const
+{
+    return hWnd ? CGlobalRegistry::instance()->m_playbackWnds.value(hWnd, nullptr) : nullptr;
+}
+
+CPlayWndInfo *CPlayBackPanel::activeRecord() const
+{
+    return record(m_grid->GetActiveWnd());
+}
+
+QString CPlayBackPanel::resolveChannel(const QModelIndex &index) const
+{
+    const QString id = index.data(kRoleChannel).toString();
+    if (index.data(kRoleKind).toInt() == 3)
+        return CClient::instance()->getChannelId(id, 0, 4);
+    return id;
+}
+
+PlaybackFileItem CPlayBackPanel::itemOfRow(const QModelIndex &index) const
+{
+    const QModelIndex first = index.sibling(index.row(), 0);
+    PlaybackFileItem item;
+    item.channelId = first.data(kRoleChannel).toString();
+    item.begin = first.data(kRoleBegin).toDateTime();
+    item.end = first.data(kRoleEnd).toDateTime();
+    item.fileName = first.data(kRoleFileName).toString();
+    return item;
+}
+
+// ---- search results and selection --------------------------------------------------------
+
+void CPlayBackPanel::onSearched(QDate date, int source, int type, QStringList texts, bool found)
+{
+    m_nSource = source;
+    m_nRecType = type;
+    if (found)
+        m_leftPanel->setCurrentIndex(1);
+    m_result->m_lbChannel->setText(texts.value(0));
+    m_result->m_lbTime->setText(texts.value(1));
+    m_timeLine->setDate(date);
+    m_checkedItems.clear();
+    m_downloadItems.clear();
+    m_bSelectAll = false;
+}
+
+void CPlayBackPanel::onResultTableClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const PlaybackFileItem item = itemOfRow(index);
+    const bool checked = index.sibling(index.row(), 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    if (checked) {
+        if (m_checkedItems.contains(item))
+            return;
+        m_downloadItems.append(item);
+        m_checkedItems.append(item);
+    } else {
+        m_bSelectAll = false;
+        m_downloadItems.removeOne(item);
+        m_checkedItems.removeOne(item);
+    }
+    const QAbstractItemModel *model = index.model();
+    m_bSelectAll = model && model->rowCount() == m_downloadItems.size();
+}
+
+void CPlayBackPanel::onSelectAll()
+{
+    QStandardItemModel *model = resultModel();
+    if (!model)
+        return;
+    m_downloadItems.clear();
+    m_bSelectAll = !m_bSelectAll;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex i = model->index(r, 0);
+        model->setData(i, m_bSelectAll ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        if (m_bSelectAll)
+            m_downloadItems.append(itemOfRow(i));
+    }
+}
+
+void CPlayBackPanel::cleanSelection()
+{
+    m_downloadItems.clear();
+}
+
+// ---- downloads ---------------------------------------------------------------------------
+
+void CPlayBackPanel::onDownloadByTime(QList<QModelIndex> &channels, QDateTime begin, QDateTime end, int source,
+                                      int type)
+{
+    if (channels.size() != 1) {
+        ModalSeam::messageBox(QMessageBox::Warning, translate(LANGKEY("System.Prompt")),
+                              translate(LANGKEY("Tip.please choose right channel")), QMessageBox::Ok, this);
+        return;
+    }
+    const QString channel = resolveChannel(channels.first());
+    if (channel.isEmpty())
+        return;
+    QPair<QDateTime, QDateTime> range(begin, end);
+    CClient::instance()->addDownloadTask(channel, range, source, type, nullptr, QString());
+    m_leftPanel->setCurrentIndex(2);
+}
+
+void CPlayBackPanel::onDownload()
+{
+    for (const PlaybackFileItem &item : qAsConst(m_downloadItems)) {
+        QPair<QDateTime, QDateTime> range(item.begin, item.end);
+        CClient::instance()->addDownloadTask(item.channelId, range, m_nSource, m_nRecType, nullptr, item.fileName);
+    }
+    m_leftPanel->setCurrentIndex(2);
+}
+
+void CPlayBackPanel::onDownloadRightClicked(QPoint, QModelIndexList indexes)
+{
+    if (downloadlist::execDeleteMenu(this, true))
+        downloadlist::deleteRows(indexes);
+}
+
+void CPlayBackPanel::onDownloadRightClicked(QPoint pos)
+{
+    const QModelIndex index = m_downloadList->indexAt(pos);
+    if (downloadlist::execDeleteMenu(this, index.isValid()))
+        CClient::instance()->deleteDownload(index, 0);
+}
+
+void CPlayBackPanel::selectedDownloadItemSort(QList<QModelIndex> source, QList<QModelIndex> &dest)
+{
+    downloadlist::selectedDownloadItemSort(source, dest);
+}
+
+bool CPlayBackPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_downloadList && watched == m_downloadList->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::RightButton || e->button() == Qt::NoButton)
+            onDownloadRightClicked(e->pos(), m_downloadList->selectionModel()->selectedIndexes());
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CPlayBackPanel::onMultyPlay(bool on)
+{
+    CGlobalRegistry::instance()->m_multiPlay = on;
+}
+
+void CPlayBackPanel::onTabTriggered(int page)
+{
+    if (page == 0) {
+        m_bottom->hide();
+        m_nBottomTab = 0;
+        return;
+    }
+    if (page == m_nBottomTab) {
+        m_bottom->setVisible(!m_bottom->isVisible());
+        return;
+    }
+    m_bottomStack->setCurrentIndex(page - 1);
+    m_nBottomTab = page;
+    m_bottom->show();
+    m_bottom->raise();
+}
+
+// ---- life cycle --------------------------------------------------------------------------
+
+void CPlayBackPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    const int h = qMax(130, m_bottom->height());
+    const int left = m_option->width();
+    m_bottom->setGeometry(left, height() - m_bottomBar->height() - h, width() - left - 2, h);
+}
+
+void CPlayBackPanel::stopEverything()
+{
+    if (!m_client)
+        return;
+    CClient *client = CClient::instance();
+    for (int i = 0; i < m_grid->GetWndCount(); ++i) {
+        void *hWnd = m_grid->GetWndHandle(i);
+        CPlayWndInfo *info = record(hWnd);
+        if (info && info->m_nOpenType != 0)
+            client->closePlayback(hWnd, false);
+    }
+    client->closePlaybackSound(CGlobalRegistry::instance()->m_playbackSoundWnd);
+    if (m_wall)
+        m_wall->closeAllWallPlayback();
+}
+
+void CPlayBackPanel::closeEvent(QCloseEvent *event)
+{
+    stopEverything();
+    QFrame::closeEvent(event);
+}
+
+void CPlayBackPanel::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    stopEverything();
+}
+
+void CPlayBackPanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (m_nLocation == 1 && m_wall)
+        m_wall->reloadWall();
+}
+
+// ---- the mode switch ---------------------------------------------------------------------
+
+void CPlayBackPanel::swapColumn(QWidget *view, QWidget *line, bool local)
+{
+    QWidget *leaving[] = {local ? view : m_grid, local ? line : m_timeLine};
+    for (QWidget *w : leaving) {
+        m_column->removeWidget(w);
+        w->hide();
+    }
+    m_column->removeWidget(m_bar);
+    QWidget *coming[] = {local ? m_grid : view, m_bar, local ? m_timeLine : line};
+    for (QWidget *w : coming) {
+        m_column->addWidget(w);
+        w->show();
+    }
+}
+
+void CPlayBackPanel::onLocationChanged(int location)
+{
+    if (location < 0 || location == m_nLocation)
+        return;
+    if (!m_wall || !m_wall->wallView() || !m_wall->wallTimeLine())
+        return; // no TV-wall support
+    if (location != 0) {
+        if (!m_wall->enterWall())
+            return;
+        swapColumn(m_wall->wallView(), m_wall->wallTimeLine(), false);
+        m_wall->wallTimeLine()->clear(-1);
+        onCloseAll();
+    } else {
+        swapColumn(m_wall->wallView(), m_wall->wallTimeLine(), true);
+        m_timeLine->clear(-1);
+        m_wall->closeAllWallPlayback();
+    }
+    m_option->uncheckChannels();
+    m_nLocation = location;
+}
+
+// ---- playing -----------------------------------------------------------------------------
+
+void CPlayBackPanel::onPlay()
+{
+    if (m_nLocation == 0) {
+        playCheckedFiles();
+    } else if (m_wall) {
+        m_wall->playCheckedFiles(resultModel(), m_nSource, m_nRecType);
+    }
+}
+
+void CPlayBackPanel::onPlayByTime(QList<QModelIndex> &channels, QDateTime begin, QDateTime end, int source,
+                                  int type)
+{
+    if (m_nLocation == 0) {
+        playByTimeInGrid(channels, begin, end, source, type);
+    } else if (m_wall) {
+        m_wall->playByTime(channels, begin, end, source, type);
+    }
+}
+
+void CPlayBackPanel::onCommanded(int command)
+{
+    if (m_nLocation == 0) {
+        onLocalCommanded(command);
+    } else if (m_wall) {
+        m_wall->command(command);
+    }
+}
+
+void CPlayBackPanel::playCheckedFiles()
+{
+    QStandardItemModel *model = resultModel();
+    if (!model || !model->item(0, 0))
+        return;
+    const QString channel = model->item(0, 0)->data(kRoleChannel).toString();
+    QList<QPair<QDateTime, QDateTime>> ranges;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QStandardItem *item = model->item(r, 0);
+        if (item && item->checkState() == Qt::Checked)
+            ranges.append(qMakePair(item->data(kRoleBegin).toDateTime(), item->data(kRoleEnd).toDateTime()));
+    }
+    if (ranges.isEmpty())
+        return;
+
+    CClient *client = CClient::instance();
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (registry->m_multiPlay) {
+        onCloseAll();
+        int j = 0;
+        for (const QModelIndex &row : m_option->checkedChannels()) {
+            const QString id = resolveChannel(row);
+            if (id.isEmpty())
+                continue;
+            void *hWnd = m_grid->GetWndHandle(j);
+            if (!hWnd)
+                break;
+            m_grid->SetWndMessage(hWnd, QString());
+            client->playbackSegments(hWnd, id, ranges, m_nSource, 0, 0);
+            ++j;
+        }
+        if (j > 0)
+            registry->m_multiPlayRunning = true;
+    } else if (!channel.isEmpty()) {
+        void *hWnd = m_grid->GetActiveWnd();
+        if (CPlayWndInfo *info = record(hWnd)) {
+            m_grid->SetWndMessage(hWnd, QString());
+            if (registry->m_multiPlayRunning) {
+                onCloseAll();
+                registry->m_multiPlayRunning = false;
+            }
+            info->m_nWndNo = m_grid->GetWndIndex(hWnd);
+            if (info->m_nState != 0)
+                onClosePlay(hWnd);
+            FilePlaybackState state;
+            state.window = hWnd;
+            state.channelId = channel;
+            state.ranges = ranges;
+            state.source = m_nSource;
+            state.recordType = m_nRecType;
+            m_filePlaybacks.insert(hWnd, state);
+            client->playbackSegments(hWnd, channel, ranges, m_nSource, m_nRecType, 0);
+            m_grid->ActiveNext(true);
+        }
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateTime &begin, const QDateTime &end,
+                                      int source, int type)
+{
+    if (channels.isEmpty())
+        return;
+    CClient *client = CClient::instance();
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_nSource = source;
+    m_timeLine->setDate(begin.date());
+    if (registry->m_multiPlay) {
+        onCloseAll();
+        int started = 0;
+        bool through = true;
+        for (int i = 0; i < channels.size(); ++i) {
+            void *hWnd = m_grid->GetWndHandle(i);
+            if (!hWnd)
+                break;
+            m_grid->SetWndMessage(hWnd, QString());
+            const QString id = resolveChannel(channels.at(i));
+            if (id.isEmpty()) {
+                through = false;
+                break;
+            }
+            client->playbackByTime(hWnd, id, 2, source, type, begin, end);
+            client->emitRecordTimes(i);
+            ++started;
+        }
+        if (through && started > 0)
+            registry->m_multiPlayRunning = true;
+    } else {
+        void *hWnd = m_grid->GetActiveWnd();
+        CPlayWndInfo *info = record(hWnd);
+        const QString id = resolveChannel(channels.first());
+        if (info) {
+            m_grid->SetWndMessage(hWnd, QString());
+            if (info->m_nState != 0)
+                onClosePlay(hWnd);
+        }
+        if (info && !id.isEmpty()) {
+            client->playbackByTime(hWnd, id, 2, source, type, begin, end);
+            client->emitRecordTimes(info->m_nWndNo);
+            m_grid->ActiveNext(true);
+        }
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CPlayBackPanel::onClosePlay(void *hWnd)
+{
+    if (!hWnd)
+        hWnd = m_grid->GetActiveWnd();
+    CClient::instance()->closePlayback(hWnd, false);
+}
+
+void CPlayBackPanel::onClosePlay()
+{
+    onClosePlay(nullptr);
+}
+
+void CPlayBackPanel::onCloseAll()
+{
+    for (int i = 0; i < kWindows; ++i)
+        if (void *hWnd = m_grid->GetWndHandle(i))
+            onClosePlay(hWnd);
+}
+
+void CPlayBackPanel::closeActiveOrAll()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (registry->m_multiPlayRunning) {
+        onCloseAll();
+        registry->m_multiPlayRunning = false;
+    } else {
+        onClosePlay(m_grid->GetActiveWnd());
+    }
+}
+
+// ---- control bar -------------------------------------------------------------------------
+
+void CPlayBackPanel::onLocalCommanded(int command)
+{
+    if (command == 7)
+        return;
+    CPlayWndInfo *active = activeRecord();
+    if (!active || active->pbs._state == 0) {
+        m_bar->setControlsEnabled(false);
+        return;
+    }
+    if (command == CPlayBackBar::Stop) {
+        closeActiveOrAll();
+        return;
+    }
+    const int code = CClient::playbackCodeForCommand(command, active->pbs._speed, active->m_nState);
+    if (code < 0)
+        return;
+    CClient *client = CClient::instance();
+    if (CGlobalRegistry::instance()->m_multiPlayRunning) {
+        QList<CPlayWndInfo *> playing;
+        for (int i = 0; i < m_grid->GetWndCount(); ++i) {
+            CPlayWndInfo *info = record(m_grid->GetWndHandle(i));
+            if (info && info->m_nPlayHandle != 0) {
+                client->playbackControl(info->m_hWnd, code);
+                playing << info;
+            }
+        }
+        for (CPlayWndInfo *info : qAsConst(playing))
+            showSpeed(info->m_nWndNo, info->pbs._speed);
+        return;
+    }
+    client->playbackControl(active->m_hWnd, code);
+    showSpeed(active->m_nWndNo, active->pbs._speed);
+}
+
+void CPlayBackPanel::onCommanded(int command, int value)
+{
+    if (command != CPlayBackBar::Sound)
+        return;
+    if (value == -1)
+        onSound(true);
+    else if (value == -2)
+        onSound(false);
+    else
+        onVolume(value);
+}
+
+QString CPlayBackPanel::speedText(int step)
+{
+    switch (step) {
+    case 1: return QStringLiteral("x2");
+    case 2: return QStringLiteral("x4");
+    case 3: return QStringLiteral("x8");
+    case -1: return QStringLiteral("1/2");
+    case -2: return QStringLiteral("1/4");
+    case -3: return QStringLiteral("1/8");
+    default: return QString();
+    }
+}
+
+void CPlayBackPanel::showSpeed(int row, int step)
+{
+    if (row < 0)
+        row = m_timeLine->currentRow();
+    const QString text = speedText(step);
+    m_timeLine->setRowSpeedText(row, text);
+    m_bar->setSpeedText(text);
+}
+
+// ---- sound, snapshot, recording ----------------------------------------------------------
+
+void CPlayBackPanel::onSound(bool on)
+{
+    CPlayWndInfo *info = activeRecord();
+    if (!info)
+        return;
+    CClient *client = CClient::instance();
+    if (on) {
+        if (client->openPlaybackSound(info->m_hWnd) >= 0) {
+            info->m_bSound = true;
+            info->m_nVolume = 100;
+        }
+    } else {
+        client->closePlaybackSound(info->m_hWnd);
+        info->m_bSound = false;
+        info->m_nVolume = 100;
+    }
+    m_bar->setSound(info->m_bSound, info->m_nVolume);
+}
+
+void CPlayBackPanel::onVolume(int volume)
+{
+    CPlayWndInfo *info = activeRecord();
+    if (!info || !info->m_bSound || info->m_nVolume == volume)
+        return;
+    if (CClient::instance()->setPlaybackVolume(info->m_hWnd, volume) >= 0)
+        info->m_nVolume = volume;
+}
+
+void CPlayBackPanel::onCapture()
+{
+    CClient::instance()->capturePlayback(m_grid->GetActiveWnd());
+}
+
+void CPlayBackPanel::onRecord(bool on)
+{
+    void *hWnd = m_grid->GetActiveWnd();
+    if (on)
+        CClient::instance()->startPlaybackRecord(hWnd);
+    else
+        CClient::instance()->stopPlaybackRecord(hWnd);
+}
+
+void CPlayBackPanel::onActiveWnd(void *hWnd)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CClient *client = CClient::instance();
+    registry->m_activePlaybackWnd = hWnd;
+    CPlayWndInfo *info = record(hWnd);
+    if (!info || info->m_nOpenType == 0) {
+        client->closePlaybackSound(registry->m_playbackSoundWnd);
+        m_bar->setSound(false, 0);
+        m_bar->setControlsEnabled(false);
+        return;
+    }
+    m_bar->setControlsEnabled(true);
+    showSpeed(info->m_nWndNo, info->pbs._speed);
+    if (info->m_bSound) {
+        if (registry->m_playbackSoundWnd != hWnd) {
+            if (registry->m_playbackSoundWnd)
+                client->closePlaybackSound(registry->m_playbackSoundWnd);
+            client->openPlaybackSound(hWnd);
+            client->setPlaybackVolume(hWnd, info->m_nVolume);
+        }
+    } else if (registry->m_playbackSoundWnd) {
+        client->closePlaybackSound(registry->m_playbackSoundWnd);
+    }
+    m_bar->setSound(info->m_bSound, info->m_nVolume);
+}
+
+// ---- moving in time and the file watch ---------------------------------------------------
+
+void CPlayBackPanel::onSetPlayPos(int row, QDateTime time)
+{
+    CClient *client = CClient::instance();
+    if (CGlobalRegistry::instance()->m_multiPlayRunning) {
+        for (int i = 0; i < m_grid->GetWndCount(); ++i)
+            client->seekPlayback(m_grid->GetWndHandle(i), time);
+        return;
+    }
+    if (row >= 0 && row < kWindows)
+        client->seekPlayback(m_grid->GetWndHandle(row), time);
+}
+
+void CPlayBackPanel::onPlayBackProcess(int row, QDateTime position)
+{
+    m_timeLine->setCurrentTime(row, position);
+    checkFileProgress(row, position);
+}
+
+void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
+{
+    const int p = int(position.toSecsSinceEpoch());
+    for (auto it = m_filePlaybacks.begin(); it != m_filePlaybacks.end(); ++it) {
+        FilePlaybackState &entry = it.value();
+        if (m_grid->GetWndIndex(entry.window) != row)
+            continue;
+        if (p != entry.lastPosition) {
+            entry.lastPosition = p;
+            entry.unchangedCount = 0;
+            m_nStallState = 0;
+            return;
+        }
+        if (m_nStallState == 99999)
+            return;
+        const int c = entry.unchangedCount;
+        if (c > 10 && c < 20)
+            m_nStallState = 9999;
+        else if (c >= 20)
+            m_nStallState = 99999;
+        entry.unchangedCount = c + 1;
+
+        CPlayWndInfo *info = record(entry.window);
+        if (!info || info->m_nPlayHandle == 0)
+            return;
+        const quint32 played = quint32(p - int(info->m_timeBegin.toSecsSinceEpoch()));
+        const quint32 length = quint32(int(info->m_timeEnd.toSecsSinceEpoch()) - int(info->m_timeBegin.toSecsSinceEpoch()));
+        const double progress = length ? double(played) / double(length) : 0.0;
+        if (!((progress > 0.9 && m_nStallState == 9999) || m_nStallState == 99999))
+            return;
+        int next = 0;
+        for (int i = 0; i < entry.ranges.size(); ++i) {
+            const auto &range = entry.ranges.at(i);
+            if (range.first <= info->m_timeBegin && info->m_timeBegin < range.second) {
+                next = i + 1;
+                break;
+            }
+        }
+        if (next < entry.ranges.size()) {
+            qCDebug(lcPlayback) << "file playback stands still, next range" << next << "in window" << row;
+            const FilePlaybackState copy = entry;
+            entry.unchangedCount = 0;
+            m_nStallState = 0;
+            CClient::instance()->playbackSegments(copy.window, copy.channelId, copy.ranges, copy.source,
+                                                  copy.recordType, next);
+        }
+        return;
+    }
+}
+
+// ---- time line ---------------------------------------------------------------------------
+
+void CPlayBackPanel::updateTimes(QDateTime begin, QDateTime end, int row)
+{
+    if (m_nLocation == 0)
+        m_timeLine->addTime(row, begin, end);
+    else if (m_wall)
+        m_wall->addRecordTime(begin, end);
+}
+
+void CPlayBackPanel::clearTimes(int row)
+{
+    m_timeLine->clear(row);
+}
+
+void CPlayBackPanel::clearTimes()
+{
+    clearTimes(-1);
+}
+
+void CPlayBackPanel::onPlayTimes(QDateTime begin, QDateTime end, int row)
+{
+    m_timeLine->addHighlight(row, begin, end);
+}
+
+void CPlayBackPanel::onClearPlayTimes(int row)
+{
+    m_timeLine->clearHighlight(row);
+}
+
+void CPlayBackPanel::onClearPlayTimes()
+{
+    onClearPlayTimes(-1);
+}
+
+// ---- the play-window menu and the electronic zoom ----------------------------------------
+
+void CPlayBackPanel::onRightClicked(void *hWnd)
+{
+    QMenu menu(this);
+    auto add = [&menu](const char *key, int code, bool checkable = false, bool checked = false) {
+        QAction *a = menu.addAction(translate(key));
+        a->setData(code);
+        a->setCheckable(checkable);
+        a->setChecked(checked);
+        return a;
+    };
+    add(LANGKEY("Video.CloseAllWindows"), 2);
+    menu.addSeparator();
+    CPlayWndInfo *info = record(hWnd);
+    if (info && info->m_nOpenType != 0) {
+        add(LANGKEY("Video.CloseWindow"), 1);
+        add(LANGKEY("Video.LocalRange"), 10, true, info->m_bLocalRange);
+        CDevice *device = CDeviceManager::getDeviceOfChannel(info->m_strChannelId);
+        if (device && device->manufacturer() != 2) {
+            const bool picture = info->pbs._mode == kPictureKind;
+            add(LANGKEY("Video.Audio"), 6, true, info->m_bSound)->setEnabled(!picture);
+            add(LANGKEY("Video.Capture"), 4)->setEnabled(!picture);
+            add(LANGKEY("Video.Record"), 5, true, info->m_bRecording)->setEnabled(!picture);
+            menu.addSeparator();
+        }
+    }
+    add(LANGKEY("Floating"), 3, true, m_grid->IsWndFloating(hWnd));
+    QAction *chosen = runMenu(menu);
+    if (chosen && chosen->isEnabled())
+        onMenuTriggered(chosen);
+}
+
+void CPlayBackPanel::onMenuTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    void *hWnd = m_grid->GetActiveWnd();
+    const bool checked = action->isChecked();
+    switch (action->data().toInt()) {
+    case 1: closeActiveOrAll(); break;
+    case 2: onCloseAll(); break;
+    case 3: m_grid->setWndFloating(hWnd, checked); break;
+    case 4: onCapture(); break;
+    case 5: onRecord(checked); break;
+    case 6: onSound(checked); break;
+    case 10: onLocalRange(hWnd, checked); break;
+    default: break;
+    }
+}
+
+void CPlayBackPanel::onLocalRange(void *hWnd, bool on)
+{
+    CPlayWndInfo *info = record(hWnd);
+    if (!info)
+        return;
+    m_grid->SetOperateMode(hWnd, on ? 2 : 0);
+    info->m_bLocalRange = on;
+    if (!on) {
+        CClient::instance()->setLocalRange(hWnd, QPoint(), QPoint(), 0, 0);
+        if (CZoomRectOverlay *overlay = m_zoomOverlays.value(hWnd))
+            overlay->setCorners(QPoint(), QPoint());
+    }
+}
+
+void CPlayBackPanel::onLocalRange(void *hWnd, QPoint p1, QPoint p2, int width, int height)
+{
+    CClient::instance()->setLocalRange(hWnd, p1, p2, width, height);
+}
+
+void CPlayBackPanel::onRectanglePoint(void *hWnd, QPoint p1, QPoint p2)
+{
+    CPlayWndInfo *info = record(hWnd);
+    if (!info || info->m_nOpenType == 0)
+        return;
+    CZoomRectOverlay *overlay = m_zoomOverlays.value(hWnd);
+    if (!overlay) {
+        QWidget *surface = m_grid->GetSubWidget(hWnd);
+        if (!surface)
+            return;
+        overlay = new CZoomRectOverlay(surface);
+        m_zoomOverlays.insert(hWnd, overlay);
+    }
+    overlay->setCorners(p1, p2);
+}
+
+// ---- pictures ----------------------------------------------------------------------------
+
+void CPlayBackPanel::onPlayPicture(void *hWnd)
+{
+    CPlayWndInfo *info = record(hWnd);
+    if (!info)
+        return;
+    m_grid->OpenPicture(hWnd, CClient::pictureFile(hWnd));
+    info->m_nOpenType = 2;
+    info->m_nState = 1;
+    info->pbs._mode = kPictureKind;
+    info->pbs._state = 1;
+}
+
+void CPlayBackPanel::onStopPicture(void *hWnd)
+{
+    CPlayWndInfo *info = record(hWnd);
+    if (!info)
+        return;
+    m_grid->ClosePicture(hWnd);
+    info->m_nOpenType = 0;
+    info->m_nState = 0;
+    info->pbs._mode = 0;
+    info->pbs._state = 0;
+    CClient::instance()->emitClearTimes(info->m_nWndNo);
+}
+
+// ---- reports of the facade ---------------------------------------------------------------
+
+void CPlayBackPanel::onPlayPlayed(void *)
+{
+    if (m_nLocation != 0)
+        return;
+    CPlayWndInfo *info = activeRecord();
+    if (info && info->m_nPlayHandle != 0) {
+        m_bar->setControlsEnabled(true);
+        m_bar->setSound(info->m_bSound, info->m_nVolume);
+    } else {
+        m_bar->setControlsEnabled(false);
+    }
+}
+
+void CPlayBackPanel::onPlayBackClosed(QString channelId, void *hWnd)
+{
+    const int row = m_grid->GetWndIndex(hWnd);
+    if (row >= 0)
+        m_timeLine->setRowSpeedText(row, QString());
+    m_grid->SetWndMessage(hWnd, QString());
+    m_grid->CloseVRView(channelId, hWnd);
+    if (CGlobalRegistry::instance()->m_activePlaybackWnd == hWnd) {
+        m_bar->setSpeedText(QString());
+        m_bar->setControlsEnabled(false);
+    }
+    update();
+}
+
+QString CPlayBackPanel::failureText(int code)
+{
+    static const QMap<int, const char *> keys{
+        {-51, LANGKEY("Tip.Not login")},
+        {-204, LANGKEY("Tip.Play_Back_No_Camera!")},
+        {-206, LANGKEY("Tip.Timeout!")},
+        {-207, LANGKEY("Tip.Login device failed")},
+        {-208, LANGKEY("Tip.Query failed")},
+        {-209, LANGKEY("Tip.No VOD")},
+        {-210, LANGKEY("Tip.No Record")},
+        {-211, LANGKEY("Tip.SS disconnected")},
+        {-212, LANGKEY("Tip.Open file error")},
+        {-213, LANGKEY("Tip.Write file error")},
+        {-214, LANGKEY("Tip.Abnormal finish")},
+        {-215, LANGKEY("Tip.SS server port may not mapping")},
+        {-216, LANGKEY("Tip.VIDEO_Rtsp_Ack_Failed.")},
+        {-217, LANGKEY("Tip.Connect Rtp Error")},
+        {-218, LANGKEY("Tip.Camera playback or download is under process")},
+        {-219, LANGKEY("Tip.No device")},
+        {-220, LANGKEY("Tip.Reach the limit of PU playback")},
+        {-221, LANGKEY("Tip.Reach system limit.")},
+        {-222, LANGKEY("Tip.Other user is playbacking this camera")},
+        {-1000, LANGKEY("Tip.Recorde removed")},
+    };
+    if (code == 0)
+        return QString();
+    if (const char *key = keys.value(code, nullptr))
+        return translate(key);
+    return QStringLiteral("%1 code:%2").arg(translate(LANGKEY("Tip.UnKnow_Error_4"))).arg(code);
+}
+
+void CPlayBackPanel::onPlayFailed(void *hWnd, int code)
+{
+    if (!hWnd)
+        hWnd = m_grid->GetActiveWnd();
+    if (code == 0)
+        return;
+    m_grid->SetWndMessage(hWnd, failureText(code));
 }

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "cclient.h"
+#include "calarmconfigpanel.h"
 #include "ccontralpanel.h"
 #include "cglobalregistry.h"
 #include "clocalconfigpanel.h"
@@ -75,6 +76,23 @@ private slots:
         panel.onSwitchPanel(42);
         QCOMPARE(host.current.size(), 2);
         delete panel.localConfigPanel();
+        CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), nullptr);
+    }
+
+    void alarmConfigOnce()
+    {
+        FakeHost host;
+        CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), &host);
+        CContralPanel panel;
+        QVERIFY(!panel.alarmConfigPanel());
+        panel.onSwitchPanel(CContralPanel::AlarmItem);
+        panel.onSwitchPanel(CContralPanel::AlarmItem);
+        QCOMPARE(host.added.size(), 1);
+        QCOMPARE(host.added.first().first, QStringLiteral("Title.AlarmSet"));
+        QCOMPARE(host.added.first().second, panel.alarmConfigPanel());
+        QVERIFY(!panel.alarmConfigPanel()->parent()); // made without a parent, shown as a page
+        QCOMPARE(host.current.size(), 2);
+        delete panel.alarmConfigPanel();
         CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), nullptr);
     }
 

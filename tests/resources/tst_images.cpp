@@ -102,6 +102,9 @@ private slots:
         QTest::newRow("tree icon") << kApp + "/skin/Pellmark/icon/CameraConnected.png";
         QTest::newRow("window icon") << compiledInFiles().value("/icon/win32/icon.ico");
         QTest::newRow("clear text") << compiledInFiles().value("/Resources/images/cleartext.png");
+        // The playback control bar builds its icon names from a template.
+        for (const char *icon : {"play", "pause", "stop", "preone", "nextone", "slow", "fast", "voice", "novoice"})
+            QTest::newRow(icon) << QStringLiteral(":/release/skin/Pellmark/icon/%1.png").arg(QLatin1String(icon));
     }
     void picturesReadable()
     {
@@ -110,6 +113,13 @@ private slots:
         const QImage img = reader.read();
         QVERIFY2(!img.isNull(), qPrintable(path + ": " + reader.errorString()));
         QVERIFY(img.width() >= 16 && img.height() >= 16);
+        // Something is drawn: not one flat colour.
+        const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+        bool drawn = false;
+        for (int y = 0; y < argb.height() && !drawn; ++y)
+            for (int x = 0; x < argb.width() && !drawn; ++x)
+                drawn = argb.pixel(x, y) != argb.pixel(0, 0);
+        QVERIFY2(drawn, qPrintable(path));
     }
 
     void loadingAnimationPlays()

@@ -1,0 +1,118 @@
+#include "alarmoutputs.h"
+
+#include <QFile>
+#include <QSerialPortInfo>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include "alarmlog.h"
+#include "cclient.h"
+#include "cinisettings.h"
+#include "localsettings.h"
+
+namespace {
+
+class SystemPortEnumerator : public AlarmPortEnumerator
+{
+public:
+    QStringList availablePorts() const override
+    {
+        QStringList names;
+        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+            names << info.portName();
+        return names;
+    }
+};
+
+// Each sound gets its own effect, which deletes itself when it stops or fails.
+class EffectSoundPlayer : public AlarmSoundPlayer
+{
+public:
+    void play(const QString &file) override
+    {
+        if (file.isEmpty() || !QFile::exists(file)) {
+            qCDebug(lcAlarm) << "alarm sound missing" << file;
+            return;
+        }
+        auto *effect = new QSoundEffect;
+        QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+            if (!effect->isPlaying() && effect->status() != QSoundEffect::Loading)
+                effect->deleteLater();
+        });
+        QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+            if (effect->status() == QSoundEffect::Error)
+                effect->deleteLater();
+            else if (effect->status() == QSoundEffect::Ready && !effect->isPlaying())
+                effect->play();
+        });
+        effect->setLoopCount(1);
+        effect->setSource(QUrl::fromLocalFile(file));
+    }
+};
+
+AlarmPortEnumerator *s_enumerator = nullptr;
+AlarmSoundPlayer *s_player = nullptr;
+
+} // namespace
+
+AlarmPortEnumerator *AlarmPortEnumerator::instance()
+{
+    static SystemPortEnumerator system;
+    return s_enumerator ? s_enumerator : &system;
+}
+
+void AlarmPortEnumerator::setInstance(AlarmPortEnumerator *enumerator)
+{
+    s_enumerator = enumerator;
+}
+
+AlarmSoundPlayer *AlarmSoundPlayer::instance()
+{
+    static EffectSoundPlayer system;
+    return s_player ? s_player : &system;
+}
+
+void AlarmSoundPlayer::setInstance(AlarmSoundPlayer *player)
+{
+    s_player = player;
+}
+
+QString SerialAlarmSettings::configFile()
+{
+    return LocalSettings::configPath(CClient::appPath());
+}
+
+bool SerialAlarmSettings::countsValid(int sendTimes, int sendInterval)
+{
+    return sendTimes >= 0 && sendTimes <= MaxSendTimes && sendInterval >= 0 && sendInterval <= MaxSendInterval;
+}
+
+SerialAlarmSettings SerialAlarmSettings::read()
+{
+    SerialAlarmSettings s;
+    CIniSettings ini(configFile());
+    s.com = ini.value(QStringLiteral("LocalSet_Info/Com"), s.com).toString();
+    s.startCode = ini.value(QStringLiteral("LocalSet_Info/StartCode"), s.startCode).toString();
+    s.endCode = ini.value(QStringLiteral("LocalSet_Info/EndCode"), s.endCode).toString();
+    s.baudRate = ini.value(QStringLiteral("LocalSet_Info/BaudRate"), s.baudRate).toString();
+    s.sendTimes = qBound(0, ini.value(QStringLiteral("LocalSet_Info/SendTimes"), s.sendTimes).toInt(), MaxSendTimes);
+    s.sendInterval =
+        qBound(0, ini.value(QStringLiteral("LocalSet_Info/SendInterval"), s.sendInterval).toInt(), MaxSendInterval);
+    const QString enable = ini.value(QStringLiteral("LocalSet_Info/ComEnable")).toString().trimmed().toLower();
+    s.comEnable = !(enable.isEmpty() || enable == QLatin1String("0") || enable == QLatin1String("false"));
+    return s;
+}
+
+bool SerialAlarmSettings::write() const
+{
+    if (!countsValid(sendTimes, sendInterval))
+        return false;
+    CIniSettings ini(configFile());
+    ini.setValue(QStringLiteral("LocalSet_Info/Com"), com);
+    ini.setValue(QStringLiteral("LocalSet_Info/StartCode"), startCode);
+    ini.setValue(QStringLiteral("LocalSet_Info/EndCode"), endCode);
+    ini.setValue(QStringLiteral("LocalSet_Info/BaudRate"), baudRate);
+    ini.setValue(QStringLiteral("LocalSet_Info/SendTimes"), sendTimes);
+    ini.setValue(QStringLiteral("LocalSet_Info/SendInterval"), sendInterval);
+    return true;
+}

@@ -1,0 +1,828 @@
+#include "calarmconfigpanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "alarmblocks.h"
+#include "alarmlog.h"
+#include "alarmoutputs.h"
+#include "calarmdefinedpanel.h"
+#include "calarmlinkpanel.h"
+#include "ccomsenddlg.h"
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "cline.h"
+#include "cloadingwidget.h"
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "filterwidget.h"
+#include "modalseam.h"
+
+namespace {
+
+const int kIdRole = Qt::UserRole + 2;
+const int kStateRole = Qt::UserRole + 5;
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QTimeEdit *timeEdit(QWidget *parent, const char *name)
+{
+    auto *edit = named(new QTimeEdit(parent), name);
+    edit->setDisplayFormat(QStringLiteral("H:mm"));
+    return edit;
+}
+
+// Flag and period bytes of a channel entry for an alarm type; false for types without them.
+bool setEntry(ChannelAlarmEnable *e, int type, uint8_t flag, uint8_t period)
+{
+    switch (type) {
+    case 3: e->SetMotion(flag); e->SetMotionTime(period); return true;
+    case 1: e->SetLost(flag); e->SetLostTime(period); return true;
+    case 4: e->SetCover(flag); e->SetCoverTime(period); return true;
+    case 7: e->SetAnylize(flag); e->SetAlizeTime(period); return true;
+    case 19: e->SetHuman(flag); e->SetHumanTime(period); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
+{
+    if (page->objectName().isEmpty())
+        page->setObjectName(QStringLiteral("CAlarmConfigPanel"));
+    page->resize(668, 661);
+    page->setAutoFillBackground(false);
+    page->setStyleSheet(QStringLiteral("#CAlarmConfigPanel{background:rgb(255, 255, 255);}"));
+    gridLayout_4 = named(new QGridLayout(page), "gridLayout_4");
+    gridLayout_4->setSpacing(0);
+    gridLayout_4->setContentsMargins(0, 0, 0, 0);
+
+    baseConf = named(new QWidget(page), "baseConf");
+    baseConf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    baseConf->setStyleSheet(QStringLiteral("#baseConf{background:rgb(235, 235, 235);}"));
+    gridLayout = named(new QGridLayout(baseConf), "gridLayout");
+    gridLayout->setSpacing(6);
+    gridLayout->setContentsMargins(9, 9, 9, 9);
+    m_lbBaseCfg = named(new QLabel(baseConf), "m_lbBaseCfg");
+    m_lbBaseCfg->setFixedHeight(20);
+    QFont bold = m_lbBaseCfg->font();
+    bold.setWeight(75);
+    m_lbBaseCfg->setFont(bold);
+    widget_2 = named(new CLine(baseConf), "widget_2");
+    widget_2->setMaximumHeight(3);
+    widget_2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    gridLayout->addWidget(m_lbBaseCfg, 0, 0);
+    gridLayout->addWidget(widget_2, 0, 1);
+    m_basicConfPanel = named(new QFrame(baseConf), "m_basicConfPanel");
+    gridLayout->addWidget(m_basicConfPanel, 1, 0, 1, 3);
+    gridLayout_3 = named(new QGridLayout(m_basicConfPanel), "gridLayout_3");
+    gridLayout_3->setSpacing(6);
+    gridLayout_3->setContentsMargins(9, 0, 9, 0);
+    QWidget *p = m_basicConfPanel;
+    m_ckbAutoCover = named(new QCheckBox(p), "m_ckbAutoCover");
+    gridLayout_3->addWidget(m_ckbAutoCover, 0, 0, 1, 6);
+    m_lbDaytime = named(new QLabel(p), "m_lbDaytime");
+    m_teDayStart = timeEdit(p, "m_teDayStart");
+    label_2 = named(new QLabel(QStringLiteral("-"), p), "label_2");
+    m_teDayEnd = timeEdit(p, "m_teDayEnd");
+    gridLayout_3->addWidget(m_lbDaytime, 1, 0);
+    gridLayout_3->addWidget(m_teDayStart, 1, 1);
+    gridLayout_3->addWidget(label_2, 1, 2, 1, 2);
+    gridLayout_3->addWidget(m_teDayEnd, 1, 4);
+    gridLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 5);
+    m_nighttime = named(new QLabel(p), "m_nighttime");
+    m_teNightStart = timeEdit(p, "m_teNightStart");
+    label_4 = named(new QLabel(QStringLiteral("-"), p), "label_4");
+    m_teNightEnd = timeEdit(p, "m_teNightEnd");
+    gridLayout_3->addWidget(m_nighttime, 2, 0);
+    gridLayout_3->addWidget(m_teNightStart, 2, 1);
+    gridLayout_3->addWidget(label_4, 2, 2, 1, 2);
+    gridLayout_3->addWidget(m_teNightEnd, 2, 4);
+    m_lbAlarmType = named(new QLabel(p), "m_lbAlarmType");
+    m_cmbAlarmType = named(new QComboBox(p), "m_cmbAlarmType");
+    m_cmbAlarmType->setMinimumHeight(23);
+    gridLayout_3->addWidget(m_lbAlarmType, 3, 0);
+    gridLayout_3->addWidget(m_cmbAlarmType, 3, 1, 1, 4);
+    m_ckbEnable = named(new QCheckBox(p), "m_ckbEnable");
+    gridLayout_3->addWidget(m_ckbEnable, 4, 0, 1, 6);
+    m_ckbMusic = named(new QCheckBox(p), "m_ckbMusic");
+    m_leMusicPath = named(new QLineEdit(p), "m_leMusicPath");
+    m_leMusicPath->setEnabled(false);
+    m_leMusicPath->setMinimumSize(20, 20);
+    m_btnVoiceBrowse = named(new QToolButton(p), "m_btnVoiceBrowse");
+    m_btnVoiceBrowse->setFixedSize(26, 21);
+    m_btnVoiceBrowse->setStyleSheet(QStringLiteral("color:rgb(190, 190, 190);"));
+    m_btnVoiceBrowse->setText(QStringLiteral("..."));
+    gridLayout_3->addWidget(m_ckbMusic, 5, 0);
+    gridLayout_3->addWidget(m_leMusicPath, 5, 1, 1, 5);
+    gridLayout_3->addWidget(m_btnVoiceBrowse, 5, 6);
+    m_ckbCom = named(new QCheckBox(p), "m_ckbCom");
+    btnCom = named(new QPushButton(p), "btnCom");
+    gridLayout_3->addWidget(m_ckbCom, 6, 0);
+    gridLayout_3->addWidget(btnCom, 6, 1);
+    gridLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 6, 2, 1, 5);
+    gridLayout_4->addWidget(baseConf, 0, 0, 1, 2);
+
+    LeftWidget = named(new QWidget(page), "LeftWidget");
+    LeftWidget->setMaximumWidth(181);
+    m_layLeft = named(new QVBoxLayout(LeftWidget), "m_layLeft");
+    m_layLeft->setSpacing(1);
+    m_layLeft->setContentsMargins(0, 0, 1, 0);
+    gridLayout_4->addWidget(LeftWidget, 1, 0);
+
+    verticalLayout = named(new QVBoxLayout, "verticalLayout");
+    verticalLayout->setSpacing(0);
+    recordConf = named(new QWidget(page), "recordConf");
+    recordConf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    recordConf->setStyleSheet(QStringLiteral("#recordConf{background:rgb(215, 215, 215);}"));
+    m_recordLayout = named(new QGridLayout(recordConf), "m_recordLayout");
+    m_recordLayout->setSpacing(6);
+    m_recordLayout->setContentsMargins(9, 2, 9, 0);
+    m_recordLayout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    m_lbDefinCfg = named(new QLabel(recordConf), "m_lbDefinCfg");
+    m_lbDefinCfg->setFixedHeight(20);
+    m_lbDefinCfg->setFont(bold);
+    widget_3 = named(new CLine(recordConf), "widget_3");
+    widget_3->setMaximumHeight(3);
+    m_recordLayout->addWidget(m_lbDefinCfg, 0, 0);
+    m_recordLayout->addWidget(widget_3, 0, 1);
+    m_recordConfPanel = named(new QWidget(recordConf), "m_recordConfPanel");
+    m_recordConfPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_recordConfPanel->setMinimumHeight(50);
+    auto *verticalLayout_3 = named(new QVBoxLayout(m_recordConfPanel), "verticalLayout_3");
+    verticalLayout_3->setSpacing(6);
+    verticalLayout_3->setContentsMargins(0, 0, 0, 0);
+    m_definedTable = named(new CAlarmDefinedPanel(m_recordConfPanel), "m_definedTable");
+    m_definedTable->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_definedTable->setFrameShape(QFrame::StyledPanel);
+    m_definedTable->setFrameShadow(QFrame::Raised);
+    verticalLayout_3->addWidget(m_definedTable);
+    m_recordLayout->addWidget(m_recordConfPanel, 1, 0, 1, 3);
+    // The second linkage list of the form is never shown: linkage is edited in the
+    // per-channel editor.
+    recordConf_2 = named(new QWidget(page), "recordConf_2");
+    Bottom = named(new QWidget(page), "Bottom");
+    Bottom->setMinimumHeight(36);
+    auto *horizontalLayout_2 = named(new QHBoxLayout(Bottom), "horizontalLayout_2");
+    horizontalLayout_2->setSpacing(6);
+    horizontalLayout_2->setContentsMargins(9, 0, 9, 0);
+    horizontalLayout_2->addStretch();
+    m_btnApply = named(new QToolButton(Bottom), "m_btnApply");
+    m_btnDefault = named(new QToolButton(Bottom), "m_btnDefault");
+    for (QToolButton *b : {m_btnApply, m_btnDefault}) {
+        b->setFixedSize(100, 24);
+        b->setStyleSheet(QStringLiteral("background:rgb(85, 170, 255);"));
+        horizontalLayout_2->addWidget(b);
+    }
+    verticalLayout->addWidget(recordConf);
+    verticalLayout->addWidget(recordConf_2);
+    verticalLayout->addWidget(Bottom);
+    gridLayout_4->addLayout(verticalLayout, 1, 1);
+    QMetaObject::connectSlotsByName(page);
+}
+
+void CDeviceTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
+{
+    const int kind = index.data(NodeKindRole).toInt();
+    const int state = index.data(kStateRole).toInt();
+    if (kind == KindDevice) {
+        if (state == 1) {
+            painter->setPen(Qt::red);
+        } else if (state == 2) {
+            painter->setPen(Qt::green);
+        } else if (state == 3) {
+            QLinearGradient gradient(0, 0, option.rect.width(), option.rect.height());
+            gradient.setColorAt(0, Qt::red);
+            gradient.setColorAt(1, Qt::green);
+            painter->setPen(QPen(QBrush(gradient), 1));
+        }
+    } else if ((kind == KindChannel || kind == KindDigitalChannel) && state != 0) {
+        painter->setPen(Qt::magenta);
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+// ---------------------------------------------------------------- page
+
+CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
+    : QFrame(parent)
+{
+    ui.setupUi(this);
+    ui.verticalLayout->setAlignment(Qt::AlignTop);
+
+    ui.m_lbBaseCfg->setText(tr_(LANGKEY("Alarm.GlobalConfig")));
+    ui.m_ckbAutoCover->setText(tr_(LANGKEY("Alarm.Cover Previous alarm when has new alarm")));
+    ui.m_lbDaytime->setText(tr_(LANGKEY("Alarm.DayTime")));
+    ui.m_nighttime->setText(tr_(LANGKEY("Alarm.Night")));
+    ui.m_lbAlarmType->setText(tr_(LANGKEY("Alarm.Alarm Type")));
+    ui.m_ckbEnable->setText(tr_(LANGKEY("Alarm.Enable")));
+    ui.m_ckbMusic->setText(tr_(LANGKEY("Alarm.Enable Sound")));
+    ui.m_ckbCom->setText(tr_(LANGKEY("Alarm.Enable Com")));
+    ui.btnCom->setText(tr_(LANGKEY("Alarm.Com")));
+    ui.m_btnApply->setText(tr_(LANGKEY("Alarm.Apply")));
+    ui.m_btnDefault->setText(tr_(LANGKEY("Refresh")));
+    ui.m_lbDefinCfg->setText(tr_(LANGKEY("Alarm.Defend")));
+
+    m_pFilter = new FilterWidget(this, 1);
+    m_pTree = new CMyFilterTreeView(this);
+    auto *proxy = new CMyModeProxyModel(0, this);
+    proxy->setSourceModel(CClient::instance()->configTreeModel());
+    m_pTree->setModel(proxy);
+    m_pTree->expand();
+    m_pTree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_pTree->setStyleSheet(QStringLiteral("QTreeView{border:0px;}QHeaderView::section{height:22px;width:13;}"));
+    m_pTree->setItemDelegate(new CDeviceTreeDelegate(m_pTree));
+    m_pTree->setUniformRowHeights(true);
+    connect(m_pFilter, &FilterWidget::filterChanged, m_pTree, &CMyFilterTreeView::searchActived);
+
+    const QList<QPair<const char *, int>> types{{LANGKEY("Alarm.Motion Detect"), 3}, {LANGKEY("Alarm.OuterAlarm"), 2},
+                                                {LANGKEY("Alarm.Video Cover"), 4},   {LANGKEY("Alarm.Video Lose"), 1},
+                                                {LANGKEY("Alarm.Video Analyze"), 7}, {LANGKEY("Alarm.Human Detect"), 19}};
+    for (const auto &t : types)
+        ui.m_cmbAlarmType->addItem(tr_(t.first), t.second);
+    ui.m_cmbAlarmType->setCurrentIndex(0);
+
+    m_cmbDayNight = new QComboBox(ui.m_basicConfPanel);
+    m_cmbDayNight->setMinimumSize(88, 23);
+    m_cmbDayNight->addItems({tr_(LANGKEY("Alarm.DayTime")), tr_(LANGKEY("Alarm.Night"))});
+    auto *defend = new QPushButton(tr_(LANGKEY("Defend")), ui.m_basicConfPanel);
+    auto *undefend = new QPushButton(tr_(LANGKEY("Undefended")), ui.m_basicConfPanel);
+    defend->setObjectName(QStringLiteral("Defend"));
+    undefend->setObjectName(QStringLiteral("Undefended"));
+    defend->setMinimumWidth(88);
+    undefend->setMinimumWidth(88);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_cmbDayNight);
+    row->addWidget(defend);
+    row->addWidget(undefend);
+    row->addItem(new QSpacerItem(500, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    ui.gridLayout_3->addLayout(row, 3, 5, 1, 1);
+    connect(defend, &QPushButton::clicked, this, &CAlarmConfigPanel::onDefendAll);
+    connect(undefend, &QPushButton::clicked, this, &CAlarmConfigPanel::onUndefendedAll);
+
+    ui.m_btnVoiceBrowse->setObjectName(QStringLiteral("BtnNormal"));
+    ui.m_btnApply->setObjectName(QStringLiteral("BtnBottom"));
+    ui.m_btnDefault->setObjectName(QStringLiteral("BtnBottom"));
+
+    m_pTree->setFixedWidth(180);
+    ui.m_layLeft->addWidget(m_pFilter);
+    ui.m_layLeft->addWidget(m_pTree);
+
+    CClient *client = CClient::instance();
+    connect(m_pTree, &CMyFilterTreeView::pressed, this, &CAlarmConfigPanel::onTreePressed);
+    connect(m_pTree, &CMyFilterTreeView::rightClicked, this, &CAlarmConfigPanel::onTreeViewRightClicked);
+    connect(ui.m_ckbAutoCover, &QCheckBox::clicked, this, &CAlarmConfigPanel::onAutoCoverChanged);
+    connect(ui.m_teDayStart, &QTimeEdit::timeChanged, this, &CAlarmConfigPanel::onDayStartChanged);
+    connect(ui.m_teDayEnd, &QTimeEdit::timeChanged, this, &CAlarmConfigPanel::onDayEndChanged);
+    connect(ui.m_teNightStart, &QTimeEdit::timeChanged, this, &CAlarmConfigPanel::onNightStartChanged);
+    connect(ui.m_teNightEnd, &QTimeEdit::timeChanged, this, &CAlarmConfigPanel::onNightEndChanged);
+    connect(ui.m_cmbAlarmType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CAlarmConfigPanel::onAlarmTypeChanged);
+    connect(ui.m_ckbEnable, &QCheckBox::clicked, this, &CAlarmConfigPanel::onAlarmEnableChanged);
+    connect(ui.m_ckbMusic, &QCheckBox::clicked, this, &CAlarmConfigPanel::onAlarmVoiceEnableChanged);
+    connect(ui.m_leMusicPath, &QLineEdit::textChanged, this, &CAlarmConfigPanel::onAlarmVoicePathChanged);
+    connect(ui.m_btnVoiceBrowse, &QToolButton::clicked, this, &CAlarmConfigPanel::onBrowseVoice);
+    connect(ui.m_ckbCom, &QCheckBox::clicked, this, &CAlarmConfigPanel::onAlarmComEnableChanged);
+    connect(ui.m_definedTable, &CAlarmDefinedPanel::definedStatusChanged, this, &CAlarmConfigPanel::onDefinedChanged);
+    connect(ui.m_definedTable, &CAlarmDefinedPanel::configureChanged, this, &CAlarmConfigPanel::onConfigureChagned);
+    connect(ui.m_btnApply, &QToolButton::clicked, this, &CAlarmConfigPanel::onApply);
+    connect(ui.m_btnDefault, &QToolButton::clicked, this, &CAlarmConfigPanel::onRefresh);
+    connect(client, &CClient::alarmCfgUpdated, this, &CAlarmConfigPanel::onUpdateCfg);
+    connect(client, &CClient::expand, m_pTree, QOverload<>::of(&CMyFilterTreeView::expand));
+
+    ui.recordConf_2->hide();
+    ui.m_lbDefinCfg->hide();
+    ui.widget_3->hide();
+}
+
+CAlarmConfigPanel::~CAlarmConfigPanel() = default;
+
+int CAlarmConfigPanel::currentType() const
+{
+    return ui.m_cmbAlarmType->currentData().toInt();
+}
+
+void CAlarmConfigPanel::showEvent(QShowEvent *event)
+{
+    loadGlobalSettings();
+    onRefresh();
+    QFrame::showEvent(event);
+}
+
+void CAlarmConfigPanel::loadGlobalSettings()
+{
+    const bool com = SerialAlarmSettings::read().comEnable;
+    ui.m_ckbCom->setChecked(com);
+    ui.btnCom->setEnabled(com);
+    XMLAlarmGlobal *global = CClient::instance()->alarmGlobal();
+    ui.m_ckbAutoCover->setChecked(global->other()->GetCoverPrevious() != 0);
+    const AlarmPeriodItem *day = global->period(0);
+    const AlarmPeriodItem *night = global->period(1);
+    ui.m_teDayStart->setTime(QTime(day->beginHour, day->beginMinute));
+    ui.m_teDayEnd->setTime(QTime(day->endHour, day->endMinute));
+    ui.m_teNightStart->setTime(QTime(night->beginHour, night->beginMinute));
+    ui.m_teNightEnd->setTime(QTime(night->endHour, night->endMinute));
+    if (AlarmNoticeItem *notice = global->notices()->Find(uint8_t(currentType()))) {
+        ui.m_ckbEnable->setChecked(notice->GetView() != 0);
+        ui.m_ckbMusic->setChecked(notice->GetSound() != 0);
+        ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(currentType()));
+    }
+    m_bGlobalChanged = false;
+    m_bEnableChanged = false;
+    m_bLinkChanged = false;
+}
+
+void CAlarmConfigPanel::onTreePressed(QModelIndex index)
+{
+    const int kind = index.data(NodeKindRole).toInt();
+    if (kind != KindDevice && kind != KindSingleChannelDevice)
+        return;
+    m_sCurDeviceId = index.data(kIdRole).toString();
+    showDeviceSettings(m_sCurDeviceId);
+}
+
+void CAlarmConfigPanel::showDeviceSettings(const QString &deviceId)
+{
+    m_bLoadingDefined = true;
+    ui.m_definedTable->showDevice(deviceId,
+                                  CClient::instance()->alarmEnable()->FindDevice(deviceId.toLocal8Bit().constData()));
+    m_bLoadingDefined = false;
+}
+
+void CAlarmConfigPanel::onTreeViewRightClicked(QModelIndex index)
+{
+    const int kind = index.data(NodeKindRole).toInt();
+    if (kind != KindDepartment && kind != KindDevice)
+        return;
+    QMenu menu(this);
+    connect(&menu, &QMenu::triggered, this, &CAlarmConfigPanel::onDeviceTreeTriggered);
+    menu.exec(QCursor::pos());
+}
+
+void CAlarmConfigPanel::onDeviceTreeTriggered(QAction *pAction)
+{
+    const QModelIndex index = m_pTree->currentIndex();
+    if (!pAction || !index.isValid())
+        return;
+    if (pAction->data().toInt() == 11) {
+        m_pTree->expand(index);
+        CClient::instance()->loadDepartment(index.data(NodeCodingRole).toString());
+    } else if (pAction->data().toInt() == 12) {
+        CClient::instance()->loadChannels(index.data(kIdRole).toString());
+    }
+}
+
+void CAlarmConfigPanel::onAutoCoverChanged(bool checked)
+{
+    CClient::instance()->alarmGlobal()->other()->SetCoverPrevious(checked ? 1 : 0);
+    onGlobalChanged();
+}
+
+namespace {
+void storeBegin(AlarmPeriodItem *item, const QTime &t)
+{
+    item->beginHour = t.hour();
+    item->beginMinute = t.minute();
+}
+void storeEnd(AlarmPeriodItem *item, const QTime &t)
+{
+    item->endHour = t.hour();
+    item->endMinute = t.minute();
+}
+} // namespace
+
+void CAlarmConfigPanel::onDayStartChanged()
+{
+    storeBegin(CClient::instance()->alarmGlobal()->period(0), ui.m_teDayStart->time());
+    onGlobalChanged();
+}
+
+void CAlarmConfigPanel::onDayEndChanged()
+{
+    storeEnd(CClient::instance()->alarmGlobal()->period(0), ui.m_teDayEnd->time());
+    onGlobalChanged();
+}
+
+void CAlarmConfigPanel::onNightStartChanged()
+{
+    storeBegin(CClient::instance()->alarmGlobal()->period(1), ui.m_teNightStart->time());
+    onGlobalChanged();
+}
+
+void CAlarmConfigPanel::onNightEndChanged()
+{
+    storeEnd(CClient::instance()->alarmGlobal()->period(1), ui.m_teNightEnd->time());
+    onGlobalChanged();
+}
+
+void CAlarmConfigPanel::onAlarmTypeChanged(int index)
+{
+    const int type = ui.m_cmbAlarmType->itemData(index).toInt();
+    AlarmNoticeItem *notice = CClient::instance()->alarmGlobal()->notices()->Find(uint8_t(type));
+    if (!notice)
+        return;
+    ui.m_ckbEnable->setChecked(notice->GetView() != 0);
+    ui.m_ckbMusic->setChecked(notice->GetSound() != 0);
+    ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(type));
+}
+
+void CAlarmConfigPanel::onAlarmEnableChanged(bool checked)
+{
+    if (AlarmNoticeItem *notice = CClient::instance()->alarmGlobal()->notices()->Find(uint8_t(currentType()))) {
+        notice->SetView(checked ? 1 : 0);
+        onGlobalChanged();
+    }
+}
+
+void CAlarmConfigPanel::onAlarmVoiceEnableChanged(bool checked)
+{
+    if (AlarmNoticeItem *notice = CClient::instance()->alarmGlobal()->notices()->Find(uint8_t(currentType()))) {
+        notice->SetSound(checked ? 1 : 0);
+        onGlobalChanged();
+    }
+}
+
+void CAlarmConfigPanel::onAlarmVoicePathChanged()
+{
+    if (!CClient::instance()->alarmGlobal()->notices()->Find(uint8_t(currentType())))
+        return;
+    CClient::instance()->setAlarmSound(currentType(), ui.m_leMusicPath->text());
+    onGlobalChanged();
+}
+
+void CAlarmConfigPanel::onBrowseVoice()
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr_(LANGKEY("Preview Directory")), QDir::currentPath(),
+                                                      QStringLiteral("*.wav"));
+    if (!file.isEmpty())
+        ui.m_leMusicPath->setText(file);
+}
+
+void CAlarmConfigPanel::onAlarmComEnableChanged(bool checked)
+{
+    ui.btnCom->setEnabled(checked);
+    CIniSettings ini(SerialAlarmSettings::configFile());
+    ini.setValue(QStringLiteral("LocalSet_Info/ComEnable"), checked ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void CAlarmConfigPanel::on_btnCom_clicked()
+{
+    auto *dlg = new CComSendDlg(nullptr);
+    ModalSeam::exec(dlg);
+    delete dlg;
+}
+
+void CAlarmConfigPanel::onGlobalChanged()
+{
+    m_bGlobalChanged = true;
+}
+
+void CAlarmConfigPanel::onConfigureChagned(int type)
+{
+    if (type == 4)
+        m_bEnableChanged = true;
+    else
+        m_bLinkChanged = true;
+}
+
+void CAlarmConfigPanel::onDefinedChanged(QString chlId, int nType, int nTime)
+{
+    if (m_bLoadingDefined)
+        return;
+    CChannel *node = CDeviceManager::getChannel(chlId);
+    if (!node)
+        return;
+    const uint8_t flag = nTime != 0 ? 1 : 0;
+    const uint8_t period = uint8_t(nTime - 1);
+    XMLAlarmEnable *doc = CClient::instance()->alarmEnable();
+    const QByteArray deviceId = node->deviceId().toLocal8Bit();
+    DeviceAlarmEnable *record = doc->FindDevice(deviceId.constData());
+    if (!record)
+        record = doc->AddDevice(deviceId.constData());
+    if (!record)
+        return;
+    const uint8_t number = uint8_t(node->number());
+    if (nType == 2) {
+        record->SetOutside(number, flag);
+        record->SetExTime(number, period);
+    } else if (!setEntry(record->GetChannel(number), nType, flag, period)) {
+        return;
+    }
+    m_bEnableChanged = true;
+}
+
+// ---------------------------------------------------------------- arm all, disarm all
+
+void CAlarmConfigPanel::onDefendAll()
+{
+    {
+        const QSignalBlocker block(ui.m_ckbEnable);
+        ui.m_ckbEnable->setChecked(true);
+    }
+    onAlarmEnableChanged(true);
+    setAlarmAll(true, m_cmbDayNight->currentIndex());
+}
+
+void CAlarmConfigPanel::onUndefendedAll()
+{
+    {
+        const QSignalBlocker block(ui.m_ckbEnable);
+        ui.m_ckbEnable->setChecked(false);
+    }
+    onAlarmEnableChanged(false);
+    setAlarmAll(false, -1);
+}
+
+void CAlarmConfigPanel::writeSchedule(int nAlarmDate, char *schedule) const
+{
+    const QTime start = nAlarmDate == 0 ? ui.m_teDayStart->time() : ui.m_teNightStart->time();
+    const QTime end = nAlarmDate == 0 ? ui.m_teDayEnd->time() : ui.m_teNightEnd->time();
+    AlarmWeekSchedule week;
+    std::memcpy(&week, schedule, sizeof week);
+    for (auto &day : week.days) {
+        AlarmTimeSection &s = day[0];
+        s.enabled = qToLittleEndian<int32_t>(1);
+        s.beginHour = qToLittleEndian<int32_t>(start.hour());
+        s.beginMinute = qToLittleEndian<int32_t>(start.minute());
+        s.beginSecond = qToLittleEndian<int32_t>(start.second());
+        s.endHour = qToLittleEndian<int32_t>(end.hour());
+        s.endMinute = qToLittleEndian<int32_t>(end.minute());
+        s.endSecond = qToLittleEndian<int32_t>(end.second());
+    }
+    std::memcpy(schedule, &week, sizeof week);
+}
+
+void CAlarmConfigPanel::setAlarmAll(bool bEnableAlarm, int nAlarmDate)
+{
+    if (isArming())
+        return;
+    m_armType = currentType();
+    m_armEnable = bEnableAlarm;
+    m_armDate = nAlarmDate;
+    m_unwritten.clear();
+    m_pendingDevices.clear();
+    const DeviceMaps &maps = DeviceMaps::instance();
+    XMLAlarmEnable *doc = CClient::instance()->alarmEnable();
+    for (const QString &id : maps.devices.uniqueKeys()) {
+        if (id.isEmpty())
+            continue;
+        const QByteArray key = id.toLocal8Bit();
+        if (!doc->FindDevice(key.constData()) && !doc->AddDevice(key.constData()))
+            break;
+        m_pendingDevices << id;
+    }
+    m_arming = true;
+    CLoadingWidget::instance()->show();
+    QTimer::singleShot(0, this, &CAlarmConfigPanel::armNextDevice);
+}
+
+void CAlarmConfigPanel::armNextDevice()
+{
+    if (m_pendingDevices.isEmpty()) {
+        finishAlarmAll();
+        return;
+    }
+    armDevice(m_pendingDevices.takeFirst());
+    QTimer::singleShot(0, this, &CAlarmConfigPanel::armNextDevice);
+}
+
+bool CAlarmConfigPanel::rewriteBlock(const QString &deviceId, int channel, int command, bool enable, int date,
+                                     const char *label)
+{
+    const AlarmBlockLayout *layout = alarmBlockLayout(command);
+    if (!layout)
+        return false;
+    CClient *client = CClient::instance();
+    QByteArray block(layout->size, '\0');
+    int32_t returned = 0;
+    const int read = client->getDeviceConfig(deviceId, channel, command, block.data(), block.size(), &returned, 1);
+    qCDebug(lcAlarm) << label << "GetDeviceConfig result =" << read << deviceId << channel << command;
+    if (read <= 0) {
+        // Nothing was read from the device: writing would replace its settings with zeros.
+        qCDebug(lcAlarm) << "block not written back" << deviceId << channel << command;
+        return false;
+    }
+    block[0] = char(enable ? 1 : 0);
+    writeSchedule(date, block.data() + layout->scheduleOffset);
+    const int written = client->setDeviceConfig(deviceId, channel, command, block.constData(), block.size());
+    qCDebug(lcAlarm) << label << "SetDeviceConfig result =" << written;
+    return true;
+}
+
+int CAlarmConfigPanel::blockCommand(int type)
+{
+    switch (type) {
+    case 3: return MotionDetectBlockCommand;
+    case 1: return VideoLostBlockCommand;
+    case 4: return VideoCoverBlockCommand;
+    default: return -1;
+    }
+}
+
+bool CAlarmConfigPanel::armInput(const QString &deviceId, DeviceAlarmEnable *record, int input)
+{
+    record->SetOutside(uint8_t(input), m_armEnable ? 1 : 0);
+    record->SetExTime(uint8_t(input), uint8_t(m_armDate));
+    m_bEnableChanged = true;
+    bool ok = rewriteBlock(deviceId, input, AlarmInBlockCommand, m_armEnable, m_armDate, "alarm in result = ");
+    ok &= rewriteBlock(deviceId, input, AlarmOutBlockCommand, m_armEnable, m_armDate, "alarm out result = ");
+    return ok;
+}
+
+bool CAlarmConfigPanel::armChannel(const QString &deviceId, DeviceAlarmEnable *record, int channel)
+{
+    ChannelAlarmEnable *entry = record->GetChannel(uint8_t(channel));
+    setEntry(entry, m_armType, m_armEnable ? 1 : 0, uint8_t(m_armDate));
+    const int command = blockCommand(m_armType);
+    return command < 0 || rewriteBlock(deviceId, entry->GetIndex(), command, m_armEnable, m_armDate, "");
+}
+
+void CAlarmConfigPanel::armDevice(const QString &deviceId)
+{
+    CDevice *device = CDeviceManager::getDevice(deviceId);
+    DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice(deviceId.toLocal8Bit().constData());
+    if (!device || !record)
+        return;
+    bool ok = true;
+    if (m_armType == 2) {
+        for (int i = 0; i < device->alarmInputCount() && i < 256; ++i)
+            ok &= armInput(deviceId, record, i);
+    } else {
+        for (int j = 0; j < device->channelCount() && j < 256; ++j)
+            ok &= armChannel(deviceId, record, j);
+        m_bEnableChanged = true;
+    }
+    if (!ok)
+        m_unwritten << deviceId;
+}
+
+// ---------------------------------------------------------------- one department or device
+
+void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int nAlarmDate)
+{
+    m_armType = currentType();
+    m_armEnable = bEnableAlarm;
+    m_armDate = nAlarmDate;
+    bool numeric = false;
+    const int departmentId = int(sId.toUInt(&numeric));
+    if (CDepartment *department = numeric ? CDeviceManager::getDepartment(departmentId) : nullptr) {
+        for (CDepartment *sub : department->subDepartments())
+            setDepartAlarmConfig(QString::number(sub->numericId()), bEnableAlarm, nAlarmDate);
+        for (CNode *child : department->children())
+            if (CDevice *device = child->asDevice())
+                armDeviceWithLinks(device, false);
+    } else if (CDevice *device = CDeviceManager::getDevice(sId)) {
+        armDeviceWithLinks(device, true);
+    }
+}
+
+void CAlarmConfigPanel::armDeviceWithLinks(CDevice *device, bool showRecord)
+{
+    CClient *client = CClient::instance();
+    const QString deviceId = device->id();
+    m_sCurDeviceId = deviceId;
+    showDeviceSettings(deviceId);
+    XMLAlarmEnable *doc = client->alarmEnable();
+    const QByteArray key = deviceId.toLocal8Bit();
+    DeviceAlarmEnable *record = doc->FindDevice(key.constData());
+    if (!record)
+        record = doc->AddDevice(key.constData());
+    if (!record)
+        return;
+    if (showRecord) {
+        m_bLoadingDefined = true;
+        ui.m_definedTable->showDevice(deviceId, record);
+        m_bLoadingDefined = false;
+    }
+    CAlarmLinkPanel *link = ui.m_definedTable->linkPanel();
+    auto linkStep = [&](const QString &chlId) {
+        link->selectAlarmType(m_armType);
+        link->onPolicyAlarmType(0);
+        if (m_armEnable) {
+            if (!link->hasPolicy(chlId))
+                link->appendLinkChannel(chlId);
+        } else {
+            link->onDeletePolicy(device->kind() == KindSingleChannelDevice ? deviceId : chlId);
+        }
+    };
+    auto openRow = [&](const QString &chlId) {
+        if (CAlarmChnlDefinedUint *row = ui.m_definedTable->findItem(chlId))
+            if (ui.m_definedTable->drawer()->currentItem() != row)
+                ui.m_definedTable->drawer()->setCurrentItem(row);
+    };
+    bool ok = true;
+    const int count = m_armType == 2 ? device->alarmInputCount() : device->channelCount();
+    for (int i = 0; i < count && i < 256; ++i) {
+        const int kind = m_armType == 2 ? KindAlarmInput : KindChannel;
+        QString chlId = client->getChannelId(deviceId, i, kind);
+        if (chlId.isEmpty() && kind == KindChannel)
+            chlId = client->getChannelId(deviceId, i, KindDigitalChannel);
+        openRow(chlId);
+        ok &= m_armType == 2 ? armInput(deviceId, record, i) : armChannel(deviceId, record, i);
+        linkStep(chlId);
+    }
+    if (m_armType != 2)
+        m_bEnableChanged = true;
+    if (!ok)
+        m_unwritten << deviceId;
+}
+
+void CAlarmConfigPanel::setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate)
+{
+    const QModelIndex index = m_pTree->currentIndex();
+    if (!index.isValid())
+        return;
+    m_pTree->expand(index);
+    m_unwritten.clear();
+    setDepartAlarmConfig(index.data(kIdRole).toString(), bEnableAlarm, nAlarmDate);
+    onApply();
+    showDeviceSettings(m_sCurDeviceId);
+}
+
+void CAlarmConfigPanel::finishAlarmAll()
+{
+    CLoadingWidget::instance()->close();
+    m_arming = false;
+    if (!m_unwritten.isEmpty())
+        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+                              tr_(LANGKEY("Tip.Alarm settings not written to devices:")) + QLatin1Char(' ')
+                                  + m_unwritten.join(QStringLiteral(", ")),
+                              QMessageBox::Ok, this);
+    onApply();
+    showDeviceSettings(m_sCurDeviceId);
+    emit alarmAllFinished();
+}
+
+// ---------------------------------------------------------------- apply, refresh
+
+void CAlarmConfigPanel::onApply()
+{
+    CClient *client = CClient::instance();
+    if (m_bGlobalChanged && m_bEnableChanged && m_bLinkChanged) {
+        client->uploadAllAlarmConfigs();
+    } else {
+        bool first = true;
+        const QList<QPair<bool, int>> docs{{m_bGlobalChanged, 3}, {m_bEnableChanged, 4}, {m_bLinkChanged, 5}};
+        for (const auto &d : docs) {
+            if (!d.first)
+                continue;
+            client->uploadAlarmConfig(d.second, first);
+            first = false;
+        }
+    }
+    m_bGlobalChanged = false;
+    m_bEnableChanged = false;
+    m_bLinkChanged = false;
+}
+
+void CAlarmConfigPanel::onRefresh()
+{
+    CClient::instance()->loadAlarmConfigs();
+    loadGlobalSettings();
+    updateMusicPath();
+    ui.m_definedTable->refreshDevice(
+        m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
+}
+
+void CAlarmConfigPanel::onUpdateCfg()
+{
+    ui.m_definedTable->refreshDevice(QString(), nullptr);
+}
+
+void CAlarmConfigPanel::updateMusicPath()
+{
+    CClient::instance()->loadAlarmSoundPaths();
+    ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(currentType()));
+}

@@ -1,0 +1,168 @@
+#pragma once
+#include <QFrame>
+#include <QModelIndex>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+class CAlarmDefinedPanel;
+class CDevice;
+class DeviceAlarmEnable;
+class CLine;
+class CMyFilterTreeView;
+class FilterWidget;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+class QToolButton;
+class QVBoxLayout;
+
+// The widgets of the alarm configuration page, by their object names.
+struct Ui_CAlarmConfigPanel
+{
+    QGridLayout *gridLayout_4;
+    QWidget *baseConf;
+    QGridLayout *gridLayout;
+    QLabel *m_lbBaseCfg;
+    CLine *widget_2;
+    QFrame *m_basicConfPanel;
+    QGridLayout *gridLayout_3;
+    QCheckBox *m_ckbAutoCover;
+    QLabel *m_lbDaytime;
+    QTimeEdit *m_teDayStart;
+    QLabel *label_2;
+    QTimeEdit *m_teDayEnd;
+    QLabel *m_nighttime;
+    QTimeEdit *m_teNightStart;
+    QLabel *label_4;
+    QTimeEdit *m_teNightEnd;
+    QLabel *m_lbAlarmType;
+    QComboBox *m_cmbAlarmType;
+    QCheckBox *m_ckbEnable;
+    QCheckBox *m_ckbMusic;
+    QLineEdit *m_leMusicPath;
+    QToolButton *m_btnVoiceBrowse;
+    QCheckBox *m_ckbCom;
+    QPushButton *btnCom;
+    QWidget *LeftWidget;
+    QVBoxLayout *m_layLeft;
+    QVBoxLayout *verticalLayout;
+    QWidget *recordConf;
+    QGridLayout *m_recordLayout;
+    QLabel *m_lbDefinCfg;
+    CLine *widget_3;
+    QWidget *m_recordConfPanel;
+    CAlarmDefinedPanel *m_definedTable;
+    QWidget *recordConf_2;
+    QWidget *Bottom;
+    QToolButton *m_btnApply;
+    QToolButton *m_btnDefault;
+
+    void setupUi(QFrame *page);
+};
+
+// Paints device rows by their state value (role 261); the configuration tree carries none.
+class CDeviceTreeDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The alarm configuration page: global alarm settings, the serial output switch, arming of
+// every device for one alarm type, the per-channel editor of the device pressed in the tree,
+// and the upload of the three alarm documents.
+class CAlarmConfigPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CAlarmConfigPanel(QWidget *parent = nullptr);
+    ~CAlarmConfigPanel() override;
+
+    const Ui_CAlarmConfigPanel &form() const { return ui; }
+    CMyFilterTreeView *tree() const { return m_pTree; }
+    QComboBox *dayNightChooser() const { return m_cmbDayNight; }
+    bool globalChanged() const { return m_bGlobalChanged; }
+    bool enableChanged() const { return m_bEnableChanged; }
+    bool linkChanged() const { return m_bLinkChanged; }
+    QString currentDeviceId() const { return m_sCurDeviceId; }
+    bool isArming() const { return !m_pendingDevices.isEmpty() || m_arming; }
+    // Devices whose block could not be read during the last arm or disarm all.
+    QStringList unwrittenDevices() const { return m_unwritten; }
+
+signals:
+    // Arm all or disarm all has run over every device.
+    void alarmAllFinished();
+
+public slots:
+    void onTreePressed(QModelIndex index);
+    void onTreeViewRightClicked(QModelIndex index);
+    void onDeviceTreeTriggered(QAction *pAction);
+    void onAutoCoverChanged(bool checked);
+    void onDayStartChanged();
+    void onDayEndChanged();
+    void onNightStartChanged();
+    void onNightEndChanged();
+    void onAlarmTypeChanged(int index);
+    void onAlarmEnableChanged(bool checked);
+    void onAlarmVoiceEnableChanged(bool checked);
+    void onAlarmVoicePathChanged();
+    void onBrowseVoice();
+    void onAlarmComEnableChanged(bool checked);
+    void on_btnCom_clicked();
+    void onDefendAll();
+    void onUndefendedAll();
+    void setAlarmAll(bool bEnableAlarm, int nAlarmDate);
+    void setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate);
+    void setDepartAlarmConfig(QString sId, bool bEnableAlarm, int nAlarmDate);
+    void onDefinedChanged(QString chlId, int nType, int nTime);
+    void onConfigureChagned(int type);
+    void onGlobalChanged();
+    void onApply();
+    void onRefresh();
+    void onUpdateCfg();
+    void updateMusicPath();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loadGlobalSettings();
+    void showDeviceSettings(const QString &deviceId);
+    void writeSchedule(int nAlarmDate, char *schedule) const;
+    int currentType() const;
+    void armNextDevice();
+    void armDevice(const QString &deviceId);
+    static int blockCommand(int type);
+    bool armInput(const QString &deviceId, DeviceAlarmEnable *record, int input);
+    bool armChannel(const QString &deviceId, DeviceAlarmEnable *record, int channel);
+    void armDeviceWithLinks(CDevice *device, bool showRecord);
+    bool rewriteBlock(const QString &deviceId, int channel, int command, bool enable, int date,
+                      const char *label);
+    void finishAlarmAll();
+
+    FilterWidget *m_pFilter;
+    CMyFilterTreeView *m_pTree;
+    Ui_CAlarmConfigPanel ui;
+    bool m_bLoadingDefined = false;
+    bool m_bGlobalChanged = false;
+    bool m_bEnableChanged = false;
+    bool m_bLinkChanged = false;
+    QString m_sCurDeviceId;
+    QComboBox *m_cmbDayNight;
+
+    // Arm all / disarm all in progress: one device per turn of the event loop.
+    QStringList m_pendingDevices;
+    QStringList m_unwritten;
+    bool m_arming = false;
+    bool m_armEnable = false;
+    int m_armDate = 0;
+    int m_armType = 0;
+};

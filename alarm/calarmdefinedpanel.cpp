@@ -1,0 +1,260 @@
+#include "calarmdefinedpanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "calarmlinkpanel.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cnode.h"
+#include "xmlalarmdocuments.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+// The choice for a flag and period index: 0 none, 1 day, 2 night. A period other than day
+// or night counts as not armed.
+int periodValue(uint8_t flag, uint8_t period)
+{
+    return ArmedPeriod(flag, period) + 1;
+}
+
+} // namespace
+
+void CMyComboBox::wheelEvent(QWheelEvent *event)
+{
+    Q_UNUSED(event);
+}
+
+// ---------------------------------------------------------------- unit
+
+QString CAlarmDefinedUnit::labelText(int type)
+{
+    const char *key = nullptr;
+    switch (type) {
+    case 1: key = LANGKEY("Alarm.Video Lose"); break;
+    case 2: key = LANGKEY("Alarm.OuterAlarm"); break;
+    case 3: key = LANGKEY("Alarm.Motion Detect"); break;
+    case 4: key = LANGKEY("Alarm.Video Cover"); break;
+    case 7: key = LANGKEY("Alarm.Video Analyze"); break;
+    case 19: key = LANGKEY("Alarm.Human Detect"); break;
+    default: return QStringLiteral("%1:%2").arg(tr_(LANGKEY("Alarm"))).arg(type);
+    }
+    return tr_(key) + QLatin1Char(':');
+}
+
+CAlarmDefinedUnit::CAlarmDefinedUnit(int type, QWidget *parent)
+    : QFrame(parent)
+    , m_type(type)
+{
+    m_label = new QLabel(labelText(type), this);
+    m_choice = new CMyComboBox(this);
+    m_choice->setFixedSize(70, 22);
+    m_choice->addItems({tr_(LANGKEY("Alarm.NoDefined")), tr_(LANGKEY("Alarm.DayTime")), tr_(LANGKEY("Alarm.Night"))});
+    m_choice->setCurrentIndex(0);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_label);
+    layout->addWidget(m_choice);
+    connect(m_choice, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CAlarmDefinedUnit::onCmbCurrentChanged);
+}
+
+void CAlarmDefinedUnit::setCurrentIndex(int value)
+{
+    m_choice->setCurrentIndex(value);
+}
+
+void CAlarmDefinedUnit::onCmbCurrentChanged(int nIndex)
+{
+    emit definedStatusChanged(m_type, nIndex);
+}
+
+// ---------------------------------------------------------------- row
+
+CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
+    : CDrawerBoxItem(QString(), nullptr)
+    , m_chlId(chlId)
+{
+    CChannel *node = CDeviceManager::getChannel(chlId);
+    if (!node)
+        return;
+    setText(node->name());
+    m_channelType = node->channelType();
+    m_number = node->number();
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(100, 0, 9, 0);
+    layout->setAlignment(Qt::AlignLeft);
+    m_order = m_channelType == 2 ? QList<int>{2} : QList<int>{3, 1, 4, 7, 19};
+    for (int type : m_order) {
+        auto *unit = new CAlarmDefinedUnit(type, this);
+        m_units.insert(type, unit);
+        layout->addWidget(unit);
+        connect(unit, &CAlarmDefinedUnit::definedStatusChanged, this, &CAlarmChnlDefinedUint::onDefinedStatusChanged);
+    }
+    setStyleSheet(QStringLiteral(
+        "QComboBox{border-radius:0px;}QComboBox:!hover{border-style:none;background:rgba(0,0,0,0);}"));
+}
+
+void CAlarmChnlDefinedUint::setVideoUnits(DeviceAlarmEnable *record)
+{
+    ChannelAlarmEnable *e = record->GetChannel(uint8_t(m_number));
+    const QList<QPair<int, int>> values{{1, periodValue(e->GetLost(), e->GetLostTime())},
+                                        {3, periodValue(e->GetMotion(), e->GetMotionTime())},
+                                        {4, periodValue(e->GetCover(), e->GetCoverTime())},
+                                        {7, periodValue(e->GetAnylize(), e->GetAlizeTime())},
+                                        {19, periodValue(e->GetHuman(), e->GetHumanTime())}};
+    for (const auto &v : values)
+        if (CAlarmDefinedUnit *unit = m_units.value(v.first))
+            unit->setCurrentIndex(v.second);
+}
+
+void CAlarmChnlDefinedUint::setAlarmEnable(DeviceAlarmEnable *record)
+{
+    if (!record)
+        return;
+    if (m_channelType == 2) {
+        if (CAlarmDefinedUnit *unit = m_units.value(2))
+            unit->setCurrentIndex(
+                periodValue(record->GetOutside(uint8_t(m_number)), record->GetExTime(uint8_t(m_number))));
+        return;
+    }
+    setVideoUnits(record);
+}
+
+void CAlarmChnlDefinedUint::refreshAlarmEnable(DeviceAlarmEnable *record)
+{
+    if (!record) {
+        for (CAlarmDefinedUnit *unit : qAsConst(m_units))
+            unit->setCurrentIndex(0);
+        return;
+    }
+    if (m_channelType != 2)
+        setVideoUnits(record);
+}
+
+void CAlarmChnlDefinedUint::onDefinedStatusChanged(int nType, int nTime)
+{
+    emit definedStatusChanged(m_chlId, nType, nTime);
+}
+
+void CAlarmChnlDefinedUint::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    const QColor base(230, 230, 230);
+    painter.setPen(base.lighter(130));
+    painter.drawLine(rect().topLeft(), rect().topRight());
+    painter.setPen(base.darker(150));
+    painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+    painter.setPen(palette().color(foregroundRole()));
+    const QString text = painter.fontMetrics().elidedText(this->text(), Qt::ElideMiddle, 82);
+    style()->drawItemText(&painter, QRect(18, 0, 82, height()), alignment(), palette(), isEnabled(), text);
+}
+
+// ---------------------------------------------------------------- drawer
+
+CAlarmDefineDrawer::CAlarmDefineDrawer(CAlarmLinkPanel *linkPanel, QWidget *parent)
+    : CDrawerBox(parent)
+    , m_linkPanel(linkPanel)
+{
+    setAlignment(Qt::AlignTop);
+    setItemAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSizeConstraint(QLayout::SetMinAndMaxSize);
+    if (m_linkPanel)
+        m_linkPanel->hide();
+}
+
+void CAlarmDefineDrawer::setCurrentItem(CDrawerBoxItem *pItem)
+{
+    if (!m_linkPanel || !pItem)
+        return;
+    if (pItem == m_currentItem) {
+        m_linkPanel->setVisible(!m_linkPanel->isVisible());
+        return;
+    }
+    auto *row = qobject_cast<CAlarmChnlDefinedUint *>(pItem);
+    if (row) {
+        m_linkPanel->setLinkChannel(row->chlId());
+        m_layout->removeWidget(m_linkPanel);
+        m_linkPanel->hide();
+        const int at = m_layout->indexOf(row);
+        if (at >= 0) {
+            m_layout->insertWidget(at + 1, m_linkPanel);
+            m_linkPanel->show();
+        }
+    }
+    CDrawerBox::setCurrentItem(pItem);
+}
+
+// ---------------------------------------------------------------- list
+
+CAlarmDefinedPanel::CAlarmDefinedPanel(QWidget *parent)
+    : QScrollArea(parent)
+{
+    m_linkPanel = new CAlarmLinkPanel(nullptr);
+    m_drawer = new CAlarmDefineDrawer(m_linkPanel, this);
+    m_linkPanel->setParent(m_drawer);
+    m_linkPanel->hide();
+    setWidget(m_drawer);
+    setWidgetResizable(true);
+    m_drawer->setStyleSheet(QStringLiteral("CDrawerBox{background:rgba(0,0,0,0);}"));
+    setStyleSheet(QStringLiteral("QScrollArea{border:1px solid rgb(176,176,176);background:rgba(0,0,0,0);}"));
+    connect(m_linkPanel, &CAlarmLinkPanel::configureChanged, this, &CAlarmDefinedPanel::configureChanged);
+}
+
+CAlarmDefinedPanel::~CAlarmDefinedPanel() = default;
+
+QList<CAlarmChnlDefinedUint *> CAlarmDefinedPanel::rows() const
+{
+    return m_order;
+}
+
+void CAlarmDefinedPanel::showDevice(const QString &deviceId, DeviceAlarmEnable *record)
+{
+    m_deviceId = deviceId;
+    for (CAlarmChnlDefinedUint *row : qAsConst(m_order))
+        m_drawer->removeItem(row); // deletes the row
+    m_rows.clear();
+    m_order.clear();
+    m_linkPanel->hide();
+    CDevice *device = CDeviceManager::getDevice(deviceId);
+    if (!device)
+        return;
+    QList<CChannel *> nodes = device->channels().values();
+    nodes += device->alarmInputs().values();
+    for (CChannel *node : qAsConst(nodes)) {
+        auto *row = new CAlarmChnlDefinedUint(node->id());
+        row->setAlarmEnable(record);
+        m_drawer->addItem(row);
+        m_rows.insert(node->id(), row);
+        m_order.append(row);
+        connect(row, &CAlarmChnlDefinedUint::definedStatusChanged, this, &CAlarmDefinedPanel::definedStatusChanged);
+    }
+}
+
+void CAlarmDefinedPanel::refreshDevice(const QString &deviceId, DeviceAlarmEnable *record)
+{
+    if (CDevice *device = CDeviceManager::getDevice(deviceId)) {
+        for (CChannel *node : device->channels())
+            if (CAlarmChnlDefinedUint *row = m_rows.value(node->id()))
+                row->refreshAlarmEnable(record);
+    }
+    m_linkPanel->reload();
+}
+
+void CAlarmDefinedPanel::resizeEvent(QResizeEvent *event)
+{
+    Q_UNUSED(event);
+    m_drawer->resize(maximumViewportSize().width(), m_drawer->height());
+}

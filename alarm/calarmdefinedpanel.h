@@ -1,0 +1,123 @@
+#pragma once
+// The per-channel arming editor of the alarm configuration page: one row per video channel
+// and alarm input of a device, a day/night/none choice per alarm type, and the linkage editor
+// opened under the pressed row.
+#include <QComboBox>
+#include <QFrame>
+#include <QMap>
+#include <QScrollArea>
+
+#include "cdrawerbox.h"
+
+class CAlarmLinkPanel;
+class DeviceAlarmEnable;
+class QLabel;
+
+class CMyComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+};
+
+class CAlarmDefinedUnit : public QFrame
+{
+    Q_OBJECT
+public:
+    CAlarmDefinedUnit(int type, QWidget *parent);
+    void setCurrentIndex(int value);
+    int type() const { return m_type; }
+    CMyComboBox *choice() const { return m_choice; }
+    QLabel *label() const { return m_label; }
+    static QString labelText(int type);
+
+signals:
+    void definedStatusChanged(int nType, int nTime);
+
+public slots:
+    void onCmbCurrentChanged(int nIndex);
+
+private:
+    int m_type;
+    QLabel *m_label;
+    CMyComboBox *m_choice;
+};
+
+class CAlarmChnlDefinedUint : public CDrawerBoxItem
+{
+    Q_OBJECT
+public:
+    explicit CAlarmChnlDefinedUint(const QString &chlId);
+    void setAlarmEnable(DeviceAlarmEnable *record);
+    void refreshAlarmEnable(DeviceAlarmEnable *record);
+    const QString &chlId() const { return m_chlId; }
+    int channelType() const { return m_channelType; }
+    int number() const { return m_number; }
+    CAlarmDefinedUnit *unit(int type) const { return m_units.value(type); }
+    QList<int> unitTypes() const { return m_order; }
+
+signals:
+    void definedStatusChanged(QString chlId, int nType, int nTime);
+
+public slots:
+    void onDefinedStatusChanged(int nType, int nTime);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setVideoUnits(DeviceAlarmEnable *record);
+
+    QMap<int, CAlarmDefinedUnit *> m_units;
+    QList<int> m_order;
+    QString m_chlId;
+    int m_channelType = 0;
+    int m_number = 0;
+};
+
+class CAlarmDefineDrawer : public CDrawerBox
+{
+    Q_OBJECT
+public:
+    CAlarmDefineDrawer(CAlarmLinkPanel *linkPanel, QWidget *parent);
+    QVBoxLayout *boxLayout() const { return m_layout; }
+
+public slots:
+    void setCurrentItem(CDrawerBoxItem *pItem) override;
+
+private:
+    CAlarmLinkPanel *m_linkPanel;
+};
+
+class CAlarmDefinedPanel : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit CAlarmDefinedPanel(QWidget *parent = nullptr);
+    ~CAlarmDefinedPanel() override;
+
+    void showDevice(const QString &deviceId, DeviceAlarmEnable *record);
+    void refreshDevice(const QString &deviceId, DeviceAlarmEnable *record);
+    CAlarmChnlDefinedUint *findItem(const QString &chlId) const { return m_rows.value(chlId); }
+    CAlarmDefineDrawer *drawer() const { return m_drawer; }
+    CAlarmLinkPanel *linkPanel() const { return m_linkPanel; }
+    QString deviceId() const { return m_deviceId; }
+    QList<CAlarmChnlDefinedUint *> rows() const;
+
+signals:
+    void configureChanged(int type);
+    void definedStatusChanged(QString chlId, int nType, int nTime);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    CAlarmLinkPanel *m_linkPanel;
+    CAlarmDefineDrawer *m_drawer;
+    QMap<QString, CAlarmChnlDefinedUint *> m_rows;
+    QList<CAlarmChnlDefinedUint *> m_order;
+    QString m_deviceId;
+};

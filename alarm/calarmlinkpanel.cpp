@@ -1,0 +1,559 @@
+#include "calarmlinkpanel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <cstring>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "modalseam.h"
+
+namespace {
+
+const int kIdRole = Qt::UserRole + 2;
+const int kDepartmentIdRole = Qt::UserRole + 8;
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+const char *const kAddedStyle = "QPushButton{border:0px;color:#666666;background:rgba(0,0,0,0);}";
+const char *const kLoadedStyle =
+    "QPushButton{border:0px solid white;color:#666666;background:rgba(0,0,0,0);}QPushButton:hover{color:blue;}";
+
+struct TypeEntry
+{
+    const char *key;
+    int code;
+};
+const TypeEntry kInputTypes[] = {{LANGKEY("Alarm.OuterAlarm"), 2}};
+const TypeEntry kChannelTypes[] = {{LANGKEY("Alarm.Motion Detect"), 3},
+                                   {LANGKEY("Alarm.Video Cover"), 4},
+                                   {LANGKEY("Alarm.Video Lose"), 1},
+                                   {LANGKEY("Alarm.Video Analyze"), 7},
+                                   {LANGKEY("Alarm.Human Detect"), 19}};
+
+} // namespace
+
+CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("CAlarmLinkPanel"));
+    setMinimumHeight(285);
+    auto *grid = new QGridLayout(this);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    auto *typeBar = new QWidget(this);
+    typeBar->setObjectName(QStringLiteral("m_widgetAlarmType"));
+    typeBar->setMinimumHeight(28);
+    typeBar->setMaximumHeight(30);
+    typeBar->setStyleSheet(QStringLiteral("#m_widgetAlarmType{border-bottom:1px solid rgb(176,176,176);}"));
+    auto *typeLayout = new QHBoxLayout(typeBar);
+    typeLayout->setSpacing(10);
+    m_lbAlarmType = new QLabel(typeBar);
+    m_lbAlarmType->setObjectName(QStringLiteral("m_lbAlarmType"));
+    m_cmbAlarmType = new QComboBox(typeBar);
+    m_cmbAlarmType->setObjectName(QStringLiteral("m_cmbAlarmType"));
+    m_cmbAlarmType->setMinimumWidth(90);
+    auto *linkbase = new QWidget(typeBar);
+    linkbase->setObjectName(QStringLiteral("linkbase"));
+    linkbase->setMinimumHeight(28);
+    auto *baseLayout = new QHBoxLayout(linkbase);
+    baseLayout->setSpacing(6);
+    baseLayout->setContentsMargins(0, 0, 0, 0);
+    auto *label3 = new QLabel(QString::fromUtf8("联动参数配置:"), linkbase);
+    label3->setObjectName(QStringLiteral("label_3"));
+    label3->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_lbWndNo = new QLabel(linkbase);
+    m_lbWndNo->setObjectName(QStringLiteral("m_lbWndNo"));
+    m_lbWndNo->setMaximumWidth(60);
+    m_cmbWndNo = new QComboBox(linkbase);
+    m_cmbWndNo->setObjectName(QStringLiteral("m_cmbWndNo"));
+    m_cmbWndNo->setMaximumWidth(135);
+    m_lbStayTime = new QLabel(linkbase);
+    m_lbStayTime->setObjectName(QStringLiteral("m_lbStayTime"));
+    m_lbStayTime->setFixedWidth(60);
+    m_editStayTime = new QSpinBox(linkbase);
+    m_editStayTime->setObjectName(QStringLiteral("m_editStayTime"));
+    m_editStayTime->setRange(10, 999);
+    m_editStayTime->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_editStayTime->setMinimumWidth(40);
+    m_editStayTime->setMaximumWidth(80);
+    m_lbPreset = new QLabel(linkbase);
+    m_lbPreset->setObjectName(QStringLiteral("m_lbPreset"));
+    m_spPreset = new QSpinBox(linkbase);
+    m_spPreset->setObjectName(QStringLiteral("m_spPreset"));
+    m_spPreset->setFixedWidth(56);
+    for (QWidget *w : std::initializer_list<QWidget *>{label3, m_lbWndNo, m_cmbWndNo, m_lbStayTime, m_editStayTime,
+                                                       m_lbPreset, m_spPreset})
+        baseLayout->addWidget(w);
+    baseLayout->addStretch();
+    typeLayout->addWidget(m_lbAlarmType);
+    typeLayout->addWidget(m_cmbAlarmType);
+    typeLayout->addWidget(linkbase, 1);
+    grid->addWidget(typeBar, 0, 0, 1, 2);
+
+    auto *tablePanel = new QWidget(this);
+    tablePanel->setObjectName(QStringLiteral("m_recordConfPanel_2"));
+    auto *tableLayout = new QVBoxLayout(tablePanel);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    m_linkList = new QTableWidget(tablePanel);
+    m_linkList->setObjectName(QStringLiteral("m_linkList"));
+    tableLayout->addWidget(m_linkList);
+    grid->addWidget(tablePanel, 1, 1);
+
+    m_deviceTree = new CMyFilterTreeView(this);
+    m_deviceTree->setObjectName(QStringLiteral("m_deviceTree"));
+    m_deviceTree->setFixedWidth(150);
+    m_deviceTree->setHeaderHidden(true);
+    m_deviceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_deviceTree->setStyleSheet(
+        QStringLiteral("border:0px;\nborder-left:1px solid rgb(176,176,176);\nbackground:rgba(0,0,0,0);"));
+    grid->addWidget(m_deviceTree, 0, 2, 2, 1);
+
+    // 1
+    m_lbAlarmType->setText(tr_(LANGKEY("Alarm.Alarm Type")));
+    m_lbWndNo->setText(tr_(LANGKEY("Alarm.Wnd")));
+    m_lbStayTime->setText(tr_(LANGKEY("Alarm.Staytime")));
+    m_lbPreset->setText(tr_(LANGKEY("Alarm.PresetPoint")));
+    // 2
+    m_cmbWndNo->addItem(tr_(LANGKEY("Alarm.AutoWnd")));
+    for (int i = 1; i <= 9; ++i)
+        m_cmbWndNo->addItem(QStringLiteral("%1").arg(i));
+    m_cmbWndNo->setCurrentIndex(0);
+    m_editStayTime->setValue(20);
+    m_spPreset->setRange(1, 256);
+    // 3
+    changeAlarmTypeCmb(4);
+    // 4
+    auto *proxy = new CMyModeProxyModel(CMyModeProxyModel::KeepChannels, this);
+    proxy->setSourceModel(CClient::instance()->configTreeModel());
+    m_deviceTree->setModel(proxy);
+    connect(m_deviceTree, &CMyFilterTreeView::rightClicked, this, &CAlarmLinkPanel::onDeviceTreeRightClicked);
+    // 6
+    m_linkList->setColumnCount(6);
+    m_linkList->setHorizontalHeaderLabels({tr_(LANGKEY("Alarm.CameraID")), tr_(LANGKEY("Alarm.CameraName")),
+                                           tr_(LANGKEY("Alarm.Wnd")), tr_(LANGKEY("Alarm.PresetPoint")),
+                                           tr_(LANGKEY("Alarm.Staytime")), QString()});
+    m_linkList->horizontalHeader()->setStretchLastSection(true);
+    m_linkList->horizontalHeader()->setDefaultSectionSize(70);
+    m_linkList->setColumnWidth(0, 140);
+    m_linkList->setColumnWidth(1, 180);
+    m_linkList->verticalHeader()->setDefaultSectionSize(25);
+    m_linkList->verticalHeader()->hide();
+    m_linkList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_linkList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_linkList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_linkList->setAlternatingRowColors(true);
+    QFont font = m_linkList->font();
+    font.setPointSize(9);
+    m_linkList->setFont(font);
+    m_linkList->setMouseTracking(true);
+    m_linkList->viewport()->installEventFilter(this);
+    // 7
+    setStyleSheet(QStringLiteral(
+        "QWidget{color:rgb(0,0,0);}CAlarmLinkPanel{background-color:qlineargradient(x1:0, y1:0, x2:0, y2:1,stop:0 "
+        "#eeeeee,stop:1 #dddddd);border:1px solid rgb(0,0,0);}"));
+    connect(m_cmbAlarmType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CAlarmLinkPanel::onPolicyAlarmType);
+    connect(m_deviceTree, &QTreeView::doubleClicked, this, &CAlarmLinkPanel::onTreeDoubleClicked);
+    connect(m_linkList, &QTableWidget::cellEntered, this, &CAlarmLinkPanel::onLinkListClicked);
+    connect(m_cmbWndNo, QOverload<int>::of(&QComboBox::activated), this, &CAlarmLinkPanel::onWndnoChanged);
+    connect(m_editStayTime, &QSpinBox::textChanged, this, &CAlarmLinkPanel::onStayTimeChanged);
+    connect(m_spPreset, QOverload<int>::of(&QSpinBox::valueChanged), this, &CAlarmLinkPanel::onPresetChanged);
+}
+
+void CAlarmLinkPanel::warn(const char *key)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), tr_(key), QMessageBox::Ok, this);
+}
+
+void CAlarmLinkPanel::changeAlarmTypeCmb(int nType)
+{
+    const bool input = nType == KindAlarmInput;
+    if (m_cmbAlarmType->count() == 0 || input != m_inputList) {
+        const QSignalBlocker block(m_cmbAlarmType);
+        m_cmbAlarmType->clear();
+        if (input) {
+            for (const TypeEntry &e : kInputTypes)
+                m_cmbAlarmType->addItem(tr_(e.key), e.code);
+        } else {
+            for (const TypeEntry &e : kChannelTypes)
+                m_cmbAlarmType->addItem(tr_(e.key), e.code);
+        }
+        m_inputList = input;
+    }
+    m_cmbAlarmType->setCurrentIndex(0);
+}
+
+void CAlarmLinkPanel::setLinkChannel(const QString &id)
+{
+    m_cmbWndNo->setCurrentIndex(0);
+    CChannel *node = CDeviceManager::getChannel(id);
+    if (!node)
+        return;
+    CDevice *device = node->getDevice();
+    if (node->kind() != KindAlarmInput && device && device->isSingleChannel()) {
+        m_sourceId = device->id();
+        m_currentRow = -1;
+        m_cmbWndNo->setCurrentIndex(1);
+        changeAlarmTypeCmb(KindChannel);
+        loadPolicies(device->id());
+        return;
+    }
+    m_sourceId = id;
+    m_currentRow = -1;
+    changeAlarmTypeCmb(node->kind());
+    loadPolicies(id);
+}
+
+void CAlarmLinkPanel::reload()
+{
+    m_record = nullptr;
+    m_item = nullptr;
+    m_currentType = -1;
+    loadPolicies(m_sourceId);
+}
+
+void CAlarmLinkPanel::selectAlarmType(int code)
+{
+    const int index = m_cmbAlarmType->findData(code);
+    if (index >= 0)
+        m_cmbAlarmType->setCurrentIndex(index);
+}
+
+bool CAlarmLinkPanel::hasPolicy(const QString &cameraId) const
+{
+    return m_item && m_item->HasPolicy(cameraId.toUtf8().constData());
+}
+
+void CAlarmLinkPanel::onPolicyAlarmType(int index)
+{
+    Q_UNUSED(index);
+    loadPolicies(m_sourceId);
+}
+
+void CAlarmLinkPanel::loadPolicies(const QString &id)
+{
+    m_document = CClient::instance()->alarmLink();
+    AlarmLinkDevice *record = id.isEmpty() ? nullptr : m_document->FindDevice(id.toLocal8Bit().constData());
+    const int type = m_cmbAlarmType->currentData().toInt();
+    if (!record) {
+        m_linkList->setRowCount(0);
+        m_item = nullptr;
+        m_record = nullptr;
+        m_currentType = type;
+        return;
+    }
+    if (record == m_record && type == m_currentType)
+        return;
+    m_record = record;
+    m_currentType = type;
+    m_linkList->setRowCount(0);
+    m_item = record->FindItem(uint8_t(type));
+    if (!m_item)
+        return;
+    AlarmLinkPolicy policy;
+    for (int r = m_item->FirstPolicy(&policy); r == 0; r = m_item->NextPolicy(&policy))
+        appendPolicyRow(policy);
+}
+
+QString CAlarmLinkPanel::displayName(const QString &cameraId, bool fromPanel) const
+{
+    CClient *client = CClient::instance();
+    const bool single = fromPanel ? client->isSingleChannelDevice(client->getDeviceIdOfChannel(cameraId))
+                                  : cameraId.size() == 13;
+    if (single)
+        return client->getDeviceName(fromPanel ? client->getDeviceIdOfChannel(cameraId) : cameraId);
+    return QStringLiteral("%1_%2").arg(client->getChannelDeviceName(cameraId), client->getChannelName(cameraId));
+}
+
+void CAlarmLinkPanel::addRow(const AlarmLinkPolicy &policy, const QString &name, const QString &presetText,
+                             const QString &stayText, const char *buttonStyle)
+{
+    const int row = m_linkList->rowCount();
+    m_linkList->insertRow(row);
+    const QString cameraId = QString::fromLocal8Bit(policy.cameraId);
+    const QStringList texts{cameraId, name, QStringLiteral("%1").arg(policy.window + 1), presetText, stayText};
+    for (int c = 0; c < texts.size(); ++c) {
+        auto *item = new QTableWidgetItem(texts[c]);
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        if (c == 0)
+            item->setData(kIdRole, cameraId);
+        m_linkList->setItem(row, c, item);
+    }
+    m_linkList->setItem(row, 5, new QTableWidgetItem);
+    auto *remove = new QPushButton(tr_(LANGKEY("Alarm.Delete")), m_linkList);
+    remove->setStyleSheet(QString::fromLatin1(buttonStyle));
+    connect(remove, &QPushButton::clicked, this, QOverload<>::of(&CAlarmLinkPanel::onDeletePolicy));
+    m_linkList->setCellWidget(row, 5, remove);
+}
+
+void CAlarmLinkPanel::appendPolicyRow(const AlarmLinkPolicy &policy)
+{
+    addRow(policy, displayName(QString::fromLocal8Bit(policy.cameraId), false),
+           QStringLiteral("%1").arg(policy.prePoint), QStringLiteral("%1").arg(policy.stay), kLoadedStyle);
+}
+
+bool CAlarmLinkPanel::isWindowFree(int window) const
+{
+    if (!m_item)
+        return true;
+    AlarmLinkPolicy policy;
+    for (int r = m_item->FirstPolicy(&policy); r == 0; r = m_item->NextPolicy(&policy))
+        if (policy.window == window)
+            return false;
+    return true;
+}
+
+int CAlarmLinkPanel::findFreeWindow() const
+{
+    for (int w = 0; w < 9; ++w)
+        if (isWindowFree(w))
+            return w;
+    return -1;
+}
+
+void CAlarmLinkPanel::appendLinkChannel(const QString &channelId)
+{
+    CClient *client = CClient::instance();
+    QString cameraId = channelId;
+    const QString name = displayName(channelId, true);
+    const QString deviceId = client->getDeviceIdOfChannel(channelId);
+    if (client->isSingleChannelDevice(deviceId))
+        cameraId = deviceId;
+    const QString presetText = m_spPreset->text();
+    const QString stayText = m_editStayTime->text();
+
+    int window = 0;
+    if (m_cmbWndNo->currentIndex() > 0) {
+        window = m_cmbWndNo->currentIndex() - 1;
+        if (m_item && !isWindowFree(window)) {
+            warn(LANGKEY("Tip.Current window exists!"));
+            return;
+        }
+    } else {
+        window = findFreeWindow();
+        if (window < 0) {
+            warn(LANGKEY("Tip.All windows are exist!"));
+            return;
+        }
+    }
+
+    AlarmLinkPolicy policy;
+    const QByteArray id = cameraId.toLocal8Bit();
+    qstrncpy(policy.cameraId, id.constData(), sizeof policy.cameraId);
+    policy.stay = uint16_t(stayText.toInt());
+    policy.window = uint8_t(window);
+    policy.prePoint = uint8_t(m_spPreset->value());
+
+    m_document = client->alarmLink();
+    if (!m_item) {
+        if (!m_record) {
+            if (m_sourceId.isEmpty())
+                return;
+            const QByteArray source = m_sourceId.toLocal8Bit();
+            if (m_document->HasDevice(source.constData())) {
+                m_record = m_document->FindDevice(source.constData());
+                if (!m_record)
+                    return;
+            } else {
+                m_record = m_document->AddDevice(source.constData());
+            }
+        }
+        const uint8_t code = uint8_t(m_cmbAlarmType->currentData().toInt());
+        m_item = m_record->FindItem(code);
+        if (!m_item)
+            m_item = m_record->AddItem(code);
+    }
+    if (m_item->HasPolicy(id.constData())) {
+        warn(LANGKEY("Tip.This policy is exist!"));
+        return;
+    }
+    m_item->AddPolicy(policy);
+    addRow(policy, name, presetText, stayText, kAddedStyle);
+    emit configureChanged(5);
+}
+
+void CAlarmLinkPanel::onTreeDoubleClicked(QModelIndex index)
+{
+    const int kind = index.data(NodeKindRole).toInt();
+    if (kind == KindChannel || kind == KindDigitalChannel)
+        appendLinkChannel(index.data(kIdRole).toString());
+}
+
+bool CAlarmLinkPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_linkList->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
+        const QModelIndex index = m_linkList->indexAt(pos);
+        if (!index.isValid()) {
+            m_linkList->clearSelection();
+            m_currentRow = -1;
+            return true;
+        }
+        onLinkListClicked(index.row(), 0);
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CAlarmLinkPanel::onLinkListClicked(int nRow, int nColumn)
+{
+    Q_UNUSED(nColumn);
+    m_currentRow = nRow;
+    auto number = [this, nRow](int column) {
+        QTableWidgetItem *item = m_linkList->item(nRow, column);
+        return item ? item->text().toInt() : 0;
+    };
+    m_cmbWndNo->setCurrentIndex(number(2));
+    m_editStayTime->setValue(number(4));
+    m_spPreset->setValue(number(3));
+}
+
+bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const
+{
+    if (m_currentRow < 0 || !m_item)
+        return false;
+    QTableWidgetItem *idItem = m_linkList->item(m_currentRow, 0);
+    if (!idItem)
+        return false;
+    *cameraId = idItem->data(kIdRole).toString().toLocal8Bit();
+    return m_item->GetPolicy(cameraId->constData(), policy) == 0;
+}
+
+void CAlarmLinkPanel::onWndnoChanged(int nIndex)
+{
+    if (nIndex <= 0 || m_currentRow < 0 || !m_item)
+        return;
+    AlarmLinkPolicy policy;
+    QByteArray id;
+    if (!rowPolicy(&policy, &id) || policy.window == nIndex - 1)
+        return;
+    if (!isWindowFree(nIndex - 1)) {
+        warn(LANGKEY("Tip.Current window exists!"));
+        return;
+    }
+    policy.window = uint8_t(nIndex - 1);
+    m_item->ModifyPolicy(id.constData(), policy);
+    m_linkList->item(m_currentRow, 2)->setText(QStringLiteral("%1").arg(nIndex));
+    emit configureChanged(5);
+}
+
+void CAlarmLinkPanel::onStayTimeChanged(QString text)
+{
+    if (m_currentRow < 0 || !m_item)
+        return;
+    bool ok = false;
+    const int stay = text.toInt(&ok);
+    QTableWidgetItem *cell = m_linkList->item(m_currentRow, 4);
+    if (!ok || stay <= 0 || !cell)
+        return;
+    AlarmLinkPolicy policy;
+    QByteArray id;
+    if (rowPolicy(&policy, &id)) {
+        policy.stay = uint16_t(stay);
+        m_item->ModifyPolicy(id.constData(), policy);
+    }
+    cell->setText(text);
+    emit configureChanged(5);
+}
+
+void CAlarmLinkPanel::onPresetChanged(int nIndex)
+{
+    if (m_currentRow < 0 || !m_item)
+        return;
+    QTableWidgetItem *cell = m_linkList->item(m_currentRow, 3);
+    if (!cell)
+        return;
+    AlarmLinkPolicy policy;
+    QByteArray id;
+    if (rowPolicy(&policy, &id)) {
+        policy.prePoint = uint8_t(nIndex);
+        m_item->ModifyPolicy(id.constData(), policy);
+    }
+    cell->setText(QStringLiteral("%1").arg(nIndex));
+    emit configureChanged(5);
+}
+
+void CAlarmLinkPanel::cleanUpEmpty()
+{
+    if (m_item && m_item->IsEmpty() && m_record) {
+        m_record->RemoveItem(m_item->GetCode());
+        m_item = nullptr;
+        if (m_record->IsEmpty()) {
+            CClient::instance()->alarmLink()->RemoveDevice(m_record->GetId());
+            m_record = nullptr;
+        }
+    }
+}
+
+void CAlarmLinkPanel::onDeletePolicy()
+{
+    auto *button = qobject_cast<QWidget *>(sender());
+    if (!button || !m_item)
+        return;
+    const int row = m_linkList->indexAt(button->pos()).row();
+    if (row < 0)
+        return;
+    QTableWidgetItem *idItem = m_linkList->item(row, 0);
+    if (idItem)
+        m_item->RemovePolicy(idItem->data(kIdRole).toString().toLocal8Bit().constData());
+    m_linkList->removeRow(row);
+    cleanUpEmpty();
+    m_linkList->setCurrentCell(-1, -1);
+    m_currentRow = -1;
+    emit configureChanged(5);
+}
+
+void CAlarmLinkPanel::onDeletePolicy(QString sChannelId)
+{
+    if (m_item) {
+        m_item->RemovePolicy(sChannelId.toLocal8Bit().constData());
+        cleanUpEmpty();
+    }
+    m_linkList->setCurrentCell(-1, -1);
+    m_currentRow = -1;
+    emit configureChanged(5);
+}
+
+void CAlarmLinkPanel::onDeviceTreeRightClicked(QModelIndex index)
+{
+    const int kind = index.data(NodeKindRole).toInt();
+    if (kind != KindDepartment && kind != KindDevice)
+        return;
+    QMenu menu(this);
+    QAction *action = kind == KindDepartment ? menu.addAction(tr_(LANGKEY("Alarm.Load devices")))
+                                             : menu.addAction(tr_(LANGKEY("Alarm.Load channels")));
+    action->setData(kind == KindDepartment ? 11 : 12);
+    connect(&menu, &QMenu::triggered, this, &CAlarmLinkPanel::onDeviceTreeTriggered);
+    menu.exec(QCursor::pos());
+}
+
+void CAlarmLinkPanel::onDeviceTreeTriggered(QAction *pAction)
+{
+    const QModelIndex index = m_deviceTree->currentIndex();
+    if (!pAction || !index.isValid())
+        return;
+    if (pAction->data().toInt() == 11) {
+        m_deviceTree->expand(index);
+        CClient::instance()->loadDepartment(index.data(kDepartmentIdRole).toString());
+    } else if (pAction->data().toInt() == 12) {
+        CClient::instance()->loadChannels(index.data(kIdRole).toString());
+    }
+}

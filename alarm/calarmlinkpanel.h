@@ -1,0 +1,90 @@
+#pragma once
+#include <QFrame>
+#include <QModelIndex>
+#include <QString>
+
+#include "xmlalarmlink.h"
+
+class CMyFilterTreeView;
+class QAction;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class QTableWidget;
+
+// Editor of the linked cameras (policies) of one alarm source and type in the AlarmLink
+// document: a table of cameras with window, preset and stay, three editors for the selected
+// row and a device tree whose channels are added by a double click.
+class CAlarmLinkPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CAlarmLinkPanel(QWidget *parent = nullptr);
+
+    void setLinkChannel(const QString &id);
+    void reload();
+    void selectAlarmType(int code);
+    bool hasPolicy(const QString &cameraId) const;
+    void appendLinkChannel(const QString &cameraId);
+    void loadPolicies(const QString &id);
+    void appendPolicyRow(const AlarmLinkPolicy &policy);
+    bool isWindowFree(int window) const;
+    int findFreeWindow() const;
+
+    QString sourceId() const { return m_sourceId; }
+    int currentType() const { return m_currentType; }
+    int currentRow() const { return m_currentRow; }
+    AlarmLinkItem *currentItem() const { return m_item; }
+    QTableWidget *table() const { return m_linkList; }
+    QComboBox *typeChooser() const { return m_cmbAlarmType; }
+    QComboBox *windowChooser() const { return m_cmbWndNo; }
+    QSpinBox *stayEditor() const { return m_editStayTime; }
+    QSpinBox *presetEditor() const { return m_spPreset; }
+    CMyFilterTreeView *deviceTree() const { return m_deviceTree; }
+
+signals:
+    void configureChanged(int type);
+
+public slots:
+    void changeAlarmTypeCmb(int nType);
+    void onDeletePolicy();
+    void onDeletePolicy(QString sChannelId);
+    void onPolicyAlarmType(int index);
+    void onTreeDoubleClicked(QModelIndex index);
+    void onLinkListClicked(int nRow, int nColumn);
+    void onWndnoChanged(int nIndex);
+    void onStayTimeChanged(QString text);
+    void onPresetChanged(int nIndex);
+    void onDeviceTreeRightClicked(QModelIndex index);
+    void onDeviceTreeTriggered(QAction *pAction);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void addRow(const AlarmLinkPolicy &policy, const QString &name, const QString &presetText,
+                const QString &stayText, const char *buttonStyle);
+    QString displayName(const QString &cameraId, bool fromPanel) const;
+    bool rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const;
+    void cleanUpEmpty();
+    void warn(const char *key);
+
+    QString m_sourceId;
+    int m_currentType = -1;
+    AlarmLinkItem *m_item = nullptr;
+    AlarmLinkDevice *m_record = nullptr;
+    XMLAlarmLink *m_document = nullptr;
+    int m_currentRow = 0;
+    bool m_inputList = false;
+
+    QLabel *m_lbAlarmType;
+    QComboBox *m_cmbAlarmType;
+    QLabel *m_lbWndNo;
+    QComboBox *m_cmbWndNo;
+    QLabel *m_lbStayTime;
+    QSpinBox *m_editStayTime;
+    QLabel *m_lbPreset;
+    QSpinBox *m_spPreset;
+    QTableWidget *m_linkList;
+    CMyFilterTreeView *m_deviceTree;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The facade logged in to the demo server in a temporary program folder, with every modal
+// request answered, a manual clock, a recording sound player and a port list the test sets.
+#include <QScopedPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "alarmoutputs.h"
+#include "clock.h"
+
+class RecordingSoundPlayer : public AlarmSoundPlayer
+{
+public:
+    void play(const QString &file) override { played << file; }
+    QStringList played;
+};
+
+class ListedPorts : public AlarmPortEnumerator
+{
+public:
+    QStringList availablePorts() const override { return ports; }
+    QStringList ports;
+};
+
+class AlarmFixture
+{
+public:
+    bool setUp();
+    void tearDown();
+    // Parses a fixture document of tests/data/alarmrun into the facade's document.
+    static bool loadDocuments();
+    QString appDir() const { return m_dir ? m_dir->path() : QString(); }
+    // Writes "LocalSet_Info" keys into the program folder's "Config.ini".
+    void writeConfig(const QVariantMap &values) const;
+
+    platform::ManualClock *clock = nullptr;
+    RecordingSoundPlayer sounds;
+    ListedPorts ports;
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+};

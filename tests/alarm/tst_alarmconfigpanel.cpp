@@ -1,0 +1,451 @@
+// The alarm configuration page offscreen on the stand-in: documents and device blocks loaded,
+// arm all and disarm all written into every block, uploads of the changed documents only, the
+// per-channel editor and the linkage policy editor on the real AlarmLink document.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtEndian>
+
+#include "alarmblocks.h"
+#include "calarmconfigpanel.h"
+#include "calarmdefinedpanel.h"
+#include "calarmlinkpanel.h"
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinisettings.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "modalseam.h"
+#include "helper_alarmfixture.h"
+
+namespace {
+
+int32_t i32At(const QByteArray &block, int offset)
+{
+    return qFromLittleEndian<int32_t>(block.constData() + offset);
+}
+
+// Section 0 of every day: enabled, begin h:m:s, end h:m:s.
+QString section0(const QByteArray &block, int scheduleOffset, int day)
+{
+    const int at = scheduleOffset + day * 168;
+    QStringList v;
+    for (int i = 0; i < 7; ++i)
+        v << QString::number(i32At(block, at + 4 * i));
+    return v.join(',');
+}
+
+QStringList messages()
+{
+    QStringList out;
+    for (const ModalRequest &r : ModalSeam::requests())
+        out << r.text;
+    return out;
+}
+
+QList<CorsettControl::Call> blockCalls(const QString &function, const QString &device)
+{
+    QList<CorsettControl::Call> out;
+    for (const CorsettControl::Call &c : CorsettControl::calls(function))
+        if (c.args.value(1) == device)
+            out << c;
+    return out;
+}
+
+} // namespace
+
+class TestAlarmConfigPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    AlarmFixture m_fixture;
+    CAlarmConfigPanel *m_page = nullptr;
+
+    void selectType(int code)
+    {
+        QComboBox *types = m_page->form().m_cmbAlarmType;
+        types->setCurrentIndex(types->findData(code));
+    }
+
+    void runAll(const char *button)
+    {
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        m_page->findChild<QPushButton *>(button)->click();
+        QVERIFY(m_page->isArming()); // the devices follow one per turn of the event loop
+        QVERIFY(done.wait(10000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<void *>("void*");
+        QVERIFY(m_fixture.setUp());
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+
+    void init()
+    {
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CClient::instance()->updateDeviceInfo();
+        m_page = new CAlarmConfigPanel;
+        m_page->show();
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+    }
+
+    void cleanup()
+    {
+        delete m_page;
+        m_page = nullptr;
+    }
+
+    void showingLoadsTheDocuments()
+    {
+        // The demo server's documents: day 08:00-20:00, CoverPrevious off, D1001 armed.
+        const Ui_CAlarmConfigPanel &ui = m_page->form();
+        QCOMPARE(ui.m_teDayStart->time(), QTime(8, 0));
+        QCOMPARE(ui.m_teDayEnd->time(), QTime(20, 0));
+        QCOMPARE(ui.m_teNightStart->time(), QTime(20, 0));
+        QVERIFY(!ui.m_ckbAutoCover->isChecked());
+        QVERIFY(ui.m_ckbEnable->isChecked());
+        QVERIFY(CClient::instance()->alarmEnable()->FindDevice("D1001"));
+        QVERIFY(!m_page->globalChanged() && !m_page->enableChanged() && !m_page->linkChanged());
+        QVERIFY(ui.recordConf_2->isHidden());
+        QVERIFY(ui.m_lbDefinCfg->isHidden());
+        QCOMPARE(ui.m_teDayStart->displayFormat(), QString("H:mm"));
+    }
+
+    void armAllWritesEveryBlock_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("period");
+        QTest::newRow("motion, day") << 3 << 5 << 0;
+        QTest::newRow("video lost, night") << 1 << 6 << 1;
+        QTest::newRow("video cover, day") << 4 << 7 << 0;
+    }
+
+    void armAllWritesEveryBlock()
+    {
+        QFETCH(int, type);
+        QFETCH(int, command);
+        QFETCH(int, period);
+        selectType(type);
+        m_page->dayNightChooser()->setCurrentIndex(period);
+        runAll("Defend");
+
+        const AlarmBlockLayout *layout = alarmBlockLayout(command);
+        const QString range = period == 0 ? "1,8,0,0,20,0,0" : "1,20,0,0,8,0,0";
+        for (int channel = 0; channel < 8; ++channel) {
+            const QByteArray block = CorsettControl::configBlock(command, "D1001", channel);
+            QCOMPARE(block.size(), layout->size);
+            QCOMPARE(int(block[0]), 1);
+            QCOMPARE(int(block[4]), 3); // the device's own bytes stay
+            for (int day = 0; day < 7; ++day)
+                QCOMPARE(section0(block, layout->scheduleOffset, day), range);
+            QCOMPARE(i32At(block, layout->scheduleOffset + 28 + 4), 12); // section 1 as read
+            ChannelAlarmEnable *e = CClient::instance()->alarmEnable()->FindDevice("D1001")->GetChannel(uint8_t(channel));
+            const uint8_t flag = type == 3 ? e->GetMotion() : type == 1 ? e->GetLost() : e->GetCover();
+            const uint8_t time = type == 3 ? e->GetMotionTime() : type == 1 ? e->GetLostTime() : e->GetCoverTime();
+            QCOMPARE(int(flag), 1);
+            QCOMPARE(int(time), period);
+        }
+        // Every device gets a record, channels or not.
+        QVERIFY(CClient::instance()->alarmEnable()->FindDevice("D3003"));
+        // AlarmGlobal (view) and AlarmEnable changed: the first with the message, the second without.
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 2);
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(m_page->unwrittenDevices().isEmpty());
+    }
+
+    void disarmAllClearsAndWritesTheNightRange()
+    {
+        selectType(3);
+        runAll("Defend");
+        runAll("Undefended");
+        const QByteArray block = CorsettControl::configBlock(5, "D1002", 2);
+        QCOMPARE(int(block[0]), 0);
+        QCOMPARE(section0(block, 868, 3), QString("1,20,0,0,8,0,0"));
+        ChannelAlarmEnable *e = CClient::instance()->alarmEnable()->FindDevice("D1002")->GetChannel(2);
+        QCOMPARE(int(e->GetMotion()), 0);
+        QCOMPARE(int(e->GetMotionTime()), 255);
+        QVERIFY(!m_page->form().m_ckbEnable->isChecked());
+    }
+
+    void outerAlarmWritesInputThenOutputBlocks()
+    {
+        selectType(2);
+        runAll("Defend");
+        QStringList order;
+        for (const CorsettControl::Call &c : blockCalls("P_Client_SetDeviceConfig", "D1001"))
+            order << c.args.value(0) + "/" + c.args.value(2);
+        QCOMPARE(order, (QStringList{"8/0", "10/0", "8/1", "10/1"}));
+        DeviceAlarmEnable *r = CClient::instance()->alarmEnable()->FindDevice("D2004");
+        QCOMPARE(int(r->GetOutside(1)), 1);
+        QCOMPARE(int(r->GetExTime(1)), 0);
+        QVERIFY(blockCalls("P_Client_SetDeviceConfig", "D1003").isEmpty()); // no alarm inputs
+    }
+
+    void analysisAndHumanSendNoBlock_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("video analysis") << 7;
+        QTest::newRow("human detection") << 19;
+    }
+
+    void analysisAndHumanSendNoBlock()
+    {
+        QFETCH(int, type);
+        selectType(type);
+        runAll("Defend");
+        QVERIFY(CorsettControl::calls("P_Client_GetDeviceConfig").isEmpty());
+        QVERIFY(CorsettControl::calls("P_Client_SetDeviceConfig").isEmpty());
+        ChannelAlarmEnable *e = CClient::instance()->alarmEnable()->FindDevice("D3001")->GetChannel(7);
+        QCOMPARE(int(type == 7 ? e->GetAnylize() : e->GetHuman()), 1);
+    }
+
+    void failedReadIsNotWrittenBack()
+    {
+        selectType(3);
+        // Devices go in ascending id order: the first read is D0001's channel 0.
+        CorsettControl::scriptResult("P_Client_GetDeviceConfig", -1);
+        runAll("Defend");
+        QCOMPARE(m_page->unwrittenDevices(), QStringList{"D0001"});
+        QStringList written;
+        for (const CorsettControl::Call &c : blockCalls("P_Client_SetDeviceConfig", "D0001"))
+            written << c.args.value(2);
+        QCOMPARE(written, QStringList{"1"});
+        QCOMPARE(int(CorsettControl::configBlock(5, "D0001", 0)[0]), 0);
+        QCOMPARE(int(CorsettControl::configBlock(5, "D1001", 0)[0]), 1); // the others are written
+        QVERIFY(messages().first().contains("D0001"));
+    }
+
+    void armingOneDeviceLinksEachChannelToItself()
+    {
+        selectType(3);
+        m_page->setDepartAlarmConfig("D1002", true, 1);
+        QCOMPARE(m_page->currentDeviceId(), QString("D1002"));
+        for (int c = 1; c <= 4; ++c) {
+            const QString id = QString("D1002C0%1").arg(c);
+            AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(id, 3);
+            QVERIFY2(item && item->HasPolicy(id.toLatin1().constData()), qPrintable(id));
+            QCOMPARE(int(CorsettControl::configBlock(5, "D1002", c - 1)[0]), 1);
+            QCOMPARE(section0(CorsettControl::configBlock(5, "D1002", c - 1), 868, 0), QString("1,20,0,0,8,0,0"));
+        }
+        QVERIFY(m_page->enableChanged() && m_page->linkChanged());
+        QVERIFY(blockCalls("P_Client_SetDeviceConfig", "D1001").isEmpty());
+
+        m_page->setDepartAlarmConfig("D1002", false, -1);
+        for (int c = 1; c <= 4; ++c) {
+            const QByteArray id = QString("D1002C0%1").arg(c).toLatin1();
+            AlarmLinkItem *left = CClient::instance()->getAlarmDeviceLink(id, 3);
+            QVERIFY2(!left || !left->HasPolicy(id.constData()), id.constData());
+            // Emptied items and records go; D1002C01 keeps its video-loss item of the demo document.
+            QCOMPARE(CClient::instance()->alarmLink()->HasDevice(id.constData()), c == 1);
+            QVERIFY(!left);
+        }
+        QCOMPARE(int(CorsettControl::configBlock(5, "D1002", 0)[0]), 0);
+    }
+
+    void applyUploadsOnlyChangedDocuments()
+    {
+        m_page->onApply();
+        QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+        QVERIFY(ModalSeam::requests().isEmpty());
+
+        m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        QVERIFY(m_page->globalChanged());
+        m_page->onApply();
+        const auto uploads = CorsettControl::calls("P_Client_SetServerDocument");
+        QCOMPARE(uploads.size(), 1);
+        QCOMPARE(uploads[0].args.value(0), QString("3"));
+        QVERIFY(CorsettControl::document(3).contains("07:15"));
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(!m_page->globalChanged());
+    }
+
+    void refreshReloadsTheServerCopies()
+    {
+        CClient::instance()->alarmGlobal()->period(0)->beginHour = 3;
+        m_page->form().m_ckbAutoCover->click();
+        QVERIFY(m_page->globalChanged());
+        m_page->onRefresh();
+        QCOMPARE(CClient::instance()->alarmGlobal()->period(0)->beginHour, 8);
+        QCOMPARE(m_page->form().m_teDayStart->time(), QTime(8, 0));
+        QVERIFY(!m_page->form().m_ckbAutoCover->isChecked());
+    }
+
+    void serialSwitch_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("true") << "true" << true;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("false") << "false" << false;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("absent") << "" << false;
+    }
+
+    void serialSwitch()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, on);
+        m_fixture.writeConfig({{"ComEnable", stored}});
+        m_page->hide();
+        m_page->show();
+        QCOMPARE(m_page->form().m_ckbCom->isChecked(), on);
+        QCOMPARE(m_page->form().btnCom->isEnabled(), on);
+        m_page->form().m_ckbCom->click();
+        QCOMPARE(m_page->form().btnCom->isEnabled(), !on);
+        CIniSettings ini(m_fixture.appDir() + "/Config.ini");
+        QCOMPARE(ini.value("LocalSet_Info/ComEnable").toString(), on ? QString("false") : QString("true"));
+    }
+
+    void perChannelEditorRowsAndChain()
+    {
+        m_page->onTreePressed(QModelIndex()); // not a device row: nothing
+        QCOMPARE(m_page->currentDeviceId(), QString());
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        QSignalSpy changes(editor, &CAlarmDefinedPanel::definedStatusChanged);
+        editor->showDevice("D1001", CClient::instance()->alarmEnable()->FindDevice("D1001"));
+        QCOMPARE(changes.count(), 0); // filling sends nothing
+        const QList<CAlarmChnlDefinedUint *> rows = editor->rows();
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows[0]->unitTypes(), (QList<int>{3, 1, 4, 7, 19}));
+        QCOMPARE(rows[9]->unitTypes(), QList<int>{2});
+        // Demo document: channel 2 motion at night, channel 1 video lost at night, input 1 by day.
+        QCOMPARE(rows[1]->unit(3)->choice()->currentIndex(), 2);
+        QCOMPARE(rows[0]->unit(1)->choice()->currentIndex(), 2);
+        QCOMPARE(rows[0]->unit(4)->choice()->currentIndex(), 0);
+        QCOMPARE(rows[8]->unit(2)->choice()->currentIndex(), 1);
+
+        rows[2]->unit(1)->choice()->setCurrentIndex(1);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes[0][0].toString(), QString("D1001C03"));
+        QCOMPARE(changes[0][1].toInt(), 1);
+        QCOMPARE(changes[0][2].toInt(), 1);
+        ChannelAlarmEnable *e = CClient::instance()->alarmEnable()->FindDevice("D1001")->GetChannel(2);
+        QCOMPARE(int(e->GetLost()), 1);
+        QCOMPARE(int(e->GetLostTime()), 0);
+        QVERIFY(m_page->enableChanged());
+        rows[2]->unit(1)->choice()->setCurrentIndex(0);
+        QCOMPARE(int(e->GetLost()), 0);
+        QCOMPARE(int(e->GetLostTime()), 255);
+    }
+
+    void oddPeriodShowsNotArmed()
+    {
+        DeviceAlarmEnable *r = CClient::instance()->alarmEnable()->FindDevice("D1001");
+        r->GetChannel(0)->SetMotion(1);
+        r->GetChannel(0)->SetMotionTime(7);
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1001", r);
+        QCOMPARE(editor->rows()[0]->unit(3)->choice()->currentIndex(), 0);
+        editor->showDevice("D9999", r);
+        QVERIFY(editor->rows().isEmpty());
+    }
+
+    void pressingRowsMovesTheLinkageEditor()
+    {
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1001", nullptr);
+        CAlarmLinkPanel *link = editor->linkPanel();
+        QVERIFY(link->isHidden());
+        CAlarmChnlDefinedUint *row = editor->rows()[1];
+        editor->drawer()->setCurrentItem(row);
+        QVERIFY(link->isVisible());
+        QCOMPARE(editor->drawer()->boxLayout()->indexOf(link), editor->drawer()->boxLayout()->indexOf(row) + 1);
+        QCOMPARE(link->sourceId(), QString("D1001C02"));
+        editor->drawer()->setCurrentItem(row);
+        QVERIFY(link->isHidden());
+        editor->drawer()->setCurrentItem(row);
+        QVERIFY(link->isVisible());
+        editor->drawer()->setCurrentItem(editor->rows()[3]);
+        QCOMPARE(editor->drawer()->boxLayout()->indexOf(link),
+                 editor->drawer()->boxLayout()->indexOf(editor->rows()[3]) + 1);
+    }
+
+    void linkageEditorOnTheDocument()
+    {
+        CAlarmLinkPanel link;
+        QSignalSpy changed(&link, &CAlarmLinkPanel::configureChanged);
+        link.setLinkChannel("D1002C02");
+        QCOMPARE(link.table()->rowCount(), 0);
+        QCOMPARE(link.stayEditor()->minimum(), 10);
+        QCOMPARE(link.stayEditor()->maximum(), 999);
+        QCOMPARE(link.presetEditor()->maximum(), 256);
+        link.presetEditor()->setValue(256);
+        for (int c = 1; c <= 3; ++c)
+            link.appendLinkChannel(QString("D1001C0%1").arg(c));
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(changed[0][0].toInt(), 5);
+        QCOMPARE(link.table()->item(0, 2)->text(), QString("1"));
+        QCOMPARE(link.table()->item(2, 2)->text(), QString("3"));
+        QCOMPARE(link.table()->item(0, 3)->text(), QString("256"));
+        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1002C02", 3);
+        QVERIFY(item);
+        AlarmLinkPolicy policy;
+        QCOMPARE(item->GetPolicy("D1001C01", &policy), 0);
+        QCOMPARE(int(policy.prePoint), 0); // low 8 bits of 256
+        QCOMPARE(int(policy.window), 0);
+        QCOMPARE(int(policy.stay), 20);
+
+        link.appendLinkChannel("D1001C02");
+        QCOMPARE(messages().last(), QString("Tip.This policy is exist!"));
+        for (int c = 4; c <= 8; ++c)
+            link.appendLinkChannel(QString("D1001C0%1").arg(c));
+        link.appendLinkChannel("D1002C01");
+        QCOMPARE(link.table()->rowCount(), 9);
+        link.appendLinkChannel("D1002C03");
+        QCOMPARE(messages().last(), QString("Tip.All windows are exist!"));
+
+        // A device shown as a single channel is stored under the device id.
+        CAlarmLinkPanel other;
+        other.setLinkChannel("D1001C05");
+        other.windowChooser()->setCurrentIndex(5);
+        other.appendLinkChannel("D1004C01");
+        QCOMPARE(other.table()->item(0, 0)->text(), QString("D1004"));
+        QCOMPARE(other.table()->item(0, 2)->text(), QString("5"));
+        other.windowChooser()->setCurrentIndex(5);
+        other.appendLinkChannel("D1003C01");
+        QCOMPARE(messages().last(), QString("Tip.Current window exists!"));
+
+        // Reloaded rows show the stored preset; editing a row writes its policy.
+        link.reload();
+        QCOMPARE(link.table()->item(0, 3)->text(), QString("0"));
+        link.onLinkListClicked(1, 0);
+        changed.clear();
+        link.stayEditor()->setValue(99);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(item->GetPolicy("D1001C02", &policy), 0);
+        QCOMPARE(int(policy.stay), 99);
+        QCOMPARE(link.table()->item(1, 4)->text(), QString("99"));
+    }
+
+    void deletingTheLastPolicyRemovesItemAndRecord()
+    {
+        CAlarmLinkPanel link;
+        link.setLinkChannel("D1003C02");
+        link.appendLinkChannel("D1001C01");
+        QVERIFY(CClient::instance()->alarmLink()->HasDevice("D1003C02"));
+        auto *remove = qobject_cast<QPushButton *>(link.table()->cellWidget(0, 5));
+        link.table()->resize(600, 200);
+        link.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&link));
+        remove->click();
+        QCOMPARE(link.table()->rowCount(), 0);
+        QVERIFY(!CClient::instance()->alarmLink()->HasDevice("D1003C02"));
+        QCOMPARE(link.currentRow(), -1);
+    }
+};
+
+QTEST_MAIN(TestAlarmConfigPanel)
+#include "tst_alarmconfigpanel.moc"

@@ -1,0 +1,73 @@
+// The alarm configuration page on the demo server with a device chosen and its first channel's
+// linkage editor open, grabbed to a PNG file. In the test run it checks that the page draws;
+// scripts/screenshots runs it under Xvfb into docs/screenshots.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "calarmconfigpanel.h"
+#include "calarmdefinedpanel.h"
+#include "cinitlanguage.h"
+#include "cmyfiltertreeview.h"
+#include "skincolors.h"
+#include "helper_alarmfixture.h"
+
+class TestAlarmConfigShot : public QObject
+{
+    Q_OBJECT
+
+    AlarmFixture m_fixture;
+
+    QString outDir() const
+    {
+        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        // the shipped language and skin, as the program shows them
+        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        QFile style(CInitLanguage::instance()->styleSheetPath());
+        if (style.open(QIODevice::ReadOnly)) {
+            QString sheet = QString::fromUtf8(style.readAll());
+            applySkinVariables(sheet);
+            qApp->setStyle("fusion");
+            qApp->setStyleSheet(sheet);
+        }
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+
+    void alarmConfigurationPage()
+    {
+        CAlarmConfigPanel page;
+        page.resize(1100, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.tree()->expandAll();
+        const QAbstractItemModel *model = page.tree()->model();
+        const QModelIndexList hits =
+            model->match(model->index(0, 0), Qt::UserRole + 2, "D1001", 1, Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndex device = hits.value(0);
+        QVERIFY(device.isValid());
+        page.tree()->setCurrentIndex(device);
+        page.onTreePressed(device);
+        CAlarmDefinedPanel *editor = page.form().m_definedTable;
+        QCOMPARE(editor->rows().size(), 10);
+        editor->drawer()->setCurrentItem(editor->rows().first());
+        QTest::qWait(200);
+        const QImage shot = page.grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 25)
+            for (int x = 0; x < shot.width(); x += 25)
+                colours.insert(shot.pixel(x, y));
+        QVERIFY(colours.size() > 3);
+        QDir().mkpath(outDir());
+        QVERIFY(shot.save(outDir() + "/alarm-config.png"));
+    }
+};
+
+QTEST_MAIN(TestAlarmConfigShot)
+#include "tst_alarmconfigshot.moc"

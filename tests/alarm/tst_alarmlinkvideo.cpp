@@ -1,0 +1,211 @@
+// The alarm linkage video window on the stand-in: which of the nine windows open which camera,
+// queued alarms, stays that run out on a manual clock, presets, and the stand-in's call log.
+#include <QLineEdit>
+
+#include "calarmlinkvideodlg.h"
+#include "calarmmanager.h"
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "cvideownd.h"
+#include "cvideowindow.h"
+#include "helper_alarmfixture.h"
+
+namespace {
+
+// Camera streaming into the window of the grid, "" when none.
+QString cameraIn(CVideoWnd *grid, int index)
+{
+    const quintptr hWnd = quintptr(grid->GetWndHandle(index));
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (!s.playback && s.window == hWnd)
+            return s.channelId;
+    return QString();
+}
+
+QStringList presetCalls()
+{
+    QStringList out;
+    for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_PtzControl"))
+        out << c.args.value(0) + ":" + c.args.value(1) + ":" + c.args.value(2);
+    return out;
+}
+
+} // namespace
+
+class TestAlarmLinkVideo : public QObject
+{
+    Q_OBJECT
+
+private:
+    AlarmFixture m_fixture;
+    CAlarmLinkVideoDlg *m_dlg = nullptr;
+
+    void advance(int seconds)
+    {
+        m_fixture.clock->advance(qint64(seconds) * 1000);
+        m_dlg->onTick();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<void *>("void*");
+        QVERIFY(m_fixture.setUp());
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+
+    void init()
+    {
+        QVERIFY(AlarmFixture::loadDocuments());
+        CClient::instance()->localSettings().AlarmVideo = false;
+        m_dlg = new CAlarmLinkVideoDlg;
+        CorsettControl::clearCalls();
+    }
+
+    void cleanup()
+    {
+        // Hiding closes what the window shows; the queues are forgotten with the records.
+        m_dlg->show();
+        m_dlg->hide();
+        for (int i = 0; i < 9; ++i)
+            if (CPlayWndInfo *r = CGlobalRegistry::instance()->getAlarmWndInfo(i))
+                r->m_listAlarmQueue.clear();
+        delete m_dlg;
+        m_dlg = nullptr;
+    }
+
+    void coveringAlarmOpensItsWindows()
+    {
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        CVideoWnd *grid = m_dlg->grid();
+        QCOMPARE(cameraIn(grid, 0), QString("D1001C01"));
+        QCOMPARE(cameraIn(grid, 1), QString("D1001C03"));
+        QCOMPARE(cameraIn(grid, 2), QString());
+        QCOMPARE(presetCalls(), (QStringList{"D1001C01:14:3", "D1001C03:14:255"}));
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        QCOMPARE(first->m_nOpenType, 3);
+        QCOMPARE(first->m_nStayTime, 45);
+        QCOMPARE(first->m_nOpenTime, int(m_fixture.clock->now().toSecsSinceEpoch()));
+        QCOMPARE(grid->GetPage(0)->shownCount(), 9); // two windows started: the split stays
+        QVERIFY(m_dlg->isHidden());             // AlarmVideo off: opened all the same
+    }
+
+    void singlePolicyShowsOneWindowAndTheWindowShowsItself()
+    {
+        CClient::instance()->localSettings().AlarmVideo = true;
+        m_dlg->pushOneAlarmVideo("D1004", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 4), QString("D1004C01"));
+        QCOMPARE(m_dlg->grid()->GetPage(0)->shownCount(), 1);
+        QVERIFY(m_dlg->isVisible());
+    }
+
+    void staysEndAtTheirTick_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("stay");
+        QTest::newRow("window 0, stay 45") << 0 << 45;
+        QTest::newRow("window 1, stay 10") << 1 << 10;
+    }
+
+    void staysEndAtTheirTick()
+    {
+        QFETCH(int, window);
+        QFETCH(int, stay);
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        const QString camera = cameraIn(m_dlg->grid(), window);
+        QVERIFY(!camera.isEmpty());
+        advance(stay);
+        QCOMPARE(cameraIn(m_dlg->grid(), window), camera); // not yet more than the stay
+        advance(1);
+        QCOMPARE(cameraIn(m_dlg->grid(), window), QString());
+        QVERIFY(!CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+    }
+
+    void queuedAlarmWaitsForTheStay()
+    {
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // window 0 busy for 45 s
+        // The D1001C02 item has no policy for D1001C02 itself: its alarm waits in window 0.
+        m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+        m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+        m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        QCOMPARE(first->m_listAlarmQueue.size(), 3);
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("3"));
+        QVERIFY(m_dlg->nextSourceField()->text().endsWith(CClient::instance()->getChannelName("D1001C02")));
+
+        advance(10);
+        QCOMPARE(cameraIn(m_dlg->grid(), 3), QString());
+        advance(36); // 46 s: window 0's stay is over, the three equal entries play once
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+        QCOMPARE(cameraIn(m_dlg->grid(), 3), QString("D1001C04"));
+        QVERIFY(first->m_listAlarmQueue.isEmpty());
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString());
+        QVERIFY(presetCalls().contains("D1001C04:14:9"));
+    }
+
+    void differentTypesOfOneSourcePlayInTurn()
+    {
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+        m_dlg->pushOneAlarmVideo("D1001C01", 19, false); // no policy of D1001C01: window 0
+        QCOMPARE(first->m_listAlarmQueue.size(), 2);
+        advance(1); // window 0 is free: the first entry plays
+        QCOMPARE(first->m_listAlarmQueue.size(), 1);
+        QCOMPARE(cameraIn(m_dlg->grid(), 3), QString("D1001C04"));
+        advance(1);
+        QCOMPARE(first->m_listAlarmQueue.size(), 0);
+        QCOMPARE(cameraIn(m_dlg->grid(), 2), QString("D1001C02"));
+    }
+
+    void alarmWithoutLinkIsIgnored()
+    {
+        m_dlg->pushOneAlarmVideo("D1002C03", 3, true);
+        m_dlg->pushOneAlarmVideo("D1002C03", 3, false);
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QVERIFY(CGlobalRegistry::instance()->getAlarmWndInfo(0)->m_listAlarmQueue.isEmpty());
+        m_dlg->onNext(); // empty queue: nothing
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    }
+
+    void hidingClosesEveryAlarmVideo()
+    {
+        m_dlg->show();
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 2);
+        m_dlg->hide();
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+        QCOMPARE(cameraIn(m_dlg->grid(), 1), QString());
+        QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 2);
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // later alarms open them again
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+    }
+
+    void alarmFromTheManagerReachesTheWindow()
+    {
+        delete m_dlg;
+        CAlarmManager manager; // registered under its name before the window is built
+        m_dlg = new CAlarmLinkVideoDlg;
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+        QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
+    }
+
+    void sameChannelRestartsItsStay()
+    {
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        advance(40);
+        CorsettControl::clearCalls();
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        // Window 1's stay of 10 s is over: it opens again; window 0 only restarts its stay.
+        const auto opens = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
+        QCOMPARE(opens.size(), 1);
+        QVERIFY(opens[0].args.join(' ').contains("D1001C03") || cameraIn(m_dlg->grid(), 1) == "D1001C03");
+        advance(40);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+    }
+};
+
+QTEST_MAIN(TestAlarmLinkVideo)
+#include "tst_alarmlinkvideo.moc"

@@ -1,0 +1,231 @@
+// The run-time alarm handler against fixture documents, the demo organisation and a manual
+// clock: which alarms are filtered out where, and what each one that passes causes.
+#include "calarmmanager.h"
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cnode.h"
+#include "helper_alarmfixture.h"
+
+namespace {
+
+class CountingPorts : public AlarmPortEnumerator
+{
+public:
+    QStringList availablePorts() const override
+    {
+        ++asked;
+        return {QStringLiteral("no-such-port")};
+    }
+    mutable int asked = 0;
+};
+
+QString alarmInputId(const QString &deviceId, int number)
+{
+    CDevice *device = CDeviceManager::getDevice(deviceId);
+    CChannel *input = device ? device->getChannel(number, KindAlarmInput) : nullptr;
+    return input ? input->id() : QString();
+}
+
+} // namespace
+
+class TestAlarmManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    AlarmFixture m_fixture;
+    CountingPorts m_ports;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        AlarmPortEnumerator::setInstance(&m_ports);
+        m_fixture.writeConfig({{"ComEnable", true}, {"Com", "COM7"}});
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+
+    void init()
+    {
+        QVERIFY(AlarmFixture::loadDocuments());
+        // The human detection flags do not travel in the document.
+        ChannelAlarmEnable *entry = CClient::instance()->alarmEnable()->FindDevice("D1001")->GetChannel(0);
+        entry->SetHuman(1);
+        entry->SetHumanTime(0);
+        m_fixture.sounds.played.clear();
+        m_ports.asked = 0;
+    }
+
+    void alarmRoad_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("dayPeriod");
+        // Expected: map source ("" none), log source ("" none), logged type, linked, sound
+        // ("" none, "map" the type's sound.ini file, else that file), serial started.
+        QTest::addColumn<QString>("mapSource");
+        QTest::addColumn<QString>("logSource");
+        QTest::addColumn<int>("logType");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<bool>("serial");
+
+        const QString day = "08:00-18:00";
+        QTest::newRow("motion start: everything, the link's sound")
+            << 3 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 3 << true << "/link/motion.wav" << true;
+        QTest::newRow("motion end: only the map")
+            << 3 << "D1001" << 0 << 0 << "12:00" << day << "D1001C01" << "" << 0 << false << "" << false;
+        QTest::newRow("code 11 is handled as 19; notice flag takes the sound.ini file")
+            << 11 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 19 << true << "map" << true;
+        QTest::newRow("types 5 and 6 stop at the notice gate")
+            << 5 << "D1001" << 0 << 1 << "12:00" << day << "" << "" << 0 << false << "" << false;
+        QTest::newRow("notice view off") << 4 << "D1001" << 0 << 1 << "12:00" << day << "" << "" << 0 << false << "" << false;
+        QTest::newRow("device without AlarmEnable record")
+            << 3 << "D1003" << 0 << 1 << "12:00" << day << "" << "" << 0 << false << "" << false;
+        QTest::newRow("device gate: unknown device")
+            << 3 << "D9999" << 0 << 1 << "12:00" << day << "" << "" << 0 << false << "" << false;
+        QTest::newRow("node look-up: no such channel")
+            << 3 << "D1001" << 9 << 1 << "12:00" << day << "" << "" << 0 << false << "" << false;
+        QTest::newRow("single-channel device: the device id, sound.ini file")
+            << 3 << "D1004" << 0 << 1 << "12:00" << day << "D1004" << "D1004" << 3 << true << "map" << true;
+        QTest::newRow("outer alarm: the input's id")
+            << 2 << "D1001" << 0 << 1 << "12:00" << day << "input:D1001:0" << "input:D1001:0" << 2 << false << "map" << true;
+        QTest::newRow("outer alarm on a disarmed input")
+            << 2 << "D1001" << 1 << 1 << "12:00" << day << "input:D1001:1" << "" << 0 << false << "" << true;
+        QTest::newRow("sound off for the type") << 1 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 1
+                                                << false << "" << true;
+        QTest::newRow("day begin is outside") << 3 << "D1001" << 0 << 1 << "08:00" << day << "D1001C01" << "" << 0 << false << ""
+                                              << true;
+        QTest::newRow("day begin + 1 min") << 3 << "D1001" << 0 << 1 << "08:01" << day << "D1001C01" << "D1001C01" << 3
+                                           << true << "/link/motion.wav" << true;
+        QTest::newRow("day end is inside") << 3 << "D1001" << 0 << 1 << "18:00" << day << "D1001C01" << "D1001C01" << 3 << true
+                                           << "/link/motion.wav" << true;
+        QTest::newRow("day end + 1 min") << 3 << "D1001" << 0 << 1 << "18:01" << day << "D1001C01" << "" << 0 << false << ""
+                                         << true;
+        QTest::newRow("night begin is outside") << 3 << "D1001" << 1 << 1 << "22:00" << day << "D1001C02" << "" << 0 << false
+                                                << "" << true;
+        QTest::newRow("night over midnight") << 3 << "D1001" << 1 << 1 << "23:30" << day << "D1001C02" << "D1001C02" << 3
+                                             << true << "map" << true;
+        QTest::newRow("night end is inside") << 3 << "D1001" << 1 << 1 << "06:00" << day << "D1001C02" << "D1001C02" << 3
+                                             << true << "map" << true;
+        QTest::newRow("night end + 1 min") << 3 << "D1001" << 1 << 1 << "06:01" << day << "D1001C02" << "" << 0 << false << ""
+                                           << true;
+        QTest::newRow("period index 7 is not armed") << 7 << "D1001" << 1 << 1 << "12:00" << day << "D1001C02" << "" << 0
+                                                     << false << "" << true;
+        QTest::newRow("begin equal to end admits nothing") << 3 << "D1001" << 0 << 1 << "07:30" << "07:30-07:30" << "D1001C01"
+                                                           << "" << 0 << false << "" << true;
+        QTest::newRow("short period, inner minute") << 3 << "D1001" << 0 << 1 << "08:11" << "08:10-08:50" << "D1001C01"
+                                                    << "D1001C01" << 3 << true << "/link/motion.wav" << true;
+    }
+
+    void alarmRoad()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, device);
+        QFETCH(int, channel);
+        QFETCH(int, status);
+        QFETCH(QString, at);
+        QFETCH(QString, dayPeriod);
+        QFETCH(QString, mapSource);
+        QFETCH(QString, logSource);
+        QFETCH(int, logType);
+        QFETCH(bool, linked);
+        QFETCH(QString, sound);
+        QFETCH(bool, serial);
+
+        auto resolve = [](QString id) {
+            if (id.startsWith("input:")) {
+                const QStringList parts = id.split(':');
+                id = alarmInputId(parts[1], parts[2].toInt());
+                [&] { QVERIFY(!id.isEmpty()); }();
+            }
+            return id;
+        };
+        mapSource = resolve(mapSource);
+        logSource = resolve(logSource);
+
+        AlarmPeriodItem *range = CClient::instance()->alarmGlobal()->period(0);
+        const QTime begin = QTime::fromString(dayPeriod.section('-', 0, 0), "hh:mm");
+        const QTime end = QTime::fromString(dayPeriod.section('-', 1, 1), "hh:mm");
+        range->beginHour = begin.hour();
+        range->beginMinute = begin.minute();
+        range->endHour = end.hour();
+        range->endMinute = end.minute();
+        platform::ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime::fromString(at, "hh:mm").addSecs(17)));
+        platform::setClock(&clock);
+
+        CAlarmManager manager;
+        QSignalSpy maps(&manager, &CAlarmManager::emapAlarm);
+        QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
+        QSignalSpy links(&manager, &CAlarmManager::alarmLinkVideo);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(type), device, channel, status, 0);
+        platform::setClock(m_fixture.clock);
+
+        QCOMPARE(maps.count(), mapSource.isEmpty() ? 0 : 1);
+        if (!mapSource.isEmpty()) {
+            QCOMPARE(maps[0][0].toString(), mapSource);
+            QCOMPARE(maps[0][1].toInt(), type == 11 ? 19 : type);
+            QCOMPARE(maps[0][2].toInt(), status);
+        }
+        QCOMPARE(logs.count(), logSource.isEmpty() ? 0 : 1);
+        if (!logSource.isEmpty()) {
+            AlarmLogRecord *r = CGlobalRegistry::instance()->findLogRecord(logs[0][0].toInt());
+            QVERIFY(r);
+            QCOMPARE(r->type, logType);
+            QCOMPARE(r->sourceId, device);
+            QCOMPARE(r->text, logSource);
+            QCOMPARE(r->number, channel);
+            QVERIFY(r->active);
+            QVERIFY(!r->read);
+            QCOMPARE(r->time, clock.now());
+        }
+        QCOMPARE(links.count(), linked ? 1 : 0);
+        if (linked) {
+            QCOMPARE(links[0][0].toString(), logSource);
+            QCOMPARE(links[0][2].toBool(), true); // CoverPrevious of the fixture
+        }
+        const QString expectedSound =
+            sound == "map" ? CClient::instance()->alarmSounds().value(type == 11 ? 19 : type) : sound;
+        QCOMPARE(m_fixture.sounds.played, expectedSound.isEmpty() ? QStringList() : QStringList{expectedSound});
+        QCOMPARE(m_ports.asked > 0, serial);
+    }
+
+    void speedReportIsOnlyLogged_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start, channel 0") << 1 << 0 << "D100101";
+        QTest::newRow("end, channel 11") << 0 << 11 << "D100112";
+    }
+
+    void speedReportIsOnlyLogged()
+    {
+        QFETCH(int, status);
+        QFETCH(int, channel);
+        QFETCH(QString, text);
+        CAlarmManager manager;
+        QSignalSpy maps(&manager, &CAlarmManager::emapAlarm);
+        QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
+        QSignalSpy links(&manager, &CAlarmManager::alarmLinkVideo);
+        // Even a device the organisation does not hold is logged.
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(8), "D1001", channel, status, 0);
+        QCOMPARE(logs.count(), 1);
+        QCOMPARE(maps.count() + links.count(), 0);
+        AlarmLogRecord *r = CGlobalRegistry::instance()->findLogRecord(logs[0][0].toInt());
+        QVERIFY(r);
+        QCOMPARE(r->type, 8);
+        QCOMPARE(r->text, text);
+        QCOMPARE(r->sourceId, QString("D1001"));
+        QCOMPARE(r->active, status != 0);
+        QVERIFY(m_fixture.sounds.played.isEmpty());
+        QCOMPARE(m_ports.asked, 0);
+    }
+};
+
+QTEST_MAIN(TestAlarmManager)
+#include "tst_alarmmanager.moc"

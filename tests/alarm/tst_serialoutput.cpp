@@ -1,0 +1,240 @@
+// The serial alarm output through a real pseudo-terminal pair (socat): the bytes the manager
+// writes to one end are read at the other, tick by tick. Also the code text and the dialog.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QStandardPaths>
+
+#include "calarmmanager.h"
+#include "ccomsenddlg.h"
+#include "cclient.h"
+#include "cinisettings.h"
+#include "modalseam.h"
+#include "helper_alarmfixture.h"
+
+class TestSerialOutput : public QObject
+{
+    Q_OBJECT
+
+private:
+    AlarmFixture m_fixture;
+    QProcess m_socat;
+    QTemporaryDir m_ptyDir;
+    QString m_near;
+    QString m_far;
+
+    // Sends one alarm start of D1001 channel 2 (stay 20, no policy of its own).
+    static void alarmStart(CAlarmManager &manager)
+    {
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 1, 1, 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("socat").isEmpty())
+            QSKIP("socat is not installed (scripts/install-deps)");
+        QVERIFY(m_fixture.setUp());
+        QVERIFY(AlarmFixture::loadDocuments());
+        m_near = m_ptyDir.path() + "/ttyNear";
+        m_far = m_ptyDir.path() + "/ttyFar";
+        m_socat.start("socat", {"pty,raw,echo=0,link=" + m_near, "pty,raw,echo=0,link=" + m_far});
+        QVERIFY(m_socat.waitForStarted());
+        QTRY_VERIFY(QFile::exists(m_near) && QFile::exists(m_far));
+        m_fixture.ports.ports = QStringList{QStringLiteral("/dev/null-port"), m_near};
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_socat.state() != QProcess::NotRunning) {
+            m_socat.terminate();
+            m_socat.waitForFinished(3000);
+        }
+        m_fixture.tearDown();
+    }
+
+    void codes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("hex pairs") << "AA55" << QByteArray::fromHex("aa55");
+        QTest::newRow("single trailing digit") << "A" << QByteArray::fromHex("0a");
+        QTest::newRow("lower case") << "0f1e" << QByteArray::fromHex("0f1e");
+        QTest::newRow("invalid piece skipped") << "AAZZ55" << QByteArray::fromHex("aa55");
+        QTest::newRow("blank starts a piece") << "AA BB" << QByteArray::fromHex("aa0b0b");
+        QTest::newRow("empty") << "" << QByteArray();
+    }
+
+    void codes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(CAlarmManager::hexToBytes(text), bytes);
+    }
+
+    void cycleAtTheFarEnd_data()
+    {
+        QTest::addColumn<int>("times");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QList<int>>("startTicks");
+        QTest::addColumn<QList<int>>("endTicks");
+        QTest::addColumn<int>("stopTick");
+        QTest::newRow("2 times, every tick") << 2 << 1 << QList<int>{1, 2} << QList<int>{21, 22} << 23;
+        QTest::newRow("2 times, every third tick") << 2 << 3 << QList<int>{3, 6} << QList<int>{23, 26} << 27;
+        QTest::newRow("interval 0 is every tick") << 1 << 0 << QList<int>{1} << QList<int>{21} << 22;
+        QTest::newRow("no sends") << 0 << 1 << QList<int>{} << QList<int>{} << 21;
+    }
+
+    void cycleAtTheFarEnd()
+    {
+        QFETCH(int, times);
+        QFETCH(int, interval);
+        QFETCH(QList<int>, startTicks);
+        QFETCH(QList<int>, endTicks);
+        QFETCH(int, stopTick);
+        m_fixture.writeConfig({{"ComEnable", "true"}, {"Com", m_near}, {"StartCode", "0xAA,0x55"},
+                               {"EndCode", "0x0F"}, {"SendTimes", times}, {"SendInterval", interval}});
+        QSerialPort far(m_far);
+        QVERIFY(far.open(QIODevice::ReadOnly));
+        far.clear();
+
+        CAlarmManager manager;
+        alarmStart(manager);
+        QVERIFY(manager.serialRunning());
+        for (int tick = 1; tick <= stopTick; ++tick) {
+            QVERIFY2(manager.serialRunning(), qPrintable(QString("stopped before tick %1").arg(tick)));
+            manager.serialTick();
+            QByteArray expected;
+            if (startTicks.contains(tick))
+                expected = QByteArray::fromHex("aa55");
+            else if (endTicks.contains(tick))
+                expected = QByteArray::fromHex("0f");
+            QByteArray got;
+            while (got.size() < expected.size() && far.waitForReadyRead(2000))
+                got += far.readAll();
+            QVERIFY2(got == expected, qPrintable(QString("tick %1: %2").arg(tick).arg(QString(got.toHex()))));
+        }
+        QVERIFY(!manager.serialRunning());
+        QVERIFY(!far.waitForReadyRead(100));
+    }
+
+    void secondAlarmRestartsTheStay()
+    {
+        m_fixture.writeConfig({{"ComEnable", "1"}, {"Com", m_near}, {"StartCode", "AA"},
+                               {"EndCode", "BB"}, {"SendTimes", 2}, {"SendInterval", 1}});
+        QSerialPort far(m_far);
+        QVERIFY(far.open(QIODevice::ReadOnly));
+        far.clear();
+        CAlarmManager manager;
+        alarmStart(manager);
+        for (int tick = 1; tick <= 10; ++tick)
+            manager.serialTick();
+        alarmStart(manager); // stay 20 again from here: start phase until tick 30
+        QCOMPARE(manager.stayLeft(), 20);
+        QByteArray got;
+        int firstEndTick = 0;
+        for (int tick = 11; tick <= 40 && manager.serialRunning(); ++tick) {
+            manager.serialTick();
+            while (far.waitForReadyRead(50))
+                got += far.readAll();
+            if (!firstEndTick && got.contains('\xbb'))
+                firstEndTick = tick;
+        }
+        QCOMPARE(firstEndTick, 31);
+        // Two start codes from the first ten ticks; spent start codes are not sent again.
+        QCOMPARE(got, QByteArray::fromHex("aaaabbbb"));
+    }
+
+    void noCycle_data()
+    {
+        QTest::addColumn<QString>("enable");
+        QTest::addColumn<QString>("com");
+        QTest::newRow("ComEnable off") << "false" << "near";
+        QTest::newRow("port name not reported") << "true" << "Com1";
+        QTest::newRow("name differs in case only") << "true" << "NEAR";
+    }
+
+    void noCycle()
+    {
+        QFETCH(QString, enable);
+        QFETCH(QString, com);
+        const QString port = com == "near" ? m_near : com == "NEAR" ? m_ptyDir.path() + "/TTYNEAR" : com;
+        m_fixture.writeConfig({{"ComEnable", enable}, {"Com", port}, {"StartCode", "AA"}, {"EndCode", "BB"},
+                               {"SendTimes", 2}, {"SendInterval", 1}});
+        CAlarmManager manager;
+        alarmStart(manager);
+        QVERIFY(!manager.serialRunning());
+    }
+
+    void countsAreClampedWhenRead()
+    {
+        m_fixture.writeConfig({{"SendTimes", -5}, {"SendInterval", 999999}});
+        const SerialAlarmSettings s = SerialAlarmSettings::read();
+        QCOMPARE(s.sendTimes, 0);
+        QCOMPARE(s.sendInterval, SerialAlarmSettings::MaxSendInterval);
+    }
+
+    void dialogWritesAndReadsBack()
+    {
+        m_fixture.writeConfig({{"Com", m_near}, {"StartCode", "0xAA,0x55"}, {"EndCode", "0x0F"}, {"SendTimes", 3},
+                               {"SendInterval", 4}, {"BaudRate", "19200"}});
+        CComSendDlg dlg;
+        dlg.initDlg();
+        auto *com = dlg.findChild<QComboBox *>("comboBoxCom");
+        QCOMPARE(com->count(), 2); // the enumerator's list
+        QCOMPARE(com->currentText(), m_near);
+        QCOMPARE(dlg.findChild<QLineEdit *>("lineEditStart")->text(), QString("0xAA,0x55"));
+        QCOMPARE(dlg.findChild<QLineEdit *>("lineEditEnd")->text(), QString("0x0F"));
+        QCOMPARE(dlg.findChild<QLineEdit *>("lineEditTimes")->text(), QString("3"));
+        QCOMPARE(dlg.findChild<QLineEdit *>("lineEditInterval")->text(), QString("4"));
+        QCOMPARE(dlg.findChild<QComboBox *>("comboBoxBaud")->currentText(), QString("19200"));
+
+        com->setCurrentIndex(0);
+        dlg.findChild<QLineEdit *>("lineEditStart")->setText("01 02");
+        dlg.findChild<QLineEdit *>("lineEditEnd")->setText("03");
+        dlg.findChild<QLineEdit *>("lineEditTimes")->setText("5");
+        dlg.findChild<QLineEdit *>("lineEditInterval")->setText("x");
+        dlg.findChild<QPushButton *>("btnSet")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        const SerialAlarmSettings s = SerialAlarmSettings::read();
+        QCOMPARE(s.com, QString("/dev/null-port"));
+        QCOMPARE(s.startCode, QString("01 02"));
+        QCOMPARE(s.endCode, QString("03"));
+        QCOMPARE(s.sendTimes, 5);
+        QCOMPARE(s.sendInterval, 0); // not a number
+        QCOMPARE(s.baudRate, QString("19200"));
+    }
+
+    void dialogRefuses_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("times");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty start code") << "" << "2" << "Tip.Please enter the content to send!";
+        QTest::newRow("negative send times") << "AA" << "-1" << "Tip.Send times or interval out of range!";
+    }
+
+    void dialogRefuses()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, times);
+        QFETCH(QString, message);
+        m_fixture.writeConfig({{"StartCode", "11"}, {"EndCode", "22"}, {"SendTimes", 2}});
+        CComSendDlg dlg;
+        dlg.initDlg();
+        dlg.findChild<QLineEdit *>("lineEditStart")->setText(start);
+        dlg.findChild<QLineEdit *>("lineEditTimes")->setText(times);
+        ModalSeam::clearRequests();
+        dlg.findChild<QPushButton *>("btnSet")->click();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests()[0].text, message);
+        QCOMPARE(dlg.result(), 0);
+        QCOMPARE(SerialAlarmSettings::read().startCode, QString("11"));
+        QCOMPARE(SerialAlarmSettings::read().sendTimes, 2);
+    }
+};
+
+QTEST_MAIN(TestSerialOutput)
+#include "tst_serialoutput.moc"

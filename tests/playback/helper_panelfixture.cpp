@@ -1,0 +1,130 @@
+#include "helper_panelfixture.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmyfiltertreeview.h"
+#include "corsett_control.h"
+#include "cplaybackoption.h"
+#include "cplaybackpanel.h"
+#include "cplaywndinfo.h"
+#include "csearchresultpanel.h"
+#include "cvideownd.h"
+#include "modalseam.h"
+
+namespace panelfixture {
+
+namespace {
+
+QModelIndex findRow(QAbstractItemModel *m, const QString &id, const QModelIndex &parent = QModelIndex())
+{
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        if (i.data(Qt::UserRole + 2).toString() == id)
+            return i;
+        const QModelIndex inner = findRow(m, id, i);
+        if (inner.isValid())
+            return inner;
+    }
+    return QModelIndex();
+}
+
+} // namespace
+
+bool logIn(QTemporaryDir &dir)
+{
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    qputenv("CORSETT_DEMO_DIR", QByteArray(CLIENT_SOURCE_DIR "/resources/app/demo-server"));
+    QDir(dir.path()).mkpath(QStringLiteral("Language"));
+    CInitLanguage::instance()->init(dir.path());
+    CorsettControl::setDemoDir(QString());
+    CorsettControl::reset();
+    CorsettControl::setScheduleEnabled(false);
+    CClient *c = CClient::instance();
+    c->init();
+    if (c->login("127.0.0.1", "9000", "admin", "admin123") < 0)
+        return false;
+    c->m_serverVersion = "20190520";
+    c->updateDeviceInfo();
+    return c->playbackTreeModel() && c->playbackTreeModel()->rowCount() > 0;
+}
+
+void logOut()
+{
+    CClient::release();
+    ModalSeam::setAnswerer({});
+}
+
+QList<Range> setTodayCatalogue(const QString &channelId)
+{
+    QList<Range> ranges;
+    QList<CorsettControl::RecordEntry> records;
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < 5; ++i) {
+        CorsettControl::RecordEntry e;
+        e.begin = QDateTime(today, QTime(8, 10 * i));
+        e.end = e.begin.addSecs(60);
+        e.sizeKb = 2048;
+        e.text = QByteArray("rec#") + channelId.toLatin1() + "#file" + QByteArray::number(i) + ".mp4";
+        records << e;
+        ranges << qMakePair(e.begin, e.end);
+    }
+    CorsettControl::setRecordCatalogue(channelId, 0, records);
+    return ranges;
+}
+
+bool tickChannel(CPlayBackPanel *panel, const QString &channelId, bool on)
+{
+    CPlaybackOption *page = panel->optionPage();
+    QAbstractItemModel *model = page->m_tree->model();
+    const QModelIndex i = findRow(model, channelId);
+    if (!i.isValid())
+        return false;
+    model->setData(i, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    page->onClickTree(i);
+    return true;
+}
+
+void tickRow(CPlayBackPanel *panel, int row, bool on)
+{
+    QTableView *table = panel->resultPanel()->m_searchResultTable;
+    const QModelIndex i = table->model()->index(row, 0);
+    table->model()->setData(i, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    emit table->clicked(i);
+}
+
+void searchToday(CPlayBackPanel *panel)
+{
+    CPlaybackOption *page = panel->optionPage();
+    page->m_dateEdit->setDate(QDate::currentDate());
+    page->m_btnSearch->click();
+}
+
+CPlayWndInfo *record(CPlayBackPanel *panel, int window)
+{
+    return CGlobalRegistry::instance()->m_playbackWnds.value(panel->grid()->GetWndHandle(window), nullptr);
+}
+
+bool stopAll(CPlayBackPanel *panel)
+{
+    panel->onCloseAll();
+    for (int w = 0; w < 4; ++w) {
+        CPlayWndInfo *info = record(panel, w);
+        if (!info)
+            return false;
+        for (int i = 0; i < 200 && (info->m_nPlayHandle != 0 || info->pbs._state != 0); ++i)
+            QTest::qWait(10);
+        if (info->m_nPlayHandle != 0)
+            return false;
+    }
+    CGlobalRegistry::instance()->m_multiPlayRunning = false;
+    return true;
+}
+
+} // namespace panelfixture

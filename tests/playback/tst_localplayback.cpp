@@ -1,0 +1,369 @@
+// Local playback in the window's grid against the demo server: ticked files played one after
+// the other with the time line following, multi-play of four channels, the control bar's codes
+// and speed captions, the watch of a file playback that stands still, and the sound that
+// follows the active window.
+#include <QtTest>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "corsett_control.h"
+#include "cplaybackbar.h"
+#include "cplaybackoption.h"
+#include "cplaybackpanel.h"
+#include "cplaywndinfo.h"
+#include "csearchresultpanel.h"
+#include "ctimepanel.h"
+#include "cvideownd.h"
+#include "helper_panelfixture.h"
+#include "modalseam.h"
+
+using namespace panelfixture;
+
+namespace {
+
+QList<CorsettControl::Call> opens()
+{
+    return CorsettControl::calls("P_Client_PlaybackByTime_V2");
+}
+
+QString iso(const QDateTime &t)
+{
+    return t.toString(Qt::ISODate);
+}
+
+} // namespace
+
+class TestLocalPlayback : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    CPlayBackPanel *m_panel = nullptr;
+    QList<Range> m_ranges;
+
+    void *wnd(int i) const { return m_panel->grid()->GetWndHandle(i); }
+
+    // Searches today for one channel and ticks the rows.
+    void searchAndTick(const QList<int> &rows)
+    {
+        QVERIFY(tickChannel(m_panel, "D1001C01"));
+        searchToday(m_panel);
+        QCOMPARE(CClient::instance()->recordModel()->rowCount(), 5);
+        for (int r : rows)
+            tickRow(m_panel, r);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(logIn(m_dir));
+        m_ranges = setTodayCatalogue("D1001C01");
+    }
+    void cleanupTestCase() { logOut(); }
+    void init()
+    {
+        CGlobalRegistry::instance()->m_multiPlay = false;
+        CGlobalRegistry::instance()->m_multiPlayRunning = false;
+        m_panel = new CPlayBackPanel;
+        m_panel->resize(1100, 750);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        m_panel->grid()->SetActiveWnd(0, true);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+    }
+    void cleanup()
+    {
+        QVERIFY(stopAll(m_panel));
+        delete m_panel;
+        CClient::instance()->clearRecordList();
+    }
+
+    void tickedFilesPlayOneAfterTheOther()
+    {
+        searchAndTick({4, 0, 2});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        CPlayWndInfo *info = record(m_panel, 0);
+        int handle = info->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        // The next window is made active for the next choice.
+        QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(1));
+        // The ranges are played in row order; the time line shows them on row 0.
+        CTimePanelItem *row = m_panel->timeLine()->row(0);
+        QCOMPARE(row->highlights().size(), 3);
+        const QList<int> order{0, 2, 4};
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(opens().size(), k + 1);
+            QCOMPARE(opens().last().args.value(4), iso(m_ranges[order[k]].first));
+            // The cursor follows the 500 ms poll.
+            QTRY_VERIFY(row->currentTime() >= m_ranges[order[k]].first
+                        && row->currentTime() <= m_ranges[order[k]].second);
+            CorsettControl::finishPlayback(handle);
+            if (k < 2) {
+                QTRY_VERIFY(info->m_nPlayHandle != handle && info->m_nPlayHandle > 0);
+                handle = info->m_nPlayHandle;
+            }
+        }
+        // After the last range the window ends idle and its row is emptied.
+        QTRY_COMPARE(info->m_nPlayHandle, 0);
+        QCOMPARE(info->m_nState, 0);
+        QVERIFY(row->times().isEmpty());
+        QVERIFY(!m_panel->controlBar()->playButton()->isEnabled() || m_panel->grid()->GetActiveWnd() != wnd(0));
+    }
+
+    void playWithoutTickedRowsDoesNothing()
+    {
+        searchAndTick({});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(opens().isEmpty());
+        QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(0));
+    }
+
+    void playingAgainInABusyWindow()
+    {
+        searchAndTick({1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        const int first = record(m_panel, 0)->m_nPlayHandle;
+        QVERIFY(first > 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        tickRow(m_panel, 1, false);
+        tickRow(m_panel, 3);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QTRY_VERIFY(record(m_panel, 0)->m_nPlayHandle > 0 && record(m_panel, 0)->m_nPlayHandle != first);
+        QCOMPARE(opens().last().args.value(4), iso(m_ranges[3].first));
+        QCOMPARE(m_panel->filePlaybacks().value(wnd(0)).ranges, (QList<Range>{m_ranges[3]}));
+    }
+
+    void multiPlayOfFourChannels()
+    {
+        m_panel->optionPage()->m_chkMulty->click();
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
+        const QStringList channels{"D1001C01", "D1001C02", "D1002C01", "D2001C01"};
+        for (const QString &id : channels)
+            QVERIFY(tickChannel(m_panel, id));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        QCOMPARE(rows.size(), 4);
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(record(m_panel, i)->m_nPlayHandle > 0, qPrintable(channels[i]));
+            QCOMPARE(record(m_panel, i)->m_strChannelId, channels[i]);
+            // Each row of the time line gets the records of its window.
+            QVERIFY(!m_panel->timeLine()->row(i)->times().isEmpty());
+        }
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlayRunning);
+        QTRY_COMPARE(int(CorsettControl::streams().size()), 4);
+        // A bar command goes to every window; the stop closes all four.
+        m_panel->controlBar()->pauseButton()->setEnabled(true);
+        m_panel->onCommanded(CPlayBackBar::Pause);
+        QCOMPARE(CorsettControl::calls("P_Client_PlaybackControl").size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(CorsettControl::playbackPaused(record(m_panel, i)->m_nPlayHandle));
+        m_panel->onCommanded(CPlayBackBar::Stop);
+        QVERIFY(!CGlobalRegistry::instance()->m_multiPlayRunning);
+        for (int i = 0; i < 4; ++i)
+            QTRY_COMPARE(record(m_panel, i)->m_nPlayHandle, 0);
+    }
+
+    void multiPlayOfTickedFiles()
+    {
+        m_panel->optionPage()->m_chkMulty->click();
+        for (const char *id : {"D1001C01", "D1001C02", "D1002C01"})
+            QVERIFY(tickChannel(m_panel, id));
+        searchToday(m_panel);
+        // The result rows are those of the last channel; its ranges play in every window.
+        QStandardItemModel *results = CClient::instance()->recordModel();
+        QVERIFY(results->rowCount() > 1);
+        tickRow(m_panel, 0);
+        tickRow(m_panel, 1);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(record(m_panel, i)->m_nPlayHandle > 0);
+        QCOMPARE(record(m_panel, 3)->m_nPlayHandle, 0);
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlayRunning);
+        QCOMPARE(opens().size(), 3);
+        // The record type of a multi-play is always 0.
+        for (const CorsettControl::Call &c : opens())
+            QCOMPARE(c.args.value(4), opens().first().args.value(4));
+    }
+
+    void controlBarCodes_data()
+    {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("caption");
+        using L = QList<int>;
+        QTest::newRow("play at normal speed resumes") << L{} << 0 << 4 << QString();
+        QTest::newRow("play while paused resumes") << L{2} << 0 << 4 << QString();
+        QTest::newRow("play at x4 goes to normal") << L{3, 3} << 0 << 0 << QString();
+        QTest::newRow("fast") << L{} << 3 << 1 << "x2";
+        QTest::newRow("fast to x8") << L{3, 3} << 3 << 1 << "x8";
+        QTest::newRow("fast at x8 goes to normal") << L{3, 3, 3} << 3 << 0 << QString();
+        QTest::newRow("slow") << L{} << 4 << 2 << "1/2";
+        QTest::newRow("slow to 1/4") << L{4} << 4 << 2 << "1/4";
+        QTest::newRow("slow at 1/4 goes to normal") << L{4, 4} << 4 << 0 << QString();
+        QTest::newRow("pause") << L{} << 2 << 3 << QString();
+        QTest::newRow("next frame") << L{} << 5 << 6 << QString();
+        QTest::newRow("previous frame") << L{} << 6 << 5 << QString();
+    }
+    void controlBarCodes()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(int, command);
+        QFETCH(int, code);
+        QFETCH(QString, caption);
+        searchAndTick({0});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
+        for (int c : before)
+            m_panel->onCommanded(c);
+        CorsettControl::clearCalls();
+        m_panel->onCommanded(command);
+        const auto sent = CorsettControl::calls("P_Client_PlaybackControl");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().args.value(1).toInt(), code);
+        const QString plain = m_panel->timeLine()->rowCaption(0);
+        if (caption.isEmpty()) {
+            QVERIFY2(!plain.contains("x") && !plain.contains("/"), qPrintable(plain));
+            QVERIFY(m_panel->controlBar()->fastButton()->toolTip() != QStringLiteral("x2"));
+        } else {
+            QVERIFY2(plain.contains(caption), qPrintable(plain));
+            QCOMPARE(m_panel->controlBar()->fastButton()->toolTip(), caption);
+        }
+    }
+
+    void commandsWithNothingPlaying()
+    {
+        m_panel->controlBar()->setControlsEnabled(true);
+        m_panel->onCommanded(CPlayBackBar::Pause);
+        QVERIFY(CorsettControl::calls("P_Client_PlaybackControl").isEmpty());
+        QVERIFY(!m_panel->controlBar()->pauseButton()->isEnabled());
+        m_panel->onCommanded(7);
+        QVERIFY(CorsettControl::calls("P_Client_PlaybackControl").isEmpty());
+    }
+
+    // Reports with an unchanged position: from the 12th the window moves on when more than
+    // 90% of its range has played, from the 21st in any case; after the last range, never.
+    void stallWatch_data()
+    {
+        QTest::addColumn<int>("range");      // ticked range index now playing (of three)
+        QTest::addColumn<int>("percent");    // position inside it
+        QTest::addColumn<int>("movesAt");    // the unchanged report that moves on, 0: none
+        QTest::newRow("near the end: 12th") << 0 << 95 << 12;
+        QTest::newRow("early in the range: 21st") << 0 << 10 << 21;
+        QTest::newRow("exactly 90%: 21st") << 1 << 90 << 21;
+        QTest::newRow("last range: never") << 2 << 95 << 0;
+    }
+    void stallWatch()
+    {
+        QFETCH(int, range);
+        QFETCH(int, percent);
+        QFETCH(int, movesAt);
+        searchAndTick({0, 1, 2});
+        // A play handle that the stand-in does not run: only synthetic reports reach the watch.
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 900 + range);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        CPlayWndInfo *info = record(m_panel, 0);
+        QCOMPARE(info->m_nPlayHandle, 900 + range);
+        info->m_timeBegin = m_ranges[range].first;
+        info->m_timeEnd = m_ranges[range].second;
+        const QDateTime at = m_ranges[range].first.addSecs(60 * percent / 100);
+        CorsettControl::clearCalls();
+        emit CClient::instance()->playProcess(0, at); // the position changes: the count starts
+        QCOMPARE(m_panel->stallState(), 0);
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 950);
+        for (int n = 1; n <= 25; ++n) {
+            emit CClient::instance()->playProcess(0, at);
+            const bool moved = !opens().isEmpty();
+            if (moved) {
+                QCOMPARE(n, movesAt);
+                QCOMPARE(opens().first().args.value(4), iso(m_ranges[range + 1].first));
+                QCOMPARE(m_panel->stallState(), 0);
+                QCOMPARE(m_panel->filePlaybacks().value(wnd(0)).unchangedCount, 0);
+                break;
+            }
+            QVERIFY2(movesAt == 0 || n < movesAt, qPrintable(QString::number(n)));
+            if (n >= 12 && n <= 20)
+                QCOMPARE(m_panel->stallState(), 9999);
+            if (n >= 21)
+                QCOMPARE(m_panel->stallState(), 99999);
+        }
+        if (movesAt == 0) {
+            QVERIFY(opens().isEmpty());
+            // A moving position resets the watch.
+            emit CClient::instance()->playProcess(0, at.addSecs(1));
+            QCOMPARE(m_panel->stallState(), 0);
+            // The scripted handle is not used: take it out of the way.
+            const int32_t t[6] = {2026, 1, 1, 0, 0, 0};
+            QCOMPARE(CClient::instance()->connectPlaybackByTime(wnd(3), "D1001C01", 0, 0, t, t), 950);
+        }
+        CorsettControl::clearCalls();
+        // Reports of another row are not this window's.
+        emit CClient::instance()->playProcess(1, at);
+        QVERIFY(opens().isEmpty());
+        QCOMPARE(m_panel->timeLine()->row(0)->currentTime(), movesAt == 0 ? at.addSecs(1) : at);
+        // The stand-in never ran these handles: they leave the registry by hand.
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        for (int h : registry->playbackHandlesOf(info))
+            registry->removePlaybackMap(h);
+    }
+
+    void soundFollowsTheActiveWindow()
+    {
+        searchAndTick({0});
+        m_panel->resultPanel()->m_btnPlayAll->click(); // window 0; then window 1 is active
+        QVERIFY(tickChannel(m_panel, "D1002C01"));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0); // window 1
+        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
+        QVERIFY(record(m_panel, 1)->m_nPlayHandle > 0);
+
+        m_panel->grid()->SetActiveWnd(0, true);
+        CorsettControl::clearCalls();
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+        QVERIFY(record(m_panel, 0)->m_bSound);
+        QVERIFY(m_panel->controlBar()->soundButton()->isChecked());
+        m_panel->onCommanded(CPlayBackBar::Sound, 40);
+        QCOMPARE(record(m_panel, 0)->m_nVolume, 40);
+
+        CorsettControl::clearCalls();
+        m_panel->grid()->SetActiveWnd(1, true);
+        QCOMPARE(CorsettControl::calls("P_Client_CloseSound").size(), 1);
+        QVERIFY(!m_panel->controlBar()->soundButton()->isChecked());
+        QVERIFY(record(m_panel, 0)->m_bSound); // the window keeps its wish
+
+        CorsettControl::clearCalls();
+        m_panel->grid()->SetActiveWnd(0, true);
+        QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+        const auto volume = CorsettControl::calls("P_Client_SetVolume");
+        QCOMPARE(volume.size(), 1);
+        QCOMPARE(volume.first().args.value(1).toInt(), 40);
+        QCOMPARE(CGlobalRegistry::instance()->m_playbackSoundWnd, wnd(0));
+
+        // A failed open leaves the flag as it was.
+        m_panel->onSound(false);
+        CorsettControl::scriptResult("P_Client_OpenSound", -1);
+        m_panel->onSound(true);
+        QVERIFY(!record(m_panel, 0)->m_bSound);
+    }
+
+    void timeLineMovesPlayback()
+    {
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        const int handle = record(m_panel, 0)->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        emit m_panel->timeLine()->currentTimeChanged(0, m_ranges[1].first.addSecs(30));
+        // The playback is reopened at the chosen time.
+        QTRY_VERIFY(record(m_panel, 0)->m_nPlayHandle > 0 && record(m_panel, 0)->m_nPlayHandle != handle);
+        QCOMPARE(opens().last().args.value(4), iso(m_ranges[1].first.addSecs(30)));
+    }
+};
+
+QTEST_MAIN(TestLocalPlayback)
+#include "tst_localplayback.moc"

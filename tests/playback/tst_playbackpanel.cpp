@@ -1,0 +1,519 @@
+// The playback window against the demo server: its parts and play-window records, the choice
+// of result rows, downloads, the bottom drawer, the play-window menu, the zoom outline, the
+// failure texts, and hiding, which ends every playback.
+#include <QtTest>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmytabwidget.h"
+#include "corsett_control.h"
+#include "cplaybackbar.h"
+#include "cplaybackoption.h"
+#include "cplaybackpanel.h"
+#include "cplaybackwallside.h"
+#include "cplaywndinfo.h"
+#include "csearchresultpanel.h"
+#include "ctimeaxle.h"
+#include "ctimepanel.h"
+#include "ctitlebar.h"
+#include "cvideownd.h"
+#include "helper_panelfixture.h"
+#include "modalseam.h"
+#include "qsubwidget.h"
+
+using namespace panelfixture;
+
+namespace {
+
+QString tr(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+QList<QPair<QString, bool>> g_menu; // texts and enabled state of the last menu
+
+// A wall side that notes what the window asks of it.
+class FakeWall : public CPlaybackWallSide
+{
+public:
+    QWidget view;
+    CTimePanel line{nullptr, 1};
+    bool canEnter = true;
+    QStringList calls;
+
+    QWidget *wallView() override { return &view; }
+    CTimePanel *wallTimeLine() override { return &line; }
+    bool enterWall() override
+    {
+        calls << "enter";
+        return canEnter;
+    }
+    void closeAllWallPlayback() override { calls << "closeAll"; }
+    void reloadWall() override { calls << "reload"; }
+    void playCheckedFiles(QStandardItemModel *, int source, int type) override
+    {
+        calls << QString("files %1 %2").arg(source).arg(type);
+    }
+    void playByTime(const QList<QModelIndex> &channels, const QDateTime &, const QDateTime &, int, int) override
+    {
+        calls << QString("time %1").arg(channels.size());
+    }
+    void command(int c) override { calls << QString("command %1").arg(c); }
+    void addRecordTime(const QDateTime &, const QDateTime &) override { calls << "time line"; }
+};
+
+} // namespace
+
+class TestPlaybackPanel : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    CPlayBackPanel *m_panel = nullptr;
+    QList<Range> m_ranges;
+
+    int tab() const { return m_panel->leftPanel()->tabWidget()->currentIndex(); }
+    QStandardItemModel *results() const { return CClient::instance()->recordModel(); }
+    int downloads() const { return CClient::instance()->downloadModel()->rowCount(); }
+    static QList<CorsettControl::Call> opens() { return CorsettControl::calls("P_Client_PlaybackByTime_V2"); }
+
+    // Answers the next menus with the entry of that text (none: no choice), noting the entries.
+    static void answerMenus(const QString &text)
+    {
+        downloadlist::setMenuChooser([text](QMenu &menu) -> QAction * {
+            g_menu.clear();
+            QAction *chosen = nullptr;
+            for (QAction *a : menu.actions()) {
+                if (a->isSeparator())
+                    continue;
+                g_menu << qMakePair(a->text(), a->isEnabled());
+                if (a->text() == text)
+                    chosen = a;
+            }
+            if (chosen && chosen->isCheckable())
+                chosen->toggle();
+            return chosen;
+        });
+    }
+
+    void searchOneChannel()
+    {
+        QVERIFY(tickChannel(m_panel, "D1001C01"));
+        searchToday(m_panel);
+        QCOMPARE(results()->rowCount(), 5);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(logIn(m_dir));
+        m_ranges = setTodayCatalogue("D1001C01");
+    }
+    void cleanupTestCase()
+    {
+        downloadlist::setMenuChooser({});
+        logOut();
+    }
+    void init()
+    {
+        CGlobalRegistry::instance()->m_multiPlay = false;
+        CGlobalRegistry::instance()->m_multiPlayRunning = false;
+        m_panel = new CPlayBackPanel;
+        m_panel->resize(1100, 750);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+    }
+    void cleanup()
+    {
+        QVERIFY(stopAll(m_panel));
+        delete m_panel;
+        // Queued and running downloads would keep their channel busy for the next test.
+        while (downloads() > 0)
+            QVERIFY(CClient::instance()->deleteDownload(CClient::instance()->downloadModel()->index(0, 0), 0));
+        QTRY_VERIFY(CorsettControl::downloads().isEmpty());
+        CClient::instance()->clearRecordList();
+    }
+
+    void partsAndPlayWindowRecords()
+    {
+        QWidget main;
+        CPlayBackPanel panel(&main);
+        QVERIFY(!panel.parent());
+        QVERIFY(panel.isWindow());
+        QCOMPARE(panel.mainWindow(), &main);
+        QCOMPARE(panel.objectName(), QStringLiteral("PlayBackPanel"));
+        QCOMPARE(panel.titleBar()->height(), 70);
+        QCOMPARE(panel.titleBar()->captionLabel()->text(),
+                 tr("Top.Client") + QLatin1Char('-') + tr("Title.PlayBack"));
+        QCOMPARE(panel.timeLine()->rowCount(), 4);
+        QCOMPARE(panel.timeLine()->objectName(), QStringLiteral("TimeLine"));
+        QCOMPARE(panel.bottomBar()->objectName(), QStringLiteral("PlayBackBottomTabBar"));
+        QCOMPARE(panel.bottomDrawer()->objectName(), QStringLiteral("PlayBackBottom"));
+        QVERIFY(panel.bottomDrawer()->isHidden());
+        QCOMPARE(panel.leftPanel()->tabWidget()->currentIndex(), 0);
+        QCOMPARE(panel.downloadList()->model(), CClient::instance()->downloadModel());
+        QCOMPARE(panel.resultPanel()->m_btnPlayAll->text(), tr("Playback.Play"));
+        QVERIFY(panel.resultPanel()->m_btnDownLoad->autoRaise());
+        // Each window of the grid has its record, numbered as its place and found by handle.
+        for (int i = 0; i < 4; ++i) {
+            CPlayWndInfo *info = record(&panel, i);
+            QVERIFY(info);
+            QCOMPARE(info->m_nWndNo, i);
+            QCOMPARE(info->m_hWnd, panel.grid()->GetWndHandle(i));
+        }
+    }
+
+    void recordsLeaveWithTheWindow()
+    {
+        void *hWnd = nullptr;
+        {
+            CPlayBackPanel panel;
+            hWnd = panel.grid()->GetWndHandle(2);
+            QVERIFY(CGlobalRegistry::instance()->m_playbackWnds.contains(hWnd));
+        }
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackWnds.contains(hWnd));
+    }
+
+    void searchSwitchesToResults()
+    {
+        QSignalSpy searched(m_panel->optionPage(), &CPlaybackOption::searched);
+        searchOneChannel();
+        QCOMPARE(searched.size(), 1);
+        QCOMPARE(tab(), 1);
+        QCOMPARE(m_panel->resultPanel()->m_lbChannel->text(), QStringLiteral("D1001C01"));
+        QCOMPARE(m_panel->timeLine()->axle()->centerTime().date(), QDate::currentDate());
+    }
+
+    void selectAllTwiceAndByHand()
+    {
+        searchOneChannel();
+        m_panel->resultPanel()->m_btnSelAll->click();
+        QVERIFY(m_panel->isAllSelected());
+        QCOMPARE(m_panel->downloadItems().size(), 5);
+        QCOMPARE(results()->item(4, 0)->checkState(), Qt::Checked);
+        m_panel->resultPanel()->m_btnSelAll->click();
+        QVERIFY(!m_panel->isAllSelected());
+        QVERIFY(m_panel->downloadItems().isEmpty());
+        QCOMPARE(results()->item(0, 0)->checkState(), Qt::Unchecked);
+        // Every row checked by hand: the next press unchecks them all.
+        for (int r = 0; r < 5; ++r)
+            tickRow(m_panel, r);
+        QVERIFY(m_panel->isAllSelected());
+        m_panel->resultPanel()->m_btnSelAll->click();
+        QVERIFY(m_panel->downloadItems().isEmpty());
+        QCOMPARE(results()->item(2, 0)->checkState(), Qt::Unchecked);
+    }
+
+    void rowsCheckedBeforeAPageChange()
+    {
+        searchOneChannel();
+        tickRow(m_panel, 1);
+        QCOMPARE(m_panel->downloadItems().size(), 1);
+        QCOMPARE(m_panel->downloadItems().first().begin, m_ranges[1].first);
+        QCOMPARE(m_panel->downloadItems().first().fileName, QStringLiteral("file1.mp4"));
+        emit m_panel->resultPanel()->pageChanged();
+        QVERIFY(m_panel->downloadItems().isEmpty());
+        tickRow(m_panel, 1); // still among the checked items: nothing is added
+        QVERIFY(m_panel->downloadItems().isEmpty());
+        tickRow(m_panel, 1, false);
+        tickRow(m_panel, 1);
+        QCOMPARE(m_panel->downloadItems().size(), 1);
+        // An invalid index does nothing.
+        m_panel->onResultTableClicked(QModelIndex());
+        QCOMPARE(m_panel->checkedItems().size(), 1);
+    }
+
+    void downloadsOfCheckedRows()
+    {
+        m_panel->resultPanel()->m_btnDownLoad->click();
+        QCOMPARE(downloads(), 0);
+        QCOMPARE(tab(), 2);
+        m_panel->leftPanel()->setCurrentIndex(0);
+        searchOneChannel();
+        tickRow(m_panel, 3);
+        tickRow(m_panel, 0);
+        m_panel->resultPanel()->m_btnDownLoad->click();
+        QCOMPARE(tab(), 2);
+        QCOMPARE(downloads(), 2);
+    }
+
+    void downloadByTime_data()
+    {
+        QTest::addColumn<QStringList>("channels");
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("one channel") << QStringList{"D1001C01"} << 1 << false;
+        QTest::newRow("no channel") << QStringList{} << 0 << true;
+        QTest::newRow("two channels") << QStringList{"D1001C01", "D1001C02"} << 0 << true;
+    }
+    void downloadByTime()
+    {
+        QFETCH(QStringList, channels);
+        QFETCH(int, tasks);
+        QFETCH(bool, warned);
+        CGlobalRegistry::instance()->m_multiPlay = true;
+        for (const QString &id : channels)
+            QVERIFY(tickChannel(m_panel, id));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        QCOMPARE(rows.size(), channels.size());
+        m_panel->onDownloadByTime(rows, m_ranges[0].first, m_ranges[0].second, 0, 0);
+        QCOMPARE(downloads(), tasks);
+        QCOMPARE(tab(), tasks ? 2 : 0);
+        QCOMPARE(ModalSeam::requests().size(), warned ? 1 : 0);
+        if (warned)
+            QCOMPARE(ModalSeam::requests().first().text, tr("Tip.please choose right channel"));
+    }
+
+    void deleteMenuOfTheDownloadList()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QPair<QDateTime, QDateTime> r = m_ranges[i];
+            CClient::instance()->addDownloadTask("D1001C01", r, 0, 0, nullptr, QString());
+        }
+        QCOMPARE(downloads(), 3);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        m_panel->leftPanel()->setCurrentIndex(2);
+        CTableView *list = m_panel->downloadList();
+        list->selectRow(2);
+        answerMenus(tr("Playback.Delete"));
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QCOMPARE(g_menu.size(), 1);
+        QCOMPARE(downloads(), 2);
+        // Nothing selected: the menu still comes and deletes nothing.
+        list->clearSelection();
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        QCOMPARE(downloads(), 2);
+        // A left release opens no menu.
+        g_menu.clear();
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(g_menu.isEmpty());
+        downloadlist::setMenuChooser({});
+    }
+
+    void bottomDrawer()
+    {
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        m_panel->onTabTriggered(1);
+        QVERIFY(m_panel->bottomDrawer()->isVisible());
+        const QRect g = m_panel->bottomDrawer()->geometry();
+        QCOMPARE(g.bottom() + 1, m_panel->height() - m_panel->bottomBar()->height());
+        QVERIFY(g.height() >= 130);
+        m_panel->onTabTriggered(1); // the open page toggles
+        QVERIFY(!m_panel->bottomDrawer()->isVisible());
+        m_panel->onTabTriggered(1);
+        QVERIFY(m_panel->bottomDrawer()->isVisible());
+        m_panel->onTabTriggered(0);
+        QVERIFY(!m_panel->bottomDrawer()->isVisible());
+    }
+
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("-51") << -51 << tr("Tip.Not login");
+        QTest::newRow("-204") << -204 << tr("Tip.Play_Back_No_Camera!");
+        QTest::newRow("-206") << -206 << tr("Tip.Timeout!");
+        QTest::newRow("-210") << -210 << tr("Tip.No Record");
+        QTest::newRow("-216") << -216 << tr("Tip.VIDEO_Rtsp_Ack_Failed.");
+        QTest::newRow("-218") << -218 << tr("Tip.Camera playback or download is under process");
+        QTest::newRow("-222") << -222 << tr("Tip.Other user is playbacking this camera");
+        QTest::newRow("-1000") << -1000 << tr("Tip.Recorde removed");
+        const QString unknown = tr("Tip.UnKnow_Error_4") + " code:%1";
+        for (int code : {-205, -203, -52, -50, -1, 7, -223, -999})
+            QTest::newRow(qPrintable(QString::number(code))) << code << unknown.arg(code);
+    }
+    void failureTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(CPlayBackPanel::failureText(code), text);
+        // Shown on the window, a null window meaning the active one.
+        void *active = m_panel->grid()->GetActiveWnd();
+        QVERIFY(active);
+        m_panel->grid()->SetWndMessage(active, "before");
+        m_panel->onPlayFailed(nullptr, code);
+        QCOMPARE(m_panel->grid()->GetSubWidget(active)->messageText(), code ? text : QStringLiteral("before"));
+    }
+
+    void aPlaybackFailureShowsOnItsWindow()
+    {
+        searchOneChannel();
+        tickRow(m_panel, 0);
+        void *active = m_panel->grid()->GetActiveWnd();
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QCOMPARE(m_panel->grid()->GetSubWidget(active)->messageText(), tr("Tip.Reach the limit of PU playback"));
+        QCOMPARE(record(m_panel, 0)->m_nPlayHandle, 0);
+    }
+
+    void menuOfAnEmptyAndAPlayingWindow()
+    {
+        answerMenus(QString());
+        void *w0 = m_panel->grid()->GetWndHandle(0);
+        m_panel->onRightClicked(w0);
+        QCOMPARE(g_menu.size(), 2);
+        QCOMPARE(g_menu[0].first, tr("Video.CloseAllWindows"));
+        QCOMPARE(g_menu[1].first, tr("Floating"));
+
+        searchOneChannel();
+        tickRow(m_panel, 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
+        m_panel->onRightClicked(w0);
+        QStringList texts;
+        for (const auto &e : g_menu)
+            texts << e.first;
+        QCOMPARE(texts, (QStringList{tr("Video.CloseAllWindows"), tr("Video.CloseWindow"), tr("Video.LocalRange"),
+                                     tr("Video.Audio"), tr("Video.Capture"), tr("Video.Record"), tr("Floating")}));
+        for (const auto &e : g_menu)
+            QVERIFY(e.second);
+
+        // A picture in the window: sound, snapshot and recording are disabled.
+        record(m_panel, 0)->pbs._mode = 6;
+        m_panel->onRightClicked(w0);
+        QCOMPARE(g_menu.size(), 7);
+        QVERIFY(!g_menu[3].second && !g_menu[4].second && !g_menu[5].second);
+        record(m_panel, 0)->pbs._mode = 2;
+
+        // "Close window" closes the active window's playback.
+        m_panel->grid()->SetActiveWnd(0, true);
+        answerMenus(tr("Video.CloseWindow"));
+        m_panel->onRightClicked(w0);
+        QTRY_COMPARE(record(m_panel, 0)->m_nPlayHandle, 0);
+        downloadlist::setMenuChooser({});
+    }
+
+    void zoomOutlineFollowsTheDrag()
+    {
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        void *w0 = m_panel->grid()->GetWndHandle(0);
+        // Nothing open: nothing is drawn.
+        m_panel->onRectanglePoint(w0, QPoint(10, 10), QPoint(60, 40));
+        QVERIFY(!m_panel->zoomOverlay(w0));
+
+        record(m_panel, 0)->m_nOpenType = 2;
+        m_panel->onLocalRange(w0, true);
+        QVERIFY(record(m_panel, 0)->m_bLocalRange);
+        m_panel->onRectanglePoint(w0, QPoint(60, 40), QPoint(10, 10));
+        CZoomRectOverlay *overlay = m_panel->zoomOverlay(w0);
+        QVERIFY(overlay);
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->outline(), QRect(QPoint(10, 10), QPoint(60, 40)));
+        // Only the outline is covered: the corner and an edge, not the middle.
+        QVERIFY(overlay->mask().contains(QPoint(0, 0)));
+        QVERIFY(overlay->mask().contains(QPoint(50, 15)));
+        QVERIFY(!overlay->mask().contains(QPoint(25, 15)));
+        // The drag ends (equal corners) and the zoom is switched off: the outline goes.
+        m_panel->onRectanglePoint(w0, QPoint(), QPoint());
+        QVERIFY(!overlay->isVisible());
+        CorsettControl::clearCalls();
+        m_panel->onLocalRange(w0, false);
+        QVERIFY(!record(m_panel, 0)->m_bLocalRange);
+        record(m_panel, 0)->m_nOpenType = 0;
+    }
+
+    void switchToTheWallAndBack()
+    {
+        FakeWall wall;
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        // Without a wall side the window stays local.
+        m_panel->onLocationChanged(1);
+        QCOMPARE(m_panel->location(), 0);
+        m_panel->setWallSide(&wall);
+        QVERIFY(wall.view.isHidden());
+        // A device list that cannot be read keeps the window local.
+        wall.canEnter = false;
+        m_panel->onLocationChanged(1);
+        QCOMPARE(m_panel->location(), 0);
+        QVERIFY(m_panel->grid()->isVisible());
+
+        wall.canEnter = true;
+        searchOneChannel();
+        tickRow(m_panel, 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
+        wall.line.addTime(0, m_ranges[0].first, m_ranges[0].second);
+        wall.calls.clear();
+        m_panel->onLocationChanged(1);
+        QCOMPARE(m_panel->location(), 1);
+        QCOMPARE(wall.calls, QStringList{"enter"});
+        QVERIFY(wall.view.isVisible() && wall.line.isVisible());
+        QVERIFY(!m_panel->grid()->isVisible() && !m_panel->timeLine()->isVisible());
+        QVERIFY(wall.line.times(0).isEmpty());
+        QVERIFY(m_panel->optionPage()->checkedChannels().isEmpty());
+        QTRY_COMPARE(record(m_panel, 0)->m_nPlayHandle, 0); // local playback ended
+        // The wall's column: view, bar, time line.
+        QVERIFY(wall.view.geometry().bottom() < m_panel->controlBar()->geometry().top());
+        QVERIFY(m_panel->controlBar()->geometry().bottom() < wall.line.geometry().top());
+
+        // In TV-wall mode the window's jobs go to the wall side.
+        CorsettControl::clearCalls();
+        m_panel->onPlay();
+        QList<QModelIndex> rows;
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[0].second, 1, 16);
+        m_panel->onCommanded(CPlayBackBar::Pause);
+        emit CClient::instance()->recordTimes(m_ranges[1].first, m_ranges[1].second, 0);
+        QCOMPARE(wall.calls, (QStringList{"enter", "files 0 0", "time 0", "command 2", "time line"}));
+        QVERIFY(opens().isEmpty());
+        QVERIFY(m_panel->timeLine()->row(0)->times().isEmpty());
+        m_panel->hide();
+        QCOMPARE(wall.calls.last(), QStringLiteral("closeAll"));
+        m_panel->show();
+        QCOMPARE(wall.calls.last(), QStringLiteral("reload"));
+
+        wall.calls.clear();
+        m_panel->onLocationChanged(0);
+        QCOMPARE(m_panel->location(), 0);
+        QCOMPARE(wall.calls, QStringList{"closeAll"});
+        QVERIFY(!wall.view.isVisible() && !wall.line.isVisible());
+        QVERIFY(m_panel->grid()->isVisible() && m_panel->timeLine()->isVisible());
+        QVERIFY(m_panel->grid()->geometry().bottom() < m_panel->controlBar()->geometry().top());
+        QVERIFY(m_panel->controlBar()->geometry().bottom() < m_panel->timeLine()->geometry().top());
+        m_panel->setWallSide(nullptr);
+    }
+
+    void hidingEndsEveryPlayback()
+    {
+        CGlobalRegistry::instance()->m_multiPlay = true;
+        for (const char *id : {"D1001C01", "D1001C02"})
+            QVERIFY(tickChannel(m_panel, id));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
+        QVERIFY(record(m_panel, 1)->m_nPlayHandle > 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        m_panel->onSound(true);
+        QCOMPARE(CGlobalRegistry::instance()->m_playbackSoundWnd, m_panel->grid()->GetWndHandle(0));
+        QPair<QDateTime, QDateTime> r = m_ranges[2];
+        CClient::instance()->addDownloadTask("D1002C01", r, 0, 0, nullptr, QString());
+
+        m_panel->hide();
+        QTRY_COMPARE(record(m_panel, 0)->m_nPlayHandle, 0);
+        QTRY_COMPARE(record(m_panel, 1)->m_nPlayHandle, 0);
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackSoundWnd);
+        QCOMPARE(CorsettControl::calls("P_Client_CloseSound").size(), 1);
+        // The download list is kept across a hide.
+        QCOMPARE(downloads(), 1);
+        const int opened = CorsettControl::calls("P_Client_PlaybackByTime_V2").size();
+        m_panel->show();
+        QTest::qWait(50);
+        QCOMPARE(CorsettControl::calls("P_Client_PlaybackByTime_V2").size(), opened);
+    }
+};
+
+QTEST_MAIN(TestPlaybackPanel)
+#include "tst_playbackpanel.moc"
