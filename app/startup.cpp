@@ -11,6 +11,7 @@
 #include "cmatrixsdkconnect.h"
 #include "cmyapplication.h"
 #include "cnvddevicehandle.h"
+#include "cprocessmonitorproject.h"
 #include "crashhandler.h"
 #include "ctourplangroup.h"
 #include "executable.h"
@@ -96,6 +97,8 @@ int runClient(int argc, char *argv[])
     CClientPrivate::setMatrixConnectGetter(matrixConnect);
     CClient::instance();
     CClient::instance()->init();
+    // The monitor-plan runner of the tour menu and the scheduled tours.
+    CProjectCommandHandler::instance();
 
     auto *loginDlg = new CLoginDlg;
     bool loggedIn = false;

@@ -9,6 +9,7 @@
 #include "clocalconfigpanel.h"
 #include "cpanelhost.h"
 #include "ctoolpanel.h"
+#include "ctourtaskmanagepanel.h"
 #include "modalseam.h"
 
 namespace {
@@ -80,6 +81,13 @@ void CContralPanel::onSwitchPanel(int nType)
         }
         mainWindow->setCurrentPanel(m_localConfig);
         break;
+    case TourItem:
+        if (!m_tourPanel) {
+            m_tourPanel = new CTourTaskManagePanel(nullptr);
+            mainWindow->addPanel(tr_(LANGKEY("Title.Tour")), m_tourPanel);
+        }
+        mainWindow->setCurrentPanel(m_tourPanel);
+        break;
     case AlarmItem:
         if (!m_alarmConfig) {
             m_alarmConfig = new CAlarmConfigPanel(nullptr);
@@ -88,7 +96,7 @@ void CContralPanel::onSwitchPanel(int nType)
         mainWindow->setCurrentPanel(m_alarmConfig);
         break;
     default:
-        // The tour, map and TV wall pages are not part of this build.
+        // The map and TV wall pages are not part of this build.
         break;
     }
 }

@@ -6,6 +6,7 @@
 
 class CAlarmConfigPanel;
 class CLocalConfigPanel;
+class CTourTaskManagePanel;
 class CPanelHost;
 class CToolPanel;
 
@@ -22,6 +23,7 @@ public:
     void setMainRect(const QRect &rect) { m_mainRect = rect; }
     QRect mainRect() const { return m_mainRect; }
     CLocalConfigPanel *localConfigPanel() const { return m_localConfig; }
+    CTourTaskManagePanel *tourPanel() const { return m_tourPanel; }
     CAlarmConfigPanel *alarmConfigPanel() const { return m_alarmConfig; }
 
 signals:
@@ -37,6 +39,7 @@ private:
 
     CToolPanel *m_toolPanel = nullptr;
     CLocalConfigPanel *m_localConfig = nullptr;
+    CTourTaskManagePanel *m_tourPanel = nullptr;
     CAlarmConfigPanel *m_alarmConfig = nullptr;
     QRect m_mainRect;
     bool m_serverLinkUp = true;

@@ -155,6 +155,9 @@ public:
     // Stores an empty electronic-map document (type 2) on the server.
     int uploadEmapDocument();
     void rebuildTourPlanActions();
+    // The texts of the first three tour-plan entries as the live window's menu shows them:
+    // pause or resume (enabled while a monitor-plan task runs), stop, scheduled tour.
+    void updateTourPlanTexts();
     XMLMonitorScheme *monitorScheme() { return &m_monitorScheme; }
     XMLAlarmGlobal *alarmGlobal() { return &m_alarmGlobal; }
     XMLAlarmEnable *alarmEnable() { return &m_alarmEnable; }

@@ -134,15 +134,15 @@ void CClient::loadMonitorProject()
 {
     const QByteArray text = fetchDocument(P_CLIENT_DOC_MONITOR_SCHEME);
     if (!text.isEmpty())
-        m_monitorScheme.parse(text.constData());
+        m_monitorScheme.Parse(text.constData());
     rebuildTourPlanActions();
 }
 
 int CClient::saveMonitorProject()
 {
-    QByteArray buffer(kUploadBufferSize, '\0');
+    QByteArray buffer(XMLMonitorScheme::UploadBufferSize, '\0');
     int printed = 0;
-    if (m_monitorScheme.serialize(buffer.data(), buffer.size(), &printed) < 0)
+    if (m_monitorScheme.Serialize(buffer.data(), buffer.size(), &printed) < 0)
         return -1;
     const int result = P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, buffer.constData(), printed);
     if (result >= 0)
@@ -217,7 +217,7 @@ void CClient::rebuildTourPlanActions()
 
     int index = 3;
     for (const MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++index) {
-        const QString name = codec->toUnicode(task->name);
+        const QString name = codec->toUnicode(task->Name());
         if (index < actions.size())
             actions.at(index)->setText(name);
         else

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
 #include "monitorplanrunner.h"
 #include "invokebyname.h"
 
@@ -34,7 +35,7 @@ int tourState()
 QString taskName(const MonitorTask &task)
 {
     QTextCodec *codec = QTextCodec::codecForName("GB18030");
-    return codec ? codec->toUnicode(task.name) : QString::fromLatin1(task.name);
+    return codec ? codec->toUnicode(task.Name()) : QString::fromLatin1(task.Name());
 }
 
 void uncheckChecked(QActionGroup *group)
@@ -56,6 +57,22 @@ void checkByText(QActionGroup *group, const QString &text)
 } // namespace
 
 void MonitorPlanRunner::install(MonitorPlanRunner *runner) { s_runner = runner; }
+
+void CClient::updateTourPlanTexts()
+{
+    const QList<QAction *> actions = m_tourPlanActions->actions();
+    if (actions.size() < 3)
+        return;
+    CInitLanguage *lang = CInitLanguage::instance();
+    const bool running = !CGlobalRegistry::instance()->m_planTaskName.isEmpty();
+    MonitorPlanRunner *runner = MonitorPlanRunner::instance();
+    const bool paused = running && runner && runner->isPaused();
+    actions.at(0)->setText(lang->translate(paused ? QStringLiteral(LANGKEY("TourPlanGroup.ResumeTour"))
+                                                  : QStringLiteral(LANGKEY("TourPlanGroup.PauseTour"))));
+    actions.at(0)->setEnabled(running);
+    actions.at(1)->setText(lang->translate(QStringLiteral(LANGKEY("TourPlanGroup.StopTour"))));
+    actions.at(2)->setText(lang->translate(QStringLiteral(LANGKEY("TourPlanGroup.ScheduledTour"))));
+}
 MonitorPlanRunner *MonitorPlanRunner::instance() { return s_runner; }
 
 void CClient::onManagerTourPlan(int pos)
@@ -95,19 +112,23 @@ void CClient::onManagerTourPlan(int pos)
 
 void CClient::onMonitorPlan(int pos)
 {
-    const QList<MonitorTask> &tasks = m_monitorScheme.tasks();
-    if (pos < 0 || pos >= tasks.size())
+    if (pos < 0)
         return;
-    const MonitorTask &task = tasks.at(pos);
+    MonitorTask *found = m_monitorScheme.FirstTask();
+    for (int i = 0; found && i < pos; ++i)
+        found = m_monitorScheme.NextTask();
+    if (!found)
+        return;
+    const MonitorTask &task = *found;
     const QString name = taskName(task);
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     MonitorPlanRunner *runner = MonitorPlanRunner::instance();
     if (name != reg->m_planTaskName) {
-        if (task.windowCount != reg->m_liveSplitCount) {
+        if (task.WindowCount() != reg->m_liveSplitCount) {
             if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("DisplayBox")))
-                invokeByName(box, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, task.windowCount),
+                invokeByName(box, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, task.WindowCount()),
                              Q_ARG(int, -1), Q_ARG(bool, false));
-            reg->m_liveSplitCount = task.windowCount;
+            reg->m_liveSplitCount = task.WindowCount();
         }
         if (runner) {
             runner->setTask(task, true);
@@ -136,12 +157,12 @@ void CClient::onMonitorPlan(QString name)
         uncheckChecked(m_tourPlanActions);
         return;
     }
-    const QList<MonitorTask> &tasks = m_monitorScheme.tasks();
-    for (int n = 0; n < tasks.size(); ++n) {
-        if (taskName(tasks.at(n)) != name)
+    int n = 0;
+    for (MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++n) {
+        if (taskName(*task) != name)
             continue;
         if (runner) {
-            runner->setTask(tasks.at(n), false);
+            runner->setTask(*task, false);
             runner->start();
         }
         reg->m_planState = 1;

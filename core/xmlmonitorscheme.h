@@ -1,39 +1,221 @@
 #pragma once
-// Monitor scheme of the tours (server document type 1); owned by the facade.
-#include <QByteArray>
-#include <QList>
+// The monitor scheme (server document type 1): tour tasks, each a set of live windows with an
+// ordered list of channels and their dwell times, the day plans of tasks and the on-screen text
+// settings. Owned by the facade and used on the GUI thread; other threads work on copies.
+// Names and ids live in fixed fields and are cut to fit (task names are GB18030 bytes).
+#include <cstdint>
+#include <memory>
+#include <vector>
 
-// A tour task: name (at most 64 bytes, GB18030) and window count.
-struct MonitorTask
+#include <QByteArray>
+
+class TiXmlDocument;
+
+struct MonitorChannel
 {
-    int id = 0;
-    QByteArray name;
-    int windowCount = 0;
-    const char *Name() const { return name.constData(); }
-    int WindowCount() const { return windowCount; }
+    MonitorChannel();
+    MonitorChannel *Clone() const;
+    void SetId(const char *text);
+    void SetDeviceId(const char *text);
+    void SetText(const char *text);
+    void SetDevInfo(const char *text);
+
+    char id[32];
+    int32_t subStream;
+    int32_t timeSpan;
+    int32_t presetPos;
+    char deviceId[32];
+    int32_t no;
+    int32_t devType;
+    char text[256];
+    char devInfo[256];
+};
+
+class MonitorWindow
+{
+public:
+    explicit MonitorWindow(int number);
+    ~MonitorWindow();
+    MonitorWindow(const MonitorWindow &) = delete;
+    MonitorWindow &operator=(const MonitorWindow &) = delete;
+
+    int Number() const { return m_number; }
+    MonitorChannel *AddChannel(const char *id, int subStream, int timeSpan, int presetPos);
+    // Takes the channel over; -1 for none.
+    int PushChannel(MonitorChannel *channel);
+    // Deletes the first channel with that id; -1 when there is none.
+    int RemoveChannel(const char *id);
+    void ClearChannels();
+    int ChannelCount() const { return int(m_channels.size()); }
+    MonitorChannel *Channel(int index) const;
+    MonitorChannel *FirstChannel();
+    MonitorChannel *NextChannel();
+    // The channel after the current one in list order, wrapping; the first when id is empty.
+    MonitorChannel *NextRotationChannel(const char *currentId);
+    MonitorWindow *Clone() const;
+
+private:
+    int32_t m_number;
+    std::vector<std::unique_ptr<MonitorChannel>> m_channels;
+    size_t m_walk;
+    size_t m_rotation;
+};
+
+class MonitorTask
+{
+public:
+    static constexpr int MaxWindows = 64;
+
+    MonitorTask(int id, const char *name, int windowCount);
+    ~MonitorTask();
+    MonitorTask(const MonitorTask &) = delete;
+    MonitorTask &operator=(const MonitorTask &) = delete;
+
+    int Id() const { return m_id; }
+    void SetId(int id) { m_id = id; }
+    const char *Name() const { return m_name; }
+    void SetName(const char *name);
+    int WindowCount() const { return m_windowCount; }
+    // The window count bounded to the slots that exist (0..64).
+    int WindowSlots() const;
+    // The window in slot index (0-based); none outside 0..63 or for an empty slot.
+    MonitorWindow *Window(int index) const;
+    // -1 above 64; else stores the count and fills every empty slot below it.
+    int SetWindowCount(int count);
+    // -1 above 64; else deletes the windows from count up and fills the slots below it.
+    int ResizeWindows(int count);
+    // Takes the window over into the slot of its number; -1 for none or a number outside 0..63.
+    int PutWindow(MonitorWindow *window);
+    void ClearWindows();
+    int CopyFrom(const MonitorTask *other);
+    MonitorTask *Clone() const;
+
+private:
+    char m_name[64];
+    int32_t m_windowCount;
+    int32_t m_id;
+    std::unique_ptr<MonitorWindow> m_windows[MaxWindows];
+};
+
+struct MonitorProjectItem
+{
+    int32_t taskId = 0;
+    int32_t beginTime = 0; // minute of the day
+    int32_t endTime = 0;
+    MonitorProjectItem *Clone() const { return new MonitorProjectItem(*this); }
+};
+
+class MonitorProject
+{
+public:
+    explicit MonitorProject(const char *name);
+    ~MonitorProject();
+    MonitorProject(const MonitorProject &) = delete;
+    MonitorProject &operator=(const MonitorProject &) = delete;
+
+    const char *Name() const { return m_name; }
+    MonitorProjectItem *AddItem(int taskId, int beginTime, int endTime);
+    bool ItemExists(int taskId, int beginTime) const { return FindItem(taskId, beginTime) != nullptr; }
+    MonitorProjectItem *FindItem(int taskId, int beginTime) const;
+    int RemoveItem(int taskId, int beginTime);
+    int RemoveItemsOfTask(int taskId);
+    void ClearItems();
+    int ItemCount() const { return int(m_items.size()); }
+    MonitorProjectItem *Item(int index) const;
+    MonitorProjectItem *FirstItem();
+    MonitorProjectItem *NextItem();
+    int CopyFrom(const MonitorProject *other);
+    MonitorProject *Clone() const;
+
+private:
+    char m_name[64];
+    std::vector<std::unique_ptr<MonitorProjectItem>> m_items;
+    size_t m_cursor;
+};
+
+struct MonitorOsdText
+{
+    int32_t enable = 0;
+    uint16_t posX = 0;
+    uint16_t posY = 0;
+    int32_t color = 0;
+    int32_t fontSize = 0;
+    int32_t font = 0;
+    int32_t bold = 0;
+    int32_t transparent = 0;
+    int32_t bkcolor = 0;
+    void CopyFrom(const MonitorOsdText &other) { *this = other; }
+    MonitorOsdText *Clone() const { return new MonitorOsdText(*this); }
 };
 
 class XMLMonitorScheme
 {
 public:
-    XMLMonitorScheme() = default;
-    virtual ~XMLMonitorScheme() = default;
+    // What the facade's upload buffer holds.
+    static constexpr int UploadBufferSize = 2048000;
+
+    XMLMonitorScheme();
+    ~XMLMonitorScheme();
     XMLMonitorScheme(const XMLMonitorScheme &) = delete;
     XMLMonitorScheme &operator=(const XMLMonitorScheme &) = delete;
 
-    // -101 for a null text, -102 for text that is not well-formed XML; 0 otherwise.
-    int parse(const char *text);
-    // 0 with *printed = text length; -101 for a null buffer or length pointer, -102 when the
-    // buffer cannot hold the text and its terminating zero.
-    int serialize(char *buffer, int size, int *printed) const;
-    // Tasks in document order; null at the end.
-    const MonitorTask *FirstTask();
-    const MonitorTask *NextTask();
-    const QList<MonitorTask> &tasks() const { return m_tasks; }
-    const QByteArray &text() const { return m_text; }
+    // Replaces tasks and projects by those of the text: 0; -101 without text; -102 for empty or
+    // malformed text; -201 without a "MonitorScheme" root; -202 for a missing attribute. On any
+    // failure the document keeps what it held.
+    int Parse(const char *text);
+    // Prints the document into the buffer with its terminating zero: 0 with *length set;
+    // -101 without buffer or counter; -102 when text and zero do not fit (buffer[0] zeroed).
+    int Serialize(char *buffer, int size, int *length);
+    // The printed form.
+    QByteArray Print() const;
+    int LoadFile(const char *path);
+    int SaveFile(const char *path);
+    const char *LastError() const { return m_lastError; }
+
+    // Earlier names of the facade.
+    int parse(const char *text) { return Parse(text); }
+    int serialize(char *buffer, int size, int *length) { return Serialize(buffer, size, length); }
+
+    // Walks with the one task cursor of the document; null at the end.
+    MonitorTask *FirstTask();
+    MonitorTask *NextTask();
+    int TaskCount() const { return int(m_tasks.size()); }
+    // The task at that position, or null; leaves the cursor alone.
+    MonitorTask *TaskAt(int index) const;
+    bool TaskExists(const char *name) const { return FindTask(name) != nullptr; }
+    MonitorTask *FindTask(const char *name) const;
+    MonitorTask *FindTaskById(int id) const;
+    MonitorTask *AddTask(const char *name, int windowCount);
+    int PushTask(MonitorTask *task);
+    int RemoveTask(const char *name);
+    int RemoveTaskById(int id);
+    void ClearTasks();
+    int NextTaskId() { return ++m_idCreator; }
+    int IdCreator() const { return m_idCreator; }
+
+    MonitorProject *FirstProject();
+    MonitorProject *NextProject();
+    int ProjectCount() const { return int(m_projects.size()); }
+    bool ProjectExists(const char *name) const { return FindProject(name) != nullptr; }
+    MonitorProject *FindProject(const char *name) const;
+    MonitorProject *AddProject(const char *name);
+    int PushProject(MonitorProject *project);
+    int RemoveProject(const char *name);
+    void ClearProjects();
+    void RemoveTaskFromProjects(int taskId);
+
+    MonitorOsdText &OsdText() { return m_osd; }
 
 private:
-    QByteArray m_text;
-    QList<MonitorTask> m_tasks;
-    int m_cursor = 0;
+    int ReadXml(const TiXmlDocument &doc);
+    void SetError(const char *text);
+    int TakeTask(std::vector<std::unique_ptr<MonitorTask>>::iterator it);
+
+    std::vector<std::unique_ptr<MonitorProject>> m_projects;
+    size_t m_projectCursor;
+    std::vector<std::unique_ptr<MonitorTask>> m_tasks;
+    size_t m_taskCursor;
+    int32_t m_idCreator;
+    char m_lastError[1024];
+    MonitorOsdText m_osd;
 };

@@ -3,20 +3,30 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
-#include <QTextCodec>
-#include <climits>
-#include <cmath>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include "cclient.h"
-#include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "ctitlebar.h"
+#include "modalseam.h"
+#include "skincolors.h"
 
 namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
 // Entry 2 of the tour-plan menu is the scheduled tour.
 void checkTourEntry(bool checked)
 {
@@ -25,110 +35,131 @@ void checkTourEntry(bool checked)
     if (QAction *entry = CClient::instance()->tourPlanActions()->actions().value(2))
         entry->setChecked(checked);
 }
-const QString kStateKey = QStringLiteral("state");
 
-// The parsed plan file; false when it is missing or not valid JSON.
-bool readPlanFile(QJsonDocument *doc)
+QLabel *caption(QWidget *parent, const char *name, const char *key)
 {
-    QFile file(CTourPlanGroup::planFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QJsonParseError error;
-    *doc = QJsonDocument::fromJson(file.readAll(), &error);
-    return error.error == QJsonParseError::NoError && !doc->isNull();
-}
-
-// A "state" that is not a whole number within int range reads as 0.
-int stateValue(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double d = value.toDouble();
-    if (d != std::floor(d) || d < double(INT_MIN) || d > double(INT_MAX))
-        return 0;
-    return int(d);
+    auto *label = new QLabel(tr_(key), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
 }
 
 } // namespace
-
-QString CTourPlanGroup::planFilePath()
-{
-    const QString appPath = CInitLanguage::instance()->appPath();
-    CIniSettings config(appPath + QStringLiteral("/Config.ini"));
-    const QString user = config.value(QStringLiteral("Login_Info/UserName")).toString();
-    QString server = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
-    server.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return appPath + QLatin1Char('/') + user + QLatin1Char('_') + server + QStringLiteral(".json");
-}
-
-int CTourPlanGroup::readState()
-{
-    QJsonDocument doc;
-    if (!readPlanFile(&doc) || !doc.isArray())
-        return NotSaved;
-    for (const QJsonValue &element : doc.array()) {
-        const QJsonObject object = element.toObject();
-        if (object.contains(kStateKey))
-            return stateValue(object.value(kStateKey));
-    }
-    return NotSaved;
-}
-
-void CTourPlanGroup::saveState(int state)
-{
-    QJsonDocument doc;
-    if (!readPlanFile(&doc))
-        return;
-    // A top level that is not an array holds no plans: it becomes the state alone.
-    QJsonArray array = doc.isArray() ? doc.array() : QJsonArray();
-    bool found = false;
-    for (int i = 0; i < array.size() && !found; ++i) {
-        QJsonObject object = array.at(i).toObject();
-        if (!object.contains(kStateKey))
-            continue;
-        object.insert(kStateKey, state);
-        array.replace(i, object);
-        found = true;
-    }
-    if (!found)
-        array.append(QJsonObject{{kStateKey, state}});
-    QSaveFile file(planFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
-    file.commit();
-}
 
 CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TourPlanGroup"));
-    m_planNames = new QComboBox(this);
+    resize(621, 416);
+    setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout_2"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QVBoxLayout;
+    top->setObjectName(QStringLiteral("verticalLayout"));
+    m_title = new CDialogTitle(this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setFrameShape(QFrame::StyledPanel);
+    m_title->setFrameShadow(QFrame::Raised);
+    m_title->setTitle(tr_("Title.TourPlan"));
+    m_title->setFixedHeight(25);
+    m_title->setBackgroundColor(titleColor());
+    m_title->setSkinPath(CInitLanguage::instance()->skinPath());
+    top->addWidget(m_title);
+    outer->addLayout(top);
+
+    auto *grid = new QGridLayout;
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    const QMargins m = grid->contentsMargins();
+    grid->setContentsMargins(m.left(), 0, m.right(), m.bottom());
+    grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 0, 0);
+    QLabel *planLabel = caption(this, "label", "TourPlanGroup.PlanName");
+    planLabel->setMaximumWidth(60);
+    grid->addWidget(planLabel, 1, 0);
+    m_tourPlan = new QComboBox(this);
+    m_tourPlan->setObjectName(QStringLiteral("tourPlan"));
+    m_tourPlan->setMaximumSize(400, 20);
+    grid->addWidget(m_tourPlan, 1, 1);
+    grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
+    grid->addWidget(caption(this, "label_2", "TourPlanGroup.StartTime"), 4, 0);
+    m_startTime = new QTimeEdit(this);
+    m_startTime->setObjectName(QStringLiteral("startTime"));
+    grid->addWidget(m_startTime, 4, 1);
+    grid->addWidget(caption(this, "label_3", "TourPlanGroup.EndTime"), 5, 0);
+    m_endTime = new QTimeEdit(this);
+    m_endTime->setObjectName(QStringLiteral("endTime"));
+    grid->addWidget(m_endTime, 5, 1);
+    m_addTimeTask = new QPushButton(tr_("TourPlanGroup.Add"), this);
+    m_addTimeTask->setObjectName(QStringLiteral("addTimeTask"));
+    m_addTimeTask->setMaximumWidth(50);
+    m_addTimeTask->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    grid->addWidget(m_addTimeTask, 5, 2);
+    grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 6, 0);
+    QLabel *listLabel = caption(this, "label_4", "TourPlanGroup.ScheduledTourList");
+    listLabel->setMaximumHeight(22);
+    grid->addWidget(listLabel, 7, 0);
+    outer->addLayout(grid);
+
+    m_timePlanList = new QTableView(this);
+    m_timePlanList->setObjectName(QStringLiteral("timePlanList"));
+    m_timePlanList->setModel(m_monitor.model());
+    m_timePlanList->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
+    m_timePlanList->horizontalHeader()->setStretchLastSection(true);
+    m_timePlanList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    outer->addWidget(m_timePlanList);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setObjectName(QStringLiteral("horizontalLayout"));
+    bottom->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_saveAll = new QPushButton(tr_("TourPlanGroup.Save"), this);
+    m_saveAll->setObjectName(QStringLiteral("saveAll"));
+    bottom->addWidget(m_saveAll);
+    outer->addLayout(bottom);
+
+    connect(m_addTimeTask, &QPushButton::clicked, this, &CTourPlanGroup::addTimeTask);
+    connect(m_timePlanList, &QTableView::clicked, this, &CTourPlanGroup::onTimePlanListClick);
+    connect(m_saveAll, &QPushButton::clicked, this, &CTourPlanGroup::saveAll);
+}
+
+CTourPlanGroup::~CTourPlanGroup()
+{
+    if (m_monitor.runState() != Stopped)
+        changeTourPlanState(Stopped);
+}
+
+int CTourPlanGroup::readState()
+{
+    return CTourPlanMonitor::readState();
 }
 
 void CTourPlanGroup::updateTaskNames()
 {
-    m_planNames->clear();
-    QTextCodec *codec = QTextCodec::codecForName("GB18030");
-    for (const MonitorTask &task : CClient::instance()->monitorScheme()->tasks())
-        m_planNames->addItem(codec ? codec->toUnicode(task.name) : QString::fromLatin1(task.name));
+    m_timePlanList->setModel(m_monitor.reloadPlans());
+    m_tourPlan->clear();
+    m_tourPlan->addItems(m_monitor.planNames());
 }
 
 void CTourPlanGroup::changeTourPlanState(int state)
 {
     switch (state) {
     case Stopped:
+        m_monitor.stopMonitor();
+        checkTourEntry(false);
+        break;
     case Running:
-        m_state = state;
-        checkTourEntry(state == Running);
+        updateTaskNames();
+        m_monitor.startMonitor();
+        checkTourEntry(true);
         break;
     case Paused:
-        if (m_state == Running)
-            m_state = Paused;
+        if (m_monitor.runState() == Running)
+            m_monitor.setRunState(Paused);
         break;
     case Resume:
-        if (m_state == Paused)
-            m_state = Running;
+        if (m_monitor.runState() == Paused)
+            m_monitor.setRunState(Running);
         break;
     default:
         break;
@@ -140,4 +171,38 @@ void CTourPlanGroup::restoreState()
     const int state = readState();
     if (state != NotSaved)
         changeTourPlanState(state);
+}
+
+void CTourPlanGroup::addTimeTask()
+{
+    const QString format = QStringLiteral("hh:mm");
+    m_timePlanList->setModel(m_monitor.addPlanTime(m_tourPlan->currentText(), m_startTime->time().toString(format),
+                                                   m_endTime->time().toString(format), TourTime::Added));
+    m_startTime->setTime(QTime(0, 0));
+    m_endTime->setTime(QTime(0, 0));
+}
+
+void CTourPlanGroup::onTimePlanListClick(const QModelIndex &index)
+{
+    if (index.column() != 3)
+        return;
+    const int answer = ModalSeam::messageBox(QMessageBox::Question, tr_("Title.DeleteTimingTask"),
+                                             tr_("Tip.Really delete?"), QMessageBox::Yes | QMessageBox::No, this,
+                                             QMessageBox::Yes);
+    if (answer == QMessageBox::No)
+        return;
+    m_timePlanList->setModel(m_monitor.removePlanTime(index.row()));
+}
+
+void CTourPlanGroup::saveAll()
+{
+    const int result = m_monitor.savePlans();
+    if (result == CTourPlanMonitor::WriteFailed) {
+        ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.SaveConfig"), tr_("Tip.Save failed!"), QMessageBox::Ok);
+        return;
+    }
+    if (result < 0)
+        return;
+    ModalSeam::messageBox(QMessageBox::Information, tr_("Title.SaveConfig"),
+                          tr_("Tip.Successfully saved the configuration"), QMessageBox::Ok);
 }

@@ -1,9 +1,18 @@
 #pragma once
+// The tour plan dialog: daily time windows per tour task, listed, added, deleted and saved to
+// the user's plan file. It owns the scheduler, and its changeTourPlanState is the one entry
+// through which the program starts, stops, pauses and resumes the scheduled tours.
 #include <QWidget>
 
-class QComboBox;
+#include "ctourplanmonitor.h"
 
-// The scheduled-tour window; the registry keeps one hidden instance that runs the plans.
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QTimeEdit;
+class CDialogTitle;
+
 class CTourPlanGroup : public QWidget
 {
     Q_OBJECT
@@ -12,25 +21,36 @@ public:
     enum ERunningState { Stopped = 0, Paused = 1, Resume = 2, Running = 3, NotSaved = 4 };
 
     explicit CTourPlanGroup(QWidget *parent = nullptr);
+    ~CTourPlanGroup() override;
 
-    Q_INVOKABLE int runState() const { return m_state; }
-    // 0 stops (unchecking the scheduled-tour menu entry), 3 starts (checking it),
-    // 1 pauses a running plan, 2 resumes a paused one.
-    Q_INVOKABLE void changeTourPlanState(int state);
-    // Applies the run state saved in the tour-plan file, unless it holds none.
-    void restoreState();
-    // Writes the run state into the first object of the tour-plan file that has a "state" key,
-    // appending one when none has it. A missing or unreadable file is left alone.
-    Q_INVOKABLE void saveState(int state);
-    // The run state of the tour-plan file; NotSaved when it holds none or cannot be read.
-    static int readState();
-    // <program folder>/<user>_<server address with "." as "_">.json of the current login.
-    static QString planFilePath();
-    // Refills the plan-name choice with the task names of the facade's monitor scheme.
+    Q_INVOKABLE int runningState() const { return m_monitor.runState(); }
+    // The facade's name for it.
+    Q_INVOKABLE int runState() const { return runningState(); }
+    // Reloads the plans (file, then the scheme's tasks) and refills the plan names.
     Q_INVOKABLE void updateTaskNames();
-    QComboBox *planNames() const { return m_planNames; }
+    // Applies the run state saved in the plan file, unless it holds none.
+    void restoreState();
+    Q_INVOKABLE void saveState(int state) { m_monitor.saveState(state); }
+    static int readState();
+    static QString planFilePath() { return CTourPlanMonitor::planFilePath(); }
+
+    CTourPlanMonitor *monitor() { return &m_monitor; }
+    QComboBox *planNames() const { return m_tourPlan; }
+
+public slots:
+    // 0 stops, 3 starts, 1 pauses a running schedule, 2 resumes a paused one.
+    void changeTourPlanState(int state);
+    void addTimeTask();
+    void onTimePlanListClick(const QModelIndex &index);
+    void saveAll();
 
 private:
-    int m_state = Stopped;
-    QComboBox *m_planNames = nullptr;
+    CTourPlanMonitor m_monitor;
+    CDialogTitle *m_title = nullptr;
+    QComboBox *m_tourPlan = nullptr;
+    QTimeEdit *m_startTime = nullptr;
+    QTimeEdit *m_endTime = nullptr;
+    QPushButton *m_addTimeTask = nullptr;
+    QTableView *m_timePlanList = nullptr;
+    QPushButton *m_saveAll = nullptr;
 };

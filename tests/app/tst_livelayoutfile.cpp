@@ -10,6 +10,7 @@
 #include "cmainwindow.h"
 #include "cmonitorpanel.h"
 #include "cvideownd.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "ctourplangroup.h"
@@ -292,8 +293,11 @@ void TestLiveLayoutFile::reopenOnlyWhenAsked()
     QFETCH(bool, resumeLastTask);
     QFETCH(bool, opened);
     CClient *c = CClient::instance();
-    QVERIFY(c->monitorScheme()->parse("<MonitorScheme><Tasks><Task id=\"1\" windows=\"4\" name=\"Morning\"/>"
-                                      "</Tasks></MonitorScheme>") == 0);
+    // The server holds the same scheme: the live page loads it when the main window is built.
+    const QByteArray scheme = "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" name=\"Morning\"/>"
+                              "</Tasks></MonitorScheme>";
+    QCOMPARE(P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, scheme.constData(), scheme.size()), 0);
+    QVERIFY(c->monitorScheme()->parse(scheme.constData()) == 0);
     c->localSettings().ResumeLastTask = resumeLastTask;
     m_grid.pages = {4};
     // A live window that played D1001C02 and a map window that played D1001C03.
@@ -351,7 +355,7 @@ void TestLiveLayoutFile::planRestart()
     QFETCH(QByteArray, attributes);
     QFETCH(QString, running);
     QCOMPARE(CClient::instance()->monitorScheme()->parse(
-                 "<MonitorScheme><Tasks><Task id=\"1\" windows=\"4\" name=\"Evening\"/></Tasks></MonitorScheme>"),
+                 "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" name=\"Evening\"/></Tasks></MonitorScheme>"),
              0);
     writeFile("<preview><monitor Page=\"1\" WndCount=\"4\" " + attributes + "/></preview>");
     LiveLayoutFile::restore(path(), false);

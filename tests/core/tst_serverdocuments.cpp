@@ -84,7 +84,7 @@ class FakeRunner : public MonitorPlanRunner
 public:
     void setTask(const MonitorTask &task, bool clearFirst) override
     {
-        log << QStringLiteral("setTask %1 %2").arg(QString::fromLatin1(task.name)).arg(clearFirst);
+        log << QStringLiteral("setTask %1 %2").arg(QString::fromLatin1(task.Name())).arg(clearFirst);
     }
     void start() override { log << "start"; paused = false; }
     void stop() override { log << "stop"; }
@@ -193,7 +193,11 @@ void TestServerDocuments::fetchEachType()
     QByteArray seenEmap;
     QMetaObject::Connection c = connect(client(), &CClient::updateEMap, [&](char *d) { seenEmap = QByteArray(d); });
     switch (type) {
-    case 1: client()->loadMonitorProject(); QCOMPARE(client()->monitorScheme()->text(), text); break;
+    case 1:
+        client()->loadMonitorProject();
+        QCOMPARE(client()->monitorScheme()->TaskCount(), 1);
+        QVERIFY(client()->monitorScheme()->FindTask("A"));
+        break;
     case 2: QCOMPARE(client()->loadEmapDocument(), 1); QCOMPARE(seenEmap, text); break;
     case 3: client()->loadAlarmConfigs(); QCOMPARE(client()->alarmGlobal()->other()->GetVideoStay(), 17); break;
     case 4: client()->loadAlarmConfigs(); QVERIFY(client()->alarmEnable()->FindDevice("D1001")); break;
@@ -218,9 +222,13 @@ void TestServerDocuments::fetchEachType()
     // Stored again through the facade where it stores that type.
     CorsettControl::clearCalls();
     if (type == 1) {
+        // The scheme goes back in its printed form.
+        const QByteArray printed = client()->monitorScheme()->Print();
         QCOMPARE(client()->saveMonitorProject(), 0);
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).first().args.at(2).toInt(),
-                 text.size());
+                 printed.size());
+        QCOMPARE(CorsettControl::document(type), printed);
+        return;
     } else if (type >= 3 && type <= 5) {
         QCOMPARE(client()->uploadAlarmConfig(type, false), 1);
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).first().args.at(2),
@@ -365,20 +373,21 @@ void TestServerDocuments::monitorSchemeRoundTrip()
 {
     XMLMonitorScheme doc;
     QCOMPARE(doc.parse(nullptr), -101);
-    QCOMPARE(doc.parse("<MonitorScheme><Tasks>"), -102);
+    QCOMPARE(doc.parse("<MonitorScheme><Tasks idCreator=\"2\">"), -102);
     const QByteArray text = scheme({{"One", 1}, {"Nine", 9}});
     QCOMPARE(doc.parse(text.constData()), 0);
     QStringList names;
     for (const MonitorTask *t = doc.FirstTask(); t; t = doc.NextTask())
-        names << QString::fromLatin1(t->name) + ":" + QString::number(t->windowCount);
+        names << QString::fromLatin1(t->Name()) + ":" + QString::number(t->WindowCount());
     QCOMPARE(names, (QStringList{"One:1", "Nine:9"}));
-    QByteArray out(text.size(), '\0');
+    const QByteArray printedForm = doc.Print();
+    QByteArray out(printedForm.size(), '\0');
     int printed = -1;
     QCOMPARE(doc.serialize(out.data(), out.size(), &printed), -102); // no room for the zero
-    out.resize(text.size() + 1);
+    out.resize(printedForm.size() + 1);
     QCOMPARE(doc.serialize(out.data(), out.size(), &printed), 0);
-    QCOMPARE(printed, text.size());
-    QCOMPARE(out.left(printed), text);
+    QCOMPARE(printed, printedForm.size());
+    QCOMPARE(out.left(printed), printedForm);
 }
 
 void TestServerDocuments::schemeGivesMenuActions()
@@ -551,7 +560,14 @@ void TestServerDocuments::storeTooLarge()
     CorsettControl::clearCalls();
     int result = 0;
     if (type == 1) {
-        QCOMPARE(client()->monitorScheme()->parse(big.constData()), 0);
+        // Channels with long texts until the print outgrows the buffer.
+        XMLMonitorScheme *doc = client()->monitorScheme();
+        MonitorTask *task = doc->AddTask("Big", 64);
+        task->SetWindowCount(64);
+        const QByteArray text(255, 't');
+        for (int i = 0; i < 6000; ++i)
+            task->Window(i % 64)->AddChannel("D1001C01", 2, 10, -1)->SetText(text.constData());
+        QVERIFY(doc->Print().size() > XMLMonitorScheme::UploadBufferSize);
         result = client()->saveMonitorProject();
         QCOMPARE(result, -1);
     } else {

@@ -33,7 +33,7 @@ private slots:
         const QString chinese = QString::fromUtf8("\xe5\xb7\xa1\xe6\xa3\x80");
         const QByteArray name = QTextCodec::codecForName("GB18030")->fromUnicode(chinese);
         XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
-        QCOMPARE(scheme->parse("<MonitorScheme><Tasks><Task id=\"1\" windows=\"4\" name=\"Day\"/><Task id=\"2\" "
+        QCOMPARE(scheme->parse("<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" name=\"Day\"/><Task id=\"2\" "
                                "windows=\"9\" name=\"" + name + "\"/></Tasks></MonitorScheme>"),
                  0);
         CTourPlanGroup group;
@@ -43,7 +43,7 @@ private slots:
             names << group.planNames()->itemText(i);
         QCOMPARE(names, (QStringList{"Day", chinese}));
         // Refilled, not appended to.
-        QCOMPARE(scheme->parse("<MonitorScheme><Tasks><Task id=\"1\" windows=\"1\" name=\"Night\"/></Tasks></MonitorScheme>"), 0);
+        QCOMPARE(scheme->parse("<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"1\" name=\"Night\"/></Tasks></MonitorScheme>"), 0);
         QVERIFY(invokeByName(&group, "updateTaskNames"));
         QCOMPARE(group.planNames()->count(), 1);
         QCOMPARE(group.planNames()->itemText(0), QStringLiteral("Night"));

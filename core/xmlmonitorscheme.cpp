@@ -1,0 +1,846 @@
+#include "xmlmonitorscheme.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <tinyxml.h>
+
+#include "xmlnesting.h"
+#include "xmlparserbase.h"
+
+namespace {
+
+template <size_t N>
+void copyField(char (&field)[N], const char *text)
+{
+    qstrncpy(field, text ? text : "", N);
+}
+
+bool sameText(const char *a, const char *b)
+{
+    return std::strcmp(a, b) == 0;
+}
+
+// The printed form of the document: four blanks a level, attribute values escaped byte by byte
+// (GB18030 names pass unchanged).
+class SchemePrinter
+{
+public:
+    void open(const char *name, int depth)
+    {
+        indent(depth);
+        m_out += '<';
+        m_out += name;
+    }
+    void attribute(const char *name, const char *value)
+    {
+        m_out += ' ';
+        m_out += name;
+        m_out += "=\"";
+        escape(value);
+        m_out += '"';
+    }
+    void attribute(const char *name, int value) { attribute(name, QByteArray::number(value).constData()); }
+    void closeEmpty() { m_out += " />\n"; }
+    void closeStart() { m_out += ">\n"; }
+    void end(const char *name, int depth)
+    {
+        indent(depth);
+        m_out += "</";
+        m_out += name;
+        m_out += ">\n";
+    }
+    void raw(const char *text) { m_out += text; }
+    QByteArray text() const { return m_out; }
+
+private:
+    void indent(int depth) { m_out.append(depth * 4, ' '); }
+    void escape(const char *value)
+    {
+        for (const unsigned char *p = reinterpret_cast<const unsigned char *>(value); *p; ++p) {
+            switch (*p) {
+            case '&': m_out += "&amp;"; break;
+            case '<': m_out += "&lt;"; break;
+            case '>': m_out += "&gt;"; break;
+            case '"': m_out += "&quot;"; break;
+            case '\'': m_out += "&apos;"; break;
+            default:
+                if (*p < 32 || *p == 127) {
+                    char ref[8];
+                    std::snprintf(ref, sizeof ref, "&#x%02X;", *p);
+                    m_out += ref;
+                } else {
+                    m_out += char(*p);
+                }
+            }
+        }
+    }
+    QByteArray m_out;
+};
+
+// Scheme documents nest five levels; deeper text is refused before the recursive parser.
+const int kMaxNesting = 64;
+
+} // namespace
+
+// ---- records ---------------------------------------------------------------------------
+
+MonitorChannel::MonitorChannel()
+    : subStream(0), timeSpan(0), presetPos(-1), no(-1), devType(0)
+{
+    id[0] = deviceId[0] = text[0] = devInfo[0] = '\0';
+}
+
+MonitorChannel *MonitorChannel::Clone() const
+{
+    return new MonitorChannel(*this);
+}
+
+void MonitorChannel::SetId(const char *value) { copyField(id, value); }
+void MonitorChannel::SetDeviceId(const char *value) { copyField(deviceId, value); }
+void MonitorChannel::SetText(const char *value) { copyField(text, value); }
+void MonitorChannel::SetDevInfo(const char *value) { copyField(devInfo, value); }
+
+MonitorWindow::MonitorWindow(int number)
+    : m_number(number), m_walk(0), m_rotation(0)
+{
+}
+
+MonitorWindow::~MonitorWindow() = default;
+
+MonitorChannel *MonitorWindow::AddChannel(const char *id, int subStream, int timeSpan, int presetPos)
+{
+    auto *channel = new MonitorChannel;
+    channel->SetId(id);
+    channel->subStream = subStream;
+    channel->timeSpan = timeSpan;
+    channel->presetPos = presetPos;
+    m_channels.emplace_back(channel);
+    return channel;
+}
+
+int MonitorWindow::PushChannel(MonitorChannel *channel)
+{
+    if (!channel)
+        return -1;
+    m_channels.emplace_back(channel);
+    return 0;
+}
+
+int MonitorWindow::RemoveChannel(const char *id)
+{
+    if (!id)
+        return -1;
+    for (auto it = m_channels.begin(); it != m_channels.end(); ++it) {
+        if (sameText((*it)->id, id)) {
+            m_channels.erase(it);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+void MonitorWindow::ClearChannels()
+{
+    m_channels.clear();
+    m_walk = m_rotation = 0;
+}
+
+MonitorChannel *MonitorWindow::Channel(int index) const
+{
+    return index >= 0 && size_t(index) < m_channels.size() ? m_channels[size_t(index)].get() : nullptr;
+}
+
+MonitorChannel *MonitorWindow::FirstChannel()
+{
+    m_walk = 0;
+    return Channel(0);
+}
+
+MonitorChannel *MonitorWindow::NextChannel()
+{
+    if (m_walk >= m_channels.size())
+        return nullptr;
+    ++m_walk;
+    return m_walk < m_channels.size() ? m_channels[m_walk].get() : nullptr;
+}
+
+MonitorChannel *MonitorWindow::NextRotationChannel(const char *currentId)
+{
+    if (m_channels.empty())
+        return nullptr;
+    if (!currentId || !*currentId) {
+        m_rotation = 0;
+        return m_channels.front().get();
+    }
+    if (m_rotation < m_channels.size()) {
+        ++m_rotation;
+        if (m_rotation < m_channels.size())
+            return m_channels[m_rotation].get();
+    }
+    m_rotation = 0;
+    return m_channels.front().get();
+}
+
+MonitorWindow *MonitorWindow::Clone() const
+{
+    auto *copy = new MonitorWindow(m_number);
+    for (const auto &channel : m_channels)
+        copy->m_channels.emplace_back(channel->Clone());
+    copy->m_walk = copy->m_rotation = copy->m_channels.size();
+    return copy;
+}
+
+MonitorTask::MonitorTask(int id, const char *name, int windowCount)
+    : m_windowCount(windowCount), m_id(id)
+{
+    copyField(m_name, name);
+}
+
+MonitorTask::~MonitorTask() = default;
+
+void MonitorTask::SetName(const char *name)
+{
+    copyField(m_name, name);
+}
+
+int MonitorTask::WindowSlots() const
+{
+    return std::max(0, std::min(int(m_windowCount), MaxWindows));
+}
+
+MonitorWindow *MonitorTask::Window(int index) const
+{
+    return index >= 0 && index < MaxWindows ? m_windows[index].get() : nullptr;
+}
+
+int MonitorTask::SetWindowCount(int count)
+{
+    if (count > MaxWindows)
+        return -1;
+    m_windowCount = count;
+    for (int i = 0; i < count; ++i)
+        if (!m_windows[i])
+            m_windows[i].reset(new MonitorWindow(i));
+    return 0;
+}
+
+int MonitorTask::ResizeWindows(int count)
+{
+    if (count > MaxWindows)
+        return -1;
+    const int from = std::max(0, count);
+    for (int i = from; i < MaxWindows; ++i)
+        m_windows[i].reset();
+    return SetWindowCount(count);
+}
+
+int MonitorTask::PutWindow(MonitorWindow *window)
+{
+    if (!window)
+        return -1;
+    if (window->Number() < 0 || window->Number() >= MaxWindows) {
+        delete window;
+        return -1;
+    }
+    m_windows[window->Number()].reset(window);
+    return 0;
+}
+
+void MonitorTask::ClearWindows()
+{
+    for (auto &window : m_windows)
+        window.reset();
+    m_windowCount = 0;
+}
+
+int MonitorTask::CopyFrom(const MonitorTask *other)
+{
+    if (!other)
+        return -1;
+    if (other == this)
+        return 0;
+    for (auto &window : m_windows)
+        window.reset();
+    for (int i = 0; i < MaxWindows; ++i)
+        if (other->m_windows[i])
+            m_windows[i].reset(other->m_windows[i]->Clone());
+    m_id = other->m_id;
+    std::memcpy(m_name, other->m_name, sizeof m_name);
+    m_windowCount = other->m_windowCount;
+    return 0;
+}
+
+MonitorTask *MonitorTask::Clone() const
+{
+    auto *copy = new MonitorTask(0, "", 0);
+    copy->CopyFrom(this);
+    return copy;
+}
+
+MonitorProject::MonitorProject(const char *name)
+    : m_cursor(0)
+{
+    copyField(m_name, name);
+}
+
+MonitorProject::~MonitorProject() = default;
+
+MonitorProjectItem *MonitorProject::AddItem(int taskId, int beginTime, int endTime)
+{
+    auto *item = new MonitorProjectItem;
+    item->taskId = taskId;
+    item->beginTime = beginTime;
+    item->endTime = endTime;
+    m_items.emplace_back(item);
+    return item;
+}
+
+MonitorProjectItem *MonitorProject::FindItem(int taskId, int beginTime) const
+{
+    for (const auto &item : m_items)
+        if (item->taskId == taskId && item->beginTime == beginTime)
+            return item.get();
+    return nullptr;
+}
+
+int MonitorProject::RemoveItem(int taskId, int beginTime)
+{
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if ((*it)->taskId == taskId && (*it)->beginTime == beginTime) {
+            m_items.erase(it);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int MonitorProject::RemoveItemsOfTask(int taskId)
+{
+    m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
+                                 [taskId](const std::unique_ptr<MonitorProjectItem> &item) {
+                                     return item->taskId == taskId;
+                                 }),
+                  m_items.end());
+    return 0;
+}
+
+void MonitorProject::ClearItems()
+{
+    m_items.clear();
+    m_cursor = 0;
+}
+
+MonitorProjectItem *MonitorProject::Item(int index) const
+{
+    return index >= 0 && size_t(index) < m_items.size() ? m_items[size_t(index)].get() : nullptr;
+}
+
+MonitorProjectItem *MonitorProject::FirstItem()
+{
+    m_cursor = 0;
+    return Item(0);
+}
+
+MonitorProjectItem *MonitorProject::NextItem()
+{
+    if (m_cursor >= m_items.size())
+        return nullptr;
+    ++m_cursor;
+    return Item(int(m_cursor));
+}
+
+int MonitorProject::CopyFrom(const MonitorProject *other)
+{
+    if (!other)
+        return -1;
+    if (other == this)
+        return 0;
+    std::memcpy(m_name, other->m_name, sizeof m_name);
+    for (const auto &item : other->m_items)
+        m_items.emplace_back(item->Clone());
+    return 0;
+}
+
+MonitorProject *MonitorProject::Clone() const
+{
+    auto *copy = new MonitorProject("");
+    copy->CopyFrom(this);
+    return copy;
+}
+
+// ---- document --------------------------------------------------------------------------
+
+XMLMonitorScheme::XMLMonitorScheme()
+    : m_projectCursor(0), m_taskCursor(0), m_idCreator(0)
+{
+    m_lastError[0] = '\0';
+}
+
+XMLMonitorScheme::~XMLMonitorScheme() = default;
+
+void XMLMonitorScheme::SetError(const char *text)
+{
+    copyField(m_lastError, text);
+}
+
+int XMLMonitorScheme::Parse(const char *text)
+{
+    if (!text) {
+        SetError("Invalid Param");
+        return -101;
+    }
+    TiXmlDocument doc;
+    const size_t length = std::strlen(text);
+    if (length == 0 || !xmlguard::nestingWithin(text, length, kMaxNesting, xmlguard::Encoding::Legacy)) {
+        SetError("Document Parse Data Failed, Maybe Invalid XML Format");
+        return -102;
+    }
+    // Byte by byte: names are GB18030 whatever the declaration says.
+    doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
+    if (doc.Error()) {
+        SetError("Document Parse Data Failed, Maybe Invalid XML Format");
+        return -102;
+    }
+    // Read into a fresh document and take it over only when all of it was read.
+    XMLMonitorScheme staged;
+    staged.m_osd = m_osd;
+    const int result = staged.ReadXml(doc);
+    if (result != 0) {
+        SetError(staged.m_lastError);
+        return result;
+    }
+    m_tasks.swap(staged.m_tasks);
+    m_projects.swap(staged.m_projects);
+    m_idCreator = staged.m_idCreator;
+    m_osd = staged.m_osd;
+    m_taskCursor = m_tasks.size();
+    m_projectCursor = m_projects.size();
+    return 0;
+}
+
+int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
+{
+    const TiXmlElement *root = doc.FirstChildElement("MonitorScheme");
+    if (!root) {
+        SetError("Not Found Root Node");
+        return -201;
+    }
+    // Each required attribute read in turn; a missing one names itself in the error.
+    const char *missing = nullptr;
+    auto need = [&missing](const TiXmlElement *e, const char *name) -> const char * {
+        const char *value = e->Attribute(name);
+        if (!value && !missing)
+            missing = name;
+        return value;
+    };
+    auto fail = [this, &missing]() {
+        char text[128];
+        std::snprintf(text, sizeof text, "Not Found Attribute=[%s]", missing);
+        SetError(text);
+        return -202;
+    };
+
+    if (const TiXmlElement *osd = root->FirstChildElement("OsdTxt")) {
+        int32_t *const ints[] = {&m_osd.enable, nullptr, nullptr, &m_osd.color, &m_osd.fontSize,
+                                 &m_osd.font, &m_osd.bold, &m_osd.transparent, &m_osd.bkcolor};
+        const char *const names[] = {"enable", "posX", "posY", "color", "fontSize",
+                                     "font", "bold", "transparent", "bkcolor"};
+        for (int i = 0; i < 9; ++i) {
+            const char *value = need(osd, names[i]);
+            if (!value)
+                return fail();
+            const int32_t number = xmlfields::toInt(value);
+            if (i == 1)
+                m_osd.posX = uint16_t(number);
+            else if (i == 2)
+                m_osd.posY = uint16_t(number);
+            else
+                *ints[i] = number;
+        }
+    }
+
+    if (const TiXmlElement *tasks = root->FirstChildElement("Tasks")) {
+        const char *idCreator = need(tasks, "idCreator");
+        if (!idCreator)
+            return fail();
+        m_idCreator = xmlfields::toInt(idCreator);
+        for (const TiXmlElement *t = tasks->FirstChildElement("Task"); t; t = t->NextSiblingElement("Task")) {
+            const char *id = need(t, "id");
+            const char *windows = id ? need(t, "windows") : nullptr;
+            const char *name = windows ? need(t, "name") : nullptr;
+            if (!name)
+                return fail();
+            const int count = xmlfields::toInt(windows);
+            auto *task = new MonitorTask(xmlfields::toInt(id), name, count);
+            m_tasks.emplace_back(task);
+            task->SetWindowCount(count);
+            for (const TiXmlElement *w = t->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window")) {
+                const char *number = need(w, "wndNO");
+                if (!number)
+                    return fail();
+                const int slot = xmlfields::toInt(number);
+                MonitorWindow *window = slot >= 1 && slot <= MonitorTask::MaxWindows ? task->Window(slot - 1) : nullptr;
+                if (!window)
+                    continue;
+                for (const TiXmlElement *c = w->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
+                    const char *cid = need(c, "id");
+                    const char *sub = cid ? need(c, "subStream") : nullptr;
+                    const char *span = sub ? need(c, "timeSpan") : nullptr;
+                    const char *preset = span ? need(c, "presetPos") : nullptr;
+                    if (!preset)
+                        return fail();
+                    MonitorChannel *channel = window->AddChannel(cid, xmlfields::toInt(sub), xmlfields::toInt(span),
+                                                                 xmlfields::toInt(preset));
+                    if (const char *v = c->Attribute("deviceId"))
+                        channel->SetDeviceId(v);
+                    if (const char *v = c->Attribute("no"))
+                        channel->no = xmlfields::toInt(v);
+                    if (const char *v = c->Attribute("devType"))
+                        channel->devType = xmlfields::toInt(v);
+                    if (const char *v = c->Attribute("text"))
+                        channel->SetText(v);
+                    if (const char *v = c->Attribute("devInfo"))
+                        channel->SetDevInfo(v);
+                }
+            }
+        }
+    }
+
+    const TiXmlElement *projects = root->FirstChildElement("Projects");
+    if (!projects)
+        return 0;
+    for (const TiXmlElement *p = projects->FirstChildElement("Project"); p; p = p->NextSiblingElement("Project")) {
+        const char *name = need(p, "name");
+        if (!name)
+            return fail();
+        MonitorProject *project = AddProject(name);
+        for (const TiXmlElement *i = p->FirstChildElement("ITask"); i; i = i->NextSiblingElement("ITask")) {
+            const char *id = need(i, "id");
+            const char *begin = id ? need(i, "beginTime") : nullptr;
+            if (!begin)
+                return fail();
+            project->AddItem(xmlfields::toInt(id), xmlfields::toInt(begin), 0);
+        }
+    }
+    return 0;
+}
+
+QByteArray XMLMonitorScheme::Print() const
+{
+    SchemePrinter out;
+    out.raw("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
+    const bool osd = m_osd.enable != 0;
+    out.open("MonitorScheme", 0);
+    if (!osd && m_tasks.empty() && m_projects.empty()) {
+        out.closeEmpty();
+        return out.text();
+    }
+    out.closeStart();
+    if (osd) {
+        out.open("OsdTxt", 1);
+        out.attribute("enable", m_osd.enable);
+        out.attribute("posX", m_osd.posX);
+        out.attribute("posY", m_osd.posY);
+        out.attribute("color", m_osd.color);
+        out.attribute("fontSize", m_osd.fontSize);
+        out.attribute("font", m_osd.font);
+        out.attribute("bold", m_osd.bold);
+        out.attribute("transparent", m_osd.transparent);
+        out.attribute("bkcolor", m_osd.bkcolor);
+        out.closeEmpty();
+    }
+    if (!m_tasks.empty()) {
+        out.open("Tasks", 1);
+        out.attribute("idCreator", m_idCreator);
+        out.closeStart();
+        for (const auto &task : m_tasks) {
+            out.open("Task", 2);
+            out.attribute("id", task->Id());
+            out.attribute("name", task->Name());
+            out.attribute("windows", task->WindowCount());
+            bool any = false;
+            for (int i = 0; i < task->WindowSlots(); ++i) {
+                MonitorWindow *window = task->Window(i);
+                if (!window)
+                    continue;
+                if (!any)
+                    out.closeStart();
+                any = true;
+                out.open("Window", 3);
+                out.attribute("wndNO", window->Number() + 1);
+                if (window->ChannelCount() == 0) {
+                    out.closeEmpty();
+                    continue;
+                }
+                out.closeStart();
+                for (int c = 0; c < window->ChannelCount(); ++c) {
+                    const MonitorChannel *channel = window->Channel(c);
+                    out.open("Channel", 4);
+                    out.attribute("id", channel->id);
+                    out.attribute("subStream", channel->subStream);
+                    out.attribute("timeSpan", channel->timeSpan);
+                    out.attribute("presetPos", channel->presetPos);
+                    if (channel->deviceId[0])
+                        out.attribute("deviceId", channel->deviceId);
+                    if (channel->no != -1)
+                        out.attribute("no", channel->no);
+                    if (channel->devType != 0)
+                        out.attribute("devType", channel->devType);
+                    if (channel->text[0])
+                        out.attribute("text", channel->text);
+                    if (channel->devInfo[0])
+                        out.attribute("devInfo", channel->devInfo);
+                    out.closeEmpty();
+                }
+                out.end("Window", 3);
+            }
+            if (any)
+                out.end("Task", 2);
+            else
+                out.closeEmpty();
+        }
+        out.end("Tasks", 1);
+    }
+    if (!m_projects.empty()) {
+        out.open("Projects", 1);
+        out.closeStart();
+        for (const auto &project : m_projects) {
+            out.open("Project", 2);
+            out.attribute("name", project->Name());
+            if (project->ItemCount() == 0) {
+                out.closeEmpty();
+                continue;
+            }
+            out.closeStart();
+            for (int i = 0; i < project->ItemCount(); ++i) {
+                const MonitorProjectItem *item = project->Item(i);
+                out.open("ITask", 3);
+                out.attribute("id", item->taskId);
+                out.attribute("beginTime", item->beginTime);
+                out.attribute("endTime", item->endTime);
+                out.closeEmpty();
+            }
+            out.end("Project", 2);
+        }
+        out.end("Projects", 1);
+    }
+    out.end("MonitorScheme", 0);
+    return out.text();
+}
+
+int XMLMonitorScheme::Serialize(char *buffer, int size, int *length)
+{
+    if (!buffer || !length) {
+        SetError("Invalid Param");
+        return -101;
+    }
+    const QByteArray text = Print();
+    if (size <= 0 || text.size() + 1 > size) {
+        if (size > 0)
+            buffer[0] = '\0';
+        SetError("Document to String Failed");
+        return -102;
+    }
+    std::memcpy(buffer, text.constData(), size_t(text.size()) + 1);
+    *length = text.size();
+    return 0;
+}
+
+int XMLMonitorScheme::LoadFile(const char *path)
+{
+    if (!path) {
+        SetError("Invalid Param");
+        return -101;
+    }
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError("Load File Failed");
+        return -102;
+    }
+    const QByteArray text = file.readAll();
+    const int result = Parse(text.constData());
+    if (result == -102 || result == -101)
+        SetError("Load File Failed");
+    return result == -101 ? -102 : result;
+}
+
+int XMLMonitorScheme::SaveFile(const char *path)
+{
+    if (!path) {
+        SetError("Invalid Param");
+        return -101;
+    }
+    QSaveFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(Print()) < 0 || !file.commit()) {
+        SetError("Save File Failed");
+        return -102;
+    }
+    return 0;
+}
+
+MonitorTask *XMLMonitorScheme::FirstTask()
+{
+    m_taskCursor = 0;
+    return TaskAt(0);
+}
+
+MonitorTask *XMLMonitorScheme::NextTask()
+{
+    if (m_taskCursor >= m_tasks.size())
+        return nullptr;
+    ++m_taskCursor;
+    return TaskAt(int(m_taskCursor));
+}
+
+MonitorTask *XMLMonitorScheme::TaskAt(int index) const
+{
+    return index >= 0 && size_t(index) < m_tasks.size() ? m_tasks[size_t(index)].get() : nullptr;
+}
+
+MonitorTask *XMLMonitorScheme::FindTask(const char *name) const
+{
+    if (!name)
+        return nullptr;
+    char key[64];
+    copyField(key, name);
+    for (const auto &task : m_tasks)
+        if (sameText(task->Name(), key))
+            return task.get();
+    return nullptr;
+}
+
+MonitorTask *XMLMonitorScheme::FindTaskById(int id) const
+{
+    for (const auto &task : m_tasks)
+        if (task->Id() == id)
+            return task.get();
+    return nullptr;
+}
+
+MonitorTask *XMLMonitorScheme::AddTask(const char *name, int windowCount)
+{
+    if (!name)
+        return nullptr;
+    auto *task = new MonitorTask(NextTaskId(), name, windowCount);
+    m_tasks.emplace_back(task);
+    return task;
+}
+
+int XMLMonitorScheme::PushTask(MonitorTask *task)
+{
+    if (!task)
+        return -1;
+    task->SetId(NextTaskId());
+    m_tasks.emplace_back(task);
+    return 0;
+}
+
+int XMLMonitorScheme::TakeTask(std::vector<std::unique_ptr<MonitorTask>>::iterator it)
+{
+    std::unique_ptr<MonitorTask> task = std::move(*it);
+    m_tasks.erase(it);
+    RemoveTaskFromProjects(task->Id());
+    return 0;
+}
+
+int XMLMonitorScheme::RemoveTask(const char *name)
+{
+    if (!name)
+        return 0;
+    char key[64];
+    copyField(key, name);
+    for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it)
+        if (sameText((*it)->Name(), key))
+            return TakeTask(it);
+    return -1;
+}
+
+int XMLMonitorScheme::RemoveTaskById(int id)
+{
+    for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it)
+        if ((*it)->Id() == id)
+            return TakeTask(it);
+    return -1;
+}
+
+void XMLMonitorScheme::ClearTasks()
+{
+    m_tasks.clear();
+    m_taskCursor = 0;
+    m_idCreator = 0;
+}
+
+MonitorProject *XMLMonitorScheme::FirstProject()
+{
+    m_projectCursor = 0;
+    return m_projects.empty() ? nullptr : m_projects.front().get();
+}
+
+MonitorProject *XMLMonitorScheme::NextProject()
+{
+    if (m_projectCursor >= m_projects.size())
+        return nullptr;
+    ++m_projectCursor;
+    return m_projectCursor < m_projects.size() ? m_projects[m_projectCursor].get() : nullptr;
+}
+
+MonitorProject *XMLMonitorScheme::FindProject(const char *name) const
+{
+    if (!name)
+        return nullptr;
+    char key[64];
+    copyField(key, name);
+    for (const auto &project : m_projects)
+        if (sameText(project->Name(), key))
+            return project.get();
+    return nullptr;
+}
+
+MonitorProject *XMLMonitorScheme::AddProject(const char *name)
+{
+    if (!name)
+        return nullptr;
+    auto *project = new MonitorProject(name);
+    m_projects.emplace_back(project);
+    return project;
+}
+
+int XMLMonitorScheme::PushProject(MonitorProject *project)
+{
+    if (!project)
+        return -1;
+    m_projects.emplace_back(project);
+    return 0;
+}
+
+int XMLMonitorScheme::RemoveProject(const char *name)
+{
+    if (!name)
+        return -1;
+    char key[64];
+    copyField(key, name);
+    for (auto it = m_projects.begin(); it != m_projects.end(); ++it) {
+        if (sameText((*it)->Name(), key)) {
+            m_projects.erase(it);
+            break;
+        }
+    }
+    return 0;
+}
+
+void XMLMonitorScheme::ClearProjects()
+{
+    m_projects.clear();
+    m_projectCursor = 0;
+}
+
+void XMLMonitorScheme::RemoveTaskFromProjects(int taskId)
+{
+    for (const auto &project : m_projects)
+        project->RemoveItemsOfTask(taskId);
+}

@@ -1,0 +1,397 @@
+// The monitor scheme: printed form byte for byte, reader codes and what a failed read keeps,
+// the bounded print, the record operations the editors and the runner rely on.
+#include <QtTest>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <cstring>
+#include <memory>
+
+#include "xmlmonitorscheme.h"
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile f(QStringLiteral(CLIENT_TEST_DATA "/monitorscheme/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+QByteArray printed(XMLMonitorScheme &doc)
+{
+    QByteArray buffer(XMLMonitorScheme::UploadBufferSize, '\xff');
+    int length = 0;
+    if (doc.Serialize(buffer.data(), buffer.size(), &length) != 0)
+        return QByteArray("<failed>");
+    return QByteArray(buffer.constData(), length);
+}
+
+QStringList rotation(MonitorWindow *window, int steps)
+{
+    QStringList ids;
+    QByteArray current;
+    for (int i = 0; i < steps; ++i) {
+        MonitorChannel *next = window->NextRotationChannel(current.constData());
+        if (!next) {
+            ids << QStringLiteral("-");
+            continue;
+        }
+        current = next->id;
+        ids << QString::fromLatin1(current);
+    }
+    return ids;
+}
+
+} // namespace
+
+class TestMonitorScheme : public QObject
+{
+    Q_OBJECT
+private slots:
+    void printedForm_data();
+    void printedForm();
+    void readValues();
+    void readerCodes_data();
+    void readerCodes();
+    void failedReadKeepsDocument();
+    void osdKeptWithoutElement();
+    void boundedPrint();
+    void files();
+    void windowCounts();
+    void rotationOrder();
+    void taskAndProjectOperations();
+    void clonesAreDeep();
+};
+
+void TestMonitorScheme::printedForm_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("full") << "full.xml" << "full.xml";
+    QTest::newRow("empty root") << "empty.xml" << "empty.xml";
+    QTest::newRow("another layout") << "loose.xml" << "loose.printed.xml";
+}
+
+void TestMonitorScheme::printedForm()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(fixture(input).constData()), 0);
+    QCOMPARE(printed(doc), fixture(expected));
+    // The print reads back to itself.
+    XMLMonitorScheme again;
+    QCOMPARE(again.Parse(printed(doc).constData()), 0);
+    QCOMPARE(printed(again), fixture(expected));
+}
+
+void TestMonitorScheme::readValues()
+{
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
+    QCOMPARE(doc.IdCreator(), 7);
+    MonitorTask *task = doc.FirstTask();
+    QVERIFY(task);
+    QCOMPARE(QTextCodec::codecForName("GB18030")->toUnicode(task->Name()), QString::fromUtf8("巡检"));
+    QCOMPARE(task->Id(), 3);
+    QCOMPARE(task->WindowCount(), 4);
+    // Window numbers are 1-based in the text, 0-based in the records.
+    QCOMPARE(task->Window(0)->Number(), 0);
+    QCOMPARE(task->Window(0)->ChannelCount(), 2);
+    const MonitorChannel *c = task->Window(0)->Channel(1);
+    QCOMPARE(QByteArray(c->id), QByteArray("D1001C02"));
+    QCOMPARE(c->subStream, 1);
+    QCOMPARE(c->timeSpan, 20);
+    QCOMPARE(c->presetPos, 3);
+    QCOMPARE(c->no, 1);
+    QCOMPARE(c->devType, 2);
+    QCOMPARE(QByteArray(c->text), QByteArray("Door & <rear>"));
+    QCOMPARE(QByteArray(c->devInfo), QByteArray("Bus '101' \"A\"\x7f\t"));
+    // A channel without the optional attributes has the new record's values.
+    const MonitorChannel *plain = task->Window(0)->Channel(0);
+    QCOMPARE(plain->no, -1);
+    QCOMPARE(plain->presetPos, -1);
+    QCOMPARE(QByteArray(plain->deviceId), QByteArray());
+    QCOMPARE(doc.OsdText().posY, quint16(65535));
+    QCOMPARE(doc.OsdText().bkcolor, -1);
+    QCOMPARE(doc.NextTask()->Id(), 7);
+    QVERIFY(!doc.NextTask());
+    QVERIFY(!doc.NextTask());
+
+    MonitorProject *project = doc.FindProject("Weekday");
+    QVERIFY(project);
+    QCOMPARE(project->ItemCount(), 2);
+    QCOMPARE(project->Item(1)->beginTime, 1200);
+
+    XMLMonitorScheme loose;
+    QCOMPARE(loose.Parse(fixture("loose.xml").constData()), 0);
+    // posX keeps its low 16 bits; an OSD with enable 0 is read but not written.
+    QCOMPARE(loose.OsdText().posX, quint16(10));
+    QCOMPARE(loose.OsdText().bkcolor, 7);
+    QCOMPARE(int(std::strlen(loose.FirstTask()->Name())), 63);
+    // Window numbers 0 and above the count are skipped with their channels.
+    QCOMPARE(loose.FirstTask()->Window(0)->ChannelCount(), 0);
+    QCOMPARE(loose.FirstTask()->Window(1)->ChannelCount(), 1);
+    QCOMPARE(loose.FindProject("P")->Item(0)->endTime, 0);
+}
+
+void TestMonitorScheme::readerCodes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("empty") << QByteArray("") << -102
+                           << QByteArray("Document Parse Data Failed, Maybe Invalid XML Format");
+    QTest::newRow("malformed") << QByteArray("<MonitorScheme><Tasks idCreator=\"1\">") << -102
+                               << QByteArray("Document Parse Data Failed, Maybe Invalid XML Format");
+    QTest::newRow("nested too deep")
+        << "<MonitorScheme>" + QByteArray(100, '<').replace("<", "<a>") + QByteArray(100, '<').replace("<", "</a>")
+               + "</MonitorScheme>"
+        << -102
+                                     << QByteArray("Document Parse Data Failed, Maybe Invalid XML Format");
+    QTest::newRow("other root") << QByteArray("<Scheme/>") << -201 << QByteArray("Not Found Root Node");
+    QTest::newRow("idCreator") << QByteArray("<MonitorScheme><Tasks/></MonitorScheme>") << -202
+                               << QByteArray("Not Found Attribute=[idCreator]");
+    QTest::newRow("task windows")
+        << QByteArray("<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" name=\"A\" windows=\"1\"/>"
+                      "<Task id=\"2\" name=\"B\"/></Tasks></MonitorScheme>")
+        << -202 << QByteArray("Not Found Attribute=[windows]");
+    QTest::newRow("window number")
+        << QByteArray("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"A\" windows=\"1\"><Window/>"
+                      "</Task></Tasks></MonitorScheme>")
+        << -202 << QByteArray("Not Found Attribute=[wndNO]");
+    QTest::newRow("channel preset")
+        << QByteArray("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"A\" windows=\"1\"><Window wndNO=\"1\">"
+                      "<Channel id=\"C\" subStream=\"1\" timeSpan=\"5\"/></Window></Task></Tasks></MonitorScheme>")
+        << -202 << QByteArray("Not Found Attribute=[presetPos]");
+    QTest::newRow("osd second attribute")
+        << QByteArray("<MonitorScheme><OsdTxt enable=\"1\" posY=\"2\"/></MonitorScheme>") << -202
+        << QByteArray("Not Found Attribute=[posX]");
+    QTest::newRow("project name") << QByteArray("<MonitorScheme><Projects><Project/></Projects></MonitorScheme>")
+                                  << -202 << QByteArray("Not Found Attribute=[name]");
+    QTest::newRow("item begin")
+        << QByteArray("<MonitorScheme><Projects><Project name=\"P\"><ITask id=\"1\"/></Project></Projects></MonitorScheme>")
+        << -202 << QByteArray("Not Found Attribute=[beginTime]");
+}
+
+void TestMonitorScheme::readerCodes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, code);
+    QFETCH(QByteArray, error);
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(text.constData()), code);
+    QCOMPARE(QByteArray(doc.LastError()), error);
+}
+
+void TestMonitorScheme::failedReadKeepsDocument()
+{
+    // A text that fails leaves the document as it was: a later upload cannot wipe the server's.
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
+    const QByteArray before = printed(doc);
+    const QByteArray failing[] = {
+        QByteArray("<MonitorScheme><Tasks"),
+        QByteArray("<Other/>"),
+        QByteArray("<MonitorScheme><OsdTxt enable=\"0\"/><Tasks idCreator=\"1\"><Task id=\"1\" windows=\"1\" "
+                   "name=\"A\"/><Task id=\"2\"/></Tasks></MonitorScheme>"),
+    };
+    for (const QByteArray &text : failing) {
+        QVERIFY(doc.Parse(text.constData()) < 0);
+        QCOMPARE(printed(doc), before);
+    }
+    QCOMPARE(doc.Parse(nullptr), -101);
+    QCOMPARE(QByteArray(doc.LastError()), QByteArray("Invalid Param"));
+    QCOMPARE(printed(doc), before);
+}
+
+void TestMonitorScheme::osdKeptWithoutElement()
+{
+    XMLMonitorScheme doc;
+    doc.OsdText().enable = 1;
+    doc.OsdText().color = 5;
+    QCOMPARE(doc.Parse("<MonitorScheme/>"), 0);
+    QCOMPARE(doc.OsdText().color, 5);
+    QVERIFY(printed(doc).contains("<OsdTxt enable=\"1\" posX=\"0\" posY=\"0\" color=\"5\""));
+    doc.OsdText().enable = 0;
+    QCOMPARE(printed(doc), fixture("empty.xml"));
+}
+
+void TestMonitorScheme::boundedPrint()
+{
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
+    const QByteArray text = fixture("full.xml");
+    int length = 0;
+    QCOMPARE(doc.Serialize(nullptr, 100, &length), -101);
+    QCOMPARE(doc.Serialize(QByteArray(10, ' ').data(), 10, nullptr), -101);
+    // Exactly the text's length: no room for the zero.
+    QByteArray buffer(text.size(), 'x');
+    QCOMPARE(doc.Serialize(buffer.data(), buffer.size(), &length), -102);
+    QCOMPARE(buffer.at(0), '\0');
+    QCOMPARE(QByteArray(doc.LastError()), QByteArray("Document to String Failed"));
+    buffer = QByteArray(text.size() + 1, 'x');
+    QCOMPARE(doc.Serialize(buffer.data(), buffer.size(), &length), 0);
+    QCOMPARE(length, text.size());
+    QCOMPARE(buffer.at(length), '\0');
+    QCOMPARE(buffer.left(length), text);
+}
+
+void TestMonitorScheme::files()
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("scheme.xml"));
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.LoadFile(nullptr), -101);
+    QCOMPARE(doc.LoadFile(path.constData()), -102);
+    QCOMPARE(QByteArray(doc.LastError()), QByteArray("Load File Failed"));
+    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
+    QCOMPARE(doc.SaveFile(path.constData()), 0);
+    QFile saved(QFile::decodeName(path));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), fixture("full.xml"));
+    XMLMonitorScheme loaded;
+    QCOMPARE(loaded.LoadFile(path.constData()), 0);
+    QCOMPARE(printed(loaded), fixture("full.xml"));
+    QCOMPARE(doc.SaveFile(QFile::encodeName(dir.filePath("missing/dir/x.xml")).constData()), -102);
+    QCOMPARE(QByteArray(doc.LastError()), QByteArray("Save File Failed"));
+}
+
+void TestMonitorScheme::windowCounts()
+{
+    MonitorTask task(1, "T", 0);
+    QCOMPARE(task.SetWindowCount(65), -1);
+    QCOMPARE(task.WindowCount(), 0);
+    QVERIFY(!task.Window(0));
+    QVERIFY(task.PutWindow(new MonitorWindow(0)) == 0);
+    QVERIFY(task.PutWindow(new MonitorWindow(2)) == 0);
+    MonitorWindow *kept = task.Window(2);
+    kept->AddChannel("A", 1, 5, 0);
+    QCOMPARE(task.SetWindowCount(4), 0);
+    QCOMPARE(task.Window(2), kept); // existing windows stay, the missing ones are made
+    QVERIFY(task.Window(1) && task.Window(3));
+    QVERIFY(!task.Window(4));
+    QVERIFY(!task.Window(64));
+    QVERIFY(!task.Window(-1));
+    QCOMPARE(task.PutWindow(new MonitorWindow(64)), -1);
+    QCOMPARE(task.PutWindow(nullptr), -1);
+
+    QCOMPARE(task.ResizeWindows(2), 0);
+    QVERIFY(!task.Window(2));
+    QCOMPARE(task.ResizeWindows(64), 0);
+    QCOMPARE(task.Window(2)->ChannelCount(), 0); // deleted channels do not come back
+    QVERIFY(task.Window(63));
+    QCOMPARE(task.ResizeWindows(65), -1);
+    QCOMPARE(task.WindowCount(), 64);
+
+    // A text with more than 64 windows reads no Window element and stays within the slots.
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"A\" windows=\"65\">"
+                       "<Window wndNO=\"1\"><Channel id=\"C\" subStream=\"1\" timeSpan=\"5\" presetPos=\"0\"/>"
+                       "</Window></Task></Tasks></MonitorScheme>"),
+             0);
+    QVERIFY(!doc.FirstTask()->Window(0));
+    QCOMPARE(doc.FirstTask()->WindowSlots(), 64);
+    QVERIFY(printed(doc).contains("<Task id=\"1\" name=\"A\" windows=\"65\" />"));
+}
+
+void TestMonitorScheme::rotationOrder()
+{
+    MonitorWindow window(0);
+    QCOMPARE(rotation(&window, 2), (QStringList{"-", "-"}));
+    window.AddChannel("A", 1, 10, 0);
+    QCOMPARE(rotation(&window, 3), (QStringList{"A", "A", "A"}));
+    window.AddChannel("B", 1, 10, 0);
+    window.AddChannel("C", 1, 10, 0);
+    QCOMPARE(rotation(&window, 7), (QStringList{"A", "B", "C", "A", "B", "C", "A"}));
+    // An empty id starts again from the first.
+    QCOMPARE(QByteArray(window.NextRotationChannel("")->id), QByteArray("A"));
+    QCOMPARE(window.RemoveChannel("B"), 0);
+    QCOMPARE(window.RemoveChannel("B"), -1);
+    QStringList walked;
+    for (MonitorChannel *c = window.FirstChannel(); c; c = window.NextChannel())
+        walked << QString::fromLatin1(c->id);
+    QCOMPARE(walked, (QStringList{"A", "C"}));
+}
+
+void TestMonitorScheme::taskAndProjectOperations()
+{
+    XMLMonitorScheme doc;
+    MonitorTask *a = doc.AddTask("A", 4);
+    MonitorTask *b = doc.AddTask("B", 1);
+    QVERIFY(!doc.AddTask(nullptr, 1));
+    QCOMPARE(a->Id(), 1);
+    QCOMPARE(b->Id(), 2);
+    QCOMPARE(doc.PushTask(new MonitorTask(99, "C", 1)), 0);
+    QCOMPARE(doc.FindTask("C")->Id(), 3);
+    QCOMPARE(doc.PushTask(nullptr), -1);
+    // Names are cut to 63 bytes, lookups compare the cut name.
+    const QByteArray longName(80, 'L');
+    doc.AddTask(longName.constData(), 1);
+    QVERIFY(doc.TaskExists(longName.constData()));
+
+    MonitorProject *day = doc.AddProject("Day");
+    MonitorProject *night = doc.AddProject("Night");
+    day->AddItem(1, 480, 0);
+    day->AddItem(2, 600, 0);
+    day->AddItem(1, 900, 0);
+    night->AddItem(1, 1200, 0);
+    QCOMPARE(doc.RemoveTask("A"), 0);
+    QCOMPARE(day->ItemCount(), 1);
+    QCOMPARE(night->ItemCount(), 0);
+    QCOMPARE(doc.RemoveTask("A"), -1);
+    QCOMPARE(doc.RemoveTask(nullptr), 0);
+    QCOMPARE(doc.RemoveTaskById(2), 0);
+    QCOMPARE(day->ItemCount(), 0);
+    QCOMPARE(doc.RemoveTaskById(2), -1);
+    QCOMPARE(doc.RemoveProject("None"), 0);
+    QCOMPARE(doc.RemoveProject(nullptr), -1);
+    QCOMPARE(doc.RemoveProject("Day"), 0);
+    QVERIFY(!doc.ProjectExists("Day"));
+
+    QVERIFY(night->AddItem(5, 60, 0));
+    QVERIFY(night->ItemExists(5, 60));
+    QCOMPARE(night->RemoveItem(5, 61), -1);
+    QCOMPARE(night->RemoveItem(5, 60), 0);
+
+    // Two tasks with one id from a text: the first is found.
+    XMLMonitorScheme twins;
+    QCOMPARE(twins.Parse("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"4\" name=\"X\" windows=\"1\"/>"
+                         "<Task id=\"4\" name=\"Y\" windows=\"1\"/></Tasks></MonitorScheme>"),
+             0);
+    QCOMPARE(QByteArray(twins.FindTaskById(4)->Name()), QByteArray("X"));
+    twins.ClearTasks();
+    QCOMPARE(twins.TaskCount(), 0);
+    QCOMPARE(twins.NextTaskId(), 1);
+}
+
+void TestMonitorScheme::clonesAreDeep()
+{
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
+    MonitorTask *task = doc.FirstTask();
+    std::unique_ptr<MonitorTask> copy(task->Clone());
+    copy->Window(0)->AddChannel("NEW", 1, 5, 0);
+    copy->SetName("Other");
+    QCOMPARE(task->Window(0)->ChannelCount(), 2);
+    QCOMPARE(copy->Window(0)->ChannelCount(), 3);
+    QCOMPARE(QByteArray(copy->Window(0)->Channel(1)->devInfo), QByteArray(task->Window(0)->Channel(1)->devInfo));
+    // CopyFrom replaces every window.
+    MonitorTask target(0, "", 9);
+    target.SetWindowCount(9);
+    target.Window(8)->AddChannel("OLD", 1, 5, 0);
+    QCOMPARE(target.CopyFrom(task), 0);
+    QVERIFY(!target.Window(8));
+    QCOMPARE(target.WindowCount(), 4);
+    QCOMPARE(target.Id(), 3);
+    QCOMPARE(target.CopyFrom(nullptr), -1);
+    std::unique_ptr<MonitorProject> project(doc.FindProject("Weekday")->Clone());
+    project->ClearItems();
+    QCOMPARE(doc.FindProject("Weekday")->ItemCount(), 2);
+}
+
+QTEST_MAIN(TestMonitorScheme)
+#include "tst_monitorscheme.moc"

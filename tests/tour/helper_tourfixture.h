@@ -1,0 +1,45 @@
+#pragma once
+// The facade logged in to the demo server with every modal request answered, in a temporary
+// program folder that holds a "Config.ini" of that login; the real live page on top when asked.
+#include <QElapsedTimer>
+#include <QScopedPointer>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+#include "clock.h"
+
+class CMonitorPanel;
+
+class TourFixture
+{
+public:
+    bool setUp(bool withLivePage);
+    void tearDown();
+    QString appPath() const;
+    CMonitorPanel *livePage() const { return m_panel; }
+    // Channel the stand-in streams into window index of the live grid, or "".
+    QString channelInWindow(int index) const;
+    // Puts a monitor scheme on the server and loads it into the facade.
+    static void loadScheme(const QByteArray &text);
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+    CMonitorPanel *m_panel = nullptr;
+};
+
+// A clock whose date and time the test sets and moves, while waits take real time: threads
+// that pace themselves with it neither spin nor move it.
+class SetClock : public platform::Clock
+{
+public:
+    explicit SetClock(const QDateTime &start) : m_ms(start.toMSecsSinceEpoch()) { m_timer.start(); }
+    qint64 tickMs() const override { return m_timer.elapsed(); }
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_ms.load()); }
+    void set(const QDateTime &time) { m_ms.store(time.toMSecsSinceEpoch()); }
+    void advance(qint64 ms) { m_ms.fetch_add(ms); }
+
+private:
+    std::atomic<qint64> m_ms;
+    QElapsedTimer m_timer;
+};

@@ -1,0 +1,212 @@
+// The monitor-plan runner against the stand-in and the real live page: the rotation by dwell
+// times on an injected clock, the windows it leaves to the operator, and the tour menu that
+// starts, pauses, resumes and stops it.
+#include <QtTest>
+#include <QAction>
+#include <QActionGroup>
+
+#include "cclient.h"
+#include "cdisplaybox.h"
+#include "cglobalregistry.h"
+#include "clock.h"
+#include "cmonitorpanel.h"
+#include "cplaywndinfo.h"
+#include "cprocessmonitorproject.h"
+#include "cvideownd.h"
+#include "helper_tourfixture.h"
+
+namespace {
+
+// Window 1 rotates A (10 s) and B (20 s); window 2 holds one channel; window 3 is empty.
+const QByteArray kScheme =
+    "<MonitorScheme><Tasks idCreator=\"2\">"
+    "<Task id=\"1\" name=\"Rotate\" windows=\"4\">"
+    "<Window wndNO=\"1\"><Channel id=\"D1001C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/>"
+    "<Channel id=\"D1001C02\" subStream=\"1\" timeSpan=\"20\" presetPos=\"0\"/></Window>"
+    "<Window wndNO=\"2\"><Channel id=\"D1003C01\" subStream=\"2\" timeSpan=\"5\" presetPos=\"0\"/></Window>"
+    "</Task>"
+    "<Task id=\"2\" name=\"Single\" windows=\"1\">"
+    "<Window wndNO=\"1\"><Channel id=\"D1002C01\" subStream=\"2\" timeSpan=\"30\" presetPos=\"0\"/></Window>"
+    "</Task></Tasks></MonitorScheme>";
+
+} // namespace
+
+class TestMonitorPlanRunner : public QObject
+{
+    Q_OBJECT
+
+    TourFixture m_fixture;
+    CProcessMonitorProject *runner() const { return CProjectCommandHandler::instance()->runner(); }
+    CVideoWnd *grid() const { return m_fixture.livePage()->displayBox()->videoWnd(); }
+    QString shown(int i) const { return m_fixture.channelInWindow(i); }
+    void triggerMenu(int index) const { CClient::instance()->tourPlanActions()->actions().at(index)->trigger(); }
+    QString menuState(int index) const
+    {
+        QAction *a = CClient::instance()->tourPlanActions()->actions().at(index);
+        return a->text() + (a->isEnabled() ? " on" : " off");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp(true));
+        CProjectCommandHandler::instance();
+        TourFixture::loadScheme(kScheme);
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        runner()->stop();
+        CClient::instance()->onCloseVideoAll();
+        CGlobalRegistry::instance()->m_planTaskName.clear();
+        CGlobalRegistry::instance()->m_planState = 0;
+        grid()->SetShowWndNum(4, -1, false);
+    }
+
+    void installedAsTheFacadesRunner() { QCOMPARE(MonitorPlanRunner::instance(), runner()); }
+
+    void rotatesByDwellTime()
+    {
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        MonitorTask *task = CClient::instance()->monitorScheme()->FindTask("Rotate");
+        runner()->setTask(*task, true);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        QCOMPARE(shown(1), QStringLiteral("D1003C01"));
+        QCOMPARE(shown(2), QString());
+        // Opened by the plan: open type 4 and the channel's own stream.
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(0);
+        QCOMPARE(info->m_nOpenType, 4);
+        QCOMPARE(info->m_nStream, 2);
+
+        clock.advance(9000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        clock.advance(1000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C02"));
+        QCOMPARE(CGlobalRegistry::instance()->getMonitorWndInfo(0)->m_nStream, 1);
+        // B stays its 20 s, then A again; the single channel of window 2 stays open.
+        clock.advance(19000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C02"));
+        clock.advance(1000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        QCOMPARE(shown(1), QStringLiteral("D1003C01"));
+
+        // A window that lost its channel gets it back 10 s after it was last opened: at once after
+        // a long showing, then only when another 10 s have passed.
+        CClient::instance()->closeMonitorWndVideo(1);
+        clock.advance(1000);
+        runner()->step();
+        QCOMPARE(shown(1), QStringLiteral("D1003C01"));
+        CClient::instance()->closeMonitorWndVideo(1);
+        clock.advance(9000);
+        runner()->step();
+        QCOMPARE(shown(1), QString());
+        clock.advance(1000);
+        runner()->step();
+        QCOMPARE(shown(1), QStringLiteral("D1003C01"));
+        runner()->stop();
+        platform::setClock(nullptr);
+    }
+
+    void pauseKeepsWindowsResumeClosesThem()
+    {
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        runner()->setTask(*CClient::instance()->monitorScheme()->FindTask("Rotate"), true);
+        runner()->step();
+        runner()->setPaused(true, true);
+        clock.advance(60000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        runner()->setPaused(false, true);
+        QCOMPARE(shown(0), QString());
+        runner()->stop(); // ends the thread that resuming started
+        platform::setClock(nullptr);
+    }
+
+    void stopLeavesTheOperatorsWindows()
+    {
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        runner()->setTask(*CClient::instance()->monitorScheme()->FindTask("Rotate"), true);
+        runner()->step();
+        // The operator opens a channel of his own in window 2 (open type 1).
+        CClient::instance()->onOpenVideo(grid()->GetWndHandle(1), QStringLiteral("D1002C02"), 1, 1);
+        QCOMPARE(shown(1), QStringLiteral("D1002C02"));
+        runner()->stop();
+        QCOMPARE(shown(0), QString());
+        QCOMPARE(shown(1), QStringLiteral("D1002C02"));
+        QVERIFY(!runner()->hasTask());
+        platform::setClock(nullptr);
+    }
+
+    void newTaskReplacesTheRunningOne()
+    {
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        runner()->setTask(*scheme->FindTask("Rotate"), true);
+        runner()->step();
+        runner()->setTask(*scheme->FindTask("Single"), true);
+        runner()->step();
+        // The first window-count windows are closed first, the others keep what they show.
+        QCOMPARE(shown(0), QStringLiteral("D1002C01"));
+        QCOMPARE(shown(1), QStringLiteral("D1003C01"));
+        runner()->stop();
+        platform::setClock(nullptr);
+    }
+
+    void tourMenuDrivesTheRunner()
+    {
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const QStringList names = [&] {
+            QStringList n;
+            for (QAction *a : client->tourPlanActions()->actions())
+                n << a->text();
+            return n;
+        }();
+        QCOMPARE(names.mid(3), (QStringList{"Rotate", "Single"}));
+
+        triggerMenu(3); // start "Rotate" from the menu; the thread paces the steps
+        QCOMPARE(reg->m_planTaskName, QStringLiteral("Rotate"));
+        QCOMPARE(grid()->GetPageWndCount(0), 4);
+        QTRY_COMPARE(shown(0), QStringLiteral("D1001C01"));
+        QVERIFY(client->tourPlanActions()->actions().at(3)->isChecked());
+
+        client->updateTourPlanTexts();
+        QCOMPARE(menuState(0), QStringLiteral("TourPlanGroup.PauseTour on"));
+        QCOMPARE(menuState(1), QStringLiteral("TourPlanGroup.StopTour on"));
+        QCOMPARE(menuState(2), QStringLiteral("TourPlanGroup.ScheduledTour on"));
+        triggerMenu(0); // pause
+        QVERIFY(runner()->isPaused());
+        client->updateTourPlanTexts();
+        QCOMPARE(menuState(0), QStringLiteral("TourPlanGroup.ResumeTour on"));
+        triggerMenu(0); // resume: the task's windows close; each goes on 10 s after its last switch
+        QVERIFY(!runner()->isPaused());
+        QCOMPARE(shown(0), QString());
+        QVERIFY(runner()->isRunning());
+
+        triggerMenu(1); // stop
+        QVERIFY(reg->m_planTaskName.isEmpty());
+        QCOMPARE(reg->m_planState, 0);
+        QVERIFY(!runner()->isRunning());
+        QCOMPARE(shown(0), QString());
+        client->updateTourPlanTexts();
+        QCOMPARE(menuState(0), QStringLiteral("TourPlanGroup.PauseTour off"));
+
+        triggerMenu(3); // and started again
+        QTRY_COMPARE(shown(0), QStringLiteral("D1001C01"));
+        triggerMenu(3); // choosing the running task stops it
+        QVERIFY(reg->m_planTaskName.isEmpty());
+        QVERIFY(!runner()->isRunning());
+    }
+};
+
+QTEST_MAIN(TestMonitorPlanRunner)
+#include "tst_monitorplanrunner.moc"

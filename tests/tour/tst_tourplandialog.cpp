@@ -1,0 +1,182 @@
+// The scheduled tour dialog: adding and deleting time windows through its controls, saving with
+// its messages, reloading on every showing, and changeTourPlanState with the tour-plan menu entry.
+#include <QtTest>
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimeEdit>
+
+#include "cclient.h"
+#include "ctourplangroup.h"
+#include "helper_tourfixture.h"
+#include "modalseam.h"
+#include "monitorplanrunner.h"
+
+namespace {
+
+const QByteArray kScheme = "<MonitorScheme><Tasks idCreator=\"2\">"
+                           "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
+                           "<Task id=\"2\" name=\"Noon\" windows=\"4\"/>"
+                           "</Tasks></MonitorScheme>";
+
+class IdleRunner : public MonitorPlanRunner
+{
+public:
+    void setTask(const MonitorTask &, bool) override {}
+    void start() override {}
+    void stop() override {}
+    void setPaused(bool, bool) override {}
+    bool isPaused() const override { return false; }
+};
+
+} // namespace
+
+class TestTourPlanDialog : public QObject
+{
+    Q_OBJECT
+
+    TourFixture m_fixture;
+    IdleRunner m_runner;
+    int m_answer = QMessageBox::Yes;
+
+    QAction *scheduledEntry() const { return CClient::instance()->tourPlanActions()->actions().at(2); }
+    template <typename T>
+    static T *child(CTourPlanGroup &dialog, const char *name)
+    {
+        return dialog.findChild<T *>(QString::fromLatin1(name));
+    }
+    static void addWindow(CTourPlanGroup &dialog, const QString &plan, QTime begin, QTime end)
+    {
+        child<QComboBox>(dialog, "tourPlan")->setCurrentText(plan);
+        child<QTimeEdit>(dialog, "startTime")->setTime(begin);
+        child<QTimeEdit>(dialog, "endTime")->setTime(end);
+        child<QPushButton>(dialog, "addTimeTask")->click();
+    }
+    static QStandardItemModel *rows(CTourPlanGroup &dialog)
+    {
+        return qobject_cast<QStandardItemModel *>(child<QTableView>(dialog, "timePlanList")->model());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp(false));
+        TourFixture::loadScheme(kScheme);
+        MonitorPlanRunner::install(&m_runner);
+        ModalSeam::setAnswerer([this](const ModalRequest &) { return m_answer; });
+    }
+    void cleanupTestCase()
+    {
+        MonitorPlanRunner::install(nullptr);
+        m_fixture.tearDown();
+    }
+    void init()
+    {
+        ModalSeam::clearRequests();
+        QFile::remove(CTourPlanGroup::planFilePath());
+        m_answer = QMessageBox::Yes;
+    }
+
+    void addDeleteAndSave()
+    {
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        QCOMPARE(dialog.planNames()->count(), 2);
+        addWindow(dialog, "Noon", QTime(8, 0), QTime(9, 0));
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+        QCOMPARE(rows(dialog)->item(0, 1)->text(), QStringLiteral("08:00 - 09:00"));
+        // The editors go back to midnight, also after a refusal.
+        QCOMPARE(child<QTimeEdit>(dialog, "startTime")->time(), QTime(0, 0));
+        addWindow(dialog, "Morning", QTime(8, 30), QTime(10, 0));
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+        QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Time conflict or time resolution error"));
+        QCOMPARE(child<QTimeEdit>(dialog, "endTime")->time(), QTime(0, 0));
+
+        addWindow(dialog, "Morning", QTime(6, 0), QTime(7, 0));
+        QCOMPARE(rows(dialog)->rowCount(), 2);
+        // Only the delete column asks; No keeps the row.
+        ModalSeam::clearRequests();
+        dialog.onTimePlanListClick(rows(dialog)->index(0, 2));
+        QVERIFY(ModalSeam::requests().isEmpty());
+        m_answer = QMessageBox::No;
+        dialog.onTimePlanListClick(rows(dialog)->index(0, 3));
+        QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Really delete?"));
+        QCOMPARE(rows(dialog)->rowCount(), 2);
+        m_answer = QMessageBox::Yes;
+        dialog.onTimePlanListClick(rows(dialog)->index(0, 3));
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+
+        child<QPushButton>(dialog, "saveAll")->click();
+        QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Successfully saved the configuration"));
+        QFile file(CTourPlanGroup::planFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\"begin\": \"08:00\""));
+
+        // Unsaved windows are gone at the next showing; saved ones come back.
+        addWindow(dialog, "Morning", QTime(6, 0), QTime(7, 0));
+        dialog.onTimePlanListClick(rows(dialog)->index(1, 3));
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+        dialog.updateTaskNames();
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+        QCOMPARE(rows(dialog)->item(0, 0)->text(), QStringLiteral("Noon"));
+    }
+
+    void runStates()
+    {
+        QFile file(CTourPlanGroup::planFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[]");
+        file.close();
+        CTourPlanGroup dialog;
+        dialog.changeTourPlanState(CTourPlanGroup::Paused); // stopped: nothing
+        QCOMPARE(dialog.runningState(), 0);
+        dialog.changeTourPlanState(CTourPlanGroup::Running);
+        QCOMPARE(dialog.runningState(), 3);
+        QVERIFY(scheduledEntry()->isChecked());
+        QCOMPARE(CTourPlanGroup::readState(), 3);
+        dialog.changeTourPlanState(CTourPlanGroup::Resume); // running: nothing
+        QCOMPARE(dialog.runningState(), 3);
+        dialog.changeTourPlanState(CTourPlanGroup::Paused);
+        QCOMPARE(dialog.runningState(), 1);
+        QCOMPARE(CTourPlanGroup::readState(), 3); // pausing writes nothing
+        dialog.changeTourPlanState(CTourPlanGroup::Resume);
+        QCOMPARE(dialog.runningState(), 3);
+        dialog.changeTourPlanState(CTourPlanGroup::Stopped);
+        QCOMPARE(dialog.runningState(), 0);
+        QVERIFY(!scheduledEntry()->isChecked());
+        QCOMPARE(CTourPlanGroup::readState(), 0);
+        dialog.changeTourPlanState(7);
+        QCOMPARE(dialog.runningState(), 0);
+    }
+
+    void restoreAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("state");
+        QTest::newRow("running") << QByteArray("[{\"state\":3}]") << 3;
+        QTest::newRow("paused stays stopped") << QByteArray("[{\"state\":1}]") << 0;
+        QTest::newRow("nothing saved") << QByteArray("[]") << 0;
+        QTest::newRow("no file") << QByteArray() << 0;
+    }
+    void restoreAtStart()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, state);
+        if (!file.isNull()) {
+            QFile f(CTourPlanGroup::planFilePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        CTourPlanGroup dialog;
+        dialog.restoreState();
+        QCOMPARE(dialog.runningState(), state);
+        QCOMPARE(scheduledEntry()->isChecked(), state == 3);
+        dialog.changeTourPlanState(CTourPlanGroup::Stopped);
+    }
+};
+
+QTEST_MAIN(TestTourPlanDialog)
+#include "tst_tourplandialog.moc"

@@ -1,0 +1,335 @@
+// The scheduled tours: time windows checked and kept, the plan file read and written, the
+// 2000 ms tick that switches the plan tasks on and off at their minutes (injected clock), the
+// run states, and the plans kept in line with the scheme's tasks.
+#include <QtTest>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardItemModel>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinisettings.h"
+#include "clock.h"
+#include "ctourplanmonitor.h"
+#include "helper_tourfixture.h"
+#include "modalseam.h"
+#include "monitorplanrunner.h"
+
+namespace {
+
+const QByteArray kScheme = "<MonitorScheme><Tasks idCreator=\"3\">"
+                           "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
+                           "<Task id=\"2\" name=\"Noon\" windows=\"4\"/>"
+                           "<Task id=\"3\" name=\"Night\" windows=\"1\"/>"
+                           "</Tasks></MonitorScheme>";
+
+// Records what the scheduler asks of the runner.
+class RecordingRunner : public MonitorPlanRunner
+{
+public:
+    void setTask(const MonitorTask &task, bool) override { log << QStringLiteral("on ") + task.Name(); }
+    void start() override {}
+    void stop() override { log << QStringLiteral("off"); }
+    void setPaused(bool, bool) override {}
+    bool isPaused() const override { return false; }
+    QStringList log;
+};
+
+QDateTime at(int hour, int minute)
+{
+    return QDateTime(QDate(2026, 3, 2), QTime(hour, minute));
+}
+
+void writeFile(const QByteArray &text)
+{
+    QFile f(CTourPlanMonitor::planFilePath());
+    if (text.isNull()) {
+        f.remove();
+        return;
+    }
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text);
+}
+
+QByteArray readFile()
+{
+    QFile f(CTourPlanMonitor::planFilePath());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QStringList rows(QStandardItemModel *model)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->item(r, 0)->text() + "|" + model->item(r, 1)->text() + "|" + model->item(r, 2)->text();
+    return out;
+}
+
+} // namespace
+
+class TestTourPlanMonitor : public QObject
+{
+    Q_OBJECT
+
+    TourFixture m_fixture;
+    RecordingRunner m_runner;
+    SetClock m_clock{at(7, 0)};
+
+    void setTime(int hour, int minute) { m_clock.set(at(hour, minute)); }
+    // One tick and the switching it queued.
+    void tick(CTourPlanMonitor &monitor)
+    {
+        monitor.tick();
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp(false));
+        TourFixture::loadScheme(kScheme);
+        platform::setClock(&m_clock);
+    }
+    void cleanupTestCase()
+    {
+        platform::setClock(nullptr);
+        MonitorPlanRunner::install(nullptr);
+        m_fixture.tearDown();
+    }
+    void init()
+    {
+        MonitorPlanRunner::install(&m_runner);
+        m_runner.log.clear();
+        ModalSeam::clearRequests();
+        CGlobalRegistry::instance()->m_planTaskName.clear();
+        CGlobalRegistry::instance()->m_planState = 0;
+        writeFile(QByteArray());
+        setTime(7, 0);
+    }
+
+    void filePath()
+    {
+        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fixture.appPath() + "/admin_127_0_0_1.json");
+    }
+
+    void hostileLoginValuesStayInTheFolder()
+    {
+        const QString config = m_fixture.appPath() + "/Config.ini";
+        {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", "../../etc/x");
+            edit.setValue("Login_Info/ServerIP", "a/..\\b");
+        }
+        const QString path = CTourPlanMonitor::planFilePath();
+        {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", "admin");
+            edit.setValue("Login_Info/ServerIP", "127.0.0.1");
+        }
+        QCOMPARE(QFileInfo(path).absolutePath(), m_fixture.appPath());
+        QVERIFY(!path.mid(m_fixture.appPath().size() + 1).contains(".."));
+    }
+
+    void windowChecks_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("touching after") << "09:00" << "10:00" << true;
+        QTest::newRow("touching before") << "07:00" << "08:00" << true;
+        QTest::newRow("begin inside") << "08:30" << "09:30" << false;
+        QTest::newRow("end inside") << "07:30" << "08:30" << false;
+        QTest::newRow("covers") << "07:00" << "10:00" << false;
+        QTest::newRow("same") << "08:00" << "09:00" << false;
+        QTest::newRow("empty span") << "10:00" << "10:00" << false;
+        QTest::newRow("inverted") << "11:00" << "10:00" << false;
+        QTest::newRow("not a time") << "1x:00" << "12:00" << false;
+    }
+    void windowChecks()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(bool, accepted);
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        // Any plan's windows count, not only the named one's.
+        QStandardItemModel *model = monitor.addPlanTime("Morning", begin, end, TourTime::Added);
+        QCOMPARE(model->rowCount(), accepted ? 2 : 1);
+        const auto boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), accepted ? 0 : 1);
+        if (!accepted) {
+            QCOMPARE(boxes.first().text, QStringLiteral("Tip.Time conflict or time resolution error"));
+            QCOMPARE(boxes.first().title, QStringLiteral("Title.AddTaskTime"));
+        }
+    }
+
+    void modelRowsAndDeletion()
+    {
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Night", "20:00", "23:59", TourTime::Saved);
+        monitor.addPlanTime("Morning", "06:00", "07:30", TourTime::Added);
+        monitor.addPlanTime("Unknown", "01:00", "02:00", TourTime::Added); // no such plan
+        QCOMPARE(rows(monitor.model()), (QStringList{"Morning|06:00 - 07:30|TourPlanGroup.NotPlaying",
+                                                     "Night|20:00 - 23:59|TourPlanGroup.NotPlaying"}));
+        QCOMPARE(monitor.model()->columnCount(), 4);
+        QCOMPARE(monitor.model()->item(0, 3)->text(), QStringLiteral("TourPlanGroup.Delete"));
+        // A new window goes at once; a saved one is only marked and leaves the file at the save.
+        monitor.removePlanTime(0);
+        monitor.removePlanTime(0);
+        QCOMPARE(monitor.model()->rowCount(), 0);
+        QCOMPARE(monitor.plans().at(2).windows.size(), 1);
+        QCOMPARE(monitor.plans().at(2).windows.at(0).state, int(TourTime::Deleted));
+        // A deleted window no longer blocks its time.
+        monitor.addPlanTime("Noon", "20:00", "21:00", TourTime::Added);
+        QCOMPARE(monitor.model()->rowCount(), 1);
+    }
+
+    void saveAndLoad()
+    {
+        {
+            CTourPlanMonitor monitor;
+            monitor.reloadPlans();
+            monitor.addPlanTime("Noon", "12:00", "13:00", TourTime::Added);
+            monitor.addPlanTime("Night", "22:00", "23:00", TourTime::Added);
+            QCOMPARE(monitor.savePlans(), 0);
+            QCOMPARE(monitor.plans().at(1).windows.at(0).state, int(TourTime::Saved));
+        }
+        const QByteArray text = readFile();
+        QVERIFY(text.contains("\n    {\n        \"name\": \"Morning\",")); // indented, keys sorted
+        const QJsonArray array = QJsonDocument::fromJson(text).array();
+        QCOMPARE(array.size(), 3);
+        QCOMPARE(array.at(1).toObject().value("time").toArray().at(0).toObject(),
+                 (QJsonObject{{"begin", "12:00"}, {"end", "13:00"}}));
+        QCOMPARE(CTourPlanMonitor::readState(), 4); // a save writes no state
+        CTourPlanMonitor again;
+        QCOMPARE(again.planNames(), (QStringList{"Morning", "Noon", "Night"}));
+        QCOMPARE(again.plans().at(1).windows.at(0).begin, QTime(12, 0));
+    }
+
+    void loadValidatesEveryWindow()
+    {
+        writeFile("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"},"
+                  "{\"begin\":\"08:30\",\"end\":\"10:00\"},{\"begin\":\"bad\",\"end\":\"11:00\"}]},"
+                  "{\"state\":3},{\"name\":\"Noon\",\"time\":[{\"begin\":\"09:00\",\"end\":\"09:30\"}]},"
+                  "{\"name\":\"Gone\",\"time\":[]}, 5]");
+        CTourPlanMonitor monitor;
+        // Two objects of one name make one plan; refused windows are left out with a warning each.
+        QCOMPARE(monitor.planNames(), (QStringList{"Noon", "Gone"}));
+        QCOMPARE(monitor.plans().at(0).windows.size(), 2);
+        QCOMPARE(ModalSeam::requests().size(), 2);
+        // The synchronisation drops the plan of no task and adds one per task in task order.
+        monitor.reloadPlans();
+        QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Noon", "Night"}));
+    }
+
+    void stateInTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("read");
+        QTest::newRow("no file") << QByteArray() << 4;
+        QTest::newRow("not JSON") << QByteArray("[{") << 4;
+        QTest::newRow("state kept") << QByteArray("[{\"name\":\"A\",\"time\":[]},{\"state\":1}]") << 1;
+        QTest::newRow("outside 0..4") << QByteArray("[{\"state\":9}]") << 9;
+        QTest::newRow("text reads 0") << QByteArray("[{\"state\":\"3\"}]") << 0;
+    }
+    void stateInTheFile()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, read);
+        writeFile(before);
+        QCOMPARE(CTourPlanMonitor::readState(), read);
+    }
+
+    void ticksSwitchAtTheirMinutes()
+    {
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        monitor.addPlanTime("Night", "09:00", "10:00", TourTime::Saved);
+        monitor.addPlanTime("Morning", "10:00", "11:00", TourTime::Added); // never saved: never switched
+        monitor.setRunState(3);
+        setTime(7, 59);
+        tick(monitor);
+        QVERIFY(m_runner.log.isEmpty());
+        setTime(8, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
+        QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Noon"));
+        // Rows: Morning's window, then Noon's.
+        QCOMPARE(monitor.model()->item(1, 2)->text(), QStringLiteral("TourPlanGroup.Playing"));
+        QCOMPARE(monitor.model()->item(1, 2)->foreground().color(), QColor(0, 139, 0));
+        setTime(8, 30);
+        tick(monitor);
+        QCOMPARE(m_runner.log.size(), 1);
+        // 09:00 ends Noon and begins Night: Noon off, then Night on.
+        setTime(9, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off", "on Night"}));
+        setTime(10, 30);
+        tick(monitor);
+        QCOMPARE(m_runner.log.last(), QStringLiteral("off"));
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
+        monitor.setRunState(0);
+    }
+
+    void pausedTicksSwitchNothing()
+    {
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        monitor.setRunState(3);
+        setTime(8, 30);
+        tick(monitor); // starting inside a window switches it on at once
+        monitor.setRunState(1);
+        setTime(9, 10);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
+        monitor.setRunState(3);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        monitor.setRunState(0);
+    }
+
+    void saveRefusedWhileRunningAndStopSwitchesOff()
+    {
+        writeFile("[]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        setTime(8, 10);
+        QCOMPARE(monitor.startMonitor(), 0);
+        QCOMPARE(CTourPlanMonitor::readState(), 3);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
+        // Deleted while it runs: the task keeps running, the save is refused.
+        monitor.removePlanTime(0);
+        const QByteArray before = readFile();
+        QCOMPARE(monitor.savePlans(), -1);
+        QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.A task is being executed Save failed!"));
+        QCOMPARE(readFile(), before);
+        QCOMPARE(monitor.stopMonitor(), 0);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        QCOMPARE(monitor.runState(), 0);
+        QCOMPARE(CTourPlanMonitor::readState(), 0);
+        QVERIFY(monitor.wait(3000));
+        QCOMPARE(monitor.savePlans(), 0);
+    }
+
+    void failedWriteIsAFailure()
+    {
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        // A folder where the file should be: nothing can be written there.
+        QDir().mkpath(CTourPlanMonitor::planFilePath());
+        QCOMPARE(monitor.savePlans(), int(CTourPlanMonitor::WriteFailed));
+        QDir().rmdir(CTourPlanMonitor::planFilePath());
+    }
+};
+
+QTEST_MAIN(TestTourPlanMonitor)
+#include "tst_tourplanmonitor.moc"

@@ -1,0 +1,91 @@
+// The scheduled tour dialog and the tour task editor against the demo server, in the shipped
+// language and skin, grabbed to PNG files. In the test run it checks that both draw;
+// scripts/screenshots runs it under Xvfb into docs/screenshots.
+#include <QtTest>
+#include <QComboBox>
+#include <QTabBar>
+
+#include "cinitlanguage.h"
+#include "ctourplangroup.h"
+#include "ctourtasklist.h"
+#include "ctourtaskmanagepanel.h"
+#include "helper_tourfixture.h"
+#include "skincolors.h"
+
+namespace {
+
+QString outDir()
+{
+    const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
+}
+
+// A picture of more than a few colours: the widget drew.
+bool drew(const QImage &shot)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 20)
+        for (int x = 0; x < shot.width(); x += 20)
+            colours.insert(shot.pixel(x, y));
+    return colours.size() > 3;
+}
+
+} // namespace
+
+class TestTourScreenshots : public QObject
+{
+    Q_OBJECT
+
+    TourFixture m_fixture;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp(false));
+        const QString appPath = m_fixture.appPath();
+        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        QFile style(CInitLanguage::instance()->styleSheetPath());
+        if (style.open(QIODevice::ReadOnly)) {
+            QString sheet = QString::fromUtf8(style.readAll());
+            applySkinVariables(sheet);
+            qApp->setStyle("fusion");
+            qApp->setStyleSheet(sheet);
+        }
+        Q_UNUSED(appPath);
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+
+    void tourTaskEditor()
+    {
+        CTourTaskManagePanel panel;
+        panel.resize(984, 682);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.taskList()->setCurrentRow(0);
+        panel.tabBar()->setCurrentIndex(1);
+        QTest::qWait(100);
+        const QImage shot = panel.grab().toImage();
+        QVERIFY(drew(shot));
+        QDir().mkpath(outDir());
+        QVERIFY(shot.save(outDir() + "/tour-task-editor.png"));
+    }
+
+    void tourPlanDialog()
+    {
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        // Shown, not saved: the plan file stays as it is.
+        dialog.monitor()->addPlanTime("Depot", "08:00", "12:00", TourTime::Saved);
+        dialog.monitor()->addPlanTime("Depot", "13:30", "18:00", TourTime::Saved);
+        dialog.monitor()->addPlanTime(dialog.planNames()->itemText(1), "19:00", "23:00", TourTime::Added);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(100);
+        const QImage shot = dialog.grab().toImage();
+        QVERIFY(drew(shot));
+        QVERIFY(shot.save(outDir() + "/tour-plan-dialog.png"));
+    }
+};
+
+QTEST_MAIN(TestTourScreenshots)
+#include "tst_tourscreenshots.moc"

@@ -1,0 +1,357 @@
+// The tour task editor against the stand-in's monitor scheme: the task list with its default
+// task, the window tables and the all-windows tree, adding channels by double click, the dwell
+// and stream editors, saving with its upload, and the unsaved-change notice.
+#include <QtTest>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cmyfiltertreeview.h"
+#include "corsett_control.h"
+#include "fancymessagebox.h"
+#include "ctabletree.h"
+#include "ctourplangroup.h"
+#include "ctourplantable.h"
+#include "ctourtasklist.h"
+#include "ctourtaskmanagepanel.h"
+#include "helper_tourfixture.h"
+#include "modalseam.h"
+#include "xmlmonitorscheme.h"
+
+namespace {
+
+QModelIndex findRow(const QAbstractItemModel *model, const QString &id, const QModelIndex &parent = QModelIndex())
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex index = model->index(r, 0, parent);
+        if (index.data(Qt::UserRole + 2).toString() == id)
+            return index;
+        const QModelIndex inner = findRow(model, id, index);
+        if (inner.isValid())
+            return inner;
+    }
+    return QModelIndex();
+}
+
+QStringList rowTexts(QTreeWidgetItem *item)
+{
+    QStringList out;
+    for (int c = 0; c < 5; ++c)
+        out << item->text(c);
+    return out;
+}
+
+QStringList requestTexts()
+{
+    QStringList out;
+    for (const ModalRequest &r : ModalSeam::requests())
+        out << r.text;
+    return out;
+}
+
+} // namespace
+
+class TestTourTaskEditor : public QObject
+{
+    Q_OBJECT
+
+    TourFixture m_fixture;
+    CTourTaskManagePanel *m_panel = nullptr;
+
+    CTourTaskList *list() const { return m_panel->taskList(); }
+    int rowOf(const QString &name) const
+    {
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            if (list()->topLevelItem(i)->text(0) == name)
+                return i;
+        return -1;
+    }
+    void addByDoubleClick(const QString &id)
+    {
+        const QModelIndex index = findRow(m_panel->deviceList()->model(), id);
+        QVERIFY(index.isValid());
+        m_panel->addChannel(index);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp(false));
+        CGlobalRegistry::setTourPlanGroupMaker([]() -> QWidget * { return new CTourPlanGroup(nullptr); });
+        m_panel = new CTourTaskManagePanel;
+        m_panel->resize(984, 682);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+    }
+    void cleanupTestCase()
+    {
+        delete m_panel;
+        CGlobalRegistry::setTourPlanGroupMaker(nullptr);
+        m_fixture.tearDown();
+    }
+    void init() { ModalSeam::clearRequests(); }
+
+    void tableTexts_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("stream");
+        QTest::addColumn<QString>("stay");
+        QTest::addColumn<QString>("streamText");
+        QTest::newRow("zero") << 0 << 1 << "0:0:0" << "Monitor.Major";
+        QTest::newRow("five minutes") << 300 << 2 << "0:5:0" << "Monitor.Accessory";
+        QTest::newRow("unpadded") << 3661 << 0 << "1:1:1" << "0";
+        QTest::newRow("longest") << 86399 << 3 << "23:59:59" << "0";
+    }
+    void tableTexts()
+    {
+        QFETCH(int, seconds);
+        QFETCH(int, stream);
+        QFETCH(QString, stay);
+        QFETCH(QString, streamText);
+        QCOMPARE(CTourPlanTable::rowTexts(2, "D1001C01", seconds, stream),
+                 (QStringList{"2", "Bus 101", "Front", stay, streamText, "Monitor.Delete"}));
+    }
+
+    void tableTreeRows()
+    {
+        CTableTree table;
+        table.setHeaders({"a", "b", "c", "d", "e", ""}, -1);
+        QCOMPARE(table.columnWidth(1), table.header()->defaultSectionSize());
+        table.setHeaders({"a", "b", "c", "d", "e", ""}, 1);
+        QCOMPARE(table.columnWidth(1), 200);
+        QCOMPARE(table.clearItems(), 0);
+        QTreeWidgetItem *plain = table.addItem({"1", "", "", "", "", "x"}, 7);
+        QTreeWidgetItem *closable = table.addItem({"2", "", "", "", "", "x"}, QVariant());
+        closable->setData(0, CTableTree::ClosableRole, 1);
+        QCOMPARE(plain->data(0, CTableTree::ValueRole).toInt(), 7);
+        QList<QTreeWidgetItem *> closed;
+        connect(&table, &CTableTree::closed, this, [&closed](QTreeWidgetItem *item) { closed << item; });
+        table.handleClicked(table.model()->index(0, 5));
+        table.handleClicked(table.model()->index(1, 4));
+        QCOMPARE(closed.count(), 0);
+        table.handleClicked(table.model()->index(1, 5));
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(closed.first(), closable);
+        table.setItemVisible(9, false); // no such row: nothing
+        QCOMPARE(table.clearItems(), 2);
+        QCOMPARE(table.itemCount(), 0);
+    }
+
+    void defaultTaskFromOnlineChannels()
+    {
+        QVERIFY(rowOf("Depot") >= 0);
+        QVERIFY(rowOf(QString::fromUtf8("公交巡检")) >= 0);
+        const int row = rowOf("Default Task");
+        QVERIFY(row >= 0);
+        QCOMPARE(list()->topLevelItem(list()->topLevelItemCount() - 1)->text(0),
+                 QStringLiteral("Tour.Double clicked to add a new plan"));
+        MonitorTask *task = CTourTaskList::taskOf(list()->topLevelItem(row));
+        int channels = 0;
+        for (int w = 0; w < task->WindowSlots(); ++w)
+            for (int c = 0; c < task->Window(w)->ChannelCount(); ++c, ++channels) {
+                QCOMPARE(task->Window(w)->Channel(c)->subStream, 2);
+                QCOMPARE(task->Window(w)->Channel(c)->timeSpan, 300);
+            }
+        QVERIFY(channels > 0);
+        QCOMPARE(task->WindowCount(), CTourTaskList::windowCountFor(channels));
+        // The working copy is not the scheme's record.
+        QVERIFY(task != CClient::instance()->monitorScheme()->FindTask("Default Task"));
+    }
+
+    void windowCountForOnline_data()
+    {
+        QTest::addColumn<int>("online");
+        QTest::addColumn<int>("windows");
+        const int pairs[][2] = {{0, 1}, {4, 1}, {5, 4}, {9, 4}, {10, 9}, {16, 9}, {17, 16}, {37, 36}, {64, 36}, {65, 64}};
+        for (const auto &p : pairs)
+            QTest::addRow("%d online", p[0]) << p[0] << p[1];
+    }
+    void windowCountForOnline()
+    {
+        QFETCH(int, online);
+        QFETCH(int, windows);
+        QCOMPARE(CTourTaskList::windowCountFor(online), windows);
+    }
+
+    void editSaveAndNotice()
+    {
+        list()->setCurrentRow(rowOf("Depot"));
+        QCOMPARE(m_panel->windowCountBox()->currentText(), QStringLiteral("4"));
+        QCOMPARE(m_panel->tabBar()->count(), 5);
+        QVERIFY(!m_panel->isModified()); // loading set the count without changing the task
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->itemCount(), 2);
+        QCOMPARE(rowTexts(table->topLevelItem(0)), (QStringList{"1", "Bus 101", "Front", "0:0:10", "Monitor.Accessory"}));
+
+        // The dwell editors: 5 s at the least without hours and minutes.
+        m_panel->minuteSpin()->setValue(1);
+        m_panel->secondSpin()->setValue(0);
+        QCOMPARE(m_panel->secondSpin()->value(), 0);
+        m_panel->minuteSpin()->setValue(0);
+        QCOMPARE(m_panel->secondSpin()->value(), 5);
+        m_panel->minuteSpin()->setValue(1);
+        addByDoubleClick("D1002C02");
+        // A device row is not a channel: nothing is added.
+        m_panel->addChannel(findRow(m_panel->deviceList()->model(), "D1003"));
+        QCOMPARE(table->itemCount(), 3);
+        QCOMPARE(table->topLevelItem(2)->text(3), QStringLiteral("0:1:5"));
+        MonitorTask *task = m_panel->currentTask();
+        QCOMPARE(task->Window(0)->ChannelCount(), 3);
+        QCOMPARE(QByteArray(task->Window(0)->Channel(2)->id), QByteArray("D1002C02"));
+        QCOMPARE(task->Window(0)->Channel(2)->timeSpan, 65);
+        QVERIFY(m_panel->isModified());
+
+        // Unsaved work: the plan dialog is not opened, the notice says why.
+        QWidget *dialog = CGlobalRegistry::instance()->m_tourPlanGroup;
+        QVERIFY(dialog);
+        m_panel->showTourGroupPlan();
+        QCOMPARE(requestTexts(), (QStringList{"Tip.There are unsaved touring configurations"}));
+        QVERIFY(!dialog->isVisible());
+
+        // Save uploads the whole scheme; the stand-in holds the new text.
+        m_panel->onSaveCurrnent();
+        QCOMPARE(requestTexts().last(), QStringLiteral("Tip.Upload successfully!"));
+        const QByteArray stored = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        QVERIFY(stored.contains("<Channel id=\"D1002C02\" subStream=\"2\" timeSpan=\"65\" presetPos=\"0\" />"));
+        QVERIFY(stored.contains("name=\"Default Task\""));
+        QVERIFY(!m_panel->hasUnsavedWork());
+        m_panel->showTourGroupPlan();
+        QVERIFY(dialog->isVisible());
+        dialog->hide();
+
+        // Removing from the table removes that entry from the record and renumbers.
+        emit table->closed(table->topLevelItem(0));
+        QCOMPARE(table->itemCount(), 2);
+        QCOMPARE(table->topLevelItem(0)->text(0), QStringLiteral("1"));
+        QCOMPARE(QByteArray(task->Window(0)->Channel(0)->id), QByteArray("D1001C02"));
+        QVERIFY(m_panel->isModified());
+    }
+
+    void allWindowsTreeFollowsTheRecord()
+    {
+        list()->setCurrentRow(rowOf("Depot"));
+        QCOMPARE(m_panel->tabBar()->currentIndex(), 0);
+        CTableTree *tree = m_panel->planList();
+        QTreeWidgetItem *row = tree->topLevelItem(1);
+        tree->setCurrentItem(row);
+        addByDoubleClick("D1001C03");
+        // The collapsed row was expanded and rebuilt from the record, the new channel last.
+        QVERIFY(row->isExpanded());
+        QCOMPARE(row->childCount(), 2);
+        QCOMPARE(row->child(1)->text(2), QStringLiteral("Cabin front"));
+        QCOMPARE(QByteArray(m_panel->currentTask()->Window(1)->Channel(1)->id), QByteArray("D1001C03"));
+        // A stream change of the current channel row reaches the record and the row.
+        tree->setCurrentItem(row->child(1));
+        m_panel->streamBox()->setCurrentIndex(0);
+        m_panel->onStreamTypeChanged(0);
+        QCOMPARE(m_panel->currentTask()->Window(1)->Channel(1)->subStream, 1);
+        QCOMPARE(row->child(1)->text(4), QStringLiteral("Monitor.Major"));
+        // Deleting in the tree removes the record's entry.
+        m_panel->removeChannel(row->child(0));
+        QCOMPARE(m_panel->currentTask()->Window(1)->ChannelCount(), 1);
+        QCOMPARE(row->child(0)->text(0), QStringLiteral("1"));
+    }
+
+    void runningTaskTableOnlyWarns()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        reg->m_planState = 1;
+        reg->m_planTaskName = QStringLiteral("Depot");
+        list()->setCurrentRow(rowOf("Default Task"));
+        list()->setCurrentRow(rowOf("Depot"));
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        const int before = table->itemCount();
+        emit table->closed(table->topLevelItem(0));
+        QCOMPARE(table->itemCount(), before);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Please first stop the task!"}));
+        // Deleting the running task from the list is refused too.
+        list()->closeItem(list()->model()->index(rowOf("Depot"), 0));
+        QVERIFY(rowOf("Depot") >= 0);
+        QCOMPARE(requestTexts().last(), QStringLiteral("Tip.This task is now running!Can't be deleted!"));
+        reg->m_planState = 0;
+        reg->m_planTaskName.clear();
+        m_panel->tabBar()->setCurrentIndex(0);
+    }
+
+    void newTaskSavedUnderItsName()
+    {
+        const QModelIndex placeholder = list()->model()->index(list()->topLevelItemCount() - 1, 0);
+        list()->newTask(placeholder);
+        QVERIFY(m_panel->isNewTask());
+        MonitorTask *task = m_panel->currentTask();
+        QVERIFY(task);
+        QCOMPARE(task->Id(), -1);
+        QCOMPARE(m_panel->windowCountBox()->currentText(), QStringLiteral("1"));
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D2002C01");
+        QCOMPARE(m_panel->saveCurrentTask(), 1);
+        QVERIFY(task->Id() > 0);
+        MonitorTask *saved = CClient::instance()->monitorScheme()->FindTaskById(task->Id());
+        QVERIFY(saved);
+        QCOMPARE(QByteArray(saved->Name()), QByteArray("New Task"));
+        QVERIFY(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).contains("D2002C01"));
+        // A second new task of that name is refused.
+        list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
+        QCOMPARE(m_panel->saveCurrentTask(), -1);
+        QCOMPARE(requestTexts().last(), QStringLiteral("Tip.This task has exits!"));
+        QVERIFY(!list()->isNameUsed("Other", 1));
+    }
+
+    void renamingInTheList_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // each confirmed with Return in turn
+        QTest::addColumn<QString>("message");   // of the refused ones
+        QTest::addColumn<QString>("name");
+        QTest::newRow("space allowed") << QStringList{"Front gate"} << QString() << "Front gate";
+        QTest::newRow("underscore refused") << QStringList{"Front_gate", "Gate"} << "Illegal character" << "Gate";
+        QTest::newRow("backslash refused") << QStringList{"a\\b", "Yard"} << "Illegal character" << "Yard";
+        QTest::newRow("empty refused") << QStringList{"", "Bay"} << "task name can't empty" << "Bay";
+        QTest::newRow("taken gets a counter") << QStringList{"Depot"} << QString() << "Depot 1";
+    }
+    void renamingInTheList()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, name);
+        // The name editor left open by the test before is confirmed first: one editor at a time.
+        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible()) {
+                open->setText("Left open");
+                QTest::keyClick(open, Qt::Key_Return);
+            }
+        QCoreApplication::processEvents();
+        list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
+        const int row = list()->topLevelItemCount() - 2;
+        for (const QString &text : typed) {
+            QLineEdit *editor = nullptr;
+            const QRect rect = list()->visualRect(list()->model()->index(row, 0));
+            for (QLineEdit *e : list()->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible() && e->geometry().intersects(rect))
+                    editor = e;
+            QVERIFY(editor);
+            QCOMPARE(editor->maxLength(), 63);
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            if (!message.isEmpty() && text != typed.last())
+                QCOMPARE(FancyMessageBox::instance()->text(), message);
+        }
+        QCOMPARE(list()->topLevelItem(row)->text(0), name);
+        QCOMPARE(QString::fromUtf8(CTourTaskList::taskOf(list()->topLevelItem(row))->Name()), name);
+        // A task never uploaded leaves the scheme alone when deleted.
+        const int tasks = CClient::instance()->monitorScheme()->TaskCount();
+        list()->closeItem(list()->model()->index(row, 0));
+        QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks);
+        QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Tour.Double clicked to add a new plan"));
+    }
+};
+
+QTEST_MAIN(TestTourTaskEditor)
+#include "tst_tourtaskeditor.moc"

@@ -1,0 +1,311 @@
+#include "cprocessmonitorproject.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "clock.h"
+#include "cplaywndinfo.h"
+#include "tourlog.h"
+
+Q_LOGGING_CATEGORY(lcTour, "client.tour")
+
+namespace {
+// Seconds a window that shows nothing waits before its next channel.
+const quint32 kRetrySeconds = 10;
+// The worker's wait between steps, in slices so that a stop is seen soon.
+const int kSliceMs = 50;
+} // namespace
+
+CProcessMonitorProject::CProcessMonitorProject(IMonitorProjectHandler *handler)
+    : m_handler(handler)
+{
+}
+
+CProcessMonitorProject::~CProcessMonitorProject()
+{
+    m_stopRequested.storeRelease(1);
+    wait();
+}
+
+void CProcessMonitorProject::setTask(const MonitorTask &task, bool clearFirst)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_task)
+        m_task.reset(task.Clone());
+    else
+        m_task->CopyFrom(&task);
+    m_clearFirst = clearFirst;
+    m_restart = true;
+}
+
+void CProcessMonitorProject::setProject(const MonitorProject *project)
+{
+    QMutexLocker lock(&m_mutex);
+    m_project.reset(project ? project->Clone() : nullptr);
+    m_currentItem = nullptr;
+    m_projectTasks.clear();
+    if (!m_project)
+        return;
+    XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+    for (int i = 0; i < m_project->ItemCount(); ++i) {
+        const int id = m_project->Item(i)->taskId;
+        if (m_projectTasks.count(id))
+            continue;
+        if (MonitorTask *task = scheme->FindTaskById(id))
+            m_projectTasks[id].reset(task->Clone());
+    }
+}
+
+void CProcessMonitorProject::start()
+{
+    m_paused.storeRelease(0);
+    m_stopRequested.storeRelease(0);
+    QThread::start();
+}
+
+void CProcessMonitorProject::stop()
+{
+    m_stopRequested.storeRelease(1);
+    wait();
+    QMutexLocker lock(&m_mutex);
+    if (m_task)
+        closeTaskChannels();
+    m_task.reset();
+    m_project.reset();
+    m_projectTasks.clear();
+    m_currentItem = nullptr;
+    m_paused.storeRelease(0);
+}
+
+void CProcessMonitorProject::setPaused(bool paused, bool stopWindows)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_paused.storeRelease(paused ? 1 : 0);
+        if (paused)
+            return;
+        if (stopWindows && m_task)
+            m_handler->StopWindows(m_task->WindowSlots());
+    }
+    QThread::start();
+}
+
+void CProcessMonitorProject::resetWindows()
+{
+    for (int i = 0; i < MaxIndexes; ++i)
+        resetWindow(i);
+}
+
+void CProcessMonitorProject::resetWindow(int wnd)
+{
+    if (wnd < 0 || wnd >= MaxIndexes)
+        return;
+    m_switchTimes[wnd] = 0;
+    m_currentChannels[wnd] = nullptr;
+}
+
+void CProcessMonitorProject::run()
+{
+    while (!m_stopRequested.loadAcquire()) {
+        // The step runs where the live windows are; at most one waits at a time.
+        if (m_stepPending.testAndSetOrdered(0, 1))
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    m_stepPending.storeRelease(0);
+                    if (!m_stopRequested.loadAcquire())
+                        step();
+                },
+                Qt::QueuedConnection);
+        for (int waited = 0; waited < StepMs && !m_stopRequested.loadAcquire(); waited += kSliceMs)
+            platform::clock()->sleepMs(kSliceMs);
+    }
+}
+
+void CProcessMonitorProject::step()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_paused.loadAcquire())
+        return;
+    if (m_project)
+        selectProjectItem();
+    if (m_task)
+        rotateChannels();
+}
+
+void CProcessMonitorProject::rotateChannels()
+{
+    const int count = m_task->WindowSlots();
+    if (m_restart) {
+        if (m_clearFirst)
+            m_handler->StopWindows(count);
+        m_restart = false;
+        resetWindows();
+    }
+    const quint32 now = quint32(platform::clock()->now().toSecsSinceEpoch());
+    for (int i = 0; i < count; ++i) {
+        const quint32 elapsed = now - m_switchTimes[i];
+        const QByteArray shown = m_handler->GetWindowChannel(i);
+        MonitorChannel *current = m_currentChannels[i];
+        quint32 dwell = 0;
+        QByteArray currentId;
+        if (current) {
+            currentId = current->id;
+            dwell = shown.isEmpty() ? kRetrySeconds : quint32(current->timeSpan);
+        }
+        if (elapsed < dwell)
+            continue;
+        MonitorWindow *window = m_task->Window(i);
+        if (!window)
+            continue;
+        MonitorChannel *next = window->NextRotationChannel(currentId.constData());
+        if (!next)
+            continue;
+        if (next == current) {
+            if (shown.isEmpty()) {
+                m_handler->OpenChannel(next, i);
+                m_switchTimes[i] = now;
+            }
+            continue;
+        }
+        m_handler->OpenChannel(next, i);
+        m_currentChannels[i] = next;
+        m_switchTimes[i] = now;
+    }
+}
+
+void CProcessMonitorProject::closeTaskChannels()
+{
+    for (int i = 0; i < m_task->WindowSlots(); ++i) {
+        MonitorWindow *window = m_task->Window(i);
+        if (!window || m_handler->IsManualControl(i))
+            continue;
+        for (int c = 0; c < window->ChannelCount(); ++c)
+            m_handler->CloseChannel(window->Channel(c)->id, i);
+    }
+}
+
+void CProcessMonitorProject::selectProjectItem()
+{
+    const QTime time = platform::clock()->now().time();
+    const quint32 minute = quint32(time.hour() * 60 + time.minute());
+    const MonitorProjectItem *chosen = nullptr;
+    quint32 best = 0;
+    for (int i = 0; i < m_project->ItemCount(); ++i) {
+        const MonitorProjectItem *item = m_project->Item(i);
+        const quint32 begin = quint32(item->beginTime);
+        if (begin == minute) {
+            chosen = item;
+            break;
+        }
+        const quint32 distance = begin <= minute ? minute - begin : minute + 1440 - begin;
+        if (!chosen || distance < best) {
+            chosen = item;
+            best = distance;
+        }
+    }
+    if (!chosen || chosen == m_currentItem)
+        return;
+    m_currentItem = chosen;
+    if (m_task)
+        closeTaskChannels();
+    resetWindows();
+    auto it = m_projectTasks.find(chosen->taskId);
+    if (it == m_projectTasks.end())
+        m_task.reset();
+    else if (m_task)
+        m_task->CopyFrom(it->second.get());
+    else
+        m_task.reset(it->second->Clone());
+    m_restart = true;
+}
+
+// ---- the live view's side ---------------------------------------------------------------
+
+namespace {
+CProjectCommandHandler *s_handler = nullptr;
+} // namespace
+
+CProjectCommandHandler::CProjectCommandHandler()
+    : m_runner(this)
+{
+}
+
+CProjectCommandHandler::~CProjectCommandHandler()
+{
+    m_runner.stop();
+}
+
+CProjectCommandHandler *CProjectCommandHandler::instance()
+{
+    if (!s_handler) {
+        s_handler = new CProjectCommandHandler;
+        MonitorPlanRunner::install(&s_handler->m_runner);
+        // The runner drives the live windows: it ends before they go.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &s_handler->m_runner,
+                             [] { if (s_handler) s_handler->m_runner.stop(); });
+    }
+    return s_handler;
+}
+
+void CProjectCommandHandler::release()
+{
+    if (!s_handler)
+        return;
+    if (MonitorPlanRunner::instance() == &s_handler->m_runner)
+        MonitorPlanRunner::install(nullptr);
+    delete s_handler;
+    s_handler = nullptr;
+}
+
+bool CProjectCommandHandler::IsManualControl(int wnd)
+{
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(wnd);
+    if (!info)
+        return true;
+    qCDebug(lcTour).nospace() << "MP_IsManualControl: window " << wnd << " state " << info->m_nState
+                              << " open type " << info->m_nOpenType;
+    if (info->m_nState == 0 || (info->m_nState == 1 && info->m_nOpenType == 4))
+        return false;
+    return true;
+}
+
+int CProjectCommandHandler::StopWindows(int count)
+{
+    for (int i = 0; i < count; ++i)
+        CClient::instance()->closeMonitorWndVideo(i);
+    return 0;
+}
+
+QByteArray CProjectCommandHandler::GetWindowChannel(int wnd)
+{
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(wnd);
+    return info ? info->m_strChannelId.toUtf8() : QByteArray();
+}
+
+int CProjectCommandHandler::OpenChannel(const MonitorChannel *channel, int wnd)
+{
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(wnd);
+    if (!info || !channel)
+        return 0;
+    const QString id = QString::fromLocal8Bit(channel->id);
+    if (info->m_strChannelId == id && info->m_nStream == channel->subStream)
+        return 0;
+    qCDebug(lcTour, "the open window is %d   channel %s,", wnd, channel->id);
+    CClient::instance()->openMonitorWndVideo(wnd, id, channel->subStream, 4);
+    return 0;
+}
+
+int CProjectCommandHandler::CloseChannel(const char *channelId, int wnd)
+{
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(wnd);
+    if (!info)
+        return 0;
+    if (info->m_nState == 1 && info->m_nOpenType != 4 && info->m_strChannelId == QString::fromLocal8Bit(channelId))
+        return 0;
+    CClient::instance()->closeMonitorWndVideo(wnd);
+    return 0;
+}

@@ -1,0 +1,507 @@
+#include "ctourplanmonitor.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QBrush>
+#include <QColor>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardItemModel>
+#include <QTextCodec>
+
+#include <climits>
+#include <cmath>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "clock.h"
+#include "modalseam.h"
+#include "tourlog.h"
+
+namespace {
+
+const QString kStateKey = QStringLiteral("state");
+const QString kTimeFormat = QStringLiteral("hh:mm");
+const int kSliceMs = 50;
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+QTextCodec *taskCodec()
+{
+    return QTextCodec::codecForName("GB18030");
+}
+
+QByteArray taskBytes(const QString &name)
+{
+    QTextCodec *codec = taskCodec();
+    return codec ? codec->fromUnicode(name) : name.toLocal8Bit();
+}
+
+QString taskText(const char *name)
+{
+    QTextCodec *codec = taskCodec();
+    return codec ? codec->toUnicode(name) : QString::fromLocal8Bit(name);
+}
+
+// A file name part from a login value: no separators, no parent steps.
+QString safePart(QString text)
+{
+    text.replace(QLatin1Char('/'), QLatin1Char('_'));
+    text.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    text.replace(QStringLiteral(".."), QStringLiteral("__"));
+    return text;
+}
+
+bool readPlanFile(QJsonDocument *doc)
+{
+    QFile file(CTourPlanMonitor::planFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error;
+    *doc = QJsonDocument::fromJson(file.readAll(), &error);
+    return error.error == QJsonParseError::NoError && !doc->isNull();
+}
+
+bool writePlanFile(const QJsonArray &array)
+{
+    QSaveFile file(CTourPlanMonitor::planFilePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+// A "state" that is not a whole number within int range reads as 0.
+int stateValue(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    if (d != std::floor(d) || d < double(INT_MIN) || d > double(INT_MAX))
+        return 0;
+    return int(d);
+}
+
+void checkScheduledEntry()
+{
+    if (!CClient::isRunning())
+        return;
+    if (QAction *entry = CClient::instance()->tourPlanActions()->actions().value(2))
+        entry->setChecked(true);
+}
+
+} // namespace
+
+CTourPlanMonitor::CTourPlanMonitor()
+{
+    m_model = new QStandardItemModel(this);
+    // Queued always: the worker ticks with the plans locked.
+    connect(this, &CTourPlanMonitor::sendTimingTask, this, &CTourPlanMonitor::monitorPlan, Qt::QueuedConnection);
+    clearPlans();
+    loadPlans();
+    updateModel();
+}
+
+CTourPlanMonitor::~CTourPlanMonitor()
+{
+    stopMonitor();
+    m_stopRequested.storeRelease(1);
+    wait();
+}
+
+QString CTourPlanMonitor::planFilePath()
+{
+    const QString appPath = CInitLanguage::instance()->appPath();
+    CIniSettings config(appPath + QStringLiteral("/Config.ini"));
+    const QString user = safePart(config.value(QStringLiteral("Login_Info/UserName")).toString());
+    QString server = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+    server.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return appPath + QLatin1Char('/') + user + QLatin1Char('_') + safePart(server) + QStringLiteral(".json");
+}
+
+int CTourPlanMonitor::minutesOfDay(const QTime &time)
+{
+    return time.hour() * 60 + time.minute();
+}
+
+void CTourPlanMonitor::run()
+{
+    while (!m_stopRequested.loadAcquire()) {
+        tick();
+        for (int waited = 0; waited < TickMs && !m_stopRequested.loadAcquire(); waited += kSliceMs)
+            platform::clock()->sleepMs(kSliceMs);
+    }
+    m_stopRequested.storeRelease(0);
+}
+
+void CTourPlanMonitor::tick()
+{
+    const int now = minutesOfDay(platform::clock()->now().time());
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (int i = 0; i < m_plans.size() && runState() == 3; ++i) {
+            TourPlan &plan = m_plans[i];
+            if (!m_taskNames.contains(taskBytes(plan.name)))
+                continue;
+            for (TourTime &window : plan.windows) {
+                if (window.state != TourTime::Saved)
+                    continue;
+                const int begin = minutesOfDay(window.begin);
+                const int end = minutesOfDay(window.end);
+                if (begin <= now && now < end && !window.running) {
+                    emit sendTimingTask(i, true);
+                    window.running = true;
+                    changed = true;
+                } else if (now >= end && window.running) {
+                    emit sendTimingTask(i, false);
+                    window.running = false;
+                    changed = true;
+                }
+            }
+        }
+    }
+    // Models and the scheme belong to the GUI thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, changed] {
+            if (changed)
+                updateModel();
+            // Not after the facade has shut down at the end of the run.
+            if (CClient::isRunning())
+                syncPlans();
+        },
+        Qt::QueuedConnection);
+}
+
+void CTourPlanMonitor::monitorPlan(int pos, bool start)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    const QString running = reg->m_planTaskName;
+    if (!running.isEmpty()) {
+        int position = -1;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (int j = 0; j < m_plans.size() && position < 0; ++j)
+                if (m_plans.at(j).name == running)
+                    position = j;
+        }
+        if (position >= 0) {
+            CClient::instance()->onMonitorPlan(position);
+            platform::clock()->sleepMs(1000);
+        }
+    }
+    if (start) {
+        CClient::instance()->onMonitorPlan(pos);
+        checkScheduledEntry();
+    }
+}
+
+int CTourPlanMonitor::startMonitor()
+{
+    if (runState() == 3)
+        return 0;
+    m_stopRequested.storeRelease(0);
+    QThread::start();
+    setRunState(3);
+    saveState(3);
+    return 0;
+}
+
+int CTourPlanMonitor::stopMonitor()
+{
+    if (runState() == 0)
+        return 0;
+    m_stopRequested.storeRelease(1);
+    for (int i = 0; i < 10 && m_stopRequested.loadAcquire() && isRunning(); ++i)
+        platform::clock()->sleepMs(kSliceMs);
+    QList<int> running;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (int i = 0; i < m_plans.size(); ++i) {
+            for (TourTime &window : m_plans[i].windows) {
+                if (window.running) {
+                    window.running = false;
+                    running << i;
+                    break;
+                }
+            }
+        }
+    }
+    for (int i : running)
+        monitorPlan(i, false);
+    setRunState(0);
+    saveState(0);
+    updateModel();
+    return 0;
+}
+
+QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QString &beginText,
+                                                  const QString &endText, int state)
+{
+    const QTime beginTime = QTime::fromString(beginText, kTimeFormat);
+    const QTime endTime = QTime::fromString(endText, kTimeFormat);
+    const int b = beginTime.isValid() ? minutesOfDay(beginTime) : -61;
+    const int e = endTime.isValid() ? minutesOfDay(endTime) : -61;
+    bool refused = e <= b || b < 0 || e < 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const TourPlan &plan : qAsConst(m_plans)) {
+            for (const TourTime &w : plan.windows) {
+                if (refused)
+                    break;
+                if (w.state == TourTime::Deleted)
+                    continue;
+                const int wb = minutesOfDay(w.begin);
+                const int we = minutesOfDay(w.end);
+                if ((wb <= b && b < we) || (wb < e && e <= we) || (b <= wb && e >= we))
+                    refused = true;
+            }
+        }
+        if (!refused) {
+            for (TourPlan &plan : m_plans) {
+                if (plan.name != name)
+                    continue;
+                TourTime window;
+                window.state = state;
+                window.begin = beginTime;
+                window.end = endTime;
+                plan.windows.append(window);
+                break;
+            }
+        }
+    }
+    if (refused) {
+        ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.AddTaskTime"),
+                              tr_("Tip.Time conflict or time resolution error"), QMessageBox::Yes);
+        return m_model;
+    }
+    updateModel();
+    return m_model;
+}
+
+QStandardItemModel *CTourPlanMonitor::removePlanTime(int row)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        int count = 0;
+        bool done = false;
+        for (TourPlan &plan : m_plans) {
+            for (int w = 0; w < plan.windows.size() && !done; ++w) {
+                if (plan.windows.at(w).state == TourTime::Deleted)
+                    continue;
+                if (count++ != row)
+                    continue;
+                if (plan.windows.at(w).state == TourTime::Added)
+                    plan.windows.removeAt(w);
+                else
+                    plan.windows[w].state = TourTime::Deleted;
+                done = true;
+            }
+            if (done)
+                break;
+        }
+    }
+    updateModel();
+    return m_model;
+}
+
+void CTourPlanMonitor::updateModel()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    m_model->setColumnCount(4);
+    m_model->setHorizontalHeaderLabels({tr_("TourPlanGroup.PlanName"), tr_("TourPlanGroup.Time"),
+                                        tr_("TourPlanGroup.Playing"), QString()});
+    const QList<TourPlan> plans = this->plans();
+    for (const TourPlan &plan : plans) {
+        for (const TourTime &w : plan.windows) {
+            if (w.state == TourTime::Deleted)
+                continue;
+            auto *playing = new QStandardItem;
+            if (w.running) {
+                playing->setText(tr_("TourPlanGroup.Playing"));
+                playing->setForeground(QBrush(QColor(0, 139, 0)));
+            } else {
+                playing->setText(tr_("TourPlanGroup.NotPlaying"));
+            }
+            m_model->appendRow({new QStandardItem(plan.name),
+                                new QStandardItem(w.begin.toString(kTimeFormat) + QStringLiteral(" - ")
+                                                  + w.end.toString(kTimeFormat)),
+                                playing, new QStandardItem(tr_("TourPlanGroup.Delete"))});
+        }
+    }
+}
+
+void CTourPlanMonitor::addPlan(const QString &name, int index)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const TourPlan &plan : qAsConst(m_plans))
+        if (plan.name == name)
+            return;
+    TourPlan plan;
+    plan.name = name;
+    if (index < 0 || index > m_plans.size())
+        m_plans.append(plan);
+    else
+        m_plans.insert(index, plan);
+}
+
+void CTourPlanMonitor::removePlan(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    for (int i = 0; i < m_plans.size(); ++i) {
+        if (m_plans.at(i).name == name) {
+            m_plans.removeAt(i);
+            return;
+        }
+    }
+}
+
+void CTourPlanMonitor::syncPlans()
+{
+    XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+    QSet<QByteArray> names;
+    int k = 0;
+    for (MonitorTask *task = scheme->FirstTask(); task; task = scheme->NextTask(), ++k) {
+        addPlan(taskText(task->Name()), k);
+        names.insert(QByteArray(task->Name()));
+    }
+    QStringList gone;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_taskNames = names;
+        for (const TourPlan &plan : qAsConst(m_plans))
+            if (!names.contains(taskBytes(plan.name)))
+                gone << plan.name;
+    }
+    for (const QString &name : gone)
+        removePlan(name);
+}
+
+QStringList CTourPlanMonitor::planNames() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList names;
+    for (const TourPlan &plan : m_plans)
+        names << plan.name;
+    return names;
+}
+
+QList<TourPlan> CTourPlanMonitor::plans() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_plans;
+}
+
+int CTourPlanMonitor::savePlans()
+{
+    QJsonArray array;
+    {
+        QMutexLocker lock(&m_mutex);
+        bool running = false;
+        for (const TourPlan &plan : qAsConst(m_plans))
+            for (const TourTime &w : plan.windows)
+                running = running || w.running;
+        if (!running) {
+            for (TourPlan &plan : m_plans) {
+                QJsonArray times;
+                for (TourTime &w : plan.windows) {
+                    if (w.state == TourTime::Deleted)
+                        continue;
+                    w.state = TourTime::Saved;
+                    times.append(QJsonObject{{QStringLiteral("begin"), w.begin.toString(kTimeFormat)},
+                                             {QStringLiteral("end"), w.end.toString(kTimeFormat)}});
+                }
+                array.append(QJsonObject{{QStringLiteral("name"), plan.name}, {QStringLiteral("time"), times}});
+            }
+        } else {
+            lock.unlock();
+            ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.SaveConfig"),
+                                  tr_("Tip.A task is being executed Save failed!"), QMessageBox::Yes);
+            return -1;
+        }
+    }
+    if (!writePlanFile(array)) {
+        qCWarning(lcTour) << "the tour plans could not be written to" << planFilePath();
+        return WriteFailed;
+    }
+    return 0;
+}
+
+void CTourPlanMonitor::loadPlans()
+{
+    QJsonDocument doc;
+    if (!readPlanFile(&doc) || !doc.isArray())
+        return;
+    for (const QJsonValue &element : doc.array()) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject object = element.toObject();
+        if (object.contains(kStateKey))
+            continue;
+        const QString name = object.value(QStringLiteral("name")).toString();
+        addPlan(name, -1);
+        for (const QJsonValue &time : object.value(QStringLiteral("time")).toArray()) {
+            const QJsonObject window = time.toObject();
+            addPlanTime(name, window.value(QStringLiteral("begin")).toString(),
+                        window.value(QStringLiteral("end")).toString(), TourTime::Saved);
+        }
+    }
+}
+
+void CTourPlanMonitor::clearPlans()
+{
+    QMutexLocker lock(&m_mutex);
+    m_plans.clear();
+}
+
+QStandardItemModel *CTourPlanMonitor::reloadPlans()
+{
+    clearPlans();
+    loadPlans();
+    syncPlans();
+    updateModel();
+    return m_model;
+}
+
+void CTourPlanMonitor::saveState(int state)
+{
+    QJsonDocument doc;
+    if (!readPlanFile(&doc))
+        return;
+    // A top level that is not an array holds no plans: it becomes the state alone.
+    QJsonArray array = doc.isArray() ? doc.array() : QJsonArray();
+    bool found = false;
+    for (int i = 0; i < array.size() && !found; ++i) {
+        QJsonObject object = array.at(i).toObject();
+        if (!array.at(i).isObject() || !object.contains(kStateKey))
+            continue;
+        object.insert(kStateKey, state);
+        array.replace(i, object);
+        found = true;
+    }
+    if (!found)
+        array.append(QJsonObject{{kStateKey, state}});
+    writePlanFile(array);
+}
+
+int CTourPlanMonitor::readState()
+{
+    QJsonDocument doc;
+    if (!readPlanFile(&doc) || !doc.isArray())
+        return 4;
+    for (const QJsonValue &element : doc.array()) {
+        const QJsonObject object = element.toObject();
+        if (object.contains(kStateKey))
+            return stateValue(object.value(kStateKey));
+    }
+    return 4;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The scheduled tours: per tour task a plan of daily time windows, kept in the user's plan file.
+// A worker ticks every 2000 ms and asks for a task to be switched on when one of its windows
+// begins and off when it ends; the switching itself runs on the GUI thread.
+#include <QAtomicInt>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QThread>
+#include <QTime>
+
+class QStandardItemModel;
+
+struct TourTime
+{
+    enum State { Added = 0, Saved = 1, Deleted = 2 };
+    int state = Added;
+    bool running = false;
+    QTime begin;
+    QTime end;
+};
+
+struct TourPlan
+{
+    QString name;
+    QList<TourTime> windows;
+};
+
+class CTourPlanMonitor : public QThread
+{
+    Q_OBJECT
+public:
+    static constexpr int TickMs = 2000;
+
+    CTourPlanMonitor();
+    ~CTourPlanMonitor() override;
+
+    int startMonitor();
+    int stopMonitor();
+    // Validates the window against every kept window and adds it to the named plan; a refused
+    // one brings up the conflict warning.
+    QStandardItemModel *addPlanTime(const QString &name, const QString &begin, const QString &end, int state);
+    // Deletes the window listed in that row of the item model.
+    QStandardItemModel *removePlanTime(int row);
+    void addPlan(const QString &name, int index);
+    void removePlan(const QString &name);
+    // Brings the plans in line with the tasks of the facade's monitor scheme (GUI thread).
+    void syncPlans();
+    void updateModel();
+    // 0 when written; -1 when refused (a window's task runs); WriteFailed when the file could not
+    // be written.
+    static constexpr int WriteFailed = -2;
+    int savePlans();
+    void loadPlans();
+    void clearPlans();
+    QStandardItemModel *reloadPlans();
+    void saveState(int state);
+    static int readState();
+    static QString planFilePath();
+    static int minutesOfDay(const QTime &time);
+
+    int runState() const { return m_runState.loadAcquire(); }
+    void setRunState(int state) { m_runState.storeRelease(state); }
+    QStandardItemModel *model() const { return m_model; }
+    QStringList planNames() const;
+    // A copy of the plans, for views and tests.
+    QList<TourPlan> plans() const;
+
+    // One walk of the plans at the clock's minute; the worker runs it every tick.
+    void tick();
+
+signals:
+    void sendTimingTask(int pos, bool start);
+
+public slots:
+    void monitorPlan(int pos, bool start);
+
+protected:
+    void run() override;
+
+private:
+    mutable QMutex m_mutex;
+    QAtomicInt m_stopRequested{0};
+    QAtomicInt m_runState{0};
+    QStandardItemModel *m_model = nullptr;
+    QList<TourPlan> m_plans;
+    // The names of the scheme's tasks as bytes, taken on the GUI thread for the worker.
+    QSet<QByteArray> m_taskNames;
+};

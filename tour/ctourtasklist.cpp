@@ -1,0 +1,281 @@
+#include "ctourtasklist.h"
+
+#include <QRegExp>
+#include <QTextCodec>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cnode.h"
+#include "fancymessagebox.h"
+#include "modalseam.h"
+#include "tourlog.h"
+#include "xmlmonitorscheme.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+QByteArray encodeName(const QString &name)
+{
+    QTextCodec *codec = deviceTextCodec();
+    return codec ? codec->fromUnicode(name) : name.toLocal8Bit();
+}
+
+QString decodeName(const char *name)
+{
+    QTextCodec *codec = deviceTextCodec();
+    return codec ? codec->toUnicode(name) : QString::fromLocal8Bit(name);
+}
+
+bool nodeOnline(CChannel *node)
+{
+    if (node->status() == 1 || node->status() == 2)
+        return true;
+    CDevice *device = node->getDevice();
+    return device && device->isSingleChannel() && device->status() == 1;
+}
+
+} // namespace
+
+QWidget *CTourTasListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (line && index.sibling(index.row(), 0).data(CListWidget::FixedRowRole).toInt() == 0) {
+        line->setMaxLength(63);
+        emit editorCreated(line);
+    }
+    return editor;
+}
+
+CTourTaskList::CTourTaskList(QWidget *parent)
+    : CListWidget(parent)
+{
+    auto *delegate = new CTourTasListDelegate(this);
+    setItemDelegate(delegate);
+    QTreeWidgetItem *placeholder = CListWidget::addItem(tr_("Tour.Double clicked to add a new plan"), QVariant());
+    placeholder->setTextAlignment(0, Qt::AlignCenter);
+    placeholder->setData(0, FixedRowRole, 1);
+    placeholder->setForeground(0, QBrush(Qt::gray));
+    connect(delegate, &CTourTasListDelegate::editorCreated, this, &CTourTaskList::setTempEditor);
+    connect(this, &QTreeWidget::doubleClicked, this, &CTourTaskList::newTask);
+}
+
+CTourTaskList::~CTourTaskList()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        delete taskOf(topLevelItem(i));
+}
+
+MonitorTask *CTourTaskList::taskOf(const QTreeWidgetItem *item)
+{
+    return item ? reinterpret_cast<MonitorTask *>(item->data(0, ValueRole).toULongLong()) : nullptr;
+}
+
+MonitorTask *CTourTaskList::taskOf(const QModelIndex &index)
+{
+    return reinterpret_cast<MonitorTask *>(index.sibling(index.row(), 0).data(ValueRole).toULongLong());
+}
+
+QTreeWidgetItem *CTourTaskList::insertItem(const QString &text, const QVariant &value)
+{
+    auto *item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, ValueRole, value);
+    item->setTextAlignment(0, Qt::AlignCenter);
+    insertTopLevelItem(qMax(0, topLevelItemCount() - 1), item);
+    return item;
+}
+
+void CTourTaskList::showEvent(QShowEvent *event)
+{
+    if (m_bFirstShow) {
+        CClient::instance()->loadMonitorProject();
+        m_pScheme = CClient::instance()->monitorScheme();
+        loadTasks();
+        m_bFirstShow = false;
+    }
+    CListWidget::showEvent(event);
+}
+
+int CTourTaskList::windowCountFor(int online)
+{
+    const int counts[] = {64, 36, 16, 9, 4, 1};
+    for (int c : counts)
+        if (c < online)
+            return c;
+    return 1;
+}
+
+void CTourTaskList::makeDefaultTask()
+{
+    QList<CChannel *> online;
+    const auto &channels = DeviceMaps::instance().channels;
+    for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
+        CChannel *node = it.value();
+        CDevice *device = node->getDevice();
+        qCDebug(lcTour).noquote() << "Device: " << (device ? device->name() : QString()) << " Channel: " << node->name()
+                                  << " isOnline: " << (node->status() == 1 || node->status() == 2 ? "true" : "false");
+        if (nodeOnline(node))
+            online << node;
+    }
+    const int windows = windowCountFor(online.size());
+    auto *task = new MonitorTask(0, "Default Task", windows);
+    task->SetWindowCount(windows);
+    for (int k = 0; k < online.size(); ++k)
+        task->Window(k % windows)->AddChannel(online.at(k)->id().toLocal8Bit().constData(), 2, 300, 0);
+    if (MonitorTask *existing = m_pScheme->FindTask("Default Task")) {
+        existing->CopyFrom(task);
+        delete task;
+    } else {
+        m_pScheme->PushTask(task);
+    }
+}
+
+void CTourTaskList::loadTasks()
+{
+    if (!m_pScheme)
+        return;
+    makeDefaultTask();
+    for (MonitorTask *task = m_pScheme->FirstTask(); task; task = m_pScheme->NextTask()) {
+        auto *copy = new MonitorTask(0, "", 0);
+        copy->CopyFrom(task);
+        QTreeWidgetItem *item = insertItem(decodeName(task->Name()), QVariant::fromValue(quint64(quintptr(copy))));
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+}
+
+void CTourTaskList::newTask(const QModelIndex &index)
+{
+    if (!m_pScheme || index.sibling(index.row(), 0).data(FixedRowRole).toInt() == 0)
+        return;
+    const QString name = tr_("New Task");
+    QTreeWidgetItem *item = insertItem(name, QVariant());
+    auto *task = new MonitorTask(-1, encodeName(name).constData(), 0);
+    task->ResizeWindows(1);
+    item->setData(0, ValueRole, QVariant::fromValue(quint64(quintptr(task))));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    emit itemCreated();
+    setCurrentRow(topLevelItemCount() - 2);
+    editItem(item, 0);
+}
+
+bool CTourTaskList::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    return CListWidget::edit(index, trigger, event);
+}
+
+void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor && editor == m_pTempEditor) {
+        QString text = m_pTempEditor->text();
+        if (text.isEmpty()) {
+            FancyMessageBox::showMessage(tr_("task name can't empty"));
+            return;
+        }
+        if (text.contains(QLatin1Char('\\')) || text.contains(QRegExp(QStringLiteral("[?!@#$%^&*()_|/.,-]")))) {
+            FancyMessageBox::showMessage(tr_("Illegal character"));
+            return;
+        }
+        const QString typed = text;
+        for (int n = 1; isNameUsed(text, 2); ++n)
+            text = QStringLiteral("%1 %2").arg(typed).arg(n);
+        // The record holds at most 63 bytes: a longer GB18030 form is cut at a whole character.
+        QByteArray bytes = encodeName(text);
+        while (bytes.size() > 63) {
+            text.chop(1);
+            bytes = encodeName(text);
+        }
+        if (QTreeWidgetItem *item = itemFromIndex(currentRowIndex())) {
+            if (MonitorTask *task = taskOf(item))
+                task->SetName(bytes.constData());
+            item->setText(0, text);
+            emit newTaskName(text);
+        }
+        m_pTempEditor.clear();
+    }
+    CListWidget::closeEditor(editor, hint);
+}
+
+void CTourTaskList::closeItem(const QModelIndex &index)
+{
+    if (!index.isValid() || index.sibling(index.row(), 0).data(FixedRowRole).toInt() != 0)
+        return;
+    removeItem(index);
+    CListWidget::closeItem(index);
+}
+
+void CTourTaskList::removeItem(const QModelIndex &index)
+{
+    MonitorTask *task = taskOf(index);
+    if (m_pScheme && task && task->Id() != -1) {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        if (reg->m_planState == 1 && reg->m_planTaskName == decodeName(task->Name())) {
+            ModalSeam::messageBox(QMessageBox::Warning, tr_("System.Prompt"),
+                                  tr_("Tip.This task is now running!Can't be deleted!"), QMessageBox::Ok);
+            return;
+        }
+        m_pScheme->RemoveTaskById(task->Id());
+        emit setModifyState();
+    }
+    delete task;
+    removeRow(index);
+}
+
+void CTourTaskList::uploadTasks()
+{
+    if (!m_pScheme)
+        return;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        MonitorTask *copy = taskOf(topLevelItem(i));
+        if (!copy)
+            continue;
+        if (MonitorTask *saved = m_pScheme->FindTaskById(copy->Id())) {
+            saved->CopyFrom(copy);
+        } else {
+            auto *task = new MonitorTask(0, "", 0);
+            task->CopyFrom(copy);
+            m_pScheme->PushTask(task);
+            copy->SetId(task->Id());
+        }
+    }
+    if (CClient::instance()->saveMonitorProject() < 0) {
+        ModalSeam::messageBox(QMessageBox::Critical, tr_("System.Prompt"), tr_("Tip.Upload Failed!"), QMessageBox::Ok);
+        return;
+    }
+    ModalSeam::messageBox(QMessageBox::Information, tr_("System.Prompt"), tr_("Tip.Upload successfully!"),
+                          QMessageBox::Ok | QMessageBox::Cancel);
+    emit clearModifyState();
+}
+
+int CTourTaskList::addTask(MonitorTask *task)
+{
+    if (!task || !m_pScheme)
+        return -1;
+    return m_pScheme->PushTask(task);
+}
+
+MonitorTask *CTourTaskList::findTask(int id) const
+{
+    return m_pScheme ? m_pScheme->FindTaskById(id) : nullptr;
+}
+
+bool CTourTaskList::isNameUsed(const QString &name, int mode) const
+{
+    if (mode == 0)
+        return m_pScheme && m_pScheme->TaskExists(encodeName(name).constData());
+    const QTreeWidgetItem *current = itemFromIndex(currentRowIndex());
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = topLevelItem(i);
+        if (mode == 2 && item == current)
+            continue;
+        if (item->text(0) == name)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The tour tasks on the left of the tour task editor: one row per task of the monitor scheme,
+// each with its own working copy, and a last row that creates a task on a double click.
+#include <QLineEdit>
+#include <QPointer>
+
+#include "clistwidget.h"
+
+class MonitorTask;
+class XMLMonitorScheme;
+
+class CTourTasListDelegate : public CListDelegate
+{
+    Q_OBJECT
+public:
+    using CListDelegate::CListDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+
+signals:
+    void editorCreated(QLineEdit *editor) const;
+};
+
+class CTourTaskList : public CListWidget
+{
+    Q_OBJECT
+public:
+    explicit CTourTaskList(QWidget *parent = nullptr);
+    ~CTourTaskList() override;
+
+    QTreeWidgetItem *insertItem(const QString &text, const QVariant &value);
+    void loadTasks();
+    void uploadTasks();
+    int addTask(MonitorTask *task);
+    MonitorTask *findTask(int id) const;
+    // Mode 0: the scheme holds the name; else any row has it (mode 2 skips the current row).
+    bool isNameUsed(const QString &name, int mode) const;
+    static MonitorTask *taskOf(const QModelIndex &index);
+    static MonitorTask *taskOf(const QTreeWidgetItem *item);
+    // The window count of the default task for that many online channels.
+    static int windowCountFor(int online);
+    XMLMonitorScheme *scheme() const { return m_pScheme; }
+
+signals:
+    void itemCreated();
+    void newTaskName(QString name);
+    void clearModifyState();
+    void setModifyState();
+
+public slots:
+    virtual void removeItem(const QModelIndex &index);
+    void newTask(const QModelIndex &index);
+    void onSaveTasks() { uploadTasks(); }
+    void setTempEditor(QLineEdit *editor) { m_pTempEditor = editor; }
+    void closeItem(const QModelIndex &index) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    void makeDefaultTask();
+
+    XMLMonitorScheme *m_pScheme = nullptr;
+    bool m_bFirstShow = true;
+    QPointer<QLineEdit> m_pTempEditor;
+};

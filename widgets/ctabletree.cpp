@@ -1,0 +1,146 @@
+#include "ctabletree.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "cinitlanguage.h"
+
+CTableTreeDelegate::CTableTreeDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void CTableTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool closable = index.sibling(index.row(), 0).data(CTableTree::ClosableRole).toUInt() != 0;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    if (closable && hovered)
+        painter->fillRect(option.rect, option.palette.alternateBase());
+    QStyledItemDelegate::paint(painter, option, index);
+    if (closable && hovered && index.column() == closeColumn()) {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QIcon icon(CInitLanguage::instance()->skinPath()
+                         + (selected ? QStringLiteral("/icon/closebutton.png") : QStringLiteral("/icon/darkclosebutton.png")));
+        const int h = option.rect.height();
+        const QRect square(option.rect.right() + 1 - h, option.rect.top(), h, h);
+        icon.paint(painter, square, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+    }
+    painter->save();
+    QPen pen = painter->pen();
+    pen.setColor(Qt::gray);
+    painter->setPen(pen);
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->restore();
+}
+
+QSize CTableTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(18);
+    return size;
+}
+
+CTableTree::CTableTree(QWidget *parent)
+    : QTreeWidget(parent)
+{
+    QFont f = font();
+    f.setPointSize(9);
+    header()->setFont(f);
+    setFont(f);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setTextElideMode(Qt::ElideMiddle);
+    setFrameStyle(0);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    header()->setStretchLastSection(false);
+    header()->setDefaultAlignment(Qt::AlignCenter);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setUniformRowHeights(true);
+    setItemDelegate(new CTableTreeDelegate(this));
+    connect(this, &QTreeWidget::clicked, this, &CTableTree::handleClicked);
+}
+
+void CTableTree::setHeaders(const QStringList &labels, int column)
+{
+    setHeaderLabels(labels);
+    if (column < 0 || column >= labels.size())
+        return;
+    const int widths[] = {100, 200, 200, 150, 75};
+    for (int i = 0; i < 5 && i < columnCount(); ++i)
+        setColumnWidth(i, widths[i]);
+    header()->setSectionResizeMode(columnCount() - 1, QHeaderView::Fixed);
+    header()->setStretchLastSection(true);
+}
+
+QTreeWidgetItem *CTableTree::addItem(const QStringList &texts, const QVariant &value)
+{
+    auto *item = new QTreeWidgetItem(texts);
+    item->setData(0, ValueRole, value);
+    addTopLevelItem(item);
+    return item;
+}
+
+void CTableTree::setItemVisible(int row, bool visible)
+{
+    if (QTreeWidgetItem *item = topLevelItem(row))
+        item->setHidden(!visible);
+}
+
+int CTableTree::clearItems()
+{
+    int count = 0;
+    while (QTreeWidgetItem *item = takeTopLevelItem(0)) {
+        delete item;
+        ++count;
+    }
+    return count;
+}
+
+void CTableTree::handleClicked(const QModelIndex &index)
+{
+    if (index.column() != CloseColumn)
+        return;
+    if (index.sibling(index.row(), 0).data(ClosableRole).toInt() != 0)
+        emit closed(itemFromIndex(index));
+    // The hover state follows at once, also when the owner removed the row.
+    const QPoint global = QCursor::pos();
+    QMouseEvent move(QEvent::MouseMove, viewport()->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &move);
+}
+
+bool CTableTree::remove(QTreeWidgetItem *)
+{
+    return true;
+}
+
+void CTableTree::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->ignore();
+}
+
+void CTableTree::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->ignore();
+}
+
+void CTableTree::dropEvent(QDropEvent *event)
+{
+    event->ignore();
+}
+
+void CTableTree::drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const
+{
+    QTreeWidget::drawRow(painter, options, index);
+    painter->save();
+    const QColor grid = QColor::fromRgb(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &options, this)));
+    painter->setPen(QPen(grid, 1));
+    painter->drawLine(options.rect.left(), options.rect.bottom(), options.rect.right(), options.rect.bottom());
+    painter->restore();
+}

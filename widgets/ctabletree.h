@@ -1,0 +1,47 @@
+#pragma once
+// Table of channels built on a tree widget: six fixed columns, grid lines, 18-pixel rows and a
+// close column (5) in which a row marked closable shows a close mark while hovered and reports
+// a click through closed(). The owner removes rows; child rows are painted like any other.
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+class CTableTreeDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit CTableTreeDelegate(QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    virtual int closeColumn() const { return 5; }
+};
+
+class CTableTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int ValueRole = Qt::UserRole + 1;
+    static constexpr int ClosableRole = Qt::UserRole + 101;
+    static constexpr int CloseColumn = 5;
+
+    explicit CTableTree(QWidget *parent = nullptr);
+
+    // Labels; with a column inside the labels also the widths of columns 0..4.
+    void setHeaders(const QStringList &labels, int column);
+    QTreeWidgetItem *addItem(const QStringList &texts, const QVariant &value);
+    void setItemVisible(int row, bool visible);
+    int clearItems();
+    int itemCount() const { return topLevelItemCount(); }
+
+signals:
+    void closed(QTreeWidgetItem *item);
+
+public slots:
+    void handleClicked(const QModelIndex &index);
+    virtual bool remove(QTreeWidgetItem *item);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const override;
+};
