@@ -14,7 +14,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QFile f(QStringLiteral(CLIENT_TEST_DATA "/monitorscheme/") + name);
+    QFile f(clienttest::testData("/monitorscheme/") + name);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return f.readAll();

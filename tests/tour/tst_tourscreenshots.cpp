@@ -43,7 +43,7 @@ private slots:
     {
         QVERIFY(m_fixture.setUp(false));
         const QString appPath = m_fixture.appPath();
-        CInitLanguage::instance()->init(CLIENT_APP_DIR);
+        CInitLanguage::instance()->init(clienttest::appDir());
         QFile style(CInitLanguage::instance()->styleSheetPath());
         if (style.open(QIODevice::ReadOnly)) {
             QString sheet = QString::fromUtf8(style.readAll());
