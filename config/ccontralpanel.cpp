@@ -7,6 +7,8 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clocalconfigpanel.h"
+#include "cemap.h"
+#include "clock.h"
 #include "cpanelhost.h"
 #include "ctoolpanel.h"
 #include "ctourtaskmanagepanel.h"
@@ -51,7 +53,15 @@ CContralPanel::CContralPanel(QWidget *parent)
     connect(CClient::instance(), &CClient::cmsServerStatus, this, &CContralPanel::onCmsServerStatus);
 }
 
-CContralPanel::~CContralPanel() = default;
+CContralPanel::~CContralPanel()
+{
+    if (m_map) {
+        delete m_map;
+        m_map = nullptr;
+        // Shutdown waits 10 s once the map window is gone (through the process clock).
+        platform::clock()->sleepMs(10000);
+    }
+}
 
 CPanelHost *CContralPanel::host() const
 {
@@ -95,8 +105,17 @@ void CContralPanel::onSwitchPanel(int nType)
         }
         mainWindow->setCurrentPanel(m_alarmConfig);
         break;
+    case MapItem:
+        if (!m_map) {
+            m_map = new CEMap(nullptr);
+            // Centred on the main window once; later clicks show it where the operator left it.
+            m_map->move(m_mainRect.left() + (m_mainRect.width() - m_map->width()) / 2,
+                        m_mainRect.top() + (m_mainRect.height() - m_map->height()) / 2);
+        }
+        m_map->showMap();
+        break;
     default:
-        // The map and TV wall pages are not part of this build.
+        // The TV wall page is not part of this build.
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include <QRect>
 
 class CAlarmConfigPanel;
+class CEMap;
 class CLocalConfigPanel;
 class CTourTaskManagePanel;
 class CPanelHost;
@@ -25,6 +26,7 @@ public:
     CLocalConfigPanel *localConfigPanel() const { return m_localConfig; }
     CTourTaskManagePanel *tourPanel() const { return m_tourPanel; }
     CAlarmConfigPanel *alarmConfigPanel() const { return m_alarmConfig; }
+    CEMap *mapWindow() const { return m_map; }
 
 signals:
     // Tick count (ms) at which the TV wall page was created.
@@ -41,6 +43,7 @@ private:
     CLocalConfigPanel *m_localConfig = nullptr;
     CTourTaskManagePanel *m_tourPanel = nullptr;
     CAlarmConfigPanel *m_alarmConfig = nullptr;
+    CEMap *m_map = nullptr;
     QRect m_mainRect;
     bool m_serverLinkUp = true;
 };

@@ -1,29 +1,168 @@
 #include "cbridge.h"
 
+#include "cclient.h"
+#include "cdisplaybox.h"
+#include "cemap.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "corsett.h"
+#include "emaplog.h"
+#include "passwordcipher.h"
+#include "qsubwidget.h"
+#include "savedlogins.h"
 
-CBridge::CBridge(QObject *parent)
-    : QObject(parent)
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace {
+
+// The integer of the leading decimal digits, after optional blanks and a sign; 0 when none.
+int leadingInt(const QString &text)
 {
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        negative = text.at(i++) == QLatin1Char('-');
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+        value = value * 10 + (text.at(i).unicode() - '0');
+        if (value > INT_MAX)
+            return negative ? INT_MIN : INT_MAX;
+    }
+    return int(negative ? -value : value);
+}
+
+} // namespace
+
+CBridge::CBridge(QWebEngineView *view)
+    : QObject(nullptr)
+    , m_view(view)
+    , m_displayBox(new CDisplayBox(nullptr, true))
+{
+}
+
+CBridge::~CBridge()
+{
+    delete m_displayBox;
+}
+
+QByteArray CBridge::loginObject(const QString &appPath)
+{
+    CIniSettings config(appPath + QLatin1String("/Config.ini"));
+    const QString serverIp = config.value(QStringLiteral("Login_Info/ServerIP")).toString().trimmed();
+    const int localWebPort = leadingInt(config.value(QStringLiteral("Login_Info/WebPort"), QStringLiteral("8088")).toString());
+    int32_t webPort = 0, dmzPort = 0;
+    P_Client_GetWebPort(&webPort, &dmzPort);
+    const QString serverPort = config.value(QStringLiteral("Login_Info/ServerPort")).toString();
+    const QString userName = config.value(QStringLiteral("Login_Info/UserName")).toString();
+    QString password;
+    if (!decryptPasswordText(config.value(QStringLiteral("Login_Info/Password")).toString(), &password))
+        password.clear();
+
+    QJsonObject login;
+    login.insert(QStringLiteral("WebIP"), serverIp);
+    login.insert(QStringLiteral("LocalWebPort"), localWebPort);
+    login.insert(QStringLiteral("WebPort"), int(webPort));
+    login.insert(QStringLiteral("WebDMZPort"), int(dmzPort));
+    // The server port goes out as a number made of its digits, never as script text.
+    QString digits;
+    for (const QChar c : serverPort)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    bool ok = false;
+    const int cmsPort = digits.toInt(&ok);
+    login.insert(QStringLiteral("CMSPort"), ok ? QJsonValue(cmsPort) : QJsonValue());
+    login.insert(QStringLiteral("UserName"), userName);
+    login.insert(QStringLiteral("Password"), password);
+    QByteArray json = QJsonDocument(login).toJson(QJsonDocument::Compact);
+    // Line and paragraph separators end a script line in older engines: escape them too.
+    json.replace("\xE2\x80\xA8", "\\u2028");
+    json.replace("\xE2\x80\xA9", "\\u2029");
+    password.fill(QLatin1Char('\0'));
+    return json;
+}
+
+void CBridge::runInPage(const QString &script)
+{
+    if (m_view)
+        m_view->page()->runJavaScript(script);
+}
+
+void CBridge::getUserInfoRequest()
+{
+    // Only the map page of our own application folder is told the login.
+    if (!m_view || m_view->page()->url() != CEMap::pageUrl()) {
+        qCWarning(lcEMap) << "login request from a page other than the map page refused";
+        return;
+    }
+    const QByteArray login = loginObject(CInitLanguage::instance()->appPath());
+    runInPage(QStringLiteral("login_submit(%1)").arg(QString::fromUtf8(login)));
 }
 
 void CBridge::setWebPort(QString port)
 {
-    const QString appPath = CInitLanguage::instance()->appPath();
-    // Declared first, destroyed last: "UserConfig.ini" is written before "Config.ini".
-    CIniSettings config(appPath + QLatin1String("/Config.ini"));
-    config.setValue(QStringLiteral("Login_Info/WebPort"), port);
-    const QString serverIp = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+    SavedLogins(CInitLanguage::instance()->appPath()).storeWebPort(port);
+}
 
-    CIniSettings users(appPath + QLatin1String("/UserConfig.ini"));
-    const int count = users.value(QStringLiteral("Login_Count/Count")).toInt();
-    for (int i = 0; i < count; ++i) {
-        const QString group = QStringLiteral("Login_Info%1").arg(i);
-        if (users.value(QStringLiteral("%1/ServerIP").arg(group)).toString() == serverIp) {
-            users.setValue(QStringLiteral("Login_Count/nLastSelect"), QString::number(i));
-            users.setValue(QStringLiteral("%1/WebPort").arg(group), port);
-            break;
-        }
+void CBridge::updateWebPortInfo()
+{
+    P_Client_UpdateWebPort();
+    runInPage(QStringLiteral("updatePlatInfo()"));
+}
+
+void CBridge::playVideo(QString sChnlId, int nStream)
+{
+    QWidget *surface = nullptr;
+    void *hWnd = m_displayBox->popOutActiveWnd(&surface);
+    if (m_surface)
+        disconnect(m_surface, nullptr, this, nullptr);
+    m_surface = surface;
+    m_hWnd = hWnd;
+    if (auto *sub = qobject_cast<QSubWidget *>(surface))
+        connect(sub, &QSubWidget::floatingRevert, this, &CBridge::closeMapVideo);
+    if (m_hWnd)
+        CClient::instance()->onOpenVideo(m_hWnd, sChnlId, nStream + 1, 5, QString());
+}
+
+void CBridge::closeMapVideo(bool)
+{
+    if (!m_hWnd)
+        return;
+    void *hWnd = m_hWnd;
+    m_hWnd = nullptr;
+    CClient::instance()->onCloseVideo(hWnd);
+}
+
+void CBridge::loadPage(QWebEngineView *view)
+{
+    QWebEngineProfile *profile = view->page()->profile();
+    profile->clearHttpCache();
+    profile->cookieStore()->deleteAllCookies();
+    const QString cache = profile->cachePath();
+    if (!cache.isEmpty() && QDir(cache).exists())
+        QDir().rmdir(cache);
+    if (QFileInfo::exists(CEMap::pagePath())) {
+        view->load(CEMap::pageUrl());
+        return;
     }
+    // The map page is not delivered with the program: say so plainly.
+    const QString text = CInitLanguage::instance()->translate(QStringLiteral("EMap.NotInstalled"));
+    view->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                                 "<body style=\"font-family:sans-serif;background:#f4f4f4;color:#333;"
+                                 "display:flex;align-items:center;justify-content:center;height:90vh\">"
+                                 "<p id=\"not-installed\">%1</p></body></html>")
+                      .arg(text.toHtmlEscaped()));
+}
+
+void CBridge::reload()
+{
+    if (m_view)
+        loadPage(m_view);
 }

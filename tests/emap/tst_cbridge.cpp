@@ -38,22 +38,23 @@ private slots:
         // An application folder without language files makes the language object complain.
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     }
-    void setWebPortUpdatesFirstMatchingLogin_data();
-    void setWebPortUpdatesFirstMatchingLogin();
+    void setWebPortUpdatesMatchingLogins_data();
+    void setWebPortUpdatesMatchingLogins();
 };
 
-void TstCBridge::setWebPortUpdatesFirstMatchingLogin_data()
+void TstCBridge::setWebPortUpdatesMatchingLogins_data()
 {
     QTest::addColumn<QByteArray>("config");
     QTest::addColumn<QByteArray>("users");
     QTest::addColumn<QByteArray>("usersAfter"); // empty: unchanged
 
-    QTest::newRow("first of two matches")
+    // the saved-logins rule: every matching entry takes the port, the last one is selected
+    QTest::newRow("two matches")
         << QByteArray("[Login_Info]\r\nServerIP=10.0.0.2\r\n") << threeLogins
-        << QByteArray("[Login_Count]\r\nCount=3\r\nnLastSelect=1\r\n\r\n"
+        << QByteArray("[Login_Count]\r\nCount=3\r\nnLastSelect=2\r\n\r\n"
                       "[Login_Info0]\r\nServerIP=10.0.0.1\r\nWebPort=80\r\n\r\n"
                       "[Login_Info1]\r\nServerIP=10.0.0.2\r\nWebPort=8099\r\n\r\n"
-                      "[Login_Info2]\r\nServerIP=10.0.0.2\r\nWebPort=80\r\n");
+                      "[Login_Info2]\r\nServerIP=10.0.0.2\r\nWebPort=8099\r\n");
     QTest::newRow("no match") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.9\r\n") << threeLogins
                               << QByteArray();
     QTest::newRow("address compared untrimmed")
@@ -67,7 +68,7 @@ void TstCBridge::setWebPortUpdatesFirstMatchingLogin_data()
                                           << QByteArray() << QByteArray();
 }
 
-void TstCBridge::setWebPortUpdatesFirstMatchingLogin()
+void TstCBridge::setWebPortUpdatesMatchingLogins()
 {
     QFETCH(QByteArray, config);
     QFETCH(QByteArray, users);

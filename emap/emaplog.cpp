@@ -1,0 +1,3 @@
+#include "emaplog.h"
+
+Q_LOGGING_CATEGORY(lcEMap, "client.emap")

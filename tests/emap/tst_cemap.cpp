@@ -1,0 +1,306 @@
+// The map dialog with a page of our own in a temporary application folder: the page joins the
+// web channel, takes "CBridge" and records what the program runs in it.
+#include "cbridge.h"
+#include "ccontralpanel.h"
+#include "cglobalregistry.h"
+#include "clock.h"
+#include "cpanelhost.h"
+#include "cclient.h"
+#include "cdisplaybox.h"
+#include "cemap.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "corsett_control.h"
+#include "cvideownd.h"
+#include "modalseam.h"
+#include "passwordcipher.h"
+#include "qsubwidget.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+namespace {
+
+const char kPage[] =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\">\n"
+    "<script src=\"qrc:///qtwebchannel/qwebchannel.js\"></script>\n"
+    "<script>\n"
+    "var calls = [];\n"
+    "var bridge = null;\n"
+    "function login_submit(obj) { calls.push({f: \"login_submit\", obj: obj}); }\n"
+    "function updatePlatInfo() { calls.push({f: \"updatePlatInfo\"}); }\n"
+    "function callBridge(name) { bridge[name].apply(bridge, Array.prototype.slice.call(arguments, 1)); }\n"
+    "new QWebChannel(qt.webChannelTransport, function (channel) { bridge = channel.objects.CBridge; });\n"
+    "</script></head><body>test map</body></html>\n";
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Runs a script in the page and waits for its result.
+QVariant evaluate(QWebEngineView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return result;
+}
+
+QJsonArray pageCalls(QWebEngineView *view)
+{
+    return QJsonDocument::fromJson(evaluate(view, "JSON.stringify(calls)").toString().toUtf8()).array();
+}
+
+class NoTabsHost : public QWidget, public CPanelHost
+{
+public:
+    int addPanel(const QString &, QWidget *) override { return 0; }
+    void setCurrentPanel(QWidget *) override {}
+};
+
+} // namespace
+
+class TestEMap : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_app;
+
+    void writeConfig(const QString &user, const QString &password, const QVariant &webPort = QVariant(),
+                     const QString &serverPort = QStringLiteral("9000"))
+    {
+        QFile::remove(m_app.filePath("Config.ini"));
+        CIniSettings config(m_app.filePath("Config.ini"));
+        config.setValue("Login_Info/ServerIP", " 127.0.0.1 ");
+        if (webPort.isValid())
+            config.setValue("Login_Info/WebPort", webPort);
+        config.setValue("Login_Info/ServerPort", serverPort);
+        config.setValue("Login_Info/UserName", user);
+        config.setValue("Login_Info/Password", encryptPasswordText(password));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CInitLanguage::instance()->init(m_app.path());
+        CorsettControl::reset();
+    }
+    void cleanupTestCase() { CClient::release(); }
+
+    void loginObject_data()
+    {
+        QTest::addColumn<QVariant>("webPort");
+        QTest::addColumn<QString>("serverPort");
+        QTest::addColumn<int>("localWebPort");
+        QTest::addColumn<QJsonValue>("cmsPort");
+        QTest::newRow("defaults") << QVariant() << "9000" << 8088 << QJsonValue(9000);
+        QTest::newRow("leading digits") << QVariant("80a") << "9000" << 80 << QJsonValue(9000);
+        QTest::newRow("no digits") << QVariant("abc") << "9000" << 0 << QJsonValue(9000);
+        QTest::newRow("blank and sign") << QVariant("  -12") << "9000" << -12 << QJsonValue(9000);
+        QTest::newRow("empty server port") << QVariant("8080") << "" << 8080 << QJsonValue(QJsonValue::Null);
+        // script in the server port never reaches the page as script
+        QTest::newRow("server port with script") << QVariant("8080") << "90,alert(1)" << 8080 << QJsonValue(901);
+    }
+    void loginObject()
+    {
+        QFETCH(QVariant, webPort);
+        QFETCH(QString, serverPort);
+        QFETCH(int, localWebPort);
+        QFETCH(QJsonValue, cmsPort);
+        CorsettControl::setWebPorts(8090, 18090);
+        writeConfig("operator", "secret1", webPort, serverPort);
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(CBridge::loginObject(m_app.path()), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(o.value("WebIP").toString(), QString("127.0.0.1"));
+        QCOMPARE(o.value("LocalWebPort").toInt(), localWebPort);
+        QCOMPARE(o.value("WebPort").toInt(), 8090);
+        QCOMPARE(o.value("WebDMZPort").toInt(), 18090);
+        QCOMPARE(o.value("CMSPort"), cmsPort);
+        QCOMPARE(o.value("UserName").toString(), QString("operator"));
+        QCOMPARE(o.value("Password").toString(), QString("secret1"));
+    }
+
+    void pageReceivesTheLogin()
+    {
+        // quotes and backslashes arrive as data, unchanged
+        const QString user = QStringLiteral("op\"er\\ator');alert(1);//");
+        const QString password = QStringLiteral("pa\"ss\\wd\u2028x");
+        writeConfig(user, password, "8089");
+        QVERIFY(writeFile(m_app.filePath("maps/Plat_HTML/index.html"), kPage));
+        CEMap map;
+        QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
+        map.showMap();
+        QVERIFY(map.isPageLoaded());
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
+
+        evaluate(map.view(), "callBridge('getUserInfoRequest')");
+        QTRY_COMPARE_WITH_TIMEOUT(pageCalls(map.view()).size(), 1, 10000);
+        const QJsonObject call = pageCalls(map.view()).first().toObject();
+        QCOMPARE(call.value("f").toString(), QString("login_submit"));
+        const QJsonObject login = call.value("obj").toObject();
+        QCOMPARE(login.value("UserName").toString(), user);
+        QCOMPARE(login.value("Password").toString(), password);
+        QCOMPARE(login.value("LocalWebPort").toInt(), 8089);
+
+        CorsettControl::clearCalls();
+        evaluate(map.view(), "callBridge('updateWebPortInfo')");
+        QTRY_COMPARE_WITH_TIMEOUT(pageCalls(map.view()).size(), 2, 10000);
+        QCOMPARE(pageCalls(map.view()).last().toObject().value("f").toString(), QString("updatePlatInfo"));
+        QCOMPARE(CorsettControl::calls("P_Client_UpdateWebPort").size(), 1);
+
+        // the page stores the web port: both files
+        {
+            CIniSettings users(m_app.filePath("UserConfig.ini"));
+            users.setValue("Login_Count/Count", 1);
+            users.setValue("Login_Info0/ServerIP", " 127.0.0.1 ");
+        }
+        evaluate(map.view(), "callBridge('setWebPort', '8077')");
+        QTRY_COMPARE_WITH_TIMEOUT(CIniSettings(m_app.filePath("Config.ini")).value("Login_Info/WebPort").toString(),
+                                  QString("8077"), 10000);
+        QCOMPARE(CIniSettings(m_app.filePath("UserConfig.ini")).value("Login_Info0/WebPort").toString(), QString("8077"));
+
+        // showing again does not reload; reload does, and the page starts with no calls
+        loaded.clear();
+        map.showMap();
+        QVERIFY(!loaded.wait(500));
+        evaluate(map.view(), "callBridge('reload')");
+        QVERIFY(loaded.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
+        QCOMPARE(pageCalls(map.view()).size(), 0);
+    }
+
+    void otherPagesAreNotToldTheLogin()
+    {
+        writeConfig("operator", "secret1");
+        QVERIFY(writeFile(m_app.filePath("other/index.html"), kPage));
+        CEMap map;
+        QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
+        map.view()->load(QUrl::fromLocalFile(m_app.filePath("other/index.html")));
+        QVERIFY(loaded.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
+        evaluate(map.view(), "callBridge('getUserInfoRequest')");
+        QTest::qWait(300); // a refused request leaves nothing behind to wait for
+        QCOMPARE(pageCalls(map.view()).size(), 0);
+    }
+
+    void playVideoFloatsTheMapWindow()
+    {
+        qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
+        CorsettControl::setDemoDir(QString());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient *client = CClient::instance();
+        client->init();
+        QVERIFY(client->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        client->updateDeviceInfo();
+
+        CEMap map;
+        CBridge *bridge = map.bridge();
+        QCOMPARE(bridge->displayBox()->isMapMode(), true);
+        bridge->closeMapVideo(false); // nothing to close yet
+        CorsettControl::clearCalls();
+        bridge->playVideo("D1001C02", 0);
+        void *hWnd = bridge->mapVideoWnd();
+        QVERIFY(hWnd);
+        QWidget *surface = bridge->mapVideoSurface();
+        QVERIFY(surface);
+        QCOMPARE(surface->size(), QSize(500, 400));
+        QCOMPARE(surface->pos(), QPoint(500, 300));
+        auto opened = [] {
+            QStringList out;
+            for (const auto &s : CorsettControl::streams())
+                if (!s.playback)
+                    out << s.channelId;
+            return out;
+        };
+        QTRY_COMPARE(opened(), QStringList{"D1001C02"});
+        const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(1), QString("1")); // stream n + 1
+
+        // a second pick replaces the video in the same window
+        bridge->playVideo("D1001C03", 1);
+        QCOMPARE(bridge->mapVideoWnd(), hWnd);
+        QTRY_COMPARE(opened(), QStringList{"D1001C03"});
+
+        bridge->closeMapVideo(false);
+        QVERIFY(!bridge->mapVideoWnd());
+        QTRY_COMPARE(opened(), QStringList());
+        bridge->closeMapVideo(false); // twice: nothing
+        CClient::release();
+    }
+
+    void controlPanelOpensTheMapOnce()
+    {
+        NoTabsHost host;
+        CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), &host);
+        platform::ManualClock clock;
+        platform::setClock(&clock);
+        {
+            CContralPanel panel;
+            panel.setMainRect(QRect(100, 100, 1600, 900));
+            panel.onSwitchPanel(CContralPanel::MapItem);
+            CEMap *map = panel.mapWindow();
+            QVERIFY(map);
+            QVERIFY(map->isVisible() && map->isPageLoaded());
+            QCOMPARE(map->pos(), QPoint(100 + (1600 - map->width()) / 2, 100 + (900 - map->height()) / 2));
+            map->move(10, 20);
+            map->hide();
+            panel.setMainRect(QRect(0, 0, 800, 600));
+            panel.onSwitchPanel(CContralPanel::MapItem);
+            QCOMPARE(panel.mapWindow(), map); // created once, not moved again
+            QCOMPARE(map->pos(), QPoint(10, 20));
+            QVERIFY(map->isVisible());
+        }
+        QCOMPARE(clock.tickMs(), qint64(10000)); // the destructor's wait, on the process clock
+        {
+            CContralPanel panel; // without a map window nothing is waited
+        }
+        QCOMPARE(clock.tickMs(), qint64(10000));
+        platform::setClock(nullptr);
+        CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), nullptr);
+    }
+
+    void notInstalledPage()
+    {
+        QFile::remove(m_app.filePath("maps/Plat_HTML/index.html"));
+        CEMap map;
+        QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
+        map.resize(1132, 768);
+        map.showMap();
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(evaluate(map.view(), "document.getElementById('not-installed').textContent").toString(),
+                 QString("EMap.NotInstalled"));
+        const QString shots = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(map.grab().save(shots + "/emap-not-installed.png"));
+        }
+    }
+};
+
+QTEST_MAIN(TestEMap)
+#include "tst_cemap.moc"
