@@ -40,6 +40,12 @@ CNoticeBar::CNoticeBar(QWidget *parent)
     connect(m_frame, SIGNAL(clicked()), this, SIGNAL(clicked()));
 }
 
+void CNoticeBar::mousePressEvent(QMouseEvent *event)
+{
+    QFrame::mousePressEvent(event);
+    emit clicked();
+}
+
 QString CNoticeBar::alarmTypeName(int type)
 {
     switch (type) {

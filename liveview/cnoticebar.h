@@ -34,6 +34,10 @@ public slots:
     void appendNotice(QString line);
     void removeNotice(QString line);
 
+protected:
+    // A press on the bar itself (outside the rolling lines) opens the log window too.
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     CRollingFrame *m_frame = nullptr;
     QMap<int, QString> m_notices;

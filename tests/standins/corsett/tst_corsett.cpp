@@ -431,8 +431,9 @@ private slots:
         P_Client_GetServerDocument(P_CLIENT_DOC_ALARM_GLOBAL, shortBuffer.data(), 10);
         QCOMPARE(shortBuffer.at(9), '\0');
 
-        // The demo server holds no pre-programs: size 0.
-        QCOMPARE(P_Client_GetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, nullptr, 0), 0);
+        // Every document type is held; an unknown type is refused.
+        QVERIFY(P_Client_GetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, nullptr, 0) > 0);
+        QCOMPARE(P_Client_GetServerDocument(P_CLIENT_DOC_PRE_PROGRAM + 1, nullptr, 0), P_CLIENT_ERR_BAD_ARGUMENT);
         QVERIFY(P_Client_GetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, nullptr, 0) > 0);
         QByteArray text("<MonitorScheme/>");
         text.append('\0');
