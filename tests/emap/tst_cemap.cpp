@@ -294,11 +294,25 @@ private slots:
         QVERIFY(loaded.wait(20000));
         QCOMPARE(evaluate(map.view(), "document.getElementById('not-installed').textContent").toString(),
                  QString("EMap.NotInstalled"));
+    }
+
+    // The map as the program shows it without its page, with the program's own texts and skin.
+    void notInstalledScreenshot()
+    {
         const QString shots = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        if (!shots.isEmpty()) {
-            QTest::qWait(300);
+        if (shots.isEmpty())
+            QSKIP("screenshots are made by scripts/screenshots");
+        CInitLanguage::instance()->init(clienttest::appDir());
+        {
+            CEMap map;
+            QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
+            map.resize(1132, 768);
+            map.showMap();
+            QVERIFY(loaded.wait(20000));
+            QTest::qWait(500);
             QVERIFY(map.grab().save(shots + "/emap-not-installed.png"));
         }
+        CInitLanguage::instance()->init(m_app.path());
     }
 };
 
