@@ -213,7 +213,8 @@ private slots:
             QTRY_VERIFY(t->commandTrace().endsWith(5));
         else
             QTest::qWait(50);
-        QCOMPARE(callsOf("Lumavik_DisplayRect"), applied);
+        // the trace takes the command before the thread has called the library
+        QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), applied);
     }
 
     void mouseEvents_data()
