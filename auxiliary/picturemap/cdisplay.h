@@ -29,6 +29,7 @@ public:
     bool isPlaying() const { return !m_channelId.isEmpty(); }
     QString channelId() const { return m_channelId; }
     bool closePending() const { return m_closeTimer != 0; }
+    int closeTimerId() const { return m_closeTimer; }
 
     // Top-left corner of cell `index` on a screen: columns of 400 pixels from the left edge
     // (at least one, however narrow the screen), rows of 300 pixels from y = 1.

@@ -49,8 +49,14 @@ class TestMapPopups : public QObject
     LiveFixture m_live;
     platform::ManualClock m_clock;
 
-    // Lets the pop-up's countdown look at the clock a few times.
-    static void poll() { QTest::qWait(30); }
+    // One look of the pop-up's countdown at the clock.
+    static void poll(CDisplay &popup)
+    {
+        if (!popup.closePending())
+            return;
+        QTimerEvent tick(popup.closeTimerId());
+        QCoreApplication::sendEvent(&popup, &tick);
+    }
 
 private slots:
     void initTestCase()
@@ -158,11 +164,11 @@ void TestMapPopups::countdown()
     popup.onAlarmStop(kCamera);
     QVERIFY(popup.closePending());
     m_clock.advance(5000);
-    poll();
+    poll(popup);
     // A second end 5 s later does not start the countdown again.
     popup.onAlarmStop(kCamera);
     m_clock.advance(14999);
-    poll();
+    poll(popup);
     QVERIFY(popup.isPlaying());
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kCamera);
     m_clock.advance(1);
@@ -181,18 +187,18 @@ void TestMapPopups::countdownOfEarlierVideo()
     popup.openVideo(kCamera);
     popup.onAlarmStop(kCamera);
     m_clock.advance(10000);
-    poll();
+    poll(popup);
     // A new alarm's video in the same pop-up is not closed by the earlier countdown.
     popup.openVideo(kOther);
     QVERIFY(!popup.closePending());
     m_clock.advance(30000);
-    poll();
+    poll(popup);
     QVERIFY(popup.isChannel(kOther));
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
     // Its own alarm end counts its own 20 s.
     popup.onAlarmStop(kOther);
     m_clock.advance(19999);
-    poll();
+    poll(popup);
     QVERIFY(popup.isPlaying());
     m_clock.advance(1);
     QTRY_VERIFY(popup.isIdle());
