@@ -343,18 +343,9 @@ void CDisplayBox::onDefaultColor()
 
 void CDisplayBox::onPTZCommand(int code, int value)
 {
-    if (code == 14 || code == 15 || code == 16) {
-        if (value != 0)
-            return;
-        // The preset number is the row of the extension panel's preset selector plus one.
-        CPTZExtendPanel *panel = CPTZExtendPanel::current();
-        auto *presets = panel ? panel->findChild<QComboBox *>(QStringLiteral("m_cmbPreset")) : nullptr;
-        value = (presets ? presets->currentIndex() : -1) + 1;
-    } else if (code == 23) {
-        CGlobalRegistry::instance()->m_ptzSpeed = value;
-        return;
-    }
-    onCommanded(0, code, value);
+    CPTZExtendPanel *panel = CPTZExtendPanel::current();
+    if (CPTZExtendPanel::resolvePtzInput(code, value, panel ? panel->m_cmbPreset : nullptr))
+        onCommanded(0, code, value);
 }
 
 void CDisplayBox::onCommanded(int type, int code, int value)

@@ -154,6 +154,19 @@ bool CPTZExtendPanel::controlsEnabled() const
     return m_cmbPreset->isEnabled();
 }
 
+bool CPTZExtendPanel::resolvePtzInput(int code, int &value, const QComboBox *presets)
+{
+    if (code == 14 || code == 15 || code == 16) {
+        if (value != 0)
+            return false;
+        value = (presets ? presets->currentIndex() : -1) + 1;
+    } else if (code == 23) {
+        CGlobalRegistry::instance()->m_ptzSpeed = value;
+        return false;
+    }
+    return true;
+}
+
 void CPTZExtendPanel::sendCruise(int code)
 {
     const int row = m_cmbTour->currentIndex();
@@ -185,7 +198,7 @@ void CPTZExtendPanel::onPanCruiseEnd()
 void CPTZExtendPanel::onCruiseConfig()
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
-    void *hWnd = reg->m_activeLiveWnd;
+    void *hWnd = m_playWnd ? m_playWnd : reg->m_activeLiveWnd;
     {
         CCruiseCfgDlg dlg(hWnd, this);
         ModalSeam::exec(&dlg);

@@ -20,6 +20,15 @@ public:
     static CPTZExtendPanel *current();
     static void setCurrent(CPTZExtendPanel *panel);
 
+    // What one PTZ input of a panel sends: a preset button (14-16) only on its release, with
+    // the selected preset (row of presets plus one, 0 without a row); the speed (23) becomes
+    // the speed of every later direction command and sends nothing. False: send nothing.
+    static bool resolvePtzInput(int code, int &value, const QComboBox *presets);
+
+    // The window whose cruises the editor changes; null (the default) follows the active
+    // live window.
+    void setPlayWindow(void *hWnd) { m_playWnd = hWnd; }
+
     // Enables or disables every control together; the labels stay as they are.
     void setControlsEnabled(bool enabled);
     bool controlsEnabled() const;
@@ -58,4 +67,6 @@ protected:
 private:
     void setupUi();
     void sendCruise(int code);
+
+    void *m_playWnd = nullptr;
 };

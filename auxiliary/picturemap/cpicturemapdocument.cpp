@@ -9,7 +9,7 @@ CPictureMapDocument::CPictureMapDocument() = default;
 
 CPictureMapDocument::~CPictureMapDocument() = default;
 
-bool CPictureMapDocument::setText(const char *text, CEMapView *view)
+bool CPictureMapDocument::setText(const char *text, CEMapView *view, OnFailure onFailure)
 {
     auto doc = std::make_unique<TiXmlDocument>();
     const bool nestingOk = xmlguard::nestingWithin(text ? text : "", xmlguard::DefaultMaxDepth,
@@ -25,7 +25,7 @@ bool CPictureMapDocument::setText(const char *text, CEMapView *view)
         if (view)
             view->setMapSource(MapDoc::mapsOf(root), MapDoc::imagesOf(root));
         m_doc = std::move(doc);
-    } else {
+    } else if (onFailure == DropOld) {
         if (view)
             view->setMapSource(nullptr, nullptr);
         m_doc.reset();

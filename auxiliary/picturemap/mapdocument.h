@@ -43,16 +43,19 @@ void removeElement(TiXmlElement *e);
 
 } // namespace MapDoc
 
-// Owner of one parsed document. A new text always replaces the tree: the view gets the new
-// elements (or none, when the text does not parse) before the old tree is deleted.
+// Owner of one parsed document. A text that parses replaces the tree: the view gets the new
+// elements before the old tree is deleted. A text that does not parse drops the old tree (the
+// view gets none first) or, with KeepOld, leaves tree and view as they were.
 class CPictureMapDocument
 {
 public:
+    enum OnFailure { DropOld, KeepOld };
+
     CPictureMapDocument();
     ~CPictureMapDocument();
 
-    // True when the text parsed; the view (when given) shows the new maps either way.
-    bool setText(const char *text, CEMapView *view);
+    // True when the text parsed.
+    bool setText(const char *text, CEMapView *view, OnFailure onFailure = DropOld);
     QString errorText() const { return m_error; }
     TiXmlElement *root() const;
     TiXmlElement *images() const;

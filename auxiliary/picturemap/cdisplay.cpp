@@ -1,0 +1,105 @@
+#include "cdisplay.h"
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "clock.h"
+#include "ctitlebar.h"
+#include "picturemaplog.h"
+#include "skincolors.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+CDisplay::CDisplay(int index, QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("CDisplay{background:black;}"));
+
+    m_title = new CDialogTitle(this);
+    m_title->setFixedHeight(20);
+    m_title->setSkinPath(CInitLanguage::instance()->skinPath());
+    m_title->setBackgroundColor(titleColor());
+
+    m_video = new QWidget(this);
+    m_video->setStyleSheet(QStringLiteral("background:rgb(77,82,86);"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(m_title);
+    layout->addWidget(m_video);
+    resize(CellWidth, CellHeight);
+
+    connect(m_title, &CDialogTitle::closed, this, &CDisplay::onClosed);
+
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    move(cellPosition(index, screen ? screen->geometry() : QRect()));
+}
+
+CDisplay::~CDisplay()
+{
+    if (isPlaying())
+        onClosed();
+}
+
+QPoint CDisplay::cellPosition(int index, const QRect &screen)
+{
+    const int columns = qMax(1, screen.width() / CellWidth);
+    const int i = qMax(0, index);
+    return QPoint(screen.left() + CellWidth * (i % columns), 1 + CellHeight * (i / columns));
+}
+
+void *CDisplay::videoHandle() const
+{
+    return reinterpret_cast<void *>(m_video->winId());
+}
+
+void CDisplay::openVideo(const QString &channelId)
+{
+    m_title->setTitle(CDeviceManager::getChannelFullName(channelId));
+    CClient *client = CClient::instance();
+    const int stream = client->localSettings().UseAccessory ? 2 : 1;
+    client->onOpenVideo(videoHandle(), channelId, stream, 2, QString());
+    m_channelId = channelId;
+    // The countdown of the video this pop-up played before must not close the new one.
+    stopCountdown();
+    show();
+}
+
+void CDisplay::onAlarmStop(const QString &channelId)
+{
+    if (channelId != m_channelId || m_channelId.isEmpty() || m_closeTimer != 0)
+        return;
+    qCDebug(lcPictureMap) << "alarm video closes in 20 s:" << channelId;
+    m_closeAtMs = platform::clock()->tickMs() + CloseDelayMs;
+    m_closeTimer = startTimer(m_pollMs, Qt::CoarseTimer);
+}
+
+void CDisplay::onClosed()
+{
+    CClient::instance()->onCloseVideo(videoHandle());
+    m_channelId.clear();
+}
+
+void CDisplay::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_closeTimer) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    if (platform::clock()->tickMs() < m_closeAtMs)
+        return;
+    onClosed();
+    stopCountdown();
+}
+
+void CDisplay::stopCountdown()
+{
+    if (m_closeTimer != 0)
+        killTimer(m_closeTimer);
+    m_closeTimer = 0;
+}

@@ -1,0 +1,150 @@
+#include "cemapdisplay.h"
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cplaywndinfo.h"
+#include "cptzctrlpanel.h"
+#include "cptzextendpanel.h"
+#include "ctitlebar.h"
+#include "skincolors.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+CEMapDisplay::CEMapDisplay(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CEMapDisplay"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("CEMapDisplay{background:white;}"));
+    resize(575, 315);
+    auto *grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(1, 1, 1, 1);
+
+    m_titleBar = new CDialogTitle(this);
+    m_titleBar->setObjectName(QStringLiteral("m_titleBar"));
+    m_titleBar->setMinimumHeight(20);
+    m_titleBar->setFrameShape(QFrame::StyledPanel);
+    m_titleBar->setFrameShadow(QFrame::Raised);
+    m_titleBar->setSkinPath(CInitLanguage::instance()->skinPath());
+    m_titleBar->setBackgroundColor(titleColor());
+    grid->addWidget(m_titleBar, 0, 0, 1, 2);
+
+    m_videoWnd = new QFrame(this);
+    m_videoWnd->setObjectName(QStringLiteral("m_videoWnd"));
+    m_videoWnd->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_videoWnd->setStyleSheet(QStringLiteral("background:rgb(77,82,86);"));
+    grid->addWidget(m_videoWnd, 1, 0);
+
+    m_ptzPanel = new QFrame(this);
+    m_ptzPanel->setObjectName(QStringLiteral("PTZPanel"));
+    m_ptzPanel->setFrameShape(QFrame::StyledPanel);
+    m_ptzPanel->setFrameShadow(QFrame::Raised);
+    m_ptzPanel->setFixedWidth(200);
+    grid->addWidget(m_ptzPanel, 1, 1);
+    auto *ptzLayout = new QVBoxLayout(m_ptzPanel);
+    ptzLayout->setObjectName(QStringLiteral("ptzLayout"));
+    ptzLayout->setSpacing(0);
+    ptzLayout->setContentsMargins(0, 0, 0, 0);
+    ptzLayout->setAlignment(Qt::AlignTop);
+
+    // Pad, lens buttons and speed: the shared PTZ panel, here without its own title.
+    m_ptzButtons = new QWidget(m_ptzPanel);
+    m_ptzButtons->setObjectName(QStringLiteral("m_ptzButtons"));
+    auto *buttonsLayout = new QVBoxLayout(m_ptzButtons);
+    buttonsLayout->setContentsMargins(0, 9, 0, 0);
+    buttonsLayout->setSpacing(0);
+    m_ptzControls = new CPtzCtrlPanel(m_ptzButtons);
+    m_ptzControls->setWindowFlags(Qt::Widget);
+    m_ptzControls->titleBar()->hide();
+    buttonsLayout->addWidget(m_ptzControls);
+    ptzLayout->addWidget(m_ptzButtons);
+
+    m_extenWidget = new CPTZExtendPanel(m_ptzPanel);
+    m_extenWidget->setObjectName(QStringLiteral("m_extenWidget"));
+    m_extenWidget->setStyleSheet(QStringLiteral("#m_extenWidget{border-top:1px solid black;}"));
+    ptzLayout->addWidget(m_extenWidget);
+
+    connect(m_ptzControls, &CPtzCtrlPanel::ptzContral, this, &CEMapDisplay::ptzContral);
+    connect(m_extenWidget, &CPTZExtendPanel::ptzContral, this, &CEMapDisplay::ptzContral);
+    connect(this, &CEMapDisplay::ptzContral, this, &CEMapDisplay::onPTZCommand);
+    connect(m_titleBar, &CDialogTitle::closed, this, &CEMapDisplay::onClosed);
+    // The cruise editor of the extension panel works on this pop-up's window.
+    m_extenWidget->setPlayWindow(videoHandle());
+}
+
+CEMapDisplay::~CEMapDisplay()
+{
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    if (record && record->m_nPlayHandle > 0)
+        onClosed();
+}
+
+void *CEMapDisplay::videoHandle() const
+{
+    return reinterpret_cast<void *>(m_videoWnd->winId());
+}
+
+void CEMapDisplay::openVideo(const QString &channelId)
+{
+    m_titleBar->setTitle(CDeviceManager::getChannelFullName(channelId));
+    CChannel *node = CDeviceManager::getChannel(channelId);
+    if (!node || node->isAlarmInput())
+        return;
+    CClient::instance()->onOpenVideo(videoHandle(), channelId, 1, 1, QString());
+}
+
+void CEMapDisplay::onClosed()
+{
+    CClient::instance()->onCloseVideo(videoHandle());
+}
+
+void CEMapDisplay::onSpeedValueChange(int value)
+{
+    emit ptzContral(23, value);
+}
+
+void CEMapDisplay::onTourStart()
+{
+    m_extenWidget->onTourStart();
+}
+
+void CEMapDisplay::onTourEnd()
+{
+    m_extenWidget->onTourEnd();
+}
+
+void CEMapDisplay::onPanCruise()
+{
+    m_extenWidget->onPanCruise();
+}
+
+void CEMapDisplay::onPanCruiseEnd()
+{
+    m_extenWidget->onPanCruiseEnd();
+}
+
+void CEMapDisplay::onCruiseConfig()
+{
+    m_extenWidget->setPlayWindow(videoHandle());
+    m_extenWidget->onCruiseConfig();
+}
+
+void CEMapDisplay::onPTZCommand(int command, int value)
+{
+    if (CPTZExtendPanel::resolvePtzInput(command, value, m_extenWidget->m_cmbPreset))
+        onCommanded(0, command, value);
+}
+
+void CEMapDisplay::onCommanded(int nType, int nCmd, int nStop)
+{
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    if (!record || record->m_strChannelId.isEmpty() || nType != 0)
+        return;
+    CClient::instance()->ptzControl(record->m_strChannelId, nCmd, nStop);
+}

@@ -1,0 +1,413 @@
+#include "cemapdlg.h"
+
+#include "calarmmanager.h"
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cdisplay.h"
+#include "cemapdisplay.h"
+#include "cemapview.h"
+#include "cglobalregistry.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "cmapscene.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "ctitlebar.h"
+#include "filterwidget.h"
+#include "picturemaplog.h"
+#include "skincolors.h"
+
+#include <tinyxml.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QString configFile()
+{
+    return CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini");
+}
+
+bool isPreviewType(int type)
+{
+    switch (type) {
+    case 1: case 2: case 3: case 4: case 7: case 19:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CEMapDlg::CEMapDlg(QWidget *parent)
+    : QDialog(parent)
+{
+    setupForm();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_structureTree->setModel(&m_treeModel);
+
+    CInitLanguage *lang = CInitLanguage::instance();
+    m_title->setTitle(lang->translate(QStringLiteral("Title.Map")));
+    m_title->setFixedHeight(25);
+    m_title->setBackgroundColor(titleColor());
+    m_title->setSkinPath(lang->skinPath());
+    m_ckShowWnd->setText(lang->translate(QStringLiteral("Map.Show preview when get Alarm")));
+    m_lbMaxWnd->setText(lang->translate(QStringLiteral("Map.MaxWndCount")));
+
+    initIcons();
+    m_structureTree->setVisible(true);
+
+    connect(this, &CEMapDlg::sig_emapAlarm, this, &CEMapDlg::onEmapAlarm);
+    // The document text lives only during the emission: the connection stays direct.
+    connect(CClient::instance(), &CClient::updateEMap, this, &CEMapDlg::onUpdateMap, Qt::DirectConnection);
+    if (auto *alarms = qobject_cast<CAlarmManager *>(CGlobalRegistry::findObject(QStringLiteral("AlarmManager"))))
+        connect(alarms, &CAlarmManager::emapAlarm, this, &CEMapDlg::onEmapAlarm);
+    connect(m_filterWidget, &FilterWidget::filterChanged, m_structureTree, &CMyFilterTreeView::searchActived);
+
+    CClient::instance()->updateEmapInfo();
+
+    const QString maps = lang->appPath() + QStringLiteral("/maps/");
+    if (!QDir(maps).exists())
+        QDir().mkpath(maps);
+
+    {
+        CIniSettings ini(configFile());
+        m_ckShowWnd->setChecked(ini.value(QStringLiteral("MapSet/ShowWnd")).toBool());
+        m_spWndCount->setValue(int(qMin(ini.value(QStringLiteral("MapSet/WndCount")).toUInt(), 5u)));
+    }
+
+    connect(m_ckShowWnd, &QCheckBox::clicked, this, &CEMapDlg::onShowWndChanged);
+    connect(m_title, &CDialogTitle::closed, this, &CEMapDlg::onSave);
+}
+
+CEMapDlg::~CEMapDlg()
+{
+    // The view's scenes hold elements of the document: the view goes first.
+    delete m_mapView;
+    m_mapView = nullptr;
+}
+
+void CEMapDlg::setupForm()
+{
+    setObjectName(QStringLiteral("CEMapDlg"));
+    resize(963, 700);
+    setStyleSheet(QStringLiteral("QDialog{border:1px solid black;}"));
+    auto *grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(1, 1, 1, 1);
+
+    m_title = new CDialogTitle(this);
+    m_title->setObjectName(QStringLiteral("m_title"));
+    auto *titleGrid = new QGridLayout(m_title);
+    titleGrid->setObjectName(QStringLiteral("gridLayout"));
+    titleGrid->setSpacing(0);
+    titleGrid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_title, 0, 0);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setHandleWidth(1);
+    grid->addWidget(splitter, 1, 0);
+
+    auto *statusBar = new QWidget(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setFixedHeight(25);
+    statusBar->setStyleSheet(QStringLiteral(
+        "background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(161, 161, 161, 255), "
+        "stop:0.49999 rgba(100, 100, 100, 255), stop:0.5 rgba(80, 80, 80, 255), stop:1 rgba(60, 60, 60, 255));"));
+    grid->addWidget(statusBar, 2, 0);
+
+    auto *left = new QWidget(splitter);
+    left->setObjectName(QStringLiteral("layoutWidget"));
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setObjectName(QStringLiteral("verticalLayout"));
+    leftLayout->setSpacing(0);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    m_filterWidget = new FilterWidget(left, 1);
+    m_filterWidget->setObjectName(QStringLiteral("m_filterWidget"));
+    leftLayout->addWidget(m_filterWidget);
+    m_structureTree = new CMyFilterTreeView(left);
+    m_structureTree->setObjectName(QStringLiteral("m_structureTree"));
+    m_structureTree->setMinimumWidth(210);
+    m_structureTree->setUniformRowHeights(true);
+    m_structureTree->setHeaderHidden(true);
+    m_structureTree->setStyleSheet(QStringLiteral(
+        "QTreeWidget{border:none;border-right:1px solid gray;background:qlineargradient(spread:pad, "
+        "x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255, 255, 255, 255), stop:0.35 rgba(255, 255, 255, 255), "
+        "stop:1 rgba(212, 212, 212, 255));}"));
+    leftLayout->addWidget(m_structureTree);
+
+    auto *bottom = new QWidget(left);
+    bottom->setObjectName(QStringLiteral("widget"));
+    bottom->setMinimumHeight(57);
+    auto *bottomLayout = new QGridLayout(bottom);
+    bottomLayout->setObjectName(QStringLiteral("m_leftBottomLayout"));
+    m_ckShowWnd = new QCheckBox(bottom);
+    m_ckShowWnd->setObjectName(QStringLiteral("m_ckShowWnd"));
+    bottomLayout->addWidget(m_ckShowWnd, 0, 0, 1, 3);
+    m_lbMaxWnd = new QLabel(bottom);
+    m_lbMaxWnd->setObjectName(QStringLiteral("m_lbMaxWnd"));
+    bottomLayout->addWidget(m_lbMaxWnd, 1, 0);
+    m_spWndCount = new QSpinBox(bottom);
+    m_spWndCount->setObjectName(QStringLiteral("m_spWndCount"));
+    m_spWndCount->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_spWndCount->setRange(1, 5);
+    bottomLayout->addWidget(m_spWndCount, 1, 1);
+    auto *range = new QLabel(QStringLiteral("(1-5)"), bottom);
+    range->setObjectName(QStringLiteral("label_2"));
+    bottomLayout->addWidget(range, 1, 2);
+    bottomLayout->setAlignment(Qt::AlignLeft);
+    leftLayout->addWidget(bottom);
+
+    m_mapWidget = new QWidget(splitter);
+    m_mapWidget->setObjectName(QStringLiteral("m_mapWidget"));
+    m_mapWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_mapWidget->setMinimumWidth(748);
+    m_mapLayout = new QHBoxLayout(m_mapWidget);
+    m_mapLayout->setObjectName(QStringLiteral("m_mapLayout"));
+    m_mapLayout->setSpacing(0);
+    m_mapLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+void CEMapDlg::initIcons()
+{
+    const QString icons = CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/");
+    m_icons.clear();
+    m_icons.append(QIcon(icons + QStringLiteral("map.png")));
+    m_iconMap = m_icons.size() - 1;
+    m_icons.append(QIcon(icons + QStringLiteral("CamearDisconnected.png")));
+    m_iconCamera = m_icons.size() - 1;
+    m_icons.append(QIcon(icons + QStringLiteral("DVRConnected.png")));
+    m_iconDevice = m_icons.size() - 1;
+}
+
+void CEMapDlg::raiseAlarm(const QString &id, int type, int status)
+{
+    emit sig_emapAlarm(id, type, status);
+}
+
+void CEMapDlg::clearAlarm(const QString &id)
+{
+    emit sig_emapAlarm(id, -1, 0);
+}
+
+// ---- the document and the tree
+
+void CEMapDlg::onUpdateMap(char *data)
+{
+    loadMapDocument(data);
+}
+
+void CEMapDlg::clearTree()
+{
+    while (m_treeModel.rowCount() > 0)
+        qDeleteAll(m_treeModel.takeRow(0));
+}
+
+void CEMapDlg::loadMapDocument(const char *text)
+{
+    clearTree();
+    // The map in sight stays in sight at the same place.
+    QString shownId;
+    QPointF centre;
+    if (m_mapView && m_mapView->currentScene()) {
+        shownId = m_mapView->currentScene()->mapId();
+        centre = m_mapView->center();
+    }
+    // The view lets go of the old elements before the old document goes; a text that does not
+    // parse leaves both as they were, so the view keeps showing the maps it has.
+    if (!m_xmlDoc.setText(text, m_mapView, CPictureMapDocument::KeepOld)) {
+        qCDebug(lcPictureMap) << "e-map document not loaded:" << m_xmlDoc.errorText();
+        return;
+    }
+    m_mapsElement = m_xmlDoc.maps();
+    if (!m_mapView) {
+        m_mapView = new CEMapView(false, this);
+        m_mapLayout->addWidget(m_mapView, 0);
+        m_mapView->setMapSource(m_mapsElement, m_xmlDoc.images());
+        connect(m_structureTree, &QAbstractItemView::clicked, this, &CEMapDlg::onTreeItemClicked);
+        connect(m_mapView, qOverload<QString>(&CEMapView::itemDoubleClicked), this, &CEMapDlg::onItemDoubleClicked);
+    } else if (!shownId.isEmpty()) {
+        m_mapView->switchMapScene(shownId, centre);
+    }
+    buildMapTree();
+}
+
+void CEMapDlg::buildMapTree()
+{
+    if (!m_mapsElement)
+        return;
+    for (TiXmlElement *map : MapDoc::maps(m_mapsElement)) {
+        if (!MapDoc::hasId(map))
+            continue;
+        const QString id = MapDoc::id(map);
+        TiXmlElement *image = m_mapView->findImage(id);
+        if (!image)
+            continue;
+        auto *item = new QStandardItem(m_icons.value(m_iconMap), MapDoc::sourceName(image));
+        item->setData(id, MapIdRole);
+        item->setData(QStringLiteral("Map"), KindRole);
+        m_treeModel.appendRow(item);
+        addMapChildren(map, item);
+    }
+}
+
+void CEMapDlg::addMapChildren(TiXmlElement *map, QStandardItem *parent)
+{
+    for (TiXmlElement *e = map->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (!MapDoc::hasId(e))
+            continue;
+        const QString id = MapDoc::id(e);
+        const QString tag = QString::fromUtf8(e->Value());
+        auto *item = new QStandardItem;
+        if (tag == QLatin1String("Camera") || tag == QLatin1String("AlarmDev")) {
+            const QString name = CDeviceManager::getChannelFullName(id);
+            if (name == id) {
+                delete item;
+                continue;
+            }
+            item->setText(name);
+            item->setIcon(m_icons.value(m_iconCamera));
+        } else if (tag == QLatin1String("Device")) {
+            const QString name = CDeviceManager::getDeviceName(id);
+            if (name == id) {
+                delete item;
+                continue;
+            }
+            item->setText(name);
+            item->setIcon(m_icons.value(m_iconDevice));
+        } else if (tag == QLatin1String("Map")) {
+            if (TiXmlElement *image = m_mapView->findImage(id)) {
+                item->setText(MapDoc::sourceName(image));
+                item->setData(id, MapIdRole);
+                item->setIcon(m_icons.value(m_iconMap));
+                addMapChildren(e, item);
+            }
+        }
+        parent->appendRow(item);
+        item->setData(tag, KindRole);
+        const QPoint pos = MapDoc::readPos(e, "pos");
+        item->setData(uint(pos.x()), XRole);
+        item->setData(uint(pos.y()), YRole);
+    }
+}
+
+void CEMapDlg::onTreeItemClicked(const QModelIndex &index)
+{
+    if (!m_mapView || !index.isValid())
+        return;
+    if (index.data(KindRole).toString() == QLatin1String("Map")) {
+        m_mapView->showMap(index.data(MapIdRole).toString());
+        return;
+    }
+    m_mapView->showMap(index.parent().data(MapIdRole).toString());
+    m_mapView->centerAt(index.data(XRole).toUInt(), index.data(YRole).toUInt());
+}
+
+// ---- pop-ups
+
+bool CEMapDlg::videoChannelOf(QString &id, bool mustBeKnown)
+{
+    CChannel *node = CDeviceManager::getChannel(id);
+    if (!node)
+        return !mustBeKnown;
+    if (node->channelType() != 2)
+        return true;
+    CDevice *device = node->parent() ? node->parent()->asDevice() : nullptr;
+    if (!device)
+        return false;
+    const int kind = device->digitalChannelCount() > 0 ? KindDigitalChannel : KindChannel;
+    CChannel *video = device->getChannel(node->number(), kind);
+    if (!video)
+        return false;
+    id = video->id();
+    return true;
+}
+
+void CEMapDlg::onItemDoubleClicked(QString id)
+{
+    if (!m_devicePopup)
+        m_devicePopup = new CEMapDisplay(this);
+    if (id.size() == 15 || id.size() == 16) {
+        if (!videoChannelOf(id, false))
+            return;
+        m_devicePopup->openVideo(id);
+        m_devicePopup->show();
+        return;
+    }
+    if (m_mapView)
+        m_mapView->showMap(id);
+}
+
+void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
+{
+    if (!m_mapView)
+        return;
+    if (m_mapView->on_emapAlarm(id, nType, Status) < 0 || !isPreviewType(nType)) {
+        show();
+        return;
+    }
+    if (Status == 1 && m_ckShowWnd->isChecked()) {
+        if (!isVisible())
+            return;
+        for (CDisplay *popup : qAsConst(m_alarmPopups)) {
+            if (popup->isChannel(id))
+                return;
+        }
+        CDisplay *popup = nullptr;
+        for (CDisplay *p : qAsConst(m_alarmPopups)) {
+            if (p->isIdle()) {
+                popup = p;
+                break;
+            }
+        }
+        if (!popup)
+            popup = m_alarmPopups.value(m_nextPopup);
+        if (!popup) {
+            popup = new CDisplay(m_nextPopup, this);
+            m_alarmPopups.insert(m_nextPopup, popup);
+            // ">=": a count lowered below the next index still wraps.
+            if (++m_nextPopup >= m_spWndCount->value())
+                m_nextPopup = 0;
+        }
+        if (nType == 2 && !videoChannelOf(id, true))
+            return;
+        popup->openVideo(id);
+        show();
+        return;
+    }
+    if (!m_alarmPopups.isEmpty() && nType == 2 && !videoChannelOf(id, true))
+        return;
+    for (CDisplay *popup : qAsConst(m_alarmPopups))
+        popup->onAlarmStop(id);
+    show();
+}
+
+void CEMapDlg::onShowWndChanged(bool checked)
+{
+    if (checked)
+        return;
+    for (CDisplay *popup : qAsConst(m_alarmPopups)) {
+        popup->onClosed();
+        popup->hide();
+    }
+    m_nextPopup = 0;
+}
+
+void CEMapDlg::onWndCountChanged(int) {}
+
+void CEMapDlg::onSave()
+{
+    CIniSettings ini(configFile());
+    ini.setValue(QStringLiteral("MapSet/ShowWnd"), m_ckShowWnd->isChecked());
+    ini.setValue(QStringLiteral("MapSet/WndCount"), m_spWndCount->value());
+}

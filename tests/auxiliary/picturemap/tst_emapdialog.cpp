@@ -1,0 +1,558 @@
+// The picture map dialog against the SDK stand-in and the registered alarm manager: the tree
+// built from the server's document, a document that does not parse, tree clicks, alarms that
+// switch maps and blink markers, the alarm pop-ups chosen for alarm starts, the camera pop-up
+// of a double-clicked marker and the two pop-up settings.
+#include "calarmmanager.h"
+#include "cclient.h"
+#include "cdisplay.h"
+#include "cemapdisplay.h"
+#include "cemapdlg.h"
+#include "cemapview.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "cmaplabelitem.h"
+#include "cmapscene.h"
+#include "cmyfiltertreeview.h"
+#include "corsett_control.h"
+#include "ctitlebar.h"
+#include "helper_livefixture.h"
+#include "helper_mapfixture.h"
+
+#include <tinyxml.h>
+
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QTextCodec>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A device whose ids have the length of the server's ids: two cameras, an alarm input with a
+// camera of its number and one without (alarm inputs are numbered from 0: "num" 2 is "A1").
+const char kYardDevice[] =
+    "<Device id=\"DV000000000001\" type=\"1\" model=\"MDVR-4\" manufacturer=\"1\" ip=\"10.20.9.1\" "
+    "title=\"Yard\" desc=\"yard\" channel=\"2\" alertout=\"0\" alert=\"2\" port=\"9001\" coding=\"00010109\" "
+    "typeid=\"1\" rights=\"9001:1,2$9002:1,2$9003:1,2$9007:1\">\n"
+    "  <Channel num=\"1\" type=\"0\" id=\"CH00000000000011\" camera=\"CH00000000000011\" title=\"Gate\"/>\n"
+    "  <Channel num=\"2\" type=\"0\" id=\"CH00000000000012\" camera=\"CH00000000000012\" title=\"Fence\"/>\n"
+    "  <Alarm num=\"2\" title=\"Fence sensor\" alertgrade=\"1\" alerttype=\"2\"/>\n"
+    "  <Alarm num=\"7\" title=\"Loose wire\" alertgrade=\"1\" alerttype=\"2\"/>\n"
+    "</Device>\n      ";
+
+const QString kFenceInput = QStringLiteral("DV000000000001A1");
+const QString kFenceCamera = QStringLiteral("CH00000000000012");
+const QString kLooseInput = QStringLiteral("DV000000000001A6");
+
+// The test document: a "Maps" that starts with another tag, a camera the organisation does not
+// know, a nested map without picture, a tag of no kind, and a top-level entry of another tag.
+QByteArray documentText(quint16 port)
+{
+    QByteArray text =
+        "<?xml version=\"1.0\" encoding=\"GB18030\"?>\n"
+        "<EMap>\n"
+        " <Images imgRoot=\"http://127.0.0.1:PORT/maps/\">\n"
+        "  <IMG id=\"M1\" name=\"HQNAME\" image=\"headquarters.png\"/>\n"
+        "  <IMG id=\"M2\" name=\"Depot\" image=\"depot.png\"/>\n"
+        "  <IMG id=\"M3\" name=\"Gate\" image=\"gate.png\"/>\n"
+        "  <IMG id=\"M4\" name=\"Annex\" image=\"depot.png\"/>\n"
+        " </Images>\n"
+        " <Maps>\n"
+        "  <Note id=\"N1\"/>\n"
+        "  <Map id=\"M1\">\n"
+        "   <Camera id=\"D1001C01\" pos=\"120:80\"/>\n"
+        "   <Camera id=\"NOSUCHCAMERA\" pos=\"1:1\"/>\n"
+        "   <AlarmDev id=\"DV000000000001A1\" pos=\"500\"/>\n"
+        "   <Device id=\"D2001\"/>\n"
+        "   <Camera pos=\"7:7\"/>\n"
+        "   <Map id=\"M3\" linkPos=\"700:520\">\n"
+        "    <Camera id=\"D1004C01\" pos=\"200:150\"/>\n"
+        "   </Map>\n"
+        "   <Map id=\"M9\" pos=\"3:4\"/>\n"
+        "   <Label id=\"L1\" pos=\"5:x\"/>\n"
+        "  </Map>\n"
+        "  <Map id=\"M2\">\n"
+        "   <Camera id=\"CH00000000000011\" pos=\"100:100\"/>\n"
+        "   <Camera id=\"D1002C02\" pos=\"300:200\"/>\n"
+        "   <Camera id=\"D1001C02\" pos=\"20:20\"/>\n"
+        "   <Camera id=\"D1001C03\" pos=\"40:20\"/>\n"
+        "   <Camera id=\"D1001C04\" pos=\"60:20\"/>\n"
+        "   <Camera id=\"D1001C05\" pos=\"80:20\"/>\n"
+        "   <Camera id=\"D1001C06\" pos=\"100:20\"/>\n"
+        "   <Camera id=\"D1001C07\" pos=\"120:20\"/>\n"
+        "   <AlarmDev id=\"DV000000000001A6\" pos=\"140:20\"/>\n"
+        "  </Map>\n"
+        "  <Extra id=\"M4\"/>\n"
+        "  <Map id=\"M8\"/>\n"
+        " </Maps>\n"
+        "</EMap>\n";
+    text.replace("PORT", QByteArray::number(port));
+    text.replace("HQNAME", QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("总部大楼")));
+    return text;
+}
+
+// The tree item at a path of rows ("0/5/0").
+QModelIndex at(QStandardItemModel *model, const QString &path)
+{
+    QModelIndex index;
+    for (const QString &row : path.split(QLatin1Char('/')))
+        index = model->index(row.toInt(), 0, index);
+    return index;
+}
+
+CMapLabelItem *marker(CEMapView *view, const QString &map, const QString &id)
+{
+    CMapScene *scene = view->scenes().value(map);
+    return scene ? qobject_cast<CMapLabelItem *>(scene->items().value(id)) : nullptr;
+}
+
+QString shownMap(CEMapView *view)
+{
+    return view->currentScene() ? view->currentScene()->mapId() : QString();
+}
+
+// Channels of the alarm pop-ups in index order ("-" for an idle one).
+QStringList popupChannels(const CEMapDlg &dlg)
+{
+    QStringList out;
+    for (CDisplay *p : dlg.alarmPopups())
+        out << (p->isIdle() ? QStringLiteral("-") : p->channelId());
+    return out;
+}
+
+} // namespace
+
+class TestEMapDialog : public QObject
+{
+    Q_OBJECT
+    LiveFixture m_live;
+    LoopbackHttpServer m_pictures;
+    QByteArray m_document;
+    CAlarmManager *m_alarms = nullptr;
+
+    QString configFile() const { return CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"); }
+
+    // A dialog that has received the document and, when asked, is shown with preview on.
+    std::unique_ptr<CEMapDlg> makeDialog(bool preview = false, int count = 5)
+    {
+        auto dlg = std::make_unique<CEMapDlg>();
+        if (!QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() == 3; }))
+            return nullptr;
+        dlg->showWndCheck()->setChecked(preview);
+        dlg->wndCountSpin()->setValue(count);
+        if (preview)
+            dlg->show();
+        return dlg;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) {
+            const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
+            return picture.isEmpty() ? LoopbackHttpServer::ok("missing", 404, "Not Found") : LoopbackHttpServer::ok(picture);
+        }));
+        const QString demo = m_live.copyDemoData();
+        QVERIFY(!demo.isEmpty());
+        QFile org(demo + QStringLiteral("/organization.xml"));
+        QVERIFY(org.open(QIODevice::ReadOnly));
+        QByteArray orgText = org.readAll();
+        org.close();
+        QVERIFY(orgText.contains("<Device id=\"D2001\""));
+        orgText.replace("<Device id=\"D2001\"", QByteArray(kYardDevice) + "<Device id=\"D2001\"");
+        QVERIFY(org.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        org.write(orgText);
+        org.close();
+        m_document = documentText(m_pictures.port());
+        QFile emap(demo + QStringLiteral("/documents/emap.xml"));
+        QVERIFY(emap.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        emap.write(m_document);
+        emap.close();
+        QVERIFY(m_live.setUp(demo));
+        CClient::instance()->updateDeviceInfo();
+        m_alarms = new CAlarmManager;
+    }
+    void cleanupTestCase()
+    {
+        delete m_alarms;
+        m_live.tearDown();
+        m_pictures.stop();
+    }
+    void init()
+    {
+        QFile::remove(configFile());
+        CorsettControl::clearCalls();
+    }
+
+    void treeRows_data();
+    void treeRows();
+    void treeTopLevel();
+    void documentReplaced();
+    void treeClicks_data();
+    void treeClicks();
+    void alarmsSwitchAndBlink();
+    void popupChoice_data();
+    void popupChoice();
+    void loweredCountStaysBounded();
+    void previewTurnedOff();
+    void markerDoubleClick_data();
+    void markerDoubleClick();
+    void settings_data();
+    void settings();
+};
+
+void TestEMapDialog::treeRows_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("mapId");
+    QTest::addColumn<QVariant>("x");
+    QTest::addColumn<QVariant>("y");
+    QTest::addColumn<int>("children");
+    const QVariant none;
+    QTest::newRow("map name decoded") << "0" << "总部大楼" << "Map" << "M1" << none << none << 6;
+    QTest::newRow("camera 120:80") << "0/0" << "Bus 101:Front" << "Camera" << "" << QVariant(120u) << QVariant(80u) << 0;
+    QTest::newRow("alarm input, pos without colon") << "0/1" << "Yard:Fence sensor" << "AlarmDev" << ""
+                                                    << QVariant(500u) << QVariant(500u) << 0;
+    QTest::newRow("device without pos") << "0/2" << "出租车 201" << "Device" << "" << QVariant(0u) << QVariant(0u) << 0;
+    QTest::newRow("nested map") << "0/3" << "Gate" << "Map" << "M3" << QVariant(0u) << QVariant(0u) << 1;
+    QTest::newRow("camera of nested map") << "0/3/0" << "Depot gate camera:Gate" << "Camera" << ""
+                                          << QVariant(200u) << QVariant(150u) << 0;
+    QTest::newRow("nested map without picture") << "0/4" << "" << "Map" << "" << QVariant(3u) << QVariant(4u) << 0;
+    QTest::newRow("other tag, y not a number") << "0/5" << "" << "Label" << "" << QVariant(5u) << QVariant(0u) << 0;
+    QTest::newRow("second map") << "1" << "Depot" << "Map" << "M2" << none << none << 9;
+    QTest::newRow("long camera id") << "1/0" << "Yard:Gate" << "Camera" << "" << QVariant(100u) << QVariant(100u) << 0;
+}
+
+void TestEMapDialog::treeRows()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QFETCH(QString, kind);
+    QFETCH(QString, mapId);
+    QFETCH(QVariant, x);
+    QFETCH(QVariant, y);
+    QFETCH(int, children);
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    const QModelIndex index = at(dlg->treeModel(), path);
+    QVERIFY(index.isValid());
+    QCOMPARE(index.data().toString(), text);
+    QCOMPARE(index.data(CEMapDlg::KindRole).toString(), kind);
+    QCOMPARE(index.data(CEMapDlg::MapIdRole).toString(), mapId);
+    QCOMPARE(index.data(CEMapDlg::XRole), x);
+    QCOMPARE(index.data(CEMapDlg::YRole), y);
+    QCOMPARE(dlg->treeModel()->rowCount(index), children);
+    // Entries with a text have an icon; the others have none.
+    QCOMPARE(index.data(Qt::DecorationRole).isNull(), text.isEmpty());
+}
+
+void TestEMapDialog::treeTopLevel()
+{
+    // The document reaches the dialog by the round trip its construction starts.
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_UpdateEmapInfo")).size(), 1);
+    QStringList rows;
+    for (int r = 0; r < dlg->treeModel()->rowCount(); ++r)
+        rows << at(dlg->treeModel(), QString::number(r)).data(CEMapDlg::MapIdRole).toString();
+    // The top level starts at the first "Map" and takes the entry of another tag after it;
+    // a map without picture entry is left out.
+    QCOMPARE(rows, (QStringList{"M1", "M2", "M4"}));
+    QCOMPARE(at(dlg->treeModel(), "2").data(CEMapDlg::KindRole).toString(), QStringLiteral("Map"));
+    QVERIFY(dlg->mapView());
+    QCOMPARE(dlg->mapView()->parentWidget(), dlg->findChild<QWidget *>(QStringLiteral("m_mapWidget")));
+    QCOMPARE(dlg->titleBar()->height(), 25);
+    QVERIFY(!dlg->isVisible());
+}
+
+void TestEMapDialog::documentReplaced()
+{
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    view->showMap(QStringLiteral("M2"));
+    view->centerAt(100, 100);
+    view->translateto(QPoint(150, 90));
+
+    // A text that does not parse empties the tree; the view keeps its maps and their elements.
+    QByteArray broken("<EMap><Maps>");
+    dlg->onUpdateMap(broken.data());
+    QCOMPARE(dlg->treeModel()->rowCount(), 0);
+    QCOMPARE(view->scenes().keys(), (QStringList{"M1", "M2", "M3", "M4"}));
+    QVERIFY(marker(view, "M2", "CH00000000000011"));
+    QCOMPARE(MapDoc::id(view->scenes().value("M2")->mapElement()), QStringLiteral("M2"));
+    QCOMPARE(view->on_emapAlarm(QStringLiteral("D1001C01"), 3, 1), 0);
+    QVERIFY(marker(view, "M1", "D1001C01")->blinkTimerId() != 0);
+
+    // The next document replaces the view's maps; the map in sight stays at its place.
+    QByteArray next = m_document;
+    next.replace("<Camera id=\"D1002C02\" pos=\"300:200\"/>", "");
+    dlg->onUpdateMap(next.data());
+    QCOMPARE(dlg->treeModel()->rowCount(), 3);
+    QCOMPARE(dlg->treeModel()->rowCount(at(dlg->treeModel(), "1")), 8);
+    QCOMPARE(view, dlg->mapView());
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    QVERIFY(!marker(view, "M2", "D1002C02"));
+    QVERIFY(marker(view, "M2", "CH00000000000011"));
+}
+
+void TestEMapDialog::treeClicks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QPoint>("centre"); // (-1, -1): not asked
+    QTest::newRow("top-level map") << "1" << "M2" << QPoint(-1, -1);
+    QTest::newRow("camera on its map") << "1/0" << "M2" << QPoint(100, 100);
+    QTest::newRow("nested map") << "0/3" << "M3" << QPoint(-1, -1);
+    QTest::newRow("camera of nested map") << "0/3/0" << "M3" << QPoint(200, 150);
+    QTest::newRow("map without picture: nothing new") << "0/4" << "M1" << QPoint(-1, -1);
+}
+
+void TestEMapDialog::treeClicks()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, map);
+    QFETCH(QPoint, centre);
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->resize(963, 700);
+    dlg->show();
+    CEMapView *view = dlg->mapView();
+    view->showMap(QStringLiteral("M1"));
+    QTRY_VERIFY(!view->scenes().value(map)->picture().isNull());
+    QTRY_VERIFY(!view->scenes().value("M1")->picture().isNull());
+    view->switchMapScene(QStringLiteral("M1"), QPointF(0, 0));
+    // Zoomed in, so that every point of the pictures can be the centre.
+    view->on_zoomChanged(70);
+    // The tree shows its rows through its filter: the click carries the filter's index.
+    const QModelIndex source = at(dlg->treeModel(), path);
+    dlg->tree()->setCurrentSourceIndex(source);
+    const QModelIndex shown = dlg->tree()->currentIndex();
+    QVERIFY(shown.model() != dlg->treeModel());
+    emit dlg->tree()->clicked(shown);
+    QCOMPARE(shownMap(view), map);
+    if (centre.x() >= 0) {
+        const QPointF seen = view->mapToScene(view->viewport()->rect().center());
+        QVERIFY2((seen - QPointF(centre)).manhattanLength() < 2, qPrintable(QStringLiteral("%1,%2").arg(seen.x()).arg(seen.y())));
+    }
+}
+
+void TestEMapDialog::alarmsSwitchAndBlink()
+{
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    view->showMap(QStringLiteral("M1"));
+    // Alarms arrive from the registered alarm manager.
+    emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 1);
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    QVERIFY(marker(view, "M2", "CH00000000000011")->blinkTimerId() != 0);
+    QVERIFY(dlg->isVisible());
+    // While the shown map holds a running alarm, another map's alarm does not switch.
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 1, 1);
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 0);
+    QCOMPARE(marker(view, "M2", "CH00000000000011")->blinkTimerId(), 0);
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 1, 1);
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    QVERIFY(marker(view, "M1", "D1001C01")->blinkTimerId() != 0);
+    // An alarm input's alarm blinks the input's marker.
+    emit m_alarms->emapAlarm(kFenceInput, 2, 1);
+    QVERIFY(marker(view, "M1", kFenceInput)->blinkTimerId() != 0);
+    // A source on no map: shown, nothing else.
+    dlg->hide();
+    emit m_alarms->emapAlarm(QStringLiteral("D1003C04"), 3, 1);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    // The dialog's own alarm path, and the clearing type that only the view handles.
+    dlg->hide();
+    dlg->raiseAlarm(QStringLiteral("D1001C01"), 1, 0);
+    QCOMPARE(marker(view, "M1", "D1001C01")->blinkTimerId(), 0);
+    QVERIFY(dlg->isVisible());
+    dlg->hide();
+    dlg->clearAlarm(QStringLiteral("D1001C01"));
+    QVERIFY(dlg->isVisible());
+    QVERIFY(dlg->alarmPopups().isEmpty());
+}
+
+void TestEMapDialog::popupChoice_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("alarms"); // "id type status" each
+    QTest::addColumn<QStringList>("popups"); // channel of each pop-up, "-" idle
+    QTest::addColumn<int>("next");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("two of two, third to pop-up 0")
+        << 2 << QStringList{"D1001C02 3 1", "D1002C02 3 1", "CH00000000000011 3 1", "D1001C03 1 1"}
+        << QStringList{"D1001C03", "D1002C02"} << 0 << true;
+    QTest::newRow("same camera twice: one pop-up")
+        << 5 << QStringList{"D1001C01 3 1", "D1001C01 3 1"} << QStringList{"D1001C01"} << 1 << true;
+    QTest::newRow("alarm input plays its camera")
+        << 5 << QStringList{kFenceInput + " 2 1"} << QStringList{kFenceCamera} << 1 << true;
+    QTest::newRow("alarm input again: not recognised, next pop-up")
+        << 5 << QStringList{kFenceInput + " 2 1", kFenceInput + " 2 1"} << QStringList{kFenceCamera, kFenceCamera} << 2 << true;
+    QTest::newRow("alarm input without camera: pop-up stays idle")
+        << 5 << QStringList{kLooseInput + " 2 1"} << QStringList{"-"} << 1 << true;
+    QTest::newRow("type without preview")
+        << 5 << QStringList{"D1001C01 8 1"} << QStringList{} << 0 << true;
+    QTest::newRow("alarm end: pop-up keeps playing until the countdown")
+        << 5 << QStringList{"D1001C01 3 1", "D1001C01 3 0"} << QStringList{"D1001C01"} << 1 << true;
+}
+
+void TestEMapDialog::popupChoice()
+{
+    QFETCH(int, count);
+    QFETCH(QStringList, alarms);
+    QFETCH(QStringList, popups);
+    QFETCH(int, next);
+    QFETCH(bool, visible);
+    auto dlg = makeDialog(true, count);
+    QVERIFY(dlg);
+    for (const QString &a : alarms) {
+        const QStringList p = a.split(QLatin1Char(' '));
+        emit m_alarms->emapAlarm(p[0], p[1].toInt(), p[2].toInt());
+    }
+    QCOMPARE(popupChannels(*dlg), popups);
+    QCOMPARE(dlg->nextPopup(), next);
+    QCOMPARE(dlg->isVisible(), visible);
+    for (CDisplay *p : dlg->alarmPopups()) {
+        QCOMPARE(p->isVisible(), p->isPlaying());
+        if (p->isPlaying())
+            QCOMPARE(LiveFixture::channelIn(p->videoHandle()), p->channelId());
+    }
+}
+
+void TestEMapDialog::loweredCountStaysBounded()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C02"), 3, 1);
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C03"), 3, 1);
+    QCOMPARE(dlg->nextPopup(), 2);
+    // The count drops below the next index: the next new pop-up still wraps the index.
+    dlg->wndCountSpin()->setValue(1);
+    for (const char *id : {"D1001C04", "D1001C05", "D1001C06", "D1002C02"})
+        emit m_alarms->emapAlarm(QString::fromLatin1(id), 3, 1);
+    QCOMPARE(dlg->alarmPopups().keys(), (QList<int>{0, 1, 2}));
+    QCOMPARE(dlg->nextPopup(), 0);
+    QCOMPARE(popupChannels(*dlg), (QStringList{"D1002C02", "D1001C03", "D1001C04"}));
+    // Idle pop-ups of any index are reused first.
+    dlg->alarmPopups().value(1)->onClosed();
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C07"), 3, 1);
+    QCOMPARE(popupChannels(*dlg), (QStringList{"D1002C02", "D1001C07", "D1001C04"}));
+
+    // Hidden dialog: the view is told, no pop-up opens, the dialog stays hidden.
+    dlg->hide();
+    emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 1);
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(dlg->alarmPopups().size(), 3);
+    QCOMPARE(LiveFixture::streamingChannels().size(), 3);
+    // The pop-ups close their video when the dialog goes.
+    dlg.reset();
+    QVERIFY(LiveFixture::streamingChannels().isEmpty());
+}
+
+void TestEMapDialog::previewTurnedOff()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C02"), 3, 1);
+    emit m_alarms->emapAlarm(QStringLiteral("D1002C02"), 3, 1);
+    QCOMPARE(popupChannels(*dlg), (QStringList{"D1001C02", "D1002C02"}));
+    // The operator's click turns preview off: every pop-up closes its video and hides.
+    dlg->showWndCheck()->click();
+    QVERIFY(!dlg->showWndCheck()->isChecked());
+    QCOMPARE(dlg->nextPopup(), 0);
+    QCOMPARE(popupChannels(*dlg), (QStringList{"-", "-"}));
+    for (CDisplay *p : dlg->alarmPopups())
+        QVERIFY(!p->isVisible());
+    QVERIFY(LiveFixture::streamingChannels().isEmpty());
+    // Without preview an alarm start reaches the pop-ups as an alarm end: nothing opens.
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C03"), 3, 1);
+    QCOMPARE(popupChannels(*dlg), (QStringList{"-", "-"}));
+}
+
+void TestEMapDialog::markerDoubleClick_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("playing"); // channel in the device pop-up; "" none
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("map");
+    QTest::newRow("camera") << "CH00000000000011" << "CH00000000000011" << true << "M1";
+    QTest::newRow("alarm input: its camera") << kFenceInput << kFenceCamera << true << "M1";
+    QTest::newRow("alarm input without camera") << kLooseInput << "" << false << "M1";
+    QTest::newRow("linked map") << "M2" << "" << false << "M2";
+}
+
+void TestEMapDialog::markerDoubleClick()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, playing);
+    QFETCH(bool, shown);
+    QFETCH(QString, map);
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->mapView()->showMap(QStringLiteral("M1"));
+    emit dlg->mapView()->itemDoubleClicked(id);
+    CEMapDisplay *popup = dlg->devicePopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->isVisible(), shown);
+    QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), playing);
+    QCOMPARE(shownMap(dlg->mapView()), map);
+    // The pop-up is made once and reused.
+    emit dlg->mapView()->itemDoubleClicked(QStringLiteral("CH00000000000012"));
+    QCOMPARE(dlg->devicePopup(), popup);
+    QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), QStringLiteral("CH00000000000012"));
+    popup->m_titleBar->closeButton()->click();
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), QString());
+}
+
+void TestEMapDialog::settings_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<int>("count");
+    QTest::newRow("absent") << QByteArray() << false << 1;
+    QTest::newRow("stored") << QByteArray("[MapSet]\nShowWnd=true\nWndCount=3\n") << true << 3;
+    QTest::newRow("too many") << QByteArray("[MapSet]\nShowWnd=false\nWndCount=9\n") << false << 5;
+    QTest::newRow("negative") << QByteArray("[MapSet]\nWndCount=-2\n") << false << 1;
+}
+
+void TestEMapDialog::settings()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, check);
+    QFETCH(int, count);
+    if (!ini.isEmpty()) {
+        QFile f(configFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+    }
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    // makeDialog sets the controls; read what the file gave through a fresh dialog.
+    CEMapDlg fresh;
+    QCOMPARE(fresh.showWndCheck()->isChecked(), check);
+    QCOMPARE(fresh.wndCountSpin()->value(), count);
+    QCOMPARE(fresh.wndCountSpin()->minimum(), 1);
+    QCOMPARE(fresh.wndCountSpin()->maximum(), 5);
+
+    // The close button hides the dialog and writes both settings at once.
+    fresh.show();
+    fresh.showWndCheck()->setChecked(!check);
+    fresh.wndCountSpin()->setValue(count % 5 + 1);
+    fresh.titleBar()->closeButton()->click();
+    QVERIFY(!fresh.isVisible());
+    CIniSettings saved(configFile());
+    QCOMPARE(saved.value(QStringLiteral("MapSet/ShowWnd")).toBool(), !check);
+    QCOMPARE(saved.value(QStringLiteral("MapSet/WndCount")).toInt(), count % 5 + 1);
+    CEMapDlg again;
+    QCOMPARE(again.showWndCheck()->isChecked(), !check);
+    QCOMPARE(again.wndCountSpin()->value(), count % 5 + 1);
+}
+
+QTEST_MAIN(TestEMapDialog)
+#include "tst_emapdialog.moc"

@@ -1,0 +1,345 @@
+// The alarm video pop-up and the camera pop-up with PTZ against the SDK stand-in: placement by
+// number, the close countdown on the process clock, the stream each opens with, and what every
+// PTZ control of the camera pop-up sends.
+#include "cclient.h"
+#include "cdisplay.h"
+#include "cemapdisplay.h"
+#include "cglobalregistry.h"
+#include "clock.h"
+#include "cmytoolbutton.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "cptzctrlpanel.h"
+#include "cptzextendpanel.h"
+#include "ctitlebar.h"
+#include "helper_livefixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScreen>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kCamera = QStringLiteral("D1001C01");
+const QString kOther = QStringLiteral("D1002C02");
+
+// The PTZ calls that reached the SDK: "channel code p1 p2 p3 stop".
+QStringList ptzCalls()
+{
+    QStringList out;
+    for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_PtzControl")))
+        out << c.args.join(QLatin1Char(' '));
+    return out;
+}
+
+void mouse(QWidget *w, QTest::MouseAction action, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseEvent(action, w, button, {}, QPoint(4, 4));
+}
+
+} // namespace
+
+class TestMapPopups : public QObject
+{
+    Q_OBJECT
+    LiveFixture m_live;
+    platform::ManualClock m_clock;
+
+    // One look of the pop-up's countdown at the clock.
+    static void poll(CDisplay &popup)
+    {
+        if (!popup.closePending())
+            return;
+        QTimerEvent tick(popup.closeTimerId());
+        QCoreApplication::sendEvent(&popup, &tick);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_live.setUp());
+        CClient::instance()->updateDeviceInfo();
+        platform::setClock(&m_clock);
+    }
+    void cleanupTestCase()
+    {
+        platform::setClock(nullptr);
+        m_live.tearDown();
+    }
+    void init()
+    {
+        CorsettControl::clearCalls();
+        CGlobalRegistry::instance()->m_ptzSpeed = 5;
+        CClient::instance()->localSettings().UseAccessory = false;
+    }
+
+    void placement_data();
+    void placement();
+    void alarmStream_data();
+    void alarmStream();
+    void countdown();
+    void countdownOfEarlierVideo();
+    void closeButton();
+    void cameraPopupOpens_data();
+    void cameraPopupOpens();
+    void ptzControls_data();
+    void ptzControls();
+    void ptzWithoutVideo();
+};
+
+void TestMapPopups::placement_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QPoint>("pos");
+    const QRect wide(0, 0, 1920, 1080);
+    QTest::newRow("1920: 0") << wide << 0 << QPoint(0, 1);
+    QTest::newRow("1920: 3") << wide << 3 << QPoint(1200, 1);
+    QTest::newRow("1920: 4") << wide << 4 << QPoint(0, 301);
+    QTest::newRow("1920: 9") << wide << 9 << QPoint(400, 601);
+    QTest::newRow("second screen of 1280: 3") << QRect(1920, 200, 1280, 1024) << 3 << QPoint(1920, 301);
+    QTest::newRow("rows below the screen") << QRect(0, 0, 800, 600) << 7 << QPoint(400, 901);
+    QTest::newRow("narrower than a cell: one column") << QRect(0, 0, 320, 240) << 2 << QPoint(0, 601);
+    QTest::newRow("no screen") << QRect() << 1 << QPoint(0, 301);
+}
+
+void TestMapPopups::placement()
+{
+    QFETCH(QRect, screen);
+    QFETCH(int, index);
+    QFETCH(QPoint, pos);
+    QCOMPARE(CDisplay::cellPosition(index, screen), pos);
+}
+
+void TestMapPopups::alarmStream_data()
+{
+    QTest::addColumn<bool>("accessory");
+    QTest::addColumn<int>("stream");
+    QTest::newRow("main stream") << false << 1;
+    QTest::newRow("sub stream") << true << 2;
+}
+
+void TestMapPopups::alarmStream()
+{
+    QFETCH(bool, accessory);
+    QFETCH(int, stream);
+    CClient::instance()->localSettings().UseAccessory = accessory;
+    QWidget owner;
+    CDisplay popup(1, &owner);
+    QCOMPARE(popup.size(), QSize(400, 300));
+    QCOMPARE(popup.pos(), CDisplay::cellPosition(1, owner.screen()->geometry()));
+    QVERIFY(popup.isIdle());
+    popup.openVideo(kCamera);
+    QVERIFY(popup.isVisible());
+    QVERIFY(popup.isChannel(kCamera));
+    QVERIFY(!popup.isChannel(kCamera.toLower()));
+    QCOMPARE(popup.windowTitle(), QStringLiteral("Bus 101:Front"));
+    const QList<CorsettControl::Call> opens = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2"));
+    QCOMPARE(opens.size(), 1);
+    QCOMPARE(opens[0].args.at(0), kCamera);
+    QCOMPARE(opens[0].args.at(1).toInt(), stream);
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle());
+    QCOMPARE(record->m_strChannelId, kCamera);
+    QCOMPARE(record->m_nStream, stream);
+    QCOMPARE(record->m_nOpenType, 2);
+    popup.onClosed();
+    QVERIFY(popup.isIdle());
+    QVERIFY(popup.isVisible());
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+}
+
+void TestMapPopups::countdown()
+{
+    QWidget owner;
+    CDisplay popup(0, &owner);
+    popup.setPollInterval(5);
+    popup.openVideo(kCamera);
+    // Another channel's end leaves the video alone.
+    popup.onAlarmStop(kOther);
+    QVERIFY(!popup.closePending());
+    popup.onAlarmStop(kCamera);
+    QVERIFY(popup.closePending());
+    m_clock.advance(5000);
+    poll(popup);
+    // A second end 5 s later does not start the countdown again.
+    popup.onAlarmStop(kCamera);
+    m_clock.advance(14999);
+    poll(popup);
+    QVERIFY(popup.isPlaying());
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kCamera);
+    m_clock.advance(1);
+    QTRY_VERIFY(popup.isIdle());
+    QVERIFY(!popup.closePending());
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+    // Closed, not hidden.
+    QVERIFY(popup.isVisible());
+}
+
+void TestMapPopups::countdownOfEarlierVideo()
+{
+    QWidget owner;
+    CDisplay popup(0, &owner);
+    popup.setPollInterval(5);
+    popup.openVideo(kCamera);
+    popup.onAlarmStop(kCamera);
+    m_clock.advance(10000);
+    poll(popup);
+    // A new alarm's video in the same pop-up is not closed by the earlier countdown.
+    popup.openVideo(kOther);
+    QVERIFY(!popup.closePending());
+    m_clock.advance(30000);
+    poll(popup);
+    QVERIFY(popup.isChannel(kOther));
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
+    // Its own alarm end counts its own 20 s.
+    popup.onAlarmStop(kOther);
+    m_clock.advance(19999);
+    poll(popup);
+    QVERIFY(popup.isPlaying());
+    m_clock.advance(1);
+    QTRY_VERIFY(popup.isIdle());
+}
+
+void TestMapPopups::closeButton()
+{
+    QWidget owner;
+    CDisplay popup(0, &owner);
+    popup.setPollInterval(5);
+    popup.openVideo(kCamera);
+    popup.onAlarmStop(kCamera);
+    popup.titleBar()->closeButton()->click();
+    QVERIFY(!popup.isVisible());
+    QVERIFY(popup.isIdle());
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+    // The pending countdown ends on an idle pop-up: it only closes an empty window.
+    m_clock.advance(20000);
+    QTRY_VERIFY(!popup.closePending());
+    QVERIFY(!popup.isVisible());
+    QVERIFY(popup.isIdle());
+}
+
+void TestMapPopups::cameraPopupOpens_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("camera") << kCamera << "Bus 101:Front" << true;
+    QTest::newRow("alarm input") << "D1001A1" << "Bus 101:Door open" << false;
+    QTest::newRow("unknown") << "NOSUCH" << "NOSUCH" << false;
+}
+
+void TestMapPopups::cameraPopupOpens()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, title);
+    QFETCH(bool, opens);
+    QWidget owner;
+    CEMapDisplay popup(&owner);
+    QVERIFY(popup.isWindow());
+    QCOMPARE(popup.m_ptzPanel->width(), 200);
+    QCOMPARE(popup.m_extenWidget->m_lbPreset->text(), QStringLiteral("PtzControl.Preset"));
+    popup.openVideo(id);
+    QCOMPARE(popup.windowTitle(), title);
+    QVERIFY(!popup.isVisible());
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle());
+    QCOMPARE(record->m_strChannelId, opens ? id : QString());
+    if (opens) {
+        QCOMPARE(record->m_nStream, 1);
+        QCOMPARE(record->m_nOpenType, 1);
+    }
+    popup.onClosed();
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+}
+
+void TestMapPopups::ptzControls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("action"); // 0 press, 1 release, 2 press and release, 3 right click
+    QTest::addColumn<QStringList>("sent"); // code p1 p2 p3 stop
+    QTest::newRow("zoom in held") << "zoomAdd" << 0 << QStringList{"8 0 0 0 0"};
+    QTest::newRow("zoom in let go") << "zoomAdd" << 2 << QStringList{"8 0 0 0 0", "8 0 0 0 1"};
+    QTest::newRow("focus far") << "focusReduce" << 2 << QStringList{"12 0 0 0 0", "12 0 0 0 1"};
+    QTest::newRow("pad up at speed 5") << "up" << 2 << QStringList{"0 5 0 0 0", "0 5 0 0 1"};
+    QTest::newRow("preset goto: release only, row 4") << "goto" << 2 << QStringList{"14 4 0 0 0"};
+    QTest::newRow("preset set") << "set" << 2 << QStringList{"15 4 0 0 0"};
+    QTest::newRow("preset delete pressed only") << "delete" << 0 << QStringList{};
+    QTest::newRow("preset right click") << "goto" << 3 << QStringList{};
+    QTest::newRow("cruise start, second cruise") << "tourStart" << 2 << QStringList{"17 1 0 0 0"};
+    QTest::newRow("cruise stop") << "tourStop" << 2 << QStringList{"18 0 0 0 1"};
+    QTest::newRow("auto pan on") << "line" << 2 << QStringList{"22 1 0 0 0"};
+    QTest::newRow("auto pan off") << "lineStop" << 2 << QStringList{"22 0 0 0 0"};
+}
+
+void TestMapPopups::ptzControls()
+{
+    QFETCH(QString, control);
+    QFETCH(int, action);
+    QFETCH(QStringList, sent);
+    QStandardItemModel *cruises = CClient::instance()->cruiseModel();
+    cruises->clear();
+    for (int id = 0; id < 2; ++id) {
+        auto *item = new QStandardItem(QString::number(id + 1));
+        item->setData(id, Qt::UserRole + 2);
+        cruises->appendRow(item);
+    }
+    QWidget owner;
+    CEMapDisplay popup(&owner);
+    popup.openVideo(kCamera);
+    popup.m_extenWidget->m_cmbPreset->setCurrentIndex(3);
+    popup.m_extenWidget->m_cmbTour->setCurrentIndex(1);
+    CPtzCtrlPanel *ptz = popup.m_ptzControls;
+    CPTZExtendPanel *ext = popup.m_extenWidget;
+    const QMap<QString, QAbstractButton *> controls{
+        {"zoomAdd", ptz->zoomAdd()}, {"focusReduce", ptz->focusReduce()}, {"up", ptz->pad()->sector(0)},
+        {"goto", ext->m_btnPresetGoto}, {"set", ext->m_btnPresetAdd}, {"delete", ext->m_btnPresetDel},
+        {"tourStart", ext->m_btnTourStart}, {"tourStop", ext->m_btnTourStop},
+        {"line", ext->m_btnLine}, {"lineStop", ext->m_btnLineStop}};
+    QAbstractButton *button = controls.value(control);
+    QVERIFY(button);
+    CorsettControl::clearCalls();
+    if (action == 0 || action == 2)
+        mouse(button, QTest::MousePress);
+    if (action == 1 || action == 2)
+        mouse(button, QTest::MouseRelease);
+    if (action == 3)
+        QTest::mouseClick(button, Qt::RightButton, {}, QPoint(4, 4));
+    QStringList expected;
+    for (const QString &s : sent)
+        expected << kCamera + QLatin1Char(' ') + s;
+    QCOMPARE(ptzCalls(), expected);
+    popup.onClosed();
+    cruises->clear();
+}
+
+void TestMapPopups::ptzWithoutVideo()
+{
+    QWidget owner;
+    CEMapDisplay popup(&owner);
+    // The speed is stored for every later direction command and sent to no camera.
+    popup.m_ptzControls->speedSlider()->setValue(8);
+    QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 8);
+    QCOMPARE(popup.m_ptzControls->speedLabel()->text(), QStringLiteral("8"));
+    QVERIFY(ptzCalls().isEmpty());
+    // Nothing plays in the window: PTZ input is dropped.
+    mouse(popup.m_ptzControls->pad()->sector(2), QTest::MousePress);
+    QVERIFY(ptzCalls().isEmpty());
+    // A cruise start with an empty list sends nothing even with a camera.
+    CClient::instance()->cruiseModel()->clear();
+    popup.openVideo(kCamera);
+    popup.onTourStart();
+    QVERIFY(ptzCalls().isEmpty());
+    mouse(popup.m_ptzControls->pad()->sector(2), QTest::MousePress);
+    QCOMPARE(ptzCalls(), (QStringList{kCamera + " 3 8 0 0 0"}));
+    // A new pop-up's slider still starts at 5.
+    CEMapDisplay second(&owner);
+    QCOMPARE(second.m_ptzControls->speedSlider()->value(), 5);
+    QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 8);
+    popup.onClosed();
+}
+
+QTEST_MAIN(TestMapPopups)
+#include "tst_mappopups.moc"
