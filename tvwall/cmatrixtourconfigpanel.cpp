@@ -41,6 +41,20 @@ CChannel *channelByNumber(const CDevice *device, int number)
     return c ? c : device->getChannel(number, KindDigitalChannel);
 }
 
+// Whole seconds up to the top: a number above it cannot be typed at all.
+class StayTimeValidator : public QIntValidator
+{
+public:
+    using QIntValidator::QIntValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        const State state = QIntValidator::validate(input, pos);
+        bool ok = false;
+        const int value = input.toInt(&ok);
+        return ok && value > top() ? Invalid : state;
+    }
+};
+
 } // namespace
 
 CMatrixTourConfigPanel::CMatrixTourConfigPanel()
@@ -63,7 +77,7 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     stayRow->addWidget(new QLabel(tr_(LANGKEY("Stayed Time")), this));
     m_stayTime = new QLineEdit(QStringLiteral("20"), this);
     m_stayTime->setFixedWidth(80);
-    m_stayTime->setValidator(new QIntValidator(20, 300, m_stayTime));
+    m_stayTime->setValidator(new StayTimeValidator(20, 300, m_stayTime));
     stayRow->addWidget(m_stayTime);
     stayRow->addWidget(new QLabel(tr_(LANGKEY("Decoder.Second")), this));
 
