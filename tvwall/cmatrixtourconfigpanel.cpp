@@ -224,11 +224,11 @@ void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
     }
 }
 
-bool CMatrixTourConfigPanel::askAboutUsed(const QString &text)
+void CMatrixTourConfigPanel::tellUsed(const QString &text)
 {
+    // Either answer leaves the tour as it is.
     ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), text,
                           QMessageBox::Ok | QMessageBox::Cancel, this);
-    return false;
 }
 
 void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
@@ -259,7 +259,7 @@ void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
     const int input = registry->GetInputIdByUrl(m_deviceId, device->id());
     int usedIn = 0;
     if (registry->FindTourOfInput(m_deviceId, input, decoderChannel, usedIn)) {
-        askAboutUsed(tr_(LANGKEY("This channel used in %1 windows")).arg(usedIn));
+        tellUsed(tr_(LANGKEY("This channel used in %1 windows")).arg(usedIn));
         return;
     }
     for (int i = 0; i < m_tourTable->itemCount(); ++i) {
@@ -267,7 +267,7 @@ void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
         if (row->data(0, SourceDeviceRole).toString() == device->id()
             && row->data(0, DecoderChannelRole).toInt() == decoderChannel
             && row->data(0, StreamTypeRole).toInt() == 0) {
-            askAboutUsed(tr_(LANGKEY("This channel already used")));
+            tellUsed(tr_(LANGKEY("This channel already used")));
             return;
         }
     }

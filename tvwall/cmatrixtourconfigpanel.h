@@ -62,7 +62,7 @@ private:
     int currentWindow() const;
     void setEditable(bool on);
     QTreeWidgetItem *appendRow(const QString &deviceName, const QString &channelName, const QString &stay);
-    bool askAboutUsed(const QString &text);
+    void tellUsed(const QString &text);
 
     CDialogTitle *m_title = nullptr;
     QLineEdit *m_stayTime = nullptr;

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -195,6 +196,13 @@ private slots:
         d.loadWindows();
         QCOMPARE(m->rowCount(), 5);
         QCOMPARE(m->item(4)->rowCount(), 1);
+
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (QToolButton *b : d.findChildren<QToolButton *>())
+            if (b->text() == tr_("Cancel"))
+                b->click();
+        QVERIFY(!d.isVisible());
     }
 
     // The whole road on the demo decoder: channels double-clicked into window 1 become steps of
