@@ -1,0 +1,491 @@
+// The window tour dialog against the demo server and the demo decoder: the window tree, steps
+// read from the decoder's tour list, channels added and removed through the task worker and
+// written to the decoder's relation file, the refusals, the stream address and the worker's
+// failure messages.
+#include "bramlin.h"
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "cmatrixtourconfigpanel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "cnvddevice.h"
+#include "cnvddevicehandle.h"
+#include "corsett_control.h"
+#include "ctabletree.h"
+#include "fancymessagebox.h"
+#include "florganization.h"
+#include "helper_loggedclient.h"
+#include "helper_wallfixture.h"
+#include "modalseam.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+const QString kDecoder = QStringLiteral("X9001");
+const char *const kDecoderIp = "127.0.0.90";
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+struct Step
+{
+    int window, input, channel, stay;
+    bool operator==(const Step &o) const
+    {
+        return window == o.window && input == o.input && channel == o.channel && stay == o.stay;
+    }
+};
+
+char *toString(const Step &s)
+{
+    return QTest::toString(QStringLiteral("window %1 input %2 channel %3 stay %4")
+                               .arg(s.window).arg(s.input).arg(s.channel).arg(s.stay));
+}
+
+// The tour steps of window 1 in the decoder's relation file, read on a connection of our own.
+QList<Step> decoderSteps()
+{
+    QList<Step> out;
+    uint32_t info[6];
+    HdSocket s = 0;
+    if (NetworkHdLogin("admin", "", info, kDecoderIp, &s) != 0)
+        return out;
+    int32_t err = 0;
+    HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, s);
+    for (const HdWinListNode *w = err == 0 ? list : nullptr; w; w = w->next)
+        for (const HdInputTurningNode *n = w->outputId == 1 ? w->turningList : nullptr; n; n = n->next)
+            out.append({w->outputId, n->inputId, n->gn, n->longTime});
+    NetworkHdFreeWinList(list);
+    NetworkHdLogout(s);
+    return out;
+}
+
+QModelIndex windowItem(CMatrixTourConfigPanel &d, int screenRow, int child)
+{
+    return d.windowModel()->index(child, 0, d.windowModel()->index(screenRow, 0));
+}
+
+QModelIndex firstOfKind(QAbstractItemModel *m, const QModelIndex &parent, int kind)
+{
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        if (i.data(NodeKindRole).toInt() == kind)
+            return i;
+        const QModelIndex below = firstOfKind(m, i, kind);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+// The device tree's row of the node with that id and kind (any id when empty).
+QModelIndex node(CMatrixTourConfigPanel &d, const QString &id, int kind)
+{
+    QAbstractItemModel *m = d.deviceTree()->model();
+    if (id.isEmpty()) {
+        // Alarm inputs are not shown in the tree: the organisation model has them.
+        const QModelIndex shown = firstOfKind(m, QModelIndex(), kind);
+        return shown.isValid() ? shown : firstOfKind(CClient::instance()->configTreeModel(), QModelIndex(), kind);
+    }
+    for (const QModelIndex &i : m->match(m->index(0, 0), NodeIdRole, id, -1, Qt::MatchExactly | Qt::MatchRecursive))
+        if (i.data(NodeKindRole).toInt() == kind)
+            return i;
+    return QModelIndex();
+}
+
+QList<QVariant> rowValues(const QTreeWidgetItem *row)
+{
+    return {row->data(0, CMatrixTourConfigPanel::SourceDeviceRole), row->data(0, CMatrixTourConfigPanel::DecoderChannelRole),
+            row->data(0, CTableTree::ClosableRole), row->data(0, CMatrixTourConfigPanel::StayTimeRole),
+            row->data(0, CMatrixTourConfigPanel::StreamTypeRole), row->data(0, CMatrixTourConfigPanel::SpareRole),
+            row->data(0, CMatrixTourConfigPanel::InputIdRole)};
+}
+
+QStringList columnTexts(const QTreeWidgetItem *row)
+{
+    QStringList out;
+    for (int c = 0; c < 5; ++c)
+        out << row->text(c);
+    return out;
+}
+
+QString fancyText()
+{
+    return FancyMessageBox::instance()->text();
+}
+
+} // namespace
+
+class TestMatrixTour : public QObject {
+    Q_OBJECT
+
+    LoggedClientFixture m_client;
+
+    CMatrixSdkConnect *registry() { return CMatrixSdkConnect::instance(); }
+
+    // A dialog on the demo decoder with window wnd of the first screen chosen.
+    void openOn(CMatrixTourConfigPanel &d, int child = 0)
+    {
+        d.setDeviceId(kDecoder);
+        d.loadWindows();
+        d.onWindowClick(windowItem(d, 1, child));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_client.setUp());
+        QVERIFY(registry()->AddDevice(kDecoder, "Wall", kDecoderIp, "admin", "", 2, 2, 0, 0));
+        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice(kDecoder))->Login(), 0);
+    }
+
+    void init()
+    {
+        ModalSeam::clearRequests();
+        FancyMessageBox::instance()->setText(QString());
+    }
+
+    void cleanup() { CNvdDeviceHandle::release(); }
+
+    void cleanupTestCase()
+    {
+        CMatrixSdkConnect::release();
+        m_client.tearDown();
+    }
+
+    // Screens sit at the row of their id; windows below them carry their id and kind.
+    void windowTree()
+    {
+        CMatrixTourConfigPanel d;
+        QVERIFY(!d.tourTable()->isEnabled());
+        QVERIFY(!d.deviceTree()->isEnabled());
+        d.setDeviceId(kDecoder);
+        d.loadWindows();
+        QStandardItemModel *m = d.windowModel();
+        QCOMPARE(m->rowCount(), 5);
+        QVERIFY(!m->item(0));
+        for (int s = 1; s <= 4; ++s) {
+            QStandardItem *screen = m->item(s);
+            QCOMPARE(screen->text(), tr_("Screen") + QStringLiteral("_%1").arg(s));
+            QCOMPARE(screen->data(CMatrixTourConfigPanel::ItemKindRole).toInt(), 9);
+            QCOMPARE(screen->rowCount(), 1);
+            QCOMPARE(screen->child(0)->text(), tr_("Window") + QStringLiteral("_%1").arg(s));
+            QCOMPARE(screen->child(0)->data(CMatrixTourConfigPanel::WindowIdRole).toInt(), s);
+            QCOMPARE(screen->child(0)->data(CMatrixTourConfigPanel::ItemKindRole).toInt(), 8);
+        }
+
+        // A window enables the table and the tree, a screen disables them again.
+        d.onWindowClick(windowItem(d, 3, 0));
+        QVERIFY(d.tourTable()->isEnabled() && d.deviceTree()->isEnabled());
+        d.onWindowClick(m->index(1, 0));
+        QVERIFY(!d.tourTable()->isEnabled() && !d.deviceTree()->isEnabled());
+
+        // A decoder that does not answer leaves the tree as it was.
+        d.setDeviceId(QStringLiteral("not registered"));
+        d.loadWindows();
+        QCOMPARE(m->rowCount(), 5);
+        QCOMPARE(m->item(4)->rowCount(), 1);
+
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (QToolButton *b : d.findChildren<QToolButton *>())
+            if (b->text() == tr_("Cancel"))
+                b->click();
+        QVERIFY(!d.isVisible());
+    }
+
+    // The whole road on the demo decoder: channels double-clicked into window 1 become steps of
+    // its relation file through the worker, a step already touring is refused, a removed row
+    // leaves the file, and rows read back from the decoder remove by their input id.
+    void stepsReachTheDecoder()
+    {
+        QSignalSpy saved(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        auto tourSaves = [&saved] {
+            int n = 0;
+            for (const QList<QVariant> &s : saved)
+                n += s.at(0).toString() == kDecoder && s.at(1).toInt() == 3;
+            return n;
+        };
+        // Window 1 starts without a tour.
+        registry()->RemoveTour(kDecoder, 1);
+        registry()->SaveTourConfig(kDecoder);
+        saved.clear();
+        QVERIFY(decoderSteps().isEmpty());
+        CMatrixTourConfigPanel d;
+        openOn(d);
+        QCOMPARE(d.tourTable()->itemCount(), 0);
+
+        auto add = [&d](const QString &channel, const QString &stay) {
+            d.stayTimeEdit()->setText(stay);
+            emit d.deviceTree()->doubleClicked(node(d, channel, KindChannel));
+        };
+        add("D1001C02", "25");
+        // The row is there before the worker has run.
+        QCOMPARE(d.tourTable()->itemCount(), 1);
+        const QTreeWidgetItem *first = d.tourTable()->topLevelItem(0);
+        QCOMPARE(columnTexts(first), QStringList({"1", "Bus 101", "Door", "25", tr_("Auto")}));
+        QCOMPARE(rowValues(first), QList<QVariant>({"D1001", 2, 1, 25, 0, 0, -1}));
+        QTRY_COMPARE(tourSaves(), 1);
+        QCOMPARE(decoderSteps(), QList<Step>({{1, 1, 2, 25}}));
+
+        // Touring already: refused with the window's number, whatever the answer.
+        add("D1001C02", "25");
+        QCOMPARE(d.tourTable()->itemCount(), 1);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        const ModalRequest box = ModalSeam::requests().first();
+        QCOMPARE(box.title, tr_("System.Prompt"));
+        QCOMPARE(box.text, tr_("This channel used in %1 windows").arg(1));
+        QCOMPARE(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(CNvdDeviceHandle::instance()->pendingTasks(), 0);
+
+        add("D1002C01", "30");
+        add("D3003C04", "20");
+        QTRY_COMPARE(tourSaves(), 3);
+        QCOMPARE(decoderSteps(), QList<Step>({{1, 1, 2, 25}, {1, 2, 1, 30}, {1, 3, 4, 20}}));
+
+        // The close column of the second row: gone at once, the rest renumbered, and gone from
+        // the decoder once the worker has run.
+        d.tourTable()->handleClicked(d.tourTable()->model()->index(1, CTableTree::CloseColumn));
+        QCOMPARE(d.tourTable()->itemCount(), 2);
+        QCOMPARE(d.tourTable()->topLevelItem(0)->text(0), "1");
+        QCOMPARE(d.tourTable()->topLevelItem(1)->text(0), "2");
+        QCOMPARE(d.tourTable()->topLevelItem(1)->text(1), "Service van 303");
+        QTRY_COMPARE(tourSaves(), 4);
+        QCOMPARE(decoderSteps(), QList<Step>({{1, 1, 2, 25}, {1, 3, 4, 20}}));
+
+        // Another window and back: the rows come from the decoder's tour list.
+        d.onWindowClick(windowItem(d, 2, 0));
+        QCOMPARE(d.tourTable()->itemCount(), 0);
+        d.onWindowClick(windowItem(d, 1, 0));
+        QCOMPARE(d.tourTable()->itemCount(), 2);
+        QCOMPARE(columnTexts(d.tourTable()->topLevelItem(0)), QStringList({"1", "Bus 101", "Door", "25", tr_("Auto")}));
+        QCOMPARE(rowValues(d.tourTable()->topLevelItem(0)), QList<QVariant>({"D1001", 0, 1, 25, 0, 0, 1}));
+        QCOMPARE(columnTexts(d.tourTable()->topLevelItem(1)),
+                 QStringList({"2", "Service van 303", "Rear", "20", tr_("Auto")}));
+        QCOMPARE(rowValues(d.tourTable()->topLevelItem(1)), QList<QVariant>({"D3003", 0, 1, 20, 0, 0, 3}));
+
+        // A row read back carries decoder channel 0: the tour list, not the table, refuses it.
+        ModalSeam::clearRequests();
+        add("D3003C04", "20");
+        QCOMPARE(d.tourTable()->itemCount(), 2);
+        QCOMPARE(ModalSeam::requests().value(0).text, tr_("This channel used in %1 windows").arg(1));
+
+        d.tourTable()->handleClicked(d.tourTable()->model()->index(0, CTableTree::CloseColumn));
+        d.tourTable()->handleClicked(d.tourTable()->model()->index(0, CTableTree::CloseColumn));
+        QCOMPARE(d.tourTable()->itemCount(), 0);
+        QTRY_COMPARE(tourSaves(), 6);
+        QVERIFY(decoderSteps().isEmpty());
+        QCOMPARE(fancyText(), QString());
+    }
+
+    // What a double-click adds, with the worker held so that the decoder is left alone: only
+    // channels of kind 4 with a stay time of 20 or more, with the decoder's channel number.
+    void doubleClickAdds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("stay");
+        QTest::addColumn<int>("decoderChannel"); // -1: nothing added
+        QTest::addColumn<QString>("message");
+        const QString tooShort = "stay time must be more than 20 seconds";
+        QTest::newRow("channel, 20 s") << "D1001C03" << 4 << "20" << 3 << "";
+        QTest::newRow("channel, 300 s") << "D1001C01" << 4 << "300" << 1 << "";
+        QTest::newRow("channel, 19 s") << "D1001C03" << 4 << "19" << -1 << tooShort;
+        QTest::newRow("channel, no stay time") << "D1001C03" << 4 << "" << -1 << tooShort;
+        QTest::newRow("channel of a single-channel device") << "D1004C01" << 4 << "20" << 0 << "";
+        QTest::newRow("device") << "D1001" << 1 << "20" << -1 << "";
+        QTest::newRow("single-channel device") << "D1004" << 1 << "20" << -1 << "";
+        QTest::newRow("department") << "" << 0 << "20" << -1 << "";
+        QTest::newRow("alarm input") << "" << 6 << "20" << -1 << "";
+        QTest::newRow("no row") << "none" << 4 << "20" << -1 << "";
+    }
+
+    void doubleClickAdds()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, kind);
+        QFETCH(QString, stay);
+        QFETCH(int, decoderChannel);
+        QFETCH(QString, message);
+        CMatrixTourConfigPanel d;
+        CNvdDeviceHandle::instance()->stop();
+        openOn(d, 0);
+        const QModelIndex index = id == "none" ? QModelIndex() : node(d, id, kind);
+        QVERIFY(index.isValid() || id == "none");
+        d.stayTimeEdit()->setText(stay);
+        emit d.deviceTree()->doubleClicked(index);
+        QCOMPARE(fancyText(), message.isEmpty() ? QString() : tr_(qPrintable(message)));
+        if (decoderChannel < 0) {
+            QCOMPARE(d.tourTable()->itemCount(), 0);
+            QCOMPARE(CNvdDeviceHandle::instance()->pendingTasks(), 0);
+            return;
+        }
+        QCOMPARE(d.tourTable()->itemCount(), 1);
+        const QTreeWidgetItem *row = d.tourTable()->topLevelItem(0);
+        QCOMPARE(row->data(0, CMatrixTourConfigPanel::DecoderChannelRole).toInt(), decoderChannel);
+        QCOMPARE(row->data(0, CMatrixTourConfigPanel::StayTimeRole).toInt(), stay.toInt());
+        QCOMPARE(row->text(2), CClient::instance()->getChannelName(id));
+        QCOMPARE(CNvdDeviceHandle::instance()->pendingTasks(), 1);
+
+        // The same channel again, still queued: the table refuses it.
+        emit d.deviceTree()->doubleClicked(index);
+        QCOMPARE(d.tourTable()->itemCount(), 1);
+        QCOMPARE(CNvdDeviceHandle::instance()->pendingTasks(), 1);
+        QCOMPARE(ModalSeam::requests().value(0).text, tr_("This channel already used"));
+    }
+
+    // The stay-time field takes at most 300.
+    void stayTimeField()
+    {
+        CMatrixTourConfigPanel d;
+        QCOMPARE(d.stayTimeEdit()->text(), "20");
+        d.stayTimeEdit()->clear();
+        QTest::keyClicks(d.stayTimeEdit(), "301");
+        QCOMPARE(d.stayTimeEdit()->text(), "30");
+        d.stayTimeEdit()->clear();
+        QTest::keyClicks(d.stayTimeEdit(), "3000");
+        QCOMPARE(d.stayTimeEdit()->text(), "300");
+        QVERIFY(d.stayTimeEdit()->hasAcceptableInput());
+        d.stayTimeEdit()->clear();
+        QTest::keyClicks(d.stayTimeEdit(), "19");
+        QCOMPARE(d.stayTimeEdit()->text(), "19");
+        QVERIFY(!d.stayTimeEdit()->hasAcceptableInput());
+    }
+
+    void buildStreamUrl_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("stream");
+        QTest::addColumn<int>("serverResult");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("multi-channel") << "D1001" << 2 << 0 << 0 << "rtsp://127.0.0.1:554/device/D1001/channel/2/stream/0";
+        QTest::newRow("single channel, sub stream") << "D1004" << 0 << 1 << 0
+                                                     << "rtsp://127.0.0.1:554/device/D1004/channel/0/stream/1";
+        QTest::newRow("two digits") << "D3003" << 16 << 2 << 0 << "rtsp://127.0.0.1:554/device/D3003/channel/16/stream/2";
+        QTest::newRow("not in the device model") << "D9999" << 1 << 0 << 0 << "";
+        QTest::newRow("no id") << "" << 1 << 0 << 0 << "";
+        QTest::newRow("no media server") << "D1001" << 2 << 0 << -1 << "";
+    }
+
+    void buildStreamUrl()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, channel);
+        QFETCH(int, stream);
+        QFETCH(int, serverResult);
+        QFETCH(QString, url);
+        if (serverResult < 0)
+            CorsettControl::scriptResult("P_Client_GetMtsInfo", serverResult);
+        QCOMPARE(CMatrixTourConfigPanel::buildStreamUrl(device, channel, stream), url);
+        // What the address says reads back through the registry's parser.
+        QString parsedDevice;
+        int parsedChannel = -1, parsedStream = -1;
+        CMatrixSdkConnect::ParseStreamUrl(url.replace("D", "130000000"), parsedDevice, parsedChannel, parsedStream);
+        if (!url.isEmpty())
+            QCOMPARE(parsedChannel * 10 + parsedStream, channel * 10 + stream);
+    }
+
+    // Worker results name the device and channel of the address they carry.
+    void workerResults_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message"); // "<channel>|<separator>|<key>", or empty
+        const QString coach = "rtsp://127.0.0.1:554/device/1300000000001/channel/2/stream/0";
+        QTest::newRow("removal, no input") << coach << 3 << 0 << "Rear| |url can not find";
+        QTest::newRow("addition, no input") << coach << 2 << 0 << "Rear| |url can not find";
+        QTest::newRow("addition, used") << coach << 2 << 1 << "Rear|,|This channel already used";
+        QTest::newRow("device id alone") << "1300000000001" << 2 << 0 << "Front| |url can not find";
+        QTest::newRow("single-channel device")
+            << "rtsp://127.0.0.1:554/device/1300000000002/channel/0/stream/0" << 3 << 0 << "Yard| |url can not find";
+        QTest::newRow("removal, other result") << coach << 3 << 1 << "";
+        QTest::newRow("other kind") << coach << 5 << 0 << "";
+        QTest::newRow("device not in the model")
+            << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 3 << 0 << "";
+        QTest::newRow("channel the device lacks")
+            << "rtsp://127.0.0.1:554/device/1300000000001/channel/9/stream/0" << 3 << 0 << "";
+        QTest::newRow("no address") << "" << 3 << 0 << "";
+    }
+
+    void workerResults()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        CDeviceManager extra;
+        QFile f(clienttest::testData("/decoder/tourorg.xml"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        CFLOrganization doc;
+        doc.Parse(f.readAll().constData());
+        extra.loadOrganization(&doc);
+        QVERIFY(CDeviceManager::getDevice("1300000000001"));
+
+        CMatrixTourConfigPanel d;
+        d.onHandleResult(kDecoder, text, kind, result, 0, 0);
+        QString expected;
+        if (!message.isEmpty()) {
+            const QStringList parts = message.split('|');
+            const QString device = text.contains("1300000000002") ? "Yard camera" : "Coach 1";
+            expected = tr_("Device:") + device + tr_("Channel:") + parts[0] + parts[1] + tr_(qPrintable(parts[2]));
+        }
+        QCOMPARE(fancyText(), expected);
+    }
+
+    // A removal whose input the worker cannot find comes back through the worker's signal.
+    void failedRemovalThroughTheWorker()
+    {
+        CDeviceManager extra;
+        QFile f(clienttest::testData("/decoder/tourorg.xml"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        CFLOrganization doc;
+        doc.Parse(f.readAll().constData());
+        extra.loadOrganization(&doc);
+
+        CMatrixTourConfigPanel d;
+        openOn(d);
+        MatrixTask task;
+        task.deviceId = kDecoder;
+        task.kind = 3;
+        task.text = "rtsp://127.0.0.1:554/device/1300000000001/channel/1/stream/0";
+        task.window = 1;
+        CNvdDeviceHandle::instance()->AddTask(std::move(task));
+        QTRY_VERIFY(!fancyText().isEmpty());
+        QCOMPARE(fancyText(), tr_("Device:") + "Coach 1" + tr_("Channel:") + "Front " + tr_("url can not find"));
+    }
+
+    // Screens 1 and 2 of a wall of two: an empty first row, then both screens.
+    void windowTreeOfTwoScreens()
+    {
+        WallFixture wall;
+        QVERIFY(wall.setUp("127.0.0.112", QStringLiteral("T2"), 1, 2, WallFixture::evenScreens(1, 2, {1, 2})));
+        CMatrixTourConfigPanel d;
+        d.setDeviceId(QStringLiteral("T2"));
+        d.loadWindows();
+        QCOMPARE(d.windowModel()->rowCount(), 3);
+        QVERIFY(!d.windowModel()->item(0));
+        QCOMPARE(d.windowModel()->item(1)->rowCount(), 1);
+        QCOMPARE(d.windowModel()->item(2)->rowCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(windowItem(d, 2, i).data(CMatrixTourConfigPanel::WindowIdRole).toInt(), i + 2);
+        QCOMPARE(d.windowModel()->item(2)->text(), tr_("Screen") + "_2");
+        wall.tearDown();
+        registry()->RemoveDevice(QStringLiteral("T2"));
+    }
+};
+
+QTEST_MAIN(TestMatrixTour)
+#include "tst_matrixtour.moc"

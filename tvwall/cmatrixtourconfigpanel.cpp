@@ -1,0 +1,368 @@
+#include "cmatrixtourconfigpanel.h"
+
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpacerItem>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "bramlin.h"
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "cnvddevice.h"
+#include "cnvddevicehandle.h"
+#include "ctabletree.h"
+#include "ctitlebar.h"
+#include "fancymessagebox.h"
+#include "modalseam.h"
+#include "skincolors.h"
+#include "tvwalllog.h"
+
+namespace {
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+// The channel of the device with that number, a plain channel before a digital one.
+CChannel *channelByNumber(const CDevice *device, int number)
+{
+    CChannel *c = device->getChannel(number, KindChannel);
+    return c ? c : device->getChannel(number, KindDigitalChannel);
+}
+
+// Whole seconds up to the top: a number above it cannot be typed at all.
+class StayTimeValidator : public QIntValidator
+{
+public:
+    using QIntValidator::QIntValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        const State state = QIntValidator::validate(input, pos);
+        bool ok = false;
+        const int value = input.toInt(&ok);
+        return ok && value > top() ? Invalid : state;
+    }
+};
+
+} // namespace
+
+CMatrixTourConfigPanel::CMatrixTourConfigPanel()
+    : QDialog(nullptr)
+{
+    setObjectName(QStringLiteral("CMatrixTourConfigPanel"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(850, 600);
+    setWindowTitle(tr_(LANGKEY("Matrix tour config")));
+
+    m_title = new CDialogTitle(this);
+    m_title->setSkinPath(CInitLanguage::instance()->skinPath());
+    m_title->setBackgroundColor(titleColor());
+    m_title->setTitle(QString());
+    m_title->setFixedHeight(20);
+    m_title->hideMaxButton();
+
+    auto *stayRow = new QHBoxLayout;
+    stayRow->addItem(new QSpacerItem(200, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    stayRow->addWidget(new QLabel(tr_(LANGKEY("Stayed Time")), this));
+    m_stayTime = new QLineEdit(QStringLiteral("20"), this);
+    m_stayTime->setFixedWidth(80);
+    m_stayTime->setValidator(new StayTimeValidator(20, 300, m_stayTime));
+    stayRow->addWidget(m_stayTime);
+    stayRow->addWidget(new QLabel(tr_(LANGKEY("Decoder.Second")), this));
+
+    m_windowModel = new QStandardItemModel(this);
+    m_windowTree = new QTreeView(this);
+    m_windowTree->setFixedWidth(150);
+    m_windowTree->setHeaderHidden(true);
+    m_windowTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_windowTree->setUniformRowHeights(true);
+    m_windowTree->setModel(m_windowModel);
+
+    m_tourTable = new CTableTree(this);
+    m_tourTable->setFixedWidth(500);
+    m_tourTable->setAcceptDrops(false);
+    m_tourTable->setHeaders({tr_(LANGKEY("ID")), tr_(LANGKEY("Device Name")), tr_(LANGKEY("Channel No.")),
+                             tr_(LANGKEY("Stayed Time")), tr_(LANGKEY("Stream Type")), QString()},
+                            1);
+
+    m_deviceTree = new CMyFilterTreeView(this);
+    m_deviceTree->setUniformRowHeights(true);
+    m_deviceProxy = new CMyModeProxyModel(CMyModeProxyModel::KeepChannels, this);
+    m_deviceProxy->setSourceModel(CClient::instance()->configTreeModel());
+    m_deviceTree->setModel(m_deviceProxy);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(m_windowTree);
+    middle->addWidget(m_tourTable);
+    middle->addWidget(m_deviceTree);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addItem(new QSpacerItem(200, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_cancel = new QToolButton(this);
+    m_cancel->setText(tr_(LANGKEY("Cancel")));
+    m_cancel->setFixedWidth(80);
+    buttonRow->addWidget(m_cancel);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(5, 0, 5, 5);
+    body->addLayout(stayRow);
+    body->addLayout(middle);
+    body->addLayout(buttonRow);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_title);
+    outer->addLayout(body);
+
+    setEditable(false);
+
+    connect(m_cancel, &QToolButton::clicked, this, &CMatrixTourConfigPanel::onCancel);
+    connect(m_windowTree, &QTreeView::clicked, this, &CMatrixTourConfigPanel::onWindowClick);
+    connect(m_deviceTree, &QTreeView::doubleClicked, this, &CMatrixTourConfigPanel::onDeviceTreeDoubleClicked);
+    connect(m_tourTable, &CTableTree::closed, this, &CMatrixTourConfigPanel::onRemoveChannel);
+    // The worker runs on its own thread: its results arrive queued.
+    connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_handle_result, this,
+            &CMatrixTourConfigPanel::onHandleResult, Qt::QueuedConnection);
+}
+
+CMatrixTourConfigPanel::~CMatrixTourConfigPanel() = default;
+
+void CMatrixTourConfigPanel::setDeviceId(const QString &deviceId)
+{
+    m_deviceId = deviceId;
+}
+
+void CMatrixTourConfigPanel::setEditable(bool on)
+{
+    m_tourTable->setEnabled(on);
+    m_deviceTree->setEnabled(on);
+}
+
+void CMatrixTourConfigPanel::loadWindows()
+{
+    const HdCanvas *canvas = CMatrixSdkConnect::instance()->GetWindowConfig(m_deviceId);
+    if (!canvas)
+        return;
+    m_windowModel->clear();
+    m_lastIndex = QPersistentModelIndex();
+    setEditable(false);
+    for (const HdScreen *s = canvas->screens; s; s = s->next) {
+        auto *screen = new QStandardItem(QStringLiteral("%1_%2").arg(tr_(LANGKEY("Screen"))).arg(s->id));
+        screen->setData(ScreenKind, ItemKindRole);
+        for (const HdWindow *w = s->windows; w; w = w->next) {
+            auto *window = new QStandardItem(QStringLiteral("%1_%2").arg(tr_(LANGKEY("Window"))).arg(w->id));
+            window->setData(int(w->id), WindowIdRole);
+            window->setData(WindowKind, ItemKindRole);
+            screen->appendRow(window);
+        }
+        // The library numbers screens 1 to rows * cols, so the row stays small.
+        m_windowModel->setItem(int(s->id), screen);
+    }
+    qCDebug(lcTvWall) << "tour windows of" << m_deviceId << "rows" << m_windowModel->rowCount();
+}
+
+int CMatrixTourConfigPanel::currentWindow() const
+{
+    if (!m_lastIndex.isValid() || m_lastIndex.data(ItemKindRole).toInt() != WindowKind)
+        return -1;
+    return m_lastIndex.data(WindowIdRole).toInt();
+}
+
+QTreeWidgetItem *CMatrixTourConfigPanel::appendRow(const QString &deviceName, const QString &channelName,
+                                                   const QString &stay)
+{
+    const int row = m_tourTable->itemCount() + 1;
+    return m_tourTable->addItem(
+        {QString::number(row), deviceName, channelName, stay, tr_(LANGKEY("Auto")), QString()}, row);
+}
+
+void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
+{
+    if (index == m_lastIndex)
+        return;
+    m_lastIndex = index;
+    if (index.data(ItemKindRole).toInt() != WindowKind) {
+        setEditable(false);
+        return;
+    }
+    setEditable(true);
+    const int window = index.data(WindowIdRole).toInt();
+    m_tourTable->clearItems();
+
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    for (const HdInputTurningNode *step = registry->GetTourNodes(m_deviceId, window); step; step = step->next) {
+        QString deviceName = QStringLiteral("NULL");
+        QString channelName = QStringLiteral("NULL");
+        QString sourceId;
+        if (const HdInputListNode *input = registry->FindInput(m_deviceId, step->inputId))
+            sourceId = QString::fromLocal8Bit(CNvdDevice::InputRemarkKey(input));
+        if (CDevice *device = CDeviceManager::getDevice(sourceId)) {
+            deviceName = device->name();
+            const int number = device->isSingleChannel() ? 0 : step->gn - 1;
+            if (CChannel *channel = channelByNumber(device, number))
+                channelName = channel->name();
+        }
+        QTreeWidgetItem *item = appendRow(deviceName, channelName, QString::number(step->longTime));
+        item->setData(0, SourceDeviceRole, sourceId);
+        item->setData(0, DecoderChannelRole, 0);
+        item->setData(0, CTableTree::ClosableRole, 1);
+        item->setData(0, StayTimeRole, int(step->longTime));
+        item->setData(0, StreamTypeRole, 0);
+        item->setData(0, SpareRole, 0);
+        item->setData(0, InputIdRole, int(step->inputId));
+    }
+}
+
+void CMatrixTourConfigPanel::tellUsed(const QString &text)
+{
+    // Either answer leaves the tour as it is.
+    ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), text,
+                          QMessageBox::Ok | QMessageBox::Cancel, this);
+}
+
+void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
+{
+    if (index.data(NodeKindRole).toInt() != KindChannel)
+        return;
+    const int window = currentWindow();
+    if (window < 0)
+        return;
+    const int stay = m_stayTime->text().toInt();
+    if (stay <= 19) {
+        FancyMessageBox::showMessage(tr_(LANGKEY("stay time must be more than 20 seconds")));
+        return;
+    }
+    const QString channelId = index.data(NodeIdRole).toString();
+    CDevice *device = CDeviceManager::getDeviceOfChannel(channelId);
+    CChannel *channel = CDeviceManager::getChannel(channelId);
+    if (!device || !channel)
+        return;
+    CClient *client = CClient::instance();
+    const QString deviceName = client->getChannelDeviceName(channelId);
+    const QString channelName = client->getChannelName(channelId);
+    if (channelId.isEmpty() || channelName.isEmpty())
+        return;
+    const int decoderChannel = channel->number() + (device->isSingleChannel() ? 0 : 1);
+
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    const int input = registry->GetInputIdByUrl(m_deviceId, device->id());
+    int usedIn = 0;
+    if (registry->FindTourOfInput(m_deviceId, input, decoderChannel, usedIn)) {
+        tellUsed(tr_(LANGKEY("This channel used in %1 windows")).arg(usedIn));
+        return;
+    }
+    for (int i = 0; i < m_tourTable->itemCount(); ++i) {
+        const QTreeWidgetItem *row = m_tourTable->topLevelItem(i);
+        if (row->data(0, SourceDeviceRole).toString() == device->id()
+            && row->data(0, DecoderChannelRole).toInt() == decoderChannel
+            && row->data(0, StreamTypeRole).toInt() == 0) {
+            tellUsed(tr_(LANGKEY("This channel already used")));
+            return;
+        }
+    }
+
+    QTreeWidgetItem *item = appendRow(deviceName, channelName, m_stayTime->text());
+    item->setData(0, SourceDeviceRole, device->id());
+    item->setData(0, DecoderChannelRole, decoderChannel);
+    item->setData(0, CTableTree::ClosableRole, 1);
+    item->setData(0, StayTimeRole, stay);
+    item->setData(0, StreamTypeRole, 0);
+    item->setData(0, SpareRole, 0);
+    item->setData(0, InputIdRole, -1);
+
+    MatrixTask task;
+    task.deviceId = m_deviceId;
+    task.kind = 2;
+    task.text = device->id();
+    task.window = window;
+    task.value2 = stay;
+    task.value3 = decoderChannel;
+    CNvdDeviceHandle::instance()->AddTask(std::move(task));
+}
+
+void CMatrixTourConfigPanel::onRemoveChannel(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const int window = currentWindow();
+    int input = item->data(0, InputIdRole).toInt();
+    const QString sourceId = item->data(0, SourceDeviceRole).toString();
+    const int decoderChannel = item->data(0, DecoderChannelRole).toInt();
+    const int streamType = item->data(0, StreamTypeRole).toInt();
+    // A step added here carries no input id yet: take the input it was added with.
+    if (input < 1)
+        input = CMatrixSdkConnect::instance()->GetInputIdByUrl(m_deviceId, sourceId);
+
+    MatrixTask task;
+    task.deviceId = m_deviceId;
+    task.kind = 3;
+    task.text = buildStreamUrl(sourceId, decoderChannel, streamType);
+    task.window = window;
+    task.value2 = input;
+    CNvdDeviceHandle::instance()->AddTask(std::move(task));
+
+    delete item;
+    for (int i = 0; i < m_tourTable->itemCount(); ++i)
+        m_tourTable->topLevelItem(i)->setText(0, QString::number(i + 1));
+}
+
+QString CMatrixTourConfigPanel::buildStreamUrl(const QString &deviceId, int channel, int streamType)
+{
+    const CDevice *device = CDeviceManager::getDevice(deviceId);
+    if (!device)
+        return QString();
+    char address[64] = {};
+    int32_t port = 0;
+    if (CClient::instance()->getMtsInfo(device->id(), address, &port) < 0)
+        return QString();
+    address[sizeof address - 1] = '\0';
+    return QStringLiteral("rtsp://%1:%2/device/%3/channel/%4/stream/%5")
+        .arg(QString::fromLatin1(address))
+        .arg(port)
+        .arg(device->id())
+        .arg(channel)
+        .arg(streamType);
+}
+
+void CMatrixTourConfigPanel::onHandleResult(const QString &, const QString &text, int kind, int result, int, int)
+{
+    QString sourceId;
+    int channel = -1;
+    int streamType = 0;
+    CMatrixSdkConnect::ParseStreamUrl(text, sourceId, channel, streamType);
+    const CDevice *device = CDeviceManager::getDevice(sourceId);
+    if (!device)
+        return;
+    // The address carries the channel as the decoder counts it.
+    if (channel < 0)
+        channel = 0;
+    else if (!device->isSingleChannel())
+        channel -= 1;
+    const CChannel *node = channelByNumber(device, channel);
+    if (!node)
+        return;
+    const QString head = tr_(LANGKEY("Device:")) + device->name() + tr_(LANGKEY("Channel:")) + node->name();
+    QString message;
+    if ((kind == 2 || kind == 3) && result == 0)
+        message = head + QStringLiteral(" ") + tr_(LANGKEY("url can not find"));
+    else if (kind == 2 && result == 1)
+        message = head + QStringLiteral(",") + tr_(LANGKEY("This channel already used"));
+    if (!message.isEmpty())
+        FancyMessageBox::showMessage(message);
+}
+
+void CMatrixTourConfigPanel::onCancel()
+{
+    close();
+}

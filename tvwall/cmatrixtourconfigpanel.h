@@ -1,0 +1,77 @@
+#pragma once
+// The input tours of one network video decoder: its screens and windows as a tree, the tour
+// steps of the chosen window as a table and the organisation's channels to add from. Every
+// change goes to the decoder at once through the decoder task worker.
+#include <QDialog>
+#include <QModelIndex>
+#include <QPersistentModelIndex>
+#include <QString>
+
+class QLineEdit;
+class QStandardItemModel;
+class QToolButton;
+class QTreeView;
+class QTreeWidgetItem;
+class CDialogTitle;
+class CMyFilterTreeView;
+class CMyModeProxyModel;
+class CTableTree;
+
+class CMatrixTourConfigPanel : public QDialog
+{
+    Q_OBJECT
+public:
+    // Window tree items.
+    static constexpr int ItemKindRole = Qt::UserRole + 4;  // 9 screen, 8 window
+    static constexpr int WindowIdRole = Qt::UserRole + 6;
+    static constexpr int ScreenKind = 9;
+    static constexpr int WindowKind = 8;
+    // Column 0 of a tour row.
+    static constexpr int SourceDeviceRole = Qt::UserRole + 2;
+    static constexpr int StayTimeRole = Qt::UserRole + 8;
+    static constexpr int StreamTypeRole = Qt::UserRole + 9;
+    static constexpr int DecoderChannelRole = Qt::UserRole + 21;
+    static constexpr int SpareRole = Qt::UserRole + 250;
+    static constexpr int InputIdRole = Qt::UserRole + 251;
+
+    CMatrixTourConfigPanel();
+    ~CMatrixTourConfigPanel() override;
+
+    void setDeviceId(const QString &deviceId);
+    QString deviceId() const { return m_deviceId; }
+    void loadWindows();
+
+    // "rtsp://<server>:<port>/device/<id>/channel/<n>/stream/<t>", or "" when the device is not
+    // in the device model or has no media server.
+    static QString buildStreamUrl(const QString &deviceId, int channel, int streamType);
+
+    QTreeView *windowTree() const { return m_windowTree; }
+    QStandardItemModel *windowModel() const { return m_windowModel; }
+    CTableTree *tourTable() const { return m_tourTable; }
+    CMyFilterTreeView *deviceTree() const { return m_deviceTree; }
+    QLineEdit *stayTimeEdit() const { return m_stayTime; }
+
+public slots:
+    void onWindowClick(const QModelIndex &index);
+    void onDeviceTreeDoubleClicked(const QModelIndex &index);
+    void onRemoveChannel(QTreeWidgetItem *item);
+    void onHandleResult(const QString &deviceId, const QString &text, int kind, int result, int third, int fourth);
+    void onCancel();
+
+private:
+    int currentWindow() const;
+    void setEditable(bool on);
+    QTreeWidgetItem *appendRow(const QString &deviceName, const QString &channelName, const QString &stay);
+    void tellUsed(const QString &text);
+
+    CDialogTitle *m_title = nullptr;
+    QLineEdit *m_stayTime = nullptr;
+    QTreeView *m_windowTree = nullptr;
+    QStandardItemModel *m_windowModel = nullptr;
+    CTableTree *m_tourTable = nullptr;
+    CMyFilterTreeView *m_deviceTree = nullptr;
+    CMyModeProxyModel *m_deviceProxy = nullptr;
+    QToolButton *m_cancel = nullptr;
+    QString m_deviceId;
+    QPersistentModelIndex m_lastIndex;
+};
