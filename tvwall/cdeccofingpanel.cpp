@@ -22,6 +22,7 @@
 #include "cloadingwidget.h"
 #include "cmatrixpagedialog.h"
 #include "cmatrixsdkconnect.h"
+#include "cmatrixtourconfigpanel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "cnvddevicehandle.h"
@@ -561,7 +562,17 @@ void CDecCofingPanel::onInitTVWall()
                                       : tr_(LANGKEY("clear input list failed")));
 }
 
-void CDecCofingPanel::onTourConfig() {}
+void CDecCofingPanel::onTourConfig()
+{
+    CMatrixSdkConnect::instance()->UpdateWindowsState(m_menuDeviceId);
+    CMatrixTourConfigPanel dialog;
+    dialog.setDeviceId(m_menuDeviceId);
+    dialog.move(view->mapToGlobal(QPoint(0, 0)));
+    dialog.loadWindows();
+    ModalSeam::exec(&dialog);
+    // The scheme file records the tours just edited.
+    saveSchemeFile(m_current);
+}
 
 void CDecCofingPanel::onShowDecoderDisplay(QString decId)
 {

@@ -472,6 +472,14 @@ private slots:
         // Screen initialisation of a registered decoder, said with a notice.
         runDeviceMenu([&] { panel.onShowDecRightMenu(kWall, 1); }, CDecCofingPanel::InitCode);
         QCOMPARE(FancyMessageBox::instance()->text(), QStringLiteral("clear input list succeed"));
+        // The tour dialog of a registered decoder runs modally; afterwards the scheme file
+        // records the decoder's tours.
+        QVERIFY(!QFile::exists(schemeFile()));
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(600, 300)));
+        ModalSeam::clearRequests();
+        runDeviceMenu([&] { panel.onShowDecRightMenu(kWall, 1); }, CDecCofingPanel::TourCode);
+        QCOMPARE(requestTexts(), QStringList{QStringLiteral("CMatrixTourConfigPanel")});
+        QVERIFY(readAll(schemeFile()).contains("<TourNode InputID=\"1\" StayTime=\"20\" Channel=\"3\" />"));
         // Hiding the page hides the display box and uploads the schemes.
         panel.show();
         panel.displayBox()->show();
