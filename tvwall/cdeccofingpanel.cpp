@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <cstring>
 #include <memory>
@@ -123,6 +124,11 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     m_scene = new QTVWallScene;
     m_scene->setSceneRect(0, 0, 2000, 1000);
     view->setScene(m_scene);
+    // The view has no scroll bars: it keeps the scene's top-left corner, where the boxes are.
+    view->setTransformationAnchor(QGraphicsView::NoAnchor);
+    view->setResizeAnchor(QGraphicsView::NoAnchor);
+    for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
+        connect(bar, &QScrollBar::rangeChanged, bar, [bar](int min, int) { bar->setValue(min); });
     m_spacer = new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     horizontalLayout_3->addSpacerItem(m_spacer);
 
