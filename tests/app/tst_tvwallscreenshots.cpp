@@ -139,6 +139,12 @@ private slots:
         CClient::instance()->init();
         QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
         CMatrixSdkConnect::instance()->start();
+        // The shipped device list holds the demo decoder; a test that saved the list of the
+        // program folder may have emptied it.
+        if (!CMatrixSdkConnect::instance()->HasDevice(QStringLiteral("1")))
+            QVERIFY(CMatrixSdkConnect::instance()->AddDevice(QStringLiteral("1"), QStringLiteral("Demo decoder"),
+                                                             QString::fromLatin1(kDemoDecoderIp), QStringLiteral("admin"),
+                                                             QString(), 2, 2, 0, 0));
     }
     void cleanupTestCase()
     {
