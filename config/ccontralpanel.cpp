@@ -4,10 +4,12 @@
 
 #include "calarmconfigpanel.h"
 #include "cclient.h"
+#include "cdeccofingpanel.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clocalconfigpanel.h"
 #include "cemap.h"
+#include "chelpbox.h"
 #include "clock.h"
 #include "cpanelhost.h"
 #include "ctoolpanel.h"
@@ -114,8 +116,21 @@ void CContralPanel::onSwitchPanel(int nType)
         }
         m_map->showMap();
         break;
+    case TVWallItem: {
+        if (!m_tvWall) {
+            m_tvWall = new CDecCofingPanel(nullptr);
+            mainWindow->addPanel(tr_(LANGKEY("Title.TVWall")), m_tvWall);
+            emit TVWalltime(int(platform::clock()->tickMs()));
+        }
+        m_tvWall->setDisplayRect(m_mainRect);
+        mainWindow->setCurrentPanel(m_tvWall);
+        if (CClient::instance()->localSettings().AutoShowHelp) {
+            CHelpBox help;
+            ModalSeam::exec(&help);
+        }
+        break;
+    }
     default:
-        // The TV wall page is not part of this build.
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include <QRect>
 
 class CAlarmConfigPanel;
+class CDecCofingPanel;
 class CEMap;
 class CLocalConfigPanel;
 class CTourTaskManagePanel;
@@ -27,6 +28,7 @@ public:
     CTourTaskManagePanel *tourPanel() const { return m_tourPanel; }
     CAlarmConfigPanel *alarmConfigPanel() const { return m_alarmConfig; }
     CEMap *mapWindow() const { return m_map; }
+    CDecCofingPanel *tvWallPanel() const { return m_tvWall; }
 
 signals:
     // Tick count (ms) at which the TV wall page was created.
@@ -44,6 +46,7 @@ private:
     CTourTaskManagePanel *m_tourPanel = nullptr;
     CAlarmConfigPanel *m_alarmConfig = nullptr;
     CEMap *m_map = nullptr;
+    CDecCofingPanel *m_tvWall = nullptr;
     QRect m_mainRect;
     bool m_serverLinkUp = true;
 };

@@ -746,6 +746,8 @@ int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
         DONE("P_Client_SetDeviceConfig", 0);
     }
     e.configBlocks.insert(Engine::configKey(nCommand, id, nChannel), written);
+    if (nCommand == P_CLIENT_CFG_DECODER_SPLIT)
+        e.relayDecoderSplit(id, written);
     // Channel titles written for one channel also land in the device's whole block.
     const QString whole = Engine::configKey(nCommand, id, -1);
     if (nCommand == P_CLIENT_CFG_CHANNEL_TITLES && nChannel >= 0 && e.configBlocks.contains(whole)) {

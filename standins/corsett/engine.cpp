@@ -408,6 +408,7 @@ void Engine::buildSession(const DemoUser &user)
     }
     m_devices.clear();
     m_channels.clear();
+    m_decoderAddresses.clear();
     QXmlStreamReader xml(text);
     QString currentDevice;
     while (!xml.atEnd()) {
@@ -433,6 +434,8 @@ void Engine::buildSession(const DemoUser &user)
                 }
             } else if (xml.name() == QLatin1String("Decoder")) {
                 currentDevice.clear();
+                m_decoderAddresses.insert(a.value(QLatin1String("id")).toString(),
+                                          a.value(QLatin1String("ip")).toString());
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("Device")) {
             currentDevice.clear();

@@ -234,6 +234,12 @@ private:
 
     // Demo decoders of the demo data ("decoders" in server.json), by address.
     std::map<QString, std::unique_ptr<::DecoderStandin>> m_decoders;
+public:
+    // Decoder split (command 13) of an organisation decoder, passed on to the decoder at its
+    // address: it lays its first screen out for the windows of the split mode.
+    void relayDecoderSplit(const QString &decoderId, const QByteArray &record);
+private:
+    QMap<QString, QString> m_decoderAddresses; // organisation decoder id -> address
     void loadDecoders(const QString &dir, const QJsonArray &list);
 
     QThread *m_thread = nullptr;

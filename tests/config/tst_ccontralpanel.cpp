@@ -1,11 +1,14 @@
 // The control panel: its five items, the refusal while the server link is down, and the local
 // configuration page created once and shown again on later clicks.
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "cclient.h"
 #include "calarmconfigpanel.h"
 #include "ccontralpanel.h"
+#include "cdeccofingpanel.h"
 #include "cglobalregistry.h"
+#include "clock.h"
 #include "clocalconfigpanel.h"
 #include "cpanelhost.h"
 #include "ctoolpanel.h"
@@ -93,6 +96,41 @@ private slots:
         QVERIFY(!panel.alarmConfigPanel()->parent()); // made without a parent, shown as a page
         QCOMPARE(host.current.size(), 2);
         delete panel.alarmConfigPanel();
+        CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), nullptr);
+    }
+
+    // The TV wall page: made once, its opening time reported once, handed the main rectangle on
+    // every click, with the help box when it is set to come up by itself.
+    void tvWallOnce()
+    {
+        FakeHost host;
+        CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), &host);
+        platform::ManualClock clock;
+        clock.advance(123456);
+        platform::setClock(&clock);
+        CClient::instance()->localSettings().AutoShowHelp = true;
+        CContralPanel panel;
+        QSignalSpy opened(&panel, &CContralPanel::TVWalltime);
+        panel.setMainRect(QRect(10, 20, 800, 600));
+        panel.onSwitchPanel(CContralPanel::TVWallItem);
+        clock.advance(5000);
+        panel.setMainRect(QRect(0, 0, 1024, 768));
+        panel.onSwitchPanel(CContralPanel::TVWallItem);
+        platform::setClock(nullptr);
+        CClient::instance()->localSettings().AutoShowHelp = false;
+
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().toInt(), 123456);
+        QCOMPARE(host.added.size(), 1);
+        QCOMPARE(host.added.first().first, QStringLiteral("Title.TVWall"));
+        QCOMPARE(host.added.first().second, panel.tvWallPanel());
+        QCOMPARE(host.current, (QList<QWidget *>{panel.tvWallPanel(), panel.tvWallPanel()}));
+        QCOMPARE(panel.tvWallPanel()->displayRect(), QRect(0, 0, 1024, 768));
+        int helpBoxes = 0;
+        for (const ModalRequest &r : ModalSeam::requests())
+            helpBoxes += r.kind == ModalRequest::Dialog && r.objectName == QStringLiteral("CHelpBox");
+        QCOMPARE(helpBoxes, 2);
+        delete panel.tvWallPanel();
         CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), nullptr);
     }
 

@@ -1,0 +1,249 @@
+// The TV wall page as a newcomer meets it: logged in to the demo server, the page opened from the
+// control panel, the demo decoder placed on the scheme and saved, the wall decoder's display box
+// split into four with its windows mirrored to the decoder, and a channel put on the second
+// window as its tour step. In the test run it checks that the demo decoder's window file and tour
+// show it; scripts/screenshots runs it under Xvfb into docs/screenshots.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "bramlin.h"
+#include "cclient.h"
+#include "ccontralpanel.h"
+#include "cdeccofingpanel.h"
+#include "cdecoderdisplaybox.h"
+#include "cinitlanguage.h"
+#include "cmainwindow.h"
+#include "cmatrixsdkconnect.h"
+#include "cmatrixtourconfigpanel.h"
+#include "cmonitortoolbar.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "cnvddevicehandle.h"
+#include "corsett_control.h"
+#include "ctabletree.h"
+#include "ctvwalltreeview.h"
+#include "modalseam.h"
+#include "qtvwallscene.h"
+#include "skincolors.h"
+#include "xmldecoderdocuments.h"
+
+namespace {
+
+const char kDemoDecoderIp[] = "127.0.0.90";
+
+QString outDir()
+{
+    const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
+}
+
+bool shoot(QWidget *w, const QString &name)
+{
+    QTest::qWait(200);
+    QDir().mkpath(outDir());
+    return w->grab().toImage().save(outDir() + "/" + name);
+}
+
+// A row of the device list dropped on the scene as a person drags it there.
+bool dropOnScene(QGraphicsScene *scene, const QModelIndex &row, QPointF at)
+{
+    std::unique_ptr<QMimeData> mime(row.model()->mimeData({row}));
+    bool accepted = false;
+    for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove, QEvent::GraphicsSceneDrop}) {
+        QGraphicsSceneDragDropEvent e(type);
+        e.setScenePos(at);
+        e.setMimeData(mime.get());
+        e.setPossibleActions(Qt::CopyAction | Qt::MoveAction);
+        e.setProposedAction(Qt::CopyAction);
+        e.setDropAction(Qt::CopyAction);
+        e.setButtons(Qt::LeftButton);
+        e.setAccepted(false);
+        QCoreApplication::sendEvent(scene, &e);
+        accepted = e.isAccepted();
+    }
+    return accepted;
+}
+
+// Windows per screen of the demo decoder's window file, and its tour steps as (window, input).
+struct DecoderWall
+{
+    QList<int> windows;
+    QList<QPair<int, int>> steps;
+};
+
+DecoderWall demoDecoderWall()
+{
+    DecoderWall out;
+    uint32_t info[6];
+    HdSocket s = 0;
+    if (NetworkHdLogin("admin", "", info, kDemoDecoderIp, &s) != 0)
+        return out;
+    int32_t err = 1;
+    HdCanvas *c = NetworkHdGetWindowConfigFile(&err, s);
+    for (HdScreen *screen = c ? c->screens : nullptr; screen; screen = screen->next) {
+        int n = 0;
+        for (HdWindow *w = screen->windows; w; w = w->next)
+            ++n;
+        out.windows << n;
+    }
+    NetworkHdFreeCanvas(c);
+    HdWinListNode *tours = NetworkHdGetRelationConfigFile(&err, s);
+    for (HdWinListNode *w = tours; w; w = w->next)
+        for (HdInputTurningNode *n = w->turningList; n; n = n->next)
+            out.steps << qMakePair(int(w->outputId), int(n->inputId));
+    NetworkHdFreeWinList(tours);
+    NetworkHdLogout(s);
+    return out;
+}
+
+} // namespace
+
+class TestTvWallScreenshots : public QObject
+{
+    Q_OBJECT
+
+    // Runs inside the tour dialog's modal run: window 2 chosen, a channel double-clicked.
+    std::function<void(CMatrixTourConfigPanel *)> m_inTourDialog;
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            if (r.kind == ModalRequest::Dialog && r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog) {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<CMatrixTourConfigPanel *>(w))
+                        m_inTourDialog(d);
+            }
+            return int(QMessageBox::Ok);
+        });
+        CInitLanguage::instance()->init(clienttest::appDir());
+        QFile style(CInitLanguage::instance()->styleSheetPath());
+        QVERIFY(style.open(QIODevice::ReadOnly));
+        QString sheet = QString::fromUtf8(style.readAll());
+        applySkinVariables(sheet);
+        qApp->setStyle("fusion");
+        qApp->setStyleSheet(sheet);
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CMatrixSdkConnect::instance()->start();
+        // The shipped device list holds the demo decoder; a test that saved the list of the
+        // program folder may have emptied it.
+        if (!CMatrixSdkConnect::instance()->HasDevice(QStringLiteral("1")))
+            QVERIFY(CMatrixSdkConnect::instance()->AddDevice(QStringLiteral("1"), QStringLiteral("Demo decoder"),
+                                                             QString::fromLatin1(kDemoDecoderIp), QStringLiteral("admin"),
+                                                             QString(), 2, 2, 0, 0));
+    }
+    void cleanupTestCase()
+    {
+        CClient::instance()->onCloseVideoAll();
+        CMatrixSdkConnect::release();
+        CNvdDeviceHandle::release();
+        CClient::release();
+        CInitLanguage::release();
+    }
+
+    void newcomerRoad()
+    {
+        CMainWindow w;
+        w.resize(1400, 850);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.switchPanel(4);
+        w.controlPanel()->onSwitchPanel(CContralPanel::TVWallItem);
+        CDecCofingPanel *page = w.controlPanel()->tvWallPanel();
+        QVERIFY(page && page->isVisible());
+        QCOMPARE(page->currentProgram()->name, QStringLiteral("Control room"));
+        QVERIFY(shoot(&w, "tvwall-1-page.png"));
+
+        // The demo decoder of the device list placed on the scheme, then saved.
+        page->m_btnModify->click();
+        QStandardItemModel *list = page->deviceList()->model();
+        const QModelIndexList rows = list->match(list->index(0, 0), CTVWallTreeView::IdRole, QStringLiteral("1"), 1,
+                                                 Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(dropOnScene(page->scene(), rows.first(), QPointF(420, 60)));
+        QVERIFY(page->scene()->box(QStringLiteral("1")));
+        page->m_btnSave->click();
+        QVERIFY(CorsettControl::document(6).contains("devID=\"1\""));
+        QVERIFY(shoot(&w, "tvwall-2-placed.png"));
+
+        // A double click on the wall decoder's box: its display box, mirrored and split in four.
+        CDecoderItem *box = page->scene()->box(QStringLiteral("X9001"));
+        QVERIFY(box);
+        const QPoint at = page->view->mapFromScene(box->sceneBoundingRect().center());
+        QTest::mouseDClick(page->view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(page->displayBox() && page->displayBox()->isVisible());
+        CDecoderDisplayBox *display = page->displayBox();
+        QTest::mouseClick(display->syncCheckBox(), Qt::LeftButton);
+        QVERIFY(display->syncCheckBox()->isChecked());
+        QAbstractButton *four = display->toolBar()->splitGroup()->button(4);
+        QVERIFY(four);
+        QTest::mouseClick(four, Qt::LeftButton);
+        QCOMPARE(display->windowCount(), 4);
+        QVERIFY(shoot(display, "tvwall-3-split.png"));
+        QCOMPARE(demoDecoderWall().windows.value(0), 4);
+        display->hide();
+
+        // The tour entry of the demo decoder: its wall as the decoder now has it; a channel
+        // double-clicked becomes the tour step of the second window of the split screen.
+        QTRY_VERIFY_WITH_TIMEOUT(CMatrixSdkConnect::instance()->GetWindowConfig(QStringLiteral("1")), 10000);
+        bool shown = false;
+        int tourWindow = 0;
+        m_inTourDialog = [&](CMatrixTourConfigPanel *d) {
+            d->show();
+            QStandardItemModel *m = d->windowModel();
+            const QModelIndex screen = m->index(1, 0);
+            if (m->rowCount(screen) != 4)
+                return;
+            d->windowTree()->expandAll();
+            const QModelIndex second = m->index(1, 0, screen);
+            d->windowTree()->setCurrentIndex(second);
+            d->onWindowClick(second);
+            tourWindow = second.data(CMatrixTourConfigPanel::WindowIdRole).toInt();
+            QAbstractItemModel *tree = d->deviceTree()->model();
+            const QModelIndexList channel = tree->match(tree->index(0, 0), NodeIdRole, QStringLiteral("D1001C01"), 1,
+                                                        Qt::MatchExactly | Qt::MatchRecursive);
+            if (channel.isEmpty())
+                return;
+            d->deviceTree()->expandAll();
+            d->deviceTree()->setCurrentIndex(channel.first());
+            emit d->deviceTree()->doubleClicked(channel.first());
+            shown = d->tourTable()->topLevelItemCount() == 1 && shoot(d, "tvwall-4-tour.png");
+            d->hide();
+        };
+        QTimer chooseTour;
+        chooseTour.setInterval(10);
+        connect(&chooseTour, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            chooseTour.stop();
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == CDecCofingPanel::TourCode)
+                    a->trigger();
+            menu->close();
+        });
+        chooseTour.start();
+        page->onShowDecRightMenu(QStringLiteral("1"), 1);
+        m_inTourDialog = nullptr;
+        QVERIFY(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(!demoDecoderWall().steps.isEmpty(), 10000);
+        QCOMPARE(demoDecoderWall().steps.first().first, tourWindow);
+    }
+};
+
+QTEST_MAIN(TestTvWallScreenshots)
+#include "tst_tvwallscreenshots.moc"

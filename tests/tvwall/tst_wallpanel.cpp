@@ -1,0 +1,520 @@
+// The TV wall page against the demo server and a decoder stand-in: schemes created, placed,
+// saved to the server and to "MatrixScheme.xml", selected back onto the decoder through the task
+// worker and the busy indicator; the scheme buttons' rules and the device menus.
+#include "bramlin.h"
+#include "cclient.h"
+#include "cdeccofingpanel.h"
+#include "cdecoderdisplaybox.h"
+#include "cinitlanguage.h"
+#include "cloadingwidget.h"
+#include "cmatrixsdkconnect.h"
+#include "cmyfiltertreeview.h"
+#include "cnvddevicehandle.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "fancymessagebox.h"
+#include "helper_loggedclient.h"
+#include "helper_wallfixture.h"
+#include "modalseam.h"
+#include "qtvwallscene.h"
+#include "xmldecoderdocuments.h"
+
+#include <QApplication>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QtTest>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <tinyxml.h>
+
+namespace {
+
+const char kWallIp[] = "127.0.0.106";
+const QString kWall = QStringLiteral("W1");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Drops a row of the node kind on the scene; true when the scene took it.
+bool dropRow(QGraphicsScene *scene, const QString &id, int kind, QPointF at)
+{
+    QStandardItemModel model;
+    auto *item = new QStandardItem(id);
+    item->setData(id, NodeIdRole);
+    item->setData(kind, NodeKindRole);
+    model.appendRow(item);
+    std::unique_ptr<QMimeData> mime(model.mimeData({item->index()}));
+    bool accepted = false;
+    for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove, QEvent::GraphicsSceneDrop}) {
+        QGraphicsSceneDragDropEvent e(type);
+        e.setScenePos(at);
+        e.setMimeData(mime.get());
+        e.setPossibleActions(Qt::CopyAction | Qt::MoveAction);
+        e.setProposedAction(Qt::CopyAction);
+        e.setDropAction(Qt::CopyAction);
+        e.setButtons(Qt::LeftButton);
+        e.setAccepted(false);
+        QCoreApplication::sendEvent(scene, &e);
+        accepted = e.isAccepted();
+    }
+    return accepted;
+}
+
+// Screens of the decoder's window file: window count per screen, in order.
+QList<int> decoderWindows(const char *ip)
+{
+    QList<int> out;
+    uint32_t info[6];
+    HdSocket s = 0;
+    if (NetworkHdLogin("admin", "", info, ip, &s) != 0)
+        return out;
+    int32_t err = 1;
+    HdCanvas *c = NetworkHdGetWindowConfigFile(&err, s);
+    for (HdScreen *screen = c ? c->screens : nullptr; screen; screen = screen->next) {
+        int n = 0;
+        for (HdWindow *w = screen->windows; w; w = w->next)
+            ++n;
+        out << n;
+    }
+    NetworkHdFreeCanvas(c);
+    NetworkHdLogout(s);
+    return out;
+}
+
+char *copyText(const char *text)
+{
+    char *out = static_cast<char *>(std::calloc(1, std::strlen(text) + 1));
+    std::strcpy(out, text);
+    return out;
+}
+
+// The wall: one row of two screens split as given; with extras a picture-in-picture window on
+// the second screen (layer 2) and a tour of two steps on window 2, one of them timed.
+bool writeDecoderLayout(const char *ip, const QList<int> &splits, bool extras = false)
+{
+    uint32_t info[6];
+    HdSocket s = 0;
+    if (NetworkHdLogin("admin", "", info, ip, &s) != 0)
+        return false;
+    HdCanvas *c = WallFixture::canvas(1, 2, WallFixture::evenScreens(1, 2, splits));
+    HdPipWindow *pip = nullptr;
+    if (extras) {
+        pip = static_cast<HdPipWindow *>(std::calloc(1, sizeof(HdPipWindow)));
+        pip->id = pip->num = 9;
+        pip->x1 = 500.5;
+        pip->y1 = 20;
+        pip->x2 = 640.25;
+        pip->y2 = 120;
+        const int32_t layer = 2;
+        std::memcpy(pip->reserved, &layer, sizeof layer);
+        c->screens->next->pips = pip;
+    }
+    int written = NetworkHdWindowConfigFile(c, s);
+    if (pip)
+        c->screens->next->pips = nullptr;
+    std::free(pip);
+    WallFixture::freeCanvas(c);
+    if (extras && written == 0) {
+        auto *second = static_cast<HdInputTurningNode *>(std::calloc(1, sizeof(HdInputTurningNode)));
+        *second = HdInputTurningNode{2, 30, copyText("08:00:00"), copyText("18:30:00"), 0, nullptr};
+        auto *first = static_cast<HdInputTurningNode *>(std::calloc(1, sizeof(HdInputTurningNode)));
+        *first = HdInputTurningNode{1, 20, nullptr, nullptr, 3, second};
+        HdWinListNode window{2, nullptr, first};
+        written = NetworkHdRelationConfigFile(&window, s);
+        for (HdInputTurningNode *n = first; n;) {
+            HdInputTurningNode *next = n->next;
+            std::free(n->beginTime);
+            std::free(n->endTime);
+            std::free(n);
+            n = next;
+        }
+    }
+    NetworkHdLogout(s);
+    return written == 0;
+}
+
+// Runs the device menu and reads its (text, code) entries; the menu is closed unchosen unless
+// choose names a code.
+QList<QPair<QString, int>> runDeviceMenu(const std::function<void()> &open, int choose = -1)
+{
+    QList<QPair<QString, int>> seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        QAction *chosen = nullptr;
+        for (QAction *a : menu->actions()) {
+            seen << qMakePair(a->text(), a->data().toInt());
+            if (a->data().toInt() == choose)
+                chosen = a;
+        }
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+    });
+    poll.start();
+    open();
+    return seen;
+}
+
+QStringList requestTexts()
+{
+    QStringList out;
+    for (const ModalRequest &r : ModalSeam::requests())
+        out << (r.kind == ModalRequest::Dialog ? r.objectName : r.text);
+    return out;
+}
+
+} // namespace
+
+class TestWallPanel : public QObject
+{
+    Q_OBJECT
+
+    LoggedClientFixture m_client;
+    WallFixture m_wall;
+    QByteArray m_demoPrograms;
+    int m_promptAnswer = QMessageBox::Ok;
+    bool m_indicatorClosed = false;
+
+    QString schemeFile() const { return CDecCofingPanel::schemeFilePath(); }
+
+    // A scheme made with the New button, holding the wall decoder, saved with the Save button.
+    DecoderPreProgram *savedSchemeWithWall(CDecCofingPanel &panel)
+    {
+        panel.m_btnNew->click();
+        DecoderPreProgram *program = panel.currentProgram();
+        if (!program || !dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)))
+            return nullptr;
+        panel.m_btnSave->click();
+        return program;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_client.setUp());
+        QVERIFY(m_wall.setUp(kWallIp, kWall, 1, 2, WallFixture::evenScreens(1, 2, {2, 1})));
+        m_demoPrograms = CorsettControl::document(6);
+        QVERIFY(m_demoPrograms.contains("Control room"));
+        // The busy indicator runs as a modal loop would: until the worker closes it.
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            if (r.kind == ModalRequest::MessageBox)
+                return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
+            if (r.objectName != CLoadingWidget::instance()->objectName())
+                return int(QDialog::Accepted);
+            CLoadingWidget::instance()->show();
+            QDeadlineTimer deadline(15000);
+            while (CLoadingWidget::instance()->isVisible() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            m_indicatorClosed = !CLoadingWidget::instance()->isVisible();
+            return 0;
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        m_wall.tearDown();
+        CMatrixSdkConnect::release();
+        CNvdDeviceHandle::release();
+        m_client.tearDown();
+    }
+
+    void init()
+    {
+        CClient *client = CClient::instance();
+        client->preProgramManager()->Clear();
+        QCOMPARE(P_Client_SetServerDocument(6, m_demoPrograms.constData(), m_demoPrograms.size()), 0);
+        client->localSettings().MatrixMultiScheme = true;
+        QFile::remove(schemeFile());
+        QVERIFY(writeDecoderLayout(kWallIp, {2, 1}, true));
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        m_promptAnswer = QMessageBox::Ok;
+        m_indicatorClosed = false;
+    }
+
+    // The server's used program is selected at construction, shown on the scene, in view mode.
+    void buildsFromServerDocument()
+    {
+        CDecCofingPanel panel;
+        QCOMPARE(panel.schemeButtons().size(), 1);
+        QCOMPARE(panel.selectedButton(), panel.schemeButtons().first());
+        QVERIFY(panel.selectedButton()->isChecked());
+        QCOMPARE(panel.currentProgram()->name, QStringLiteral("Control room"));
+        QVERIFY(panel.scene()->box(QStringLiteral("X9001")));
+        QVERIFY(!panel.isEditMode());
+        QVERIFY(panel.m_btnNew->isVisibleTo(&panel) && panel.m_btnModify->isVisibleTo(&panel));
+        QVERIFY(!panel.m_btnSave->isVisibleTo(&panel));
+        QCOMPARE(panel.m_drawer->count(), 2);
+        QCOMPARE(panel.m_drawer->currentIndex(), 1);
+        QVERIFY(panel.m_createLayoutPanel->isHidden() && panel.m_tourEdiorPanel->isHidden());
+        // No scheme file yet: nothing is applied.
+        QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+    }
+
+    // New scheme, a device placed, Save: document 6 uploaded and the wall written to the file.
+    void newSchemeSavedToServerAndFile()
+    {
+        CDecCofingPanel panel;
+        panel.m_btnNew->click();
+        QCOMPARE(panel.schemeButtons().size(), 2);
+        DecoderPreProgram *program = panel.currentProgram();
+        QVERIFY(program);
+        QCOMPARE(program->name, QStringLiteral("New Scheme"));
+        QVERIFY(panel.isUnsaved() && panel.isEditMode() && panel.scene()->isEditable());
+        QVERIFY(panel.m_btnSave->isVisibleTo(&panel) && !panel.m_btnNew->isVisibleTo(&panel));
+        QVERIFY(!panel.schemeButtons().first()->isChecked() && panel.schemeButtons().last()->isChecked());
+
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+        QCOMPARE(program->windows.size(), 1);
+        panel.m_btnSave->click();
+        QVERIFY(!panel.isUnsaved() && !panel.isEditMode());
+
+        const QByteArray uploaded = CorsettControl::document(6);
+        QVERIFY(uploaded.contains("name=\"New Scheme\""));
+        QVERIFY(uploaded.contains("devID=\"W1\""));
+        QVERIFY(uploaded.contains("name=\"Control room\""));
+        QVERIFY(requestTexts().contains(QStringLiteral("Tip.Upload successfully!")));
+        QCOMPARE(QString::fromUtf8(readAll(schemeFile())),
+                 QString::fromUtf8(readAll(clienttest::testData("/tvwall/MatrixScheme.xml"))));
+    }
+
+    // A failed upload is said with its code.
+    void failedUploadIsReported()
+    {
+        CDecCofingPanel panel;
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        panel.m_btnModify->click();
+        panel.m_btnSave->click();
+        QVERIFY(requestTexts().contains(QStringLiteral("Tip.Upload Failed!error:-601")));
+    }
+
+    // Saving again replaces the scheme's own element only; a file without root stays as it is.
+    void savingAgainReplacesOnlyItsScheme()
+    {
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        const QByteArray id = QByteArray::number(program->id);
+        writeFile(schemeFile(), "<?xml version=\"1.0\" ?>\n<Other>\n    <Scheme ID=\"99\"><Matrix ID=\"Z\" /></Scheme>\n"
+                                "    <Kept ID=\"" + id + "\"><Stale /></Kept>\n</Other>\n");
+        panel.m_btnModify->click();
+        panel.m_btnSave->click();
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        TiXmlElement *root = doc.RootElement();
+        QCOMPARE(QByteArray(root->Value()), QByteArray("Other"));
+        int ownEntries = 0;
+        for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement())
+            ownEntries += QByteArray(e->Attribute("ID")) == id;
+        QCOMPARE(ownEntries, 1);
+        TiXmlElement *own = root->FirstChildElement("Kept");
+        QVERIFY(own && !own->FirstChildElement("Stale"));
+        QCOMPARE(QByteArray(own->FirstChildElement("Matrix")->Attribute("ID")), QByteArray("W1"));
+        QVERIFY(root->FirstChildElement("Scheme")->FirstChildElement("Matrix"));
+
+        writeFile(schemeFile(), "<!-- nothing -->\n");
+        panel.m_btnModify->click();
+        panel.m_btnSave->click();
+        QCOMPARE(readAll(schemeFile()), QByteArray("<!-- nothing -->\n"));
+    }
+
+    // Selecting a saved scheme puts its layout back on the decoder through the worker (tasks 5
+    // and 6) while the busy indicator runs, and the worker closes the indicator.
+    void selectingSchemeRestoresDecoderWall()
+    {
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        CSchemeButton *own = panel.selectedButton();
+        CSchemeButton *other = panel.schemeButtons().first();
+        QVERIFY(own != other);
+        other->click();
+        QCOMPARE(panel.currentProgram()->name, QStringLiteral("Control room"));
+        QVERIFY(!program->used);
+
+        QVERIFY(writeDecoderLayout(kWallIp, {1, 1}));
+        QCOMPARE(decoderWindows(kWallIp), (QList<int>{1, 1}));
+        ModalSeam::clearRequests();
+        own->click();
+        QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
+        QVERIFY(m_indicatorClosed);
+        QCOMPARE(decoderWindows(kWallIp), (QList<int>{4, 1}));
+        QVERIFY(program->used);
+
+        // The selected button again: nothing is applied.
+        ModalSeam::clearRequests();
+        own->click();
+        QVERIFY(own->isChecked());
+        QVERIFY(ModalSeam::requests().isEmpty());
+    }
+
+    // With several schemes switched off no file is read or written.
+    void noSchemeFileWithoutMultiScheme()
+    {
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        QVERIFY(!QFile::exists(schemeFile()));
+        QVERIFY(!panel.applyScheme(program));
+        writeFile(schemeFile(), "<Schemes><Scheme ID=\"" + QByteArray::number(program->id) + "\"><Matrix ID=\"W1\" /></Scheme></Schemes>");
+        panel.schemeButtons().first()->click();
+        ModalSeam::clearRequests();
+        panel.schemeButtons().last()->click();
+        QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        QCOMPARE(panel.scene()->boxes().keys(), QStringList{kWall});
+    }
+
+    void schemeButtonRules()
+    {
+        CDecCofingPanel panel;
+        // A new scheme left for another: the prompt; Cancel uploads nothing.
+        panel.m_btnNew->click();
+        QVERIFY(panel.isUnsaved());
+        m_promptAnswer = QMessageBox::Cancel;
+        ModalSeam::clearRequests();
+        panel.schemeButtons().first()->click();
+        QCOMPARE(requestTexts(),
+                 QStringList{QStringLiteral("Tip.Current Scheme has not been saved, do you want to save it or not?")});
+        QVERIFY(!panel.isUnsaved());
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+        QVERIFY(!panel.isEditMode());
+
+        // A second scheme of the same name gets a suffix; the eleventh is refused with a notice.
+        panel.m_btnNew->click();
+        QCOMPARE(panel.currentProgram()->name, QStringLiteral("New Scheme 1"));
+        m_promptAnswer = QMessageBox::Ok;
+        while (panel.schemeButtons().size() < 10)
+            panel.m_btnNew->click();
+        ModalSeam::clearRequests();
+        panel.m_btnNew->click();
+        QCOMPARE(panel.schemeButtons().size(), 10);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(FancyMessageBox::instance()->text(), QStringLiteral("Scheme can not more than 10"));
+
+        // Deleting uploads silently and selects the first; deleting the last leaves only New.
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        panel.m_btnDelete->click();
+        QCOMPARE(panel.schemeButtons().size(), 9);
+        QCOMPARE(panel.selectedButton(), panel.schemeButtons().first());
+        QVERIFY(!CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+        QVERIFY(ModalSeam::requests().isEmpty());
+        while (!panel.schemeButtons().isEmpty())
+            panel.m_btnDelete->click();
+        QVERIFY(!panel.currentProgram());
+        QVERIFY(panel.scene()->boxes().isEmpty());
+        QVERIFY(panel.m_btnNew->isVisibleTo(&panel));
+        QVERIFY(!panel.m_btnModify->isVisibleTo(&panel) && !panel.m_btnDelete->isVisibleTo(&panel)
+                && !panel.m_btnSave->isVisibleTo(&panel));
+        QVERIFY(!CorsettControl::document(6).contains("<PROGRAM"));
+    }
+
+    void deviceMenu_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("fromScene");
+        QTest::addColumn<bool>("editMode");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("registered, scene, edit") << kWall << 1 << true << QList<int>{0, 2, 4, 3};
+        QTest::newRow("registered, scene, view") << kWall << 1 << false << QList<int>{0, 4, 3};
+        QTest::newRow("not registered, scene, edit") << "X9001" << 1 << true << QList<int>{0, 2};
+        QTest::newRow("not registered, tree, edit") << "X9001" << 0 << true << QList<int>{0};
+    }
+    void deviceMenu()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, fromScene);
+        QFETCH(bool, editMode);
+        QFETCH(QList<int>, codes);
+        CDecCofingPanel panel;
+        panel.onModify(editMode);
+        const auto entries = runDeviceMenu([&] { panel.onShowDecRightMenu(device, fromScene); });
+        QList<int> seen;
+        for (const auto &e : entries)
+            seen << e.second;
+        QCOMPARE(seen, codes);
+        QVERIFY(panel.menuDeviceId().isEmpty());
+    }
+
+    // What the menu's entries do.
+    void deviceMenuActions()
+    {
+        CDecCofingPanel panel;
+        panel.m_btnModify->click();
+        // Preview of a decoder that is not registered: its display box, by the view.
+        runDeviceMenu([&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); }, CDecCofingPanel::PreviewCode);
+        QVERIFY(panel.displayBox());
+        QCOMPARE(panel.displayBox()->decoderId(), QStringLiteral("X9001"));
+        QCOMPARE(panel.displayBox()->size(), QSize(850, 650));
+        // Delete takes the box off the scene and out of the scheme.
+        runDeviceMenu([&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); }, CDecCofingPanel::RemoveCode);
+        QVERIFY(!panel.scene()->box(QStringLiteral("X9001")));
+        QVERIFY(panel.currentProgram()->windows.isEmpty());
+        // Screen initialisation of a registered decoder, said with a notice.
+        runDeviceMenu([&] { panel.onShowDecRightMenu(kWall, 1); }, CDecCofingPanel::InitCode);
+        QCOMPARE(FancyMessageBox::instance()->text(), QStringLiteral("clear input list succeed"));
+        // The tour dialog of a registered decoder runs modally; afterwards the scheme file
+        // records the decoder's tours.
+        QVERIFY(!QFile::exists(schemeFile()));
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(600, 300)));
+        ModalSeam::clearRequests();
+        runDeviceMenu([&] { panel.onShowDecRightMenu(kWall, 1); }, CDecCofingPanel::TourCode);
+        QCOMPARE(requestTexts(), QStringList{QStringLiteral("CMatrixTourConfigPanel")});
+        QVERIFY(readAll(schemeFile()).contains("<TourNode InputID=\"1\" StayTime=\"20\" Channel=\"3\" />"));
+        // Hiding the page hides the display box and uploads the schemes.
+        panel.show();
+        panel.displayBox()->show();
+        CorsettControl::clearCalls();
+        panel.hide();
+        QVERIFY(!panel.displayBox()->isVisible());
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), 1);
+    }
+
+    // A right click in the organisation tree: the expand menu on a department, none on a device.
+    void organisationTreeMenus()
+    {
+        CDecCofingPanel panel;
+        panel.resize(900, 700);
+        panel.m_drawer->setCurrentItem(0);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CMyFilterTreeView *tree = panel.organisationTree();
+        const QModelIndex department = tree->model()->index(0, 0);
+        QCOMPARE(department.data(NodeKindRole).toInt(), int(KindDepartment));
+        tree->expandAll();
+        QModelIndex device;
+        for (int i = 0; i < tree->model()->rowCount(department) && !device.isValid(); ++i)
+            if (tree->model()->index(i, 0, department).data(NodeKindRole).toInt() == KindDevice)
+                device = tree->model()->index(i, 0, department);
+        QVERIFY(device.isValid());
+        const auto release = [&](const QModelIndex &row) {
+            tree->scrollTo(row);
+            QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualRect(row).center());
+        };
+        QCOMPARE(runDeviceMenu([&] { release(department); }), (QList<QPair<QString, int>>{{QStringLiteral("expand"), 11}}));
+        QVERIFY(runDeviceMenu([&] { release(device); }).isEmpty());
+        panel.hide();
+    }
+};
+
+QTEST_MAIN(TestWallPanel)
+#include "tst_wallpanel.moc"

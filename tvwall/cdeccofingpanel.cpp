@@ -1,0 +1,706 @@
+#include "cdeccofingpanel.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFile>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <cstring>
+#include <memory>
+
+#include <tinyxml.h>
+
+#include "bramlin.h"
+#include "cclient.h"
+#include "cdecoderdisplaybox.h"
+#include "cdigichannelcfgpanel.h"
+#include "cinitlanguage.h"
+#include "cinputdialog.h"
+#include "cloadingwidget.h"
+#include "cmatrixpagedialog.h"
+#include "cmatrixsdkconnect.h"
+#include "cmatrixtourconfigpanel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "cnvddevicehandle.h"
+#include "ctvwalltreeview.h"
+#include "fancymessagebox.h"
+#include "modalseam.h"
+#include "qtvwallscene.h"
+#include "tvwalllog.h"
+#include "xmldecoderdocuments.h"
+
+namespace {
+
+const int kMaxSchemes = 10;
+const int kDepartmentIdRole = Qt::UserRole + 8;
+
+QString tr_(const QString &key)
+{
+    return CInitLanguage::instance()->translate(key);
+}
+
+void setInt(TiXmlElement *e, const char *name, long long value)
+{
+    e->SetAttribute(name, QByteArray::number(value).constData());
+}
+
+void setReal(TiXmlElement *e, const char *name, double value)
+{
+    e->SetAttribute(name, QString::number(value, 'g', 6).toUtf8().constData());
+}
+
+void setRect(TiXmlElement *e, double x1, double y1, double x2, double y2)
+{
+    setReal(e, "X1", x1);
+    setReal(e, "Y1", y1);
+    setReal(e, "X2", x2);
+    setReal(e, "Y2", y2);
+}
+
+TiXmlElement *append(TiXmlNode *parent, const char *name)
+{
+    return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
+}
+
+// The first child element (any name) whose "ID" reads as id.
+TiXmlElement *childWithId(TiXmlElement *root, int id)
+{
+    for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        int value = 0;
+        if (e->QueryIntAttribute("ID", &value) == TIXML_SUCCESS && value == id)
+            return e;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TiXmlElement> copyOf(const TiXmlElement *e)
+{
+    if (!e)
+        return nullptr;
+    TiXmlNode *copy = e->Clone();
+    return std::unique_ptr<TiXmlElement>(copy ? copy->ToElement() : nullptr);
+}
+
+} // namespace
+
+// ---- CSchemeButton ----
+
+CSchemeButton::CSchemeButton(const QString &text, QWidget *parent)
+    : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("CSchemeButton"));
+    setCheckable(true);
+    setFixedWidth(80);
+    setText(text);
+    connect(this, &QToolButton::clicked, this, &CSchemeButton::onBtnClicked);
+}
+
+void CSchemeButton::onBtnClicked()
+{
+    emit sig_clicked(this);
+}
+
+// ---- CDecCofingPanel ----
+
+CDecCofingPanel::CDecCofingPanel(QWidget *parent)
+    : QFrame(parent)
+{
+    setupUi(this);
+    m_createLayoutPanel->hide();
+    m_tourEdiorPanel->hide();
+    m_programs = CClient::instance()->preProgramManager();
+
+    buildDeviceTrees();
+    m_drawer->setFixedWidth(175);
+    m_drawer->addItem(tr_(LANGKEY("Title.Decoder")), m_orgTree);
+    m_drawer->addItem(tr_(LANGKEY("Title.TVWall")), m_deviceList);
+    m_drawer->setCurrentItem(1);
+
+    m_scene = new QTVWallScene;
+    m_scene->setSceneRect(0, 0, 2000, 1000);
+    view->setScene(m_scene);
+    // The view has no scroll bars: it keeps the scene's top-left corner, where the boxes are.
+    view->setTransformationAnchor(QGraphicsView::NoAnchor);
+    view->setResizeAnchor(QGraphicsView::NoAnchor);
+    for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
+        connect(bar, &QScrollBar::rangeChanged, bar, [bar](int min, int) { bar->setValue(min); });
+    m_spacer = new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    horizontalLayout_3->addSpacerItem(m_spacer);
+
+    CClient *client = CClient::instance();
+    client->loadDecoderPreProgram();
+    loadSchemeButtons();
+
+    m_lbScheme->setText(tr_(LANGKEY("Decoder.Scheme")));
+    m_btnNew->setText(tr_(LANGKEY("Decoder.New")));
+    m_btnModify->setText(tr_(LANGKEY("Decoder.Modify")));
+    m_btnDelete->setText(tr_(LANGKEY("Decoder.Delete")));
+    m_btnSave->setText(tr_(LANGKEY("Decoder.save")));
+
+    connect(m_btnNew, &QPushButton::clicked, this, &CDecCofingPanel::onNewScheme);
+    connect(m_btnModify, &QPushButton::clicked, this, [this] { onModify(true); });
+    connect(m_btnDelete, &QPushButton::clicked, this, &CDecCofingPanel::onRemoveScheme);
+    connect(m_btnSave, &QPushButton::clicked, this, [this] { onSavePreProgram(true); });
+    if (auto *save = m_createLayoutPanel->findChild<QToolButton *>(QStringLiteral("m_btnSave")))
+        connect(save, &QToolButton::clicked, this, &CDecCofingPanel::onSaveLayout);
+    connect(m_scene, &QTVWallScene::doubleClicked, this, &CDecCofingPanel::onShowDecoderDisplay);
+    connect(m_scene, &QTVWallScene::rightClicked, this, [this](QString id) { onShowDecRightMenu(id, 1); });
+    connect(client, &CClient::deviceStatusChanged, m_scene, &QTVWallScene::onDecoderStatusChanged);
+    connect(client, &CClient::matrixDeviceTitleChanged, m_scene, &QTVWallScene::onTitleChanged);
+    connect(client, &CClient::matrixDeviceRemoved, m_scene, &QTVWallScene::onMatrixDeviceRemoved);
+}
+
+CDecCofingPanel::~CDecCofingPanel()
+{
+    view->setScene(nullptr);
+    delete m_scene;
+}
+
+QString CDecCofingPanel::schemeFilePath()
+{
+    return CInitLanguage::instance()->appPath() + QStringLiteral("/MatrixScheme.xml");
+}
+
+bool CDecCofingPanel::multiScheme() const
+{
+    return CClient::instance()->localSettings().MatrixMultiScheme;
+}
+
+void CDecCofingPanel::buildDeviceTrees()
+{
+    m_orgTree = new CMyFilterTreeView(this);
+    m_orgTree->setModel(CClient::instance()->configTreeModel());
+    m_orgTree->viewport()->installEventFilter(this);
+    m_orgTree->expand();
+    m_orgTree->setDragEnabled(true);
+    m_orgTree->setDragDropMode(QAbstractItemView::DragOnly);
+    m_deviceList = new CTVWallTreeView(m_drawer);
+}
+
+CSchemeButton *CDecCofingPanel::addSchemeButton(DecoderPreProgram *program)
+{
+    auto *button = new CSchemeButton(program->name, this);
+    button->setData(program);
+    m_buttons.append(button);
+    connect(button, &CSchemeButton::sig_clicked, this, &CDecCofingPanel::onSchemeButtonClicked);
+    return button;
+}
+
+void CDecCofingPanel::insertSchemeButton(CSchemeButton *button)
+{
+    horizontalLayout_3->insertWidget(horizontalLayout_3->indexOf(m_spacer), button);
+}
+
+void CDecCofingPanel::loadSchemeButtons()
+{
+    const QList<DecoderPreProgram *> programs = m_programs->Programs();
+    if (programs.isEmpty()) {
+        m_btnNew->show();
+        m_btnModify->hide();
+        m_btnSave->hide();
+        m_btnDelete->hide();
+        return;
+    }
+    for (DecoderPreProgram *program : programs) {
+        CSchemeButton *button = addSchemeButton(program);
+        insertSchemeButton(button);
+        if (program->used) {
+            m_scene->loadProgram(program);
+            selectScheme(button);
+            m_current = program;
+        }
+    }
+    onModify(false);
+}
+
+void CDecCofingPanel::selectScheme(CSchemeButton *button)
+{
+    if (button == m_selected) {
+        if (button)
+            button->setChecked(true);
+        return;
+    }
+    for (CSchemeButton *b : qAsConst(m_buttons))
+        b->setChecked(false);
+    button->setChecked(true);
+    m_selected = button;
+
+    if (m_unsaved) {
+        const int answer = ModalSeam::messageBox(
+            QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+            tr_(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
+            QMessageBox::Ok | QMessageBox::Cancel, this);
+        if (answer == QMessageBox::Ok)
+            onSavePreProgram(true);
+        m_unsaved = false;
+        m_newSchemeInEdit = false;
+    }
+
+    if (DecoderPreProgram *program = button->data()) {
+        program->used = true;
+        m_scene->loadProgram(program);
+        if (m_current && m_current != program)
+            m_current->used = false;
+        m_current = program;
+        onModify(m_newSchemeInEdit);
+    } else {
+        m_scene->clear();
+        m_current = nullptr;
+        m_newSchemeInEdit = false;
+        onModify(false);
+    }
+    applyScheme(m_current);
+}
+
+void CDecCofingPanel::onSchemeButtonClicked(CSchemeButton *pButton)
+{
+    if (pButton)
+        selectScheme(pButton);
+}
+
+void CDecCofingPanel::onNewScheme()
+{
+    if (m_buttons.size() >= kMaxSchemes) {
+        FancyMessageBox::showMessage(tr_(LANGKEY("Scheme can not more than %1")).arg(kMaxSchemes));
+        return;
+    }
+    bool ok = false;
+    const QString name = CInputDialog::getText(this, tr_(LANGKEY("New Scheme")), tr_(LANGKEY("Scheme Name:")),
+                                               QLineEdit::Normal, tr_(LANGKEY("New Scheme")), &ok);
+    if (!ok || name.isEmpty())
+        return;
+    DecoderPreProgram *program = m_programs->Add(name);
+    if (!program)
+        return;
+    m_newSchemeInEdit = true;
+    CSchemeButton *button = addSchemeButton(program);
+    selectScheme(button);
+    insertSchemeButton(button);
+    m_unsaved = true;
+}
+
+void CDecCofingPanel::onModify(bool bModify)
+{
+    m_btnNew->setVisible(!bModify);
+    m_btnDelete->setVisible(!bModify);
+    m_btnModify->setVisible(!bModify);
+    m_btnSave->setVisible(bModify);
+    m_scene->setEditable(bModify);
+    m_editMode = bModify;
+}
+
+void CDecCofingPanel::onSavePreProgram(bool bHandle)
+{
+    m_btnNew->show();
+    m_btnModify->show();
+    m_btnDelete->show();
+    m_btnSave->hide();
+    m_newSchemeInEdit = false;
+    m_editMode = false;
+    m_unsaved = false;
+    m_scene->setEditable(false);
+
+    saveSchemeFile(m_current);
+    const int result = CClient::instance()->saveDecoderPreProgram();
+    qCDebug(lcTvWall) << "pre-programs uploaded" << result;
+    if (!bHandle)
+        return;
+    if (result < 0) {
+        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")),
+                              tr_(LANGKEY("Tip.Upload Failed!")) + tr_(LANGKEY("error:%1")).arg(result), QMessageBox::Ok);
+    } else {
+        ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")),
+                              tr_(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
+    }
+}
+
+void CDecCofingPanel::onRemoveScheme()
+{
+    if (!m_current)
+        return;
+    m_programs->Remove(m_current->id);
+    m_current = nullptr;
+    if (m_selected) {
+        horizontalLayout_3->removeWidget(m_selected);
+        m_buttons.removeOne(m_selected);
+        delete m_selected;
+    }
+    m_selected = nullptr;
+    // The scene still shows the removed program's boxes: let it forget them first.
+    m_scene->clear();
+    onSavePreProgram(false);
+    if (m_buttons.isEmpty()) {
+        m_newSchemeInEdit = false;
+        onModify(false);
+        m_btnModify->hide();
+        m_btnDelete->hide();
+    } else {
+        selectScheme(m_buttons.first());
+    }
+}
+
+void CDecCofingPanel::onSaveLayout() {}
+
+// ---- The scheme file ----
+
+void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
+{
+    if (!program || !multiScheme())
+        return;
+    const QByteArray path = QFile::encodeName(schemeFilePath());
+    TiXmlDocument doc;
+    if (!doc.LoadFile(path.constData())) {
+        TiXmlDocument fresh;
+        fresh.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+        TiXmlElement *root = append(&fresh, "Schemes");
+        TiXmlElement *scheme = append(root, "Scheme");
+        setInt(scheme, "ID", program->id);
+        writeScheme(program, scheme);
+        if (!fresh.SaveFile(path.constData()))
+            qCWarning(lcTvWall) << "cannot write" << schemeFilePath();
+        return;
+    }
+    TiXmlElement *root = doc.FirstChildElement();
+    if (!root)
+        return;
+    TiXmlElement *scheme = childWithId(root, program->id);
+    if (scheme) {
+        scheme->Clear();
+    } else {
+        scheme = append(root, "Scheme");
+        setInt(scheme, "ID", program->id);
+    }
+    writeScheme(program, scheme);
+    if (!doc.SaveFile(path.constData()))
+        qCWarning(lcTvWall) << "cannot write" << schemeFilePath();
+}
+
+void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *scheme)
+{
+    if (!program || !scheme || !multiScheme())
+        return;
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    for (const PreProgramWnd *entry : qAsConst(program->windows)) {
+        if (!entry || !registry->HasDevice(entry->devID))
+            continue;
+        const HdCanvas *canvas = registry->GetWindowConfig(entry->devID);
+        if (!canvas)
+            continue;
+        TiXmlElement *matrix = append(scheme, "Matrix");
+        matrix->SetAttribute("ID", entry->devID.toUtf8().constData());
+
+        // "Height" holds the width and "Width" the height: files in use depend on it.
+        TiXmlElement *c = append(matrix, "Canvas");
+        setInt(c, "Height", canvas->width);
+        setInt(c, "Width", canvas->height);
+        setInt(c, "Row", canvas->rows);
+        setInt(c, "Col", canvas->cols);
+        setInt(c, "Mode", canvas->mode);
+        setInt(c, "Resolution", canvas->flag);
+        for (const HdScreen *s = canvas->screens; s; s = s->next) {
+            TiXmlElement *screen = append(c, "Screen");
+            setInt(screen, "ID", s->id);
+            setInt(screen, "State", s->st);
+            setInt(screen, "Click", s->cl);
+            setRect(screen, s->x1, s->y1, s->x2, s->y2);
+            setInt(screen, "JointX", s->jointCols);
+            setInt(screen, "JointY", s->jointRows);
+            for (const HdWindow *w = s->windows; w; w = w->next) {
+                TiXmlElement *window = append(screen, "Window");
+                setInt(window, "ID", w->id);
+                setInt(window, "Number", w->num);
+                setRect(window, w->x1, w->y1, w->x2, w->y2);
+            }
+            for (const HdPipWindow *p = s->pips; p; p = p->next) {
+                TiXmlElement *pip = append(screen, "PipWindow");
+                setInt(pip, "ID", p->id);
+                setInt(pip, "Number", p->num);
+                setRect(pip, p->x1, p->y1, p->x2, p->y2);
+                int32_t layer = 0;
+                static_assert(sizeof p->reserved >= sizeof layer, "the layer sits in the reserved field");
+                std::memcpy(&layer, p->reserved, sizeof layer);
+                setInt(pip, "Layer", layer);
+            }
+        }
+
+        TiXmlElement *tour = append(matrix, "Tour");
+        for (const HdWinListNode *w = registry->CreateTourConfig(entry->devID); w; w = w->next) {
+            TiXmlElement *window = append(tour, "Window");
+            setInt(window, "ID", w->outputId);
+            for (const HdInputTurningNode *n = w->turningList; n; n = n->next) {
+                TiXmlElement *step = append(window, "TourNode");
+                setInt(step, "InputID", n->inputId);
+                setInt(step, "StayTime", n->longTime);
+                if (n->beginTime && n->endTime) {
+                    step->SetAttribute("BeginTime", n->beginTime);
+                    step->SetAttribute("EndTime", n->endTime);
+                }
+                setInt(step, "Channel", n->gn);
+            }
+        }
+
+        TiXmlElement *states = append(matrix, "WinState");
+        for (const HdWindowStateNode *n = registry->GetWindowsStateList(entry->devID); n; n = n->next) {
+            TiXmlElement *window = append(states, "Window");
+            setInt(window, "ID", n->window);
+            setInt(window, "InputID", n->input);
+            setInt(window, "Channel", n->stream);
+            // Bounded: the field is not trusted to hold its terminating zero.
+            window->SetAttribute("Resolution", QByteArray(n->resolution, int(qstrnlen(n->resolution, sizeof n->resolution))).constData());
+            setInt(window, "State", n->state);
+            setInt(window, "Alarm", n->sixth);
+        }
+    }
+}
+
+bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
+{
+    if (!multiScheme())
+        return false;
+    TiXmlDocument doc;
+    if (!doc.LoadFile(QFile::encodeName(schemeFilePath()).constData()) || !doc.RootElement() || !program)
+        return true;
+    TiXmlElement *scheme = childWithId(doc.RootElement(), program->id);
+    if (!scheme)
+        return true;
+    for (TiXmlElement *m = scheme->FirstChildElement(); m; m = m->NextSiblingElement()) {
+        const char *id = m->Attribute("ID");
+        const QString deviceId = id ? QString::fromUtf8(id) : QString();
+        MatrixTask layout;
+        layout.deviceId = deviceId;
+        layout.kind = 5;
+        layout.element1 = copyOf(m->FirstChildElement("Canvas"));
+        CNvdDeviceHandle::instance()->AddTask(std::move(layout));
+
+        MatrixTask video;
+        video.deviceId = deviceId;
+        video.kind = 6;
+        video.element1 = copyOf(m->FirstChildElement("WinState"));
+        video.element2 = copyOf(m->FirstChildElement("Tour"));
+        video.context = quint64(quintptr(this));
+        CNvdDeviceHandle::instance()->AddTask(std::move(video));
+        qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId;
+        ModalSeam::exec(CLoadingWidget::instance());
+    }
+    return true;
+}
+
+// ---- Device menus ----
+
+QList<QPair<QString, int>> CDecCofingPanel::deviceMenuEntries(const QString &decId, int nAuto) const
+{
+    QList<QPair<QString, int>> entries;
+    entries.append({tr_(LANGKEY("Decoder.Preview")), PreviewCode});
+    if (nAuto != 0 && m_editMode)
+        entries.append({tr_(LANGKEY("Playback.Delete")), RemoveCode});
+    if (CMatrixSdkConnect::instance()->HasDevice(decId)) {
+        entries.append({tr_(LANGKEY("Tour Config")), TourCode});
+        entries.append({tr_(LANGKEY("Decoder.Init")), InitCode});
+    }
+    return entries;
+}
+
+QAction *CDecCofingPanel::runMenu(QMenu *menu)
+{
+    return menu->exec(QCursor::pos());
+}
+
+void CDecCofingPanel::onShowDecRightMenu(QString decId, int nAuto)
+{
+    m_menuDeviceId = decId;
+    QMenu menu(this);
+    for (const auto &entry : deviceMenuEntries(decId, nAuto))
+        menu.addAction(entry.first)->setData(entry.second);
+    connect(&menu, &QMenu::triggered, this, &CDecCofingPanel::onMenuTriggered);
+    runMenu(&menu);
+    m_menuDeviceId.clear();
+}
+
+void CDecCofingPanel::onMenuTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    switch (action->data().toInt()) {
+    case PreviewCode:
+        onTreeDecoderShow();
+        break;
+    case ChannelConfigCode:
+        onTreeDecoderConfig();
+        break;
+    case RemoveCode:
+        onRemoveWnd();
+        break;
+    case InitCode:
+        onInitTVWall();
+        break;
+    case TourCode:
+        onTourConfig();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDecCofingPanel::onTreeDecoderShow()
+{
+    onShowDecoderDisplay(m_menuDeviceId);
+}
+
+void CDecCofingPanel::onTreeDecoderConfig()
+{
+    onShowDigiChlCfg(m_menuDeviceId);
+}
+
+void CDecCofingPanel::onRemoveWnd()
+{
+    m_scene->removeDecoder(m_menuDeviceId);
+}
+
+void CDecCofingPanel::onInitTVWall()
+{
+    const bool done = CMatrixSdkConnect::instance()->InitScreen(m_menuDeviceId);
+    FancyMessageBox::showMessage(done ? tr_(LANGKEY("clear input list succeed"))
+                                      : tr_(LANGKEY("clear input list failed")));
+}
+
+void CDecCofingPanel::onTourConfig()
+{
+    CMatrixSdkConnect::instance()->UpdateWindowsState(m_menuDeviceId);
+    CMatrixTourConfigPanel dialog;
+    dialog.setDeviceId(m_menuDeviceId);
+    dialog.move(view->mapToGlobal(QPoint(0, 0)));
+    dialog.loadWindows();
+    ModalSeam::exec(&dialog);
+    // The scheme file records the tours just edited.
+    saveSchemeFile(m_current);
+}
+
+void CDecCofingPanel::onShowDecoderDisplay(QString decId)
+{
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    if (registry->HasDevice(decId)) {
+        CMatrixDevice *device = registry->GetDevice(decId);
+        const int kind = device ? device->GetVender() : -1;
+        CMatrixPageDialog *page = nullptr;
+        if (kind == 0) {
+            if (!m_zmContainer) {
+                m_zmContainer = new CZMMatrixContainer(this);
+                m_zmContainer->fitToDesktop();
+            }
+            page = m_zmContainer;
+        } else if (kind == 1) {
+            if (!m_qvContainer) {
+                m_qvContainer = new CQvMatrixContainer(this);
+                m_qvContainer->fitToDesktop();
+            }
+            page = m_qvContainer;
+        }
+        if (page)
+            page->setDevice(decId);
+        return;
+    }
+    if (!m_displayBox) {
+        m_displayBox = new CDecoderDisplayBox(this);
+        m_displayBox->resize(850, 650);
+    }
+    m_displayBox->move(view->mapToGlobal(QPoint(0, 0)));
+    m_displayBox->setDecoder(decId);
+    m_displayBox->show();
+}
+
+void CDecCofingPanel::onShowDigiChlCfg(QString decId)
+{
+    if (!m_digiDialog)
+        m_digiDialog = new CDigiChannelCfgPanel(this);
+    m_digiDialog->setDecoder(decId);
+    m_digiDialog->show();
+}
+
+int CDecCofingPanel::treeMenuCode(const QModelIndex &row)
+{
+    const int kind = row.data(NodeKindRole).toInt();
+    if (kind == KindDepartment)
+        return 11;
+    if (kind == KindDevice)
+        return 12;
+    return -1;
+}
+
+void CDecCofingPanel::onDeviceTreeRightClicked(QModelIndex index)
+{
+    const int code = treeMenuCode(index);
+    if (code < 0)
+        return;
+    QMenu menu(this);
+    menu.addAction(tr_(LANGKEY("expand")))->setData(code);
+    connect(&menu, &QMenu::triggered, this, &CDecCofingPanel::onDeviceTreeTriggered);
+    runMenu(&menu);
+}
+
+void CDecCofingPanel::onDeviceTreeTriggered(QAction *pAction)
+{
+    if (!pAction)
+        return;
+    const QModelIndex row = m_orgTree->currentIndex();
+    const int code = pAction->data().toInt();
+    if (code == 11) {
+        m_orgTree->expand(row);
+        CClient::instance()->loadDepartment(row.data(kDepartmentIdRole).toString());
+    } else if (code == 12) {
+        CClient::instance()->loadChannels(row.data(NodeIdRole).toString());
+    }
+}
+
+void CDecCofingPanel::onMatrixWndClosed()
+{
+    saveSchemeFile(m_current);
+}
+
+void CDecCofingPanel::onTreeItemPressed(QTreeWidgetItem *) {}
+
+bool CDecCofingPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_orgTree && watched == m_orgTree->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::RightButton) {
+            const QModelIndex row = m_orgTree->indexAt(me->pos());
+            const int kind = row.data(NodeKindRole).toInt();
+            if (row.isValid() && kind == KindDecoderDevice)
+                onShowDecRightMenu(row.data(NodeIdRole).toString(), 0);
+            else if (row.isValid() && kind == KindDepartment)
+                onDeviceTreeRightClicked(row);
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CDecCofingPanel::setVisible(bool visible)
+{
+    if (!visible) {
+        if (m_displayBox)
+            m_displayBox->hide();
+        if (m_digiDialog) {
+            m_channelDialogWasVisible = m_digiDialog->isVisible();
+            m_digiDialog->hide();
+        }
+    } else if (m_digiDialog && m_channelDialogWasVisible) {
+        m_digiDialog->show();
+    }
+    QFrame::setVisible(visible);
+}
+
+void CDecCofingPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+}
+
+void CDecCofingPanel::hideEvent(QHideEvent *event)
+{
+    CClient::instance()->saveDecoderPreProgram();
+    QFrame::hideEvent(event);
+}

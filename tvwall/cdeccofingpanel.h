@@ -1,0 +1,144 @@
+#pragma once
+// The TV wall page: device lists in a drawer on the left, a row of scheme buttons and the wall
+// scene on the right. Schemes are the decoder pre-programs of the server; with the local
+// "MatrixMultiScheme" setting on, "MatrixScheme.xml" also keeps each placed decoder's wall
+// (layout, tours, window video), which selecting the scheme pushes back to the decoders.
+#include <QFrame>
+#include <QList>
+#include <QModelIndex>
+#include <QRect>
+#include <QToolButton>
+
+#include "ui_cdeccofingpanel.h"
+
+class CDecoderDisplayBox;
+class CDigiChannelCfgPanel;
+class CMyFilterTreeView;
+class CQvMatrixContainer;
+class CTVWallTreeView;
+class CXmlDecoderPreProgramManager;
+class CZMMatrixContainer;
+class QAction;
+class QMenu;
+class QSpacerItem;
+class QTreeWidgetItem;
+class QTVWallScene;
+class TiXmlElement;
+struct DecoderPreProgram;
+
+class CSchemeButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit CSchemeButton(const QString &text, QWidget *parent = nullptr);
+
+    void setData(DecoderPreProgram *program) { m_program = program; }
+    DecoderPreProgram *data() const { return m_program; }
+
+signals:
+    void sig_clicked(CSchemeButton *button);
+
+public slots:
+    void onBtnClicked();
+
+private:
+    DecoderPreProgram *m_program = nullptr;
+};
+
+class CDecCofingPanel : public QFrame, public Ui_CDecCofingPanel
+{
+    Q_OBJECT
+public:
+    // Codes of the device menu's actions.
+    enum MenuCode { PreviewCode = 0, ChannelConfigCode = 1, RemoveCode = 2, InitCode = 3, TourCode = 4 };
+
+    explicit CDecCofingPanel(QWidget *parent = nullptr);
+    ~CDecCofingPanel() override;
+
+    void setDisplayRect(const QRect &rect) { m_displayRect = rect; }
+    QRect displayRect() const { return m_displayRect; }
+
+    // The scheme file: the application folder and "/MatrixScheme.xml".
+    static QString schemeFilePath();
+
+    QTVWallScene *scene() const { return m_scene; }
+    CMyFilterTreeView *organisationTree() const { return m_orgTree; }
+    CTVWallTreeView *deviceList() const { return m_deviceList; }
+    QList<CSchemeButton *> schemeButtons() const { return m_buttons; }
+    CSchemeButton *selectedButton() const { return m_selected; }
+    DecoderPreProgram *currentProgram() const { return m_current; }
+    bool isUnsaved() const { return m_unsaved; }
+    bool isEditMode() const { return m_editMode; }
+    CDecoderDisplayBox *displayBox() const { return m_displayBox; }
+    CDigiChannelCfgPanel *channelDialog() const { return m_digiDialog; }
+    CZMMatrixContainer *decoderPage() const { return m_zmContainer; }
+    CQvMatrixContainer *matrixPage() const { return m_qvContainer; }
+    QString menuDeviceId() const { return m_menuDeviceId; }
+
+    // The device menu's entries (text, code) for the device, as onShowDecRightMenu offers them.
+    QList<QPair<QString, int>> deviceMenuEntries(const QString &decId, int nAuto) const;
+    // The department/device menu's code for an organisation row (11, 12), or -1 for none.
+    static int treeMenuCode(const QModelIndex &row);
+
+    // Runs the scheme's saved wall on its decoders; false when the local setting is off.
+    bool applyScheme(DecoderPreProgram *program);
+    // Writes the program's wall into "MatrixScheme.xml" (setting on only).
+    void saveSchemeFile(DecoderPreProgram *program);
+
+public slots:
+    void onNewScheme();
+    void onModify(bool bModify);
+    void onRemoveScheme();
+    void onSavePreProgram(bool bHandle);
+    void onSaveLayout();
+    void onSchemeButtonClicked(CSchemeButton *pButton);
+    void onShowDecoderDisplay(QString decId);
+    void onShowDecRightMenu(QString decId, int nAuto);
+    void onMenuTriggered(QAction *action);
+    void onTreeDecoderShow();
+    void onTreeDecoderConfig();
+    void onRemoveWnd();
+    void onInitTVWall();
+    void onTourConfig();
+    void onShowDigiChlCfg(QString decId);
+    void onDeviceTreeRightClicked(QModelIndex index);
+    void onDeviceTreeTriggered(QAction *pAction);
+    void onMatrixWndClosed();
+    void onTreeItemPressed(QTreeWidgetItem *item);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void setVisible(bool visible) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void buildDeviceTrees();
+    void loadSchemeButtons();
+    void selectScheme(CSchemeButton *button);
+    void writeScheme(DecoderPreProgram *program, TiXmlElement *scheme);
+    bool multiScheme() const;
+    CSchemeButton *addSchemeButton(DecoderPreProgram *program);
+    void insertSchemeButton(CSchemeButton *button);
+    // Runs the menu at the cursor (a test answers it instead).
+    QAction *runMenu(QMenu *menu);
+
+    CMyFilterTreeView *m_orgTree = nullptr;
+    CTVWallTreeView *m_deviceList = nullptr;
+    QTVWallScene *m_scene = nullptr;
+    CDecoderDisplayBox *m_displayBox = nullptr;
+    CQvMatrixContainer *m_qvContainer = nullptr;
+    CZMMatrixContainer *m_zmContainer = nullptr;
+    bool m_channelDialogWasVisible = false;
+    CDigiChannelCfgPanel *m_digiDialog = nullptr;
+    CXmlDecoderPreProgramManager *m_programs = nullptr;
+    QString m_menuDeviceId;
+    DecoderPreProgram *m_current = nullptr;
+    bool m_unsaved = false;
+    bool m_editMode = false;
+    bool m_newSchemeInEdit = false;
+    QList<CSchemeButton *> m_buttons;
+    CSchemeButton *m_selected = nullptr;
+    QRect m_displayRect;
+    QSpacerItem *m_spacer = nullptr;
+};
