@@ -102,9 +102,18 @@ function(client_tests)
     endif()
     set_tests_properties(${exe} PROPERTIES TIMEOUT 300
         LABELS "${folder};${T_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};QTWEBENGINE_DISABLE_SANDBOX=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};QTWEBENGINE_DISABLE_SANDBOX=1;CORSETT_DEMO_DECODERS=0")
     add_dependencies(${exe} app_folder)
     add_dependencies(client_tests ${exe})
+  endforeach()
+endfunction()
+
+# client_demo_decoder_tests(<test>...): tests that talk to the demo data's decoders. Only they
+# start them, one at a time; every other test runs without them.
+function(client_demo_decoder_tests)
+  foreach(t ${ARGN})
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "CORSETT_DEMO_DECODERS=1")
+    set_property(TEST ${t} APPEND PROPERTY RESOURCE_LOCK demo-decoder)
   endforeach()
 endfunction()
 

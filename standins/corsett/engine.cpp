@@ -250,6 +250,9 @@ void Engine::reset()
 // its windows and configuration files ({"ip", "windows", "files": {type: file}}).
 void Engine::loadDecoders(const QString &dir, const QJsonArray &list)
 {
+    // Test programs run side by side; only those that ask for the demo decoders start them.
+    if (qEnvironmentVariable("CORSETT_DEMO_DECODERS") == QLatin1String("0"))
+        return;
     for (const QJsonValue &v : list) {
         const QJsonObject o = v.toObject();
         const QString ip = o.value(QStringLiteral("ip")).toString();
