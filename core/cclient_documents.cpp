@@ -140,13 +140,11 @@ QStringList CClient::composeAlarmEmail(const QString &text, CDevice *device, con
     CChannel *node = device->findChannel(channelId);
     if (!node)
         return {};
+    // The device's text fields are terminated copies of the organisation document.
     QTextCodec *codec = QTextCodec::codecForName("GB18030");
-    auto field = [codec](const char *bytes, int size) {
-        return codec->toUnicode(bytes, int(qstrnlen(bytes, uint(size))));
-    };
     const QStringList lines{
-        QStringLiteral("DeviceType: ") + field(device->type(), 32),
-        QStringLiteral("IP: ") + field(device->address(), 64),
+        QStringLiteral("DeviceType: ") + codec->toUnicode(device->type()),
+        QStringLiteral("IP: ") + codec->toUnicode(device->address()),
         QStringLiteral("DeviceID: ") + device->id(),
         QStringLiteral("DeviceName: ") + device->name(),
         QStringLiteral("ChannelNo: ") + QString::number(node->number() + 1),
