@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIntValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +15,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -187,9 +192,99 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     m_definedTable->setFrameShadow(QFrame::Raised);
     verticalLayout_3->addWidget(m_definedTable);
     m_recordLayout->addWidget(m_recordConfPanel, 1, 0, 1, 3);
-    // The second linkage list of the form is never shown: linkage is edited in the
-    // per-channel editor.
+    // The second linkage list of the form; the page never shows it (linkage is edited in the
+    // per-channel editor).
     recordConf_2 = named(new QWidget(page), "recordConf_2");
+    recordConf_2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    recordConf_2->setStyleSheet(QStringLiteral("#recordConf_2{background:rgb(235, 235, 235);}"));
+    m_recordLayout_2 = named(new QGridLayout(recordConf_2), "m_recordLayout_2");
+    m_recordLayout_2->setSpacing(6);
+    m_recordLayout_2->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    m_lbLinkCfg = named(new QLabel(recordConf_2), "m_lbLinkCfg");
+    m_lbLinkCfg->setFixedHeight(20);
+    m_lbLinkCfg->setFont(bold);
+    widget_5 = named(new CLine(recordConf_2), "widget_5");
+    widget_5->setMaximumHeight(3);
+    m_recordLayout_2->addWidget(m_lbLinkCfg, 0, 0);
+    m_recordLayout_2->addWidget(widget_5, 0, 1);
+    m_recordConfPanel_2 = named(new QWidget(recordConf_2), "m_recordConfPanel_2");
+    m_recordLayout_2->addWidget(m_recordConfPanel_2, 1, 0, 1, 3);
+    gridLayout_2 = named(new QGridLayout(m_recordConfPanel_2), "gridLayout_2");
+    gridLayout_2->setSpacing(6);
+    gridLayout_2->setContentsMargins(9, 0, 9, 0);
+    QWidget *l = m_recordConfPanel_2;
+    m_lbAlarmType2 = named(new QLabel(l), "m_lbAlarmType2");
+    m_lbAlarmType2->setFixedWidth(70);
+    m_cmbAlarmType2 = named(new QComboBox(l), "m_cmbAlarmType2");
+    m_btnModify = named(new QToolButton(l), "m_btnModify");
+    m_btnModify->setEnabled(false);
+    m_btnModify->setCheckable(true);
+    m_btnModify->setMaximumWidth(70);
+    gridLayout_2->addWidget(m_lbAlarmType2, 0, 0);
+    gridLayout_2->addWidget(m_cmbAlarmType2, 0, 1);
+    gridLayout_2->addWidget(m_btnModify, 0, 2);
+    gridLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 3, 1, 2);
+    m_ckbNoVoice = named(new QCheckBox(l), "m_ckbNoVoice");
+    m_ckbNoVoice->setEnabled(false);
+    m_lbVoicePath = named(new QLabel(l), "m_lbVoicePath");
+    m_lbVoicePath->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_leVoicePath2 = named(new QLineEdit(l), "m_leVoicePath2");
+    m_leVoicePath2->setEnabled(false);
+    m_btnVoiceBrowse2 = named(new QToolButton(l), "m_btnVoiceBrowse2");
+    m_btnVoiceBrowse2->setEnabled(false);
+    m_btnVoiceBrowse2->setFixedSize(26, 21);
+    m_btnVoiceBrowse2->setText(QStringLiteral("..."));
+    gridLayout_2->addWidget(m_ckbNoVoice, 1, 0, 1, 2);
+    gridLayout_2->addWidget(m_lbVoicePath, 1, 2);
+    gridLayout_2->addWidget(m_leVoicePath2, 1, 3);
+    gridLayout_2->addWidget(m_btnVoiceBrowse2, 1, 4);
+    widget = named(new QWidget(l), "widget");
+    horizontalLayout = named(new QHBoxLayout(widget), "horizontalLayout");
+    horizontalLayout->setSpacing(6);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    m_lbWndNo = named(new QLabel(widget), "m_lbWndNo");
+    m_lbWndNo->setFixedWidth(70);
+    m_cmbWndNo = named(new QComboBox(widget), "m_cmbWndNo");
+    m_cmbWndNo->setMaximumWidth(135);
+    m_cmbWndNo->setContextMenuPolicy(Qt::NoContextMenu);
+    m_lbStayTime = named(new QLabel(widget), "m_lbStayTime");
+    m_lbStayTime->setFixedWidth(60);
+    m_editStayTime = named(new QLineEdit(widget), "m_editStayTime");
+    m_editStayTime->setMaximumWidth(80);
+    m_editStayTime->setContextMenuPolicy(Qt::NoContextMenu);
+    m_editStayTime->setInputMask(QString());
+    m_lbPreset = named(new QLabel(widget), "m_lbPreset");
+    m_spPreset = named(new QSpinBox(widget), "m_spPreset");
+    m_spPreset->setFixedWidth(56);
+    m_spPreset->setContextMenuPolicy(Qt::NoContextMenu);
+    for (QWidget *w : {static_cast<QWidget *>(m_lbWndNo), static_cast<QWidget *>(m_cmbWndNo),
+                       static_cast<QWidget *>(m_lbStayTime), static_cast<QWidget *>(m_editStayTime),
+                       static_cast<QWidget *>(m_lbPreset), static_cast<QWidget *>(m_spPreset)})
+        horizontalLayout->addWidget(w);
+    horizontalLayout->addStretch();
+    gridLayout_2->addWidget(widget, 2, 0, 1, 5);
+    m_gblinklist = named(new QGroupBox(l), "m_gblinklist");
+    verticalLayout_2 = named(new QVBoxLayout(m_gblinklist), "verticalLayout_2");
+    verticalLayout_2->setSpacing(6);
+    verticalLayout_2->setContentsMargins(6, verticalLayout_2->contentsMargins().top(), 6, 6);
+    m_linkList = named(new QTableWidget(m_gblinklist), "m_linkList");
+    QFont small = m_linkList->font();
+    small.setPointSize(9);
+    m_linkList->setFont(small);
+    m_linkList->setStyleSheet(QStringLiteral("background:rgb(210, 210, 210);"));
+    m_linkList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_linkList->setAlternatingRowColors(true);
+    m_linkList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_linkList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_linkList->horizontalHeader()->setHighlightSections(false);
+    m_linkList->horizontalHeader()->setStretchLastSection(true);
+    m_linkList->verticalHeader()->setVisible(false);
+    m_linkList->verticalHeader()->setDefaultSectionSize(23);
+    m_linkList->setColumnCount(6);
+    m_linkList->setColumnWidth(0, 160);
+    m_linkList->setColumnWidth(1, 160);
+    verticalLayout_2->addWidget(m_linkList);
+    gridLayout_2->addWidget(m_gblinklist, 3, 0, 1, 5);
     Bottom = named(new QWidget(page), "Bottom");
     Bottom->setMinimumHeight(36);
     auto *horizontalLayout_2 = named(new QHBoxLayout(Bottom), "horizontalLayout_2");
@@ -207,6 +302,7 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     verticalLayout->addWidget(recordConf_2);
     verticalLayout->addWidget(Bottom);
     gridLayout_4->addLayout(verticalLayout, 1, 1);
+    QObject::connect(m_btnModify, &QToolButton::clicked, widget, &QWidget::setVisible);
     QMetaObject::connectSlotsByName(page);
 }
 
@@ -252,6 +348,31 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     ui.m_btnApply->setText(tr_(LANGKEY("Alarm.Apply")));
     ui.m_btnDefault->setText(tr_(LANGKEY("Refresh")));
     ui.m_lbDefinCfg->setText(tr_(LANGKEY("Alarm.Defend")));
+    ui.m_lbLinkCfg->setText(tr_(LANGKEY("Alarm.VideoLinkage")));
+    ui.m_lbAlarmType2->setText(tr_(LANGKEY("Alarm.Alarm Type")));
+    ui.m_btnModify->setText(tr_(LANGKEY("Alarm.Modify")));
+    ui.m_ckbNoVoice->setText(tr_(LANGKEY("Alarm.Disable sound")));
+    ui.m_lbVoicePath->setText(tr_(LANGKEY("Alarm.Owner soundPath")));
+    ui.m_lbWndNo->setText(tr_(LANGKEY("Alarm.Wnd")));
+    ui.m_lbStayTime->setText(tr_(LANGKEY("Alarm.Staytime")));
+    ui.m_lbPreset->setText(tr_(LANGKEY("Alarm.PresetPoint")));
+    ui.m_gblinklist->setTitle(tr_(LANGKEY("Alarm.Existed Video")));
+    const QList<QPair<const char *, int>> channelTypes{{LANGKEY("Alarm.Motion Detect"), 3},
+                                                       {LANGKEY("Alarm.Video Cover"), 4},
+                                                       {LANGKEY("Alarm.Video Lose"), 1},
+                                                       {LANGKEY("Alarm.Human Detect"), 19}};
+    for (const auto &t : channelTypes)
+        ui.m_cmbAlarmType2->addItem(tr_(t.first), t.second);
+    ui.m_cmbWndNo->addItem(tr_(LANGKEY("Alarm.AutoWnd")));
+    for (int i = 1; i <= 9; ++i)
+        ui.m_cmbWndNo->addItem(QString::number(i));
+    ui.m_cmbWndNo->setCurrentIndex(0);
+    ui.m_editStayTime->setText(QStringLiteral("20"));
+    ui.m_editStayTime->setValidator(new QIntValidator(1, 999, ui.m_editStayTime));
+    ui.m_spPreset->setRange(1, 256);
+    ui.m_linkList->setHorizontalHeaderLabels({tr_(LANGKEY("Alarm.CameraID")), tr_(LANGKEY("Alarm.CameraName")),
+                                              tr_(LANGKEY("Alarm.Wnd")), tr_(LANGKEY("Alarm.PresetPoint")),
+                                              tr_(LANGKEY("Alarm.Staytime")), QString()});
 
     m_pFilter = new FilterWidget(this, 1);
     m_pTree = new CMyFilterTreeView(this);
@@ -293,6 +414,7 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     connect(undefend, &QPushButton::clicked, this, &CAlarmConfigPanel::onUndefendedAll);
 
     ui.m_btnVoiceBrowse->setObjectName(QStringLiteral("BtnNormal"));
+    ui.m_btnModify->setObjectName(QStringLiteral("BtnNormal"));
     ui.m_btnApply->setObjectName(QStringLiteral("BtnBottom"));
     ui.m_btnDefault->setObjectName(QStringLiteral("BtnBottom"));
 
@@ -321,10 +443,21 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     connect(ui.m_btnDefault, &QToolButton::clicked, this, &CAlarmConfigPanel::onRefresh);
     connect(client, &CClient::alarmCfgUpdated, this, &CAlarmConfigPanel::onUpdateCfg);
     connect(client, &CClient::expand, m_pTree, QOverload<>::of(&CMyFilterTreeView::expand));
+    connect(ui.m_cmbAlarmType2, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CAlarmConfigPanel::onPolicyAlarmType);
+    connect(ui.m_btnModify, &QToolButton::clicked, this, &CAlarmConfigPanel::onLinkModify);
+    connect(ui.m_ckbNoVoice, &QCheckBox::clicked, this, &CAlarmConfigPanel::onAlarmVoiceEnableChanged2);
+    connect(ui.m_leVoicePath2, &QLineEdit::textChanged, this, &CAlarmConfigPanel::onAlarmVoicePathChanged2);
+    connect(ui.m_btnVoiceBrowse2, &QToolButton::clicked, this, &CAlarmConfigPanel::onBrowseVoice2);
+    connect(ui.m_cmbWndNo, QOverload<int>::of(&QComboBox::activated), this, &CAlarmConfigPanel::onWndnoChanged);
+    connect(ui.m_editStayTime, &QLineEdit::textEdited, this, &CAlarmConfigPanel::onStayTimeChanged);
+    connect(ui.m_spPreset, QOverload<int>::of(&QSpinBox::valueChanged), this, &CAlarmConfigPanel::onPresetChanged);
+    connect(ui.m_linkList, &QTableWidget::cellClicked, this, &CAlarmConfigPanel::onLinkListCellClicked);
 
-    ui.recordConf_2->hide();
-    ui.m_lbDefinCfg->hide();
-    ui.widget_3->hide();
+    for (QWidget *w : {static_cast<QWidget *>(ui.m_ckbNoVoice), static_cast<QWidget *>(ui.m_lbVoicePath),
+                       static_cast<QWidget *>(ui.m_leVoicePath2), static_cast<QWidget *>(ui.m_btnVoiceBrowse2),
+                       ui.recordConf_2, static_cast<QWidget *>(ui.m_lbDefinCfg), static_cast<QWidget *>(ui.widget_3)})
+        w->hide();
 }
 
 CAlarmConfigPanel::~CAlarmConfigPanel() = default;
@@ -386,9 +519,15 @@ void CAlarmConfigPanel::onTreeViewRightClicked(QModelIndex index)
     const int kind = index.data(NodeKindRole).toInt();
     if (kind != KindDepartment && kind != KindDevice)
         return;
-    QMenu menu(this);
-    connect(&menu, &QMenu::triggered, this, &CAlarmConfigPanel::onDeviceTreeTriggered);
-    menu.exec(QCursor::pos());
+    if (!m_treeMenu) {
+        m_treeMenu = new QMenu(this);
+        connect(m_treeMenu, &QMenu::triggered, this, &CAlarmConfigPanel::onDeviceTreeTriggered);
+    }
+    m_treeMenu->clear();
+    QAction *action = kind == KindDepartment ? m_treeMenu->addAction(tr_(LANGKEY("Alarm.Load devices")))
+                                             : m_treeMenu->addAction(tr_(LANGKEY("Alarm.Load channels")));
+    action->setData(kind == KindDepartment ? 11 : 12);
+    m_treeMenu->popup(QCursor::pos());
 }
 
 void CAlarmConfigPanel::onDeviceTreeTriggered(QAction *pAction)
@@ -820,6 +959,19 @@ void CAlarmConfigPanel::onUpdateCfg()
 {
     ui.m_definedTable->refreshDevice(QString(), nullptr);
 }
+
+void CAlarmConfigPanel::onTreeDoubleClicked(QModelIndex) {}
+void CAlarmConfigPanel::onBrowseVoice2() {}
+void CAlarmConfigPanel::onAlarmVoiceEnableChanged2(bool) {}
+void CAlarmConfigPanel::onAlarmVoicePathChanged2() {}
+void CAlarmConfigPanel::onLinkModify(bool) {}
+void CAlarmConfigPanel::onLinkListCellClicked(int, int) {}
+void CAlarmConfigPanel::onWndnoChanged(int) {}
+void CAlarmConfigPanel::onStayTimeChanged(QString) {}
+void CAlarmConfigPanel::onPresetChanged(int) {}
+void CAlarmConfigPanel::onDeletePolicy() {}
+void CAlarmConfigPanel::onPolicyAlarmType(int) {}
+void CAlarmConfigPanel::appandLinkChannel(QString) {}
 
 void CAlarmConfigPanel::updateMusicPath()
 {

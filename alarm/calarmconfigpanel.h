@@ -18,7 +18,11 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QGroupBox;
+class QMenu;
 class QPushButton;
+class QSpinBox;
+class QTableWidget;
 class QTimeEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -60,6 +64,29 @@ struct Ui_CAlarmConfigPanel
     QWidget *m_recordConfPanel;
     CAlarmDefinedPanel *m_definedTable;
     QWidget *recordConf_2;
+    QGridLayout *m_recordLayout_2;
+    QLabel *m_lbLinkCfg;
+    CLine *widget_5;
+    QWidget *m_recordConfPanel_2;
+    QGridLayout *gridLayout_2;
+    QLabel *m_lbAlarmType2;
+    QComboBox *m_cmbAlarmType2;
+    QToolButton *m_btnModify;
+    QCheckBox *m_ckbNoVoice;
+    QLabel *m_lbVoicePath;
+    QLineEdit *m_leVoicePath2;
+    QToolButton *m_btnVoiceBrowse2;
+    QWidget *widget;
+    QHBoxLayout *horizontalLayout;
+    QLabel *m_lbWndNo;
+    QComboBox *m_cmbWndNo;
+    QLabel *m_lbStayTime;
+    QLineEdit *m_editStayTime;
+    QLabel *m_lbPreset;
+    QSpinBox *m_spPreset;
+    QGroupBox *m_gblinklist;
+    QVBoxLayout *verticalLayout_2;
+    QTableWidget *m_linkList;
     QWidget *Bottom;
     QToolButton *m_btnApply;
     QToolButton *m_btnDefault;
@@ -96,6 +123,8 @@ public:
     bool isArming() const { return !m_pendingDevices.isEmpty() || m_arming; }
     // Devices whose block could not be read during the last arm or disarm all.
     QStringList unwrittenDevices() const { return m_unwritten; }
+    // The device tree's context menu as last opened; null before the first right click.
+    QMenu *treeMenu() const { return m_treeMenu; }
 
 signals:
     // Arm all or disarm all has run over every device.
@@ -130,6 +159,20 @@ public slots:
     void onUpdateCfg();
     void updateMusicPath();
 
+    // The form's second linkage list: hidden for good, so its controls change nothing.
+    void onTreeDoubleClicked(QModelIndex index);
+    void onBrowseVoice2();
+    void onAlarmVoiceEnableChanged2(bool checked);
+    void onAlarmVoicePathChanged2();
+    void onLinkModify(bool checked);
+    void onLinkListCellClicked(int row, int column);
+    void onWndnoChanged(int index);
+    void onStayTimeChanged(QString text);
+    void onPresetChanged(int value);
+    void onDeletePolicy();
+    void onPolicyAlarmType(int index);
+    void appandLinkChannel(QString chlId);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -157,6 +200,7 @@ private:
     bool m_bLinkChanged = false;
     QString m_sCurDeviceId;
     QComboBox *m_cmbDayNight;
+    QMenu *m_treeMenu = nullptr;
 
     // Arm all / disarm all in progress: one device per turn of the event loop.
     QStringList m_pendingDevices;

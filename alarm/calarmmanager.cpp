@@ -162,6 +162,7 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     record->time = arrival;
     emit alarmLog(record->id);
     qCDebug(lcAlarm) << "alarm" << alarmText << sourceId;
+    client->composeAlarmEmail(alarmText, device, node->id(), type);
 
     QString soundFile;
     if (AlarmLinkItem *item = client->getAlarmDeviceLink(sourceId, type)) {

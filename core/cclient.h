@@ -29,6 +29,7 @@ class CPlayWndInfo;
 struct ChannelVideoAdjust;
 struct PlaybackTask;
 struct RecordSearchResult;
+class CDevice;
 class CDeviceManager;
 class CClientModelHost;
 class QActionGroup;
@@ -145,6 +146,9 @@ public:
     int uploadAllAlarmConfigs();
     // The AlarmLink item of this alarm type code for a device or channel id, or null.
     AlarmLinkItem *getAlarmDeviceLink(const QString &id, int alarmType);
+    // The lines of the alarm e-mail for a channel or alarm input of the device, when the local
+    // setting AlarmEmail is on and the device holds that node; empty otherwise. Nothing sends them.
+    QStringList composeAlarmEmail(const QString &text, CDevice *device, const QString &channelId, int type);
     void loadMonitorProject();
     int saveMonitorProject();
     int loadDecoderPreProgram();
@@ -179,6 +183,9 @@ public:
     void emitRecordTimes(int wndNo);
     bool addRecordRow(const QString &channelId, const RecordSearchResult *result, int row);
     void showQueryError(int code, const QString &channelName);
+    // Opens a record query; the query handle, or the SDK's error code.
+    int openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
+                        const QDateTime &end);
     static int recordPageSize(int source) { return source == 1 ? 64 : 500; }
     const QList<RecordSearchResult *> &recordResults() const { return m_recordResults; }
 
@@ -420,8 +427,6 @@ private:
     };
     RecordPaging m_paging;
     int queryRecordPage(const QDateTime &begin);
-    int openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
-                        const QDateTime &end);
     QString resolveSearchChannel(const QString &id, bool *ok);
     void finishPlaybackRange(CPlayWndInfo *info, int handle);
     void finishDownload(int handle, bool failed);

@@ -10,6 +10,8 @@
 #include <QTextCodec>
 
 #include "cinitlanguage.h"
+#include "clock.h"
+#include "cnode.h"
 #include "modalseam.h"
 #include "corelog.h"
 
@@ -128,6 +130,30 @@ AlarmLinkItem *CClient::getAlarmDeviceLink(const QString &id, int alarmType)
         return nullptr;
     const AlarmLinkDevice *device = m_alarmLink.FindDevice(id.toLocal8Bit().constData());
     return device ? device->FindItem(uint8_t(alarmType)) : nullptr;
+}
+
+QStringList CClient::composeAlarmEmail(const QString &text, CDevice *device, const QString &channelId, int type)
+{
+    Q_UNUSED(type);
+    if (!m_localSettings.AlarmEmail || !device)
+        return {};
+    CChannel *node = device->findChannel(channelId);
+    if (!node)
+        return {};
+    // The device's text fields are terminated copies of the organisation document.
+    QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    const QStringList lines{
+        QStringLiteral("DeviceType: ") + codec->toUnicode(device->type()),
+        QStringLiteral("IP: ") + codec->toUnicode(device->address()),
+        QStringLiteral("DeviceID: ") + device->id(),
+        QStringLiteral("DeviceName: ") + device->name(),
+        QStringLiteral("ChannelNo: ") + QString::number(node->number() + 1),
+        QStringLiteral("ChannelID: ") + node->id(),
+        QStringLiteral("Time: ") + platform::clock()->now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+        QStringLiteral("Type: ") + text,
+    };
+    qCDebug(lcCore) << "alarm e-mail" << lines;
+    return lines;
 }
 
 void CClient::loadMonitorProject()

@@ -1,6 +1,7 @@
 // Time playback of the facade: one range or a list of ranges into a play window, the next
 // range when one ends, seek, control codes, stopping, and the current time twice a second.
 #include "cclient.h"
+#include "sdktime.h"
 #include "corelog.h"
 
 #include <QDebug>
@@ -14,21 +15,6 @@
 #include "playbacktask.h"
 
 namespace {
-
-void splitTime(const QDateTime &t, int32_t out[6])
-{
-    out[0] = t.date().year();
-    out[1] = t.date().month();
-    out[2] = t.date().day();
-    out[3] = t.time().hour();
-    out[4] = t.time().minute();
-    out[5] = t.time().second();
-}
-
-QDateTime joinTime(const int32_t v[6])
-{
-    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
-}
 
 constexpr int kKindPlayback = 2;
 constexpr int kKindPicture = 6;

@@ -2,6 +2,7 @@
 // the 500 ms timer, followed through the SDK's progress callback, shown in the download table,
 // and converted to MP4 when they finish and the settings ask for it.
 #include "cclient.h"
+#include "sdktime.h"
 #include "corelog.h"
 
 #include <QDir>
@@ -19,16 +20,6 @@
 namespace {
 
 constexpr int kRoleId = Qt::UserRole;
-
-void splitTime(const QDateTime &t, int32_t out[6])
-{
-    out[0] = t.date().year();
-    out[1] = t.date().month();
-    out[2] = t.date().day();
-    out[3] = t.time().hour();
-    out[4] = t.time().minute();
-    out[5] = t.time().second();
-}
 
 QString plainTime(const int32_t v[6])
 {

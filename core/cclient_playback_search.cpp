@@ -1,6 +1,7 @@
 // Record search of the facade: the search by file with its pages, the check for recordings in
 // a range, and the search of recorded spans that feeds the time line.
 #include "cclient.h"
+#include "sdktime.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -25,16 +26,6 @@ constexpr int kSegmentPage = 64;
 QString tr_(const char *key)
 {
     return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
-void splitTime(const QDateTime &t, int32_t out[6])
-{
-    out[0] = t.date().year();
-    out[1] = t.date().month();
-    out[2] = t.date().day();
-    out[3] = t.time().hour();
-    out[4] = t.time().minute();
-    out[5] = t.time().second();
 }
 
 void showMessage(const char *key)

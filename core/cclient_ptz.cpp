@@ -1,5 +1,6 @@
 // PTZ commands, the preset and cruise models, picture adjustment, electronic zoom and GPS.
 #include "cclient.h"
+#include "sdktime.h"
 
 #include <QMessageBox>
 #include <QRect>
@@ -34,16 +35,6 @@ CChannel *openLiveChannel(const QString &cameraId)
             return node;
     }
     return nullptr;
-}
-
-void dateParts(const QDateTime &t, int32_t out[6])
-{
-    out[0] = t.date().year();
-    out[1] = t.date().month();
-    out[2] = t.date().day();
-    out[3] = t.time().hour();
-    out[4] = t.time().minute();
-    out[5] = t.time().second();
 }
 
 const int kZoomSpace = 8192;
@@ -254,8 +245,8 @@ int CClient::queryGpsTrack()
 
     GpsTrackQuery query;
     std::memset(&query, 0, sizeof(query));
-    dateParts(m_trackBegin, query.nBegin);
-    dateParts(m_trackEnd, query.nEnd);
+    splitTime(m_trackBegin, query.nBegin);
+    splitTime(m_trackEnd, query.nEnd);
     int32_t returned = 0;
     int result = P_Client_GetDeviceConfig(P_CLIENT_CFG_GPS_TRACK, id.constData(), 0, &query,
                                           int32_t(sizeof(query)), &returned, 0);

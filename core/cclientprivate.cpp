@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "cclient.h"
+#include "sdktime.h"
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
@@ -461,22 +462,6 @@ void CClientPrivate::onVideoException(int, QString channelId)
                    Q_ARG(int, w.second), Q_ARG(int, 1), Q_ARG(QString, QString()));
     }
 }
-
-namespace {
-
-void splitTime(const QDateTime &t, int32_t out[6])
-{
-    const QDate d = t.date();
-    const QTime c = t.time();
-    out[0] = d.year();
-    out[1] = d.month();
-    out[2] = d.day();
-    out[3] = c.hour();
-    out[4] = c.minute();
-    out[5] = c.second();
-}
-
-} // namespace
 
 void CClientPrivate::onPlayBackClosed(int handle)
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "corsett.h"
+#include "sdktime.h"
 
 struct RecordSearchResult
 {
@@ -14,10 +15,7 @@ struct RecordSearchResult
     RecordSearchResult() { std::memset(&record, 0, sizeof record); }
     explicit RecordSearchResult(const P_Client_RecordInfo &info) : record(info) {}
 
-    static QDateTime timeOf(const int32_t v[6])
-    {
-        return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
-    }
+    static QDateTime timeOf(const int32_t v[6]) { return joinTime(v); }
     QDateTime begin() const { return timeOf(record.nBegin); }
     QDateTime end() const { return timeOf(record.nEnd); }
     // The text up to its terminator, never past the field.

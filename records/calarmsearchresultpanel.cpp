@@ -4,6 +4,7 @@
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "recordslog.h"
+#include "sdktime.h"
 #include "cnode.h"
 #include "corsett.h"
 #include "tablemodel.h"
@@ -16,8 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-
 
 namespace {
 
@@ -34,41 +33,18 @@ CAlarmSearchResultPanel::RecordSliceQuery &sliceQuery()
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-QDateTime fromParts(const int32_t t[6])
-{
-    return QDateTime(QDate(t[0], t[1], t[2]), QTime(t[3], t[4], t[5]));
-}
-
-void toParts(const QDateTime &t, int32_t out[6])
-{
-    out[0] = t.date().year();
-    out[1] = t.date().month();
-    out[2] = t.date().day();
-    out[3] = t.time().hour();
-    out[4] = t.time().minute();
-    out[5] = t.time().second();
-}
-
 // One slice through the SDK's record query: every record's begin and end, in the order
 // received; a negative result when the query cannot be opened.
 int sdkRecordSlice(const QString &channelId, int source, const QDateTime &begin, const QDateTime &end,
                    QVector<AlarmRecordSpan> *records)
 {
-    P_Client_RecordQuery condition;
-    std::memset(&condition, 0, sizeof condition);
-    const QByteArray id = channelId.toLocal8Bit();
-    qstrncpy(condition.szChannelId, id.constData(), sizeof condition.szChannelId);
-    condition.nSource = source;
-    condition.nRecordType = 0;
-    toParts(begin, condition.nBegin);
-    toParts(end, condition.nEnd);
-    const int query = P_Client_QueryRecordOpen(&condition);
+    const int query = CClient::instance()->openRecordQuery(channelId, source, 0, begin, end);
     if (query < 0)
         return query;
     P_Client_RecordInfo info;
     std::memset(&info, 0, sizeof info);
     while (P_Client_QueryRecordNext(query, &info)) {
-        const QDateTime b = fromParts(info.nBegin), e = fromParts(info.nEnd);
+        const QDateTime b = joinTime(info.nBegin), e = joinTime(info.nEnd);
         if (b.isValid() && e.isValid())
             records->append({b.toSecsSinceEpoch(), e.toSecsSinceEpoch()});
         std::memset(&info, 0, sizeof info);

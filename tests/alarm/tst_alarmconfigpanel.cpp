@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QValidator>
 #include <QToolButton>
 #include <QtEndian>
 
@@ -19,6 +21,9 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "cline.h"
+#include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "corsett_control.h"
 #include "modalseam.h"
@@ -47,6 +52,19 @@ QStringList messages()
     for (const ModalRequest &r : ModalSeam::requests())
         out << r.text;
     return out;
+}
+
+QModelIndex findRow(const QAbstractItemModel *model, const QString &id, const QModelIndex &parent = QModelIndex())
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        if (i.data(NodeIdRole).toString() == id)
+            return i;
+        const QModelIndex deeper = findRow(model, id, i);
+        if (deeper.isValid())
+            return deeper;
+    }
+    return QModelIndex();
 }
 
 QList<CorsettControl::Call> blockCalls(const QString &function, const QString &device)
@@ -121,6 +139,100 @@ private slots:
         QVERIFY(ui.recordConf_2->isHidden());
         QVERIFY(ui.m_lbDefinCfg->isHidden());
         QCOMPARE(ui.m_teDayStart->displayFormat(), QString("H:mm"));
+    }
+
+    void hiddenLinkageListIsBuiltButInert()
+    {
+        const Ui_CAlarmConfigPanel &ui = m_page->form();
+        for (QWidget *w : {ui.recordConf_2, static_cast<QWidget *>(ui.m_ckbNoVoice), static_cast<QWidget *>(ui.m_lbVoicePath),
+                           static_cast<QWidget *>(ui.m_leVoicePath2), static_cast<QWidget *>(ui.m_btnVoiceBrowse2),
+                           static_cast<QWidget *>(ui.widget_3)})
+            QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
+        QVERIFY(!ui.m_btnModify->isEnabled());
+        QCOMPARE(ui.m_btnModify->objectName(), QString("BtnNormal"));
+        QCOMPARE(ui.m_btnVoiceBrowse2->text(), QString("..."));
+
+        QStringList codes;
+        for (int i = 0; i < ui.m_cmbAlarmType2->count(); ++i)
+            codes << ui.m_cmbAlarmType2->itemData(i).toString();
+        QCOMPARE(codes.join(' '), QString("3 4 1 19"));
+        QCOMPARE(ui.m_cmbWndNo->count(), 10);
+        QCOMPARE(ui.m_cmbWndNo->currentIndex(), 0);
+        QCOMPARE(ui.m_cmbWndNo->itemText(9), QString("9"));
+        QCOMPARE(ui.m_linkList->columnCount(), 6);
+        QCOMPARE(ui.m_linkList->columnWidth(1), 160);
+
+        // The modify button shows and hides the window, stay and preset row.
+        ui.m_btnModify->setEnabled(true);
+        ui.m_btnModify->click();
+        QVERIFY(!ui.widget->isHidden());
+        ui.m_btnModify->click();
+        QVERIFY(ui.widget->isHidden());
+        ui.m_btnModify->click();
+        QVERIFY(!ui.widget->isHidden());
+
+        // Stay time 1 to 999 starting at 20; preset 1 to 256.
+        QCOMPARE(ui.m_editStayTime->text(), QString("20"));
+        const QValidator *stay = ui.m_editStayTime->validator();
+        QVERIFY(stay);
+        const QList<QPair<QString, QValidator::State>> stays{{"1", QValidator::Acceptable},
+                                                             {"999", QValidator::Acceptable},
+                                                             {"0", QValidator::Intermediate},
+                                                             {"1000", QValidator::Invalid},
+                                                             {"-5", QValidator::Invalid},
+                                                             {"x", QValidator::Invalid}};
+        for (auto c : stays) {
+            int pos = 0;
+            QCOMPARE(int(stay->validate(c.first, pos)), int(c.second));
+        }
+        ui.m_spPreset->setValue(300);
+        QCOMPARE(ui.m_spPreset->value(), 256);
+        ui.m_spPreset->setValue(0);
+        QCOMPARE(ui.m_spPreset->value(), 1);
+
+        // None of its controls touches a document.
+        QTest::keyClicks(ui.m_editStayTime, "5");
+        ui.m_cmbAlarmType2->setCurrentIndex(2);
+        emit ui.m_linkList->cellClicked(0, 0);
+        QVERIFY(!m_page->globalChanged() && !m_page->enableChanged() && !m_page->linkChanged());
+    }
+
+    void treeMenuLoadsOnDemand_data()
+    {
+        QTest::addColumn<QString>("nodeId");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("department") << "2" << "Alarm.Load devices" << "P_Client_GetDepartment" << "000101";
+        QTest::newRow("device") << "D1002" << "Alarm.Load channels" << "P_Client_GetChannels" << "D1002";
+    }
+
+    void treeMenuLoadsOnDemand()
+    {
+        QFETCH(QString, nodeId);
+        QFETCH(QString, entry);
+        QFETCH(QString, function);
+        QFETCH(QString, argument);
+        CMyFilterTreeView *tree = m_page->tree();
+        const QModelIndex index = findRow(tree->model(), nodeId);
+        QVERIFY(index.isValid());
+        m_page->onTreeViewRightClicked(index);
+        QMenu *menu = m_page->treeMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), CInitLanguage::instance()->translate(entry));
+        menu->close();
+        tree->setCurrentIndex(index);
+        CorsettControl::clearCalls();
+        menu->actions().first()->trigger();
+        const auto calls = CorsettControl::calls(function);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.first(), argument);
+        // A second right click offers the one entry of that row again.
+        m_page->onTreeViewRightClicked(index);
+        QCOMPARE(m_page->treeMenu()->actions().size(), 1);
+        m_page->treeMenu()->close();
     }
 
     void armAllWritesEveryBlock_data()

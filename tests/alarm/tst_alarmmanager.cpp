@@ -1,5 +1,7 @@
 // The run-time alarm handler against fixture documents, the demo organisation and a manual
 // clock: which alarms are filtered out where, and what each one that passes causes.
+#include <QLoggingCategory>
+
 #include "calarmmanager.h"
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -26,6 +28,36 @@ QString alarmInputId(const QString &deviceId, int number)
     CChannel *input = device ? device->getChannel(number, KindAlarmInput) : nullptr;
     return input ? input->id() : QString();
 }
+
+// The alarm e-mails composed while it lives (the facade's debug lines; nothing sends them).
+class MailCapture
+{
+public:
+    MailCapture()
+    {
+        mails().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("client.core.debug=true"));
+        m_previous = qInstallMessageHandler(&MailCapture::handle);
+    }
+    ~MailCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static QStringList &mails()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (message.startsWith(QLatin1String("alarm e-mail")))
+            mails() << message;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
 
 } // namespace
 
@@ -162,8 +194,20 @@ private slots:
         QSignalSpy maps(&manager, &CAlarmManager::emapAlarm);
         QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
         QSignalSpy links(&manager, &CAlarmManager::alarmLinkVideo);
-        manager.onAlarmEmited(enum_P_Client_AlarmMsg(type), device, channel, status, 0);
+        CClient::instance()->localSettings().AlarmEmail = true;
+        {
+            MailCapture capture;
+            manager.onAlarmEmited(enum_P_Client_AlarmMsg(type), device, channel, status, 0);
+        }
+        CClient::instance()->localSettings().AlarmEmail = false;
         platform::setClock(m_fixture.clock);
+        // A logged alarm composes its e-mail for the alarm's node.
+        const QStringList mails = MailCapture::mails();
+        QCOMPARE(mails.size(), logSource.isEmpty() ? 0 : 1);
+        if (!logSource.isEmpty()) {
+            const QString nodeId = type == 2 ? logSource : CDeviceManager::getDevice(device)->getChannel(channel, KindChannel)->id();
+            QVERIFY2(mails[0].contains("ChannelID: " + nodeId + "\""), qPrintable(mails[0]));
+        }
 
         QCOMPARE(maps.count(), mapSource.isEmpty() ? 0 : 1);
         if (!mapSource.isEmpty()) {
@@ -192,6 +236,45 @@ private slots:
             sound == "map" ? CClient::instance()->alarmSounds().value(type == 11 ? 19 : type) : sound;
         QCOMPARE(m_fixture.sounds.played, expectedSound.isEmpty() ? QStringList() : QStringList{expectedSound});
         QCOMPARE(m_ports.asked > 0, serial);
+    }
+
+    void alarmEmailLines_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("node"); // "input:N" for the device's alarm input N
+        QTest::addColumn<QString>("lines");
+        const QString head = "DeviceType: 1|IP: 10.20.1.11|DeviceID: D1001|DeviceName: Bus 101|";
+        const QString tail = "|Time: 2026-03-02 09:05:07|Type: motion";
+        QTest::newRow("channel of the device") << true << "D1001" << "D1001C02"
+                                               << head + "ChannelNo: 2|ChannelID: D1001C02" + tail;
+        QTest::newRow("alarm input of the device") << true << "D1001" << "input:1"
+                                                   << head + "ChannelNo: 2|ChannelID: input:1" + tail;
+        QTest::newRow("setting off") << false << "D1001" << "D1001C02" << "";
+        QTest::newRow("channel of another device") << true << "D1001" << "D1002C01" << "";
+        QTest::newRow("no device") << true << "" << "D1001C02" << "";
+    }
+
+    void alarmEmailLines()
+    {
+        QFETCH(bool, setting);
+        QFETCH(QString, device);
+        QFETCH(QString, node);
+        QFETCH(QString, lines);
+        if (node.startsWith("input:")) {
+            const QString input = "input:" + node.mid(6);
+            node = alarmInputId("D1001", node.mid(6).toInt());
+            QVERIFY(!node.isEmpty());
+            lines.replace(input, node);
+        }
+        platform::ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 5, 7)));
+        platform::setClock(&clock);
+        CClient *client = CClient::instance();
+        client->localSettings().AlarmEmail = setting;
+        const QStringList mail = client->composeAlarmEmail("motion", CDeviceManager::getDevice(device), node, 3);
+        client->localSettings().AlarmEmail = false;
+        platform::setClock(m_fixture.clock);
+        QCOMPARE(mail.join('|'), lines);
     }
 
     void speedReportIsOnlyLogged_data()

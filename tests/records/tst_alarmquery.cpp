@@ -8,6 +8,7 @@
 #include "cmyfiltertreeview.h"
 #include "cplaywndinfo.h"
 #include "cvideownd.h"
+#include "cvideowidget.h"
 #include "cdownloadlist.h"
 #include "corsett_control.h"
 #include "helper_alarmclient.h"
@@ -488,6 +489,21 @@ private slots:
             out << QStringLiteral("%1 %2").arg(n).arg(s.channelId);
         }
         return out;
+    }
+
+    void videoAreaShowsOneOfItsFourWindows()
+    {
+        CDeviceAlarm window;
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CVideoWnd *grid = window.videoArea();
+        QCOMPARE(grid->GetWndCount(), int(CDeviceAlarm::VideoWindows));
+        QStringList visible;
+        for (int i = 0; i < CDeviceAlarm::VideoWindows; ++i)
+            visible << QString::number(grid->GetVideoWidget(window.videoWindowHandle(i))->isVisible());
+        QCOMPARE(visible.join(' '), QString("1 0 0 0"));
+        QVERIFY(grid->GetVideoWidget(window.videoWindowHandle(0))->width() > grid->width() / 2);
     }
 
     void doubleClickPlaysAroundTheAlarm()

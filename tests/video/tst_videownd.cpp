@@ -1,6 +1,7 @@
 // The split-window grid: pages, window pool, active window, tabs and frame routing.
 #include <QSignalSpy>
 #include <QtTest>
+#include <QVBoxLayout>
 
 #include "cclient.h"
 #include "cparalletabbar.h"
@@ -137,6 +138,45 @@ private slots:
         grid.SetShowWndNum(4, 1);
         QCOMPARE(grid.GetWndCount(), 8);
         QCOMPARE(grid.GetPageWndCount(1), 4);
+    }
+
+    void fewerShownWindowsAreTheOnlyVisibleOnes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<bool>("shownFirst");
+        QTest::addColumn<int>("held"); // windows the page keeps
+        QTest::newRow("playback, four at most, shown later") << 2 << 4 << false << 4;
+        QTest::newRow("playback, four at most, shown first") << 2 << 4 << true << 4;
+        QTest::newRow("playback, nine at most") << 2 << 9 << false << 4;
+        QTest::newRow("live, auto-page") << 0 << 256 << false << 1;
+    }
+
+    void fewerShownWindowsAreTheOnlyVisibleOnes()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, maximum);
+        QFETCH(bool, shownFirst);
+        QFETCH(int, held);
+        QWidget top;
+        top.resize(640, 480);
+        auto *grid = new CVideoWnd(4, &top);
+        auto *layout = new QVBoxLayout(&top);
+        layout->addWidget(grid);
+        if (shownFirst)
+            top.show();
+        grid->Init(kind, maximum, true);
+        grid->SetShowWndNum(1, 0);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        QCOMPARE(grid->GetPageWndCount(0), held);
+        QCOMPARE(grid->GetPage(0)->shownCount(), 1);
+        for (int i = 0; i < grid->GetWndCount(); ++i)
+            QCOMPARE(grid->GetVideoWidget(grid->GetWndHandle(i))->isVisible(), i == 0);
+        QVERIFY(grid->GetVideoWidget(grid->GetWndHandle(0))->width() > 300);
+        grid->SetShowWndNum(4, 0);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(grid->GetVideoWidget(grid->GetWndHandle(i))->isVisible());
     }
 
     void manualPageInAutoPageMode()
