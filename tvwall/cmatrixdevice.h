@@ -5,10 +5,18 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "bramlin.h"
 
 class TiXmlElement;
+
+// A caller's own copy of a device's canvas (screens, windows, PIP windows), freed with it.
+struct HdCanvasCopyFree
+{
+    void operator()(HdCanvas *canvas) const;
+};
+using HdCanvasCopy = std::unique_ptr<HdCanvas, HdCanvasCopyFree>;
 
 class CMatrixDevice : public QObject
 {
@@ -39,6 +47,9 @@ public:
     virtual void KeepAlive() {}
     virtual bool IsSingleScreen() { return false; }
     virtual HdCanvas *GetWindowConfig() { return nullptr; }
+    // Reads the window file as GetWindowConfig does and returns a copy of the device's canvas
+    // taken under the device's lock, so that a keep-alive rebuilding it cannot touch the copy.
+    virtual HdCanvasCopy GetWindowConfigCopy() { return {}; }
     virtual int WindowSplit(int, int, int) { return -1; }
     virtual int WindowJoint(int, int) { return -1; }
     virtual int DoubleClickWall(int, int, bool) { return -1; }

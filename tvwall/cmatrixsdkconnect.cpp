@@ -329,6 +329,8 @@ HdCanvas *CMatrixSdkConnect::GetWindowConfig(const QString &id)
     FORWARD(nullptr, GetWindowConfig())
 }
 
+HdCanvasCopy CMatrixSdkConnect::GetWindowConfigCopy(const QString &id) { FORWARD(HdCanvasCopy(), GetWindowConfigCopy()) }
+
 int CMatrixSdkConnect::WindowSplit(const QString &id, int window, int rows, int cols) { FORWARD(-1, WindowSplit(window, rows, cols)) }
 int CMatrixSdkConnect::WindowJoint(const QString &id, int first, int second) { FORWARD(-1, WindowJoint(first, second)) }
 int CMatrixSdkConnect::DoubleClickWall(const QString &id, int screen, int window, bool zoom) { FORWARD(-1, DoubleClickWall(screen, window, zoom)) }

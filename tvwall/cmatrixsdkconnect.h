@@ -51,6 +51,7 @@ public:
 
     bool IsSingleScreen(const QString &id);
     HdCanvas *GetWindowConfig(const QString &id);
+    HdCanvasCopy GetWindowConfigCopy(const QString &id);
     int WindowSplit(const QString &id, int window, int rows, int cols);
     int WindowJoint(const QString &id, int first, int second);
     int DoubleClickWall(const QString &id, int screen, int window, bool zoom);

@@ -22,6 +22,7 @@ public:
 
     // window file
     HdCanvas *GetWindowConfig() override;
+    HdCanvasCopy GetWindowConfigCopy() override;
     void CopyCanvas(const HdCanvas *from);
     bool IsSingleScreen() override;
     HdScreen *FindScreen(int id) override;
