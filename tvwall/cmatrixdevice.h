@@ -17,6 +17,12 @@ struct HdCanvasCopyFree
     void operator()(HdCanvas *canvas) const;
 };
 using HdCanvasCopy = std::unique_ptr<HdCanvas, HdCanvasCopyFree>;
+// A caller's own copy of a window-state list, freed with it.
+struct HdWindowStateCopyFree
+{
+    void operator()(HdWindowStateNode *first) const;
+};
+using HdWindowStateCopy = std::unique_ptr<HdWindowStateNode, HdWindowStateCopyFree>;
 
 class CMatrixDevice : public QObject
 {
@@ -83,6 +89,9 @@ public:
     virtual int SendStream(int, const char *, int) { return -1; }
     virtual bool GetWindowVideo(QString &, int &, QString &, int) { return false; }
     virtual HdWindowStateNode *GetWindowsStateList() { return nullptr; }
+    // Refreshes the window-state list as GetWindowsStateList does and returns a copy taken under
+    // the device's lock, so that another thread replacing the list cannot touch the copy.
+    virtual HdWindowStateCopy GetWindowsStateCopy() { return {}; }
     virtual int UpdateWindowsState() { return -1; }
     virtual int FindWindowOfInput(int, int, int &) { return -1; }
     virtual int DeleteTourConfig() { return -1; }

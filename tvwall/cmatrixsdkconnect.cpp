@@ -374,6 +374,7 @@ bool CMatrixSdkConnect::GetWindowVideo(const QString &id, QString &source, int &
 }
 
 HdWindowStateNode *CMatrixSdkConnect::GetWindowsStateList(const QString &id) { FORWARD(nullptr, GetWindowsStateList()) }
+HdWindowStateCopy CMatrixSdkConnect::GetWindowsStateCopy(const QString &id) { FORWARD(HdWindowStateCopy(), GetWindowsStateCopy()) }
 int CMatrixSdkConnect::UpdateWindowsState(const QString &id) { FORWARD(-1, UpdateWindowsState()) }
 int CMatrixSdkConnect::FindWindowOfInput(const QString &id, int input, int channel, int &window) { FORWARD(-1, FindWindowOfInput(input, channel, window)) }
 int CMatrixSdkConnect::DeleteTourConfig(const QString &id) { FORWARD(-1, DeleteTourConfig()) }

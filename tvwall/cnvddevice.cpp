@@ -140,6 +140,15 @@ void HdCanvasCopyFree::operator()(HdCanvas *canvas) const
     std::free(canvas);
 }
 
+void HdWindowStateCopyFree::operator()(HdWindowStateNode *first) const
+{
+    while (first) {
+        HdWindowStateNode *next = first->next;
+        std::free(first);
+        first = next;
+    }
+}
+
 CNvdDevice::CNvdDevice(QObject *parent) : CMatrixDevice(parent)
 {
     m_row = 0;
@@ -572,6 +581,27 @@ HdWindowStateNode *CNvdDevice::GetWindowsStateList()
 {
     UpdateWindowsState();
     return m_states;
+}
+
+HdWindowStateCopy CNvdDevice::GetWindowsStateCopy()
+{
+    UpdateWindowsState();
+    HdWindowStateCopy copy;
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    HdWindowStateNode **link = nullptr;
+    for (const HdWindowStateNode *n = m_states; n; n = n->next) {
+        auto *c = static_cast<HdWindowStateNode *>(std::malloc(sizeof(HdWindowStateNode)));
+        if (!c)
+            break;
+        *c = *n;
+        c->next = nullptr;
+        if (!link)
+            copy.reset(c);
+        else
+            *link = c;
+        link = &c->next;
+    }
+    return copy;
 }
 
 int CNvdDevice::GetWindowInput(int window)

@@ -322,9 +322,10 @@ void CSplitWnd::onUpdateWindowState(QString id)
 {
     if (id != m_deviceId)
         return;
-    const HdWindowStateNode *states = CMatrixSdkConnect::instance()->GetWindowsStateList(id);
+    // A copy: the decoder task worker may replace the device's list meanwhile.
+    const HdWindowStateCopy states = CMatrixSdkConnect::instance()->GetWindowsStateCopy(id);
     for (CScreenFrame *s : qAsConst(m_screens))
-        s->updateWindowTexts(states);
+        s->updateWindowTexts(states.get());
     update();
 }
 
