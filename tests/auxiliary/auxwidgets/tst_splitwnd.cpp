@@ -479,9 +479,14 @@ private slots:
             }
             WallFixture::freeCanvas(c);
         });
+        // Each load sees one whole canvas: the decoder's, the rebuilt one, or the emptied one.
+        const QList<QList<int>> whole{{4, 4, 1, 1}, {9, 9, 9, 9}, {}};
         for (int i = 0; i < 20; ++i) {
             m_wnd->loadScreens();
-            QCOMPARE(m_wnd->screens().size(), 4);
+            QList<int> cells;
+            for (CScreenFrame *s : m_wnd->screens())
+                cells << s->cells().size();
+            QVERIFY2(whole.contains(cells), qPrintable(QStringLiteral("%1 screens").arg(cells.size())));
         }
         stop = true;
         rebuild.join();
