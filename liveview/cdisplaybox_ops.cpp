@@ -26,7 +26,6 @@
 #include "cvideownd.h"
 #include "clivezoomoverlay.h"
 #include "liveviewlog.h"
-#include "monitorplanrunner.h"
 #include "qsubwidget.h"
 
 namespace {
@@ -134,21 +133,7 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
         tour->setObjectName(QStringLiteral("TourMenu"));
         const QList<QAction *> actions = client->tourPlanActions() ? client->tourPlanActions()->actions()
                                                                    : QList<QAction *>();
-        if (QAction *a = actions.value(0)) {
-            if (!reg->m_planTaskName.isEmpty()) {
-                MonitorPlanRunner *runner = MonitorPlanRunner::instance();
-                a->setText(langText(runner && runner->isPaused() ? LANGKEY("TourPlanGroup.ResumeTour")
-                                                                 : LANGKEY("TourPlanGroup.PauseTour")));
-                a->setEnabled(true);
-            } else {
-                a->setText(langText(LANGKEY("TourPlanGroup.PauseTour")));
-                a->setEnabled(false);
-            }
-        }
-        if (QAction *a = actions.value(1))
-            a->setText(langText(LANGKEY("TourPlanGroup.StopTour")));
-        if (QAction *a = actions.value(2))
-            a->setText(langText(LANGKEY("TourPlanGroup.ScheduledTour")));
+        client->updateTourPlanTexts();
         for (int i = 0; i < actions.size(); ++i) {
             tour->addAction(actions.at(i));
             if (i == 1 || i == 2)

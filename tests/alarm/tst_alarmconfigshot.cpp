@@ -11,6 +11,7 @@
 #include "cmyfiltertreeview.h"
 #include "skincolors.h"
 #include "helper_alarmfixture.h"
+#include "testpaths.h"
 
 class TestAlarmConfigShot : public QObject
 {
@@ -18,11 +19,6 @@ class TestAlarmConfigShot : public QObject
 
     AlarmFixture m_fixture;
 
-    QString outDir() const
-    {
-        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-    }
 
 private slots:
     void initTestCase()
@@ -64,8 +60,7 @@ private slots:
             for (int x = 0; x < shot.width(); x += 25)
                 colours.insert(shot.pixel(x, y));
         QVERIFY(colours.size() > 3);
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/alarm-config.png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/alarm-config.png"));
     }
 };
 

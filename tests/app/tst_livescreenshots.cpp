@@ -20,16 +20,12 @@
 #include "cvideownd.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 class TestLiveScreenshots : public QObject
 {
     Q_OBJECT
 
-    QString outDir() const
-    {
-        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-    }
     static int drawing()
     {
         int n = 0;
@@ -41,8 +37,7 @@ class TestLiveScreenshots : public QObject
     {
         QTest::qWait(300); // a few more pictures of each stream
         const QImage shot = w.grab().toImage();
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/" + name));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/" + name));
     }
 
 private slots:

@@ -13,6 +13,7 @@
 #include "clogindlg.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 namespace {
 
@@ -120,10 +121,7 @@ private slots:
             box->setChecked(false);
         }
         const QImage shot = dlg.grab().toImage();
-        QString shots = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        if (shots.isEmpty())
-            shots = clienttest::appDir("/../screenshots");
-        QDir().mkpath(shots);
+        const QString shots = clienttest::screenshotDir();
         QVERIFY(shot.save(shots + "/login-" + QTest::currentDataTag() + ".png"));
 
         // Each check box shows a box of its own while unchecked, and its picture changes when

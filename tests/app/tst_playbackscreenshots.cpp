@@ -21,6 +21,7 @@
 #include "cvideownd.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 namespace {
 
@@ -45,17 +46,11 @@ class TestPlaybackScreenshots : public QObject
 
     QTemporaryDir m_records;
 
-    QString outDir() const
-    {
-        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-    }
     void shoot(QWidget &w, const QString &name)
     {
         QTest::qWait(300); // a few more pictures of each stream
         const QImage shot = w.grab().toImage();
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/" + name));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/" + name));
     }
     // The check box of a result row, clicked as the operator does.
     static void tickRow(CPlayBackPanel *panel, int row, bool on)

@@ -12,16 +12,11 @@
 #include "cmodifypwdlg.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 class TestScreenshots : public QObject
 {
     Q_OBJECT
-
-    QString outDir() const
-    {
-        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-    }
 
 private slots:
     void initTestCase()
@@ -57,8 +52,7 @@ private slots:
             for (int x = 0; x < shot.width(); x += 25)
                 colours.insert(shot.pixel(x, y));
         QVERIFY(colours.size() > 3);
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/main-window.png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/main-window.png"));
     }
 
     // The control panel and the pages and dialogs it leads to.
@@ -98,8 +92,7 @@ private slots:
             for (int x = 0; x < shot.width(); x += 5)
                 colours.insert(shot.pixel(x, y));
         QVERIFY(colours.size() > 3);
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/" + name + ".png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/" + name + ".png"));
     }
 };
 

@@ -19,16 +19,11 @@
 #include "qsubwidget.h"
 #include "sidebar.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 class TestPanelScreenshot : public QObject
 {
     Q_OBJECT
-
-    QString outDir() const
-    {
-        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-    }
 
     void shoot(const QList<QWidget *> &windows, const QString &name)
     {
@@ -49,8 +44,7 @@ class TestPanelScreenshot : public QObject
             for (QWidget *w : windows)
                 p.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
         }
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/" + name));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/" + name));
     }
 
 private slots:

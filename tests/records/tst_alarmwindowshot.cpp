@@ -10,6 +10,7 @@
 #include "helper_alarmclient.h"
 #include "skincolors.h"
 #include "tablemodel.h"
+#include "testpaths.h"
 
 #include <QDateEdit>
 #include <QtTest>
@@ -20,11 +21,6 @@ class TestAlarmWindowShot : public QObject
 
     AlarmClientFixture m_fixture;
 
-    QString outDir() const
-    {
-        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-    }
 
 private slots:
     void initTestCase()
@@ -75,8 +71,7 @@ private slots:
             for (int x = 0; x < shot.width(); x += 25)
                 colours.insert(shot.pixel(x, y));
         QVERIFY(colours.size() > 3);
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/device-alarm.png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/device-alarm.png"));
     }
 };
 

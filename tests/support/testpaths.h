@@ -8,4 +8,7 @@ namespace clienttest {
 QString sourceDir(const char *rel = "");
 QString appDir(const char *rel = "");
 QString testData(const char *rel = "");
+// Where screenshots go: CLIENT_SCREENSHOT_DIR (the screenshot script) or the build folder's
+// "screenshots"; the folder is made.
+QString screenshotDir();
 } // namespace clienttest

@@ -11,14 +11,10 @@
 #include "ctourtaskmanagepanel.h"
 #include "helper_tourfixture.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 namespace {
 
-QString outDir()
-{
-    const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-}
 
 // A picture of more than a few colours: the widget drew.
 bool drew(const QImage &shot)
@@ -66,8 +62,7 @@ private slots:
         QTest::qWait(100);
         const QImage shot = panel.grab().toImage();
         QVERIFY(drew(shot));
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/tour-task-editor.png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/tour-task-editor.png"));
     }
 
     void tourPlanDialog()
@@ -83,7 +78,7 @@ private slots:
         QTest::qWait(100);
         const QImage shot = dialog.grab().toImage();
         QVERIFY(drew(shot));
-        QVERIFY(shot.save(outDir() + "/tour-plan-dialog.png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/tour-plan-dialog.png"));
     }
 };
 

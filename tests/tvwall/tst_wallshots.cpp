@@ -15,6 +15,7 @@
 #include "helper_loggedclient.h"
 #include "corsett_control.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 #include <QDataStream>
 #include <QMimeData>
@@ -22,11 +23,6 @@
 
 namespace {
 
-QString outDir()
-{
-    const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-}
 
 bool savedWithPicture(QWidget *w, const QString &name)
 {
@@ -35,8 +31,7 @@ bool savedWithPicture(QWidget *w, const QString &name)
     for (int y = 0; y < shot.height(); y += 20)
         for (int x = 0; x < shot.width(); x += 20)
             colours.insert(shot.pixel(x, y));
-    QDir().mkpath(outDir());
-    return colours.size() > 3 && shot.save(outDir() + "/" + name);
+    return colours.size() > 3 && shot.save(clienttest::screenshotDir() + "/" + name);
 }
 
 } // namespace

@@ -11,16 +11,11 @@
 #include "corsett_control.h"
 #include "cvideownd.h"
 #include "modalseam.h"
+#include "testpaths.h"
 
 class TestGridScreenshot : public QObject
 {
     Q_OBJECT
-
-    QString outDir() const
-    {
-        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-    }
 
 private slots:
     void initTestCase()
@@ -75,8 +70,7 @@ private slots:
                     colours.insert(shot.pixel(x, y));
             QVERIFY2(colours.size() > 3, qPrintable(QString::number(i)));
         }
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/grid-16.png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/grid-16.png"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QGraphicsView>
@@ -17,17 +18,6 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-QString shotDir()
-{
-    QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral(CLIENT_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-} // namespace
 
 class TestTvWallShots : public QObject {
     Q_OBJECT
@@ -60,7 +50,7 @@ private slots:
         QCoreApplication::processEvents();
         const QImage shot = page.grab().toImage();
         QCOMPARE(shot.size(), QSize(200, 420));
-        QVERIFY(shot.save(shotDir() + "/tvwall_devicelist.png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/tvwall_devicelist.png"));
 
         CMatrixDeviceEditDlg dlg;
         dlg.setTitle("Decoder X9001");
@@ -72,7 +62,7 @@ private slots:
         dlg.setVender(0);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        QVERIFY(dlg.grab().toImage().save(shotDir() + "/tvwall_devicedialog.png"));
+        QVERIFY(dlg.grab().toImage().save(clienttest::screenshotDir() + "/tvwall_devicedialog.png"));
         list->search()->wait(10000);
     }
 
@@ -96,7 +86,7 @@ private slots:
         view.resize(404, 204);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(view.grab().toImage().save(shotDir() + "/tvwall_scene.png"));
+        QVERIFY(view.grab().toImage().save(clienttest::screenshotDir() + "/tvwall_scene.png"));
     }
 };
 

@@ -15,16 +15,12 @@
 #include "lumavik.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
+#include "testpaths.h"
 
 class TestFisheyeScreenshot : public QObject
 {
     Q_OBJECT
 
-    QString outDir() const
-    {
-        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-    }
     static QSubWidget *surfaceOf(void *hWnd)
     {
         QWidget *inner = QWidget::find(WId(quintptr(hWnd)));
@@ -82,8 +78,7 @@ private slots:
         QTest::qWait(600); // a few more pictures
 
         const QImage shot = grid.screen()->grabWindow(grid.winId()).toImage();
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/fisheye.png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/fisheye.png"));
         auto cell = [&](int i) {
             const QRect r = grid.GetWndRect(grid.GetWndHandle(i));
             return shot.copy(r.adjusted(4, 24, -4, -4));

@@ -6,6 +6,7 @@
 #include "cthumbnail.h"
 #include "helper_mapfixture.h"
 #include "mapdocument.h"
+#include "testpaths.h"
 
 #include <QtTest>
 
@@ -45,10 +46,7 @@ void TestMapScreenshot::mapWithMarkers()
     QCOMPARE(shot.size(), QSize(900, 650));
     // The map picture is drawn: the ground colour of the demo picture appears.
     QVERIFY(shot.pixelColor(450, 40) != QColor(Qt::white) || shot.pixelColor(300, 300) != QColor(Qt::white));
-    QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral(CLIENT_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
+    const QString dir = clienttest::screenshotDir();
     QVERIFY(shot.save(dir + "/picturemap.png"));
 }
 
