@@ -4,6 +4,7 @@
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cglobalregistry.h"
+#include "chelpbox.h"
 #include "cinitlanguage.h"
 #include "cinisettings.h"
 #include "clogindlg.h"
@@ -13,6 +14,7 @@
 #include "cnvddevicehandle.h"
 #include "cprocessmonitorproject.h"
 #include "crashhandler.h"
+#include "csplitwnd.h"
 #include "ctourplangroup.h"
 #include "executable.h"
 #include "launcher.h"
@@ -34,6 +36,11 @@ namespace {
 QWidget *makeTourPlanGroup()
 {
     return new CTourPlanGroup(nullptr);
+}
+
+QDialog *makeHelpBox()
+{
+    return new CHelpBox(nullptr);
 }
 
 QObject *matrixConnect()
@@ -95,6 +102,7 @@ int runClient(int argc, char *argv[])
     CGlobalRegistry::setTourPlanGroupMaker(makeTourPlanGroup);
     CClientPrivate::setAlarmManagerMaker(CAlarmManager::make);
     CClientPrivate::setMatrixConnectGetter(matrixConnect);
+    CMatrixDialogTitle::setHelpBoxMaker(makeHelpBox);
     CClient::instance();
     CClient::instance()->init();
     // The monitor-plan runner of the tour menu and the scheduled tours.

@@ -5,10 +5,24 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "bramlin.h"
 
 class TiXmlElement;
+
+// A caller's own copy of a device's canvas (screens, windows, PIP windows), freed with it.
+struct HdCanvasCopyFree
+{
+    void operator()(HdCanvas *canvas) const;
+};
+using HdCanvasCopy = std::unique_ptr<HdCanvas, HdCanvasCopyFree>;
+// A caller's own copy of a window-state list, freed with it.
+struct HdWindowStateCopyFree
+{
+    void operator()(HdWindowStateNode *first) const;
+};
+using HdWindowStateCopy = std::unique_ptr<HdWindowStateNode, HdWindowStateCopyFree>;
 
 class CMatrixDevice : public QObject
 {
@@ -39,6 +53,9 @@ public:
     virtual void KeepAlive() {}
     virtual bool IsSingleScreen() { return false; }
     virtual HdCanvas *GetWindowConfig() { return nullptr; }
+    // Reads the window file as GetWindowConfig does and returns a copy of the device's canvas
+    // taken under the device's lock, so that a keep-alive rebuilding it cannot touch the copy.
+    virtual HdCanvasCopy GetWindowConfigCopy() { return {}; }
     virtual int WindowSplit(int, int, int) { return -1; }
     virtual int WindowJoint(int, int) { return -1; }
     virtual int DoubleClickWall(int, int, bool) { return -1; }
@@ -72,6 +89,9 @@ public:
     virtual int SendStream(int, const char *, int) { return -1; }
     virtual bool GetWindowVideo(QString &, int &, QString &, int) { return false; }
     virtual HdWindowStateNode *GetWindowsStateList() { return nullptr; }
+    // Refreshes the window-state list as GetWindowsStateList does and returns a copy taken under
+    // the device's lock, so that another thread replacing the list cannot touch the copy.
+    virtual HdWindowStateCopy GetWindowsStateCopy() { return {}; }
     virtual int UpdateWindowsState() { return -1; }
     virtual int FindWindowOfInput(int, int, int &) { return -1; }
     virtual int DeleteTourConfig() { return -1; }

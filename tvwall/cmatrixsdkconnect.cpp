@@ -329,6 +329,8 @@ HdCanvas *CMatrixSdkConnect::GetWindowConfig(const QString &id)
     FORWARD(nullptr, GetWindowConfig())
 }
 
+HdCanvasCopy CMatrixSdkConnect::GetWindowConfigCopy(const QString &id) { FORWARD(HdCanvasCopy(), GetWindowConfigCopy()) }
+
 int CMatrixSdkConnect::WindowSplit(const QString &id, int window, int rows, int cols) { FORWARD(-1, WindowSplit(window, rows, cols)) }
 int CMatrixSdkConnect::WindowJoint(const QString &id, int first, int second) { FORWARD(-1, WindowJoint(first, second)) }
 int CMatrixSdkConnect::DoubleClickWall(const QString &id, int screen, int window, bool zoom) { FORWARD(-1, DoubleClickWall(screen, window, zoom)) }
@@ -372,6 +374,7 @@ bool CMatrixSdkConnect::GetWindowVideo(const QString &id, QString &source, int &
 }
 
 HdWindowStateNode *CMatrixSdkConnect::GetWindowsStateList(const QString &id) { FORWARD(nullptr, GetWindowsStateList()) }
+HdWindowStateCopy CMatrixSdkConnect::GetWindowsStateCopy(const QString &id) { FORWARD(HdWindowStateCopy(), GetWindowsStateCopy()) }
 int CMatrixSdkConnect::UpdateWindowsState(const QString &id) { FORWARD(-1, UpdateWindowsState()) }
 int CMatrixSdkConnect::FindWindowOfInput(const QString &id, int input, int channel, int &window) { FORWARD(-1, FindWindowOfInput(input, channel, window)) }
 int CMatrixSdkConnect::DeleteTourConfig(const QString &id) { FORWARD(-1, DeleteTourConfig()) }

@@ -51,6 +51,7 @@ public:
 
     bool IsSingleScreen(const QString &id);
     HdCanvas *GetWindowConfig(const QString &id);
+    HdCanvasCopy GetWindowConfigCopy(const QString &id);
     int WindowSplit(const QString &id, int window, int rows, int cols);
     int WindowJoint(const QString &id, int first, int second);
     int DoubleClickWall(const QString &id, int screen, int window, bool zoom);
@@ -84,6 +85,7 @@ public:
     int SendStream(const QString &id, int window, const char *data, int length);
     bool GetWindowVideo(const QString &id, QString &source, int &channel, QString &resolution, int window);
     HdWindowStateNode *GetWindowsStateList(const QString &id);
+    HdWindowStateCopy GetWindowsStateCopy(const QString &id);
     int UpdateWindowsState(const QString &id);
     int FindWindowOfInput(const QString &id, int input, int channel, int &window);
     int DeleteTourConfig(const QString &id);

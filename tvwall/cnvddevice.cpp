@@ -63,6 +63,54 @@ void freeScreens(HdScreen *s)
     }
 }
 
+// Copies the records of from into the empty canvas to (a copy cut short when memory runs out).
+void copyCanvasInto(HdCanvas *to, const HdCanvas *from)
+{
+    if (!from)
+        return;
+    to->width = from->width;
+    to->height = from->height;
+    to->rows = from->rows;
+    to->cols = from->cols;
+    to->mode = from->mode;
+    to->flag = from->flag;
+    HdScreen **screenLink = &to->screens;
+    for (const HdScreen *s = from->screens; s; s = s->next) {
+        auto *c = static_cast<HdScreen *>(std::calloc(1, sizeof(HdScreen)));
+        if (!c)
+            return;
+        c->id = s->id;
+        c->st = s->st;
+        c->cl = s->cl;
+        c->x1 = s->x1;
+        c->y1 = s->y1;
+        c->x2 = s->x2;
+        c->y2 = s->y2;
+        *screenLink = c;
+        screenLink = &c->next;
+        HdWindow **windowLink = &c->windows;
+        for (const HdWindow *w = s->windows; w; w = w->next) {
+            auto *n = static_cast<HdWindow *>(std::calloc(1, sizeof(HdWindow)));
+            if (!n)
+                return;
+            *n = *w;
+            n->next = nullptr;
+            *windowLink = n;
+            windowLink = &n->next;
+        }
+        HdPipWindow **pipLink = &c->pips;
+        for (const HdPipWindow *p = s->pips; p; p = p->next) {
+            auto *n = static_cast<HdPipWindow *>(std::calloc(1, sizeof(HdPipWindow)));
+            if (!n)
+                return;
+            *n = *p;
+            n->next = nullptr;
+            *pipLink = n;
+            pipLink = &n->next;
+        }
+    }
+}
+
 int intAttribute(const TiXmlElement *e, const char *name)
 {
     int v = 0;
@@ -83,6 +131,23 @@ HdWinListNode *newTourHead()
 }
 
 } // namespace
+
+void HdCanvasCopyFree::operator()(HdCanvas *canvas) const
+{
+    if (!canvas)
+        return;
+    freeScreens(canvas->screens);
+    std::free(canvas);
+}
+
+void HdWindowStateCopyFree::operator()(HdWindowStateNode *first) const
+{
+    while (first) {
+        HdWindowStateNode *next = first->next;
+        std::free(first);
+        first = next;
+    }
+}
 
 CNvdDevice::CNvdDevice(QObject *parent) : CMatrixDevice(parent)
 {
@@ -227,49 +292,19 @@ void CNvdDevice::CopyCanvas(const HdCanvas *from)
     std::lock_guard<std::recursive_mutex> lock(m_cache);
     FreeCanvas(m_canvas);
     std::memset(m_canvas, 0, sizeof *m_canvas);
-    if (!from)
-        return;
-    m_canvas->width = from->width;
-    m_canvas->height = from->height;
-    m_canvas->rows = from->rows;
-    m_canvas->cols = from->cols;
-    m_canvas->mode = from->mode;
-    m_canvas->flag = from->flag;
-    HdScreen **screenLink = &m_canvas->screens;
-    for (const HdScreen *s = from->screens; s; s = s->next) {
-        auto *c = static_cast<HdScreen *>(std::calloc(1, sizeof(HdScreen)));
-        if (!c)
-            return;
-        c->id = s->id;
-        c->st = s->st;
-        c->cl = s->cl;
-        c->x1 = s->x1;
-        c->y1 = s->y1;
-        c->x2 = s->x2;
-        c->y2 = s->y2;
-        *screenLink = c;
-        screenLink = &c->next;
-        HdWindow **windowLink = &c->windows;
-        for (const HdWindow *w = s->windows; w; w = w->next) {
-            auto *n = static_cast<HdWindow *>(std::calloc(1, sizeof(HdWindow)));
-            if (!n)
-                return;
-            *n = *w;
-            n->next = nullptr;
-            *windowLink = n;
-            windowLink = &n->next;
-        }
-        HdPipWindow **pipLink = &c->pips;
-        for (const HdPipWindow *p = s->pips; p; p = p->next) {
-            auto *n = static_cast<HdPipWindow *>(std::calloc(1, sizeof(HdPipWindow)));
-            if (!n)
-                return;
-            *n = *p;
-            n->next = nullptr;
-            *pipLink = n;
-            pipLink = &n->next;
-        }
-    }
+    copyCanvasInto(m_canvas, from);
+}
+
+HdCanvasCopy CNvdDevice::GetWindowConfigCopy()
+{
+    if (!GetWindowConfig())
+        return {};
+    HdCanvasCopy copy(static_cast<HdCanvas *>(std::calloc(1, sizeof(HdCanvas))));
+    if (!copy)
+        return {};
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    copyCanvasInto(copy.get(), m_canvas);
+    return copy;
 }
 
 bool CNvdDevice::IsSingleScreen()
@@ -546,6 +581,27 @@ HdWindowStateNode *CNvdDevice::GetWindowsStateList()
 {
     UpdateWindowsState();
     return m_states;
+}
+
+HdWindowStateCopy CNvdDevice::GetWindowsStateCopy()
+{
+    UpdateWindowsState();
+    HdWindowStateCopy copy;
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    HdWindowStateNode **link = nullptr;
+    for (const HdWindowStateNode *n = m_states; n; n = n->next) {
+        auto *c = static_cast<HdWindowStateNode *>(std::malloc(sizeof(HdWindowStateNode)));
+        if (!c)
+            break;
+        *c = *n;
+        c->next = nullptr;
+        if (!link)
+            copy.reset(c);
+        else
+            *link = c;
+        link = &c->next;
+    }
+    return copy;
 }
 
 int CNvdDevice::GetWindowInput(int window)

@@ -22,6 +22,7 @@ public:
 
     // window file
     HdCanvas *GetWindowConfig() override;
+    HdCanvasCopy GetWindowConfigCopy() override;
     void CopyCanvas(const HdCanvas *from);
     bool IsSingleScreen() override;
     HdScreen *FindScreen(int id) override;
@@ -43,6 +44,7 @@ public:
     int CloseVideo(int window) override;
     int UpdateWindowsState() override;
     HdWindowStateNode *GetWindowsStateList() override;
+    HdWindowStateCopy GetWindowsStateCopy() override;
     int GetWindowInput(int window) override;
     bool GetWindowVideo(QString &source, int &channel, QString &resolution, int window) override;
     int FindWindowOfInput(int input, int channel, int &window) override;

@@ -676,3 +676,15 @@ void CVideoWnd::keyReleaseEvent(QKeyEvent *e)
     Q_UNUSED(e);
     qCDebug(lcVideo) << "key release";
 }
+
+void CVideoWnd::SetWndBtnState(void *hWnd, Btn_type_EX type, int nState)
+{
+    if (hWnd && hWnd == GetActiveWnd())
+        emit wndBtnStateChanged(type, nState);
+    if (!hWnd)
+        return;
+    if (type == BTN_RECORD)
+        SetRecordBtnCheck(hWnd, nState != 0);
+    else if (type == BTN_AUDIO)
+        SetAudioBtnCheck(hWnd, nState != 0);
+}

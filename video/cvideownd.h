@@ -63,6 +63,9 @@ public:
     void SetAudioBtnCheck(void *hWnd, bool on);
     void SetRecordBtnCheck(void *hWnd, bool on);
     void SetPlayBtnCheck(void *hWnd, bool on);
+    // A window's record (1) or audio (3) state: its own button follows, and for the active
+    // window so does the tool bar attached to wndBtnStateChanged.
+    void SetWndBtnState(void *hWnd, Btn_type_EX type, int nState);
     void ResetWnd(void *hWnd);
     void SetWndPos(void *hWnd, int position);
     void SetWndSpeed(void *hWnd, int speed);
@@ -92,6 +95,8 @@ signals:
     void ptzContral(int code, int value);
     void wndClosed(void *hWnd);
     void activeWnd(int windowNumber);
+    // The button state of the active window, for an attached tool bar.
+    void wndBtnStateChanged(Btn_type_EX type, int nState);
 
 public slots:
     int GetCurrentPage() const;

@@ -1,0 +1,3 @@
+#include "auxwidgetslog.h"
+
+Q_LOGGING_CATEGORY(lcAuxWidgets, "client.auxwidgets")

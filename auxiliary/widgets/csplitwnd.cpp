@@ -1,0 +1,377 @@
+#include "csplitwnd.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auxwidgetimages.h"
+#include "auxwidgetslog.h"
+#include "bramlin.h"
+#include "cchildframe.h"
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "cmatrixsdkconnect.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "cnvddevicehandle.h"
+#include "cscreenframe.h"
+#include "modalseam.h"
+#include "skincolors.h"
+
+namespace {
+
+const char kIconHelp[] = ":/release/skin/Pellmark/icon/help.png";
+const char kIconMin[] = ":/release/skin/Pellmark/icon/minimum.png";
+const char kIconMax[] = ":/release/skin/Pellmark/icon/maximum.png";
+const char kIconNormal[] = ":/release/skin/Pellmark/icon/normal.png";
+const char kIconClose[] = ":/release/skin/Pellmark/icon/close.png";
+
+// Context-menu codes of the device tree.
+enum TreeAction { ExpandDepartment = 11, LoadDeviceChannels = 12 };
+
+CMatrixDialogTitle::HelpBoxMaker g_helpBoxMaker = nullptr;
+
+} // namespace
+
+// ---- Title bar ----
+
+CMatrixDialogTitle::CMatrixDialogTitle(QWidget *window)
+    : CTitleBar(window)
+{
+    initAuxWidgetImages();
+    m_help = new QToolButton(this);
+    m_help->setObjectName(QStringLiteral("SysMin"));
+    m_help->setAutoRaise(true);
+    connect(m_help, &QToolButton::clicked, this, &CMatrixDialogTitle::onHelp);
+    setSkinPath(CInitLanguage::instance()->skinPath());
+    m_maximized = false;
+}
+
+void CMatrixDialogTitle::setHelpBoxMaker(HelpBoxMaker maker)
+{
+    g_helpBoxMaker = maker;
+}
+
+void CMatrixDialogTitle::setSkinPath(const QString &)
+{
+    setObjectName(QStringLiteral("DlgTitleBar"));
+    const struct {
+        QToolButton *button;
+        const char *icon;
+    } buttons[] = {{m_help, kIconHelp}, {m_btnMin, kIconMin}, {m_btnMax, kIconMax}, {m_btnClose, kIconClose}};
+    for (const auto &b : buttons) {
+        b.button->setFixedSize(30, 30);
+        b.button->setIcon(QIcon(QLatin1String(b.icon)));
+    }
+    m_btnMax->setCheckable(true);
+}
+
+void CMatrixDialogTitle::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = m_btnClose->width();
+    const int h = m_btnClose->height();
+    const int y = (height() - h) / 2;
+    m_btnClose->move(width() - w, y);
+    m_btnMax->move(width() - 2 * w, y);
+    m_help->move(width() - 3 * w, y);
+}
+
+void CMatrixDialogTitle::onMaxNormal(bool)
+{
+    if (!m_window)
+        return;
+    if (m_maximized) {
+        m_window->setGeometry(m_normalGeometry);
+        m_btnMax->setIcon(QIcon(QLatin1String(kIconMax)));
+    } else {
+        m_normalGeometry = m_window->geometry();
+        QScreen *screen = QGuiApplication::screenAt(m_window->geometry().center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            m_window->setGeometry(screen->availableGeometry());
+        m_btnMax->setIcon(QIcon(QLatin1String(kIconNormal)));
+    }
+    m_maximized = !m_maximized;
+    m_btnMax->setChecked(m_maximized);
+}
+
+void CMatrixDialogTitle::onMinimal()
+{
+    if (m_window)
+        m_window->showMinimized();
+}
+
+void CMatrixDialogTitle::onClose()
+{
+    if (m_window)
+        m_window->hide();
+    emit closed();
+}
+
+void CMatrixDialogTitle::onHelp()
+{
+    if (!g_helpBoxMaker)
+        return;
+    QDialog *box = g_helpBoxMaker();
+    if (!box)
+        return;
+    ModalSeam::exec(box);
+    delete box;
+}
+
+// ---- Dialog ----
+
+CSplitWnd::CSplitWnd(QWidget *parent)
+    : QDialog(parent)
+{
+    m_screenArea = new QFrame(this);
+    m_screenArea->setMinimumWidth(800);
+    m_grid = new QGridLayout(m_screenArea);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(1);
+
+    m_tree = new CMyFilterTreeView(this);
+    m_tree->setModel(CClient::instance()->liveTreeModel());
+    m_tree->setFixedWidth(175);
+    m_tree->setDragEnabled(true);
+    m_tree->setDragDropMode(QAbstractItemView::DragOnly);
+    m_tree->setUniformRowHeights(true);
+
+    m_title = new CMatrixDialogTitle(this);
+    m_title->setSkinPath(CInitLanguage::instance()->skinPath());
+    m_title->setBackgroundColor(titleColor());
+    m_title->setTitle(CInitLanguage::instance()->translate(QString()));
+    m_title->setFixedHeight(25);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(2, 0, 0, 0);
+    body->setSpacing(2);
+    body->addWidget(m_tree);
+    body->addWidget(m_screenArea);
+    body->setStretch(1, 1);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_title);
+    outer->addLayout(body);
+
+    connect(m_tree, &CMyFilterTreeView::rightClicked, this, &CSplitWnd::onDeviceTreeRightClicked);
+    connect(m_title, &CMatrixDialogTitle::closed, this, &CSplitWnd::onClosed);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (parent)
+        connect(m_title, SIGNAL(closed()), parent, SLOT(onMatrixWndClosed()));
+    connect(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_UpdateWindowState, this,
+            &CSplitWnd::onUpdateWindowState);
+    connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_WindowConfigChanged, this,
+            &CSplitWnd::onWindowConfigChanged);
+}
+
+CSplitWnd::~CSplitWnd()
+{
+    clearScreens();
+}
+
+void CSplitWnd::clearScreens()
+{
+    m_current = nullptr;
+    const QList<CScreenFrame *> old = m_screens;
+    m_screens.clear();
+    qDeleteAll(old);
+}
+
+void CSplitWnd::loadScreens()
+{
+    clearScreens();
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    // Our own copy: the keep-alive thread may free and rebuild the device's canvas meanwhile.
+    const HdCanvasCopy canvas = registry->GetWindowConfigCopy(m_deviceId);
+    if (!canvas)
+        return;
+    registry->UpdateWindowsState(m_deviceId);
+    m_rows = canvas->rows;
+    m_columns = canvas->cols;
+    for (const HdScreen *s = canvas->screens; s; s = s->next) {
+        auto *screen = new CScreenFrame(m_deviceId, this, 0);
+        screen->setScreenId(int(s->id));
+        m_screens.append(screen);
+        screen->createWindows(s->windows, s, 0);
+    }
+    m_current = m_screens.value(0);
+    if (registry->IsSingleScreen(m_deviceId)) {
+        for (int i = 1; i < m_screens.size(); ++i)
+            m_screens.at(i)->hide();
+    }
+    layoutScreens();
+    qCDebug(lcAuxWidgets) << "split dialog of" << m_deviceId << m_rows << "x" << m_columns << "screens"
+                          << m_screens.size();
+}
+
+void CSplitWnd::layoutScreens()
+{
+    delete m_grid;
+    m_grid = new QGridLayout(m_screenArea);
+    m_grid->setContentsMargins(2, 2, 2, 2);
+    m_grid->setSpacing(1);
+    for (int r = 0; r < m_rows; ++r) {
+        for (int c = 0; c < m_columns; ++c) {
+            const int position = r * m_columns + c;
+            if (position >= m_screens.size())
+                continue;
+            CScreenFrame *screen = m_screens.at(position);
+            screen->setScreenId(position + 1);
+            m_grid->addWidget(screen, r, c, 1, 1);
+        }
+    }
+}
+
+void CSplitWnd::setScreenSplit(int rows, int columns)
+{
+    if (rows == m_rows && columns == m_columns)
+        return;
+    clearScreens();
+    for (int i = 0; i < rows * columns; ++i)
+        m_screens.append(new CScreenFrame(m_deviceId, this, i + 1));
+    m_current = m_screens.value(0);
+    m_rows = rows;
+    m_columns = columns;
+    layoutScreens();
+}
+
+void CSplitWnd::saveScreens()
+{
+    for (CScreenFrame *s : qAsConst(m_screens))
+        s->saveWindows();
+}
+
+void CSplitWnd::doubleClickWall(bool zoom)
+{
+    if (!m_current)
+        return;
+    CChildFrame *cell = m_current->currentChild();
+    CMatrixSdkConnect::instance()->DoubleClickWall(m_deviceId, m_current->screenId(), cell ? cell->windowId() : 0,
+                                                   zoom);
+}
+
+void CSplitWnd::onScreenStateChanged(bool show)
+{
+    doubleClickWall(show);
+    for (CScreenFrame *s : qAsConst(m_screens)) {
+        if (s == m_current) {
+            s->setShowMode(s->currentChild(), show);
+        } else if (show) {
+            if (s->isMaximum())
+                s->showChild(s->currentChild(), false, false);
+            s->hide();
+        } else {
+            s->show();
+        }
+    }
+}
+
+void CSplitWnd::onCurrentScreenChanged(CScreenFrame *screen)
+{
+    m_current = screen;
+}
+
+void CSplitWnd::onShowModeChanged(bool show, CChildFrame *, CScreenFrame *screen)
+{
+    m_showMode = show;
+    m_current = screen;
+    onScreenStateChanged(show);
+}
+
+void CSplitWnd::onClosed()
+{
+    if (m_showMode) {
+        m_showMode = false;
+        onScreenStateChanged(false);
+        return;
+    }
+    for (CScreenFrame *s : qAsConst(m_screens))
+        s->restoreShowMode();
+}
+
+void CSplitWnd::onScreenDoubleClicked(CScreenFrame *screen, bool single)
+{
+    if (!single)
+        return;
+    for (CScreenFrame *s : qAsConst(m_screens)) {
+        if (s != screen && s->isMaximum())
+            s->showChild(s->currentChild(), false, false);
+    }
+}
+
+void CSplitWnd::onRemoveAllVideo()
+{
+    for (CScreenFrame *s : qAsConst(m_screens))
+        s->onRemoveScreenVideo();
+}
+
+void CSplitWnd::onUpdateWindowState(QString id)
+{
+    if (id != m_deviceId)
+        return;
+    // A copy: the decoder task worker may replace the device's list meanwhile.
+    const HdWindowStateCopy states = CMatrixSdkConnect::instance()->GetWindowsStateCopy(id);
+    for (CScreenFrame *s : qAsConst(m_screens))
+        s->updateWindowTexts(states.get());
+    update();
+}
+
+void CSplitWnd::onWindowConfigChanged(int result)
+{
+    if (result == 0)
+        loadScreens();
+}
+
+void CSplitWnd::onDeviceTreeRightClicked(QModelIndex index)
+{
+    const int kind = index.data(NodeKindRole).toInt();
+    if (kind != KindDepartment && kind != KindDevice)
+        return;
+    QMenu menu(this);
+    menu.addAction(CInitLanguage::instance()->translate(LANGKEY("expand")))
+        ->setData(kind == KindDepartment ? ExpandDepartment : LoadDeviceChannels);
+    connect(&menu, &QMenu::triggered, this, &CSplitWnd::onDeviceTreeTriggered);
+    menu.exec(QCursor::pos());
+}
+
+void CSplitWnd::onDeviceTreeTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    const QModelIndex index = m_tree->currentIndex();
+    switch (action->data().toInt()) {
+    case ExpandDepartment: {
+        const QString coding = index.data(NodeCodingRole).toString();
+        m_tree->expand(index);
+        CClient::instance()->loadDepartment(coding);
+        break;
+    }
+    case LoadDeviceChannels:
+        CClient::instance()->loadChannels(index.data(NodeIdRole).toString());
+        break;
+    default:
+        break;
+    }
+}
+
+void CSplitWnd::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QColor(0, 0, 0, 255));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
