@@ -633,9 +633,12 @@ void Engine::stopThread()
         return;
     }
     if (!QCoreApplication::instance()) {
-        // At process exit: end the thread and leave its objects to the process.
+        // At process exit: end the thread; its objects go with it once it has ended.
         thread->quit();
-        thread->wait(2000);
+        if (thread->wait(2000)) {
+            delete worker;
+            delete thread;
+        }
         return;
     }
     // Stop the stream timers on their own thread, after everything already queued there.
