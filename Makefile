@@ -33,13 +33,15 @@ test: build
 
 # ThreadSanitizer build of the decoder library tests and of the tests labelled "tsan" (playback
 # and downloads on two threads, the decoder keep-alive); not part of `make test`.
+# Qt is not built with the checker: its own allocations are left untracked
+# (ignore_noninstrumented_modules) and its mutexes are announced to it by cmake/tsanqmutex.cpp.
 TSAN_TARGETS = decoderlib_tests core_tst_downloadqueue core_tst_playbackengine tvwall_tst_matrixdevices
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/decoderlib/tsan.supp $(TSAN_OPTIONS)" setarch $$(uname -m) -R \
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/decoderlib/tsan.supp $(TSAN_OPTIONS)" setarch $$(uname -m) -R \
 	  ctest --output-on-failure -L decoderlib -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/core/tsan.supp $(TSAN_OPTIONS)" QT_QPA_PLATFORM=offscreen setarch $$(uname -m) -R \
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/core/tsan.supp $(TSAN_OPTIONS)" QT_QPA_PLATFORM=offscreen setarch $$(uname -m) -R \
 	  ctest --output-on-failure -L tsan -j $(JOBS)
 
 # AddressSanitizer build of everything, whole suite run with the leak checker (not part of

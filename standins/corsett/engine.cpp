@@ -19,6 +19,7 @@
 #include <QXmlStreamReader>
 #include <QtDebug>
 #include <cstring>
+#include <mutex>
 
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -638,9 +639,12 @@ void Engine::stopThread()
         return;
     }
     if (!QCoreApplication::instance()) {
-        // At process exit: end the thread and leave its objects to the process.
+        // At process exit: end the thread; its objects go with it once it has ended.
         thread->quit();
-        thread->wait(2000);
+        if (thread->wait(2000)) {
+            delete worker;
+            delete thread;
+        }
         return;
     }
     // Stop the stream timers on their own thread, after everything already queued there.
@@ -653,6 +657,10 @@ void Engine::stopThread()
     delete thread;
 }
 
+// Qt's event queue is invisible to the thread checker: a closure is handed to the stand-in's
+// thread under this lock, which the thread takes before it reads the closure.
+static std::mutex g_handOff;
+
 void Engine::post(std::function<void()> fn, int delayMs)
 {
     ensureThread();
@@ -661,7 +669,9 @@ void Engine::post(std::function<void()> fn, int delayMs)
         QMutexLocker lock(&mutex);
         worker = m_worker;
     }
+    std::lock_guard<std::mutex> handOff(g_handOff);
     QMetaObject::invokeMethod(worker, [worker, fn, delayMs] {
+        { std::lock_guard<std::mutex> received(g_handOff); }
         if (delayMs > 0)
             QTimer::singleShot(delayMs, worker, fn);
         else
