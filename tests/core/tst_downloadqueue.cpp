@@ -282,8 +282,9 @@ private slots:
             CorsettControl::finishPlayback(handle);
             QTRY_VERIFY(info->m_nPlayHandle != handle);
         }
+        // Six downloads at the stand-in's pace, slower under the thread checker.
         for (int r = 0; r < 6; ++r)
-            QTRY_COMPARE(progress(r).toInt(), 100);
+            QTRY_COMPARE_WITH_TIMEOUT(progress(r).toInt(), 100, 20000);
         QCOMPARE(starts().size(), 6);
     }
 };
