@@ -48,7 +48,8 @@ tsan: deps
 # `make test`). Only Qt's own one-off allocations are suppressed (tests/lsan.supp).
 leakcheck: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_ASAN=ON
-	cmake --build build-asan -j $(JOBS)
+	# The build's own tools (picture rendering) run instrumented too; their leaks are not the suite's.
+	ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="detect_leaks=1 $(ASAN_OPTIONS)" \
 	  LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
 	  ctest --output-on-failure -j $(JOBS)
