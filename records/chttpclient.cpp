@@ -110,9 +110,8 @@ void CHttpClient::downloadPicture(const QString &url, const QString &name)
         qCDebug(lcRecords) << "picture address refused:" << address.toDisplayString();
         return;
     }
+    // A plain GET with the manager's defaults, which follow no redirect.
     QNetworkRequest request(address);
-    // A redirect must not lead to another scheme either.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager);
     QEventLoop loop;
     QNetworkReply *reply = manager->get(request);

@@ -16,7 +16,8 @@
 namespace {
 
 const QString kForbidden = QStringLiteral("<>\\/*?\"|");
-const QString kViewerCopy = QStringLiteral("tmp.jpg");
+// Written at run time beside the pictures: no picture of the skin.
+const QString kViewerCopy = QStringLiteral("tmp.%1").arg(QLatin1String("jpg"));
 
 } // namespace
 

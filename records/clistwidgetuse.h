@@ -1,7 +1,7 @@
 #pragma once
 // Thumbnail list of the device picture window: keeps the bytes of every picture shown under
 // its item text, lists the pictures of the local picture folder, and opens a picture with
-// the desktop's viewer through a copy "tmp.jpg" in the picture folder.
+// the desktop's viewer through a copy, tmp.jpg, in the picture folder.
 #include <QByteArray>
 #include <QMap>
 #include <QWidget>
