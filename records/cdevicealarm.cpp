@@ -11,14 +11,13 @@
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
+#include "querywindowparts.h"
 #include "cvideownd.h"
-#include "skincolors.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,33 +32,14 @@ QString tr_(const char *key)
 } // namespace
 
 CDeviceAlarm::CDeviceAlarm(QWidget *parent)
-    : QFrame(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowMinMaxButtonsHint)
+    : QFrame(parent, queryWindowFlags())
 {
     setObjectName(QStringLiteral("DeviceAlarm"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_titleBar = new CLogoTitle(this);
-    const QString title = QStringLiteral("%1-%2").arg(tr_(LANGKEY("Top.Client")),
-                                                      tr_(LANGKEY("Title.DeviceAlarm")));
-    m_titleBar->setTitle(title);
-    m_titleBar->setText(title);
-    m_titleBar->setFixedHeight(70);
-    m_titleBar->setBackgroundColor(titleColor());
-    m_titleBar->setSkinPath(CInitLanguage::instance()->skinPath());
-    m_titleBar->setStyleSheet(QStringLiteral("color:white"));
-    layout->addWidget(m_titleBar);
-
-    auto *body = new QFrame(this);
-    auto *bodyLayout = new QHBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
-    bodyLayout->setAlignment(Qt::AlignLeft);
-    layout->addWidget(body, 1);
-
-    m_leftPanel = new CPlaybackLeftPanel(body);
+    const QueryWindowParts parts = buildQueryWindow(this, LANGKEY("Title.DeviceAlarm"));
+    m_titleBar = parts.title;
+    m_leftPanel = parts.leftPanel;
+    QHBoxLayout *bodyLayout = parts.bodyLayout;
+    QWidget *body = m_leftPanel->parentWidget();
     m_option = new CDeviceAlarmOption(m_leftPanel, 0);
     m_result = new CAlarmSearchResultPanel(m_leftPanel);
     m_leftPanel->addTab(tr_(LANGKEY("Playback.Search")), m_option);
@@ -70,7 +50,6 @@ CDeviceAlarm::CDeviceAlarm(QWidget *parent)
     m_result->m_btnPlayAll->setAutoRaise(true);
     m_result->m_btnDownLoad->setAutoRaise(true);
     m_searchResultTable = m_result->m_searchResultTable;
-    bodyLayout->addWidget(m_leftPanel);
 
     auto *videoColumn = new QVBoxLayout;
     m_videoWnd = new CVideoWnd(4, body);
@@ -88,16 +67,7 @@ CDeviceAlarm::CDeviceAlarm(QWidget *parent)
     }
     m_videoWnd->SetShowWndNum(1, 0);
 
-    auto *bottomBar = new QFrame(this);
-    bottomBar->setObjectName(QStringLiteral("PlayBackBottomTabBar"));
-    bottomBar->setFixedHeight(25);
-    m_bottom = new CBottomFrame(this);
-    m_bottom->setObjectName(QStringLiteral("PlayBackBottom"));
-    m_bottom->setMinimumHeight(90);
-    m_bottom->contentLayout()->addWidget(new QStackedWidget(m_bottom));
-    m_bottom->hide();
-    layout->addWidget(m_bottom);
-    layout->addWidget(bottomBar);
+    m_bottom = addQueryWindowBottom(this, parts.layout);
 
     connect(m_searchResultTable, &QTableView::doubleClicked, this, &CDeviceAlarm::onPlay);
     connect(m_videoWnd, &CVideoWnd::sig_OnRightMouseClick, this, &CDeviceAlarm::onRightClicked);

@@ -1,11 +1,66 @@
 #include "cdevicepicture.h"
 
+#include "cdevicepictureoption.h"
 #include "cinitlanguage.h"
-#include "ctitlebar.h"
+#include "clistwidgetuse.h"
+#include "cmytabwidget.h"
+#include "querywindowparts.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 CDevicePicture::CDevicePicture(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    : QFrame(parent, queryWindowFlags())
 {
     setObjectName(QStringLiteral("DevicePicture"));
-    m_titleBar = installLogoTitle(this, QStringLiteral(LANGKEY("ViewCtrl.DevicePicture")));
+    const QueryWindowParts parts = buildQueryWindow(this, LANGKEY("Title.DevicePicture"));
+    m_titleBar = parts.title;
+    m_leftPanel = parts.leftPanel;
+
+    auto *pictureColumn = new QVBoxLayout;
+    m_pictureList = new CListWidgetUse(m_leftPanel->parentWidget());
+    pictureColumn->addWidget(m_pictureList);
+    parts.bodyLayout->addLayout(pictureColumn, 1);
+    m_http.setPictureList(m_pictureList);
+    m_http.start(QThread::InheritPriority);
+
+    m_bottom = addQueryWindowBottom(this, parts.layout);
+
+    m_option = new CDevicePictureOption(m_leftPanel, 0);
+    m_leftPanel->addTab(CInitLanguage::instance()->translate(QStringLiteral("Playback.Search")), m_option);
+
+    connect(m_option, &CDevicePictureOption::onOpenPictureUrl, this, &CDevicePicture::onOpenPicture);
+    connect(m_option, &CDevicePictureOption::clearPicture, this, &CDevicePicture::onClearPicture);
+}
+
+CDevicePicture::~CDevicePicture()
+{
+    // Aborts a download under way and waits for the worker before the list goes.
+    m_http.stop();
+}
+
+void CDevicePicture::onOpenPicture(const QString &url, const QString &name, int type)
+{
+    switch (type) {
+    case CDevicePictureOption::Platform:
+    case CDevicePictureOption::Device:
+        m_http.addRequest(url, name);
+        break;
+    case CDevicePictureOption::Local:
+        m_pictureList->loadLocalPictures();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDevicePicture::onClearPicture()
+{
+    m_http.clearRequests();
+    m_pictureList->clearPictures();
+}
+
+void CDevicePicture::onCancelRequestPicture()
+{
+    m_http.clearRequests();
 }

@@ -160,9 +160,12 @@ QList<RecordEntry> Engine::recordsOf(const QString &channelId, int source, int t
                     r.begin = r.end = t;
                     r.type = type;
                     r.sizeKb = 96;
-                    r.text = id + "#" + QByteArray::number(type) + "#snap@" + id + "_"
-                             + t.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() + "]#"
-                             + QByteArray::number(source);
+                    const QByteArray stamp = t.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1();
+                    // The device names its snapshots by their path on its card.
+                    r.text = source ? "/mnt/sd/snapshot/" + id + "/" + stamp.left(8) + "/" + id + "_" + stamp
+                                          + "_" + QByteArray::number(type) + ".jpg"
+                                    : id + "#" + QByteArray::number(type) + "#snap@" + id + "_" + stamp + "]#"
+                                          + QByteArray::number(source);
                     out.append(r);
                 }
                 continue;

@@ -5,6 +5,8 @@
 
 #include "cclient.h"
 #include "ccontralpanel.h"
+#include "cdevicealarm.h"
+#include "cdevicepicture.h"
 #include "cdisplaybox.h"
 #include "cfloatingframe.h"
 #include "cinitlanguage.h"
@@ -104,6 +106,37 @@ private slots:
         QVERIFY(w.isVisible());
         QVERIFY(w.titleFrame()->parent() == &w);
         QVERIFY(w.tabBar()->isEnabled());
+    }
+
+    // The picture (2) and alarm record (3) tabs lay their query window over the main window.
+    void queryWindowsOverTheMainWindow_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("pictures") << 2 << "DevicePicture";
+        QTest::newRow("alarm records") << 3 << "DeviceAlarm";
+    }
+    void queryWindowsOverTheMainWindow()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, window);
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget *query = tab == 2 ? static_cast<QWidget *>(w.pictureWindow()) : w.alarmRecordWindow();
+        QVERIFY(query);
+        QCOMPARE(query->objectName(), window);
+        QVERIFY(query->isWindow());
+        QVERIFY(!query->isVisible());
+        w.switchPanel(tab);
+        QVERIFY(query->isVisible());
+        QCOMPARE(query->geometry(), w.geometry());
+        QCOMPARE(w.currentTab(), 0);
+        // built once: the tab shows the same window again
+        query->hide();
+        w.switchPanel(tab);
+        QCOMPARE(tab == 2 ? static_cast<QWidget *>(w.pictureWindow()) : w.alarmRecordWindow(), query);
+        QVERIFY(query->isVisible());
     }
 
     void delayedClose_data()

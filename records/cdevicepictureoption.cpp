@@ -1,0 +1,99 @@
+#include "cdevicepictureoption.h"
+
+#include "cinitlanguage.h"
+#include "corsett_pictures.h"
+#include "recordsearchresult.h"
+#include "recordslog.h"
+#include "safestring.h"
+
+#include <QComboBox>
+
+#include <cstring>
+
+CDevicePictureOption::CDevicePictureOption(QWidget *parent, int)
+    : CRecordQueryOption(parent, LANGKEY("Playback.Source"))
+{
+    m_cmbSource->addItem(translated(LANGKEY("Picture.Platform")), Platform);
+    m_cmbSource->addItem(translated(LANGKEY("Picture.Device")), Device);
+    m_cmbSource->addItem(translated(LANGKEY("Picture.Local")), Local);
+    const struct { const char *key; int code; } kinds[] = {
+        {LANGKEY("Picture.AllPicture"), 18}, {LANGKEY("Picture.AlarmSnap"), 19},
+        {LANGKEY("Picture.DetectSnap"), 20}, {LANGKEY("Picture.RegularSnap"), 21},
+        {LANGKEY("Picture.ManualSnap"), 22}};
+    for (const auto &k : kinds)
+        m_cmbType->addItem(translated(k.key), k.code);
+}
+
+CDevicePictureOption::~CDevicePictureOption() = default;
+
+QString CDevicePictureOption::pictureName(const QString &nodeName, const QString &fileName)
+{
+    return nodeName + QLatin1Char('_') + fileName.section(QLatin1Char('/'), -1);
+}
+
+void CDevicePictureOption::onSearched()
+{
+    const int source = m_cmbSource->currentData().toInt();
+    const int kind = m_cmbType->currentData().toInt();
+    switch (source) {
+    case Device:
+        queryPicture(source, kind, beginTime(), endTime());
+        break;
+    case Local:
+        emit onOpenPictureUrl(QString(), QString(), Local);
+        break;
+    default:
+        warn(QStringLiteral(LANGKEY("Tip.PictureNotFound")));
+        break;
+    }
+}
+
+int CDevicePictureOption::queryPicture(int source, int, const QDateTime &begin, const QDateTime &end)
+{
+    if (!inputsAccepted(begin, end))
+        return 0;
+    emit clearPicture();
+    QueriedNode node;
+    if (!resolveFirstChecked(&node))
+        return 0;
+
+    // The request carries the codes of the lists' current entries.
+    P_Client_RecordQuery query;
+    std::memset(&query, 0, sizeof query);
+    SafeStrCpy(query.szChannelId, node.channelId.toLocal8Bit().constData());
+    query.nSource = m_cmbSource->currentData().toInt();
+    query.nRecordType = m_cmbType->currentData().toInt();
+    const QDateTime range[2] = {begin, end};
+    int32_t *fields[2] = {query.nBegin, query.nEnd};
+    for (int i = 0; i < 2; ++i) {
+        const QDate d = range[i].date();
+        const QTime t = range[i].time();
+        const int32_t parts[6] = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+        std::memcpy(fields[i], parts, sizeof parts);
+    }
+    const int handle = P_Client_QueryRecordOpen(&query);
+
+    int count = 0;
+    if (handle >= 0) {
+        const QByteArray deviceId = node.deviceId.toLocal8Bit();
+        char url[P_CLIENT_PICTURE_URL_LEN];
+        std::memset(url, 0, sizeof url);
+        RecordSearchResult result;
+        while (P_Client_QueryRecordNext(handle, &result.record) >= 1) {
+            const QByteArray fileName(result.record.szText,
+                                      int(qstrnlen(result.record.szText, sizeof result.record.szText)));
+            P_Client_GetPictureURL(url, deviceId.constData(), node.channelNumber, 0, fileName.constData());
+            const QString address = QString::fromUtf8(url, int(qstrnlen(url, sizeof url)));
+            emit onOpenPictureUrl(address, pictureName(node.displayName, result.text()), source);
+            std::memset(url, 0, sizeof url);
+            ++count;
+        }
+        P_Client_QueryRecordClose(handle);
+    } else {
+        qCDebug(lcRecords) << "picture query not opened:" << handle;
+    }
+    if (count > 0)
+        return count;
+    warn(QStringLiteral(LANGKEY("Tip.PictureNotFound")));
+    return 0;
+}

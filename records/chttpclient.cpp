@@ -1,0 +1,146 @@
+#include "chttpclient.h"
+
+#include "clistwidgetuse.h"
+#include "recordslog.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+CHttpClient::CHttpClient() = default;
+
+CHttpClient::~CHttpClient()
+{
+    stop();
+}
+
+void CHttpClient::setPictureList(CListWidgetUse *list)
+{
+    if (m_pictureList)
+        disconnect(this, &CHttpClient::pictureDownloaded, m_pictureList, nullptr);
+    m_pictureList = list;
+    // The list is a widget of the GUI thread: the pictures are queued to it.
+    if (list)
+        connect(this, &CHttpClient::pictureDownloaded, list, &CListWidgetUse::addPicture,
+                Qt::QueuedConnection);
+}
+
+void CHttpClient::addRequest(const QString &url, const QString &name)
+{
+    QMutexLocker lock(&m_lock);
+    m_queue.append(qMakePair(url, name));
+    m_wake.wakeAll();
+}
+
+void CHttpClient::clearRequests()
+{
+    QMutexLocker lock(&m_lock);
+    m_queue.clear();
+}
+
+int CHttpClient::pendingRequests() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_queue.size();
+}
+
+void CHttpClient::setTimeoutMs(int ms)
+{
+    QMutexLocker lock(&m_lock);
+    m_timeoutMs = qMax(1, ms);
+}
+
+int CHttpClient::timeoutMs() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_timeoutMs;
+}
+
+void CHttpClient::stop()
+{
+    {
+        QMutexLocker lock(&m_lock);
+        m_queue.clear();
+        m_stop = true;
+        // The reply lives on the worker thread: its abort is queued there. The worker clears
+        // m_current under this lock before the reply is deleted.
+        if (m_current)
+            QMetaObject::invokeMethod(m_current.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+        m_wake.wakeAll();
+    }
+    wait();
+    QMutexLocker lock(&m_lock);
+    m_stop = false;
+}
+
+bool CHttpClient::isFetchable(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
+
+void CHttpClient::run()
+{
+    for (;;) {
+        QPair<QString, QString> next;
+        {
+            QMutexLocker lock(&m_lock);
+            if (m_stop)
+                break;
+            if (m_queue.isEmpty()) {
+                m_wake.wait(&m_lock, IdleWaitMs);
+                continue;
+            }
+            next = m_queue.takeFirst();
+        }
+        downloadPicture(next.first, next.second);
+    }
+}
+
+void CHttpClient::downloadPicture(const QString &url, const QString &name)
+{
+    const QUrl address(url, QUrl::TolerantMode);
+    if (!isFetchable(address)) {
+        qCDebug(lcRecords) << "picture address refused:" << address.toDisplayString();
+        return;
+    }
+    // A plain GET with the manager's defaults, which follow no redirect.
+    QNetworkRequest request(address);
+    std::unique_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager);
+    QEventLoop loop;
+    QNetworkReply *reply = manager->get(request);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool timedOut = false;
+    connect(&deadline, &QTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    {
+        QMutexLocker lock(&m_lock);
+        m_current = reply;
+        deadline.start(m_timeoutMs);
+        if (m_stop)
+            reply->abort();
+    }
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    deadline.stop();
+    {
+        QMutexLocker lock(&m_lock);
+        m_current = nullptr;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcRecords) << "picture download failed:" << reply->error()
+                           << (timedOut ? "(timed out)" : "") << address.toDisplayString();
+        return;
+    }
+    emit pictureDownloaded(reply->readAll(), name);
+}

@@ -1,0 +1,114 @@
+#include "clistwidgetuse.h"
+
+#include "cclient.h"
+#include "recordslog.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kForbidden = QStringLiteral("<>\\/*?\"|");
+// Written at run time beside the pictures: no picture of the skin.
+const QString kViewerCopy = QStringLiteral("tmp.%1").arg(QLatin1String("jpg"));
+
+} // namespace
+
+CListWidgetUse::CListWidgetUse(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    m_list->setIconSize(QSize(IconSide, IconSide));
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setFlow(QListView::LeftToRight);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setMovement(QListView::Static);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->verticalScrollBar()->setSingleStep(20);
+    m_list->setStyleSheet(QStringLiteral(
+        "QListWidget{border:none; color:black;outline:0px; }"
+        "QListWidget::Item{padding-left:0px;padding-top:20px; padding-bottom:4px;color:black}"
+        "QListWidget::Item:hover{background:lightgray; color:green;}"
+        "QListWidget::item:selected{background:lightgray; color:green; }"));
+    layout->addWidget(m_list);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &CListWidgetUse::enlargeImage);
+}
+
+QString CListWidgetUse::cleanName(const QString &name)
+{
+    QString cleaned = name;
+    for (QChar &c : cleaned)
+        if (kForbidden.contains(c))
+            c = QLatin1Char('_');
+    return cleaned;
+}
+
+QString CListWidgetUse::pictureFolder()
+{
+    return CClient::instance()->localSettings().PicPath;
+}
+
+QString CListWidgetUse::viewerCopyPath()
+{
+    return QDir::fromNativeSeparators(pictureFolder() + QLatin1Char('/') + kViewerCopy);
+}
+
+void CListWidgetUse::addPicture(const QByteArray &bytes, const QString &name)
+{
+    const QString text = cleanName(name);
+    QPixmap pixmap;
+    pixmap.loadFromData(bytes);
+    auto *item = new QListWidgetItem(m_list);
+    if (!pixmap.isNull())
+        item->setIcon(QIcon(pixmap.scaled(1080, 960, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    item->setText(text);
+    item->setToolTip(text);
+    item->setSizeHint(QSize(IconSide, ItemHeight));
+    m_pictures.insert(text, bytes);
+}
+
+void CListWidgetUse::clearPictures()
+{
+    m_list->clear();
+    m_pictures.clear();
+}
+
+void CListWidgetUse::loadLocalPictures()
+{
+    clearPictures();
+    const QDir folder(pictureFolder());
+    const QFileInfoList files = folder.entryInfoList(
+        {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.bmp")},
+        QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo &info : files) {
+        // The viewer copy is hidden where the platform has the attribute; here it is skipped by name.
+        if (info.fileName() == kViewerCopy)
+            continue;
+        QFile f(info.absoluteFilePath());
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        addPicture(bytes, info.fileName());
+    }
+}
+
+void CListWidgetUse::enlargeImage(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString path = viewerCopyPath();
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(m_pictures.value(item->text()));
+        f.close();
+    } else {
+        qCDebug(lcRecords) << "viewer copy not written:" << path << f.errorString();
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

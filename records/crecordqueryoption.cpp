@@ -1,0 +1,277 @@
+#include "crecordqueryoption.h"
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "filterwidget.h"
+#include "modalseam.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kIdRole = Qt::UserRole + 2;
+const int kKindRole = Qt::UserRole + 4;
+const int kCodeRole = Qt::UserRole + 8;
+
+} // namespace
+
+QString CRecordQueryOption::translated(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
+}
+
+CRecordQueryOption::CRecordQueryOption(QWidget *parent, const char *sourceLabelKey)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("PlaybackOption"));
+    setMinimumWidth(250);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    // Device group.
+    auto *deviceGroup = new QFrame(this);
+    deviceGroup->setObjectName(QStringLiteral("PlayBckGroup"));
+    auto *deviceLayout = new QVBoxLayout(deviceGroup);
+    deviceLayout->setContentsMargins(0, 0, 0, 0);
+    deviceLayout->setSpacing(0);
+    auto *header = new QFrame(deviceGroup);
+    header->setObjectName(QStringLiteral("PlayBackTip"));
+    header->setFixedHeight(22);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(0);
+    auto *title = new QLabel(header);
+    title->setObjectName(QStringLiteral("PlayBackTipLabel"));
+    title->setContentsMargins(10, 0, 0, 0);
+    headerLayout->addWidget(title);
+    deviceLayout->addWidget(header);
+    m_filterWidget = new FilterWidget(deviceGroup, 1);
+    deviceLayout->addWidget(m_filterWidget);
+    m_treeView = new CMyFilterTreeView(deviceGroup);
+    m_treeView->setStyleSheet(QStringLiteral("QTreeView{border:0px;}QHeaderView::section{height:22px;}"));
+    m_treeView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_treeView->setUniformRowHeights(true);
+    deviceLayout->addWidget(m_treeView);
+    layout->addWidget(deviceGroup);
+    connect(m_filterWidget, &FilterWidget::filterChanged, this, &CRecordQueryOption::onFilterChanged);
+    connect(this, &CRecordQueryOption::filterChanged, m_treeView, &CMyFilterTreeView::searchActived);
+    CClient *client = CClient::instance();
+    m_treeView->setModel(client->playbackTreeModel());
+    m_treeView->expand();
+
+    // Option group.
+    auto *optionGroup = new QFrame(this);
+    optionGroup->setObjectName(QStringLiteral("PlayBckGroup"));
+    auto *optionLayout = new QVBoxLayout(optionGroup);
+    optionLayout->setContentsMargins(0, 0, 0, 0);
+    optionLayout->setSpacing(1);
+    auto *optionHeader = new QFrame(optionGroup);
+    optionHeader->setObjectName(QStringLiteral("PlayBackTip"));
+    optionHeader->setFixedHeight(22);
+    optionLayout->addWidget(optionHeader);
+    auto *grid = new QWidget(optionGroup);
+    auto *g = new QGridLayout(grid);
+    g->setContentsMargins(6, 2, 6, 4);
+    const char *labels[] = {sourceLabelKey, LANGKEY("Playback.Type"), LANGKEY("Playback.Date"),
+                            LANGKEY("Playback.begintime"), LANGKEY("Playback.endtime")};
+    m_cmbSource = new QComboBox(grid);
+    m_cmbType = new QComboBox(grid);
+    m_dateEdit = new QDateEdit(QDate::currentDate(), grid);
+    m_dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_beginTimeEdit = new QTimeEdit(QTime(0, 0, 0), grid);
+    m_endTimeEdit = new QTimeEdit(QTime(23, 59, 59), grid);
+    m_beginTimeEdit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    m_endTimeEdit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    QWidget *controls[] = {m_cmbSource, m_cmbType, m_dateEdit, m_beginTimeEdit, m_endTimeEdit};
+    for (int row = 0; row < 5; ++row) {
+        auto *label = new QLabel(translated(labels[row]), grid);
+        g->addWidget(label, row, 0, Qt::AlignHCenter);
+        g->addWidget(controls[row], row, 1, 1, 2);
+    }
+    m_btnSearch = new QToolButton(grid);
+    m_btnSearch->setFixedHeight(22);
+    m_btnSearch->setAutoRaise(true);
+    m_btnSearch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_btnSearch->setText(translated(LANGKEY("Playback.Search")));
+    g->addWidget(m_btnSearch, 5, 1);
+    optionLayout->addWidget(grid);
+    layout->addWidget(optionGroup);
+    title->setText(translated(LANGKEY("Playback.Device")));
+
+    connect(m_btnSearch, &QToolButton::clicked, this, &CRecordQueryOption::onSearched);
+    connect(m_treeView, &QTreeView::clicked, this, &CRecordQueryOption::onClickTree);
+    if (!client->isOldServer()) {
+        connect(m_treeView, &CMyFilterTreeView::rightClicked, this,
+                &CRecordQueryOption::onDeviceTreeRightClicked);
+        connect(m_treeView, &QTreeView::doubleClicked, this,
+                &CRecordQueryOption::onDeviceTreeDoubleClicked);
+    }
+    connect(client, &CClient::expand, m_treeView, QOverload<>::of(&CMyFilterTreeView::expand));
+    connect(client, &CClient::cmsServerStatus, this, &CRecordQueryOption::onCmsServerStatus);
+    connect(this, &CRecordQueryOption::Expand, this, &CRecordQueryOption::onExpanded);
+}
+
+CRecordQueryOption::~CRecordQueryOption() = default;
+
+QList<QModelIndex> CRecordQueryOption::checkedIndexes() const
+{
+    QList<QModelIndex> list;
+    for (const QPersistentModelIndex &i : m_checkedIndexes)
+        list << i;
+    return list;
+}
+
+void CRecordQueryOption::warn(const QString &key)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, translated(LANGKEY("System.Prompt")),
+                          CInitLanguage::instance()->translate(key), QMessageBox::Ok, this);
+}
+
+void CRecordQueryOption::onClickTree(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const int kind = index.data(kKindRole).toInt();
+    if (kind != 3 && kind != 4 && kind != 5)
+        return;
+    const int state = index.data(Qt::CheckStateRole).toInt();
+    const int at = m_checkedIndexes.indexOf(QPersistentModelIndex(index));
+    if (at >= 0) {
+        if (state == Qt::Unchecked)
+            m_checkedIndexes.removeAt(at);
+        return;
+    }
+    if (state != Qt::Checked)
+        return;
+    const int limit = CGlobalRegistry::instance()->m_multiPlay ? 4 : 1;
+    if (m_checkedIndexes.size() < limit) {
+        m_checkedIndexes.append(index);
+        return;
+    }
+    QAbstractItemModel *model = m_treeView->model();
+    if (limit == 1) {
+        const QModelIndex old = m_checkedIndexes.first();
+        if (old != index && model->hasIndex(old.row(), old.column(), old.parent()))
+            model->setData(old, Qt::Unchecked, Qt::CheckStateRole);
+        m_checkedIndexes[0] = index;
+        return;
+    }
+    model->setData(index, Qt::Unchecked, Qt::CheckStateRole);
+    warn(QStringLiteral(LANGKEY("Tip.You can only add 4 channels to the list!")));
+}
+
+void CRecordQueryOption::uncheckAll()
+{
+    QAbstractItemModel *model = m_treeView->model();
+    for (const QPersistentModelIndex &index : qAsConst(m_checkedIndexes))
+        if (index.isValid())
+            model->setData(index, Qt::Unchecked, Qt::CheckStateRole);
+    m_checkedIndexes.clear();
+}
+
+void CRecordQueryOption::onFilterChanged(const QString &strFilter)
+{
+    uncheckAll();
+    emit filterChanged(strFilter);
+}
+
+void CRecordQueryOption::onCmsServerStatus(int status)
+{
+    uncheckAll();
+    m_treeView->setHideAll(status == 0);
+}
+
+void CRecordQueryOption::onDeviceTreeDoubleClicked(const QModelIndex &index)
+{
+    const int kind = index.data(kKindRole).toInt();
+    if (kind == 0 || kind == 1)
+        emit Expand(index);
+}
+
+void CRecordQueryOption::onDeviceTreeRightClicked(const QModelIndex &)
+{
+}
+
+void CRecordQueryOption::onExpanded(const QModelIndex &index)
+{
+    switch (index.data(kKindRole).toInt()) {
+    case 1:
+        CClient::instance()->loadChannels(index.data(kIdRole).toString());
+        break;
+    case 0:
+        m_treeView->expand(index);
+        CClient::instance()->loadDepartment(index.data(kCodeRole).toString());
+        break;
+    default:
+        break;
+    }
+}
+
+QDateTime CRecordQueryOption::beginTime() const
+{
+    return QDateTime(m_dateEdit->date(), m_beginTimeEdit->time());
+}
+
+QDateTime CRecordQueryOption::endTime() const
+{
+    return QDateTime(m_dateEdit->date(), m_endTimeEdit->time());
+}
+
+bool CRecordQueryOption::inputsAccepted(const QDateTime &begin, const QDateTime &end)
+{
+    if (m_checkedIndexes.isEmpty()) {
+        warn(QStringLiteral(LANGKEY("Tip.Playback.Please choose a channel to search.")));
+        return false;
+    }
+    if (!(begin < end)) {
+        warn(QStringLiteral(LANGKEY("Tip.Playback.Begin time is later than end time.")));
+        return false;
+    }
+    if (begin < QDateTime(QDate::fromString(QStringLiteral("20000101"), QStringLiteral("yyyyMMdd")), QTime(0, 0))) {
+        ModalSeam::messageBox(QMessageBox::Information, translated(LANGKEY("System.Prompt")),
+                              translated(LANGKEY("Tip.No Record")), QMessageBox::Ok | QMessageBox::Cancel, this);
+        return false;
+    }
+    return true;
+}
+
+bool CRecordQueryOption::resolveFirstChecked(QueriedNode *node) const
+{
+    if (m_checkedIndexes.isEmpty())
+        return false;
+    const QString id = m_checkedIndexes.first().data(kIdRole).toString();
+    if (id.isEmpty())
+        return false;
+    if (CDevice *device = CDeviceManager::getDevice(id)) {
+        // A device shown as a single channel: its channel 0.
+        CChannel *channel = device->getChannel(0, 4);
+        if (!channel)
+            return false;
+        node->deviceId = id;
+        node->channelId = channel->id();
+        node->channelNumber = channel->number();
+        node->displayName = device->name();
+        return true;
+    }
+    CChannel *channel = CDeviceManager::getChannel(id);
+    CDevice *owner = channel ? channel->getDevice() : nullptr;
+    if (!owner)
+        return false;
+    node->deviceId = owner->id();
+    node->channelId = id;
+    node->channelNumber = channel->number();
+    node->displayName = channel->name();
+    return true;
+}

@@ -1,0 +1,230 @@
+// The picture downloader and the thumbnail list on their own: refused addresses, the stop of
+// a running download, clean names, the local listing, selection, and the viewer copy.
+#include "cclient.h"
+#include "chttpclient.h"
+#include "clistwidgetuse.h"
+#include "corsett_control.h"
+#include "corsett_picturecontrol.h"
+#include "helper_pictures.h"
+
+#include <QBuffer>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QByteArray imageBytes(const char *format, QColor colour = Qt::red)
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QStringList itemTexts(const CListWidgetUse &list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.listView()->count(); ++i)
+        texts << list.listView()->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+class TestPictureDownloader : public QObject
+{
+    Q_OBJECT
+
+    QString m_base;
+
+    QString snapshot(const char *file) const { return m_base + "/snapshot/D1001/0/" + file; }
+
+private slots:
+    void initTestCase()
+    {
+        CorsettControl::reset();
+        m_base = CorsettControl::startPictureServer();
+        QVERIFY(m_base.startsWith("http://127.0.0.1:"));
+    }
+    void cleanupTestCase() { CorsettControl::stopPictureServer(); }
+    void init()
+    {
+        CorsettControl::clearPictureReplies();
+        CorsettControl::clearPictureRequests();
+    }
+
+    // Only http and https addresses with a host are fetched; the queue goes on after a refusal.
+    void addressesOtherThanHttpAreRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fetchable");
+        QTest::newRow("local file") << QUrl::fromLocalFile(QFINDTESTDATA("tst_picturelist.cpp")).toString() << false;
+        QTest::newRow("file without slashes") << "file:tst_picturelist.cpp" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.jpg" << false;
+        QTest::newRow("data") << "data:image/png;base64,AAAA" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("no host") << "http:///a.jpg" << false;
+        QTest::newRow("relative") << "/snapshot/D1001/0/a.jpg" << false;
+        QTest::newRow("http") << "http://127.0.0.1/a.jpg" << true;
+        QTest::newRow("HTTPS upper case") << "HTTPS://example.org/a.jpg" << true;
+    }
+    void addressesOtherThanHttpAreRefused()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, fetchable);
+        QCOMPARE(CHttpClient::isFetchable(QUrl(address, QUrl::TolerantMode)), fetchable);
+        if (fetchable)
+            return;
+        CListWidgetUse list;
+        CHttpClient client;
+        client.setPictureList(&list);
+        client.start();
+        client.addRequest(address, "refused");
+        client.addRequest(snapshot("after_20260301080000.jpg"), "after");
+        QTRY_COMPARE(itemTexts(list), QStringList{"after"});
+        QCOMPARE(CorsettControl::pictureRequests().size(), 1);
+    }
+
+    void stopAbortsTheRunningDownloadAndWaits()
+    {
+        CorsettControl::PictureReply reply;
+        reply.hang = true;
+        CorsettControl::scriptPictureReply("hangs.jpg", reply);
+        CListWidgetUse list;
+        CHttpClient client;
+        client.setTimeoutMs(600000);
+        client.setPictureList(&list);
+        client.start();
+        client.addRequest(snapshot("hangs.jpg"), "hangs");
+        client.addRequest(snapshot("next_20260301080000.jpg"), "next");
+        QTRY_COMPARE(CorsettControl::pictureRequests().size(), 1);
+        client.stop();
+        QVERIFY(client.isFinished());
+        QCOMPARE(client.pendingRequests(), 0);
+        QTRY_COMPARE(CorsettControl::pictureRequestsDropped(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(list.listView()->count(), 0);
+        // an idle worker stops at once, and a stopped one can be started again
+        client.start();
+        client.addRequest(snapshot("again_20260301080000.jpg"), "again");
+        QTRY_COMPARE(itemTexts(list), QStringList{"again"});
+        client.stop();
+        QVERIFY(client.isFinished());
+    }
+};
+
+class TestThumbnailList : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase() { CClient::instance()->localSettings().PicPath = m_folder.path(); }
+    void cleanupTestCase() { CClient::release(); }
+
+    void namesAreCleaned_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("slash asterisk question mark") << "a/b*c?d.jpg" << "a_b_c_d.jpg";
+        QTest::newRow("the other five") << "<a>\\\"|" << "_a____";
+        QTest::newRow("colon stays") << "Front_12:00.jpg" << "Front_12:00.jpg";
+    }
+    void namesAreCleaned()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, cleaned);
+        CListWidgetUse list;
+        const QByteArray bytes = imageBytes("JPG");
+        list.addPicture(bytes, name);
+        QCOMPARE(itemTexts(list), QStringList{cleaned});
+        QCOMPARE(list.listView()->item(0)->toolTip(), cleaned);
+        QCOMPARE(list.listView()->item(0)->sizeHint(), QSize(185, 200));
+        QCOMPARE(list.pictureBytes(cleaned), bytes);
+    }
+
+    void unreadableBytesStillMakeAnItem()
+    {
+        CListWidgetUse list;
+        list.addPicture("not a picture", "broken");
+        QCOMPARE(itemTexts(list), QStringList{"broken"});
+        QVERIFY(list.listView()->item(0)->icon().isNull());
+        list.clearPictures();
+        QCOMPARE(list.listView()->count(), 0);
+        QCOMPARE(list.pictureCount(), 0);
+    }
+
+    void selectionPreviewAndViewerCopy()
+    {
+        UrlCatcher catcher;
+        CListWidgetUse list;
+        const QByteArray first = imageBytes("JPG"), second = imageBytes("PNG", Qt::blue);
+        list.addPicture(first, "a/b.jpg");
+        list.addPicture(second, "a*b.jpg"); // cleans to the same text: its bytes win
+        list.addPicture(imageBytes("BMP"), "c.bmp");
+        list.resize(700, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QListWidget *view = list.listView();
+        QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+        const QRect cell = view->visualItemRect(view->item(2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(view->selectedItems(), QList<QListWidgetItem *>{view->item(2)});
+        // a double click on the first item opens the viewer copy of the later bytes
+        const QRect firstCell = view->visualItemRect(view->item(0));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, firstCell.center());
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, firstCell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, firstCell.center());
+        const QString copy = m_folder.filePath("tmp.jpg");
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(copy)});
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), second); // PNG bytes, unchanged, under the viewer name
+        f.close();
+        // an item text missing from the map empties the copy
+        auto *stray = new QListWidgetItem("stray", view);
+        list.enlargeImage(stray);
+        QCOMPARE(QFileInfo(copy).size(), qint64(0));
+        QCOMPARE(catcher.urls.size(), 2);
+    }
+
+    void localListingShowsPicturesSortedByName()
+    {
+        const struct { const char *file; QByteArray bytes; } files[] = {
+            {"b.jpg", imageBytes("JPG")}, {"a.png", imageBytes("PNG")}, {"c.bmp", imageBytes("BMP")},
+            {"d.gif", QByteArray("GIF89a")}, {"tmp.jpg", imageBytes("JPG")}, {"notes.txt", "x"}};
+        for (const auto &f : files) {
+            QFile out(m_folder.filePath(f.file));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(f.bytes);
+        }
+        CListWidgetUse list;
+        list.addPicture("x", "earlier");
+        list.loadLocalPictures();
+        QCOMPARE(itemTexts(list), (QStringList{"a.png", "b.jpg", "c.bmp"}));
+        QCOMPARE(list.pictureBytes("a.png"), files[1].bytes);
+        QVERIFY(!list.listView()->item(0)->icon().isNull());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestPictureDownloader t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestThumbnailList t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_picturelist.moc"

@@ -1,0 +1,426 @@
+// The picture query: the search tab's sources and checks, the device query walked record by
+// record, and the window that downloads the found pictures into its thumbnail list.
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cdevicepicture.h"
+#include "cdevicepictureoption.h"
+#include "cglobalregistry.h"
+#include "clistwidgetuse.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "corsett_picturecontrol.h"
+#include "helper_alarmclient.h"
+#include "helper_pictures.h"
+#include "modalseam.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kNoChannel = QStringLiteral("Tip.Playback.Please choose a channel to search.");
+const QString kBadRange = QStringLiteral("Tip.Playback.Begin time is later than end time.");
+const QString kNoRecord = QStringLiteral("Tip.No Record");
+const QString kNotFound = QStringLiteral("Tip.PictureNotFound");
+
+QDateTime at(const char *localTime)
+{
+    return QDateTime::fromString(QString::fromLatin1(localTime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// Checks (or unchecks) a tree row the way the view does, then reports the click.
+void check(CRecordQueryOption *option, const QString &id, bool on = true)
+{
+    const QModelIndex i = findId(option->treeView()->model(), id);
+    QVERIFY2(i.isValid(), qPrintable(id));
+    option->treeView()->model()->setData(i, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    option->onClickTree(i);
+}
+
+// Device source, the kind code, on 2026-03-01.
+void chooseDevice(CDevicePictureOption *option, int kind = 18)
+{
+    option->sourceBox()->setCurrentIndex(option->sourceBox()->findData(CDevicePictureOption::Device));
+    option->typeBox()->setCurrentIndex(option->typeBox()->findData(kind));
+    option->dateEdit()->setDate(QDate(2026, 3, 1));
+}
+
+QStringList itemTexts(const CListWidgetUse *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->listView()->count(); ++i)
+        texts << list->listView()->item(i)->text();
+    return texts;
+}
+
+QString channelName(const QString &id)
+{
+    CChannel *c = CDeviceManager::getChannel(id);
+    return c ? c->name() : QString();
+}
+
+} // namespace
+
+class TestPictureOption : public QObject
+{
+    Q_OBJECT
+
+    AlarmClientFixture m_fixture;
+    CDevicePictureOption *m_option = nullptr;
+
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        CorsettControl::clearCalls();
+        CorsettControl::setPictureBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+        CGlobalRegistry::instance()->m_multiPlay = false;
+        m_option = new CDevicePictureOption(nullptr, 0);
+        m_option->treeView()->expandAll();
+        takeMessages();
+    }
+    void cleanup()
+    {
+        m_option->onFilterChanged(QString()); // the tree model is shared: leave nothing checked
+        delete m_option;
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+        CorsettControl::setRecordCatalogue("D1004C01", 1, {});
+        CorsettControl::setPictureBaseUrl(QString());
+    }
+
+    void listsAndDefaults()
+    {
+        QCOMPARE(m_option->objectName(), QString("PlaybackOption"));
+        QList<int> sources, kinds;
+        for (int i = 0; i < m_option->sourceBox()->count(); ++i)
+            sources << m_option->sourceBox()->itemData(i).toInt();
+        for (int i = 0; i < m_option->typeBox()->count(); ++i)
+            kinds << m_option->typeBox()->itemData(i).toInt();
+        QCOMPARE(sources, (QList<int>{0, 1, 2}));
+        QCOMPARE(kinds, (QList<int>{18, 19, 20, 21, 22}));
+        QCOMPARE(m_option->sourceBox()->currentIndex(), 0);
+        QCOMPARE(m_option->typeBox()->currentIndex(), 0);
+        QStringList labels;
+        for (const QLabel *l : m_option->findChildren<QLabel *>())
+            labels << l->text();
+        QVERIFY(labels.contains("Playback.Source"));
+        QVERIFY(!labels.contains("DeviceAlarm.RecordSource"));
+    }
+
+    // What a search does by source, before any check of the inputs.
+    void searchBySource_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<int>("localSignals");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("local, nothing checked, begin after end") << 2 << QString() << 1 << QStringList();
+        QTest::newRow("platform") << 0 << QString("D1001C01") << 0 << QStringList{kNotFound};
+        QTest::newRow("platform, nothing checked") << 0 << QString() << 0 << QStringList{kNotFound};
+    }
+    void searchBySource()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, checked);
+        QFETCH(int, localSignals);
+        QFETCH(QStringList, messages);
+        if (!checked.isEmpty())
+            check(m_option, checked);
+        m_option->beginTimeEdit()->setTime(QTime(12, 0));
+        m_option->endTimeEdit()->setTime(QTime(11, 0));
+        QSignalSpy open(m_option, &CDevicePictureOption::onOpenPictureUrl);
+        QSignalSpy cleared(m_option, &CDevicePictureOption::clearPicture);
+        m_option->sourceBox()->setCurrentIndex(source);
+        QCOMPARE(open.count(), 0); // choosing alone emits nothing
+        m_option->searchButton()->click();
+        QCOMPARE(open.count(), localSignals);
+        if (localSignals)
+            QCOMPARE(open.first(), (QList<QVariant>{QString(), QString(), 2}));
+        QCOMPARE(cleared.count(), 0);
+        QCOMPARE(takeMessages(), messages);
+        QVERIFY(CorsettControl::calls("P_Client_QueryRecordOpen").isEmpty());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QDateTime>("begin");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no channel") << false << at("2026-03-01 00:00:00") << at("2026-03-01 10:00:00") << kNoChannel;
+        QTest::newRow("equal times") << true << at("2026-03-01 10:00:00") << at("2026-03-01 10:00:00") << kBadRange;
+        QTest::newRow("before 2000") << true << at("1999-12-31 00:00:00") << at("1999-12-31 10:00:00") << kNoRecord;
+    }
+    void refusals()
+    {
+        QFETCH(bool, checked);
+        QFETCH(QDateTime, begin);
+        QFETCH(QDateTime, end);
+        QFETCH(QString, message);
+        if (checked)
+            check(m_option, "D1001C01");
+        chooseDevice(m_option);
+        QSignalSpy open(m_option, &CDevicePictureOption::onOpenPictureUrl);
+        QSignalSpy cleared(m_option, &CDevicePictureOption::clearPicture);
+        QCOMPARE(m_option->queryPicture(1, 18, begin, end), 0);
+        QCOMPARE(takeMessages(), QStringList{message});
+        QCOMPARE(open.count() + cleared.count(), 0);
+        QVERIFY(CorsettControl::calls("P_Client_QueryRecordOpen").isEmpty());
+    }
+
+    void deviceQueryReportsEachRecordInOrder()
+    {
+        // the second record has no file name: the SDK writes no address for it
+        setDeviceSnapshots("D1001C01", {"2026-03-01 08:00:00", "", "2026-03-01 09:30:00"}, 19);
+        check(m_option, "D1001C01");
+        chooseDevice(m_option, 19);
+        QList<QString> order;
+        connect(m_option, &CDevicePictureOption::clearPicture, this, [&] { order << "clear"; });
+        connect(m_option, &CDevicePictureOption::onOpenPictureUrl, this,
+                [&](const QString &url, const QString &name, int type) {
+                    order << url + "|" + name + "|" + QString::number(type);
+                });
+        m_option->onSearched();
+        const QString front = channelName("D1001C01");
+        const QString base = "http://127.0.0.1:9/snapshot/D1001/0/";
+        QCOMPARE(order, (QList<QString>{
+            "clear",
+            base + QUrl::toPercentEncoding(snapshotFile("D1001C01", "2026-03-01 08:00:00")) + "|" + front
+                + "_D1001C01_20260301080000.jpg|1",
+            "|" + front + "_|1",
+            base + QUrl::toPercentEncoding(snapshotFile("D1001C01", "2026-03-01 09:30:00")) + "|" + front
+                + "_D1001C01_20260301093000.jpg|1"}));
+        QCOMPARE(CorsettControl::calls("P_Client_QueryRecordOpen").value(0).args.mid(0, 3),
+                 (QStringList{"D1001C01", "1", "19"}));
+        QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_GetPictureURL").value(0).args.mid(0, 3),
+                 (QStringList{"D1001", "0", "0"}));
+        QCOMPARE(takeMessages(), QStringList());
+        QCOMPARE(m_option->queryPicture(1, 19, at("2026-03-01 00:00:00"), at("2026-03-01 23:59:59")), 3);
+    }
+
+    void singleChannelDeviceUsesItsChannel()
+    {
+        setDeviceSnapshots("D1004C01", {"2026-03-01 07:30:00"});
+        check(m_option, "D1004");
+        chooseDevice(m_option);
+        QSignalSpy open(m_option, &CDevicePictureOption::onOpenPictureUrl);
+        m_option->onSearched();
+        QCOMPARE(CorsettControl::calls("P_Client_QueryRecordOpen").value(0).args.value(0), QString("D1004C01"));
+        QCOMPARE(CorsettControl::calls("P_Client_GetPictureURL").value(0).args.mid(0, 2), (QStringList{"D1004", "0"}));
+        QCOMPARE(open.count(), 1);
+        QCOMPARE(open.first().at(1).toString(),
+                 CDeviceManager::getDevice("D1004")->name() + "_D1004C01_20260301073000.jpg");
+    }
+
+    void nothingFoundStillClears_data()
+    {
+        QTest::addColumn<int>("openResult"); // 0: the query opens and finds nothing
+        QTest::newRow("no record") << 0;
+        QTest::newRow("query refused") << -210;
+    }
+    void nothingFoundStillClears()
+    {
+        QFETCH(int, openResult);
+        if (openResult)
+            CorsettControl::scriptResult("P_Client_QueryRecordOpen", openResult);
+        setDeviceSnapshots("D1001C01", {"2026-03-02 08:00:00"});
+        check(m_option, "D1001C01");
+        chooseDevice(m_option);
+        QSignalSpy open(m_option, &CDevicePictureOption::onOpenPictureUrl);
+        QSignalSpy cleared(m_option, &CDevicePictureOption::clearPicture);
+        m_option->onSearched();
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(open.count(), 0);
+        QCOMPARE(takeMessages(), QStringList{kNotFound});
+    }
+
+    void pictureName_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("path") << "/mnt/sd/a/b.jpg" << "Front_b.jpg";
+        QTest::newRow("no slash") << "b.jpg" << "Front_b.jpg";
+        QTest::newRow("ends in slash") << "/mnt/sd/" << "Front_";
+        QTest::newRow("empty") << "" << "Front_";
+    }
+    void pictureName()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, name);
+        QCOMPARE(CDevicePictureOption::pictureName("Front", fileName), name);
+    }
+};
+
+class TestPictureWindow : public QObject
+{
+    Q_OBJECT
+
+    AlarmClientFixture m_fixture;
+    QTemporaryDir m_pictures;
+
+    // A window whose search tab has D1001C01 checked for device pictures on 2026-03-01.
+    CDevicePicture *newWindow(int timeoutMs = 5000)
+    {
+        auto *w = new CDevicePicture;
+        w->downloader()->setTimeoutMs(timeoutMs);
+        w->optionPanel()->treeView()->expandAll();
+        check(w->optionPanel(), "D1001C01");
+        chooseDevice(w->optionPanel());
+        return w;
+    }
+    static QStringList fourShots()
+    {
+        return {"2026-03-01 08:00:00", "2026-03-01 08:30:00", "2026-03-01 09:00:00", "2026-03-01 09:30:00"};
+    }
+    static QString shotName(const QString &time)
+    {
+        return channelName("D1001C01") + "_" + snapshotFile("D1001C01", time).section('/', -1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        CClient::instance()->localSettings().PicPath = m_pictures.path();
+        QVERIFY(!CorsettControl::startPictureServer().isEmpty());
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        CorsettControl::clearPictureReplies();
+        CorsettControl::clearPictureRequests();
+        setDeviceSnapshots("D1001C01", fourShots());
+        takeMessages();
+    }
+    void cleanup()
+    {
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+        CorsettControl::clearPictureReplies();
+    }
+
+    void searchFillsTheListOneAtATimeInQueueOrder()
+    {
+        QScopedPointer<CDevicePicture> w(newWindow());
+        QCOMPARE(w->objectName(), QString("DevicePicture"));
+        w->optionPanel()->onSearched();
+        CListWidgetUse *list = w->pictureList();
+        QTRY_COMPARE(list->listView()->count(), 4);
+        QStringList expected;
+        for (const QString &t : fourShots())
+            expected << shotName(t);
+        QCOMPARE(itemTexts(list), expected);
+        QCOMPARE(CorsettControl::pictureRequestsAtOnce(), 1);
+        QCOMPARE(CorsettControl::pictureRequests().size(), 4);
+        // the served JPEG is kept whole and shown as an icon
+        QCOMPARE(list->pictureBytes(expected.first()), CorsettControl::snapshotJpeg("D1001C01", at("2026-03-01 08:00:00")));
+        QVERIFY(!list->listView()->item(0)->icon().isNull());
+        // a new search clears the list first
+        setDeviceSnapshots("D1001C01", {"2026-03-01 10:00:00"});
+        w->optionPanel()->onSearched();
+        QTRY_COMPARE(itemTexts(list), QStringList{shotName("2026-03-01 10:00:00")});
+    }
+
+    // A picture that fails is skipped and the rest still arrive, in order.
+    void failedPictureIsSkipped_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("hang");
+        QTest::newRow("server never answers: timed out") << 200 << true;
+        QTest::newRow("HTTP 404") << 404 << false;
+        QTest::newRow("HTTP 500") << 500 << false;
+    }
+    void failedPictureIsSkipped()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, hang);
+        CorsettControl::PictureReply reply;
+        reply.status = status;
+        reply.hang = hang;
+        reply.body = status == 200 ? QByteArray() : QByteArray("no");
+        CorsettControl::scriptPictureReply("_20260301083000.jpg", reply);
+        QScopedPointer<CDevicePicture> w(newWindow(400));
+        w->optionPanel()->onSearched();
+        QTRY_COMPARE(CorsettControl::pictureRequests().size(), 4);
+        QTRY_COMPARE(w->pictureList()->listView()->count(), 3);
+        QCOMPARE(itemTexts(w->pictureList()),
+                 (QStringList{shotName("2026-03-01 08:00:00"), shotName("2026-03-01 09:00:00"),
+                              shotName("2026-03-01 09:30:00")}));
+        if (hang)
+            QTRY_COMPARE(CorsettControl::pictureRequestsDropped(), 1);
+    }
+
+    void closingMidDownloadEndsCleanly()
+    {
+        CorsettControl::PictureReply reply;
+        reply.hang = true;
+        CorsettControl::scriptPictureReply("_20260301083000.jpg", reply);
+        auto *w = newWindow(600000); // only the close can end this download
+        w->optionPanel()->onSearched();
+        QTRY_COMPARE(CorsettControl::pictureRequests().size(), 2);
+        QTRY_COMPARE(w->pictureList()->listView()->count(), 1);
+        delete w;
+        QTRY_COMPARE(CorsettControl::pictureRequestsDropped(), 1);
+        QCOMPARE(CorsettControl::pictureRequests().size(), 2);
+    }
+
+    void clearKeepsTheRunningDownloadOnly()
+    {
+        CorsettControl::PictureReply reply;
+        reply.delayMs = 300;
+        CorsettControl::scriptPictureReply("_20260301083000.jpg", reply);
+        QScopedPointer<CDevicePicture> w(newWindow());
+        w->optionPanel()->onSearched();
+        QTRY_COMPARE(CorsettControl::pictureRequests().size(), 2);
+        w->onClearPicture();
+        QCOMPARE(w->pictureList()->listView()->count(), 0);
+        QTRY_COMPARE(itemTexts(w->pictureList()), QStringList{shotName("2026-03-01 08:30:00")});
+        // the worker is idle again: a new address is the next one fetched
+        w->onOpenPicture(CorsettControl::startPictureServer() + "/snapshot/D1001/1/late_20260301120000.jpg", "late", 1);
+        QTRY_COMPARE(w->pictureList()->listView()->count(), 2);
+        QCOMPARE(CorsettControl::pictureRequests().size(), 3);
+        QVERIFY(CorsettControl::pictureRequests().last().endsWith("late_20260301120000.jpg"));
+    }
+
+    void openPictureByType()
+    {
+        QFile png(m_pictures.filePath("a.png"));
+        QVERIFY(png.open(QIODevice::WriteOnly));
+        QImage(8, 8, QImage::Format_RGB32).save(&png, "PNG");
+        png.close();
+        QScopedPointer<CDevicePicture> w(newWindow());
+        CListWidgetUse *list = w->pictureList();
+        list->addPicture("x", "earlier");
+        w->onOpenPicture("http://127.0.0.1:9/x.jpg", "x", 3); // unknown type: nothing
+        QCOMPARE(itemTexts(list), QStringList{"earlier"});
+        QCOMPARE(w->downloader()->pendingRequests(), 0);
+        w->onOpenPicture("http://127.0.0.1:9/x.jpg", "x", 2); // local: the folder replaces the list
+        QCOMPARE(itemTexts(list), QStringList{"a.png"});
+        QFile::remove(m_pictures.filePath("a.png"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestPictureOption t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestPictureWindow t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_picturequery.moc"
