@@ -37,22 +37,16 @@
 #include "qtvwallscene.h"
 #include "skincolors.h"
 #include "xmldecoderdocuments.h"
+#include "testpaths.h"
 
 namespace {
 
 const char kDemoDecoderIp[] = "127.0.0.90";
 
-QString outDir()
-{
-    const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-}
-
 bool shoot(QWidget *w, const QString &name)
 {
     QTest::qWait(200);
-    QDir().mkpath(outDir());
-    return w->grab().toImage().save(outDir() + "/" + name);
+    return w->grab().toImage().save(clienttest::screenshotDir() + "/" + name);
 }
 
 // A row of the device list dropped on the scene as a person drags it there.

@@ -11,6 +11,7 @@
 #include "corsett_picturecontrol.h"
 #include "helper_alarmclient.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,12 +25,6 @@ class TestPictureWindowShot : public QObject
 
     AlarmClientFixture m_fixture;
     QTemporaryDir m_pictures;
-
-    QString outDir() const
-    {
-        const QString dir = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
-        return dir.isEmpty() ? QDir::tempPath() + "/client-screenshots" : dir;
-    }
 
 private slots:
     void initTestCase()
@@ -75,8 +70,7 @@ private slots:
             for (int x = 0; x < shot.width(); x += 25)
                 colours.insert(shot.pixel(x, y));
         QVERIFY(colours.size() > 3);
-        QDir().mkpath(outDir());
-        QVERIFY(shot.save(outDir() + "/device-picture.png"));
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/device-picture.png"));
     }
 };
 
