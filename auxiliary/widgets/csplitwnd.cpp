@@ -4,11 +4,9 @@
 #include <QCursor>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +29,6 @@ namespace {
 const char kIconHelp[] = ":/release/skin/Pellmark/icon/help.png";
 const char kIconMin[] = ":/release/skin/Pellmark/icon/minimum.png";
 const char kIconMax[] = ":/release/skin/Pellmark/icon/maximum.png";
-const char kIconNormal[] = ":/release/skin/Pellmark/icon/normal.png";
 const char kIconClose[] = ":/release/skin/Pellmark/icon/close.png";
 
 // Context-menu codes of the device tree.
@@ -44,9 +41,10 @@ CMatrixDialogTitle::HelpBoxMaker g_helpBoxMaker = nullptr;
 // ---- Title bar ----
 
 CMatrixDialogTitle::CMatrixDialogTitle(QWidget *window)
-    : CTitleBar(window)
+    : CDialogTitle(window)
 {
     initAuxWidgetImages();
+    m_btnMin->show();
     m_help = new QToolButton(this);
     m_help->setObjectName(QStringLiteral("SysMin"));
     m_help->setAutoRaise(true);
@@ -83,39 +81,6 @@ void CMatrixDialogTitle::resizeEvent(QResizeEvent *event)
     m_btnClose->move(width() - w, y);
     m_btnMax->move(width() - 2 * w, y);
     m_help->move(width() - 3 * w, y);
-}
-
-void CMatrixDialogTitle::onMaxNormal(bool)
-{
-    if (!m_window)
-        return;
-    if (m_maximized) {
-        m_window->setGeometry(m_normalGeometry);
-        m_btnMax->setIcon(QIcon(QLatin1String(kIconMax)));
-    } else {
-        m_normalGeometry = m_window->geometry();
-        QScreen *screen = QGuiApplication::screenAt(m_window->geometry().center());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen)
-            m_window->setGeometry(screen->availableGeometry());
-        m_btnMax->setIcon(QIcon(QLatin1String(kIconNormal)));
-    }
-    m_maximized = !m_maximized;
-    m_btnMax->setChecked(m_maximized);
-}
-
-void CMatrixDialogTitle::onMinimal()
-{
-    if (m_window)
-        m_window->showMinimized();
-}
-
-void CMatrixDialogTitle::onClose()
-{
-    if (m_window)
-        m_window->hide();
-    emit closed();
 }
 
 void CMatrixDialogTitle::onHelp()

@@ -18,7 +18,7 @@ class QModelIndex;
 class QToolButton;
 
 // The dialog's title bar: a title bar with a help button beside maximise and close.
-class CMatrixDialogTitle : public CTitleBar
+class CMatrixDialogTitle : public CDialogTitle
 {
     Q_OBJECT
 public:
@@ -33,13 +33,7 @@ public:
 
 public slots:
     void setSkinPath(const QString &path) override;
-    void onMinimal() override;
-    void onMaxNormal(bool checked = false) override;
-    void onClose() override;
     void onHelp();
-
-signals:
-    void closed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -9,8 +9,8 @@
 #include "calarmdefinedpanel.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
-#include "skincolors.h"
 #include "helper_alarmfixture.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 class TestAlarmConfigShot : public QObject
@@ -24,15 +24,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_fixture.setUp());
-        // the shipped language and skin, as the program shows them
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        if (style.open(QIODevice::ReadOnly)) {
-            QString sheet = QString::fromUtf8(style.readAll());
-            applySkinVariables(sheet);
-            qApp->setStyle("fusion");
-            qApp->setStyleSheet(sheet);
-        }
+        QVERIFY(clienttest::applyShippedSkin());
     }
     void cleanupTestCase() { m_fixture.tearDown(); }
 

@@ -19,7 +19,7 @@
 #include "corsett_control.h"
 #include "cvideownd.h"
 #include "modalseam.h"
-#include "skincolors.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 class TestLiveScreenshots : public QObject
@@ -44,13 +44,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        QVERIFY(style.open(QIODevice::ReadOnly));
-        QString sheet = QString::fromUtf8(style.readAll());
-        applySkinVariables(sheet);
-        qApp->setStyle("fusion");
-        qApp->setStyleSheet(sheet);
+        QVERIFY(clienttest::applyShippedSkin());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
         CClient::instance()->init();

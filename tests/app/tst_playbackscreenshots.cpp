@@ -20,7 +20,7 @@
 #include "csearchresultpanel.h"
 #include "cvideownd.h"
 #include "modalseam.h"
-#include "skincolors.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 namespace {
@@ -65,13 +65,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        QVERIFY(style.open(QIODevice::ReadOnly));
-        QString sheet = QString::fromUtf8(style.readAll());
-        applySkinVariables(sheet);
-        qApp->setStyle("fusion");
-        qApp->setStyleSheet(sheet);
+        QVERIFY(clienttest::applyShippedSkin());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
         CClient::instance()->init();

@@ -11,7 +11,7 @@
 #include "cmainwindow.h"
 #include "cmodifypwdlg.h"
 #include "modalseam.h"
-#include "skincolors.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 class TestScreenshots : public QObject
@@ -22,13 +22,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        QVERIFY(style.open(QIODevice::ReadOnly));
-        QString sheet = QString::fromUtf8(style.readAll());
-        applySkinVariables(sheet);
-        qApp->setStyle("fusion");
-        qApp->setStyleSheet(sheet);
+        QVERIFY(clienttest::applyShippedSkin());
         CClient::instance()->init();
         QCOMPARE(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0, true);
     }

@@ -35,8 +35,8 @@
 #include "ctvwalltreeview.h"
 #include "modalseam.h"
 #include "qtvwallscene.h"
-#include "skincolors.h"
 #include "xmldecoderdocuments.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 namespace {
@@ -121,13 +121,7 @@ private slots:
             }
             return int(QMessageBox::Ok);
         });
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        QVERIFY(style.open(QIODevice::ReadOnly));
-        QString sheet = QString::fromUtf8(style.readAll());
-        applySkinVariables(sheet);
-        qApp->setStyle("fusion");
-        qApp->setStyleSheet(sheet);
+        QVERIFY(clienttest::applyShippedSkin());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
         CClient::instance()->init();

@@ -18,7 +18,7 @@
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "sidebar.h"
-#include "skincolors.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 class TestPanelScreenshot : public QObject
@@ -51,13 +51,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        QVERIFY(style.open(QIODevice::ReadOnly));
-        QString sheet = QString::fromUtf8(style.readAll());
-        applySkinVariables(sheet);
-        qApp->setStyle("fusion");
-        qApp->setStyleSheet(sheet);
+        QVERIFY(clienttest::applyShippedSkin());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
         CClient::instance()->init();

@@ -8,8 +8,8 @@
 #include "cmyfiltertreeview.h"
 #include "corsett_control.h"
 #include "helper_alarmclient.h"
-#include "skincolors.h"
 #include "tablemodel.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 #include <QDateEdit>
@@ -26,15 +26,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_fixture.setUp());
-        // the shipped language and skin, as the program shows them
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        if (style.open(QIODevice::ReadOnly)) {
-            QString sheet = QString::fromUtf8(style.readAll());
-            applySkinVariables(sheet);
-            qApp->setStyle("fusion");
-            qApp->setStyleSheet(sheet);
-        }
+        QVERIFY(clienttest::applyShippedSkin());
         CorsettControl::reloadAlarmHistory();
         // recordings cover the first hours of each slice
         CAlarmSearchResultPanel::setRecordSliceQuery(

@@ -10,7 +10,7 @@
 #include "corsett_control.h"
 #include "corsett_picturecontrol.h"
 #include "helper_alarmclient.h"
-#include "skincolors.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 #include <QComboBox>
@@ -31,15 +31,7 @@ private slots:
     {
         QVERIFY(m_fixture.setUp());
         CClient::instance()->localSettings().PicPath = m_pictures.path();
-        // the shipped language and skin, as the program shows them
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        if (style.open(QIODevice::ReadOnly)) {
-            QString sheet = QString::fromUtf8(style.readAll());
-            applySkinVariables(sheet);
-            qApp->setStyle("fusion");
-            qApp->setStyleSheet(sheet);
-        }
+        QVERIFY(clienttest::applyShippedSkin());
     }
     void cleanupTestCase() { m_fixture.tearDown(); }
 

@@ -10,7 +10,7 @@
 #include "ctourtasklist.h"
 #include "ctourtaskmanagepanel.h"
 #include "helper_tourfixture.h"
-#include "skincolors.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 namespace {
@@ -39,14 +39,7 @@ private slots:
     {
         QVERIFY(m_fixture.setUp(false));
         const QString appPath = m_fixture.appPath();
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        if (style.open(QIODevice::ReadOnly)) {
-            QString sheet = QString::fromUtf8(style.readAll());
-            applySkinVariables(sheet);
-            qApp->setStyle("fusion");
-            qApp->setStyleSheet(sheet);
-        }
+        QVERIFY(clienttest::applyShippedSkin());
         Q_UNUSED(appPath);
     }
     void cleanupTestCase() { m_fixture.tearDown(); }

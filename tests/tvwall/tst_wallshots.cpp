@@ -14,7 +14,7 @@
 #include "cvideownd.h"
 #include "helper_loggedclient.h"
 #include "corsett_control.h"
-#include "skincolors.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 #include <QDataStream>
@@ -45,14 +45,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_client.setUp());
-        CInitLanguage::instance()->init(clienttest::appDir());
-        QFile style(CInitLanguage::instance()->styleSheetPath());
-        if (style.open(QIODevice::ReadOnly)) {
-            QString sheet = QString::fromUtf8(style.readAll());
-            applySkinVariables(sheet);
-            qApp->setStyle("fusion");
-            qApp->setStyleSheet(sheet);
-        }
+        QVERIFY(clienttest::applyShippedSkin());
     }
     void cleanupTestCase() { m_client.tearDown(); }
 
