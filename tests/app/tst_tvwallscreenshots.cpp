@@ -37,6 +37,7 @@
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
 #include "shippedskin.h"
+#include "scenedrag.h"
 #include "testpaths.h"
 
 namespace {
@@ -53,20 +54,7 @@ bool shoot(QWidget *w, const QString &name)
 bool dropOnScene(QGraphicsScene *scene, const QModelIndex &row, QPointF at)
 {
     std::unique_ptr<QMimeData> mime(row.model()->mimeData({row}));
-    bool accepted = false;
-    for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove, QEvent::GraphicsSceneDrop}) {
-        QGraphicsSceneDragDropEvent e(type);
-        e.setScenePos(at);
-        e.setMimeData(mime.get());
-        e.setPossibleActions(Qt::CopyAction | Qt::MoveAction);
-        e.setProposedAction(Qt::CopyAction);
-        e.setDropAction(Qt::CopyAction);
-        e.setButtons(Qt::LeftButton);
-        e.setAccepted(false);
-        QCoreApplication::sendEvent(scene, &e);
-        accepted = e.isAccepted();
-    }
-    return accepted;
+    return clienttest::sceneDrop(scene, mime.get(), at);
 }
 
 // Windows per screen of the demo decoder's window file, and its tour steps as (window, input).

@@ -8,6 +8,7 @@
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
+#include "scenedrag.h"
 
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -36,23 +37,6 @@ std::unique_ptr<QMimeData> dragged(const Rows &rows)
         indexes << item->index();
     }
     return std::unique_ptr<QMimeData>(model.mimeData(indexes));
-}
-
-// Sends a drag event of the type to the scene; true when it was accepted.
-bool drag(QGraphicsScene *scene, QEvent::Type type, const QMimeData *mime, QPointF at, Qt::DropAction *action = nullptr)
-{
-    QGraphicsSceneDragDropEvent e(type);
-    e.setScenePos(at);
-    e.setMimeData(mime);
-    e.setPossibleActions(Qt::CopyAction | Qt::MoveAction);
-    e.setProposedAction(Qt::CopyAction);
-    e.setDropAction(Qt::CopyAction);
-    e.setButtons(Qt::LeftButton);
-    e.setAccepted(false);
-    QCoreApplication::sendEvent(scene, &e);
-    if (action)
-        *action = e.dropAction();
-    return e.isAccepted();
 }
 
 void mouse(QGraphicsScene *scene, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
@@ -185,10 +169,10 @@ private slots:
         scene()->loadProgram(m_program.get());
         scene()->setEditable(true);
         auto mime = dragged({{2, "D1001"}});
-        QVERIFY(drag(scene(), QEvent::GraphicsSceneDragEnter, mime.get(), {30.7, 40.2}));
-        QVERIFY(drag(scene(), QEvent::GraphicsSceneDragMove, mime.get(), {30.7, 40.2}));
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDragEnter, mime.get(), {30.7, 40.2}));
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDragMove, mime.get(), {30.7, 40.2}));
         Qt::DropAction action = Qt::CopyAction;
-        QVERIFY(drag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {30.7, 40.2}, &action));
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {30.7, 40.2}, &action));
         QCOMPARE(action, Qt::IgnoreAction);
         CDecoderItem *box = scene()->box("D1001");
         QVERIFY(box);
@@ -201,13 +185,13 @@ private slots:
         QCOMPARE(m_program->windows[0]->rect, QRect(30, 40, 100, 80));
 
         // Already on the scene: refused, nothing changes.
-        QVERIFY(!drag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {200, 100}));
+        QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {200, 100}));
         QCOMPARE(m_program->windows.size(), 1);
         QCOMPARE(m_program->windows[0]->rect, QRect(30, 40, 100, 80));
 
         // Two rows: two boxes at the same point; a row of another kind ends the decoding.
         auto two = dragged({{2, "7"}, {2, "X1"}, {4, "D1001C01"}, {2, "X2"}});
-        QVERIFY(drag(scene(), QEvent::GraphicsSceneDrop, two.get(), {200, 100}));
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, two.get(), {200, 100}));
         QCOMPARE(scene()->box("7")->title(), QString("Hall matrix"));
         QCOMPARE(scene()->box("X1")->title(), QString("X1"));
         QCOMPARE(scene()->box("X1")->pos(), scene()->box("7")->pos());
@@ -229,16 +213,16 @@ private slots:
         QFETCH(Rows, rows);
         auto mime = dragged(rows);
         Qt::DropAction action = Qt::CopyAction;
-        QVERIFY(drag(scene(), QEvent::GraphicsSceneDragEnter, mime.get(), {5, 5}, &action));
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDragEnter, mime.get(), {5, 5}, &action));
         QCOMPARE(action, Qt::IgnoreAction);
-        QTEST(drag(scene(), QEvent::GraphicsSceneDragMove, mime.get(), {5, 5}), "moveAccepted");
+        QTEST(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDragMove, mime.get(), {5, 5}), "moveAccepted");
     }
 
     void dropOutsideEditMode()
     {
         scene()->loadProgram(m_program.get());
         auto mime = dragged({{2, "D1001"}});
-        drag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {10, 10});
+        clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {10, 10});
         QVERIFY(!scene()->box("D1001"));
         QVERIFY(m_program->windows.isEmpty());
         const auto boxes = ModalSeam::requests();
@@ -250,7 +234,7 @@ private slots:
         // Editable but without a scheme: nothing, and no box.
         QTVWallScene empty;
         empty.setEditable(true);
-        drag(&empty, QEvent::GraphicsSceneDrop, mime.get(), {10, 10});
+        clienttest::sceneDrag(&empty, QEvent::GraphicsSceneDrop, mime.get(), {10, 10});
         QVERIFY(empty.boxes().isEmpty());
         QCOMPARE(ModalSeam::requests().size(), 1);
     }

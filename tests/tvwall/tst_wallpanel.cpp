@@ -18,6 +18,7 @@
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
+#include "scenedrag.h"
 
 #include <QApplication>
 #include <QGraphicsSceneDragDropEvent>
@@ -57,20 +58,7 @@ bool dropRow(QGraphicsScene *scene, const QString &id, int kind, QPointF at)
     item->setData(kind, NodeKindRole);
     model.appendRow(item);
     std::unique_ptr<QMimeData> mime(model.mimeData({item->index()}));
-    bool accepted = false;
-    for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove, QEvent::GraphicsSceneDrop}) {
-        QGraphicsSceneDragDropEvent e(type);
-        e.setScenePos(at);
-        e.setMimeData(mime.get());
-        e.setPossibleActions(Qt::CopyAction | Qt::MoveAction);
-        e.setProposedAction(Qt::CopyAction);
-        e.setDropAction(Qt::CopyAction);
-        e.setButtons(Qt::LeftButton);
-        e.setAccepted(false);
-        QCoreApplication::sendEvent(scene, &e);
-        accepted = e.isAccepted();
-    }
-    return accepted;
+    return clienttest::sceneDrop(scene, mime.get(), at);
 }
 
 // Screens of the decoder's window file: window count per screen, in order.

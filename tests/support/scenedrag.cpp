@@ -1,0 +1,33 @@
+#include "scenedrag.h"
+
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSceneDragDropEvent>
+
+namespace clienttest {
+
+bool sceneDrag(QGraphicsScene *scene, QEvent::Type type, const QMimeData *mime, QPointF at, Qt::DropAction *action)
+{
+    QGraphicsSceneDragDropEvent e(type);
+    e.setScenePos(at);
+    e.setMimeData(mime);
+    e.setPossibleActions(Qt::CopyAction | Qt::MoveAction);
+    e.setProposedAction(Qt::CopyAction);
+    e.setDropAction(Qt::CopyAction);
+    e.setButtons(Qt::LeftButton);
+    e.setAccepted(false);
+    QCoreApplication::sendEvent(scene, &e);
+    if (action)
+        *action = e.dropAction();
+    return e.isAccepted();
+}
+
+bool sceneDrop(QGraphicsScene *scene, const QMimeData *mime, QPointF at)
+{
+    bool accepted = false;
+    for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove, QEvent::GraphicsSceneDrop})
+        accepted = sceneDrag(scene, type, mime, at);
+    return accepted;
+}
+
+} // namespace clienttest
