@@ -37,8 +37,13 @@ CWallSideAdapter::CWallSideAdapter(QWidget *window)
 CWallSideAdapter::~CWallSideAdapter()
 {
     // Until the window first places it, the time line has no parent.
-    if (!m_timeLine->parent())
-        delete m_timeLine;
+    if (m_timeLine && !m_timeLine->parent())
+        delete m_timeLine.data();
+}
+
+CTimePanel *CWallSideAdapter::wallTimeLine()
+{
+    return m_timeLine;
 }
 
 QWidget *CWallSideAdapter::wallView()

@@ -2,6 +2,7 @@
 // The playback window's TV-wall side: the wall view of the matrix device with its one-row time
 // line, and the wall playback behind them.
 #include <QObject>
+#include <QPointer>
 
 #include "cplaybackwallside.h"
 
@@ -16,7 +17,7 @@ public:
     ~CWallSideAdapter() override;
 
     QWidget *wallView() override;
-    CTimePanel *wallTimeLine() override { return m_timeLine; }
+    CTimePanel *wallTimeLine() override;
     bool enterWall() override;
     void closeAllWallPlayback() override;
     void reloadWall() override;
@@ -33,6 +34,7 @@ protected:
 
 private:
     CWallPlayback *m_playback;
-    CTimePanel *m_timeLine;
+    // The window owns the time line once it places it, and may delete it before this object.
+    QPointer<CTimePanel> m_timeLine;
     int m_timer = 0;
 };

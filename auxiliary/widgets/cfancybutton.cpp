@@ -7,7 +7,7 @@
 
 CFancyButton::CFancyButton(QWidget *parent)
     : QToolButton(parent)
-    , m_action(new QAction(parent))
+    , m_action(new QAction(parent ? static_cast<QObject *>(parent) : this)) // a button without parent owns it
 {
     setDefaultAction(m_action);
     setAttribute(Qt::WA_Hover);
