@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QStringList>
+#include <QWidget>
 #include <cctype>
 #include <cstdlib>
 #include <tinyxml.h>

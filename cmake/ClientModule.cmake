@@ -14,15 +14,14 @@ function(client_autogen_follows_sources target files)
   endif()
 endfunction()
 
-# client_module(<target> [LINKS <targets...>] [EXCLUDE <files...>] [PCH <headers...>])
+# client_module(<target> [LINKS <targets...>] [EXCLUDE <files...>])
 # One static library from the sources of the current folder (top level only) and its
 # Designer forms in forms/. A folder with no sources yet becomes an interface library,
-# so the floors above can already link it.
+# so the floors above can already link it. The libraries take no precompiled header: their
+# sources include a few Qt headers each, and a precompiled <QtWidgets> (200 MB) cost more
+# to build, load and hash for the compiler cache than it saved.
 function(client_module target)
-  cmake_parse_arguments(M "" "" "LINKS;EXCLUDE;PCH" ${ARGN})
-  if(NOT M_PCH)
-    set(M_PCH <QtWidgets>)
-  endif()
+  cmake_parse_arguments(M "" "" "LINKS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/forms/*.ui
@@ -48,16 +47,12 @@ function(client_module target)
   client_autogen_follows_sources(${target} "${srcs}")
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${M_LINKS})
-  if(NOT CLIENT_FUZZ)
-    target_precompile_headers(${target} PRIVATE ${M_PCH})
-  endif()
 endfunction()
 
 # client_tests(LINKS <targets...> [LABELS <labels...>] [XVFB])
 # One Qt Test executable and one CTest test per tst_*.cpp file in the current folder.
-# The folder's helper_* files are built once, as the folder's test-support library, which
-# also owns the precompiled header every test of the folder reuses. Every test source starts
-# with tests/support/clienttest.h. Widget tests run offscreen; XVFB tests (OpenGL,
+# The folder's helper_* files are built once, as the folder's test-support library. Every
+# test source starts with tests/support/clienttest.h, precompiled once for all tests. Widget tests run offscreen; XVFB tests (OpenGL,
 # WebEngine) run under xvfb-run.
 function(client_tests)
   cmake_parse_arguments(T "XVFB" "" "LINKS;LABELS" ${ARGN})
@@ -67,7 +62,7 @@ function(client_tests)
   set(support ${folder}_testsupport)
   set(support_stub ${CMAKE_CURRENT_BINARY_DIR}/${support}_stub.cpp)
   if(NOT EXISTS ${support_stub})
-    file(WRITE ${support_stub} "// The folder's test-support library; owns the tests' precompiled header.\n")
+    file(WRITE ${support_stub} "// The folder's test-support library.\n")
   endif()
   add_library(${support} STATIC ${support_stub} ${helpers})
   set_target_properties(${support} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
@@ -79,7 +74,7 @@ function(client_tests)
   if(CLIENT_FUZZ)
     target_compile_options(${support} PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/clienttest.h)
   else()
-    target_precompile_headers(${support} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/clienttest.h)
+    target_precompile_headers(${support} REUSE_FROM clienttest_pch)
   endif()
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
@@ -89,14 +84,15 @@ function(client_tests)
                           RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     target_link_libraries(${exe} PRIVATE ${support})
     if(NOT CLIENT_FUZZ)
-      target_precompile_headers(${exe} REUSE_FROM ${support})
+      target_precompile_headers(${exe} REUSE_FROM clienttest_pch)
       # A test's moc output is included by the test itself; the leftover file is empty and
       # compiles faster than the precompiled header loads.
       set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
                                   PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     if(T_XVFB)
-      add_test(NAME ${exe} COMMAND xvfb-run -a -s "-screen 0 1600x900x24" $<TARGET_FILE:${exe}>)
+      add_test(NAME ${exe} COMMAND xvfb-run -a -s "-screen 0 1600x900x24" ${CLIENT_XVFB_PRELOAD}
+                                    $<TARGET_FILE:${exe}>)
     else()
       add_test(NAME ${exe} COMMAND ${exe})
     endif()

@@ -1,6 +1,7 @@
 #include "cclient.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QSignalMapper>
 #include <QTimerEvent>

@@ -1,6 +1,7 @@
 #pragma once
 // The download list of the playback window: a table over the facade's download model whose
 // progress column is painted as a status text, and its delete menu.
+#include <QDateTime>
 #include <QFrame>
 #include <QList>
 #include <QModelIndex>

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPen>
 

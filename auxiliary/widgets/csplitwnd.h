@@ -5,6 +5,7 @@
 // dialog holds, arranges and coordinates them.
 #include <QDialog>
 #include <QList>
+#include <QModelIndex>
 
 #include "ctitlebar.h"
 
@@ -14,7 +15,6 @@ class CScreenFrame;
 class QAction;
 class QFrame;
 class QGridLayout;
-class QModelIndex;
 class QToolButton;
 
 // The dialog's title bar: a title bar with a help button beside maximise and close.

@@ -62,7 +62,7 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("fetchable");
-        QTest::newRow("local file") << QUrl::fromLocalFile(QFINDTESTDATA("tst_picturelist.cpp")).toString() << false;
+        QTest::newRow("local file") << QUrl::fromLocalFile(clienttest::sourceDir("/tests/records/tst_picturelist.cpp")).toString() << false;
         QTest::newRow("file without slashes") << "file:tst_picturelist.cpp" << false;
         QTest::newRow("ftp") << "ftp://127.0.0.1/a.jpg" << false;
         QTest::newRow("data") << "data:image/png;base64,AAAA" << false;

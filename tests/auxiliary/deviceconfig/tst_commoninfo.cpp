@@ -207,7 +207,8 @@ private slots:
             QVERIFY(page.ranOn && page.ranOn != QThread::currentThread());
         else
             QVERIFY(!page.ranOn);
-        QCOMPARE(ConfigFixture::message(), failed ? QStringLiteral("Get config failed") : QString());
+        // A result of 0 equals the page's initial one: the message shows that its handler ran.
+        QTRY_COMPARE(ConfigFixture::message(), failed ? QStringLiteral("Get config failed") : QString());
     }
 
     void pageJobsRunBehindTheBusyDialog()
