@@ -35,8 +35,7 @@ test: build
 # and downloads on two threads, the decoder keep-alive); not part of `make test`.
 # Qt is not built with the checker: its own allocations are left untracked
 # (ignore_noninstrumented_modules) and its mutexes are announced to it by cmake/tsanqmutex.cpp.
-TSAN_TARGETS = decoderlib_tests core_tst_downloadqueue core_tst_playbackengine tvwall_tst_matrixdevices \
-               auxwidgets_tst_splitwnd
+TSAN_TARGETS = decoderlib_tests core_tests tvwall_tests auxwidgets_tests
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)

@@ -50,10 +50,11 @@ function(client_module target)
 endfunction()
 
 # client_tests(LINKS <targets...> [LABELS <labels...>] [XVFB])
-# One Qt Test executable and one CTest test per tst_*.cpp file in the current folder.
-# The folder's helper_* files are built once, as the folder's test-support library. Every
-# test source starts with tests/support/clienttest.h, precompiled once for all tests. Widget tests run offscreen; XVFB tests (OpenGL,
-# WebEngine) run under xvfb-run.
+# One Qt Test executable per folder, <folder>_tests, holding every tst_*.cpp file of the
+# folder, and one CTest test per file (<folder>_tst_x runs "<folder>_tests tst_x"). The
+# folder's helper_* files are built once, as the folder's test-support library. Every test
+# source starts with tests/support/clienttest.h, precompiled once for all tests. Widget tests
+# run offscreen; XVFB tests (OpenGL, WebEngine) run under xvfb-run.
 function(client_tests)
   cmake_parse_arguments(T "XVFB" "" "LINKS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
@@ -76,31 +77,33 @@ function(client_tests)
   else()
     target_precompile_headers(${support} REUSE_FROM clienttest_pch)
   endif()
+  set(exe ${folder}_tests)
+  add_executable(${exe} ${tests})
+  set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  target_link_libraries(${exe} PRIVATE ${support})
+  client_autogen_follows_sources(${exe} "${tests}")
+  if(NOT CLIENT_FUZZ)
+    target_precompile_headers(${exe} REUSE_FROM clienttest_pch)
+    # The tests' moc output is included by the tests themselves; the leftover file is empty
+    # and compiles faster than the precompiled header loads.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  add_dependencies(${exe} app_folder)
+  add_dependencies(client_tests ${exe})
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
-    set(exe ${folder}_${name})
-    add_executable(${exe} ${t})
-    set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
-                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-    target_link_libraries(${exe} PRIVATE ${support})
-    if(NOT CLIENT_FUZZ)
-      target_precompile_headers(${exe} REUSE_FROM clienttest_pch)
-      # A test's moc output is included by the test itself; the leftover file is empty and
-      # compiles faster than the precompiled header loads.
-      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
-                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endif()
+    set(test ${folder}_${name})
     if(T_XVFB)
-      add_test(NAME ${exe} COMMAND xvfb-run -a -s "-screen 0 1600x900x24" ${CLIENT_XVFB_PRELOAD}
-                                    $<TARGET_FILE:${exe}>)
+      add_test(NAME ${test} COMMAND xvfb-run -a -s "-screen 0 1600x900x24" ${CLIENT_XVFB_PRELOAD}
+                                    $<TARGET_FILE:${exe}> ${name})
     else()
-      add_test(NAME ${exe} COMMAND ${exe})
+      add_test(NAME ${test} COMMAND ${exe} ${name})
     endif()
-    set_tests_properties(${exe} PROPERTIES TIMEOUT 300
+    set_tests_properties(${test} PROPERTIES TIMEOUT 300
         LABELS "${folder};${T_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};QTWEBENGINE_DISABLE_SANDBOX=1;CORSETT_DEMO_DECODERS=0")
-    add_dependencies(${exe} app_folder)
-    add_dependencies(client_tests ${exe})
   endforeach()
 endfunction()
 

@@ -133,7 +133,7 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+static int testMain(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsEmpty("CLIENT_TEST_CHILD"))
         return runChild(argc, argv);
@@ -141,4 +141,5 @@ int main(int argc, char *argv[])
     TestSingleInstance t;
     return QTest::qExec(&t, argc, argv);
 }
+CLIENT_TEST_REGISTER(testMain)
 #include "tst_singleinstance.moc"

@@ -174,7 +174,7 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+static int testMain(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsEmpty("CLIENT_TEST_CHILD"))
         return runChild(argc, argv);
@@ -182,4 +182,5 @@ int main(int argc, char *argv[])
     TestStartup t;
     return QTest::qExec(&t, argc, argv);
 }
+CLIENT_TEST_REGISTER(testMain)
 #include "tst_startup.moc"

@@ -667,7 +667,7 @@ static int childMain(const QStringList &args)
     return 1;
 }
 
-int main(int argc, char **argv)
+static int testMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -677,5 +677,6 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_cinisettings.moc"

@@ -289,11 +289,12 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int testMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     TestDownloadQueue t;
     return QTest::qExec(&t, argc, argv);
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_downloadqueue.moc"

@@ -460,7 +460,7 @@ private:
     static void *wnd(quintptr v) { return reinterpret_cast<void *>(v); }
 };
 
-int main(int argc, char **argv)
+static int testMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -474,5 +474,6 @@ int main(int argc, char **argv)
     }
     return status;
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_playbackengine.moc"

@@ -69,7 +69,7 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+static int testMain(int argc, char *argv[])
 {
     if (argc == 4 && std::strcmp(argv[1], "--crash-child") == 0)
         return crashChild(argv[2], argv[3]);
@@ -77,4 +77,5 @@ int main(int argc, char *argv[])
     TestCrashHandler t;
     return QTest::qExec(&t, argc, argv);
 }
+CLIENT_TEST_REGISTER(testMain)
 #include "tst_crashhandler.moc"

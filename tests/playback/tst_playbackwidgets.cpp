@@ -230,7 +230,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int testMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
@@ -250,5 +250,6 @@ int main(int argc, char **argv)
     CClient::release();
     return status;
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_playbackwidgets.moc"

@@ -647,7 +647,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int testMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -665,5 +665,6 @@ int main(int argc, char **argv)
     }
     return status;
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_alarmquery.moc"

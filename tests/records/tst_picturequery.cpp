@@ -408,7 +408,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int testMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -422,5 +422,6 @@ int main(int argc, char **argv)
     }
     return status;
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_picturequery.moc"

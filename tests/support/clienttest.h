@@ -12,3 +12,42 @@ int clientExec(QObject *testObject, const QStringList &arguments);
 } // namespace QTest
 
 #define qExec clientExec
+
+// The tests of a folder are one executable. Each test source registers its main function
+// under its file name ("tst_bars"); the executable runs the test named by its first argument
+// or, in the processes a test starts of itself, by CLIENT_TEST (tests/support/testmain.cpp).
+namespace clienttest {
+using TestMain = int (*)(int argc, char *argv[]);
+bool registerTest(const char *sourceFile, TestMain main);
+} // namespace clienttest
+
+#define CLIENT_TEST_REGISTER(function) \
+    static const bool clientTestRegistered = clienttest::registerTest(__FILE__, function);
+
+#undef QTEST_MAIN
+#define QTEST_MAIN(TestObject) \
+    static int clientTestMain(int argc, char *argv[]) { QTEST_MAIN_IMPL(TestObject) } \
+    CLIENT_TEST_REGISTER(clientTestMain)
+
+#undef QTEST_GUILESS_MAIN
+#define QTEST_GUILESS_MAIN(TestObject) \
+    static int clientTestMain(int argc, char *argv[]) \
+    { \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
+        QCoreApplication app(argc, argv); \
+        app.setAttribute(Qt::AA_Use96Dpi, true); \
+        TestObject tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
+    } \
+    CLIENT_TEST_REGISTER(clientTestMain)
+
+#undef QTEST_APPLESS_MAIN
+#define QTEST_APPLESS_MAIN(TestObject) \
+    static int clientTestMain(int argc, char *argv[]) \
+    { \
+        TestObject tc; \
+        QTEST_SET_MAIN_SOURCE_PATH \
+        return QTest::qExec(&tc, argc, argv); \
+    } \
+    CLIENT_TEST_REGISTER(clientTestMain)

@@ -314,7 +314,7 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+static int testMain(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -328,5 +328,6 @@ int main(int argc, char *argv[])
     }
     return status;
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_filtertree.moc"

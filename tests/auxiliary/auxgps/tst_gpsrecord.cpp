@@ -562,7 +562,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int testMain(int argc, char **argv)
 {
     int status = 0;
     {
@@ -579,5 +579,6 @@ int main(int argc, char **argv)
     }
     return status;
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_gpsrecord.moc"

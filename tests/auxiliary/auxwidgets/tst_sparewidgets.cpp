@@ -240,7 +240,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int testMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -258,5 +258,6 @@ int main(int argc, char **argv)
     }
     return status;
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_sparewidgets.moc"

@@ -111,7 +111,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int testMain(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
@@ -119,5 +119,6 @@ int main(int argc, char **argv)
     TestMatrixPages test;
     return QTest::qExec(&test, argc, argv);
 }
+CLIENT_TEST_REGISTER(testMain)
 
 #include "tst_matrixpages.moc"
