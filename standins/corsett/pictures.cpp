@@ -226,6 +226,12 @@ void serve(QTcpSocket *socket)
     });
 }
 
+// The server ends with the application, while its event loops can still take the close.
+void stopWithApplication()
+{
+    state().stop();
+}
+
 QString startLocked(PictureState &s, quint16 port)
 {
     if (s.thread)
@@ -244,6 +250,8 @@ QString startLocked(PictureState &s, quint16 port)
     });
     server->moveToThread(thread);
     thread->start();
+    if (QCoreApplication::instance())
+        qAddPostRoutine(stopWithApplication);
     s.thread = thread;
     s.server = server;
     s.serverBase = QStringLiteral("http://127.0.0.1:%1").arg(server->serverPort());

@@ -91,6 +91,8 @@ private slots:
     }
     void cleanupTestCase()
     {
+        delete m_driver;  // uninstalls itself
+        m_driver = nullptr;
         platform::setClock(nullptr);
     }
     void init()
