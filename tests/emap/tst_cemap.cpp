@@ -187,7 +187,8 @@ private slots:
         map.showMap();
         QVERIFY(!loaded.wait(500));
         evaluate(map.view(), "callBridge('reload')");
-        QVERIFY(loaded.wait(20000));
+        // evaluate() runs the event loop: the reload may have finished already.
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
         QCOMPARE(pageCalls(map.view()).size(), 0);
     }
