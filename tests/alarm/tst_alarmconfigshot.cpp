@@ -10,6 +10,7 @@
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
 #include "helper_alarmfixture.h"
+#include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
 
@@ -47,11 +48,7 @@ private slots:
         editor->drawer()->setCurrentItem(editor->rows().first());
         QTest::qWait(200);
         const QImage shot = page.grab().toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 25)
-            for (int x = 0; x < shot.width(); x += 25)
-                colours.insert(shot.pixel(x, y));
-        QVERIFY(colours.size() > 3);
+        QVERIFY(clienttest::sampledColours(shot, 25) > 3);
         QVERIFY(shot.save(clienttest::screenshotDir() + "/alarm-config.png"));
     }
 };

@@ -12,6 +12,7 @@
 #include "cinitlanguage.h"
 #include "clogindlg.h"
 #include "modalseam.h"
+#include "sampledcolours.h"
 #include "skincolors.h"
 #include "testpaths.h"
 
@@ -172,11 +173,7 @@ private slots:
         }
         QCOMPARE(cjk > 0, chinese);
         // Not an empty picture: the dialog draws its skin and texts.
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 3)
-            for (int x = 0; x < shot.width(); x += 3)
-                colours.insert(shot.pixel(x, y));
-        QVERIFY(colours.size() > 8);
+        QVERIFY(clienttest::sampledColours(shot, 3) > 8);
 
         qApp->setStyleSheet(QString());
         qApp->removeTranslator(&translator);

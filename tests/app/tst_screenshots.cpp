@@ -11,6 +11,7 @@
 #include "cmainwindow.h"
 #include "cmodifypwdlg.h"
 #include "modalseam.h"
+#include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
 
@@ -41,11 +42,7 @@ private slots:
         const QImage shot = w.grab().toImage();
         QCOMPARE(shot.size(), QSize(1100, 750));
         // Something is drawn: more than one colour in the picture.
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 25)
-            for (int x = 0; x < shot.width(); x += 25)
-                colours.insert(shot.pixel(x, y));
-        QVERIFY(colours.size() > 3);
+        QVERIFY(clienttest::sampledColours(shot, 25) > 3);
         QVERIFY(shot.save(clienttest::screenshotDir() + "/main-window.png"));
     }
 
@@ -81,11 +78,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QTest::qWait(200);
         const QImage shot = w->grab().toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 5)
-            for (int x = 0; x < shot.width(); x += 5)
-                colours.insert(shot.pixel(x, y));
-        QVERIFY(colours.size() > 3);
+        QVERIFY(clienttest::sampledColours(shot, 5) > 3);
         QVERIFY(shot.save(clienttest::screenshotDir() + "/" + name + ".png"));
     }
 };

@@ -33,6 +33,7 @@
 #include "corsett_control.h"
 #include "ctabletree.h"
 #include "ctvwalltreeview.h"
+#include "helper_wallfixture.h"
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
@@ -67,19 +68,12 @@ struct DecoderWall
 DecoderWall demoDecoderWall()
 {
     DecoderWall out;
+    out.windows = WallFixture::decoderWindows(kDemoDecoderIp);
     uint32_t info[6];
     HdSocket s = 0;
     if (NetworkHdLogin("admin", "", info, kDemoDecoderIp, &s) != 0)
         return out;
     int32_t err = 1;
-    HdCanvas *c = NetworkHdGetWindowConfigFile(&err, s);
-    for (HdScreen *screen = c ? c->screens : nullptr; screen; screen = screen->next) {
-        int n = 0;
-        for (HdWindow *w = screen->windows; w; w = w->next)
-            ++n;
-        out.windows << n;
-    }
-    NetworkHdFreeCanvas(c);
     HdWinListNode *tours = NetworkHdGetRelationConfigFile(&err, s);
     for (HdWinListNode *w = tours; w; w = w->next)
         for (HdInputTurningNode *n = w->turningList; n; n = n->next)

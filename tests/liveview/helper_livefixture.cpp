@@ -78,3 +78,11 @@ QString LiveFixture::channelIn(void *hWnd)
             return s.channelId;
     return QString();
 }
+
+bool LiveFixture::framesFlowIn(void *hWnd)
+{
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (!s.playback && s.window == quintptr(hWnd))
+            return s.state == 0 && s.framesDrawn + s.framesDelivered > 0;
+    return false;
+}

@@ -18,6 +18,9 @@ public:
     static QStringList streamingChannels();
     // Channel opened in the window, or "".
     static QString channelIn(void *hWnd);
+    // The stand-in has sent the last of its opening states for the window's stream, and its
+    // frames flow.
+    static bool framesFlowIn(void *hWnd);
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;

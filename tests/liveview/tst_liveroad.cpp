@@ -220,16 +220,9 @@ private slots:
         CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(h);
         QVERIFY(rec && rec->m_nPlayHandle > 0);
         QSubWidget *surface = grid()->GetSubWidget(h);
-        // The stand-in walks the stream through its own opening states first, and its frames
-        // follow the last one: the states pushed below must come after all of them.
-        const int handle = rec->m_nPlayHandle;
-        const auto streaming = [handle] {
-            for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
-                if (s.handle == handle)
-                    return s.state == 0 && s.framesDrawn + s.framesDelivered > 0;
-            return false;
-        };
-        QTRY_VERIFY(streaming());
+        // The stand-in walks the stream through its own opening states first: the states pushed
+        // below must come after all of them.
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
         QCoreApplication::processEvents();
         CorsettControl::pushMessage(8, 4, QByteArray(), rec->m_nPlayHandle, QByteArray());
         QTRY_COMPARE(surface->messageText(), CInitLanguage::instance()->translate("Waiting data"));

@@ -8,6 +8,7 @@
 #include "cmyfiltertreeview.h"
 #include "corsett_control.h"
 #include "helper_alarmclient.h"
+#include "sampledcolours.h"
 #include "tablemodel.h"
 #include "shippedskin.h"
 #include "testpaths.h"
@@ -58,11 +59,7 @@ private slots:
         QVERIFY(window.resultPanel()->resultModel()->rowCount() > 0);
         QTest::qWait(200);
         const QImage shot = window.grab().toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 25)
-            for (int x = 0; x < shot.width(); x += 25)
-                colours.insert(shot.pixel(x, y));
-        QVERIFY(colours.size() > 3);
+        QVERIFY(clienttest::sampledColours(shot, 25) > 3);
         QVERIFY(shot.save(clienttest::screenshotDir() + "/device-alarm.png"));
     }
 };

@@ -10,6 +10,7 @@
 #include "corsett_control.h"
 #include "corsett_picturecontrol.h"
 #include "helper_alarmclient.h"
+#include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
 
@@ -57,11 +58,7 @@ private slots:
         window.pictureList()->listView()->setCurrentRow(1);
         QTest::qWait(200);
         const QImage shot = window.grab().toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 25)
-            for (int x = 0; x < shot.width(); x += 25)
-                colours.insert(shot.pixel(x, y));
-        QVERIFY(colours.size() > 3);
+        QVERIFY(clienttest::sampledColours(shot, 25) > 3);
         QVERIFY(shot.save(clienttest::screenshotDir() + "/device-picture.png"));
     }
 };

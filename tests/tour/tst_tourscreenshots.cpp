@@ -10,6 +10,7 @@
 #include "ctourtasklist.h"
 #include "ctourtaskmanagepanel.h"
 #include "helper_tourfixture.h"
+#include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
 
@@ -19,11 +20,7 @@ namespace {
 // A picture of more than a few colours: the widget drew.
 bool drew(const QImage &shot)
 {
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 20)
-        for (int x = 0; x < shot.width(); x += 20)
-            colours.insert(shot.pixel(x, y));
-    return colours.size() > 3;
+    return clienttest::sampledColours(shot, 20) > 3;
 }
 
 } // namespace

@@ -115,3 +115,23 @@ void WallFixture::tearDown()
     m_id.clear();
     m_decoder.reset();
 }
+
+QList<int> WallFixture::decoderWindows(const char *ip)
+{
+    QList<int> out;
+    uint32_t info[6];
+    HdSocket s = 0;
+    if (NetworkHdLogin("admin", "", info, ip, &s) != 0)
+        return out;
+    int32_t err = 1;
+    HdCanvas *c = NetworkHdGetWindowConfigFile(&err, s);
+    for (HdScreen *screen = c ? c->screens : nullptr; screen; screen = screen->next) {
+        int n = 0;
+        for (HdWindow *w = screen->windows; w; w = w->next)
+            ++n;
+        out << n;
+    }
+    NetworkHdFreeCanvas(c);
+    NetworkHdLogout(s);
+    return out;
+}

@@ -38,6 +38,8 @@ public:
     static void freeCanvas(HdCanvas *canvas);
     // Square screens of 420 units, row by row, each split evenly into n x n windows numbered on.
     static QList<Screen> evenScreens(int rows, int columns, const QList<int> &splits);
+    // Windows per screen of the decoder's window file, in order, read on a connection of our own.
+    static QList<int> decoderWindows(const char *ip);
 
 private:
     std::unique_ptr<DecoderStandin> m_decoder;

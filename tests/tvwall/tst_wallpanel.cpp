@@ -61,27 +61,6 @@ bool dropRow(QGraphicsScene *scene, const QString &id, int kind, QPointF at)
     return clienttest::sceneDrop(scene, mime.get(), at);
 }
 
-// Screens of the decoder's window file: window count per screen, in order.
-QList<int> decoderWindows(const char *ip)
-{
-    QList<int> out;
-    uint32_t info[6];
-    HdSocket s = 0;
-    if (NetworkHdLogin("admin", "", info, ip, &s) != 0)
-        return out;
-    int32_t err = 1;
-    HdCanvas *c = NetworkHdGetWindowConfigFile(&err, s);
-    for (HdScreen *screen = c ? c->screens : nullptr; screen; screen = screen->next) {
-        int n = 0;
-        for (HdWindow *w = screen->windows; w; w = w->next)
-            ++n;
-        out << n;
-    }
-    NetworkHdFreeCanvas(c);
-    NetworkHdLogout(s);
-    return out;
-}
-
 char *copyText(const char *text)
 {
     char *out = static_cast<char *>(std::calloc(1, std::strlen(text) + 1));
@@ -339,12 +318,12 @@ private slots:
         QVERIFY(!program->used);
 
         QVERIFY(writeDecoderLayout(kWallIp, {1, 1}));
-        QCOMPARE(decoderWindows(kWallIp), (QList<int>{1, 1}));
+        QCOMPARE(WallFixture::decoderWindows(kWallIp), (QList<int>{1, 1}));
         ModalSeam::clearRequests();
         own->click();
         QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
         QVERIFY(m_indicatorClosed);
-        QCOMPARE(decoderWindows(kWallIp), (QList<int>{4, 1}));
+        QCOMPARE(WallFixture::decoderWindows(kWallIp), (QList<int>{4, 1}));
         QVERIFY(program->used);
 
         // The selected button again: nothing is applied.

@@ -14,6 +14,7 @@
 #include "cvideownd.h"
 #include "helper_loggedclient.h"
 #include "corsett_control.h"
+#include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
 
@@ -27,11 +28,7 @@ namespace {
 bool savedWithPicture(QWidget *w, const QString &name)
 {
     const QImage shot = w->grab().toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 20)
-        for (int x = 0; x < shot.width(); x += 20)
-            colours.insert(shot.pixel(x, y));
-    return colours.size() > 3 && shot.save(clienttest::screenshotDir() + "/" + name);
+    return clienttest::sampledColours(shot, 20) > 3 && shot.save(clienttest::screenshotDir() + "/" + name);
 }
 
 } // namespace
