@@ -5,6 +5,8 @@
 
 #include "cclient.h"
 #include "cmatrixwnd.h"
+#include "cplaybackbar.h"
+#include "cplaybackpanel.h"
 #include "ctimepanel.h"
 #include "cwallplayback.h"
 
@@ -16,7 +18,7 @@ constexpr int kRoleBegin = Qt::UserRole + 8;
 constexpr int kRoleEnd = Qt::UserRole + 9;
 } // namespace
 
-CWallSideAdapter::CWallSideAdapter(QWidget *window)
+CWallSideAdapter::CWallSideAdapter(CPlayBackPanel *window)
     : QObject(window)
     , m_playback(new CWallPlayback(window, this))
     , m_timeLine(new CTimePanel(window, 1))
@@ -31,6 +33,9 @@ CWallSideAdapter::CWallSideAdapter(QWidget *window)
             [this](const QDateTime &b, const QDateTime &e) { m_timeLine->addHighlight(0, b, e); });
     connect(m_playback, &CWallPlayback::timeLineCurrent, m_timeLine,
             [this](const QDateTime &t) { m_timeLine->setCurrentTime(0, t); });
+    // A wall window made current leaves only play, pause and stop on the window's bar.
+    connect(m_playback, &CWallPlayback::wallControlsEnabled, window->controlBar(),
+            &CPlayBackBar::setWallControlsEnabled);
     m_timer = startTimer(500);
 }
 
@@ -84,7 +89,8 @@ void CWallSideAdapter::playCheckedFiles(QStandardItemModel *results, int source,
 void CWallSideAdapter::playByTime(const QList<QModelIndex> &channels, const QDateTime &begin, const QDateTime &end,
                                   int source, int recordType)
 {
-    if (channels.isEmpty())
+    // The wall window comes first: without a free one nothing is searched or cleared.
+    if (!m_playback->freeCurrentWindow() || channels.isEmpty())
         return;
     const QModelIndex row = channels.first();
     QString channel = row.data(kRoleChannel).toString();

@@ -6,6 +6,7 @@
 
 #include "cplaybackwallside.h"
 
+class CPlayBackPanel;
 class CTimePanel;
 class CWallPlayback;
 
@@ -13,7 +14,7 @@ class CWallSideAdapter : public QObject, public CPlaybackWallSide
 {
     Q_OBJECT
 public:
-    explicit CWallSideAdapter(QWidget *window);
+    explicit CWallSideAdapter(CPlayBackPanel *window);
     ~CWallSideAdapter() override;
 
     QWidget *wallView() override;

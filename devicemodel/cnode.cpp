@@ -70,6 +70,20 @@ void setChecks(QStandardItem *item, bool tristate)
         item->setCheckState(Qt::Unchecked);
 }
 
+// Gives the item a check box (unchecked when it had none) or takes it away; a box that stays
+// keeps its state.
+void setCheckBox(QStandardItem *item, bool on)
+{
+    const Qt::ItemFlags flags = on ? item->flags() | Qt::ItemIsUserCheckable : item->flags() & ~Qt::ItemIsUserCheckable;
+    if (flags != item->flags())
+        item->setFlags(flags);
+    const bool has = item->data(Qt::CheckStateRole).isValid();
+    if (on && !has)
+        item->setCheckState(Qt::Unchecked);
+    else if (!on && has)
+        item->setData(QVariant(), Qt::CheckStateRole);
+}
+
 // Makes the child rows of item exactly wanted, touching the rows only when they differ.
 void setRows(QStandardItem *item, const QList<QStandardItem *> &wanted)
 {
@@ -336,8 +350,8 @@ void CDevice::createItems(const QString &id)
     it->setData(id, NodeIdRole);
     it->setData(int(KindDevice), NodeKindRole);
     m_items[SlotLive] = it;
+    // The playback row gets its check box from the load, once it is known to stand for one channel.
     m_items[SlotPlayback] = it->clone();
-    setChecks(m_items[SlotPlayback], false);
     for (int s = SlotConfig; s < SlotCount; ++s)
         m_items[s] = it->clone();
     setChecks(m_items[SlotBroadcast], true);
@@ -560,11 +574,13 @@ void CDevice::loadDevice(CFLDevice *doc)
         m_kind = KindSingleChannelDevice;
         for (int s : {SlotLive, SlotPlayback, SlotDecoderChannel, SlotBroadcast})
             m_items[s]->setData(int(KindSingleChannelDevice), NodeKindRole);
-        m_items[SlotPlayback]->setCheckable(true);
         m_items[SlotPlayback]->setEnabled(right(4));
         for (int s : {SlotLive, SlotPlayback, SlotDecoderChannel, SlotBroadcast})
             rows[s].clear();
     }
+    // Only a device that stands for its one channel is ticked in the playback tree; one with
+    // several channels offers them instead.
+    setCheckBox(m_items[SlotPlayback], m_singleChannel != 0);
     setChecks(m_items[SlotBroadcast], true);
     for (int s : {SlotLive, SlotPlayback, SlotDecoderChannel, SlotBroadcast})
         setRows(m_items[s], rows[s]);

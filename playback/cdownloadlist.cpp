@@ -59,6 +59,8 @@ void setUp(CTableView *view, const QFont &font)
     QFont headerFont = font;
     headerFont.setPixelSize(12);
     header->setFont(headerFont);
+    // One line per row: a name wrapped at its spaces would show only its first word.
+    view->setWordWrap(false);
     view->setTextElideMode(Qt::ElideRight);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->setHidden(true);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QPainter>
 #include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
@@ -15,6 +16,22 @@ namespace {
 QString translate(const char *key)
 {
     return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+// The skin's glyphs are light, so the style's greyed version looks like the enabled one; a
+// disabled button shows its glyph faded instead.
+QIcon barIcon(const QString &path)
+{
+    const QPixmap normal(path);
+    QPixmap faded(normal.size());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.3);
+    painter.drawPixmap(0, 0, normal);
+    painter.end();
+    QIcon icon(normal);
+    icon.addPixmap(faded, QIcon::Disabled);
+    return icon;
 }
 
 } // namespace
@@ -71,7 +88,7 @@ QToolButton *CPlayBackBar::makeButton(const char *tipKey, const char *icon)
 {
     auto *b = new QToolButton(this);
     b->setToolTip(translate(tipKey));
-    b->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/%1.png").arg(QLatin1String(icon))));
+    b->setIcon(barIcon(QStringLiteral(":/release/skin/Pellmark/icon/%1.png").arg(QLatin1String(icon))));
     b->setMinimumSize(32, 30);
     b->setIconSize(QSize(32, 30));
     return b;

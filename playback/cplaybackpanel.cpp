@@ -842,7 +842,11 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
         FilePlaybackState &entry = it.value();
         if (m_grid->GetWndIndex(entry.window) != row)
             continue;
-        if (p != entry.lastPosition) {
+        // A paused or single-framed window stands still on purpose: its count starts again
+        // when it plays on.
+        CPlayWndInfo *info = record(entry.window);
+        const bool held = info && (info->m_nState == 2 || info->m_nState == 4);
+        if (held || p != entry.lastPosition) {
             entry.lastPosition = p;
             entry.unchangedCount = 0;
             m_nStallState = 0;
@@ -857,7 +861,6 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
             m_nStallState = 99999;
         entry.unchangedCount = c + 1;
 
-        CPlayWndInfo *info = record(entry.window);
         if (!info || info->m_nPlayHandle == 0)
             return;
         const quint32 played = quint32(p - int(info->m_timeBegin.toSecsSinceEpoch()));

@@ -41,6 +41,10 @@ public:
     void playByTime(const QString &channelId, int kind, const QDateTime &begin, const QDateTime &end,
                     int searchResult, const QList<Range> &found, int source, int recType);
 
+    // The current wall window when it may take a recording; a busy one shows the notice and
+    // gives null, as does a wall without a current window.
+    CChildFrame *freeCurrentWindow();
+
     int wallHandle(CChildFrame *cell) const { return m_matrixHandles.value(cell, -1); }
     QMap<CChildFrame *, int> handles() const { return m_matrixHandles; }
 
@@ -69,7 +73,6 @@ signals:
     void wallControlsEnabled(bool on);
 
 private:
-    CChildFrame *freeCurrentWindow();
     int startOnWall(CChildFrame *cell, const QString &channelId, int source, int recType, const QDateTime &begin,
                 const QDateTime &end);
     void bindWallHandle(CChildFrame *cell, int handle);

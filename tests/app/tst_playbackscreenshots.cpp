@@ -1,7 +1,8 @@
 // The playback window as a newcomer meets it: logged in to the demo server, the playback tab
 // opened, today searched for one channel, two ranges played and one downloaded. In the test run
-// it checks that the ranges play and the file is written; scripts/screenshots runs it under
-// Xvfb into docs/screenshots.
+// it checks that the ranges play, the file is written, and that the shipped skin shows the
+// search buttons whole, the download's name and the bar's unavailable controls; scripts/screenshots
+// runs it under Xvfb into docs/screenshots.
 #include <QtTest>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "cmaintabbar.h"
 #include "cmyfiltertreeview.h"
 #include "corsett_control.h"
+#include "cplaybackbar.h"
 #include "cplaybackoption.h"
 #include "cplaybackpanel.h"
 #include "cplaywndinfo.h"
@@ -51,6 +53,14 @@ class TestPlaybackScreenshots : public QObject
         QTest::qWait(300); // a few more pictures of each stream
         const QImage shot = w.grab().toImage();
         QVERIFY(shot.save(clienttest::screenshotDir() + "/" + name));
+    }
+    static int brightest(const QImage &image)
+    {
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                most = qMax(most, QColor(image.pixel(x, y)).lightness());
+        return most;
     }
     // The check box of a result row, clicked as the operator does.
     static void tickRow(CPlayBackPanel *panel, int row, bool on)
@@ -101,6 +111,11 @@ private slots:
         page->m_dateEdit->setDate(QDate::currentDate());
         page->m_timeBegin->setTime(QTime(8, 0));
         page->m_timeEnd->setTime(QTime(9, 0));
+        // The three buttons share one row, each text whole.
+        for (QToolButton *b : {page->m_btnSearch, page->m_btnTimeSearch, page->m_btnDownloadByTime}) {
+            QVERIFY2(b->width() >= b->sizeHint().width(),
+                     qPrintable(QString("%1: %2 < %3").arg(b->text()).arg(b->width()).arg(b->sizeHint().width())));
+        }
         shoot(*panel, "playback-1-search.png");
         page->m_btnSearch->click();
         QStandardItemModel *results = CClient::instance()->recordModel();
@@ -116,6 +131,11 @@ private slots:
         QVERIFY(info && info->m_nPlayHandle > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
                                      && CorsettControl::streams().first().framesDrawn > 2, 20000);
+        // The playing window made active again: the bar offers its controls.
+        panel->grid()->SetActiveWnd(0, true);
+        QToolButton *play = panel->controlBar()->playButton();
+        QVERIFY(play->isEnabled());
+        const int enabledGlyph = brightest(play->grab().toImage());
         shoot(*panel, "playback-3-playing.png");
         const int first = info->m_nPlayHandle;
         CorsettControl::finishPlayback(first);
@@ -141,6 +161,20 @@ private slots:
         QVERIFY2(file.absoluteFilePath().startsWith(m_records.path()), qPrintable(file.absoluteFilePath()));
         const QStringList written = QDir(m_records.path()).entryList(QDir::Files);
         QVERIFY2(!written.isEmpty(), qPrintable(file.absoluteFilePath()));
+        // The name shows beyond its first word, on one line.
+        const QRect cell = list->visualRect(list->model()->index(0, 1));
+        const QImage row = list->viewport()->grab(cell).toImage();
+        int inkEnd = 0;
+        for (int x = 0; x < row.width(); ++x)
+            for (int y = 0; y < row.height(); ++y)
+                if (QColor(row.pixel(x, y)).lightness() > 150)
+                    inkEnd = x;
+        QVERIFY2(inkEnd > row.width() * 3 / 4, qPrintable(QString("%1 of %2").arg(inkEnd).arg(row.width())));
+        // The playback ended in the active window: its controls are off, and look it.
+        QVERIFY(!play->isEnabled());
+        const int disabledGlyph = brightest(play->grab().toImage());
+        QVERIFY2(disabledGlyph < enabledGlyph * 6 / 10,
+                 qPrintable(QString("%1 against %2").arg(disabledGlyph).arg(enabledGlyph)));
         shoot(*panel, "playback-5-downloaded.png");
 
         // Leaving the playback window ends a playback.

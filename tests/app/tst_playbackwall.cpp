@@ -1,6 +1,7 @@
-// The playback window with its TV-wall side: the switch loads the demo decoder's wall, a range
-// searched by time plays into the chosen wall window through the stream data callback, and the
-// switch back stops it.
+// The playback window with its TV-wall side as the program builds it: the switch loads the
+// demo decoder's wall, a range searched by time plays into the chosen wall window through the
+// stream data callback, and the switch back stops it; a wall window made current leaves only
+// play, pause and stop on the bar; play by time asks for a free wall window before it searches.
 #include "cchildframe.h"
 #include "cclient.h"
 #include "cinitlanguage.h"
@@ -8,40 +9,67 @@
 #include "cmatrixwnd.h"
 #include "cnvddevice.h"
 #include "corsett_control.h"
+#include "cplaybackbar.h"
 #include "cplaybackpanel.h"
 #include "cscreenframe.h"
 #include "ctimepanel.h"
 #include "cwallplayback.h"
 #include "cwallsideadapter.h"
 #include "decoderstandin.h"
+#include "fancymessagebox.h"
 #include "helper_loggedclient.h"
 
 #include <QFile>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QtTest>
 
 class TestPlaybackWall : public QObject {
     Q_OBJECT
 
     LoggedClientFixture m_client;
+    QScopedPointer<DecoderStandin> m_decoder;
+    QScopedPointer<CPlayBackPanel> m_panel;
+    CWallSideAdapter *m_side = nullptr;
+    QStandardItemModel m_channels;
+    QList<QModelIndex> m_checked;
+    QDate m_day;
+
+    CMatrixWnd *wall() const { return m_side->playback()->view(); }
+    CChildFrame *firstCell() const { return wall()->screens().first()->cells().first(); }
+    void makeCurrent(CChildFrame *cell) { wall()->screens().first()->onCurrentWndChanged(cell); }
+    void playByTime()
+    {
+        m_panel->onPlayByTime(m_checked, QDateTime(m_day, QTime(1, 0)), QDateTime(m_day, QTime(1, 30)), 0, 0);
+    }
 
 private slots:
-    void initTestCase() { QVERIFY(m_client.setUp()); }
+    void initTestCase()
+    {
+        QVERIFY(m_client.setUp());
+        auto *row = new QStandardItem(QStringLiteral("Front"));
+        row->setData(QStringLiteral("D1001C01"), Qt::UserRole + 2);
+        row->setData(4, Qt::UserRole + 4);
+        m_channels.appendRow(row);
+        m_checked = {m_channels.index(0, 0)};
+        m_day = QDate::currentDate().addDays(-1);
+    }
     void cleanupTestCase()
     {
         CMatrixSdkConnect::release();
         m_client.tearDown();
     }
 
-    void playsOntoTheDemoWall()
+    // A decoder of its own holding the demo wall, so parallel tests do not share one; the
+    // playback window switched to it, as the program builds the window.
+    void init()
     {
-        // A decoder of its own holding the demo wall, so parallel tests do not share one.
-        DecoderStandin decoder("127.0.0.48");
-        QVERIFY(decoder.listening());
+        m_decoder.reset(new DecoderStandin("127.0.0.48"));
+        QVERIFY(m_decoder->listening());
         QFile demoWall(clienttest::sourceDir("/resources/app/demo-server/decoder/window.txt"));
         QVERIFY(demoWall.open(QIODevice::ReadOnly));
-        decoder.setFile(1, demoWall.readAll().toStdString());
-        decoder.setWindows(4);
+        m_decoder->setFile(1, demoWall.readAll().toStdString());
+        m_decoder->setWindows(4);
         CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
         QVERIFY(registry->AddDevice("1", "Demo decoder", "127.0.0.48", "admin", "", 2, 2, 0, 0));
         QCOMPARE(static_cast<CNvdDevice *>(registry->GetDevice("1"))->Login(), 0);
@@ -50,36 +78,91 @@ private slots:
         list.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n  <Device id=\"1\" ip=\"127.0.0.48\" />\n</DeviceList>\n");
         list.close();
 
-        CPlayBackPanel panel;
-        auto *side = new CWallSideAdapter(&panel);
-        panel.setWallSide(side);
-        panel.onLocationChanged(1);
-        QCOMPARE(panel.location(), 1);
-        CMatrixWnd *wall = side->playback()->view();
-        QCOMPARE(wall->deviceId(), QStringLiteral("1"));
-        QCOMPARE(wall->screens().size(), 4);
-        CScreenFrame *screen = wall->screens().first();
-        CChildFrame *cell = screen->cells().first();
-        screen->onCurrentWndChanged(cell);
-
-        QStandardItemModel channels;
-        auto *row = new QStandardItem(QStringLiteral("Front"));
-        row->setData(QStringLiteral("D1001C01"), Qt::UserRole + 2);
-        row->setData(4, Qt::UserRole + 4);
-        channels.appendRow(row);
-        QList<QModelIndex> checked{channels.index(0, 0)};
-        const QDate day = QDate::currentDate().addDays(-1);
+        m_panel.reset(new CPlayBackPanel);
+        m_side = new CWallSideAdapter(m_panel.data());
+        m_panel->setWallSide(m_side);
+        m_panel->onLocationChanged(1);
+        QCOMPARE(m_panel->location(), 1);
+        QCOMPARE(wall()->deviceId(), QStringLiteral("1"));
+        QCOMPARE(wall()->screens().size(), 4);
         CorsettControl::clearCalls();
-        panel.onPlayByTime(checked, QDateTime(day, QTime(1, 0)), QDateTime(day, QTime(1, 30)), 0, 0);
-        QCOMPARE(side->playback()->handles().size(), 1);
-        QCOMPARE(cell->playState(), 1);
-        QVERIFY(!side->wallTimeLine()->times(0).isEmpty());
-        QTRY_VERIFY(cell->playHandle() >= QDateTime(day, QTime(1, 0)).toSecsSinceEpoch());
+    }
+    void cleanup()
+    {
+        m_panel.reset();
+        CMatrixSdkConnect::instance()->RemoveDevice("1");
+        m_decoder.reset();
+    }
 
-        panel.onLocationChanged(0);
-        QVERIFY(side->playback()->handles().isEmpty());
+    void playsOntoTheDemoWall()
+    {
+        CChildFrame *cell = firstCell();
+        makeCurrent(cell);
+        playByTime();
+        QCOMPARE(m_side->playback()->handles().size(), 1);
+        QCOMPARE(cell->playState(), 1);
+        QVERIFY(!m_side->wallTimeLine()->times(0).isEmpty());
+        QTRY_VERIFY(cell->playHandle() >= QDateTime(m_day, QTime(1, 0)).toSecsSinceEpoch());
+
+        m_panel->onLocationChanged(0);
+        QVERIFY(m_side->playback()->handles().isEmpty());
         QCOMPARE(cell->playState(), 3);
-        registry->RemoveDevice("1");
+    }
+
+    void currentWallWindowRestrictsTheBar()
+    {
+        CPlayBackBar *bar = m_panel->controlBar();
+        QList<QToolButton *> kept{bar->playButton(), bar->pauseButton(), bar->stopButton()};
+        QList<QToolButton *> taken{bar->previousFrameButton(), bar->nextFrameButton(), bar->slowButton(),
+                                   bar->fastButton(), bar->soundButton()};
+        bar->setControlsEnabled(true);
+        QVERIFY(bar->fastButton()->isEnabled() && bar->soundButton()->isEnabled());
+        // A window of each of two screens made current, as a click on it does.
+        for (int i : {0, 1}) {
+            CScreenFrame *screen = wall()->screens().at(i);
+            screen->onCurrentWndChanged(screen->cells().first());
+            for (QToolButton *b : kept)
+                QVERIFY2(b->isEnabled(), qPrintable(b->toolTip()));
+            for (QToolButton *b : taken)
+                QVERIFY2(!b->isEnabled(), qPrintable(b->toolTip()));
+            QVERIFY(!bar->volumeSlider()->isEnabled());
+            bar->setControlsEnabled(true);
+        }
+    }
+
+    // Without a current wall window, or with a busy one, play by time searches nothing and
+    // leaves the wall time line and the local result table as they were.
+    void playByTimeChecksTheWallWindowFirst_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("no current window") << false;
+        QTest::newRow("busy window") << true;
+    }
+    void playByTimeChecksTheWallWindowFirst()
+    {
+        QFETCH(bool, busy);
+        if (busy) {
+            makeCurrent(firstCell());
+            firstCell()->setChannel(QStringLiteral("D1001"), 0); // shows a live source
+        }
+        QCOMPARE(wall()->currentWindow() != nullptr, busy);
+        const QDateTime earlier = QDateTime(m_day, QTime(0, 10));
+        m_side->wallTimeLine()->addTime(0, earlier, earlier.addSecs(60));
+        QStandardItemModel *results = CClient::instance()->recordModel();
+        results->appendRow(new QStandardItem(QStringLiteral("1")));
+        FancyMessageBox::instance()->setText(QString());
+
+        playByTime();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_QueryRecordOpen")).isEmpty());
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).isEmpty());
+        QVERIFY(m_side->playback()->handles().isEmpty());
+        QCOMPARE(m_side->wallTimeLine()->times(0).size(), 1);
+        QCOMPARE(results->rowCount(), 1);
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 busy ? CInitLanguage::instance()->translate(
+                            QStringLiteral("this window is playing now, can't playback records"))
+                      : QString());
+        CClient::instance()->clearRecordList();
     }
 };
 

@@ -108,6 +108,7 @@ private slots:
     void renameReachesEveryTree();
     void emptySubDepartments();
     void singleChannelDecidedAtEveryLoad();
+    void playbackCheckBoxesOfTheDemoOrganisation();
 
 private:
     FakeModelHost *m_host = nullptr;
@@ -696,6 +697,47 @@ void TestNodeTree::singleChannelDecidedAtEveryLoad()
     QCOMPARE(childIds(s->item(SlotLive)), QStringList({"S1", "S2", "S3"}));
     QCOMPARE(childIds(s->item(SlotPlayback)), QStringList({"S1", "S2", "S3"}));
     QCOMPARE(childIds(s->item(SlotBroadcast)), QStringList({"S1", "S2", "S3"}));
+}
+
+// In the playback tree of the demo organisation only channels and devices that stand for their
+// one channel can be ticked; a device's box comes and goes with its channel count.
+void TestNodeTree::playbackCheckBoxesOfTheDemoOrganisation()
+{
+    QFile file(clienttest::sourceDir("/resources/app/demo-server/organization.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString demo = QString::fromUtf8(file.readAll());
+    auto hasBox = [](QStandardItem *it) {
+        return it->flags().testFlag(Qt::ItemIsUserCheckable) || it->data(Qt::CheckStateRole).isValid();
+    };
+    load(*m_mgr, demo);
+    const QList<CDevice *> devices = DeviceMaps::instance().devices.values();
+    QVERIFY(devices.size() > 10);
+    int singles = 0;
+    for (CDevice *d : devices) {
+        QVERIFY2(hasBox(d->item(SlotPlayback)) == d->isSingleChannel(), qPrintable(d->id()));
+        singles += d->isSingleChannel() ? 1 : 0;
+        for (CChannel *c : d->channels())
+            QCOMPARE(c->item(SlotPlayback)->checkState(), Qt::Unchecked);
+    }
+    QCOMPARE(singles, 2);
+    CDevice *bus = CDeviceManager::getDevice("D1001");
+    QCOMPARE(bus->name(), QString("Bus 101"));
+    QCOMPARE(bus->item(SlotPlayback)->rowCount(), 8);
+    QVERIFY(!hasBox(bus->item(SlotPlayback)));
+    QVERIFY(!hasBox(CDeviceManager::getDevice("D0001")->item(SlotPlayback))); // "Director car", two channels
+
+    // Bus 101 down to one channel stands for it; back to eight it offers its channels again.
+    QString single = demo;
+    single.replace("title=\"Bus 101\" desc=\"city line 1\" channel=\"8\"", "title=\"Bus 101\" desc=\"city line 1\" channel=\"1\"");
+    QVERIFY(single != demo);
+    load(*m_mgr, single);
+    QVERIFY(bus->isSingleChannel());
+    QCOMPARE(bus->item(SlotPlayback)->checkState(), Qt::Unchecked);
+    QVERIFY(bus->item(SlotPlayback)->isCheckable());
+    load(*m_mgr, demo);
+    QCOMPARE(CDeviceManager::getDevice("D1001"), bus);
+    QVERIFY(!bus->isSingleChannel());
+    QVERIFY(!hasBox(bus->item(SlotPlayback)));
 }
 
 QTEST_MAIN(TestNodeTree)

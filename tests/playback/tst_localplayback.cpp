@@ -101,17 +101,24 @@ private slots:
             // The cursor follows the 500 ms poll.
             QTRY_VERIFY(row->currentTime() >= m_ranges[order[k]].first
                         && row->currentTime() <= m_ranges[order[k]].second);
+            if (k == 2) {
+                // Made active again, the playing window enables the bar.
+                m_panel->grid()->SetActiveWnd(0, true);
+                QVERIFY(m_panel->controlBar()->playButton()->isEnabled());
+            }
             CorsettControl::finishPlayback(handle);
             if (k < 2) {
                 QTRY_VERIFY(info->m_nPlayHandle != handle && info->m_nPlayHandle > 0);
                 handle = info->m_nPlayHandle;
             }
         }
-        // After the last range the window ends idle and its row is emptied.
+        // After the last range the window ends idle, its row is emptied and, as it is the
+        // active window, the bar has nothing left to control.
         QTRY_COMPARE(info->m_nPlayHandle, 0);
         QCOMPARE(info->m_nState, 0);
         QVERIFY(row->times().isEmpty());
-        QVERIFY(!m_panel->controlBar()->playButton()->isEnabled() || m_panel->grid()->GetActiveWnd() != wnd(0));
+        QTRY_VERIFY(!m_panel->controlBar()->playButton()->isEnabled());
+        QVERIFY(!m_panel->controlBar()->pauseButton()->isEnabled());
     }
 
     void playWithoutTickedRowsDoesNothing()
@@ -310,6 +317,62 @@ private slots:
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         for (int h : registry->playbackHandlesOf(info))
             registry->removePlaybackMap(h);
+    }
+
+    // A paused or single-framed window stands still on purpose: twelve seconds of the facade's
+    // 500 ms poll leave it where it is. Played on, it is watched again from a count of zero.
+    void heldPlaybackIsNotStalled_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("state");
+        QTest::newRow("pause") << int(CPlayBackBar::Pause) << 2;
+        QTest::newRow("single frame") << int(CPlayBackBar::NextFrame) << 4;
+    }
+    void heldPlaybackIsNotStalled()
+    {
+        QFETCH(int, command);
+        QFETCH(int, state);
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        CPlayWndInfo *info = record(m_panel, 0);
+        const int handle = info->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        CTimePanelItem *row = m_panel->timeLine()->row(0);
+        QTRY_VERIFY(row->currentTime() > m_ranges[0].first);
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayBackBar *bar = m_panel->controlBar();
+        QToolButton *button = command == CPlayBackBar::Pause ? bar->pauseButton() : bar->nextFrameButton();
+        button->click();
+        QCOMPARE(info->m_nState, state);
+        QVERIFY(CorsettControl::playbackPaused(handle));
+        CorsettControl::clearCalls();
+
+        CClient *client = CClient::instance();
+        auto tick = [client] {
+            QTimerEvent event(client->timerId());
+            QCoreApplication::sendEvent(client, &event);
+        };
+        tick();
+        const QDateTime held = row->currentTime();
+        QVERIFY(held >= m_ranges[0].first && held < m_ranges[0].second);
+        for (int n = 0; n < 24; ++n)
+            tick();
+        QCOMPARE(row->currentTime(), held);
+        QVERIFY(opens().isEmpty());
+        QCOMPARE(info->m_nPlayHandle, handle);
+        QCOMPARE(info->m_timeBegin, m_ranges[0].first);
+        QCOMPARE(info->m_nState, state);
+        QCOMPARE(m_panel->stallState(), 0);
+
+        // Played on and standing still, it moves to the next range at the 21st unchanged report.
+        bar->playButton()->click();
+        QCOMPARE(info->m_nState, 1);
+        for (int n = 1; n <= 21; ++n) {
+            emit client->playProcess(0, held);
+            QCOMPARE(opens().isEmpty(), n < 21);
+        }
+        QCOMPARE(opens().first().args.value(4), iso(m_ranges[1].first));
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != handle);
     }
 
     void soundFollowsTheActiveWindow()

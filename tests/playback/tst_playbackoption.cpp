@@ -92,6 +92,29 @@ private slots:
     }
     void cleanup() { delete m_page; }
 
+    // The tree the server's organisation fills: a box on every channel and on the devices that
+    // stand for their one channel ("Depot gate camera"), none on "Bus 101" with its eight.
+    void onlyChannelsTick()
+    {
+        int boxes = 0;
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int r = 0; r < model()->rowCount(parent); ++r) {
+                const QModelIndex i = model()->index(r, 0, parent);
+                const int kind = i.data(Qt::UserRole + 4).toInt();
+                const bool box = i.data(Qt::CheckStateRole).isValid();
+                QVERIFY2(box == (kind == 3 || kind == 4 || kind == 5), qPrintable(i.data().toString()));
+                QCOMPARE(bool(i.flags() & Qt::ItemIsUserCheckable), box);
+                boxes += box ? 1 : 0;
+                walk(i);
+            }
+        };
+        walk(QModelIndex());
+        QVERIFY(boxes > 20);
+        QCOMPARE(findRow(model(), "D1001").data().toString(), QString("Bus 101"));
+        QCOMPARE(model()->rowCount(findRow(model(), "D1001")), 8);
+        QCOMPARE(findRow(model(), "D1004").data(Qt::UserRole + 4).toInt(), 3);
+    }
+
     void oneChannelWithoutMultiPlay()
     {
         click("D1001C01");

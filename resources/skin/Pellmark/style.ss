@@ -48,6 +48,32 @@ QPushButton:pressed, QToolButton:pressed, QToolButton:checked {
 QPushButton:disabled, QToolButton:disabled {
     color: $muted;
 }
+/* Playback: a control the bar does not offer lies flat; the search page's three buttons share one
+   row; the result rows' check boxes show on the dark rows too. */
+CPlayBackBar QToolButton:disabled {
+    background-color: $window;
+    border-color: #CtrlBack;
+}
+QFrame#PlaybackOption QToolButton {
+    padding: 3px 2px;
+    font-size: 8pt;
+}
+QCheckBox#MultyCheck::indicator {
+    width: 9px;
+    height: 9px;
+}
+CSearchResultPanel QTableView::indicator {
+    width: 14px;
+    height: 14px;
+    background-color: $edit;
+    border: 1px solid $indicator;
+    border-radius: 2px;
+}
+CSearchResultPanel QTableView::indicator:checked {
+    background-color: $accent;
+    border-color: $accent;
+    image: url(@skinpath/icon/checkmark.png);
+}
 QTreeView, QListView, QTableView {
     background-color: $edit;
     alternate-background-color: $panel;
