@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 
 namespace {
@@ -37,6 +38,24 @@ QIcon tabIcon(const QString &name)
         }
     }
     return QIcon();
+}
+
+// A text too wide for the fixed tab button goes onto two lines, broken at the space nearest its
+// middle; the room is what the button's style leaves of its width.
+QString fittedText(QToolButton *button, const QString &text)
+{
+    button->ensurePolished();
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.toolButtonStyle = button->toolButtonStyle();
+    const int frame = button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), button).width();
+    if (button->fontMetrics().horizontalAdvance(text) <= button->width() - frame)
+        return text;
+    int best = -1;
+    for (int i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1))
+        if (best < 0 || qAbs(2 * i - text.size()) < qAbs(2 * best - text.size()))
+            best = i;
+    return best > 0 ? text.left(best) + QLatin1Char('\n') + text.mid(best + 1) : text;
 }
 
 } // namespace
@@ -74,8 +93,8 @@ CMainTab::CMainTab(QWidget *parent)
 
 void CMainTab::setTabName(const QString &name)
 {
-    m_tabButton->setText(name);
     m_tabButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_tabButton->setText(fittedText(m_tabButton, name));
     m_tabButton->setIcon(tabIcon(name));
     m_tabButton->setIconSize(QSize(40, 40));
 }

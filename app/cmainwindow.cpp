@@ -134,6 +134,20 @@ CMainLogo::CMainLogo(QWidget *mainWindow, QWidget *parent)
 {
 }
 
+void CMainLogo::setYielding()
+{
+    m_yielding = true;
+    setSizePolicy(QSizePolicy::Maximum, sizePolicy().verticalPolicy());
+    setMinimumWidth(1);
+}
+
+void CMainLogo::paintEvent(QPaintEvent *event)
+{
+    if (m_yielding && width() < pixmap(Qt::ReturnByValue).width())
+        return;
+    QLabel::paintEvent(event);
+}
+
 void CMainLogo::mousePressEvent(QMouseEvent *event)
 {
     m_dragging = true;
@@ -213,9 +227,14 @@ CMainWindow::CMainWindow(QWidget *parent)
     if (!title.isNull()) {
         titlePicture = new CMainLogo(this, m_titleFrame);
         titlePicture->setPixmap(title);
+        // Nine tabs fill a window of 1100 pixels: the title picture leaves them its place.
+        titlePicture->setYielding();
     }
 
     auto *titleRow = new QHBoxLayout(m_titleFrame);
+    titleRow->setSpacing(3);
+    const QMargins rowMargins = titleRow->contentsMargins();
+    titleRow->setContentsMargins(3, rowMargins.top(), 3, rowMargins.bottom());
     if (m_logo)
         titleRow->addWidget(m_logo);
     titleRow->addWidget(m_tabBar);

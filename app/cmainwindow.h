@@ -61,14 +61,18 @@ class CMainLogo : public QLabel
     Q_OBJECT
 public:
     CMainLogo(QWidget *mainWindow, QWidget *parent);
+    // The picture gives way to the tabs: it may shrink to nothing and shows only when whole.
+    void setYielding();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     bool m_dragging = false;
+    bool m_yielding = false;
     QPoint m_pressPos;
     QPoint m_windowPos;
     QWidget *m_mainWindow;

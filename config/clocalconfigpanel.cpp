@@ -21,10 +21,12 @@ QString tr_(const char *key)
     return CInitLanguage::instance()->translate(QString::fromLatin1(key));
 }
 
-int infoBox(QWidget *parent, const QString &text)
+// The boxes and the folder chooser of the page have no parent: the page's white style sheet
+// would reach their buttons and lists, whose text the skin draws light.
+int infoBox(const QString &text)
 {
     return ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), text,
-                                 QMessageBox::Ok | QMessageBox::Cancel, parent);
+                                 QMessageBox::Ok | QMessageBox::Cancel);
 }
 
 // A folder this long leaves no room for the names put into it.
@@ -193,7 +195,7 @@ void CLocalConfigPanel::applySettings()
     const QString minutes = m_leRecordLength->text();
     const uint length = minutes.toUInt();
     if (minutes.isEmpty() || length == 0) {
-        infoBox(this, tr_(LANGKEY("Tip.Record size must be greater than 1 minute,save failed")));
+        infoBox(tr_(LANGKEY("Tip.Record size must be greater than 1 minute,save failed")));
         m_leRecordLength->setText(QStringLiteral("1"));
         return;
     }
@@ -233,7 +235,7 @@ void CLocalConfigPanel::applySettings()
     const bool autostart = writeAutostart(settings.AutoStart);
     if (!saved || !autostart) {
         ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Save failed!")),
-                              QMessageBox::Ok, this);
+                              QMessageBox::Ok);
         return;
     }
 
@@ -241,18 +243,18 @@ void CLocalConfigPanel::applySettings()
         const QString text = tr_(LANGKEY("Tip.Save success!")) + QLatin1Char('\n')
                              + tr_(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
                              + QLatin1Char('\n') + tr_(LANGKEY("Tip.Will you restart now?"));
-        if (infoBox(this, text) == QMessageBox::Ok) {
+        if (infoBox(text) == QMessageBox::Ok) {
             QApplication::closeAllWindows();
             QCoreApplication::exit(RestartCode);
         }
         return;
     }
-    infoBox(this, tr_(LANGKEY("Tip.Save success!")));
+    infoBox(tr_(LANGKEY("Tip.Save success!")));
 }
 
 void CLocalConfigPanel::chooseFolder(QLineEdit *field, const char *tooLongKey)
 {
-    QFileDialog chooser(this, tr_(LANGKEY("Preview Directory")), QDir::currentPath());
+    QFileDialog chooser(nullptr, tr_(LANGKEY("Preview Directory")), QDir::currentPath());
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
     if (ModalSeam::exec(&chooser) != QDialog::Accepted)
@@ -261,7 +263,7 @@ void CLocalConfigPanel::chooseFolder(QLineEdit *field, const char *tooLongKey)
     if (folder.isEmpty())
         return;
     if (folder.size() > kMaxFolder) {
-        infoBox(this, tr_(tooLongKey));
+        infoBox(tr_(tooLongKey));
         return;
     }
     field->setText(folder);

@@ -127,6 +127,11 @@ CTourPlanGroup::~CTourPlanGroup()
 {
     if (m_monitor.runState() != Stopped)
         changeTourPlanState(Stopped);
+    // The table goes before the monitor's model: a view that outlives its model starts a layout
+    // timer, and at the very end of the program (a registry made again while the main window was
+    // destroyed) no event loop is left to take it.
+    delete m_timePlanList;
+    m_timePlanList = nullptr;
 }
 
 int CTourPlanGroup::readState()

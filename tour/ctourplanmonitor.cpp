@@ -90,6 +90,20 @@ int stateValue(const QJsonValue &value)
     return int(d);
 }
 
+// The position in the facade's scheme of the task of that name, looked up by the task's id: the
+// plans need not stand in the scheme's order. -1 when the scheme has no such task.
+int schemePosition(const QString &name)
+{
+    const XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+    const MonitorTask *task = scheme->FindTask(taskBytes(name).constData());
+    if (!task)
+        return -1;
+    for (int i = 0; i < scheme->TaskCount(); ++i)
+        if (scheme->TaskAt(i)->Id() == task->Id())
+            return i;
+    return -1;
+}
+
 void checkScheduledEntry()
 {
     if (!CClient::isRunning())
@@ -184,24 +198,36 @@ void CTourPlanMonitor::tick()
 
 void CTourPlanMonitor::monitorPlan(int pos, bool start)
 {
+    QString own;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (pos < 0 || pos >= m_plans.size())
+            return;
+        own = m_plans.at(pos).name;
+    }
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     const QString running = reg->m_planTaskName;
-    if (!running.isEmpty()) {
-        int position = -1;
+    // A beginning first switches off whatever plan task runs, its own included; an end switches
+    // off only its own task, so that a window of another plan beginning at that minute goes on.
+    if (!running.isEmpty() && (start || running == own)) {
+        bool planned = false;
         {
             QMutexLocker lock(&m_mutex);
-            for (int j = 0; j < m_plans.size() && position < 0; ++j)
-                if (m_plans.at(j).name == running)
-                    position = j;
+            for (const TourPlan &plan : qAsConst(m_plans))
+                planned = planned || plan.name == running;
         }
+        const int position = planned ? schemePosition(running) : -1;
         if (position >= 0) {
             CClient::instance()->onMonitorPlan(position);
             platform::clock()->sleepMs(1000);
         }
     }
     if (start) {
-        CClient::instance()->onMonitorPlan(pos);
-        checkScheduledEntry();
+        const int position = schemePosition(own);
+        if (position >= 0) {
+            CClient::instance()->onMonitorPlan(position);
+            checkScheduledEntry();
+        }
     }
 }
 

@@ -677,9 +677,9 @@ void CTourTaskManagePanel::onHourMinSpanEdited()
     if (m_hour->value() > 0 || m_minute->value() > 0) {
         m_second->setMinimum(0);
     } else if (m_second->minimum() != 5) {
-        // Setting the minimum raises a smaller value to 5, which signals once more.
+        // Raising a smaller value to 5 would signal again; the channel takes the dwell below.
+        const QSignalBlocker quiet(m_second);
         m_second->setMinimum(5);
-        return;
     }
     editCurrentChannel(false);
 }
@@ -733,6 +733,9 @@ int CTourTaskManagePanel::saveCurrentTask()
         m_curTask->SetId(task->Id());
     } else if (MonitorTask *saved = m_taskList->findTask(m_curTask->Id())) {
         saved->CopyFrom(m_curTask);
+    } else {
+        // The document no longer holds the task: uploading it unchanged would lose the edit.
+        return 0;
     }
     if (CClient::instance()->saveMonitorProject() < 0)
         return 0;

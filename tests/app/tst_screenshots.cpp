@@ -1,6 +1,8 @@
 // The main window after logging in to the demo server, grabbed to a PNG file. In the test run
 // it checks that the window draws; scripts/screenshots runs it under Xvfb into docs/screenshots.
 #include <QtTest>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
 
 #include "cclient.h"
 #include "ccontralpanel.h"
@@ -8,6 +10,7 @@
 #include "cinitlanguage.h"
 #include "clanguagedlg.h"
 #include "clocalconfigpanel.h"
+#include "cmaintabbar.h"
 #include "cmainwindow.h"
 #include "cmodifypwdlg.h"
 #include "modalseam.h"
@@ -44,6 +47,48 @@ private slots:
         // Something is drawn: more than one colour in the picture.
         QVERIFY(clienttest::sampledColours(shot, 25) > 3);
         QVERIFY(shot.save(clienttest::screenshotDir() + "/main-window.png"));
+    }
+
+    // Every page of the control panel open: nine tabs and the window keeps its width, each tab
+    // shows its whole text (two lines where one is too wide).
+    void mainWindowWithEveryPage()
+    {
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int item : {CContralPanel::AlarmItem, CContralPanel::TourItem, CContralPanel::TVWallItem,
+                         CContralPanel::LocalConfigItem})
+            w.controlPanel()->onSwitchPanel(item);
+        QTest::qWait(300);
+        QCOMPARE(w.width(), 1100);
+        CMainTabBar *bar = w.tabBar();
+        int tabs = 0;
+        for (int id = 0; id < 16; ++id) {
+            CMainTab *tab = bar->tab(id);
+            if (!tab)
+                continue;
+            ++tabs;
+            QToolButton *button = tab->button();
+            // The room the style leaves between the button's frame and padding.
+            QStyleOptionToolButton option;
+            option.initFrom(button);
+            option.toolButtonStyle = button->toolButtonStyle();
+            const int room = button->width()
+                             - button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), button).width();
+            for (const QString &line : button->text().split('\n'))
+                QVERIFY2(button->fontMetrics().horizontalAdvance(line) <= room, qPrintable(line));
+            const QRect inWindow(tab->mapTo(&w, QPoint(0, 0)), tab->size());
+            QVERIFY2(w.rect().contains(inWindow), qPrintable(button->text()));
+        }
+        QCOMPARE(tabs, 9);
+        QCOMPARE(bar->tab(8)->button()->text().replace('\n', ' '),
+                 CInitLanguage::instance()->translate("Title.LocalConfig"));
+        // The picture shows the tab row over the live page.
+        w.switchPanel(0);
+        QTest::qWait(100);
+        const QImage shot = w.grab().toImage();
+        QVERIFY(clienttest::sampledColours(shot, 25) > 3);
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/main-window-every-page.png"));
     }
 
     // The control panel and the pages and dialogs it leads to.

@@ -164,6 +164,27 @@ private slots:
         QCOMPARE(note.readAll(), QByteArray("-Auto"));
     }
 
+    // Every way out of the program tears down quietly: Qt warns on the output when a timer is
+    // started after the event loop has gone, as a widget left for the very end would.
+    void exitIsQuiet_data()
+    {
+        QTest::addColumn<bool>("autoLogin");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("main window closed") << true << 0;
+        QTest::newRow("restart") << true << 773;
+        QTest::newRow("login cancelled") << false << 0;
+    }
+    void exitIsQuiet()
+    {
+        QFETCH(bool, autoLogin);
+        QFETCH(int, exitCode);
+        writeLogin(autoLogin, "admin123");
+        const QByteArray out = run(exitCode);
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+        for (const char *warning : {"QBasicTimer", "Timers cannot", "QObject::killTimer", "QObject::startTimer"})
+            QVERIFY2(!out.contains(warning), out.constData());
+    }
+
     void otherExitCodesDoNotRestart()
     {
         writeLogin(true, "admin123");

@@ -277,6 +277,42 @@ private slots:
         monitor.setRunState(0);
     }
 
+    // Plans in another order than the scheme's tasks (a task deleted and another created after
+    // the save): every window switches its own plan's task, and its end stops that task only.
+    void plansRunTheirOwnTasks()
+    {
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kScheme); });
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"7\">"
+                                "<Task id=\"5\" name=\"B\" windows=\"1\"/>"
+                                "<Task id=\"7\" name=\"C\" windows=\"1\"/>"
+                                "</Tasks></MonitorScheme>");
+        writeFile("[{\"name\":\"A\",\"time\":[]},{\"name\":\"B\",\"time\":["
+                  "{\"begin\":\"08:00\",\"end\":\"09:00\"},{\"begin\":\"10:00\",\"end\":\"11:00\"}]}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.planNames(), (QStringList{"C", "B"}));
+        monitor.addPlanTime("C", "11:00", "12:00", TourTime::Saved);
+        monitor.setRunState(3);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const QList<QPair<int, QStringList>> steps = {
+            {8, {"on B"}},
+            {9, {"on B", "off"}},
+            {10, {"on B", "off", "on B"}},
+            // C, listed first, begins as B ends: B goes off, C on, and B's end leaves C running.
+            {11, {"on B", "off", "on B", "off", "on C"}},
+            {12, {"on B", "off", "on B", "off", "on C", "off"}},
+        };
+        const QStringList running = {"B", "", "B", "C", ""};
+        for (int i = 0; i < steps.size(); ++i) {
+            setTime(steps.at(i).first, 0);
+            tick(monitor);
+            QCOMPARE(m_runner.log, steps.at(i).second);
+            QCOMPARE(reg->m_planTaskName, running.at(i));
+            QCOMPARE(reg->m_planState, running.at(i).isEmpty() ? 0 : 1);
+        }
+        monitor.setRunState(0);
+    }
+
     void pausedTicksSwitchNothing()
     {
         CTourPlanMonitor monitor;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QToolButton>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -69,6 +70,22 @@ class TestTourTaskEditor : public QObject
             if (list()->topLevelItem(i)->text(0) == name)
                 return i;
         return -1;
+    }
+    // The open name editor of a task row, or null.
+    QLineEdit *nameEditor(int row) const
+    {
+        const QRect rect = list()->visualRect(list()->model()->index(row, 0));
+        for (QLineEdit *e : list()->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible() && e->geometry().intersects(rect))
+                return e;
+        return nullptr;
+    }
+    QToolButton *bottomButton(const QString &text) const
+    {
+        for (QToolButton *b : m_panel->findChildren<QToolButton *>("BtnBottom"))
+            if (b->text() == text)
+                return b;
+        return nullptr;
     }
     void addByDoubleClick(const QString &id)
     {
@@ -330,11 +347,7 @@ private slots:
         list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
         const int row = list()->topLevelItemCount() - 2;
         for (const QString &text : typed) {
-            QLineEdit *editor = nullptr;
-            const QRect rect = list()->visualRect(list()->model()->index(row, 0));
-            for (QLineEdit *e : list()->viewport()->findChildren<QLineEdit *>())
-                if (e->isVisible() && e->geometry().intersects(rect))
-                    editor = e;
+            QLineEdit *editor = nameEditor(row);
             QVERIFY(editor);
             QCOMPARE(editor->maxLength(), 63);
             editor->setText(text);
@@ -350,6 +363,131 @@ private slots:
         list()->closeItem(list()->model()->index(row, 0));
         QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks);
         QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Tour.Double clicked to add a new plan"));
+    }
+
+    // The current channel takes the dwell the editors show, also when going back to 0 h 0 min
+    // leaves the seconds where they are.
+    void dwellEditReachesTheRecord_data()
+    {
+        QTest::addColumn<QList<int>>("before"); // hours, minutes, seconds
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("seconds"); // what the channel holds then
+        QTest::newRow("0:1:30 to 0:0:30") << QList<int>{0, 1, 30} << 0 << 0 << 30;
+        QTest::newRow("0:1:2 raised to 5 s") << QList<int>{0, 1, 2} << 0 << 0 << 5;
+        QTest::newRow("1:0:0 raised to 5 s") << QList<int>{1, 0, 0} << 0 << 0 << 5;
+        QTest::newRow("0:0:40 to 2:0:40") << QList<int>{0, 0, 40} << 2 << 0 << 7240;
+    }
+    void dwellEditReachesTheRecord()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(int, hours);
+        QFETCH(int, minutes);
+        QFETCH(int, seconds);
+        list()->setCurrentRow(rowOf("Depot"));
+        m_panel->planList()->topLevelItem(0)->setExpanded(true);
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table->itemCount() > 0);
+        table->setCurrentItem(table->topLevelItem(0));
+        m_panel->minuteSpin()->setValue(1); // seconds may go to 0 while the minutes are set
+        m_panel->hourSpin()->setValue(before.at(0));
+        m_panel->secondSpin()->setValue(before.at(2));
+        m_panel->minuteSpin()->setValue(before.at(1));
+        const MonitorChannel *channel = m_panel->currentTask()->Window(0)->Channel(0);
+        QCOMPARE(channel->timeSpan, before.at(0) * 3600 + before.at(1) * 60 + before.at(2));
+        m_panel->hourSpin()->setValue(hours);
+        m_panel->minuteSpin()->setValue(minutes);
+        QCOMPARE(channel->timeSpan, seconds);
+        const QString text = QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds % 3600 / 60).arg(seconds % 60);
+        QCOMPARE(table->topLevelItem(0)->text(3), text);
+        QCOMPARE(m_panel->planList()->topLevelItem(0)->child(0)->text(3), text);
+        m_panel->tabBar()->setCurrentIndex(0);
+    }
+
+    // An edited task that the document no longer holds (a reload of a scheme that another
+    // workstation changed): the save fails, the edit stays unsaved and nothing is uploaded.
+    void saveOfAMissingTaskFails()
+    {
+        list()->setCurrentRow(rowOf("Depot"));
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D2001C01");
+        QVERIFY(m_panel->isModified());
+        MonitorTask *edited = m_panel->currentTask();
+        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        QVERIFY(scheme->RemoveTaskById(edited->Id()) >= 0);
+        const QByteArray stored = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        CorsettControl::clearCalls();
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Upload Failed!"}));
+        QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Critical);
+        QVERIFY(m_panel->isModified());
+        QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), stored);
+        QVERIFY(!scheme->FindTaskById(edited->Id()));
+    }
+
+    // Save all writes every row's working copy into the document and uploads it once: a task
+    // the document lacks joins it under a new id that its working copy takes.
+    void saveAllUploadsEveryWorkingCopy_data()
+    {
+        QTest::addColumn<bool>("accepted"); // whether the server takes the upload
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("stored") << true << "Yard";
+        QTest::newRow("refused") << false << "Bay";
+    }
+    void saveAllUploadsEveryWorkingCopy()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(QString, newName);
+        // An edit of a saved task and a new task, neither saved.
+        list()->setCurrentRow(rowOf("Depot"));
+        MonitorTask *depot = m_panel->currentTask();
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D2002C02");
+        list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
+        const int row = list()->topLevelItemCount() - 2;
+        QLineEdit *editor = nameEditor(row);
+        QVERIFY(editor);
+        editor->setText(newName);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        MonitorTask *added = CTourTaskList::taskOf(list()->topLevelItem(row));
+        QCOMPARE(added->Id(), -1);
+        QVERIFY(m_panel->hasUnsavedWork());
+
+        const QByteArray before = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        if (!accepted)
+            CorsettControl::scriptResult("P_Client_SetServerDocument", -1);
+        QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        QVERIFY(added->Id() > 0);
+        if (!accepted) {
+            QCOMPARE(requestTexts(), (QStringList{"Tip.Upload Failed!"}));
+            QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), before);
+            QVERIFY(m_panel->hasUnsavedWork());
+            return;
+        }
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Upload successfully!"}));
+        QCOMPARE(ModalSeam::requests().first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QVERIFY(!m_panel->hasUnsavedWork());
+        // What the server holds now: every row's task as its working copy has it.
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        QCOMPARE(server.TaskCount(), list()->topLevelItemCount() - 1);
+        for (int i = 0; i < list()->topLevelItemCount() - 1; ++i) {
+            const MonitorTask *copy = CTourTaskList::taskOf(list()->topLevelItem(i));
+            const MonitorTask *held = server.FindTaskById(copy->Id());
+            QVERIFY2(held, copy->Name());
+            QCOMPARE(QByteArray(held->Name()), QByteArray(copy->Name()));
+            QCOMPARE(held->WindowCount(), copy->WindowCount());
+        }
+        QCOMPARE(QByteArray(server.FindTaskById(added->Id())->Name()), newName.toUtf8());
+        const MonitorWindow *window = server.FindTaskById(depot->Id())->Window(0);
+        QCOMPARE(QByteArray(window->Channel(window->ChannelCount() - 1)->id), QByteArray("D2002C02"));
     }
 };
 
