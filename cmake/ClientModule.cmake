@@ -101,7 +101,7 @@ function(client_tests)
     else()
       add_test(NAME ${test} COMMAND ${exe} ${name})
     endif()
-    set_tests_properties(${test} PROPERTIES TIMEOUT 300
+    set_tests_properties(${test} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED appfolder
         LABELS "${folder};${T_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};QTWEBENGINE_DISABLE_SANDBOX=1;CORSETT_DEMO_DECODERS=0")
   endforeach()

@@ -43,7 +43,7 @@
 
 namespace {
 
-const char kDemoDecoderIp[] = "127.0.0.90";
+const char *const kDemoDecoderIp = clienttest::kDemoDecoderIp;
 
 bool shoot(QWidget *w, const QString &name)
 {
@@ -104,17 +104,14 @@ private slots:
             return int(QMessageBox::Ok);
         });
         QVERIFY(clienttest::applyShippedSkin());
+        CorsettControl::setDemoDir(clienttest::demoDir());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
         CClient::instance()->init();
         QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
         CMatrixSdkConnect::instance()->start();
-        // The shipped device list holds the demo decoder; a test that saved the list of the
-        // program folder may have emptied it.
-        if (!CMatrixSdkConnect::instance()->HasDevice(QStringLiteral("1")))
-            QVERIFY(CMatrixSdkConnect::instance()->AddDevice(QStringLiteral("1"), QStringLiteral("Demo decoder"),
-                                                             QString::fromLatin1(kDemoDecoderIp), QStringLiteral("admin"),
-                                                             QString(), 2, 2, 0, 0));
+        // The shipped device list holds the demo decoder.
+        QCOMPARE(CMatrixSdkConnect::instance()->GetIp(QStringLiteral("1")), QString::fromLatin1(kDemoDecoderIp));
     }
     void cleanupTestCase()
     {

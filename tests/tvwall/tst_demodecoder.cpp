@@ -12,7 +12,7 @@ class TestDemoDecoder : public QObject {
 private slots:
     void initTestCase()
     {
-        CorsettControl::setDemoDir(clienttest::sourceDir("/resources/app/demo-server"));
+        CorsettControl::setDemoDir(clienttest::demoDir());
         CorsettControl::reset();
     }
 
@@ -23,7 +23,7 @@ private slots:
         QVERIFY(org.readAll().contains("<Decoder id=\"X9001\" type=\"1\" ip=\"127.0.0.90\""));
         uint32_t info[6];
         HdSocket s = 0;
-        QCOMPARE(NetworkHdLogin("admin", "", info, "127.0.0.90", &s), 0);
+        QCOMPARE(NetworkHdLogin("admin", "", info, clienttest::kDemoDecoderIp, &s), 0);
         int32_t err = 1;
         HdCanvas *c = NetworkHdGetWindowConfigFile(&err, s);
         QCOMPARE(err, 0);

@@ -31,7 +31,7 @@
 namespace {
 
 const QString kDecoder = QStringLiteral("X9001");
-const char *const kDecoderIp = "127.0.0.90";
+const char *const kDecoderIp = clienttest::kDemoDecoderIp;
 
 QString tr_(const char *key)
 {

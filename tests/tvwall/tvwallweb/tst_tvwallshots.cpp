@@ -38,7 +38,7 @@ private slots:
 
     void deviceListAndDialog()
     {
-        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("1", "Decoder X9001", "127.0.0.90", "admin", "pw", 2, 2, 0, 0));
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("1", "Decoder X9001", clienttest::kDemoDecoderIp, "admin", "pw", 2, 2, 0, 0));
         QVERIFY(CMatrixSdkConnect::instance()->AddDevice("2", "Hall matrix", "10.0.0.12", "admin", "pw", 1, 1, 1, 8088));
         QWidget page;
         page.resize(200, 420);
@@ -54,7 +54,7 @@ private slots:
 
         CMatrixDeviceEditDlg dlg;
         dlg.setTitle("Decoder X9001");
-        dlg.setIp("127.0.0.90");
+        dlg.setIp(clienttest::kShippedDecoderIp);
         dlg.setUser("admin");
         dlg.setPassword("pw");
         dlg.setRow(2);
