@@ -263,7 +263,14 @@ void Engine::loadDecoders(const QString &dir, const QJsonArray &list)
         if (!decoder->listening())
             continue; // the address is taken: another program runs the demo decoder
         decoder->setWindows(o.value(QStringLiteral("windows")).toInt());
+        decoder->setKeepLayoutOnZoom(true);
         decoder->startStreamCapture();
+        // It answers the program's LAN search (tests name a port of their own, or 0 for none).
+        const int discovery = qEnvironmentVariableIsSet("CORSETT_DEMO_DISCOVERY_PORT")
+                                  ? qEnvironmentVariableIntValue("CORSETT_DEMO_DISCOVERY_PORT")
+                                  : 9999;
+        if (discovery > 0 && discovery < 65536)
+            decoder->startDiscovery(uint16_t(discovery), 80);
         const QJsonObject files = o.value(QStringLiteral("files")).toObject();
         for (auto it = files.begin(); it != files.end(); ++it) {
             const QByteArray text = readFile(dir + QLatin1Char('/') + it.value().toString());

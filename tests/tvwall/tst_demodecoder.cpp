@@ -1,20 +1,62 @@
-// The demo data starts a decoder on the address of the demo server's decoder entry, holding the
-// demo wall and inputs, for `make run` and the screens' tests.
+// The demo data starts a decoder on the address of the demo server's decoder entry (in tests,
+// on the tests' own address), holding the demo wall and inputs, for `make run` and the screens'
+// tests. It behaves as a decoder: an enlarged window is shown without becoming its window file,
+// its window states are those of its wall, and it answers the LAN search.
 #include "bramlin.h"
+#include "cclient.h"
+#include "cmatrixsdkconnect.h"
+#include "cnvddevice.h"
 #include "corsett_control.h"
+#include "cqvmatrixsearch.h"
+#include "helper_wallfixture.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+
+const quint16 kDiscoveryPort = 29946;
+const QString kId = QStringLiteral("9");
+
+QList<int> windowIds(const HdCanvas *c)
+{
+    QList<int> out;
+    for (const HdScreen *s = c ? c->screens : nullptr; s; s = s->next)
+        for (const HdWindow *w = s->windows; w; w = w->next)
+            out << int(w->id);
+    return out;
+}
+
+} // namespace
 
 class TestDemoDecoder : public QObject {
     Q_OBJECT
 
+    CMatrixSdkConnect *registry() { return CMatrixSdkConnect::instance(); }
+
 private slots:
     void initTestCase()
     {
+        qputenv("CORSETT_DEMO_DISCOVERY_PORT", QByteArray::number(kDiscoveryPort));
         CorsettControl::setDemoDir(clienttest::demoDir());
         CorsettControl::reset();
     }
+
+    void init()
+    {
+        // The demo decoder through a device of the registry, its wall back to four whole screens.
+        QVERIFY(registry()->AddDevice(kId, "Demo decoder", clienttest::kDemoDecoderIp, "admin", "", 2, 2, 0, 0));
+        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice(kId))->Login(), 0);
+        QVERIFY(registry()->InitScreen(kId));
+    }
+
+    void cleanup()
+    {
+        CMatrixSdkConnect::release();
+    }
+
+    void cleanupTestCase() { CClient::release(); }
 
     void demoDecoderAnswers()
     {
@@ -39,6 +81,69 @@ private slots:
         NetworkHdFreeInputList(inputs);
         QVERIFY(NetworkHdKeepAlive(s) >= 0);
         QCOMPARE(NetworkHdLogout(s), 0);
+    }
+
+    // A window enlarged over the wall or over its screen, then restored: the restore reads back
+    // the wall from before, as a decoder keeps it.
+    void zoomAndRestoreKeepTheWall_data()
+    {
+        QTest::addColumn<bool>("wall");
+        QTest::newRow("over the wall") << true;
+        QTest::newRow("over its screen") << false;
+    }
+
+    void zoomAndRestoreKeepTheWall()
+    {
+        QFETCH(bool, wall);
+        // Screen 2 split in four first, so the wall is not the one a reset would give.
+        QCOMPARE(registry()->WindowSplit(kId, 2, 2, 2), 0);
+        QVERIFY(registry()->GetWindowConfig(kId));
+        const QList<int> before = windowIds(registry()->GetWindowConfig(kId));
+        QCOMPARE(before.size(), 7);
+        const int window = before.at(2);
+        const int zoomed = wall ? registry()->DoubleClickWall(kId, 0, window, true)
+                                : registry()->DoubleClickScreen(kId, 2, window, true);
+        QCOMPARE(zoomed, 0);
+        const int restored = wall ? registry()->DoubleClickWall(kId, 0, window, false)
+                                  : registry()->DoubleClickScreen(kId, 2, window, false);
+        QCOMPARE(restored, 0);
+        QCOMPARE(windowIds(registry()->GetWindowConfig(kId)), before);
+        QCOMPARE(WallFixture::decoderWindows(clienttest::kDemoDecoderIp), QList<int>({1, 4, 1, 1}));
+    }
+
+    // The window states are those of the windows of the wall, whatever its split.
+    void windowStatesFollowTheWall()
+    {
+        QCOMPARE(registry()->WindowSplit(kId, 1, 3, 3), 0);
+        const QList<int> windows = windowIds(registry()->GetWindowConfig(kId));
+        QCOMPARE(windows.size(), 12);
+        QCOMPARE(registry()->UpdateWindowsState(kId), 0);
+        QList<int> states;
+        const HdWindowStateCopy list = registry()->GetWindowsStateCopy(kId);
+        for (const HdWindowStateNode *n = list.get(); n; n = n->next)
+            states << int(n->window);
+        QCOMPARE(states, windows);
+        // A window of the split takes a video.
+        QVERIFY(registry()->VideoChange(kId, 2, 0, windows.last()));
+        QCOMPARE(registry()->UpdateWindowsState(kId), 0);
+        int input = 0;
+        const HdWindowStateCopy after = registry()->GetWindowsStateCopy(kId);
+        for (const HdWindowStateNode *n = after.get(); n; n = n->next)
+            if (int(n->window) == windows.last())
+                input = int(n->input);
+        QCOMPARE(input, 2);
+    }
+
+    // The demo decoder answers a LAN search from its own address with its web port.
+    void answersTheLanSearch()
+    {
+        CQvMatrixSearch search;
+        search.setTarget(QString::fromLatin1(clienttest::kDemoDecoderIp), kDiscoveryPort);
+        QSignalSpy found(&search, &CQvMatrixSearch::qvMatrixSearched);
+        search.startSearch(300);
+        QVERIFY(search.wait(10000));
+        QTRY_COMPARE(found.size(), 1);
+        QCOMPARE(found.first(), QVariantList({QString::fromLatin1(clienttest::kDemoDecoderIp), 80}));
     }
 };
 
