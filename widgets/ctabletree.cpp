@@ -21,13 +21,13 @@ void CTableTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (closable && hovered)
         painter->fillRect(option.rect, option.palette.alternateBase());
     QStyledItemDelegate::paint(painter, option, index);
-    if (closable && hovered && index.column() == closeColumn()) {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QIcon icon(CInitLanguage::instance()->skinPath()
-                         + (selected ? QStringLiteral("/icon/closebutton.png") : QStringLiteral("/icon/darkclosebutton.png")));
+    // A closable row always shows its close mark, in the skin's light colour.
+    if (closable && index.column() == closeColumn()) {
+        const QIcon icon(CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/closebutton.png"));
         const int h = option.rect.height();
-        const QRect square(option.rect.right() + 1 - h, option.rect.top(), h, h);
-        icon.paint(painter, square, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+        // At the column's start: a stretched last column may reach past the view.
+        const QRect square(option.rect.left() + 2, option.rect.top(), h, h);
+        icon.paint(painter, square, Qt::AlignLeft | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
     }
     painter->save();
     QPen pen = painter->pen();
