@@ -4,6 +4,7 @@
 // its window states are those of its wall, and it answers the LAN search.
 #include "bramlin.h"
 #include "cclient.h"
+#include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cnvddevice.h"
 #include "corsett_control.h"
@@ -81,6 +82,21 @@ private slots:
         NetworkHdFreeInputList(inputs);
         QVERIFY(NetworkHdKeepAlive(s) >= 0);
         QCOMPARE(NetworkHdLogout(s), 0);
+    }
+
+    // Playback's wall shows the last device of the list file, which the registry writes in the
+    // text order of the ids: the shipped list keeps the demo decoder last when the operator or
+    // the LAN search adds devices (new ids count on from the last one).
+    void shippedListShowsTheDecoderLast()
+    {
+        CMatrixSdkConnect::release();
+        CInitLanguage::instance()->init(clienttest::appDir());
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList{kId});
+        QCOMPARE(registry()->GetIp(kId), QString::fromLatin1(clienttest::kDemoDecoderIp));
+        QCOMPARE(registry()->GetDevice(kId)->GetVender(), 0);
+        QVERIFY(registry()->AddDevice("10", "Found", "127.0.0.77", "admin", "", 1, 1, 1, 8088));
+        QCOMPARE(registry()->GetDeviceMap().lastKey(), kId);
     }
 
     // A window enlarged over the wall or over its screen, then restored: the restore reads back
