@@ -10,6 +10,7 @@
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(clienttest::appDir());
+        QVERIFY(clienttest::applyShippedSkin());
         CClient::instance()->localSettings().MatrixSearchAddress = QStringLiteral("127.0.0.1");
         CClient::instance()->localSettings().MatrixSearchPort = 29949;
     }
