@@ -15,7 +15,8 @@ QString appDir(const char *rel = "");
 // The build's application folder itself, for checks on what the build laid out there.
 QString buildAppDir(const char *rel = "");
 // The test process's own copy of the demo server data, with the demo decoder moved to
-// kDemoDecoderIp, so that a test's demo decoder never meets the one of a running program.
+// kDemoDecoderIp (and the second one, which only the LAN search finds, to 127.0.0.191), so that
+// a test's demo decoders never meet those of a running program.
 QString demoDir(const char *rel = "");
 // The demo decoder's address in tests (the demo data's own is kShippedDecoderIp).
 extern const char kDemoDecoderIp[];

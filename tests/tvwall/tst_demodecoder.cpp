@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -150,16 +151,39 @@ private slots:
         QCOMPARE(input, 2);
     }
 
-    // The demo decoder answers a LAN search from its own address with its web port.
+    // The demo decoders answer a LAN search from their own addresses with their web port: the
+    // command sent to one of them, or broadcast as the program sends it.
+    void answersTheLanSearch_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("answering");
+        QTest::newRow("to the decoder") << QString::fromLatin1(clienttest::kDemoDecoderIp)
+                                        << QStringList{QString::fromLatin1(clienttest::kDemoDecoderIp)};
+        QTest::newRow("broadcast") << QStringLiteral("255.255.255.255")
+                                   << QStringList{QString::fromLatin1(clienttest::kDemoDecoderIp), QStringLiteral("127.0.0.191")};
+    }
+
     void answersTheLanSearch()
     {
+        QFETCH(QString, target);
+        QFETCH(QStringList, answering);
+        QUdpSocket probe;
+        probe.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+        if (probe.writeDatagram("{}", QHostAddress(target), quint16(kDiscoveryPort + 1)) < 0)
+            QSKIP("this machine sends no datagram to that address");
         CQvMatrixSearch search;
-        search.setTarget(QString::fromLatin1(clienttest::kDemoDecoderIp), kDiscoveryPort);
+        search.setTarget(target, kDiscoveryPort);
         QSignalSpy found(&search, &CQvMatrixSearch::qvMatrixSearched);
         search.startSearch(300);
         QVERIFY(search.wait(10000));
-        QTRY_COMPARE(found.size(), 1);
-        QCOMPARE(found.first(), QVariantList({QString::fromLatin1(clienttest::kDemoDecoderIp), 80}));
+        QCoreApplication::processEvents();
+        QStringList from;
+        for (const QList<QVariant> &reply : qAsConst(found)) {
+            from << reply.at(0).toString();
+            QCOMPARE(reply.at(1).toInt(), 80);
+        }
+        from.sort();
+        QCOMPARE(from, answering);
     }
 };
 
