@@ -118,14 +118,23 @@ private slots:
         QTest::addColumn<int>("screens");
         QTest::newRow("decoder last") << QByteArray("<Device id=\"10\" ip=\"10.0.0.12\" /><Device id=\"1\" ip=\"127.0.0.48\" />")
                                       << "1" << 4;
-        QTest::newRow("unreachable last") << QByteArray("<Device id=\"1\" ip=\"127.0.0.48\" /><Device id=\"2\" ip=\"10.0.0.12\" />")
-                                          << "2" << 0;
+        QTest::newRow("unknown last") << QByteArray("<Device id=\"1\" ip=\"127.0.0.48\" /><Device id=\"2\" ip=\"10.0.0.12\" />")
+                                      << "2" << 0;
+        // A decoder of the registry that does not answer.
+        QTest::newRow("silent decoder last") << QByteArray("<Device id=\"1\" ip=\"127.0.0.48\" /><Device id=\"3\" ip=\"127.0.0.47\" />")
+                                             << "3" << 0;
     }
     void wallOfTheLastDevice()
     {
         QFETCH(QByteArray, devices);
         QFETCH(QString, shown);
         QFETCH(int, screens);
+        // Registering writes the list file: first the device, then the list of the case.
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("3", "Silent", "127.0.0.47", "admin", "", 2, 2, 0, 0));
+        struct Forget
+        {
+            ~Forget() { CMatrixSdkConnect::instance()->RemoveDevice("3"); }
+        } forget;
         QFile list(CMatrixSdkConnect::listPath());
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("<?xml version=\"1.0\" ?>\n<DeviceList>" + devices + "</DeviceList>\n");
