@@ -91,18 +91,18 @@ private slots:
         QCOMPARE(ptz->extendPanel(), box.ptzExtendPanel());
         QVERIFY(box.ptzExtendPanel()->isVisible());
         QCOMPARE(box.ptzExtendPanel()->pos(), ptz->geometry().bottomLeft());
-        QCOMPARE(ptz->geometry().right() + 1, bar->geometry().left());
+        QCOMPARE(ptz->geometry().right() + 1, bar->mapToGlobal(QPoint(0, 0)).x());
 
         QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
                                      && CorsettControl::streams().first().framesDrawn > 2,
                                  20000);
         // One picture per panel, each where the side bar puts it.
         bar->barActions().at(1)->setChecked(false);
-        shoot({&box, bar, ptz, box.ptzExtendPanel()}, "ptz-panel.png");
+        shoot({&box, ptz, box.ptzExtendPanel()}, "ptz-panel.png");
         bar->barActions().at(0)->setChecked(false);
         bar->barActions().at(1)->setChecked(true);
         QVERIFY(ptz->isHidden() && box.ptzExtendPanel()->isHidden());
-        shoot({&box, bar, color}, "colour-panel.png");
+        shoot({&box, color}, "colour-panel.png");
         bar->setPinned(false);
         bar->barActions().at(0)->setChecked(false);
         bar->barActions().at(1)->setChecked(false);
