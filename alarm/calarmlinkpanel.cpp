@@ -164,7 +164,6 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     QFont font = m_linkList->font();
     font.setPointSize(9);
     m_linkList->setFont(font);
-    m_linkList->setMouseTracking(true);
     m_linkList->viewport()->installEventFilter(this);
     // 7
     setStyleSheet(QStringLiteral(
