@@ -388,7 +388,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
     for (const PreProgramWnd *entry : qAsConst(program->windows)) {
         if (!entry || !registry->HasDevice(entry->devID))
             continue;
-        const HdCanvas *canvas = registry->GetWindowConfig(entry->devID);
+        const HdCanvasCopy canvas = registry->GetWindowConfigCopy(entry->devID);
         if (!canvas)
             continue;
         TiXmlElement *matrix = append(scheme, "Matrix");
@@ -429,7 +429,8 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
         }
 
         TiXmlElement *tour = append(matrix, "Tour");
-        for (const HdWinListNode *w = registry->CreateTourConfig(entry->devID); w; w = w->next) {
+        const HdTourListCopy tours = registry->CreateTourConfigCopy(entry->devID);
+        for (const HdWinListNode *w = tours.get(); w; w = w->next) {
             TiXmlElement *window = append(tour, "Window");
             setInt(window, "ID", w->outputId);
             for (const HdInputTurningNode *n = w->turningList; n; n = n->next) {
@@ -445,7 +446,8 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
         }
 
         TiXmlElement *states = append(matrix, "WinState");
-        for (const HdWindowStateNode *n = registry->GetWindowsStateList(entry->devID); n; n = n->next) {
+        const HdWindowStateCopy windowStates = registry->GetWindowsStateCopy(entry->devID);
+        for (const HdWindowStateNode *n = windowStates.get(); n; n = n->next) {
             TiXmlElement *window = append(states, "Window");
             setInt(window, "ID", n->window);
             setInt(window, "InputID", n->input);
