@@ -266,8 +266,11 @@ void CNvdDevice::KeepAlive()
         }
         NetworkHdLogout(m_handle);
         m_handle = 0;
-        releaseCaches();
+        // The login's reads replace the lists: until then others keep using (and saving) the
+        // previous ones rather than empty ones.
         const int login = Login();
+        if (login != 0)
+            releaseCaches();
         emit Sig_LoginState(m_id, login == 0);
         return;
     }
@@ -285,13 +288,9 @@ int CNvdDevice::ReLogin()
     std::lock_guard<std::mutex> lock(m_deviceMutex);
     NetworkHdLogout(m_handle);
     m_handle = 0;
-    {
-        std::lock_guard<std::recursive_mutex> cache(m_cache);
-        FreeCanvas(m_canvas);
-        FreeTourList(m_tours);
-    }
     emit Sig_LoginState(m_id, false);
-    Login();
+    if (Login() != 0)
+        releaseCaches();
     return 0;
 }
 
