@@ -68,6 +68,9 @@ public:
     virtual int Logout() { return -1; }
     virtual void KeepAlive() {}
     virtual bool IsSingleScreen() { return false; }
+    // GetWindowConfig, FindInput, FindScreen, CreateTourConfig, GetTourNodes and
+    // GetWindowsStateList point into the device's own lists, which the task worker and a
+    // re-login free and rebuild: callers on other threads (the screens) use the copies instead.
     virtual HdCanvas *GetWindowConfig() { return nullptr; }
     // Reads the window file as GetWindowConfig does and returns a copy of the device's canvas
     // taken under the device's lock, so that a keep-alive rebuilding it cannot touch the copy.
