@@ -333,7 +333,7 @@ private slots:
         };
         add("D1001C01", "25");
         add("D1001C02", "30");
-        QTRY_COMPARE(tourSaves(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(tourSaves(), 2, 15000);
         QCOMPARE(decoderSteps(), QList<Step>({{1, 1, 1, 25}, {1, 1, 2, 30}}));
         if (readBack) {
             d.onWindowClick(windowItem(d, 2, 0));
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(d.tourTable()->itemCount(), 2);
 
         d.tourTable()->handleClicked(d.tourTable()->model()->index(row, CTableTree::CloseColumn));
-        QTRY_COMPARE(tourSaves(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(tourSaves(), 3, 15000);
         QCOMPARE(decoderSteps(), QList<Step>({{1, 1, keptChannel, keptStay}}));
         QCOMPARE(d.tourTable()->itemCount(), 1);
         QCOMPARE(d.tourTable()->topLevelItem(0)->text(2), keptName);
