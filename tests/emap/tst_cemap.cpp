@@ -207,6 +207,45 @@ private slots:
         QCOMPARE(pageCalls(map.view()).size(), 0);
     }
 
+    // A page that routes by its query or fragment is still the map page; another page is not,
+    // whatever its route.
+    void loginFollowsThePageNotItsRoute_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("map page, hash route") << "maps/Plat_HTML/index.html" << "location.hash = '#/map/1'" << true;
+        QTest::newRow("map page, query and hash")
+            << "maps/Plat_HTML/index.html" << "history.replaceState(null, '', '?lang=en#/login')" << true;
+        QTest::newRow("other page, hash route") << "other/index.html" << "location.hash = '#/map/1'" << false;
+    }
+
+    void loginFollowsThePageNotItsRoute()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, route);
+        QFETCH(bool, told);
+        writeConfig("operator", "secret1");
+        QVERIFY(writeFile(m_app.filePath(page), kPage));
+        CEMap map;
+        QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
+        map.view()->load(QUrl::fromLocalFile(m_app.filePath(page)));
+        QVERIFY(loaded.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
+        evaluate(map.view(), route);
+        QTRY_VERIFY_WITH_TIMEOUT(map.view()->page()->url().hasFragment(), 10000);
+        evaluate(map.view(), "callBridge('getUserInfoRequest')");
+        if (told) {
+            QTRY_COMPARE_WITH_TIMEOUT(pageCalls(map.view()).size(), 1, 10000);
+            const QJsonObject call = pageCalls(map.view()).first().toObject();
+            QCOMPARE(call.value("f").toString(), QString("login_submit"));
+            QCOMPARE(call.value("obj").toObject().value("UserName").toString(), QString("operator"));
+        } else {
+            QTest::qWait(300); // a refused request leaves nothing behind to wait for
+            QCOMPARE(pageCalls(map.view()).size(), 0);
+        }
+    }
+
     void playVideoFloatsTheMapWindow()
     {
         qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
