@@ -127,14 +127,24 @@ Engine::~Engine()
         m_gpsCb = nullptr;
         m_logCb = nullptr;
     }
-    if (m_encoders) {
-        m_encoders->clear();
-        m_encoders->waitForDone();
-        delete m_encoders;
-        m_encoders = nullptr;
-    }
+    stopEncoders();
     stopThread();
     m_streams.clear();
+}
+
+void Engine::stopEncoders()
+{
+    QThreadPool *pool;
+    {
+        QMutexLocker lock(&mutex);
+        pool = m_encoders;
+        m_encoders = nullptr;
+    }
+    if (!pool)
+        return;
+    pool->clear();
+    pool->waitForDone();
+    delete pool;
 }
 
 QThreadPool *Engine::encoders()
@@ -143,8 +153,11 @@ QThreadPool *Engine::encoders()
     if (!m_encoders) {
         m_encoders = new QThreadPool;
         m_encoders->setMaxThreadCount(1);
-        // An idle encoder thread ends soon, well before the program does.
+        // An idle encoder thread ends soon; all end with the application object, whose
+        // thread-local data (the font caches of their painters) goes before the stand-in.
         m_encoders->setExpiryTimeout(300);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { Engine::instance().stopEncoders(); });
     }
     return m_encoders;
 }

@@ -229,6 +229,7 @@ public:
     void noteDrawn(int handle);
     // One thread that encodes downloads, so that the streams' thread keeps its pace.
     QThreadPool *encoders();
+    void stopEncoders();
 
     bool cleanedUp() const { return m_cleanedUp; }
     int delivered() const { return m_delivered; }
