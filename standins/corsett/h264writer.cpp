@@ -100,7 +100,7 @@ bool H264Writer::write(const QImage &picture)
         return false;
     QImage image = picture.format() == QImage::Format_RGB32 ? picture
                                                              : picture.convertToFormat(QImage::Format_RGB32);
-    if (image.width() < m_codec->width || image.height() < m_codec->height)
+    if (image.width() != m_codec->width || image.height() != m_codec->height)
         image = image.scaled(m_codec->width, m_codec->height);
     if (av_frame_make_writable(m_frame) < 0) {
         m_failed = true;
