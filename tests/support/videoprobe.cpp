@@ -5,7 +5,26 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
+
+namespace {
+
+QImage toImage(const AVFrame *frame)
+{
+    QImage image(frame->width, frame->height, QImage::Format_RGB32);
+    SwsContext *sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                     frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws)
+        return QImage();
+    uint8_t *planes[1] = {image.bits()};
+    const int strides[1] = {int(image.bytesPerLine())};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    sws_freeContext(sws);
+    return image;
+}
+
+} // namespace
 
 VideoProbe probeVideo(const QString &path)
 {
@@ -51,8 +70,10 @@ VideoProbe probeVideo(const QString &path)
     AVPacket *pkt = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
     auto receive = [&] {
-        while (dec && avcodec_receive_frame(dec, frame) >= 0)
-            ++probe.decodedFrames;
+        while (dec && avcodec_receive_frame(dec, frame) >= 0) {
+            if (probe.decodedFrames++ == 0)
+                probe.firstFrame = toImage(frame);
+        }
     };
     while (av_read_frame(in, pkt) >= 0) {
         if (pkt->stream_index == video) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a video file back with FFmpeg's libraries, as a player would: its streams, the first
 // video stream's codec, size and length, and how many of its frames decode.
+#include <QImage>
 #include <QString>
 
 struct VideoProbe
@@ -17,6 +18,7 @@ struct VideoProbe
     int decodedFrames = 0;   // frames the decoder gave back
     double containerSeconds = -1; // the length the file states, -1 when it states none
     double frameSeconds = 0; // packets at the frame rate
+    QImage firstFrame;       // as decoded, in RGB
 };
 
 VideoProbe probeVideo(const QString &path);

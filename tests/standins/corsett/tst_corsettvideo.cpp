@@ -173,6 +173,38 @@ private slots:
         QVERIFY(progress.last() < 100);
     }
 
+    void framesShowTheChannelAndTheRangeTime()
+    {
+        // The same range twice, and a range ten minutes on: only the time differs.
+        const QDateTime begin(QDate(2026, 5, 4), QTime(8, 0));
+        QList<QImage> first;
+        for (const QDateTime &at : {begin, begin, begin.addSecs(600)}) {
+            Progress progress;
+            progress.path = m_dir.path() + QString("/frame%1.h264").arg(first.size());
+            QVERIFY(download("D1001C01", at, at.addSecs(1), &progress));
+            const VideoProbe probe = probeVideo(progress.path);
+            QCOMPARE(probe.decodedFrames, 10);
+            first << probe.firstFrame;
+        }
+        // The channel's own picture: its background colour beside the moving bar.
+        const QColor expected = CorsettControl::testPictureColor("D1001C01");
+        const QColor seen = first[0].pixelColor(first[0].width() - 3, 30);
+        QVERIFY2(qAbs(seen.red() - expected.red()) < 12 && qAbs(seen.green() - expected.green()) < 12
+                     && qAbs(seen.blue() - expected.blue()) < 12,
+                 qPrintable(seen.name() + " for " + expected.name()));
+        auto differs = [](const QImage &a, const QImage &b, const QRect &area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    count += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40;
+            return count;
+        };
+        const QRect title(20, 20, 300, 30), time(20, 85, 300, 24);
+        QCOMPARE(differs(first[0], first[1], first[0].rect().adjusted(0, 0, -1, -1)), 0);
+        QCOMPARE(differs(first[0], first[2], title), 0);
+        QVERIFY(differs(first[0], first[2], time) > 20);
+    }
+
     void conversion_data()
     {
         QTest::addColumn<bool>("flag");
