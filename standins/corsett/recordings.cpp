@@ -42,6 +42,13 @@ struct Download
     std::shared_ptr<corsett::H264Writer> writer;
     int framesTotal = 0;
     int framesDone = 0;
+
+    // A stopped download writes no more, also while its encoding is under way.
+    ~Download()
+    {
+        if (writer)
+            writer->finish();
+    }
 };
 
 } // namespace corsett

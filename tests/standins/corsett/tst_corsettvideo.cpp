@@ -156,7 +156,7 @@ private slots:
 
     void stoppedDownloadWritesNoMore()
     {
-        CorsettControl::setDownloadPace(50, 10);
+        // Stopped while its next step is being encoded.
         Progress progress;
         progress.path = m_dir.path() + "/stopped.h264";
         const QDateTime begin(QDate(2026, 5, 4), QTime(1, 0));
@@ -164,13 +164,17 @@ private slots:
         QVERIFY(handle >= 1);
         QTRY_VERIFY(progress.last() >= 10);
         QCOMPARE(P_Client_StopDownload(handle, 0), 0);
-        QTest::qWait(300);
         const qint64 size = QFileInfo(progress.path).size();
         const int reports = progress.reports.size();
-        QTest::qWait(300);
+        QTest::qWait(500);
         QCOMPARE(QFileInfo(progress.path).size(), size);
         QCOMPARE(progress.reports.size(), reports);
         QVERIFY(progress.last() < 100);
+        // What was written until the stop plays.
+        const VideoProbe probe = probeVideo(progress.path);
+        QCOMPARE(probe.codec, QString("h264"));
+        QVERIFY(probe.packets >= 600);
+        QCOMPARE(probe.decodedFrames, probe.packets);
     }
 
     void framesShowTheChannelAndTheRangeTime()
