@@ -1,11 +1,15 @@
 // The SDK stand-in as the client sees it: login answers, organisation, documents, live
 // streams into windows, callbacks from its own thread, scripted results and pushed events.
 #include <QtTest>
+#include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThread>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "corsett.h"
@@ -130,6 +134,19 @@ int32_t onInfoFrame(int32_t, int32_t, int32_t type, const char *data, int32_t si
         g_info->frames << qMakePair(int(type), QByteArray(data, size));
     }
     return 1;
+}
+
+// A server document as a client reads it after its login; empty when that fails.
+QByteArray documentAfterLogin(int type)
+{
+    if (P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000) != 0)
+        return QByteArray();
+    const int n = P_Client_GetServerDocument(type, nullptr, 0);
+    QByteArray read(qMax(n, 1), '\0');
+    if (P_Client_GetServerDocument(type, read.data(), read.size()) != n)
+        return QByteArray();
+    read.chop(1);
+    return read;
 }
 
 } // namespace
@@ -447,14 +464,18 @@ private slots:
 
     void uploadedDocumentsOutliveARestart_data()
     {
+        QTest::addColumn<bool>("newProcess");
         QTest::addColumn<QByteArray>("resetVariable");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("kept") << QByteArray() << true;
-        QTest::newRow("CORSETT_DEMO_RESET=1") << QByteArray("1") << false;
+        QTest::newRow("restart") << false << QByteArray() << true;
+        QTest::newRow("restart, CORSETT_DEMO_RESET=1") << false << QByteArray("1") << false;
+        QTest::newRow("next program") << true << QByteArray() << true;
+        QTest::newRow("next program, CORSETT_DEMO_RESET=1") << true << QByteArray("1") << false;
     }
 
     void uploadedDocumentsOutliveARestart()
     {
+        QFETCH(bool, newProcess);
         QFETCH(QByteArray, resetVariable);
         QFETCH(bool, kept);
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
@@ -464,14 +485,20 @@ private slots:
         const QByteArray tours = QString::fromUtf8("<MonitorScheme><Task name=\"夜间\"/></MonitorScheme>").toUtf8();
         QCOMPARE(P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, tours.constData(), tours.size()), 0);
 
+        QByteArray read;
         qputenv("CORSETT_DEMO_RESET", resetVariable);
-        CorsettControl::restart();
+        if (newProcess) {
+            // The same data folder, as the next start of the program has it.
+            QProcess next;
+            next.start(QCoreApplication::applicationFilePath(), {"--print-document", "1"});
+            QVERIFY(next.waitForFinished(20000));
+            QCOMPARE(next.exitCode(), 0);
+            read = next.readAllStandardOutput();
+        } else {
+            CorsettControl::restart();
+            read = documentAfterLogin(P_CLIENT_DOC_MONITOR_SCHEME);
+        }
         qunsetenv("CORSETT_DEMO_RESET");
-        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
-        const int n = P_Client_GetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, nullptr, 0);
-        QByteArray read(qMax(n, 1), '\0');
-        QCOMPARE(P_Client_GetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, read.data(), read.size()), n);
-        read.chop(1);
         QCOMPARE(read, kept ? tours : shippedTours);
         // A document never uploaded is the shipped one; the shipped folder is not written.
         QCOMPARE(CorsettControl::document(P_CLIENT_DOC_ALARM_GLOBAL), shippedAlarms);
@@ -746,5 +773,19 @@ private:
     QScopedPointer<Recorder> m_rec;
 };
 
-QTEST_MAIN(TestCorsett)
+static int testMain(int argc, char *argv[])
+{
+    // A later start of a program over the same data folders: prints one server document.
+    if (argc == 3 && std::strcmp(argv[1], "--print-document") == 0) {
+        QCoreApplication app(argc, argv);
+        const QByteArray text = documentAfterLogin(std::atoi(argv[2]));
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return text.isEmpty() ? 1 : 0;
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestCorsett t;
+    return QTest::qExec(&t, argc, argv);
+}
+CLIENT_TEST_REGISTER(testMain)
 #include "tst_corsett.moc"
