@@ -3,6 +3,7 @@
 #include "calarmmanager.h"
 #include "cclient.h"
 #include "cclientprivate.h"
+#include "cemapdlg.h"
 #include "cglobalregistry.h"
 #include "chelpbox.h"
 #include "cinitlanguage.h"
@@ -130,6 +131,12 @@ int runClient(int argc, char *argv[])
         app->finishSplash(mainWindow);
         if (g_mainWindowShown)
             g_mainWindowShown(mainWindow);
+        // No screen opens the picture e-map dialog: "-EMap" on the command line shows it.
+        if (CMyApplication::arguments().contains(QStringLiteral("-EMap"))) {
+            auto *emap = new CEMapDlg(mainWindow);
+            emap->setAttribute(Qt::WA_DeleteOnClose);
+            emap->show();
+        }
         exitCode = CMyApplication::exec();
 
         try {

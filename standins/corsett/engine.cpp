@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "mappictures.h"
 
 #include "decoderstandin.h"
 
@@ -331,6 +332,7 @@ void Engine::loadDemo()
         if (!text.isEmpty())
             documents.insert(it.key().toInt(), text);
     }
+    startMapPictureServer(dir, documents.value(2));
     const QJsonObject pre = root.value(QStringLiteral("presets")).toObject();
     for (auto it = pre.begin(); it != pre.end(); ++it) {
         QList<int> list;
