@@ -332,7 +332,6 @@ void Engine::loadDemo()
         if (!text.isEmpty())
             documents.insert(it.key().toInt(), text);
     }
-    startMapPictureServer(dir, documents.value(2));
     const QJsonObject pre = root.value(QStringLiteral("presets")).toObject();
     for (auto it = pre.begin(); it != pre.end(); ++it) {
         QList<int> list;
@@ -369,6 +368,7 @@ void Engine::loadDemo()
     loadFences(root.value(QStringLiteral("fences")).toArray());
     loadConfigBlocks(dir + QStringLiteral("/device-config.json"));
     m_schedule = readFile(dir + QStringLiteral("/schedule.json"));
+    startMapPictureServer(dir, documents.value(2));
     buildSession(DemoUser());
 }
 
