@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "mappictures.h"
 
 #include "decoderstandin.h"
 
@@ -408,6 +409,7 @@ void Engine::loadDemo()
     loadFences(root.value(QStringLiteral("fences")).toArray());
     loadConfigBlocks(dir + QStringLiteral("/device-config.json"));
     m_schedule = readFile(dir + QStringLiteral("/schedule.json"));
+    startMapPictureServer(dir, documents.value(2));
     buildSession(DemoUser());
 }
 
