@@ -137,6 +137,15 @@ void closeSocket(Handle h)
     closeNative(native(h));
 }
 
+void shutdownSocket(Handle h)
+{
+#if defined(_WIN32)
+    ::shutdown(native(h), SD_BOTH);
+#else
+    ::shutdown(native(h), SHUT_RDWR);
+#endif
+}
+
 static IoResult classify(long r, bool receiving)
 {
     if (r > 0)
@@ -177,6 +186,38 @@ IoResult recvSome(Handle h, void *data, size_t length)
     ssize_t r = ::recv(native(h), data, length, 0);
 #endif
     return classify(static_cast<long>(r), true);
+}
+
+IoResult peekSome(Handle h, void *data, size_t length)
+{
+#if defined(_WIN32)
+    int r = ::recv(native(h), static_cast<char *>(data), static_cast<int>(length), MSG_PEEK);
+#else
+    ssize_t r = ::recv(native(h), data, length, MSG_PEEK);
+#endif
+    return classify(static_cast<long>(r), true);
+}
+
+Io waitReadable(Handle h, int ms)
+{
+    if (ms < 0)
+        ms = 0;
+#if defined(_WIN32)
+    fd_set rd;
+    FD_ZERO(&rd);
+    FD_SET(native(h), &rd);
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    const int r = select(0, &rd, nullptr, nullptr, &tv);
+    return r > 0 ? Io::Ok : r == 0 ? Io::TimedOut : Io::Failed;
+#else
+    pollfd p{native(h), POLLIN, 0};
+    const int r = ::poll(&p, 1, ms);
+    if (r > 0)
+        return Io::Ok;
+    if (r == 0)
+        return Io::TimedOut;
+    return errno == EINTR ? Io::Retry : Io::Failed;
+#endif
 }
 
 void sleepMs(int ms)
