@@ -13,6 +13,7 @@
 #  include <netinet/in.h>
 #  include <poll.h>
 #  include <sys/socket.h>
+#  include <sys/stat.h>
 #  include <sys/time.h>
 #  include <unistd.h>
 #endif
@@ -135,6 +136,18 @@ int connectTcp(const char *ip, uint16_t port, Handle *out)
 void closeSocket(Handle h)
 {
     closeNative(native(h));
+}
+
+uint64_t identity(Handle h)
+{
+#if defined(_WIN32)
+    return static_cast<uint64_t>(h);
+#else
+    struct stat st;
+    if (::fstat(native(h), &st) != 0)
+        return 0;
+    return static_cast<uint64_t>(st.st_ino);
+#endif
 }
 
 void shutdownSocket(Handle h)

@@ -32,6 +32,8 @@ bool startup();
 int connectTcp(const char *ip, uint16_t port, Handle *out);
 
 void closeSocket(Handle h);
+// Tells an open socket from a later one that reuses its handle number (0 when not known).
+uint64_t identity(Handle h);
 // Ends both directions of the connection; the handle stays valid until closeSocket.
 void shutdownSocket(Handle h);
 

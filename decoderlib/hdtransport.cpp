@@ -32,7 +32,11 @@ std::mutex g_loginMutex;                 // guards the login table and the curre
 std::vector<LoginEntry> g_logins;        // in order of addition
 uint8_t g_currentId[4] = {0, 0, 0, 0};
 std::atomic<bool> g_busy{false};
-std::vector<HdSocket> g_dropped;         // shut down by the library, not yet closed
+struct DroppedEntry {
+    HdSocket socket;
+    uint64_t identity; // a later socket with the same number is not this one
+};
+std::vector<DroppedEntry> g_dropped;     // shut down by the library, not yet closed
 
 bool matches(const LoginEntry &e, HdSocket socket)
 {
@@ -114,25 +118,41 @@ BusyGuard::~BusyGuard()
 
 void markDropped(HdSocket socket)
 {
+    const uint64_t identity = net::identity(socket);
     std::lock_guard<std::mutex> lock(g_loginMutex);
-    if (std::find(g_dropped.begin(), g_dropped.end(), socket) == g_dropped.end())
-        g_dropped.push_back(socket);
+    for (DroppedEntry &e : g_dropped) {
+        if (e.socket == socket) {
+            e.identity = identity;
+            return;
+        }
+    }
+    g_dropped.push_back({socket, identity});
 }
+
+namespace {
+// The entry of socket, when it still names the same connection; a stale one is forgotten.
+bool findDropped(HdSocket socket, bool forget)
+{
+    const uint64_t identity = net::identity(socket);
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    auto it = std::find_if(g_dropped.begin(), g_dropped.end(), [&](const DroppedEntry &e) { return e.socket == socket; });
+    if (it == g_dropped.end())
+        return false;
+    const bool same = it->identity == identity;
+    if (forget || !same)
+        g_dropped.erase(it);
+    return same;
+}
+} // namespace
 
 bool isDropped(HdSocket socket)
 {
-    std::lock_guard<std::mutex> lock(g_loginMutex);
-    return std::find(g_dropped.begin(), g_dropped.end(), socket) != g_dropped.end();
+    return findDropped(socket, false);
 }
 
 bool takeDropped(HdSocket socket)
 {
-    std::lock_guard<std::mutex> lock(g_loginMutex);
-    auto it = std::find(g_dropped.begin(), g_dropped.end(), socket);
-    if (it == g_dropped.end())
-        return false;
-    g_dropped.erase(it);
-    return true;
+    return findDropped(socket, true);
 }
 
 } // namespace hd

@@ -279,6 +279,30 @@ private slots:
         QCOMPARE(::fcntl(int(junkSocket), F_GETFD), -1);
     }
 
+    // A dropped connection closed by its caller without a logout: a later connection that gets
+    // the same handle number works.
+    void laterSocketWithTheSameNumberWorks()
+    {
+        HdSocket junkSocket = 0;
+        {
+            JunkDecoder junk(JunkDecoder::Flood);
+            QVERIFY(junk.listening());
+            uint32_t info[6];
+            QCOMPARE(NetworkHdLogin("admin", "pw", info, kJunkIp, &junkSocket), 0);
+            int32_t e = 99;
+            QVERIFY(!NetworkHdGetVersion(&e, int32_t(junkSocket)));
+            QTRY_VERIFY(junk.peerGone());
+            QCOMPARE(NetworkHdKeepAlive(junkSocket), -1);
+            ::close(int(junkSocket));
+        }
+        const HdSocket raw = FakeDecoder::connectRaw(kHealthyIp);
+        QVERIFY(raw);
+        QCOMPARE(::dup2(int(raw), int(junkSocket)), int(junkSocket)); // the number comes back
+        ::close(int(raw));
+        QVERIFY(NetworkHdKeepAlive(junkSocket) >= 0);
+        FakeDecoder::closeRaw(junkSocket);
+    }
+
     // Another connection's exchange that goes on and on: a call waits for it no longer than its
     // own time-out, then fails.
     void waitForOthersIsBounded()
