@@ -17,4 +17,9 @@ bool restrict(const QString &path)
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+bool restrictExisting(const QString &path)
+{
+    return QFile::exists(path) && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace OwnerFile
