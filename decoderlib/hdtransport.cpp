@@ -116,6 +116,12 @@ BusyGuard::~BusyGuard()
         g_busy.store(false, std::memory_order_release);
 }
 
+void dropConnection(HdSocket socket)
+{
+    net::shutdownSocket(socket);
+    markDropped(socket);
+}
+
 void markDropped(HdSocket socket)
 {
     const uint64_t identity = net::identity(socket);
@@ -225,8 +231,7 @@ bool findFrameStart(HdSocket socket)
     Clock::time_point deadline;
     int retries = 0;
     auto drop = [socket] {
-        hd::net::shutdownSocket(socket);
-        hd::markDropped(socket);
+        hd::dropConnection(socket);
         return false;
     };
     for (;;) {
@@ -429,17 +434,26 @@ int controlExchange(Request &request, Reply &reply, uint32_t minimum, ControlCod
 
 int forEachPacket(Reply &reply, HdSocket socket, int shortCode, const std::function<int(const Reply &)> &onPacket)
 {
+    // Packets are numbered by one byte: a reply that goes on past that is not one.
+    int packets = 1;
+    auto next = [&] {
+        if (++packets > kMaxPackets) {
+            dropConnection(socket);
+            return -5;
+        }
+        return reply.next(socket);
+    };
     for (;;) {
         const int e = onPacket(reply);
         if (e != 0) {
             // Read the packets still on their way, so the next exchange does not take them.
-            while (reply.packetIndex() != reply.packetCount() && reply.next(socket) >= static_cast<int>(kHeaderSize)) {
+            while (reply.packetIndex() != reply.packetCount() && next() >= static_cast<int>(kHeaderSize)) {
             }
             return e;
         }
         if (reply.packetIndex() == reply.packetCount())
             return 0;
-        if (reply.next(socket) < static_cast<int>(kHeaderSize))
+        if (next() < static_cast<int>(kHeaderSize))
             return shortCode;
     }
 }

@@ -61,6 +61,7 @@ constexpr uint32_t kCommandReply = 12; // capacity and minimum of most control r
 constexpr int kBusyWaitMs = 3000;        // longest wait for the busy flag (the receive time-out)
 constexpr uint32_t kMaxSkip = kMaxFrame; // stray bytes dropped before a frame start, at most
 constexpr int kResyncMs = 1500;          // time spent dropping stray bytes, at most
+constexpr int kMaxPackets = 255;         // frames of one multi-packet reply, at most
 
 // ---- Process-wide state ----
 
@@ -92,6 +93,7 @@ private:
 // A connection whose reply could not be found (more than kMaxSkip stray bytes, or stray bytes for
 // longer than kResyncMs) is shut down; its handle stays valid until logout, which then closes it
 // even though its exchange fails. Calls on it fail at once, whatever was still queued.
+HD_INTERNAL void dropConnection(HdSocket socket); // shuts it down and marks it
 HD_INTERNAL void markDropped(HdSocket socket);
 HD_INTERNAL bool isDropped(HdSocket socket);
 HD_INTERNAL bool takeDropped(HdSocket socket); // true when it was dropped; forgets it
@@ -181,7 +183,8 @@ HD_INTERNAL int controlExchange(Request &request, Reply &reply, uint32_t minimum
 
 // Walks the packets of a reply whose first frame is already in reply: calls onPacket for it and
 // receives further frames with Reply::next until a packet's index equals its count. A further
-// frame shorter than 11 bytes gives shortCode. onPacket returns 0 to go on, or an error to stop.
+// frame shorter than 11 bytes gives shortCode, and so does a reply that goes on past kMaxPackets
+// frames (its connection is then dropped). onPacket returns 0 to go on, or an error to stop.
 HD_INTERNAL int forEachPacket(Reply &reply, HdSocket socket, int shortCode,
                               const std::function<int(const Reply &)> &onPacket);
 

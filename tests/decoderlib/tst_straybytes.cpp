@@ -31,7 +31,7 @@ int msSince(Clock::time_point t)
 // One connection at a time: answers the login, then answers the next request with junk.
 class JunkDecoder {
 public:
-    enum Mode { Flood, Trickle, JunkThenReply, SlowBody };
+    enum Mode { Flood, Trickle, JunkThenReply, SlowBody, EndlessPackets };
 
     JunkDecoder(Mode mode, size_t junkBytes = 0) : m_mode(mode), m_junkBytes(junkBytes)
     {
@@ -162,6 +162,16 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             m_peerGone = !m_stop;
             return;
+        case EndlessPackets: { // packet 1 of 2 of a windows state reply, again and again
+            Bytes body{0};
+            const Bytes text = FakeDecoder::text("1:0:0:1920*1080:1,");
+            body.insert(body.end(), text.begin(), text.end());
+            const Bytes packet = FakeDecoder::frame(kJunkId, 3, 4, 2, 1, body);
+            while (sendAll(fd, packet.data(), packet.size())) {
+            }
+            m_peerGone = !m_stop;
+            return;
+        }
         case SlowBody: { // a frame announcing 100 bytes, sent a byte at a time
             const Bytes head{0x82, 0x00, 0x64};
             if (!sendAll(fd, head.data(), head.size()))
@@ -213,17 +223,23 @@ private slots:
 
     void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_healthySocket), 0); }
 
-    // Junk that never turns into a frame, as fast as the connection takes it or a byte at a time.
+    // Junk that never turns into a frame, as fast as the connection takes it or a byte at a time,
+    // and a multi-packet reply whose packets never end.
     void junkDecoderIsDroppedAndOthersAnswer_data()
     {
         QTest::addColumn<JunkDecoder::Mode>("mode");
-        QTest::newRow("flood") << JunkDecoder::Flood;
-        QTest::newRow("trickle") << JunkDecoder::Trickle;
+        QTest::addColumn<bool>("windowsState"); // the call asked of the junk decoder, else version
+        QTest::addColumn<int>("err");           // what that call gives for a failed exchange
+        QTest::newRow("flood") << JunkDecoder::Flood << false << -8;
+        QTest::newRow("trickle") << JunkDecoder::Trickle << false << -8;
+        QTest::newRow("endless packets") << JunkDecoder::EndlessPackets << true << -11;
     }
 
     void junkDecoderIsDroppedAndOthersAnswer()
     {
         QFETCH(JunkDecoder::Mode, mode);
+        QFETCH(bool, windowsState);
+        QFETCH(int, err);
         struct Joiner {
             std::thread t;
             ~Joiner()
@@ -244,9 +260,15 @@ private slots:
         asker.t = std::thread([&] {
             const auto start = Clock::now();
             int32_t e = 99;
-            char *v = NetworkHdGetVersion(&e, int32_t(junkSocket));
-            junkAnswered = v != nullptr;
-            NetworkHdFree(v);
+            if (windowsState) {
+                HdWindowStateNode *list = NetworkHdGetWindowsState(&e, junkSocket);
+                junkAnswered = list != nullptr;
+                NetworkHdFreeWindowsStateList(list);
+            } else {
+                char *v = NetworkHdGetVersion(&e, int32_t(junkSocket));
+                junkAnswered = v != nullptr;
+                NetworkHdFree(v);
+            }
             junkErr = e;
             junkMs = msSince(start);
         });
@@ -266,7 +288,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(junkMs.load() >= 0, 2 * kOwnTimeoutMs);
         asker.t.join();
         QVERIFY(!junkAnswered);
-        QCOMPARE(junkErr.load(), -8); // the version query's code for a failed exchange
+        QCOMPARE(junkErr.load(), err);
         QVERIFY2(junkMs.load() < kOwnTimeoutMs, qPrintable(QString::number(junkMs.load())));
 
         // Dropped: the decoder sees the connection end, further calls fail at once, and the
