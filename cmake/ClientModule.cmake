@@ -103,7 +103,7 @@ function(client_tests)
     endif()
     set_tests_properties(${test} PROPERTIES TIMEOUT 300
         LABELS "${folder};${T_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};QTWEBENGINE_DISABLE_SANDBOX=1;CORSETT_DEMO_DECODERS=0")
+        ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};CORSETT_DEMO_DECODERS=0")
   endforeach()
 endfunction()
 

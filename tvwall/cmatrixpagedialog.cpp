@@ -4,6 +4,7 @@
 #include "cmatrixsdkconnect.h"
 #include "modalseam.h"
 #include "tvwalllog.h"
+#include "webenginesandbox.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -13,7 +14,7 @@
 
 CMatrixPageDialog::CMatrixPageDialog(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowCloseButtonHint)
-    , m_view(new QWebEngineView(this))
+    , m_view((platform::prepareWebEngineSandbox(), new QWebEngineView(this)))
 {
     setMouseTracking(true);
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);

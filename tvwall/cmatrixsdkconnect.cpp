@@ -3,6 +3,7 @@
 
 #include "cinitlanguage.h"
 #include "cnvddevice.h"
+#include "ownerfile.h"
 #include "passwordcipher.h"
 #include "tvwalllog.h"
 
@@ -273,6 +274,7 @@ void CMatrixSdkConnect::SaveDeviceList()
         e->SetAttribute("port", d->GetPort());
         root->LinkEndChild(e);
     }
+    OwnerFile::restrict(listPath()); // the list holds the devices' passwords
     if (!doc.SaveFile(QFile::encodeName(listPath()).constData()))
         qCDebug(lcTvWall) << "MatrixDeviceList.xml not saved";
 }

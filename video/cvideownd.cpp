@@ -313,6 +313,8 @@ void CVideoWnd::SetShowWndNum(int nNum, int nPageIndex, bool bManual)
     } else {
         if (d->autoPage && !bManual)
             return;
+        if (d->usedCount + nNum > d->maximum) // a new page starts without windows
+            return;
         if (!d->createPage(d->pageCount))
             return;
         page = d->pages.at(d->pageCount - 1);

@@ -194,10 +194,13 @@ private slots:
         grid.Init(0, 256, true);
         grid.SetShowWndNum(254, 0);
         QCOMPARE(grid.GetWndCount(), 254);
-        grid.SetShowWndNum(4, 1, true);
-        QCOMPARE(grid.GetPageCount(), 2);
+        grid.SetShowWndNum(4, 1, true); // not even the page is made
+        QCOMPARE(grid.GetPageCount(), 1);
         QCOMPARE(grid.GetWndCount(), 254);
-        QCOMPARE(grid.GetPageWndCount(1), 0);
+        grid.SetShowWndNum(2, 1, true); // what still fits gets its page
+        QCOMPARE(grid.GetPageCount(), 2);
+        QCOMPARE(grid.GetPageWndCount(1), 2);
+        QCOMPARE(grid.GetWndCount(), 256);
     }
 
     void activeNext_data()
