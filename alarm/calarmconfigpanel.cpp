@@ -102,6 +102,8 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     QFont bold = m_lbBaseCfg->font();
     bold.setWeight(75);
     m_lbBaseCfg->setFont(bold);
+    // The title sits on the light strip of its section, whatever colour the skin gives texts.
+    m_lbBaseCfg->setStyleSheet(QStringLiteral("color:rgb(51, 51, 51);"));
     widget_2 = named(new CLine(baseConf), "widget_2");
     widget_2->setMaximumHeight(3);
     widget_2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -145,7 +147,8 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     m_leMusicPath->setMinimumSize(20, 20);
     m_btnVoiceBrowse = named(new QToolButton(p), "m_btnVoiceBrowse");
     m_btnVoiceBrowse->setFixedSize(26, 21);
-    m_btnVoiceBrowse->setStyleSheet(QStringLiteral("color:rgb(190, 190, 190);"));
+    // No padding: "..." fits the 26 pixels whatever padding the skin gives buttons.
+    m_btnVoiceBrowse->setStyleSheet(QStringLiteral("color:rgb(190, 190, 190);padding:0px;"));
     m_btnVoiceBrowse->setText(QStringLiteral("..."));
     gridLayout_3->addWidget(m_ckbMusic, 5, 0);
     gridLayout_3->addWidget(m_leMusicPath, 5, 1, 1, 5);

@@ -66,6 +66,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     typeBar->setStyleSheet(QStringLiteral("#m_widgetAlarmType{border-bottom:1px solid rgb(176,176,176);}"));
     auto *typeLayout = new QHBoxLayout(typeBar);
     typeLayout->setSpacing(10);
+    // Thin margins: the bar is at most 30 high and its boxes need the height.
+    typeLayout->setContentsMargins(6, 1, 6, 1);
     m_lbAlarmType = new QLabel(typeBar);
     m_lbAlarmType->setObjectName(QStringLiteral("m_lbAlarmType"));
     m_cmbAlarmType = new QComboBox(typeBar);
@@ -164,12 +166,20 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     QFont font = m_linkList->font();
     font.setPointSize(9);
     m_linkList->setFont(font);
-    m_linkList->setMouseTracking(true);
     m_linkList->viewport()->installEventFilter(this);
     // 7
+    // The panel's black texts stand on its own light background under any skin: the bars and
+    // the table let it through, and the boxes of the top bar are light too.
     setStyleSheet(QStringLiteral(
         "QWidget{color:rgb(0,0,0);}CAlarmLinkPanel{background-color:qlineargradient(x1:0, y1:0, x2:0, y2:1,stop:0 "
-        "#eeeeee,stop:1 #dddddd);border:1px solid rgb(0,0,0);}"));
+        "#eeeeee,stop:1 #dddddd);border:1px solid rgb(0,0,0);}"
+        "#m_widgetAlarmType,#linkbase,#m_recordConfPanel_2{background:transparent;}"
+        "#m_widgetAlarmType QComboBox,#m_widgetAlarmType QSpinBox,#m_widgetAlarmType QAbstractItemView"
+        "{background-color:rgb(255,255,255);color:rgb(0,0,0);selection-color:rgb(255,255,255);}"
+        "#m_linkList{border:0px;background:transparent;alternate-background-color:rgba(0,0,0,18);color:rgb(0,0,0);}"
+        "#m_linkList QHeaderView::section{color:rgb(64,64,64);border:0px;border-right:1px solid rgb(176,176,176);"
+        "border-bottom:1px solid rgb(176,176,176);background-color:qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        "stop:0 #ffffff,stop:1 #dddddd);}"));
     connect(m_cmbAlarmType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CAlarmLinkPanel::onPolicyAlarmType);
     connect(m_deviceTree, &QTreeView::doubleClicked, this, &CAlarmLinkPanel::onTreeDoubleClicked);

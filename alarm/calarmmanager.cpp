@@ -74,11 +74,15 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
 
     if (type == 8) {
         AlarmLogRecord *record = registry->newLogRecord();
+        record->clear();
         record->type = 8;
         record->active = (nStatus & 0xff) != 0;
+        record->subKind = quint8(nStatus & 0xff);
         record->read = false;
         record->sourceId = szDeviceID;
+        record->deviceId = szDeviceID;
         record->text = QString::asprintf("%s%02d", szDeviceID.toLocal8Bit().constData(), channel + 1);
+        record->channelId = record->text;
         record->number = channel;
         record->time = arrival;
         emit alarmLog(record->id);
@@ -153,11 +157,15 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
         return;
 
     AlarmLogRecord *record = registry->newLogRecord();
+    record->clear();
     record->type = type;
     record->active = true;
+    record->subKind = 1;
     record->read = false;
     record->sourceId = szDeviceID;
+    record->deviceId = szDeviceID;
     record->text = sourceId;
+    record->channelId = node->id();
     record->number = channel;
     record->time = arrival;
     emit alarmLog(record->id);

@@ -3,6 +3,7 @@
 #include "calarmmanager.h"
 #include "cclient.h"
 #include "cclientprivate.h"
+#include "cemapdlg.h"
 #include "cglobalregistry.h"
 #include "chelpbox.h"
 #include "cinitlanguage.h"
@@ -128,6 +129,12 @@ int runClient(int argc, char *argv[])
         if (auto *group = qobject_cast<CTourPlanGroup *>(CGlobalRegistry::instance()->m_tourPlanGroup))
             group->restoreState();
         app->finishSplash(mainWindow);
+        // No screen opens the picture e-map dialog: "-EMap" on the command line shows it.
+        if (CMyApplication::arguments().contains(QStringLiteral("-EMap"))) {
+            auto *emap = new CEMapDlg(mainWindow);
+            emap->setAttribute(Qt::WA_DeleteOnClose);
+            emap->show();
+        }
         if (g_mainWindowShown)
             g_mainWindowShown(mainWindow);
         exitCode = CMyApplication::exec();

@@ -767,6 +767,18 @@ struct WriteSection
     QMap<WriteKey, const QVariant *> keys;
 };
 
+// A key named "Password" in any group, with a value that is not empty.
+bool holdsPassword(const EntryMap &entries)
+{
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const QString &key = it.key();
+        const int slash = key.lastIndexOf(QLatin1Char('/'));
+        if (key.midRef(slash + 1) == QLatin1String("password") && !it->value.toString().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QByteArray formatFile(const EntryMap &entries)
 {
     QMap<QString, WriteSection> sectionMap;
@@ -1039,11 +1051,16 @@ void CIniSettings::sync(bool write)
             merged.insert(it.key(), it.value());
     }
 
-    // Written beside the file and renamed over it, so the file is never half written.
+    // Written beside the file and renamed over it, so the file is never half written. A new
+    // file, and any file that holds a password, is for its owner only.
     const QByteArray bytes = formatFile(merged);
+    const bool ownerOnly = d->ownerOnly && (!existed || holdsPassword(merged));
+    const QFileDevice::Permissions ownerRW = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile out(d->path);
     out.setDirectWriteFallback(false);
     bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    if (written && ownerOnly)
+        out.setPermissions(ownerRW);
     if (written)
         written = out.commit();
     else
@@ -1052,8 +1069,8 @@ void CIniSettings::sync(bool write)
         setStatus(AccessError);
         return;
     }
-    if (!existed && d->ownerOnly)
-        QFile::setPermissions(d->path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (ownerOnly)
+        QFile::setPermissions(d->path, ownerRW);
 
     d->rawSections.clear();
     d->fileEntries = merged;

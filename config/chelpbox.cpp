@@ -15,6 +15,7 @@
 #include "cclient.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "ownerfile.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ void CHelpBox::closeEvent(QCloseEvent *event)
     const QString folder = CInitLanguage::instance()->appPath();
     // The file as it was before this write; an earlier copy is kept.
     QFile::copy(folder + QStringLiteral("/Config.ini"), folder + QStringLiteral("/tempConfig"));
+    OwnerFile::restrictExisting(folder + QStringLiteral("/tempConfig")); // a copy of the saved password too
     {
         CIniSettings ini(folder + QStringLiteral("/Config.ini"));
         ini.setValue(QString::fromLatin1(kAutoShowKey), CClient::instance()->localSettings().AutoShowHelp);

@@ -346,6 +346,7 @@ void CClientPrivate::progressCallBack(int32_t nHandle, int32_t nPercent, void *p
 void CClientPrivate::emitSysLog(const QString &sourceId, const QString &notice)
 {
     AlarmLogRecord *record = CGlobalRegistry::instance()->newLogRecord();
+    record->clear();
     record->type = -1;
     record->active = true;
     record->read = false;

@@ -51,6 +51,14 @@ struct AlarmLogRecord
     QString deviceId;
     QString channelId;
     quint8 subKind = 0;
+
+    // A pooled record keeps the fields of its last entry: the filling code clears it first.
+    void clear()
+    {
+        const int keep = id;
+        *this = AlarmLogRecord();
+        id = keep;
+    }
 };
 
 class CGlobalRegistry

@@ -3,6 +3,7 @@
 #include "cinisettings.h"
 #include "clock.h"
 #include "corsett.h"
+#include "ownerfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,6 +134,7 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) cons
     // The previous file stays in "tempConfig" until the changes are applied; an older copy
     // is kept (copy never replaces).
     QFile::copy(config, tempConfigPath(appDir));
+    OwnerFile::restrictExisting(tempConfigPath(appDir)); // a copy of the saved password too
 
     CIniSettings ini(config);
     ini.setValue(QStringLiteral("Login_Info/AutoLogin"), AutoLogin);

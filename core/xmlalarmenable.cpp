@@ -260,7 +260,7 @@ int XMLAlarmEnable::Write(tinyxml2::XMLDocument *doc)
             if (!ch.motion && !ch.lost && !ch.cover && !ch.anylize)
                 continue;
             tinyxml2::XMLElement *c = doc->NewElement("Channel");
-            c->SetAttribute("num", (k + 1) % 256);
+            c->SetAttribute("num", k + 1);
             c->SetAttribute("motion", int(ch.motion));
             c->SetAttribute("lost", int(ch.lost));
             c->SetAttribute("cover", int(ch.cover));

@@ -11,6 +11,7 @@ const char kSdkVersion[] = "V1.6";
 
 void closeAndClear(HdSocket *socketOut)
 {
+    hd::takeDropped(*socketOut);
     hd::net::closeSocket(*socketOut);
     *socketOut = 0;
 }
@@ -67,8 +68,13 @@ BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket)
 {
     hd::Request request = hd::Request::control(0, 5);
     hd::Reply reply(hd::kCommandReply);
-    if (reply.exchange(request, socket) < 12)
+    if (reply.exchange(request, socket) < 12) {
+        if (hd::takeDropped(socket)) { // shut down by the library: nothing left to keep open
+            hd::net::closeSocket(socket);
+            hd::removeLogin(socket);
+        }
         return -2;
+    }
     const int32_t result = reply.echoes(0, 5) ? reply.status() : -1;
     hd::net::closeSocket(socket);
     hd::removeLogin(socket);
@@ -77,7 +83,7 @@ BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket)
 
 BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket)
 {
-    if (socket == 0)
+    if (socket == 0 || hd::isDropped(socket))
         return -1;
     uint8_t request[11] = {hd::kStart, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     hd::firstLoginId(socket, request + 3);
@@ -86,6 +92,8 @@ BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket)
     hd::net::IoResult r;
     {
         hd::BusyGuard busy(50);
+        if (!busy.acquired())
+            return -1;
         hd::net::sendSome(socket, request, sizeof request);
         r = hd::net::recvSome(socket, reply, sizeof reply);
     }

@@ -13,6 +13,7 @@
 #  include <netinet/in.h>
 #  include <poll.h>
 #  include <sys/socket.h>
+#  include <sys/stat.h>
 #  include <sys/time.h>
 #  include <unistd.h>
 #endif
@@ -137,6 +138,27 @@ void closeSocket(Handle h)
     closeNative(native(h));
 }
 
+uint64_t identity(Handle h)
+{
+#if defined(_WIN32)
+    return static_cast<uint64_t>(h);
+#else
+    struct stat st;
+    if (::fstat(native(h), &st) != 0)
+        return 0;
+    return static_cast<uint64_t>(st.st_ino);
+#endif
+}
+
+void shutdownSocket(Handle h)
+{
+#if defined(_WIN32)
+    ::shutdown(native(h), SD_BOTH);
+#else
+    ::shutdown(native(h), SHUT_RDWR);
+#endif
+}
+
 static IoResult classify(long r, bool receiving)
 {
     if (r > 0)
@@ -177,6 +199,38 @@ IoResult recvSome(Handle h, void *data, size_t length)
     ssize_t r = ::recv(native(h), data, length, 0);
 #endif
     return classify(static_cast<long>(r), true);
+}
+
+IoResult peekSome(Handle h, void *data, size_t length)
+{
+#if defined(_WIN32)
+    int r = ::recv(native(h), static_cast<char *>(data), static_cast<int>(length), MSG_PEEK);
+#else
+    ssize_t r = ::recv(native(h), data, length, MSG_PEEK);
+#endif
+    return classify(static_cast<long>(r), true);
+}
+
+Io waitReadable(Handle h, int ms)
+{
+    if (ms < 0)
+        ms = 0;
+#if defined(_WIN32)
+    fd_set rd;
+    FD_ZERO(&rd);
+    FD_SET(native(h), &rd);
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    const int r = select(0, &rd, nullptr, nullptr, &tv);
+    return r > 0 ? Io::Ok : r == 0 ? Io::TimedOut : Io::Failed;
+#else
+    pollfd p{native(h), POLLIN, 0};
+    const int r = ::poll(&p, 1, ms);
+    if (r > 0)
+        return Io::Ok;
+    if (r == 0)
+        return Io::TimedOut;
+    return errno == EINTR ? Io::Retry : Io::Failed;
+#endif
 }
 
 void sleepMs(int ms)

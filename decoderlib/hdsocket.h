@@ -32,10 +32,19 @@ bool startup();
 int connectTcp(const char *ip, uint16_t port, Handle *out);
 
 void closeSocket(Handle h);
+// Tells an open socket from a later one that reuses its handle number (0 when not known).
+uint64_t identity(Handle h);
+// Ends both directions of the connection; the handle stays valid until closeSocket.
+void shutdownSocket(Handle h);
 
 // One send call (never raises SIGPIPE) and one receive call.
 IoResult sendSome(Handle h, const void *data, size_t length);
 IoResult recvSome(Handle h, void *data, size_t length);
+// Like recvSome, but the bytes stay queued for the next receive.
+IoResult peekSome(Handle h, void *data, size_t length);
+// Waits up to ms for something to read (or the end of the stream): Ok, TimedOut, Retry
+// (interrupted) or Failed.
+Io waitReadable(Handle h, int ms);
 
 void sleepMs(int ms);
 

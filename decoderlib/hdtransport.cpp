@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,11 @@ std::mutex g_loginMutex;                 // guards the login table and the curre
 std::vector<LoginEntry> g_logins;        // in order of addition
 uint8_t g_currentId[4] = {0, 0, 0, 0};
 std::atomic<bool> g_busy{false};
+struct DroppedEntry {
+    HdSocket socket;
+    uint64_t identity; // a later socket with the same number is not this one
+};
+std::vector<DroppedEntry> g_dropped;     // shut down by the library, not yet closed
 
 bool matches(const LoginEntry &e, HdSocket socket)
 {
@@ -93,15 +99,66 @@ bool lastLoginId(HdSocket socket, uint8_t id[4])
     return false;
 }
 
-BusyGuard::BusyGuard(int pollMs)
+BusyGuard::BusyGuard(int pollMs, int timeoutMs)
 {
-    while (g_busy.exchange(true, std::memory_order_acquire))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (g_busy.exchange(true, std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return;
         net::sleepMs(pollMs);
+    }
+    m_acquired = true;
 }
 
 BusyGuard::~BusyGuard()
 {
-    g_busy.store(false, std::memory_order_release);
+    if (m_acquired)
+        g_busy.store(false, std::memory_order_release);
+}
+
+void dropConnection(HdSocket socket)
+{
+    net::shutdownSocket(socket);
+    markDropped(socket);
+}
+
+void markDropped(HdSocket socket)
+{
+    const uint64_t identity = net::identity(socket);
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    for (DroppedEntry &e : g_dropped) {
+        if (e.socket == socket) {
+            e.identity = identity;
+            return;
+        }
+    }
+    g_dropped.push_back({socket, identity});
+}
+
+namespace {
+// The entry of socket, when it still names the same connection; a stale one is forgotten.
+bool findDropped(HdSocket socket, bool forget)
+{
+    const uint64_t identity = net::identity(socket);
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    auto it = std::find_if(g_dropped.begin(), g_dropped.end(), [&](const DroppedEntry &e) { return e.socket == socket; });
+    if (it == g_dropped.end())
+        return false;
+    const bool same = it->identity == identity;
+    if (forget || !same)
+        g_dropped.erase(it);
+    return same;
+}
+} // namespace
+
+bool isDropped(HdSocket socket)
+{
+    return findDropped(socket, false);
+}
+
+bool takeDropped(HdSocket socket)
+{
+    return findDropped(socket, true);
 }
 
 } // namespace hd
@@ -162,26 +219,65 @@ bool receiveExactly(uint8_t *dst, uint32_t length, int retryMs, HdSocket socket)
     return true;
 }
 
+// Drops the bytes before the next frame start, reading them in blocks: peeks at what is queued
+// and takes exactly the bytes before 0x82, so nothing of the frame is consumed. More than
+// kMaxSkip stray bytes, or stray bytes arriving for longer than kResyncMs, shut the connection
+// down. Would-block or interrupted waits 100 ms; the 21st such result gives false.
+bool findFrameStart(HdSocket socket)
+{
+    using Clock = std::chrono::steady_clock;
+    uint8_t block[4096];
+    uint32_t skipped = 0;
+    Clock::time_point deadline;
+    int retries = 0;
+    auto drop = [socket] {
+        hd::dropConnection(socket);
+        return false;
+    };
+    for (;;) {
+        if (skipped > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return drop();
+            const Io ready = hd::net::waitReadable(socket, static_cast<int>(left));
+            if (ready == Io::TimedOut)
+                return drop();
+            if (ready == Io::Failed)
+                return false;
+            if (ready == Io::Retry)
+                continue;
+        }
+        hd::net::IoResult r = hd::net::peekSome(socket, block, sizeof block);
+        if (r.status == Io::Ok) {
+            const uint8_t *at = static_cast<const uint8_t *>(std::memchr(block, hd::kStart, r.bytes));
+            const uint32_t stray = at ? static_cast<uint32_t>(at - block) : static_cast<uint32_t>(r.bytes);
+            if (stray == 0)
+                return true;
+            if (skipped == 0)
+                deadline = Clock::now() + std::chrono::milliseconds(hd::kResyncMs);
+            if (skipped + stray > hd::kMaxSkip)
+                return drop();
+            if (!receiveExactly(nullptr, stray, 100, socket))
+                return false;
+            skipped += stray;
+            continue;
+        }
+        if (r.status != Io::Retry)
+            return false;
+        hd::net::sleepMs(100);
+        if (++retries > kRetryLimit)
+            return false;
+    }
+}
+
 // Start byte, length and body of one frame; the caller holds the busy flag.
 int receiveFrameLocked(uint8_t *buffer, uint32_t capacity, HdSocket socket)
 {
     t_tooLarge = false;
     if (capacity < 3)
         return -5;
-    int retries = 0;
-    for (;;) {
-        hd::net::IoResult r = hd::net::recvSome(socket, buffer, 1);
-        if (r.status == Io::Ok) {
-            if (buffer[0] == hd::kStart)
-                break;
-            continue; // stray byte
-        }
-        if (r.status != Io::Retry)
-            return -5;
-        hd::net::sleepMs(100);
-        if (++retries > kRetryLimit)
-            return -5;
-    }
+    if (!findFrameStart(socket) || !receiveExactly(buffer, 1, 100, socket))
+        return -5;
     if (!receiveExactly(buffer + 1, 2, 10, socket))
         return -5;
     const uint32_t l = static_cast<uint32_t>(buffer[1]) << 8 | buffer[2];
@@ -205,7 +301,10 @@ extern "C" int HdConnect(const char *ip, HdSocket *socketOut)
     *socketOut = 0;
     if (!hd::net::startup())
         return -1;
-    return hd::net::connectTcp(ip, hd::kPort, socketOut) == 0 ? 0 : -1;
+    if (hd::net::connectTcp(ip, hd::kPort, socketOut) != 0)
+        return -1;
+    hd::takeDropped(*socketOut); // a number reused from a connection closed elsewhere
+    return 0;
 }
 
 extern "C" int HdTransact(uint8_t *request, uint32_t requestLength, uint8_t *reply, uint32_t capacity,
@@ -214,7 +313,11 @@ extern "C" int HdTransact(uint8_t *request, uint32_t requestLength, uint8_t *rep
     t_tooLarge = false;
     if (socket == 0)
         return -1;
+    if (hd::isDropped(socket))
+        return -1;
     hd::BusyGuard busy(100);
+    if (!busy.acquired())
+        return -5;
     uint8_t id[4];
     if (requestLength >= 7 && hd::lastLoginId(socket, id))
         std::memcpy(request + 3, id, 4);
@@ -230,7 +333,11 @@ extern "C" int HdReceiveFrame(uint8_t *buffer, uint32_t capacity, HdSocket socke
     t_tooLarge = false;
     if (socket == 0)
         return -1;
+    if (hd::isDropped(socket))
+        return -5;
     hd::BusyGuard busy(100);
+    if (!busy.acquired())
+        return -5;
     return receiveFrameLocked(buffer, capacity, socket);
 }
 
@@ -327,17 +434,26 @@ int controlExchange(Request &request, Reply &reply, uint32_t minimum, ControlCod
 
 int forEachPacket(Reply &reply, HdSocket socket, int shortCode, const std::function<int(const Reply &)> &onPacket)
 {
+    // Packets are numbered by one byte: a reply that goes on past that is not one.
+    int packets = 1;
+    auto next = [&] {
+        if (++packets > kMaxPackets) {
+            dropConnection(socket);
+            return -5;
+        }
+        return reply.next(socket);
+    };
     for (;;) {
         const int e = onPacket(reply);
         if (e != 0) {
             // Read the packets still on their way, so the next exchange does not take them.
-            while (reply.packetIndex() != reply.packetCount() && reply.next(socket) >= static_cast<int>(kHeaderSize)) {
+            while (reply.packetIndex() != reply.packetCount() && next() >= static_cast<int>(kHeaderSize)) {
             }
             return e;
         }
         if (reply.packetIndex() == reply.packetCount())
             return 0;
-        if (reply.next(socket) < static_cast<int>(kHeaderSize))
+        if (next() < static_cast<int>(kHeaderSize))
             return shortCode;
     }
 }

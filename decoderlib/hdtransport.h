@@ -42,8 +42,9 @@ extern "C" {
 HD_INTERNAL int HdConnect(const char *ip, HdSocket *socketOut);
 // Sends one request (its login id replaced by the socket's own from the login table) and receives
 // one reply frame into reply[0 .. capacity). Result: reply length (3 + L), -1 socket 0 or send
-// failed, -5 receive failed, timed out, connection closed, or a frame larger than capacity (read
-// and dropped, so the stream stays in step).
+// failed, -5 receive failed, timed out, connection closed, the busy flag not free within
+// kBusyWaitMs, no frame start found (the connection is then dropped), or a frame larger than
+// capacity (read and dropped, so the stream stays in step).
 HD_INTERNAL int HdTransact(uint8_t *request, uint32_t requestLength, uint8_t *reply, uint32_t capacity,
                            HdSocket socket);
 // Receives one further frame (later packets of a multi-packet reply). Result as HdTransact.
@@ -57,6 +58,10 @@ constexpr uint16_t kPort = 9881;
 constexpr uint32_t kHeaderSize = 11;
 constexpr uint32_t kMaxFrame = 3 + 0xFFFF;
 constexpr uint32_t kCommandReply = 12; // capacity and minimum of most control replies
+constexpr int kBusyWaitMs = 3000;        // longest wait for the busy flag (the receive time-out)
+constexpr uint32_t kMaxSkip = kMaxFrame; // stray bytes dropped before a frame start, at most
+constexpr int kResyncMs = 1500;          // time spent dropping stray bytes, at most
+constexpr int kMaxPackets = 255;         // frames of one multi-packet reply, at most
 
 // ---- Process-wide state ----
 
@@ -70,14 +75,28 @@ HD_INTERNAL bool removeLogin(HdSocket socket);                  // first matchin
 HD_INTERNAL bool firstLoginId(HdSocket socket, uint8_t id[4]);  // keep-alive look-up
 HD_INTERNAL bool lastLoginId(HdSocket socket, uint8_t id[4]);   // transaction look-up
 
-// Holds the process-wide busy flag (atomic test-and-set), polling every pollMs while taken.
+// Holds the process-wide busy flag (atomic test-and-set), polling every pollMs while taken. A
+// caller waits at most timeoutMs (its own receive time-out); acquired() is false then and the
+// call fails without touching the connection.
 class HD_INTERNAL BusyGuard {
 public:
-    explicit BusyGuard(int pollMs);
+    explicit BusyGuard(int pollMs, int timeoutMs = kBusyWaitMs);
     ~BusyGuard();
+    bool acquired() const { return m_acquired; }
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+    bool m_acquired = false;
 };
+
+// A connection whose reply could not be found (more than kMaxSkip stray bytes, or stray bytes for
+// longer than kResyncMs) is shut down; its handle stays valid until logout, which then closes it
+// even though its exchange fails. Calls on it fail at once, whatever was still queued.
+HD_INTERNAL void dropConnection(HdSocket socket); // shuts it down and marks it
+HD_INTERNAL void markDropped(HdSocket socket);
+HD_INTERNAL bool isDropped(HdSocket socket);
+HD_INTERNAL bool takeDropped(HdSocket socket); // true when it was dropped; forgets it
 
 // true when the calling thread's last HdTransact or HdReceiveFrame dropped a frame larger than
 // its buffer.
@@ -164,7 +183,8 @@ HD_INTERNAL int controlExchange(Request &request, Reply &reply, uint32_t minimum
 
 // Walks the packets of a reply whose first frame is already in reply: calls onPacket for it and
 // receives further frames with Reply::next until a packet's index equals its count. A further
-// frame shorter than 11 bytes gives shortCode. onPacket returns 0 to go on, or an error to stop.
+// frame shorter than 11 bytes gives shortCode, and so does a reply that goes on past kMaxPackets
+// frames (its connection is then dropped). onPacket returns 0 to go on, or an error to stop.
 HD_INTERNAL int forEachPacket(Reply &reply, HdSocket socket, int shortCode,
                               const std::function<int(const Reply &)> &onPacket);
 

@@ -97,8 +97,10 @@ void CBridge::runInPage(const QString &script)
 
 void CBridge::getUserInfoRequest()
 {
-    // Only the map page of our own application folder is told the login.
-    if (!m_view || m_view->page()->url() != CEMap::pageUrl()) {
+    // Only the map page of our own application folder is told the login, whatever route (query
+    // or fragment) the page has moved to.
+    const auto page = [](const QUrl &url) { return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment); };
+    if (!m_view || page(m_view->page()->url()) != page(CEMap::pageUrl())) {
         qCWarning(lcEMap) << "login request from a page other than the map page refused";
         return;
     }

@@ -5,6 +5,7 @@
 #include "ctitlebar.h"
 #include "skincolors.h"
 #include "ui_cwebview.h"
+#include "webenginesandbox.h"
 
 #include <QLocale>
 #include <QWebChannel>
@@ -15,6 +16,7 @@ CEMap::CEMap(QWidget *parent)
     : QDialog(parent)
     , m_ui(new Ui::CWebView)
 {
+    platform::prepareWebEngineSandbox();
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 

@@ -28,6 +28,7 @@
 #include "filterwidget.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "privatefolder.h"
 #include "skincolors.h"
 
 Q_LOGGING_CATEGORY(lcBroadcast, "client.liveview.broadcast")
@@ -42,7 +43,7 @@ constexpr int kConvertTimeoutMs = 120000;
 // The converter's command line, terminator included, fits this many UTF-16 units.
 constexpr int kMaxCommandUnits = 2048;
 
-QString tr(const char *key)
+QString langText(const char *key)
 {
     return CInitLanguage::instance()->translate(QLatin1String(key));
 }
@@ -59,8 +60,8 @@ void CBroadcastDlgLogoTitle::onClose(bool)
 {
     setStyleSheet(QStringLiteral("color:black"));
     if (CBroadcastDlg::isRunning()) {
-        const int answer = ModalSeam::messageBox(QMessageBox::Warning, tr("System.Prompt"),
-                                                 tr("Tip.turn off the voice intercom"),
+        const int answer = ModalSeam::messageBox(QMessageBox::Warning, langText("System.Prompt"),
+                                                 langText("Tip.turn off the voice intercom"),
                                                  QMessageBox::Yes | QMessageBox::No, this);
         if (answer == QMessageBox::Yes)
             m_dlg->onStopBroadcast(false);
@@ -81,7 +82,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
 
     m_title = new CBroadcastDlgLogoTitle(this);
     m_title->setFixedHeight(70);
-    m_title->setText(QStringLiteral("%1-%2").arg(tr("Top.Client"), tr("Title.Broadcast")));
+    m_title->setText(QStringLiteral("%1-%2").arg(langText("Top.Client"), langText("Title.Broadcast")));
     m_title->setStyleSheet(QStringLiteral("color:white"));
     m_title->setBackgroundColor(titleColor());
     m_title->setSkinPath(CInitLanguage::instance()->skinPath());
@@ -107,7 +108,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     auto *volumeRow = new QHBoxLayout;
     volumeRow->addStretch();
     m_btnVolume = new QToolButton(this);
-    m_btnVolume->setText(tr("Broadcast.Volume"));
+    m_btnVolume->setText(langText("Broadcast.Volume"));
     m_btnVolume->setFixedSize(60, 22);
     volumeRow->addWidget(m_btnVolume);
     m_sliderVolume = new QSlider(Qt::Horizontal, this);
@@ -120,16 +121,16 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     volumeRow->addWidget(m_spinVolume);
     grid->addLayout(volumeRow, 0, 0, 1, 5);
 
-    auto *typeLabel = new QLabel(tr("Broadcast.BroadcastType"), this);
+    auto *typeLabel = new QLabel(langText("Broadcast.BroadcastType"), this);
     typeLabel->setFixedWidth(80);
     grid->addWidget(typeLabel, 1, 0);
     m_cmbType = new QComboBox(this);
-    m_cmbType->addItem(tr("Broadcast.PlayAudio"));
-    m_cmbType->addItem(tr("Broadcast.CameraIntercom"));
+    m_cmbType->addItem(langText("Broadcast.PlayAudio"));
+    m_cmbType->addItem(langText("Broadcast.CameraIntercom"));
     m_cmbType->setCurrentIndex(0);
     grid->addWidget(m_cmbType, 1, 1, 1, 4);
 
-    m_lbFile = new QLabel(tr("Broadcast.FileName"), this);
+    m_lbFile = new QLabel(langText("Broadcast.FileName"), this);
     m_lbFile->setFixedWidth(80);
     grid->addWidget(m_lbFile, 2, 0);
     m_leFile = new QLineEdit(this);
@@ -137,18 +138,18 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     m_leFile->setFixedHeight(22);
     grid->addWidget(m_leFile, 2, 1, 1, 3);
     m_btnBrowse = new QToolButton(this);
-    m_btnBrowse->setText(tr("Broadcast.Browse"));
+    m_btnBrowse->setText(langText("Broadcast.Browse"));
     m_btnBrowse->setFixedSize(70, 22);
     grid->addWidget(m_btnBrowse, 2, 4);
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     m_btnStart = new QToolButton(this);
-    m_btnStart->setText(tr("Broadcast.Start"));
+    m_btnStart->setText(langText("Broadcast.Start"));
     m_btnStart->setFixedSize(70, 22);
     buttonRow->addWidget(m_btnStart);
     m_btnStop = new QToolButton(this);
-    m_btnStop->setText(tr("Broadcast.Stop"));
+    m_btnStop->setText(langText("Broadcast.Stop"));
     m_btnStop->setFixedSize(70, 22);
     m_btnStop->setEnabled(false);
     buttonRow->addWidget(m_btnStop);
@@ -220,13 +221,13 @@ CBroadcastDlg::Address CBroadcastDlg::addressOf(int kind, const QString &id)
 
 void CBroadcastDlg::warn(const char *key)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, tr("System.Prompt"), tr(key), QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, langText("System.Prompt"), langText(key), QMessageBox::Ok, this);
 }
 
 void CBroadcastDlg::onBrowse()
 {
-    QFileDialog dialog(this, tr("Tips.Select Sound File"), QString(),
-                       tr("Tips.Sound File") + QStringLiteral("MP3 Files(*.mp3);; PCM Files(*.pcm)"));
+    QFileDialog dialog(this, langText("Tips.Select Sound File"), QString(),
+                       langText("Tips.Sound File") + QStringLiteral("MP3 Files(*.mp3);; PCM Files(*.pcm)"));
     dialog.setObjectName(QStringLiteral("BroadcastFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -256,13 +257,12 @@ QString CBroadcastDlg::prepareSoundFile(const QString &path, bool *missingConver
             *missingConverter = true;
         return QString();
     }
-    // The converted file goes to a folder of the user's own, never beside a file that
-    // somebody else may own.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString folder = (runtime.isEmpty() ? QDir::tempPath() : runtime) + QStringLiteral("/broadcast");
-    if (!QDir().mkpath(folder))
+    // The converted file goes to a folder that only this user can reach, never beside a file
+    // that somebody else may own nor into a folder another user made or can write.
+    const QString base = platform::userPrivateFolder();
+    const QString folder = base.isEmpty() ? QString() : platform::makePrivateFolder(base + QStringLiteral("/broadcast"));
+    if (folder.isEmpty())
         return QString();
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString out = folder + QStringLiteral("/sound.pcm");
     QFile::remove(out);
 
@@ -348,12 +348,12 @@ void CBroadcastDlg::onFilterChanged(QString strFilter)
 void CBroadcastDlg::onBroadcastTypeCurrentIndexChanged(int)
 {
     const QString text = m_cmbType->currentText();
-    if (text == tr("Broadcast.PlayAudio")) {
+    if (text == langText("Broadcast.PlayAudio")) {
         m_nBroadcastType = 1;
         m_lbFile->show();
         m_leFile->show();
         m_btnBrowse->show();
-    } else if (text == tr("Broadcast.CameraIntercom")) {
+    } else if (text == langText("Broadcast.CameraIntercom")) {
         m_nBroadcastType = 0;
         m_lbFile->hide();
         m_leFile->hide();

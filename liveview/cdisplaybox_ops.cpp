@@ -235,9 +235,11 @@ void CDisplayBox::onRecord(bool on)
     AlarmLogRecord *log = CGlobalRegistry::instance()->newLogRecord();
     if (!log)
         return;
+    log->clear();
     log->type = -1;
+    log->subKind = 1;
     log->read = false;
-    log->sourceId = rec->m_strNote;
+    log->deviceId = rec->m_strNote;
     log->number = 0;
     log->text = text;
     log->time = QDateTime::currentDateTime();

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMutexLocker>
 #include <QTableWidget>
 #include <QToolButton>
@@ -23,10 +24,17 @@ QString lang(const QString &key)
     return CInitLanguage::instance()->translate(key);
 }
 
+// Read rows are black and unread ones red, so the table stays light under any skin.
+const char kTableStyle[] =
+    "QTableWidget{background-color:rgb(255,255,255);alternate-background-color:rgb(241,242,243);"
+    "selection-background-color:rgb(204,226,250);selection-color:rgb(0,0,0);}"
+    "QHeaderView::section{background-color:rgb(241,242,243);color:rgb(51,51,51);border:0px;"
+    "border-right:1px solid rgb(180,180,180);border-bottom:1px solid rgb(180,180,180);padding:3px;}";
+
 const char kStripStyle[] =
     "QWidget#widget{background-color:rgb(241,242,243);}"
     "QToolButton{min-width:100px;border:1px solid rgb(180,180,180);border-left:none;"
-    "background:transparent;border-radius:0px;}"
+    "background:transparent;border-radius:0px;color:rgb(51,51,51);padding:0px;}"
     "QToolButton:hover,QToolButton:checked{border-top:none;border-bottom:none;"
     "color:rgb(241,242,243);background-color:rgba(0,114,238,255);}";
 } // namespace
@@ -43,6 +51,13 @@ CLogInfoDlg::CLogInfoDlg(QWidget *parent)
     m_title->setBackgroundColor(titleColor());
     m_title->setSkinPath(CInitLanguage::instance()->skinPath());
     m_title->setTitle(lang(QStringLiteral("Log.Information")));
+    // The bar paints no text of its own: the title is a label at its left edge.
+    auto *titleText = new QLabel(m_title->title(), m_title);
+    titleText->setObjectName(QStringLiteral("TitleText"));
+    auto *titleRow = new QHBoxLayout(m_title);
+    titleRow->setContentsMargins(8, 0, 0, 0);
+    titleRow->addWidget(titleText);
+    titleRow->addStretch(1);
 
     setButtonTexts();
 
@@ -133,6 +148,7 @@ void CLogInfoDlg::setupUi()
     m_tableAlarm = new QTableWidget(this);
     m_tableAlarm->setObjectName(QStringLiteral("m_tableAlarm"));
     m_tableAlarm->setAlternatingRowColors(true);
+    m_tableAlarm->setStyleSheet(QLatin1String(kTableStyle));
     m_tableAlarm->horizontalHeader()->setStretchLastSection(true);
     m_tableAlarm->verticalHeader()->setDefaultSectionSize(21);
     layout->addWidget(m_tableAlarm);

@@ -41,6 +41,7 @@ CMonitorPanel::CMonitorPanel(QWidget *parent)
     m_tabBar->setDrawBase(false);
     m_tabBar->addTab(lang->translate(QStringLiteral("Device")));
     m_tabBar->setFixedHeight(34);
+    m_tabBar->setUsesScrollButtons(false); // its one tab spans the dock
     m_treeStack = new QStackedWidget(this);
     m_tree = new CDeviceTree(this);
     m_treeStack->addWidget(m_tree);

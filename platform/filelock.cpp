@@ -1,4 +1,5 @@
 #include "filelock.h"
+#include "privatefolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,28 +17,6 @@ namespace platform {
 namespace {
 QMutex s_dirMutex;
 QString s_lockDir;
-
-// A folder this user alone can reach: a real directory (not a link), owned by the user, with
-// no access for group or others. Where asked, looser rights of the user's own folder are tightened.
-bool isPrivateFolder(const QByteArray &path, bool tighten)
-{
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 077) == 0)
-        return true;
-    return tighten && ::chmod(path.constData(), 0700) == 0;
-}
-
-// The user's own folder under the temporary folder, created 0700 when missing.
-QString privateTempFolder()
-{
-    const QString dir = QDir::tempPath() + QStringLiteral("/client-locks-") + QString::number(::geteuid());
-    const QByteArray native = QFile::encodeName(dir);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    return isPrivateFolder(native, true) ? dir : QString();
-}
 } // namespace
 
 void FileLock::setLockDirectory(const QString &dir)
@@ -54,10 +33,7 @@ QString FileLock::lockDirectory()
             return s_lockDir;
     }
     // Another local user must not be able to hold, replace or redirect these files.
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && isPrivateFolder(runtime, false))
-        return QFile::decodeName(runtime);
-    return privateTempFolder();
+    return userPrivateFolder();
 }
 
 QString FileLock::lockFilePath(const QString &key)

@@ -273,6 +273,12 @@ int CTourPlanMonitor::stopMonitor()
 QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QString &beginText,
                                                   const QString &endText, int state)
 {
+    return addPlanTime(name, beginText, endText, state, true);
+}
+
+QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QString &beginText,
+                                                  const QString &endText, int state, bool rebuildModel)
+{
     const QTime beginTime = QTime::fromString(beginText, kTimeFormat);
     const QTime endTime = QTime::fromString(endText, kTimeFormat);
     const int b = beginTime.isValid() ? minutesOfDay(beginTime) : -61;
@@ -280,28 +286,29 @@ QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QSt
     bool refused = e <= b || b < 0 || e < 0;
     {
         QMutexLocker lock(&m_mutex);
-        for (const TourPlan &plan : qAsConst(m_plans)) {
-            for (const TourTime &w : plan.windows) {
-                if (refused)
-                    break;
-                if (w.state == TourTime::Deleted)
-                    continue;
-                const int wb = minutesOfDay(w.begin);
-                const int we = minutesOfDay(w.end);
-                if ((wb <= b && b < we) || (wb < e && e <= we) || (b <= wb && e >= we))
-                    refused = true;
-            }
+        if (m_keptStale) {
+            m_keptWindows.clear();
+            for (const TourPlan &plan : qAsConst(m_plans))
+                for (const TourTime &w : plan.windows)
+                    if (w.state != TourTime::Deleted)
+                        m_keptWindows.append({minutesOfDay(w.begin), minutesOfDay(w.end)});
+            m_keptStale = false;
+        }
+        for (int i = 0; i < m_keptWindows.size() && !refused; ++i) {
+            const int wb = m_keptWindows.at(i).first;
+            const int we = m_keptWindows.at(i).second;
+            if ((wb <= b && b < we) || (wb < e && e <= we) || (b <= wb && e >= we))
+                refused = true;
         }
         if (!refused) {
-            for (TourPlan &plan : m_plans) {
-                if (plan.name != name)
-                    continue;
+            const auto found = m_planIndex.constFind(name);
+            if (found != m_planIndex.constEnd()) {
                 TourTime window;
                 window.state = state;
                 window.begin = beginTime;
                 window.end = endTime;
-                plan.windows.append(window);
-                break;
+                m_plans[found.value()].windows.append(window);
+                m_keptWindows.append({b, e});
             }
         }
     }
@@ -310,7 +317,8 @@ QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QSt
                               tr_("Tip.Time conflict or time resolution error"), QMessageBox::Yes);
         return m_model;
     }
-    updateModel();
+    if (rebuildModel)
+        updateModel();
     return m_model;
 }
 
@@ -335,6 +343,7 @@ QStandardItemModel *CTourPlanMonitor::removePlanTime(int row)
             if (done)
                 break;
         }
+        m_keptStale = m_keptStale || done;
     }
     updateModel();
     return m_model;
@@ -366,29 +375,39 @@ void CTourPlanMonitor::updateModel()
     }
 }
 
+void CTourPlanMonitor::reindexFrom(int first)
+{
+    for (int i = qMax(first, 0); i < m_plans.size(); ++i)
+        m_planIndex.insert(m_plans.at(i).name, i);
+}
+
 void CTourPlanMonitor::addPlan(const QString &name, int index)
 {
     QMutexLocker lock(&m_mutex);
-    for (const TourPlan &plan : qAsConst(m_plans))
-        if (plan.name == name)
-            return;
+    if (m_planIndex.contains(name))
+        return;
     TourPlan plan;
     plan.name = name;
-    if (index < 0 || index > m_plans.size())
+    if (index < 0 || index >= m_plans.size()) {
+        m_planIndex.insert(name, m_plans.size());
         m_plans.append(plan);
-    else
+    } else {
         m_plans.insert(index, plan);
+        reindexFrom(index);
+    }
 }
 
 void CTourPlanMonitor::removePlan(const QString &name)
 {
     QMutexLocker lock(&m_mutex);
-    for (int i = 0; i < m_plans.size(); ++i) {
-        if (m_plans.at(i).name == name) {
-            m_plans.removeAt(i);
-            return;
-        }
-    }
+    const auto found = m_planIndex.constFind(name);
+    if (found == m_planIndex.constEnd())
+        return;
+    const int i = found.value();
+    m_planIndex.erase(found);
+    m_keptStale = m_keptStale || !m_plans.at(i).windows.isEmpty();
+    m_plans.removeAt(i);
+    reindexFrom(i);
 }
 
 void CTourPlanMonitor::syncPlans()
@@ -400,16 +419,22 @@ void CTourPlanMonitor::syncPlans()
         addPlan(taskText(task->Name()), k);
         names.insert(QByteArray(task->Name()));
     }
-    QStringList gone;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_taskNames = names;
-        for (const TourPlan &plan : qAsConst(m_plans))
-            if (!names.contains(taskBytes(plan.name)))
-                gone << plan.name;
+    // The plans of tasks no longer in the scheme go, in one pass.
+    QMutexLocker lock(&m_mutex);
+    m_taskNames = names;
+    QList<TourPlan> kept;
+    kept.reserve(m_plans.size());
+    for (const TourPlan &plan : qAsConst(m_plans)) {
+        if (names.contains(taskBytes(plan.name)))
+            kept.append(plan);
+        else
+            m_keptStale = m_keptStale || !plan.windows.isEmpty();
     }
-    for (const QString &name : gone)
-        removePlan(name);
+    if (kept.size() == m_plans.size())
+        return;
+    m_plans = kept;
+    m_planIndex.clear();
+    reindexFrom(0);
 }
 
 QStringList CTourPlanMonitor::planNames() const
@@ -477,8 +502,9 @@ void CTourPlanMonitor::loadPlans()
         addPlan(name, -1);
         for (const QJsonValue &time : object.value(QStringLiteral("time")).toArray()) {
             const QJsonObject window = time.toObject();
+            // The item model is rebuilt once, by the callers, after the whole file.
             addPlanTime(name, window.value(QStringLiteral("begin")).toString(),
-                        window.value(QStringLiteral("end")).toString(), TourTime::Saved);
+                        window.value(QStringLiteral("end")).toString(), TourTime::Saved, false);
         }
     }
 }
@@ -487,6 +513,9 @@ void CTourPlanMonitor::clearPlans()
 {
     QMutexLocker lock(&m_mutex);
     m_plans.clear();
+    m_planIndex.clear();
+    m_keptWindows.clear();
+    m_keptStale = false;
 }
 
 QStandardItemModel *CTourPlanMonitor::reloadPlans()

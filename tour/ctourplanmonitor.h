@@ -3,12 +3,14 @@
 // A worker ticks every 2000 ms and asks for a task to be switched on when one of its windows
 // begins and off when it ends; the switching itself runs on the GUI thread.
 #include <QAtomicInt>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QThread>
 #include <QTime>
+#include <QVector>
 
 class QStandardItemModel;
 
@@ -85,6 +87,15 @@ private:
     QAtomicInt m_runState{0};
     QStandardItemModel *m_model = nullptr;
     QList<TourPlan> m_plans;
+    // Position of each plan in m_plans by name.
+    QHash<QString, int> m_planIndex;
+    // Begin and end minute of every window not deleted, for the overlap test; rebuilt when stale.
+    QVector<QPair<int, int>> m_keptWindows;
+    bool m_keptStale = true;
+    // With the mutex held: positions from first on after an insert or a removal.
+    void reindexFrom(int first);
+    QStandardItemModel *addPlanTime(const QString &name, const QString &begin, const QString &end, int state,
+                                    bool rebuildModel);
     // The names of the scheme's tasks as bytes, taken on the GUI thread for the worker.
     QSet<QByteArray> m_taskNames;
 };

@@ -128,8 +128,8 @@ void CChildFrame::setZoomedByView(bool on)
 
 bool CChildFrame::isTouring() const
 {
-    const HdInputTurningNode *first = CMatrixSdkConnect::instance()->GetTourNodes(m_matrixDeviceId, m_windowId);
-    return first && first->next;
+    const HdTourStepsCopy steps = CMatrixSdkConnect::instance()->GetTourNodesCopy(m_matrixDeviceId, m_windowId);
+    return steps && steps->next;
 }
 
 bool CChildFrame::isBusy() const

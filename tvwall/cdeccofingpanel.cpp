@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -33,6 +34,7 @@
 #include "qtvwallscene.h"
 #include "tvwalllog.h"
 #include "xmldecoderdocuments.h"
+#include "xmlnesting.h"
 
 namespace {
 
@@ -76,6 +78,30 @@ TiXmlElement *childWithId(TiXmlElement *root, int id)
             return e;
     }
     return nullptr;
+}
+
+enum class SchemeFile { Missing, Loaded, Unreadable };
+
+// Loads the scheme file through the nesting guard. A file that is there but does not parse,
+// nests deeper than the guard allows or has no root element is unreadable (why says how).
+SchemeFile loadSchemeFile(TiXmlDocument &doc, const QString &path, QString *why)
+{
+    if (!QFileInfo::exists(path))
+        return SchemeFile::Missing;
+    const QByteArray name = QFile::encodeName(path);
+    if (!xmlguard::fileNestingWithin(name.constData(), xmlguard::DefaultMaxDepth)) {
+        *why = QStringLiteral("elements nested deeper than %1").arg(xmlguard::DefaultMaxDepth);
+        return SchemeFile::Unreadable;
+    }
+    if (!doc.LoadFile(name.constData())) {
+        *why = QString::fromUtf8(doc.ErrorDesc());
+        return SchemeFile::Unreadable;
+    }
+    if (!doc.RootElement()) {
+        *why = QStringLiteral("no root element");
+        return SchemeFile::Unreadable;
+    }
+    return SchemeFile::Loaded;
 }
 
 std::unique_ptr<TiXmlElement> copyOf(const TiXmlElement *e)
@@ -354,9 +380,24 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
 {
     if (!program || !multiScheme())
         return;
-    const QByteArray path = QFile::encodeName(schemeFilePath());
+    const QString file = schemeFilePath();
+    const QByteArray path = QFile::encodeName(file);
     TiXmlDocument doc;
-    if (!doc.LoadFile(path.constData())) {
+    QString why;
+    const SchemeFile state = loadSchemeFile(doc, file, &why);
+    if (state == SchemeFile::Unreadable) {
+        // Set aside rather than overwritten or left to refuse every save.
+        qCWarning(lcTvWall) << "cannot read" << file << "-" << why;
+        const QString aside = damagedSchemeFilePath();
+        QFile::remove(aside);
+        if (!QFile::rename(file, aside)) {
+            qCWarning(lcTvWall) << "cannot set" << file << "aside";
+            FancyMessageBox::showMessage(tr_(QStringLiteral(LANGKEY("TvWall.Scheme file not saved"))));
+            return;
+        }
+        FancyMessageBox::showMessage(tr_(QStringLiteral(LANGKEY("TvWall.Scheme file set aside"))));
+    }
+    if (state != SchemeFile::Loaded) {
         TiXmlDocument fresh;
         fresh.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
         TiXmlElement *root = append(&fresh, "Schemes");
@@ -364,12 +405,10 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         setInt(scheme, "ID", program->id);
         writeScheme(program, scheme);
         if (!fresh.SaveFile(path.constData()))
-            qCWarning(lcTvWall) << "cannot write" << schemeFilePath();
+            qCWarning(lcTvWall) << "cannot write" << file;
         return;
     }
-    TiXmlElement *root = doc.FirstChildElement();
-    if (!root)
-        return;
+    TiXmlElement *root = doc.RootElement();
     TiXmlElement *scheme = childWithId(root, program->id);
     if (scheme) {
         scheme->Clear();
@@ -379,7 +418,7 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
     }
     writeScheme(program, scheme);
     if (!doc.SaveFile(path.constData()))
-        qCWarning(lcTvWall) << "cannot write" << schemeFilePath();
+        qCWarning(lcTvWall) << "cannot write" << file;
 }
 
 void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *scheme)
@@ -390,7 +429,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
     for (const PreProgramWnd *entry : qAsConst(program->windows)) {
         if (!entry || !registry->HasDevice(entry->devID))
             continue;
-        const HdCanvas *canvas = registry->GetWindowConfig(entry->devID);
+        const HdCanvasCopy canvas = registry->GetWindowConfigCopy(entry->devID);
         if (!canvas)
             continue;
         TiXmlElement *matrix = append(scheme, "Matrix");
@@ -431,7 +470,8 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
         }
 
         TiXmlElement *tour = append(matrix, "Tour");
-        for (const HdWinListNode *w = registry->CreateTourConfig(entry->devID); w; w = w->next) {
+        const HdTourListCopy tours = registry->CreateTourConfigCopy(entry->devID);
+        for (const HdWinListNode *w = tours.get(); w; w = w->next) {
             TiXmlElement *window = append(tour, "Window");
             setInt(window, "ID", w->outputId);
             for (const HdInputTurningNode *n = w->turningList; n; n = n->next) {
@@ -447,7 +487,8 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
         }
 
         TiXmlElement *states = append(matrix, "WinState");
-        for (const HdWindowStateNode *n = registry->GetWindowsStateList(entry->devID); n; n = n->next) {
+        const HdWindowStateCopy windowStates = registry->GetWindowsStateCopy(entry->devID);
+        for (const HdWindowStateNode *n = windowStates.get(); n; n = n->next) {
             TiXmlElement *window = append(states, "Window");
             setInt(window, "ID", n->window);
             setInt(window, "InputID", n->input);
@@ -465,7 +506,13 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
     if (!multiScheme())
         return false;
     TiXmlDocument doc;
-    if (!doc.LoadFile(QFile::encodeName(schemeFilePath()).constData()) || !doc.RootElement() || !program)
+    QString why;
+    const SchemeFile state = loadSchemeFile(doc, schemeFilePath(), &why);
+    if (state == SchemeFile::Unreadable) {
+        qCWarning(lcTvWall) << "cannot read" << schemeFilePath() << "-" << why;
+        FancyMessageBox::showMessage(tr_(QStringLiteral(LANGKEY("TvWall.Scheme file unreadable"))));
+    }
+    if (state != SchemeFile::Loaded || !program)
         return true;
     TiXmlElement *scheme = childWithId(doc.RootElement(), program->id);
     if (!scheme)

@@ -60,6 +60,9 @@ public:
 
     // The scheme file: the application folder and "/MatrixScheme.xml".
     static QString schemeFilePath();
+    // Where an unreadable scheme file is set aside when a scheme is saved: the same name
+    // followed by ".damaged" (replacing an older one).
+    static QString damagedSchemeFilePath() { return schemeFilePath() + QStringLiteral(".damaged"); }
 
     QTVWallScene *scene() const { return m_scene; }
     CMyFilterTreeView *organisationTree() const { return m_orgTree; }

@@ -16,9 +16,28 @@ CMatrixDevice::~CMatrixDevice() = default;
 
 void CMatrixDevice::SetLoginInfo(const QString &ip, const QString &user, const QString &password)
 {
+    std::lock_guard<std::mutex> lock(m_loginInfoMutex);
     m_ip = ip;
     m_user = user;
     m_password = password;
+}
+
+QString CMatrixDevice::GetIp() const
+{
+    std::lock_guard<std::mutex> lock(m_loginInfoMutex);
+    return m_ip;
+}
+
+QString CMatrixDevice::GetUser() const
+{
+    std::lock_guard<std::mutex> lock(m_loginInfoMutex);
+    return m_user;
+}
+
+QString CMatrixDevice::GetPassword() const
+{
+    std::lock_guard<std::mutex> lock(m_loginInfoMutex);
+    return m_password;
 }
 
 void CMatrixDevice::SetTitle(const QString &title)

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "bramlin.h"
 
@@ -23,6 +25,18 @@ struct HdWindowStateCopyFree
     void operator()(HdWindowStateNode *first) const;
 };
 using HdWindowStateCopy = std::unique_ptr<HdWindowStateNode, HdWindowStateCopyFree>;
+// A caller's own copy of tour steps, freed with it.
+struct HdTourStepsCopyFree
+{
+    void operator()(HdInputTurningNode *first) const;
+};
+using HdTourStepsCopy = std::unique_ptr<HdInputTurningNode, HdTourStepsCopyFree>;
+// A caller's own copy of a tour list (windows and their steps), freed with it.
+struct HdTourListCopyFree
+{
+    void operator()(HdWinListNode *first) const;
+};
+using HdTourListCopy = std::unique_ptr<HdWinListNode, HdTourListCopyFree>;
 
 class CMatrixDevice : public QObject
 {
@@ -39,9 +53,11 @@ public:
     int GetRow() const { return m_row; }
     void SetColumn(int column) { m_column = column; }
     int GetColumn() const { return m_column; }
-    QString GetIp() const { return m_ip; }
-    QString GetUser() const { return m_user; }
-    QString GetPassword() const { return m_password; }
+    // Address, user and password are read and written under their own lock: a login on the
+    // keep-alive thread reads them while the device list edits them.
+    QString GetIp() const;
+    QString GetUser() const;
+    QString GetPassword() const;
     void SetLoginInfo(const QString &ip, const QString &user, const QString &password);
 
     virtual void SetTitle(const QString &title);
@@ -52,6 +68,9 @@ public:
     virtual int Logout() { return -1; }
     virtual void KeepAlive() {}
     virtual bool IsSingleScreen() { return false; }
+    // GetWindowConfig, FindInput, FindScreen, CreateTourConfig, GetTourNodes and
+    // GetWindowsStateList point into the device's own lists, which the task worker and a
+    // re-login free and rebuild: callers on other threads (the screens) use the copies instead.
     virtual HdCanvas *GetWindowConfig() { return nullptr; }
     // Reads the window file as GetWindowConfig does and returns a copy of the device's canvas
     // taken under the device's lock, so that a keep-alive rebuilding it cannot touch the copy.
@@ -61,17 +80,28 @@ public:
     virtual int DoubleClickWall(int, int, bool) { return -1; }
     virtual int GetWindowInput(int) { return -1; }
     virtual HdInputListNode *FindInput(int) { return nullptr; }
+    // The key at the head of the remark of input id (see CNvdDevice::InputRemarkKey), read under
+    // the device's lock; false when the device has no such input.
+    virtual bool FindInputKey(int, QByteArray &) { return false; }
     virtual bool VideoChange(int, int, int) { return false; }
     virtual int AddInputByUrl(const char *) { return -1; }
     virtual int GetInputIdByUrl(const QString &) { return -1; }
     virtual HdScreen *FindScreen(int) { return nullptr; }
+    // Runs edit on the cached screen of that id under the device's lock; -1 when there is none.
+    virtual int EditScreen(int, const std::function<void(HdScreen *)> &) { return -1; }
     virtual void FreeCanvas(HdCanvas *) {}
     virtual void FreeScreenList(HdScreen *) {}
     virtual void FreeWindowList(HdWindow *) {}
     virtual int DoubleClickScreen(int, int, bool) { return -1; }
     virtual HdWinListNode *CreateTourConfig() { return nullptr; }
+    // Reads the relation file as CreateTourConfig does and returns a copy of the tour list
+    // taken under the device's lock.
+    virtual HdTourListCopy CreateTourConfigCopy() { return {}; }
     virtual HdInputTurningNode *GetTourNodes(int) { return nullptr; }
-    virtual void RemoveTourNode(int, int) {}
+    // A copy of the steps of the window's tour, taken under the device's lock.
+    virtual HdTourStepsCopy GetTourNodesCopy(int) { return {}; }
+    // Removes the first step of the window's tour that shows that input and channel.
+    virtual void RemoveTourNode(int, int, int) {}
     virtual void AddTourNode(int, int, int, int) {}
     virtual void RemoveTour(int) {}
     virtual void FreeTourList(HdWinListNode *) {}
@@ -112,12 +142,15 @@ signals:
 protected:
     QString m_id;
     QString m_title;
-    QString m_ip;
-    QString m_user;
-    QString m_password;
     int m_vender = -1;
     int m_row = 0;
     int m_column = 0;
+
+private:
+    mutable std::mutex m_loginInfoMutex;
+    QString m_ip;
+    QString m_user;
+    QString m_password;
 };
 
 // A web video matrix: operated through its own web page; reported online on every keep-alive.

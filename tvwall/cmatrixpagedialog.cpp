@@ -1,8 +1,10 @@
 #include "cmatrixpagedialog.h"
 
+#include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "modalseam.h"
 #include "tvwalllog.h"
+#include "webenginesandbox.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -12,7 +14,7 @@
 
 CMatrixPageDialog::CMatrixPageDialog(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowCloseButtonHint)
-    , m_view(new QWebEngineView(this))
+    , m_view((platform::prepareWebEngineSandbox(), new QWebEngineView(this)))
 {
     setMouseTracking(true);
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -39,13 +41,38 @@ QUrl CMatrixPageDialog::loginUrl(const QString &ip, int port, const QString &use
     return url;
 }
 
+namespace {
+
+bool usablePort(int port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+} // namespace
+
 void CMatrixPageDialog::showPage(const QString &id, const QUrl &first)
 {
     m_deviceId = id;
     m_fellBack = false;
-    m_requested = first;
-    m_view->setUrl(first);
+    if (usablePort(first.port())) {
+        m_requested = first;
+        m_view->setUrl(first);
+    } else {
+        m_requested = QUrl();
+        showUnanswered(first.host());
+    }
     ModalSeam::exec(this);
+}
+
+void CMatrixPageDialog::showUnanswered(const QString &host)
+{
+    // The web engine ends a page on an address with port 0: the view says what failed instead.
+    m_fellBack = true;
+    const QString text = CInitLanguage::instance()
+                             ->translate(QStringLiteral(LANGKEY("TvWall.Device page did not answer")))
+                             .arg(host);
+    m_view->setHtml(QStringLiteral("<html><body style=\"font-family:sans-serif;margin:24px\"><p>%1</p></body></html>")
+                        .arg(text.toHtmlEscaped()));
 }
 
 void CMatrixPageDialog::onLoadFinished(bool ok)
@@ -55,6 +82,11 @@ void CMatrixPageDialog::onLoadFinished(bool ok)
     CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(m_deviceId);
     if (!d)
         return;
+    // No port for a login page (a decoder stores 0): say so rather than load it.
+    if (!usablePort(d->GetPort())) {
+        showUnanswered(d->GetIp());
+        return;
+    }
     // Tried once per opening; the address holds the password, so it is not written out.
     m_fellBack = true;
     m_requested = loginUrl(d->GetIp(), d->GetPort(), d->GetUser(), d->GetPassword());

@@ -1,7 +1,8 @@
 #pragma once
 // The web page of a wall device in a dialog: CQvMatrixContainer for a web matrix, and
 // CZMMatrixContainer for a decoder. A page that fails to load is replaced once by the device's
-// login page, which carries its user name and password.
+// login page, which carries its user name and password; a device without a usable port gets a
+// message in the view instead.
 #include <QDialog>
 #include <QUrl>
 
@@ -33,6 +34,10 @@ protected:
     void showPage(const QString &id, const QUrl &first);
 
 private:
+    // Shows in the view that the device at host has no page to show: it did not answer, or has
+    // no usable port for its page.
+    void showUnanswered(const QString &host);
+
     QWebEngineView *m_view;
     QString m_deviceId;
     bool m_fellBack = false;

@@ -3,6 +3,7 @@
 
 #include "cinitlanguage.h"
 #include "cnvddevice.h"
+#include "ownerfile.h"
 #include "passwordcipher.h"
 #include "tvwalllog.h"
 
@@ -273,6 +274,7 @@ void CMatrixSdkConnect::SaveDeviceList()
         e->SetAttribute("port", d->GetPort());
         root->LinkEndChild(e);
     }
+    OwnerFile::restrict(listPath()); // the list holds the devices' passwords
     if (!doc.SaveFile(QFile::encodeName(listPath()).constData()))
         qCDebug(lcTvWall) << "MatrixDeviceList.xml not saved";
 }
@@ -336,17 +338,21 @@ int CMatrixSdkConnect::WindowJoint(const QString &id, int first, int second) { F
 int CMatrixSdkConnect::DoubleClickWall(const QString &id, int screen, int window, bool zoom) { FORWARD(-1, DoubleClickWall(screen, window, zoom)) }
 int CMatrixSdkConnect::GetWindowInput(const QString &id, int window) { FORWARD(-1, GetWindowInput(window)) }
 HdInputListNode *CMatrixSdkConnect::FindInput(const QString &id, int input) { FORWARD(nullptr, FindInput(input)) }
+bool CMatrixSdkConnect::FindInputKey(const QString &id, int input, QByteArray &key) { FORWARD(false, FindInputKey(input, key)) }
 bool CMatrixSdkConnect::VideoChange(const QString &id, int input, int channel, int window) { FORWARD(false, VideoChange(input, channel, window)) }
 int CMatrixSdkConnect::AddInputByUrl(const QString &id, const char *url) { FORWARD(-1, AddInputByUrl(url)) }
 int CMatrixSdkConnect::GetInputIdByUrl(const QString &id, const QString &sourceKey) { FORWARD(-1, GetInputIdByUrl(sourceKey)) }
 HdScreen *CMatrixSdkConnect::FindScreen(const QString &id, int screen) { FORWARD(nullptr, FindScreen(screen)) }
+int CMatrixSdkConnect::EditScreen(const QString &id, int screen, const std::function<void(HdScreen *)> &edit) { FORWARD(-1, EditScreen(screen, edit)) }
 void CMatrixSdkConnect::FreeCanvas(const QString &id, HdCanvas *canvas) { FORWARD_VOID(FreeCanvas(canvas)) }
 void CMatrixSdkConnect::FreeScreenList(const QString &id, HdScreen *screen) { FORWARD_VOID(FreeScreenList(screen)) }
 void CMatrixSdkConnect::FreeWindowList(const QString &id, HdWindow *window) { FORWARD_VOID(FreeWindowList(window)) }
 int CMatrixSdkConnect::DoubleClickScreen(const QString &id, int screen, int window, bool zoom) { FORWARD(-1, DoubleClickScreen(screen, window, zoom)) }
 HdWinListNode *CMatrixSdkConnect::CreateTourConfig(const QString &id) { FORWARD(nullptr, CreateTourConfig()) }
+HdTourListCopy CMatrixSdkConnect::CreateTourConfigCopy(const QString &id) { FORWARD(HdTourListCopy(), CreateTourConfigCopy()) }
 HdInputTurningNode *CMatrixSdkConnect::GetTourNodes(const QString &id, int window) { FORWARD(nullptr, GetTourNodes(window)) }
-void CMatrixSdkConnect::RemoveTourNode(const QString &id, int window, int input) { FORWARD_VOID(RemoveTourNode(window, input)) }
+HdTourStepsCopy CMatrixSdkConnect::GetTourNodesCopy(const QString &id, int window) { FORWARD(HdTourStepsCopy(), GetTourNodesCopy(window)) }
+void CMatrixSdkConnect::RemoveTourNode(const QString &id, int window, int input, int channel) { FORWARD_VOID(RemoveTourNode(window, input, channel)) }
 void CMatrixSdkConnect::AddTourNode(const QString &id, int window, int input, int channel, int stay) { FORWARD_VOID(AddTourNode(window, input, channel, stay)) }
 void CMatrixSdkConnect::RemoveTour(const QString &id, int window) { FORWARD_VOID(RemoveTour(window)) }
 void CMatrixSdkConnect::FreeTourList(const QString &id, HdWinListNode *list) { FORWARD_VOID(FreeTourList(list)) }

@@ -155,7 +155,7 @@ void CMatrixTourConfigPanel::setEditable(bool on)
 
 void CMatrixTourConfigPanel::loadWindows()
 {
-    const HdCanvas *canvas = CMatrixSdkConnect::instance()->GetWindowConfig(m_deviceId);
+    const HdCanvasCopy canvas = CMatrixSdkConnect::instance()->GetWindowConfigCopy(m_deviceId);
     if (!canvas)
         return;
     m_windowModel->clear();
@@ -205,12 +205,14 @@ void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
     m_tourTable->clearItems();
 
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-    for (const HdInputTurningNode *step = registry->GetTourNodes(m_deviceId, window); step; step = step->next) {
+    const HdTourStepsCopy steps = registry->GetTourNodesCopy(m_deviceId, window);
+    for (const HdInputTurningNode *step = steps.get(); step; step = step->next) {
         QString deviceName = QStringLiteral("NULL");
         QString channelName = QStringLiteral("NULL");
         QString sourceId;
-        if (const HdInputListNode *input = registry->FindInput(m_deviceId, step->inputId))
-            sourceId = QString::fromLocal8Bit(CNvdDevice::InputRemarkKey(input));
+        QByteArray key;
+        if (registry->FindInputKey(m_deviceId, step->inputId, key))
+            sourceId = QString::fromLocal8Bit(key);
         if (CDevice *device = CDeviceManager::getDevice(sourceId)) {
             deviceName = device->name();
             const int number = device->isSingleChannel() ? 0 : step->gn - 1;
@@ -225,6 +227,7 @@ void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
         item->setData(0, StreamTypeRole, 0);
         item->setData(0, SpareRole, 0);
         item->setData(0, InputIdRole, int(step->inputId));
+        item->setData(0, StepChannelRole, int(step->gn));
     }
 }
 
@@ -284,6 +287,7 @@ void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
     item->setData(0, StreamTypeRole, 0);
     item->setData(0, SpareRole, 0);
     item->setData(0, InputIdRole, -1);
+    item->setData(0, StepChannelRole, decoderChannel);
 
     MatrixTask task;
     task.deviceId = m_deviceId;
@@ -303,6 +307,7 @@ void CMatrixTourConfigPanel::onRemoveChannel(QTreeWidgetItem *item)
     int input = item->data(0, InputIdRole).toInt();
     const QString sourceId = item->data(0, SourceDeviceRole).toString();
     const int decoderChannel = item->data(0, DecoderChannelRole).toInt();
+    const int stepChannel = item->data(0, StepChannelRole).toInt();
     const int streamType = item->data(0, StreamTypeRole).toInt();
     // A step added here carries no input id yet: take the input it was added with.
     if (input < 1)
@@ -314,6 +319,7 @@ void CMatrixTourConfigPanel::onRemoveChannel(QTreeWidgetItem *item)
     task.text = buildStreamUrl(sourceId, decoderChannel, streamType);
     task.window = window;
     task.value2 = input;
+    task.value3 = stepChannel;
     CNvdDeviceHandle::instance()->AddTask(std::move(task));
 
     delete item;

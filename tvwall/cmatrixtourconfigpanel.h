@@ -33,6 +33,9 @@ public:
     static constexpr int DecoderChannelRole = Qt::UserRole + 21;
     static constexpr int SpareRole = Qt::UserRole + 250;
     static constexpr int InputIdRole = Qt::UserRole + 251;
+    // The channel of the input that the step shows on the decoder (a row read from the
+    // decoder keeps 0 in DecoderChannelRole).
+    static constexpr int StepChannelRole = Qt::UserRole + 252;
 
     CMatrixTourConfigPanel();
     ~CMatrixTourConfigPanel() override;

@@ -29,7 +29,7 @@ void CMatrixWnd::clearScreens()
 bool CMatrixWnd::loadScreens()
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-    const HdCanvas *canvas = registry->GetWindowConfig(m_deviceId);
+    const HdCanvasCopy canvas = registry->GetWindowConfigCopy(m_deviceId);
     if (!canvas)
         return false;
     clearScreens();

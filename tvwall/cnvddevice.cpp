@@ -111,6 +111,26 @@ void copyCanvasInto(HdCanvas *to, const HdCanvas *from)
     }
 }
 
+// A copy of the steps from first on (a copy cut short when memory runs out).
+HdInputTurningNode *copySteps(const HdInputTurningNode *first)
+{
+    HdInputTurningNode *out = nullptr;
+    HdInputTurningNode **link = &out;
+    for (const HdInputTurningNode *s = first; s; s = s->next) {
+        auto *n = static_cast<HdInputTurningNode *>(std::calloc(1, sizeof(HdInputTurningNode)));
+        if (!n)
+            break;
+        n->inputId = s->inputId;
+        n->longTime = s->longTime;
+        n->beginTime = copyText(s->beginTime);
+        n->endTime = copyText(s->endTime);
+        n->gn = s->gn;
+        *link = n;
+        link = &n->next;
+    }
+    return out;
+}
+
 int intAttribute(const TiXmlElement *e, const char *name)
 {
     int v = 0;
@@ -138,6 +158,21 @@ void HdCanvasCopyFree::operator()(HdCanvas *canvas) const
         return;
     freeScreens(canvas->screens);
     std::free(canvas);
+}
+
+void HdTourStepsCopyFree::operator()(HdInputTurningNode *first) const
+{
+    freeSteps(first);
+}
+
+void HdTourListCopyFree::operator()(HdWinListNode *first) const
+{
+    while (first) {
+        HdWinListNode *next = first->next;
+        freeSteps(first->turningList);
+        std::free(first);
+        first = next;
+    }
 }
 
 void HdWindowStateCopyFree::operator()(HdWindowStateNode *first) const
@@ -179,18 +214,21 @@ int CNvdDevice::Login()
 {
     uint32_t info[6] = {};
     HdSocket handle = 0;
-    const int r = NetworkHdLogin(m_user.toLocal8Bit().constData(), m_password.toLocal8Bit().constData(), info,
-                                 m_ip.toLocal8Bit().constData(), &handle);
+    const QByteArray user = GetUser().toLocal8Bit();
+    const QByteArray password = GetPassword().toLocal8Bit();
+    const QByteArray ip = GetIp().toLocal8Bit();
+    const int r = NetworkHdLogin(user.constData(), password.constData(), info, ip.constData(), &handle);
     m_handle = handle;
     if (r != 0)
         return r;
 
     const LocalSettings settings = CClient::instance()->localSettings();
     char ipBuffer[HD_SERVER_TEXT_SIZE] = {}, userBuffer[HD_SERVER_TEXT_SIZE] = {}, passwordBuffer[HD_SERVER_TEXT_SIZE] = {};
-    char *ip = ipBuffer, *user = userBuffer, *password = passwordBuffer;
+    char *serverIpOut = ipBuffer, *serverUserOut = userBuffer, *serverPasswordOut = passwordBuffer;
     int32_t port = 0;
     uint8_t status = 0;
-    const int got = NetworkHdGetServerConnectStatus(&ip, &port, &user, &password, &status, m_handle);
+    const int got = NetworkHdGetServerConnectStatus(&serverIpOut, &port, &serverUserOut, &serverPasswordOut, &status,
+                                                    m_handle);
     const QByteArray serverIp = settings.ServerIP.toLocal8Bit();
     const QByteArray operatorUser = settings.UserName.toLocal8Bit();
     const bool same = got == 0 && status == 0 && serverIp == QByteArray(ipBuffer)
@@ -228,8 +266,11 @@ void CNvdDevice::KeepAlive()
         }
         NetworkHdLogout(m_handle);
         m_handle = 0;
-        releaseCaches();
+        // The login's reads replace the lists: until then others keep using (and saving) the
+        // previous ones rather than empty ones.
         const int login = Login();
+        if (login != 0)
+            releaseCaches();
         emit Sig_LoginState(m_id, login == 0);
         return;
     }
@@ -247,13 +288,9 @@ int CNvdDevice::ReLogin()
     std::lock_guard<std::mutex> lock(m_deviceMutex);
     NetworkHdLogout(m_handle);
     m_handle = 0;
-    {
-        std::lock_guard<std::recursive_mutex> cache(m_cache);
-        FreeCanvas(m_canvas);
-        FreeTourList(m_tours);
-    }
     emit Sig_LoginState(m_id, false);
-    Login();
+    if (Login() != 0)
+        releaseCaches();
     return 0;
 }
 
@@ -326,6 +363,16 @@ HdScreen *CNvdDevice::FindScreen(int id)
         if (s->id == static_cast<uint32_t>(id))
             return s;
     return nullptr;
+}
+
+int CNvdDevice::EditScreen(int id, const std::function<void(HdScreen *)> &edit)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    HdScreen *screen = FindScreen(id);
+    if (!screen)
+        return -1;
+    edit(screen);
+    return 0;
 }
 
 int CNvdDevice::GetWindowStreamType(int windowId)
@@ -688,6 +735,16 @@ HdInputListNode *CNvdDevice::FindInput(int id)
     return nullptr;
 }
 
+bool CNvdDevice::FindInputKey(int id, QByteArray &key)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    const HdInputListNode *input = FindInput(id);
+    if (!input)
+        return false;
+    key = InputRemarkKey(input);
+    return true;
+}
+
 int CNvdDevice::GetInputIdByName(const char *name)
 {
     if (!name)
@@ -753,20 +810,30 @@ void CNvdDevice::copyTours(const HdWinListNode *from)
             node = node->next;
         }
         node->outputId = w->outputId;
-        HdInputTurningNode **link = &node->turningList;
-        for (const HdInputTurningNode *s = w->turningList; s; s = s->next) {
-            auto *n = static_cast<HdInputTurningNode *>(std::calloc(1, sizeof(HdInputTurningNode)));
-            if (!n)
-                return;
-            n->inputId = s->inputId;
-            n->longTime = s->longTime;
-            n->beginTime = copyText(s->beginTime);
-            n->endTime = copyText(s->endTime);
-            n->gn = s->gn;
-            *link = n;
-            link = &n->next;
-        }
+        node->turningList = copySteps(w->turningList);
     }
+}
+
+HdTourListCopy CNvdDevice::CreateTourConfigCopy()
+{
+    if (!CreateTourConfig())
+        return {};
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    HdTourListCopy copy;
+    HdWinListNode **link = nullptr;
+    for (const HdWinListNode *w = m_tours; w; w = w->next) {
+        HdWinListNode *n = newTourHead();
+        if (!n)
+            break;
+        n->outputId = w->outputId;
+        n->turningList = copySteps(w->turningList);
+        if (!link)
+            copy.reset(n);
+        else
+            *link = n;
+        link = &n->next;
+    }
+    return copy;
 }
 
 HdWinListNode *CNvdDevice::tourWindow(int window) const
@@ -782,6 +849,13 @@ HdInputTurningNode *CNvdDevice::GetTourNodes(int window)
     std::lock_guard<std::recursive_mutex> lock(m_cache);
     HdWinListNode *w = tourWindow(window);
     return w ? w->turningList : nullptr;
+}
+
+HdTourStepsCopy CNvdDevice::GetTourNodesCopy(int window)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    const HdWinListNode *w = tourWindow(window);
+    return HdTourStepsCopy(w ? copySteps(w->turningList) : nullptr);
 }
 
 void CNvdDevice::AddTourNode(int window, int input, int channel, int stay)
@@ -814,14 +888,14 @@ void CNvdDevice::AddTourNode(int window, int input, int channel, int stay)
     *link = step;
 }
 
-void CNvdDevice::RemoveTourNode(int window, int input)
+void CNvdDevice::RemoveTourNode(int window, int input, int channel)
 {
     std::lock_guard<std::recursive_mutex> lock(m_cache);
     HdWinListNode *w = tourWindow(window);
     if (!w)
         return;
     for (HdInputTurningNode **link = &w->turningList; *link; link = &(*link)->next) {
-        if ((*link)->inputId == input) {
+        if ((*link)->inputId == input && (*link)->gn == channel) {
             HdInputTurningNode *gone = *link;
             *link = gone->next;
             gone->next = nullptr;

@@ -26,6 +26,7 @@ public:
     void CopyCanvas(const HdCanvas *from);
     bool IsSingleScreen() override;
     HdScreen *FindScreen(int id) override;
+    int EditScreen(int id, const std::function<void(HdScreen *)> &edit) override;
     int GetWindowStreamType(int windowId) override;
     int SaveWindowConfig() override;
     int SetWindowConfigByXml(TiXmlElement *canvas) override;
@@ -53,6 +54,7 @@ public:
     // inputs
     void GetInputList() override;
     HdInputListNode *FindInput(int id) override;
+    bool FindInputKey(int id, QByteArray &key) override;
     int GetInputIdByName(const char *name) override;
     int GetInputIdByUrl(const QString &sourceKey) override;
     static QByteArray InputRemarkKey(const HdInputListNode *input);
@@ -60,9 +62,11 @@ public:
 
     // tours
     HdWinListNode *CreateTourConfig() override;
+    HdTourListCopy CreateTourConfigCopy() override;
     HdInputTurningNode *GetTourNodes(int window) override;
+    HdTourStepsCopy GetTourNodesCopy(int window) override;
     void AddTourNode(int window, int input, int channel, int stay) override;
-    void RemoveTourNode(int window, int input) override;
+    void RemoveTourNode(int window, int input, int channel) override;
     void RemoveTour(int window) override;
     bool FindTourOfInput(int input, int channel, int &window) override;
     int SaveTourConfig() override;

@@ -109,7 +109,7 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
             emit sig_handle_result(t.deviceId, t.text, 3, 0, 0, 0);
             break;
         }
-        registry->RemoveTourNode(t.deviceId, t.window, input);
+        registry->RemoveTourNode(t.deviceId, t.window, input, t.value3);
         registry->SaveTourConfig(t.deviceId);
         break;
     }

@@ -21,7 +21,7 @@ struct MatrixTask
     QString text;  // 1: stream address; 2: id of the source device; 3: input name
     int window = 0;
     int value2 = 0; // stay time (2), input id (3), rows (7), second window (8)
-    int value3 = 0; // channel (2), columns (7)
+    int value3 = 0; // channel (2, 3), columns (7)
     std::unique_ptr<TiXmlElement> element1; // "Canvas" (5) or "WinState" (6)
     std::unique_ptr<TiXmlElement> element2; // "Tour" (6)
     quint64 context = 0; // the queuing panel; not read here

@@ -316,34 +316,37 @@ void CScreenFrame::changeChannel(CChildFrame *cell, bool &answer)
 int CScreenFrame::saveWindows()
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-    HdScreen *screen = registry->FindScreen(m_matrixDeviceId, m_screenId);
-    if (!screen)
+    // The device's screen is edited under its lock: the worker and a re-login rebuild it.
+    const int found = registry->EditScreen(m_matrixDeviceId, m_screenId, [this](HdScreen *screen) {
+        HdWindow *old = screen->windows;
+        screen->windows = nullptr;
+        while (old) {
+            HdWindow *next = old->next;
+            std::free(old);
+            old = next;
+        }
+        screen->st = m_cells.size() == 1 ? 0 : 2;
+        const double unitX = (screen->x2 - screen->x1) / m_grid;
+        const double unitY = (screen->y2 - screen->y1) / m_grid;
+        HdWindow **link = &screen->windows;
+        for (CChildFrame *c : qAsConst(m_cells)) {
+            auto *w = static_cast<HdWindow *>(std::calloc(1, sizeof(HdWindow)));
+            if (!w)
+                break;
+            int r, col, rs, cs;
+            c->gridRect(r, col, rs, cs);
+            w->id = uint32_t(c->windowId());
+            w->num = uint32_t(c->windowId());
+            w->x1 = screen->x1 + col * unitX;
+            w->y1 = screen->y1 + r * unitY;
+            w->x2 = w->x1 + cs * unitX;
+            w->y2 = w->y1 + rs * unitY;
+            *link = w;
+            link = &w->next;
+        }
+    });
+    if (found < 0)
         return -1;
-    HdWindow *old = screen->windows;
-    screen->windows = nullptr;
-    if (old) {
-        registry->FreeWindowList(m_matrixDeviceId, old); // the windows after the first
-        std::free(old);
-    }
-    screen->st = m_cells.size() == 1 ? 0 : 2;
-    const double unitX = (screen->x2 - screen->x1) / m_grid;
-    const double unitY = (screen->y2 - screen->y1) / m_grid;
-    HdWindow **link = &screen->windows;
-    for (CChildFrame *c : qAsConst(m_cells)) {
-        auto *w = static_cast<HdWindow *>(std::calloc(1, sizeof(HdWindow)));
-        if (!w)
-            break;
-        int r, col, rs, cs;
-        c->gridRect(r, col, rs, cs);
-        w->id = uint32_t(c->windowId());
-        w->num = uint32_t(c->windowId());
-        w->x1 = screen->x1 + col * unitX;
-        w->y1 = screen->y1 + r * unitY;
-        w->x2 = w->x1 + cs * unitX;
-        w->y2 = w->y1 + rs * unitY;
-        *link = w;
-        link = &w->next;
-    }
     return registry->SaveWindowConfig(m_matrixDeviceId);
 }
 

@@ -38,6 +38,11 @@ CColorControlWidget::CColorControlWidget(QWidget *parent)
     m_title->setSkinPath(GetSkinPath());
     m_title->hideMaxButton();
     m_title->setFixedHeight(20);
+    // The title bar's buttons fit its 20 pixels.
+    for (QToolButton *b : m_title->findChildren<QToolButton *>()) {
+        b->setFixedSize(20, 20);
+        b->setIconSize(QSize(14, 14));
+    }
     m_title->setTitle(GetLangText(QStringLiteral(LANGKEY("Title.ColorTitle"))));
     layout->addWidget(m_title);
 
@@ -53,6 +58,11 @@ CColorControlWidget::CColorControlWidget(QWidget *parent)
     m_btnDefalut->setText(GetLangText(QStringLiteral(LANGKEY("Title.SetDefault"))));
     m_btnDefalut->setFixedSize(70, 21);
     m_chromaValue->setFixedWidth(25);
+    // A caption is 64 pixels wide at most, unless its text in this language needs more.
+    for (QLabel *caption : {m_brightness, m_hue, m_contrast, m_saturation}) {
+        caption->ensurePolished();
+        caption->setMaximumWidth(qMax(64, caption->sizeHint().width()));
+    }
 
     // The value label first, so it shows the value whatever the slot does.
     connect(m_chromaSlider, SIGNAL(valueChanged(int)), m_chromaValue, SLOT(setNum(int)));

@@ -6,7 +6,21 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "skincolors.h"
 #include "videotypes.h"
+
+namespace {
+// The style's title-bar close icon in the skin's text colour, so it stands out on any skin.
+QIcon closeIcon(const QStyle *style)
+{
+    QPixmap pm = style->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(QSize(14, 14));
+    QPainter p(&pm);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(pm.rect(), textColor());
+    p.end();
+    return QIcon(pm);
+}
+} // namespace
 
 CParalleButton::CParalleButton(QWidget *parent)
     : QToolButton(parent)
@@ -77,19 +91,20 @@ CParalleTabBar::CParalleTabBar(QWidget *parent)
     m_group->setExclusive(true);
     m_close = new QToolButton(this);
     m_close->setFixedSize(17, 16);
-    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_close->setIcon(closeIcon(style()));
+    // No padding: a skin's button padding would leave the small buttons no room for their icons.
     m_close->setStyleSheet(QStringLiteral(
-        "QToolButton{border:0px; border-radius:0px; background:transparent;}"
+        "QToolButton{border:0px; border-radius:0px; background:transparent; padding:0px;}"
         "QToolButton:hover,QToolButton:pressed{border:1px solid blue; background:rgba(82,89,210,160);}"));
     m_prev = new QToolButton(this);
     m_prev->setFixedWidth(15);
     m_prev->setIcon(QIcon(QStringLiteral(":/arrowLeft.png")));
-    m_prev->setStyleSheet(QStringLiteral("border-radius:0px;"));
+    m_prev->setStyleSheet(QStringLiteral("border-radius:0px; padding:0px;"));
     m_prev->hide();
     m_next = new QToolButton(this);
     m_next->setFixedWidth(15);
     m_next->setIcon(QIcon(QStringLiteral(":/arrowRight.png")));
-    m_next->setStyleSheet(QStringLiteral("border-radius:0px;"));
+    m_next->setStyleSheet(QStringLiteral("border-radius:0px; padding:0px;"));
     m_next->hide();
     connect(m_group, SIGNAL(buttonClicked(int)), this, SIGNAL(clicked(int)));
     connect(m_close, SIGNAL(clicked()), this, SIGNAL(closedClicked()));

@@ -51,6 +51,7 @@ public:
     }
     bool createPage(int index);
     void removePage();
+    void keepActiveShown(bool send);
     // Moves up to n spare windows into the used list at pos and onto the page.
     int takeSpare(CVideoWindow *page, int pos, int n);
 
@@ -150,6 +151,32 @@ void CVideoWndPrivate::removePage()
     --pageCount;
     if (pageCount < 2)
         tabBar->hide();
+}
+
+// After windows left use or a page shows fewer: an active window that is still shown stays;
+// otherwise the first window of the page shown becomes active and gets the active frame (with
+// send, the embedder is told too), so exactly one window has the frame and the next open lands
+// in a window the operator sees.
+void CVideoWndPrivate::keepActiveShown(bool send)
+{
+    CVideoWidget *w = window(reinterpret_cast<void *>(active));
+    if (w && used.contains(w)) {
+        const CVideoWindow *page = nullptr;
+        for (int i = 0; i < pageCount && !page; ++i)
+            if (pages.at(i)->indexOf(w) >= 0)
+                page = pages.at(i);
+        if (page && page->indexOf(w) < page->shownCount())
+            return;
+    }
+    if (w)
+        w->setActive(false, false);
+    active = 0;
+    CVideoWindow *page = q->GetCurrentPageWidget();
+    CVideoWidget *next = page ? page->windowAt(0) : nullptr;
+    if (!next && !used.isEmpty())
+        next = used.first();
+    if (next)
+        q->SetActiveWnd(next->wndHandle(), send);
 }
 
 CVideoWnd::CVideoWnd(int pageType, QWidget *parent)
@@ -286,6 +313,8 @@ void CVideoWnd::SetShowWndNum(int nNum, int nPageIndex, bool bManual)
     } else {
         if (d->autoPage && !bManual)
             return;
+        if (d->usedCount + nNum > d->maximum) // a new page starts without windows
+            return;
         if (!d->createPage(d->pageCount))
             return;
         page = d->pages.at(d->pageCount - 1);
@@ -323,6 +352,8 @@ void CVideoWnd::SetShowWndNum(int nNum, int nPageIndex, bool bManual)
         d->defaultSplit = nNum;
     page->SetShowWndNum(nNum);
     page->updateLayout();
+    if (d->active)
+        d->keepActiveShown(false);
     raiseSideBar();
 }
 
@@ -498,14 +529,9 @@ void CVideoWnd::onCloseTab()
     d->removePage();
     if (d->currentPage >= d->pageCount)
         d->currentPage = qMax(0, d->pageCount - 1);
-    if (CVideoWidget *w = d->activeOrSmallest()) {
-        const int at = int(d->used.indexOf(w));
-        // A window that left use is never left active.
-        if (at < 0 || at + 1 >= d->usedCount)
-            d->active = 0;
-    }
     d->tabBar->setCurrentIndex(d->currentPage);
     d->stack->setCurrentIndex(d->currentPage);
+    d->keepActiveShown(true);
 }
 
 void CVideoWnd::SetWndMessage(void *hWnd, QString text)

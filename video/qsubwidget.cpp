@@ -90,11 +90,8 @@ QSubWidget::QSubWidget(QWidget *parent, int windowNumber)
     , m_wndNo(windowNumber)
 {
     videoshared::initResources();
-    if (!SideBar::instance()) {
-        SideBar *bar = SideBar::create();
-        bar->attachTo(parentWidget());
-        bar->installEventFilter(this);
-    }
+    if (!SideBar::instance())
+        SideBar::create()->installEventFilter(this);
     m_inner = new QFrame(this);
     m_inner->setObjectName(QStringLiteral("VideoInnerFrame"));
     m_inner->setMouseTracking(true);
@@ -332,6 +329,8 @@ void QSubWidget::setActive(bool bActive, bool bShow)
 {
     m_active = bActive;
     SideBar *bar = SideBar::instance();
+    if (bar && !m_active && bar->anchor() == this)
+        bar->setShowing(false); // the bar stands on the active window only
     if (!m_active || !m_sideBarEnabled || !bar)
         return;
     bar->attachTo(this);

@@ -9,6 +9,7 @@
 
 #include "ccolorcontrolwidget.h"
 #include "cinitlanguage.h"
+#include "skincolors.h"
 #include "cptzctrlpanel.h"
 
 namespace {
@@ -40,9 +41,11 @@ SideBar::SideBar(QWidget *parent)
 
     resize(sizeHint());
     setMouseTracking(true);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
-    setWindowOpacity(0.9);
+    // A window of its own over the surface's native video frame; it paints itself opaquely,
+    // since nothing below it can show through without a compositor.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     if (!g_colorPanel) {
         g_colorPanel = new CColorControlWidget(this);
@@ -87,9 +90,34 @@ SideBar *SideBar::create()
 
 void SideBar::attachTo(QWidget *w)
 {
-    raise();
-    if (w != m_anchor)
+    if (w != m_anchor) {
         m_anchor = w;
+        // Standing on the surface as its child, the bar goes away with its page or window.
+        m_reparenting = true;
+        setParent(w);
+        m_reparenting = false;
+        if (w)
+            updatePosition();
+        applyVisibility();
+    }
+    raise();
+}
+
+void SideBar::setVisible(bool visible)
+{
+    if (!m_reparenting)
+        m_inUse = visible;
+    applyVisibility();
+}
+
+QRect SideBar::screenGeometry() const
+{
+    return isWindow() ? geometry() : QRect(mapToGlobal(QPoint(0, 0)), size());
+}
+
+void SideBar::applyVisibility()
+{
+    QFrame::setVisible(m_inUse && m_showing && m_anchor && parentWidget() == m_anchor);
 }
 
 void SideBar::updatePosition()
@@ -100,7 +128,7 @@ void SideBar::updatePosition()
     resize(s);
     const int x = qMax(0, m_anchor->width() - s.width());
     const int y = qMax(0, m_anchor->height() - s.height()) / 2;
-    const QPoint target = m_anchor->mapToGlobal(QPoint(x, y));
+    const QPoint target = parentWidget() == m_anchor ? QPoint(x, y) : m_anchor->mapToGlobal(QPoint(x, y));
     if (pos() != target)
         move(target);
 }
@@ -141,6 +169,7 @@ void SideBar::setShowing(bool on)
     if (on == m_showing)
         return;
     m_showing = on;
+    applyVisibility();
     update();
 }
 
@@ -210,7 +239,7 @@ void SideBar::onPTZContral(bool bShow)
     if (!g_ptzPanel)
         return;
     if (bShow) {
-        const QRect g = geometry();
+        const QRect g = screenGeometry();
         g_ptzPanel->move(g.left() - g_ptzPanel->width(), g.top());
     }
     g_ptzPanel->setVisible(bShow);
@@ -221,7 +250,7 @@ void SideBar::onColorContral(bool bShow)
     if (!g_colorPanel)
         return;
     if (bShow) {
-        const QRect g = geometry();
+        const QRect g = screenGeometry();
         g_colorPanel->move(g.left() - g_colorPanel->width(), g.top() + kRowHeight);
     }
     g_colorPanel->setVisible(bShow);
@@ -279,6 +308,7 @@ void SideBar::paintEvent(QPaintEvent *event)
     if (!m_showing)
         return;
     QPainter p(this);
+    p.fillRect(event->rect(), skinColor(SkinCtrlBack));
     if (isCollapsed()) {
         p.drawPixmap(QPoint(1, int(height() / 2.0)),
                      QPixmap(CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/arrow_left.png")));

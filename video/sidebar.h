@@ -1,6 +1,7 @@
 #pragma once
 // The one side bar of the process, shown along the right edge of the active video surface,
-// with the PTZ and colour panels that every grid shares.
+// with the PTZ and colour panels that every grid shares. The bar is a child of the surface it
+// stands on, so it hides, moves and stacks with that surface's grid and window.
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -42,6 +43,9 @@ public:
     QPropertyAnimation *fadeAnimation() const { return m_fade; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Showing marks the bar as in use by a grid; it is seen only while it stands on a surface
+    // and is showing. Hiding takes it out of use.
+    void setVisible(bool visible) override;
 
 signals:
     void itemPressed(QAction *action);
@@ -62,6 +66,8 @@ protected:
 private:
     // Top of the first row for a bar of the given height.
     int rowsTop(int height) const;
+    void applyVisibility();
+    QRect screenGeometry() const;
 
     float m_fader = 1.0f;
     QList<QAction *> m_actions;
@@ -69,5 +75,7 @@ private:
     bool m_pinned = false;
     bool m_collapsed = true;
     bool m_showing = true;
+    bool m_inUse = false;
+    bool m_reparenting = false;
     QPropertyAnimation *m_fade = nullptr;
 };

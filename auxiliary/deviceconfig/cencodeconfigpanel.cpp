@@ -590,8 +590,10 @@ int CEncodeConfigPanel::getConfig()
     else
         std::memset(m_ahd, 0, sizeof m_ahd);
 
-    if (failures == 0 && prepareShow())
-        emit showRequested();
+    // A page that could not read what it shows is not loaded: Apply would write made-up records.
+    if (failures != 0 || !prepareShow())
+        return -1;
+    emit showRequested();
     return base;
 }
 
@@ -625,7 +627,32 @@ bool CEncodeConfigPanel::prepareShow()
             return false;
         m_fetched[d] = true;
     }
-    return selection() != NoRecord;
+    const ChannelEncodeConfig *shown = nullptr;
+    switch (selection()) {
+    case LocalChannel:
+        shown = &m_working[size_t(channel())];
+        break;
+    case AllChannels:
+        shown = &m_working[0];
+        break;
+    case DigitalChannel: {
+        const int d = digitalIndex();
+        const int r = currentRemoteChannel(d);
+        if (d >= 0 && r >= 0)
+            shown = &remoteRecord(d, r);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!shown)
+        return false;
+    // A stored resolution the table does not know cannot be shown, nor written back.
+    initResolutionTable();
+    auto known = [this](const EncodeStreamFormat &f) {
+        return f.resolution >= 0 && f.resolution < Slots && m_res[f.resolution].pixels != 0;
+    };
+    return known(shown->main()) && (!m_hasSub || known(shown->sub()));
 }
 
 bool CEncodeConfigPanel::fetchDigitalChannel(int digital)

@@ -253,7 +253,7 @@ QImage COutputModeConfig::titleBoxPicture() const
     const int h = m_titleBox->height();
     if (w <= 0 || h <= 0)
         return QImage();
-    return m_titleBox->grab().toImage().scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return m_titleBox->titlePicture().scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 void COutputModeConfig::packTitleBitmap(const QImage &image, QByteArray *block)

@@ -2,8 +2,10 @@
 
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "deviceconfiglog.h"
 
@@ -20,6 +22,10 @@ COverplayOSDWidget::COverplayOSDWidget(QWidget *parent, int kind)
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(255, 255, 255));
     setPalette(p);
+    // The box's own sheet wins over the skin's: black text on the white box, the title's size.
+    setStyleSheet(kind == ChannelTitle
+                      ? QStringLiteral("QLabel { color: #000000; background: transparent; font-size: 12pt; }")
+                      : QStringLiteral("QLabel { color: #000000; background: transparent; }"));
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *grid = new QGridLayout(this);
@@ -36,9 +42,36 @@ COverplayOSDWidget::COverplayOSDWidget(QWidget *parent, int kind)
 
 COverplayOSDWidget::~COverplayOSDWidget() = default;
 
+QFont COverplayOSDWidget::titleFont()
+{
+    return QFont(titleFontFamily(), 12, 60);
+}
+
 void COverplayOSDWidget::applyLabelFont()
 {
-    m_label->setFont(QFont(titleFontFamily(), 12, 60));
+    m_label->setFont(titleFont());
+}
+
+QImage COverplayOSDWidget::titlePicture() const
+{
+    if (width() <= 0 || height() <= 0)
+        return QImage();
+    QImage image(size(), QImage::Format_ARGB32);
+    image.fill(QColor(255, 255, 255));
+    QFont font = m_kind == ChannelTitle ? titleFont() : m_label->font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(font);
+    p.setPen(QColor(0, 0, 0));
+    p.drawText(m_label->geometry(), int(m_label->alignment()), m_text);
+    return image;
+}
+
+void COverplayOSDWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(255, 255, 255));
 }
 
 QFont COverplayOSDWidget::labelFont() const

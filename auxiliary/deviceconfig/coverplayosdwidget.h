@@ -18,6 +18,9 @@ public:
     // Font, preview area and drag limits (from the box's current size), text; resets the drag origin.
     void setArea(int x, int y, int width, int height, const QString &text);
     QFont labelFont() const;
+    // The box as the device draws it: white, the text in black without smoothing, at the box's
+    // size. Drawn here, so that no style sheet changes it.
+    QImage titlePicture() const;
 
     int kind() const { return m_kind; }
     QString text() const { return m_text; }
@@ -31,9 +34,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyLabelFont();
+    static QFont titleFont();
 
     QLabel *m_label;
     QString m_text;

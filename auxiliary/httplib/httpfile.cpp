@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <cerrno>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -67,8 +69,53 @@ int32_t HTTPFileProcessor::SplitUrl(const char *url, char (&host)[32], int32_t *
 int32_t HTTPFileProcessor::OpenServer(const char *host, int32_t port)
 {
     CAutoLock lock(&m_connectLock);
-    if (m_connected.load())
-        return (std::strcmp(host, m_host) == 0 && port == m_port) ? 0 : HTTP_FILE_OTHER_SERVER;
+    return OpenServerLocked(host, port);
+}
+
+int32_t HTTPFileProcessor::SocketInput() const
+{
+    const int fd = m_tcp->GetSocket();
+    if (fd < 0)
+        return 2;
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0)
+        return 1;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return 0;
+    return 2;
+}
+
+void HTTPFileProcessor::CloseConnection()
+{
+    m_connected = 0;
+    m_outstanding = 0;
+    m_parser.Discard();
+    m_tcp->Close();
+    ReleasePending();
+}
+
+int32_t HTTPFileProcessor::OpenServerLocked(const char *host, int32_t port)
+{
+    m_tcpMutex->Lock();
+    if (m_connected.load()) {
+        if (std::strcmp(host, m_host) != 0 || port != m_port) {
+            m_tcpMutex->Unlock();
+            return HTTP_FILE_OTHER_SERVER;
+        }
+        // With no answer awaited, anything waiting on the socket (the server's close, or bytes
+        // nobody asked for) makes the connection unfit for the next request.
+        if (m_tcp->GetSocket() >= 0 && (m_outstanding > 0 || SocketInput() == 0)) {
+            m_tcpMutex->Unlock();
+            return 0;
+        }
+        qCDebug(lcHttpLib) << "connection to" << m_host << m_port << "is closed or holds stray bytes; connecting anew";
+        CloseConnection();
+    }
+    // A new connection starts with no bytes of an old one.
+    m_parser.Reset();
+    m_outstanding = 0;
+    m_tcpMutex->Unlock();
     m_tcp->SetTimeout(5, 0);
     if (m_tcp->Connect(host, port) < 0)
         return HTTP_FILE_CONNECT_FAILED;
@@ -90,7 +137,8 @@ int32_t HTTPFileProcessor::GetFile(const char *url)
     // The request's URI field holds 255 characters; a longer URL would ask for another file.
     if (TextLength(url) > 255)
         return HTTP_FILE_INVALID_URL;
-    const int32_t opened = OpenServer(host, port);
+    CAutoLock lock(&m_connectLock);
+    const int32_t opened = OpenServerLocked(host, port);
     if (opened < 0)
         return opened;
     int32_t seq;
@@ -125,6 +173,7 @@ int32_t HTTPFileProcessor::SendRequest(HTTPRequest *request)
         request->Release();
         return -1;
     }
+    ++m_outstanding;
     request->AddRef();
     {
         CAutoLock lock(&m_pendingLock);
@@ -156,10 +205,9 @@ void HTTPFileProcessor::DropConnection()
 {
     Stop();
     CAutoLock lock(&m_connectLock);
-    m_tcp->Close();
-    m_parser.Reset();
-    ReleasePending();
-    m_connected = 0;
+    m_tcpMutex->Lock();
+    CloseConnection();
+    m_tcpMutex->Unlock();
 }
 
 int32_t HTTPFileProcessor::Run()
@@ -188,28 +236,56 @@ int32_t HTTPFileProcessor::OnMessageData(int32_t, int32_t seq, const char *data,
 
 int32_t HTTPFileProcessor::OnMessageEnd(int32_t, int32_t seq, int32_t status)
 {
+    if (m_outstanding > 0)
+        --m_outstanding;
+    // With no other answer awaited, a byte after this answer means its length was not the
+    // length of its body: the answer is broken and the connection cannot be read on.
+    const bool stray = m_outstanding == 0 && (m_parser.TrailingLength() > 0 || SocketInput() == 1);
+    const bool success = status >= 200 && status <= 299 && status != 250;
+    if (stray) {
+        qCDebug(lcHttpLib) << "bytes follow the answer" << seq << "; closing the connection";
+        CloseConnection();
+    }
     if (!m_fileListener)
         return 0;
-    if (status >= 200 && status <= 299 && status != 250)
+    if (success && !stray)
         m_fileListener->OnFileFinished(m_id, seq, status);
     else
-        m_fileListener->OnFileFailed(m_id, seq, 1);
+        m_fileListener->OnFileFailed(m_id, seq, success ? 3 : 1);
+    return 0;
+}
+
+int32_t HTTPFileProcessor::OnMessageBroken(int32_t, int32_t seq)
+{
+    qCDebug(lcHttpLib) << "answer" << seq << "cannot be read; closing the connection";
+    CloseConnection();
+    if (m_fileListener)
+        m_fileListener->OnFileFailed(m_id, seq, 3);
     return 0;
 }
 
 int32_t HTTPFileProcessor::OnRecv(int32_t, int32_t, const char *data, int32_t length)
 {
+    if (m_outstanding == 0 && !m_parser.IsDiscarding()) {
+        // Bytes nobody asked for: the connection is out of step with its requests.
+        qCDebug(lcHttpLib) << length << "bytes arrived with no request open; closing the connection";
+        CloseConnection();
+        return 0;
+    }
     m_parser.Feed(data, length);
     return 0;
 }
 
 int32_t HTTPFileProcessor::OnClose(int32_t, int32_t)
 {
-    // A message cut off with the connection must not run into the next connection's bytes.
-    m_parser.Reset();
+    // Called under the client's mutex just before it closes the socket: no request can be
+    // queued on this connection from here on.
+    m_connected = 0;
+    m_outstanding = 0;
+    m_parser.Discard();
+    ReleasePending();
     if (m_fileListener)
         m_fileListener->OnFileFailed(m_id, 0, 2);
-    m_connected = 0;
     return 0;
 }
 
@@ -300,6 +376,17 @@ int CPicFileDownload::downloadFile(const char *url, const char *localPath)
     std::lock_guard<std::mutex> one(m_downloadLock);
     if (!safeLocalPath(localPath))
         return HTTP_FILE_OPEN_FAILED;
+    bool answered = false;
+    int result = attempt(url, localPath, &answered);
+    // A kept-open connection that the server had closed takes the request with it: a request
+    // that got no byte of an answer is sent once more, on a new connection.
+    if ((result == HTTP_FILE_CLOSED || result == HTTP_FILE_SEND_FAILED) && !answered)
+        result = attempt(url, localPath, &answered);
+    return result;
+}
+
+int CPicFileDownload::attempt(const char *url, const char *localPath, bool *answered)
+{
     FILE *file = std::fopen(localPath, "wb");
     if (!file)
         return HTTP_FILE_OPEN_FAILED;
@@ -311,6 +398,7 @@ int CPicFileDownload::downloadFile(const char *url, const char *localPath)
         m_result = -1;
         m_signalled = false;
         m_waiting = true;
+        m_gotData = false;
     }
     const int32_t seq = m_processor.GetFile(url);
     if (seq < 0) {
@@ -322,6 +410,7 @@ int CPicFileDownload::downloadFile(const char *url, const char *localPath)
     std::unique_lock<std::mutex> guard(m_lock);
     const bool ended = m_event.wait_for(guard, std::chrono::milliseconds(5000), [this] { return m_signalled; });
     m_signalled = false;
+    *answered = m_gotData;
     if (ended)
         return m_result;
     m_waiting = false;
@@ -337,7 +426,10 @@ int CPicFileDownload::downloadFile(const char *url, const char *localPath)
 int32_t CPicFileDownload::OnFileData(int32_t, int32_t, const char *data, int32_t length, int32_t)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_file && m_waiting && length > 0)
+    if (!m_waiting)
+        return 0;
+    m_gotData = true;
+    if (m_file && length > 0)
         std::fwrite(data, 1, size_t(length), m_file);
     return 0;
 }
@@ -357,7 +449,7 @@ int32_t CPicFileDownload::OnFileFinished(int32_t, int32_t, int32_t)
             if (!written) {
                 // A full disk is no finished file.
                 std::remove(m_nativePath.constData());
-                m_result = -1;
+                m_result = HTTP_FILE_OPEN_FAILED;
                 m_signalled = true;
                 m_event.notify_all();
                 return 0;
@@ -372,7 +464,7 @@ int32_t CPicFileDownload::OnFileFinished(int32_t, int32_t, int32_t)
     return 0;
 }
 
-int32_t CPicFileDownload::OnFileFailed(int32_t, int32_t, int32_t)
+int32_t CPicFileDownload::OnFileFailed(int32_t, int32_t, int32_t reason)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -381,7 +473,7 @@ int32_t CPicFileDownload::OnFileFailed(int32_t, int32_t, int32_t)
             return 0;
         m_waiting = false;
         closeAndRemove();
-        m_result = -1;
+        m_result = reason == 1 ? HTTP_FILE_BAD_STATUS : reason == 2 ? HTTP_FILE_CLOSED : HTTP_FILE_BROKEN_ANSWER;
         m_signalled = true;
     }
     m_event.notify_all();

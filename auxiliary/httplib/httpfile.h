@@ -22,6 +22,9 @@ enum : int32_t {
     HTTP_FILE_OTHER_SERVER = -4,
     HTTP_FILE_OPEN_FAILED = -11,
     HTTP_FILE_TIMEOUT = -12,
+    HTTP_FILE_BAD_STATUS = -13,   // the server answered with a status that is no success
+    HTTP_FILE_CLOSED = -14,       // the connection closed before the answer was complete
+    HTTP_FILE_BROKEN_ANSWER = -15, // the answer's body was not the one its header promised
 };
 
 class IHTTPFileListener
@@ -29,7 +32,8 @@ class IHTTPFileListener
 public:
     virtual int32_t OnFileData(int32_t id, int32_t seq, const char *data, int32_t length, int32_t contentLength) = 0;
     virtual int32_t OnFileFinished(int32_t id, int32_t seq, int32_t status) = 0;
-    // reason 1: the answer's status is not a success; 2: the connection was closed.
+    // reason 1: the answer's status is not a success; 2: the connection was closed; 3: the
+    // answer was broken (its body could not be told apart, or bytes followed it).
     virtual int32_t OnFileFailed(int32_t id, int32_t seq, int32_t reason) = 0;
 
 protected:
@@ -57,6 +61,7 @@ public:
 
     int32_t OnMessageData(int32_t parserId, int32_t seq, const char *data, int32_t length, int32_t contentLength) override;
     int32_t OnMessageEnd(int32_t parserId, int32_t seq, int32_t status) override;
+    int32_t OnMessageBroken(int32_t parserId, int32_t seq) override;
 
     int32_t OnRecv(int32_t id, int32_t socket, const char *data, int32_t length) override;
     int32_t OnClose(int32_t id, int32_t socket) override;
@@ -68,6 +73,14 @@ public:
 private:
     int32_t SendRequest(HTTPRequest *request);
     void ReleasePending();
+    // Connects anew when not connected or when the open connection is no longer fit for a
+    // request; under the connection lock. 0, -2 or -4.
+    int32_t OpenServerLocked(const char *host, int32_t port);
+    // With the client's mutex held: closes the connection and forgets its bytes.
+    void CloseConnection();
+    // With the client's mutex held: 0 nothing waits on the socket, 1 bytes wait, 2 its end,
+    // an error, or no socket.
+    int32_t SocketInput() const;
 
     HTTPStreamParser m_parser;
     IHTTPFileListener *m_fileListener;
@@ -83,6 +96,7 @@ private:
     MutexRecord m_pendingLock;
     std::atomic<int32_t> m_connected {0};
     MutexRecord m_connectLock;
+    int32_t m_outstanding = 0; // requests sent on this connection whose answer has not ended
 };
 
 class CPicFileDownload : public QObject, public IHTTPFileListener
@@ -114,12 +128,14 @@ signals:
 
 private:
     void closeAndRemove();
+    int attempt(const char *url, const char *localPath, bool *answered);
 
     FILE *m_file = nullptr;
     QString m_path;
     QByteArray m_nativePath;
     HTTPFileProcessor m_processor;
     int32_t m_result = -1;
+    bool m_gotData = false; // the waiting download received a byte of its answer
     // The end of a download: an auto-reset event.
     std::mutex m_lock;
     std::condition_variable m_event;

@@ -116,6 +116,9 @@ int32_t kindOf(const char *data, int32_t available)
 }
 
 // Offset of the blank line within data[0, available), or -1.
+// The header block that ParseFrom reads, its terminating zero included.
+constexpr int32_t kHeaderWork = 2048;
+
 int32_t blankLineIn(const char *data, int32_t available)
 {
     if (!data || available < 4)
@@ -407,7 +410,7 @@ int32_t HTTPCommon::ParseFrom(const char *data, int32_t available)
     const int32_t blank = blankLineIn(data, available);
     if (blank < 1)
         return HTTP_ERR_NO_HEADER;
-    char work[2048];
+    char work[kHeaderWork];
     SafeStrNCpy(work, sizeof work, data, size_t(blank) + 4);
     const int32_t r = ParseHeader(work);
     if (m_contentLength > 0 && ReserveBody(m_contentLength) < 0)
@@ -695,6 +698,13 @@ HTTPStreamParser::~HTTPStreamParser()
 
 void HTTPStreamParser::Reset()
 {
+    Discard();
+    m_discard = false;
+}
+
+void HTTPStreamParser::Discard()
+{
+    m_discard = true;
     if (m_current) {
         m_current->Release();
         m_current = nullptr;
@@ -702,6 +712,7 @@ void HTTPStreamParser::Reset()
     m_delivered = 0;
     m_buffered = 0;
     m_buffer[0] = 0;
+    m_trailing = 0;
 }
 
 namespace {
@@ -712,6 +723,24 @@ int32_t sequenceOf(HTTPCommon *m)
 int32_t statusOf(HTTPCommon *m)
 {
     return m->GetKind() == HTTP_KIND_RESPONSE ? static_cast<HTTPResponse *>(m)->m_status : 200;
+}
+
+// Whether the body of a parsed message ends where this parser ends it: every header line was
+// read, the length is not negative and no transfer coding wraps the body.
+bool framingKnown(const char *data, int32_t available, const HTTPCommon *m)
+{
+    const int32_t blank = blankLineIn(data, available);
+    if (blank < 0 || blank + 4 > kHeaderWork - 1)
+        return false;
+    if (m->m_contentLength < 0)
+        return false;
+    static const char kCoding[] = "transfer-encoding:";
+    const int32_t n = int32_t(sizeof kCoding) - 1;
+    for (int32_t i = 0; i + 2 + n <= blank + 2; ++i) {
+        if (data[i] == '\r' && data[i + 1] == '\n' && strncasecmp(data + i + 2, kCoding, size_t(n)) == 0)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -729,12 +758,14 @@ void HTTPStreamParser::End(HTTPCommon *message)
 
 void HTTPStreamParser::Feed(const char *data, int32_t count)
 {
-    while (data && count > 0) {
+    while (data && count > 0 && !m_discard) {
         if (m_current) {
             const int32_t missing = m_current->m_contentLength - m_delivered;
             const int32_t k = missing < count ? missing : count;
             if (k > 0) {
                 Deliver(m_current, data, k);
+                if (m_discard)
+                    return;
                 m_delivered += k;
                 data += k;
                 count -= k;
@@ -743,7 +774,9 @@ void HTTPStreamParser::Feed(const char *data, int32_t count)
                 HTTPCommon *done = m_current;
                 m_current = nullptr;
                 m_delivered = 0;
+                m_trailing = count + m_buffered;
                 End(done);
+                m_trailing = 0;
                 done->Release();
             }
             continue;
@@ -761,14 +794,14 @@ void HTTPStreamParser::Feed(const char *data, int32_t count)
         m_buffer[m_buffered] = 0;
         data += piece;
         count -= piece;
-        ParseBuffered();
+        ParseBuffered(count);
     }
 }
 
-void HTTPStreamParser::ParseBuffered()
+void HTTPStreamParser::ParseBuffered(int32_t unfed)
 {
     int32_t pos = 0;
-    while (pos < m_buffered) {
+    while (!m_discard && pos < m_buffered) {
         int32_t consumed = 0;
         HTTPCommon *message = ParseMessage(m_buffer + pos, m_buffered - pos, &consumed, 0);
         if (!message || consumed <= 0) {
@@ -776,6 +809,14 @@ void HTTPStreamParser::ParseBuffered()
             break;
         }
         message->AddRef();
+        if (!framingKnown(m_buffer + pos, m_buffered - pos, message)) {
+            const int32_t seq = sequenceOf(message);
+            message->Release();
+            Discard();
+            if (m_listener)
+                m_listener->OnMessageBroken(m_id, seq);
+            return;
+        }
         pos += consumed;
         if (message->GetBodyLength() < message->m_contentLength) {
             m_current = message;
@@ -784,8 +825,19 @@ void HTTPStreamParser::ParseBuffered()
             break;
         }
         Deliver(message, message->GetBody(), message->GetBodyLength());
+        if (m_discard) {
+            message->Release();
+            break;
+        }
+        m_trailing = m_buffered - pos + unfed;
         End(message);
+        m_trailing = 0;
         message->Release();
+    }
+    if (m_discard) {
+        m_buffered = 0;
+        m_buffer[0] = 0;
+        return;
     }
     const int32_t left = m_buffered - pos;
     if (pos > 0 && left > 0)

@@ -194,6 +194,15 @@ public:
     virtual int32_t OnMessageData(int32_t parserId, int32_t seq, const char *data, int32_t length,
                                   int32_t contentLength) = 0;
     virtual int32_t OnMessageEnd(int32_t parserId, int32_t seq, int32_t status) = 0;
+    // A message whose body cannot be told apart from what follows it (header block too long to
+    // read, a negative length, a transfer coding). The parser drops it and every later byte
+    // until Reset.
+    virtual int32_t OnMessageBroken(int32_t parserId, int32_t seq)
+    {
+        (void)parserId;
+        (void)seq;
+        return 0;
+    }
 
 protected:
     ~IHTTPStreamListener() = default;
@@ -210,14 +219,20 @@ public:
     void Feed(const char *data, int32_t count);
     // Forgets buffered bytes and a message whose body is still arriving.
     void Reset();
+    // Drops what is buffered and every byte fed from now on until Reset; callable from the
+    // listener's reports.
+    void Discard();
     int32_t BufferedLength() const { return m_buffered; }
     bool InBody() const { return m_current != nullptr; }
+    bool IsDiscarding() const { return m_discard; }
+    // During OnMessageEnd: the bytes received after the message's end so far.
+    int32_t TrailingLength() const { return m_trailing; }
 
     HTTPStreamParser(const HTTPStreamParser &) = delete;
     HTTPStreamParser &operator=(const HTTPStreamParser &) = delete;
 
 private:
-    void ParseBuffered();
+    void ParseBuffered(int32_t unfed);
     void Deliver(HTTPCommon *message, const char *data, int32_t length);
     void End(HTTPCommon *message);
 
@@ -227,4 +242,6 @@ private:
     int32_t m_buffered = 0;
     int32_t m_delivered = 0;
     HTTPCommon *m_current = nullptr;
+    bool m_discard = false;
+    int32_t m_trailing = 0;
 };

@@ -588,6 +588,9 @@ int32_t TPTCPClient::Connect(const char *host, int32_t port)
 int32_t TPTCPClient::Send(int32_t type, const char *data, int32_t length)
 {
     ObjectLock lock(m_mutex);
+    // A packet belongs to the connection it was queued on: without one it is refused.
+    if (m_socket < 0)
+        return -1;
     if (m_maxQueue > 0 && int32_t(m_queue.size()) >= m_maxQueue)
         return -1;
     DataRow *row = m_pool.Take();
@@ -646,14 +649,12 @@ int32_t TPTCPClient::Poll()
         if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
             const int32_t got = ReceiveOnce();
             if (got == 0) {
-                // Closed before the listener hears of it, so that a connect made from the
-                // listener's report gets a socket of its own.
+                // The report and the close happen under the lock together: no other thread
+                // can queue a packet or take the connection for open between them.
                 const int32_t s = m_socket;
-                CloseSocket();
-                lock.unlock();
                 if (m_listener)
                     m_listener->OnClose(m_id, s);
-                lock.lock();
+                CloseSocket();
                 closed = true;
             } else if (got > 0 && m_listener) {
                 m_listener->OnRecv(m_id, m_socket, m_recvBuffer, got);
@@ -704,11 +705,9 @@ int32_t TPTCPClient::ProcessSets(int32_t *events, TPSocketSet *readSet, TPSocket
         const ssize_t n = ::recv(m_socket, m_recvBuffer, size_t(m_recvLength), 0);
         if (n <= 0) {
             const int32_t s = m_socket;
-            CloseSocket();
-            lock.unlock();
             if (m_listener)
                 m_listener->OnClose(m_id, s);
-            lock.lock();
+            CloseSocket();
             if (closed)
                 *closed = 1;
             return 1;

@@ -12,7 +12,8 @@ class ITPListener
 {
 public:
     virtual int32_t OnRecv(int32_t id, int32_t socket, const char *data, int32_t length) = 0;
-    // The peer closed the connection or a receive failed.
+    // The peer closed the connection or a receive failed. Called with the object's mutex held,
+    // just before the socket is closed and the queue dropped.
     virtual int32_t OnClose(int32_t id, int32_t socket) = 0;
     virtual int32_t OnNotify() = 0;
     // written is 0 for a complete packet, else the count of a partial write.
@@ -95,7 +96,7 @@ public:
     virtual int32_t ConnectFrom(const char *localHost, int32_t localPort, const char *host, int32_t port);
     // The socket number, or a negative code.
     virtual int32_t Connect(const char *host, int32_t port);
-    // The packet's sequence number, or -1 when it was not queued.
+    // The packet's sequence number, or -1 when it was not queued (no socket, or a full queue).
     virtual int32_t Send(int32_t type, const char *data, int32_t length) = 0;
     virtual int32_t Close() { return 0; }
     // 0 after a step that got through, 1 when nothing was ready, -1 without a socket or on error.

@@ -77,6 +77,15 @@ QPixmap *CMapScene::loadPicture(const QString &name)
     case HTTP_FILE_SEND_FAILED:
         key = LANGKEY("Tip.Http file send failed!");
         break;
+    case HTTP_FILE_BAD_STATUS:
+        key = LANGKEY("Tip.Http file error status!");
+        break;
+    case HTTP_FILE_CLOSED:
+        key = LANGKEY("Tip.Http file connection closed!");
+        break;
+    case HTTP_FILE_BROKEN_ANSWER:
+        key = LANGKEY("Tip.Http file broken answer!");
+        break;
     default:
         key = LANGKEY("Tip.Download map file unknown failed!");
         break;

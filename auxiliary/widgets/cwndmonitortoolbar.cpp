@@ -11,10 +11,12 @@ namespace {
 
 const int kCounts[6] = {1, 4, 6, 8, 9, 16};
 
+// Dark text and narrow padding of its own, so that a skin's light text and wide button padding
+// do not reach the light bar.
 const char kBarStyle[] =
     "QWidget{border-bottom:1px solid #cccccc;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, "
-    "stop:0 rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));}"
-    "QToolButton{border-top:0px;border-left:1px outset #dddddd;border-right:1px outset #cccccc}"
+    "stop:0 rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));color:#202020;}"
+    "QToolButton{border-top:0px;border-left:1px outset #dddddd;border-right:1px outset #cccccc;padding:0px 2px;font-size:8pt;}"
     "QToolButton:checked{border-left:1px inset #dddddd;border-right:1px inset #cccccc}";
 
 QString countButtonStyle(int n)

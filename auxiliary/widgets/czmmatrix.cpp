@@ -8,7 +8,11 @@
 
 CZMMatrix::CZMMatrix() = default;
 
-CZMMatrix::~CZMMatrix() = default;
+CZMMatrix::~CZMMatrix()
+{
+    if (m_ping.joinable())
+        m_ping.join();
+}
 
 bool CZMMatrix::isPingTarget(const QString &address)
 {
@@ -25,17 +29,25 @@ bool CZMMatrix::isPingTarget(const QString &address)
 void CZMMatrix::KeepAlive()
 {
     const QString address = GetIp();
-    int state = 0;
-    if (isPingTarget(address)) {
+    const QString id = m_id;
+    if (!isPingTarget(address)) {
+        qCDebug(lcAuxWidgets) << "web matrix" << id << "has no address to ping:" << address;
+        emit MatrixDeviceStateChanged(id, 0);
+        return;
+    }
+    // The keep-alive thread holds the device map's lock: the ping runs beside it, never in it.
+    if (m_pinging.exchange(true))
+        return;
+    if (m_ping.joinable())
+        m_ping.join(); // the previous ping has ended
+    m_ping = std::thread([this, address, id] {
         // One echo request, one second for the answer; the launcher kills a ping that hangs.
         const int code = platform::launcher()->execute(
             QStringLiteral("ping"), {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("1"),
                                      QStringLiteral("--"), address},
             kPingLimitMs);
-        state = code == 0 ? 1 : 0;
         qCDebug(lcAuxWidgets) << "ping" << address << "exit" << code;
-    } else {
-        qCDebug(lcAuxWidgets) << "web matrix" << m_id << "has no address to ping:" << address;
-    }
-    emit MatrixDeviceStateChanged(m_id, state);
+        emit MatrixDeviceStateChanged(id, code == 0 ? 1 : 0);
+        m_pinging.store(false);
+    });
 }

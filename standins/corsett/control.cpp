@@ -12,6 +12,11 @@ void reset()
     Engine::instance().reset();
 }
 
+void restart()
+{
+    Engine::instance().reset(true);
+}
+
 QString demoDir()
 {
     return Engine::instance().demoDir();

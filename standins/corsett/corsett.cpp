@@ -8,9 +8,11 @@
 #include <QSet>
 #include <QTextCodec>
 #include <cstring>
+#include <memory>
 
 #include "cruiseedit.h"
 #include "engine.h"
+#include "h264writer.h"
 
 using corsett::argPtr;
 using corsett::argText;
@@ -301,10 +303,15 @@ int32_t P_Client_StartRecord(void *hWnd, const char *pPath)
     if (!s)
         DONE("P_Client_StartRecord", P_CLIENT_ERR_UNKNOWN_STREAM);
     const QString path = localPath(pPath);
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The stream's pictures from now on, encoded as H.264 at its size.
+    const QSize size = s->lastImage.isNull() ? QSize(corsett::kTestPictureWidth, corsett::kTestPictureHeight)
+                                             : s->lastImage.size();
+    auto recorder = std::make_shared<corsett::H264Writer>();
+    if (path.isEmpty() || !recorder->open(path, size.width(), size.height()))
         DONE("P_Client_StartRecord", P_CLIENT_ERR_FAILED);
-    f.write("CORSETT-H264\n");
+    if (s->recorder)
+        s->recorder->finish();
+    s->recorder = recorder;
     s->recording = true;
     s->recordPath = path;
     DONE("P_Client_StartRecord", 0);
@@ -318,6 +325,10 @@ int32_t P_Client_StopRecord(void *hWnd)
         DONE("P_Client_StopRecord", P_CLIENT_ERR_UNKNOWN_STREAM);
     s->recording = false;
     s->recordPath.clear();
+    const std::shared_ptr<corsett::H264Writer> recorder = std::move(s->recorder);
+    lock.unlock();
+    if (recorder)
+        recorder->finish();
     DONE("P_Client_StopRecord", 0);
 }
 
@@ -325,31 +336,6 @@ int32_t P_Client_SetFluency(void *hWnd, int32_t nLevel)
 {
     SCRIPTED("P_Client_SetFluency", (QStringList{argPtr(hWnd), num(nLevel)}));
     DONE("P_Client_SetFluency", windowCall(e, hWnd));
-}
-
-// A small MP4 of our own around the recorded bytes: "ftyp", "mdat" with the data, and a "moov"
-// holding only a movie header (no tracks).
-static QByteArray mp4Around(const QByteArray &data)
-{
-    auto be32 = [](quint32 v) {
-        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        return QByteArray(b, 4);
-    };
-    auto box = [&be32](const char *type, const QByteArray &payload) {
-        return be32(quint32(8 + payload.size())) + QByteArray(type, 4) + payload;
-    };
-    QByteArray ftyp = QByteArray("isom") + be32(0x200) + "isommp41";
-    QByteArray mvhd = be32(0);                        // version 0, flags
-    mvhd += be32(0) + be32(0);                        // creation, modification time
-    mvhd += be32(1000) + be32(0);                     // time scale, duration
-    mvhd += be32(0x00010000);                         // rate 1.0
-    mvhd += QByteArray("\x01\x00", 2) + QByteArray(10, '\0'); // volume 1.0, reserved
-    const quint32 matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
-    for (quint32 m : matrix)
-        mvhd += be32(m);
-    mvhd += QByteArray(24, '\0');                     // pre-defined
-    mvhd += be32(1);                                  // next track id
-    return box("ftyp", ftyp) + box("mdat", data) + box("moov", box("mvhd", mvhd));
 }
 
 int32_t P_Client_H264ToMp4(const char *pSource, const char *pTarget)
@@ -365,13 +351,12 @@ int32_t P_Client_H264ToMp4(const char *pSource, const char *pTarget)
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_NOT_FOUND);
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_BAD_ARGUMENT);
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        DONE("P_Client_H264ToMp4", P_CLIENT_ERR_FAILED);
-    const QByteArray data = in.readAll();
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(mp4Around(data)) < 0)
-        DONE("P_Client_H264ToMp4", P_CLIENT_ERR_FAILED);
+    // The H.264 stream muxed into an MP4, without the lock: the streams keep their pace.
+    lock.unlock();
+    const int converted = corsett::h264ToMp4(source, target);
+    lock.relock();
+    if (converted < 0)
+        DONE("P_Client_H264ToMp4", converted);
     const int job = e.nextJob++;
     e.conversions.insert(job, target);
     DONE("P_Client_H264ToMp4", job);
@@ -713,6 +698,9 @@ int32_t P_Client_SetServerDocument(int32_t nType, const char *pBuffer, int32_t n
     const int zero = text.indexOf('\0');
     if (zero >= 0)
         text.truncate(zero);
+    // Kept for the next start; a document the server cannot keep is refused.
+    if (!e.storeDocument(nType, text))
+        DONE("P_Client_SetServerDocument", P_CLIENT_ERR_FAILED);
     e.documents.insert(nType, text);
     DONE("P_Client_SetServerDocument", 0);
 }

@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "mappictures.h"
 
 #include "decoderstandin.h"
 
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QtDebug>
@@ -26,6 +28,7 @@
 #endif
 
 #include "fisheye.h"
+#include "h264writer.h"
 #include "windowpainter.h"
 
 Q_LOGGING_CATEGORY(lcCorsett, "corsett.demo")
@@ -110,6 +113,8 @@ Engine &Engine::instance()
 
 Engine::Engine()
 {
+    if (resetAtStart())
+        forgetStoredDocuments();
     loadDemo();
 }
 
@@ -123,8 +128,39 @@ Engine::~Engine()
         m_gpsCb = nullptr;
         m_logCb = nullptr;
     }
+    stopEncoders();
     stopThread();
     m_streams.clear();
+}
+
+void Engine::stopEncoders()
+{
+    QThreadPool *pool;
+    {
+        QMutexLocker lock(&mutex);
+        pool = m_encoders;
+        m_encoders = nullptr;
+    }
+    if (!pool)
+        return;
+    pool->clear();
+    pool->waitForDone();
+    delete pool;
+}
+
+QThreadPool *Engine::encoders()
+{
+    QMutexLocker lock(&mutex);
+    if (!m_encoders) {
+        m_encoders = new QThreadPool;
+        m_encoders->setMaxThreadCount(1);
+        // An idle encoder thread ends soon; all end with the application object, whose
+        // thread-local data (the font caches of their painters) goes before the stand-in.
+        m_encoders->setExpiryTimeout(300);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { Engine::instance().stopEncoders(); });
+    }
+    return m_encoders;
 }
 
 // ---- call log ------------------------------------------------------------------------
@@ -222,11 +258,15 @@ QList<Stream *> Engine::takeStreamsLocked()
     return gone;
 }
 
-void Engine::reset()
+void Engine::reset(bool restart)
 {
     QList<Stream *> gone;
     {
         QMutexLocker lock(&mutex);
+        // A test's reset leaves the user's folder alone and only stops reading it.
+        m_readStore = restart;
+        if (restart && resetAtStart())
+            forgetStoredDocuments();
         gone = takeStreamsLocked();
         m_calls.clear();
         m_scripts.clear();
@@ -345,6 +385,8 @@ void Engine::loadDemo()
         if (!text.isEmpty())
             documents.insert(it.key().toInt(), text);
     }
+    if (m_readStore)
+        loadStoredDocuments(); // in place of the shipped ones
     const QJsonObject pre = root.value(QStringLiteral("presets")).toObject();
     for (auto it = pre.begin(); it != pre.end(); ++it) {
         QList<int> list;
@@ -381,6 +423,7 @@ void Engine::loadDemo()
     loadFences(root.value(QStringLiteral("fences")).toArray());
     loadConfigBlocks(dir + QStringLiteral("/device-config.json"));
     m_schedule = readFile(dir + QStringLiteral("/schedule.json"));
+    startMapPictureServer(dir, documents.value(2));
     buildSession(DemoUser());
 }
 
@@ -1066,6 +1109,7 @@ void Engine::streamTick(int handle)
     const QImage image = lens.valid ? fisheyePicture(title, time, tick, lens)
                                     : testPicture(title, channelId, time, tick, playback);
     const QByteArray yuv = toI420(image);
+    std::shared_ptr<H264Writer> recorder;
     {
         QMutexLocker lock(&mutex);
         Stream *s = streamByHandle(handle);
@@ -1073,12 +1117,11 @@ void Engine::streamTick(int handle)
             return;
         s->lastImage = image;
         ++s->framesDelivered;
-        if (s->recording && !s->recordPath.isEmpty()) {
-            QFile f(s->recordPath);
-            if (f.open(QIODevice::Append))
-                f.write(yuv.left(256));
-        }
+        recorder = s->recording ? s->recorder : nullptr;
     }
+    // Encoded outside the lock; a recording stopped meanwhile takes no more pictures.
+    if (recorder)
+        recorder->write(image);
     if (frameCb && beginDelivery())
         frameCb(0, yuv.constData(), image.width(), image.height(), intptr_t(window));
     if (lens.valid && infoCb) {
@@ -1139,7 +1182,7 @@ QColor testPictureColor(const QString &channelId)
 QImage testPicture(const QString &title, const QString &channelId, const QDateTime &time, int tick,
                    bool playback)
 {
-    const int w = 352, h = 288;
+    const int w = kTestPictureWidth, h = kTestPictureHeight;
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(testPictureColor(channelId));
     QPainter p(&image);

@@ -25,6 +25,7 @@
 
 class QJsonArray;
 class QThread;
+class QThreadPool;
 class QTimer;
 
 class DecoderStandin;
@@ -32,7 +33,12 @@ class DecoderStandin;
 namespace corsett {
 
 class WindowPainter;
+class H264Writer;
 struct Download;
+
+// Size of the test picture of a channel.
+constexpr int kTestPictureWidth = 352;
+constexpr int kTestPictureHeight = 288;
 
 struct DemoUser
 {
@@ -94,6 +100,7 @@ struct Stream
     bool active = true;
     bool recording = false;
     QString recordPath;
+    std::shared_ptr<H264Writer> recorder; // local recording: the stream's pictures as H.264
     int speed = 0;           // playback control: steps faster (+) or slower (-)
     bool paused = false;
     int recordType = 0;
@@ -120,7 +127,16 @@ public:
     // --- demo data
     QString demoDir() const;
     void setDemoDir(const QString &dir);
-    void reset();
+    // Back to the demo data as shipped, the uploaded documents unread; `restart` reads them
+    // back, as a new start of the program does (unless CORSETT_DEMO_RESET is 1).
+    void reset(bool restart = false);
+
+    // Uploaded server documents, kept in the user's data folder (documentstore.cpp).
+    static QString documentStoreDir();
+    bool storeDocument(int type, const QByteArray &text);
+    void loadStoredDocuments();
+    static void forgetStoredDocuments();
+    static bool resetAtStart();
 
     // --- callbacks
     void setMessageCallBack(P_Client_MessageCallBack cb, void *user);
@@ -212,6 +228,9 @@ public:
     bool stopStream(int handle);
     QList<CorsettControl::StreamInfo> streamInfos() const;
     void noteDrawn(int handle);
+    // One thread that encodes downloads, so that the streams' thread keeps its pace.
+    QThreadPool *encoders();
+    void stopEncoders();
 
     bool cleanedUp() const { return m_cleanedUp; }
     int delivered() const { return m_delivered; }
@@ -248,6 +267,7 @@ private:
 
     QThread *m_thread = nullptr;
     QObject *m_worker = nullptr;
+    QThreadPool *m_encoders = nullptr;
     QPointer<WindowPainter> m_painter;
 
     P_Client_MessageCallBack m_msgCb = nullptr;
@@ -266,6 +286,7 @@ private:
     QHash<QString, QList<int>> m_scripts;
 
     QString m_demoDir;
+    bool m_readStore = true;    // uploaded documents replace the shipped ones when loading
     QString m_version;
     QStringList m_addresses;
     uint32_t m_port = 0;

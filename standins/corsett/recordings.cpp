@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engine.h"
+#include "h264writer.h"
 
 using corsett::argPtr;
 using corsett::argText;
@@ -35,6 +38,17 @@ struct Download
     bool fail = false;
     P_Client_ProgressCallBack progressCb = nullptr;
     void *user = nullptr;
+    // Video: the range's pictures, encoded up to the reported percentage.
+    std::shared_ptr<corsett::H264Writer> writer;
+    int framesTotal = 0;
+    int framesDone = 0;
+
+    // A stopped download writes no more, also while its encoding is under way.
+    ~Download()
+    {
+        if (writer)
+            writer->finish();
+    }
 };
 
 } // namespace corsett
@@ -88,6 +102,7 @@ QString catalogueKey(const QString &channelId, int source)
 const int kVideoTypes[] = {16, 2, 17, 1, 3, 16, 5, 6};
 
 void stepDownload(Engine &e, int handle);
+void reportDownload(Engine &e, int handle, int percent);
 
 } // namespace
 
@@ -180,7 +195,7 @@ QList<RecordEntry> Engine::recordsOf(const QString &channelId, int source, int t
                 r.type = kVideoTypes[n % int(sizeof kVideoTypes / sizeof kVideoTypes[0])];
                 if (!wanted(r.type))
                     continue;
-                r.sizeKb = int(t.secsTo(pieceEnd)) * 64;
+                r.sizeKb = corsett::videoSizeKb(t.secsTo(pieceEnd));
                 r.text = id + "#" + QByteArray::number(r.type) + "#" + id + "_"
                          + t.toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() + ".h264#"
                          + QByteArray::number(source);
@@ -195,43 +210,66 @@ QList<RecordEntry> Engine::recordsOf(const QString &channelId, int source, int t
 
 namespace {
 
-// Writes the next piece of a download and reports its percentage; the last step closes it.
+// Moves a download by one step: a video's pictures up to the new percentage are encoded on the
+// encoder thread, then the percentage is reported; the last step closes the file.
 void stepDownload(Engine &e, int handle)
+{
+    QMutexLocker lock(&e.mutex);
+    Download *d = e.downloads.value(handle, nullptr);
+    if (!d)
+        return;
+    d->percent = d->percent < 0 ? 0 : qMin(100, d->percent + e.downloadPercentStep);
+    int percent = d->fail ? -1 : d->percent;
+    if (d->picture || percent < 0) {
+        if (d->picture && percent >= 100) {
+            const QImage image = corsett::testPicture(d->title, d->channelId,
+                                                      d->begin.addSecs(d->begin.secsTo(d->end) / 2), 0, true);
+            if (!image.save(d->path, "JPG"))
+                percent = -1;
+        }
+        lock.unlock();
+        reportDownload(e, handle, percent);
+        return;
+    }
+    const int from = d->framesDone;
+    const int to = d->framesTotal * percent / 100;
+    const bool last = percent >= 100;
+    d->framesDone = to;
+    if (from == to && !last) {
+        lock.unlock();
+        reportDownload(e, handle, percent);
+        return;
+    }
+    const std::shared_ptr<corsett::H264Writer> writer = d->writer;
+    const QString title = d->title, channelId = d->channelId;
+    const QDateTime begin = d->begin;
+    lock.unlock();
+    e.encoders()->start([&e, handle, percent, writer, title, channelId, begin, from, to, last] {
+        bool ok = true;
+        for (int i = from; ok && i < to; ++i) {
+            const QDateTime at = begin.addMSecs(qint64(i) * 1000 / corsett::kVideoFps);
+            ok = writer->write(corsett::testPicture(title, channelId, at, i, true));
+        }
+        if (ok && last)
+            ok = writer->finish();
+        const int reported = ok ? percent : -1;
+        e.post([&e, handle, reported] { reportDownload(e, handle, reported); });
+    });
+}
+
+// Reports a download's percentage from the stand-in thread and schedules its next step.
+void reportDownload(Engine &e, int handle, int percent)
 {
     P_Client_ProgressCallBack cb = nullptr;
     void *user = nullptr;
-    int percent = 0;
-    bool done = false;
+    const bool done = percent >= 100 || percent < 0;
     {
         QMutexLocker lock(&e.mutex);
         Download *d = e.downloads.value(handle, nullptr);
         if (!d)
-            return;
-        d->percent = d->percent < 0 ? 0 : qMin(100, d->percent + e.downloadPercentStep);
-        percent = d->fail ? -1 : d->percent;
-        QFile f(d->path);
-        if (d->picture) {
-            if (percent >= 100) {
-                const QImage image = corsett::testPicture(d->title, d->channelId,
-                                                          d->begin.addSecs(d->begin.secsTo(d->end) / 2),
-                                                          0, true);
-                if (!image.save(d->path, "JPG"))
-                    percent = -1;
-            }
-        } else if (percent < 0) {
-            // failing: nothing more is written
-        } else if (f.open(QIODevice::Append)) {
-            if (f.size() == 0)
-                f.write("CORSETT-H264\n");
-            const QDateTime at = d->begin.addSecs(d->begin.secsTo(d->end) * percent / 100);
-            f.write(corsett::toI420(corsett::testPicture(d->title, d->channelId, at, percent, true))
-                        .left(256));
-        } else {
-            percent = -1;
-        }
+            return; // stopped meanwhile
         cb = d->progressCb;
         user = d->user;
-        done = percent >= 100 || percent < 0;
         if (done)
             delete e.downloads.take(handle);
     }
@@ -395,10 +433,17 @@ int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo *pInfo, const char *
     const QString path = QString::fromLocal8Bit(boundedBytes(pFile, 4096));
     const QFileInfo fi(path);
     QDir().mkpath(fi.absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        DONE("P_Client_DownloadByTime", P_CLIENT_ERR_FAILED);
-    f.close();
+    const bool picture = isPictureType(pInfo->nRecordType);
+    std::shared_ptr<corsett::H264Writer> writer;
+    if (picture) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            DONE("P_Client_DownloadByTime", P_CLIENT_ERR_FAILED);
+    } else {
+        writer = std::make_shared<corsett::H264Writer>();
+        if (!writer->open(path, corsett::kTestPictureWidth, corsett::kTestPictureHeight))
+            DONE("P_Client_DownloadByTime", P_CLIENT_ERR_FAILED);
+    }
     auto *d = new Download;
     d->handle = e.nextDownload++;
     d->channelId = id;
@@ -407,7 +452,10 @@ int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo *pInfo, const char *
     d->begin = begin;
     d->end = end;
     d->recordType = pInfo->nRecordType;
-    d->picture = isPictureType(pInfo->nRecordType);
+    d->picture = picture;
+    d->writer = writer;
+    // The range's pictures at the streams' pace; an empty range still holds one.
+    d->framesTotal = int(qMax<qint64>(1, begin.msecsTo(end) * corsett::kVideoFps / 1000));
     d->progressCb = pInfo->pProgress;
     d->user = pInfo->pUser;
     // Handles above the play handles' range, so the two never meet.

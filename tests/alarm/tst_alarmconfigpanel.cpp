@@ -542,6 +542,50 @@ private slots:
         QCOMPARE(link.table()->item(1, 4)->text(), QString("99"));
     }
 
+    // The editors change the row the operator pressed; the pointer passing over another row
+    // without a button changes nothing, with the button held it takes that row.
+    void editorsFollowThePressedRow()
+    {
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1003", nullptr);
+        editor->drawer()->setCurrentItem(editor->rows()[1]);
+        CAlarmLinkPanel *link = editor->linkPanel();
+        QCOMPARE(link->sourceId(), QString("D1003C02"));
+        link->presetEditor()->setValue(3);
+        link->appendLinkChannel("D1001C01");
+        link->presetEditor()->setValue(4);
+        link->appendLinkChannel("D1001C02");
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 2);
+        auto centre = [table](int row) { return table->visualRect(table->model()->index(row, 1)).center(); };
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre(1));
+        QCOMPARE(link->currentRow(), 1);
+        QTest::mouseMove(table->viewport(), centre(0));
+        QTest::mouseMove(table->viewport(), centre(0) + QPoint(3, 1));
+        QCOMPARE(link->currentRow(), 1);
+        QCOMPARE(link->presetEditor()->value(), 4);
+        link->presetEditor()->setValue(9);
+        QCOMPARE(table->item(1, 3)->text(), QString("9"));
+        QCOMPARE(table->item(0, 3)->text(), QString("3"));
+
+        ModalSeam::clearRequests();
+        m_page->onApply();
+        const QByteArray uploaded = CorsettControl::document(5);
+        QVERIFY2(uploaded.contains("<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"9\""), uploaded.constData());
+        QVERIFY2(uploaded.contains("<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"3\""), uploaded.constData());
+
+        // Dragging with the button held onto the other row takes that row.
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, centre(1));
+        QMouseEvent drag(QEvent::MouseMove, centre(0), table->viewport()->mapToGlobal(centre(0)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &drag);
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, centre(0));
+        QCOMPARE(link->currentRow(), 0);
+        QCOMPARE(link->presetEditor()->value(), 3);
+    }
+
     void deletingTheLastPolicyRemovesItemAndRecord()
     {
         CAlarmLinkPanel link;

@@ -1,18 +1,55 @@
 // The alarm configuration page on the demo server with a device chosen and its first channel's
-// linkage editor open, grabbed to a PNG file. In the test run it checks that the page draws;
+// linkage editor open, and the alarm linkage window showing the demo's linked camera, grabbed
+// to PNG files under the shipped skin. In the test run it checks what must be readable;
 // scripts/screenshots runs it under Xvfb into docs/screenshots.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QSpinBox>
 
 #include "calarmconfigpanel.h"
 #include "calarmdefinedpanel.h"
+#include "calarmlinkpanel.h"
+#include "calarmlinkvideodlg.h"
+#include "cclient.h"
+#include "ctitlebar.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
 #include "helper_alarmfixture.h"
 #include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
+
+namespace {
+// Groups of neighbouring columns that hold text (pixels far from the most frequent colour),
+// leaving out the outer two columns and rows, where the border is drawn.
+int textRuns(const QImage &image)
+{
+    const QImage inner = image.copy(2, 2, image.width() - 4, image.height() - 4);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < inner.height(); ++y)
+        for (int x = 0; x < inner.width(); ++x)
+            ++counts[inner.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 0; x < inner.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < inner.height() && !ink; ++y)
+            ink = qAbs(qGray(inner.pixel(x, y)) - qGray(background)) > 60;
+        if (ink && !inRun)
+            ++runs;
+        inRun = ink;
+    }
+    return runs;
+}
+} // namespace
 
 class TestAlarmConfigShot : public QObject
 {
@@ -50,6 +87,42 @@ private slots:
         const QImage shot = page.grab().toImage();
         QVERIFY(clienttest::sampledColours(shot, 25) > 3);
         QVERIFY(shot.save(clienttest::screenshotDir() + "/alarm-config.png"));
+
+        // The section title stands out from its strip; the browse button shows all three dots.
+        auto seen = [&](QWidget *w) { return shot.copy(QRect(w->mapTo(&page, QPoint()), w->size())); };
+        QVERIFY(clienttest::textContrast(seen(page.form().m_lbBaseCfg)) > 100);
+        QCOMPARE(textRuns(seen(page.form().m_btnVoiceBrowse)), 3);
+        // The linkage editor's top bar gives its boxes the height they ask for.
+        CAlarmLinkPanel *link = editor->linkPanel();
+        for (QWidget *box : {static_cast<QWidget *>(link->findChild<QComboBox *>("m_cmbAlarmType")),
+                             static_cast<QWidget *>(link->windowChooser()),
+                             static_cast<QWidget *>(link->stayEditor()), static_cast<QWidget *>(link->presetEditor())})
+            QVERIFY2(box->height() >= box->minimumSizeHint().height(), qPrintable(box->objectName()));
+        QVERIFY(clienttest::textContrast(seen(link->findChild<QComboBox *>("m_cmbAlarmType"))) > 100);
+    }
+
+    void alarmLinkageWindow()
+    {
+        CClient::instance()->loadAlarmConfigs();
+        CClient::instance()->localSettings().AlarmVideo = true;
+        CAlarmLinkVideoDlg dlg;
+        dlg.resize(900, 640);
+        dlg.pushOneAlarmVideo("D1001C01", 3, true);
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTest::qWait(600);
+        // The screen as it shows the window: the stand-in draws the video into its window.
+        QImage shot = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, dlg.x(), dlg.y(), dlg.width(), dlg.height())
+                          .toImage();
+        if (shot.isNull() || shot.size() != dlg.size())
+            shot = dlg.grab().toImage();
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/alarm-linkage-window.png"));
+        auto *title = dlg.findChild<QLabel *>("TitleText");
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->text(), CInitLanguage::instance()->translate("Title.AlarmLink"));
+        QVERIFY(clienttest::textContrast(shot.copy(QRect(title->mapTo(&dlg, QPoint()), title->size()))) > 100);
+        CClient::instance()->localSettings().AlarmVideo = false;
+        dlg.hide();
     }
 };
 

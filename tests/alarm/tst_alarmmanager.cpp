@@ -2,8 +2,11 @@
 // clock: which alarms are filtered out where, and what each one that passes causes.
 #include <QLoggingCategory>
 
+#include <QtEndian>
+
 #include "calarmmanager.h"
 #include "cclient.h"
+#include "cinisettings.h"
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cnode.h"
@@ -59,6 +62,39 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// Empty when the file is a PCM WAV file with sound in it; otherwise what is wrong with it.
+QString wavProblem(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("missing");
+    const QByteArray b = f.readAll();
+    if (b.size() < 12 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE")
+        return QStringLiteral("not RIFF/WAVE");
+    int bits = 0;
+    for (int at = 12; at + 8 <= b.size();) {
+        const QByteArray tag = b.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(b.constData() + at + 4);
+        if (size > quint32(b.size() - at - 8))
+            return QStringLiteral("chunk %1 runs past the end").arg(QString::fromLatin1(tag));
+        const char *body = b.constData() + at + 8;
+        if (tag == "fmt ") {
+            if (size < 16 || qFromLittleEndian<quint16>(body) != 1)
+                return QStringLiteral("not PCM");
+            bits = qFromLittleEndian<quint16>(body + 14);
+        } else if (tag == "data") {
+            if (bits != 16)
+                return QStringLiteral("no 16-bit format before the data");
+            int loud = 0;
+            for (quint32 i = 0; i + 1 < size; i += 2)
+                loud = qMax(loud, qAbs(int(qFromLittleEndian<qint16>(body + i))));
+            return loud > 3000 && size >= 22050 / 5 ? QString() : QStringLiteral("silent or too short");
+        }
+        at += 8 + int(size) + int(size & 1);
+    }
+    return QStringLiteral("no data chunk");
+}
+
 } // namespace
 
 class TestAlarmManager : public QObject
@@ -68,6 +104,20 @@ class TestAlarmManager : public QObject
 private:
     AlarmFixture m_fixture;
     CountingPorts m_ports;
+
+    // A record of an earlier entry, read and back in the pool, so that the next alarm reuses it.
+    static void returnStaleRecord()
+    {
+        AlarmLogRecord *stale = CGlobalRegistry::instance()->newLogRecord();
+        stale->type = 10;
+        stale->deviceId = QStringLiteral("STALE");
+        stale->channelId = QStringLiteral("STALE01");
+        stale->sourceId = QStringLiteral("STALE");
+        stale->text = QStringLiteral("STALE");
+        stale->subKind = 9;
+        stale->number = 77;
+        CGlobalRegistry::instance()->markLogRead(stale->id);
+    }
 
 private slots:
     void initTestCase()
@@ -194,6 +244,7 @@ private slots:
         QSignalSpy maps(&manager, &CAlarmManager::emapAlarm);
         QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
         QSignalSpy links(&manager, &CAlarmManager::alarmLinkVideo);
+        returnStaleRecord();
         CClient::instance()->localSettings().AlarmEmail = true;
         {
             MailCapture capture;
@@ -222,6 +273,13 @@ private slots:
             QCOMPARE(r->type, logType);
             QCOMPARE(r->sourceId, device);
             QCOMPARE(r->text, logSource);
+            // What the notice bar and the log window read: the reporting device and the
+            // channel or alarm input found for the alarm (also on a single-channel device).
+            QCOMPARE(r->deviceId, device);
+            const QString nodeId =
+                type == 2 ? logSource : CDeviceManager::getDevice(device)->getChannel(channel, KindChannel)->id();
+            QCOMPARE(r->channelId, nodeId);
+            QCOMPARE(int(r->subKind), 1);
             QCOMPARE(r->number, channel);
             QVERIFY(r->active);
             QVERIFY(!r->read);
@@ -277,6 +335,49 @@ private slots:
         QCOMPARE(mail.join('|'), lines);
     }
 
+    // The defaults that "sound.ini" gets name files that the build puts in the program folder,
+    // and an alarm of the type with its sound on hands that file to the sound player.
+    void defaultSoundsArePlayed_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("video lost") << 1 << "VIDEO_LOST/Path";
+        QTest::newRow("outer alarm") << 2 << "EXTERNAL_ALARM/Path";
+        QTest::newRow("motion") << 3 << "MOTION_DETECT/Path";
+        QTest::newRow("video cover") << 4 << "VIDEO_SHELTER/Path";
+        QTest::newRow("video analysis") << 7 << "VIDEO_ANALYZE/Path";
+        QTest::newRow("human") << 19 << "HUMAN_DETECT/Path";
+    }
+
+    void defaultSoundsArePlayed()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, key);
+        const QString programDir = m_fixture.appDir();
+        const QString entry = CIniSettings(programDir + "/sound.ini").value(key).toString();
+        QVERIFY2(entry.startsWith(programDir + "/"), qPrintable(entry));
+        const QString built = clienttest::appDir() + entry.mid(programDir.size());
+        QVERIFY2(wavProblem(built).isEmpty(), qPrintable(built + ": " + wavProblem(built)));
+
+        CClient *client = CClient::instance();
+        client->alarmLink()->Clear();
+        AlarmNoticeItem *notice = client->alarmGlobal()->notices()->Find(uint8_t(type));
+        notice->SetView(1);
+        notice->SetSound(1);
+        ChannelAlarmEnable *e = client->alarmEnable()->FindDevice("D1001")->GetChannel(0);
+        e->SetLost(1);
+        e->SetLostTime(0);
+        e->SetCover(1);
+        e->SetCoverTime(0);
+        e->SetAnylize(1);
+        e->SetAlizeTime(0);
+        CAlarmManager manager;
+        QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(type), "D1001", 0, 1, 0);
+        QCOMPARE(logs.count(), 1);
+        QCOMPARE(m_fixture.sounds.played, QStringList{entry});
+    }
+
     void speedReportIsOnlyLogged_data()
     {
         QTest::addColumn<int>("status");
@@ -284,6 +385,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("start, channel 0") << 1 << 0 << "D100101";
         QTest::newRow("end, channel 11") << 0 << 11 << "D100112";
+        QTest::newRow("state 2, channel 3") << 2 << 3 << "D100104";
     }
 
     void speedReportIsOnlyLogged()
@@ -295,6 +397,7 @@ private slots:
         QSignalSpy maps(&manager, &CAlarmManager::emapAlarm);
         QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
         QSignalSpy links(&manager, &CAlarmManager::alarmLinkVideo);
+        returnStaleRecord();
         // Even a device the organisation does not hold is logged.
         manager.onAlarmEmited(enum_P_Client_AlarmMsg(8), "D1001", channel, status, 0);
         QCOMPARE(logs.count(), 1);
@@ -305,6 +408,11 @@ private slots:
         QCOMPARE(r->text, text);
         QCOMPARE(r->sourceId, QString("D1001"));
         QCOMPARE(r->active, status != 0);
+        QCOMPARE(r->deviceId, QString("D1001"));
+        QCOMPARE(r->channelId, text);
+        QCOMPARE(int(r->subKind), status);
+        QCOMPARE(r->number, channel);
+        QVERIFY(!r->read);
         QVERIFY(m_fixture.sounds.played.isEmpty());
         QCOMPARE(m_ports.asked, 0);
     }

@@ -118,6 +118,7 @@ private slots:
     void savedOnServerLossAndAtExit_data();
     void savedOnServerLossAndAtExit();
     void reopenedAtTheNextLogin();
+    void hugeFileStaysWithinTheWindowLimit();
 
 private:
     CPlayWndInfo *record(quintptr wnd)
@@ -512,6 +513,32 @@ void TestLiveLayoutFile::reopenedAtTheNextLogin()
     QVERIFY(selected.count() >= 1);
     QCOMPARE(selected.last().at(0).toString(), QStringLiteral("D1001C03"));
     CClient::instance()->onCloseVideoAll();
+}
+
+// A file that lists far more pages than the live grid may hold: the pages stop at the grid's
+// 256 windows and the rest is passed over without building anything.
+void TestLiveLayoutFile::hugeFileStaysWithinTheWindowLimit()
+{
+    QByteArray counts;
+    for (int i = 0; i < 100000; ++i)
+        counts += i ? ",1" : "1";
+    writeFile("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<preview>\n    <monitor bProj=\"0\" Page=\"100000\" WndCount=\""
+              + counts + "\" />\n</preview>\n");
+    QVERIFY(QFileInfo(path()).size() > 190000);
+    CMainWindow w;
+    auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    QVERIFY(grid);
+    QElapsedTimer timer;
+    timer.start();
+    LiveLayoutFile::restore(path(), false);
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(grid->GetPageCount(), 256);
+    int used = 0;
+    for (int page = 0; page < grid->GetPageCount(); ++page)
+        used += grid->GetPageWndCount(page);
+    QCOMPARE(used, 256);
+    QCOMPARE(grid->GetWndCount(), 256);
+    QVERIFY2(ms < 30000, qPrintable(QString::number(ms))); // a page per entry took minutes
 }
 
 QTEST_MAIN(TestLiveLayoutFile)

@@ -90,6 +90,15 @@ private slots:
         panel->displayBox()->onCloseVideo(grid->GetWndHandle(1));
         QTRY_COMPARE(int(CorsettControl::streams().size()), 2);
         shoot(w, "live-3-one-closed.png");
+
+        // A second page of windows: the page tabs with their close button.
+        CClient::instance()->localSettings().MultiPage = true;
+        grid->SetActiveWnd(grid->GetWndCount() - 1, false);
+        grid->ActiveNext(true);
+        CClient::instance()->localSettings().MultiPage = false;
+        QCOMPARE(grid->GetPageCount(), 2);
+        QCOMPARE(grid->GetCurrentPage(), 1);
+        shoot(w, "live-4-second-page.png");
     }
 };
 

@@ -37,6 +37,8 @@ static int runChild(int argc, char **argv)
     });
     g_mainWindowShown = [exitWith, realRestart](CMainWindow *w) {
         std::printf("MAINWINDOW:%d\n", w->isVisible() ? 1 : 0);
+        QWidget *emap = w->findChild<QWidget *>(QStringLiteral("CEMapDlg"));
+        std::printf("EMAP:%d\n", emap && emap->isVisible() ? 1 : 0);
         std::fflush(stdout);
         if (realRestart) // the server says the user was modified: the run ends with 773
             CorsettControl::pushMessage(qEnvironmentVariableIntValue("CLIENT_TEST_PUSH"), 0, {}, 0, {});
@@ -82,7 +84,7 @@ class TestStartup : public QObject
         ini.setValue("Login_Info/AutoLogin", autoLogin);
     }
 
-    QByteArray run(int exitCode = 0, int pushMessage = 0)
+    QByteArray run(int exitCode = 0, int pushMessage = 0, const QStringList &arguments = QStringList())
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -94,7 +96,7 @@ class TestStartup : public QObject
         e.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(e);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(m_exe, QStringList());
+        p.start(m_exe, arguments);
         if (!p.waitForFinished(60000))
             p.kill();
         return p.readAllStandardOutput();
@@ -119,6 +121,26 @@ private slots:
         QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
         QVERIFY(!out.contains("DIALOG:"));
         QVERIFY(!out.contains("START:"));
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+    }
+
+    // No screen opens the picture e-map dialog; "-EMap" shows it beside the main window.
+    void emapArgumentOpensTheMapDialog_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("plain start") << QStringList() << false;
+        QTest::newRow("-EMap") << QStringList{"-EMap"} << true;
+    }
+
+    void emapArgumentOpensTheMapDialog()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, shown);
+        writeLogin(true, "admin123");
+        const QByteArray out = run(0, 0, arguments);
+        QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
+        QVERIFY2(out.contains(shown ? "EMAP:1" : "EMAP:0"), out.constData());
         QVERIFY2(out.contains("RETURN:0"), out.constData());
     }
 

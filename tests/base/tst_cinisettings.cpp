@@ -1,5 +1,6 @@
 #include "cinisettings.h"
 #include "filelock.h"
+#include "savedlogins.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -73,6 +74,8 @@ private slots:
     void readerSeesChangesOfOtherWriters();
     void failedWriteKeepsChangesInMemory();
     void newFileIsOwnerOnly();
+    void fileWithPasswordIsOwnerOnly_data();
+    void fileWithPasswordIsOwnerOnly();
     void writeReplacesFileWhole();
 
     void malformedFilesLoadWhatCanBeRead_data();
@@ -486,6 +489,59 @@ void TstCIniSettings::newFileIsOwnerOnly()
     QVERIFY(perms & QFileDevice::ReadOwner);
     QVERIFY(perms & QFileDevice::WriteOwner);
     QCOMPARE(int(perms & 0x0077), 0); // nothing for group and others
+}
+
+// A file that existed, readable by all, is tightened once a password is written into it, both by
+// the engine and by the saved-login writers that the login uses.
+using FileWrite = std::function<void(const QString &)>;
+Q_DECLARE_METATYPE(FileWrite)
+
+void TstCIniSettings::fileWithPasswordIsOwnerOnly_data()
+{
+    QTest::addColumn<FileWrite>("write");
+    QTest::addColumn<bool>("ownerOnly");
+    using W = FileWrite;
+    QTest::newRow("password in a group") << W([](const QString &dir) {
+        CIniSettings(dir + "/Config.ini").setValue("Login_Info/Password", "0A1B2C");
+    }) << true;
+    QTest::newRow("key spelt in another case") << W([](const QString &dir) {
+        CIniSettings(dir + "/Config.ini").setValue("Login_Info/PASSWORD", "0A1B2C");
+    }) << true;
+    QTest::newRow("password already in the file") << W([](const QString &dir) {
+        writeAll(dir + "/Config.ini", "[skin]\r\nStyle=Pellmark\r\n[Login_Info]\r\nPassword=0A1B2C\r\n");
+        QFile::setPermissions(dir + "/Config.ini", QFileDevice::Permissions(0x6644));
+        CIniSettings(dir + "/Config.ini").setValue("skin/Language", "English");
+    }) << true;
+    QTest::newRow("last login with save password") << W([](const QString &dir) {
+        SavedLogin login;
+        login.userName = "admin";
+        login.check = true;
+        login.serverIP = "10.1.1.1";
+        login.serverPort = "9000";
+        login.password = "0A1B2C";
+        SavedLogins(dir).writeConfigLogin(login);
+    }) << true;
+    QTest::newRow("empty password") << W([](const QString &dir) {
+        CIniSettings(dir + "/Config.ini").setValue("Login_Info/Password", "");
+    }) << false;
+    QTest::newRow("other keys") << W([](const QString &dir) {
+        CIniSettings(dir + "/Config.ini").setValue("Login_Info/PasswordHint", "x");
+    }) << false;
+}
+
+void TstCIniSettings::fileWithPasswordIsOwnerOnly()
+{
+    QFETCH(FileWrite, write);
+    QFETCH(bool, ownerOnly);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Config.ini");
+    writeAll(file, "[skin]\r\nStyle=Pellmark\r\n");
+    QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6644))); // rw-r--r--
+    write(dir.path());
+    const int perms = int(QFile::permissions(file));
+    QCOMPARE(perms & 0x6000, 0x6000);                   // the owner reads and writes
+    QCOMPARE(perms & 0x0077, ownerOnly ? 0 : 0x0044); // group and others
+    QCOMPARE(CIniSettings(file).value("skin/Style").toString(), QString("Pellmark"));
 }
 
 void TstCIniSettings::writeReplacesFileWhole()

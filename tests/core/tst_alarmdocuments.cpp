@@ -677,13 +677,13 @@ void TestAlarmDocuments::enableWrite()
     b->SetOutside(255, 1);
     const QByteArray text = print(doc);
     QVERIFY(text.contains("<Device id=\"" + QByteArray(31, 'L') + "\" harddisk=\"0\" outside=\"0101\" exTime=\"01\">\n"
-                          "            <Channel num=\"0\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"1\" motionTime=\"0\" "
+                          "            <Channel num=\"256\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"1\" motionTime=\"0\" "
                           "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\"/>\n        </Device>\n"));
     QVERIFY(text.contains("<Device id=\"B\" harddisk=\"0\" outside=\"" + QByteArray(255, '0') + "1\" exTime=\"0\"/>"));
     QVERIFY(text.indexOf("id=\"B\"") < text.indexOf("id=\"LLL"));
     QVERIFY(!text.contains("num=\"5\""));
 
-    // Read back: num 0 lands on the last entry again; human detection is not carried.
+    // Read back: num 256 lands on the last entry again; human detection is not carried.
     XMLAlarmEnable back;
     QCOMPARE(back.Parse(text.constData()), 0);
     QVERIFY(back.FindDevice(QByteArray(31, 'L').constData()));

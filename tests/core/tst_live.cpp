@@ -23,6 +23,7 @@
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "registrylinks.h"
+#include "videoprobe.h"
 
 namespace {
 
@@ -38,22 +39,6 @@ CorsettControl::StreamInfo streamOf(void *hWnd)
         if (s.window == quintptr(hWnd))
             return s;
     return {};
-}
-
-// Top-level boxes of an MP4 file (type, payload); empty when the sizes do not add up.
-QList<QPair<QByteArray, QByteArray>> boxes(const QByteArray &data)
-{
-    QList<QPair<QByteArray, QByteArray>> list;
-    int at = 0;
-    while (at + 8 <= data.size()) {
-        const quint32 size = quint32(uchar(data[at])) << 24 | quint32(uchar(data[at + 1])) << 16
-                             | quint32(uchar(data[at + 2])) << 8 | quint32(uchar(data[at + 3]));
-        if (size < 8 || at + qint64(size) > data.size())
-            return {};
-        list.append({data.mid(at + 4, 4), data.mid(at + 8, int(size) - 8)});
-        at += int(size);
-    }
-    return at == data.size() ? list : QList<QPair<QByteArray, QByteArray>>();
 }
 
 // Stands in for the desktop's default application of local files.
@@ -582,7 +567,7 @@ void TestLive::recordingPieces()
     QCOMPARE(info->m_strRecordFile, first);
     QVERIFY(CorsettControl::calls("P_Client_StopRecord").isEmpty());
 
-    QTRY_VERIFY(QFileInfo(first).size() > 13); // frames reached the file
+    QTRY_VERIFY(QFileInfo(first).size() > 0); // frames reached the file
     m_clock.advance(1000);
     client()->onCheckRecode();
     const QString second = stem + m_clock.now().toString("yyyyMMddhhmmss") + suffix;
@@ -591,6 +576,7 @@ void TestLive::recordingPieces()
     QVERIFY(info->m_bRecording);
     QCOMPARE(info->m_timeRecordStart, m_clock.now());
 
+    QTRY_VERIFY(QFileInfo(second).size() > 0);
     m_clock.advance(10 * 1000);
     client()->onStopLocalRecord(h);
     QVERIFY(!info->m_bRecording);
@@ -605,21 +591,18 @@ void TestLive::recordingPieces()
         mp4.replace(".h264", ".mp4");
         QVERIFY(QFileInfo::exists(piece));
         QCOMPARE(QFileInfo::exists(mp4) && mp4 != piece, converted && piece == second);
+        // Each piece is H.264 video that plays; the MP4 holds the same frames.
+        const VideoProbe recorded = probeVideo(piece);
+        QCOMPARE(recorded.codec, QString("h264"));
+        QVERIFY(recorded.packets > 0);
+        QCOMPARE(recorded.decodedFrames, recorded.packets);
         if (!converted || piece != second)
             continue;
-        QFile in(piece), out(mp4);
-        QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly));
-        const QByteArray recorded = in.readAll();
-        const auto list = boxes(out.readAll());
-        QCOMPARE(list.size(), 3);
-        QCOMPARE(list.at(0).first, QByteArray("ftyp"));
-        QCOMPARE(list.at(1).first, QByteArray("mdat"));
-        QCOMPARE(list.at(1).second, recorded);
-        QCOMPARE(list.at(2).first, QByteArray("moov"));
-        const auto inner = boxes(list.at(2).second);
-        QCOMPARE(inner.size(), 1);
-        QCOMPARE(inner.at(0).first, QByteArray("mvhd"));
-        QCOMPARE(inner.at(0).second.size(), 100);
+        const VideoProbe muxed = probeVideo(mp4);
+        QVERIFY(muxed.format.contains("mp4"));
+        QCOMPARE(muxed.codec, QString("h264"));
+        QCOMPARE(muxed.decodedFrames, recorded.packets);
+        QVERIFY(qAbs(muxed.containerSeconds - recorded.frameSeconds) < 0.01);
     }
 }
 

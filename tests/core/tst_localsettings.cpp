@@ -80,6 +80,7 @@ private slots:
     void saveLeavesOtherKeys();
     void tempConfigRestoresMissingFile();
     void tempConfigNeverOverwrites();
+    void backupWithPasswordIsOwnerOnly();
     void applyDeletesTempConfig();
 
     void soundDefaultsAndUpload();
@@ -288,6 +289,33 @@ void TstLocalSettings::tempConfigNeverOverwrites()
     s.save(app(), log.sdk());
     QCOMPARE(readAll(LocalSettings::tempConfigPath(app())), old);
     QVERIFY(readAll(LocalSettings::configPath(app())).contains("RecordSize=900\r\n"));
+}
+
+// An older file readable by all, holding the saved password: the save leaves neither the file
+// nor its backup readable by others, and a backup kept from before is tightened as well.
+void TstLocalSettings::backupWithPasswordIsOwnerOnly()
+{
+    const QByteArray current = "[Login_Info]\r\nPassword=0A1B2C\r\n[LocalSet_Info]\r\nRecordSize=60\r\n";
+    const QFileDevice::Permissions open(0x6644); // rw-r--r--
+    for (bool olderBackup : {false, true}) {
+        QFile::remove(LocalSettings::tempConfigPath(app()));
+        QVERIFY(writeAll(LocalSettings::configPath(app()), current));
+        QVERIFY(QFile::setPermissions(LocalSettings::configPath(app()), open));
+        if (olderBackup) {
+            QVERIFY(writeAll(LocalSettings::tempConfigPath(app()), current));
+            QVERIFY(QFile::setPermissions(LocalSettings::tempConfigPath(app()), open));
+        }
+        LocalSettings s;
+        SdkLog log;
+        s.load(app(), log.sdk());
+        s.RecordSize = 900;
+        s.save(app(), log.sdk());
+        QCOMPARE(readAll(LocalSettings::tempConfigPath(app())), current);
+        for (const QString &file : {LocalSettings::configPath(app()), LocalSettings::tempConfigPath(app())}) {
+            const int perms = int(QFile::permissions(file));
+            QVERIFY2((perms & 0x6000) == 0x6000 && (perms & 0x0077) == 0, qPrintable(file));
+        }
+    }
 }
 
 void TstLocalSettings::applyDeletesTempConfig()

@@ -403,7 +403,7 @@ void TestOrganisation::closedChannelTakesLocalFluency()
     QCOMPARE(c->videoAdjust()->brightness, 64);
 }
 
-// The demo AlarmLink document links device D1001 and channel D1002C01.
+// The demo AlarmLink document links channels D1001C01, D1001C02 and D1002C01.
 void TestOrganisation::configTreeColouredFromAlarmLink()
 {
     auto blue = [](const QString &id) {
@@ -413,18 +413,19 @@ void TestOrganisation::configTreeColouredFromAlarmLink()
         const QVariant v = n ? n->item(SlotConfig)->data(Qt::ForegroundRole) : QVariant();
         return v.isValid() && v.value<QBrush>().color() == QColor(0, 0, 255);
     };
-    QVERIFY(client()->getAlarmDeviceLink("D1001", 3));
-    QCOMPARE(client()->recolourConfigTree(), 2);
-    QVERIFY(blue("D1001"));
+    QVERIFY(client()->getAlarmDeviceLink("D1001C01", 3));
+    QCOMPARE(client()->recolourConfigTree(), 3);
+    QVERIFY(blue("D1001C01"));
     QVERIFY(blue("D1002C01"));
     QVERIFY(!blue("D1002"));
-    QVERIFY(!blue("D1001C01"));
+    QVERIFY(!blue("D1001"));
+    QVERIFY(!blue("D1001C03"));
     // The live tree keeps its own colours.
     QCOMPARE(CDeviceManager::getDevice("D1001")->item(SlotLive)->data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
 
     // A linkage that goes makes its source plain again.
     QCOMPARE(client()->alarmLink()->RemoveDevice("D1002C01"), 0);
-    QCOMPARE(client()->recolourConfigTree(), 1);
+    QCOMPARE(client()->recolourConfigTree(), 2);
     QVERIFY(!blue("D1002C01"));
     QVERIFY(!CDeviceManager::getChannel("D1002C01")->item(SlotConfig)->data(Qt::ForegroundRole).isValid());
     client()->loadAlarmConfigs(); // the demo document again, for whoever comes next

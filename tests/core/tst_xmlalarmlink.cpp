@@ -483,7 +483,7 @@ void TestXmlAlarmLink::loadedWithOrganisation()
     QSignalSpy updated(c, SIGNAL(alarmCfgUpdated()));
     c->updateDeviceInfo();
     QCOMPARE(updated.count(), 1);
-    QVERIFY(c->getAlarmDeviceLink(QStringLiteral("D1001"), 3));
+    QVERIFY(c->getAlarmDeviceLink(QStringLiteral("D1001C01"), 3));
 }
 
 void TestXmlAlarmLink::facadeLookup_data()
@@ -492,12 +492,12 @@ void TestXmlAlarmLink::facadeLookup_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("item"); // empty: none
 
-    QTest::newRow("motion on a device") << "D1001" << 3 << "3[r0 n0 v1 p1 P(D1001C01,0,255,10) P(D1001C02,1,255,10)]";
-    QTest::newRow("outer alarm, sound off") << "D1001" << 2 << "2[r0 n1 v1 p1 P(D1001C02,0,1,20)]";
-    QTest::newRow("code taken as 8 bits") << "D1001" << 256 + 3
-                                          << "3[r0 n0 v1 p1 P(D1001C01,0,255,10) P(D1001C02,1,255,10)]";
-    QTest::newRow("on a channel") << "D1002C01" << 1 << "1[r0 n0 v1 p0]";
-    QTest::newRow("type not linked") << "D1001" << 1 << QString();
+    QTest::newRow("motion on a channel") << "D1001C01" << 3 << "3[r0 n0 v1 p1 P(D1001C01,0,2,15)]";
+    QTest::newRow("another channel, same camera") << "D1001C02" << 3 << "3[r0 n0 v1 p1 P(D1001C01,0,3,15)]";
+    QTest::newRow("multi-channel device itself") << "D1001" << 3 << QString();
+    QTest::newRow("code taken as 8 bits") << "D1001C01" << 256 + 3 << "3[r0 n0 v1 p1 P(D1001C01,0,2,15)]";
+    QTest::newRow("item without policy") << "D1002C01" << 1 << "1[r0 n0 v1 p0]";
+    QTest::newRow("type not linked") << "D1001C01" << 1 << QString();
     QTest::newRow("unknown id") << "D9999" << 3 << QString();
     QTest::newRow("empty id") << "" << 3 << QString();
     QTest::newRow("null id") << QString() << 3 << QString();

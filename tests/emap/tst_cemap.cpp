@@ -22,11 +22,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +43,19 @@ const char kPage[] =
     "function callBridge(name) { bridge[name].apply(bridge, Array.prototype.slice.call(arguments, 1)); }\n"
     "new QWebChannel(qt.webChannelTransport, function (channel) { bridge = channel.objects.CBridge; });\n"
     "</script></head><body>test map</body></html>\n";
+
+// Whether the environment switched the web engine's sandbox off before this program ran.
+const bool g_sandboxVarAtStart = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+QStringList g_platformLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && QByteArray(context.category) == "client.platform")
+        g_platformLines << text;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -101,9 +116,34 @@ class TestEMap : public QObject
 private slots:
     void initTestCase()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("client.platform.info=true"));
+        g_previousHandler = qInstallMessageHandler(captureMessages);
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         CInitLanguage::instance()->init(m_app.path());
         CorsettControl::reset();
+    }
+
+    // Run by root, the web engine would end the whole program unless started without its
+    // sandbox: the map opens, and one line says that the sandbox is off.
+    void mapOpensAsRoot()
+    {
+        if (::geteuid() != 0)
+            QSKIP("the program does not run as root here");
+        if (g_sandboxVarAtStart)
+            QSKIP("the environment already starts the web engine without its sandbox");
+        QVERIFY(writeFile(m_app.filePath("maps/Plat_HTML/index.html"), kPage));
+        writeConfig("operator", "secret1");
+        CEMap map;
+        QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
+        map.showMap();
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
+        const QStringList sandboxLines = g_platformLines.filter(QStringLiteral("sandbox"));
+        QCOMPARE(sandboxLines.size(), 1);
+        QVERIFY2(sandboxLines.first().contains(QStringLiteral("root")), qPrintable(sandboxLines.first()));
+        CEMap second; // a later web view says nothing more
+        QCOMPARE(g_platformLines.filter(QStringLiteral("sandbox")).size(), 1);
     }
     void cleanupTestCase() { CClient::release(); }
 
@@ -205,6 +245,45 @@ private slots:
         evaluate(map.view(), "callBridge('getUserInfoRequest')");
         QTest::qWait(300); // a refused request leaves nothing behind to wait for
         QCOMPARE(pageCalls(map.view()).size(), 0);
+    }
+
+    // A page that routes by its query or fragment is still the map page; another page is not,
+    // whatever its route.
+    void loginFollowsThePageNotItsRoute_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("map page, hash route") << "maps/Plat_HTML/index.html" << "location.hash = '#/map/1'" << true;
+        QTest::newRow("map page, query and hash")
+            << "maps/Plat_HTML/index.html" << "history.replaceState(null, '', '?lang=en#/login')" << true;
+        QTest::newRow("other page, hash route") << "other/index.html" << "location.hash = '#/map/1'" << false;
+    }
+
+    void loginFollowsThePageNotItsRoute()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, route);
+        QFETCH(bool, told);
+        writeConfig("operator", "secret1");
+        QVERIFY(writeFile(m_app.filePath(page), kPage));
+        CEMap map;
+        QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
+        map.view()->load(QUrl::fromLocalFile(m_app.filePath(page)));
+        QVERIFY(loaded.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
+        evaluate(map.view(), route);
+        QTRY_VERIFY_WITH_TIMEOUT(map.view()->page()->url().hasFragment(), 10000);
+        evaluate(map.view(), "callBridge('getUserInfoRequest')");
+        if (told) {
+            QTRY_COMPARE_WITH_TIMEOUT(pageCalls(map.view()).size(), 1, 10000);
+            const QJsonObject call = pageCalls(map.view()).first().toObject();
+            QCOMPARE(call.value("f").toString(), QString("login_submit"));
+            QCOMPARE(call.value("obj").toObject().value("UserName").toString(), QString("operator"));
+        } else {
+            QTest::qWait(300); // a refused request leaves nothing behind to wait for
+            QCOMPARE(pageCalls(map.view()).size(), 0);
+        }
     }
 
     void playVideoFloatsTheMapWindow()

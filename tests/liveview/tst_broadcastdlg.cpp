@@ -2,12 +2,16 @@
 // ticks, what reaches the SDK, and the conversion of MP3 files by the real ffmpeg.
 #include <QtTest>
 #include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cbroadcastdlg.h"
 #include "cclient.h"
@@ -20,6 +24,7 @@
 #include "filterwidget.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "ctitlebar.h"
 
 namespace {
 
@@ -57,7 +62,7 @@ QStringList messages()
     return out;
 }
 
-QString tr(const char *key)
+QString langText(const char *key)
 {
     return CInitLanguage::instance()->translate(QLatin1String(key));
 }
@@ -69,6 +74,28 @@ bool makeTone(const QString &path)
                                          {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
                                           "sine=frequency=440:duration=1", "-ar", "44100", path, "-y"},
                                          60000) == 0;
+}
+
+// Every text a person can read on the dialog and its children.
+QStringList visibleTexts(QWidget *dlg)
+{
+    QStringList out;
+    for (QLabel *l : dlg->findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            out << l->text();
+    for (QAbstractButton *b : dlg->findChildren<QAbstractButton *>())
+        if (!b->text().isEmpty())
+            out << b->text();
+    for (QComboBox *c : dlg->findChildren<QComboBox *>())
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+    return out;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -203,7 +230,7 @@ private slots:
 
         // A second start is refused with its text.
         dlg.onStartBroadcast(false);
-        QCOMPARE(messages(), QStringList{tr("Tip.already start CameraIntercom.")});
+        QCOMPARE(messages(), QStringList{langText("Tip.already start CameraIntercom.")});
 
         // The filter unticks the targets and takes them out of the broadcast; the tick of a
         // device that was no target stays.
@@ -255,7 +282,7 @@ private slots:
         dlg.startButton()->click();
         m_answer = answer;
         dlg.titleBar()->closeButton()->click();
-        QCOMPARE(messages(), QStringList{tr("Tip.turn off the voice intercom")});
+        QCOMPARE(messages(), QStringList{langText("Tip.turn off the voice intercom")});
         QVERIFY(dlg.isHidden());
         QCOMPARE(CBroadcastDlg::isRunning(), runningAfter);
         QCOMPARE(dlg.stopButton()->isEnabled(), runningAfter);
@@ -266,7 +293,7 @@ private slots:
     {
         CBroadcastDlg dlg;
         dlg.startButton()->click();
-        QCOMPARE(messages(), QStringList{tr("Tip.Please select a sound file.")});
+        QCOMPARE(messages(), QStringList{langText("Tip.Please select a sound file.")});
         QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
     }
 
@@ -377,10 +404,130 @@ private slots:
         CBroadcastDlg dlg;
         dlg.fileField()->setText(f.fileName());
         dlg.startButton()->click();
-        QCOMPARE(messages(), QStringList{tr(message.toLatin1().constData())});
+        QCOMPARE(messages(), QStringList{langText(message.toLatin1().constData())});
         QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
         QVERIFY(!CBroadcastDlg::isRunning());
         QVERIFY(dlg.startButton()->isEnabled());
+    }
+
+    // With each shipped language loaded, the dialog and its messages show that language's
+    // texts, never a text key.
+    void textsAreTranslated_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Chinese") << QString::fromUtf8("简体中文");
+    }
+    void textsAreTranslated()
+    {
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QVERIFY(QFile::link(clienttest::appDir("/Language"), dir.filePath("Language")));
+        QVERIFY(QFile::link(clienttest::appDir("/skin"), dir.filePath("skin")));
+        QFile config(dir.filePath("Config.ini"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[skin]\nLanguage=" + language.toUtf8() + "\nStyle=Pellmark\n");
+        config.close();
+        CInitLanguage::release();
+        CInitLanguage *lang = CInitLanguage::instance();
+        lang->init(dir.path());
+        QCOMPARE(lang->currentLanguage(), language);
+
+        const QRegularExpression key(QStringLiteral("^[A-Z][A-Za-z_]*\\.\\S"));
+        QStringList texts;
+        {
+            CBroadcastDlg dlg;
+            QCOMPARE(dlg.titleBar()->captionLabel()->text(),
+                     lang->translate("Top.Client") + "-" + lang->translate("Title.Broadcast"));
+            QCOMPARE(dlg.typeBox()->itemText(0), lang->translate("Broadcast.PlayAudio"));
+            QCOMPARE(dlg.startButton()->text(), lang->translate("Broadcast.Start"));
+            texts = visibleTexts(&dlg);
+            // The messages, and the type box still finds its rows by their texts.
+            dlg.startButton()->click();
+            dlg.typeBox()->setCurrentIndex(1);
+            QCOMPARE(dlg.broadcastType(), 0);
+            dlg.startButton()->click();
+            dlg.onStartBroadcast(false);
+            dlg.show();
+            dlg.titleBar()->closeButton()->click();
+            dlg.onStopBroadcast(false);
+        }
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.title << r.text;
+        CInitLanguage::release();
+        CInitLanguage::instance()->init(clienttest::appDir());
+
+        QCOMPARE(messages().size(), 3);
+        QVERIFY(texts.size() > 12);
+        for (const QString &t : qAsConst(texts))
+            QVERIFY2(!key.match(t).hasMatch(), qPrintable("a text key is shown: " + t));
+        const QString all = texts.join('|');
+        if (language != "English")
+            QVERIFY2(all.contains(QRegularExpression(QString::fromUtf8("[\u4e00-\u9fff]"))), qPrintable(all));
+    }
+
+    // The converted sound goes only into a folder of the user's own that nobody else can reach.
+    void soundFolderIsTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("premade");
+        QTest::addColumn<bool>("converts");
+        QTest::newRow("nothing made before") << "" << true;
+        QTest::newRow("own folder open to all is tightened") << "world-writable" << true;
+        QTest::newRow("folder of another user is refused") << "foreign" << false;
+        QTest::newRow("link to an open folder is refused") << "link" << false;
+    }
+    void soundFolderIsTheUsersOwn()
+    {
+        QFETCH(QString, premade);
+        QFETCH(bool, converts);
+        if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+            QFAIL("ffmpeg is not installed (scripts/install-deps installs it)");
+        QTemporaryDir dir;
+        const QString mp3 = dir.filePath("tone.mp3");
+        QVERIFY(makeTone(mp3));
+        // A runtime folder that others may write is never used; the temporary folder is shared.
+        const QString runtime = dir.filePath("run"), tmp = dir.filePath("tmp"), open = dir.filePath("open");
+        QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(tmp) && QDir().mkpath(open));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(tmp).constData(), 01777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        const QString own = tmp + "/client-locks-" + QString::number(::geteuid());
+        const QString folder = own + "/broadcast";
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+        if (premade == "world-writable") {
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        } else if (premade == "foreign") {
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+            if (::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0)
+                QSKIP("changing a folder's owner needs the super-user");
+        } else if (premade == "link") {
+            QVERIFY(QFile::link(open, folder));
+        }
+
+        const QString pcm = CBroadcastDlg::prepareSoundFile(mp3);
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        if (oldRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", oldTmp);
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+
+        QVERIFY(QDir(runtime).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        QVERIFY(QDir(open).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        QCOMPARE(!pcm.isEmpty(), converts);
+        if (converts) {
+            QCOMPARE(pcm, folder + "/sound.pcm");
+            QCOMPARE(int(modeOf(folder)), 0700);
+            QVERIFY(QFileInfo(pcm).size() > 15000);
+        } else {
+            QVERIFY(!QFileInfo::exists(folder + "/sound.pcm"));
+        }
     }
 
     void refusedStartLeavesTheDialogIdle()
@@ -389,7 +536,7 @@ private slots:
         dlg.typeBox()->setCurrentIndex(1);
         CorsettControl::scriptResult("P_Client_StartTalkBroadcast", -1);
         dlg.startButton()->click();
-        QCOMPARE(messages(), QStringList{tr("Tip.Audio File open failed")});
+        QCOMPARE(messages(), QStringList{langText("Tip.Audio File open failed")});
         QVERIFY(!CBroadcastDlg::isRunning());
         QVERIFY(dlg.startButton()->isEnabled());
     }

@@ -19,6 +19,7 @@
 #include "corsett.h"
 #include "cvideownd.h"
 #include "cvideowindow.h"
+#include "cparalletabbar.h"
 #include "helper_livefixture.h"
 #include "qsubwidget.h"
 
@@ -286,6 +287,34 @@ private slots:
         box()->changePageNo(4);
         QCOMPARE(grid()->GetActiveIndex(), 0);
         QCOMPARE(active.count(), 0);
+    }
+
+    // With several pages: closing the page of the active window and switching the split leaves
+    // one active window on the page shown, and the next channel opens there at once.
+    void openAfterClosingThePageOfTheActiveWindow()
+    {
+        CClient::instance()->localSettings().MultiPage = true;
+        box()->changePageNo(1);
+        box()->onOpenVideo("D1001C01", 1); // the next window is on a new page
+        QCOMPARE(grid()->GetPageCount(), 2);
+        grid()->tabBar()->tab(1)->click();
+        QCOMPARE(grid()->GetCurrentPage(), 1);
+        QCOMPARE(grid()->GetActiveIndex(), 1);
+        grid()->tabBar()->closeButton()->click();
+        QCOMPARE(grid()->GetPageCount(), 1);
+        box()->changePageNo(4);
+        void *active = grid()->GetActiveWnd();
+        QCOMPARE(grid()->GetWndIndex(active), 0);
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, active);
+        CorsettControl::clearCalls();
+        box()->onOpenVideo("D1001C02", 1);
+        CClient::instance()->localSettings().MultiPage = false;
+        QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 1);
+        QCOMPARE(LiveFixture::channelIn(active), QStringLiteral("D1001C02"));
+        int framed = 0;
+        for (int i = 0; i < grid()->GetWndCount(); ++i)
+            framed += grid()->GetSubWidget(grid()->GetWndHandle(i))->isActive();
+        QCOMPARE(framed, 1);
     }
 
     // The facade's calls by name into the grid and its page 0, on the real objects.

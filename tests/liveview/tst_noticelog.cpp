@@ -1,51 +1,120 @@
-// The notice bar and the log window on the registry's log pool: lines and descriptions from
-// records, categories, marking read, trimming on the worker under each list's lock, and rows
+// The notice bar and the log window on the registry's log pool, fed by the real alarm manager:
+// lines and descriptions of the records it logs, categories, marking read, trimming on the worker under each list's lock, and rows
 // of trimmed entries that must not touch a newer entry under a reused id.
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
+#include "alarmoutputs.h"
+#include "calarmmanager.h"
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cglobalregistry.h"
 #include "cloginfodlg.h"
 #include "cmythread.h"
 #include "cnoticebar.h"
+#include "clock.h"
+#include "corsett_control.h"
 #include "crollingframe.h"
 #include "helper_livefixture.h"
 
-// Fills log records the way the alarm manager does and announces them.
-class AlarmSource : public QObject
+// The real alarm manager (made with the facade, registered as "AlarmManager") makes the alarm
+// records: the documents are armed for the alarm, the alarm arrives, and the record it logs is
+// what the bar and the window are given.
+class Alarms
 {
-    Q_OBJECT
 public:
-    int log(int type, const QString &device, const QString &channel, const QTime &time = QTime(14, 5, 9),
-            int subKind = 1, int number = 0, bool read = false)
+    static CAlarmManager *manager()
+    {
+        return qobject_cast<CAlarmManager *>(CGlobalRegistry::findObject(QStringLiteral("AlarmManager")));
+    }
+
+    // Arms the device's channel (or alarm input, type 2) for the type in the day period.
+    static void arm(int type, const QString &device, int channel)
+    {
+        CClient *client = CClient::instance();
+        const int stored = type == 11 ? 19 : type;
+        if (AlarmNoticeItem *notice = client->alarmGlobal()->notices()->Find(uint8_t(stored)))
+            notice->SetView(1);
+        AlarmPeriodItem *day = client->alarmGlobal()->period(0);
+        day->beginHour = 0;
+        day->beginMinute = 0;
+        day->endHour = 23;
+        day->endMinute = 59;
+        DeviceAlarmEnable *record = client->alarmEnable()->AddDevice(device.toLocal8Bit().constData());
+        ChannelAlarmEnable *e = record->GetChannel(uint8_t(channel));
+        switch (stored) {
+        case 1: e->SetLost(1), e->SetLostTime(0); break;
+        case 2: record->SetOutside(uint8_t(channel), 1), record->SetExTime(uint8_t(channel), 0); break;
+        case 3: e->SetMotion(1), e->SetMotionTime(0); break;
+        case 4: e->SetCover(1), e->SetCoverTime(0); break;
+        case 7: e->SetAnylize(1), e->SetAlizeTime(0); break;
+        case 19: e->SetHuman(1), e->SetHumanTime(0); break;
+        default: break;
+        }
+    }
+
+    // The alarm handed straight to the manager; the id of the record it logged, 0 when none.
+    static int raise(int type, const QString &device, int channel, const QTime &time = QTime(14, 5, 9),
+                     int state = 1)
+    {
+        arm(type, device, channel);
+        setTime(time);
+        QSignalSpy logs(manager(), &CAlarmManager::alarmLog);
+        manager()->onAlarmEmited(enum_P_Client_AlarmMsg(type), device, channel, state, 0);
+        return logs.isEmpty() ? 0 : logs.first().first().toInt();
+    }
+
+    // A motion alarm of D1001's first channel, marked read when asked.
+    static int motion(const QTime &time = QTime(14, 5, 9), bool read = false)
+    {
+        const int id = raise(3, QStringLiteral("D1001"), 0, time);
+        if (read && id)
+            CGlobalRegistry::instance()->findLogRecord(id)->read = true;
+        return id;
+    }
+
+    // Types that the manager never logs (its notice gate stops them) are filled here.
+    static int unlogged(int type, const QString &device, int subKind, int number)
     {
         AlarmLogRecord *r = CGlobalRegistry::instance()->newLogRecord();
+        r->clear();
         r->type = type;
         r->deviceId = device;
-        r->channelId = channel;
-        r->sourceId = channel;
         r->subKind = quint8(subKind);
         r->number = number;
-        r->read = read;
-        r->time = QDateTime(QDate(2026, 3, 4), time);
-        emit alarmLog(r->id);
+        r->time = QDateTime(QDate(2026, 3, 4), QTime(14, 5, 9));
         return r->id;
     }
+
     static int sysRecord(bool read = false)
     {
         AlarmLogRecord *r = CGlobalRegistry::instance()->newLogRecord();
+        r->clear();
         r->type = -1;
-        r->deviceId.clear();
-        r->channelId.clear();
         r->read = read;
         r->time = QDateTime(QDate(2026, 3, 4), QTime(8, 0, 1));
         return r->id;
     }
-signals:
-    void alarmLog(int id);
+
+    // The manager's clock reads this time of 2026-03-04 (nullptr: the system clock again).
+    static void setTime(const QTime &time)
+    {
+        static std::unique_ptr<platform::ManualClock> clock;
+        std::unique_ptr<platform::ManualClock> next;
+        if (time.isValid())
+            next.reset(new platform::ManualClock(QDateTime(QDate(2026, 3, 4), time)));
+        platform::setClock(next.get());
+        clock = std::move(next);
+    }
+};
+
+// Plays nothing.
+class SilentSounds : public AlarmSoundPlayer
+{
+public:
+    void play(const QString &) override {}
 };
 
 namespace {
@@ -62,7 +131,7 @@ class TestNoticeLog : public QObject
 {
     Q_OBJECT
     LiveFixture m_fixture;
-    AlarmSource m_alarms;
+    SilentSounds m_sounds;
 
     // Entries in the window's lists without trimming, then one trim on the worker.
     void fillThenTrim(CLogInfoDlg &dlg, const std::function<void()> &fill)
@@ -76,61 +145,10 @@ class TestNoticeLog : public QObject
         QCoreApplication::processEvents();
     }
 
-private slots:
-    void initTestCase()
+    // The line of the bar and the row of the window for one record, in the record's category.
+    static void checkShown(CNoticeBar &bar, CLogInfoDlg &dlg, int id, const QString &line, int category,
+                           const QString &description)
     {
-        QVERIFY(m_fixture.setUp());
-        CClient::instance()->updateDeviceInfo();
-        CGlobalRegistry::registerObject(QStringLiteral("AlarmManager"), &m_alarms);
-        FenceEntry fence;
-        fence.value1 = 7;
-        fence.name = QStringLiteral("Yard");
-        fence.points = QStringList{"1,1", "2,2", "3,1"};
-        QVERIFY(CClient::instance()->modifyFence(fence) >= 0);
-    }
-    void cleanupTestCase() { m_fixture.tearDown(); }
-
-    void linesAndDescriptions_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("device");
-        QTest::addColumn<QString>("channel");
-        QTest::addColumn<int>("subKind");
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<int>("category");
-        QTest::addColumn<QString>("description");
-        QTest::newRow("motion, multi-channel") << 3 << "D1001" << "D1001C01" << 1
-            << "[Log.Dynamic Detect] 14:05:09 Device[Bus 101_Front]" << 0
-            << "Log.DeviceBus 101_Front Log.Dynamic Detect";
-        QTest::newRow("motion, single channel") << 3 << "D1004" << "D1004C01" << 1
-            << "[Log.Dynamic Detect] 14:05:09 IPC:[Depot gate camera]" << 0
-            << "IPC:Depot gate camera Log.Dynamic Detect";
-        QTest::newRow("unknown device") << 1 << "DX9" << "DX9C01" << 1
-            << "[Log.VideoLose] 14:05:09 Device[DX9_DX9C01]" << 2 << "Log.DeviceDX9_DX9C01 Log.VideoLose";
-        QTest::newRow("disk full") << 5 << "D1001" << "D1001C02" << 1
-            << "[Log.DiskFull] 14:05:09 Device[Bus 101_Door]" << 3 << "Log.DeviceBus 101_Door Log.DiskFull";
-        QTest::newRow("human, stored as 19") << 19 << "D1001" << "D1001C01" << 1
-            << "[Log.Human Detect] 14:05:09 Device[Bus 101_Front]" << 6
-            << "Log.DeviceBus 101_Front Log.Human Detect";
-        QTest::newRow("unnamed type") << 9 << "D1001" << "D1001C01" << 1
-            << "[Log.OtherAlarm] 14:05:09 Device[Bus 101_Front]" << -1 << QString();
-        QTest::newRow("fence exit") << 10 << "D1001" << "" << 2 << "[Log.OtherAlarm]Bus 101 exit the fence[Yard]" << 5
-            << "Bus 101 exit the fence[Yard]";
-        QTest::newRow("fence, odd kind") << 10 << "D1001" << "" << 7 << "[Log.OtherAlarm]Bus 101 7[Yard]" << 5
-            << "Bus 101 [Yard]";
-    }
-    void linesAndDescriptions()
-    {
-        QFETCH(int, type);
-        QFETCH(QString, device);
-        QFETCH(QString, channel);
-        QFETCH(int, subKind);
-        QFETCH(QString, line);
-        QFETCH(int, category);
-        QFETCH(QString, description);
-        CNoticeBar bar;
-        CLogInfoDlg dlg;
-        const int id = m_alarms.log(type, device, channel, QTime(14, 5, 9), subKind, 7);
         QCOMPARE(bar.rollingFrame()->lines(), QStringList{line});
         QCOMPARE(bar.notices().value(id), line);
         // Every category but its own shows nothing of it.
@@ -147,13 +165,121 @@ private slots:
         QCOMPARE(dlg.table()->item(0, 2)->foreground().color(), QColor(Qt::red));
     }
 
+private slots:
+    void initTestCase()
+    {
+        CClientPrivate::setAlarmManagerMaker(CAlarmManager::make);
+        AlarmSoundPlayer::setInstance(&m_sounds);
+        QVERIFY(m_fixture.setUp());
+        CClient::instance()->updateDeviceInfo();
+        QVERIFY(Alarms::manager());
+        FenceEntry fence;
+        fence.value1 = 7;
+        fence.name = QStringLiteral("Yard");
+        fence.points = QStringList{"1,1", "2,2", "3,1"};
+        QVERIFY(CClient::instance()->modifyFence(fence) >= 0);
+    }
+    void cleanupTestCase()
+    {
+        m_fixture.tearDown();
+        Alarms::setTime(QTime());
+        AlarmSoundPlayer::setInstance(nullptr);
+        CClientPrivate::setAlarmManagerMaker(nullptr);
+    }
+
+    // Alarms raised through the stand-in's control interface reach the real manager on the
+    // SDK's thread; the bar and the window name the demo's device and channel or alarm input.
+    void alarmLines_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("motion, multi-channel") << 3 << "D1001" << 0 << 1
+            << "[Log.Dynamic Detect] 14:05:09 Device[Bus 101_Front]" << 0
+            << "Log.DeviceBus 101_Front Log.Dynamic Detect";
+        QTest::newRow("motion, single channel") << 3 << "D1004" << 0 << 1
+            << "[Log.Dynamic Detect] 14:05:09 IPC:[Depot gate camera]" << 0
+            << "IPC:Depot gate camera Log.Dynamic Detect";
+        QTest::newRow("outer alarm: the input") << 2 << "D2004" << 1 << 1
+            << "[Log.OutAlarm] 14:05:09 Device[Truck 204_Panic button]" << 1
+            << "Log.DeviceTruck 204_Panic button Log.OutAlarm";
+        QTest::newRow("video lost") << 1 << "D1001" << 1 << 1
+            << "[Log.VideoLose] 14:05:09 Device[Bus 101_Door]" << 2 << "Log.DeviceBus 101_Door Log.VideoLose";
+        QTest::newRow("video cover") << 4 << "D1003" << 3 << 1
+            << "[Log.VideoCover] 14:05:09 Device[Bus 103_Rear]" << 3 << "Log.DeviceBus 103_Rear Log.VideoCover";
+        QTest::newRow("video analysis") << 7 << "D2004" << 4 << 1
+            << "[Log.Analyze] 14:05:09 Device[Truck 204_Rear (IP)]" << 3
+            << "Log.DeviceTruck 204_Rear (IP) Log.Analyze";
+        QTest::newRow("human, code 11 stored as 19") << 11 << "D1001" << 0 << 1
+            << "[Log.Human Detect] 14:05:09 Device[Bus 101_Front]" << 6
+            << "Log.DeviceBus 101_Front Log.Human Detect";
+        QTest::newRow("overspeed ending") << 8 << "D1001" << 2 << 0
+            << "[Log.Overspeed] 14:05:09 Device[Bus 101_D100103]" << 3 << "Log.DeviceBus 101_D100103 Log.Overspeed";
+    }
+    void alarmLines()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, device);
+        QFETCH(int, channel);
+        QFETCH(int, state);
+        QFETCH(QString, line);
+        QFETCH(int, category);
+        QFETCH(QString, description);
+        CNoticeBar bar;
+        CLogInfoDlg dlg;
+        Alarms::arm(type, device, channel);
+        Alarms::setTime(QTime(14, 5, 9));
+        QSignalSpy logs(Alarms::manager(), &CAlarmManager::alarmLog);
+        CorsettControl::pushAlarm(type, device, channel, state, 0);
+        QTRY_COMPARE(logs.count(), 1);
+        checkShown(bar, dlg, logs.first().first().toInt(), line, category, description);
+    }
+
+    // Records of the types that the manager never logs still have their lines.
+    void unloggedTypeLines_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("subKind");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("disk full, unknown device") << 5 << "DX9" << 1 << "[Log.DiskFull] 14:05:09 Device[DX9_]" << 3
+            << "Log.DeviceDX9_ Log.DiskFull";
+        QTest::newRow("unnamed type") << 9 << "D1001" << 1 << "[Log.OtherAlarm] 14:05:09 Device[Bus 101_]" << -1
+            << QString();
+        QTest::newRow("fence exit") << 10 << "D1001" << 2 << "[Log.OtherAlarm]Bus 101 exit the fence[Yard]" << 5
+            << "Bus 101 exit the fence[Yard]";
+        QTest::newRow("fence, odd kind") << 10 << "D1001" << 7 << "[Log.OtherAlarm]Bus 101 7[Yard]" << 5
+            << "Bus 101 [Yard]";
+    }
+    void unloggedTypeLines()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, device);
+        QFETCH(int, subKind);
+        QFETCH(QString, line);
+        QFETCH(int, category);
+        QFETCH(QString, description);
+        CNoticeBar bar;
+        CLogInfoDlg dlg;
+        const int id = Alarms::unlogged(type, device, subKind, 7);
+        bar.onAlarmLog(id);
+        dlg.onAlarmLog(id);
+        checkShown(bar, dlg, id, line, category, description);
+    }
+
     void systemLines()
     {
         CNoticeBar bar;
         CLogInfoDlg dlg;
-        const int alarm = m_alarms.log(3, "D1001", "D1001C01");
+        const int alarm = Alarms::motion();
         emit CClient::instance()->sysLog(alarm, "not a notice");
-        const int id = AlarmSource::sysRecord();
+        const int id = Alarms::sysRecord();
         emit CClient::instance()->sysLog(id, "Server reconnected");
         emit CClient::instance()->sysLog(987654, "no record");
         QCOMPARE(bar.rollingFrame()->lines().size(), 2);
@@ -165,7 +291,7 @@ private slots:
         QCOMPARE(dlg.table()->rowCount(), 1);
         QCOMPARE(dlg.table()->item(0, 2)->text(), QStringLiteral("Server reconnected"));
         // A motion alarm while the system list is shown adds no row; its button lists it.
-        m_alarms.log(3, "D1001", "D1001C02");
+        Alarms::raise(3, "D1001", 1);
         QCOMPARE(dlg.table()->rowCount(), 1);
         dlg.categoryButton(0)->click();
         QCOMPARE(dlg.table()->rowCount(), 2);
@@ -175,8 +301,8 @@ private slots:
     void equalLinesLeaveTogether()
     {
         CNoticeBar bar;
-        const int a = m_alarms.log(3, "D1001", "D1001C01");
-        const int b = m_alarms.log(3, "D1001", "D1001C01");
+        const int a = Alarms::motion();
+        const int b = Alarms::motion();
         bar.onHidePromote(424242);
         QCOMPARE(bar.rollingFrame()->lines().size(), 2);
         bar.onHidePromote(a);
@@ -191,8 +317,8 @@ private slots:
         CLogInfoDlg dlg;
         connect(&dlg, SIGNAL(hidePromote(int)), &bar, SLOT(onHidePromote(int)));
         QSignalSpy hide(&dlg, SIGNAL(hidePromote(int)));
-        const int first = m_alarms.log(3, "D1001", "D1001C01");
-        m_alarms.log(3, "D1001", "D1001C03");
+        const int first = Alarms::motion();
+        Alarms::raise(3, "D1001", 2);
         QCOMPARE(dlg.table()->rowCount(), 2);
         // The older entry is the lower row.
         dlg.onCellClicked(1, 2);
@@ -243,9 +369,9 @@ private slots:
                 const bool read = readAt.contains(i);
                 int id;
                 if (alarms) {
-                    id = m_alarms.log(3, "D1001", "D1001C01", QTime(14, 5, 9), 1, 0, read);
+                    id = Alarms::motion(QTime(14, 5, 9), read);
                 } else {
-                    id = AlarmSource::sysRecord(read);
+                    id = Alarms::sysRecord(read);
                     emit CClient::instance()->sysLog(id, QString::number(i));
                 }
                 if (!read)
@@ -262,7 +388,7 @@ private slots:
         CLogInfoDlg dlg;
         dlg.worker()->setTask(nullptr, nullptr);
         for (int i = 0; i < 500; ++i)
-            m_alarms.log(2, "D1001", "D1001C01");
+            Alarms::raise(2, "D1001", 0);
         QVERIFY(dlg.worker()->wait(5000));
         dlg.worker()->setTask(&CLogInfoDlg::trimTask, &dlg);
         dlg.alarmListMutex()->lock();
@@ -283,10 +409,10 @@ private slots:
         connect(&dlg, SIGNAL(hidePromote(int)), &bar, SLOT(onHidePromote(int)));
         QList<int> logged;
         for (int i = 0; i < 499; ++i)
-            logged << m_alarms.log(3, "D1001", "D1001C01", QTime(0, 0).addSecs(i));
+            logged << Alarms::motion(QTime(1, 0).addSecs(i));
         QVERIFY(!dlg.isTrimming());
         QCOMPARE(dlg.alarmCount(), 499);
-        logged << m_alarms.log(3, "D1001", "D1001C01", QTime(0, 0).addSecs(499));
+        logged << Alarms::motion(QTime(1, 0).addSecs(499));
         QTRY_COMPARE(dlg.alarmCount(), 250);
         QTRY_COMPARE(bar.notices().size(), 250);
         QCOMPARE(bar.rollingFrame()->lines().size(), 250);
@@ -304,7 +430,7 @@ private slots:
         QList<int> logged;
         fillThenTrim(dlg, [&] {
             for (int i = 0; i < 500; ++i)
-                logged << m_alarms.log(3, "D1001", "D1001C01");
+                logged << Alarms::motion();
         });
         hide.clear();
         const int oldest = logged.first();
@@ -316,7 +442,7 @@ private slots:
         // Take released records until the oldest id is reused.
         int reused = 0;
         for (int i = 0; i < 300 && reused != oldest; ++i)
-            reused = m_alarms.log(2, "D1002", "D1002C01");
+            reused = Alarms::raise(2, "D1002", 0);
         QCOMPARE(reused, oldest);
         dlg.onCellClicked(bottom, 1);
         QVERIFY(!CGlobalRegistry::instance()->findLogRecord(oldest)->read);

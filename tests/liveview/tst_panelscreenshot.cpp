@@ -5,11 +5,18 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QLabel>
+#include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "ccolorcontrolwidget.h"
 #include "cclient.h"
 #include "cdisplaybox.h"
+#include "cfloatingframe.h"
+#include "cmonitorpanel.h"
+#include "cparalletabbar.h"
+#include "ctitlebar.h"
 #include "cinitlanguage.h"
 #include "corsett_control.h"
 #include "cptzctrlpanel.h"
@@ -27,9 +34,9 @@ class TestPanelScreenshot : public QObject
 
     void shoot(const QList<QWidget *> &windows, const QString &name)
     {
-        QTest::qWait(200);
         // The surface stops the bar's painting a while after the mouse left it.
         SideBar::instance()->setShowing(true);
+        QTest::qWait(200);
         QRect area;
         for (QWidget *w : windows)
             area |= w == windows.first() ? w->frameGeometry() : w->geometry();
@@ -91,22 +98,72 @@ private slots:
         QCOMPARE(ptz->extendPanel(), box.ptzExtendPanel());
         QVERIFY(box.ptzExtendPanel()->isVisible());
         QCOMPARE(box.ptzExtendPanel()->pos(), ptz->geometry().bottomLeft());
-        QCOMPARE(ptz->geometry().right() + 1, bar->geometry().left());
+        QCOMPARE(ptz->geometry().right() + 1, bar->mapToGlobal(QPoint(0, 0)).x());
 
         QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
                                      && CorsettControl::streams().first().framesDrawn > 2,
                                  20000);
         // One picture per panel, each where the side bar puts it.
         bar->barActions().at(1)->setChecked(false);
-        shoot({&box, bar, ptz, box.ptzExtendPanel()}, "ptz-panel.png");
+        shoot({&box, ptz, box.ptzExtendPanel()}, "ptz-panel.png");
         bar->barActions().at(0)->setChecked(false);
         bar->barActions().at(1)->setChecked(true);
         QVERIFY(ptz->isHidden() && box.ptzExtendPanel()->isHidden());
-        shoot({&box, bar, color}, "colour-panel.png");
+        shoot({&box, color}, "colour-panel.png");
+        // Under the shipped skin the title bar's buttons stay inside it and no caption is cut.
+        const QRect title = color->titleBar()->rect();
+        for (QToolButton *b : color->titleBar()->findChildren<QToolButton *>())
+            if (b->isVisible())
+                QVERIFY2(title.contains(b->geometry()), qPrintable(b->objectName()));
+        for (QLabel *caption : {color->m_brightness, color->m_hue, color->m_contrast, color->m_saturation})
+            QVERIFY2(caption->contentsRect().width() >= caption->fontMetrics().horizontalAdvance(caption->text()),
+                     qPrintable(caption->text()));
         bar->setPinned(false);
         bar->barActions().at(0)->setChecked(false);
         bar->barActions().at(1)->setChecked(false);
         CClient::instance()->onCloseVideo(hWnd);
+    }
+
+    // The page tabs' close button shows its cross on the skin's tab bar before any hover.
+    void pageTabCloseButtonIsVisible()
+    {
+        CWndTabBar bar(nullptr);
+        bar.resize(400, 24);
+        bar.addTab("Main");
+        bar.addTab("1");
+        bar.setCurrentIndex(1);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QToolButton *close = bar.closeButton();
+        QVERIFY(close->isVisible());
+        const QImage shot = bar.grab().toImage();
+        const QRect r = close->geometry();
+        const QColor around = shot.pixelColor(r.left() - 2, r.center().y());
+        int standingOut = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                standingOut += qAbs(c.lightness() - around.lightness()) > 80;
+            }
+        QVERIFY2(standingOut >= 10, qPrintable(QString::number(standingOut)));
+    }
+
+    // The device dock's one tab spans the dock without scroll buttons, also after the splitter moved.
+    void monitorTabSpansTheDock()
+    {
+        CMonitorPanel panel;
+        panel.resize(1100, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTabBar *tabs = panel.tabBar();
+        for (int width : {0, 320}) {
+            if (width)
+                panel.onAjustDeviceTree(width, 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(tabs->tabRect(0).width(), width ? width : panel.deviceTreeDock()->width());
+            for (QToolButton *b : tabs->findChildren<QToolButton *>())
+                QVERIFY(!b->isVisible());
+        }
     }
 };
 

@@ -353,6 +353,15 @@ private slots:
     {
         play(0, "D1001C03");
         QSignalSpy log(CClient::instance(), SIGNAL(sysLog(int,QString)));
+        // A record of an earlier alarm back in the pool: the notice takes it over.
+        AlarmLogRecord *stale = CGlobalRegistry::instance()->newLogRecord();
+        stale->type = 3;
+        stale->deviceId = QStringLiteral("D1002");
+        stale->channelId = QStringLiteral("D1002C01");
+        stale->subKind = 7;
+        stale->number = 4;
+        const int staleId = stale->id;
+        CGlobalRegistry::instance()->markLogRead(staleId);
         choose(5);
         QVERIFY(rec(grid()->GetActiveWnd())->m_bRecording);
         QCOMPARE(log.count(), 1);
@@ -361,8 +370,14 @@ private slots:
         QCOMPARE(log.first().at(1).toString(), on);
         AlarmLogRecord *entry = CGlobalRegistry::instance()->findLogRecord(log.first().at(0).toInt());
         QVERIFY(entry);
+        QCOMPARE(entry->id, staleId);
         QCOMPARE(entry->type, -1);
         QCOMPARE(entry->text, on);
+        QVERIFY(!entry->read);
+        QCOMPARE(entry->deviceId, QString());
+        QCOMPARE(entry->channelId, QString());
+        QCOMPARE(int(entry->subKind), 1);
+        QCOMPARE(entry->number, 0);
         // the menu item is checked now: choosing it again stops
         choose(5);
         QVERIFY(!rec(grid()->GetActiveWnd())->m_bRecording);

@@ -30,7 +30,7 @@ using namespace panelfixture;
 
 namespace {
 
-QString tr(const char *key)
+QString langText(const char *key)
 {
     return CInitLanguage::instance()->translate(QString::fromLatin1(key));
 }
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(panel.objectName(), QStringLiteral("PlayBackPanel"));
         QCOMPARE(panel.titleBar()->height(), 70);
         QCOMPARE(panel.titleBar()->captionLabel()->text(),
-                 tr("Top.Client") + QLatin1Char('-') + tr("Title.PlayBack"));
+                 langText("Top.Client") + QLatin1Char('-') + langText("Title.PlayBack"));
         QCOMPARE(panel.timeLine()->rowCount(), 4);
         QCOMPARE(panel.timeLine()->objectName(), QStringLiteral("TimeLine"));
         QCOMPARE(panel.bottomBar()->objectName(), QStringLiteral("PlayBackBottomTabBar"));
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(panel.bottomDrawer()->isHidden());
         QCOMPARE(panel.leftPanel()->tabWidget()->currentIndex(), 0);
         QCOMPARE(panel.downloadList()->model(), CClient::instance()->downloadModel());
-        QCOMPARE(panel.resultPanel()->m_btnPlayAll->text(), tr("Playback.Play"));
+        QCOMPARE(panel.resultPanel()->m_btnPlayAll->text(), langText("Playback.Play"));
         QVERIFY(panel.resultPanel()->m_btnDownLoad->autoRaise());
         // Each window of the grid has its record, numbered as its place and found by handle.
         for (int i = 0; i < 4; ++i) {
@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(tab(), tasks ? 2 : 0);
         QCOMPARE(ModalSeam::requests().size(), warned ? 1 : 0);
         if (warned)
-            QCOMPARE(ModalSeam::requests().first().text, tr("Tip.please choose right channel"));
+            QCOMPARE(ModalSeam::requests().first().text, langText("Tip.please choose right channel"));
     }
 
     void deleteMenuOfTheDownloadList()
@@ -281,7 +281,7 @@ private slots:
         m_panel->leftPanel()->setCurrentIndex(2);
         CTableView *list = m_panel->downloadList();
         list->selectRow(2);
-        answerMenus(tr("Playback.Delete"));
+        answerMenus(langText("Playback.Delete"));
         QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, QPoint(5, 5));
         QCOMPARE(g_menu.size(), 1);
         QCOMPARE(downloads(), 2);
@@ -318,15 +318,15 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("none") << 0 << QString();
-        QTest::newRow("-51") << -51 << tr("Tip.Not login");
-        QTest::newRow("-204") << -204 << tr("Tip.Play_Back_No_Camera!");
-        QTest::newRow("-206") << -206 << tr("Tip.Timeout!");
-        QTest::newRow("-210") << -210 << tr("Tip.No Record");
-        QTest::newRow("-216") << -216 << tr("Tip.VIDEO_Rtsp_Ack_Failed.");
-        QTest::newRow("-218") << -218 << tr("Tip.Camera playback or download is under process");
-        QTest::newRow("-222") << -222 << tr("Tip.Other user is playbacking this camera");
-        QTest::newRow("-1000") << -1000 << tr("Tip.Recorde removed");
-        const QString unknown = tr("Tip.UnKnow_Error_4") + " code:%1";
+        QTest::newRow("-51") << -51 << langText("Tip.Not login");
+        QTest::newRow("-204") << -204 << langText("Tip.Play_Back_No_Camera!");
+        QTest::newRow("-206") << -206 << langText("Tip.Timeout!");
+        QTest::newRow("-210") << -210 << langText("Tip.No Record");
+        QTest::newRow("-216") << -216 << langText("Tip.VIDEO_Rtsp_Ack_Failed.");
+        QTest::newRow("-218") << -218 << langText("Tip.Camera playback or download is under process");
+        QTest::newRow("-222") << -222 << langText("Tip.Other user is playbacking this camera");
+        QTest::newRow("-1000") << -1000 << langText("Tip.Recorde removed");
+        const QString unknown = langText("Tip.UnKnow_Error_4") + " code:%1";
         for (int code : {-205, -203, -52, -50, -1, 7, -223, -999})
             QTest::newRow(qPrintable(QString::number(code))) << code << unknown.arg(code);
     }
@@ -350,7 +350,7 @@ private slots:
         void *active = m_panel->grid()->GetActiveWnd();
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
         m_panel->resultPanel()->m_btnPlayAll->click();
-        QCOMPARE(m_panel->grid()->GetSubWidget(active)->messageText(), tr("Tip.Reach the limit of PU playback"));
+        QCOMPARE(m_panel->grid()->GetSubWidget(active)->messageText(), langText("Tip.Reach the limit of PU playback"));
         QCOMPARE(record(m_panel, 0)->m_nPlayHandle, 0);
     }
 
@@ -360,8 +360,8 @@ private slots:
         void *w0 = m_panel->grid()->GetWndHandle(0);
         m_panel->onRightClicked(w0);
         QCOMPARE(g_menu.size(), 2);
-        QCOMPARE(g_menu[0].first, tr("Video.CloseAllWindows"));
-        QCOMPARE(g_menu[1].first, tr("Floating"));
+        QCOMPARE(g_menu[0].first, langText("Video.CloseAllWindows"));
+        QCOMPARE(g_menu[1].first, langText("Floating"));
 
         searchOneChannel();
         tickRow(m_panel, 0);
@@ -372,8 +372,8 @@ private slots:
         QStringList texts;
         for (const auto &e : g_menu)
             texts << e.first;
-        QCOMPARE(texts, (QStringList{tr("Video.CloseAllWindows"), tr("Video.CloseWindow"), tr("Video.LocalRange"),
-                                     tr("Video.Audio"), tr("Video.Capture"), tr("Video.Record"), tr("Floating")}));
+        QCOMPARE(texts, (QStringList{langText("Video.CloseAllWindows"), langText("Video.CloseWindow"), langText("Video.LocalRange"),
+                                     langText("Video.Audio"), langText("Video.Capture"), langText("Video.Record"), langText("Floating")}));
         for (const auto &e : g_menu)
             QVERIFY(e.second);
 
@@ -386,7 +386,7 @@ private slots:
 
         // "Close window" closes the active window's playback.
         m_panel->grid()->SetActiveWnd(0, true);
-        answerMenus(tr("Video.CloseWindow"));
+        answerMenus(langText("Video.CloseWindow"));
         m_panel->onRightClicked(w0);
         QTRY_COMPARE(record(m_panel, 0)->m_nPlayHandle, 0);
         downloadlist::setMenuChooser({});

@@ -6,3 +6,9 @@ namespace clienttest {
 // Distinct colours among the pixels sampled every `step` pixels across and down.
 int sampledColours(const QImage &image, int step);
 } // namespace clienttest
+
+namespace clienttest {
+// How far the text of a plain widget stands out: the largest difference in grey level (0 to
+// 255) between its most frequent colour, taken as its background, and any of its pixels.
+int textContrast(const QImage &image);
+} // namespace clienttest

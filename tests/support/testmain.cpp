@@ -3,10 +3,14 @@
 // starts of itself.
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,18 @@ int main(int argc, char *argv[])
         for (const auto &entry : registry())
             std::fprintf(stderr, "  %s\n", entry.first.c_str());
         return 2;
+    }
+    // Each test has a data folder of its own (XDG_DATA_HOME, where the demo server keeps uploaded
+    // documents): the user's folder is never read or written, and no test sees another's files.
+    // The processes a test starts of itself share it.
+    std::unique_ptr<QTemporaryDir> dataHome;
+    if (qEnvironmentVariableIsEmpty("CLIENT_TEST")) {
+        dataHome = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/client-test-data-XXXXXX"));
+        if (!dataHome->isValid()) {
+            std::fprintf(stderr, "no temporary data folder: %s\n", qPrintable(dataHome->errorString()));
+            return 2;
+        }
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome->path()));
     }
     // The processes a test starts of itself run the same test.
     qputenv("CLIENT_TEST", QByteArray::fromStdString(name));

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStandardItemModel>
 
 #include "cclient.h"
@@ -225,6 +226,53 @@ private slots:
         // The synchronisation drops the plan of no task and adds one per task in task order.
         monitor.reloadPlans();
         QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Noon", "Night"}));
+    }
+
+    // A plan file of 200,000 plans: loaded whole, names still unique (a repeated name joins the
+    // first plan, its overlapping window refused), windows checked against those of every plan,
+    // and the plans of no task dropped by the synchronisation. Each name used to be compared with
+    // every plan before it (minutes for a file this size).
+    void manyPlansLoad()
+    {
+        const int count = 200000;
+        QByteArray text = "[";
+        for (int i = 0; i < count; ++i) {
+            text += "{\"name\":\"P" + QByteArray::number(i) + "\",\"time\":[";
+            if (i % 10000 == 0) // twenty windows, an hour apart
+                text += "{\"begin\":\"" + QTime(i / 10000, 0).toString("hh:mm").toLatin1() + "\",\"end\":\""
+                        + QTime(i / 10000, 30).toString("hh:mm").toLatin1() + "\"}";
+            text += "]},";
+        }
+        // repeated names: a window that fits, one that overlaps, and a plan of a task
+        text += "{\"name\":\"P5\",\"time\":[{\"begin\":\"20:00\",\"end\":\"21:00\"}]},"
+                "{\"name\":\"P99999\",\"time\":[{\"begin\":\"00:10\",\"end\":\"00:20\"}]},"
+                "{\"name\":\"Noon\",\"time\":[{\"begin\":\"22:00\",\"end\":\"23:00\"}]}]";
+        writeFile(text);
+
+        QElapsedTimer timer;
+        timer.start();
+        CTourPlanMonitor monitor;
+        const QList<TourPlan> plans = monitor.plans();
+        QCOMPARE(plans.size(), count + 1);
+        const QStringList names = monitor.planNames();
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), count + 1);
+        QCOMPARE(plans.at(5).name, QStringLiteral("P5"));
+        QCOMPARE(plans.at(5).windows.size(), 1);
+        QCOMPARE(plans.at(5).windows.at(0).begin, QTime(20, 0));
+        QCOMPARE(plans.at(99999).windows.size(), 0);
+        QCOMPARE(plans.at(30000).windows.at(0).begin, QTime(3, 0));
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(monitor.model()->rowCount(), 22); // twenty, and those of P5 and Noon
+        // a window added now is checked against all of them
+        monitor.addPlanTime("P7", "09:15", "09:45", TourTime::Added);
+        QCOMPARE(ModalSeam::requests().size(), 2);
+
+        monitor.reloadPlans(); // new plans go in at their task's place, the file's kept theirs
+        QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Night", "Noon"}));
+        QCOMPARE(rows(monitor.model()), (QStringList{"Noon|22:00 - 23:00|TourPlanGroup.NotPlaying"}));
+        monitor.addPlanTime("Night", "00:00", "00:30", TourTime::Added); // the dropped plans' windows are gone
+        QCOMPARE(monitor.model()->rowCount(), 2);
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void stateInTheFile_data()

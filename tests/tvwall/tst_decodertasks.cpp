@@ -91,8 +91,8 @@ private slots:
 
     void cleanupTestCase() { m_decoder.reset(); }
 
-    // Tour steps: kind 2 adds one by the source device's input, kind 3 removes it by name; an
-    // input that no name resolves is reported and nothing is sent.
+    // Tour steps: kind 2 adds one by the source device's input, kind 3 removes it by name and
+    // channel; an input that no name resolves is reported and nothing is sent.
     void tourTasks()
     {
         QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(m_decoder->requestCount(), size_t(0));
         QVERIFY(registry()->GetTourNodes("5", 3));
 
-        worker()->AddTask(task("5", 3, 3, 0, 0, "Camera 1"));
+        worker()->AddTask(task("5", 3, 3, 0, 2, "Camera 1"));
         QTRY_COMPARE(changed.size(), 2);
         QVERIFY(!registry()->GetTourNodes("5", 3));
         QCOMPARE(handled.size(), 1);

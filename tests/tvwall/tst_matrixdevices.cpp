@@ -259,6 +259,32 @@ private slots:
         QVERIFY(!registry()->HasDevice("9"));
     }
 
+    // The list holds the devices' passwords: written for its owner only, also over an older
+    // file that others could read.
+    void listFileIsOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file readable by all") << true;
+    }
+
+    void listFileIsOwnerOnly()
+    {
+        QFETCH(bool, existed);
+        const QString file = CMatrixSdkConnect::listPath();
+        if (existed) {
+            QVERIFY(writeAll(file, listText(QByteArray())));
+            QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6644))); // rw-r--r--
+        }
+        QVERIFY(registry()->AddDevice("9", "Wall", "10.0.0.9", "admin", "secret", 2, 3, 0, 77));
+        const int perms = int(QFile::permissions(file));
+        QCOMPARE(perms & 0x6000, 0x6000);
+        QCOMPARE(perms & 0x0077, 0);
+        CMatrixSdkConnect::release();
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetPassword("9"), QString("secret"));
+    }
+
     void missingOrRootlessFile()
     {
         registry()->LoadDeviceList();

@@ -296,6 +296,71 @@ private slots:
         QCOMPARE(fancyText(), QString());
     }
 
+    // Two steps on one input (two channels of one device): the close column removes the step of
+    // its own row from the decoder, for rows added here and rows read back alike.
+    void removalHitsTheNamedStep_data()
+    {
+        QTest::addColumn<bool>("readBack");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("keptName");
+        QTest::addColumn<int>("keptChannel");
+        QTest::addColumn<int>("keptStay");
+        QTest::newRow("added here, second") << false << 1 << "Front" << 1 << 25;
+        QTest::newRow("added here, first") << false << 0 << "Door" << 2 << 30;
+        QTest::newRow("read back, second") << true << 1 << "Front" << 1 << 25;
+        QTest::newRow("read back, first") << true << 0 << "Door" << 2 << 30;
+    }
+
+    void removalHitsTheNamedStep()
+    {
+        QFETCH(bool, readBack);
+        QFETCH(int, row);
+        QFETCH(QString, keptName);
+        QFETCH(int, keptChannel);
+        QFETCH(int, keptStay);
+        QSignalSpy saved(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        auto tourSaves = [&saved] {
+            int n = 0;
+            for (const QList<QVariant> &s : saved)
+                n += s.at(0).toString() == kDecoder && s.at(1).toInt() == 3;
+            return n;
+        };
+        auto clearTour = [this] {
+            registry()->RemoveTour(kDecoder, 1);
+            registry()->SaveTourConfig(kDecoder);
+        };
+        clearTour();
+        const auto leaveEmpty = qScopeGuard(clearTour);
+        saved.clear();
+        CMatrixTourConfigPanel d;
+        openOn(d);
+        auto add = [&d](const QString &channel, const QString &stay) {
+            d.stayTimeEdit()->setText(stay);
+            emit d.deviceTree()->doubleClicked(node(d, channel, KindChannel));
+        };
+        add("D1001C01", "25");
+        add("D1001C02", "30");
+        QTRY_COMPARE_WITH_TIMEOUT(tourSaves(), 2, 15000);
+        QCOMPARE(decoderSteps(), QList<Step>({{1, 1, 1, 25}, {1, 1, 2, 30}}));
+        if (readBack) {
+            d.onWindowClick(windowItem(d, 2, 0));
+            d.onWindowClick(windowItem(d, 1, 0));
+        }
+        QCOMPARE(d.tourTable()->itemCount(), 2);
+
+        d.tourTable()->handleClicked(d.tourTable()->model()->index(row, CTableTree::CloseColumn));
+        QTRY_COMPARE_WITH_TIMEOUT(tourSaves(), 3, 15000);
+        QCOMPARE(decoderSteps(), QList<Step>({{1, 1, keptChannel, keptStay}}));
+        QCOMPARE(d.tourTable()->itemCount(), 1);
+        QCOMPARE(d.tourTable()->topLevelItem(0)->text(2), keptName);
+        // Read again from the decoder, the table shows the same step.
+        d.onWindowClick(windowItem(d, 2, 0));
+        d.onWindowClick(windowItem(d, 1, 0));
+        QCOMPARE(d.tourTable()->itemCount(), 1);
+        QCOMPARE(d.tourTable()->topLevelItem(0)->text(2), keptName);
+        QCOMPARE(fancyText(), QString());
+    }
+
     // What a double-click adds, with the worker held so that the decoder is left alone: only
     // channels of kind 4 with a stay time of 20 or more, with the decoder's channel number.
     void doubleClickAdds_data()

@@ -273,7 +273,7 @@ private slots:
         QVERIFY(requestTexts().contains(QStringLiteral("Tip.Upload Failed!error:-601")));
     }
 
-    // Saving again replaces the scheme's own element only; a file without root stays as it is.
+    // Saving again replaces the scheme's own element only.
     void savingAgainReplacesOnlyItsScheme()
     {
         CDecCofingPanel panel;
@@ -296,11 +296,56 @@ private slots:
         QVERIFY(own && !own->FirstChildElement("Stale"));
         QCOMPARE(QByteArray(own->FirstChildElement("Matrix")->Attribute("ID")), QByteArray("W1"));
         QVERIFY(root->FirstChildElement("Scheme")->FirstChildElement("Matrix"));
+    }
 
-        writeFile(schemeFile(), "<!-- nothing -->\n");
+    // A scheme file that cannot be read (nested beyond the guard, without root, cut short) is
+    // refused with a message when a scheme is selected, and set aside when a scheme is saved:
+    // the new file holds the saved wall, which selecting the scheme then applies.
+    void unreadableSchemeFile_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::newRow("nested 50,000 levels") << QByteArray("<a>").repeated(50000);
+        QTest::newRow("no root element") << QByteArray("<!-- nothing -->\n");
+        QTest::newRow("cut short") << QByteArray("<Schemes><Scheme ID=\"1\"><Matrix ID=");
+    }
+
+    void unreadableSchemeFile()
+    {
+        QFETCH(QByteArray, damaged);
+        QFile::remove(CDecCofingPanel::damagedSchemeFilePath());
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        CSchemeButton *own = panel.selectedButton();
+        CSchemeButton *other = panel.schemeButtons().first();
+        writeFile(schemeFile(), damaged);
+        auto tr = [](const char *key) { return CInitLanguage::instance()->translate(QString::fromLatin1(key)); };
+
+        other->click();
+        ModalSeam::clearRequests();
+        FancyMessageBox::instance()->setText(QString());
+        own->click();
+        QCOMPARE(FancyMessageBox::instance()->text(), tr("TvWall.Scheme file unreadable"));
+        QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        QCOMPARE(readAll(schemeFile()), damaged);
+
+        FancyMessageBox::instance()->setText(QString());
         panel.m_btnModify->click();
         panel.m_btnSave->click();
-        QCOMPARE(readAll(schemeFile()), QByteArray("<!-- nothing -->\n"));
+        QCOMPARE(FancyMessageBox::instance()->text(), tr("TvWall.Scheme file set aside"));
+        QCOMPARE(readAll(CDecCofingPanel::damagedSchemeFilePath()), damaged);
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        const TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+        QVERIFY(scheme);
+        QCOMPARE(QByteArray(scheme->Attribute("ID")), QByteArray::number(program->id));
+        QCOMPARE(QByteArray(scheme->FirstChildElement("Matrix")->Attribute("ID")), kWall.toUtf8());
+
+        other->click();
+        ModalSeam::clearRequests();
+        own->click();
+        QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
+        QFile::remove(CDecCofingPanel::damagedSchemeFilePath());
     }
 
     // Selecting a saved scheme puts its layout back on the decoder through the worker (tasks 5

@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -17,6 +18,8 @@
 #include "ctitlebar.h"
 #include "cvideownd.h"
 #include "sidebar.h"
+#include "qsubwidget.h"
+#include "skincolors.h"
 
 namespace {
 
@@ -143,13 +146,13 @@ private slots:
         anchor.show();
         bar->show();
         bar->attachTo(&anchor);
+        auto detach = qScopeGuard([bar] { bar->attachTo(nullptr); }); // before the anchor goes
         bar->updatePosition();
         QCOMPARE(bar->sizeHint(), collapsed);
         QCOMPARE(bar->size(), collapsed);
         bar->setCollapsed(false, false);
         QCOMPARE(bar->size(), expanded);
-        QCOMPARE(bar->pos(), anchor.mapToGlobal(expandedAt));
-        bar->attachTo(nullptr);
+        QCOMPARE(bar->mapToGlobal(QPoint(0, 0)), anchor.mapToGlobal(expandedAt));
     }
 
     void fadeRunsOnTheClock()
@@ -260,6 +263,75 @@ private slots:
         QVERIFY(ptz->isVisible());
         QVERIFY(!bar->barActions().at(0)->isChecked());
         bar->onPTZContral(false);
+    }
+
+    // The bar stands on the active window of its grid: seen there at the right edge, painted
+    // opaquely in the skin's colour, moved with the window, and never seen once its page, its
+    // window or its grid's window goes away.
+    void barStaysWithItsGrid_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("another tab page") << "tab";
+        QTest::newRow("the playback window") << "playback";
+        QTest::newRow("another window of the grid made active") << "activate";
+        QTest::newRow("the grid's window hidden") << "hide";
+    }
+    void barStaysWithItsGrid()
+    {
+        QFETCH(QString, operation);
+        SideBar *bar = SideBar::instance();
+        QTabWidget live;
+        auto *grid = new CVideoWnd(3);
+        live.addTab(grid, "Live");
+        live.addTab(new QWidget, "Other");
+        live.setGeometry(40, 40, 800, 600);
+        live.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&live));
+        grid->Init(0, 256, true);
+        void *h = grid->GetWndHandle(1);
+        QSubWidget *surface = grid->GetSubWidget(h);
+        grid->slot_setActiveWnd(h); // a click on the window
+        QVERIFY(bar->isVisible());
+        QVERIFY(!bar->isWindow());
+        QCOMPARE(bar->window(), &live);
+        const QPoint edge(surface->width(), (surface->height() - bar->height()) / 2);
+        QCOMPARE(bar->mapTo(surface, QPoint(bar->width(), 0)), edge);
+        live.move(live.pos() + QPoint(30, 20));
+        QCOMPARE(bar->mapToGlobal(QPoint(bar->width(), 0)), surface->mapToGlobal(edge));
+        for (bool collapsed : {true, false}) {
+            bar->setCollapsed(collapsed, false);
+            const QImage picture = bar->grab().toImage();
+            QCOMPARE(picture.pixelColor(0, 0).rgb(), collapsed ? skinColor(SkinCtrlBack).rgb()
+                                                               : picture.pixelColor(0, 0).rgb());
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    QVERIFY2(qAlpha(picture.pixel(x, y)) == 255, "the bar lets the desktop show through");
+        }
+        bar->setCollapsed(true, false);
+
+        CVideoWnd playback(4);
+        if (operation == "tab") {
+            live.setCurrentIndex(1);
+        } else if (operation == "playback") {
+            playback.setGeometry(60, 60, 640, 480);
+            playback.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&playback));
+            playback.Init(2, 64, false);
+        } else if (operation == "activate") {
+            grid->SetActiveWnd(2, true);
+        } else {
+            live.hide();
+        }
+        if (operation == "playback") {
+            // The playback windows carry no bar: it stays on the live window, under the new one.
+            QCOMPARE(bar->window(), &live);
+        } else {
+            QVERIFY(!bar->isVisible());
+        }
+        QVERIFY(!bar->isWindow());
+        live.setCurrentIndex(0);
+        live.show();
+        bar->attachTo(nullptr);
     }
 
     // ---------------------------------------------------------------- colour panel

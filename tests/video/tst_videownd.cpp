@@ -194,10 +194,13 @@ private slots:
         grid.Init(0, 256, true);
         grid.SetShowWndNum(254, 0);
         QCOMPARE(grid.GetWndCount(), 254);
-        grid.SetShowWndNum(4, 1, true);
-        QCOMPARE(grid.GetPageCount(), 2);
+        grid.SetShowWndNum(4, 1, true); // not even the page is made
+        QCOMPARE(grid.GetPageCount(), 1);
         QCOMPARE(grid.GetWndCount(), 254);
-        QCOMPARE(grid.GetPageWndCount(1), 0);
+        grid.SetShowWndNum(2, 1, true); // what still fits gets its page
+        QCOMPARE(grid.GetPageCount(), 2);
+        QCOMPARE(grid.GetPageWndCount(1), 2);
+        QCOMPARE(grid.GetWndCount(), 256);
     }
 
     void activeNext_data()
@@ -277,8 +280,8 @@ private slots:
         for (int i = 0; i < 4; ++i)
             QCOMPARE(closed.at(i).at(0).value<void *>(), onPage.at(i));
         QCOMPARE(grid.GetWndCount(), 8);
-        // the active window left use: no window of the grid stays active on a parked window
-        QCOMPARE(grid.GetActiveWnd(), nullptr);
+        // the active window left use: the first window of the page shown took its place
+        QCOMPARE(grid.GetActiveWnd(), grid.GetWndHandle(4));
         // the next page reuses the closed page object and its windows, and is shown
         grid.SetActiveWnd(7, false);
         grid.ActiveNext();
@@ -292,6 +295,83 @@ private slots:
         grid.onCloseTab();
         QCOMPARE(grid.GetPageCount(), 1);
         QVERIFY(grid.tabBar()->isHidden());
+    }
+
+    // Page and split operations that take the active window out of use, or out of sight,
+    // leave exactly one active window, shown on its page. A closed page tells the embedder;
+    // a split does not (the display box moves its active window itself).
+    void oneShownActiveWindowAfterPageAndSplitOperations_data()
+    {
+        QTest::addColumn<bool>("autoPage");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("activeBefore"); // index in the used list
+        QTest::addColumn<int>("activeAfter");  // index in the used list
+        QTest::addColumn<bool>("told");
+        QTest::newRow("close the page of the active window") << true << "close page 1" << 5 << 0 << true;
+        QTest::newRow("close the page holding the last window") << true << "close page 1" << 7 << 0 << true;
+        QTest::newRow("close another page while the last window of page 0 is active")
+            << true << "close page 1 from page 0's window" << 3 << 3 << false;
+        QTest::newRow("auto-page shrink parks the active window") << true << "split 1" << 3 << 0 << false;
+        QTest::newRow("auto-page shrink keeps a remaining window") << true << "split 1" << 0 << 0 << false;
+        QTest::newRow("page shows fewer than the active window") << false << "split 1" << 2 << 0 << false;
+        QTest::newRow("page shows fewer, active window still shown") << false << "split 4 of 9" << 3 << 3 << false;
+    }
+    void oneShownActiveWindowAfterPageAndSplitOperations()
+    {
+        QFETCH(bool, autoPage);
+        QFETCH(QString, operation);
+        QFETCH(int, activeBefore);
+        QFETCH(int, activeAfter);
+        QFETCH(bool, told);
+        setMultiPage(true);
+        CVideoWnd grid(3);
+        grid.Init(0, 256, autoPage);
+        if (operation == "split 4 of 9")
+            grid.SetShowWndNum(9, 0);
+        if (operation.startsWith("close page 1")) {
+            grid.SetActiveWnd(3, false);
+            grid.ActiveNext(); // page 1 with windows 4..7, shown
+            QCOMPARE(grid.GetCurrentPage(), 1);
+        }
+        grid.SetActiveWnd(activeBefore, false);
+        void *expected = grid.GetWndHandle(activeAfter);
+        QSignalSpy active(&grid, SIGNAL(sig_activeWnd(void*)));
+
+        if (operation == "close page 1") {
+            grid.onCloseTab();
+        } else if (operation == "close page 1 from page 0's window") {
+            grid.onCloseTab();
+        } else if (operation == "split 1") {
+            grid.SetShowWndNum(1, 0);
+        } else {
+            grid.SetShowWndNum(4, 0);
+        }
+
+        QCOMPARE(grid.GetActiveWnd(), expected);
+        QCOMPARE(active.count(), told ? 1 : 0);
+        if (told)
+            QCOMPARE(active.at(0).at(0).value<void *>(), expected);
+        // the active window is in use and shown on its page
+        int page = -1, at = -1;
+        grid.GetWndPosition(grid.GetActiveWnd(), &page, &at);
+        QVERIFY(page >= 0 && page < grid.GetPageCount());
+        QVERIFY(at >= 0 && at < grid.GetPage(page)->shownCount());
+        // exactly one window, parked ones included, shows the active frame
+        auto framed = [&grid] {
+            QList<void *> out;
+            for (CVideoWidget *w : grid.findChildren<CVideoWidget *>())
+                if (w->surface()->isActive() || w->isActive())
+                    out << w->wndHandle();
+            return out;
+        };
+        QCOMPARE(framed(), QList<void *>{expected});
+        // windows brought back into use bring no second frame
+        grid.SetShowWndNum(9, 0);
+        grid.SetCurrentPage(grid.GetPageCount() - 1);
+        grid.SetActiveWnd(grid.GetWndCount() - 1, false);
+        grid.ActiveNext();
+        QCOMPARE(framed().size(), 1);
+        QCOMPARE(framed().first(), grid.GetActiveWnd());
     }
 
     void getOrAddAppendsAPage()
@@ -362,14 +442,32 @@ private slots:
         QVERIFY(s->renderThread());
     }
 
+    // A handle delivered as the SDK's 32-bit signed number, sign-extended, names its window:
+    // the frame reaches that window's surface and no other.
+    void signExtendedHandleLookUp_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("first window") << 0;
+        QTest::newRow("last window of page 0") << 3;
+        QTest::newRow("window of a later page") << 6;
+    }
     void signExtendedHandleLookUp()
     {
-        // A 32-bit value with the top bit set is sign-extended before the look-up.
+        QFETCH(int, index);
         CVideoWnd grid(3);
-        grid.Init(0, 256, true);
-        const qint32 low = qint32(0x80000001u);
-        QVERIFY(!grid.onBufferChanged("", 2, 2, long(low)));
-        QCOMPARE(quint64(qint64(long(low))), quint64(0xffffffff80000001ull));
+        grid.Init(0, 256, false);
+        grid.SetShowWndNum(4, 1); // page 1
+        void *h = grid.GetWndHandle(index);
+        QVERIFY(h);
+        // the native ids of this platform fit the SDK's 32-bit field with the top bit clear
+        QVERIFY(quintptr(h) <= 0x7fffffffu);
+        const long delivered = long(qint32(quint32(quintptr(h))));
+        const QByteArray frame(6, 'y');
+        QVERIFY(grid.onBufferChanged(frame.constData(), 2, 2, delivered));
+        for (int i = 0; i < grid.GetWndCount(); ++i)
+            QCOMPARE(grid.GetSubWidget(grid.GetWndHandle(i))->renderThread() != nullptr, i == index);
+        // the same low 32 bits under another upper half name no window
+        QVERIFY(!grid.onBufferChanged(frame.constData(), 2, 2, long(quint64(quintptr(h)) | 0xffffffff00000000ull)));
     }
 
     void messagesAndButtons()

@@ -98,6 +98,12 @@ QTabBar::tab {
 QTabBar::tab:selected {
     background-color: $accent;
 }
+QTabBar#leftTab::tab {
+    padding-left: 0px;
+    padding-right: 0px;
+    border-left: 0px;
+    border-right: 0px;
+}
 QTabBar::close-button {
     image: $close;
 }

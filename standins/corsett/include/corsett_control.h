@@ -42,9 +42,13 @@ struct RecordEntry
     QByteArray text;       // parts separated by '#'
 };
 
-// Reloads the demo data, logs out, forgets streams, call log and scripted results.
+// Reloads the demo data, logs out, forgets streams, call log and scripted results; the server
+// documents are the shipped ones (those uploaded before stay in the user's data folder, unread).
 // Registered callbacks stay registered.
 CORSETT_API void reset();
+// Like reset(), as a new start of the program: the uploaded server documents kept in the user's
+// data folder are read back in place of the shipped ones (unless CORSETT_DEMO_RESET is 1).
+CORSETT_API void restart();
 // Data folder: CORSETT_DEMO_DIR, else "demo-server" beside the program, else beside the library.
 CORSETT_API QString demoDir();
 CORSETT_API void setDemoDir(const QString &dir);

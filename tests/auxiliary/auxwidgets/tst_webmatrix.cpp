@@ -1,5 +1,5 @@
 // The web matrix device: its port, and the keep-alive that pings its address through the
-// launcher and reports one state per pass.
+// launcher beside the keep-alive thread and reports one state per ping.
 #include "cclient.h"
 #include "czmmatrix.h"
 #include "launcher.h"
@@ -91,16 +91,24 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         m.KeepAlive();
-        QVERIFY(timer.elapsed() < CZMMatrix::kPingLimitMs + 5000);
+        // The keep-alive thread only starts the ping: even a hung one does not hold it.
+        QVERIFY(timer.elapsed() < 1000);
+        m.KeepAlive(); // a pass while the ping still runs starts no second one
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isPinging(), CZMMatrix::kPingLimitMs + 5000);
         QCOMPARE(states.count(), 1);
         QCOMPARE(states.at(0), QVariantList({"ZM-7", state}));
-        QCOMPARE(reported.count(), 1);
+        QTRY_COMPARE(reported.count(), 1);
         QCOMPARE(m_launcher.runs.size(), 1);
         QCOMPARE(m_launcher.runs.at(0).program, QStringLiteral("ping"));
         QCOMPARE(m_launcher.runs.at(0).arguments, QStringList({"-c", "1", "-W", "1", "--", "192.168.8.20"}));
         QCOMPARE(m_launcher.runs.at(0).timeoutMs, CZMMatrix::kPingLimitMs);
         if (hang)
             QVERIFY(timer.elapsed() >= CZMMatrix::kPingLimitMs - 100);
+        // The next pass pings again.
+        m.KeepAlive();
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isPinging(), CZMMatrix::kPingLimitMs + 5000);
+        QCOMPARE(m_launcher.runs.size(), 2);
+        QCOMPARE(states.count(), 2);
     }
 
     // Only an address or a host name goes to ping; anything else is offline without a run.
@@ -129,6 +137,7 @@ private slots:
         m.SetLoginInfo(address, QString(), QString());
         QSignalSpy states(&m, &CMatrixDevice::MatrixDeviceStateChanged);
         m.KeepAlive();
+        QTRY_VERIFY(!m.isPinging());
         QCOMPARE(m_launcher.runs.size(), pinged ? 1 : 0);
         if (pinged)
             QCOMPARE(m_launcher.runs.at(0).arguments.last(), address);
@@ -148,6 +157,7 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(10000));
         QTRY_COMPARE(seenOn, QThread::currentThread());
+        QTRY_VERIFY(!m.isPinging());
         delete worker;
     }
 };

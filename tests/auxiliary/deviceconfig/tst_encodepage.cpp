@@ -157,11 +157,11 @@ private slots:
         QTest::newRow("digital channel busy") << "D3001C01" << "busy" << -1 << false;
         QTest::newRow("no configuration entry") << "D3001C01" << "noentry" << -1 << false;
         QTest::newRow("entry count beyond 32") << "D3001C01" << "manyentries" << -1 << false;
-        QTest::newRow("remote channel beyond 64") << "D3001C01" << "remote99" << 9132 << false;
-        QTest::newRow("remote interval 0") << "D3001C01" << "interval0" << 9132 << false;
-        QTest::newRow("remote block missing") << "D3001C05" << "noremote" << 9132 << false;
-        QTest::newRow("old version, no block read") << "D1001C01" << "" << 9132 << false;
-        QTest::newRow("stored resolution beyond 32") << "D1002C01" << "res40" << 9132 << false;
+        QTest::newRow("remote channel beyond 64") << "D3001C01" << "remote99" << -1 << false;
+        QTest::newRow("remote interval 0") << "D3001C01" << "interval0" << -1 << false;
+        QTest::newRow("remote block missing") << "D3001C05" << "noremote" << -1 << false;
+        QTest::newRow("old version, no block read") << "D1001C01" << "" << -1 << false;
+        QTest::newRow("stored resolution beyond 32") << "D1002C01" << "res40" << -1 << false;
     }
 
     void fetchFailures()
@@ -214,6 +214,16 @@ private slots:
         QCOMPARE(page.lastResult(), result);
         QCOMPARE(page.list(0, "resolution")->count() > 0, shown);
         QCOMPARE(ConfigFixture::message(), result > 0 ? QString() : QStringLiteral("Get config failed"));
+        QCOMPARE(page.isLoaded(), result > 0);
+
+        // Apply after a failed fetch writes nothing, not even an edited list's value.
+        page.list(0, "frameRate")->setCurrentIndex(page.list(0, "frameRate")->count() > 2 ? 1 : -1);
+        CorsettControl::clearCalls();
+        ConfigFixture::clearMessage();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(ConfigFixture::writes(), QStringList());
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 0);
     }
 
 private:

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 
 #include "cdeviceconfigcommoninfo.h"
+#include "cinitlanguage.h"
 #include "corsett_control.h"
 #include "coutputmodeconfig.h"
 #include "coverplayosdwidget.h"
 #include "helper_configfixture.h"
 #include "modalseam.h"
+#include "shippedskin.h"
 #include <QToolButton>
 
 namespace {
@@ -334,24 +336,48 @@ private slots:
         QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
     }
 
+    // The device gets the title's black pixels, with the shipped skin as without it, and the
+    // box on screen stays white with black text under the skin.
     void singleChannelDeviceSendsDrawnTitle()
     {
-        COutputModeConfig page;
-        page.show();
-        page.setDevice(QStringLiteral("D1004"), 3);
-        QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(page.channel(), 0);
-        QCOMPARE(page.titleBox()->text(), QStringLiteral("Gate"));
-        page.apply();
-        QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(page.lastResult(), 1);
-        const QByteArray bitmap = CorsettControl::configBlock(18, QStringLiteral("D1004"), 0);
-        QCOMPARE(bitmap.size(), 36872);
-        QCOMPARE(i32At(bitmap, 0), 2 * page.titleBox()->width());
-        QCOMPARE(i32At(bitmap, 4), 24);
-        const int bytes = 2 * page.titleBox()->width() * 24 / 8;
-        QCOMPARE(bitmap.mid(8 + bytes).count('\0'), 36864 - bytes);
-        QVERIFY(bitmap.mid(8, bytes).count('\0') < bytes); // the black title text left bits
+        QByteArray sent[2];
+        for (int skinned = 0; skinned < 2; ++skinned) {
+            if (skinned) {
+                const QString folder = CInitLanguage::instance()->appPath();
+                QVERIFY(clienttest::applyShippedSkin());
+                CInitLanguage::instance()->init(folder);
+            }
+            COutputModeConfig page;
+            page.show();
+            page.setDevice(QStringLiteral("D1004"), 3);
+            QVERIFY(ConfigFixture::waitIdle(&page));
+            QCOMPARE(page.channel(), 0);
+            QCOMPARE(page.titleBox()->text(), QStringLiteral("Gate"));
+            page.apply();
+            QVERIFY(ConfigFixture::waitIdle(&page));
+            QCOMPARE(page.lastResult(), 1);
+            const QByteArray bitmap = CorsettControl::configBlock(18, QStringLiteral("D1004"), 0);
+            QCOMPARE(bitmap.size(), 36872);
+            QCOMPARE(i32At(bitmap, 0), 2 * page.titleBox()->width());
+            QCOMPARE(i32At(bitmap, 4), 24);
+            const int bytes = 2 * page.titleBox()->width() * 24 / 8;
+            QCOMPARE(bitmap.mid(8 + bytes).count('\0'), 36864 - bytes);
+            int bits = 0;
+            for (char b : bitmap.mid(8, bytes))
+                bits += qPopulationCount(quint8(b));
+            QVERIFY2(bits >= 40, qPrintable(QString::number(bits))); // "Gate" in black, doubled wide
+            sent[skinned] = bitmap;
+
+            const QImage shot = page.titleBox()->grab().toImage();
+            QCOMPARE(shot.pixelColor(1, 1), QColor(255, 255, 255));
+            int dark = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    dark += qGray(shot.pixel(x, y)) < 96;
+            QVERIFY(dark > 20);
+        }
+        qApp->setStyleSheet(QString());
+        QCOMPARE(sent[1], sent[0]);
     }
 
     void deviceNodeLeavesTitleSlotsAlone()

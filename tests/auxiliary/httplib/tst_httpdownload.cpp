@@ -46,6 +46,40 @@ Answer answerFor(const QByteArray &path)
         a.closeMidBody = true;
         return a;
     }
+    if (path == "/chunked.png" || path == "/chunkedcut.png") {
+        Answer a;
+        a.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked";
+        a.body = "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n";
+        a.closeMidBody = path == "/chunkedcut.png";
+        return a;
+    }
+    if (path == "/longheaders.png") {
+        Answer a;
+        a.head = "HTTP/1.1 200 OK";
+        for (int i = 0; i < 60; ++i)
+            a.head += "\r\nX-Filler-" + QByteArray::number(i) + ": " + QByteArray(40, 'f');
+        a.head += "\r\nContent-Length: 13";
+        a.body = "picture bytes";
+        return a;
+    }
+    if (path == "/negative.png") {
+        Answer a;
+        a.head = "HTTP/1.1 200 OK\r\nContent-Length: -5";
+        a.body = "picture bytes";
+        return a;
+    }
+    if (path == "/short.png") {
+        Answer a;
+        a.head = "HTTP/1.1 200 OK\r\nContent-Length: 4";
+        a.body = "picture bytes";
+        return a;
+    }
+    if (path.startsWith("/each") && path.endsWith(".png")) {
+        // Every answer ends its connection; each file's bytes name the file.
+        Answer a = LoopbackHttpServer::ok("file " + path + " " + pattern(200 + path.size()).toHex());
+        a.closeAfter = true;
+        return a;
+    }
     if (path == "/closing.png") {
         Answer a = LoopbackHttpServer::ok("then closed");
         a.closeAfter = true;
@@ -70,6 +104,7 @@ private slots:
     void cleanup();
     void answers_data();
     void answers();
+    void backToBackWithClosingServer();
     void wireRequestsShareConnection();
     void timeoutThenNextDownload();
     void otherServer();
@@ -106,12 +141,18 @@ void TestHttpDownload::answers_data()
     QTest::addColumn<QByteArray>("content"); // expected file; "-" for no file
     QTest::newRow("200") << QByteArray("/ok.png") << 0 << QByteArray("picture bytes");
     QTest::newRow("206") << QByteArray("/partial.png") << 0 << QByteArray("part");
-    QTest::newRow("250") << QByteArray("/250.png") << -1 << QByteArray("-");
-    QTest::newRow("404") << QByteArray("/missing.png") << -1 << QByteArray("-");
+    QTest::newRow("250") << QByteArray("/250.png") << -13 << QByteArray("-");
+    QTest::newRow("404") << QByteArray("/missing.png") << -13 << QByteArray("-");
     QTest::newRow("no Content-Length") << QByteArray("/nolength.png") << 0 << QByteArray("");
     QTest::newRow("3 MiB") << QByteArray("/large.png") << 0 << pattern(3 * 1024 * 1024 + 17);
-    QTest::newRow("closed mid body") << QByteArray("/cut.png") << -1 << QByteArray("-");
+    QTest::newRow("closed mid body") << QByteArray("/cut.png") << -14 << QByteArray("-");
     QTest::newRow("10 MiB is never read") << QByteArray("/big.png") << -12 << QByteArray("-");
+    // Answers whose body is not the one the header promised.
+    QTest::newRow("chunked") << QByteArray("/chunked.png") << -15 << QByteArray("-");
+    QTest::newRow("chunked, cut") << QByteArray("/chunkedcut.png") << -15 << QByteArray("-");
+    QTest::newRow("length after 3 KB of headers") << QByteArray("/longheaders.png") << -15 << QByteArray("-");
+    QTest::newRow("negative length") << QByteArray("/negative.png") << -15 << QByteArray("-");
+    QTest::newRow("length short of the body") << QByteArray("/short.png") << -15 << QByteArray("-");
 }
 
 void TestHttpDownload::answers()
@@ -132,6 +173,40 @@ void TestHttpDownload::answers()
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toString(), QString::fromUtf8(file));
     }
+    if (result == HTTP_FILE_TIMEOUT)
+        return;
+    // Nothing of that answer reaches the next download, which gets its own file at once.
+    QObject::disconnect(&download, nullptr, &finished, nullptr); // its report may outlive the spy
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray next = local("next.png");
+    QCOMPARE(download.downloadFile(m_server->url("/ok.png"), next), 0);
+    QVERIFY(timer.elapsed() < 2000);
+    QCOMPARE(readFile(QString::fromUtf8(next)), QByteArray("picture bytes"));
+}
+
+void TestHttpDownload::backToBackWithClosingServer()
+{
+    // Each answer closes its connection; a download right after it must never get the bytes
+    // of another URL, and a request that met the closed connection is not lost.
+    CPicFileDownload download;
+    int ok = 0;
+    QMap<int, int> failures;
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray path = "/each" + QByteArray::number(i % 7) + ".png";
+        const QByteArray file = local("each" + QByteArray::number(i) + ".png");
+        const int r = download.downloadFile(m_server->url(path), file);
+        if (r == 0) {
+            ++ok;
+            QCOMPARE(readFile(QString::fromUtf8(file)), answerFor(path).body);
+        } else {
+            ++failures[r];
+            QVERIFY(!QFile::exists(QString::fromUtf8(file)));
+        }
+    }
+    QVERIFY2(ok == 150, qPrintable(QStringLiteral("%1 of 150 finished; failures by code: %2")
+                                       .arg(ok)
+                                       .arg(QVariant::fromValue(failures.keys()).toStringList().join(','))));
 }
 
 void TestHttpDownload::wireRequestsShareConnection()

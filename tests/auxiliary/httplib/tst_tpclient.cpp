@@ -395,7 +395,9 @@ void TestTpClient::partialWrites()
 void TestTpClient::sequenceWrap()
 {
     Recorder r;
+    Listener l;
     ShortWriteClient client(3, &r, nullptr);
+    QVERIFY(connectClient(client, l));
     client.setPacketCounter(2147483646);
     static const char d[] = "x";
     QCOMPARE(client.Send(0, d, 1), 2147483647);
@@ -410,12 +412,23 @@ void TestTpClient::peerClose()
     TPTCPClient client(&r, 3);
     QVERIFY(connectClient(client, l));
     client.SetTimeout(0, 100000);
+    static const char late[] = "late";
+    QCOMPARE(client.Send(0, late, 4), 1);
     ::close(l.peer);
     l.peer = -1;
     QVERIFY(pollUntil(client, [&] { return r.closes == 1; }));
     QCOMPARE(client.GetSocket(), -1);
     QVERIFY(client.GetSendQueue().empty());
     QCOMPARE(client.Poll(), -1);
+    // Without a connection nothing is queued, so nothing can go out on the next one.
+    QCOMPARE(client.Send(0, late, 4), -1);
+    QVERIFY(client.GetSendQueue().empty());
+    Listener next;
+    QVERIFY(connectClient(client, next));
+    for (int i = 0; i < 5; ++i)
+        client.Poll();
+    pollfd p {next.peer, POLLIN, 0};
+    QCOMPARE(::poll(&p, 1, 200), 0);
 }
 
 void TestTpClient::processSets()

@@ -27,6 +27,17 @@ MapFixture::MapFixture()
     doc.Parse(org.constData());
     devices->loadOrganization(&doc);
     server.start([](const QByteArray &path, const QByteArray &) {
+        if (path == "/maps/cut.png") {
+            LoopbackHttpServer::Answer a = LoopbackHttpServer::ok(QByteArray(4000, 'c'));
+            a.closeMidBody = true;
+            return a;
+        }
+        if (path == "/maps/chunked.png") {
+            LoopbackHttpServer::Answer a;
+            a.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked";
+            a.body = "4\r\nabcd\r\n0\r\n\r\n";
+            return a;
+        }
         const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
         if (picture.isEmpty())
             return LoopbackHttpServer::ok("missing", 404, "Not Found");

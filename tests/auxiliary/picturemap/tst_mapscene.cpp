@@ -77,6 +77,7 @@ private slots:
     void dragWritesPosition();
     void clicksAndClose();
     void sceneFromDocument();
+    void failedDownload_data();
     void failedDownload();
     void drops();
     void removal();
@@ -241,20 +242,33 @@ void TestMapScene::sceneFromDocument()
     QVERIFY(ModalSeam::requests().isEmpty());
 }
 
+void TestMapScene::failedDownload_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("not on the server") << QByteArray("../../escape/missing.png") << "Tip.Http file error status!";
+    QTest::newRow("closed mid picture") << QByteArray("cut.png") << "Tip.Http file connection closed!";
+    QTest::newRow("chunked answer") << QByteArray("chunked.png") << "Tip.Http file broken answer!";
+}
+
 void TestMapScene::failedDownload()
 {
+    QFETCH(QByteArray, picture);
+    QFETCH(QString, key);
     QByteArray text = m_fx->documentText();
-    text.replace("headquarters.png", "../../escape/missing.png");
+    text.replace("headquarters.png", picture);
     CEMapView view(true, nullptr);
     CPictureMapDocument doc;
     QVERIFY(doc.setText(text.constData(), &view));
     CMapScene *m1 = view.scenes().value("M1");
     // The picture name is cut to its file name: nothing is written outside "maps".
     QVERIFY(!QFile::exists(m_fx->appPath() + "/../escape/missing.png"));
-    QVERIFY(!QFile::exists(m_fx->appPath() + "/maps/missing.png"));
+    const QString local = m_fx->appPath() + "/maps/" + QFileInfo(QString::fromUtf8(picture)).fileName();
+    QVERIFY(!QFile::exists(local));
+    // The message names the failure that happened.
     QCOMPARE(ModalSeam::requests().size(), 1);
     QCOMPARE(ModalSeam::requests().value(0).icon, QMessageBox::Critical);
-    QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate("Tip.Http file invalid url!"));
+    QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate(key));
     QCOMPARE(m1->items().size(), 5);
     QVERIFY(m1->picture().isNull());
 }

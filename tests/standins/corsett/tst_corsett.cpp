@@ -1,11 +1,15 @@
 // The SDK stand-in as the client sees it: login answers, organisation, documents, live
 // streams into windows, callbacks from its own thread, scripted results and pushed events.
 #include <QtTest>
+#include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThread>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "corsett.h"
@@ -132,6 +136,19 @@ int32_t onInfoFrame(int32_t, int32_t, int32_t type, const char *data, int32_t si
     return 1;
 }
 
+// A server document as a client reads it after its login; empty when that fails.
+QByteArray documentAfterLogin(int type)
+{
+    if (P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000) != 0)
+        return QByteArray();
+    const int n = P_Client_GetServerDocument(type, nullptr, 0);
+    QByteArray read(qMax(n, 1), '\0');
+    if (P_Client_GetServerDocument(type, read.data(), read.size()) != n)
+        return QByteArray();
+    read.chop(1);
+    return read;
+}
+
 } // namespace
 
 class TestCorsett : public QObject
@@ -216,7 +233,7 @@ private slots:
         QVERIFY(buffer.contains(gb->fromUnicode(QStringLiteral("南区车队"))));
         QVERIFY(!buffer.contains(QStringLiteral("南区车队").toUtf8()));
         QVERIFY(buffer.contains("<Organization"));
-        QCOMPARE(buffer.count("<Device "), 13);
+        QCOMPARE(buffer.count("<Device "), 14);
         QCOMPARE(buffer.count("<Decoder "), 1);
     }
 
@@ -445,6 +462,54 @@ private slots:
         QCOMPARE(P_Client_SetServerDocument(0, "x", 1), P_CLIENT_ERR_BAD_ARGUMENT);
     }
 
+    void uploadedDocumentsOutliveARestart_data()
+    {
+        QTest::addColumn<bool>("newProcess");
+        QTest::addColumn<QByteArray>("resetVariable");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("restart") << false << QByteArray() << true;
+        QTest::newRow("restart, CORSETT_DEMO_RESET=1") << false << QByteArray("1") << false;
+        QTest::newRow("next program") << true << QByteArray() << true;
+        QTest::newRow("next program, CORSETT_DEMO_RESET=1") << true << QByteArray("1") << false;
+    }
+
+    void uploadedDocumentsOutliveARestart()
+    {
+        QFETCH(bool, newProcess);
+        QFETCH(QByteArray, resetVariable);
+        QFETCH(bool, kept);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        const QByteArray shippedTours = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const QByteArray shippedAlarms = CorsettControl::document(P_CLIENT_DOC_ALARM_GLOBAL);
+        QVERIFY(!shippedTours.isEmpty() && !shippedAlarms.isEmpty());
+        const QByteArray tours = QString::fromUtf8("<MonitorScheme><Task name=\"夜间\"/></MonitorScheme>").toUtf8();
+        QCOMPARE(P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, tours.constData(), tours.size()), 0);
+
+        QByteArray read;
+        qputenv("CORSETT_DEMO_RESET", resetVariable);
+        if (newProcess) {
+            // The same data folder, as the next start of the program has it.
+            QProcess next;
+            next.start(QCoreApplication::applicationFilePath(), {"--print-document", "1"});
+            QVERIFY(next.waitForFinished(20000));
+            QCOMPARE(next.exitCode(), 0);
+            read = next.readAllStandardOutput();
+        } else {
+            CorsettControl::restart();
+            read = documentAfterLogin(P_CLIENT_DOC_MONITOR_SCHEME);
+        }
+        qunsetenv("CORSETT_DEMO_RESET");
+        QCOMPARE(read, kept ? tours : shippedTours);
+        // A document never uploaded is the shipped one; the shipped folder is not written.
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_ALARM_GLOBAL), shippedAlarms);
+        QFile shipped(CorsettControl::demoDir() + "/documents/monitor-scheme.xml");
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QCOMPARE(shipped.readAll(), shippedTours);
+        // A test's reset starts from the shipped documents again.
+        CorsettControl::reset();
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), shippedTours);
+    }
+
     void presetsFollowPtzCalls()
     {
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
@@ -644,65 +709,6 @@ private slots:
         QCOMPARE(P_Client_StopTalk(second), P_CLIENT_ERR_UNKNOWN_STREAM);
     }
 
-    void conversionWritesItsOwnMp4_data()
-    {
-        QTest::addColumn<bool>("flag");
-        QTest::addColumn<QString>("source");
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<int>("result"); // 1: a job
-        QTest::newRow("converts") << true << "a.h264" << "a.mp4" << 1;
-        QTest::newRow("GB18030 names") << true << QString::fromUtf8("公交_前方.h264")
-                                       << QString::fromUtf8("公交_前方.mp4") << 1;
-        QTest::newRow("flag off") << false << "a.h264" << "a.mp4" << 0;
-        QTest::newRow("onto itself") << true << "a.dav" << "a.dav" << int(P_CLIENT_ERR_BAD_ARGUMENT);
-        QTest::newRow("missing source") << true << "" << "b.mp4" << int(P_CLIENT_ERR_NOT_FOUND);
-    }
-
-    void conversionWritesItsOwnMp4()
-    {
-        QFETCH(bool, flag);
-        QFETCH(QString, source);
-        QFETCH(QString, target);
-        QFETCH(int, result);
-        QTemporaryDir dir;
-        const QByteArray recorded = QByteArray("CORSETT-H264\n") + QByteArray(300, '\x5a');
-        const QString src = source.isEmpty() ? dir.path() + "/none.h264" : dir.path() + "/" + source;
-        if (!source.isEmpty()) {
-            QFile f(src);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(recorded);
-        }
-        const QString dst = dir.path() + "/" + target;
-        QTextCodec *gb = QTextCodec::codecForName("GB18030");
-        P_Client_IsConvertToMp4(flag ? 1 : 0);
-        const int job = P_Client_H264ToMp4(gb->fromUnicode(src).constData(), gb->fromUnicode(dst).constData());
-        QCOMPARE(job >= 1 ? 1 : job, result);
-        if (result != 1) {
-            if (dst != src)
-                QVERIFY(!QFileInfo::exists(dst));
-            else
-                QCOMPARE(QFileInfo(src).size(), qint64(recorded.size())); // untouched
-            return;
-        }
-        QCOMPARE(P_Client_H264ToMp4Progress(job), 100);
-        QFile out(dst);
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        const QByteArray mp4 = out.readAll();
-        // ftyp, then mdat with the recorded bytes unchanged, then moov; sizes add up to the file.
-        auto be32 = [&mp4](int at) {
-            return quint32(uchar(mp4[at])) << 24 | quint32(uchar(mp4[at + 1])) << 16
-                   | quint32(uchar(mp4[at + 2])) << 8 | quint32(uchar(mp4[at + 3]));
-        };
-        QCOMPARE(mp4.mid(4, 4), QByteArray("ftyp"));
-        const int mdat = int(be32(0));
-        QCOMPARE(mp4.mid(mdat + 4, 4), QByteArray("mdat"));
-        QCOMPARE(mp4.mid(mdat + 8, int(be32(mdat)) - 8), recorded);
-        const int moov = mdat + int(be32(mdat));
-        QCOMPARE(mp4.mid(moov + 4, 4), QByteArray("moov"));
-        QCOMPARE(moov + int(be32(moov)), mp4.size());
-        QCOMPARE(mp4.mid(moov + 12, 4), QByteArray("mvhd"));
-    }
-
     void otherDemoFolder_data()
     {
         QTest::addColumn<QByteArray>("server");
@@ -767,5 +773,19 @@ private:
     QScopedPointer<Recorder> m_rec;
 };
 
-QTEST_MAIN(TestCorsett)
+static int testMain(int argc, char *argv[])
+{
+    // A later start of a program over the same data folders: prints one server document.
+    if (argc == 3 && std::strcmp(argv[1], "--print-document") == 0) {
+        QCoreApplication app(argc, argv);
+        const QByteArray text = documentAfterLogin(std::atoi(argv[2]));
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return text.isEmpty() ? 1 : 0;
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestCorsett t;
+    return QTest::qExec(&t, argc, argv);
+}
+CLIENT_TEST_REGISTER(testMain)
 #include "tst_corsett.moc"

@@ -1,14 +1,16 @@
 // The web page dialogs of wall devices against a local HTTP server: a page that fails to load
 // is replaced once by the device's login page, whose address carries the encoded login and is
-// never written to the debug output.
+// never written to the debug output; a device with no port for its login page gets a message.
 #include "cinitlanguage.h"
 #include "cmatrixpagedialog.h"
 #include "cmatrixsdkconnect.h"
 #include "loopbackhttpserver.h"
 #include "modalseam.h"
+#include "testpaths.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineView>
@@ -18,6 +20,23 @@
 namespace {
 QStringList g_log;
 QtMessageHandler g_previous = nullptr;
+
+// The text the view shows, read from its page.
+QString pageText(QWebEngineView *view)
+{
+    QString text;
+    bool done = false;
+    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                [&](const QVariant &v) {
+                                    text = v.toString().trimmed();
+                                    done = true;
+                                });
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return text;
+}
 
 void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
@@ -39,6 +58,8 @@ private slots:
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QDialog::Accepted); });
         m_dir = std::make_unique<QTemporaryDir>();
         QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+        // The shipped English texts, in a folder of the test's own.
+        QVERIFY(QFile::copy(clienttest::appDir("/Language/English.lang"), m_dir->filePath("Language/English.lang")));
         CInitLanguage::instance()->init(m_dir->path());
         QLoggingCategory::setFilterRules(QStringLiteral("client.tvwall.debug=true"));
         g_previous = qInstallMessageHandler(keepLog);
@@ -94,20 +115,46 @@ private slots:
         QVERIFY2(!log.contains("p/w") && !log.contains("p%2Fw") && !log.contains("/login/"), qPrintable(log));
     }
 
-    // The decoder's port 80 does not answer; the login page with its stored port 0 is tried
-    // once and not again when it fails too.
-    void decoderFallbackOnce()
+    // A device with no usable port for its login page (a decoder stores 0, a web matrix added by
+    // hand has 0): no address with port 0 is ever loaded; the view says that the page cannot be
+    // shown, and stays so.
+    void deviceWithoutPagePort_data()
     {
-        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("4", "Dec", "127.0.0.1", "admin", "pw", 1, 1, 0, 0));
-        CZMMatrixContainer dlg;
-        QSignalSpy loads(dlg.view(), &QWebEngineView::loadFinished);
-        dlg.setDevice("4");
-        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 20000);
-        QCOMPARE(loads[0].at(0).toBool(), false);
-        QCOMPARE(loads[1].at(0).toBool(), false);
-        QCOMPARE(dlg.requestedUrl().toString(), QString("http://127.0.0.1:0/login/admin/pw"));
-        QTest::qWait(1500);
-        QCOMPARE(loads.size(), 2);
+        QTest::addColumn<int>("vender");
+        QTest::addColumn<int>("failedLoads"); // pages tried before the message
+        QTest::newRow("decoder, port 80 silent") << 0 << 1;
+        QTest::newRow("web matrix without a port") << 1 << 0;
+    }
+
+    void deviceWithoutPagePort()
+    {
+        QFETCH(int, vender);
+        QFETCH(int, failedLoads);
+        const QString id = QStringLiteral("P%1").arg(vender);
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice(id, "Dev", "127.0.0.1", "admin", "pw", 1, 1, vender, 0));
+        std::unique_ptr<CMatrixPageDialog> dlg;
+        if (vender == 0)
+            dlg = std::make_unique<CZMMatrixContainer>();
+        else
+            dlg = std::make_unique<CQvMatrixContainer>();
+        QSignalSpy loads(dlg->view(), &QWebEngineView::loadFinished);
+        dlg->setDevice(id);
+        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), failedLoads + 1, 20000);
+        for (int i = 0; i < failedLoads; ++i)
+            QCOMPARE(loads[i].at(0).toBool(), false);
+        QCOMPARE(loads.last().at(0).toBool(), true);
+        QVERIFY(dlg->requestedUrl().isEmpty() || dlg->requestedUrl().port() == 80);
+        QVERIFY(dlg->view()->url().port() != 0);
+
+        const QString expected = CInitLanguage::instance()
+                                     ->translate(QStringLiteral("TvWall.Device page did not answer"))
+                                     .arg(QStringLiteral("127.0.0.1"));
+        QVERIFY(expected.contains("127.0.0.1"));
+        QCOMPARE(pageText(dlg->view()), expected);
+        QTest::qWait(1000);
+        QCOMPARE(loads.size(), failedLoads + 1);
+        QCOMPARE(pageText(dlg->view()), expected);
+        CMatrixSdkConnect::instance()->RemoveDevice(id);
     }
 };
 

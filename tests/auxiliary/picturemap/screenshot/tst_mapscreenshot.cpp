@@ -1,14 +1,47 @@
-// A map with its markers as the view shows it, written to <dir>/picturemap.png, where <dir>
-// is CLIENT_SCREENSHOT_DIR (the screenshot script) or the build folder's "screenshots".
+// A map with its markers as the view shows it under the shipped skin, written to
+// <dir>/picturemap.png, where <dir> is CLIENT_SCREENSHOT_DIR (the screenshot script) or the
+// build folder's "screenshots".
 #include "cemapview.h"
+#include "cinitlanguage.h"
 #include "cmaplabelitem.h"
 #include "cmapscene.h"
 #include "cthumbnail.h"
 #include "helper_mapfixture.h"
 #include "mapdocument.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
+#include <QHash>
+#include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// Pixels in the middle of a button that differ clearly from the button's most common colour:
+// its icon (the border and the corners lie outside that middle).
+int iconPixels(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    const QRect middle(image.width() / 2 - 4, image.height() / 2 - 4, 8, 8);
+    int drawn = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            drawn += qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 40;
+    return drawn;
+}
+
+} // namespace
 
 class TestMapScreenshot : public QObject
 {
@@ -21,6 +54,9 @@ void TestMapScreenshot::mapWithMarkers()
 {
     QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
     MapFixture fx;
+    const QString folder = CInitLanguage::instance()->appPath();
+    QVERIFY(clienttest::applyShippedSkin());
+    CInitLanguage::instance()->init(folder); // the map pictures go to the fixture's folder
     CEMapView view(true, nullptr);
     view.resize(900, 650);
     CPictureMapDocument doc;
@@ -46,6 +82,11 @@ void TestMapScreenshot::mapWithMarkers()
     QCOMPARE(shot.size(), QSize(900, 650));
     // The map picture is drawn: the ground colour of the demo picture appears.
     QVERIFY(shot.pixelColor(450, 40) != QColor(Qt::white) || shot.pixelColor(300, 300) != QColor(Qt::white));
+    // The control panel's buttons show their arrows and zoom signs under the skin.
+    const QList<QToolButton *> buttons = view.panel()->findChildren<QToolButton *>();
+    QCOMPARE(buttons.size(), 6);
+    for (QToolButton *b : buttons)
+        QVERIFY2(iconPixels(b) >= 4, qPrintable(b->objectName()));
     const QString dir = clienttest::screenshotDir();
     QVERIFY(shot.save(dir + "/picturemap.png"));
 }

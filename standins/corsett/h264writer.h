@@ -1,0 +1,62 @@
+#pragma once
+// H.264 of the stand-in: the test pictures encoded into an elementary stream (Annex B) for
+// downloads and local recordings, and the stream muxed into an MP4.
+#include <QMutex>
+#include <QString>
+
+class QImage;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace corsett {
+
+// Constant bit rate of every encoded stream, so that a recording's size follows from its length.
+constexpr int kVideoBitRate = 256000;            // bit/s
+constexpr int kVideoBytesPerSecond = kVideoBitRate / 8;
+constexpr int kVideoFps = 10;                    // the pace of the stand-in's streams
+
+// Size in KB the catalogue gives a recording of that many seconds.
+inline int videoSizeKb(qint64 seconds)
+{
+    return int(seconds * kVideoBytesPerSecond / 1024);
+}
+
+// One stream into one file. Thread-safe; after finish() every call is a no-op.
+class H264Writer
+{
+public:
+    H264Writer() = default;
+    ~H264Writer();
+    H264Writer(const H264Writer &) = delete;
+    H264Writer &operator=(const H264Writer &) = delete;
+
+    // Opens (truncates) the file and the encoder for pictures of this size.
+    bool open(const QString &path, int width, int height);
+    // Appends one picture (any format; converted to 4:2:0); false on a write or encoder error.
+    bool write(const QImage &picture);
+    // Drains the encoder and closes the file.
+    bool finish();
+    int frames() const;
+
+private:
+    bool drain();
+    void release();
+
+    mutable QMutex m_mutex;
+    AVCodecContext *m_codec = nullptr;
+    AVFrame *m_frame = nullptr;
+    AVPacket *m_packet = nullptr;
+    SwsContext *m_sws = nullptr;
+    FILE *m_file = nullptr;
+    int m_frames = 0;
+    bool m_failed = false;
+};
+
+// Muxes the H.264 stream of `source` into the MP4 `target`: 0, P_CLIENT_ERR_NOT_FOUND (no
+// readable source) or P_CLIENT_ERR_FAILED (not an H.264 stream, or the target cannot be
+// written). A failed target is removed.
+int h264ToMp4(const QString &source, const QString &target);
+
+} // namespace corsett

@@ -1,0 +1,96 @@
+// The log window under the shipped skin and language with alarms that the real alarm manager
+// logged from the demo documents, one of them read. In the test run it checks that the title
+// and the category labels stand out from their background; scripts/screenshots runs it under
+// Xvfb into docs/screenshots.
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include "alarmoutputs.h"
+#include "calarmmanager.h"
+#include "cclient.h"
+#include "cclientprivate.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cloginfodlg.h"
+#include "clock.h"
+#include "ctitlebar.h"
+#include "helper_livefixture.h"
+#include "sampledcolours.h"
+#include "shippedskin.h"
+#include "testpaths.h"
+
+namespace {
+class SilentSounds : public AlarmSoundPlayer
+{
+public:
+    void play(const QString &) override {}
+};
+} // namespace
+
+class TestLogWindowShot : public QObject
+{
+    Q_OBJECT
+
+    LiveFixture m_fixture;
+    SilentSounds m_sounds;
+    platform::ManualClock m_clock{QDateTime(QDate(2026, 3, 4), QTime(14, 5, 9))};
+
+private slots:
+    void initTestCase()
+    {
+        CClientPrivate::setAlarmManagerMaker(CAlarmManager::make);
+        AlarmSoundPlayer::setInstance(&m_sounds);
+        QVERIFY(m_fixture.setUp());
+        CClient::instance()->updateDeviceInfo();
+        CClient::instance()->loadAlarmConfigs();
+        QVERIFY(clienttest::applyShippedSkin());
+        platform::setClock(&m_clock);
+    }
+    void cleanupTestCase()
+    {
+        m_fixture.tearDown();
+        platform::setClock(nullptr);
+        AlarmSoundPlayer::setInstance(nullptr);
+        CClientPrivate::setAlarmManagerMaker(nullptr);
+    }
+
+    void logWindow()
+    {
+        auto *manager = qobject_cast<CAlarmManager *>(CGlobalRegistry::findObject("AlarmManager"));
+        QVERIFY(manager);
+        CLogInfoDlg dlg;
+        QSignalSpy logs(manager, &CAlarmManager::alarmLog);
+        manager->onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
+        m_clock.advance(81000);
+        manager->onAlarmEmited(enum_P_Client_AlarmMsg(2), "D2004", 1, 1, 0);
+        m_clock.advance(9000);
+        manager->onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
+        QCOMPARE(logs.count(), 3);
+        dlg.resize(630, 383);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.table()->rowCount(), 2);
+        dlg.onCellClicked(1, 1);
+        QTest::qWait(200);
+
+        const QImage shot = dlg.grab().toImage();
+        QVERIFY(shot.save(clienttest::screenshotDir() + "/log-window.png"));
+        auto seen = [&](QWidget *w) { return shot.copy(QRect(w->mapTo(&dlg, QPoint()), w->size())); };
+        auto *title = dlg.findChild<CTitleBar *>("DlgTitleBar")->findChild<QLabel *>("TitleText");
+        QVERIFY(title);
+        QCOMPARE(title->text(), CInitLanguage::instance()->translate("Log.Information"));
+        QVERIFY2(clienttest::textContrast(seen(title)) > 100, "title");
+        // Every category label, the checked one and those not chosen.
+        for (int category : {0, 1, 2, 6, 3, 4}) {
+            QToolButton *b = dlg.categoryButton(category);
+            const int contrast = clienttest::textContrast(seen(b));
+            QVERIFY2(contrast > 100, qPrintable(QString("%1: %2").arg(b->text()).arg(contrast)));
+            QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width(), qPrintable(b->text()));
+        }
+    }
+};
+
+QTEST_MAIN(TestLogWindowShot)
+#include "tst_logwindowshot.moc"
