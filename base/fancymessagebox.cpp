@@ -4,7 +4,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QThread>
 #include <atomic>
 
@@ -90,6 +92,13 @@ void FancyMessageBox::slot_message(const QString &text)
     setText(text);
     const QFontMetrics fm(noticeFont());
     resize(fm.horizontalAdvance(text) + 20, 50);
+    // By the window the operator works in, else in the middle of the screen.
+    QWidget *window = QApplication::activeWindow();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = window && window != this ? window->frameGeometry()
+                                                : screen ? screen->availableGeometry() : QRect();
+    if (area.isValid())
+        move(area.center() - rect().center());
 
     if (m_animation->state() == QAbstractAnimation::Running)
         m_animation->stop();

@@ -101,9 +101,9 @@ function(client_tests)
     else()
       add_test(NAME ${test} COMMAND ${exe} ${name})
     endif()
-    set_tests_properties(${test} PROPERTIES TIMEOUT 300
+    set_tests_properties(${test} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED appfolder
         LABELS "${folder};${T_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};CORSETT_DEMO_DECODERS=0")
+        ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};CORSETT_DEMO_DECODERS=0;CORSETT_DEMO_DISCOVERY_PORT=0")
   endforeach()
 endfunction()
 

@@ -200,7 +200,9 @@ bool CDecCofingPanel::multiScheme() const
 void CDecCofingPanel::buildDeviceTrees()
 {
     m_orgTree = new CMyFilterTreeView(this);
-    m_orgTree->setModel(CClient::instance()->configTreeModel());
+    // The decoders of the organisation (devices with digital channels), placed on the scene
+    // and opened in the display box from here.
+    m_orgTree->setModel(CClient::instance()->decoderDeviceModel());
     m_orgTree->viewport()->installEventFilter(this);
     m_orgTree->expand();
     m_orgTree->setDragEnabled(true);
@@ -543,6 +545,8 @@ QList<QPair<QString, int>> CDecCofingPanel::deviceMenuEntries(const QString &dec
 {
     QList<QPair<QString, int>> entries;
     entries.append({tr_(LANGKEY("Decoder.Preview")), PreviewCode});
+    if (!CMatrixSdkConnect::instance()->HasDevice(decId) && CClient::instance()->getDigitalChannelCount(decId) > 0)
+        entries.append({tr_(LANGKEY("Decoder.ChannelConfig")), ChannelConfigCode});
     if (nAuto != 0 && m_editMode)
         entries.append({tr_(LANGKEY("Playback.Delete")), RemoveCode});
     if (CMatrixSdkConnect::instance()->HasDevice(decId)) {

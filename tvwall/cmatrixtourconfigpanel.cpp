@@ -95,6 +95,10 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     m_tourTable->setHeaders({tr_(LANGKEY("ID")), tr_(LANGKEY("Device Name")), tr_(LANGKEY("Channel No.")),
                              tr_(LANGKEY("Stayed Time")), tr_(LANGKEY("Stream Type")), QString()},
                             1);
+    // The six columns within the table's 500 pixels, the close column in sight with its mark.
+    for (const auto &w : {qMakePair(0, 40), qMakePair(1, 130), qMakePair(2, 110), qMakePair(3, 80), qMakePair(4, 70)})
+        m_tourTable->setColumnWidth(w.first, w.second);
+    m_tourTable->setCloseMarkShown(true);
 
     m_deviceTree = new CMyFilterTreeView(this);
     m_deviceTree->setUniformRowHeights(true);

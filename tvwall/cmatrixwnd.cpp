@@ -132,4 +132,14 @@ void CMatrixWnd::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (m_screens.isEmpty() && !m_notice.isEmpty()) {
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap, m_notice);
+    }
+}
+
+void CMatrixWnd::setNotice(const QString &text)
+{
+    m_notice = text;
+    update();
 }

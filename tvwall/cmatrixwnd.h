@@ -26,6 +26,9 @@ public:
     CScreenFrame *currentScreen() const { return m_current; }
     bool isWallMaximum() const { return m_maximised; }
     void setMaximum(bool on);
+    // A text shown in the middle of a wall that has no screens (its device could not be read).
+    void setNotice(const QString &text);
+    QString notice() const { return m_notice; }
 
 public slots:
     void onCurrentScreenChanged(CScreenFrame *screen);
@@ -51,4 +54,5 @@ private:
     bool m_maximised = false;
     QString m_deviceId;
     QGridLayout *m_layout = nullptr;
+    QString m_notice;
 };

@@ -70,6 +70,21 @@ bool CQvMatrixSearch::parseReply(const QByteArray &datagram, QString &ip, int &p
     return true;
 }
 
+bool CQvMatrixSearch::acceptReply(const QByteArray &datagram, const QHostAddress &sender, QString &ip, int &port)
+{
+    // A device answers for itself: a reply naming another address than the one it came from
+    // would let anyone on the network have the program log in to a device of their choosing.
+    QString named;
+    int namedPort = 0;
+    bool ok = false;
+    const quint32 from = sender.toIPv4Address(&ok);
+    if (!ok || !parseReply(datagram, named, namedPort) || QHostAddress(named).toIPv4Address() != from)
+        return false;
+    ip = named;
+    port = namedPort;
+    return true;
+}
+
 void CQvMatrixSearch::run()
 {
     QUdpSocket socket;
@@ -89,13 +104,14 @@ void CQvMatrixSearch::run()
             continue;
         while (socket.hasPendingDatagrams()) {
             QByteArray datagram(kMaxReply, '\0');
-            const qint64 n = socket.readDatagram(datagram.data(), kMaxReply);
+            QHostAddress sender;
+            const qint64 n = socket.readDatagram(datagram.data(), kMaxReply, &sender);
             if (n <= 0)
                 continue;
             datagram.truncate(int(n));
             QString ip;
             int port = 0;
-            if (parseReply(datagram, ip, port)) {
+            if (acceptReply(datagram, sender, ip, port)) {
                 qCDebug(lcTvWall) << "web matrix found at" << ip << port;
                 emit qvMatrixSearched(ip, port);
             }

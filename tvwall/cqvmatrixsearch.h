@@ -2,6 +2,7 @@
 // LAN discovery of web matrices: one JSON command 5001 sent by UDP broadcast, then every reply
 // that carries a result of 0 or more reported with the matrix's address and web port.
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -23,6 +24,8 @@ public:
     // A reply's address and port; false when it is to be ignored (not JSON, a negative
     // "Result", or an address that is not IPv4 text).
     static bool parseReply(const QByteArray &datagram, QString &ip, int &port);
+    // parseReply, and only when the address the reply names is the address it came from.
+    static bool acceptReply(const QByteArray &datagram, const QHostAddress &sender, QString &ip, int &port);
 
 signals:
     void qvMatrixSearched(QString ip, int port);

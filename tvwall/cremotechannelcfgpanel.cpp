@@ -99,8 +99,9 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
     m_lbProtocal->hide();
     m_cmbProtocol->hide();
 
+    // A field with nothing beside it takes the row's free cells too, so its text shows whole.
     grid->addWidget(m_lbCfgName, 0, 0);
-    grid->addWidget(m_leCfgName, 0, 1);
+    grid->addWidget(m_leCfgName, 0, 1, 1, 3);
     grid->addWidget(m_lbDevType, 1, 0);
     grid->addWidget(m_cmbDevType, 1, 1);
     grid->addWidget(m_lbProtocal, 1, 2);
@@ -110,13 +111,13 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
     grid->addWidget(m_lbStream, 2, 2);
     grid->addWidget(m_cmbStreamType, 2, 3);
     grid->addWidget(m_lbIP, 3, 0);
-    grid->addWidget(m_leIp, 3, 1);
+    grid->addWidget(m_leIp, 3, 1, 1, 3);
     grid->addWidget(m_lbPort, 4, 0);
-    grid->addWidget(m_lePort, 4, 1);
+    grid->addWidget(m_lePort, 4, 1, 1, 3);
     grid->addWidget(m_lbUserName, 5, 0);
-    grid->addWidget(m_leUserName, 5, 1);
+    grid->addWidget(m_leUserName, 5, 1, 1, 3);
     grid->addWidget(m_lbPassWord, 6, 0);
-    grid->addWidget(m_lePassword, 6, 1);
+    grid->addWidget(m_lePassword, 6, 1, 1, 3);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -68,8 +68,12 @@ bool CWallPlayback::enterWall()
     if (!m_view)
         return false;
     m_view->setDeviceId(m_deviceId);
-    if (!m_matrixHandles.isEmpty() || !m_view->loadScreens())
-        FancyMessageBox::showMessage(tr_(LANGKEY("Get device config failed, please check device is online")));
+    // A device that cannot be read says so on the wall as well as in the notice.
+    const bool loaded = m_matrixHandles.isEmpty() && m_view->loadScreens();
+    const QString failed = tr_(LANGKEY("Get device config failed, please check device is online"));
+    m_view->setNotice(loaded ? QString() : failed);
+    if (!loaded)
+        FancyMessageBox::showMessage(failed);
     return true;
 }
 

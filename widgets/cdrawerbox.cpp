@@ -32,7 +32,7 @@ void CDrawerBoxItem::paintEvent(QPaintEvent *)
     p.setPen(base.darker(150));
     p.drawLine(r.bottomLeft(), r.bottomRight());
     const QRect textRect(r.left() + 18, r.top(), r.width() - 22, r.height());
-    style()->drawItemText(&p, textRect, m_alignment, palette(), isEnabled(), text());
+    style()->drawItemText(&p, textRect, m_alignment, palette(), isEnabled(), text(), QPalette::ButtonText);
 }
 
 void CDrawerBoxItem::mousePressEvent(QMouseEvent *event)

@@ -21,13 +21,17 @@ void CTableTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (closable && hovered)
         painter->fillRect(option.rect, option.palette.alternateBase());
     QStyledItemDelegate::paint(painter, option, index);
-    if (closable && hovered && index.column() == closeColumn()) {
+    if (closable && (hovered || m_markShown) && index.column() == closeColumn()) {
         const bool selected = option.state & QStyle::State_Selected;
         const QIcon icon(CInitLanguage::instance()->skinPath()
-                         + (selected ? QStringLiteral("/icon/closebutton.png") : QStringLiteral("/icon/darkclosebutton.png")));
+                         + (selected || m_markShown ? QStringLiteral("/icon/closebutton.png")
+                                                    : QStringLiteral("/icon/darkclosebutton.png")));
         const int h = option.rect.height();
-        const QRect square(option.rect.right() + 1 - h, option.rect.top(), h, h);
-        icon.paint(painter, square, Qt::AlignRight | Qt::AlignVCenter, QIcon::Normal, QIcon::Off);
+        // A mark always shown stands at the column's start: a stretched last column may reach
+        // past the view.
+        const QRect square(m_markShown ? option.rect.left() + 2 : option.rect.right() + 1 - h, option.rect.top(), h, h);
+        icon.paint(painter, square, (m_markShown ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, QIcon::Normal,
+                   QIcon::Off);
     }
     painter->save();
     QPen pen = painter->pen();
@@ -64,6 +68,13 @@ CTableTree::CTableTree(QWidget *parent)
     setUniformRowHeights(true);
     setItemDelegate(new CTableTreeDelegate(this));
     connect(this, &QTreeWidget::clicked, this, &CTableTree::handleClicked);
+}
+
+void CTableTree::setCloseMarkShown(bool shown)
+{
+    if (auto *d = qobject_cast<CTableTreeDelegate *>(itemDelegate()))
+        d->setCloseMarkShown(shown);
+    viewport()->update();
 }
 
 void CTableTree::setHeaders(const QStringList &labels, int column)

@@ -13,6 +13,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     virtual int closeColumn() const { return 5; }
+    // Closable rows show their mark (the light one) whether hovered or not.
+    void setCloseMarkShown(bool shown) { m_markShown = shown; }
+
+private:
+    bool m_markShown = false;
 };
 
 class CTableTree : public QTreeWidget
@@ -27,6 +32,8 @@ public:
 
     // Labels; with a column inside the labels also the widths of columns 0..4.
     void setHeaders(const QStringList &labels, int column);
+    // Closable rows show their close mark at all times, not only while hovered.
+    void setCloseMarkShown(bool shown);
     QTreeWidgetItem *addItem(const QStringList &texts, const QVariant &value);
     void setItemVisible(int row, bool visible);
     int clearItems();

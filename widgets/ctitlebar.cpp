@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -177,6 +178,21 @@ CDialogTitle::CDialogTitle(QWidget *window)
     : CTitleBar(window)
 {
     m_btnMin->hide();
+}
+
+void CDialogTitle::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (m_title.isEmpty())
+        return;
+    int right = width();
+    for (const QToolButton *b : {m_btnMin, m_btnMax, m_btnClose})
+        if (b->isVisible())
+            right = qMin(right, b->x());
+    const QRect area(8, 0, qMax(0, right - 12), height());
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_title, Qt::ElideRight, area.width()));
 }
 
 void CDialogTitle::onMinimal()

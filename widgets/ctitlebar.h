@@ -85,6 +85,10 @@ public slots:
 
 signals:
     void closed();
+
+protected:
+    // The title at the left, cut with "..." before the buttons.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 class CLogoTitle : public CDialogTitle

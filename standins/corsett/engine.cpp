@@ -235,6 +235,7 @@ void Engine::setDemoDir(const QString &dir)
 {
     QMutexLocker lock(&mutex);
     m_demoDir = dir;
+    m_decodersWanted = true;
     loadDemo();
 }
 
@@ -280,6 +281,7 @@ void Engine::reset(bool restart)
         gpsSubscribed.clear();
         conversions.clear();
         resetRecordings();
+        m_decodersWanted = true;
         loadDemo();
     }
     // Streams' timers belong to the stand-in thread: delete them there.
@@ -303,7 +305,14 @@ void Engine::loadDecoders(const QString &dir, const QJsonArray &list)
         if (!decoder->listening())
             continue; // the address is taken: another program runs the demo decoder
         decoder->setWindows(o.value(QStringLiteral("windows")).toInt());
+        decoder->setKeepLayoutOnZoom(true);
         decoder->startStreamCapture();
+        // It answers the program's LAN search (tests name a port of their own, or 0 for none).
+        const int discovery = qEnvironmentVariableIsSet("CORSETT_DEMO_DISCOVERY_PORT")
+                                  ? qEnvironmentVariableIntValue("CORSETT_DEMO_DISCOVERY_PORT")
+                                  : 9999;
+        if (discovery > 0 && discovery < 65536)
+            decoder->startDiscovery(uint16_t(discovery), 80);
         const QJsonObject files = o.value(QStringLiteral("files")).toObject();
         for (auto it = files.begin(); it != files.end(); ++it) {
             const QByteArray text = readFile(dir + QLatin1Char('/') + it.value().toString());
@@ -364,7 +373,12 @@ void Engine::loadDemo()
         m_offlineDevices.insert(v.toString());
     for (const QJsonValue &v : root.value(QStringLiteral("offlineChannels")).toArray())
         m_offlineChannels.insert(v.toString());
-    loadDecoders(dir, root.value(QStringLiteral("decoders")).toArray());
+    m_decoderDir = dir;
+    m_decoderList = root.value(QStringLiteral("decoders")).toArray();
+    // Not before the program logs in or a test names its data: the data folder found first
+    // may be another than the one a test then chooses, and its decoders' addresses the program's.
+    if (m_decodersWanted)
+        loadDecoders(m_decoderDir, m_decoderList);
     const QJsonObject docs = root.value(QStringLiteral("documents")).toObject();
     for (auto it = docs.begin(); it != docs.end(); ++it) {
         const QByteArray text = readFile(dir + QLatin1Char('/') + it.value().toString());
@@ -727,6 +741,10 @@ void Engine::post(std::function<void()> fn, int delayMs)
 int Engine::login(const QString &address, uint32_t port, const QString &userName, const QString &password)
 {
     QMutexLocker lock(&mutex);
+    if (!m_decodersWanted) {
+        m_decodersWanted = true;
+        loadDecoders(m_decoderDir, m_decoderList);
+    }
     if (!m_linkUp || !m_addresses.contains(address, Qt::CaseInsensitive) || port != m_port)
         return P_CLIENT_LOGIN_NO_CONNECT;
     const DemoUser *user = nullptr;

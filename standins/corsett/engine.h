@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QColor>
 #include <QImage>
+#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -260,6 +261,9 @@ public:
 private:
     QMap<QString, QString> m_decoderAddresses; // organisation decoder id -> address
     void loadDecoders(const QString &dir, const QJsonArray &list);
+    bool m_decodersWanted = false; // set by the first login, reset or choice of the data folder
+    QString m_decoderDir;
+    QJsonArray m_decoderList;
 
     QThread *m_thread = nullptr;
     QObject *m_worker = nullptr;

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <regex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +33,27 @@ void endExchange(const void *connection)
     std::lock_guard<std::mutex> lock(g_exchangeMutex);
     if (g_openExchange == connection)
         g_openExchange = nullptr;
+}
+
+// The windows of a window file's screens, in order, each once (joined screens share one):
+// the first number of every window's six in "pp" ("id,num" for a single window).
+std::vector<uint16_t> layoutWindows(const DecoderStandin::Bytes &file)
+{
+    static const std::regex item("\"st\":([012]),\"cl\":-?[0-9]+,\"pp\":\"([^\"]*)\"");
+    const std::string text(file.begin(), file.end());
+    std::vector<uint16_t> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {
+        const std::string pp = (*it)[2];
+        size_t from = 0;
+        while (from <= pp.size()) {
+            const size_t end = std::min(pp.find(';', from), pp.size());
+            const uint16_t id = uint16_t(std::strtoul(pp.c_str() + from, nullptr, 10));
+            if (id && std::find(out.begin(), out.end(), id) == out.end())
+                out.push_back(id);
+            from = end + 1;
+        }
+    }
+    return out;
 }
 
 uint32_t idOf(const DecoderStandin::Bytes &frame)
@@ -81,6 +103,8 @@ DecoderStandin::~DecoderStandin()
     if (m_udp >= 0) {
         m_udpThread.join();
         ::close(m_udp);
+        if (m_udpBroadcast >= 0)
+            ::close(m_udpBroadcast);
     }
     if (m_streamListen >= 0) {
         ::shutdown(m_streamListen, SHUT_RDWR);
@@ -259,9 +283,13 @@ DecoderStandin::Answer DecoderStandin::answerFromState(Connection &c, const Byte
     }
     if (b7 == 0 && b8 == 0 && b9 == 2 && b10 == 0 && request.size() >= 16) {
         const uint16_t window = uint16_t(request[11] << 8 | request[12]);
-        const auto it = m_windows.find(window);
-        if (it == m_windows.end())
-            return Answer{{reply(2, 0, 1, {}, c.loginId)}, 0, false};
+        auto it = m_windows.find(window);
+        if (it == m_windows.end()) {
+            const std::vector<uint16_t> shown = currentWindows();
+            if (std::find(shown.begin(), shown.end(), window) == shown.end())
+                return Answer{{reply(2, 0, 1, {}, c.loginId)}, 0, false};
+            it = m_windows.emplace(window, Window{}).first;
+        }
         it->second.input = uint16_t(request[13] << 8 | request[14]);
         it->second.stream = request[15];
         return Answer{{reply(2, 0, 0, {}, c.loginId)}, 0, false};
@@ -291,11 +319,13 @@ DecoderStandin::Answer DecoderStandin::answerFromState(Connection &c, const Byte
     }
     if (b7 == 3 && b8 == 4) {
         std::string text;
-        for (const auto &w : m_windows) {
+        for (const uint16_t id : currentWindows()) {
+            const auto w = m_windows.find(id);
+            const Window state = w == m_windows.end() ? Window{} : w->second;
             if (!text.empty())
                 text += ',';
-            text += std::to_string(w.first) + ':' + std::to_string(w.second.input) + ':'
-                    + std::to_string(w.second.stream) + ":1920*1080:1";
+            text += std::to_string(id) + ':' + std::to_string(state.input) + ':' + std::to_string(state.stream)
+                    + ":1920*1080:1";
         }
         if (text.empty())
             return Answer{{frame(c.loginId, 3, 4, 0, 0)}, 0, false};
@@ -310,6 +340,20 @@ DecoderStandin::Answer DecoderStandin::answerFromState(Connection &c, const Byte
         return a;
     }
     return Answer{{frame(c.loginId, b7, b8, b9, b10, Bytes{0})}, 0, false};
+}
+
+std::vector<uint16_t> DecoderStandin::currentWindows() const
+{
+    const auto file = m_files.find(1);
+    if (file != m_files.end()) {
+        const std::vector<uint16_t> shown = layoutWindows(file->second);
+        if (!shown.empty())
+            return shown;
+    }
+    std::vector<uint16_t> out;
+    for (const auto &w : m_windows)
+        out.push_back(w.first);
+    return out;
 }
 
 void DecoderStandin::setDeviceInfo(uint8_t first)
@@ -578,7 +622,16 @@ DecoderStandin::Answer DecoderStandin::fileAnswer(Connection &c, const Bytes &re
         incoming.clear();
     incoming.insert(incoming.end(), body.begin(), body.end());
     if (index == count) {
-        m_files[type] = incoming;
+        // A layout enlarged by a double click (click mark 100) is shown, not kept: the window
+        // file stays the layout from before, which the restore reads back.
+        const std::string text(incoming.begin(), incoming.end());
+        if (type == 1 && m_keepLayoutOnZoom && text.find("\"cl\":100") != std::string::npos)
+            m_zoomed = incoming;
+        else {
+            m_files[type] = incoming;
+            if (type == 1)
+                m_zoomed.clear();
+        }
         incoming.clear();
     }
     return Answer{{frame(c.loginId, 1, type, count, index, Bytes{0})}, 0, false};
@@ -706,28 +759,38 @@ bool DecoderStandin::startDiscovery(uint16_t port, int webPort)
 {
     if (m_udp >= 0)
         return true;
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // Commands sent to the decoder's address, and broadcasts; a program searching on the same
+    // port may share it. Answers leave from the decoder's address.
+    auto bound = [port](const char *ip) {
+        int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        inet_pton(AF_INET, ip, &addr.sin_addr);
+        if (fd >= 0 && (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0
+                        || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)) {
+            ::close(fd);
+            fd = -1;
+        }
+        return fd;
+    };
+    const int fd = bound(m_ip.c_str());
     if (fd < 0)
         return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    inet_pton(AF_INET, m_ip.c_str(), &addr.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return false;
-    }
+    m_udpBroadcast = bound("255.255.255.255");
     m_webPort = webPort;
     m_udp = fd;
     m_udpThread = std::thread([this] {
         char buffer[513];
         while (!m_stop) {
-            pollfd p{m_udp, POLLIN, 0};
-            if (::poll(&p, 1, 100) != 1)
+            pollfd p[2] = {{m_udp, POLLIN, 0}, {m_udpBroadcast, POLLIN, 0}};
+            if (::poll(p, m_udpBroadcast >= 0 ? 2 : 1, 100) < 1)
                 continue;
+            const int in = (p[0].revents & POLLIN) ? m_udp : m_udpBroadcast;
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
-            const ssize_t n = ::recvfrom(m_udp, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr *>(&from),
+            const ssize_t n = ::recvfrom(in, buffer, sizeof buffer - 1, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from),
                                          &fromLength);
             if (n <= 0)
                 continue;
@@ -753,4 +816,16 @@ int DecoderStandin::discoveryRequests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_discoveryRequests;
+}
+
+DecoderStandin::Bytes DecoderStandin::zoomedLayout() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_zoomed;
+}
+
+void DecoderStandin::setKeepLayoutOnZoom(bool keep)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepLayoutOnZoom = keep;
 }

@@ -49,9 +49,10 @@ public:
     void setNextLoginId(uint32_t id);                                     // issued ids: id, id + 1, ...
     void setLoginInfo(const Bytes &six);
     void setAnswerDelayMs(int ms);
-    // Wall windows 1..count, each showing input 0, stream 0. A window change (group 2 code 0)
-    // updates them; the windows state query answers from them, cut into packets of at most
-    // packetText characters of text.
+    // Wall windows 1..count, each showing input 0, stream 0, for a decoder without a window
+    // file; with one, its windows are the wall's. A window change (group 2 code 0) updates
+    // them; the windows state query answers from them, cut into packets of at most packetText
+    // characters of text.
     void setWindows(int count, size_t packetText = 2000);
     // First byte of the device information (query 9/1); 0 at start.
     void setDeviceInfo(uint8_t first);
@@ -64,6 +65,12 @@ public:
     void setFile(uint8_t type, const Bytes &text);
     void setFile(uint8_t type, const std::string &text) { setFile(type, Bytes(text.begin(), text.end())); }
     bool hasFile(uint8_t type) const;
+    // As a decoder does: a layout enlarged by a double click (click mark 100) is shown while the
+    // window file keeps the layout from before, which the restore reads back. Off at start: the
+    // file is what was last written.
+    void setKeepLayoutOnZoom(bool keep);
+    // The enlarged layout shown; empty when none is.
+    Bytes zoomedLayout() const;
     Bytes file(uint8_t type) const;
     std::string fileText(uint8_t type) const;
     void removeFile(uint8_t type);
@@ -76,8 +83,9 @@ public:
     bool waitForStreamClosed(int timeoutMs = 5000) const; // every stream connection closed by the library
     void clearStreamBytes();
 
-    // ---- LAN discovery: a UDP listener on ip:port that answers a discovery command (a JSON
-    // object with "Result":-1) with the device's address and web port ----
+    // ---- LAN discovery: a UDP listener on ip:port and on the broadcast address that answers a
+    // discovery command (a JSON object with "Result":-1), from ip, with the device's address and
+    // web port ----
     bool startDiscovery(uint16_t port, int webPort = 8088);
     int discoveryRequests() const;
 
@@ -118,6 +126,7 @@ private:
     void sendAnswer(Connection &c, const Answer &a);
     Answer fileAnswer(Connection &c, const Bytes &request);
     void streamAcceptLoop();
+    std::vector<uint16_t> currentWindows() const; // m_mutex held
 
     std::string m_ip;
     int m_listen = -1;
@@ -150,8 +159,11 @@ private:
     std::string m_serverText; // "ip@user@password"
 
     std::map<uint8_t, Bytes> m_incoming; // packets of a write in progress
+    Bytes m_zoomed;
+    bool m_keepLayoutOnZoom = false;
 
     int m_udp = -1;
+    int m_udpBroadcast = -1;
     int m_webPort = 8088;
     int m_discoveryRequests = 0;
     std::thread m_udpThread;

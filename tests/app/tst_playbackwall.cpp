@@ -109,6 +109,51 @@ private slots:
         QCOMPARE(cell->playState(), 3);
     }
 
+    // The wall shows the last device of the list file; one that cannot be read says so on the
+    // wall and in a notice.
+    void wallOfTheLastDevice_data()
+    {
+        QTest::addColumn<QByteArray>("devices");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("screens");
+        QTest::newRow("decoder last") << QByteArray("<Device id=\"10\" ip=\"10.0.0.12\" /><Device id=\"1\" ip=\"127.0.0.48\" />")
+                                      << "1" << 4;
+        QTest::newRow("unknown last") << QByteArray("<Device id=\"1\" ip=\"127.0.0.48\" /><Device id=\"2\" ip=\"10.0.0.12\" />")
+                                      << "2" << 0;
+        // A decoder of the registry that does not answer.
+        QTest::newRow("silent decoder last") << QByteArray("<Device id=\"1\" ip=\"127.0.0.48\" /><Device id=\"3\" ip=\"127.0.0.47\" />")
+                                             << "3" << 0;
+    }
+    void wallOfTheLastDevice()
+    {
+        QFETCH(QByteArray, devices);
+        QFETCH(QString, shown);
+        QFETCH(int, screens);
+        // Registering writes the list file: first the device, then the list of the case.
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("3", "Silent", "127.0.0.47", "admin", "", 2, 2, 0, 0));
+        struct Forget
+        {
+            ~Forget() { CMatrixSdkConnect::instance()->RemoveDevice("3"); }
+        } forget;
+        QFile list(CMatrixSdkConnect::listPath());
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("<?xml version=\"1.0\" ?>\n<DeviceList>" + devices + "</DeviceList>\n");
+        list.close();
+        FancyMessageBox::release();
+        CPlayBackPanel panel;
+        auto *side = new CWallSideAdapter(&panel);
+        panel.setWallSide(side);
+        panel.onLocationChanged(1);
+        CMatrixWnd *view = side->playback()->view();
+        QCOMPARE(view->deviceId(), shown);
+        QCOMPARE(view->screens().size(), screens);
+        const QString failed = CInitLanguage::instance()->translate("Get device config failed, please check device is online");
+        QCOMPARE(view->notice(), screens ? QString() : failed);
+        QCOMPARE(FancyMessageBox::instance()->isVisible(), screens == 0);
+        if (!screens)
+            QCOMPARE(FancyMessageBox::instance()->text(), failed);
+    }
+
     void currentWallWindowRestrictsTheBar()
     {
         CPlayBackBar *bar = m_panel->controlBar();

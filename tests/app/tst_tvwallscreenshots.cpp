@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsView>
 #include <QMenu>
@@ -22,6 +24,9 @@
 #include "ccontralpanel.h"
 #include "cdeccofingpanel.h"
 #include "cdecoderdisplaybox.h"
+#include "cdigichannelcfgpanel.h"
+#include "cvideownd.h"
+#include "decoderchannelrecords.h"
 #include "cinitlanguage.h"
 #include "cmainwindow.h"
 #include "cmatrixsdkconnect.h"
@@ -43,7 +48,7 @@
 
 namespace {
 
-const char kDemoDecoderIp[] = "127.0.0.90";
+const char *const kDemoDecoderIp = clienttest::kDemoDecoderIp;
 
 bool shoot(QWidget *w, const QString &name)
 {
@@ -91,11 +96,40 @@ class TestTvWallScreenshots : public QObject
 
     // Runs inside the tour dialog's modal run: window 2 chosen, a channel double-clicked.
     std::function<void(CMatrixTourConfigPanel *)> m_inTourDialog;
+    // Runs inside the remote channel dialog's modal run.
+    std::function<void(QWidget *)> m_inRemoteDialog;
+
+    // Opens a menu and chooses the entry of that code, as a person does.
+    void runMenuEntry(int code, const std::function<void()> &open)
+    {
+        QTimer choose;
+        choose.setInterval(10);
+        connect(&choose, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            choose.stop();
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == code)
+                    a->trigger();
+            menu->close();
+        });
+        choose.start();
+        open();
+    }
 
 private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            if (r.kind == ModalRequest::Dialog && r.objectName == QStringLiteral("CRemoteChannelCfgPanel") && m_inRemoteDialog) {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == r.objectName) {
+                        w->show();
+                        m_inRemoteDialog(w);
+                    }
+                return int(QDialog::Rejected);
+            }
             if (r.kind == ModalRequest::Dialog && r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog) {
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (auto *d = qobject_cast<CMatrixTourConfigPanel *>(w))
@@ -104,17 +138,14 @@ private slots:
             return int(QMessageBox::Ok);
         });
         QVERIFY(clienttest::applyShippedSkin());
+        CorsettControl::setDemoDir(clienttest::demoDir());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
         CClient::instance()->init();
         QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
         CMatrixSdkConnect::instance()->start();
-        // The shipped device list holds the demo decoder; a test that saved the list of the
-        // program folder may have emptied it.
-        if (!CMatrixSdkConnect::instance()->HasDevice(QStringLiteral("1")))
-            QVERIFY(CMatrixSdkConnect::instance()->AddDevice(QStringLiteral("1"), QStringLiteral("Demo decoder"),
-                                                             QString::fromLatin1(kDemoDecoderIp), QStringLiteral("admin"),
-                                                             QString(), 2, 2, 0, 0));
+        // The shipped device list holds the demo decoder.
+        QCOMPARE(CMatrixSdkConnect::instance()->GetIp(QStringLiteral("9")), QString::fromLatin1(kDemoDecoderIp));
     }
     void cleanupTestCase()
     {
@@ -141,13 +172,13 @@ private slots:
         // The demo decoder of the device list placed on the scheme, then saved.
         page->m_btnModify->click();
         QStandardItemModel *list = page->deviceList()->model();
-        const QModelIndexList rows = list->match(list->index(0, 0), CTVWallTreeView::IdRole, QStringLiteral("1"), 1,
+        const QModelIndexList rows = list->match(list->index(0, 0), CTVWallTreeView::IdRole, QStringLiteral("9"), 1,
                                                  Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(rows.size(), 1);
         QVERIFY(dropOnScene(page->scene(), rows.first(), QPointF(420, 60)));
-        QVERIFY(page->scene()->box(QStringLiteral("1")));
+        QVERIFY(page->scene()->box(QStringLiteral("9")));
         page->m_btnSave->click();
-        QVERIFY(CorsettControl::document(6).contains("devID=\"1\""));
+        QVERIFY(CorsettControl::document(6).contains("devID=\"9\""));
         QVERIFY(shoot(&w, "tvwall-2-placed.png"));
 
         // A double click on the wall decoder's box: its display box, mirrored and split in four.
@@ -165,11 +196,48 @@ private slots:
         QCOMPARE(display->windowCount(), 4);
         QVERIFY(shoot(display, "tvwall-3-split.png"));
         QCOMPARE(demoDecoderWall().windows.value(0), 4);
+
+        // A channel of the box's tree dropped on the second window: the decoder's second digital
+        // channel pulls it from its device.
+        QAbstractItemModel *boxTree = display->deviceTree()->model();
+        const QModelIndexList front = boxTree->match(boxTree->index(0, 0), NodeIdRole, QStringLiteral("D1001C01"), 1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(front.size(), 1);
+        {
+            std::unique_ptr<QMimeData> mime(boxTree->mimeData({front.first()}));
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            display->onWindowDrop(display->videoGrid()->GetWndHandle(1), &drop);
+            QVERIFY(drop.isAccepted());
+        }
+        auto stored = std::make_unique<DigitalChannelConfig>();
+        QVERIFY(CClient::instance()->getDecoderChannelConfig(QStringLiteral("X9001"), 1, stored.get()) >= 0);
+        QCOMPARE(stored->entryCount, 1);
+        QCOMPARE(QByteArray(stored->entries[0].address), QByteArray("10.20.1.11"));
+        QCOMPARE(stored->entries[0].remoteChannel, 0);
+        display->deviceTree()->scrollTo(front.first());
+        QVERIFY(shoot(display, "tvwall-5-drop.png"));
         display->hide();
+
+        // The decoder's menu on the scene opens its digital channels; the second one lists the
+        // source just dropped, and a double click on it opens the source's own dialog.
+        bool remoteShown = false;
+        m_inRemoteDialog = [&](QWidget *d) { remoteShown = shoot(d, "tvwall-7-remote.png"); };
+        runMenuEntry(CDecCofingPanel::ChannelConfigCode, [&] { page->onShowDecRightMenu(QStringLiteral("X9001"), 1); });
+        CDigiChannelCfgPanel *channels = page->channelDialog();
+        QTRY_VERIFY(channels && channels->isVisible());
+        QCOMPARE(channels->decoderId(), QStringLiteral("X9001"));
+        channels->m_cmbChannel->setCurrentIndex(1);
+        QCOMPARE(channels->m_channelList->topLevelItemCount(), 1);
+        QVERIFY(channels->m_channelList->topLevelItem(0)->text(2).contains(QStringLiteral("Bus 101")));
+        QVERIFY(shoot(channels, "tvwall-6-digital.png"));
+        emit channels->m_channelList->itemDoubleClicked(channels->m_channelList->topLevelItem(0), 1);
+        QVERIFY(remoteShown);
+        m_inRemoteDialog = nullptr;
+        channels->hide();
 
         // The tour entry of the demo decoder: its wall as the decoder now has it; a channel
         // double-clicked becomes the tour step of the second window of the split screen.
-        QTRY_VERIFY_WITH_TIMEOUT(CMatrixSdkConnect::instance()->GetWindowConfig(QStringLiteral("1")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(CMatrixSdkConnect::instance()->GetWindowConfig(QStringLiteral("9")), 10000);
         bool shown = false;
         int tourWindow = 0;
         m_inTourDialog = [&](CMatrixTourConfigPanel *d) {
@@ -194,20 +262,7 @@ private slots:
             shown = d->tourTable()->topLevelItemCount() == 1 && shoot(d, "tvwall-4-tour.png");
             d->hide();
         };
-        QTimer chooseTour;
-        chooseTour.setInterval(10);
-        connect(&chooseTour, &QTimer::timeout, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            chooseTour.stop();
-            for (QAction *a : menu->actions())
-                if (a->data().toInt() == CDecCofingPanel::TourCode)
-                    a->trigger();
-            menu->close();
-        });
-        chooseTour.start();
-        page->onShowDecRightMenu(QStringLiteral("1"), 1);
+        runMenuEntry(CDecCofingPanel::TourCode, [&] { page->onShowDecRightMenu(QStringLiteral("9"), 1); });
         m_inTourDialog = nullptr;
         QVERIFY(shown);
         QTRY_VERIFY_WITH_TIMEOUT(!demoDecoderWall().steps.isEmpty(), 10000);

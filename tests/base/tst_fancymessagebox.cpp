@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include "fancymessagebox.h"
 
 class TestFancyMessageBox : public QObject
@@ -127,6 +128,24 @@ private slots:
         QCOMPARE(QColor(img.pixel(r, b)), QColor(127, 127, 127));
         QCOMPARE(QColor(img.pixel(r, b / 2)), QColor(127, 127, 127));
         QVERIFY(qRed(img.pixel(3, 2)) > qRed(img.pixel(3, 47)));
+    }
+
+    // A notice stands in the middle of the window the operator works in; with none active, in
+    // the middle of the screen, never at the screen's corner.
+    void standsByItsWindow()
+    {
+        QWidget window;
+        window.setGeometry(400, 300, 500, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        FancyMessageBox::showMessage("Get device config failed, please check device is online");
+        FancyMessageBox *box = FancyMessageBox::instance();
+        QCOMPARE(box->geometry().center(), window.frameGeometry().center());
+        window.hide();
+        QTRY_VERIFY(!QApplication::activeWindow());
+        FancyMessageBox::showMessage("no window");
+        QCOMPARE(box->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
     }
 };
 

@@ -13,7 +13,7 @@
 bool LoggedClientFixture::setUp()
 {
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-    qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
+    qputenv("CORSETT_DEMO_DIR", clienttest::demoDir().toLocal8Bit());
     m_dir.reset(new QTemporaryDir);
     QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
     CInitLanguage::instance()->init(m_dir->path());

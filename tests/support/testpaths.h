@@ -6,7 +6,21 @@
 
 namespace clienttest {
 QString sourceDir(const char *rel = "");
+// The test process's own copy of the build's application folder (made at the first call,
+// removed when the process ends): tests read the shipped files there, and whatever the
+// program writes into its folder (device list, settings, records) stays out of the build's
+// folder, which `make run` uses. Programs and libraries are links to the build's files. The
+// copy's device list names the demo decoder at kDemoDecoderIp.
 QString appDir(const char *rel = "");
+// The build's application folder itself, for checks on what the build laid out there.
+QString buildAppDir(const char *rel = "");
+// The test process's own copy of the demo server data, with the demo decoder moved to
+// kDemoDecoderIp (and the second one, which only the LAN search finds, to 127.0.0.191), so that
+// a test's demo decoders never meet those of a running program.
+QString demoDir(const char *rel = "");
+// The demo decoder's address in tests (the demo data's own is kShippedDecoderIp).
+extern const char kDemoDecoderIp[];
+extern const char kShippedDecoderIp[];
 QString testData(const char *rel = "");
 // Where screenshots go: CLIENT_SCREENSHOT_DIR (the screenshot script) or the build folder's
 // "screenshots"; the folder is made.

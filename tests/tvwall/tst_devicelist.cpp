@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -180,6 +181,39 @@ private slots:
         QCOMPARE(matrix.discoveryRequests(), 2);
         QCoreApplication::processEvents();
         QCOMPARE(list.model()->rowCount(), 1);
+    }
+
+    // Only a reply that comes during a search from the address it names adds a device; the
+    // search listens on every local address, so anyone could send one.
+    void strayRepliesAddNothing_data()
+    {
+        QTest::addColumn<bool>("duringSearch");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("from the address it names") << true << "127.0.0.49" << "127.0.0.49" << 1;
+        QTest::newRow("naming another address") << true << "127.0.0.49" << "127.0.0.50" << 0;
+        QTest::newRow("naming the sender's neighbour") << true << "127.0.0.1" << "127.0.0.49" << 0;
+        QTest::newRow("outside a search") << false << "127.0.0.49" << "127.0.0.49" << 0;
+    }
+
+    void strayRepliesAddNothing()
+    {
+        QFETCH(bool, duringSearch);
+        QFETCH(QString, from);
+        QFETCH(QString, named);
+        CTVWallTreeView list(m_page);
+        if (duringSearch)
+            m_page->show();
+        QUdpSocket sender;
+        QVERIFY(sender.bind(QHostAddress(from), 0));
+        const QByteArray reply = "{\"Command\":0,\"Result\":0,\"IntParam1\":8088,\"StrParam1\":\"" + named.toLatin1() + "\"}";
+        QTest::qWait(200);
+        QCOMPARE(sender.writeDatagram(reply, QHostAddress::LocalHost, kSearchPort), qint64(reply.size()));
+        QVERIFY(list.search()->wait(10000));
+        QCoreApplication::processEvents();
+        QTEST(list.model()->rowCount(), "rows");
+        QCOMPARE(registry()->GetDeviceMap().size(), list.model()->rowCount());
     }
 
     // Rows and their drag data: role 258 the id, 260 the kind 2; the registry order of ids.

@@ -31,7 +31,7 @@
 namespace {
 
 const QString kDecoder = QStringLiteral("X9001");
-const char *const kDecoderIp = "127.0.0.90";
+const char *const kDecoderIp = clienttest::kDemoDecoderIp;
 
 QString tr_(const char *key)
 {
@@ -274,6 +274,13 @@ private slots:
         QCOMPARE(columnTexts(d.tourTable()->topLevelItem(1)),
                  QStringList({"2", "Service van 303", "Rear", "20", tr_("Auto")}));
         QCOMPARE(rowValues(d.tourTable()->topLevelItem(1)), QList<QVariant>({"D3003", 0, 1, 20, 0, 0, 3}));
+        // The close column, where a row's mark is drawn at its start, lies within the table.
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QRect close = d.tourTable()->visualRect(d.tourTable()->model()->index(0, CTableTree::CloseColumn));
+        QVERIFY2(d.tourTable()->viewport()->rect().contains(QRect(close.topLeft(), QSize(close.height(), close.height()))),
+                 qPrintable(QStringLiteral("%1 in %2").arg(close.x()).arg(d.tourTable()->viewport()->width())));
+        d.hide();
 
         // A row read back carries decoder channel 0: the tour list, not the table, refuses it.
         ModalSeam::clearRequests();

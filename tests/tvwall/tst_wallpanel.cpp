@@ -448,8 +448,10 @@ private slots:
         QTest::addColumn<QList<int>>("codes");
         QTest::newRow("registered, scene, edit") << kWall << 1 << true << QList<int>{0, 2, 4, 3};
         QTest::newRow("registered, scene, view") << kWall << 1 << false << QList<int>{0, 4, 3};
-        QTest::newRow("not registered, scene, edit") << "X9001" << 1 << true << QList<int>{0, 2};
-        QTest::newRow("not registered, tree, edit") << "X9001" << 0 << true << QList<int>{0};
+        // The organisation's decoder (a device with digital channels) offers its channels' dialog.
+        QTest::newRow("not registered, scene, edit") << "X9001" << 1 << true << QList<int>{0, 1, 2};
+        QTest::newRow("not registered, tree, edit") << "X9001" << 0 << true << QList<int>{0, 1};
+        QTest::newRow("no digital channels, tree") << "D1001" << 0 << false << QList<int>{0};
     }
     void deviceMenu()
     {
@@ -501,7 +503,9 @@ private slots:
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), 1);
     }
 
-    // A right click in the organisation tree: the expand menu on a department, none on a device.
+    // The organisation drawer holds the decoders (devices with digital channels) under their
+    // departments; a right click gives the expand menu on a department and the decoder menu on
+    // a decoder.
     void organisationTreeMenus()
     {
         CDecCofingPanel panel;
@@ -513,17 +517,18 @@ private slots:
         const QModelIndex department = tree->model()->index(0, 0);
         QCOMPARE(department.data(NodeKindRole).toInt(), int(KindDepartment));
         tree->expandAll();
-        QModelIndex device;
-        for (int i = 0; i < tree->model()->rowCount(department) && !device.isValid(); ++i)
-            if (tree->model()->index(i, 0, department).data(NodeKindRole).toInt() == KindDevice)
-                device = tree->model()->index(i, 0, department);
-        QVERIFY(device.isValid());
+        const QModelIndexList devices = tree->model()->match(department, NodeKindRole, int(KindDecoderDevice), -1,
+                                                             Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(devices.size(), 1);
+        const QModelIndex device = devices.first();
+        QCOMPARE(device.data(NodeIdRole).toString(), QStringLiteral("X9001"));
         const auto release = [&](const QModelIndex &row) {
             tree->scrollTo(row);
             QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualRect(row).center());
         };
         QCOMPARE(runDeviceMenu([&] { release(department); }), (QList<QPair<QString, int>>{{QStringLiteral("expand"), 11}}));
-        QVERIFY(runDeviceMenu([&] { release(device); }).isEmpty());
+        QCOMPARE(runDeviceMenu([&] { release(device); }),
+                 (QList<QPair<QString, int>>{{QStringLiteral("Decoder.Preview"), 0}, {QStringLiteral("Decoder.ChannelConfig"), 1}}));
         panel.hide();
     }
 };

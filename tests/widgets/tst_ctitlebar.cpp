@@ -225,6 +225,21 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!dialog.isVisible());
     }
+
+    // The title set on a dialog's bar is drawn at its left, not only given to the window.
+    void dialogTitleShowsItsText()
+    {
+        Window w;
+        const QImage blank = w.bar->grab().toImage();
+        w.bar->setTitle(QStringLiteral("Decoder-Wall"));
+        QCOMPARE(w.dialog.windowTitle(), QStringLiteral("Decoder-Wall"));
+        const QImage titled = w.bar->grab().toImage();
+        const QRect left(0, 0, w.bar->width() / 3, w.bar->height());
+        QVERIFY(blank.copy(left) != titled.copy(left));
+        // The buttons' side is left alone.
+        const QRect buttons(w.bar->closeButton()->x(), 0, w.bar->width() - w.bar->closeButton()->x(), w.bar->height());
+        QCOMPARE(titled.copy(buttons), blank.copy(buttons));
+    }
 };
 
 QTEST_MAIN(TestTitleBar)

@@ -226,3 +226,10 @@ QFrame#CPTZExtendPanel QToolButton {
 QFrame#ColorControlWidget QToolButton {
     padding: 2px 3px;
 }
+QToolButton#CSchemeButton, QFrame#CTVWallTreeView QPushButton {
+    padding: 3px 1px;
+    font-size: 8pt;
+}
+QDialog#CRemoteChannelCfgPanel QToolButton {
+    padding: 0px;
+}

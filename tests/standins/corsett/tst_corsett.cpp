@@ -233,7 +233,7 @@ private slots:
         QVERIFY(buffer.contains(gb->fromUnicode(QStringLiteral("南区车队"))));
         QVERIFY(!buffer.contains(QStringLiteral("南区车队").toUtf8()));
         QVERIFY(buffer.contains("<Organization"));
-        QCOMPARE(buffer.count("<Device "), 13);
+        QCOMPARE(buffer.count("<Device "), 14);
         QCOMPARE(buffer.count("<Decoder "), 1);
     }
 

@@ -1,6 +1,8 @@
 // Pictures of the TV wall device list, its device dialog and the wall scene, into
 // CLIENT_SCREENSHOT_DIR (the screenshot script) or the build folder's "screenshots".
 #include "cclient.h"
+#include "cdeccofingpanel.h"
+#include "cdrawerbox.h"
 #include "cinitlanguage.h"
 #include "cmatrixdeviceeditdlg.h"
 #include "cmatrixsdkconnect.h"
@@ -10,6 +12,7 @@
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 #include <QDir>
@@ -29,7 +32,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(clienttest::appDir());
+        QVERIFY(clienttest::applyShippedSkin());
         CClient::instance()->localSettings().MatrixSearchAddress = QStringLiteral("127.0.0.1");
         CClient::instance()->localSettings().MatrixSearchPort = 29949;
     }
@@ -38,7 +41,7 @@ private slots:
 
     void deviceListAndDialog()
     {
-        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("1", "Decoder X9001", "127.0.0.90", "admin", "pw", 2, 2, 0, 0));
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("1", "Decoder X9001", clienttest::kDemoDecoderIp, "admin", "pw", 2, 2, 0, 0));
         QVERIFY(CMatrixSdkConnect::instance()->AddDevice("2", "Hall matrix", "10.0.0.12", "admin", "pw", 1, 1, 1, 8088));
         QWidget page;
         page.resize(200, 420);
@@ -54,7 +57,7 @@ private slots:
 
         CMatrixDeviceEditDlg dlg;
         dlg.setTitle("Decoder X9001");
-        dlg.setIp("127.0.0.90");
+        dlg.setIp(clienttest::kShippedDecoderIp);
         dlg.setUser("admin");
         dlg.setPassword("pw");
         dlg.setRow(2);
@@ -64,6 +67,39 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QVERIFY(dlg.grab().toImage().save(clienttest::screenshotDir() + "/tvwall_devicedialog.png"));
         list->search()->wait(10000);
+    }
+
+    // Under the shipped skin the page's fixed-width buttons hold their whole text, and the
+    // drawer's headers are written in the skin's button text colour.
+    void skinnedTextsFit()
+    {
+        QWidget page;
+        page.resize(200, 420);
+        auto *list = new CTVWallTreeView(&page);
+        CSchemeButton scheme(CInitLanguage::instance()->translate("Control room"), &page);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(list->addButton()->text(), CInitLanguage::instance()->translate("Add Matrix Device"));
+        QVERIFY2(list->addButton()->sizeHint().width() <= list->addButton()->width(),
+                 qPrintable(QString::number(list->addButton()->sizeHint().width())));
+        QCOMPARE(scheme.width(), 80);
+        // The text and a few pixels of the skin's padding and border on each side.
+        const int schemeText = scheme.fontMetrics().horizontalAdvance(scheme.text());
+        QVERIFY2(schemeText + 6 <= scheme.width(), qPrintable(QString::number(schemeText)));
+        list->search()->wait(10000);
+
+        CDrawerBox drawer;
+        drawer.resize(175, 200);
+        CDrawerBoxItem *header = drawer.addItem(CInitLanguage::instance()->translate("Title.TVWall"), new QWidget);
+        drawer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&drawer));
+        const QImage shot = header->grab().toImage();
+        const int text = header->palette().color(QPalette::ButtonText).lightness();
+        int lightest = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 18; x < shot.width(); ++x)
+                lightest = qMax(lightest, shot.pixelColor(x, y).lightness());
+        QVERIFY2(lightest >= text - 40, qPrintable(QStringLiteral("%1 / %2").arg(lightest).arg(text)));
     }
 
     void wallScene()
