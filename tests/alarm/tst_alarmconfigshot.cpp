@@ -29,14 +29,7 @@ namespace {
 int textRuns(const QImage &image)
 {
     const QImage inner = image.copy(2, 2, image.width() - 4, image.height() - 4);
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < inner.height(); ++y)
-        for (int x = 0; x < inner.width(); ++x)
-            ++counts[inner.pixel(x, y)];
-    QRgb background = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
+    const QRgb background = clienttest::backgroundColour(inner, inner.rect());
     int runs = 0;
     bool inRun = false;
     for (int x = 0; x < inner.width(); ++x) {
