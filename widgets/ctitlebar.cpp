@@ -179,6 +179,17 @@ CDialogTitle::CDialogTitle(QWidget *window)
     m_btnMin->hide();
 }
 
+QLabel *CDialogTitle::showTitleText()
+{
+    auto *text = new QLabel(m_title, this);
+    text->setObjectName(QStringLiteral("TitleText"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 0, 0);
+    row->addWidget(text);
+    row->addStretch(1);
+    return text;
+}
+
 void CDialogTitle::onMinimal()
 {
     if (m_window)

@@ -78,6 +78,10 @@ class CDialogTitle : public CTitleBar
 public:
     explicit CDialogTitle(QWidget *window);
 
+    // The bar paints no text of its own: shows the title set so far as a label ("TitleText")
+    // at its left edge.
+    QLabel *showTitleText();
+
 public slots:
     void onMinimal() override;
     void onMaxNormal(bool checked = false) override;
