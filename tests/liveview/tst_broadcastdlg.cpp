@@ -24,6 +24,7 @@
 #include "filterwidget.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "shippedskin.h"
 #include "ctitlebar.h"
 
 namespace {
@@ -422,15 +423,8 @@ private slots:
     {
         QFETCH(QString, language);
         QTemporaryDir dir;
-        QVERIFY(QFile::link(clienttest::appDir("/Language"), dir.filePath("Language")));
-        QVERIFY(QFile::link(clienttest::appDir("/skin"), dir.filePath("skin")));
-        QFile config(dir.filePath("Config.ini"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[skin]\nLanguage=" + language.toUtf8() + "\nStyle=Pellmark\n");
-        config.close();
-        CInitLanguage::release();
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
         CInitLanguage *lang = CInitLanguage::instance();
-        lang->init(dir.path());
         QCOMPARE(lang->currentLanguage(), language);
 
         const QRegularExpression key(QStringLiteral("^[A-Z][A-Za-z_]*\\.\\S"));
