@@ -14,6 +14,14 @@ QByteArray demoFile(const QString &name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+LoopbackHttpServer::Answer demoMapAnswer(const QByteArray &path)
+{
+    const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
+    if (picture.isEmpty())
+        return LoopbackHttpServer::ok("missing", 404, "Not Found");
+    return LoopbackHttpServer::ok(picture);
+}
+
 MapFixture::MapFixture()
 {
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
@@ -38,10 +46,7 @@ MapFixture::MapFixture()
             a.body = "4\r\nabcd\r\n0\r\n\r\n";
             return a;
         }
-        const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
-        if (picture.isEmpty())
-            return LoopbackHttpServer::ok("missing", 404, "Not Found");
-        return LoopbackHttpServer::ok(picture);
+        return demoMapAnswer(path);
     });
 }
 

@@ -27,3 +27,5 @@ struct MapFixture
 
 // The demo data file (resources/app/demo-server/<name>).
 QByteArray demoFile(const QString &name);
+// A picture server's answer: the demo map picture at /maps/<name>, else "404 Not Found".
+LoopbackHttpServer::Answer demoMapAnswer(const QByteArray &path);

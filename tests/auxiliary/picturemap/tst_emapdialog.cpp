@@ -148,10 +148,7 @@ class TestEMapDialog : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) {
-            const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
-            return picture.isEmpty() ? LoopbackHttpServer::ok("missing", 404, "Not Found") : LoopbackHttpServer::ok(picture);
-        }));
+        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) { return demoMapAnswer(path); }));
         const QString demo = m_live.copyDemoData();
         QVERIFY(!demo.isEmpty());
         QFile org(demo + QStringLiteral("/organization.xml"));

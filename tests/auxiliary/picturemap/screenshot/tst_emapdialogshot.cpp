@@ -48,10 +48,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
-        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) {
-            const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
-            return picture.isEmpty() ? LoopbackHttpServer::ok("missing", 404, "Not Found") : LoopbackHttpServer::ok(picture);
-        }));
+        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) { return demoMapAnswer(path); }));
         // The demo data as shipped, its picture root on this test's own server.
         const QString demo = m_live.copyDemoData();
         QVERIFY(!demo.isEmpty());
