@@ -22,6 +22,7 @@
 #include "cnode.h"
 #include "corsett_control.h"
 #include "filterwidget.h"
+#include "keepenv.h"
 #include "launcher.h"
 #include "modalseam.h"
 #include "shippedskin.h"
@@ -485,7 +486,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0777) == 0);
         QVERIFY(::chmod(QFile::encodeName(tmp).constData(), 01777) == 0);
         QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
-        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+        const clienttest::KeepEnv keepRuntime("XDG_RUNTIME_DIR"), keepTmp("TMPDIR");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         qputenv("TMPDIR", QFile::encodeName(tmp));
         const QString own = tmp + "/client-locks-" + QString::number(::geteuid());
@@ -505,12 +506,6 @@ private slots:
         }
 
         const QString pcm = CBroadcastDlg::prepareSoundFile(mp3);
-        qputenv("XDG_RUNTIME_DIR", oldRuntime);
-        if (oldRuntime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", oldTmp);
-        if (oldTmp.isNull())
-            qunsetenv("TMPDIR");
 
         QVERIFY(QDir(runtime).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         QVERIFY(QDir(open).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
