@@ -51,13 +51,6 @@ CLogInfoDlg::CLogInfoDlg(QWidget *parent)
     m_title->setBackgroundColor(titleColor());
     m_title->setSkinPath(CInitLanguage::instance()->skinPath());
     m_title->setTitle(lang(QStringLiteral("Log.Information")));
-    // The bar paints no text of its own: the title is a label at its left edge.
-    auto *titleText = new QLabel(m_title->title(), m_title);
-    titleText->setObjectName(QStringLiteral("TitleText"));
-    auto *titleRow = new QHBoxLayout(m_title);
-    titleRow->setContentsMargins(8, 0, 0, 0);
-    titleRow->addWidget(titleText);
-    titleRow->addStretch(1);
 
     setButtonTexts();
 

@@ -12,16 +12,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
-#include <atomic>
-#include <cerrno>
-#include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
+#include "loopbacksocketserver.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcCorsett)
 
@@ -29,100 +20,22 @@ namespace corsett {
 
 namespace {
 
-class MapPictureServer
+class MapPictureServer : public LoopbackSocketServer
 {
 public:
-    ~MapPictureServer() { stop(); }
+    ~MapPictureServer() override { stop(); }
 
     bool start(const QString &folder, const QByteArray &prefix, quint16 port)
     {
         m_folder = folder;
         m_prefix = prefix;
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_listen < 0)
-            return false;
-        int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_listen, 8) != 0) {
-            ::close(m_listen);
-            m_listen = -1;
-            return false;
-        }
-        m_accepter = std::thread([this] { acceptLoop(); });
-        return true;
-    }
-
-    void stop()
-    {
-        if (m_stop.exchange(true))
-            return;
-        if (m_accepter.joinable())
-            m_accepter.join();
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            threads.swap(m_threads);
-        }
-        for (std::thread &t : threads)
-            t.join();
-        if (m_listen >= 0)
-            ::close(m_listen);
-        m_listen = -1;
+        return listenOn(port);
     }
 
 private:
-    bool waitFor(int fd, short events, int ms)
-    {
-        for (int waited = 0; !m_stop.load() && waited < ms; waited += 100) {
-            pollfd p {fd, events, 0};
-            if (::poll(&p, 1, 100) > 0)
-                return true;
-        }
-        return false;
-    }
-
-    bool sendAll(int fd, const QByteArray &data)
-    {
-        const char *p = data.constData();
-        qint64 left = data.size();
-        while (left > 0) {
-            if (!waitFor(fd, POLLOUT, 10000))
-                return false;
-            const ssize_t n = ::send(fd, p, size_t(left), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-                continue;
-            if (n <= 0)
-                return false;
-            p += n;
-            left -= n;
-        }
-        return true;
-    }
-
-    void acceptLoop()
-    {
-        while (!m_stop.load()) {
-            if (!waitFor(m_listen, POLLIN, 200))
-                continue;
-            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0)
-                continue;
-            std::lock_guard<std::mutex> g(m_lock);
-            m_threads.emplace_back([this, fd] { serve(fd); });
-        }
-    }
-
     // The picture a request path names: a plain file directly in the maps folder.
-    QByteArray picture(QByteArray path) const
+    QByteArray picture(const QByteArray &path) const
     {
-        if (path.startsWith("http://")) {
-            const int slash = path.indexOf('/', 7);
-            path = slash > 0 ? path.mid(slash) : QByteArray();
-        }
         if (!path.startsWith(m_prefix))
             return QByteArray();
         const QByteArray name = QByteArray::fromPercentEncoding(path.mid(m_prefix.size()));
@@ -132,43 +45,24 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    void serve(int fd)
+    void serve(int fd) override
     {
         QByteArray in;
-        char buf[8192];
-        while (!m_stop.load()) {
-            const int end = in.indexOf("\r\n\r\n");
-            if (end < 0) {
-                if (in.size() > 65536 || !waitFor(fd, POLLIN, 60000))
-                    break;
-                const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
-                    break;
-                if (n > 0)
-                    in.append(buf, int(n));
-                continue;
-            }
-            const QByteArray line = in.left(in.indexOf("\r\n"));
-            in.remove(0, end + 4);
-            const QList<QByteArray> parts = line.split(' ');
-            const QByteArray body = parts.value(0) == "GET" ? picture(parts.value(1)) : QByteArray();
+        QByteArray request;
+        while (readHead(fd, in, &request, 60000, 65536)) {
+            const QByteArray body = requestMethod(request) == "GET" ? picture(requestPath(request)) : QByteArray();
             const QByteArray head = body.isEmpty()
                 ? QByteArrayLiteral("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
                 : "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(body.size())
                       + "\r\n\r\n";
-            if (!sendAll(fd, head + body))
+            const QByteArray answer = head + body;
+            if (!sendAll(fd, answer.constData(), answer.size()))
                 break;
         }
-        ::close(fd);
     }
 
     QString m_folder;
     QByteArray m_prefix;
-    int m_listen = -1;
-    std::atomic<bool> m_stop {false};
-    std::thread m_accepter;
-    std::mutex m_lock;
-    std::vector<std::thread> m_threads;
 };
 
 MapPictureServer *g_server = nullptr;

@@ -29,14 +29,7 @@ namespace {
 int textRuns(const QImage &image)
 {
     const QImage inner = image.copy(2, 2, image.width() - 4, image.height() - 4);
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < inner.height(); ++y)
-        for (int x = 0; x < inner.width(); ++x)
-            ++counts[inner.pixel(x, y)];
-    QRgb background = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
+    const QRgb background = clienttest::backgroundColour(inner, inner.rect());
     int runs = 0;
     bool inRun = false;
     for (int x = 0; x < inner.width(); ++x) {
@@ -117,10 +110,12 @@ private slots:
         if (shot.isNull() || shot.size() != dlg.size())
             shot = dlg.grab().toImage();
         QVERIFY(shot.save(clienttest::screenshotDir() + "/alarm-linkage-window.png"));
-        auto *title = dlg.findChild<QLabel *>("TitleText");
-        QVERIFY(title && title->isVisible());
-        QCOMPARE(title->text(), CInitLanguage::instance()->translate("Title.AlarmLink"));
-        QVERIFY(clienttest::textContrast(shot.copy(QRect(title->mapTo(&dlg, QPoint()), title->size()))) > 100);
+        // The title as the bar draws it at its left.
+        auto *bar = dlg.findChild<CTitleBar *>();
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->title(), CInitLanguage::instance()->translate("Title.AlarmLink"));
+        const QRect titleArea(bar->mapTo(&dlg, QPoint()), QSize(bar->width() / 3, bar->height()));
+        QVERIFY(clienttest::textContrast(shot.copy(titleArea)) > 100);
         CClient::instance()->localSettings().AlarmVideo = false;
         dlg.hide();
     }

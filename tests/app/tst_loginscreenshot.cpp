@@ -13,6 +13,7 @@
 #include "clogindlg.h"
 #include "modalseam.h"
 #include "sampledcolours.h"
+#include "shippedskin.h"
 #include "skincolors.h"
 #include "testpaths.h"
 
@@ -91,17 +92,9 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, chinese);
         QTemporaryDir dir;
-        QVERIFY(QFile::link(clienttest::appDir("/Language"), dir.filePath("Language")));
-        QVERIFY(QFile::link(clienttest::appDir("/skin"), dir.filePath("skin")));
-        QFile config(dir.filePath("Config.ini"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[skin]\nLanguage=" + language.toUtf8() + "\nStyle=Pellmark\n");
-        config.close();
-
         // What start-up does: language, Qt's own texts, the skin's style sheet.
-        CInitLanguage::release();
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
         CInitLanguage *lang = CInitLanguage::instance();
-        lang->init(dir.path());
         QCOMPARE(lang->currentLanguage(), language);
         QTranslator translator;
         if (translator.load(QString("%1/Language/%2.qm").arg(lang->appPath(), language)))

@@ -1,7 +1,6 @@
 // The local configuration page's message box under the shipped skin, as the program shows it:
 // its button texts stand out from their buttons. The screenshot script keeps its picture.
 #include <QtTest>
-#include <QHash>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include "cinitlanguage.h"
 #include "clocalconfigpanel.h"
 #include "modalseam.h"
+#include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
 
@@ -21,22 +21,7 @@ namespace {
 int textContrast(QWidget *widget)
 {
     const QImage image = widget->grab().toImage();
-    const QRect inner = image.rect().adjusted(4, 4, -4, -4);
-    QHash<QRgb, int> counts;
-    for (int y = inner.top(); y <= inner.bottom(); ++y)
-        for (int x = inner.left(); x <= inner.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    int contrast = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        contrast = qMax(contrast, qAbs(qGray(it.key()) - qGray(background)));
-    return contrast;
+    return clienttest::textContrast(image, image.rect().adjusted(4, 4, -4, -4));
 }
 
 } // namespace

@@ -22,8 +22,10 @@
 #include "cnode.h"
 #include "corsett_control.h"
 #include "filterwidget.h"
+#include "keepenv.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "shippedskin.h"
 #include "ctitlebar.h"
 
 namespace {
@@ -422,15 +424,8 @@ private slots:
     {
         QFETCH(QString, language);
         QTemporaryDir dir;
-        QVERIFY(QFile::link(clienttest::appDir("/Language"), dir.filePath("Language")));
-        QVERIFY(QFile::link(clienttest::appDir("/skin"), dir.filePath("skin")));
-        QFile config(dir.filePath("Config.ini"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[skin]\nLanguage=" + language.toUtf8() + "\nStyle=Pellmark\n");
-        config.close();
-        CInitLanguage::release();
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
         CInitLanguage *lang = CInitLanguage::instance();
-        lang->init(dir.path());
         QCOMPARE(lang->currentLanguage(), language);
 
         const QRegularExpression key(QStringLiteral("^[A-Z][A-Za-z_]*\\.\\S"));
@@ -491,7 +486,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0777) == 0);
         QVERIFY(::chmod(QFile::encodeName(tmp).constData(), 01777) == 0);
         QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
-        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+        const clienttest::KeepEnv keepRuntime("XDG_RUNTIME_DIR"), keepTmp("TMPDIR");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         qputenv("TMPDIR", QFile::encodeName(tmp));
         const QString own = tmp + "/client-locks-" + QString::number(::geteuid());
@@ -511,12 +506,6 @@ private slots:
         }
 
         const QString pcm = CBroadcastDlg::prepareSoundFile(mp3);
-        qputenv("XDG_RUNTIME_DIR", oldRuntime);
-        if (oldRuntime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", oldTmp);
-        if (oldTmp.isNull())
-            qunsetenv("TMPDIR");
 
         QVERIFY(QDir(runtime).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         QVERIFY(QDir(open).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());

@@ -78,10 +78,11 @@ private slots:
         const QImage shot = dlg.grab().toImage();
         QVERIFY(shot.save(clienttest::screenshotDir() + "/log-window.png"));
         auto seen = [&](QWidget *w) { return shot.copy(QRect(w->mapTo(&dlg, QPoint()), w->size())); };
-        auto *title = dlg.findChild<CTitleBar *>("DlgTitleBar")->findChild<QLabel *>("TitleText");
-        QVERIFY(title);
-        QCOMPARE(title->text(), CInitLanguage::instance()->translate("Log.Information"));
-        QVERIFY2(clienttest::textContrast(seen(title)) > 100, "title");
+        auto *bar = dlg.findChild<CTitleBar *>("DlgTitleBar");
+        QVERIFY(bar);
+        QCOMPARE(bar->title(), CInitLanguage::instance()->translate("Log.Information"));
+        const QRect titleArea(bar->mapTo(&dlg, QPoint()), QSize(bar->width() / 3, bar->height()));
+        QVERIFY2(clienttest::textContrast(shot.copy(titleArea)) > 100, "title");
         // Every category label, the checked one and those not chosen.
         for (int category : {0, 1, 2, 6, 3, 4}) {
             QToolButton *b = dlg.categoryButton(category);

@@ -1,4 +1,5 @@
 #include "filelock.h"
+#include "keepenv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -130,7 +131,7 @@ private slots:
     void defaultFolderIsTheUsersOwn()
     {
         platform::FileLock::setLockDirectory(QString());
-        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+        const clienttest::KeepEnv keepRuntime("XDG_RUNTIME_DIR"), keepTmp("TMPDIR");
         const QString runtime = m_dir.path() + "/run", tmp = m_dir.path() + "/tmp";
         QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(tmp));
         QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -171,13 +172,6 @@ private slots:
             QVERIFY(platform::FileLock::lockDirectory().isEmpty());
             QVERIFY(!platform::FileLock("/some/file.ini").lock(platform::FileLock::Read));
         }
-
-        qputenv("XDG_RUNTIME_DIR", oldRuntime);
-        if (oldRuntime.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", oldTmp);
-        if (oldTmp.isNull())
-            qunsetenv("TMPDIR");
     }
 
 private:

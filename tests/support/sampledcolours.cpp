@@ -18,21 +18,47 @@ int sampledColours(const QImage &image, int step)
 
 namespace clienttest {
 
-int textContrast(const QImage &image)
+namespace {
+
+QHash<QRgb, int> colourCounts(const QImage &image, const QRect &rect)
 {
     QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
             ++counts[image.pixel(x, y)];
+    return counts;
+}
+
+QRgb mostFrequent(const QHash<QRgb, int> &counts)
+{
     QRgb background = 0;
     int most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (it.value() > most)
             most = it.value(), background = it.key();
+    return background;
+}
+
+} // namespace
+
+QRgb backgroundColour(const QImage &image, const QRect &rect)
+{
+    return mostFrequent(colourCounts(image, rect));
+}
+
+int textContrast(const QImage &image, const QRect &rect)
+{
+    const QHash<QRgb, int> counts = colourCounts(image, rect);
+    const QRgb background = mostFrequent(counts);
     int contrast = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         contrast = qMax(contrast, qAbs(qGray(it.key()) - qGray(background)));
     return contrast;
+}
+
+int textContrast(const QImage &image)
+{
+    return textContrast(image, image.rect());
 }
 
 } // namespace clienttest

@@ -8,7 +8,12 @@ int sampledColours(const QImage &image, int step);
 } // namespace clienttest
 
 namespace clienttest {
+// The most frequent colour among the pixels of `rect`, taken as their background.
+QRgb backgroundColour(const QImage &image, const QRect &rect);
+
 // How far the text of a plain widget stands out: the largest difference in grey level (0 to
-// 255) between its most frequent colour, taken as its background, and any of its pixels.
+// 255) between its most frequent colour, taken as its background, and any of its pixels (those
+// of `rect`, or of the whole image).
+int textContrast(const QImage &image, const QRect &rect);
 int textContrast(const QImage &image);
 } // namespace clienttest

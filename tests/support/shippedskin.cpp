@@ -22,4 +22,18 @@ bool applyShippedSkin()
     return true;
 }
 
+bool initLanguageFolder(const QString &dir, const QString &language)
+{
+    if (!QFile::link(appDir("/Language"), dir + "/Language") || !QFile::link(appDir("/skin"), dir + "/skin"))
+        return false;
+    QFile config(dir + "/Config.ini");
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write("[skin]\nLanguage=" + language.toUtf8() + "\nStyle=Pellmark\n");
+    config.close();
+    CInitLanguage::release();
+    CInitLanguage::instance()->init(dir);
+    return true;
+}
+
 } // namespace clienttest

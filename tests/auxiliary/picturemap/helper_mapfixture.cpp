@@ -14,6 +14,27 @@ QByteArray demoFile(const QString &name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool replaceInFile(const QString &path, const QByteArray &from, const QByteArray &to)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = f.readAll();
+    f.close();
+    if (!text.contains(from))
+        return false;
+    text.replace(from, to);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+LoopbackHttpServer::Answer demoMapAnswer(const QByteArray &path)
+{
+    const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
+    if (picture.isEmpty())
+        return LoopbackHttpServer::ok("missing", 404, "Not Found");
+    return LoopbackHttpServer::ok(picture);
+}
+
 MapFixture::MapFixture()
 {
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
@@ -38,10 +59,7 @@ MapFixture::MapFixture()
             a.body = "4\r\nabcd\r\n0\r\n\r\n";
             return a;
         }
-        const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
-        if (picture.isEmpty())
-            return LoopbackHttpServer::ok("missing", 404, "Not Found");
-        return LoopbackHttpServer::ok(picture);
+        return demoMapAnswer(path);
     });
 }
 

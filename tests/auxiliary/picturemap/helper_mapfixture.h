@@ -27,3 +27,8 @@ struct MapFixture
 
 // The demo data file (resources/app/demo-server/<name>).
 QByteArray demoFile(const QString &name);
+// Replaces every `from` in the file with `to`; false when the file lacks `from` or cannot be
+// rewritten.
+bool replaceInFile(const QString &path, const QByteArray &from, const QByteArray &to);
+// A picture server's answer: the demo map picture at /maps/<name>, else "404 Not Found".
+LoopbackHttpServer::Answer demoMapAnswer(const QByteArray &path);

@@ -148,21 +148,11 @@ class TestEMapDialog : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) {
-            const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
-            return picture.isEmpty() ? LoopbackHttpServer::ok("missing", 404, "Not Found") : LoopbackHttpServer::ok(picture);
-        }));
+        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) { return demoMapAnswer(path); }));
         const QString demo = m_live.copyDemoData();
         QVERIFY(!demo.isEmpty());
-        QFile org(demo + QStringLiteral("/organization.xml"));
-        QVERIFY(org.open(QIODevice::ReadOnly));
-        QByteArray orgText = org.readAll();
-        org.close();
-        QVERIFY(orgText.contains("<Device id=\"D2001\""));
-        orgText.replace("<Device id=\"D2001\"", QByteArray(kYardDevice) + "<Device id=\"D2001\"");
-        QVERIFY(org.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        org.write(orgText);
-        org.close();
+        QVERIFY(replaceInFile(demo + QStringLiteral("/organization.xml"), "<Device id=\"D2001\"",
+                              QByteArray(kYardDevice) + "<Device id=\"D2001\""));
         m_document = documentText(m_pictures.port());
         QFile emap(demo + QStringLiteral("/documents/emap.xml"));
         QVERIFY(emap.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -48,22 +48,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
-        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) {
-            const QByteArray picture = path.startsWith("/maps/") ? demoFile(QString::fromUtf8(path.mid(1))) : QByteArray();
-            return picture.isEmpty() ? LoopbackHttpServer::ok("missing", 404, "Not Found") : LoopbackHttpServer::ok(picture);
-        }));
+        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) { return demoMapAnswer(path); }));
         // The demo data as shipped, its picture root on this test's own server.
         const QString demo = m_live.copyDemoData();
         QVERIFY(!demo.isEmpty());
-        QFile emap(demo + QStringLiteral("/documents/emap.xml"));
-        QVERIFY(emap.open(QIODevice::ReadOnly));
-        QByteArray text = emap.readAll();
-        emap.close();
-        QVERIFY(text.contains("http://127.0.0.1:8090/"));
-        text.replace("http://127.0.0.1:8090/", "http://127.0.0.1:" + QByteArray::number(m_pictures.port()) + "/");
-        QVERIFY(emap.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        emap.write(text);
-        emap.close();
+        QVERIFY(replaceInFile(demo + QStringLiteral("/documents/emap.xml"), "http://127.0.0.1:8090/",
+                              "http://127.0.0.1:" + QByteArray::number(m_pictures.port()) + "/"));
         QVERIFY(m_live.setUp(demo));
         // The shipped language and skin in the test's own program folder, where the pictures go.
         const QString folder = CInitLanguage::instance()->appPath();

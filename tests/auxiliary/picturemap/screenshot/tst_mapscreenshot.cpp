@@ -8,10 +8,10 @@
 #include "cthumbnail.h"
 #include "helper_mapfixture.h"
 #include "mapdocument.h"
+#include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
 
-#include <QHash>
 #include <QToolButton>
 #include <QtTest>
 
@@ -22,17 +22,7 @@ namespace {
 int iconPixels(QWidget *button)
 {
     const QImage image = button->grab().toImage();
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
+    const QRgb background = clienttest::backgroundColour(image, image.rect());
     const QRect middle(image.width() / 2 - 4, image.height() / 2 - 4, 8, 8);
     int drawn = 0;
     for (int y = middle.top(); y <= middle.bottom(); ++y)
