@@ -65,10 +65,10 @@ std::vector<uint8_t> answer(unsigned which, const uint8_t *data, size_t size)
 {
     std::vector<uint8_t> in(data, data + size);
     if (which % 27 == 26 && size >= 1) {
-        in[0] &= 0xFE;
-        in[3] = std::max<uint8_t>(in[3], 1);
         if (in.size() < 7 + 7)
             in.resize(7 + 7, 0);
+        in[0] &= 0xFE;
+        in[3] = std::max<uint8_t>(in[3], 1);
         const uint8_t loopback[6] = {127, 0, 0, 1, 0, 9};
         std::copy(loopback, loopback + 6, in.begin() + 8);
     }

@@ -27,7 +27,10 @@ inline void start(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false");
-    static QApplication app(*argc, *argv);
+    // Never deleted: what Qt keeps for the process stays reachable, so the leak checker
+    // reports only what a reader loses.
+    static QApplication *app = new QApplication(*argc, *argv);
+    (void)app;
     static QTemporaryDir dir;
     if (!dir.isValid())
         std::abort();
