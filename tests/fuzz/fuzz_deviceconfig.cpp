@@ -23,7 +23,6 @@
 namespace {
 
 const QString kDevice = QStringLiteral("D1002");
-ConfigFixture *g_fixture = nullptr;
 
 struct BlockKey
 {
@@ -40,8 +39,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false");
     static QApplication *app = new QApplication(*argc, *argv); // kept for the whole process
     (void)app;
-    g_fixture = new ConfigFixture;
-    if (!g_fixture->setUp())
+    static ConfigFixture fixture; // logged in for the whole process
+    if (!fixture.setUp())
         std::abort();
     return 0;
 }
