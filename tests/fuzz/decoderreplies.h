@@ -8,6 +8,7 @@
 #include "helper_replay.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
