@@ -891,7 +891,9 @@ void CEncodeConfigPanel::fillResolutionList(QComboBox *list, int maxSlot, uint32
 void CEncodeConfigPanel::fillFrameRateList(QComboBox *list, int maximum)
 {
     list->clear();
-    for (int f = 1; f <= maximum; ++f)
+    // A device's own rate can be anything; no stream runs faster than the standard's rate.
+    const int top = qMin(maximum, maxFrameRate());
+    for (int f = 1; f <= top; ++f)
         list->addItem(QString::number(f));
 }
 
