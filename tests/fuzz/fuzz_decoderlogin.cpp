@@ -5,13 +5,15 @@
 #include "helper_replay.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
-const char *const kAddress = "127.83.0.1";
+char g_address[32];
 int g_listener = -1;
 
 // The decoder's side of one connection: takes the request, sends the answer, shuts its writing
@@ -47,18 +49,22 @@ void serve(const std::vector<uint8_t> &answer)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    setsockopt(g_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(9881);
-    inet_pton(AF_INET, kAddress, &a.sin_addr);
-    if (::bind(g_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(g_listener, 4) != 0) {
-        std::perror("listen");
-        std::abort();
+    // The decoder's port is fixed; another run at the same time takes another address.
+    for (unsigned n = unsigned(getpid()) % 200; n < unsigned(getpid()) % 200 + 50; ++n) {
+        g_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        setsockopt(g_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        std::snprintf(g_address, sizeof g_address, "127.83.%u.%u", n / 250, 1 + n % 250);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(9881);
+        inet_pton(AF_INET, g_address, &a.sin_addr);
+        if (::bind(g_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(g_listener, 4) == 0)
+            return 0;
+        ::close(g_listener);
     }
-    return 0;
+    std::perror("listen");
+    std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -68,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::thread decoder(serve, replay::stream(data, size));
     uint32_t info[6] = {};
     HdSocket s = 0;
-    if (NetworkHdLogin("admin", "secret", info, kAddress, &s) == 0) {
+    if (NetworkHdLogin("admin", "secret", info, g_address, &s) == 0) {
         NetworkHdKeepAlive(s);
         if (NetworkHdLogout(s) == -2)
             ::close(int(s));
