@@ -44,13 +44,15 @@ tsan: deps
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/core/tsan.supp $(TSAN_OPTIONS)" QT_QPA_PLATFORM=offscreen setarch $$(uname -m) -R \
 	  ctest --output-on-failure -L tsan -j $(JOBS)
 
-# AddressSanitizer build of everything, whole suite run with the leak checker (not part of
-# `make test`). Only Qt's own one-off allocations are suppressed (tests/lsan.supp).
+# AddressSanitizer and UndefinedBehaviorSanitizer build of everything, whole suite run with the
+# leak checker (not part of `make test`). Only Qt's own one-off allocations are suppressed
+# (tests/lsan.supp); undefined behaviour ends the test with its stack.
 leakcheck: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_ASAN=ON
 	# The build's own tools (picture rendering) run instrumented too; their leaks are not the suite's.
 	ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="detect_leaks=1 $(ASAN_OPTIONS)" \
+	  UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 $(UBSAN_OPTIONS)" \
 	  LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
 	  ctest --output-on-failure -j $(JOBS)
 

@@ -23,7 +23,8 @@ bool wholeNumber(const QJsonValue &v, int *out)
     if (!v.isDouble())
         return false;
     const double d = v.toDouble();
-    if (d != double(qint64(d)) || d < -2147483648.0 || d > 2147483647.0)
+    // Range first: converting a double beyond 64 bits is undefined.
+    if (d < -2147483648.0 || d > 2147483647.0 || d != double(qint64(d)))
         return false;
     *out = int(d);
     return true;

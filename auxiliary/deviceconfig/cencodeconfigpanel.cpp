@@ -1,5 +1,7 @@
 #include "cencodeconfigpanel.h"
 
+#include <climits>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <algorithm>
@@ -187,12 +189,26 @@ bool CEncodeConfigPanel::tableValue(int table, int resolution, int column, int *
     return true;
 }
 
+namespace {
+
+// value * num / den (den not 0) within the int range. A device's block can hold factors whose
+// product leaves 64 bits; such a product is taken in double.
+int scaledToInt(qint64 value, qint64 num, qint64 den)
+{
+    // Both factors stay well inside the 64-bit range here, so their magnitudes can be taken.
+    const bool fits = num == 0 || qAbs(value) <= LLONG_MAX / qAbs(num);
+    const double q = fits ? double(value * num / den) : double(value) * double(num) / double(den);
+    return int(qBound(double(INT_MIN), q, double(INT_MAX)));
+}
+
+} // namespace
+
 int CEncodeConfigPanel::bitRateRule(int tableValue, int interval, int frameRate, int maxFrameRate)
 {
     const qint64 den = qint64(interval) * maxFrameRate + 9;
     if (den == 0)
         return 0;
-    return int(qint64(tableValue) * (qint64(interval) * frameRate + 9) / den);
+    return scaledToInt(tableValue, qint64(interval) * frameRate + 9, den);
 }
 
 int CEncodeConfigPanel::tableKind() const
@@ -402,8 +418,7 @@ int CEncodeConfigPanel::bitRateForFrameRate(const EncodeStreamFormat &s, int new
     const qint64 oldDen = qint64(g) * s.frameRate + 9;
     if (oldDen == 0)
         return s.bitRate;
-    const qint64 full = qint64(s.bitRate) * (qint64(g) * F + 9) / oldDen;
-    return bitRateRule(int(full), g, newFrameRate, F);
+    return bitRateRule(scaledToInt(s.bitRate, qint64(g) * F + 9, oldDen), g, newFrameRate, F);
 }
 
 // ---- records of the selection ---------------------------------------------------------
@@ -903,7 +918,9 @@ void CEncodeConfigPanel::fillResolutionList(QComboBox *list, int maxSlot, uint32
 void CEncodeConfigPanel::fillFrameRateList(QComboBox *list, int maximum)
 {
     list->clear();
-    for (int f = 1; f <= maximum; ++f)
+    // A device's own rate can be anything; no stream runs faster than the standard's rate.
+    const int top = qMin(maximum, maxFrameRate());
+    for (int f = 1; f <= top; ++f)
         list->addItem(QString::number(f));
 }
 

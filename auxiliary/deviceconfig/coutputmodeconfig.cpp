@@ -1,5 +1,7 @@
 #include "coutputmodeconfig.h"
 
+#include <algorithm>
+
 #include <QPixmap>
 
 #include "cclient.h"
@@ -129,17 +131,12 @@ COverplayOSDWidget *COutputModeConfig::ensureBox(int kind)
 
 QPoint COutputModeConfig::overlayOffset(const QSize &area, const QSize &box, int valueX, int valueY)
 {
-    int x = int(area.width() * valueX / double(PositionUnit));
-    int y = int(area.height() * valueY / double(PositionUnit));
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
-    if (x > area.width() - box.width())
-        x = area.width() - box.width();
-    if (y > area.height() - box.height())
-        y = area.height() - box.height();
-    return QPoint(x, y);
+    // In double: a device's value times the area's size leaves the int range.
+    const auto place = [](int size, int boxSize, int value) {
+        const double at = std::max(0.0, size * double(value) / PositionUnit);
+        return at > size - boxSize ? size - boxSize : int(at);
+    };
+    return QPoint(place(area.width(), box.width(), valueX), place(area.height(), box.height(), valueY));
 }
 
 void COutputModeConfig::showOverlay(int kind)

@@ -1,25 +1,17 @@
-# Fuzz targets of the alarm and cruise documents (clang, -DCLIENT_FUZZ=ON). Run from the build
-# folder, one at a time, e.g.:
+# The alarm and cruise documents, one target per document. Run from the fuzz build folder:
 #   fuzz/fuzz_alarmglobal -dict=<src>/tests/fuzz/alarmdocs.dict <corpus dir> <src>/tests/data/alarmdocs
-# Inputs that once failed are kept in tests/data/alarmdocs/fuzz and read by the documents' tests.
+# Inputs that once failed are kept in tests/data/alarmdocs/fuzz.
 set(alarmdocs_sources
-    ${CMAKE_SOURCE_DIR}/core/xmlparserbase.cpp
-    ${CMAKE_SOURCE_DIR}/core/xmlalarmscheme.cpp
-    ${CMAKE_SOURCE_DIR}/core/xmlalarmglobal.cpp
-    ${CMAKE_SOURCE_DIR}/core/xmlalarmenable.cpp
-    ${CMAKE_SOURCE_DIR}/core/xmlalarmlink.cpp
-    ${CMAKE_SOURCE_DIR}/core/xmlcruiseconfig.cpp
-    ${CMAKE_SOURCE_DIR}/devicemodel/safestring.cpp)
+    ${src}/core/xmlparserbase.cpp ${src}/core/xmlalarmscheme.cpp ${src}/core/xmlalarmglobal.cpp
+    ${src}/core/xmlalarmenable.cpp ${src}/core/xmlalarmlink.cpp ${src}/core/xmlcruiseconfig.cpp
+    ${src}/devicemodel/safestring.cpp ${src}/base/xmlnesting.cpp)
 foreach(pair alarmscheme:XMLAlarmSchemeParser alarmglobal:XMLAlarmGlobal alarmenable:XMLAlarmEnable
              alarmlink:XMLAlarmLink cruise:XMLCruiseConfig)
   string(REPLACE ":" ";" parts ${pair})
   list(GET parts 0 name)
   list(GET parts 1 class)
-  add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_alarmdocs.cpp ${alarmdocs_sources})
-  target_compile_definitions(fuzz_${name} PRIVATE FUZZ_DOC=${class})
-  target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/core ${CMAKE_SOURCE_DIR}/devicemodel)
-  target_compile_options(fuzz_${name} PRIVATE ${fuzz_flags})
-  target_link_options(fuzz_${name} PRIVATE ${fuzz_flags})
-  target_link_libraries(fuzz_${name} PRIVATE PkgConfig::TINYXML PkgConfig::TINYXML2)
-  set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  client_fuzz_target(${name} fuzz_alarmdocs.cpp
+      SOURCES ${alarmdocs_sources} INCLUDES ${src}/core ${src}/devicemodel ${src}/base
+      DEFINES FUZZ_DOC=${class} LINKS PkgConfig::TINYXML PkgConfig::TINYXML2
+      FIXTURES ${data}/alarmdocs ${data}/alarmdocs/fuzz)
 endforeach()

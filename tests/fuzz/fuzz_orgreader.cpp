@@ -4,17 +4,18 @@
 #include <cstdint>
 #include <string>
 
-static int walk(CFLXmlNode *node)
+// Sums wrap: the walk only has to touch every field.
+static unsigned walk(CFLXmlNode *node)
 {
-    int n = 0;
+    unsigned n = 0;
     for (CFLDepartment *d = node->firstDepartment(); d; d = node->nextDepartment())
         n += 1 + walk(d);
     for (CFLDevice *v = node->firstDevice(); v; v = node->nextDevice()) {
         for (CFLChannel *c = v->firstChannel(); c; c = v->nextChannel())
             n += c->title[0] != 0;
         for (CFLAlarm *a = v->firstAlarm(); a; a = v->nextAlarm())
-            n += a->number;
-        n += v->rights.key(1);
+            n += unsigned(a->number);
+        n += unsigned(v->rights.key(1));
     }
     return n;
 }

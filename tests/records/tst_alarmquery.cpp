@@ -259,6 +259,9 @@ private slots:
         QTest::newRow("times not an array") << QByteArray(R"({"QueryAlarmInfo":{"Times":5}})") << true << 0 << "" << 0 << 0;
         QTest::newRow("times of other kinds dropped")
             << QByteArray(R"({"QueryAlarmInfo":{"Times":["1",1.5,null,9999999999,-1,3]}})") << true << 2 << "" << 0 << 0;
+        QTest::newRow("numbers beyond 64 bits dropped")
+            << QByteArray(R"({"QueryAlarmInfo":{"Times":[-4e20,1e300,2],"Channel":1e19,"AlarmType":-9.3e18}})")
+            << true << 1 << "" << 0 << 0;
         QTest::newRow("info not an object") << QByteArray(R"({"QueryAlarmInfo":[1,2]})") << true << 0 << "" << 0 << 0;
         QTest::newRow("top level an array") << QByteArray("[1,2,3]") << true << 0 << "" << 0 << 0;
         QTest::newRow("keys match exactly") << QByteArray(R"({"queryalarminfo":{"Times":[1]}})") << true << 0 << "" << 0 << 0;

@@ -84,6 +84,25 @@ private slots:
         QTest::newRow("channel 0 is not") << "D1002C01" << QStringList{"D1", "CIF", "960H", "720P", "1080P", "1080N"};
     }
 
+    // A frame rate out of the device's block beyond the standard's maximum, with no power to fit
+    // it to, still offers the standard's rates only.
+    void frameRateListKeepsTheStandardsMaximum()
+    {
+        const QString d1002 = QStringLiteral("D1002");
+        QByteArray caps = CorsettControl::configBlock(50, d1002, -1);
+        caps.replace(0, 4, i32Bytes(0)); // total power
+        caps.replace(8, 4, i32Bytes(0)); // channel 1's power
+        ConfigFixture::storeBlock(d1002, -1, 50, caps);
+        QByteArray shorts = CorsettControl::configBlock(0, d1002, -1);
+        shorts.replace(16, 4, i32Bytes(1000)); // channel 1's main stream frame rate
+        ConfigFixture::storeBlock(d1002, -1, 0, shorts);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        QCOMPARE(page.list(0, "frameRate")->count(), 25);
+    }
+
     void ahdNames()
     {
         QFETCH(QString, channelId);

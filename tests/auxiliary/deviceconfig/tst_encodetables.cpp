@@ -155,6 +155,10 @@ private slots:
         QTest::newRow("at the maximum the table value") << 4096 << 7 << 30 << 30 << 4096;
         QTest::newRow("interval 2, 1 fps") << 512 << 2 << 1 << 25 << 512 * 11 / 59;
         QTest::newRow("interval 0") << 1000 << 0 << 5 << 25 << 1000;
+        // A device's block can hold any 32-bit values: the product leaves 64 bits.
+        QTest::newRow("largest values") << 512 << INT_MAX << INT_MAX << 1 << INT_MAX;
+        QTest::newRow("largest values, negative rate") << 512 << INT_MAX << INT_MIN << 1 << INT_MIN;
+        QTest::newRow("large and balanced") << 512 << INT_MAX << INT_MAX << INT_MAX << 512;
     }
 
     void budgetRule()

@@ -83,6 +83,8 @@ private slots:
         QTest::newRow("8192 keeps the box inside") << 8192 << 8192 << QPoint(460, 326);
         QTest::newRow("negative goes to the edge") << -500 << -1 << QPoint(0, 0);
         QTest::newRow("beyond the range") << 100000 << 9000 << QPoint(460, 326);
+        QTest::newRow("largest and smallest values") << INT_MAX << INT_MIN << QPoint(460, 0);
+        QTest::newRow("smallest and largest values") << INT_MIN << INT_MAX << QPoint(0, 326);
     }
 
     void overlayOffset()
