@@ -315,11 +315,12 @@ private slots:
             QVERIFY(!NetworkHdGetVersion(&e, int32_t(junkSocket)));
             QTRY_VERIFY(junk.peerGone());
             QCOMPARE(NetworkHdKeepAlive(junkSocket), -1);
-            ::close(int(junkSocket));
         }
         const HdSocket raw = FakeDecoder::connectRaw(kHealthyIp);
         QVERIFY(raw);
-        QCOMPARE(::dup2(int(raw), int(junkSocket)), int(junkSocket)); // the number comes back
+        // The number comes back: dup2 closes the old socket and reuses its number in one step, so
+        // no socket opened meanwhile by another thread (the decoder's accept) can take it.
+        QCOMPARE(::dup2(int(raw), int(junkSocket)), int(junkSocket));
         ::close(int(raw));
         QVERIFY(NetworkHdKeepAlive(junkSocket) >= 0);
         FakeDecoder::closeRaw(junkSocket);

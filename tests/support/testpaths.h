@@ -15,11 +15,13 @@ QString appDir(const char *rel = "");
 // The build's application folder itself, for checks on what the build laid out there.
 QString buildAppDir(const char *rel = "");
 // The test process's own copy of the demo server data, with the demo decoder moved to
-// kDemoDecoderIp (and the second one, which only the LAN search finds, to 127.0.0.191), so that
-// a test's demo decoders never meet those of a running program.
+// kDemoDecoderIp (and the second one, which only the LAN search finds, to kDemoLanDecoderIp), so
+// that a test's demo decoders never meet those of a running program or of another test.
 QString demoDir(const char *rel = "");
-// The demo decoder's address in tests (the demo data's own is kShippedDecoderIp).
-extern const char kDemoDecoderIp[];
+// The demo decoders' addresses in this test process (127.x.y.90 and .91, x.y from the process
+// id); the demo data's own decoder is at kShippedDecoderIp.
+extern char kDemoDecoderIp[];
+extern char kDemoLanDecoderIp[];
 extern const char kShippedDecoderIp[];
 QString testData(const char *rel = "");
 // Where screenshots go: CLIENT_SCREENSHOT_DIR (the screenshot script) or the build folder's

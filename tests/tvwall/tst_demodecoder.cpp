@@ -160,7 +160,7 @@ private slots:
         QTest::newRow("to the decoder") << QString::fromLatin1(clienttest::kDemoDecoderIp)
                                         << QStringList{QString::fromLatin1(clienttest::kDemoDecoderIp)};
         QTest::newRow("broadcast") << QStringLiteral("255.255.255.255")
-                                   << QStringList{QString::fromLatin1(clienttest::kDemoDecoderIp), QStringLiteral("127.0.0.191")};
+                                   << QStringList{QString::fromLatin1(clienttest::kDemoDecoderIp), QString::fromLatin1(clienttest::kDemoLanDecoderIp)};
     }
 
     void answersTheLanSearch()

@@ -30,7 +30,7 @@
 
 namespace {
 
-const char *const kMatrixIp = "127.0.0.48";
+const char *const kMatrixIp = "127.0.4.48";
 const quint16 kSearchPort = 29948;
 
 struct Entry {
@@ -175,10 +175,11 @@ private slots:
         QVERIFY(list.search()->wait(10000));
 
         // startSearch while running sends no second command.
+        const int before = matrix.discoveryRequests();
         list.search()->startSearch(200);
         list.search()->startSearch(200);
         QVERIFY(list.search()->wait(10000));
-        QCOMPARE(matrix.discoveryRequests(), 2);
+        QCOMPARE(matrix.discoveryRequests(), before + 1);
         QCoreApplication::processEvents();
         QCOMPARE(list.model()->rowCount(), 1);
     }
@@ -191,10 +192,10 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("named");
         QTest::addColumn<int>("rows");
-        QTest::newRow("from the address it names") << true << "127.0.0.49" << "127.0.0.49" << 1;
-        QTest::newRow("naming another address") << true << "127.0.0.49" << "127.0.0.50" << 0;
-        QTest::newRow("naming the sender's neighbour") << true << "127.0.0.1" << "127.0.0.49" << 0;
-        QTest::newRow("outside a search") << false << "127.0.0.49" << "127.0.0.49" << 0;
+        QTest::newRow("from the address it names") << true << "127.0.4.49" << "127.0.4.49" << 1;
+        QTest::newRow("naming another address") << true << "127.0.4.49" << "127.0.4.50" << 0;
+        QTest::newRow("naming the sender's neighbour") << true << "127.0.0.1" << "127.0.4.49" << 0;
+        QTest::newRow("outside a search") << false << "127.0.4.49" << "127.0.4.49" << 0;
     }
 
     void strayRepliesAddNothing()
