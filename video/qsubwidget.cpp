@@ -51,6 +51,41 @@ const char *const kVRStyle =
     "QToolButton#VRTool:checked{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Select.png);}";
 
+// The surface's message, painted above the inner frame: whatever is drawn into the frame (the
+// skin's background, a stream, the fisheye view) would cover text painted on the surface itself.
+// The layer is see-through and lets the mouse and drops reach the frame below.
+class MessageLayer : public QWidget
+{
+public:
+    explicit MessageLayer(QSubWidget *surface)
+        : QWidget(surface)
+        , m_surface(surface)
+    {
+        setObjectName(QStringLiteral("VideoMessageLayer"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setStyleSheet(QStringLiteral("background:transparent;"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QString text = m_surface->messageText();
+        if (text.isEmpty())
+            return;
+        QPainter painter(this);
+        QFont f = painter.font();
+        f.setPointSize(12);
+        f.setWeight(63);
+        painter.setFont(f);
+        painter.setPen(QColor(255, 10, 10, 255));
+        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, text);
+    }
+
+private:
+    QSubWidget *m_surface;
+};
+
 } // namespace
 
 int QSubWidget::directionOf(int dx, int dy)
@@ -97,6 +132,8 @@ QSubWidget::QSubWidget(QWidget *parent, int windowNumber)
     m_inner->setMouseTracking(true);
     m_inner->installEventFilter(this);
     m_hWnd = quintptr(m_inner->winId());
+    m_messageLayer = new MessageLayer(this);
+    m_messageLayer->hide();
     setCursor(Qt::PointingHandCursor);
     if (parent && parent->metaObject()->indexOfSlot("slot_dbVideoWidget()") >= 0)
         connect(this, SIGNAL(DoubleClickVideoWidget()), parent, SLOT(slot_dbVideoWidget()));
@@ -130,13 +167,26 @@ void QSubWidget::resetWnd()
 {
     setOperateMode(0);
     m_message.clear();
+    showMessageLayer();
     update();
 }
 
 void QSubWidget::setMessageText(const QString &text)
 {
     m_message = text;
+    showMessageLayer();
     update();
+}
+
+// The message shows unless an open picture covers the surface.
+void QSubWidget::showMessageLayer()
+{
+    const bool shown = !m_message.isEmpty() && !(m_picture && !m_picture->isNull());
+    m_messageLayer->setVisible(shown);
+    if (shown) {
+        m_messageLayer->raise();
+        m_messageLayer->update();
+    }
 }
 
 int QSubWidget::openPicture(const QString &path)
@@ -151,6 +201,7 @@ int QSubWidget::openPicture(const QString &path)
     }
     if (!m_picture->load(path))
         return -3;
+    showMessageLayer();
     update();
     return 0;
 }
@@ -162,6 +213,7 @@ void QSubWidget::closePicture()
         m_picture = nullptr;
     }
     m_inner->show();
+    showMessageLayer();
     update();
 }
 
@@ -549,14 +601,6 @@ void QSubWidget::paintEvent(QPaintEvent *e)
 {
     QFrame::paintEvent(e);
     QPainter painter(this);
-    if (!m_message.isEmpty()) {
-        QFont f = painter.font();
-        f.setPointSize(12);
-        f.setWeight(63);
-        painter.setFont(f);
-        painter.setPen(QColor(255, 10, 10, 255));
-        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, m_message);
-    }
     if (m_picture && !m_picture->isNull()) {
         const QRect r = rect().adjusted(2, 2, -2, -2);
         painter.drawImage(QPoint(2, 2),
@@ -579,6 +623,7 @@ void QSubWidget::resizeEvent(QResizeEvent *e)
     m_deadX = m_halfWidth / 5;
     m_deadY = m_halfHeight / 5;
     m_inner->setGeometry(QRect(QPoint(0, 0), e->size()));
+    m_messageLayer->setGeometry(QRect(QPoint(0, 0), e->size()));
     QFrame::resizeEvent(e);
     if (m_active && m_sideBarEnabled) {
         if (SideBar *bar = SideBar::instance()) {
