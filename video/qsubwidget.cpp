@@ -1,6 +1,7 @@
 #include "qsubwidget.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 
@@ -53,7 +55,8 @@ const char *const kVRStyle =
 
 // The surface's message, painted above the inner frame: whatever is drawn into the frame (the
 // skin's background, a stream, the fisheye view) would cover text painted on the surface itself.
-// The layer is see-through and lets the mouse and drops reach the frame below.
+// The layer is a native window of its own, masked to the text, so a renderer that draws straight
+// into the frame keeps drawing around it; presses and drops pass through to the frame.
 class MessageLayer : public QWidget
 {
 public:
@@ -65,6 +68,26 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setStyleSheet(QStringLiteral("background:transparent;"));
+        winId();
+        if (QWindow *w = windowHandle())
+            w->setFlag(Qt::WindowTransparentForInput);
+    }
+
+    // Masks the layer to the text (one pixel wider, for the smoothed edges) and repaints it.
+    void refresh()
+    {
+        QBitmap shape(size().expandedTo(QSize(1, 1)));
+        shape.fill(Qt::color0);
+        {
+            QPainter p(&shape);
+            p.setFont(messageFont(font()));
+            p.setPen(Qt::color1);
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    p.drawText(rect().translated(dx, dy), Qt::AlignCenter, m_surface->messageText());
+        }
+        setMask(shape);
+        update();
     }
 
 protected:
@@ -74,15 +97,19 @@ protected:
         if (text.isEmpty())
             return;
         QPainter painter(this);
-        QFont f = painter.font();
-        f.setPointSize(12);
-        f.setWeight(63);
-        painter.setFont(f);
+        painter.setFont(messageFont(painter.font()));
         painter.setPen(QColor(255, 10, 10, 255));
         painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, text);
     }
 
 private:
+    static QFont messageFont(QFont f)
+    {
+        f.setPointSize(12);
+        f.setWeight(63);
+        return f;
+    }
+
     QSubWidget *m_surface;
 };
 
@@ -182,11 +209,11 @@ void QSubWidget::setMessageText(const QString &text)
 void QSubWidget::showMessageLayer()
 {
     const bool shown = !m_message.isEmpty() && !(m_picture && !m_picture->isNull());
-    m_messageLayer->setVisible(shown);
     if (shown) {
+        static_cast<MessageLayer *>(m_messageLayer)->refresh();
         m_messageLayer->raise();
-        m_messageLayer->update();
     }
+    m_messageLayer->setVisible(shown);
 }
 
 int QSubWidget::openPicture(const QString &path)
@@ -624,6 +651,8 @@ void QSubWidget::resizeEvent(QResizeEvent *e)
     m_deadY = m_halfHeight / 5;
     m_inner->setGeometry(QRect(QPoint(0, 0), e->size()));
     m_messageLayer->setGeometry(QRect(QPoint(0, 0), e->size()));
+    if (m_messageLayer->isVisible())
+        static_cast<MessageLayer *>(m_messageLayer)->refresh();
     QFrame::resizeEvent(e);
     if (m_active && m_sideBarEnabled) {
         if (SideBar *bar = SideBar::instance()) {
