@@ -73,44 +73,45 @@ public:
             w->setFlag(Qt::WindowTransparentForInput);
     }
 
-    // Masks the layer to the text (one pixel wider, for the smoothed edges) and repaints it.
+    // Draws the text once, at the layer's resolution, and masks the layer to its pixels.
     void refresh()
     {
-        QBitmap shape(size().expandedTo(QSize(1, 1)));
-        shape.fill(Qt::color0);
+        m_text = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_text.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        m_text.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        m_text.fill(Qt::transparent);
         {
-            QPainter p(&shape);
-            p.setFont(messageFont(font()));
-            p.setPen(Qt::color1);
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                    p.drawText(rect().translated(dx, dy), Qt::AlignCenter, m_surface->messageText());
+            QPainter painter(&m_text);
+            QFont f = font();
+            f.setPointSize(12);
+            f.setWeight(63);
+            painter.setFont(f);
+            painter.setPen(QColor(255, 10, 10, 255));
+            painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, m_surface->messageText());
         }
-        setMask(shape);
+        QImage shape(m_text.size(), QImage::Format_MonoLSB);
+        shape.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // outside, text
+        shape.fill(0);
+        for (int y = 0; y < m_text.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(m_text.constScanLine(y));
+            for (int x = 0; x < m_text.width(); ++x)
+                if (qAlpha(line[x]))
+                    shape.setPixel(x, y, 1);
+        }
+        setMask(QBitmap::fromImage(shape));
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QString text = m_surface->messageText();
-        if (text.isEmpty())
-            return;
         QPainter painter(this);
-        painter.setFont(messageFont(painter.font()));
-        painter.setPen(QColor(255, 10, 10, 255));
-        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, text);
+        painter.drawImage(0, 0, m_text);
     }
 
 private:
-    static QFont messageFont(QFont f)
-    {
-        f.setPointSize(12);
-        f.setWeight(63);
-        return f;
-    }
-
     QSubWidget *m_surface;
+    QImage m_text;
 };
 
 } // namespace
