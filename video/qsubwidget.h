@@ -21,7 +21,6 @@ public:
 
     void *wndHandle() const { return reinterpret_cast<void *>(m_hWnd); }
     QFrame *innerFrame() const { return m_inner; }
-    QWidget *messageLayer() const { return m_messageLayer; }
     bool isFloating() const { return m_floating; }
     void setSideBarEnabled(bool on) { m_sideBarEnabled = on; }
     bool sideBarEnabled() const { return m_sideBarEnabled; }
