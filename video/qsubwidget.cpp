@@ -1,6 +1,7 @@
 #include "qsubwidget.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 
@@ -50,6 +52,67 @@ const char *const kVRStyle =
     "border-image:url(%1/Lumavik/VR_Tool_Select.png)}"
     "QToolButton#VRTool:checked{border:0px;background: transparent;background-color:rgba(0,0,0,200);"
     "border-image:url(%1/Lumavik/VR_Tool_Select.png);}";
+
+// The surface's message, painted above the inner frame: whatever is drawn into the frame (the
+// skin's background, a stream, the fisheye view) would cover text painted on the surface itself.
+// The layer is a native window of its own, masked to the text, so a renderer that draws straight
+// into the frame keeps drawing around it; presses and drops pass through to the frame.
+class MessageLayer : public QWidget
+{
+public:
+    explicit MessageLayer(QSubWidget *surface)
+        : QWidget(surface)
+        , m_surface(surface)
+    {
+        setObjectName(QStringLiteral("VideoMessageLayer"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setStyleSheet(QStringLiteral("background:transparent;"));
+        winId();
+        if (QWindow *w = windowHandle())
+            w->setFlag(Qt::WindowTransparentForInput);
+    }
+
+    // Draws the text once, at the layer's resolution, and masks the layer to its pixels.
+    void refresh()
+    {
+        m_text = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_text.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        m_text.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        m_text.fill(Qt::transparent);
+        {
+            QPainter painter(&m_text);
+            QFont f = font();
+            f.setPointSize(12);
+            f.setWeight(63);
+            painter.setFont(f);
+            painter.setPen(QColor(255, 10, 10, 255));
+            painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, m_surface->messageText());
+        }
+        QImage shape(m_text.size(), QImage::Format_MonoLSB);
+        shape.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // outside, text
+        shape.fill(0);
+        for (int y = 0; y < m_text.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(m_text.constScanLine(y));
+            for (int x = 0; x < m_text.width(); ++x)
+                if (qAlpha(line[x]))
+                    shape.setPixel(x, y, 1);
+        }
+        setMask(QBitmap::fromImage(shape));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_text);
+    }
+
+private:
+    QSubWidget *m_surface;
+    QImage m_text;
+};
 
 } // namespace
 
@@ -97,6 +160,8 @@ QSubWidget::QSubWidget(QWidget *parent, int windowNumber)
     m_inner->setMouseTracking(true);
     m_inner->installEventFilter(this);
     m_hWnd = quintptr(m_inner->winId());
+    m_messageLayer = new MessageLayer(this);
+    m_messageLayer->hide();
     setCursor(Qt::PointingHandCursor);
     if (parent && parent->metaObject()->indexOfSlot("slot_dbVideoWidget()") >= 0)
         connect(this, SIGNAL(DoubleClickVideoWidget()), parent, SLOT(slot_dbVideoWidget()));
@@ -130,13 +195,26 @@ void QSubWidget::resetWnd()
 {
     setOperateMode(0);
     m_message.clear();
+    showMessageLayer();
     update();
 }
 
 void QSubWidget::setMessageText(const QString &text)
 {
     m_message = text;
+    showMessageLayer();
     update();
+}
+
+// The message shows unless an open picture covers the surface.
+void QSubWidget::showMessageLayer()
+{
+    const bool shown = !m_message.isEmpty() && !(m_picture && !m_picture->isNull());
+    if (shown) {
+        static_cast<MessageLayer *>(m_messageLayer)->refresh();
+        m_messageLayer->raise();
+    }
+    m_messageLayer->setVisible(shown);
 }
 
 int QSubWidget::openPicture(const QString &path)
@@ -151,6 +229,7 @@ int QSubWidget::openPicture(const QString &path)
     }
     if (!m_picture->load(path))
         return -3;
+    showMessageLayer();
     update();
     return 0;
 }
@@ -162,6 +241,7 @@ void QSubWidget::closePicture()
         m_picture = nullptr;
     }
     m_inner->show();
+    showMessageLayer();
     update();
 }
 
@@ -549,14 +629,6 @@ void QSubWidget::paintEvent(QPaintEvent *e)
 {
     QFrame::paintEvent(e);
     QPainter painter(this);
-    if (!m_message.isEmpty()) {
-        QFont f = painter.font();
-        f.setPointSize(12);
-        f.setWeight(63);
-        painter.setFont(f);
-        painter.setPen(QColor(255, 10, 10, 255));
-        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, m_message);
-    }
     if (m_picture && !m_picture->isNull()) {
         const QRect r = rect().adjusted(2, 2, -2, -2);
         painter.drawImage(QPoint(2, 2),
@@ -579,6 +651,9 @@ void QSubWidget::resizeEvent(QResizeEvent *e)
     m_deadX = m_halfWidth / 5;
     m_deadY = m_halfHeight / 5;
     m_inner->setGeometry(QRect(QPoint(0, 0), e->size()));
+    m_messageLayer->setGeometry(QRect(QPoint(0, 0), e->size()));
+    if (m_messageLayer->isVisible())
+        static_cast<MessageLayer *>(m_messageLayer)->refresh();
     QFrame::resizeEvent(e);
     if (m_active && m_sideBarEnabled) {
         if (SideBar *bar = SideBar::instance()) {

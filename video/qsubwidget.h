@@ -1,6 +1,7 @@
 #pragma once
 // The video surface of a play window: a native inner frame that the SDK (or the fisheye
-// renderer) draws into, with a message text and a still picture over it, PTZ drag and
+// renderer) draws into, with a message text (on a layer above the inner frame) and a still
+// picture over it, PTZ drag and
 // rectangle selection, floating, the shared side bar and the fisheye view.
 #include <QDateTime>
 #include <QFrame>
@@ -88,11 +89,13 @@ private:
     void placeVRTools(bool button, bool strip);
     void setDirectionCursor(int direction);
     bool insideInner(const QPoint &p) const;
+    void showMessageLayer();
 
     COpenGLThread *m_thread = nullptr;
     QString m_message;
     QImage *m_picture = nullptr;
     QFrame *m_inner = nullptr;
+    QWidget *m_messageLayer = nullptr;
     bool m_floating = false;
     bool m_sideBarEnabled = true;
     int m_rectTimer = 0;

@@ -13,6 +13,8 @@
 #include "cvideownd.h"
 #include "helper_loggedclient.h"
 #include "modalseam.h"
+#include "qsubwidget.h"
+#include "shippedskin.h"
 
 #include <QCheckBox>
 #include <QDataStream>
@@ -290,6 +292,33 @@ private slots:
         QVERIFY(m_box->isHidden());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(box);
+    }
+
+    // Under the shipped skin the window given a dropped channel shows its name, in red on the
+    // window, and the other windows stay blank.
+    void droppedChannelNameIsOnScreen()
+    {
+        QVERIFY(clienttest::applyShippedSkin());
+        m_box->resize(850, 650);
+        m_box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_box));
+        drop(1, {{QStringLiteral("D1001C03"), KindChannel}});
+        QCOMPARE(m_box->videoGrid()->GetSubWidget(window(1))->messageText(), QStringLiteral("Bus 101:3"));
+        QTest::qWait(50);
+        const QImage shot = m_box->grab().toImage();
+        auto redIn = [&](int index) {
+            const QWidget *surface = m_box->videoGrid()->GetSubWidget(window(index));
+            const QRect r(surface->mapTo(m_box, QPoint(0, 0)), surface->size());
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += shot.pixel(x, y) == qRgb(255, 10, 10) ? 1 : 0;
+            return n;
+        };
+        const int shown = redIn(1);
+        qApp->setStyleSheet(QString());
+        QVERIFY2(shown > 40, qPrintable(QString::number(shown)));
+        QCOMPARE(redIn(0), 0);
     }
 };
 

@@ -1,0 +1,70 @@
+// A window's red message over the fisheye view that the render thread draws into the window,
+// checked on the screen: the text stands above the picture and the picture goes on around it.
+#include <QMessageBox>
+#include <QScreen>
+
+#include "cclient.h"
+#include "cinitlanguage.h"
+#include "copenglthread.h"
+#include "corsett_control.h"
+#include "cvideownd.h"
+#include "modalseam.h"
+#include "qsubwidget.h"
+#include "testpaths.h"
+
+class TestMessageOnView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CInitLanguage::instance()->init(clienttest::appDir());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CClient::instance()->updateDeviceInfo();
+    }
+    void cleanupTestCase()
+    {
+        CClient::instance()->onCloseVideoAll();
+        CClient::release();
+    }
+
+    void messageOverTheRenderedView()
+    {
+        CVideoWnd grid(3);
+        grid.Init(0, 16, true);
+        grid.SetShowWndNum(1, 0);
+        grid.resize(480, 360);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        void *h = grid.GetWndHandle(0);
+        QSubWidget *surface = grid.GetSubWidget(h);
+        CClient::instance()->onOpenVideo(h, "D1003C03", 2, 1, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 5000);
+
+        grid.SetWndMessage(h, QStringLiteral("Reconnecting in 5 s"));
+        QTest::qWait(600); // a few more pictures
+        const QRect r = grid.GetWndRect(h).adjusted(4, 4, -4, -4);
+        const QImage shot = grid.screen()->grabWindow(grid.winId()).toImage().copy(r);
+        int text = 0;
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                text += shot.pixel(x, y) == qRgb(255, 10, 10) ? 1 : 0;
+                if (x % 5 == 0 && y % 5 == 0)
+                    colours.insert(shot.pixel(x, y) & 0xf0f0f0);
+            }
+        QVERIFY2(text > 40, qPrintable(QString::number(text)));
+        QVERIFY2(colours.size() > 12, qPrintable(QString::number(colours.size())));
+        // The circle's corners are still the renderer's black, not a painted background.
+        QCOMPARE(qGray(shot.pixel(shot.width() - 3, 3)), 0);
+    }
+};
+
+QTEST_MAIN(TestMessageOnView)
+#include "tst_messageonview.moc"
