@@ -100,13 +100,10 @@ inline void query(uint8_t which, HdSocket s)
     }
 }
 
-// Runs the reader against the bytes; false when the input could not be set up.
-inline bool run(Reader reader, const uint8_t *data, size_t size)
+// A connected socket pair, fds[0] the reader's end, with the bytes already sent from fds[1]
+// (the buffers hold a whole input); false when the pair could not be made.
+inline bool pairHolding(const std::vector<uint8_t> &bytes, int fds[2])
 {
-    if (size > kMaxInput)
-        return false;
-    const std::vector<uint8_t> bytes = stream(data, size);
-    int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
         return false;
     int buffer = int(kMaxInput) * 2 + 4096;
@@ -119,6 +116,18 @@ inline bool run(Reader reader, const uint8_t *data, size_t size)
             break;
         sent += size_t(n);
     }
+    return true;
+}
+
+// Runs the reader against the bytes; false when the input could not be set up.
+inline bool run(Reader reader, const uint8_t *data, size_t size)
+{
+    if (size > kMaxInput)
+        return false;
+    const std::vector<uint8_t> bytes = stream(data, size);
+    int fds[2];
+    if (!pairHolding(bytes, fds))
+        return false;
     shutdown(fds[1], SHUT_WR);
     const HdSocket s = fds[0];
     int32_t err = 0;

@@ -25,18 +25,8 @@ template <typename Call>
 void feed(const std::vector<uint8_t> &bytes, bool endless, uint8_t junk, Call &&call)
 {
     int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+    if (!replay::pairHolding(bytes, fds))
         return;
-    int buffer = int(replay::kMaxInput) * 2 + 4096;
-    setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-    setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fds[1], bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += size_t(n);
-    }
     if (!endless) {
         shutdown(fds[1], SHUT_WR);
         call(HdSocket(fds[0]));

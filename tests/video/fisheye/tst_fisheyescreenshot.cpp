@@ -2,18 +2,15 @@
 // panorama, four views, split panorama) with the tool strip of the first window open, grabbed
 // from the screen. scripts/screenshots runs it under Xvfb into docs/screenshots.
 #include <QButtonGroup>
-#include <QMessageBox>
 #include <QScreen>
 #include <QToolButton>
 
 #include "cclient.h"
-#include "cinitlanguage.h"
 #include "copenglthread.h"
-#include "corsett_control.h"
 #include "cvideownd.h"
+#include "helper_demologin.h"
 #include "cvrtoolwidget.h"
 #include "lumavik.h"
-#include "modalseam.h"
 #include "qsubwidget.h"
 #include "testpaths.h"
 
@@ -28,21 +25,8 @@ class TestFisheyeScreenshot : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(clienttest::appDir());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        CClient::instance()->updateDeviceInfo();
-    }
-    void cleanupTestCase()
-    {
-        CClient::instance()->onCloseVideoAll();
-        CClient::release();
-    }
+    void initTestCase() { QVERIFY(logInToDemo()); }
+    void cleanupTestCase() { logOutOfDemo(); }
 
     void fourShapes()
     {

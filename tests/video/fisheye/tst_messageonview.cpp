@@ -1,37 +1,20 @@
 // A window's red message over the fisheye view that the render thread draws into the window,
 // checked on the screen: the text stands above the picture and the picture goes on around it.
-#include <QMessageBox>
 #include <QScreen>
 
 #include "cclient.h"
-#include "cinitlanguage.h"
 #include "copenglthread.h"
-#include "corsett_control.h"
 #include "cvideownd.h"
-#include "modalseam.h"
+#include "helper_demologin.h"
 #include "qsubwidget.h"
-#include "testpaths.h"
 
 class TestMessageOnView : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(clienttest::appDir());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        CClient::instance()->updateDeviceInfo();
-    }
-    void cleanupTestCase()
-    {
-        CClient::instance()->onCloseVideoAll();
-        CClient::release();
-    }
+    void initTestCase() { QVERIFY(logInToDemo()); }
+    void cleanupTestCase() { logOutOfDemo(); }
 
     void messageOverTheRenderedView()
     {
