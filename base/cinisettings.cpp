@@ -20,6 +20,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -224,6 +225,20 @@ void appendEscapedString(const QString &str, QByteArray &out)
     }
 }
 
+// The variant through QDataStream, as "@Variant(...)".
+QString streamedVariant(const QVariant &v)
+{
+    QByteArray a;
+    {
+        QDataStream s(&a, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_4_0);
+        s << v;
+    }
+    return QLatin1String("@Variant(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
+}
+
+bool fitsInt(qint64 n) { return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max(); }
+
 QString variantToString(const QVariant &v)
 {
     switch (v.userType()) {
@@ -247,8 +262,13 @@ QString variantToString(const QVariant &v)
         return s;
     }
     case QMetaType::QRect: {
+        // A rectangle whose width or height does not fit an int (its corners can lie anywhere)
+        // is kept by its corners.
         const QRect r = v.toRect();
-        return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        const qint64 width = qint64(r.right()) - r.left() + 1, height = qint64(r.bottom()) - r.top() + 1;
+        if (!fitsInt(width) || !fitsInt(height))
+            return streamedVariant(v);
+        return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(width).arg(height);
     }
     case QMetaType::QSize: {
         const QSize s = v.toSize();
@@ -258,15 +278,8 @@ QString variantToString(const QVariant &v)
         const QPoint p = v.toPoint();
         return QStringLiteral("@Point(%1 %2)").arg(p.x()).arg(p.y());
     }
-    default: {
-        QByteArray a;
-        {
-            QDataStream s(&a, QIODevice::WriteOnly);
-            s.setVersion(QDataStream::Qt_4_0);
-            s << v;
-        }
-        return QLatin1String("@Variant(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
-    }
+    default:
+        return streamedVariant(v);
     }
 }
 
@@ -404,7 +417,8 @@ QVariant stringToVariant(const QString &s)
             }
         } else if (s.startsWith(QLatin1String("@Rect("))) {
             int n[4];
-            if (splitNumbers(s, 5, 4, n))
+            // Corners beyond an int stay text.
+            if (splitNumbers(s, 5, 4, n) && fitsInt(qint64(n[0]) + n[2] - 1) && fitsInt(qint64(n[1]) + n[3] - 1))
                 return QRect(n[0], n[1], n[2], n[3]);
         } else if (s.startsWith(QLatin1String("@Size("))) {
             int n[2];

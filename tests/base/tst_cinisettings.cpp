@@ -220,6 +220,8 @@ void TstCIniSettings::readsFormat_data()
                                << QVariant(QByteArray("a\0\xff", 3));
     QTest::newRow("rect") << QByteArray("k=@Rect(1 2 3 4)\r\n") << "k" << QVariant(QRect(1, 2, 3, 4));
     QTest::newRow("rect wrong count") << QByteArray("k=@Rect(1 2 3)\r\n") << "k" << QVariant("@Rect(1 2 3)");
+    QTest::newRow("rect corner beyond an int") << QByteArray("k=@Rect(2147483000 0 1000 1)\r\n") << "k"
+                                               << QVariant("@Rect(2147483000 0 1000 1)");
     QTest::newRow("size") << QByteArray("k=@Size(10 20)\r\n") << "k" << QVariant(QSize(10, 20));
     QTest::newRow("point") << QByteArray("k=@Point(-3 4)\r\n") << "k" << QVariant(QPoint(-3, 4));
     QTest::newRow("variant") << QByteArray("k=@Variant(\\0\\0\\0\\xe\\0%\\x84\\xe3)\r\n") << "k"
@@ -272,6 +274,8 @@ void TstCIniSettings::valuesSurviveRoundTrip_data()
     QTest::newRow("list") << QVariant(QStringList{" a", "b;", "@c", ""});
     QTest::newRow("date") << QVariant(QDate(1999, 12, 31));
     QTest::newRow("rect") << QVariant(QRect(-5, 6, 70, 80));
+    // Its width does not fit an int.
+    QTest::newRow("rect of far corners") << QVariant(QRect(QPoint(-2074576795, 0), QPoint(2074576795, 5)));
 }
 
 void TstCIniSettings::valuesSurviveRoundTrip()
