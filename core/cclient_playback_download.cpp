@@ -196,8 +196,9 @@ void CClient::processDownloadQueue()
         if (task->channelId.isEmpty() || task->state != PlaybackTask::Waiting
             || !registry->handlesOfChannel(task->channelId).isEmpty())
             continue;
+        const int id = task->id; // a picture that could not start is deleted by startDownload
         startDownload(task);
-        if (!m_downloads.contains(task->id)) // a picture that could not start is gone
+        if (!m_downloads.contains(id))
             continue;
     }
 }

@@ -39,7 +39,10 @@ void endExchange(const void *connection)
 // the first number of every window's six in "pp" ("id,num" for a single window).
 std::vector<uint16_t> layoutWindows(const DecoderStandin::Bytes &file)
 {
-    static const std::regex item("\"st\":([012]),\"cl\":-?[0-9]+,\"pp\":\"([^\"]*)\"");
+    // Never destroyed: this file is linked into both the SDK stand-in and the tests, and at exit
+    // the pattern's destructor ran on a shared-pointer block the undefined-behaviour checker
+    // did not recognise.
+    static const std::regex &item = *new std::regex("\"st\":([012]),\"cl\":-?[0-9]+,\"pp\":\"([^\"]*)\"");
     const std::string text(file.begin(), file.end());
     std::vector<uint16_t> out;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it) {

@@ -4,6 +4,7 @@
 #include "crashhandler.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 static int crashChild(const char *dir, const char *how)
@@ -11,7 +12,9 @@ static int crashChild(const char *dir, const char *how)
     QDir::setCurrent(QString::fromLocal8Bit(dir));
     platform::installCrashHandler();
     if (std::strcmp(how, "segv") == 0) {
-        volatile int *p = nullptr;
+        // A write into the unmapped first page; not through a null pointer, which the
+        // undefined-behaviour checker would stop before the fault.
+        volatile int *p = reinterpret_cast<volatile int *>(std::uintptr_t(64));
         *p = 1;
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();

@@ -17,8 +17,15 @@ const QString kApp = clienttest::appDir();
 QMap<QString, QString> compiledInFiles()
 {
     QMap<QString, QString> files;
+    // The sources' folders without the build trees that may lie among them, and this build's
+    // own tree.
+    QStringList roots{QDir(clienttest::buildAppDir() + "/..").absolutePath()};
+    const QDir source(clienttest::sourceDir());
+    for (const QFileInfo &fi : source.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!QFile::exists(fi.filePath() + "/CMakeCache.txt"))
+            roots << fi.filePath();
     QStringList lists;
-    for (const QString &root : {clienttest::sourceDir(), kApp + "/.."}) {
+    for (const QString &root : qAsConst(roots)) {
         QDirIterator it(root, {"*.qrc"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             lists << it.next();
