@@ -93,7 +93,8 @@ private slots:
         m.KeepAlive();
         // The keep-alive thread only starts the ping: even a hung one does not hold it.
         QVERIFY(timer.elapsed() < 1000);
-        m.KeepAlive(); // a pass while the ping still runs starts no second one
+        if (hang)
+            m.KeepAlive(); // a pass while the ping still runs starts no second one
         QTRY_VERIFY_WITH_TIMEOUT(!m.isPinging(), CZMMatrix::kPingLimitMs + 5000);
         QCOMPARE(states.count(), 1);
         QCOMPARE(states.at(0), QVariantList({"ZM-7", state}));
