@@ -202,6 +202,7 @@ void CClientPrivate::handleMessage(int nType, int nParam, const QString &text, i
         QMetaObject::invokeMethod(this, [this, client, state, handle, hWnd] {
             if (state == 0) {
                 emit videoOpened(handle);
+                onOpenVideoResult(handle, 0); // the stream plays: its state text goes
             } else if (state == 1) {
                 qCDebug(lcCore) << "pThis->_client->videoClosed();";
                 emit client->videoClosed(QString(), hWnd);

@@ -217,8 +217,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("reconnect");
         const QString w = "0x8000";
-        QTest::newRow("opened") << 0 << QStringList{"videoOpened(41)", "videoOpened(ch-8," + w + ")"}
-                                << false;
+        QTest::newRow("opened") << 0
+            << QStringList{"videoOpened(41)", "videoOpened(ch-8," + w + ")", "videoException(" + w + ",)"} << false;
         QTest::newRow("closed") << 1
             << QStringList{"videoClosed(," + w + ")", "videoClosed(41)", "videoException(" + w + ",)"}
             << false;

@@ -191,12 +191,14 @@ void TestLive::openBindsAndReportsStates()
     QCOMPARE(opened.at(0).at(1).value<void *>(), h);
     // The stand-in walks the stream through its states; "opened" announces the window again.
     QTRY_COMPARE(opened.count(), 2);
+    QTRY_COMPARE(texts.count(), 4);
     QStringList seen;
     for (const QList<QVariant> &a : texts) {
         QCOMPARE(a.at(0).value<void *>(), h);
         seen << a.at(1).toString();
     }
-    QCOMPARE(seen, (QStringList{lang("Request channel"), lang("Request Rtsp"), lang("Waiting data")}));
+    // ... and once it plays, its state text goes.
+    QCOMPARE(seen, (QStringList{lang("Request channel"), lang("Request Rtsp"), lang("Waiting data"), QString()}));
     QVERIFY(!seen.at(0).isEmpty());
     // The channel text follows the local setting.
     const QList<CorsettControl::Call> osd = CorsettControl::calls("P_Clinet_SetOSDEnalble");

@@ -224,6 +224,8 @@ private slots:
         // The stand-in walks the stream through its own opening states first: the states pushed
         // below must come after all of them.
         QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        // A playing window shows no state text over its picture.
+        QTRY_VERIFY(surface->messageText().isEmpty());
         QCoreApplication::processEvents();
         CorsettControl::pushMessage(8, 4, QByteArray(), rec->m_nPlayHandle, QByteArray());
         QTRY_COMPARE(surface->messageText(), CInitLanguage::instance()->translate("Waiting data"));
