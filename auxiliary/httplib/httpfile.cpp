@@ -277,13 +277,13 @@ bool StartsAnswer(const char *a, int32_t na, const char *b, int32_t nb)
 
 void HTTPFileProcessor::OutOfStep()
 {
+    // Comes before any head of an awaited answer: none of them was served.
     qCDebug(lcHttpLib) << "bytes that answer no request; closing the connection";
-    const bool headRead = m_headRead;
     const std::deque<int32_t> lost = CloseConnection();
     if (!m_fileListener)
         return;
-    for (size_t i = 0; i < lost.size(); ++i)
-        m_fileListener->OnFileFailed(m_id, lost[i], i == 0 && headRead ? 3 : 4);
+    for (int32_t seq : lost)
+        m_fileListener->OnFileFailed(m_id, seq, 4);
 }
 
 int32_t HTTPFileProcessor::OnMessageHead(int32_t, const HTTPCommon *message)
