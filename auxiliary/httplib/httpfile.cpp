@@ -210,10 +210,7 @@ int32_t HTTPFileProcessor::SendRequest(HTTPRequest *request)
     }
     m_tcpMutex->Unlock();
     request->Release();
-    if (m_wake >= 0) {
-        const uint64_t one = 1;
-        (void)!::write(m_wake, &one, sizeof one);
-    }
+    Wake();
     return 0;
 }
 
@@ -238,6 +235,14 @@ void HTTPFileProcessor::DropConnection()
     m_tcpMutex->Lock();
     CloseConnection();
     m_tcpMutex->Unlock();
+}
+
+void HTTPFileProcessor::Wake()
+{
+    if (m_wake >= 0) {
+        const uint64_t one = 1;
+        (void)!::write(m_wake, &one, sizeof one);
+    }
 }
 
 int32_t HTTPFileProcessor::Run()

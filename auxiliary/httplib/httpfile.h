@@ -80,8 +80,12 @@ public:
     int32_t OnQueueChanged(int32_t, int32_t, int32_t, int32_t) override { return 0; }
     int32_t OnTimer(int32_t, int32_t) override { return 0; }
 
+protected:
+    void WakeWorker() override { Wake(); }
+
 private:
     int32_t SendRequest(HTTPRequest *request);
+    void Wake();
     void ReleasePending();
     // Connects anew when not connected or when the open connection is no longer fit for a
     // request; under the connection lock. 0, -2 or -4.

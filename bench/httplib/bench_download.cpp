@@ -43,7 +43,10 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--fetch") == 0) {
         // One download, as the process whose whole run is timed.
         CPicFileDownload download;
-        return download.downloadFile(argv[2], argv[3]) == 0 ? 0 : 1;
+        const int r = download.downloadFile(argv[2], argv[3]);
+        if (r != 0)
+            std::fprintf(stderr, "download failed: %d\n", r);
+        return r == 0 ? 0 : 1;
     }
     QCoreApplication app(argc, argv);
     QByteArray file(int(kFileSize), '\0');
