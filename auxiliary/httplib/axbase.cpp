@@ -109,6 +109,7 @@ bool ThreadBase::Stop()
     std::lock_guard<std::mutex> guard(m_control);
     if (m_handle) {
         m_stopRequested = true;
+        WakeWorker();
         WaitThreadEx(m_handle);
         CloseThreadHandle(m_handle);
         m_handle = nullptr;

@@ -87,6 +87,10 @@ public:
 
     bool IsRunning() const { return m_running.load(); }
 
+protected:
+    // Called by Stop once the stop is asked: a worker waiting for input is woken here.
+    virtual void WakeWorker() {}
+
     ThreadBase(const ThreadBase &) = delete;
     ThreadBase &operator=(const ThreadBase &) = delete;
 

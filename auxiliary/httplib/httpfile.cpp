@@ -10,6 +10,9 @@
 #include <cstring>
 #include <cerrno>
 #include <poll.h>
+#include <strings.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -22,6 +25,7 @@ HTTPFileProcessor::HTTPFileProcessor(int32_t id, IHTTPFileListener *listener, in
 {
     m_tcpMutex->AddRef();
     m_tcp = new TPTCPClient(0, this, m_tcpMutex);
+    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     MutexInit(&m_seqLock);
     MutexInit(&m_pendingLock);
     MutexInit(&m_connectLock);
@@ -34,6 +38,8 @@ HTTPFileProcessor::~HTTPFileProcessor()
     m_tcp = nullptr;
     m_tcpMutex->Release();
     ReleasePending();
+    if (m_wake >= 0)
+        ::close(m_wake);
     MutexDestroy(&m_seqLock);
     MutexDestroy(&m_pendingLock);
     MutexDestroy(&m_connectLock);
@@ -86,13 +92,18 @@ int32_t HTTPFileProcessor::SocketInput() const
     return 2;
 }
 
-void HTTPFileProcessor::CloseConnection()
+std::deque<int32_t> HTTPFileProcessor::CloseConnection()
 {
+    std::deque<int32_t> lost;
+    lost.swap(m_awaiting);
     m_connected = 0;
-    m_outstanding = 0;
+    m_headRead = false;
+    m_untilClose = false;
+    m_answerBytes = 0;
     m_parser.Discard();
     m_tcp->Close();
     ReleasePending();
+    return lost;
 }
 
 int32_t HTTPFileProcessor::OpenServerLocked(const char *host, int32_t port)
@@ -103,18 +114,23 @@ int32_t HTTPFileProcessor::OpenServerLocked(const char *host, int32_t port)
             m_tcpMutex->Unlock();
             return HTTP_FILE_OTHER_SERVER;
         }
-        // With no answer awaited, anything waiting on the socket (the server's close, or bytes
-        // nobody asked for) makes the connection unfit for the next request.
-        if (m_tcp->GetSocket() >= 0 && (m_outstanding > 0 || SocketInput() == 0)) {
+        // The connection carries the next request only when the server has not said it ends
+        // it and nothing waits on it: the server's close, or bytes nobody asked for.
+        if (m_tcp->GetSocket() >= 0 && m_reusable && (!m_awaiting.empty() || SocketInput() == 0)) {
             m_tcpMutex->Unlock();
             return 0;
         }
-        qCDebug(lcHttpLib) << "connection to" << m_host << m_port << "is closed or holds stray bytes; connecting anew";
+        qCDebug(lcHttpLib) << "connection to" << m_host << m_port << "is ending or holds stray bytes; connecting anew";
         CloseConnection();
     }
-    // A new connection starts with no bytes of an old one.
+    // A new connection starts with no bytes and no requests of an old one.
+    m_tcp->Close();
     m_parser.Reset();
-    m_outstanding = 0;
+    m_awaiting.clear();
+    m_headRead = false;
+    m_untilClose = false;
+    m_answerBytes = 0;
+    m_reusable = true;
     m_tcpMutex->Unlock();
     m_tcp->SetTimeout(5, 0);
     if (m_tcp->Connect(host, port) < 0)
@@ -128,7 +144,24 @@ int32_t HTTPFileProcessor::OpenServerLocked(const char *host, int32_t port)
     return 0;
 }
 
+int32_t HTTPFileProcessor::NextSequence()
+{
+    CAutoLock lock(&m_seqLock);
+    if (++m_seqCounter > 65535)
+        m_seqCounter = 1;
+    return m_seqCounter;
+}
+
 int32_t HTTPFileProcessor::GetFile(const char *url)
+{
+    char host[32];
+    int32_t port = 0;
+    if (SplitUrl(url, host, &port) < 0)
+        return HTTP_FILE_INVALID_URL;
+    return GetFile(url, NextSequence());
+}
+
+int32_t HTTPFileProcessor::GetFile(const char *url, int32_t seq)
 {
     char host[32];
     int32_t port = 0;
@@ -141,13 +174,6 @@ int32_t HTTPFileProcessor::GetFile(const char *url)
     const int32_t opened = OpenServerLocked(host, port);
     if (opened < 0)
         return opened;
-    int32_t seq;
-    {
-        CAutoLock lock(&m_seqLock);
-        if (++m_seqCounter > 65535)
-            m_seqCounter = 1;
-        seq = m_seqCounter;
-    }
     auto *request = new HTTPRequest;
     request->m_method = HTTP_METHOD_GET;
     SafeStrCpy(request->m_uri, url);
@@ -165,15 +191,15 @@ int32_t HTTPFileProcessor::SendRequest(HTTPRequest *request)
         return -1;
     }
     // Held across the queueing and the bookkeeping, so the worker cannot report the packet
-    // written before the request is stored.
+    // written, or an answer to it, before the request is stored.
     m_tcpMutex->Lock();
-    const int32_t packet = m_tcp->Send(0, request->GetSendBuffer(), request->GetSendLength());
+    const int32_t packet = m_connected.load() ? m_tcp->Send(0, request->GetSendBuffer(), request->GetSendLength()) : -1;
     if (packet < 0) {
         m_tcpMutex->Unlock();
         request->Release();
         return -1;
     }
-    ++m_outstanding;
+    m_awaiting.push_back(TextToInt(request->m_cseq));
     request->AddRef();
     {
         CAutoLock lock(&m_pendingLock);
@@ -184,6 +210,7 @@ int32_t HTTPFileProcessor::SendRequest(HTTPRequest *request)
     }
     m_tcpMutex->Unlock();
     request->Release();
+    Wake();
     return 0;
 }
 
@@ -210,16 +237,26 @@ void HTTPFileProcessor::DropConnection()
     m_tcpMutex->Unlock();
 }
 
+void HTTPFileProcessor::Wake()
+{
+    if (m_wake >= 0) {
+        const uint64_t one = 1;
+        (void)!::write(m_wake, &one, sizeof one);
+    }
+}
+
 int32_t HTTPFileProcessor::Run()
 {
-    if (m_tcp && m_connected.load()) {
-        if (m_tcp->Poll() != 0) {
-            // Idle: wait up to 5 ms, but wake as soon as the server sends.
-            pollfd p {m_tcp->GetSocket(), POLLIN, 0};
-            if (p.fd >= 0)
-                ::poll(&p, 1, 5);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int fd = (m_tcp && m_connected.load()) ? m_tcp->GetSocket() : -1;
+    if (fd >= 0 && m_tcp->Poll() == 0)
+        return 0;
+    // Idle: wait up to 5 ms, but wake as soon as the server sends or a request is queued.
+    pollfd p[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    if (fd >= 0 || m_wake >= 0) {
+        ::poll(p, 2, 5);
+        if (p[1].revents & POLLIN) {
+            uint64_t n;
+            (void)!::read(m_wake, &n, sizeof n);
         }
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -227,20 +264,71 @@ int32_t HTTPFileProcessor::Run()
     return 0;
 }
 
-int32_t HTTPFileProcessor::OnMessageData(int32_t, int32_t seq, const char *data, int32_t length, int32_t contentLength)
+namespace {
+// Whether the bytes a, then b, can be the start of an answer's status line.
+bool StartsAnswer(const char *a, int32_t na, const char *b, int32_t nb)
 {
-    if (m_fileListener)
-        m_fileListener->OnFileData(m_id, seq, data, length, contentLength);
+    static const char kStart[] = "HTTP/";
+    for (int32_t i = 0; i < 5; ++i) {
+        const char *p = i < na ? a + i : i - na < nb ? b + (i - na) : nullptr;
+        if (!p)
+            return true;
+        if (*p != kStart[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void HTTPFileProcessor::OutOfStep()
+{
+    // Comes before any head of an awaited answer: none of them was served.
+    qCDebug(lcHttpLib) << "bytes that answer no request; closing the connection";
+    const std::deque<int32_t> lost = CloseConnection();
+    if (!m_fileListener)
+        return;
+    for (int32_t seq : lost)
+        m_fileListener->OnFileFailed(m_id, seq, 4);
+}
+
+int32_t HTTPFileProcessor::OnMessageHead(int32_t, const HTTPCommon *message)
+{
+    if (m_awaiting.empty() || message->GetKind() != HTTP_KIND_RESPONSE) {
+        OutOfStep();
+        return 0;
+    }
+    m_headRead = true;
+    m_answerBytes = 0;
+    m_untilClose = HTTPBodyUntilClose(message);
+    if (strcasecmp(message->m_connection, "close") == 0)
+        m_reusable = false;
     return 0;
 }
 
-int32_t HTTPFileProcessor::OnMessageEnd(int32_t, int32_t seq, int32_t status)
+int32_t HTTPFileProcessor::OnMessageData(int32_t, int32_t, const char *data, int32_t length, int32_t contentLength)
 {
-    if (m_outstanding > 0)
-        --m_outstanding;
+    if (m_awaiting.empty())
+        return 0;
+    m_answerBytes += length;
+    if (m_fileListener)
+        m_fileListener->OnFileData(m_id, m_awaiting.front(), data, length, contentLength);
+    return 0;
+}
+
+int32_t HTTPFileProcessor::OnMessageEnd(int32_t, int32_t, int32_t status)
+{
+    if (m_awaiting.empty())
+        return 0;
+    const int32_t seq = m_awaiting.front();
+    m_awaiting.pop_front();
+    const bool untilClose = m_untilClose;
+    const int64_t bytes = m_answerBytes;
+    m_headRead = false;
+    m_untilClose = false;
+    m_answerBytes = 0;
     // With no other answer awaited, a byte after this answer means its length was not the
     // length of its body: the answer is broken and the connection cannot be read on.
-    const bool stray = m_outstanding == 0 && (m_parser.TrailingLength() > 0 || SocketInput() == 1);
+    const bool stray = !m_closing && m_awaiting.empty() && (m_parser.TrailingLength() > 0 || SocketInput() == 1);
     const bool success = status >= 200 && status <= 299 && status != 250;
     if (stray) {
         qCDebug(lcHttpLib) << "bytes follow the answer" << seq << "; closing the connection";
@@ -248,44 +336,59 @@ int32_t HTTPFileProcessor::OnMessageEnd(int32_t, int32_t seq, int32_t status)
     }
     if (!m_fileListener)
         return 0;
-    if (success && !stray)
+    if (success && !stray && !(untilClose && bytes == 0))
         m_fileListener->OnFileFinished(m_id, seq, status);
     else
-        m_fileListener->OnFileFailed(m_id, seq, success ? 3 : 1);
+        m_fileListener->OnFileFailed(m_id, seq, !success ? 1 : stray ? 3 : 2);
     return 0;
 }
 
-int32_t HTTPFileProcessor::OnMessageBroken(int32_t, int32_t seq)
+int32_t HTTPFileProcessor::OnMessageBroken(int32_t, int32_t)
 {
-    qCDebug(lcHttpLib) << "answer" << seq << "cannot be read; closing the connection";
-    CloseConnection();
-    if (m_fileListener)
-        m_fileListener->OnFileFailed(m_id, seq, 3);
+    qCDebug(lcHttpLib) << "answer cannot be read; closing the connection";
+    const std::deque<int32_t> lost = CloseConnection();
+    if (!m_fileListener)
+        return 0;
+    for (size_t i = 0; i < lost.size(); ++i)
+        m_fileListener->OnFileFailed(m_id, lost[i], i == 0 ? 3 : 4);
     return 0;
 }
 
 int32_t HTTPFileProcessor::OnRecv(int32_t, int32_t, const char *data, int32_t length)
 {
-    if (m_outstanding == 0 && !m_parser.IsDiscarding()) {
-        // Bytes nobody asked for: the connection is out of step with its requests.
-        qCDebug(lcHttpLib) << length << "bytes arrived with no request open; closing the connection";
-        CloseConnection();
+    if (m_awaiting.empty()) {
+        if (!m_parser.IsDiscarding()) {
+            // Bytes nobody asked for: the connection is out of step with its requests.
+            qCDebug(lcHttpLib) << length << "bytes arrived with no request open; closing the connection";
+            CloseConnection();
+        }
+        return 0;
+    }
+    // An answer starts with its status line; bytes before it answer nothing.
+    if (!m_parser.InBody() && !StartsAnswer(m_parser.Buffered(), m_parser.BufferedLength(), data, length)) {
+        OutOfStep();
         return 0;
     }
     m_parser.Feed(data, length);
+    if (!m_awaiting.empty() && !m_parser.InBody() && !m_parser.IsDiscarding()
+        && !StartsAnswer(m_parser.Buffered(), m_parser.BufferedLength(), nullptr, 0))
+        OutOfStep();
     return 0;
 }
 
 int32_t HTTPFileProcessor::OnClose(int32_t, int32_t)
 {
     // Called under the client's mutex just before it closes the socket: no request can be
-    // queued on this connection from here on.
-    m_connected = 0;
-    m_outstanding = 0;
-    m_parser.Discard();
-    ReleasePending();
-    if (m_fileListener)
-        m_fileListener->OnFileFailed(m_id, 0, 2);
+    // queued on this connection from here on. An answer without a length ends here.
+    m_closing = true;
+    m_parser.Finish();
+    m_closing = false;
+    const bool headRead = m_headRead;
+    const std::deque<int32_t> lost = CloseConnection();
+    if (!m_fileListener)
+        return 0;
+    for (size_t i = 0; i < lost.size(); ++i)
+        m_fileListener->OnFileFailed(m_id, lost[i], i == 0 && headRead ? 2 : 4);
     return 0;
 }
 
@@ -376,20 +479,23 @@ int CPicFileDownload::downloadFile(const char *url, const char *localPath)
     std::lock_guard<std::mutex> one(m_downloadLock);
     if (!safeLocalPath(localPath))
         return HTTP_FILE_OPEN_FAILED;
-    bool answered = false;
-    int result = attempt(url, localPath, &answered);
-    // A kept-open connection that the server had closed takes the request with it: a request
-    // that got no byte of an answer is sent once more, on a new connection.
-    if ((result == HTTP_FILE_CLOSED || result == HTTP_FILE_SEND_FAILED) && !answered)
-        result = attempt(url, localPath, &answered);
+    bool unserved = false;
+    int result = attempt(url, localPath, &unserved);
+    // A kept connection that the server had closed, or that carried bytes answering nothing,
+    // takes the request with it unserved: it is sent once more, on a new connection (the old
+    // one is closed by then, so the request is never outstanding twice).
+    if (unserved || result == HTTP_FILE_SEND_FAILED)
+        result = attempt(url, localPath, &unserved);
     return result;
 }
 
-int CPicFileDownload::attempt(const char *url, const char *localPath, bool *answered)
+int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unserved)
 {
+    *unserved = false;
     FILE *file = std::fopen(localPath, "wb");
     if (!file)
         return HTTP_FILE_OPEN_FAILED;
+    const int32_t seq = m_processor.NextSequence();
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_file = file;
@@ -398,21 +504,23 @@ int CPicFileDownload::attempt(const char *url, const char *localPath, bool *answ
         m_result = -1;
         m_signalled = false;
         m_waiting = true;
-        m_gotData = false;
+        m_waitSeq = seq;
+        m_unserved = false;
     }
-    const int32_t seq = m_processor.GetFile(url);
-    if (seq < 0) {
+    const int32_t sent = m_processor.GetFile(url, seq);
+    if (sent < 0) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_waiting = false;
         closeAndRemove();
-        return seq;
+        return sent;
     }
     std::unique_lock<std::mutex> guard(m_lock);
     const bool ended = m_event.wait_for(guard, std::chrono::milliseconds(5000), [this] { return m_signalled; });
     m_signalled = false;
-    *answered = m_gotData;
-    if (ended)
+    if (ended) {
+        *unserved = m_unserved;
         return m_result;
+    }
     m_waiting = false;
     guard.unlock();
     // The worker may be inside a report that needs m_lock: stop it without holding it.
@@ -423,23 +531,23 @@ int CPicFileDownload::attempt(const char *url, const char *localPath, bool *answ
     return HTTP_FILE_TIMEOUT;
 }
 
-int32_t CPicFileDownload::OnFileData(int32_t, int32_t, const char *data, int32_t length, int32_t)
+int32_t CPicFileDownload::OnFileData(int32_t, int32_t seq, const char *data, int32_t length, int32_t)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_waiting)
+    // Bytes of another request's answer are never this file's.
+    if (!m_waiting || seq != m_waitSeq)
         return 0;
-    m_gotData = true;
     if (m_file && length > 0)
         std::fwrite(data, 1, size_t(length), m_file);
     return 0;
 }
 
-int32_t CPicFileDownload::OnFileFinished(int32_t, int32_t, int32_t)
+int32_t CPicFileDownload::OnFileFinished(int32_t, int32_t seq, int32_t)
 {
     QString path;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_waiting)
+        if (!m_waiting || seq != m_waitSeq)
             return 0;
         m_waiting = false;
         if (m_file) {
@@ -464,16 +572,19 @@ int32_t CPicFileDownload::OnFileFinished(int32_t, int32_t, int32_t)
     return 0;
 }
 
-int32_t CPicFileDownload::OnFileFailed(int32_t, int32_t, int32_t reason)
+int32_t CPicFileDownload::OnFileFailed(int32_t, int32_t seq, int32_t reason)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        // A close of the idle connection after a finished download touches nothing.
-        if (!m_waiting)
+        // A report about an earlier request (or none) touches nothing.
+        if (!m_waiting || seq != m_waitSeq)
             return 0;
         m_waiting = false;
         closeAndRemove();
-        m_result = reason == 1 ? HTTP_FILE_BAD_STATUS : reason == 2 ? HTTP_FILE_CLOSED : HTTP_FILE_BROKEN_ANSWER;
+        m_result = reason == 1 ? HTTP_FILE_BAD_STATUS
+                 : reason == 3 ? HTTP_FILE_BROKEN_ANSWER
+                               : HTTP_FILE_CLOSED;
+        m_unserved = reason == 4;
         m_signalled = true;
     }
     m_event.notify_all();

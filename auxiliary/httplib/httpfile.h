@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -32,8 +33,12 @@ class IHTTPFileListener
 public:
     virtual int32_t OnFileData(int32_t id, int32_t seq, const char *data, int32_t length, int32_t contentLength) = 0;
     virtual int32_t OnFileFinished(int32_t id, int32_t seq, int32_t status) = 0;
-    // reason 1: the answer's status is not a success; 2: the connection was closed; 3: the
-    // answer was broken (its body could not be told apart, or bytes followed it).
+    // Every report names the request it answers (seq). reason 1: the answer's status is not a
+    // success; 2: the connection was closed during the answer, or after a head with a success
+    // status and no length before any body byte; 3: the answer was broken (its body could not
+    // be told apart, or bytes followed it); 4: the connection ended, or carried bytes that
+    // answer nothing, before any byte of this request's answer: the request was not served and
+    // may be sent again on a new connection.
     virtual int32_t OnFileFailed(int32_t id, int32_t seq, int32_t reason) = 0;
 
 protected:
@@ -49,6 +54,10 @@ public:
     int32_t OpenServer(const char *host, int32_t port);
     // The request's sequence number (1 to 65535), or -1 to -4.
     int32_t GetFile(const char *url);
+    // The same with a number taken before from NextSequence, so that the caller knows it
+    // before any report about the request can come.
+    int32_t GetFile(const char *url, int32_t seq);
+    int32_t NextSequence();
     // Stops the worker and closes the connection; the next GetFile connects anew.
     void DropConnection();
     bool IsConnected() const { return m_connected.load() != 0; }
@@ -59,6 +68,7 @@ public:
 
     int32_t Run() override;
 
+    int32_t OnMessageHead(int32_t parserId, const HTTPCommon *message) override;
     int32_t OnMessageData(int32_t parserId, int32_t seq, const char *data, int32_t length, int32_t contentLength) override;
     int32_t OnMessageEnd(int32_t parserId, int32_t seq, int32_t status) override;
     int32_t OnMessageBroken(int32_t parserId, int32_t seq) override;
@@ -70,14 +80,21 @@ public:
     int32_t OnQueueChanged(int32_t, int32_t, int32_t, int32_t) override { return 0; }
     int32_t OnTimer(int32_t, int32_t) override { return 0; }
 
+protected:
+    void WakeWorker() override { Wake(); }
+
 private:
     int32_t SendRequest(HTTPRequest *request);
+    void Wake();
     void ReleasePending();
     // Connects anew when not connected or when the open connection is no longer fit for a
     // request; under the connection lock. 0, -2 or -4.
     int32_t OpenServerLocked(const char *host, int32_t port);
-    // With the client's mutex held: closes the connection and forgets its bytes.
-    void CloseConnection();
+    // With the client's mutex held: closes the connection and forgets its bytes and the
+    // requests sent on it; gives back those requests' numbers, oldest first.
+    std::deque<int32_t> CloseConnection();
+    // With the client's mutex held: the connection carries bytes that answer no request.
+    void OutOfStep();
     // With the client's mutex held: 0 nothing waits on the socket, 1 bytes wait, 2 its end,
     // an error, or no socket.
     int32_t SocketInput() const;
@@ -96,7 +113,15 @@ private:
     MutexRecord m_pendingLock;
     std::atomic<int32_t> m_connected {0};
     MutexRecord m_connectLock;
-    int32_t m_outstanding = 0; // requests sent on this connection whose answer has not ended
+    // Under the client's mutex: the requests sent on this connection whose answers have not
+    // ended, in the order they were sent (the order the server answers them in).
+    std::deque<int32_t> m_awaiting;
+    bool m_headRead = false;     // the head of the oldest awaited answer has been read
+    bool m_untilClose = false;   // that answer has no length: its body ends with the connection
+    int64_t m_answerBytes = 0;   // body bytes of that answer so far
+    bool m_reusable = true;      // the connection may carry another request
+    bool m_closing = false;      // inside the report of the server's close
+    int m_wake = -1;             // wakes the worker when a request is queued
 };
 
 class CPicFileDownload : public QObject, public IHTTPFileListener
@@ -128,14 +153,15 @@ signals:
 
 private:
     void closeAndRemove();
-    int attempt(const char *url, const char *localPath, bool *answered);
+    int attempt(const char *url, const char *localPath, bool *unserved);
 
     FILE *m_file = nullptr;
     QString m_path;
     QByteArray m_nativePath;
     HTTPFileProcessor m_processor;
     int32_t m_result = -1;
-    bool m_gotData = false; // the waiting download received a byte of its answer
+    int32_t m_waitSeq = 0;  // the request the waiting download sent
+    bool m_unserved = false; // its request got no byte of an answer and may be sent again
     // The end of a download: an auto-reset event.
     std::mutex m_lock;
     std::condition_variable m_event;

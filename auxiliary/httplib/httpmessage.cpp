@@ -191,6 +191,7 @@ void HTTPCommon::Reset()
     m_bandwidth = -1;
     m_blockSize = -1;
     m_token = 0;
+    m_lengthGiven = false;
     m_uri[0] = 0;
     HeaderRef refs[64];
     const int32_t n = HeaderTable(refs);
@@ -303,23 +304,23 @@ int32_t HTTPCommon::ReadHeaderLines(const char *header)
         if (!name[0] && !line[0])
             continue;
 
-        if (std::strcmp(name, "Content-Length") == 0) {
+        // Header names are compared without regard to case.
+        if (strcasecmp(name, "Content-Length") == 0) {
+            m_lengthGiven = true;
             bool ok = true;
             m_contentLength = TextToInt(value, &ok);
             if (!ok)
                 m_badNumber = true;
             continue;
         }
-        if (std::strcmp(name, "Content-Type") == 0) {
+        if (strcasecmp(name, "Content-Type") == 0) {
             SafeStrCpy(m_contentType, value);
             m_contentTypeCode = HTTPContentTypeCode(m_contentType);
             continue;
         }
         bool known = false;
         for (int32_t i = 0; i < count && !known; ++i) {
-            const bool match = (refs[i].text == m_cseq) ? strcasecmp(name, refs[i].name) == 0
-                                                         : std::strcmp(name, refs[i].name) == 0;
-            if (!match)
+            if (strcasecmp(name, refs[i].name) != 0)
                 continue;
             known = true;
             if (refs[i].text) {
@@ -683,6 +684,14 @@ HTTPCommon *ParseMessage(const char *data, int32_t available, int32_t *consumed,
     return message;
 }
 
+bool HTTPBodyUntilClose(const HTTPCommon *message)
+{
+    if (!message || message->GetKind() != HTTP_KIND_RESPONSE || message->m_lengthGiven)
+        return false;
+    const int32_t status = static_cast<const HTTPResponse *>(message)->m_status;
+    return status >= 200 && status != 204 && status != 304;
+}
+
 // ---- HTTPStreamParser
 
 HTTPStreamParser::HTTPStreamParser(int32_t id, IHTTPStreamListener *listener)
@@ -702,6 +711,19 @@ void HTTPStreamParser::Reset()
     m_discard = false;
 }
 
+void HTTPStreamParser::Finish()
+{
+    if (m_current && m_untilClose && !m_discard) {
+        HTTPCommon *done = m_current;
+        m_current = nullptr;
+        m_untilClose = false;
+        m_delivered = 0;
+        End(done);
+        done->Release();
+    }
+    Discard();
+}
+
 void HTTPStreamParser::Discard()
 {
     m_discard = true;
@@ -709,6 +731,7 @@ void HTTPStreamParser::Discard()
         m_current->Release();
         m_current = nullptr;
     }
+    m_untilClose = false;
     m_delivered = 0;
     m_buffered = 0;
     m_buffer[0] = 0;
@@ -724,6 +747,7 @@ int32_t statusOf(HTTPCommon *m)
 {
     return m->GetKind() == HTTP_KIND_RESPONSE ? static_cast<HTTPResponse *>(m)->m_status : 200;
 }
+
 
 // Whether the body of a parsed message ends where this parser ends it: every header line was
 // read, the length is not negative and no transfer coding wraps the body.
@@ -747,7 +771,8 @@ bool framingKnown(const char *data, int32_t available, const HTTPCommon *m)
 void HTTPStreamParser::Deliver(HTTPCommon *message, const char *data, int32_t length)
 {
     if (m_listener)
-        m_listener->OnMessageData(m_id, sequenceOf(message), data, length, message->m_contentLength);
+        m_listener->OnMessageData(m_id, sequenceOf(message), data, length,
+                                  message == m_current && m_untilClose ? -1 : message->m_contentLength);
 }
 
 void HTTPStreamParser::End(HTTPCommon *message)
@@ -759,6 +784,10 @@ void HTTPStreamParser::End(HTTPCommon *message)
 void HTTPStreamParser::Feed(const char *data, int32_t count)
 {
     while (data && count > 0 && !m_discard) {
+        if (m_current && m_untilClose) {
+            Deliver(m_current, data, count);
+            return;
+        }
         if (m_current) {
             const int32_t missing = m_current->m_contentLength - m_delivered;
             const int32_t k = missing < count ? missing : count;
@@ -806,6 +835,15 @@ void HTTPStreamParser::ParseBuffered(int32_t unfed)
         HTTPCommon *message = ParseMessage(m_buffer + pos, m_buffered - pos, &consumed, 0);
         if (!message || consumed <= 0) {
             delete message;
+            // A whole head that makes no message (no known start, a length above the largest
+            // body, a number that does not fit), or a head longer than can be read, never will.
+            const int32_t left = m_buffered - pos;
+            if (blankLineIn(m_buffer + pos, left) >= 0 || left >= kHeaderWork - 1) {
+                Discard();
+                if (m_listener)
+                    m_listener->OnMessageBroken(m_id, 0);
+                return;
+            }
             break;
         }
         message->AddRef();
@@ -818,6 +856,23 @@ void HTTPStreamParser::ParseBuffered(int32_t unfed)
             return;
         }
         pos += consumed;
+        if (m_listener)
+            m_listener->OnMessageHead(m_id, message);
+        if (m_discard) {
+            message->Release();
+            break;
+        }
+        if (HTTPBodyUntilClose(message)) {
+            // Everything after the head, now and later, is its body.
+            m_current = message;
+            m_untilClose = true;
+            m_delivered = 0;
+            const int32_t left = m_buffered - pos;
+            pos = m_buffered;
+            if (left > 0)
+                Deliver(message, m_buffer + m_buffered - left, left);
+            break;
+        }
         if (message->GetBodyLength() < message->m_contentLength) {
             m_current = message;
             m_delivered = message->GetBodyLength();

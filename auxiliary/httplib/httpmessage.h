@@ -133,6 +133,8 @@ public:
     char m_dynamicRate[16];
     char m_public[64];
     int32_t m_token;
+    // A Content-Length header was read (m_contentLength may still be 0).
+    bool m_lengthGiven;
 
 protected:
     struct HeaderRef
@@ -184,6 +186,9 @@ const char *HTTPContentTypeText(int32_t code);
 // Code 1 to 5 of a received content type text, else -1.
 int32_t HTTPContentTypeCode(const char *text);
 
+// An answer without a length whose status allows a body: its body runs until the stream ends.
+bool HTTPBodyUntilClose(const HTTPCommon *message);
+
 // Both return a message with count 0 (the caller AddRefs it), or null.
 HTTPCommon *CreateMessage(const char *text);
 HTTPCommon *ParseMessage(const char *data, int32_t available, int32_t *consumed, int32_t completeOnly);
@@ -191,12 +196,19 @@ HTTPCommon *ParseMessage(const char *data, int32_t available, int32_t *consumed,
 class IHTTPStreamListener
 {
 public:
+    // The head of a message has been read; its body follows through OnMessageData.
+    virtual int32_t OnMessageHead(int32_t parserId, const HTTPCommon *message)
+    {
+        (void)parserId;
+        (void)message;
+        return 0;
+    }
     virtual int32_t OnMessageData(int32_t parserId, int32_t seq, const char *data, int32_t length,
                                   int32_t contentLength) = 0;
     virtual int32_t OnMessageEnd(int32_t parserId, int32_t seq, int32_t status) = 0;
-    // A message whose body cannot be told apart from what follows it (header block too long to
-    // read, a negative length, a transfer coding). The parser drops it and every later byte
-    // until Reset.
+    // A message whose body cannot be told apart from what follows it (a head too long to read,
+    // a head no message can be made of, a length above the largest body, a negative length, a
+    // transfer coding). The parser drops it and every later byte until Reset.
     virtual int32_t OnMessageBroken(int32_t parserId, int32_t seq)
     {
         (void)parserId;
@@ -219,11 +231,15 @@ public:
     void Feed(const char *data, int32_t count);
     // Forgets buffered bytes and a message whose body is still arriving.
     void Reset();
+    // The stream has ended: an answer without a length, read until now, ends here. Everything
+    // else still buffered or incomplete is dropped, as by Discard.
+    void Finish();
     // Drops what is buffered and every byte fed from now on until Reset; callable from the
     // listener's reports.
     void Discard();
     int32_t BufferedLength() const { return m_buffered; }
     bool InBody() const { return m_current != nullptr; }
+    const char *Buffered() const { return m_buffer; }
     bool IsDiscarding() const { return m_discard; }
     // During OnMessageEnd: the bytes received after the message's end so far.
     int32_t TrailingLength() const { return m_trailing; }
@@ -242,6 +258,7 @@ private:
     int32_t m_buffered = 0;
     int32_t m_delivered = 0;
     HTTPCommon *m_current = nullptr;
+    bool m_untilClose = false; // the current message's body runs until the stream ends
     bool m_discard = false;
     int32_t m_trailing = 0;
 };

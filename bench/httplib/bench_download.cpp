@@ -1,6 +1,7 @@
 // Download rate of CPicFileDownload from a loopback server against curl fetching the same
 // file from the same server in the same run. Prints both rates and their ratio (goal: at
-// least 0.5).
+// least 0.5), timed inside this process, and the ratio of whole-process times: this program
+// started as a process that downloads the file once (--fetch), against the curl process.
 #include "httpfile.h"
 #include "loopbackhttpserver.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -22,10 +24,30 @@ double mbPerSecond(qint64 bytes, qint64 ns)
     return ns > 0 ? (double(bytes) / 1e6) / (double(ns) / 1e9) : 0.0;
 }
 
+// Times one process from its start to its end; 0 when it failed.
+qint64 processNs(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return 0;
+    return t.nsecsElapsed();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--fetch") == 0) {
+        // One download, as the process whose whole run is timed.
+        CPicFileDownload download;
+        const int r = download.downloadFile(argv[2], argv[3]);
+        if (r != 0)
+            std::fprintf(stderr, "download failed: %d\n", r);
+        return r == 0 ? 0 : 1;
+    }
     QCoreApplication app(argc, argv);
     QByteArray file(int(kFileSize), '\0');
     for (int i = 0; i < file.size(); ++i)
@@ -45,6 +67,9 @@ int main(int argc, char **argv)
     const int rounds = kRounds;
     qint64 bestOurs = 0;
     qint64 bestCurl = 0;
+    qint64 bestOursProcess = 0;
+    qint64 bestCurlProcess = 0;
+    const QString url = QString::fromUtf8(server.url("/file.bin"));
 
     for (int round = 0; round < rounds; ++round) {
         // Ours: a fresh downloader each round, so the connect is counted too.
@@ -75,6 +100,20 @@ int main(int argc, char **argv)
             if (bestCurl == 0 || ns < bestCurl)
                 bestCurl = ns;
         }
+        // Whole processes: this program fetching once, and curl.
+        {
+            const qint64 ours = processNs(QCoreApplication::applicationFilePath(),
+                                          {"--fetch", url, dir.path() + "/ours-process.bin"});
+            const qint64 curl = processNs("curl", {"-s", "-o", dir.path() + "/curl-process.bin", url});
+            if (ours == 0 || curl == 0) {
+                std::printf("a downloading process failed\n");
+                return 1;
+            }
+            if (bestOursProcess == 0 || ours < bestOursProcess)
+                bestOursProcess = ours;
+            if (bestCurlProcess == 0 || curl < bestCurlProcess)
+                bestCurlProcess = curl;
+        }
     }
 
     // Check the bytes once.
@@ -83,7 +122,9 @@ int main(int argc, char **argv)
     const QByteArray joined = o.readAll();
     QFile c(dir.path() + "/curl.bin");
     c.open(QIODevice::ReadOnly);
-    const bool same = joined == file && c.readAll() == file;
+    QFile op(dir.path() + "/ours-process.bin");
+    op.open(QIODevice::ReadOnly);
+    const bool same = joined == file && c.readAll() == file && op.readAll() == file;
 
     const double ours = mbPerSecond(kFileSize, bestOurs);
     const double ref = mbPerSecond(kFileSize, bestCurl);
@@ -92,6 +133,11 @@ int main(int argc, char **argv)
     std::printf("curl:             %.1f MB/s (%.0f ms)\n", ref, bestCurl / 1e6);
     std::printf("ratio: %.2f (goal >= 0.50) %s\n", ref > 0 ? ours / ref : 0.0,
                 ref > 0 && ours / ref >= 0.5 ? "met" : "NOT met");
+    const double processRatio = bestOursProcess > 0 ? double(bestCurlProcess) / double(bestOursProcess) : 0.0;
+    std::printf("whole process, CPicFileDownload: %.0f ms\n", bestOursProcess / 1e6);
+    std::printf("whole process, curl:             %.0f ms\n", bestCurlProcess / 1e6);
+    std::printf("process ratio (curl time / our time): %.2f (goal >= 0.50) %s\n", processRatio,
+                processRatio >= 0.5 ? "met" : "NOT met");
     std::printf("bytes identical: %s\n", same ? "yes" : "no");
     return same ? 0 : 1;
 }

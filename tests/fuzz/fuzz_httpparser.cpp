@@ -23,6 +23,11 @@ public:
         sum += uint32_t(status);
         return 0;
     }
+    int32_t OnMessageHead(int32_t, const HTTPCommon *message) override
+    {
+        sum += uint32_t(message->m_contentLength);
+        return 0;
+    }
     uint32_t sum = 0;
 };
 
@@ -44,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const size_t n = length - pos < piece ? length - pos : piece;
             parser.Feed(bytes + pos, int32_t(n));
         }
+        // The stream ends: an answer read until the close ends here.
+        parser.Finish();
     }
 
     int32_t consumed = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for tests and benchmarks: it reads the requests of each
-// connection (keep-alive) and writes what the handler answers.
+// connection (keep-alive) and writes what the handler answers, one request after the other
+// in the order they came (a request sent before the previous answer waits its turn).
 #include "loopbacksocketserver.h"
 
 #include <QByteArray>
@@ -19,6 +20,15 @@ public:
         bool closeAfter = false;
         bool closeMidBody = false; // write half the body, then close
         qint64 repeatBody = 1; // the body is written this many times
+        int headSplitDelayMs = 0; // the head goes in two packets, this far apart
+        int bodyDelayMs = 0;      // wait between the head and the body
+        QByteArray extra;         // bytes nobody asked for, written after the body
+        int extraDelayMs = 0;     // wait between the body and the extra bytes
+    };
+    struct Received
+    {
+        int connection; // 1 for the first connection accepted, and so on
+        QByteArray head;
     };
     using Handler = std::function<Answer(const QByteArray &path, const QByteArray &request)>;
 
@@ -46,24 +56,41 @@ public:
     QList<QByteArray> requests()
     {
         std::lock_guard<std::mutex> g(m_lock);
+        QList<QByteArray> heads;
+        for (const Received &r : m_requests)
+            heads.append(r.head);
+        return heads;
+    }
+    QList<Received> received()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
         return m_requests;
     }
+    // Answers whose extra bytes have been written.
+    int extrasSent() const { return m_extrasSent.load(); }
 
 private:
     void serve(int fd) override
     {
+        const int connection = ++m_accepted;
         QByteArray in;
         QByteArray request;
         while (readHead(fd, in, &request, 30000)) {
             {
                 std::lock_guard<std::mutex> g(m_lock);
-                m_requests.append(request);
+                m_requests.append({connection, request});
             }
             const Answer a = m_handler(requestPath(request), request);
             if (a.delayMs > 0 && !waitForStop(a.delayMs))
                 break;
             const QByteArray head = a.head + "\r\n\r\n";
-            if (!sendAll(fd, head.constData(), head.size()))
+            const int first = a.headSplitDelayMs > 0 ? head.size() / 2 : head.size();
+            if (!sendAll(fd, head.constData(), first))
+                break;
+            if (first < head.size()
+                && (!waitForStop(a.headSplitDelayMs) || !sendAll(fd, head.constData() + first, head.size() - first)))
+                break;
+            if (a.bodyDelayMs > 0 && !waitForStop(a.bodyDelayMs))
                 break;
             if (a.closeMidBody) {
                 sendAll(fd, a.body.constData(), a.body.size() / 2);
@@ -72,6 +99,10 @@ private:
             bool sent = true;
             for (qint64 i = 0; i < a.repeatBody && sent; ++i)
                 sent = sendAll(fd, a.body.constData(), a.body.size());
+            if (sent && !a.extra.isEmpty()) {
+                sent = waitForStop(a.extraDelayMs) && sendAll(fd, a.extra.constData(), a.extra.size());
+                ++m_extrasSent;
+            }
             if (!sent || a.closeAfter)
                 break;
         }
@@ -91,5 +122,7 @@ private:
 
     Handler m_handler;
     std::mutex m_lock;
-    QList<QByteArray> m_requests;
+    QList<Received> m_requests;
+    std::atomic<int> m_accepted {0};
+    std::atomic<int> m_extrasSent {0};
 };

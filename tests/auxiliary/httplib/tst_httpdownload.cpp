@@ -27,9 +27,44 @@ Answer answerFor(const QByteArray &path)
         return LoopbackHttpServer::ok("no", 250, "Low on Storage Space");
     if (path == "/missing.png")
         return LoopbackHttpServer::ok("not found", 404, "Not Found");
-    if (path == "/nolength.png") {
+    if (path == "/empty.png")
+        return LoopbackHttpServer::ok("");
+    if (path == "/untilclose.png" || path == "/nobody.png") {
+        // No length: the body runs until the server closes.
         Answer a;
-        a.head = "HTTP/1.1 200 OK\r\nServer: loop";
+        a.head = "HTTP/1.1 200 OK\r\nServer: loop\r\nConnection: close";
+        a.body = path == "/nobody.png" ? QByteArray() : pattern(70000);
+        a.bodyDelayMs = 300;
+        a.closeAfter = true;
+        return a;
+    }
+    if (path == "/lowercase.png") {
+        Answer a;
+        a.head = "HTTP/1.1 200 OK\r\ncontent-length: 1000\r\ncontent-type: image/png";
+        a.body = pattern(1000);
+        a.headSplitDelayMs = 100;
+        a.bodyDelayMs = 300;
+        return a;
+    }
+    if (path == "/hugeheaders.png") {
+        Answer a;
+        a.head = "HTTP/1.1 200 OK";
+        for (int i = 0; i < 2000; ++i)
+            a.head += "\r\nX-Filler-" + QByteArray::number(i) + ": " + QByteArray(40, 'f');
+        a.head += "\r\nContent-Length: 13";
+        a.body = "picture bytes";
+        return a;
+    }
+    if (path == "/overlimit.png") {
+        Answer a;
+        a.head = "HTTP/1.1 200 OK\r\nContent-Length: 9000000";
+        a.body = "the start of a body never read";
+        return a;
+    }
+    if (path == "/stray.png") {
+        Answer a = LoopbackHttpServer::ok("picture bytes");
+        a.extra = "stray bytes nobody asked for";
+        a.extraDelayMs = 300;
         return a;
     }
     if (path == "/slow.png") {
@@ -80,6 +115,16 @@ Answer answerFor(const QByteArray &path)
         a.closeAfter = true;
         return a;
     }
+    if (path.startsWith("/turn")) {
+        // /turn<i>-<kind>.png: kind "keep" keeps the connection, "close" says so and closes it,
+        // "drop" closes it without a word. Each file's bytes name the file.
+        const QByteArray name = path.mid(5, path.size() - 9);
+        Answer a = LoopbackHttpServer::ok("file " + name + " " + pattern(50 + name.size() * 37 % 900).toHex());
+        if (name.endsWith("-close"))
+            a.head += "\r\nConnection: close";
+        a.closeAfter = !name.endsWith("-keep");
+        return a;
+    }
     if (path == "/closing.png") {
         Answer a = LoopbackHttpServer::ok("then closed");
         a.closeAfter = true;
@@ -105,6 +150,9 @@ private slots:
     void answers_data();
     void answers();
     void backToBackWithClosingServer();
+    void keptAndClosedAnswersInTurn();
+    void strayBytesAfterBody_data();
+    void strayBytesAfterBody();
     void wireRequestsShareConnection();
     void timeoutThenNextDownload();
     void otherServer();
@@ -143,10 +191,16 @@ void TestHttpDownload::answers_data()
     QTest::newRow("206") << QByteArray("/partial.png") << 0 << QByteArray("part");
     QTest::newRow("250") << QByteArray("/250.png") << -13 << QByteArray("-");
     QTest::newRow("404") << QByteArray("/missing.png") << -13 << QByteArray("-");
-    QTest::newRow("no Content-Length") << QByteArray("/nolength.png") << 0 << QByteArray("");
+    QTest::newRow("Content-Length 0") << QByteArray("/empty.png") << 0 << QByteArray("");
+    // Heads and bodies in separate, delayed packets.
+    QTest::newRow("no length, closed, late body") << QByteArray("/untilclose.png") << 0 << pattern(70000);
+    QTest::newRow("no length, closed before any body byte") << QByteArray("/nobody.png") << -14 << QByteArray("-");
+    QTest::newRow("lower-case length, late body") << QByteArray("/lowercase.png") << 0 << pattern(1000);
     QTest::newRow("3 MiB") << QByteArray("/large.png") << 0 << pattern(3 * 1024 * 1024 + 17);
     QTest::newRow("closed mid body") << QByteArray("/cut.png") << -14 << QByteArray("-");
-    QTest::newRow("10 MiB is never read") << QByteArray("/big.png") << -12 << QByteArray("-");
+    QTest::newRow("10 MiB: above the largest answer") << QByteArray("/big.png") << -15 << QByteArray("-");
+    QTest::newRow("9,000,000 bytes") << QByteArray("/overlimit.png") << -15 << QByteArray("-");
+    QTest::newRow("100 KB of headers") << QByteArray("/hugeheaders.png") << -15 << QByteArray("-");
     // Answers whose body is not the one the header promised.
     QTest::newRow("chunked") << QByteArray("/chunked.png") << -15 << QByteArray("-");
     QTest::newRow("chunked, cut") << QByteArray("/chunkedcut.png") << -15 << QByteArray("-");
@@ -163,7 +217,12 @@ void TestHttpDownload::answers()
     CPicFileDownload download;
     QSignalSpy finished(&download, &CPicFileDownload::finished);
     const QByteArray file = local("map.png");
+    QElapsedTimer took;
+    took.start();
     QCOMPARE(download.downloadFile(m_server->url(path), file), result);
+    // Only a time-out waits for the time-out; every other end comes with the answer.
+    if (result != HTTP_FILE_TIMEOUT)
+        QVERIFY2(took.elapsed() < 2500, qPrintable(QString::number(took.elapsed())));
     if (content == "-") {
         QVERIFY(!QFile::exists(QString::fromUtf8(file)));
         QCOMPARE(finished.count(), 0);
@@ -207,6 +266,66 @@ void TestHttpDownload::backToBackWithClosingServer()
     QVERIFY2(ok == 150, qPrintable(QStringLiteral("%1 of 150 finished; failures by code: %2")
                                        .arg(ok)
                                        .arg(QVariant::fromValue(failures.keys()).toStringList().join(','))));
+}
+
+void TestHttpDownload::keptAndClosedAnswersInTurn()
+{
+    // One downloader, answers alternating between a kept connection and one the server ends
+    // (saying so, or not): every download gets exactly its own URL's bytes, and no request is
+    // sent again on a connection that still owes its answer.
+    CPicFileDownload download;
+    const char *kinds[] = {"keep", "close", "keep", "drop"};
+    const int count = 2000;
+    // The downloads follow each other at once (a check in between would give the worker time
+    // to see each close first); the files are checked afterwards.
+    QVector<QByteArray> paths;
+    QVector<int> results;
+    for (int i = 0; i < count; ++i) {
+        paths.append("/turn" + QByteArray::number(i) + "-" + kinds[i % 4] + ".png");
+        results.append(download.downloadFile(m_server->url(paths[i]), local("turn" + QByteArray::number(i))));
+    }
+    for (int i = 0; i < count; ++i) {
+        QVERIFY2(results[i] == 0, qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(paths[i])).arg(results[i])));
+        QVERIFY2(readFile(QString::fromUtf8(local("turn" + QByteArray::number(i)))) == answerFor(paths[i]).body,
+                 paths[i].constData());
+    }
+    QSet<QPair<int, QByteArray>> asked;
+    QSet<QByteArray> cseqs;
+    for (const LoopbackHttpServer::Received &r : m_server->received()) {
+        const QByteArray path = r.head.split(' ').value(1);
+        QVERIFY2(!asked.contains({r.connection, path}), path.constData());
+        asked.insert({r.connection, path});
+        const int cseq = r.head.indexOf("CSeq: ");
+        const QByteArray number = r.head.mid(cseq + 6, r.head.indexOf('\r', cseq) - cseq - 6);
+        QVERIFY2(!cseqs.contains(number), number.constData());
+        cseqs.insert(number);
+    }
+    QVERIFY(asked.size() >= count);
+}
+
+void TestHttpDownload::strayBytesAfterBody_data()
+{
+    QTest::addColumn<bool>("waitForStray");
+    QTest::newRow("next request before the stray bytes") << false;
+    QTest::newRow("next request after them") << true;
+}
+
+void TestHttpDownload::strayBytesAfterBody()
+{
+    // Bytes that come 300 ms after a complete answer belong to no request: the connection
+    // holding them is not used again, however late they came, and the next download succeeds.
+    QFETCH(bool, waitForStray);
+    CPicFileDownload download;
+    QCOMPARE(download.downloadFile(m_server->url("/stray.png"), local("a.png")), 0);
+    QCOMPARE(readFile(QString::fromUtf8(local("a.png"))), QByteArray("picture bytes"));
+    if (waitForStray)
+        QTRY_COMPARE(m_server->extrasSent(), 1);
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(download.downloadFile(m_server->url("/partial.png"), local("b.png")), 0);
+    QVERIFY(took.elapsed() < 2500);
+    QCOMPARE(readFile(QString::fromUtf8(local("b.png"))), QByteArray("part"));
+    QCOMPARE(m_server->connections(), 2);
 }
 
 void TestHttpDownload::wireRequestsShareConnection()

@@ -40,6 +40,12 @@ public:
         events.append({true, seq, QByteArray(), 0, status});
         return 0;
     }
+    int32_t OnMessageBroken(int32_t, int32_t) override
+    {
+        ++broken;
+        return 0;
+    }
+    int broken = 0;
     QByteArray body(int message = 0) const
     {
         QByteArray all;
@@ -100,7 +106,10 @@ private slots:
     void streamPieces();
     void streamTwoInOnePiece();
     void streamBodyInPieces();
+    void streamWithoutLength_data();
     void streamWithoutLength();
+    void streamBrokenHeads_data();
+    void streamBrokenHeads();
     void streamLargeReads();
 };
 
@@ -271,11 +280,20 @@ void TestHttpMessage::headerWriteOrder()
 void TestHttpMessage::headerNames()
 {
     RecordingRequest request;
-    QCOMPARE(request.Parse("GET / HTTP/1.1\r\ncseq: 9\r\ncontent-length: 5\r\nVia: a\r\nVia: b\r\nNoColon\r\n\r\n"), 0);
+    // Names are compared without regard to case.
+    QCOMPARE(request.Parse("GET / HTTP/1.1\r\ncseq: 9\r\ncontent-length: 5\r\nVia: a\r\nVIA: b\r\n"
+                           "CONTENT-TYPE: text/xml\r\nconnection: close\r\nNoColon\r\n\r\n"),
+             0);
     QCOMPARE(QByteArray(request.m_cseq), QByteArray("9"));
-    QCOMPARE(request.m_contentLength, 0);
+    QCOMPARE(request.m_contentLength, 5);
+    QVERIFY(request.m_lengthGiven);
     QCOMPARE(QByteArray(request.m_via), QByteArray("b"));
-    QCOMPARE(request.unknown, (QList<QByteArray>{"content-length: 5", "NoColon"}));
+    QCOMPARE(request.m_contentTypeCode, 1);
+    QCOMPARE(QByteArray(request.m_connection), QByteArray("close"));
+    QCOMPARE(request.unknown, (QList<QByteArray>{"NoColon"}));
+    RecordingRequest none;
+    QCOMPARE(none.Parse("GET / HTTP/1.1\r\nVia: a\r\n\r\n"), 0);
+    QVERIFY(!none.m_lengthGiven);
 }
 
 void TestHttpMessage::responseStartLine_data()
@@ -449,15 +467,79 @@ void TestHttpMessage::streamBodyInPieces()
     QCOMPARE(listener.events.size(), 1 + 3 + 1 + 1 + 2);
 }
 
+void TestHttpMessage::streamWithoutLength_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("untilEnd"); // the body runs until the stream ends
+    QTest::newRow("200 without length") << QByteArray("HTTP/1.1 200 OK\r\nServer: x\r\n\r\n") << true;
+    QTest::newRow("404 without length") << QByteArray("HTTP/1.1 404 Not Found\r\n\r\n") << true;
+    QTest::newRow("lower-case length 0") << QByteArray("HTTP/1.1 200 OK\r\ncontent-length: 0\r\n\r\n") << false;
+    QTest::newRow("204") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false;
+    QTest::newRow("304") << QByteArray("HTTP/1.1 304 Not Modified\r\n\r\n") << false;
+    QTest::newRow("request") << QByteArray("GET /a HTTP/1.1\r\n\r\n") << false;
+}
+
 void TestHttpMessage::streamWithoutLength()
 {
+    QFETCH(QByteArray, head);
+    QFETCH(bool, untilEnd);
     RecordingListener listener;
     HTTPStreamParser parser(1, &listener);
-    const QByteArray text("HTTP/1.1 200 OK\r\nServer: x\r\n\r\n");
-    parser.Feed(text.constData(), text.size());
-    QCOMPARE(listener.events.size(), 2);
-    QCOMPARE(listener.events[0].data.size(), 0);
-    QVERIFY(listener.events[1].end);
+    const QByteArray more("body bytes, in two pieces");
+    const QByteArray first = head + more.left(4);
+    parser.Feed(first.constData(), first.size());
+    if (!untilEnd) {
+        // Complete at its blank line; what follows is the start of another message.
+        QCOMPARE(listener.ends(), 1);
+        QCOMPARE(listener.body(0), QByteArray());
+        QCOMPARE(parser.BufferedLength(), 4);
+        return;
+    }
+    parser.Feed(more.constData() + 4, more.size() - 4);
+    QCOMPARE(listener.ends(), 0);
+    QCOMPARE(listener.events.last().contentLength, -1);
+    parser.Finish();
+    QCOMPARE(listener.ends(), 1);
+    QCOMPARE(listener.body(0), more);
+    // The end of the stream ends nothing more.
+    parser.Finish();
+    QCOMPARE(listener.ends(), 1);
+}
+
+void TestHttpMessage::streamBrokenHeads_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QByteArray longHead = "HTTP/1.1 200 OK\r\n";
+    while (longHead.size() < 100 * 1024)
+        longHead += "X-Filler: " + QByteArray(60, 'f') + "\r\n";
+    QTest::newRow("100 KB of headers, still coming") << longHead;
+    QTest::newRow("length above the largest body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9000000\r\n\r\nab");
+    QTest::newRow("length beyond 32 bits") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4294967306\r\n\r\nab");
+    QTest::newRow("no known start") << QByteArray("HELLO\r\n\r\n");
+    QTest::newRow("junk") << QByteArray(200000, 'x');
+}
+
+void TestHttpMessage::streamBrokenHeads()
+{
+    // A head that can never make a message is reported as soon as that is clear, not kept
+    // waiting for bytes; the bytes after it are dropped until the parser is reset.
+    QFETCH(QByteArray, data);
+    RecordingListener listener;
+    HTTPStreamParser parser(1, &listener);
+    for (int pos = 0; pos < data.size(); pos += 1460) {
+        parser.Feed(data.constData() + pos, qMin(1460, data.size() - pos));
+        if (listener.broken)
+            break;
+    }
+    QCOMPARE(listener.broken, 1);
+    QVERIFY(listener.events.isEmpty());
+    QCOMPARE(parser.BufferedLength(), 0);
+    const QByteArray next = response(200, "ok");
+    parser.Feed(next.constData(), next.size());
+    QVERIFY(listener.events.isEmpty());
+    parser.Reset();
+    parser.Feed(next.constData(), next.size());
+    QCOMPARE(listener.body(0), QByteArray("ok"));
 }
 
 void TestHttpMessage::streamLargeReads()
@@ -481,13 +563,6 @@ void TestHttpMessage::streamLargeReads()
     QCOMPARE(second.ends(), 2);
     QCOMPARE(second.body(1), QByteArray("z"));
 
-    // Bytes that never make a message are dropped once they fill the buffer.
-    RecordingListener third;
-    HTTPStreamParser p3(1, &third);
-    const QByteArray junk(200000, 'x');
-    p3.Feed(junk.constData(), junk.size());
-    QVERIFY(p3.BufferedLength() < HTTPStreamParser::BufferSize);
-    QVERIFY(third.events.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestHttpMessage)

@@ -53,6 +53,35 @@ MapFixture::MapFixture()
             a.closeMidBody = true;
             return a;
         }
+        if (path == "/maps/nobody.png") {
+            // A success head without a length, then the close before any picture byte.
+            LoopbackHttpServer::Answer a;
+            a.head = "HTTP/1.1 200 OK\r\nConnection: close";
+            a.bodyDelayMs = 300;
+            a.closeAfter = true;
+            return a;
+        }
+        if (path == "/maps/overlimit.png") {
+            LoopbackHttpServer::Answer a;
+            a.head = "HTTP/1.1 200 OK\r\nContent-Length: 9000000";
+            a.body = "never read";
+            return a;
+        }
+        if (path.startsWith("/maps/late-") || path.startsWith("/maps/open-")) {
+            // The demo picture, its body 300 ms after the head: with a lower-case length, or
+            // with no length and the connection closed after it.
+            const QByteArray picture = demoMapAnswer("/maps/" + path.mid(11)).body;
+            LoopbackHttpServer::Answer a;
+            if (path.startsWith("/maps/late-")) {
+                a.head = "HTTP/1.1 200 OK\r\ncontent-length: " + QByteArray::number(picture.size());
+            } else {
+                a.head = "HTTP/1.1 200 OK\r\nConnection: close";
+                a.closeAfter = true;
+            }
+            a.body = picture;
+            a.bodyDelayMs = 300;
+            return a;
+        }
         if (path == "/maps/chunked.png") {
             LoopbackHttpServer::Answer a;
             a.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked";

@@ -79,6 +79,8 @@ private slots:
     void sceneFromDocument();
     void failedDownload_data();
     void failedDownload();
+    void latePicture_data();
+    void latePicture();
     void drops();
     void removal();
 
@@ -249,6 +251,8 @@ void TestMapScene::failedDownload_data()
     QTest::newRow("not on the server") << QByteArray("../../escape/missing.png") << "Tip.Http file error status!";
     QTest::newRow("closed mid picture") << QByteArray("cut.png") << "Tip.Http file connection closed!";
     QTest::newRow("chunked answer") << QByteArray("chunked.png") << "Tip.Http file broken answer!";
+    QTest::newRow("closed before any picture byte") << QByteArray("nobody.png") << "Tip.Http file connection closed!";
+    QTest::newRow("length above the largest answer") << QByteArray("overlimit.png") << "Tip.Http file broken answer!";
 }
 
 void TestMapScene::failedDownload()
@@ -271,6 +275,31 @@ void TestMapScene::failedDownload()
     QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate(key));
     QCOMPARE(m1->items().size(), 5);
     QVERIFY(m1->picture().isNull());
+}
+
+void TestMapScene::latePicture_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::newRow("lower-case length, body after the head") << QByteArray("late-headquarters.png");
+    QTest::newRow("no length, closed after the body") << QByteArray("open-headquarters.png");
+}
+
+void TestMapScene::latePicture()
+{
+    // A picture whose body comes in a later packet is written whole and shown.
+    QFETCH(QByteArray, picture);
+    QByteArray text = m_fx->documentText();
+    text.replace("headquarters.png", picture);
+    CEMapView view(true, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(text.constData(), &view));
+    CMapScene *m1 = view.scenes().value("M1");
+    QVERIFY(m1);
+    QTRY_COMPARE(m1->sceneRect(), QRectF(-500, -500, 1800, 1600));
+    QCOMPARE(m1->picture().size(), QSize(800, 600));
+    QCOMPARE(QFileInfo(m_fx->appPath() + "/maps/" + QString::fromUtf8(picture)).size(),
+             qint64(demoFile("maps/headquarters.png").size()));
+    QVERIFY(ModalSeam::requests().isEmpty());
 }
 
 void TestMapScene::drops()
