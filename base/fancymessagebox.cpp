@@ -1,7 +1,6 @@
 #include "fancymessagebox.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QApplication>
@@ -9,6 +8,8 @@
 #include <QScreen>
 #include <QThread>
 #include <atomic>
+
+#include "skincolors.h"
 
 namespace {
 std::atomic<FancyMessageBox *> g_box{nullptr};
@@ -19,6 +20,14 @@ QFont noticeFont()
     f.setBold(true);
     f.setPointSize(10);
     return f;
+}
+
+// The skin's colour of the entry ("#Text", "#CtrlBack"), or the fallback when it gives none.
+QColor skinOr(const char *entry, const QColor &fallback)
+{
+    QColor c = fallback;
+    parseSkinColor(skinVariables().value(QLatin1String(entry)), c);
+    return c;
 }
 } // namespace
 
@@ -119,14 +128,17 @@ void FancyMessageBox::setOpacity(qreal value)
 
 void FancyMessageBox::paintEvent(QPaintEvent *)
 {
+    // The skin's text on its control background, as its buttons are; light on dark without one.
+    const QColor back = skinOr("#CtrlBack", QColor(64, 64, 64));
+    const QColor ink = skinOr("#Text", QColor(240, 240, 240));
+    QColor border = ink;
+    border.setAlpha(96);
     QPainter p(this);
-    p.setPen(QColor(127, 127, 127));
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(170, 170, 170));
-    g.setColorAt(1, QColor(100, 100, 100));
-    p.setBrush(g);
+    p.fillRect(rect(), back);
+    p.setPen(border);
+    p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    p.setPen(QColor(222, 222, 222));
+    p.setPen(ink);
     p.setFont(noticeFont());
     p.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -154,6 +154,7 @@ CEncodeConfigPanel::CEncodeConfigPanel(QWidget *parent)
     initResolutionTable();
     connect(this, &CEncodeConfigPanel::showRequested, this, &CEncodeConfigPanel::showConfig);
     connectControls();
+    showNoValues();
 }
 
 CEncodeConfigPanel::~CEncodeConfigPanel()
@@ -510,6 +511,7 @@ QCheckBox *CEncodeConfigPanel::audioBox(int stream) const { return column(stream
 void CEncodeConfigPanel::prepareGetConfig()
 {
     m_loaded = false;
+    m_fetching = true;
 }
 
 int CEncodeConfigPanel::getConfig()
@@ -702,6 +704,7 @@ bool CEncodeConfigPanel::fetchDigitalChannel(int digital)
 void CEncodeConfigPanel::showConfig()
 {
     disconnectControls();
+    setAllControlsEnabled(true);
     initResolutionTable();
     fillEncodeTypeList(0, ui->m_cmbMainEncodeType);
     fillEncodeTypeList(m_hasSub ? 1 : 0, ui->m_cmbSubEncodeType);
@@ -941,6 +944,38 @@ void CEncodeConfigPanel::enableSubControls(bool on)
         w->setEnabled(on);
 }
 
+void CEncodeConfigPanel::setAllControlsEnabled(bool on)
+{
+    for (int s : {Main, Sub}) {
+        const Column col = column(s);
+        for (QWidget *w : {static_cast<QWidget *>(col.encodeType), static_cast<QWidget *>(col.resolution),
+                           static_cast<QWidget *>(col.frameRate), static_cast<QWidget *>(col.streamCtrl),
+                           static_cast<QWidget *>(col.quality), static_cast<QWidget *>(col.streamValue),
+                           static_cast<QWidget *>(col.interval), static_cast<QWidget *>(col.video),
+                           static_cast<QWidget *>(col.audio)})
+            w->setEnabled(on);
+    }
+    // The main stream's video is never switched off here.
+    ui->m_cbMainVideo->setEnabled(false);
+}
+
+void CEncodeConfigPanel::showNoValues()
+{
+    disconnectControls();
+    for (int s : {Main, Sub}) {
+        const Column col = column(s);
+        // The device's lists are cleared; the fixed ones keep their items and show none.
+        for (QComboBox *list : {col.encodeType, col.resolution, col.frameRate, col.streamValue})
+            list->clear();
+        for (QComboBox *list : {col.streamCtrl, col.quality, col.interval})
+            list->setCurrentIndex(-1);
+        col.video->setChecked(false);
+        col.audio->setChecked(false);
+    }
+    setAllControlsEnabled(false);
+    connectControls();
+}
+
 void CEncodeConfigPanel::selectByData(QComboBox *list, int value)
 {
     const int i = list->findData(value, ResolutionRole);
@@ -988,6 +1023,8 @@ void CEncodeConfigPanel::onHandleEnd(int result)
 {
     if (result > 0)
         m_loaded = true;
+    else if (m_fetching)
+        showNoValues();
     CConfigPageBase::onHandleEnd(result);
 }
 
@@ -1335,6 +1372,7 @@ void CEncodeConfigPanel::collectConfig()
 
 void CEncodeConfigPanel::prepareSetConfig()
 {
+    m_fetching = false;
     if (m_loaded)
         collectConfig();
 }

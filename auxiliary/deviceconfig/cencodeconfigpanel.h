@@ -132,6 +132,10 @@ private:
     void fillEncodeTypeList(int streamRecord, QComboBox *list);
     void fillResolutionList(QComboBox *list, int maxSlot, uint32_t mask);
     void fillFrameRateList(QComboBox *list, int maximum);
+    // Until a fetch succeeds (and after one fails) the page shows no values: every list empty
+    // or without a current item, every box clear, nothing enabled.
+    void showNoValues();
+    void setAllControlsEnabled(bool on);
     void enableMainControls(bool on);
     void enableSubControls(bool on);
     static void selectByData(QComboBox *list, int value);
@@ -178,4 +182,6 @@ private:
     QByteArray m_extra;
     QByteArray m_savedExtra;
     bool m_showFailed = false;
+    // The job running or last run is a fetch.
+    bool m_fetching = false;
 };

@@ -129,6 +129,11 @@ COverplayOSDWidget *COutputModeConfig::ensureBox(int kind)
     return box;
 }
 
+int COutputModeConfig::boxWidth(const COverplayOSDWidget *box, const QString &text)
+{
+    return qMin(box->textWidth(text), int(MaxBoxWidth));
+}
+
 QPoint COutputModeConfig::overlayOffset(const QSize &area, const QSize &box, int valueX, int valueY)
 {
     // In double: a device's value times the area's size leaves the int range.
@@ -143,17 +148,10 @@ void COutputModeConfig::showOverlay(int kind)
 {
     COverplayOSDWidget *box = ensureBox(kind);
     const bool title = kind == COverplayOSDWidget::ChannelTitle;
-    QString text;
-    int width = 0;
-    if (title) {
-        const QByteArray bytes = ConfigBytes::text(m_overlay, OverlayTextAt, OverlaySize - OverlayTextAt);
-        text = QString::fromUtf8(bytes);
-        width = 8 * bytes.size();
-    } else {
-        text = timeText(m_general);
-        width = 8 * text.toLocal8Bit().size();
-    }
-    box->resize(width, BoxHeight);
+    const QString text = title
+        ? QString::fromUtf8(ConfigBytes::text(m_overlay, OverlayTextAt, OverlaySize - OverlayTextAt))
+        : timeText(m_general);
+    box->resize(boxWidth(box, text), BoxHeight);
     const QRect area = previewRect();
     const QPoint offset = overlayOffset(area.size(), box->size(), ConfigBytes::i32(m_overlay, title ? 232 : 260),
                                         ConfigBytes::i32(m_overlay, title ? 236 : 264));
@@ -218,7 +216,7 @@ void COutputModeConfig::onChannelNameChanged(int, int)
         return;
     m_acceptedTitle = text;
     COverplayOSDWidget *box = ensureBox(COverplayOSDWidget::ChannelTitle);
-    box->resize(16 * text.size(), BoxHeight);
+    box->resize(boxWidth(box, text), BoxHeight);
     const QRect area = previewRect();
     box->setArea(area.x(), area.y(), area.width(), area.height(), text);
 }

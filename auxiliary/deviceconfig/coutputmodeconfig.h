@@ -36,6 +36,8 @@ public:
         PositionUnit = 8192,
         BoxHeight = 24,
         OverlayTextAt = 280,
+        // The widest box whose bitmap (twice as wide, BoxHeight high) fits the bitmap block.
+        MaxBoxWidth = BitmapBytes * 8 / (2 * BoxHeight),
     };
 
     explicit COutputModeConfig(QWidget *parent = nullptr);
@@ -49,6 +51,9 @@ public:
 
     // "date time" from the general block (date order, separator, 12/24-hour clock).
     static QString timeText(const QByteArray &general);
+    // A box's width for its text: the whole text in the font the box draws with, at most
+    // MaxBoxWidth.
+    static int boxWidth(const COverplayOSDWidget *box, const QString &text);
     // Offset of a box inside the area for stored position values, clamped so the box stays in.
     static QPoint overlayOffset(const QSize &area, const QSize &box, int valueX, int valueY);
     // Black (opaque) pixels become 1 bits, row after row with no padding, first pixel in the

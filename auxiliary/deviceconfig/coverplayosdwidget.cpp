@@ -32,8 +32,8 @@ COverplayOSDWidget::COverplayOSDWidget(QWidget *parent, int kind)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->addWidget(m_label, 0, 0);
-    if (kind == ChannelTitle)
-        applyLabelFont();
+    // Both kinds: a box is sized from its text in this font before setArea sets it again.
+    applyLabelFont();
     if (lcDeviceConfig().isDebugEnabled()) {
         qCDebug(lcDeviceConfig) << "font families:" << QFontDatabase().families();
         qCDebug(lcDeviceConfig) << "label font family:" << m_label->font().family();
@@ -42,14 +42,36 @@ COverplayOSDWidget::COverplayOSDWidget(QWidget *parent, int kind)
 
 COverplayOSDWidget::~COverplayOSDWidget() = default;
 
-QFont COverplayOSDWidget::titleFont()
-{
-    return QFont(titleFontFamily(), 12, 60);
-}
-
 void COverplayOSDWidget::applyLabelFont()
 {
-    m_label->setFont(titleFont());
+    m_label->setFont(QFont(titleFontFamily(), 12, 60));
+}
+
+QFont COverplayOSDWidget::drawnFont() const
+{
+    m_label->ensurePolished();
+    return m_label->font();
+}
+
+QFont COverplayOSDWidget::bitmapFont() const
+{
+    QFont font = drawnFont();
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+int COverplayOSDWidget::textWidth(const QString &text) const
+{
+    if (text.isEmpty())
+        return 0;
+    // On screen and in the device's bitmap; unsmoothed glyphs may be hinted to other widths.
+    int width = 0;
+    for (const QFont &font : {drawnFont(), bitmapFont()}) {
+        const QFontMetrics fm(font);
+        // Ink may reach past the advance (the last glyph's overhang); two pixels spare.
+        width = qMax(width, qMax(fm.horizontalAdvance(text), fm.boundingRect(text).right() + 1) + 2);
+    }
+    return width;
 }
 
 QImage COverplayOSDWidget::titlePicture() const
@@ -57,14 +79,16 @@ QImage COverplayOSDWidget::titlePicture() const
     if (width() <= 0 || height() <= 0)
         return QImage();
     QImage image(size(), QImage::Format_ARGB32);
+    // The screen's resolution, so that a point size gives the glyphs the label shows.
+    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
     image.fill(QColor(255, 255, 255));
-    QFont font = m_kind == ChannelTitle ? titleFont() : m_label->font();
-    font.setStyleStrategy(QFont::NoAntialias);
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setFont(font);
+    p.setFont(bitmapFont());
     p.setPen(QColor(0, 0, 0));
-    p.drawText(m_label->geometry(), int(m_label->alignment()), m_text);
+    // The whole box: the label fills it, and its own geometry waits for the layout after a resize.
+    p.drawText(rect(), int(m_label->alignment()), m_text);
     return image;
 }
 

@@ -18,8 +18,14 @@ public:
     // Font, preview area and drag limits (from the box's current size), text; resets the drag origin.
     void setArea(int x, int y, int width, int height, const QString &text);
     QFont labelFont() const;
-    // The box as the device draws it: white, the text in black without smoothing, at the box's
-    // size. Drawn here, so that no style sheet changes it.
+    // Width that holds the whole text in the font the label draws with (0 for no text).
+    int textWidth(const QString &text) const;
+    // The font the label draws with, the skin's style sheets taken into account.
+    QFont drawnFont() const;
+    // The same without smoothing: what titlePicture draws with.
+    QFont bitmapFont() const;
+    // The box as the device draws it: white, the text in black in the label's font without
+    // smoothing, at the box's size. Drawn here, so that no style sheet colours it.
     QImage titlePicture() const;
 
     int kind() const { return m_kind; }
@@ -38,7 +44,6 @@ protected:
 
 private:
     void applyLabelFont();
-    static QFont titleFont();
 
     QLabel *m_label;
     QString m_text;

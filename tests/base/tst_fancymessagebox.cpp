@@ -122,12 +122,22 @@ private slots:
         QImage img(box->size(), QImage::Format_ARGB32);
         img.fill(Qt::transparent);
         box->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-        // the one-pixel outline lies inside the box on every edge
+        // the one-pixel outline lies inside the box on every edge, around an opaque fill
         const int r = box->width() - 1, b = box->height() - 1;
-        QCOMPARE(QColor(img.pixel(0, 0)), QColor(127, 127, 127));
-        QCOMPARE(QColor(img.pixel(r, b)), QColor(127, 127, 127));
-        QCOMPARE(QColor(img.pixel(r, b / 2)), QColor(127, 127, 127));
-        QVERIFY(qRed(img.pixel(3, 2)) > qRed(img.pixel(3, 47)));
+        const QRgb fill = img.pixel(3, 2);
+        QCOMPARE(qAlpha(fill), 255);
+        QCOMPARE(img.pixel(3, 47), fill);
+        for (const QPoint &edge : {QPoint(0, 0), QPoint(r, b), QPoint(r, b / 2), QPoint(r / 2, 0)}) {
+            QCOMPARE(qAlpha(img.pixel(edge)), 255);
+            QVERIFY(img.pixel(edge) != fill);
+            QCOMPARE(img.pixel(edge), img.pixel(0, 0));
+        }
+        // with no skin: light text on a dark fill
+        QVERIFY(qGray(fill) < 100);
+        int light = 0;
+        for (int x = 0; x < img.width(); ++x)
+            light += qGray(img.pixel(x, b / 2)) > 200;
+        QVERIFY(light > 0);
     }
 
     // A notice stands in the middle of the window the operator works in; with none active, in

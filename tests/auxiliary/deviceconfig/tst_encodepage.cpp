@@ -222,16 +222,20 @@ private slots:
             ConfigFixture::storeBlock(QStringLiteral("D1002"), -1, 0, shorts);
         }
         CEncodeConfigPanel page;
+        checkNoValues(&page, "before any fetch");
         if (setup == "refresh") {
+            // Shown once; the failed fetch that follows must not leave these values as if read.
             page.setDevice(QStringLiteral("D1002C02"), 4);
             QVERIFY(ConfigFixture::waitIdle(&page));
-            page.list(0, "resolution")->clear();
+            QVERIFY(!page.list(0, "resolution")->currentText().isEmpty());
+            QVERIFY(page.list(0, "resolution")->isEnabled());
             CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
         }
         page.setDevice(channelId, channelId.size() == 5 ? 1 : 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), result);
         QCOMPARE(page.list(0, "resolution")->count() > 0, shown);
+        checkNoValues(&page, "after the failed fetch");
         QCOMPARE(ConfigFixture::message(), result > 0 ? QString() : QStringLiteral("Get config failed"));
         QCOMPARE(page.isLoaded(), result > 0);
 
@@ -246,6 +250,23 @@ private slots:
     }
 
 private:
+    // No list shows a value and nothing can be changed: the page has read nothing it could show.
+    static void checkNoValues(CEncodeConfigPanel *page, const char *when)
+    {
+        for (int stream : {0, 1}) {
+            for (const char *kind : {"encodeType", "resolution", "frameRate", "streamCtrl", "quality", "streamValue",
+                                     "interval"}) {
+                QComboBox *list = page->list(stream, kind);
+                const QString where = QStringLiteral("%1, stream %2, %3").arg(when).arg(stream).arg(kind);
+                QVERIFY2(list->currentText().isEmpty(), qPrintable(where + ": " + list->currentText()));
+                QVERIFY2(!list->isEnabled(), qPrintable(where));
+            }
+            for (QCheckBox *box : {page->videoBox(stream), page->audioBox(stream)}) {
+                QVERIFY2(!box->isChecked() && !box->isEnabled(), when);
+            }
+        }
+    }
+
     ConfigFixture m_fixture;
 };
 

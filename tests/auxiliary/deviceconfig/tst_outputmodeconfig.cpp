@@ -12,6 +12,7 @@
 #include "coutputmodeconfig.h"
 #include "coverplayosdwidget.h"
 #include "helper_configfixture.h"
+#include "helper_contrast.h"
 #include "modalseam.h"
 #include "shippedskin.h"
 #include <QToolButton>
@@ -25,6 +26,36 @@ QByteArray general(int year, int month, int day, int hour, int minute, int secon
     for (const auto &f : fields)
         b.replace(f[0], 4, i32Bytes(f[1]));
     return b;
+}
+
+// The title bitmap block as a picture: a 1 bit is a black pixel.
+QImage bitmapPicture(const QByteArray &block)
+{
+    const int w = i32At(block, 0), h = i32At(block, 4);
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const auto *bits = reinterpret_cast<const uchar *>(block.constData() + 8);
+    for (qint64 bit = 0; bit < qint64(w) * h && bit / 8 < block.size() - 8; ++bit)
+        if (bits[bit / 8] & (0x80u >> (bit % 8)))
+            image.setPixel(int(bit % w), int(bit / w), qRgb(0, 0, 0));
+    return image;
+}
+
+// The whole title is drawn: its ink starts at the box's left and reaches past the middle of
+// the last glyph, and not beyond the text's measured width. `scale` is how many picture
+// columns a box column takes.
+void checkWholeTitle(const QImage &picture, int scale, const QFont &font, const QString &title, const char *what)
+{
+    const QFontMetrics fm(font);
+    const int full = fm.horizontalAdvance(title);
+    const int lastStart = fm.horizontalAdvance(title.left(title.size() - 1));
+    const QPair<int, int> ink = darkColumns(picture, picture.rect());
+    const QString seen = QStringLiteral("%1: ink %2..%3 of %4, text %5, last glyph from %6")
+                             .arg(what).arg(ink.first).arg(ink.second).arg(picture.width()).arg(full).arg(lastStart);
+    QVERIFY2(ink.first >= 0 && ink.first <= 3 * scale, qPrintable(seen));
+    QVERIFY2(ink.second >= scale * (lastStart + (full - lastStart) / 2), qPrintable(seen));
+    QVERIFY2(ink.second < scale * (full + 2), qPrintable(seen));
+    QVERIFY2(ink.second < picture.width() - 1, qPrintable(seen)); // not cut at the box's edge
 }
 
 // A mouse move with the left button held, at a position of the widget.
@@ -129,11 +160,11 @@ private slots:
     {
         QTest::addColumn<QString>("channelId");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QPoint>("titleOffset");
+        QTest::addColumn<QPoint>("titleOffset"); // x -1: against the right edge
         QTest::newRow("channel 1") << "D1002C01" << "Front" << QPoint(24, 25);
         QTest::newRow("centre") << "D1002C02" << "Door" << QPoint(250, 175);
         QTest::newRow("bottom clamp") << "D1002C03" << "Cabin" << QPoint(0, 326);
-        QTest::newRow("corner clamp") << "D1002C04" << "Rear" << QPoint(468, 326);
+        QTest::newRow("corner clamp") << "D1002C04" << "Rear" << QPoint(-1, 326);
     }
 
     void fetchPlacesBoxes()
@@ -154,11 +185,18 @@ private slots:
         QCOMPARE(area.size(), QSize(500, 350));
         QVERIFY(page.titleBox() && page.timeBox());
         QCOMPARE(page.titleBox()->text(), title);
-        QCOMPARE(page.titleBox()->size(), QSize(8 * title.size(), 24));
+        // Each box holds its whole text in the font it draws with, and little more.
+        for (COverplayOSDWidget *box : {page.titleBox(), page.timeBox()}) {
+            const int text = QFontMetrics(box->drawnFont()).horizontalAdvance(box->text());
+            QVERIFY2(box->width() >= text && box->width() <= text + 6,
+                     qPrintable(QStringLiteral("%1: %2 for %3").arg(box->text()).arg(box->width()).arg(text)));
+            QCOMPARE(box->height(), 24);
+        }
+        if (titleOffset.x() < 0)
+            titleOffset.setX(area.width() - page.titleBox()->width());
         QCOMPARE(page.titleBox()->pos() - area.topLeft(), titleOffset);
         QVERIFY(page.titleBox()->isVisible());
         QCOMPARE(page.timeBox()->text(), QStringLiteral("7-3-2025 2:5:9 PM"));
-        QCOMPARE(page.timeBox()->size(), QSize(8 * 17, 24));
         QCOMPARE(page.timeBox()->pos() - area.topLeft(), QPoint(292, 12));
         QCOMPARE(page.channelNameEdit()->text(), title);
         QVERIFY(page.channelCheck()->isChecked());
@@ -228,7 +266,7 @@ private slots:
         page.setDevice(QStringLiteral("D1003C02"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.titleBox()->text(), QString(80, 'Z'));
-        QCOMPARE(page.titleBox()->width(), 640);
+        QVERIFY(page.titleBox()->width() >= QFontMetrics(page.titleBox()->drawnFont()).horizontalAdvance(QString(80, 'Z')));
         // The title slot of channel 1 has no end either: it is cut at its 64 bytes.
         QCOMPARE(page.channelNameEdit()->text(), QString(64, 'T'));
     }
@@ -269,7 +307,9 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("X"));
         QCOMPARE(page.acceptedTitle(), QStringLiteral("FrontX"));
         QCOMPARE(page.titleBox()->text(), QStringLiteral("FrontX"));
-        QCOMPARE(page.titleBox()->size(), QSize(16 * 6, 24));
+        const int text = QFontMetrics(page.titleBox()->drawnFont()).horizontalAdvance(QStringLiteral("FrontX"));
+        QVERIFY(page.titleBox()->width() >= text && page.titleBox()->width() <= text + 6);
+        QCOMPARE(page.titleBox()->height(), 24);
         QCOMPARE(page.titleBox()->pos(), pos);
 
         QTest::keyClicks(edit, QStringLiteral("\\"));
@@ -338,12 +378,30 @@ private slots:
         QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
     }
 
-    // The device gets the title's black pixels, with the shipped skin as without it, and the
-    // box on screen stays white with black text under the skin.
+    void singleChannelDeviceSendsDrawnTitle_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("fetched") << false << "Gate 3";
+        QTest::newRow("typed") << true << "Gate 3";
+        QTest::newRow("typed, wide letters") << true << "WMW 88";
+    }
+
+    // The device gets the whole title in black pixels, as the box shows it, with the shipped
+    // skin as without it; the box on screen stays white with black text under the skin.
     void singleChannelDeviceSendsDrawnTitle()
     {
+        QFETCH(bool, typed);
+        QFETCH(QString, title);
         QByteArray sent[2];
         for (int skinned = 0; skinned < 2; ++skinned) {
+            CorsettControl::reset();
+            QVERIFY(CClientLogin());
+            if (!typed) {
+                QByteArray overlay = CorsettControl::configBlock(16, QStringLiteral("D1004"), 0);
+                overlay.replace(280, title.size() + 1, title.toUtf8() + '\0');
+                ConfigFixture::storeBlock(QStringLiteral("D1004"), 0, 16, overlay);
+            }
             if (skinned) {
                 const QString folder = CInitLanguage::instance()->appPath();
                 QVERIFY(clienttest::applyShippedSkin());
@@ -354,29 +412,31 @@ private slots:
             page.setDevice(QStringLiteral("D1004"), 3);
             QVERIFY(ConfigFixture::waitIdle(&page));
             QCOMPARE(page.channel(), 0);
-            QCOMPARE(page.titleBox()->text(), QStringLiteral("Gate"));
+            if (typed) {
+                QCOMPARE(page.titleBox()->text(), QStringLiteral("Gate"));
+                QLineEdit *edit = page.channelNameEdit();
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, title);
+            }
+            COverplayOSDWidget *box = page.titleBox();
+            QCOMPARE(box->text(), title);
             page.apply();
             QVERIFY(ConfigFixture::waitIdle(&page));
             QCOMPARE(page.lastResult(), 1);
             const QByteArray bitmap = CorsettControl::configBlock(18, QStringLiteral("D1004"), 0);
             QCOMPARE(bitmap.size(), 36872);
-            QCOMPARE(i32At(bitmap, 0), 2 * page.titleBox()->width());
+            QCOMPARE(i32At(bitmap, 0), 2 * box->width());
             QCOMPARE(i32At(bitmap, 4), 24);
-            const int bytes = 2 * page.titleBox()->width() * 24 / 8;
+            const int bytes = 2 * box->width() * 24 / 8;
             QCOMPARE(bitmap.mid(8 + bytes).count('\0'), 36864 - bytes);
-            int bits = 0;
-            for (char b : bitmap.mid(8, bytes))
-                bits += qPopulationCount(quint8(b));
-            QVERIFY2(bits >= 40, qPrintable(QString::number(bits))); // "Gate" in black, doubled wide
+            // Doubled wide: two bitmap columns a box column.
+            checkWholeTitle(bitmapPicture(bitmap), 2, box->bitmapFont(), title, "sent");
             sent[skinned] = bitmap;
 
-            const QImage shot = page.titleBox()->grab().toImage();
+            const QImage shot = box->grab().toImage();
             QCOMPARE(shot.pixelColor(1, 1), QColor(255, 255, 255));
-            int dark = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    dark += qGray(shot.pixel(x, y)) < 96;
-            QVERIFY(dark > 20);
+            checkWholeTitle(shot, 1, box->drawnFont(), title, "shown");
         }
         qApp->setStyleSheet(QString());
         QCOMPARE(sent[1], sent[0]);
