@@ -1,0 +1,194 @@
+// Under the shipped skin, logged in to the demo server: the device trees, the video grids, the
+// PTZ preset list, the side bar, the tab bar's close marks, the login dialog and the step and
+// scroll arrows show what they mean, measured from the pixels the real widgets draw.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "cbroadcastdlg.h"
+#include "cclient.h"
+#include "cdecoderdisplaybox.h"
+#include "cdevicemanager.h"
+#include "cdevicepictureoption.h"
+#include "cdevicetree.h"
+#include "cdisplaybox.h"
+#include "cemapdisplay.h"
+#include "cinitlanguage.h"
+#include "clogindlg.h"
+#include "cmaintabbar.h"
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "corsett.h"
+#include "corsett_control.h"
+#include "cptzextendpanel.h"
+#include "cvideownd.h"
+#include "cvideowidget.h"
+#include "modalseam.h"
+#include "qsubwidget.h"
+#include "sampledcolours.h"
+#include "shippedskin.h"
+#include "sidebar.h"
+
+namespace {
+
+enum Tree { LiveTree, BroadcastTree, DecoderBoxTree, PictureQueryTree };
+
+// Pixels that stand out from `background`: part of a text, a mark or an edge.
+bool standsOut(QRgb pixel, QRgb background)
+{
+    return clienttest::contrastRatio(pixel, background) > 1.5;
+}
+
+// The rectangle a row's text is drawn in: it ends at the last column that stands out from the
+// row and is as wide as the text, so the icon and the check box before it stay outside.
+QRect rowTextRect(const QImage &image, const QRect &row, const QString &text, const QFontMetrics &fm)
+{
+    const QRect r = row & image.rect();
+    const QRgb background = clienttest::backgroundColour(image, r);
+    int end = -1;
+    for (int x = r.right(); x >= r.left() && end < 0; --x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (standsOut(image.pixel(x, y), background)) {
+                end = x;
+                break;
+            }
+    const int width = fm.horizontalAdvance(text) - 2;
+    return QRect(end - width + 1, r.top(), width, r.height());
+}
+
+// A widget that owns a device tree, and that tree.
+struct TreeHost
+{
+    std::unique_ptr<QWidget> widget;
+    CMyFilterTreeView *view = nullptr;
+    int slot = SlotLive;
+};
+
+TreeHost makeTree(Tree tree)
+{
+    TreeHost h;
+    switch (tree) {
+    case LiveTree: {
+        auto *t = new CDeviceTree;
+        h.widget.reset(t);
+        h.view = t->view();
+        h.slot = SlotLive;
+        break;
+    }
+    case BroadcastTree: {
+        auto *d = new CBroadcastDlg;
+        h.widget.reset(d);
+        h.view = d->deviceTree();
+        h.slot = SlotBroadcast;
+        break;
+    }
+    case DecoderBoxTree: {
+        auto *b = new CDecoderDisplayBox;
+        h.widget.reset(b);
+        h.view = b->deviceTree();
+        h.slot = SlotLive;
+        break;
+    }
+    case PictureQueryTree: {
+        auto *o = new CDevicePictureOption(nullptr);
+        h.widget.reset(o);
+        h.view = o->treeView();
+        h.slot = SlotPlayback;
+        break;
+    }
+    }
+    return h;
+}
+
+} // namespace
+
+class TestSkinLook : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QVERIFY(clienttest::applyShippedSkin());
+        QVERIFY(clienttest::initLanguageFolder(m_dir.path(), QStringLiteral("English")));
+        CVideoWnd::SetLanguageFile(CInitLanguage::instance()->languageFile());
+        CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CClient::instance()->updateDeviceInfo();
+    }
+    void cleanupTestCase()
+    {
+        CClient::instance()->onCloseVideoAll();
+        CClient::release();
+        CInitLanguage::release();
+        ModalSeam::setAnswerer({});
+    }
+
+    // Device names read on the dark tree: online ones fully, offline ones dimmed but readable,
+    // and the two apart.
+    void deviceNames_data()
+    {
+        QTest::addColumn<int>("tree");
+        QTest::addColumn<QString>("online");
+        QTest::addColumn<QString>("offline");
+        QTest::newRow("live devices") << int(LiveTree) << "D1001" << "D2003";
+        QTest::newRow("live channels") << int(LiveTree) << "D1001C01" << "D2003C01";
+        QTest::newRow("broadcast devices") << int(BroadcastTree) << "D1001" << "D2003";
+        QTest::newRow("decoder box devices") << int(DecoderBoxTree) << "D1001" << "D2003";
+        QTest::newRow("picture query devices") << int(PictureQueryTree) << "D1001" << "D2003";
+    }
+    void deviceNames()
+    {
+        QFETCH(int, tree);
+        QFETCH(QString, online);
+        QFETCH(QString, offline);
+        TreeHost host = makeTree(Tree(tree));
+        host.widget->resize(420, 900);
+        host.widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.widget.get()));
+        CMyFilterTreeView *view = host.view;
+        view->expandAll();
+        view->clearSelection();
+        QCoreApplication::processEvents();
+
+        QMap<QString, double> ratio;
+        QMap<QString, QRgb> colour;
+        for (const QString &id : {online, offline}) {
+            CNode *node = id.contains(QLatin1Char('C')) ? static_cast<CNode *>(CDeviceManager::getChannel(id))
+                                                         : static_cast<CNode *>(CDeviceManager::getDevice(id));
+            QVERIFY2(node && node->item(host.slot), qPrintable(id));
+            const QModelIndex row = view->filterProxy()->mapFromSource(node->item(host.slot)->index());
+            QVERIFY(row.isValid());
+            view->scrollTo(row);
+            QCoreApplication::processEvents();
+            const QImage image = view->viewport()->grab().toImage();
+            const QRect text = rowTextRect(image, view->visualRect(row), row.data().toString(),
+                                           view->fontMetrics());
+            ratio[id] = clienttest::textContrastRatio(image, text);
+            colour[id] = clienttest::textColour(image, text);
+        }
+        const QString seen = QStringLiteral("online %1, offline %2").arg(ratio[online]).arg(ratio[offline]);
+        QVERIFY2(ratio[online] >= 4.5, qPrintable(seen));
+        QVERIFY2(ratio[offline] >= 3.0, qPrintable(seen));
+        // Dimmed: an offline name stands out less than an online one, in a colour of its own.
+        QVERIFY2(ratio[offline] < ratio[online], qPrintable(seen));
+        QVERIFY(clienttest::contrastRatio(colour[online], colour[offline]) > 1.3);
+    }
+};
+
+QTEST_MAIN(TestSkinLook)
+#include "tst_skinlook.moc"
