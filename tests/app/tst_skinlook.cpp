@@ -188,6 +188,51 @@ private slots:
         QVERIFY2(ratio[offline] < ratio[online], qPrintable(seen));
         QVERIFY(clienttest::contrastRatio(colour[online], colour[offline]) > 1.3);
     }
+
+    // Every window of a grid shows as a cell, with or without video: its edge stands out from
+    // its inside.
+    void gridCells_data()
+    {
+        QTest::addColumn<bool>("decoderBox");
+        QTest::addColumn<int>("windows");
+        QTest::newRow("live 4") << false << 4;
+        QTest::newRow("live 9") << false << 9;
+        QTest::newRow("decoder box 4") << true << 4;
+        QTest::newRow("decoder box 9") << true << 9;
+    }
+    void gridCells()
+    {
+        QFETCH(bool, decoderBox);
+        QFETCH(int, windows);
+        QScopedPointer<QWidget> box;
+        CVideoWnd *grid = nullptr;
+        if (decoderBox) {
+            auto *b = new CDecoderDisplayBox;
+            grid = b->videoGrid();
+            box.reset(b);
+        } else {
+            auto *b = new CDisplayBox;
+            grid = b->videoWnd();
+            box.reset(b);
+        }
+        box->resize(900, 700);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.data()));
+        grid->SetShowWndNum(windows);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->GetPageWndCount(grid->GetCurrentPage()), windows);
+
+        const QImage image = grid->grab().toImage();
+        for (int i = 0; i < windows; ++i) {
+            CVideoWidget *w = grid->GetVideoWidget(grid->GetWndHandle(i));
+            QVERIFY(w && w->isVisible());
+            const QRect cell(w->mapTo(grid, QPoint(0, 0)), w->size());
+            const QRgb inside = image.pixel(cell.center());
+            const QRgb edge = image.pixel(cell.left(), cell.center().y());
+            QVERIFY2(clienttest::contrastRatio(inside, edge) >= 1.5,
+                     qPrintable(QStringLiteral("window %1: %2").arg(i).arg(clienttest::contrastRatio(inside, edge))));
+        }
+    }
 };
 
 QTEST_MAIN(TestSkinLook)

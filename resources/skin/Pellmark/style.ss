@@ -10,6 +10,14 @@ QDialog, QMainWindow {
 QFrame#ContralPanel, QFrame#MonitorWnd {
     background-color: $panel;
 }
+/* Play windows: every cell of a grid shows, its video area dark inside a ring of its own, with
+   or without video. */
+QFrame#CVideoWidget {
+    background-color: $border;
+}
+QFrame#VideoInnerFrame {
+    background-color: #Video;
+}
 QWidget#DlgTitleBar, QWidget#MainTitleBar {
     background-color: #Title;
 }
