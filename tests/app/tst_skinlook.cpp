@@ -233,6 +233,44 @@ private slots:
                      qPrintable(QStringLiteral("window %1: %2").arg(i).arg(clienttest::contrastRatio(inside, edge))));
         }
     }
+
+    // The camera's presets stand out in the PTZ panel's list, and every row reads.
+    void presetRows()
+    {
+        const QString camera = QStringLiteral("D1001C01");
+        for (int n = 1; n <= 8; ++n)
+            P_Client_PtzControl(camera.toLatin1().constData(), n == 5 ? 15 : 16, n, 0, 0, 0);
+        CDisplayBox box;
+        box.resize(900, 700);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        void *hWnd = box.videoWnd()->GetWndHandle(0);
+        CClient::instance()->onOpenVideo(hWnd, camera, 1, 1, QString());
+        box.onActiveWnd(hWnd);
+        QComboBox *presets = box.ptzExtendPanel()->m_cmbPreset;
+        presets->setCurrentIndex(0);
+        presets->showPopup();
+        QAbstractItemView *list = presets->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QImage image = list->viewport()->grab().toImage();
+        QMap<int, QRgb> colour;
+        for (int n : {4, 5, 6}) {
+            const QModelIndex row = list->model()->index(n - 1, 0);
+            const QRect text = rowTextRect(image, list->visualRect(row), row.data().toString(),
+                                           list->fontMetrics());
+            const double ratio = clienttest::textContrastRatio(image, text);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("preset %1: %2").arg(n).arg(ratio)));
+            colour[n] = clienttest::textColour(image, text);
+        }
+        presets->hidePopup();
+        CClient::instance()->onCloseVideo(hWnd);
+        // Plain rows alike, the preset's row in a colour of its own.
+        auto distance = [](QRgb a, QRgb b) {
+            return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+        };
+        QVERIFY(distance(colour[4], colour[6]) < 30);
+        QVERIFY2(distance(colour[5], colour[4]) > 90, qPrintable(QString::number(distance(colour[5], colour[4]))));
+    }
 };
 
 QTEST_MAIN(TestSkinLook)
