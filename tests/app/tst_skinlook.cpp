@@ -271,6 +271,25 @@ private slots:
         QVERIFY(distance(colour[4], colour[6]) < 30);
         QVERIFY2(distance(colour[5], colour[4]) > 90, qPrintable(QString::number(distance(colour[5], colour[4]))));
     }
+
+    // A closable tab of the main window shows its close mark without the mouse over it.
+    void tabCloseMark()
+    {
+        QWidget window;
+        CMainTabBar bar(&window);
+        const int fixed = bar.addTab(QStringLiteral("Live"), false);
+        const int closable = bar.addTab(QStringLiteral("Tour"), true);
+        window.resize(400, 90);
+        bar.resize(400, 90);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!bar.tab(fixed)->closeButton()->isVisible());
+        QToolButton *close = bar.tab(closable)->closeButton();
+        QVERIFY(close->isVisible());
+        const QImage image = bar.tab(closable)->grab().toImage();
+        const double ratio = clienttest::textContrastRatio(image, close->geometry());
+        QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
+    }
 };
 
 QTEST_MAIN(TestSkinLook)
