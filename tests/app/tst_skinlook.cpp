@@ -290,6 +290,74 @@ private slots:
         const double ratio = clienttest::textContrastRatio(image, close->geometry());
         QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
     }
+
+    // The login dialog's saved-users button shows its 30 x 30 picture, and the address row lines
+    // up with the rows below it.
+    void loginRows()
+    {
+        CLoginDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *userBtn = dlg.findChild<QToolButton *>(QStringLiteral("userBtn"));
+        auto *address = dlg.findChild<QLineEdit *>(QStringLiteral("servaddrLE"));
+        QVERIFY(userBtn && address);
+        const QImage image = userBtn->grab().toImage();
+        const QRgb background = clienttest::backgroundColour(image, image.rect());
+        QRect drawn;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (standsOut(image.pixel(x, y), background))
+                    drawn |= QRect(x, y, 1, 1);
+        QVERIFY2(drawn.width() >= 20 && drawn.height() >= 16,
+                 qPrintable(QStringLiteral("%1 x %2").arg(drawn.width()).arg(drawn.height())));
+
+        auto left = [&](QWidget *w) { return w->mapTo(&dlg, QPoint(0, 0)).x(); };
+        auto right = [&](QWidget *w) { return w->mapTo(&dlg, QPoint(w->width() - 1, 0)).x(); };
+        for (const char *name : {"portLE", "usernameLE", "passwordLE"}) {
+            auto *field = dlg.findChild<QLineEdit *>(QLatin1String(name));
+            QVERIFY(field);
+            QCOMPARE(left(address), left(field));
+            QVERIFY2(qAbs(right(userBtn) - right(field)) <= 1, name);
+        }
+        QVERIFY(right(address) < left(userBtn));
+    }
+
+    // Spin and time boxes show their step arrows, scroll bars their arrow boxes.
+    void stepArrows()
+    {
+        CDevicePictureOption page(nullptr);
+        page.resize(300, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.treeView()->expandAll();
+        QCoreApplication::processEvents();
+        for (QAbstractSpinBox *box : {static_cast<QAbstractSpinBox *>(page.dateEdit()),
+                                      static_cast<QAbstractSpinBox *>(page.beginTimeEdit()),
+                                      static_cast<QAbstractSpinBox *>(page.endTimeEdit())}) {
+            QVERIFY(box->isVisible());
+            const QImage image = box->grab().toImage();
+            // The buttons sit at the right end; each half holds one arrow.
+            const int w = 15;
+            for (const QRect &half : {QRect(image.width() - w - 1, 1, w, image.height() / 2 - 1),
+                                      QRect(image.width() - w - 1, image.height() / 2, w, image.height() / 2 - 1)}) {
+                const double ratio = clienttest::textContrastRatio(image, half);
+                QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1: %2").arg(box->objectName()).arg(ratio)));
+            }
+        }
+        QScrollBar *bar = page.treeView()->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        bar->setValue(bar->maximum()); // the handle at the bottom, the groove below the top box
+        const QImage image = bar->grab().toImage();
+        const int side = image.width();
+        const QRgb groove = image.pixel(side / 2, side + 3);
+        for (const QRect &end : {QRect(0, 0, side, side), QRect(0, image.height() - side, side, side)}) {
+            const double arrow = clienttest::textContrastRatio(image, end);
+            QVERIFY2(arrow >= 3.0, qPrintable(QString::number(arrow)));
+            // The box is drawn in the bar's own colours, not as a light patch on it.
+            const double box = clienttest::contrastRatio(clienttest::backgroundColour(image, end), groove);
+            QVERIFY2(box < 3.0, qPrintable(QString::number(box)));
+        }
+    }
 };
 
 QTEST_MAIN(TestSkinLook)
