@@ -109,6 +109,22 @@ TreeHost makeTree(Tree tree)
     return h;
 }
 
+// The left and right end of what the side bar draws in a row's text band, less its right edge.
+QPair<int, int> drawnColumns(const QImage &image, const QRect &band)
+{
+    const QRgb background = clienttest::backgroundColour(image, band);
+    int first = -1, last = -1;
+    for (int x = band.left(); x <= band.right(); ++x)
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            if (standsOut(image.pixel(x, y), background)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
 } // namespace
 
 class TestSkinLook : public QObject
@@ -270,6 +286,50 @@ private slots:
         };
         QVERIFY(distance(colour[4], colour[6]) < 30);
         QVERIFY2(distance(colour[5], colour[4]) > 90, qPrintable(QString::number(distance(colour[5], colour[4]))));
+    }
+
+    // The expanded side bar keeps room around its row texts ("Colour" the widest).
+    void sideBarTexts()
+    {
+        CDisplayBox box;
+        box.resize(900, 700);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        SideBar *bar = SideBar::instance();
+        QVERIFY(bar);
+        bar->attachTo(box.videoWnd()->GetSubWidget(box.videoWnd()->GetWndHandle(0)));
+        bar->setPinned(true);
+        bar->setShowing(true);
+        bar->setFader(1.0f);
+        bar->show();
+        bar->updatePosition();
+        QCoreApplication::processEvents();
+        const QImage image = bar->grab().toImage();
+        for (QAction *a : bar->barActions()) {
+            int top = 0;
+            while (top < bar->height() && bar->actionAt(QPoint(1, top)) != a)
+                ++top;
+            QVERIFY(top < bar->height());
+            // Text band of the row, without the bar's right edge line.
+            const QRect band(0, top + 40, bar->width() - 1, 15);
+            const QPair<int, int> drawn = drawnColumns(image, band);
+            QVERIFY2(drawn.first >= 2 && drawn.second <= band.right() - 2,
+                     qPrintable(QStringLiteral("%1: %2..%3 of %4").arg(a->text()).arg(drawn.first)
+                                    .arg(drawn.second).arg(bar->width())));
+        }
+        bar->setPinned(false);
+    }
+
+    // The e-map camera pop-up's cruise editor button shows its picture, as the live panel's does.
+    void cruiseButtonIcon()
+    {
+        CEMapDisplay popup;
+        popup.resize(580, 320);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QToolButton *config = popup.m_extenWidget->m_btnConfig;
+        QVERIFY(config->isVisible());
+        QVERIFY2(clienttest::iconPixels(config) >= 4, qPrintable(QString::number(clienttest::iconPixels(config))));
     }
 
     // A closable tab of the main window shows its close mark without the mouse over it.

@@ -304,7 +304,8 @@ CCommandButton#PtzButtons:hover {
 CCommandButton#PtzButtons:pressed {
     background-color: $accent;
 }
-QFrame#CPTZExtendPanel QToolButton {
+/* By class: the e-map pop-up renames its panel. */
+CPTZExtendPanel QToolButton {
     padding: 0px;
 }
 QFrame#ColorControlWidget QToolButton {
