@@ -3,7 +3,7 @@ BUILD ?= build
 TYPE  ?= Release
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build program run test tsan leakcheck clean
+.PHONY: deps configure build program run test tsan leakcheck fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -55,6 +55,16 @@ leakcheck: deps
 	  UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 $(UBSAN_OPTIONS)" \
 	  LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Every libFuzzer target (tests/fuzz), built with clang, the fuzzer's instrumentation and the
+# address and undefined-behaviour checkers, in build-fuzz/fuzz/; not part of `make test`.
+FUZZ_JOBS ?= $(JOBS)
+fuzz:
+	@scripts/install-deps clang
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE= -DCLIENT_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	# The build's own tools run instrumented too; their leaks are not the harnesses'.
+	ASAN_OPTIONS=detect_leaks=0 cmake --build build-fuzz -j $(FUZZ_JOBS) --target client_fuzzers
 
 clean:
 	rm -rf $(BUILD)
