@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <cmath>
+
 namespace clienttest {
 
 int sampledColours(const QImage &image, int step)
@@ -59,6 +61,35 @@ int textContrast(const QImage &image, const QRect &rect)
 int textContrast(const QImage &image)
 {
     return textContrast(image, image.rect());
+}
+
+namespace {
+
+double luminance(QRgb c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+} // namespace
+
+double contrastRatio(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+double textContrastRatio(const QImage &image, const QRect &rect)
+{
+    const QHash<QRgb, int> counts = colourCounts(image, rect & image.rect());
+    const QRgb background = mostFrequent(counts);
+    double ratio = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        ratio = qMax(ratio, contrastRatio(it.key(), background));
+    return ratio;
 }
 
 } // namespace clienttest

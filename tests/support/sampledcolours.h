@@ -16,4 +16,11 @@ QRgb backgroundColour(const QImage &image, const QRect &rect);
 // of `rect`, or of the whole image).
 int textContrast(const QImage &image, const QRect &rect);
 int textContrast(const QImage &image);
+
+// The contrast ratio of two colours (1 to 21) from their relative luminance: text needs 4.5,
+// text meant to be dimmed 3.
+double contrastRatio(QRgb a, QRgb b);
+// The contrast ratio between the most frequent colour of `rect`, taken as the background, and
+// the pixel that stands out most from it, the colour a text is drawn in.
+double textContrastRatio(const QImage &image, const QRect &rect);
 } // namespace clienttest
