@@ -15,6 +15,9 @@ void parseSkinColor(const QString &text, QColor &color);
 // The colour of the index when the skin gave a valid one, else dark green.
 QColor skinColor(int index);
 QColor textColor();
+// The colour a skin variable gives ("#rrggbb" or "rgb(r,g,b)"), for texts painted outside the
+// style sheet; `fallback` when the skin has no such colour.
+QColor skinVariableColor(const QString &name, const QColor &fallback);
 QColor titleColor();
 // Replaces every variable (in ascending name order), then "@skinpath".
 void applySkinVariables(QString &styleSheet);
