@@ -33,11 +33,13 @@ CListWidgetUse::CListWidgetUse(QWidget *parent)
     m_list->setMovement(QListView::Static);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->verticalScrollBar()->setSingleStep(20);
+    // Colours come from the skin; a name wider than its thumbnail wraps onto more lines.
     m_list->setStyleSheet(QStringLiteral(
-        "QListWidget{border:none; color:black;outline:0px; }"
-        "QListWidget::Item{padding-left:0px;padding-top:20px; padding-bottom:4px;color:black}"
-        "QListWidget::Item:hover{background:lightgray; color:green;}"
-        "QListWidget::item:selected{background:lightgray; color:green; }"));
+        "QListWidget{border:none; outline:0px; }"
+        "QListWidget::Item{padding-left:0px;padding-top:%1px; padding-bottom:%2px;}")
+                              .arg(int(PaddingTop))
+                              .arg(int(PaddingBottom)));
+    m_list->setWordWrap(true);
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CListWidgetUse::enlargeImage);
 }
@@ -71,8 +73,19 @@ void CListWidgetUse::addPicture(const QByteArray &bytes, const QString &name)
         item->setIcon(QIcon(pixmap.scaled(1080, 960, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     item->setText(text);
     item->setToolTip(text);
-    item->setSizeHint(QSize(IconSide, ItemHeight));
+    item->setSizeHint(itemSize(item));
     m_pictures.insert(text, bytes);
+}
+
+QSize CListWidgetUse::itemSize(const QListWidgetItem *item) const
+{
+    // The item's padding, the room the style keeps for an icon (whatever the picture's shape)
+    // and every line of the wrapped name.
+    m_list->ensurePolished();
+    const QFontMetrics fm(m_list->font());
+    const QRect room(0, 0, IconSide - 2 * TextMargin, 100 * fm.lineSpacing());
+    const int lines = qMax(1, fm.boundingRect(room, Qt::TextWrapAnywhere, item->text()).height() / fm.lineSpacing());
+    return QSize(IconSide, PaddingTop + IconSide + 2 * TextMargin + lines * fm.lineSpacing() + PaddingBottom);
 }
 
 void CListWidgetUse::clearPictures()
