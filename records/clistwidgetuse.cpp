@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -18,6 +19,26 @@ namespace {
 const QString kForbidden = QStringLiteral("<>\\/*?\"|");
 // Written at run time beside the pictures: no picture of the skin.
 const QString kViewerCopy = QStringLiteral("tmp.%1").arg(QLatin1String("jpg"));
+
+// Picture names have no spaces: the caption may break after each underscore, as a space would
+// let it. Only what is drawn changes; the item text stays the picture's name.
+QString breakableName(QString name)
+{
+    return name.replace(QLatin1Char('_'), QStringLiteral("_\u200B"));
+}
+
+class CaptionDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = breakableName(option->text);
+    }
+};
 
 } // namespace
 
@@ -40,6 +61,7 @@ CListWidgetUse::CListWidgetUse(QWidget *parent)
                               .arg(int(PaddingTop))
                               .arg(int(PaddingBottom)));
     m_list->setWordWrap(true);
+    m_list->setItemDelegate(new CaptionDelegate(m_list));
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CListWidgetUse::enlargeImage);
 }
@@ -84,7 +106,8 @@ QSize CListWidgetUse::itemSize(const QListWidgetItem *item) const
     m_list->ensurePolished();
     const QFontMetrics fm(m_list->font());
     const QRect room(0, 0, IconSide - 2 * TextMargin, 100 * fm.lineSpacing());
-    const int lines = qMax(1, fm.boundingRect(room, Qt::TextWrapAnywhere, item->text()).height() / fm.lineSpacing());
+    const int lines =
+        qMax(1, fm.boundingRect(room, Qt::TextWordWrap, breakableName(item->text())).height() / fm.lineSpacing());
     return QSize(IconSide, PaddingTop + IconSide + 2 * TextMargin + lines * fm.lineSpacing() + PaddingBottom);
 }
 

@@ -464,7 +464,8 @@ private slots:
         QCOMPARE(panel.resultModel()->headerData(2, Qt::Horizontal).toString(), QString("DeviceAlarm.HasRecord"));
         QCOMPARE(panel.resultModel()->headerData(0, Qt::Horizontal).toString(), QString("Playback.NO."));
         // the time column as wide as its texts
-        QVERIFY(panel.m_searchResultTable->columnWidth(1) >= panel.m_searchResultTable->sizeHintForColumn(1));
+        const QAbstractItemView *view = panel.m_searchResultTable;
+        QVERIFY(panel.m_searchResultTable->columnWidth(1) >= view->sizeHintForColumn(1));
         QVERIFY(panel.m_btnSelAll->isHidden() && panel.m_btnDownLoad->isHidden() && panel.m_btnPlayAll->isHidden());
     }
 };

@@ -77,12 +77,25 @@ private slots:
             QVERIFY2(rect.height() >= CListWidgetUse::PaddingTop + icon.height() + lines * fm.lineSpacing()
                                           + CListWidgetUse::PaddingBottom,
                      qPrintable(item->text()));
-            const QRect caption(rect.left(), rect.bottom() - CListWidgetUse::PaddingBottom - lines * fm.lineSpacing(), rect.width(),
-                                lines * fm.lineSpacing());
+            // inside the chosen item's outline
+            const QRect caption(rect.left() + 2, rect.bottom() - CListWidgetUse::PaddingBottom - lines * fm.lineSpacing(),
+                                rect.width() - 4, lines * fm.lineSpacing());
             if (!view.rect().contains(caption))
                 continue; // scrolled away
             const double ratio = clienttest::textContrastRatio(view, caption);
             QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(item->text()).arg(ratio)));
+            // As many lines of text drawn as the name needs: bands of rows with ink in them.
+            const QRgb ground = clienttest::backgroundColour(view, caption);
+            int bands = 0;
+            bool inBand = false;
+            for (int y = caption.top(); y <= caption.bottom(); ++y) {
+                bool ink = false;
+                for (int x = caption.left(); x <= caption.right() && !ink; ++x)
+                    ink = qAbs(qGray(view.pixel(x, y)) - qGray(ground)) > 60;
+                bands += ink && !inBand;
+                inBand = ink;
+            }
+            QVERIFY2(bands == lines, qPrintable(QStringLiteral("%1: %2 of %3 lines").arg(item->text()).arg(bands).arg(lines)));
         }
     }
 };
