@@ -90,28 +90,27 @@ int readConfigFile(FileType type, HdSocket socket, std::string &text, bool &empt
         return codes.noMemory;
     }
     appendPayload(reply, text);
-    // After a bad packet the ones still announced are read and dropped, so the next transaction
-    // does not take one of them as its reply. A receive that fails (time-out, closed) ends it.
-    auto drain = [&](uint32_t after, int code) {
-        for (uint32_t packet = after + 1; packet <= count; ++packet)
-            if (reply.next(socket) < 0 && !reply.tooLarge())
-                break;
+    // A bad further packet leaves the rest of the reply, however long, on its way: the connection
+    // is dropped so that no later call takes one of them for its answer.
+    auto broken = [&](int code) {
+        dropConnection(socket);
         text.clear();
         return code;
     };
     for (uint32_t packet = 2; packet <= count; ++packet) {
         const int n = reply.next(socket);
         if (reply.tooLarge())
-            return drain(packet, codes.lengthOver);
-        if (n < 0)
-            return codes.laterShort;
+            return broken(codes.lengthOver);
         if (n < static_cast<int>(kHeaderSize))
-            return drain(packet, codes.laterShort);
+            return broken(codes.laterShort);
         if (!reply.echoesData(2, type))
-            return drain(packet, codes.laterWrongEcho);
-        if (reply.payloadLength() > kFileMaxL)
-            return drain(packet, codes.lengthOver);
+            return broken(codes.laterWrongEcho);
         appendPayload(reply, text);
+    }
+    // More than announced (a count byte that wrapped round, say): the text is cut short.
+    if (count > 1 && reply.followedByMore(socket)) {
+        text.clear();
+        return codes.laterShort;
     }
     // The reassembled text ends at its first NUL, as a C text would.
     const size_t nul = text.find('\0');

@@ -66,12 +66,18 @@ BRAMLIN_API int32_t NetworkHdLogin(const char *user, const char *password, uint3
 
 BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket)
 {
+    const bool dropped = socket != 0 && hd::isDropped(socket);
     hd::Request request = hd::Request::control(0, 5);
     hd::Reply reply(hd::kCommandReply);
     if (reply.exchange(request, socket) < 12) {
-        if (hd::takeDropped(socket)) { // shut down by the library: nothing left to keep open
+        if (!reply.holdsConnection()) // another call still runs on it
+            return -2;
+        // A connection the library dropped (before or in this exchange) cannot be kept open: it
+        // is closed and forgotten. Dropped before, there was nothing left to log out of.
+        if (hd::takeDropped(socket)) {
             hd::net::closeSocket(socket);
             hd::removeLogin(socket);
+            return dropped ? 0 : -2;
         }
         return -2;
     }
@@ -89,16 +95,17 @@ BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket)
     hd::firstLoginId(socket, request + 3);
 
     uint8_t reply[12] = {};
-    hd::net::IoResult r;
-    {
-        hd::BusyGuard busy(50);
-        if (!busy.acquired())
-            return -1;
-        hd::net::sendSome(socket, request, sizeof request);
-        r = hd::net::recvSome(socket, reply, sizeof reply);
-    }
-    if (r.status != hd::net::Io::Ok)
+    hd::BusyGuard busy(socket);
+    if (!busy.acquired() || hd::isDropped(socket))
         return -1;
+    hd::net::sendSome(socket, request, sizeof request);
+    const hd::net::IoResult r = hd::net::recvSome(socket, reply, sizeof reply);
+    if (r.status != hd::net::Io::Ok) {
+        // No answer within the time-out, or none to come: a late one must not be taken for the
+        // next call's reply.
+        hd::dropConnection(socket);
+        return -1;
+    }
     return reply[11];
 }
 

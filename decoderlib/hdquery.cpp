@@ -274,14 +274,15 @@ BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket so
     take(12);
     for (size_t index = 2; index <= packets; ++index) {
         const int n = reply.next(socket);
-        if (n < 0 && reply.tooLarge())
-            return fail(-1);
-        if (n < 0 || !reply.echoesData(3, 0))
-            return fail(-2);
-        if (reply.payloadLength() > kMaxL)
-            return fail(-1);
+        if (n < 0 || !reply.echoesData(3, 0)) {
+            // A bad further packet: where the reply ends is not known any more.
+            hd::dropConnection(socket);
+            return fail(n < 0 && reply.tooLarge() ? -1 : -2);
+        }
         take(11);
     }
+    if (packets > 1 && reply.followedByMore(socket))
+        return fail(-2);
     text = text.substr(0, strnlen(text.c_str(), text.size()));
 
     HdUserNode *node = first;

@@ -211,6 +211,17 @@ IoResult peekSome(Handle h, void *data, size_t length)
     return classify(static_cast<long>(r), true);
 }
 
+bool hasPending(Handle h)
+{
+#if defined(_WIN32)
+    u_long queued = 0;
+    return ioctlsocket(native(h), FIONREAD, &queued) == 0 && queued > 0;
+#else
+    uint8_t b;
+    return ::recv(native(h), &b, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+#endif
+}
+
 Io waitReadable(Handle h, int ms)
 {
     if (ms < 0)

@@ -42,6 +42,8 @@ IoResult sendSome(Handle h, const void *data, size_t length);
 IoResult recvSome(Handle h, void *data, size_t length);
 // Like recvSome, but the bytes stay queued for the next receive.
 IoResult peekSome(Handle h, void *data, size_t length);
+// true when received bytes wait to be read (the end of the stream does not count); never waits.
+bool hasPending(Handle h);
 // Waits up to ms for something to read (or the end of the stream): Ok, TimedOut, Retry
 // (interrupted) or Failed.
 Io waitReadable(Handle h, int ms);

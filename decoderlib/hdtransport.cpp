@@ -3,11 +3,12 @@
 #include "hdsocket.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <map>
+#include <thread>
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -31,7 +32,13 @@ struct LoginEntry {
 std::mutex g_loginMutex;                 // guards the login table and the current login id
 std::vector<LoginEntry> g_logins;        // in order of addition
 uint8_t g_currentId[4] = {0, 0, 0, 0};
-std::atomic<bool> g_busy{false};
+struct BusyEntry {
+    std::thread::id owner;
+    int depth; // calls of the owner inside its own call
+};
+std::mutex g_busyMutex;                  // guards g_busy
+std::condition_variable g_busyFreed;
+std::map<HdSocket, BusyEntry> g_busy;    // connections with a call in progress
 struct DroppedEntry {
     HdSocket socket;
     uint64_t identity; // a later socket with the same number is not this one
@@ -99,21 +106,35 @@ bool lastLoginId(HdSocket socket, uint8_t id[4])
     return false;
 }
 
-BusyGuard::BusyGuard(int pollMs, int timeoutMs)
+BusyGuard::BusyGuard(HdSocket socket, int timeoutMs) : m_socket(socket)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (g_busy.exchange(true, std::memory_order_acquire)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return;
-        net::sleepMs(pollMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(g_busyMutex);
+    auto held = g_busy.find(socket);
+    if (held != g_busy.end() && held->second.owner == self) { // a call made inside a call
+        ++held->second.depth;
+        m_acquired = true;
+        return;
     }
+    if (!g_busyFreed.wait_until(lock, deadline, [socket] { return g_busy.count(socket) == 0; }))
+        return;
+    g_busy[socket] = BusyEntry{self, 1};
     m_acquired = true;
 }
 
 BusyGuard::~BusyGuard()
 {
-    if (m_acquired)
-        g_busy.store(false, std::memory_order_release);
+    if (!m_acquired)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_busyMutex);
+        auto held = g_busy.find(m_socket);
+        if (held == g_busy.end() || --held->second.depth > 0)
+            return;
+        g_busy.erase(held);
+    }
+    g_busyFreed.notify_all();
 }
 
 void dropConnection(HdSocket socket)
@@ -163,57 +184,71 @@ bool takeDropped(HdSocket socket)
 
 } // namespace hd
 
+using hd::Clock;
 using hd::net::Io;
 
 namespace {
 
-constexpr int kRetryLimit = 20;
 thread_local bool t_tooLarge = false;
 
-// Sends all bytes. 0, -1 (failed or sent nothing) or -5 (send time-out).
+int msLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(std::min<long long>(left, INT_MAX)) : 0;
+}
+
+// Sends all bytes. 0, -1 (failed or sent nothing) or -5 (send time-out). A request cut off after
+// its first bytes drops the connection: the decoder would read the next request as its rest.
 int sendAll(const uint8_t *data, uint32_t length, HdSocket socket)
 {
     uint32_t sent = 0;
     while (sent < length) {
         hd::net::IoResult r = hd::net::sendSome(socket, data + sent, length - sent);
-        switch (r.status) {
-        case Io::Ok:
+        if (r.status == Io::Ok) {
             sent += static_cast<uint32_t>(r.bytes);
-            break;
-        case Io::Retry:
-            hd::net::sleepMs(20);
-            break;
-        case Io::TimedOut:
-            return -5;
-        default:
-            return -1;
+            continue;
         }
+        if (r.status == Io::Retry) {
+            hd::net::sleepMs(20);
+            continue;
+        }
+        if (sent > 0)
+            hd::dropConnection(socket);
+        return r.status == Io::TimedOut ? -5 : -1;
     }
     return 0;
 }
 
-// Receives exactly length bytes into dst (or, with dst null, reads and drops them).
-// Would-block or interrupted waits retryMs; the 21st such result, any failure, the time-out or
-// the end of the stream give false.
-bool receiveExactly(uint8_t *dst, uint32_t length, int retryMs, HdSocket socket)
+// Waits until something can be read, at most until deadline. false when the time ran out or the
+// wait failed.
+bool readable(HdSocket socket, Clock::time_point deadline)
 {
-    uint8_t scratch[1024];
+    for (;;) {
+        const Io ready = hd::net::waitReadable(socket, msLeft(deadline));
+        if (ready == Io::Ok)
+            return true;
+        if (ready != Io::Retry || Clock::now() >= deadline)
+            return false;
+    }
+}
+
+// Receives exactly length bytes into dst (or, with dst null, reads and drops them) before
+// deadline. false on the time-out, a failure or the end of the stream.
+bool receiveExactly(uint8_t *dst, uint32_t length, HdSocket socket, Clock::time_point deadline)
+{
+    uint8_t scratch[4096];
     uint32_t got = 0;
-    int retries = 0;
     while (got < length) {
+        if (!readable(socket, deadline))
+            return false;
         uint32_t want = length - got;
         uint8_t *to = dst ? dst + got : scratch;
         if (!dst)
             want = std::min<uint32_t>(want, sizeof scratch);
-        hd::net::IoResult r = hd::net::recvSome(socket, to, want);
-        if (r.status == Io::Ok) {
+        const hd::net::IoResult r = hd::net::recvSome(socket, to, want);
+        if (r.status == Io::Ok)
             got += static_cast<uint32_t>(r.bytes);
-            continue;
-        }
-        if (r.status != Io::Retry)
-            return false;
-        hd::net::sleepMs(retryMs);
-        if (++retries > kRetryLimit)
+        else if (r.status != Io::Retry)
             return false;
     }
     return true;
@@ -221,77 +256,80 @@ bool receiveExactly(uint8_t *dst, uint32_t length, int retryMs, HdSocket socket)
 
 // Drops the bytes before the next frame start, reading them in blocks: peeks at what is queued
 // and takes exactly the bytes before 0x82, so nothing of the frame is consumed. More than
-// kMaxSkip stray bytes, or stray bytes arriving for longer than kResyncMs, shut the connection
-// down. Would-block or interrupted waits 100 ms; the 21st such result gives false.
-bool findFrameStart(HdSocket socket)
+// kMaxSkip stray bytes, or stray bytes arriving for longer than kResyncMs, end the search.
+bool findFrameStart(HdSocket socket, Clock::time_point deadline)
 {
-    using Clock = std::chrono::steady_clock;
     uint8_t block[4096];
     uint32_t skipped = 0;
-    Clock::time_point deadline;
-    int retries = 0;
-    auto drop = [socket] {
-        hd::dropConnection(socket);
-        return false;
-    };
+    Clock::time_point until = deadline;
     for (;;) {
-        if (skipped > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return drop();
-            const Io ready = hd::net::waitReadable(socket, static_cast<int>(left));
-            if (ready == Io::TimedOut)
-                return drop();
-            if (ready == Io::Failed)
-                return false;
-            if (ready == Io::Retry)
-                continue;
-        }
-        hd::net::IoResult r = hd::net::peekSome(socket, block, sizeof block);
-        if (r.status == Io::Ok) {
-            const uint8_t *at = static_cast<const uint8_t *>(std::memchr(block, hd::kStart, r.bytes));
-            const uint32_t stray = at ? static_cast<uint32_t>(at - block) : static_cast<uint32_t>(r.bytes);
-            if (stray == 0)
-                return true;
-            if (skipped == 0)
-                deadline = Clock::now() + std::chrono::milliseconds(hd::kResyncMs);
-            if (skipped + stray > hd::kMaxSkip)
-                return drop();
-            if (!receiveExactly(nullptr, stray, 100, socket))
-                return false;
-            skipped += stray;
+        if (!readable(socket, until))
+            return false;
+        const hd::net::IoResult r = hd::net::peekSome(socket, block, sizeof block);
+        if (r.status == Io::Retry)
             continue;
-        }
-        if (r.status != Io::Retry)
+        if (r.status != Io::Ok)
             return false;
-        hd::net::sleepMs(100);
-        if (++retries > kRetryLimit)
+        const uint8_t *at = static_cast<const uint8_t *>(std::memchr(block, hd::kStart, r.bytes));
+        const uint32_t stray = at ? static_cast<uint32_t>(at - block) : static_cast<uint32_t>(r.bytes);
+        if (stray == 0)
+            return true;
+        if (skipped == 0)
+            until = std::min(deadline, Clock::now() + std::chrono::milliseconds(hd::kResyncMs));
+        if (skipped + stray > hd::kMaxSkip || !receiveExactly(nullptr, stray, socket, until))
             return false;
+        skipped += stray;
     }
 }
 
-// Start byte, length and body of one frame; the caller holds the busy flag.
-int receiveFrameLocked(uint8_t *buffer, uint32_t capacity, HdSocket socket)
+// Start byte, length and body of one frame before deadline; the caller holds the connection's
+// busy flag. Whatever stops the frame part-way drops the connection.
+int receiveFrameLocked(uint8_t *buffer, uint32_t capacity, HdSocket socket, Clock::time_point deadline)
 {
     t_tooLarge = false;
     if (capacity < 3)
         return -5;
-    if (!findFrameStart(socket) || !receiveExactly(buffer, 1, 100, socket))
+    if (!findFrameStart(socket, deadline) || !receiveExactly(buffer, 3, socket, deadline)) {
+        hd::dropConnection(socket);
         return -5;
-    if (!receiveExactly(buffer + 1, 2, 10, socket))
-        return -5;
+    }
     const uint32_t l = static_cast<uint32_t>(buffer[1]) << 8 | buffer[2];
     if (l == 0)
         return 3;
     if (3 + l > capacity) {
-        // Too large for the caller's buffer: drop it so the next frame is found intact.
-        receiveExactly(nullptr, l, 100, socket);
+        // Too large for the caller's buffer: thrown away whole, so the next frame is found intact.
+        if (!receiveExactly(nullptr, l, socket, deadline)) {
+            hd::dropConnection(socket);
+            return -5;
+        }
         t_tooLarge = true;
         return -5;
     }
-    if (!receiveExactly(buffer + 3, l, 100, socket))
+    if (!receiveExactly(buffer + 3, l, socket, deadline)) {
+        hd::dropConnection(socket);
         return -5;
+    }
     return static_cast<int>(3 + l);
+}
+
+// The transaction on a connection whose busy flag the caller holds; *replyDeadline receives the
+// end of the reply's time-out.
+int transactLocked(uint8_t *request, uint32_t requestLength, uint8_t *reply, uint32_t capacity, HdSocket socket,
+                   Clock::time_point *replyDeadline)
+{
+    if (hd::isDropped(socket))
+        return -1;
+    uint8_t id[4];
+    if (requestLength >= 7 && hd::lastLoginId(socket, id))
+        std::memcpy(request + 3, id, 4);
+    const int sent = sendAll(request, requestLength, socket);
+    if (sent != 0)
+        return sent;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(hd::net::kIoTimeoutMs);
+    if (replyDeadline)
+        *replyDeadline = deadline;
+    std::memset(reply, 0, std::min<uint32_t>(capacity, 12));
+    return receiveFrameLocked(reply, capacity, socket, deadline);
 }
 
 } // namespace
@@ -315,17 +353,10 @@ extern "C" int HdTransact(uint8_t *request, uint32_t requestLength, uint8_t *rep
         return -1;
     if (hd::isDropped(socket))
         return -1;
-    hd::BusyGuard busy(100);
+    hd::BusyGuard busy(socket);
     if (!busy.acquired())
         return -5;
-    uint8_t id[4];
-    if (requestLength >= 7 && hd::lastLoginId(socket, id))
-        std::memcpy(request + 3, id, 4);
-    int sent = sendAll(request, requestLength, socket);
-    if (sent != 0)
-        return sent;
-    std::memset(reply, 0, std::min<uint32_t>(capacity, 12));
-    return receiveFrameLocked(reply, capacity, socket);
+    return transactLocked(request, requestLength, reply, capacity, socket, nullptr);
 }
 
 extern "C" int HdReceiveFrame(uint8_t *buffer, uint32_t capacity, HdSocket socket)
@@ -335,10 +366,12 @@ extern "C" int HdReceiveFrame(uint8_t *buffer, uint32_t capacity, HdSocket socke
         return -1;
     if (hd::isDropped(socket))
         return -5;
-    hd::BusyGuard busy(100);
+    hd::BusyGuard busy(socket);
     if (!busy.acquired())
         return -5;
-    return receiveFrameLocked(buffer, capacity, socket);
+    if (hd::isDropped(socket))
+        return -5;
+    return receiveFrameLocked(buffer, capacity, socket, Clock::now() + std::chrono::milliseconds(hd::net::kIoTimeoutMs));
 }
 
 namespace hd {
@@ -395,19 +428,36 @@ Request &Request::bytes(const void *p, size_t n)
 int Reply::exchange(Request &request, HdSocket socket)
 {
     m_tooLarge = false;
-    if (!request.fits())
+    t_tooLarge = false;
+    if (!request.fits() || socket == 0)
         return m_result = -1;
-    m_result = HdTransact(request.data(), request.size(), m_buf.data(), capacity(), socket);
-    m_tooLarge = m_result < 0 && lastFrameTooLarge();
+    if (!m_busy)
+        m_busy.emplace(socket);
+    if (!m_busy->acquired())
+        return m_result = -5;
+    m_result = transactLocked(request.data(), request.size(), m_buf.data(), capacity(), socket, &m_deadline);
+    m_tooLarge = m_result < 0 && t_tooLarge;
     return m_result;
 }
 
 int Reply::next(HdSocket socket)
 {
     std::fill(m_buf.begin(), m_buf.end(), 0);
-    m_result = HdReceiveFrame(m_buf.data(), capacity(), socket);
-    m_tooLarge = m_result < 0 && lastFrameTooLarge();
+    m_tooLarge = false;
+    t_tooLarge = false;
+    if (!m_busy || !m_busy->acquired() || socket == 0 || isDropped(socket))
+        return m_result = -5;
+    m_result = receiveFrameLocked(m_buf.data(), capacity(), socket, m_deadline);
+    m_tooLarge = m_result < 0 && t_tooLarge;
     return m_result;
+}
+
+bool Reply::followedByMore(HdSocket socket) const
+{
+    if (!net::hasPending(socket))
+        return false;
+    dropConnection(socket);
+    return true;
 }
 
 bool Reply::echoes(uint8_t group, uint8_t code) const
@@ -434,28 +484,28 @@ int controlExchange(Request &request, Reply &reply, uint32_t minimum, ControlCod
 
 int forEachPacket(Reply &reply, HdSocket socket, int shortCode, const std::function<int(const Reply &)> &onPacket)
 {
-    // Packets are numbered by one byte: a reply that goes on past that is not one.
+    int result = 0;
     int packets = 1;
-    auto next = [&] {
+    for (;;) {
+        if (result == 0)
+            result = onPacket(reply);
+        if (reply.packetIndex() == reply.packetCount())
+            break;
+        // Packets are numbered by one byte: a reply that goes on past that is not one.
         if (++packets > kMaxPackets) {
             dropConnection(socket);
-            return -5;
-        }
-        return reply.next(socket);
-    };
-    for (;;) {
-        const int e = onPacket(reply);
-        if (e != 0) {
-            // Read the packets still on their way, so the next exchange does not take them.
-            while (reply.packetIndex() != reply.packetCount() && next() >= static_cast<int>(kHeaderSize)) {
-            }
-            return e;
-        }
-        if (reply.packetIndex() == reply.packetCount())
-            return 0;
-        if (next() < static_cast<int>(kHeaderSize))
             return shortCode;
+        }
+        if (reply.next(socket) < static_cast<int>(kHeaderSize)) {
+            // A further packet that failed, is cut short or too large: where the reply ends
+            // is not known any more.
+            dropConnection(socket);
+            return result ? result : shortCode;
+        }
     }
+    if (packets > 1 && reply.followedByMore(socket))
+        return result ? result : shortCode;
+    return result;
 }
 
 bool RecordSplitter::append(const uint8_t *text, size_t length, const Sink &sink)

@@ -4,8 +4,10 @@
 // (control: 0, 0, group, code; data: operation, object, packet count, packet index), then the
 // parameters, or the status byte and data in a reply.
 //
-// One transaction at a time runs in the whole process (the busy flag). A multi-packet reply is
-// read frame by frame; the flag is released between frames.
+// One call at a time runs on each connection (its busy flag); calls on different connections run
+// side by side. A reply, all of its packets included, must be complete within the call's time-out
+// (kIoTimeoutMs from the end of the send); one that is not, or whose framing went wrong, drops
+// its connection so that no later call takes a leftover for its answer.
 //
 // A one-frame command:
 //     hd::Request request = hd::Request::control(group, code);   // current login id filled in
@@ -22,11 +24,15 @@
 // Process-wide tables that logins and commands share take a mutex, as the login table does.
 #pragma once
 
+#include "hdsocket.h"
+
 #include "bramlin.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,13 +47,14 @@ extern "C" {
 // Opens a connection to ip, port 9881. 0, or -1 with *socketOut = 0.
 HD_INTERNAL int HdConnect(const char *ip, HdSocket *socketOut);
 // Sends one request (its login id replaced by the socket's own from the login table) and receives
-// one reply frame into reply[0 .. capacity). Result: reply length (3 + L), -1 socket 0 or send
-// failed, -5 receive failed, timed out, connection closed, the busy flag not free within
-// kBusyWaitMs, no frame start found (the connection is then dropped), or a frame larger than
-// capacity (read and dropped, so the stream stays in step).
+// one reply frame into reply[0 .. capacity). Result: reply length (3 + L), -1 socket 0, connection
+// dropped or send failed, -5 the connection's busy flag not free within kBusyWaitMs, the reply not
+// complete within the time-out, receive failed, connection closed, no frame start found (in these
+// the connection is dropped), or a frame larger than capacity (read and thrown away whole, so the
+// stream stays in step).
 HD_INTERNAL int HdTransact(uint8_t *request, uint32_t requestLength, uint8_t *reply, uint32_t capacity,
                            HdSocket socket);
-// Receives one further frame (later packets of a multi-packet reply). Result as HdTransact.
+// Receives one further frame within a time-out of its own. Result as HdTransact.
 HD_INTERNAL int HdReceiveFrame(uint8_t *buffer, uint32_t capacity, HdSocket socket);
 }
 
@@ -58,7 +65,7 @@ constexpr uint16_t kPort = 9881;
 constexpr uint32_t kHeaderSize = 11;
 constexpr uint32_t kMaxFrame = 3 + 0xFFFF;
 constexpr uint32_t kCommandReply = 12; // capacity and minimum of most control replies
-constexpr int kBusyWaitMs = 3000;        // longest wait for the busy flag (the receive time-out)
+constexpr int kBusyWaitMs = net::kIoTimeoutMs; // longest wait for a connection's busy flag
 constexpr uint32_t kMaxSkip = kMaxFrame; // stray bytes dropped before a frame start, at most
 constexpr int kResyncMs = 1500;          // time spent dropping stray bytes, at most
 constexpr int kMaxPackets = 255;         // frames of one multi-packet reply, at most
@@ -75,24 +82,29 @@ HD_INTERNAL bool removeLogin(HdSocket socket);                  // first matchin
 HD_INTERNAL bool firstLoginId(HdSocket socket, uint8_t id[4]);  // keep-alive look-up
 HD_INTERNAL bool lastLoginId(HdSocket socket, uint8_t id[4]);   // transaction look-up
 
-// Holds the process-wide busy flag (atomic test-and-set), polling every pollMs while taken. A
-// caller waits at most timeoutMs (its own receive time-out); acquired() is false then and the
-// call fails without touching the connection.
+using Clock = std::chrono::steady_clock;
+
+// Holds the busy flag of one connection: a call on a connection waits (at most timeoutMs, its own
+// time-out) while another call on the same connection runs; calls on other connections never
+// wait for it. When the wait ends without the flag, acquired() is false and the call fails
+// without touching the connection.
 class HD_INTERNAL BusyGuard {
 public:
-    explicit BusyGuard(int pollMs, int timeoutMs = kBusyWaitMs);
+    explicit BusyGuard(HdSocket socket, int timeoutMs = kBusyWaitMs);
     ~BusyGuard();
     bool acquired() const { return m_acquired; }
     BusyGuard(const BusyGuard &) = delete;
     BusyGuard &operator=(const BusyGuard &) = delete;
 
 private:
+    HdSocket m_socket;
     bool m_acquired = false;
 };
 
-// A connection whose reply could not be found (more than kMaxSkip stray bytes, or stray bytes for
-// longer than kResyncMs) is shut down; its handle stays valid until logout, which then closes it
-// even though its exchange fails. Calls on it fail at once, whatever was still queued.
+// A connection whose reply could not be read whole (no frame start among the stray bytes, a reply
+// not complete within its time-out, a broken multi-packet reply, more packets than announced) is
+// shut down; its handle stays valid until logout, which then closes it without an exchange.
+// Calls on it fail at once, whatever was still queued.
 HD_INTERNAL void dropConnection(HdSocket socket); // shuts it down and marks it
 HD_INTERNAL void markDropped(HdSocket socket);
 HD_INTERNAL bool isDropped(HdSocket socket);
@@ -136,12 +148,19 @@ class HD_INTERNAL Reply {
 public:
     explicit Reply(uint32_t capacity) : m_buf(capacity, 0) {}
 
-    // One transaction: sends request, receives the first reply frame. Returns its result.
+    // One transaction: sends request, receives the first reply frame. Returns its result. The
+    // connection's busy flag is held from here until the reply is destroyed, so the further
+    // packets read with next() are this call's, and all of them share the reply's time-out.
     int exchange(Request &request, HdSocket socket);
     // Receives the next frame of a multi-packet reply into the same buffer. Returns its result.
     int next(HdSocket socket);
+    // After the last announced packet of a multi-packet reply: true, and the connection dropped,
+    // when more bytes are already waiting (the decoder sent more packets than it announced).
+    bool followedByMore(HdSocket socket) const;
 
     int result() const { return m_result; }
+    // The connection's busy flag is held (false when waiting for it timed out).
+    bool holdsConnection() const { return m_busy && m_busy->acquired(); }
     // The last receive failed because the frame was larger than the buffer (it was dropped).
     bool tooLarge() const { return m_tooLarge; }
     // Frame length when the last receive succeeded, else 0.
@@ -164,6 +183,8 @@ private:
     std::vector<uint8_t> m_buf;
     int m_result = 0;
     bool m_tooLarge = false;
+    std::optional<BusyGuard> m_busy;
+    Clock::time_point m_deadline{};
 };
 
 // Result codes of a one-frame control command. negative == 0: a failed transaction counts as short.
@@ -182,9 +203,11 @@ HD_INTERNAL int controlExchange(Request &request, Reply &reply, uint32_t minimum
 // ---- Multi-packet replies ----
 
 // Walks the packets of a reply whose first frame is already in reply: calls onPacket for it and
-// receives further frames with Reply::next until a packet's index equals its count. A further
-// frame shorter than 11 bytes gives shortCode, and so does a reply that goes on past kMaxPackets
-// frames (its connection is then dropped). onPacket returns 0 to go on, or an error to stop.
+// receives further frames with Reply::next until a packet's index equals its count. onPacket
+// returns 0 to go on, or an error: the packets still announced are then read and thrown away.
+// A further frame that failed, is shorter than 11 bytes or too large gives shortCode, and so does
+// a reply that goes on past kMaxPackets frames or is followed by more than it announced; the
+// connection is dropped in each of these.
 HD_INTERNAL int forEachPacket(Reply &reply, HdSocket socket, int shortCode,
                               const std::function<int(const Reply &)> &onPacket);
 

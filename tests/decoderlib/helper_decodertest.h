@@ -4,6 +4,7 @@
 #include "helper_fakedecoder.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMetaType>
 #include <QString>
 #include <QtTest>
@@ -13,6 +14,8 @@
 #include <memory>
 
 #include "bramlin.h"
+
+#include <fcntl.h>
 
 using Bytes = FakeDecoder::Bytes;
 using Call = std::function<int32_t(HdSocket)>;
@@ -65,6 +68,25 @@ struct DecoderSession {
         m_fake->clearRequests();
         for (uint8_t type : fileTypes)
             m_fake->removeFile(type);
+    }
+
+    // The library dropped the connection after a reply it could not read whole: the decoder sees
+    // it end, a call on it fails at once without sending anything (no leftover is taken for its
+    // answer), and the logout closes it with 0. Then logs in again, the decoder issuing id.
+    void checkDroppedAndLoginAgain(uint32_t id)
+    {
+        QVERIFY(m_fake->waitForOpenConnections(0));
+        const size_t before = m_fake->requestCount();
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(NetworkHdOpenVideo(1, m_socket), -1);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(m_fake->requestCount(), before);
+        QCOMPARE(NetworkHdLogout(m_socket), 0);
+        QCOMPARE(::fcntl(int(m_socket), F_GETFD), -1);
+        m_fake->setNextLoginId(id);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, m_fake->ip().c_str(), &m_socket), 0);
     }
 
     // Every scripted answer was taken; with oneConnection, only the login connection is open.

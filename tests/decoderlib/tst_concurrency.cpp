@@ -1,6 +1,6 @@
-// Callers on several threads: exchanges run one at a time across connections, each request
-// carries its own connection's login id, and the login table survives logins and logouts
-// running beside transactions.
+// Callers on several threads: calls on one connection run one at a time, each taking its own
+// reply; each request carries its own connection's login id, and the login table survives logins
+// and logouts running beside transactions.
 #include "helper_decodertest.h"
 
 #include <QtTest>
@@ -82,8 +82,36 @@ private slots:
         t2.join();
         QCOMPARE(failures.load(), 0);
         QCOMPARE(m_fake->requestCount() - before, size_t(2 * (1 + 36 + 1)));
-        QCOMPARE(FakeDecoder::interleaved(), 0);
         QCOMPARE(m_fake->wrongLoginIds(), 0);
+    }
+
+    // Two threads share one connection: a call that ran beside another on it would take the
+    // other's reply (a wrong echo) or cut into it.
+    void twoThreadsOneConnection()
+    {
+        m_fake->setAnswerDelayMs(2);
+        m_fake->setWindows(2);
+        uint32_t info[6];
+        HdSocket s = 0;
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &s), 0);
+        std::atomic<int> failures{0};
+        auto worker = [&](int window) {
+            for (int i = 0; i < 12; ++i) {
+                if (NetworkHdOpenVideo(window, s) != 0)
+                    ++failures;
+                if (NetworkHdVideoChange(uint16_t(window), uint16_t(i), 0, s) != 0)
+                    ++failures;
+                if (NetworkHdKeepAlive(s) != 0)
+                    ++failures;
+            }
+        };
+        const size_t before = m_fake->requestCount();
+        std::thread t1(worker, 1), t2(worker, 2);
+        t1.join();
+        t2.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(m_fake->requestCount() - before, size_t(2 * 36));
+        QCOMPARE(NetworkHdLogout(s), 0);
     }
 
     // Logins and logouts on one thread while another keeps transacting on its own connection.
@@ -115,7 +143,6 @@ private slots:
         QVERIFY(calls > 0);
         QCOMPARE(failures.load(), 0);
         QCOMPARE(m_fake->wrongLoginIds(), 0);
-        QCOMPARE(FakeDecoder::interleaved(), 0);
         QCOMPARE(NetworkHdLogout(steady), 0);
     }
 };

@@ -105,10 +105,6 @@ private slots:
         QTest::newRow("three packets, record cut twice")
             << segments({packet(3, 4, 3, 1, "1:1:1:a"), packet(3, 4, 3, 2, "bc:1:2,2:2:2"), packet(3, 4, 3, 3, ":d:3")}, {14, 15})
             << 0 << "1:1:1:abc:1:2,2:2:2:d:3:0";
-        QTest::newRow("further packet of 3 bytes")
-            << Answer{{packet(3, 4, 2, 1, "1:1:1:a:1,"), FakeDecoder::hex("82 00 00")}, 0, false} << -11 << "";
-        QTest::newRow("further packet never comes")
-            << Answer{{packet(3, 4, 2, 1, "1:1:1:a:1,")}, 0, true} << -11 << "";
         QTest::newRow("text without separator beyond the working text")
             << Answer{{packet(3, 4, 2, 1, std::string(1500, '1')), packet(3, 4, 2, 2, std::string(600, '2'))}, 0, false}
             << -8 << "";
@@ -123,7 +119,6 @@ private slots:
         QFETCH(Answer, answer);
         QFETCH(int, err);
         QFETCH(QString, records);
-        const bool closes = answer.close;
         m_fake->script(answer);
         int32_t e = 99;
         HdWindowStateNode *list = NetworkHdGetWindowsState(&e, m_socket);
@@ -133,13 +128,45 @@ private slots:
         if (err)
             QVERIFY(!list);
         NetworkHdFreeWindowsStateList(list);
-        if (closes) { // reconnect for the next rows
-            NetworkHdLogout(m_socket);
-            uint32_t info[6];
-            QVERIFY(m_fake->waitForOpenConnections(0));
-            m_fake->setNextLoginId(kId);
-            QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
-        }
+    }
+
+    // A reply of packets that cannot be read whole fails, and its connection is dropped so that no
+    // later call takes one of its packets for an answer.
+    void brokenReplyDropsTheConnection_data()
+    {
+        QTest::addColumn<bool>("userList"); // the reader asked: the user list, else windows state
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<int>("err");
+        const Bytes first = packet(3, 4, 2, 1, "1:1:1:a:1,");
+        QTest::newRow("further packet of 3 bytes") << false << Answer{{first, FakeDecoder::hex("82 00 00")}, 0, false} << -11;
+        QTest::newRow("further packet never comes") << false << Answer{{first}, 0, true} << -11;
+        QTest::newRow("further packet too large")
+            << false << Answer{{first, FakeDecoder::frame(kId, 3, 4, 2, 2, Bytes(30001, '1'))}, 0, false} << -11;
+        // Sent as one segment, so the extra packet waits when the announced ones are read.
+        QTest::newRow("more packets than announced")
+            << false << Answer{{concat({first, packet(3, 4, 2, 2, "2:2:2:b:2,"), packet(3, 4, 2, 3, "3:3:3:c:3")})}, 0, false} << -11;
+        const Bytes firstUser = packet(3, 0, 2, 1, "1,a,0,1");
+        QTest::newRow("user list, further packet with L above 30008")
+            << true << Answer{{firstUser, packet(3, 0, 2, 2, std::string(30001, 'x'))}, 0, false} << -1;
+        QTest::newRow("user list, further packet with a wrong echo")
+            << true << Answer{{firstUser, packet(9, 0, 2, 2, "")}, 0, false} << -2;
+        QTest::newRow("user list, more packets than announced")
+            << true << Answer{{concat({firstUser, packet(3, 0, 2, 2, ";2,b,0,1"), packet(3, 0, 2, 3, ";3,c,0,1")})}, 0, false} << -2;
+    }
+
+    void brokenReplyDropsTheConnection()
+    {
+        QFETCH(bool, userList);
+        QFETCH(Answer, answer);
+        QFETCH(int, err);
+        m_fake->script(answer);
+        int32_t e = 99;
+        if (userList)
+            QVERIFY(!NetworkHdGetUserInfoConfigFile(&e, m_socket));
+        else
+            QVERIFY(!NetworkHdGetWindowsState(&e, m_socket));
+        QCOMPARE(e, err);
+        checkDroppedAndLoginAgain(kId);
     }
 
     void windowsStateFollowsWindowChanges_data()
@@ -307,10 +334,6 @@ private slots:
         QTest::newRow("L above 30008") << one(packet(3, 0, 1, 1, std::string(30000, 'x'))) << -1 << "";
         QTest::newRow("L of 30008 is taken") << one(packet(3, 0, 1, 1, "5,e,1,1" + std::string(29992, ';'))) << 0
                                              << "5,e,1,000001" + QString(";0,(null),0,000000").repeated(29992);
-        QTest::newRow("further packet with L above 30008")
-            << Answer{{packet(3, 0, 2, 1, "1,a,0,1"), packet(3, 0, 2, 2, std::string(30001, 'x'))}, 0, false} << -1 << "";
-        QTest::newRow("further packet with a wrong echo")
-            << Answer{{packet(3, 0, 2, 1, "1,a,0,1"), packet(9, 0, 2, 2, "")}, 0, false} << -2 << "";
     }
 
     void userList()

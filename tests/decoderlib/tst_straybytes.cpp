@@ -1,5 +1,7 @@
-// A decoder that answers with bytes that never form a frame: its call gives up within bounds and
-// its connection is dropped, while a call to a healthy decoder made meanwhile is answered in time.
+// A decoder that answers with bytes that never form a frame, or with a reply that never completes
+// in time (a byte a second, a header then silence, packets beyond what a read takes): its call
+// gives up within its own time-out and its connection is dropped, while calls to a healthy decoder
+// made meanwhile are answered at once.
 #include "helper_decodertest.h"
 
 #include <QtTest>
@@ -19,7 +21,8 @@ namespace {
 const char *const kJunkIp = "127.0.3.1";
 const char *const kHealthyIp = "127.0.3.2";
 constexpr uint32_t kJunkId = 0x0A0B0C0D;
-constexpr int kOwnTimeoutMs = 3000; // the library's receive time-out
+constexpr int kOwnTimeoutMs = 3000; // a call's time-out for its whole reply
+const char *const kWindowText = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
 
 using Clock = std::chrono::steady_clock;
 
@@ -31,7 +34,17 @@ int msSince(Clock::time_point t)
 // One connection at a time: answers the login, then answers the next request with junk.
 class JunkDecoder {
 public:
-    enum Mode { Flood, Trickle, JunkThenReply, SlowBody, EndlessPackets };
+    enum Mode {
+        Flood,
+        Trickle,
+        JunkThenReply,
+        SlowBody,
+        EndlessPackets,
+        ByteASecond,       // a valid version reply, one byte a second
+        HeaderThenSilence, // a valid version reply's header, then nothing
+        WrappedPackets,    // a window file in 300 packets announced as 300 modulo 256
+        SlowPackets        // a window file in 300 packets of 255 announced, 20 ms apart
+    };
 
     JunkDecoder(Mode mode, size_t junkBytes = 0) : m_mode(mode), m_junkBytes(junkBytes)
     {
@@ -178,11 +191,49 @@ private:
                 return;
             while (sendAll(fd, junk.data(), 1))
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            m_peerGone = !m_stop;
+            return;
+        }
+        case ByteASecond: {
+            const Bytes reply = versionReply();
+            for (size_t i = 0; i < reply.size() && sendAll(fd, &reply[i], 1); ++i) {
+                for (int waited = 0; waited < 1000 && !m_stop && !sawEnd(fd); waited += 20)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            waitGone(fd);
+            return;
+        }
+        case HeaderThenSilence: {
+            const Bytes reply = versionReply();
+            if (sendAll(fd, reply.data(), 11))
+                waitGone(fd);
+            return;
+        }
+        case WrappedPackets:
+        case SlowPackets: {
+            // Sent at once, the packets beyond the announced count are waiting when the read
+            // has taken its own; sent 20 ms apart, they take longer than the call's time-out.
+            const bool slow = m_mode == SlowPackets;
+            const uint8_t count = slow ? 255 : uint8_t(300 % 256);
+            Bytes all;
+            for (int i = 1; i <= 300; ++i) {
+                const Bytes packet = FakeDecoder::frame(kJunkId, 2, 1, count, uint8_t(i),
+                                                        FakeDecoder::text(i == 1 ? kWindowText : " "));
+                if (!slow) {
+                    all.insert(all.end(), packet.begin(), packet.end());
+                    continue;
+                }
+                if (!sendAll(fd, packet.data(), packet.size()))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (sendAll(fd, all.data(), all.size()))
+                waitGone(fd);
             return;
         }
         case JunkThenReply: {
             Bytes all(m_junkBytes, 'A');
-            const Bytes reply = FakeDecoder::frame(kJunkId, 9, 0, 0, 0, FakeDecoder::text("V9.9"));
+            const Bytes reply = versionReply();
             all.insert(all.end(), reply.begin(), reply.end());
             if (sendAll(fd, all.data(), all.size()))
                 waitGone(fd);
@@ -190,6 +241,8 @@ private:
         }
         }
     }
+
+    static Bytes versionReply() { return FakeDecoder::frame(kJunkId, 9, 0, 0, 0, FakeDecoder::text("V9.9")); }
 
     Mode m_mode;
     size_t m_junkBytes;
@@ -200,9 +253,34 @@ private:
     std::atomic<bool> m_peerGone{false};
 };
 
+enum class Asked { Version, WindowsState, WindowFile };
+
+// Asks socket for something; true when an answer came, *err the call's code.
+bool ask(Asked what, HdSocket socket, int32_t *err)
+{
+    switch (what) {
+    case Asked::Version: {
+        char *v = NetworkHdGetVersion(err, int32_t(socket));
+        NetworkHdFree(v);
+        return v != nullptr;
+    }
+    case Asked::WindowsState: {
+        HdWindowStateNode *list = NetworkHdGetWindowsState(err, socket);
+        NetworkHdFreeWindowsStateList(list);
+        return list != nullptr;
+    }
+    case Asked::WindowFile:
+        break;
+    }
+    HdCanvas *canvas = NetworkHdGetWindowConfigFile(err, socket);
+    NetworkHdFreeCanvas(canvas);
+    return canvas != nullptr;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(JunkDecoder::Mode)
+Q_DECLARE_METATYPE(Asked)
 
 class TestStrayBytes : public QObject {
     Q_OBJECT
@@ -223,22 +301,27 @@ private slots:
 
     void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_healthySocket), 0); }
 
-    // Junk that never turns into a frame, as fast as the connection takes it or a byte at a time,
-    // and a multi-packet reply whose packets never end.
-    void junkDecoderIsDroppedAndOthersAnswer_data()
+    // Junk that never turns into a frame, as fast as the connection takes it or a byte at a time;
+    // a multi-packet reply whose packets never end; valid replies too slow for the call's
+    // time-out; more packets than a read announced.
+    void slowOrJunkDecoderIsDroppedAndOthersAnswer_data()
     {
         QTest::addColumn<JunkDecoder::Mode>("mode");
-        QTest::addColumn<bool>("windowsState"); // the call asked of the junk decoder, else version
-        QTest::addColumn<int>("err");           // what that call gives for a failed exchange
-        QTest::newRow("flood") << JunkDecoder::Flood << false << -8;
-        QTest::newRow("trickle") << JunkDecoder::Trickle << false << -8;
-        QTest::newRow("endless packets") << JunkDecoder::EndlessPackets << true << -11;
+        QTest::addColumn<Asked>("asked"); // the call asked of the bad decoder
+        QTest::addColumn<int>("err");     // what that call gives when its reply cannot be read
+        QTest::newRow("flood") << JunkDecoder::Flood << Asked::Version << -8;
+        QTest::newRow("trickle") << JunkDecoder::Trickle << Asked::Version << -8;
+        QTest::newRow("endless packets") << JunkDecoder::EndlessPackets << Asked::WindowsState << -11;
+        QTest::newRow("valid reply a byte a second") << JunkDecoder::ByteASecond << Asked::Version << -8;
+        QTest::newRow("valid header, then silence") << JunkDecoder::HeaderThenSilence << Asked::Version << -8;
+        QTest::newRow("300 packets announced as 44") << JunkDecoder::WrappedPackets << Asked::WindowFile << -5;
+        QTest::newRow("300 packets, 20 ms apart") << JunkDecoder::SlowPackets << Asked::WindowFile << -5;
     }
 
-    void junkDecoderIsDroppedAndOthersAnswer()
+    void slowOrJunkDecoderIsDroppedAndOthersAnswer()
     {
         QFETCH(JunkDecoder::Mode, mode);
-        QFETCH(bool, windowsState);
+        QFETCH(Asked, asked);
         QFETCH(int, err);
         struct Joiner {
             std::thread t;
@@ -260,44 +343,43 @@ private slots:
         asker.t = std::thread([&] {
             const auto start = Clock::now();
             int32_t e = 99;
-            if (windowsState) {
-                HdWindowStateNode *list = NetworkHdGetWindowsState(&e, junkSocket);
-                junkAnswered = list != nullptr;
-                NetworkHdFreeWindowsStateList(list);
-            } else {
-                char *v = NetworkHdGetVersion(&e, int32_t(junkSocket));
-                junkAnswered = v != nullptr;
-                NetworkHdFree(v);
-            }
+            junkAnswered = ask(asked, junkSocket, &e);
             junkErr = e;
             junkMs = msSince(start);
         });
         QTRY_VERIFY(junk.junkStarted());
 
-        // Asked while the junk arrives: answered within the caller's own time-out.
-        const auto start = Clock::now();
-        int32_t e = 99;
-        HdDeviceInfo *device = NetworkHdGetDeviceInfo(&e, int32_t(m_healthySocket));
-        const int healthyMs = msSince(start);
-        QVERIFY(device);
-        QCOMPARE(e, 0);
-        QCOMPARE(int(device->status), 0x42);
-        NetworkHdFree(device);
-        QVERIFY2(healthyMs < kOwnTimeoutMs, qPrintable(QString::number(healthyMs)));
+        // Asked again and again while the bad reply arrives: each answered at once.
+        int healthyCalls = 0;
+        do {
+            const auto start = Clock::now();
+            int32_t e = 99;
+            HdDeviceInfo *device = NetworkHdGetDeviceInfo(&e, int32_t(m_healthySocket));
+            const int healthyMs = msSince(start);
+            QVERIFY(device);
+            QCOMPARE(e, 0);
+            QCOMPARE(int(device->status), 0x42);
+            NetworkHdFree(device);
+            QVERIFY2(healthyMs < 1000, qPrintable(QString::number(healthyMs)));
+            ++healthyCalls;
+            QTest::qWait(100);
+        } while (junkMs.load() < 0 && healthyCalls < 100);
 
         QTRY_VERIFY_WITH_TIMEOUT(junkMs.load() >= 0, 2 * kOwnTimeoutMs);
         asker.t.join();
         QVERIFY(!junkAnswered);
         QCOMPARE(junkErr.load(), err);
-        QVERIFY2(junkMs.load() < kOwnTimeoutMs, qPrintable(QString::number(junkMs.load())));
+        QVERIFY2(junkMs.load() < kOwnTimeoutMs + 500, qPrintable(QString::number(junkMs.load())));
 
-        // Dropped: the decoder sees the connection end, further calls fail at once, and the
-        // logout releases the socket.
+        // Dropped: the decoder sees the connection end, further calls fail at once without
+        // taking anything still queued for an answer, and the logout releases the socket.
         QTRY_VERIFY(junk.peerGone());
         const auto again = Clock::now();
+        int32_t e = 99;
+        QVERIFY(!ask(Asked::Version, junkSocket, &e));
         QCOMPARE(NetworkHdKeepAlive(junkSocket), -1);
         QVERIFY(msSince(again) < 1000);
-        QCOMPARE(NetworkHdLogout(junkSocket), -2);
+        QCOMPARE(NetworkHdLogout(junkSocket), 0);
         QCOMPARE(::fcntl(int(junkSocket), F_GETFD), -1);
     }
 
@@ -326,9 +408,10 @@ private slots:
         FakeDecoder::closeRaw(junkSocket);
     }
 
-    // Another connection's exchange that goes on and on: a call waits for it no longer than its
-    // own time-out, then fails.
-    void waitForOthersIsBounded()
+    // A call on a connection whose reply is still arriving slowly waits for it (calls on one
+    // connection run one at a time), then fails at once without sending: the wait ends with the
+    // slow call's time-out. A call to another decoder meanwhile is not held up.
+    void sameConnectionWaitsItsTurn()
     {
         struct Joiner {
             std::thread t;
@@ -343,21 +426,36 @@ private slots:
         uint32_t info[6];
         HdSocket slowSocket = 0;
         QCOMPARE(NetworkHdLogin("admin", "pw", info, kJunkIp, &slowSocket), 0);
+        std::atomic<bool> slowDone{false};
+        const auto slowStart = Clock::now();
         asker.t = std::thread([&] {
             int32_t e = 99;
             NetworkHdFree(NetworkHdGetVersion(&e, int32_t(slowSocket)));
+            slowDone = true;
         });
         QTRY_VERIFY(slow.junkStarted());
-        QTest::qWait(100); // the slow exchange holds the busy flag now
+        QTest::qWait(100); // the slow exchange holds its connection now
+
         const size_t before = m_healthy->requestCount();
-        const auto start = Clock::now();
+        auto start = Clock::now();
         int32_t e = 99;
         HdDeviceInfo *device = NetworkHdGetDeviceInfo(&e, int32_t(m_healthySocket));
-        const int ms = msSince(start);
-        QVERIFY(!device);
+        QVERIFY(device);
+        QCOMPARE(e, 0);
+        NetworkHdFree(device);
+        QVERIFY2(msSince(start) < 1000, qPrintable(QString::number(msSince(start))));
+        QCOMPARE(m_healthy->requestCount(), before + 1);
+
+        QVERIFY(!slowDone);
+        e = 99;
+        QVERIFY(!NetworkHdGetVersion(&e, int32_t(slowSocket)));
         QCOMPARE(e, -8);
-        QVERIFY2(ms >= kOwnTimeoutMs - 200 && ms < kOwnTimeoutMs + 1000, qPrintable(QString::number(ms)));
-        QCOMPARE(m_healthy->requestCount(), before); // nothing was sent
+        // It waited for the slow call's time-out, and no longer.
+        const int ms = msSince(slowStart);
+        QVERIFY2(ms >= kOwnTimeoutMs - 100 && ms < kOwnTimeoutMs + 500, qPrintable(QString::number(ms)));
+        QTRY_VERIFY(slowDone);
+        QTRY_VERIFY(slow.peerGone());
+        QCOMPARE(NetworkHdLogout(slowSocket), 0);
     }
 
     // Stray bytes before a reply are still skipped, however many blocks they fill.

@@ -300,10 +300,6 @@ private slots:
         QTest::newRow("packet count 0 stops the [[ test") << one(readPacket(0, 1, good)) << -4;
         QTest::newRow("wrong file type") << one(readPacket(1, 1, good, 3)) << -4;
         QTest::newRow("second packet missing") << Answer{{readPacket(2, 1, good)}, 0, true} << -5;
-        QTest::newRow("second packet of another type") << Answer{{readPacket(2, 1, good.substr(0, 30)), readPacket(2, 2, good.substr(30), 7)}, 0, false} << -4;
-        Bytes huge = readPacket(2, 1, good.substr(0, 30));
-        Bytes over = FakeDecoder::frame(kId, 2, 1, 2, 2, Bytes(30001, 'x'));
-        QTest::newRow("second packet with L above 30008") << Answer{{huge, over}, 0, false} << -1;
         QTest::newRow("not JSON") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":")) << -9;
         QTest::newRow("header without its fields") << one(readPacket(1, 1, "@454/420/[[]")) << -9;
         QTest::newRow("pp is a number") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":1,\"up\":\"0,0,420,420\"}]")) << -7;
@@ -375,35 +371,45 @@ private slots:
         QCOMPARE(got, becomes);
     }
 
-    // A bad later packet of a read: the packets announced after it are read and dropped, so the
-    // next transaction gets its own reply.
-    void badLaterPacketLeavesNoReplyBehind_data()
+    // A bad later packet of a read, or more packets than announced: the read fails and the
+    // connection is dropped, so the packets still on their way reach no later call.
+    void badLaterPacketDropsTheConnection_data()
     {
-        QTest::addColumn<Bytes>("bad");
+        QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("err");
-        QTest::newRow("another file type") << readPacket(4, 2, "xxxx", 7) << -4;
-        QTest::newRow("shorter than 11 bytes") << FakeDecoder::hex("82 00 02 00 00") << -5;
-        QTest::newRow("L above 30008") << FakeDecoder::frame(kId, 2, 1, 4, 2, Bytes(30001, 'x')) << -1;
+        const std::string text = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
+        auto secondOfFour = [&](const Bytes &bad) {
+            return Answer{{readPacket(4, 1, text.substr(0, 30)), bad, readPacket(4, 3, text.substr(30, 20)),
+                           readPacket(4, 4, text.substr(50))},
+                          0, false};
+        };
+        QTest::newRow("second of four of another file type") << secondOfFour(readPacket(4, 2, "xxxx", 7)) << -4;
+        QTest::newRow("second of four shorter than 11 bytes") << secondOfFour(FakeDecoder::hex("82 00 02 00 00")) << -5;
+        QTest::newRow("second of four with L above 30008") << secondOfFour(FakeDecoder::frame(kId, 2, 1, 4, 2, Bytes(30001, 'x'))) << -1;
+        const Bytes first = readPacket(2, 1, text.substr(0, 30));
+        QTest::newRow("last of two of another type") << Answer{{first, readPacket(2, 2, text.substr(30), 7)}, 0, false} << -4;
+        QTest::newRow("last of two with L above 30008") << Answer{{first, FakeDecoder::frame(kId, 2, 1, 2, 2, Bytes(30001, 'x'))}, 0, false} << -1;
+        // 300 packets announce a count of 300 modulo 256: the read stops after 44 of them.
+        Answer wrapped;
+        Bytes all = readPacket(44, 1, text);
+        for (int i = 2; i <= 300; ++i) {
+            const Bytes p = readPacket(44, uint8_t(i), " ");
+            all.insert(all.end(), p.begin(), p.end());
+        }
+        wrapped.chunks = {all};
+        QTest::newRow("300 packets announced as 44") << wrapped << -5;
     }
 
-    void badLaterPacketLeavesNoReplyBehind()
+    void badLaterPacketDropsTheConnection()
     {
-        QFETCH(Bytes, bad);
+        QFETCH(Answer, answer);
         QFETCH(int, err);
-        CanvasPtr stored{wall(1, 2)};
-        QCOMPARE(NetworkHdWindowConfigFile(stored.c, m_socket), 0);
-        const std::string text = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
-        m_fake->script(Answer{{readPacket(4, 1, text.substr(0, 30)), bad, readPacket(4, 3, text.substr(30, 20)),
-                               readPacket(4, 4, text.substr(50))},
-                              0, false});
+        m_fake->script(answer);
         int32_t e = 1;
         CanvasPtr failed{NetworkHdGetWindowConfigFile(&e, m_socket)};
         QCOMPARE(e, err);
         QVERIFY(!failed.c);
-        CanvasPtr back{NetworkHdGetWindowConfigFile(&e, m_socket)};
-        QCOMPARE(e, 0);
-        QCOMPARE(canvasLines(back.c), canvasLines(stored.c));
-        QCOMPARE(NetworkHdDelWindowConfigFile(m_socket), 0);
+        checkDroppedAndLoginAgain(kId);
     }
 
     void readOfTwoPackets()
