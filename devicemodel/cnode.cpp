@@ -437,7 +437,8 @@ void CDevice::setStatus(int state)
     const QIcon chIcon = channelIcon(online ? ChannelIdle : ChannelOffline);
     const QList<CChannel *> chans = m_channels.values();
     for (CChannel *c : chans) {
-        c->m_status = online ? 1 : 0;
+        // A video still open returns to this state when it closes.
+        c->m_status = c->m_savedStatus = online ? 1 : 0;
         for (int s : {SlotLive, SlotPlayback, SlotBroadcast}) {
             c->setItemIcon(s, chIcon);
             c->setItemColor(s, color);
@@ -549,6 +550,8 @@ void CDevice::loadDevice(CFLDevice *doc)
         } else {
             auto *c = new CChannel(this, m_id);
             c->loadChannel(fc, m_status == 0 ? ChannelOffline : ChannelIdle);
+            // Idle with an online device, as its icon says: the state a closed video returns to.
+            c->m_status = m_status == 0 ? 0 : 1;
             c->loadRights(doc);
             if (!addChannel(c)) {
                 delete c;

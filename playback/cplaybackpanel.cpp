@@ -505,6 +505,12 @@ void CPlayBackPanel::onLocationChanged(int location)
     }
     m_option->uncheckChannels();
     m_nLocation = location;
+    // The bar is at once the bar of the new side's current window: the local active window,
+    // or none of the wall's freshly loaded screens until one is clicked.
+    if (location == 0)
+        onActiveWnd(m_grid->GetActiveWnd());
+    else
+        m_bar->setControlsEnabled(false);
 }
 
 // ---- playing -----------------------------------------------------------------------------

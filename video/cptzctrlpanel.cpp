@@ -171,12 +171,33 @@ void CPtzCtrlPanel::setExtendPanel(QWidget *w)
     m_extend = w;
     if (!w)
         return;
-    w->setParent(this);
-    w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    dockExtension();
     if (w->width() < width())
         w->resize(width(), w->height());
     else if (width() < w->width())
         resize(w->width(), height());
+}
+
+void CPtzCtrlPanel::dockExtension()
+{
+    // A window of its own below a panel that is a window; beside the panel, in the same
+    // parent, when the panel stands in a window.
+    QWidget *owner = isWindow() ? this : parentWidget();
+    if (m_extend->parentWidget() != owner) {
+        m_extend->setParent(owner, isWindow() ? Qt::WindowFlags(Qt::Window | Qt::FramelessWindowHint)
+                                              : Qt::WindowFlags(Qt::Widget));
+        if (!isWindow())
+            m_extend->setAttribute(Qt::WA_NativeWindow);
+    } else if (isWindow() && !m_extend->isWindow()) {
+        m_extend->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    }
+    m_extend->move(geometry().bottomLeft());
+    if (isVisible()) {
+        m_extend->show();
+        m_extend->raise();
+    } else {
+        m_extend->hide();
+    }
 }
 
 void CPtzCtrlPanel::setControlsEnabled(bool on)
@@ -198,6 +219,10 @@ bool CPtzCtrlPanel::event(QEvent *e)
         case QEvent::Show:
             m_extend->show();
             m_extend->move(below);
+            m_extend->raise();
+            break;
+        case QEvent::ParentChange:
+            dockExtension();
             break;
         case QEvent::Hide:
             m_extend->hide();

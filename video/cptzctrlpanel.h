@@ -70,6 +70,7 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    void dockExtension();
     CCommandButton *makeLensButton(int code, const char *tipKey, const char *icon, bool roundRight);
 
     CDialogTitle *m_title = nullptr;

@@ -14,8 +14,10 @@
 
 namespace {
 SideBar *g_sideBar = nullptr;
-CColorControlWidget *g_colorPanel = nullptr;
-CPtzCtrlPanel *g_ptzPanel = nullptr;
+// A panel lives in the window of the surface it is shown on; should that window take it along,
+// the pointer clears rather than dangles.
+QPointer<CColorControlWidget> g_colorPanel;
+QPointer<CPtzCtrlPanel> g_ptzPanel;
 constexpr int kRowHeight = 60;
 constexpr int kExpandedWidth = 40;
 constexpr int kCollapsedWidth = 12;
@@ -79,6 +81,9 @@ SideBar::~SideBar()
 {
     m_fade->stop();
     delete m_fade;
+    for (const QPointer<QWidget> &w : qAsConst(m_tracked))
+        if (w)
+            w->removeEventFilter(this);
     if (g_colorPanel && g_colorPanel->parent() == this)
         g_colorPanel = nullptr;
     if (g_ptzPanel && g_ptzPanel->parent() == this)
@@ -109,8 +114,66 @@ void SideBar::attachTo(QWidget *w)
         if (w)
             updatePosition();
         applyVisibility();
+        trackAnchor();
+        placePanels();
     }
     raise();
+}
+
+void SideBar::trackAnchor()
+{
+    for (const QPointer<QWidget> &w : qAsConst(m_tracked))
+        if (w)
+            w->removeEventFilter(this);
+    m_tracked.clear();
+    for (QWidget *w = m_anchor; w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_tracked.append(w);
+        if (w->isWindow())
+            break;
+    }
+}
+
+void SideBar::placePanels()
+{
+    // The panels stand in the window of the surface the bar stands on, left of where the
+    // expanded bar is, so that the bar's collapsing does not move them.
+    QWidget *host = m_anchor && parentWidget() == m_anchor ? m_anchor->window() : nullptr;
+    const bool seen = host && m_inUse && m_anchor->isVisibleTo(host);
+    QPoint barTopLeft;
+    if (host) {
+        const int h = int(m_actions.size()) * kRowHeight;
+        const QPoint inAnchor(qMax(0, m_anchor->width() - kExpandedWidth), qMax(0, m_anchor->height() - h) / 2);
+        barTopLeft = m_anchor->mapTo(host, inAnchor);
+    }
+    placePanel(g_ptzPanel, m_ptzOpen && seen, host, barTopLeft);
+    placePanel(g_colorPanel, m_colorOpen && seen, host, barTopLeft + QPoint(0, kRowHeight));
+}
+
+void SideBar::placePanel(QWidget *panel, bool open, QWidget *host, QPoint barTopLeft)
+{
+    if (!panel)
+        return;
+    m_placingPanels = true;
+    QWidget *owner = host ? host : this;
+    if (panel->parentWidget() != owner) {
+        panel->setParent(owner);
+        if (host) // over the native video frames of the window
+            panel->setAttribute(Qt::WA_NativeWindow);
+    }
+    if (open) {
+        QPoint p(barTopLeft.x() - panel->width(), barTopLeft.y());
+        p.setX(qMax(0, qMin(p.x(), host->width() - panel->width())));
+        p.setY(qMax(0, qMin(p.y(), host->height() - panel->height())));
+        panel->move(p);
+        panel->show();
+    } else {
+        panel->hide();
+    }
+    // Last among the window's children: above the video, and taken out before the surfaces
+    // when the window goes.
+    panel->raise();
+    m_placingPanels = false;
 }
 
 void SideBar::setVisible(bool visible)
@@ -118,11 +181,8 @@ void SideBar::setVisible(bool visible)
     if (!m_reparenting)
         m_inUse = visible;
     applyVisibility();
-}
-
-QRect SideBar::screenGeometry() const
-{
-    return isWindow() ? geometry() : QRect(mapToGlobal(QPoint(0, 0)), size());
+    if (!m_reparenting)
+        placePanels();
 }
 
 void SideBar::applyVisibility()
@@ -251,24 +311,14 @@ void SideBar::onAnimationFinished(bool bAuto)
 
 void SideBar::onPTZContral(bool bShow)
 {
-    if (!g_ptzPanel)
-        return;
-    if (bShow) {
-        const QRect g = screenGeometry();
-        g_ptzPanel->move(g.left() - g_ptzPanel->width(), g.top());
-    }
-    g_ptzPanel->setVisible(bShow);
+    m_ptzOpen = bShow;
+    placePanels();
 }
 
 void SideBar::onColorContral(bool bShow)
 {
-    if (!g_colorPanel)
-        return;
-    if (bShow) {
-        const QRect g = screenGeometry();
-        g_colorPanel->move(g.left() - g_colorPanel->width(), g.top() + kRowHeight);
-    }
-    g_colorPanel->setVisible(bShow);
+    m_colorOpen = bShow;
+    placePanels();
 }
 
 bool SideBar::event(QEvent *e)
@@ -294,10 +344,33 @@ bool SideBar::event(QEvent *e)
 
 bool SideBar::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::Hide) {
-        const int row = watched == g_ptzPanel ? 0 : watched == g_colorPanel ? 1 : -1;
-        if (row >= 0 && row < m_actions.size())
+    const QEvent::Type type = e->type();
+    const bool isPanel = watched == g_ptzPanel || watched == g_colorPanel;
+    if (isPanel && type == QEvent::Hide && !m_placingPanels
+        && static_cast<QWidget *>(watched)->isHidden()) {
+        // Closed by the operator (not hidden with its window or by the bar): the row clears.
+        const int row = watched == g_ptzPanel ? 0 : 1;
+        (row == 0 ? m_ptzOpen : m_colorOpen) = false;
+        if (row < m_actions.size())
             m_actions.at(row)->setChecked(false);
+    } else if (!isPanel && !m_placingPanels) {
+        switch (type) {
+        case QEvent::ParentChange:
+            trackAnchor();
+            placePanels();
+            break;
+        case QEvent::Move:
+            if (static_cast<QWidget *>(watched)->isWindow())
+                break; // the panels move with their window
+            Q_FALLTHROUGH();
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            placePanels();
+            break;
+        default:
+            break;
+        }
     }
     return QFrame::eventFilter(watched, e);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The one side bar of the process, shown along the right edge of the active video surface,
 // with the PTZ and colour panels that every grid shares. The bar is a child of the surface it
-// stands on, so it hides, moves and stacks with that surface's grid and window.
+// stands on, so it hides, moves and stacks with that surface's grid and window. An open panel
+// is a child of that surface's window, placed left of the bar and seen only while the surface
+// is: the bar follows the surface and its parents for moves, resizes, shows and hides.
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -66,8 +68,10 @@ protected:
 private:
     // Top of the first row for a bar of the given height.
     int rowsTop(int height) const;
+    void trackAnchor();
+    void placePanels();
+    void placePanel(QWidget *panel, bool open, QWidget *host, QPoint barTopLeft);
     void applyVisibility();
-    QRect screenGeometry() const;
 
     float m_fader = 1.0f;
     QList<QAction *> m_actions;
@@ -77,5 +81,10 @@ private:
     bool m_showing = true;
     bool m_inUse = false;
     bool m_reparenting = false;
+    bool m_ptzOpen = false;
+    bool m_colorOpen = false;
+    bool m_placingPanels = false;
+    // The anchor and its parents up to its window.
+    QList<QPointer<QWidget>> m_tracked;
     QPropertyAnimation *m_fade = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "calarmlinkvideodlg.h"
 #include "calarmmanager.h"
 #include "cclient.h"
+#include "cdevicemanager.h"
+#include "cnode.h"
 #include "cglobalregistry.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
@@ -116,11 +118,19 @@ private slots:
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
         const QString camera = cameraIn(m_dlg->grid(), window);
         QVERIFY(!camera.isEmpty());
+        CChannel *channel = CDeviceManager::getChannel(camera);
+        QVERIFY(channel);
+        auto treeIcon = [channel] { return channel->item(SlotLive)->icon().cacheKey(); };
+        QCOMPARE(channel->status(), 2);
+        QCOMPARE(treeIcon(), DeviceMaps::instance().icon(KindChannel, 1).cacheKey());
         advance(stay);
         QCOMPARE(cameraIn(m_dlg->grid(), window), camera); // not yet more than the stay
         advance(1);
         QCOMPARE(cameraIn(m_dlg->grid(), window), QString());
         QVERIFY(!CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+        // Its device online, the channel is idle again, not offline.
+        QCOMPARE(channel->status(), 1);
+        QCOMPARE(treeIcon(), DeviceMaps::instance().icon(KindChannel, 0).cacheKey());
     }
 
     void queuedAlarmWaitsForTheStay()

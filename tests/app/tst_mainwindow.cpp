@@ -1,5 +1,6 @@
 // The main window offscreen: tabs and pages, the compact mode, the delayed close.
 #include <QtTest>
+#include <QAction>
 #include <QStackedLayout>
 #include <QToolButton>
 
@@ -15,6 +16,13 @@
 #include "cmaintabbar.h"
 #include "cmonitorpanel.h"
 #include "cplaybackpanel.h"
+#include "cptzctrlpanel.h"
+#include "ctitlebar.h"
+#include "cptzextendpanel.h"
+#include "ccolorcontrolwidget.h"
+#include "cvideownd.h"
+#include "qsubwidget.h"
+#include "sidebar.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "clock.h"
@@ -70,6 +78,115 @@ private slots:
         QCOMPARE(w.currentTab(), 4);
         w.switchPanel(0);
         QCOMPARE(w.currentPage(), 0);
+    }
+
+    // The side bar's PTZ and colour panels, opened on the live grid, are seen only while the
+    // window they were opened on is: never over another page or above another window, taken
+    // along by the main window's minimise, placed with the bar, and back with the live page.
+    void sidePanelsStayWithTheirWindow_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("control page") << "control" << false;
+        QTest::newRow("another page of the grid") << "page" << false;
+        QTest::newRow("playback window over the main one") << "playback" << true;
+        QTest::newRow("pictures window over the main one") << "pictures" << true;
+        QTest::newRow("main window minimised") << "minimise" << false;
+        QTest::newRow("main window moved") << "move" << true;
+        QTest::newRow("another window made active") << "activate" << true;
+    }
+    void sidePanelsStayWithTheirWindow()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, seen);
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setGeometry(20, 20, 1400, 860);
+        CDisplayBox *box = w.monitorPanel()->displayBox();
+        CVideoWnd *grid = box->videoWnd();
+        QTRY_VERIFY(grid->GetSubWidget(grid->GetWndHandle(0))->width() > 300);
+        SideBar *bar = SideBar::instance();
+        QVERIFY(bar);
+        CPtzCtrlPanel *ptz = SideBar::ptzPanel();
+        CColorControlWidget *color = SideBar::colorPanel();
+        QWidget *extension = box->ptzExtendPanel();
+        QCOMPARE(ptz->extendPanel(), extension);
+        auto closePanels = qScopeGuard([bar] {
+            for (QAction *a : bar->barActions())
+                a->setChecked(false);
+        });
+        grid->slot_setActiveWnd(grid->GetWndHandle(0)); // a click on the window
+        bar->barActions().at(0)->setChecked(true);
+        bar->barActions().at(1)->setChecked(true);
+
+        // Each panel left of where the expanded bar stands on the active window, one row apart,
+        // the extension below the PTZ panel, and nothing else of the window over them.
+        auto checkPlaced = [&] {
+            QSubWidget *surface = grid->GetSubWidget(grid->GetActiveWnd());
+            const QPoint barTop = surface->mapToGlobal(QPoint(surface->width() - 40, (surface->height() - 120) / 2));
+            QCOMPARE(ptz->mapToGlobal(QPoint(ptz->width(), 0)), barTop);
+            QCOMPARE(color->mapToGlobal(QPoint(color->width(), 0)), barTop + QPoint(0, 60));
+            QCOMPARE(extension->mapToGlobal(QPoint(0, 0)), ptz->mapToGlobal(QPoint(0, ptz->height() - 1)));
+            QVERIFY(extension->isVisible());
+            // The colour panel, one row lower, may cover the PTZ panel's lower part.
+            for (QWidget *panel : {static_cast<QWidget *>(ptz), static_cast<QWidget *>(color)}) {
+                QVERIFY2(panel->isVisible(), panel->metaObject()->className());
+                QWidget *top = w.childAt(panel->mapTo(&w, QPoint(panel->width() / 2, 10)));
+                QVERIFY2(top == panel || panel->isAncestorOf(top), panel->metaObject()->className());
+            }
+        };
+        checkPlaced();
+
+        QWidget *over = nullptr;
+        const QPoint before = ptz->mapToGlobal(QPoint(0, 0));
+        if (operation == "control") {
+            w.switchPanel(4);
+        } else if (operation == "page") {
+            QVERIFY(grid->GetOrAddWndHandle(4));
+            grid->SetCurrentPage(1);
+        } else if (operation == "playback") {
+            w.switchPanel(1);
+            over = w.playbackWindow();
+        } else if (operation == "pictures") {
+            w.switchPanel(2);
+            over = w.pictureWindow();
+        } else if (operation == "minimise") {
+            w.showMinimized();
+        } else if (operation == "move") {
+            w.move(w.pos() + QPoint(30, 20));
+            QTRY_COMPARE(ptz->mapToGlobal(QPoint(0, 0)), before + QPoint(30, 20));
+        } else {
+            grid->SetActiveWnd(3, true);
+        }
+        // Never windows of their own: they stay in the main window, under any window laid over
+        // it, and go with its minimise.
+        for (QWidget *panel : {static_cast<QWidget *>(ptz), static_cast<QWidget *>(color), extension}) {
+            QVERIFY(!panel->isWindow());
+            QCOMPARE(panel->window(), &w);
+            if (operation != "minimise") // the platform may report it either way
+                QCOMPARE(panel->isVisible(), seen);
+        }
+        if (over)
+            QVERIFY(over->isVisible() && over->isWindow());
+        if (seen && !over)
+            checkPlaced();
+
+        // Back on the live page the panels are where the bar is.
+        if (over)
+            over->hide();
+        w.showNormal();
+        w.switchPanel(0);
+        grid->SetCurrentPage(0);
+        checkPlaced();
+
+        // Closed by their title bar, they stay closed when the page comes back.
+        color->titleBar()->closeButton()->click();
+        QVERIFY(!bar->barActions().at(1)->isChecked());
+        w.switchPanel(4);
+        w.switchPanel(0);
+        QVERIFY(!color->isVisible());
+        QVERIFY(ptz->isVisible());
     }
 
     void compactMode_data()

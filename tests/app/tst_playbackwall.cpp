@@ -175,6 +175,40 @@ private slots:
         }
     }
 
+    // Switching the mode makes the bar at once the bar of that side's current window: back on
+    // the local side, the idle active window's (nothing enabled), not the wall's play, pause
+    // and stop; on the wall, with its screens loaded anew, none until a window is clicked.
+    void switchingSidesSetsTheBar_data()
+    {
+        QTest::addColumn<int>("to");
+        QTest::newRow("wall to local") << 0;
+        QTest::newRow("local to wall") << 1;
+    }
+    void switchingSidesSetsTheBar()
+    {
+        QFETCH(int, to);
+        CPlayBackBar *bar = m_panel->controlBar();
+        const QList<QToolButton *> all{bar->playButton(), bar->pauseButton(), bar->stopButton(),
+                                       bar->previousFrameButton(), bar->nextFrameButton(), bar->slowButton(),
+                                       bar->fastButton(), bar->soundButton()};
+        if (to == 0) {
+            makeCurrent(firstCell());
+            QVERIFY(bar->playButton()->isEnabled() && bar->stopButton()->isEnabled());
+        } else {
+            m_panel->onLocationChanged(0);
+            bar->setControlsEnabled(true); // as a playing local window leaves it
+        }
+        m_panel->onLocationChanged(to);
+        QCOMPARE(m_panel->location(), to);
+        for (QToolButton *b : all)
+            QVERIFY2(!b->isEnabled(), qPrintable(b->toolTip()));
+        QVERIFY(!bar->volumeSlider()->isEnabled());
+        if (to == 1) {
+            makeCurrent(firstCell());
+            QVERIFY(bar->playButton()->isEnabled() && !bar->fastButton()->isEnabled());
+        }
+    }
+
     // Without a current wall window, or with a busy one, play by time searches nothing and
     // leaves the wall time line and the local result table as they were.
     void playByTimeChecksTheWallWindowFirst_data()

@@ -96,6 +96,8 @@ private slots:
     void channelStatus_data();
     void channelStatus();
     void playWindows();
+    void closedVideoReturnsToTheDeviceState_data();
+    void closedVideoReturnsToTheDeviceState();
     void removedChannelLetsGoOfWindows();
     void lookups();
     void oldServer();
@@ -446,6 +448,42 @@ void TestNodeTree::playWindows()
     s1->removePlayWnd(4);
     QCOMPARE(s1->status(), 1);
     QCOMPARE(s1->getDevice()->item(SlotLive)->icon().cacheKey(), iconKey(3, 1));
+}
+
+// A channel's state when its last window closes is the one its device reports: idle from the
+// load on while the device is online (never a stale offline state), offline when the device
+// went offline while it played.
+void TestNodeTree::closedVideoReturnsToTheDeviceState_data()
+{
+    QTest::addColumn<int>("atLoad");
+    QTest::addColumn<int>("whilePlaying");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("iconEntry");
+    QTest::newRow("online at load") << 1 << -1 << 1 << 0;
+    QTest::newRow("offline at load, online since") << 0 << -1 << 1 << 0;
+    QTest::newRow("went offline while playing") << 1 << 0 << 0 << 2;
+}
+
+void TestNodeTree::closedVideoReturnsToTheDeviceState()
+{
+    QFETCH(int, atLoad);
+    QFETCH(int, whilePlaying);
+    QFETCH(int, status);
+    QFETCH(int, iconEntry);
+    m_host->online.insert("F", atLoad);
+    load(*m_mgr, baseOrg());
+    CChannel *c = CDeviceManager::getChannel("F1");
+    QCOMPARE(c->status(), atLoad);
+    QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, atLoad ? 0 : 2));
+    if (!atLoad)
+        m_mgr->updateDeviceStatus("F", 1);
+    c->addPlayWnd(1, reinterpret_cast<WndHandle>(0x10));
+    QCOMPARE(c->status(), 2);
+    if (whilePlaying >= 0)
+        m_mgr->updateDeviceStatus("F", whilePlaying);
+    c->removePlayWnd(1);
+    QCOMPARE(c->status(), status);
+    QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, iconEntry));
 }
 
 void TestNodeTree::removedChannelLetsGoOfWindows()

@@ -1,6 +1,8 @@
 // The operator's road through the live page against the SDK stand-in: the tree opens channels
 // in the real grid's active window, devices fill free windows, closing stops the streams,
 // stream states reach the windows, and the stream follows the split count and maximising.
+#include <QBrush>
+#include <QIcon>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -289,6 +291,79 @@ private slots:
         box()->changePageNo(4);
         QCOMPARE(grid()->GetActiveIndex(), 0);
         QCOMPARE(active.count(), 0);
+    }
+
+    // A channel of an online device is idle from the load on, and its video closing in any way
+    // brings it back to idle, as the live tree shows it: never to the offline state.
+    void closedChannelIsIdleAgain_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("another channel opened into its window") << "replace";
+        QTest::newRow("its window closed") << "close";
+        QTest::newRow("all closed") << "all";
+        QTest::newRow("its page closed") << "page";
+    }
+    void closedChannelIsIdleAgain()
+    {
+        QFETCH(QString, way);
+        const QString front = QStringLiteral("D1001C03"); // Bus 101 / Cabin front
+        const QString rear = QStringLiteral("D1001C04");
+        CChannel *channel = CDeviceManager::getChannel(front);
+        QVERIFY(channel && channel->getDevice()->status() == 1);
+        const DeviceMaps &maps = DeviceMaps::instance();
+        const qint64 idle = maps.icon(KindChannel, 0).cacheKey();
+        const qint64 playing = maps.icon(KindChannel, 1).cacheKey();
+        QVERIFY(idle != playing && idle != maps.icon(KindChannel, 2).cacheKey());
+        auto treeIcon = [this, channel] {
+            return rowOf(channel).data(Qt::DecorationRole).value<QIcon>().cacheKey();
+        };
+        auto treeGrey = [this, channel] {
+            const QVariant v = rowOf(channel).data(Qt::ForegroundRole);
+            return v.isValid() && v.value<QBrush>().color() == offlineTextColor();
+        };
+        QCOMPARE(channel->status(), 1);
+        QCOMPARE(treeIcon(), idle);
+        QVERIFY(!treeGrey());
+
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.MultiPage = way == "page";
+        auto restore = qScopeGuard([&s] { s.MultiPage = false; });
+        box()->changePageNo(1);
+        void *first = grid()->GetActiveWnd();
+        if (way == "page") {
+            box()->onOpenVideo(rear, 1); // the next window is on a new page
+            QCOMPARE(grid()->GetPageCount(), 2);
+        }
+        void *shown = grid()->GetActiveWnd();
+        box()->onOpenVideo(front, 1);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(shown));
+        QCOMPARE(LiveFixture::channelIn(shown), front);
+        QCOMPARE(channel->status(), 2);
+        QCOMPARE(treeIcon(), playing);
+
+        if (way == "replace") {
+            QCOMPARE(grid()->GetActiveWnd(), first);
+            box()->onOpenVideo(rear, 1);
+            QCOMPARE(LiveFixture::channelIn(first), rear);
+        } else if (way == "close") {
+            box()->onCloseVideo(shown);
+        } else if (way == "all") {
+            box()->onCloseAll();
+        } else {
+            int page = -1;
+            int index = -1;
+            grid()->GetWndPosition(shown, &page, &index);
+            QVERIFY(page > 0);
+            const int pages = grid()->GetPageCount();
+            grid()->tabBar()->tab(page)->click();
+            grid()->tabBar()->closeButton()->click();
+            QCOMPARE(grid()->GetPageCount(), pages - 1);
+        }
+        QVERIFY(!LiveFixture::streamingChannels().contains(front));
+        QCOMPARE(channel->status(), 1);
+        QCOMPARE(treeIcon(), idle);
+        QVERIFY(!treeGrey());
+        QVERIFY(CClient::instance()->isOnline(front));
     }
 
     // With several pages: closing the page of the active window and switching the split leaves

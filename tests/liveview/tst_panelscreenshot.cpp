@@ -98,18 +98,21 @@ private slots:
         QCOMPARE(ptz->extendPanel(), box.ptzExtendPanel());
         QVERIFY(box.ptzExtendPanel()->isVisible());
         QCOMPARE(box.ptzExtendPanel()->pos(), ptz->geometry().bottomLeft());
-        QCOMPARE(ptz->geometry().right() + 1, bar->mapToGlobal(QPoint(0, 0)).x());
+        QCOMPARE(ptz->mapToGlobal(QPoint(ptz->width(), 0)), bar->mapToGlobal(QPoint(0, 0)));
+        // In the window of their video, not windows of their own.
+        for (QWidget *panel : {static_cast<QWidget *>(ptz), static_cast<QWidget *>(color), static_cast<QWidget *>(box.ptzExtendPanel())})
+            QCOMPARE(panel->window(), &box);
 
         QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
                                      && CorsettControl::streams().first().framesDrawn > 2,
                                  20000);
-        // One picture per panel, each where the side bar puts it.
+        // One picture per panel, each where the side bar puts it in the window.
         bar->barActions().at(1)->setChecked(false);
-        shoot({&box, ptz, box.ptzExtendPanel()}, "ptz-panel.png");
+        shoot({&box}, "ptz-panel.png");
         bar->barActions().at(0)->setChecked(false);
         bar->barActions().at(1)->setChecked(true);
         QVERIFY(ptz->isHidden() && box.ptzExtendPanel()->isHidden());
-        shoot({&box, color}, "colour-panel.png");
+        shoot({&box}, "colour-panel.png");
         // Under the shipped skin the title bar's buttons stay inside it and no caption is cut.
         const QRect title = color->titleBar()->rect();
         for (QToolButton *b : color->titleBar()->findChildren<QToolButton *>())

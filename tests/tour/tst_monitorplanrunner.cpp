@@ -6,6 +6,8 @@
 #include <QActionGroup>
 
 #include "cclient.h"
+#include "cdevicemanager.h"
+#include "cnode.h"
 #include "cdisplaybox.h"
 #include "cglobalregistry.h"
 #include "clock.h"
@@ -83,10 +85,15 @@ private slots:
         clock.advance(9000);
         runner()->step();
         QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        CChannel *stepped = CDeviceManager::getChannel("D1001C01");
+        QCOMPARE(stepped->status(), 2);
         clock.advance(1000);
         runner()->step();
         QCOMPARE(shown(0), QStringLiteral("D1001C02"));
         QCOMPARE(CGlobalRegistry::instance()->getMonitorWndInfo(0)->m_nStream, 1);
+        // The channel the step took out is idle again in the live tree, its device online.
+        QCOMPARE(stepped->status(), 1);
+        QCOMPARE(stepped->item(SlotLive)->icon().cacheKey(), DeviceMaps::instance().icon(KindChannel, 0).cacheKey());
         // B stays its 20 s, then A again; the single channel of window 2 stays open.
         clock.advance(19000);
         runner()->step();

@@ -232,8 +232,12 @@ private slots:
     void rowsAndPanels()
     {
         SideBar *bar = SideBar::instance();
-        bar->move(500, 200);
+        QWidget anchor;
+        anchor.setGeometry(100, 80, 600, 400);
+        anchor.show();
         bar->show();
+        bar->attachTo(&anchor);
+        auto detach = qScopeGuard([bar] { bar->attachTo(nullptr); });
         bar->setCollapsed(false, false);
         QCOMPARE(bar->actionAt(QPoint(20, 0)), bar->barActions().at(0));
         QCOMPARE(bar->actionAt(QPoint(20, 59)), bar->barActions().at(0));
@@ -247,10 +251,10 @@ private slots:
         clickAt(bar, QPoint(20, 10));
         QVERIFY(bar->barActions().at(0)->isChecked());
         QVERIFY(ptz->isVisible());
-        QCOMPARE(ptz->geometry().topRight() + QPoint(1, 0), bar->geometry().topLeft());
+        QCOMPARE(ptz->mapToGlobal(QPoint(ptz->width(), 0)), bar->mapToGlobal(QPoint(0, 0)));
         clickAt(bar, QPoint(20, 70));
         QVERIFY(color->isVisible());
-        QCOMPARE(color->geometry().topRight() + QPoint(1, 0), bar->geometry().topLeft() + QPoint(0, 60));
+        QCOMPARE(color->mapToGlobal(QPoint(color->width(), 0)), bar->mapToGlobal(QPoint(0, 60)));
         QCOMPARE(pressed.count(), 2);
         QCOMPARE(clicked.count(), 2);
 
