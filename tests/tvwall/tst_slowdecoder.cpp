@@ -148,6 +148,37 @@ private slots:
         registry()->RemoveDevice(QStringLiteral("S1"));
         wall.tearDown();
     }
+
+    // A device removed while a pass that took it is held up by a slower one: the pass leaves it
+    // alone (no login after its removal) and the removal does not wait for the pass.
+    void removedDuringPass()
+    {
+        const QByteArray slowIp = ownAddress(92);
+        const QByteArray laterIp = ownAddress(94);
+        DecoderStandin slow(slowIp.toStdString());
+        DecoderStandin later(laterIp.toStdString());
+        QVERIFY(slow.listening() && later.listening());
+        const DecoderStandin::Bytes frame = DecoderStandin::reply(1, 1, 0, DecoderStandin::Bytes(19, 0));
+        slow.script(DecoderStandin::Answer{{DecoderStandin::Bytes(frame.begin(), frame.begin() + 5)}, 0, false});
+        // Ids in text order: the pass calls "A1" first, then "B2".
+        QVERIFY(registry()->AddDevice(QStringLiteral("A1"), QStringLiteral("Slow"), QString::fromLatin1(slowIp),
+                                      QStringLiteral("admin"), QString(), 1, 1, 0, 0));
+        QVERIFY(registry()->AddDevice(QStringLiteral("B2"), QStringLiteral("Later"), QString::fromLatin1(laterIp),
+                                      QStringLiteral("admin"), QString(), 1, 1, 0, 0));
+        static_cast<QThread *>(registry())->start();
+        QVERIFY(slow.waitForRequests(1));
+        QElapsedTimer clock;
+        clock.start();
+        registry()->RemoveDevice(QStringLiteral("B2"));
+        QVERIFY(clock.elapsed() < 500);
+        QVERIFY(!registry()->HasDevice(QStringLiteral("B2")));
+        slow.dropConnections();
+        QVERIFY(registry()->wait(30000));
+        QCOMPARE(later.connections(), 0);
+        QCOMPARE(later.requestCount(), size_t(0));
+        registry()->RemoveDevice(QStringLiteral("A1"));
+        QTRY_COMPARE(slow.openConnections(), 0);
+    }
 };
 
 QTEST_MAIN(TestSlowDecoder)
