@@ -167,7 +167,8 @@ void CChildFrame::setPlayState(int state)
     const int window = m_windowId;
     if (state == 1) {
         setDisplayText(tr_(LANGKEY("Playbacking")));
-        queueDecoderCall(id, [id, window] { CMatrixSdkConnect::instance()->SendStreamRequest(id, window); });
+        // Waited for (the window keeps painting): the blocks that follow need the stream open.
+        awaitDecoderCall(id, [id, window] { return CMatrixSdkConnect::instance()->SendStreamRequest(id, window); });
     } else if (state == 3) {
         setDisplayText(QString());
         queueDecoderCall(id, [id, window] { CMatrixSdkConnect::instance()->StopStream(id, window); });

@@ -3,13 +3,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHash>
-#include <QMutex>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -26,6 +27,30 @@ QThreadPool *pool()
     return p;
 }
 
+// Calls pass to the pool through this queue (its lock orders the hand-over for the thread
+// checker too); each pool task runs the first call waiting.
+std::mutex g_handOffMutex;
+std::deque<std::function<void()>> g_handOff;
+
+void handOff(std::function<void()> call)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_handOffMutex);
+        g_handOff.push_back(std::move(call));
+    }
+    pool()->start([] {
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> lock(g_handOffMutex);
+            if (g_handOff.empty())
+                return;
+            next = std::move(g_handOff.front());
+            g_handOff.pop_front();
+        }
+        next();
+    });
+}
+
 bool onGuiThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -33,7 +58,7 @@ bool onGuiThread()
 }
 
 // The calls waiting per device; a device is in the table while its lane runs.
-QMutex g_laneMutex;
+std::mutex g_laneMutex;
 QHash<QString, std::deque<std::function<void()>>> g_lanes;
 
 void drainLane(const QString &device)
@@ -41,7 +66,7 @@ void drainLane(const QString &device)
     for (;;) {
         std::function<void()> call;
         {
-            QMutexLocker lock(&g_laneMutex);
+            std::lock_guard<std::mutex> lock(g_laneMutex);
             auto it = g_lanes.find(device);
             if (it == g_lanes.end())
                 return;
@@ -70,7 +95,7 @@ void queueDecoderCall(const QString &device, std::function<void()> call)
     }
     bool start = false;
     {
-        QMutexLocker lock(&g_laneMutex);
+        std::lock_guard<std::mutex> lock(g_laneMutex);
         auto it = g_lanes.find(device);
         if (it == g_lanes.end()) {
             it = g_lanes.insert(device, {});
@@ -79,7 +104,7 @@ void queueDecoderCall(const QString &device, std::function<void()> call)
         it->push_back(std::move(call));
     }
     if (start)
-        pool()->start([device] { drainLane(device); });
+        handOff([device] { drainLane(device); });
 }
 
 void runDecoderCallAwaited(const QString &device, const std::function<void()> &call)
@@ -88,20 +113,32 @@ void runDecoderCallAwaited(const QString &device, const std::function<void()> &c
         call();
         return;
     }
+    struct Done
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool flag = false;
+    };
     QEventLoop loop;
     // Shared, so that the side that lets go last frees it.
-    const auto done = std::make_shared<QSemaphore>();
+    const auto done = std::make_shared<Done>();
     queueDecoderCall(device, [&call, &loop, done] {
         call();
-        // The quit is posted before the release: once the caller sees the release it may drop
+        // The quit is posted before the flag is set: once the caller sees the flag it may drop
         // the loop, and nothing here touches it any more.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        done->release();
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->flag = true;
+        done->changed.notify_all();
     });
-    if (done->tryAcquire(1, kQuietWaitMs))
-        return;
+    {
+        std::unique_lock<std::mutex> lock(done->mutex);
+        if (done->changed.wait_for(lock, std::chrono::milliseconds(kQuietWaitMs), [&] { return done->flag; }))
+            return;
+    }
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    done->acquire();
+    std::unique_lock<std::mutex> lock(done->mutex);
+    done->changed.wait(lock, [&] { return done->flag; });
 }
 
 void startDecoderCall(std::function<void()> call)
@@ -110,7 +147,7 @@ void startDecoderCall(std::function<void()> call)
         call();
         return;
     }
-    pool()->start(std::move(call));
+    handOff(std::move(call));
 }
 
 void waitForDecoderCalls()
