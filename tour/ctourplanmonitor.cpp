@@ -273,11 +273,17 @@ int CTourPlanMonitor::stopMonitor()
 QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QString &beginText,
                                                   const QString &endText, int state)
 {
-    return addPlanTime(name, beginText, endText, state, true);
+    if (!insertPlanTime(name, beginText, endText, state)) {
+        ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.AddTaskTime"),
+                              tr_("Tip.Time conflict or time resolution error"), QMessageBox::Yes);
+        return m_model;
+    }
+    updateModel();
+    return m_model;
 }
 
-QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QString &beginText,
-                                                  const QString &endText, int state, bool rebuildModel)
+bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginText, const QString &endText,
+                                      int state)
 {
     const QTime beginTime = QTime::fromString(beginText, kTimeFormat);
     const QTime endTime = QTime::fromString(endText, kTimeFormat);
@@ -312,14 +318,7 @@ QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QSt
             }
         }
     }
-    if (refused) {
-        ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.AddTaskTime"),
-                              tr_("Tip.Time conflict or time resolution error"), QMessageBox::Yes);
-        return m_model;
-    }
-    if (rebuildModel)
-        updateModel();
-    return m_model;
+    return !refused;
 }
 
 QStandardItemModel *CTourPlanMonitor::removePlanTime(int row)
@@ -492,6 +491,7 @@ void CTourPlanMonitor::loadPlans()
     QJsonDocument doc;
     if (!readPlanFile(&doc) || !doc.isArray())
         return;
+    int refused = 0;
     for (const QJsonValue &element : doc.array()) {
         if (!element.isObject())
             continue;
@@ -503,10 +503,16 @@ void CTourPlanMonitor::loadPlans()
         for (const QJsonValue &time : object.value(QStringLiteral("time")).toArray()) {
             const QJsonObject window = time.toObject();
             // The item model is rebuilt once, by the callers, after the whole file.
-            addPlanTime(name, window.value(QStringLiteral("begin")).toString(),
-                        window.value(QStringLiteral("end")).toString(), TourTime::Saved, false);
+            if (!insertPlanTime(name, window.value(QStringLiteral("begin")).toString(),
+                                window.value(QStringLiteral("end")).toString(), TourTime::Saved))
+                ++refused;
         }
     }
+    // One notice for the whole file, however many windows it refused.
+    if (refused > 0)
+        ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.AddTaskTime"),
+                              tr_("Tip.%1 time windows of the plan file were left out").arg(refused),
+                              QMessageBox::Yes);
 }
 
 void CTourPlanMonitor::clearPlans()

@@ -54,6 +54,7 @@ public:
     // be written.
     static constexpr int WriteFailed = -2;
     int savePlans();
+    // Reads the plan file; the windows it refuses are counted in one notice for the whole load.
     void loadPlans();
     void clearPlans();
     QStandardItemModel *reloadPlans();
@@ -94,8 +95,8 @@ private:
     bool m_keptStale = true;
     // With the mutex held: positions from first on after an insert or a removal.
     void reindexFrom(int first);
-    QStandardItemModel *addPlanTime(const QString &name, const QString &begin, const QString &end, int state,
-                                    bool rebuildModel);
+    // Validates and adds one window without a box or a model rebuild; false when refused.
+    bool insertPlanTime(const QString &name, const QString &begin, const QString &end, int state);
     // The names of the scheme's tasks as bytes, taken on the GUI thread for the worker.
     QSet<QByteArray> m_taskNames;
 };

@@ -16,6 +16,7 @@
 #include "cmatrixsdkconnect.h"
 #include "cnode.h"
 #include "csplitdialog.h"
+#include "decodercall.h"
 #include "itemdragrows.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
@@ -162,12 +163,15 @@ int CChildFrame::findRecordTime(const QDateTime &time, Period &out) const
 void CChildFrame::setPlayState(int state)
 {
     m_playState.store(state);
+    const QString id = m_matrixDeviceId;
+    const int window = m_windowId;
     if (state == 1) {
         setDisplayText(tr_(LANGKEY("Playbacking")));
-        CMatrixSdkConnect::instance()->SendStreamRequest(m_matrixDeviceId, m_windowId);
+        // Waited for (the window keeps painting): the blocks that follow need the stream open.
+        awaitDecoderCall(id, [id, window] { return CMatrixSdkConnect::instance()->SendStreamRequest(id, window); });
     } else if (state == 3) {
         setDisplayText(QString());
-        CMatrixSdkConnect::instance()->StopStream(m_matrixDeviceId, m_windowId);
+        queueDecoderCall(id, [id, window] { CMatrixSdkConnect::instance()->StopStream(id, window); });
     }
 }
 

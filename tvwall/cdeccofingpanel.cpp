@@ -24,6 +24,7 @@
 #include "cloadingwidget.h"
 #include "cmatrixpagedialog.h"
 #include "cmatrixsdkconnect.h"
+#include "decodercall.h"
 #include "cmatrixtourconfigpanel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
@@ -430,14 +431,26 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
     if (!program || !scheme || !multiScheme())
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-    for (const PreProgramWnd *entry : qAsConst(program->windows)) {
-        if (!entry || !registry->HasDevice(entry->devID))
-            continue;
-        const HdCanvasCopy canvas = registry->GetWindowConfigCopy(entry->devID);
+    QStringList ids;
+    for (const PreProgramWnd *entry : qAsConst(program->windows))
+        if (entry && registry->HasDevice(entry->devID))
+            ids << entry->devID;
+    for (const QString &id : qAsConst(ids)) {
+        // Read off the GUI thread, each decoder in its own turn.
+        HdCanvasCopy canvas;
+        HdTourListCopy tours;
+        HdWindowStateCopy windowStates;
+        awaitDecoderCall(id, [&] {
+            canvas = registry->GetWindowConfigCopy(id);
+            if (canvas) {
+                tours = registry->CreateTourConfigCopy(id);
+                windowStates = registry->GetWindowsStateCopy(id);
+            }
+        });
         if (!canvas)
             continue;
         TiXmlElement *matrix = append(scheme, "Matrix");
-        matrix->SetAttribute("ID", entry->devID.toUtf8().constData());
+        matrix->SetAttribute("ID", id.toUtf8().constData());
 
         // "Height" holds the width and "Width" the height: files in use depend on it.
         TiXmlElement *c = append(matrix, "Canvas");
@@ -474,7 +487,6 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
         }
 
         TiXmlElement *tour = append(matrix, "Tour");
-        const HdTourListCopy tours = registry->CreateTourConfigCopy(entry->devID);
         for (const HdWinListNode *w = tours.get(); w; w = w->next) {
             TiXmlElement *window = append(tour, "Window");
             setInt(window, "ID", w->outputId);
@@ -491,7 +503,6 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
         }
 
         TiXmlElement *states = append(matrix, "WinState");
-        const HdWindowStateCopy windowStates = registry->GetWindowsStateCopy(entry->devID);
         for (const HdWindowStateNode *n = windowStates.get(); n; n = n->next) {
             TiXmlElement *window = append(states, "Window");
             setInt(window, "ID", n->window);
@@ -618,14 +629,20 @@ void CDecCofingPanel::onRemoveWnd()
 
 void CDecCofingPanel::onInitTVWall()
 {
-    const bool done = CMatrixSdkConnect::instance()->InitScreen(m_menuDeviceId);
-    FancyMessageBox::showMessage(done ? tr_(LANGKEY("clear input list succeed"))
-                                      : tr_(LANGKEY("clear input list failed")));
+    // The notice comes when the decoder has answered; the window is not held meanwhile.
+    const QString id = m_menuDeviceId;
+    const QString succeeded = tr_(LANGKEY("clear input list succeed"));
+    const QString failed = tr_(LANGKEY("clear input list failed"));
+    queueDecoderCall(id, [id, succeeded, failed] {
+        const bool done = CMatrixSdkConnect::instance()->InitScreen(id);
+        FancyMessageBox::showMessage(done ? succeeded : failed);
+    });
 }
 
 void CDecCofingPanel::onTourConfig()
 {
-    CMatrixSdkConnect::instance()->UpdateWindowsState(m_menuDeviceId);
+    const QString id = m_menuDeviceId;
+    awaitDecoderCall(id, [&id] { return CMatrixSdkConnect::instance()->UpdateWindowsState(id); });
     CMatrixTourConfigPanel dialog;
     dialog.setDeviceId(m_menuDeviceId);
     dialog.move(view->mapToGlobal(QPoint(0, 0)));

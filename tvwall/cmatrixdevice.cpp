@@ -53,5 +53,7 @@ QString CMatrixDevice::GetTitle() const
 
 void CQvMatrix::KeepAlive()
 {
+    if (IsRemoved())
+        return;
     emit MatrixDeviceStateChanged(m_id, 1);
 }

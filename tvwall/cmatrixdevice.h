@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,10 @@ public:
     QString GetUser() const;
     QString GetPassword() const;
     void SetLoginInfo(const QString &ip, const QString &user, const QString &password);
+    // Set when the registry lets the device go: a keep-alive pass that still holds it leaves it
+    // alone (no new login after its logout).
+    void SetRemoved() { m_removed = true; }
+    bool IsRemoved() const { return m_removed; }
 
     virtual void SetTitle(const QString &title);
     virtual QString GetTitle() const;
@@ -147,6 +152,7 @@ protected:
     int m_column = 0;
 
 private:
+    std::atomic<bool> m_removed{false};
     mutable std::mutex m_loginInfoMutex;
     QString m_ip;
     QString m_user;

@@ -3,6 +3,7 @@
 
 #include "cinitlanguage.h"
 #include "cnvddevice.h"
+#include "decodercall.h"
 #include "ownerfile.h"
 #include "passwordcipher.h"
 #include "tvwalllog.h"
@@ -89,7 +90,17 @@ CMatrixSdkConnect::~CMatrixSdkConnect()
         std::lock_guard<std::mutex> lookup(m_lookupMutex);
         devices.swap(m_devices);
     }
-    devices.clear(); // each decoder logs itself out when it is destroyed
+    // The decoders log out side by side, so the slowest one bounds the wait, not their sum.
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
+        if (!d)
+            continue;
+        d->SetRemoved();
+        CMatrixDevice *device = d.data();
+        startDecoderCall([device] { device->Logout(); });
+    }
+    waitForDecoderCalls(); // also the logouts and re-logins still under way
+    m_held.clear();
+    devices.clear();
 }
 
 QString CMatrixSdkConnect::listPath()
@@ -119,10 +130,41 @@ void CMatrixSdkConnect::run()
 
 void CMatrixSdkConnect::keepAlivePass()
 {
-    std::lock_guard<std::mutex> lock(m_mapMutex);
-    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(m_devices))
-        if (d)
+    // The devices are taken under the lock and called without it: a decoder that answers slowly
+    // keeps this pass waiting, never the GUI thread adding or removing a device. Each device
+    // stays alive while its keep-alive runs; one removed meanwhile is left alone.
+    QList<QSharedPointer<CMatrixDevice>> devices;
+    {
+        std::lock_guard<std::mutex> lock(m_lookupMutex);
+        devices = m_devices.values();
+    }
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices))
+        if (d && !d->IsRemoved())
             d->KeepAlive();
+}
+
+void CMatrixSdkConnect::callDetached(const QSharedPointer<CMatrixDevice> &d, std::function<void(CMatrixDevice *)> call)
+{
+    if (!d)
+        return;
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, d, call] { callDetached(d, call); }, Qt::QueuedConnection);
+        return;
+    }
+    // The registry holds the device until the call has returned, so its last reference is
+    // dropped here on the GUI thread, where the device lives.
+    const quint64 token = ++m_lastToken;
+    m_held.insert(token, d);
+    CMatrixDevice *device = d.data();
+    startDecoderCall([this, device, token, call = std::move(call)] {
+        call(device);
+        QMetaObject::invokeMethod(this, [this, token] { m_held.remove(token); }, Qt::QueuedConnection);
+    });
+}
+
+void CMatrixSdkConnect::StartReLogin(const QString &id)
+{
+    callDetached(device(id), [](CMatrixDevice *d) { d->ReLogin(); });
 }
 
 QSharedPointer<CMatrixDevice> CMatrixSdkConnect::device(const QString &id) const
@@ -162,8 +204,10 @@ bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const
         }
         SaveDeviceList();
     }
-    if (replaced)
-        replaced->Logout(); // the device it replaces is no longer reachable
+    if (replaced) { // no longer reachable: logged out off the GUI thread
+        replaced->SetRemoved();
+        callDetached(replaced, [](CMatrixDevice *old) { old->Logout(); });
+    }
     return true;
 }
 
@@ -179,8 +223,12 @@ void CMatrixSdkConnect::RemoveDevice(const QString &id)
         d = it.value();
         m_devices.erase(it);
     }
-    if (d)
-        d->Logout();
+    if (!d)
+        return;
+    // A keep-alive pass that still holds the device skips it; the logout waits for one in
+    // progress on the device, off the GUI thread.
+    d->SetRemoved();
+    callDetached(d, [](CMatrixDevice *gone) { gone->Logout(); });
 }
 
 CMatrixDevice *CMatrixSdkConnect::GetDevice(const QString &id) const
@@ -287,8 +335,7 @@ void CMatrixSdkConnect::getInputList()
         devices = m_devices.values();
     }
     for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices))
-        if (d)
-            d->GetInputList();
+        callDetached(d, [](CMatrixDevice *device) { device->GetInputList(); });
 }
 
 // ---- Forwarders ----

@@ -2,6 +2,7 @@
 // The registry of TV-wall devices (decoders and web matrices), keyed by device id: the list file
 // "MatrixDeviceList.xml", a keep-alive pass on its own thread every 2000 ms, and a forwarder per
 // device operation so that callers address a device by its id.
+#include <QHash>
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
@@ -36,6 +37,8 @@ public:
 
     // One keep-alive pass, as the thread runs it (for a caller that wants one now).
     void keepAlivePass();
+    // Logs the device out and in again off the GUI thread (after its login data changed).
+    void StartReLogin(const QString &id);
 
     // ---- Forwarders: the device of the id, or the default when it is not registered ----
     void SetTitle(const QString &id, const QString &title);
@@ -116,13 +119,19 @@ private:
 
     // The device of id, kept alive for the caller's use even if it is removed meanwhile.
     QSharedPointer<CMatrixDevice> device(const QString &id) const;
+    // Runs call on the device off the GUI thread, holding the device until it has returned.
+    void callDetached(const QSharedPointer<CMatrixDevice> &d, std::function<void(CMatrixDevice *)> call);
 
-    // Guards the map's structure; insertion, removal, release and the keep-alive pass hold it.
+    // Guards the map's structure; insertion, removal and release hold it (a keep-alive pass only
+    // takes the look-up lock long enough to copy the list).
     std::mutex m_mapMutex;
     // Look-ups take this short lock only (never held across a device call), so a forwarder never
     // waits for a keep-alive pass.
     mutable std::mutex m_lookupMutex;
     int m_timerId = 0;
     QMap<QString, QSharedPointer<CMatrixDevice>> m_devices;
+    // Devices of calls still under way (GUI thread only).
+    QHash<quint64, QSharedPointer<CMatrixDevice>> m_held;
+    quint64 m_lastToken = 0;
     static CMatrixSdkConnect *s_instance;
 };

@@ -4,6 +4,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "cnode.h"
 #include "cnvddevice.h"
 #include "cnvddevicehandle.h"
+#include "decodercall.h"
 #include "ctabletree.h"
 #include "ctitlebar.h"
 #include "fancymessagebox.h"
@@ -155,8 +157,10 @@ void CMatrixTourConfigPanel::setEditable(bool on)
 
 void CMatrixTourConfigPanel::loadWindows()
 {
-    const HdCanvasCopy canvas = CMatrixSdkConnect::instance()->GetWindowConfigCopy(m_deviceId);
-    if (!canvas)
+    const QString id = m_deviceId;
+    const QPointer<CMatrixTourConfigPanel> self(this);
+    const HdCanvasCopy canvas = awaitDecoderCall(id, [&id] { return CMatrixSdkConnect::instance()->GetWindowConfigCopy(id); });
+    if (!canvas || !self)
         return;
     m_windowModel->clear();
     m_lastIndex = QPersistentModelIndex();

@@ -2,11 +2,13 @@
 
 #include <QGridLayout>
 #include <QPainter>
+#include <QPointer>
 
 #include "bramlin.h"
 #include "cchildframe.h"
 #include "cmatrixsdkconnect.h"
 #include "cscreenframe.h"
+#include "decodercall.h"
 #include "tvwalllog.h"
 
 CMatrixWnd::CMatrixWnd(QWidget *parent)
@@ -29,15 +31,25 @@ void CMatrixWnd::clearScreens()
 bool CMatrixWnd::loadScreens()
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-    const HdCanvasCopy canvas = registry->GetWindowConfigCopy(m_deviceId);
-    if (!canvas)
+    // The decoder is read off the GUI thread; the wall keeps painting meanwhile.
+    const QString id = m_deviceId;
+    int deviceInfo = 0;
+    const QPointer<CMatrixWnd> self(this);
+    HdCanvasCopy canvas = awaitDecoderCall(id, [registry, &id, &deviceInfo] {
+        HdCanvasCopy read = registry->GetWindowConfigCopy(id);
+        if (read) {
+            registry->UpdateWindowsState(id);
+            deviceInfo = registry->GetDeviceInfo(id);
+        }
+        return read;
+    });
+    if (!canvas || !self)
         return false;
     clearScreens();
-    registry->UpdateWindowsState(m_deviceId);
     m_rows = canvas->rows;
     m_columns = canvas->cols;
     for (const HdScreen *s = canvas->screens; s; s = s->next) {
-        auto *screen = new CScreenFrame(m_deviceId, this, int(s->id));
+        auto *screen = new CScreenFrame(m_deviceId, this, int(s->id), deviceInfo);
         screen->setScreenId(int(s->id));
         m_screens.append(screen);
         screen->createWindows(s->windows, s, 2);
@@ -107,7 +119,10 @@ void CMatrixWnd::notifyWallZoom(bool on)
     if (!m_current)
         return;
     CChildFrame *cell = m_current->currentChild();
-    CMatrixSdkConnect::instance()->DoubleClickWall(m_deviceId, m_current->screenId(), cell ? cell->windowId() : 0, on);
+    const QString id = m_deviceId;
+    const int screen = m_current->screenId();
+    const int window = cell ? cell->windowId() : 0;
+    queueDecoderCall(id, [id, screen, window, on] { CMatrixSdkConnect::instance()->DoubleClickWall(id, screen, window, on); });
 }
 
 void CMatrixWnd::setMaximum(bool on)

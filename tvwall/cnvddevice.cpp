@@ -257,6 +257,8 @@ void CNvdDevice::releaseCaches()
 void CNvdDevice::KeepAlive()
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
+    if (IsRemoved())
+        return;
     if (m_handle) {
         const int r = NetworkHdKeepAlive(m_handle);
         if (r >= 0) {
@@ -286,6 +288,8 @@ void CNvdDevice::KeepAlive()
 int CNvdDevice::ReLogin()
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
+    if (IsRemoved())
+        return -1;
     NetworkHdLogout(m_handle);
     m_handle = 0;
     emit Sig_LoginState(m_id, false);
@@ -296,6 +300,8 @@ int CNvdDevice::ReLogin()
 
 int CNvdDevice::Logout()
 {
+    // After a keep-alive or re-login in progress, never in the middle of one.
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
     if (!m_handle)
         return 0;
     NetworkHdLogout(m_handle);
@@ -394,11 +400,16 @@ int CNvdDevice::GetWindowStreamType(int windowId)
 
 int CNvdDevice::SaveWindowConfig()
 {
-    int r;
+    // Sent from a copy: the lists' lock is never held while a decoder answers, since the wall
+    // screens read them on the GUI thread.
+    HdCanvasCopy copy(static_cast<HdCanvas *>(std::calloc(1, sizeof(HdCanvas))));
+    if (!copy)
+        return -1;
     {
         std::lock_guard<std::recursive_mutex> lock(m_cache);
-        r = NetworkHdWindowConfigFile(m_canvas, m_handle);
+        copyCanvasInto(copy.get(), m_canvas);
     }
+    const int r = NetworkHdWindowConfigFile(copy.get(), m_handle);
     emit Sig_MatrixDeviceConfigChanged(m_id, 0, 0, r);
     return r;
 }
@@ -818,6 +829,11 @@ HdTourListCopy CNvdDevice::CreateTourConfigCopy()
 {
     if (!CreateTourConfig())
         return {};
+    return toursCopy();
+}
+
+HdTourListCopy CNvdDevice::toursCopy()
+{
     std::lock_guard<std::recursive_mutex> lock(m_cache);
     HdTourListCopy copy;
     HdWinListNode **link = nullptr;
@@ -935,11 +951,9 @@ bool CNvdDevice::FindTourOfInput(int input, int channel, int &window)
 
 int CNvdDevice::SaveTourConfig()
 {
-    int r;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_cache);
-        r = NetworkHdRelationConfigFile(m_tours, m_handle);
-    }
+    // Sent from a copy, as the window file is.
+    const HdTourListCopy copy = toursCopy();
+    const int r = NetworkHdRelationConfigFile(copy.get(), m_handle);
     emit Sig_MatrixDeviceConfigChanged(m_id, 3, 0, r);
     return r;
 }

@@ -93,6 +93,7 @@ private slots:
 private:
     void releaseCaches();
     void copyTours(const HdWinListNode *from);
+    HdTourListCopy toursCopy();
     HdWinListNode *tourWindow(int window) const;
 
     HdCanvas *m_canvas = nullptr;

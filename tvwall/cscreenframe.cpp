@@ -11,6 +11,7 @@
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cnode.h"
+#include "decodercall.h"
 #include "fancymessagebox.h"
 #include "tvwalllog.h"
 #include "wallviewtasks.h"
@@ -29,14 +30,16 @@ bool touches(const QRect &a, int left, int top, int right, int bottom)
 
 } // namespace
 
-CScreenFrame::CScreenFrame(const QString &matrixDeviceId, QWidget *parent, int screenIndex)
+CScreenFrame::CScreenFrame(const QString &matrixDeviceId, QWidget *parent, int screenIndex, int deviceInfo)
     : QFrame(parent)
     , m_screenId(screenIndex)
     , m_matrixDeviceId(matrixDeviceId)
 {
     setContentsMargins(0, 0, 0, 0);
     newLayout();
-    m_deviceInfo = CMatrixSdkConnect::instance()->GetDeviceInfo(matrixDeviceId);
+    m_deviceInfo = deviceInfo >= 0 ? deviceInfo : awaitDecoderCall(matrixDeviceId, [&matrixDeviceId] {
+        return CMatrixSdkConnect::instance()->GetDeviceInfo(matrixDeviceId);
+    });
     m_grid = m_deviceInfo != 0 ? 36 : 48;
     auto *cell = new CChildFrame(this, 0);
     cell->setMatrixDeviceId(matrixDeviceId);
@@ -154,14 +157,23 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
         layoutCells();
     }
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-    if (tellDecoder && registry->DoubleClickScreen(m_matrixDeviceId, m_screenId, cell->windowId(), maximise) != 0) {
-        FancyMessageBox::showMessage(tr_(LANGKEY("Failed")));
-        return;
-    }
-    if (m_viewMode == 2) {
-        registry->StopStream(cell->matrixDeviceId(), cell->windowId());
-        registry->SendStreamRequest(cell->matrixDeviceId(), cell->windowId());
-    }
+    const QString id = m_matrixDeviceId;
+    const int screenId = m_screenId;
+    const int window = cell->windowId();
+    // In the device's order, without waiting: the notice is shown from the call's thread.
+    const bool restream = m_viewMode == 2;
+    const QString cellDevice = cell->matrixDeviceId();
+    const QString failed = tr_(LANGKEY("Failed"));
+    queueDecoderCall(id, [=] {
+        if (tellDecoder && registry->DoubleClickScreen(id, screenId, window, maximise) != 0) {
+            FancyMessageBox::showMessage(failed);
+            return;
+        }
+        if (restream) {
+            registry->StopStream(cellDevice, window);
+            registry->SendStreamRequest(cellDevice, window);
+        }
+    });
 }
 
 void CScreenFrame::restoreShowMode()
@@ -309,7 +321,9 @@ void CScreenFrame::changeChannel(CChildFrame *cell, bool &answer)
     const int channel = cell->channel() + (device->isSingleChannel() ? 0 : 1);
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     const int input = registry->GetInputIdByUrl(m_matrixDeviceId, cell->sourceDeviceId());
-    registry->VideoChange(m_matrixDeviceId, input, channel, cell->windowId());
+    const QString id = m_matrixDeviceId;
+    const int window = cell->windowId();
+    queueDecoderCall(id, [=] { registry->VideoChange(id, input, channel, window); });
     answer = true;
 }
 
@@ -347,7 +361,8 @@ int CScreenFrame::saveWindows()
     });
     if (found < 0)
         return -1;
-    return registry->SaveWindowConfig(m_matrixDeviceId);
+    const QString id = m_matrixDeviceId;
+    return awaitDecoderCall(id, [&] { return registry->SaveWindowConfig(id); });
 }
 
 void CScreenFrame::updateWindowTexts(const HdWindowStateNode *first)

@@ -16,7 +16,9 @@ class CScreenFrame : public QFrame
 {
     Q_OBJECT
 public:
-    CScreenFrame(const QString &matrixDeviceId, QWidget *parent, int screenIndex);
+    // deviceInfo: the first byte of the decoder's device information (36-unit grids when not 0);
+    // read from the decoder when not given.
+    CScreenFrame(const QString &matrixDeviceId, QWidget *parent, int screenIndex, int deviceInfo = -1);
     ~CScreenFrame() override;
 
     void createWindows(const HdWindow *first, const HdScreen *screen, int viewMode);

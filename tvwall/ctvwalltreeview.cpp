@@ -219,7 +219,7 @@ void CTVWallTreeView::editRemembered()
     d->SetLoginInfo(dlg.ip(), dlg.user(), dlg.password());
     d->SetTitle(dlg.title());
     d->SetVender(dlg.vender());
-    d->ReLogin();
+    registry->StartReLogin(id); // off the GUI thread: the decoder may answer slowly
     setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), dlg.vender());
 }
 

@@ -21,6 +21,7 @@
 #include "cnode.h"
 #include "cnvddevicehandle.h"
 #include "cscreenframe.h"
+#include "decodercall.h"
 #include "modalseam.h"
 #include "skincolors.h"
 
@@ -160,14 +161,23 @@ void CSplitWnd::loadScreens()
     clearScreens();
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     // Our own copy: the keep-alive thread may free and rebuild the device's canvas meanwhile.
-    const HdCanvasCopy canvas = registry->GetWindowConfigCopy(m_deviceId);
+    // Read off the GUI thread, which keeps painting.
+    const QString id = m_deviceId;
+    int deviceInfo = 0;
+    const HdCanvasCopy canvas = awaitDecoderCall(id, [registry, &id, &deviceInfo] {
+        HdCanvasCopy read = registry->GetWindowConfigCopy(id);
+        if (read) {
+            registry->UpdateWindowsState(id);
+            deviceInfo = registry->GetDeviceInfo(id);
+        }
+        return read;
+    });
     if (!canvas)
         return;
-    registry->UpdateWindowsState(m_deviceId);
     m_rows = canvas->rows;
     m_columns = canvas->cols;
     for (const HdScreen *s = canvas->screens; s; s = s->next) {
-        auto *screen = new CScreenFrame(m_deviceId, this, 0);
+        auto *screen = new CScreenFrame(m_deviceId, this, 0, deviceInfo);
         screen->setScreenId(int(s->id));
         m_screens.append(screen);
         screen->createWindows(s->windows, s, 0);
@@ -224,8 +234,12 @@ void CSplitWnd::doubleClickWall(bool zoom)
     if (!m_current)
         return;
     CChildFrame *cell = m_current->currentChild();
-    CMatrixSdkConnect::instance()->DoubleClickWall(m_deviceId, m_current->screenId(), cell ? cell->windowId() : 0,
-                                                   zoom);
+    const QString id = m_deviceId;
+    const int screen = m_current->screenId();
+    const int window = cell ? cell->windowId() : 0;
+    queueDecoderCall(id, [id, screen, window, zoom] {
+        CMatrixSdkConnect::instance()->DoubleClickWall(id, screen, window, zoom);
+    });
 }
 
 void CSplitWnd::onScreenStateChanged(bool show)
@@ -288,7 +302,7 @@ void CSplitWnd::onUpdateWindowState(QString id)
     if (id != m_deviceId)
         return;
     // A copy: the decoder task worker may replace the device's list meanwhile.
-    const HdWindowStateCopy states = CMatrixSdkConnect::instance()->GetWindowsStateCopy(id);
+    const HdWindowStateCopy states = awaitDecoderCall(id, [&id] { return CMatrixSdkConnect::instance()->GetWindowsStateCopy(id); });
     for (CScreenFrame *s : qAsConst(m_screens))
         s->updateWindowTexts(states.get());
     update();

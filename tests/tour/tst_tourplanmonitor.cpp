@@ -219,13 +219,51 @@ private slots:
                   "{\"state\":3},{\"name\":\"Noon\",\"time\":[{\"begin\":\"09:00\",\"end\":\"09:30\"}]},"
                   "{\"name\":\"Gone\",\"time\":[]}, 5]");
         CTourPlanMonitor monitor;
-        // Two objects of one name make one plan; refused windows are left out with a warning each.
+        // Two objects of one name make one plan; refused windows are left out, counted in one
+        // notice for the file.
         QCOMPARE(monitor.planNames(), (QStringList{"Noon", "Gone"}));
         QCOMPARE(monitor.plans().at(0).windows.size(), 2);
-        QCOMPARE(ModalSeam::requests().size(), 2);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.2 time windows of the plan file were left out"));
         // The synchronisation drops the plan of no task and adds one per task in task order.
         monitor.reloadPlans();
         QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Noon", "Night"}));
+    }
+
+    // 2,000 plans whose windows all overlap the first one's, between plans whose windows fit:
+    // one notice for the load (it used to be one box per window, pressed away 2,000 times), the
+    // plans and their fitting windows kept. Adding a window by hand still warns at once.
+    void overlappingFileOneNotice()
+    {
+        QByteArray text = "[";
+        for (int i = 0; i < 2000; ++i)
+            text += "{\"name\":\"P" + QByteArray::number(i) + "\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]},";
+        text += "{\"name\":\"Noon\",\"time\":[{\"begin\":\"12:00\",\"end\":\"13:00\"},"
+                "{\"begin\":\"13:00\",\"end\":\"14:00\"}]},{\"state\":3}]";
+        writeFile(text);
+        CTourPlanMonitor monitor;
+        const QList<ModalRequest> boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().title, QStringLiteral("Title.AddTaskTime"));
+        QCOMPARE(boxes.first().text, QStringLiteral("Tip.1999 time windows of the plan file were left out"));
+        const QList<TourPlan> plans = monitor.plans();
+        QCOMPARE(plans.size(), 2001);
+        QCOMPARE(plans.at(0).windows.size(), 1);
+        QCOMPARE(plans.at(0).windows.at(0).begin, QTime(8, 0));
+        QCOMPARE(plans.at(1999).windows.size(), 0);
+        QCOMPARE(plans.at(2000).name, QStringLiteral("Noon"));
+        QCOMPARE(plans.at(2000).windows.size(), 2);
+
+        // Each reload is one load: one notice again (the plans of no task then dropped).
+        ModalSeam::clearRequests();
+        monitor.reloadPlans();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(monitor.model()->rowCount(), 2);
+
+        ModalSeam::clearRequests();
+        monitor.addPlanTime("Noon", "12:30", "12:45", TourTime::Added);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.Time conflict or time resolution error"));
     }
 
     // A plan file of 200,000 plans: loaded whole, names still unique (a repeated name joins the

@@ -486,7 +486,7 @@ private slots:
         QVERIFY(panel.currentProgram()->windows.isEmpty());
         // Screen initialisation of a registered decoder, said with a notice.
         runDeviceMenu([&] { panel.onShowDecRightMenu(kWall, 1); }, CDecCofingPanel::InitCode);
-        QCOMPARE(FancyMessageBox::instance()->text(), QStringLiteral("clear input list succeed"));
+        QTRY_COMPARE(FancyMessageBox::instance()->text(), QStringLiteral("clear input list succeed"));
         // The tour dialog of a registered decoder runs modally; afterwards the scheme file
         // records the decoder's tours.
         QVERIFY(!QFile::exists(schemeFile()));

@@ -13,6 +13,7 @@
 #include "corsett_control.h"
 #include "cscreenframe.h"
 #include "csplitwnd.h"
+#include "decodercall.h"
 #include "helper_wallfixture.h"
 #include "modalseam.h"
 
@@ -216,6 +217,7 @@ private slots:
     void localSplit()
     {
         QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        waitForDecoderCalls(); // zooms and restores reach the decoder off the GUI thread
         m_wall.decoder()->clearRequests();
         m_wnd->setScreenSplit(2, 2);
         const QList<CScreenFrame *> first = m_wnd->screens();
@@ -229,6 +231,7 @@ private slots:
         m_wnd->setScreenSplit(0, 0);
         QVERIFY(m_wnd->screens().isEmpty());
         QCOMPARE(m_wnd->currentScreen(), nullptr);
+        waitForDecoderCalls();
         QCOMPARE(m_wall.decoder()->requestCount(), asked);
     }
 
@@ -244,6 +247,7 @@ private slots:
         chosen->onCurrentWndChanged(chosen->cells().at(3));
         QCOMPARE(m_wnd->currentScreen(), chosen);
         QVERIFY(!gridShown(screens.at(0)));
+        waitForDecoderCalls();
         m_wall.decoder()->clearRequests();
 
         m_wnd->onShowModeChanged(true, chosen->currentChild(), chosen);
@@ -254,7 +258,10 @@ private slots:
         QVERIFY(chosen->currentChild()->isZoomedByView());
         QVERIFY(!gridShown(chosen));
         QVERIFY(gridShown(screens.at(0))); // restored before it was hidden
+        waitForDecoderCalls();
         QVERIFY(m_wall.decoder()->requestCount() > 0); // the decoder was told to enlarge
+
+        waitForDecoderCalls();
 
         m_wall.decoder()->clearRequests();
         QSignalSpy closed(m_wnd->titleBar(), &CMatrixDialogTitle::closed);
@@ -267,6 +274,7 @@ private slots:
             QVERIFY(!s->isHidden());
             QVERIFY(gridShown(s));
         }
+        waitForDecoderCalls();
         QVERIFY(m_wall.decoder()->requestCount() > 0); // and to restore
         QVERIFY(m_wnd); // hidden, not deleted
     }
@@ -274,17 +282,21 @@ private slots:
     void closeWithoutEnlargedCell()
     {
         QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
+        waitForDecoderCalls();
         m_wall.decoder()->clearRequests();
         m_wnd->onClosed();
+        waitForDecoderCalls();
         QCOMPARE(m_wall.decoder()->requestCount(), size_t(0));
 
         // A cell a double click enlarged is restored, and the decoder told.
         CScreenFrame *s = m_wnd->screens().at(1);
         s->onCurrentWndChanged(s->cells().at(3));
         s->onChildDoubleClicked(s->cells().at(3), true);
+        waitForDecoderCalls();
         m_wall.decoder()->clearRequests();
         m_wnd->onClosed();
         QVERIFY(gridShown(s));
+        waitForDecoderCalls();
         QVERIFY(m_wall.decoder()->requestCount() > 0);
     }
 
@@ -302,12 +314,14 @@ private slots:
 
         s.at(2)->onChildDoubleClicked(s.at(2)->cells().at(2), true);
         s.at(1)->showChild(s.at(1)->cells().at(1), true, false);
+        waitForDecoderCalls();
         m_wall.decoder()->clearRequests();
         m_wnd->onScreenDoubleClicked(s.at(2), false);
         QVERIFY(!gridShown(s.at(1)));
         m_wnd->onScreenDoubleClicked(s.at(2), true);
         QVERIFY(gridShown(s.at(1)));
         QVERIFY(!gridShown(s.at(2)));
+        waitForDecoderCalls();
         QCOMPARE(m_wall.decoder()->requestCount(), size_t(0));
     }
 

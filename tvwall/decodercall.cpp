@@ -1,0 +1,157 @@
+#include "decodercall.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHash>
+#include <QThread>
+#include <QThreadPool>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// A pool of its own: a decoder that keeps a call waiting holds one thread, never the global
+// pool's.
+QThreadPool *pool()
+{
+    static QThreadPool *p = [] {
+        auto *made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(32);
+        made->setExpiryTimeout(10000);
+        return made;
+    }();
+    return p;
+}
+
+// Calls pass to the pool through this queue (its lock orders the hand-over for the thread
+// checker too); each pool task runs the first call waiting.
+std::mutex g_handOffMutex;
+std::deque<std::function<void()>> g_handOff;
+
+void handOff(std::function<void()> call)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_handOffMutex);
+        g_handOff.push_back(std::move(call));
+    }
+    pool()->start([] {
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> lock(g_handOffMutex);
+            if (g_handOff.empty())
+                return;
+            next = std::move(g_handOff.front());
+            g_handOff.pop_front();
+        }
+        next();
+    });
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The calls waiting per device; a device is in the table while its lane runs.
+std::mutex g_laneMutex;
+QHash<QString, std::deque<std::function<void()>>> g_lanes;
+
+void drainLane(const QString &device)
+{
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(g_laneMutex);
+            auto it = g_lanes.find(device);
+            if (it == g_lanes.end())
+                return;
+            if (it->empty()) {
+                g_lanes.erase(it);
+                return;
+            }
+            call = std::move(it->front());
+            it->pop_front();
+        }
+        call();
+    }
+}
+
+// A quick call is waited for without an event loop, so the common case runs no other code in
+// the middle of the caller's.
+constexpr int kQuietWaitMs = 50;
+
+} // namespace
+
+void queueDecoderCall(const QString &device, std::function<void()> call)
+{
+    if (!QCoreApplication::instance()) {
+        call();
+        return;
+    }
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> lock(g_laneMutex);
+        auto it = g_lanes.find(device);
+        if (it == g_lanes.end()) {
+            it = g_lanes.insert(device, {});
+            start = true;
+        }
+        it->push_back(std::move(call));
+    }
+    if (start)
+        handOff([device] { drainLane(device); });
+}
+
+void runDecoderCallAwaited(const QString &device, const std::function<void()> &call)
+{
+    if (!onGuiThread()) {
+        call();
+        return;
+    }
+    struct Done
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool flag = false;
+    };
+    QEventLoop loop;
+    // Shared, so that the side that lets go last frees it.
+    const auto done = std::make_shared<Done>();
+    queueDecoderCall(device, [&call, &loop, done] {
+        call();
+        // The quit is posted before the flag is set: once the caller sees the flag it may drop
+        // the loop, and nothing here touches it any more.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->flag = true;
+        done->changed.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(done->mutex);
+        if (done->changed.wait_for(lock, std::chrono::milliseconds(kQuietWaitMs), [&] { return done->flag; }))
+            return;
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    std::unique_lock<std::mutex> lock(done->mutex);
+    done->changed.wait(lock, [&] { return done->flag; });
+}
+
+void startDecoderCall(std::function<void()> call)
+{
+    if (!QCoreApplication::instance()) {
+        call();
+        return;
+    }
+    handOff(std::move(call));
+}
+
+void waitForDecoderCalls()
+{
+    if (QCoreApplication::instance())
+        pool()->waitForDone();
+}

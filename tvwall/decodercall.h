@@ -1,0 +1,34 @@
+#pragma once
+// Decoder calls made for the GUI thread. A decoder may answer slowly or not at all, and each
+// library call waits for its reply up to its own time-out, so the GUI thread never makes one
+// itself. The calls for one device run in the order they were made, one at a time, on a pool
+// thread (its lane); calls for other devices never wait for them.
+// - awaitDecoderCall: the caller needs the result. On the GUI thread it waits in a local event
+//   loop that paints and runs timers but holds user input back until the call has returned; the
+//   call's own time-out bounds the wait. On any other thread the call runs in place.
+// - queueDecoderCall: nobody waits for the result (stream requests, zooms, video changes).
+// - startDecoderCall: one call of its own, outside the lanes (logouts, re-logins).
+#include <QString>
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+void runDecoderCallAwaited(const QString &device, const std::function<void()> &call);
+void queueDecoderCall(const QString &device, std::function<void()> call);
+void startDecoderCall(std::function<void()> call);
+// Waits until every call queued or started so far has returned (at release, in tests).
+void waitForDecoderCalls();
+
+template <typename F>
+auto awaitDecoderCall(const QString &device, F &&call) -> decltype(call())
+{
+    using Result = decltype(call());
+    if constexpr (std::is_void_v<Result>) {
+        runDecoderCallAwaited(device, std::function<void()>(std::forward<F>(call)));
+    } else {
+        Result result{};
+        runDecoderCallAwaited(device, [&result, &call] { result = call(); });
+        return result;
+    }
+}
