@@ -10,6 +10,7 @@
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "savedlogins.h"
+#include "skincolors.h"
 
 #include <QMouseEvent>
 
@@ -19,9 +20,10 @@ QString translate(const char *key)
     return CInitLanguage::instance()->translate(QLatin1String(key));
 }
 
+// The language link in the skin's text colour, underlined under the mouse.
 const char kButtonStyle[] =
-    "QToolButton { background: transparent; border: none; color: gray; }"
-    "QToolButton:hover { color: black; }";
+    "QToolButton { background: transparent; border: none; color: %1; }"
+    "QToolButton:hover { text-decoration: underline; }";
 
 // The password of a saved login, or empty when the stored text is refused.
 QString savedPassword(const QString &cipherText)
@@ -64,7 +66,7 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     ui->languageBtn->setText(translate("LocalSet.Language"));
     ui->languageBtn->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/OutputMode.png")));
     ui->languageBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ui->languageBtn->setStyleSheet(QLatin1String(kButtonStyle));
+    ui->languageBtn->setStyleSheet(QString::fromLatin1(kButtonStyle).arg(textColor().name()));
     ui->userBtn->setToolTip(translate("LocalSet.UserList"));
     ui->userBtn->setIconSize(QSize(30, 30));
     ui->userBtn->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/userList.png")));

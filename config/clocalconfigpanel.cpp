@@ -65,7 +65,7 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     m_btnModifyPW->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/pwd.png")));
     m_btnModifyPW->setIconSize(QSize(30, 30));
     m_btnModifyPW->setStyleSheet(
-        QStringLiteral("QToolButton{border: none; background: rgb(139 ,137 ,137);color: rgb(255,250,205);}"));
+        QStringLiteral("QToolButton{border: none; background: rgb(92, 90, 90);color: rgb(255,250,205);}"));
     m_MapWidget->hide();
 }
 

@@ -116,6 +116,8 @@ class TestScreenWalk : public QObject
             delete w.data();
         m_owned.clear();
         m_main.reset();
+        // The bar and its panels are made again in the next language.
+        delete SideBar::instance();
     }
 
     bool useLanguage(const QString &language)
@@ -126,6 +128,7 @@ class TestScreenWalk : public QObject
             closeAll();
             CClient::release();
             CInitLanguage::release();
+            CVideoWnd::ForgetLanguageFile();
         }
         CIniSettings(clienttest::appDir("/Config.ini")).setValue("skin/Language", language);
         if (!clienttest::applyShippedSkin() || CInitLanguage::instance()->currentLanguage() != language)
@@ -401,7 +404,7 @@ private slots:
             if (r.kind == ModalRequest::Dialog && m_inDialog)
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (auto *d = qobject_cast<QDialog *>(w))
-                        if (d->objectName() == r.objectName || r.objectName.isEmpty())
+                        if (d->objectName() == r.objectName && !d->isVisible())
                             m_inDialog(d);
             return int(QMessageBox::Ok);
         });
@@ -419,6 +422,14 @@ private slots:
         CClient::release();
         CInitLanguage::release();
         qApp->setStyleSheet(QString());
+    }
+
+    // The windows a screen opened of its own close with it.
+    void cleanup()
+    {
+        for (const QPointer<QWidget> &w : qAsConst(m_owned))
+            delete w.data();
+        m_owned.clear();
     }
 
     void everyScreenIsReadable_data()

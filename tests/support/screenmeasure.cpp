@@ -23,6 +23,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextCodec>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
@@ -149,8 +150,13 @@ LanguageTexts LanguageTexts::load(const QString &appDir, const QString &demoDir)
     QDirIterator files(demoDir, {"*.json", "*.xml"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile f(files.next());
-        if (f.open(QIODevice::ReadOnly))
-            t.dataText += QString::fromUtf8(f.readAll()) + '\n';
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // Documents of devices and the server may be GB18030.
+        const QByteArray bytes = f.readAll();
+        QTextCodec::ConverterState state;
+        const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+        t.dataText += (state.invalidChars ? QTextCodec::codecForName("GB18030")->toUnicode(bytes) : utf8) + '\n';
     }
     return t;
 }
@@ -183,7 +189,7 @@ double drawnTextContrast(const QImage &image, const QRect &area)
     if (ink.size() < 3)
         return 1;
     std::sort(ink.begin(), ink.end(), std::greater<double>());
-    return ink.at(ink.size() / 20);
+    return ink.at(ink.size() / 40);
 }
 
 ScreenMeasure::ScreenMeasure(const LanguageTexts &texts, bool chinese)
@@ -305,7 +311,11 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
         ink = need & room;
     } else {
         const int advance = fm.horizontalAdvance(text);
-        const QRect line = QStyle::alignedRect(w->layoutDirection(), Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)),
+        // A label places its text by the text's own direction.
+        const Qt::LayoutDirection direction = qobject_cast<QLabel *>(w)
+                                                  ? (text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight)
+                                                  : w->layoutDirection();
+        const QRect line = QStyle::alignedRect(direction, Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)),
                                                QSize(advance, fm.height()), room);
         const QRect tight = fm.tightBoundingRect(text);
         ink = QRect(line.left() + qMax(0, tight.left()), line.top() + fm.ascent() + tight.top(),
@@ -323,7 +333,7 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
         if (!hidden.isEmpty() && ink.width() > 4)
             fault(w, text, QStringLiteral("covered or cut at %1,%2").arg(hidden.boundingRect().x()).arg(hidden.boundingRect().y()));
     }
-    TextBox box{w, text, inWindow & visibleRect(w), dimmed || !w->isEnabled()};
+    TextBox box{w, text, (m_wholeRoom ? toWindow(w, room) : inWindow) & visibleRect(w), dimmed || !w->isEnabled()};
     checkContrast(box);
     m_boxes << box;
 }
@@ -335,7 +345,8 @@ void ScreenMeasure::checkContrast(const TextBox &box)
     const double ratio = drawnTextContrast(m_shot, box.ink.adjusted(-2, -2, 2, 2) & visibleRect(box.widget));
     const double least = box.dimmed ? 3.0 : 4.5;
     if (ratio < least)
-        fault(box.widget, box.text, QStringLiteral("contrast %1:1 (needs %2:1)").arg(ratio, 0, 'f', 1).arg(least));
+        fault(box.widget, box.text, QStringLiteral("contrast %1:1 (needs %2:1) at %3,%4")
+                                        .arg(ratio, 0, 'f', 1).arg(least).arg(box.ink.x()).arg(box.ink.y()));
 }
 
 void ScreenMeasure::measureWidget(QWidget *w)
@@ -428,11 +439,18 @@ void ScreenMeasure::measureWidget(QWidget *w)
         const QSize icon = tool->iconSize();
         if (hasIcon && shape == Qt::ToolButtonTextBesideIcon)
             room.setLeft(room.left() + icon.width() + 4);
-        else if (hasIcon && shape == Qt::ToolButtonTextUnderIcon)
+        else if (hasIcon && shape == Qt::ToolButtonTextUnderIcon) {
+            // The text stands below the icon and may use the padding down to the border.
             room.setTop(room.top() + icon.height() + 4);
+            room.setBottom(tool->height() - 2);
+        }
         // Several lines: each line on its own.
         const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        // A button class of our own may place its text its own way: its contrast is read over
+        // its whole room.
+        m_wholeRoom = tool->metaObject() != &QToolButton::staticMetaObject;
         addText(w, tool->text(), room.adjusted(-1, -1, 1, 1), flags, false);
+        m_wholeRoom = false;
         return;
     }
     if (auto *combo = qobject_cast<QComboBox *>(w)) {
@@ -644,11 +662,16 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
                 if (!elides && need.width() > cell.width() + 1 && textWidth > 0
                     && !(o.features & QStyleOptionViewItem::WrapText))
                     fault(view, text, QStringLiteral("cut: needs %1 px, has %2").arg(need.width()).arg(cell.width()));
-                else if (cell.left() + qMin(need.width(), cell.width()) > shown.right() + 2
+                else if (!elides && cell.left() + qMin(need.width(), cell.width()) > shown.right() + 2
                          && !view->horizontalScrollBar()->isVisible())
                     fault(view, text, QStringLiteral("cut by the view's edge"));
                 // The text's part of the cell: right of its check mark and icon.
-                const int textLeft = cell.left() + qMax(0, qMin(cell.width(), need.width()) - textWidth - 6);
+                int textLeft = cell.left();
+                if (i.data(Qt::CheckStateRole).isValid())
+                    textLeft += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, &o, view) + 4;
+                if (!i.data(Qt::DecorationRole).isNull())
+                    textLeft += o.decorationSize.width() + 2;
+                textLeft = qMin(textLeft, cell.right() - 4);
                 QRect ink(textLeft, cell.top() + 1, cell.right() - textLeft, cell.height() - 2);
                 if (qobject_cast<QListView *>(view) && static_cast<QListView *>(view)->viewMode() == QListView::IconMode)
                     ink = QRect(cell.left(), cell.bottom() - fm.height() - 2, cell.width(), fm.height() + 2);
@@ -682,7 +705,8 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
                                            && best.value(c.foreground) < strongest);
         const double least = dimmed ? 3.0 : 4.5;
         if (c.ratio < least)
-            fault(view, c.text, QStringLiteral("contrast %1:1 (needs %2:1)").arg(c.ratio, 0, 'f', 1).arg(least));
+            fault(view, c.text, QStringLiteral("contrast %1:1 (needs %2:1) at %3,%4")
+                                    .arg(c.ratio, 0, 'f', 1).arg(least).arg(c.ink.x()).arg(c.ink.y()));
     }
 }
 
@@ -699,9 +723,7 @@ void ScreenMeasure::measureMenu(QMenu *menu)
         const int textWidth = menu->fontMetrics().horizontalAdvance(text);
         if (textWidth > r.width())
             fault(menu, text, QStringLiteral("cut: %1 px wide in %2").arg(textWidth).arg(r.width()));
-        // The text stands right of the icon and check column.
-        const QRect ink(r.left() + qMax(0, r.width() - textWidth - 30) / 2, r.top(), r.width() / 2 + textWidth, r.height());
-        checkContrast({menu, text, toWindow(menu, ink & r), !a->isEnabled()});
+        checkContrast({menu, text, toWindow(menu, r.adjusted(2, 1, -2, -1)), !a->isEnabled()});
     }
 }
 

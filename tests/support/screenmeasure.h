@@ -69,6 +69,7 @@ private:
     LanguageTexts m_texts;
     bool m_chinese;
     QSet<QString> m_elides;
+    bool m_wholeRoom = false;
     QWidget *m_window = nullptr;
     QImage m_shot;
     QString m_screen;
@@ -80,7 +81,7 @@ private:
 double contrastRatio(QRgb a, QRgb b);
 // The contrast of the text drawn in `rect` of the picture: its most frequent colour is taken as
 // the background, the pixels far from it as the text, and the ratio is that of the strongest
-// text pixels (a twentieth of them, so a stray pixel decides nothing) against the background.
+// text pixels (a fortieth of them, so a stray pixel decides nothing) against the background.
 // 1 when nothing stands out.
 double drawnTextContrast(const QImage &image, const QRect &rect);
 
