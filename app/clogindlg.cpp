@@ -20,10 +20,16 @@ QString translate(const char *key)
     return CInitLanguage::instance()->translate(QLatin1String(key));
 }
 
-// The language link in the skin's text colour, underlined under the mouse.
-const char kButtonStyle[] =
-    "QToolButton { background: transparent; border: none; color: %1; }"
-    "QToolButton:hover { text-decoration: underline; }";
+// Transparent and borderless, without the skin's button padding (the icon keeps its size); the
+// text dimmed, in the skin's full text colour under the cursor.
+QString buttonStyle()
+{
+    return QStringLiteral(
+               "QToolButton { background: transparent; border: none; padding: 0px; color: %1; }"
+               "QToolButton:hover { color: %2; }")
+        .arg(skinVariableColor(QStringLiteral("$muted"), Qt::gray).name(),
+             skinVariableColor(QStringLiteral("#Text"), Qt::black).name());
+}
 
 // The password of a saved login, or empty when the stored text is refused.
 QString savedPassword(const QString &cipherText)
@@ -66,11 +72,16 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     ui->languageBtn->setText(translate("LocalSet.Language"));
     ui->languageBtn->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/OutputMode.png")));
     ui->languageBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ui->languageBtn->setStyleSheet(QString::fromLatin1(kButtonStyle).arg(textColor().name()));
+    ui->languageBtn->setStyleSheet(buttonStyle());
     ui->userBtn->setToolTip(translate("LocalSet.UserList"));
     ui->userBtn->setIconSize(QSize(30, 30));
     ui->userBtn->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/userList.png")));
-    ui->userBtn->setStyleSheet(QLatin1String(kButtonStyle));
+    ui->userBtn->setStyleSheet(buttonStyle());
+    // The address field and its list button together as wide as the fields below, so that the
+    // four rows line up.
+    ui->userBtn->setFixedSize(ui->userBtn->minimumSize());
+    ui->servaddrLE->setFixedWidth(ui->portLE->maximumWidth() - ui->userBtn->width()
+                                  - qMax(0, ui->servaddrRow->spacing()));
 
     // The key of the saved passwords is a setting; main deciphers the automatic login after
     // this dialog is built, so it is loaded here.

@@ -1,6 +1,7 @@
 #include "cmaintabbar.h"
 
 #include "cinitlanguage.h"
+#include "skinlook.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -67,9 +68,10 @@ CMainTab::CMainTab(QWidget *parent)
     m_closeButton = new QToolButton(this);
     m_closeButton->hide();
     m_closeButton->setFixedSize(17, 16);
-    m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closeButton->setIcon(closeMarkIcon(style()));
+    // No padding: a skin's button padding would leave the small button no room for its mark.
     m_closeButton->setStyleSheet(QStringLiteral(
-        "QToolButton{border:0px; border-radius:0px; background:transparent;}"
+        "QToolButton{border:0px; border-radius:0px; background:transparent; padding:0px;}"
         "QToolButton:hover,QToolButton:pressed{border:1px solid blue; background:rgba(82,89,210,160);}"));
 
     m_tabButton = new QToolButton(this);
@@ -115,20 +117,12 @@ void CMainTab::resizeEvent(QResizeEvent *event)
     m_closeButton->move(width() - 18, 1);
 }
 
-void CMainTab::enterEvent(QEvent *event)
+void CMainTab::setClosable(bool closable)
 {
-    if (m_closable) {
-        m_closeButton->show();
-        m_closeButton->raise();
-    }
-    QFrame::enterEvent(event);
-}
-
-void CMainTab::leaveEvent(QEvent *event)
-{
-    if (m_closable)
-        m_closeButton->hide();
-    QFrame::leaveEvent(event);
+    // A closable tab shows its close mark all the time, not only under the mouse.
+    m_closable = closable;
+    m_closeButton->setVisible(closable);
+    m_closeButton->raise();
 }
 
 CMainTabBar::CMainTabBar(QWidget *window)

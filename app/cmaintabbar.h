@@ -18,7 +18,7 @@ public:
     QToolButton *button() const { return m_tabButton; }
     QToolButton *closeButton() const { return m_closeButton; }
     void setChecked(bool checked);
-    void setClosable(bool closable) { m_closable = closable; }
+    void setClosable(bool closable);
     bool isClosable() const { return m_closable; }
 
 signals:
@@ -30,8 +30,6 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QToolButton *m_closeButton;

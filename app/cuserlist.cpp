@@ -17,7 +17,8 @@ QStandardItem *centred(const QString &text)
 CUserList::CUserList(const QString &, QWidget *parent)
     : QDialog(parent), ui(new Ui::CUserList)
 {
-    // setupUi connects on_btnClear_clicked and on_btnCancel_clicked by name.
+    // The form is built without connections by name (see CMakeLists.txt): all three buttons
+    // are connected below.
     ui->setupUi(this);
     m_model = new QStandardItemModel(this);
     CInitLanguage *lang = CInitLanguage::instance();
@@ -34,6 +35,8 @@ CUserList::CUserList(const QString &, QWidget *parent)
 
     connect(ui->tableView, &QTableView::doubleClicked, this, &CUserList::slotRowDoubleClicked);
     connect(ui->btnEdit, &QPushButton::clicked, this, &CUserList::on_btnOK_clicked);
+    connect(ui->btnClear, &QPushButton::clicked, this, &CUserList::on_btnClear_clicked);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &CUserList::on_btnCancel_clicked);
 
     ui->btnEdit->setText(lang->translate(QStringLiteral("Login.Edit")));
     ui->btnClear->setText(lang->translate(QStringLiteral("Login.Clear")));

@@ -104,6 +104,13 @@ QColor skinColor(int index)
 QColor textColor() { return skinColor(SkinText); }
 QColor titleColor() { return skinColor(SkinTitle); }
 
+QColor skinVariableColor(const QString &name, const QColor &fallback)
+{
+    QColor c;
+    parseSkinColor(variables().value(name), c);
+    return c.isValid() ? c : fallback;
+}
+
 void applySkinVariables(QString &styleSheet)
 {
     const auto &vars = variables();

@@ -16,6 +16,9 @@ void parseSkinColor(const QString &text, QColor &color);
 QColor skinColor(int index);
 QColor textColor();
 QColor titleColor();
+// The colour a skin variable names ("#Text", "$muted"); `fallback` when the skin names none
+// (no skin loaded, or a value that is no colour text).
+QColor skinVariableColor(const QString &name, const QColor &fallback);
 // Replaces every variable (in ascending name order), then "@skinpath".
 void applySkinVariables(QString &styleSheet);
 

@@ -15,6 +15,7 @@
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "modalseam.h"
+#include "skincolors.h"
 
 namespace {
 
@@ -122,13 +123,16 @@ void CClient::GetPrePonitData(QString cameraId)
     P_Client_GetPresetList(node->id().toLocal8Bit().constData(), buffer.data());
 
     const auto *entries = reinterpret_cast<const PresetEntry *>(buffer.data() + 4);
+    // The skin's mark colour for the camera's presets, its text colour for the others.
+    const QBrush marked(skinVariableColor(QStringLiteral("$mark"), Qt::red));
+    const QBrush plain(skinVariableColor(QStringLiteral("#Text"), Qt::black));
     int cursor = 0;
     for (int row = 1; row <= 254; ++row) {
         QStandardItem *item = m_presetModel.item(row - 1);
         if (!item)
             continue;
         const bool has = cursor < P_CLIENT_PRESET_MAX && entries[cursor].nNumber == row;
-        item->setForeground(QBrush(has ? Qt::red : Qt::black));
+        item->setForeground(has ? marked : plain);
         if (has)
             ++cursor;
     }

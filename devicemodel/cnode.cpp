@@ -4,6 +4,7 @@
 #include "cinitlanguage.h"
 #include "florganization.h"
 #include "safestring.h"
+#include "skincolors.h"
 
 #include <QSet>
 #include <QStandardItemModel>
@@ -28,8 +29,9 @@ QIcon DeviceMaps::icon(int kind, int entry) const
     return i >= 0 && i < icons.size() ? icons.at(i) : QIcon();
 }
 
-QColor offlineTextColor() { return QColor(111, 111, 111); }
-QColor onlineTextColor() { return QColor(0, 0, 0); }
+// The skin's text colours; grey and black where no skin is loaded.
+QColor offlineTextColor() { return skinVariableColor(QStringLiteral("$muted"), QColor(111, 111, 111)); }
+QColor onlineTextColor() { return skinVariableColor(QStringLiteral("#Text"), QColor(0, 0, 0)); }
 
 void ChannelVideoAdjust::reset(int defaultFluency)
 {
@@ -501,9 +503,9 @@ void CDevice::loadDevice(CFLDevice *doc)
 
     m_status = host() ? host()->deviceOnlineState(m_id) : 0;
     if (m_status == 0) {
-        for (int s : {SlotLive, SlotPlayback, SlotDecoderDevice})
+        // Every tree dims an offline device alike, the broadcast tree too.
+        for (int s : {SlotLive, SlotPlayback, SlotDecoderDevice, SlotBroadcast})
             setItemColor(s, offlineTextColor());
-        setItemColor(SlotBroadcast, QColor(255, 255, 255));
     } else {
         for (int s : {SlotLive, SlotPlayback, SlotDecoderDevice, SlotBroadcast})
             setItemColor(s, onlineTextColor());

@@ -285,6 +285,6 @@ struct DeviceMaps
     QIcon icon(int kind, int entry) const;
 };
 
-// Foreground colours of the tree texts.
+// Foreground colours of the tree texts, from the skin.
 QColor offlineTextColor();
 QColor onlineTextColor();

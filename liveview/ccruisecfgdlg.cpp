@@ -19,6 +19,7 @@
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
 #include "skincolors.h"
+#include "skinlook.h"
 #include "xmlcruiseconfig.h"
 
 namespace {
@@ -67,6 +68,7 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
     m_config = client->cruiseConfig();
     m_current = nullptr;
     comboBox->setModel(client->presetModel());
+    keepRowColours(comboBox); // the camera's presets stand out
 
     initConfig();
     QTreeWidgetItem *add = m_cruiseList->addItem(tr_(LANGKEY("Tour.Double clicked to add a new item")));

@@ -14,6 +14,7 @@
 #include "cmytoolbutton.h"
 #include "cplaywndinfo.h"
 #include "modalseam.h"
+#include "skinlook.h"
 
 namespace {
 QPointer<CPTZExtendPanel> g_current;
@@ -40,6 +41,7 @@ CPTZExtendPanel::CPTZExtendPanel(QWidget *parent)
 
     CClient *client = CClient::instance();
     m_cmbPreset->setModel(client->presetModel());
+    keepRowColours(m_cmbPreset); // the camera's presets stand out
     m_cmbTour->setModel(client->cruiseModel());
 
     const QSize small(12, 12);

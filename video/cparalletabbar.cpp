@@ -6,21 +6,8 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "skincolors.h"
+#include "skinlook.h"
 #include "videotypes.h"
-
-namespace {
-// The style's title-bar close icon in the skin's text colour, so it stands out on any skin.
-QIcon closeIcon(const QStyle *style)
-{
-    QPixmap pm = style->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(QSize(14, 14));
-    QPainter p(&pm);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(pm.rect(), textColor());
-    p.end();
-    return QIcon(pm);
-}
-} // namespace
 
 CParalleButton::CParalleButton(QWidget *parent)
     : QToolButton(parent)
@@ -91,7 +78,7 @@ CParalleTabBar::CParalleTabBar(QWidget *parent)
     m_group->setExclusive(true);
     m_close = new QToolButton(this);
     m_close->setFixedSize(17, 16);
-    m_close->setIcon(closeIcon(style()));
+    m_close->setIcon(closeMarkIcon(style()));
     // No padding: a skin's button padding would leave the small buttons no room for their icons.
     m_close->setStyleSheet(QStringLiteral(
         "QToolButton{border:0px; border-radius:0px; background:transparent; padding:0px;}"

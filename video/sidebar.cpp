@@ -21,6 +21,16 @@ constexpr int kExpandedWidth = 40;
 constexpr int kCollapsedWidth = 12;
 constexpr int kFadeMs = 1000;
 
+// Room left and right of the widest row text.
+constexpr int kTextMargin = 5;
+
+QFont rowFont(const QFont &base)
+{
+    QFont f = base;
+    f.setFamily(QStringLiteral("Helvetica Neue"));
+    return f;
+}
+
 QColor grey(int v, int alpha)
 {
     return QColor(v, v, v, alpha);
@@ -216,7 +226,12 @@ QSize SideBar::sizeHint() const
     const int h = int(m_actions.size()) * kRowHeight;
     if (isCollapsed())
         return QSize(kCollapsedWidth, m_anchor && m_anchor->height() < h ? m_anchor->height() : h);
-    return QSize(kExpandedWidth, h);
+    // Wide enough for the widest row text under the skin's font, never narrower than 40.
+    const QFontMetrics metrics(rowFont(font()));
+    int w = kExpandedWidth;
+    for (QAction *a : m_actions)
+        w = qMax(w, metrics.horizontalAdvance(a->text()) + 2 * kTextMargin);
+    return QSize(w, h);
 }
 
 QSize SideBar::minimumSizeHint() const
@@ -314,9 +329,7 @@ void SideBar::paintEvent(QPaintEvent *event)
                      QPixmap(CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/arrow_left.png")));
         return;
     }
-    QFont font = p.font();
-    font.setFamily(QStringLiteral("Helvetica Neue"));
-    p.setFont(font);
+    p.setFont(rowFont(p.font()));
     const int alpha = int(m_fader * 200);
     const QRect r = event->rect();
     const int W = r.width();

@@ -148,7 +148,7 @@ void TestOrganisation::statesAndIcons_data()
     QTest::newRow("online device") << "D1001" << 0 << 1 << 1 << QColor(Qt::black);
     QTest::newRow("offline device live") << "D2003" << 0 << 1 << 0 << grey;
     QTest::newRow("offline device playback") << "D2003" << 1 << 1 << 0 << grey;
-    QTest::newRow("offline single channel broadcast") << "D3002" << 5 << 3 << 0 << QColor(Qt::white);
+    QTest::newRow("offline single channel broadcast") << "D3002" << 5 << 3 << 0 << grey;
     QTest::newRow("single channel online") << "D1004" << 0 << 3 << 1 << QColor(Qt::black);
     QTest::newRow("channel online") << "D1001C02" << 0 << 4 << 0 << QColor();
     QTest::newRow("department") << "2" << 0 << 0 << 1 << QColor();

@@ -35,7 +35,8 @@ void failRun(const QString &what)
 bool isMissingMember(const QString &message)
 {
     static const QRegularExpression missing(
-        QStringLiteral("No such (method|signal|slot)|no such (method|signal|slot)"));
+        QStringLiteral("No such (method|signal|slot)|no such (method|signal|slot)"
+                       "|connectSlotsByName: No matching signal"));
     return missing.match(message).hasMatch();
 }
 

@@ -2,6 +2,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QWidget>
+
+#include <cmath>
 
 namespace clienttest {
 
@@ -59,6 +62,55 @@ int textContrast(const QImage &image, const QRect &rect)
 int textContrast(const QImage &image)
 {
     return textContrast(image, image.rect());
+}
+
+
+namespace {
+double luminance(QRgb c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+} // namespace
+
+double contrastRatio(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QRgb textColour(const QImage &image, const QRect &rect)
+{
+    const QHash<QRgb, int> counts = colourCounts(image, rect & image.rect());
+    const QRgb background = mostFrequent(counts);
+    QRgb text = background;
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ratio = contrastRatio(it.key(), background);
+        if (ratio > best)
+            best = ratio, text = it.key();
+    }
+    return text;
+}
+
+double textContrastRatio(const QImage &image, const QRect &rect)
+{
+    return contrastRatio(textColour(image, rect), backgroundColour(image, rect & image.rect()));
+}
+
+int iconPixels(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    const QRgb background = backgroundColour(image, image.rect());
+    const QRect middle(image.width() / 2 - 4, image.height() / 2 - 4, 8, 8);
+    int drawn = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            drawn += qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 40;
+    return drawn;
 }
 
 } // namespace clienttest

@@ -16,4 +16,19 @@ QRgb backgroundColour(const QImage &image, const QRect &rect);
 // of `rect`, or of the whole image).
 int textContrast(const QImage &image, const QRect &rect);
 int textContrast(const QImage &image);
+
+// The contrast ratio of two colours by their relative luminance, from 1 (equal) to 21.
+double contrastRatio(QRgb a, QRgb b);
+// The contrast ratio between the most frequent colour of `rect`, its background, and the pixel
+// that stands out most from it: the full colour of a text drawn there.
+double textContrastRatio(const QImage &image, const QRect &rect);
+// That pixel's colour: the colour a text is drawn in.
+QRgb textColour(const QImage &image, const QRect &rect);
+} // namespace clienttest
+
+class QWidget;
+namespace clienttest {
+// How many pixels of the middle 8 x 8 of a button's picture differ clearly from its most
+// frequent colour: a button whose icon is drawn counts some, an empty one none.
+int iconPixels(QWidget *button);
 } // namespace clienttest

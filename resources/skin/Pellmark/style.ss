@@ -10,6 +10,14 @@ QDialog, QMainWindow {
 QFrame#ContralPanel, QFrame#MonitorWnd {
     background-color: $panel;
 }
+/* Play windows: every cell of a grid shows, its video area dark inside a ring of its own, with
+   or without video. */
+QFrame#CVideoWidget {
+    background-color: $border;
+}
+QFrame#VideoInnerFrame {
+    background-color: #Video;
+}
 QWidget#DlgTitleBar, QWidget#MainTitleBar {
     background-color: #Title;
 }
@@ -26,6 +34,36 @@ QLineEdit, QComboBox, QSpinBox, QDateTimeEdit, QTextEdit, QPlainTextEdit {
 }
 QLineEdit:focus, QComboBox:focus {
     border-color: $accent;
+}
+/* Spin boxes and time edits: their step buttons and arrows drawn by the skin, so that they show
+   on the dark fields. */
+QAbstractSpinBox {
+    padding-right: 16px;
+}
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button, QDateTimeEdit::drop-down {
+    subcontrol-origin: border;
+    width: 15px;
+    background-color: #CtrlBack;
+    border-left: 1px solid $border;
+}
+QAbstractSpinBox::up-button {
+    subcontrol-position: top right;
+}
+QAbstractSpinBox::down-button {
+    subcontrol-position: bottom right;
+}
+QDateTimeEdit::drop-down {
+    subcontrol-position: center right;
+}
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover,
+QDateTimeEdit::drop-down:hover {
+    background-color: $hover;
+}
+QAbstractSpinBox::up-arrow {
+    image: url(@skinpath/icon/step_up.png);
+}
+QAbstractSpinBox::down-arrow, QDateTimeEdit::down-arrow {
+    image: url(@skinpath/icon/step_down.png);
 }
 QComboBox QAbstractItemView {
     background-color: $edit;
@@ -182,6 +220,52 @@ QScrollBar::handle:horizontal {
     min-width: 20px;
     border-radius: 4px;
 }
+/* The arrow boxes at the ends of a scroll bar, in the skin's colours. */
+QScrollBar:vertical {
+    margin: 10px 0px 10px 0px;
+}
+QScrollBar:horizontal {
+    margin: 0px 10px 0px 10px;
+}
+QScrollBar::add-line, QScrollBar::sub-line {
+    background: #CtrlBack;
+    border: 1px solid $border;
+    subcontrol-origin: margin;
+}
+QScrollBar::add-line:hover, QScrollBar::sub-line:hover {
+    background: $hover;
+}
+QScrollBar::sub-line:vertical {
+    height: 10px;
+    subcontrol-position: top;
+}
+QScrollBar::add-line:vertical {
+    height: 10px;
+    subcontrol-position: bottom;
+}
+QScrollBar::sub-line:horizontal {
+    width: 10px;
+    subcontrol-position: left;
+}
+QScrollBar::add-line:horizontal {
+    width: 10px;
+    subcontrol-position: right;
+}
+QScrollBar::up-arrow:vertical {
+    image: url(@skinpath/icon/step_up.png);
+}
+QScrollBar::down-arrow:vertical {
+    image: url(@skinpath/icon/step_down.png);
+}
+QScrollBar::left-arrow:horizontal {
+    image: url(@skinpath/icon/step_left.png);
+}
+QScrollBar::right-arrow:horizontal {
+    image: url(@skinpath/icon/step_right.png);
+}
+QScrollBar::add-page, QScrollBar::sub-page {
+    background: none;
+}
 QToolTip {
     background-color: $panel;
     color: #Text;
@@ -220,7 +304,8 @@ CCommandButton#PtzButtons:hover {
 CCommandButton#PtzButtons:pressed {
     background-color: $accent;
 }
-QFrame#CPTZExtendPanel QToolButton {
+/* By class: the e-map pop-up renames its panel. */
+CPTZExtendPanel QToolButton {
     padding: 0px;
 }
 QFrame#ColorControlWidget QToolButton {

@@ -15,24 +15,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
-
-// Pixels in the middle of a button that differ clearly from the button's most common colour:
-// its icon (the border and the corners lie outside that middle).
-int iconPixels(QWidget *button)
-{
-    const QImage image = button->grab().toImage();
-    const QRgb background = clienttest::backgroundColour(image, image.rect());
-    const QRect middle(image.width() / 2 - 4, image.height() / 2 - 4, 8, 8);
-    int drawn = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x)
-            drawn += qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 40;
-    return drawn;
-}
-
-} // namespace
-
 class TestMapScreenshot : public QObject
 {
     Q_OBJECT
@@ -76,7 +58,7 @@ void TestMapScreenshot::mapWithMarkers()
     const QList<QToolButton *> buttons = view.panel()->findChildren<QToolButton *>();
     QCOMPARE(buttons.size(), 6);
     for (QToolButton *b : buttons)
-        QVERIFY2(iconPixels(b) >= 4, qPrintable(b->objectName()));
+        QVERIFY2(clienttest::iconPixels(b) >= 4, qPrintable(b->objectName()));
     const QString dir = clienttest::screenshotDir();
     QVERIFY(shot.save(dir + "/picturemap.png"));
 }
