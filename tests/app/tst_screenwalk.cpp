@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTranslator>
@@ -40,7 +41,9 @@
 #include "qsubwidget.h"
 #include "corsett_control.h"
 #include "cplaybackoption.h"
+#include "cmytabwidget.h"
 #include "cplaybackpanel.h"
+#include "csearchresultpanel.h"
 #include "cptzctrlpanel.h"
 #include "cptzextendpanel.h"
 #include "ctourplangroup.h"
@@ -98,6 +101,7 @@ class TestScreenWalk : public QObject
 
     QString m_language;
     QTranslator m_translator;
+    QTemporaryDir m_records;
     clienttest::LanguageTexts m_texts;
     std::unique_ptr<CMainWindow> m_main;
     QList<QPointer<QWidget>> m_owned;
@@ -151,10 +155,16 @@ class TestScreenWalk : public QObject
         if (!m_main) {
             m_main.reset(new CMainWindow);
             m_main->show();
-            QTest::qWaitForWindowExposed(m_main.get());
+            exposed(m_main.get());
         }
         m_main->raise();
         return m_main.get();
+    }
+
+    static void exposed(QWidget *w)
+    {
+        if (!QTest::qWaitForWindowExposed(w))
+            g_faults << g_screen + ": " + w->metaObject()->className() + " was not shown";
     }
 
     template <class T>
@@ -170,7 +180,7 @@ class TestScreenWalk : public QObject
         if (!m_owned.contains(w))
             m_owned << w;
         w->show();
-        QTest::qWaitForWindowExposed(w);
+        exposed(w);
         return w;
     }
 
@@ -196,7 +206,7 @@ class TestScreenWalk : public QObject
         bool seen = false;
         m_inDialog = [&](QDialog *d) {
             d->show();
-            QTest::qWaitForWindowExposed(d);
+            exposed(d);
             QTest::qWait(50);
             g_faults += g_measure->measure(d, g_screen);
             ++g_read;
@@ -241,8 +251,9 @@ class TestScreenWalk : public QObject
             return mainTab(0);
         if (screen == "live-playing") {
             livePlaying();
-            QTest::qWaitFor([] { return !CorsettControl::streams().isEmpty()
-                                        && CorsettControl::streams().first().framesDrawn > 2; }, 20000);
+            if (!QTest::qWaitFor([] { return !CorsettControl::streams().isEmpty()
+                                             && CorsettControl::streams().first().framesDrawn > 2; }, 20000))
+                g_faults << screen + ": the camera's pictures did not come";
             return m_main.get();
         }
         if (screen == "device-tree-menu") {
@@ -266,7 +277,7 @@ class TestScreenWalk : public QObject
             SideBar::instance()->barActions().at(1)->setChecked(false);
             SideBar::instance()->barActions().at(0)->setChecked(true);
             CPtzCtrlPanel *ptz = SideBar::ptzPanel();
-            QTest::qWaitForWindowExposed(ptz);
+            exposed(ptz);
             g_faults += g_measure->measure(ptz->extendPanel(), g_screen + " (extension)");
             return ptz;
         }
@@ -274,14 +285,14 @@ class TestScreenWalk : public QObject
             livePlaying();
             SideBar::instance()->barActions().at(0)->setChecked(false);
             SideBar::instance()->barActions().at(1)->setChecked(true);
-            QTest::qWaitForWindowExposed(SideBar::colorPanel());
+            exposed(SideBar::colorPanel());
             return SideBar::colorPanel();
         }
         if (screen == "broadcast-dialog") {
             CDisplayBox *box = livePlaying();
             box->broadcast(true);
             CBroadcastDlg *dlg = box->broadcastDlg();
-            QTest::qWaitForWindowExposed(dlg);
+            exposed(dlg);
             dlg->deviceTree()->expandAll();
             QAbstractItemModel *m = dlg->deviceTree()->model();
             const QModelIndex device = findRow(m, QStringLiteral("D1001"));
@@ -301,12 +312,27 @@ class TestScreenWalk : public QObject
             page->onClickTree(channel);
             page->m_dateEdit->setDate(QDate::currentDate());
             page->m_btnSearch->click();
-            QTest::qWaitForWindowExposed(panel);
+            exposed(panel);
+            return panel;
+        }
+        if (screen == "playback-downloads") {
+            // One range of the search downloaded into the test's own folder.
+            CPlayBackPanel *panel = static_cast<CPlayBackPanel *>(open(QStringLiteral("playback")));
+            CClient::instance()->localSettings().RecordPath = m_records.path();
+            QTableView *table = panel->resultPanel()->m_searchResultTable;
+            const QModelIndex first = table->model()->index(0, 0);
+            table->model()->setData(first, Qt::Checked, Qt::CheckStateRole);
+            emit table->clicked(first);
+            CorsettControl::setDownloadPace(50, 25);
+            panel->resultPanel()->m_btnDownLoad->click();
+            panel->leftPanel()->setCurrentIndex(2);
+            if (!QTest::qWaitFor([&] { return panel->downloadList()->model()->rowCount() > 0; }, 5000))
+                g_faults << screen + ": nothing was downloaded";
             return panel;
         }
         if (screen == "pictures") {
             CMainWindow *w = mainTab(2);
-            QTest::qWaitForWindowExposed(w->pictureWindow());
+            exposed(w->pictureWindow());
             return w->pictureWindow()->window();
         }
         if (screen == "alarms") {
@@ -359,7 +385,7 @@ class TestScreenWalk : public QObject
             auto *dlg = owned(new CAlarmLinkVideoDlg);
             dlg->resize(900, 640);
             dlg->pushOneAlarmVideo("D1001C01", 3, true);
-            QTest::qWaitForWindowExposed(dlg);
+            exposed(dlg);
             CClient::instance()->localSettings().AlarmVideo = false;
             return dlg;
         }
@@ -368,13 +394,14 @@ class TestScreenWalk : public QObject
             box->resize(850, 650);
             box->setDecoder(QStringLiteral("D2004"));
             box->show();
-            QTest::qWaitForWindowExposed(box);
+            exposed(box);
             box->deviceTree()->expandAll();
             return box;
         }
         if (screen == "emap-dialog") {
             auto *dlg = owned(new CEMapDlg);
-            QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() > 0; }, 5000);
+            if (!QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() > 0; }, 5000))
+                g_faults << screen + ": the map tree stayed empty";
             dlg->resize(1100, 700);
             return shown(dlg);
         }
@@ -438,7 +465,7 @@ private slots:
         QTest::addColumn<QString>("language");
         const char *const screens[] = {
             "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
-            "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback",
+            "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-downloads",
             "pictures", "alarms", "control-panel", "alarm-settings", "tour", "tour-plan-dialog", "tvwall",
             "local-settings", "password-dialog", "help-box", "alarm-linkage-window",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog",
@@ -454,6 +481,9 @@ private slots:
         QFETCH(QString, language);
         QVERIFY(useLanguage(language));
         clienttest::ScreenMeasure measure(m_texts, language == kChinese);
+        // Widgets that elide on purpose, each with its reason:
+        // a download's file name is a long path: the list shows its start, its tool tip the whole.
+        measure.allowElision(QStringLiteral("DownloadList"));
         g_measure = &measure;
         g_screen = screen;
         g_faults.clear();

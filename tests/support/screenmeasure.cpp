@@ -1,4 +1,5 @@
 #include "screenmeasure.h"
+#include "sampledcolours.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -35,15 +36,6 @@
 namespace clienttest {
 
 namespace {
-
-double luminance(QRgb c)
-{
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : qPow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
 
 int distance(QRgb a, QRgb b)
 {
@@ -159,12 +151,6 @@ LanguageTexts LanguageTexts::load(const QString &appDir, const QString &demoDir)
         t.dataText += (state.invalidChars ? QTextCodec::codecForName("GB18030")->toUnicode(bytes) : utf8) + '\n';
     }
     return t;
-}
-
-double contrastRatio(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 double drawnTextContrast(const QImage &image, const QRect &area)
@@ -596,7 +582,8 @@ void ScreenMeasure::measureHeader(QHeaderView *header)
         if (!lang.isEmpty())
             fault(header, text, lang);
         const int need = header->sectionSizeHint(logical);
-        if (across && need > size + 1 && !m_elides.contains(header->objectName()))
+        const bool elides = header->parentWidget() && m_elides.contains(header->parentWidget()->objectName());
+        if (across && need > size + 1 && !elides)
             fault(header, text, QStringLiteral("cut: section needs %1 px, has %2").arg(need).arg(size));
         else if (across && pos + qMin(size, need) > length + 1 && !scrolls)
             fault(header, text, QStringLiteral("cut by the view's edge"));
@@ -647,6 +634,9 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
                 if (!cell.isValid() || !(cell & shown).isValid())
                     continue;
                 rowShown = true;
+                // A row scrolled half out of the view is read where it shows whole.
+                if ((cell & shown).height() < cell.height() * 3 / 4)
+                    continue;
                 const QString text = i.data(Qt::DisplayRole).toString();
                 if (text.isEmpty() || view->indexWidget(i))
                     continue;

@@ -77,8 +77,6 @@ private:
     QStringList m_faults;
 };
 
-// WCAG contrast ratio (1 to 21) of two colours.
-double contrastRatio(QRgb a, QRgb b);
 // The contrast of the text drawn in `rect` of the picture: its most frequent colour is taken as
 // the background, the pixels far from it as the text, and the ratio is that of the strongest
 // text pixels (a fortieth of them, so a stray pixel decides nothing) against the background.
