@@ -1,5 +1,6 @@
 #include "calarmdefinedpanel.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -59,12 +60,13 @@ CAlarmDefinedUnit::CAlarmDefinedUnit(int type, QWidget *parent)
 {
     m_label = new QLabel(labelText(type), this);
     m_choice = new CMyComboBox(this);
-    m_choice->setFixedSize(70, 22);
+    m_choice->setMinimumSize(70, 22);
     m_choice->addItems({tr_(LANGKEY("Alarm.NoDefined")), tr_(LANGKEY("Alarm.DayTime")), tr_(LANGKEY("Alarm.Night"))});
     m_choice->setCurrentIndex(0);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_label);
+    layout->addStretch();
     layout->addWidget(m_choice);
     connect(m_choice, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CAlarmDefinedUnit::onCmbCurrentChanged);
@@ -92,18 +94,25 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
     setText(node->name());
     m_channelType = node->channelType();
     m_number = node->number();
-    auto *layout = new QHBoxLayout(this);
+    // Three kinds to a line: each keeps its whole label and choice, and the row is as high as
+    // its lines.
+    auto *layout = new QGridLayout(this);
     layout->setContentsMargins(100, 0, 9, 0);
+    layout->setHorizontalSpacing(12);
+    layout->setVerticalSpacing(0);
     layout->setAlignment(Qt::AlignLeft);
     m_order = m_channelType == 2 ? QList<int>{2} : QList<int>{3, 1, 4, 7, 19};
     for (int type : m_order) {
         auto *unit = new CAlarmDefinedUnit(type, this);
         m_units.insert(type, unit);
-        layout->addWidget(unit);
+        const int at = m_units.size() - 1;
+        layout->addWidget(unit, at / UnitsPerLine, at % UnitsPerLine);
         connect(unit, &CAlarmDefinedUnit::definedStatusChanged, this, &CAlarmChnlDefinedUint::onDefinedStatusChanged);
     }
     setStyleSheet(QStringLiteral(
         "QComboBox{border-radius:0px;}QComboBox:!hover{border-style:none;background:rgba(0,0,0,0);}"));
+    ensurePolished();
+    setFixedHeight(qMax(minimumHeight(), layout->sizeHint().height()));
 }
 
 void CAlarmChnlDefinedUint::setVideoUnits(DeviceAlarmEnable *record)

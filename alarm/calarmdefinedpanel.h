@@ -50,6 +50,7 @@ class CAlarmChnlDefinedUint : public CDrawerBoxItem
 {
     Q_OBJECT
 public:
+    enum { UnitsPerLine = 3 };
     explicit CAlarmChnlDefinedUint(const QString &chlId);
     void setAlarmEnable(DeviceAlarmEnable *record);
     void refreshAlarmEnable(DeviceAlarmEnable *record);

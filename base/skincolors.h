@@ -15,6 +15,9 @@ void parseSkinColor(const QString &text, QColor &color);
 // The colour of the index when the skin gave a valid one, else dark green.
 QColor skinColor(int index);
 QColor textColor();
+// The colour a skin variable gives ("#rrggbb" or "rgb(r,g,b)"), for texts painted outside the
+// style sheet; `fallback` when the skin has no such colour.
+QColor skinVariableColor(const QString &name, const QColor &fallback);
 QColor titleColor();
 // The colour a skin variable names ("#Text", "$muted"); `fallback` when the skin names none
 // (no skin loaded, or a value that is no colour text).

@@ -21,8 +21,8 @@ QString tr_(const char *key)
     return CInitLanguage::instance()->translate(QString::fromLatin1(key));
 }
 
-// The boxes and the folder chooser of the page have no parent: the page's white style sheet
-// would reach their buttons and lists, whose text the skin draws light.
+// The boxes and the folder chooser of the page have no parent: they stand by themselves, as the
+// skin draws them, whatever the page's own look.
 int infoBox(const QString &text)
 {
     return ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), text,
@@ -64,8 +64,6 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     m_btnModifyPW->setText(tr_(LANGKEY("Tool.Modify Password")));
     m_btnModifyPW->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/pwd.png")));
     m_btnModifyPW->setIconSize(QSize(30, 30));
-    m_btnModifyPW->setStyleSheet(
-        QStringLiteral("QToolButton{border: none; background: rgb(92, 90, 90);color: rgb(255,250,205);}"));
     m_MapWidget->hide();
 }
 
@@ -292,7 +290,8 @@ void CLocalConfigPanel::onSingalMulty(bool bCheck)
 
 void CLocalConfigPanel::onModifyPw()
 {
+    // At least 240 x 144, larger where the skin's boxes and the texts need it.
     CModifyPWDlg dlg;
-    dlg.setFixedSize(240, 144);
+    dlg.setFixedSize(dlg.sizeHint().expandedTo(QSize(240, 144)));
     ModalSeam::exec(&dlg);
 }

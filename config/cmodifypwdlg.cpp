@@ -41,7 +41,8 @@ CModifyPWDlg::CModifyPWDlg(QWidget *parent)
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint);
-    const QString title = tr_(LANGKEY("Top.Client")) + tr_(LANGKEY("Tool.Modify Password"));
+    // "Client-Change password", as the other windows name themselves.
+    const QString title = QStringLiteral("%1-%2").arg(tr_(LANGKEY("Top.Client")), tr_(LANGKEY("Tool.Modify Password")));
     setWindowTitle(title);
     m_title->setTitle(title);
 

@@ -109,7 +109,8 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     volumeRow->addStretch();
     m_btnVolume = new QToolButton(this);
     m_btnVolume->setText(langText("Broadcast.Volume"));
-    m_btnVolume->setFixedSize(60, 22);
+    // Buttons at least their usual size, larger where the skin and the text need it.
+    m_btnVolume->setMinimumSize(60, 22);
     volumeRow->addWidget(m_btnVolume);
     m_sliderVolume = new QSlider(Qt::Horizontal, this);
     m_sliderVolume->setRange(0, 100);
@@ -139,18 +140,18 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     grid->addWidget(m_leFile, 2, 1, 1, 3);
     m_btnBrowse = new QToolButton(this);
     m_btnBrowse->setText(langText("Broadcast.Browse"));
-    m_btnBrowse->setFixedSize(70, 22);
+    m_btnBrowse->setMinimumSize(70, 22);
     grid->addWidget(m_btnBrowse, 2, 4);
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     m_btnStart = new QToolButton(this);
     m_btnStart->setText(langText("Broadcast.Start"));
-    m_btnStart->setFixedSize(70, 22);
+    m_btnStart->setMinimumSize(70, 22);
     buttonRow->addWidget(m_btnStart);
     m_btnStop = new QToolButton(this);
     m_btnStop->setText(langText("Broadcast.Stop"));
-    m_btnStop->setFixedSize(70, 22);
+    m_btnStop->setMinimumSize(70, 22);
     m_btnStop->setEnabled(false);
     buttonRow->addWidget(m_btnStop);
     grid->addLayout(buttonRow, 3, 0, 1, 5);
@@ -226,8 +227,10 @@ void CBroadcastDlg::warn(const char *key)
 
 void CBroadcastDlg::onBrowse()
 {
-    QFileDialog dialog(this, langText("Tips.Select Sound File"), QString(),
-                       langText("Tips.Sound File") + QStringLiteral("MP3 Files(*.mp3);; PCM Files(*.pcm)"));
+    // Every sound file the dialog plays first, then each kind by itself.
+    const QString filter = QStringLiteral("%1 (*.mp3 *.pcm);;MP3 Files(*.mp3);;PCM Files(*.pcm)")
+                               .arg(langText("Tips.Sound File").trimmed());
+    QFileDialog dialog(this, langText("Tips.Select Sound File"), QString(), filter);
     dialog.setObjectName(QStringLiteral("BroadcastFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -5,6 +5,7 @@
 #include "cinitlanguage.h"
 #include "recordslog.h"
 #include "sdktime.h"
+#include "skincolors.h"
 #include "cnode.h"
 #include "corsett.h"
 #include "tablemodel.h"
@@ -12,7 +13,6 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QLoggingCategory>
-#include <QTextCodec>
 #include <QToolTip>
 
 #include <algorithm>
@@ -73,11 +73,8 @@ CAlarmSearchResultPanel::CAlarmSearchResultPanel(QWidget *parent)
     connect(m_btnPagePre, &QToolButton::clicked, this, &CAlarmSearchResultPanel::onPagePre);
     connect(m_btnPageNxt, &QToolButton::clicked, this, &CAlarmSearchResultPanel::onPageNext);
 
-    // The third header is kept as GBK bytes, read explicitly.
-    const QString recorded = QTextCodec::codecForName("GB18030")->toUnicode(
-        "\xca\xc7\xb7\xf1\xb4\xe6\xd4\xda\xc2\xbc\xcf\xf1");
     m_model->setHorizontalHeaderLabels(
-        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("time")), recorded});
+        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("time")), tr_(LANGKEY("DeviceAlarm.HasRecord"))});
     QTableView *t = m_searchResultTable;
     t->setModel(m_model);
     t->setFocusPolicy(Qt::NoFocus);
@@ -97,9 +94,7 @@ CAlarmSearchResultPanel::CAlarmSearchResultPanel(QWidget *parent)
     h->setStretchLastSection(true);
     h->setDefaultSectionSize(40);
     h->setMinimumSectionSize(40);
-    t->setColumnWidth(0, 60);
-    t->setColumnWidth(1, 150);
-    t->setColumnWidth(2, 40);
+    fitColumns();
     connect(t, &QTableView::entered, this, &CAlarmSearchResultPanel::showTooltip);
 }
 
@@ -225,6 +220,7 @@ void CAlarmSearchResultPanel::fillFrom(int start)
     m_model->clearRows();
     const int end = qMin(m_times.size(), start + int(PageSize));
     const QString yes = tr_(LANGKEY("b_Yes")), no = tr_(LANGKEY("b_No"));
+    const QColor recordedColor = skinVariableColor(QStringLiteral("$positive"), textColor());
     for (int i = start; i < end; ++i) {
         const int row = i - start;
         const qint64 t = m_times.at(i);
@@ -235,8 +231,16 @@ void CAlarmSearchResultPanel::fillFrom(int start)
         for (int c = 0; c < 3; ++c)
             m_model->item(row, c)->setTextAlignment(Qt::AlignCenter);
         if (recorded)
-            m_model->item(row, 2)->setForeground(QColor(0, 128, 0));
+            m_model->item(row, 2)->setForeground(recordedColor);
     }
+    fitColumns();
+}
+
+void CAlarmSearchResultPanel::fitColumns()
+{
+    // The number and the time as wide as their header and texts; the last column takes the rest.
+    m_searchResultTable->resizeColumnToContents(0);
+    m_searchResultTable->resizeColumnToContents(1);
 }
 
 void CAlarmSearchResultPanel::onPageNext()

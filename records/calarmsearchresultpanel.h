@@ -63,6 +63,7 @@ signals:
 private:
     int queryRecordSlice(const QDateTime &begin, const QDateTime &end);
     void fillFrom(int start);
+    void fitColumns();
 
     TableModel *m_model;
     QString m_deviceId;

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -18,6 +19,26 @@ namespace {
 const QString kForbidden = QStringLiteral("<>\\/*?\"|");
 // Written at run time beside the pictures: no picture of the skin.
 const QString kViewerCopy = QStringLiteral("tmp.%1").arg(QLatin1String("jpg"));
+
+// Picture names have no spaces: the caption may break after each underscore, as a space would
+// let it. Only what is drawn changes; the item text stays the picture's name.
+QString breakableName(QString name)
+{
+    return name.replace(QLatin1Char('_'), QStringLiteral("_\u200B"));
+}
+
+class CaptionDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = breakableName(option->text);
+    }
+};
 
 } // namespace
 
@@ -33,11 +54,14 @@ CListWidgetUse::CListWidgetUse(QWidget *parent)
     m_list->setMovement(QListView::Static);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->verticalScrollBar()->setSingleStep(20);
+    // Colours come from the skin; a name wider than its thumbnail wraps onto more lines.
     m_list->setStyleSheet(QStringLiteral(
-        "QListWidget{border:none; color:black;outline:0px; }"
-        "QListWidget::Item{padding-left:0px;padding-top:20px; padding-bottom:4px;color:black}"
-        "QListWidget::Item:hover{background:lightgray; color:green;}"
-        "QListWidget::item:selected{background:lightgray; color:green; }"));
+        "QListWidget{border:none; outline:0px; }"
+        "QListWidget::Item{padding-left:0px;padding-top:%1px; padding-bottom:%2px;}")
+                              .arg(int(PaddingTop))
+                              .arg(int(PaddingBottom)));
+    m_list->setWordWrap(true);
+    m_list->setItemDelegate(new CaptionDelegate(m_list));
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CListWidgetUse::enlargeImage);
 }
@@ -71,8 +95,20 @@ void CListWidgetUse::addPicture(const QByteArray &bytes, const QString &name)
         item->setIcon(QIcon(pixmap.scaled(1080, 960, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     item->setText(text);
     item->setToolTip(text);
-    item->setSizeHint(QSize(IconSide, ItemHeight));
+    item->setSizeHint(itemSize(item));
     m_pictures.insert(text, bytes);
+}
+
+QSize CListWidgetUse::itemSize(const QListWidgetItem *item) const
+{
+    // The item's padding, the room the style keeps for an icon (whatever the picture's shape)
+    // and every line of the wrapped name.
+    m_list->ensurePolished();
+    const QFontMetrics fm(m_list->font());
+    const QRect room(0, 0, IconSide - 2 * TextMargin, 100 * fm.lineSpacing());
+    const int lines =
+        qMax(1, fm.boundingRect(room, Qt::TextWordWrap, breakableName(item->text())).height() / fm.lineSpacing());
+    return QSize(IconSide, PaddingTop + IconSide + 2 * TextMargin + lines * fm.lineSpacing() + PaddingBottom);
 }
 
 void CListWidgetUse::clearPictures()

@@ -13,7 +13,9 @@ class CListWidgetUse : public QWidget
 {
     Q_OBJECT
 public:
-    enum { IconSide = 185, ItemHeight = 200 };
+    // An item is as wide as its icon and as high as its padding, its icon and its name need;
+    // TextMargin is what the style keeps free around the name.
+    enum { IconSide = 185, TextMargin = 4, PaddingTop = 20, PaddingBottom = 4 };
 
     explicit CListWidgetUse(QWidget *parent = nullptr);
 
@@ -34,6 +36,8 @@ public slots:
     void enlargeImage(QListWidgetItem *item);
 
 private:
+    QSize itemSize(const QListWidgetItem *item) const;
+
     QListWidget *m_list = nullptr;
     QMap<QString, QByteArray> m_pictures;
 };

@@ -12,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "cclient.h"
@@ -73,14 +74,15 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setSpacing(0);
     const QMargins m = grid->contentsMargins();
-    grid->setContentsMargins(m.left(), 0, m.right(), m.bottom());
+    // The rows keep the window's usual distance from its sides.
+    const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    grid->setContentsMargins(qMax(side, m.left()), 0, qMax(side, m.right()), m.bottom());
     grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 0, 0);
     QLabel *planLabel = caption(this, "label", "TourPlanGroup.PlanName");
-    planLabel->setMaximumWidth(60);
     grid->addWidget(planLabel, 1, 0);
     m_tourPlan = new QComboBox(this);
     m_tourPlan->setObjectName(QStringLiteral("tourPlan"));
-    m_tourPlan->setMaximumSize(400, 20);
+    m_tourPlan->setMaximumWidth(400);
     grid->addWidget(m_tourPlan, 1, 1);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0);
     grid->addWidget(caption(this, "label_2", "TourPlanGroup.StartTime"), 4, 0);
@@ -93,8 +95,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     grid->addWidget(m_endTime, 5, 1);
     m_addTimeTask = new QPushButton(tr_("TourPlanGroup.Add"), this);
     m_addTimeTask->setObjectName(QStringLiteral("addTimeTask"));
-    m_addTimeTask->setMaximumWidth(50);
-    m_addTimeTask->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_addTimeTask->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     grid->addWidget(m_addTimeTask, 5, 2);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 6, 0);
     QLabel *listLabel = caption(this, "label_4", "TourPlanGroup.ScheduledTourList");

@@ -136,14 +136,12 @@ void CTourTaskManagePanel::initViews()
     topLayout->addWidget(label(top, "m_lbWndNum", "Monitor.WindowNum"));
     m_wndNum = new QComboBox(top);
     m_wndNum->setObjectName(QStringLiteral("WndNumComboBox"));
-    m_wndNum->setMaximumSize(50, 18);
     m_wndNum->setContextMenuPolicy(Qt::NoContextMenu);
     m_wndNum->addItems({"1", "4", "9", "16", "36", "64"});
     topLayout->addWidget(m_wndNum);
     topLayout->addWidget(label(top, "m_lbStreamType", "Monitor.StreamType"));
     m_streamType = new QComboBox(top);
     m_streamType->setObjectName(QStringLiteral("StreamTypeComboBox"));
-    m_streamType->setMaximumSize(80, 18);
     m_streamType->setContextMenuPolicy(Qt::NoContextMenu);
     topLayout->addWidget(m_streamType);
     topLayout->addStretch();
@@ -152,7 +150,6 @@ void CTourTaskManagePanel::initViews()
         auto *s = new QSpinBox(top);
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(min, max);
-        s->setMaximumSize(40, 18);
         topLayout->addWidget(s);
         topLayout->addWidget(label(top, unitName, unitKey));
         return s;
@@ -215,13 +212,14 @@ void CTourTaskManagePanel::initViews()
     bottomLayout->addStretch();
     m_tourPlanGroup = bottomButton(bottom, "TourPlanGroup.ConfigureScheduledTour");
     m_tourPlanGroup->setMaximumHeight(24);
+    // At least 100 x 24, wider where the text needs it.
     m_saveAllBtn = bottomButton(bottom, "Monitor.SaveAll");
-    m_saveAllBtn->setFixedSize(100, 24);
+    m_saveAllBtn->setMinimumSize(100, 24);
     m_okBtn = bottomButton(bottom, "Monitor.SaveCurrent");
-    m_okBtn->setFixedSize(100, 24);
+    m_okBtn->setMinimumSize(100, 24);
     m_okBtn->setEnabled(false);
     m_clearBtn = bottomButton(bottom, "Monitor.Clear");
-    m_clearBtn->setFixedSize(100, 24);
+    m_clearBtn->setMinimumSize(100, 24);
     m_clearBtn->hide();
     for (QToolButton *b : {m_tourPlanGroup, m_saveAllBtn, m_okBtn, m_clearBtn})
         bottomLayout->addWidget(b);

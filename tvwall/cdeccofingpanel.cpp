@@ -390,12 +390,16 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         qCWarning(lcTvWall) << "cannot read" << file << "-" << why;
         const QString aside = damagedSchemeFilePath();
         QFile::remove(aside);
+        // A box the operator closes, not a fading line: the upload's own box follows at once and
+        // would cover it.
         if (!QFile::rename(file, aside)) {
             qCWarning(lcTvWall) << "cannot set" << file << "aside";
-            FancyMessageBox::showMessage(tr_(QStringLiteral(LANGKEY("TvWall.Scheme file not saved"))));
+            ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+                                  tr_(QStringLiteral(LANGKEY("TvWall.Scheme file not saved"))), QMessageBox::Ok);
             return;
         }
-        FancyMessageBox::showMessage(tr_(QStringLiteral(LANGKEY("TvWall.Scheme file set aside"))));
+        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+                              tr_(QStringLiteral(LANGKEY("TvWall.Scheme file set aside"))), QMessageBox::Ok);
     }
     if (state != SchemeFile::Loaded) {
         TiXmlDocument fresh;

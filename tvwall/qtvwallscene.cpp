@@ -85,6 +85,25 @@ void EResizeFocus::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
 
 // ---------------------------------------------------------------- CDecoderItem
 
+namespace {
+
+const qreal kLeastPointSize = 6;
+
+QFont fittedFont(QFont font, const QRectF &room, const QString &text)
+{
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    for (qreal size = QFontInfo(font).pointSizeF(); size > kLeastPointSize; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QRectF need = QFontMetricsF(font).boundingRect(room, flags, text);
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return font;
+    }
+    font.setPointSizeF(kLeastPointSize);
+    return font;
+}
+
+} // namespace
+
 CDecoderItem::CDecoderItem(QGraphicsItem *parent)
     : QGraphicsWidget(parent)
 {
@@ -131,7 +150,13 @@ void CDecoderItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     const QRect box{int(m_margin), int(m_margin), int(m_width - 2 * m_margin), int(m_height - 2 * m_margin)};
     painter->fillRect(box, QColor(m_statusColor));
     painter->drawRect(box);
-    painter->drawText(boundingRect(), Qt::AlignCenter, m_title);
+    // The title stays inside the box: wrapped at word boundaries, in a smaller font where the
+    // box is too small for the painter's own, and cut at the box's edge only below the least.
+    const QRectF room = QRectF(box).adjusted(2, 2, -2, -2);
+    painter->setFont(fittedFont(painter->font(), room, m_title));
+    painter->setClipRect(room);
+    painter->drawText(room, Qt::AlignCenter | Qt::TextWordWrap, m_title);
+    painter->setClipping(false);
     const bool show = isSelected() && m_editable;
     for (EResizeFocus *h : qAsConst(m_handles)) {
         h->updatePosition();

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "cinitlanguage.h"
 
@@ -84,7 +85,7 @@ void CTableTree::setHeaders(const QStringList &labels, int column)
         return;
     const int widths[] = {100, 200, 200, 150, 75};
     for (int i = 0; i < 5 && i < columnCount(); ++i)
-        setColumnWidth(i, widths[i]);
+        setColumnWidth(i, qMax(widths[i], header()->sectionSizeHint(i)));
     header()->setSectionResizeMode(columnCount() - 1, QHeaderView::Fixed);
     header()->setStretchLastSection(true);
 }
@@ -94,6 +95,12 @@ QTreeWidgetItem *CTableTree::addItem(const QStringList &texts, const QVariant &v
     auto *item = new QTreeWidgetItem(texts);
     item->setData(0, ValueRole, value);
     addTopLevelItem(item);
+    // A column never narrower than a text it holds (the last one stretches by itself).
+    for (int c = 0; c + 1 < columnCount(); ++c) {
+        const int need = sizeHintForColumn(c);
+        if (need > columnWidth(c))
+            setColumnWidth(c, need);
+    }
     return item;
 }
 
@@ -124,6 +131,13 @@ void CTableTree::handleClicked(const QModelIndex &index)
     QMouseEvent move(QEvent::MouseMove, viewport()->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(viewport(), &move);
+}
+
+void CTableTree::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const int across = horizontalScrollBar()->value();
+    QTreeWidget::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(across);
 }
 
 bool CTableTree::remove(QTreeWidgetItem *)

@@ -51,4 +51,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const override;
+
+public:
+    // Rows are chosen whole: going to a row scrolls up or down only, never sideways (a click on
+    // the close column would otherwise hide the first columns).
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 };

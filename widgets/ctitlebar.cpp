@@ -165,7 +165,7 @@ void CTitleBar::placeButtons()
     // Hidden buttons keep their places, so the visible ones do not close ranks.
     const QSize size = m_btnClose->size();
     const int y = (height() - size.height()) / 2;
-    int x = width() - 20;
+    int x = width() - kButtonsRight;
     x -= size.width();
     m_btnClose->move(x, y);
     x -= size.width();
@@ -251,14 +251,25 @@ CLogoTitle::CLogoTitle(QWidget *window)
 
 void CLogoTitle::setText(const QString &text)
 {
+    // The caption as wide as its text in the skin's font, and the bar never so narrow that the
+    // caption runs under the buttons (hidden ones keep their places).
     m_caption->setText(text);
+    m_caption->ensurePolished();
+    const int width = m_caption->fontMetrics().horizontalAdvance(text) + 4;
+    m_caption->setFixedWidth(width);
+    setMinimumWidth(captionLeft() + width + kCaptionGap + 3 * m_buttonSize.width() + kButtonsRight);
+}
+
+int CLogoTitle::captionLeft() const
+{
+    return 2 + m_logo->width() + 10;
 }
 
 void CLogoTitle::resizeEvent(QResizeEvent *event)
 {
     const int logoTop = (height() - m_logo->height()) / 2;
     m_logo->move(2, logoTop);
-    m_caption->move(2 + m_logo->width() + 10, logoTop + m_logo->height() / 2);
+    m_caption->move(captionLeft(), logoTop + m_logo->height() / 2);
     CDialogTitle::resizeEvent(event);
 }
 

@@ -56,6 +56,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void placeButtons();
 
+    // Room right of the buttons, and left of them for a caption.
+    static constexpr int kButtonsRight = 20;
+    static constexpr int kCaptionGap = 6;
+
     bool m_maximized = false;
     QRect m_normalGeometry;
     QColor m_backgroundColor = Qt::black;
@@ -106,6 +110,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int captionLeft() const;
+
     QLabel *m_logo = nullptr;
     QLabel *m_caption = nullptr;
 };

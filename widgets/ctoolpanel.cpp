@@ -11,13 +11,18 @@ CToolPanelItem::CToolPanelItem(const QString &title, QWidget *parent)
     , m_title(new QLabel(title, this))
     , m_comment(new QLabel(this))
 {
+    // Both texts wrap within the item's width: the title above the icon, the tip line below it,
+    // where a tip of several lines has room.
     m_title->setObjectName(QStringLiteral("titleLB"));
-    m_title->setAlignment(Qt::AlignHCenter);
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_title->setWordWrap(true);
     m_comment->setObjectName(QStringLiteral("commentLB"));
+    m_comment->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    m_comment->setWordWrap(true);
     auto *l = new QVBoxLayout(this);
     l->setSpacing(20);
-    l->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     l->addWidget(m_title);
+    l->addStretch();
     l->addWidget(m_comment);
     setProperty("titledAction", true);
     setProperty("subtitle", title);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include "calarmconfigpanel.h"
 #include "calarmdefinedpanel.h"
@@ -22,6 +23,7 @@
 #include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
+#include "textfit.h"
 
 namespace {
 // Groups of neighbouring columns that hold text (pixels far from the most frequent colour),
@@ -92,6 +94,62 @@ private slots:
                              static_cast<QWidget *>(link->stayEditor()), static_cast<QWidget *>(link->presetEditor())})
             QVERIFY2(box->height() >= box->minimumSizeHint().height(), qPrintable(box->objectName()));
         QVERIFY(clienttest::textContrast(seen(link->findChild<QComboBox *>("m_cmbAlarmType"))) > 100);
+    }
+
+    // In each shipped language: every kind of a channel row shows its whole name and choice,
+    // and the linkage editor's labels are whole and in the screen's language.
+    void perChannelTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Chinese") << QString::fromUtf8("简体中文");
+    }
+    void perChannelTexts()
+    {
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
+        const auto back = qScopeGuard([] {
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(clienttest::appDir());
+        });
+        CAlarmConfigPanel page;
+        page.resize(1100, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.tree()->expandAll();
+        const QAbstractItemModel *model = page.tree()->model();
+        const QModelIndex device =
+            model->match(model->index(0, 0), Qt::UserRole + 2, "D1001", 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QVERIFY(device.isValid());
+        page.tree()->setCurrentIndex(device);
+        page.onTreePressed(device);
+        CAlarmDefinedPanel *editor = page.form().m_definedTable;
+        editor->drawer()->setCurrentItem(editor->rows().first());
+        QTest::qWait(100);
+        const QList<CAlarmChnlDefinedUint *> rows = editor->rows();
+        QVERIFY(!rows.isEmpty());
+        for (CAlarmChnlDefinedUint *row : rows) {
+            for (int type : row->unitTypes()) {
+                CAlarmDefinedUnit *unit = row->unit(type);
+                for (QWidget *w : unit->findChildren<QWidget *>()) {
+                    if (!w->isVisibleTo(&page) || editor->viewport()->rect().intersected(
+                                                      QRect(w->mapTo(editor->viewport(), QPoint()), w->size())).isEmpty())
+                        continue;
+                    const QString fit = clienttest::widgetFit(w);
+                    QVERIFY2(fit.isEmpty(), qPrintable(fit));
+                }
+            }
+        }
+        CAlarmLinkPanel *link = editor->linkPanel();
+        QVERIFY(link->isVisible());
+        for (QLabel *l : link->findChildren<QLabel *>()) {
+            if (!l->isVisibleTo(&page) || l->text().isEmpty())
+                continue;
+            const QString fit = clienttest::labelFit(l);
+            QVERIFY2(fit.isEmpty(), qPrintable(fit));
+            QVERIFY2(clienttest::hasChinese(l->text()) == (language != "English"), qPrintable(l->text()));
+        }
     }
 
     void alarmLinkageWindow()

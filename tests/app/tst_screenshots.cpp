@@ -117,8 +117,8 @@ private slots:
             w->resize(1100, 700);
         else if (name == "language-dialog")
             w->setFixedSize(200, 120);
-        else if (name == "password-dialog")
-            w->setFixedSize(240, 144);
+        else if (name == "password-dialog") // as the local configuration page sizes it
+            w->setFixedSize(w->sizeHint().expandedTo(QSize(240, 144)));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QTest::qWait(200);

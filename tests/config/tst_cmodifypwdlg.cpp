@@ -50,7 +50,7 @@ private slots:
         CModifyPWDlg dlg;
         for (const char *name : {"m_leOldPsw", "m_leNewPsw", "m_leConfirmPsw"})
             QCOMPARE(field(dlg, name)->echoMode(), QLineEdit::Password);
-        QCOMPARE(dlg.windowTitle(), QStringLiteral("Top.ClientTool.Modify Password"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Top.Client-Tool.Modify Password"));
         QVERIFY(dlg.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(dlg.findChild<QToolButton *>("m_btnOk")->text(), QStringLiteral("Tool.Confirm"));
         QCOMPARE(dlg.findChild<QToolButton *>("m_btnCancel")->text(), QStringLiteral("Tool.Cancel"));

@@ -6,7 +6,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <memory>
+
 #include "cclient.h"
+#include "ccontralpanel.h"
+#include "cmodifypwdlg.h"
+#include "ctoolpanel.h"
+#include "textfit.h"
 #include "cinitlanguage.h"
 #include "clocalconfigpanel.h"
 #include "modalseam.h"
@@ -83,6 +89,94 @@ private slots:
             QVERIFY2(it.value() > 100, qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value())));
         // Not the page: its white style sheet would reach the box's buttons.
         QVERIFY(parent == nullptr);
+    }
+
+    // The control panel, the local configuration page and the password dialog under the shipped
+    // skin in each language: every text shown is whole, in the screen's language, and stands out
+    // from what is drawn behind it.
+    void screensShowWholeTexts_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        for (const char *screen : {"control-panel", "local-config", "password-dialog"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 English").arg(screen))) << screen << "English";
+            QTest::newRow(qPrintable(QStringLiteral("%1 Chinese").arg(screen))) << screen << QString::fromUtf8("简体中文");
+        }
+    }
+    void screensShowWholeTexts()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
+        const auto back = qScopeGuard([] {
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(clienttest::appDir());
+        });
+        CInitLanguage *lang = CInitLanguage::instance();
+        std::unique_ptr<QWidget> w;
+        if (screen == "control-panel") {
+            w.reset(new CContralPanel);
+            w->resize(1100, 700);
+        } else if (screen == "local-config") {
+            w.reset(new CLocalConfigPanel);
+            w->resize(1100, 700);
+        } else {
+            // in the size the local configuration page gives it
+            QSize given;
+            ModalSeam::setAnswerer([&given](const ModalRequest &r) {
+                for (QWidget *t : QApplication::topLevelWidgets())
+                    if (qobject_cast<CModifyPWDlg *>(t) && r.kind == ModalRequest::Dialog)
+                        given = t->maximumSize();
+                return int(QDialog::Rejected);
+            });
+            {
+                CLocalConfigPanel page;
+                page.m_btnModifyPW->click();
+            }
+            ModalSeam::setAnswerer({});
+            QVERIFY(given.width() >= 240 && given.height() >= 144);
+            w.reset(new CModifyPWDlg);
+            w->setFixedSize(given);
+            QCOMPARE(w->windowTitle(), lang->translate("Top.Client") + "-" + lang->translate("Tool.Modify Password"));
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::qWait(50);
+        const QImage shot = w->grab().toImage();
+        QStringList texts;
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            if (!c->isVisibleTo(w.get()))
+                continue;
+            QString text;
+            if (auto *l = qobject_cast<QLabel *>(c))
+                text = l->text();
+            else if (auto *b = qobject_cast<QAbstractButton *>(c))
+                text = b->text();
+            if (text.isEmpty())
+                continue;
+            texts << text;
+            const QString fit = clienttest::widgetFit(c);
+            QVERIFY2(fit.isEmpty(), qPrintable(fit));
+            if (language == "English")
+                QVERIFY2(!clienttest::hasChinese(text), qPrintable(text));
+            // Inside a button's border; a disabled text may be dimmed.
+            const int inset = qobject_cast<QAbstractButton *>(c) ? 2 : 0;
+            const QRect area = QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()).adjusted(inset, inset, -inset, -inset);
+            const double ratio = clienttest::textContrastRatio(shot, area);
+            QVERIFY2(ratio >= (c->isEnabled() ? 4.5 : 3.0), qPrintable(QStringLiteral("%1: %2").arg(text).arg(ratio)));
+        }
+        QVERIFY(texts.size() >= 3);
+        // The control panel's tip lines lie below their icons, and the folder buttons show "...".
+        for (CToolPanelItem *item : w->findChildren<CToolPanelItem *>()) {
+            const QRect icon(QPoint(0, 0), item->iconSize());
+            const QRect iconArea = icon.translated(item->rect().center() - icon.center());
+            for (QLabel *l : item->findChildren<QLabel *>())
+                QVERIFY2(!l->geometry().intersects(iconArea), qPrintable(l->text()));
+        }
+        for (const char *name : {"m_btnPicturePreview", "m_btnHandlePreview"})
+            if (auto *b = w->findChild<QToolButton *>(name))
+                QCOMPARE(b->text(), QStringLiteral("..."));
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QAbstractProxyModel>
+#include <QTreeView>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,9 @@
 #include "modalseam.h"
 #include "shippedskin.h"
 #include "ctitlebar.h"
+#include "cmyfiltertreeview.h"
+#include "testpaths.h"
+#include "textfit.h"
 
 namespace {
 
@@ -324,8 +329,9 @@ private slots:
             return r.kind == ModalRequest::MessageBox ? m_answer : int(QDialog::Rejected);
         });
         QCOMPARE(dlg.fileField()->text(), file);
-        QVERIFY2(filters.join(";").contains("MP3 Files(*.mp3)"), qPrintable(filters.join(";")));
-        QVERIFY(filters.join(";").contains("PCM Files(*.pcm)"));
+        // one name to each filter: the sound files of both kinds, then each kind
+        QCOMPARE(filters, (QStringList{langText("Tips.Sound File").trimmed() + " (*.mp3 *.pcm)", "MP3 Files(*.mp3)",
+                                       "PCM Files(*.pcm)"}));
         dlg.onBrowse(); // cancelled: the field keeps the file
         QCOMPARE(dlg.fileField()->text(), file);
 
@@ -459,6 +465,57 @@ private slots:
         const QString all = texts.join('|');
         if (language != "English")
             QVERIFY2(all.contains(QRegularExpression(QString::fromUtf8("[\u4e00-\u9fff]"))), qPrintable(all));
+    }
+
+    // Under the shipped skin in each language: every text is whole, the caption stays clear of
+    // the title bar's buttons, and a ticked target shows its tick.
+    void readableUnderTheSkin_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Chinese") << QString::fromUtf8("简体中文");
+    }
+    void readableUnderTheSkin()
+    {
+        QFETCH(QString, language);
+        QVERIFY(clienttest::applyShippedSkin());
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
+        const auto back = qScopeGuard([] {
+            qApp->setStyleSheet(QString());
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(clienttest::appDir());
+        });
+        CBroadcastDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QString fit = clienttest::screenFit(&dlg);
+        QVERIFY2(fit.isEmpty(), qPrintable(fit));
+        const QLabel *caption = dlg.titleBar()->captionLabel();
+        QVERIFY2(clienttest::labelFit(caption).isEmpty(), qPrintable(clienttest::labelFit(caption)));
+        QVERIFY(caption->geometry().right() < dlg.titleBar()->minButton()->x());
+
+        QTreeView *tree = dlg.deviceTree();
+        tree->expandAll();
+        QStandardItem *target = item("D1001C02");
+        const QModelIndex shown = qobject_cast<QAbstractProxyModel *>(tree->model())->mapFromSource(target->index());
+        QVERIFY(shown.isValid());
+        tree->scrollTo(shown);
+        QTest::qWait(50);
+        const QRect row = tree->visualRect(shown);
+        const QImage before = tree->viewport()->grab().toImage().copy(row);
+        // ticked through its device, as a click on the device's box does
+        item("D1001")->setCheckState(Qt::Checked);
+        QCOMPARE(target->checkState(), Qt::Checked);
+        QTest::qWait(50);
+        const QImage after = tree->viewport()->grab().toImage().copy(row);
+        int changed = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x)
+                changed += qAbs(qGray(before.pixel(x, y)) - qGray(after.pixel(x, y))) > 60;
+        QVERIFY2(changed > 12, qPrintable(QString::number(changed)));
+        if (language == "English")
+            QVERIFY(dlg.grab().save(clienttest::screenshotDir() + "/broadcast-dialog.png"));
     }
 
     // The converted sound goes only into a folder of the user's own that nobody else can reach.

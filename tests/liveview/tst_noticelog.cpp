@@ -18,6 +18,8 @@
 #include "corsett_control.h"
 #include "crollingframe.h"
 #include "helper_livefixture.h"
+#include "cinitlanguage.h"
+#include "shippedskin.h"
 
 // The real alarm manager (made with the facade, registered as "AlarmManager") makes the alarm
 // records: the documents are armed for the alarm, the alarm arrives, and the record it logs is
@@ -237,6 +239,32 @@ private slots:
         CorsettControl::pushAlarm(type, device, channel, state, 0);
         QTRY_COMPARE(logs.count(), 1);
         checkShown(bar, dlg, logs.first().first().toInt(), line, category, description);
+    }
+
+    // With the shipped language files, an alarm of one channel names its one device in the
+    // screen's language.
+    void alarmLineInShippedLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("English") << "English" << "Device[Bus 101_Front]";
+        QTest::newRow("Chinese") << QString::fromUtf8("简体中文") << QString::fromUtf8("设备[Bus 101_Front]");
+    }
+    void alarmLineInShippedLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, source);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
+        CNoticeBar bar;
+        Alarms::arm(3, "D1001", 0);
+        Alarms::setTime(QTime(14, 5, 9));
+        QSignalSpy logs(Alarms::manager(), &CAlarmManager::alarmLog);
+        CorsettControl::pushAlarm(3, "D1001", 0, 1, 0);
+        QTRY_COMPARE(logs.count(), 1);
+        const QString type = CInitLanguage::instance()->translate(QStringLiteral("Log.Dynamic Detect"));
+        CInitLanguage::release(); // the other cases read the keys themselves
+        QCOMPARE(bar.rollingFrame()->lines(), QStringList{QStringLiteral("[%1] 14:05:09 %2").arg(type, source)});
     }
 
     // Records of the types that the manager never logs still have their lines.

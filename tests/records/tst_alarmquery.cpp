@@ -461,9 +461,11 @@ private slots:
         QCOMPARE(panel.m_lbRecordSource->text(), sourceText);
         QCOMPARE(panel.m_lbChannel->text(), QString("D1001C02"));
         QCOMPARE(panel.m_lbTime->text(), QString("2026-03-01"));
-        QCOMPARE(panel.resultModel()->headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("是否存在录像"));
+        QCOMPARE(panel.resultModel()->headerData(2, Qt::Horizontal).toString(), QString("DeviceAlarm.HasRecord"));
         QCOMPARE(panel.resultModel()->headerData(0, Qt::Horizontal).toString(), QString("Playback.NO."));
-        QCOMPARE(panel.m_searchResultTable->columnWidth(1), 150);
+        // the time column as wide as its texts
+        const QAbstractItemView *view = panel.m_searchResultTable;
+        QVERIFY(panel.m_searchResultTable->columnWidth(1) >= view->sizeHintForColumn(1));
         QVERIFY(panel.m_btnSelAll->isHidden() && panel.m_btnDownLoad->isHidden() && panel.m_btnPlayAll->isHidden());
     }
 };

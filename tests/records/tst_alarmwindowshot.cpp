@@ -12,8 +12,12 @@
 #include "tablemodel.h"
 #include "shippedskin.h"
 #include "testpaths.h"
+#include "textfit.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QSet>
+#include <QTableView>
 #include <QtTest>
 
 class TestAlarmWindowShot : public QObject
@@ -42,8 +46,19 @@ private slots:
         m_fixture.tearDown();
     }
 
+    // In each shipped language under the shipped skin: every header of the result table shows
+    // its whole text in the screen's language, and "Yes" stands out from the rows behind it.
+    void alarmWindowAfterSearch_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Chinese") << QString::fromUtf8("简体中文");
+    }
     void alarmWindowAfterSearch()
     {
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
         CDeviceAlarm window;
         window.resize(1100, 700);
         window.show();
@@ -56,11 +71,33 @@ private slots:
         option->dateEdit()->setDate(QDate::currentDate().addDays(-2));
         option->onSearched();
         QCOMPARE(window.currentTab(), 1);
-        QVERIFY(window.resultPanel()->resultModel()->rowCount() > 0);
+        TableModel *model = window.resultPanel()->resultModel();
+        QVERIFY(model->rowCount() > 0);
         QTest::qWait(200);
         const QImage shot = window.grab().toImage();
         QVERIFY(clienttest::sampledColours(shot, 25) > 3);
-        QVERIFY(shot.save(clienttest::screenshotDir() + "/device-alarm.png"));
+        if (language == "English")
+            QVERIFY(shot.save(clienttest::screenshotDir() + "/device-alarm.png"));
+
+        QTableView *table = window.resultPanel()->m_searchResultTable;
+        const QString fit = clienttest::viewFit(table);
+        QVERIFY2(fit.isEmpty(), qPrintable(fit));
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString text = model->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(clienttest::hasChinese(text) == (language != "English"), qPrintable(text));
+        }
+        const QImage rows = table->viewport()->grab().toImage();
+        const QString yes = CInitLanguage::instance()->translate("b_Yes");
+        QSet<int> parities;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex cell = model->index(r, 2);
+            if (cell.data().toString() != yes || parities.contains(r % 2))
+                continue;
+            parities.insert(r % 2);
+            const double ratio = clienttest::textContrastRatio(rows, table->visualRect(cell).adjusted(2, 2, -2, -2));
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("row %1: %2").arg(r).arg(ratio)));
+        }
+        QCOMPARE(parities.size(), 2); // a plain row and an alternate one
     }
 };
 

@@ -144,7 +144,7 @@ private slots:
         list.addPicture(bytes, name);
         QCOMPARE(itemTexts(list), QStringList{cleaned});
         QCOMPARE(list.listView()->item(0)->toolTip(), cleaned);
-        QCOMPARE(list.listView()->item(0)->sizeHint(), QSize(185, 200));
+        QCOMPARE(list.listView()->item(0)->sizeHint().width(), 185);
         QCOMPARE(list.pictureBytes(cleaned), bytes);
     }
 

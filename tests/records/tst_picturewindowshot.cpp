@@ -60,6 +60,43 @@ private slots:
         const QImage shot = window.grab().toImage();
         QVERIFY(clienttest::sampledColours(shot, 25) > 3);
         QVERIFY(shot.save(clienttest::screenshotDir() + "/device-picture.png"));
+
+        // Every caption has room for its icon and all lines of its name, and stands out from
+        // its item, the selected one too.
+        QListWidget *list = window.pictureList()->listView();
+        const QImage view = list->viewport()->grab().toImage();
+        const QFontMetrics fm(list->font());
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            const QRect rect = list->visualItemRect(item);
+            // the style keeps the icon size for every icon, whatever the picture's shape
+            const QSize icon = list->iconSize();
+            const int width = rect.width() - 2 * CListWidgetUse::TextMargin;
+            const int lines = fm.boundingRect(QRect(0, 0, width, 1000), Qt::TextWrapAnywhere, item->text()).height()
+                              / fm.lineSpacing();
+            QVERIFY2(rect.height() >= CListWidgetUse::PaddingTop + icon.height() + lines * fm.lineSpacing()
+                                          + CListWidgetUse::PaddingBottom,
+                     qPrintable(item->text()));
+            // inside the chosen item's outline
+            const QRect caption(rect.left() + 2, rect.bottom() - CListWidgetUse::PaddingBottom - lines * fm.lineSpacing(),
+                                rect.width() - 4, lines * fm.lineSpacing());
+            if (!view.rect().contains(caption))
+                continue; // scrolled away
+            const double ratio = clienttest::textContrastRatio(view, caption);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(item->text()).arg(ratio)));
+            // As many lines of text drawn as the name needs: bands of rows with ink in them.
+            const QRgb ground = clienttest::backgroundColour(view, caption);
+            int bands = 0;
+            bool inBand = false;
+            for (int y = caption.top(); y <= caption.bottom(); ++y) {
+                bool ink = false;
+                for (int x = caption.left(); x <= caption.right() && !ink; ++x)
+                    ink = qAbs(qGray(view.pixel(x, y)) - qGray(ground)) > 60;
+                bands += ink && !inBand;
+                inBand = ink;
+            }
+            QVERIFY2(bands == lines, qPrintable(QStringLiteral("%1: %2 of %3 lines").arg(item->text()).arg(bands).arg(lines)));
+        }
     }
 };
 

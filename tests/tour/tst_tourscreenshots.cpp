@@ -13,6 +13,7 @@
 #include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
+#include "textfit.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ class TestTourScreenshots : public QObject
 
     TourFixture m_fixture;
 
+    static void languages()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Chinese") << QString::fromUtf8("简体中文");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -39,10 +47,20 @@ private slots:
         QVERIFY(clienttest::applyShippedSkin());
         Q_UNUSED(appPath);
     }
-    void cleanupTestCase() { m_fixture.tearDown(); }
+    void cleanupTestCase()
+    {
+        CInitLanguage::release();
+        m_fixture.tearDown();
+    }
 
+    // Both screens in each shipped language: every text shown is whole (buttons, boxes, labels,
+    // the table's headers and rows).
+    void tourTaskEditor_data() { languages(); }
     void tourTaskEditor()
     {
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
         CTourTaskManagePanel panel;
         panel.resize(984, 682);
         panel.show();
@@ -52,11 +70,18 @@ private slots:
         QTest::qWait(100);
         const QImage shot = panel.grab().toImage();
         QVERIFY(drew(shot));
-        QVERIFY(shot.save(clienttest::screenshotDir() + "/tour-task-editor.png"));
+        if (language == "English")
+            QVERIFY(shot.save(clienttest::screenshotDir() + "/tour-task-editor.png"));
+        const QString fit = clienttest::screenFit(&panel);
+        QVERIFY2(fit.isEmpty(), qPrintable(fit));
     }
 
+    void tourPlanDialog_data() { languages(); }
     void tourPlanDialog()
     {
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
         CTourPlanGroup dialog;
         dialog.updateTaskNames();
         // Shown, not saved: the plan file stays as it is.
@@ -68,7 +93,10 @@ private slots:
         QTest::qWait(100);
         const QImage shot = dialog.grab().toImage();
         QVERIFY(drew(shot));
-        QVERIFY(shot.save(clienttest::screenshotDir() + "/tour-plan-dialog.png"));
+        if (language == "English")
+            QVERIFY(shot.save(clienttest::screenshotDir() + "/tour-plan-dialog.png"));
+        const QString fit = clienttest::screenFit(&dialog);
+        QVERIFY2(fit.isEmpty(), qPrintable(fit));
     }
 };
 

@@ -27,6 +27,10 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+#include <QScrollBar>
+#include <QHeaderView>
+
+#include "shippedskin.h"
 
 namespace {
 
@@ -359,6 +363,46 @@ private slots:
         QCOMPARE(d.tourTable()->itemCount(), 1);
         QCOMPARE(d.tourTable()->topLevelItem(0)->text(2), keptName);
         QCOMPARE(fancyText(), QString());
+    }
+
+    // Under the shipped skin the table's columns reach past its width; a click on a row's close
+    // mark removes the row and leaves the table where it was, "No." in sight.
+    void closeClickKeepsTheFirstColumns()
+    {
+        QVERIFY(clienttest::applyShippedSkin());
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QSignalSpy saved(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        auto tourSaves = [&saved] {
+            int n = 0;
+            for (const QList<QVariant> &s : saved)
+                n += s.at(0).toString() == kDecoder && s.at(1).toInt() == 3;
+            return n;
+        };
+        auto clearTour = [this] {
+            registry()->RemoveTour(kDecoder, 1);
+            registry()->SaveTourConfig(kDecoder);
+        };
+        clearTour();
+        const auto leaveEmpty = qScopeGuard(clearTour);
+        saved.clear();
+        CMatrixTourConfigPanel d;
+        openOn(d);
+        for (const char *channel : {"D1001C01", "D1001C02"}) {
+            d.stayTimeEdit()->setText("25");
+            emit d.deviceTree()->doubleClicked(node(d, channel, KindChannel));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(tourSaves(), 2, 15000);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        CTableTree *table = d.tourTable();
+        QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(table->horizontalScrollBar()->value(), 0);
+        const QRect close = table->visualRect(table->model()->index(1, CTableTree::CloseColumn));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, close.topLeft() + QPoint(2 + close.height() / 2, close.height() / 2));
+        QCOMPARE(table->itemCount(), 1);
+        QCOMPARE(table->horizontalScrollBar()->value(), 0);
+        QCOMPARE(table->header()->sectionViewportPosition(0), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(tourSaves(), 3, 15000);
     }
 
     // What a double-click adds, with the worker held so that the decoder is left alone: only

@@ -398,6 +398,42 @@ private slots:
         QCOMPARE(image.pixelColor(200 + 9, 50 + 9), QColor(127, 127, 127)); // offline fill
         QCOMPARE(image.pixelColor(350, 190), QColor(Qt::black));
     }
+
+    // A box's name stays inside its outline, wrapped or smaller where the box is narrow, and is
+    // drawn: light pixels inside the fill, none past the outline.
+    void titleStaysInsideTheBox_data()
+    {
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("dropped size") << QRect(10, 10, 100, 80);
+        QTest::newRow("narrow") << QRect(10, 10, 60, 80);
+        QTest::newRow("low") << QRect(10, 10, 100, 34);
+    }
+    void titleStaysInsideTheBox()
+    {
+        QFETCH(QRect, rect);
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("7", "Demo decoder", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
+        m_program->windows << entry("7", rect);
+        scene()->loadProgram(m_program.get());
+        QCOMPARE(scene()->box("7")->title(), QString("Demo decoder"));
+        QFont large;
+        large.setPointSize(12);
+        scene()->setFont(large);
+        const QImage image = render(scene());
+        const int m = int(scene()->box("7")->margin());
+        // the outline's pen runs along the right and bottom edges of the filled box
+        const QRect outline = rect.adjusted(m, m, -m + 1, -m + 1);
+        const QRect fill = outline.adjusted(1, 1, -1, -1);
+        int inside = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const bool light = qGray(image.pixel(x, y)) > 200;
+                if (fill.contains(x, y))
+                    inside += light;
+                else if (!outline.contains(x, y))
+                    QVERIFY2(!light, qPrintable(QStringLiteral("light pixel at %1,%2").arg(x).arg(y)));
+            }
+        QVERIFY(inside > 20);
+    }
 };
 
 QTEST_MAIN(TestTvWallScene)

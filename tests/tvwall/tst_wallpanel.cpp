@@ -329,10 +329,11 @@ private slots:
         QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
         QCOMPARE(readAll(schemeFile()), damaged);
 
-        FancyMessageBox::instance()->setText(QString());
+        // Its box first, then the upload's: one after the other, each closed by the operator.
+        ModalSeam::clearRequests();
         panel.m_btnModify->click();
         panel.m_btnSave->click();
-        QCOMPARE(FancyMessageBox::instance()->text(), tr("TvWall.Scheme file set aside"));
+        QCOMPARE(requestTexts(), (QStringList{tr("TvWall.Scheme file set aside"), tr("Tip.Upload successfully!")}));
         QCOMPARE(readAll(CDecCofingPanel::damagedSchemeFilePath()), damaged);
         TiXmlDocument doc;
         QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));

@@ -210,7 +210,7 @@ private slots:
         auto *bar = new CLogoTitle(&dialog);
         QVERIFY(!bar->minButton()->isHidden());
         QCOMPARE(bar->logoLabel()->size(), QSize(175, 56));
-        QCOMPARE(bar->captionLabel()->size(), QSize(150, 22));
+        QCOMPARE(bar->captionLabel()->height(), 22);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         bar->setText("Playback");
@@ -220,6 +220,14 @@ private slots:
         // The caption's top edge lies on the logo's middle line.
         QCOMPARE(bar->captionLabel()->pos(), QPoint(2 + 175 + 10, 2 + 28));
         QCOMPARE(bar->closeButton()->pos(), QPoint(600 - 50, 15));
+        // A caption as wide as its text; at its narrowest the bar keeps it clear of the buttons.
+        for (const QString &text : {QStringLiteral("Playback"), QStringLiteral("Client-Talk and broadcast to devices")}) {
+            bar->setText(text);
+            QLabel *caption = bar->captionLabel();
+            QVERIFY(caption->width() >= caption->fontMetrics().horizontalAdvance(text));
+            bar->resize(bar->minimumWidth(), 60);
+            QVERIFY2(caption->geometry().right() < bar->minButton()->x(), qPrintable(text));
+        }
         QSignalSpy closed(bar, &CDialogTitle::closed);
         bar->onClose();
         QCOMPARE(closed.count(), 1);

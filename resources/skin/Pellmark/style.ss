@@ -119,6 +119,12 @@ QTreeView, QListView, QTableView {
     border: 1px solid $border;
     selection-background-color: $accent;
 }
+/* Picture thumbnails: the chosen one keeps its name readable. */
+CListWidgetUse QListWidget::item:selected {
+    background-color: #CtrlBack;
+    color: #Text;
+    border: 1px solid $accent;
+}
 QHeaderView::section {
     background-color: #CtrlBack;
     color: #Text;
