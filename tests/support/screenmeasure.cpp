@@ -316,7 +316,12 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
     if (fitWidth) {
         const QRegion seen = QRegion(w->visibleRegion()).translated(w->mapTo(m_window, QPoint()));
         const QRegion hidden = QRegion(inWindow.adjusted(2, 2, -2, -2)).subtracted(seen);
-        if (!hidden.isEmpty() && ink.width() > 4)
+        // Beyond the edge of a scrolling view the operator scrolls to it.
+        bool scrolled = false;
+        for (QWidget *p = w->parentWidget(); p && p != m_window && !scrolled; p = p->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()))
+                scrolled = area->viewport() == p && !toWindow(p, p->rect()).contains(inWindow);
+        if (!hidden.isEmpty() && ink.width() > 4 && !scrolled)
             fault(w, text, QStringLiteral("covered or cut at %1,%2").arg(hidden.boundingRect().x()).arg(hidden.boundingRect().y()));
     }
     TextBox box{w, text, (m_wholeRoom ? toWindow(w, room) : inWindow) & visibleRect(w), dimmed || !w->isEnabled()};
