@@ -108,10 +108,6 @@ void CTourTaskManagePanel::initViews()
     m_taskList = new CTourTaskList(left);
     m_taskList->setStyleSheet(QStringLiteral("QTreeWidget{border:0px;}"));
     leftLayout->addWidget(m_taskList);
-    // Wide enough for the hint row's text in this language, beside the close marks and the
-    // scroll bar.
-    const int hint = m_taskList->fontMetrics().horizontalAdvance(tr_("Tour.Double clicked to add a new plan"));
-    left->setFixedWidth(qMax(180, hint + 56));
     grid->addWidget(left, 0, 0);
 
     m_panel = new QWidget(this);
