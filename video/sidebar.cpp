@@ -334,7 +334,10 @@ void SideBar::paintEvent(QPaintEvent *event)
     const QRect r = event->rect();
     const int W = r.width();
     const int H = r.height();
-    p.fillRect(r, grey(125, alpha));
+    // The skin's control colour under the rows, so that their light texts read.
+    QColor back = skinColor(SkinCtrlBack);
+    back.setAlpha(alpha);
+    p.fillRect(r, back);
     p.setPen(grey(125, alpha));
     p.drawLine(r.topRight(), r.bottomRight());
     int y = H / 2 - (int(m_actions.size()) * kRowHeight) / 2;

@@ -288,7 +288,7 @@ private slots:
         QVERIFY2(distance(colour[5], colour[4]) > 90, qPrintable(QString::number(distance(colour[5], colour[4]))));
     }
 
-    // The expanded side bar keeps room around its row texts ("Colour" the widest).
+    // The expanded side bar keeps room around its row texts ("Colour" the widest), and they read.
     void sideBarTexts()
     {
         CDisplayBox box;
@@ -316,6 +316,8 @@ private slots:
             QVERIFY2(drawn.first >= 2 && drawn.second <= band.right() - 2,
                      qPrintable(QStringLiteral("%1: %2..%3 of %4").arg(a->text()).arg(drawn.first)
                                     .arg(drawn.second).arg(bar->width())));
+            const double ratio = clienttest::textContrastRatio(image, band);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(a->text()).arg(ratio)));
         }
         bar->setPinned(false);
     }

@@ -144,12 +144,12 @@ void TestOrganisation::statesAndIcons_data()
     QTest::addColumn<int>("iconEntry");
     QTest::addColumn<QColor>("color");
 
-    const QColor grey(111, 111, 111);
-    QTest::newRow("online device") << "D1001" << 0 << 1 << 1 << QColor(Qt::black);
+    const QColor grey = offlineTextColor();
+    QTest::newRow("online device") << "D1001" << 0 << 1 << 1 << onlineTextColor();
     QTest::newRow("offline device live") << "D2003" << 0 << 1 << 0 << grey;
     QTest::newRow("offline device playback") << "D2003" << 1 << 1 << 0 << grey;
     QTest::newRow("offline single channel broadcast") << "D3002" << 5 << 3 << 0 << grey;
-    QTest::newRow("single channel online") << "D1004" << 0 << 3 << 1 << QColor(Qt::black);
+    QTest::newRow("single channel online") << "D1004" << 0 << 3 << 1 << onlineTextColor();
     QTest::newRow("channel online") << "D1001C02" << 0 << 4 << 0 << QColor();
     QTest::newRow("department") << "2" << 0 << 0 << 1 << QColor();
 }
@@ -173,10 +173,10 @@ void TestOrganisation::statesAndIcons()
     QVERIFY(!it->icon().pixmap(16).isNull());
     if (color.isValid())
         QCOMPARE(fg(it), color);
-    // Channels of an offline device start grey with the offline icon.
+    // Channels of an offline device start dimmed with the offline icon.
     if (CDevice *d = n->asDevice(); d && d->status() == 0 && !d->channels().isEmpty()) {
         CChannel *c = d->channels().first();
-        QCOMPARE(fg(c->item(SlotLive)), QColor(111, 111, 111));
+        QCOMPARE(fg(c->item(SlotLive)), offlineTextColor());
         QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 2));
     }
 }
@@ -227,16 +227,16 @@ void TestOrganisation::deviceOfflineAndOnline()
     CorsettControl::setDeviceOnline("D1002", false);
     QTRY_COMPARE(dev->status(), 0);
     QCOMPARE(dev->item(SlotLive)->icon().cacheKey(), iconKey(1, 0));
-    QCOMPARE(fg(dev->item(SlotLive)), QColor(111, 111, 111));
+    QCOMPARE(fg(dev->item(SlotLive)), offlineTextColor());
     for (CChannel *c : dev->channels()) {
         QTRY_COMPARE(c->status(), -1); // the server's channel state 0 follows the device's
-        QCOMPARE(fg(c->item(SlotLive)), QColor(111, 111, 111));
+        QCOMPARE(fg(c->item(SlotLive)), offlineTextColor());
         QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 2));
     }
     CorsettControl::setDeviceOnline("D1002", true);
     QTRY_COMPARE(dev->status(), 1);
     QCOMPARE(dev->item(SlotLive)->icon().cacheKey(), iconKey(1, 1));
-    QCOMPARE(fg(dev->item(SlotLive)), QColor(Qt::black));
+    QCOMPARE(fg(dev->item(SlotLive)), onlineTextColor());
     for (CChannel *c : dev->channels())
         QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 0));
     // The node is the same one all along, and the next refresh sees it online.
@@ -252,10 +252,10 @@ void TestOrganisation::channelStateMessage()
     c->setStatus(1);
     sdkpush::message(16, 0, "D1003C02", 0, "");
     QTRY_COMPARE(c->status(), -1);
-    QCOMPARE(fg(c->item(SlotLive)), QColor(111, 111, 111));
+    QCOMPARE(fg(c->item(SlotLive)), offlineTextColor());
     sdkpush::message(16, 1, "D1003C02", 0, "");
     QTRY_COMPARE(c->status(), 1);
-    QCOMPARE(fg(c->item(SlotLive)), QColor(Qt::black));
+    QCOMPARE(fg(c->item(SlotLive)), onlineTextColor());
     sdkpush::message(16, 0, "no-such-channel", 0, ""); // ignored
     sdkpush::message(16, 0, "D1003C02", 0, "");
     QTRY_COMPARE(c->status(), -1); // handled after the unknown one
@@ -421,7 +421,7 @@ void TestOrganisation::configTreeColouredFromAlarmLink()
     QVERIFY(!blue("D1001"));
     QVERIFY(!blue("D1001C03"));
     // The live tree keeps its own colours.
-    QCOMPARE(CDeviceManager::getDevice("D1001")->item(SlotLive)->data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+    QCOMPARE(CDeviceManager::getDevice("D1001")->item(SlotLive)->data(Qt::ForegroundRole).value<QBrush>().color(), onlineTextColor());
 
     // A linkage that goes makes its source plain again.
     QCOMPARE(client()->alarmLink()->RemoveDevice("D1002C01"), 0);

@@ -60,13 +60,12 @@ QString colorName(QStandardItem *it)
     const QVariant v = it->data(Qt::ForegroundRole);
     if (!v.isValid())
         return "none";
+    // The tree's two text colours, whichever skin gives them.
     const QColor c = v.value<QBrush>().color();
-    if (c == QColor(111, 111, 111))
-        return "grey";
-    if (c == Qt::black)
-        return "black";
-    if (c == Qt::white)
-        return "white";
+    if (c == offlineTextColor())
+        return "dimmed";
+    if (c == onlineTextColor())
+        return "text";
     return c.name();
 }
 
@@ -155,20 +154,20 @@ void TestNodeTree::firstLoad_data()
 
     QTest::newRow("top department") << "1" << 0 << 0 << 0 << 0 << "none" << "";
     QTest::newRow("sub department") << "2" << 2 << 0 << 0 << 1 << "none" << "";
-    QTest::newRow("device live") << "M" << 0 << 1 << 1 << 1 << "black" << "";
-    QTest::newRow("device decoder") << "M" << 3 << 2 << 1 << 1 << "black" << "";
+    QTest::newRow("device live") << "M" << 0 << 1 << 1 << 1 << "text" << "";
+    QTest::newRow("device decoder") << "M" << 3 << 2 << 1 << 1 << "text" << "";
     QTest::newRow("device decoder channel") << "M" << 4 << 7 << 1 << 1 << "none" << "";
-    QTest::newRow("device offline live") << "M" << 0 << 1 << 1 << 0 << "grey" << "M";
-    QTest::newRow("device offline decoder") << "M" << 3 << 2 << 1 << 0 << "grey" << "M";
-    QTest::newRow("device offline broadcast") << "M" << 5 << 1 << 1 << 0 << "white" << "M";
-    QTest::newRow("single channel live") << "S" << 0 << 3 << 3 << 1 << "black" << "";
-    QTest::newRow("single channel decoder") << "S" << 3 << 2 << 1 << 1 << "black" << "";
-    QTest::newRow("single channel playback") << "S" << 1 << 3 << 3 << 1 << "black" << "";
-    QTest::newRow("single channel offline") << "S" << 0 << 3 << 3 << 0 << "grey" << "S";
-    QTest::newRow("typeid 2 with digital channel") << "N" << 0 << 1 << 1 << 1 << "black" << "";
+    QTest::newRow("device offline live") << "M" << 0 << 1 << 1 << 0 << "dimmed" << "M";
+    QTest::newRow("device offline decoder") << "M" << 3 << 2 << 1 << 0 << "dimmed" << "M";
+    QTest::newRow("device offline broadcast") << "M" << 5 << 1 << 1 << 0 << "dimmed" << "M";
+    QTest::newRow("single channel live") << "S" << 0 << 3 << 3 << 1 << "text" << "";
+    QTest::newRow("single channel decoder") << "S" << 3 << 2 << 1 << 1 << "text" << "";
+    QTest::newRow("single channel playback") << "S" << 1 << 3 << 3 << 1 << "text" << "";
+    QTest::newRow("single channel offline") << "S" << 0 << 3 << 3 << 0 << "dimmed" << "S";
+    QTest::newRow("typeid 2 with digital channel") << "N" << 0 << 1 << 1 << 1 << "text" << "";
     QTest::newRow("channel") << "M1" << 0 << 4 << 4 << 0 << "none" << "";
     QTest::newRow("digital channel") << "N1" << 4 << 4 << 4 << 0 << "none" << "";
-    QTest::newRow("channel of offline device") << "M1" << 0 << 4 << 4 << 2 << "grey" << "M";
+    QTest::newRow("channel of offline device") << "M1" << 0 << 4 << 4 << 2 << "dimmed" << "M";
     QTest::newRow("alarm input") << "MA0" << 2 << 6 << 6 << 0 << "none" << "";
 }
 
@@ -333,17 +332,17 @@ void TestNodeTree::deviceStatus()
     m_mgr->updateDeviceStatus("F", 0);
     QCOMPARE(f->status(), 0);
     QCOMPARE(f->item(SlotLive)->icon().cacheKey(), iconKey(1, 0));
-    QCOMPARE(colorName(f->item(SlotLive)), QString("grey"));
+    QCOMPARE(colorName(f->item(SlotLive)), QString("dimmed"));
     for (CChannel *c : f->channels()) {
         QCOMPARE(c->status(), 0);
         QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 2));
-        QCOMPARE(colorName(c->item(SlotPlayback)), QString("grey"));
+        QCOMPARE(colorName(c->item(SlotPlayback)), QString("dimmed"));
     }
     QCOMPARE(m_host->calls, QStringList({"disconnect:F1", "disconnect:F2"}));
     m_host->calls.clear();
     m_mgr->updateDeviceStatus("F", 1);
     QCOMPARE(f->item(SlotLive)->icon().cacheKey(), iconKey(1, 1));
-    QCOMPARE(colorName(f->item(SlotBroadcast)), QString("black"));
+    QCOMPARE(colorName(f->item(SlotBroadcast)), QString("text"));
     for (CChannel *c : f->channels()) {
         QCOMPARE(c->status(), 1);
         QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 0));
@@ -364,12 +363,12 @@ void TestNodeTree::channelStatus_data()
     QTest::addColumn<int>("iconEntry");
     QTest::addColumn<QString>("color");
 
-    QTest::newRow("idle, server 0 as -1") << 1 << false << -1 << -1 << 2 << "grey";
-    QTest::newRow("idle, server 0") << 1 << false << 0 << 0 << 2 << "grey";
-    QTest::newRow("playing stays on 1") << 1 << true << 1 << 2 << 1 << "black";
-    QTest::newRow("playing, server -1") << 1 << true << -1 << -1 << 2 << "grey";
-    QTest::newRow("device offline, server -1") << 0 << false << -1 << -1 << 2 << "grey";
-    QTest::newRow("other state keeps status") << 1 << false << 7 << 1 << 0 << "black";
+    QTest::newRow("idle, server 0 as -1") << 1 << false << -1 << -1 << 2 << "dimmed";
+    QTest::newRow("idle, server 0") << 1 << false << 0 << 0 << 2 << "dimmed";
+    QTest::newRow("playing stays on 1") << 1 << true << 1 << 2 << 1 << "text";
+    QTest::newRow("playing, server -1") << 1 << true << -1 << -1 << 2 << "dimmed";
+    QTest::newRow("device offline, server -1") << 0 << false << -1 << -1 << 2 << "dimmed";
+    QTest::newRow("other state keeps status") << 1 << false << 7 << 1 << 0 << "text";
 }
 
 void TestNodeTree::channelStatus()

@@ -91,6 +91,12 @@ private slots:
         m_driver->install();
         QVERIFY(SideBar::create());
         QVERIFY(SideBar::ptzPanel() && SideBar::colorPanel());
+        // Row texts that fit: the bar keeps its narrowest width, 40 (without a language file the
+        // texts are the long keys, and the bar widens to them).
+        const QList<QAction *> actions = SideBar::instance()->barActions();
+        QCOMPARE(actions.size(), 2);
+        actions[0]->setText(QStringLiteral("P"));
+        actions[1]->setText(QStringLiteral("C"));
     }
     void cleanupTestCase()
     {
