@@ -298,7 +298,7 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     m_btnDefault = named(new QToolButton(Bottom), "m_btnDefault");
     for (QToolButton *b : {m_btnApply, m_btnDefault}) {
         b->setFixedSize(100, 24);
-        b->setStyleSheet(QStringLiteral("background:rgb(85, 170, 255);"));
+        b->setStyleSheet(QStringLiteral("background:rgb(36, 104, 176);"));
         horizontalLayout_2->addWidget(b);
     }
     verticalLayout->addWidget(recordConf);

@@ -36,7 +36,7 @@ const char kStripStyle[] =
     "QToolButton{min-width:100px;border:1px solid rgb(180,180,180);border-left:none;"
     "background:transparent;border-radius:0px;color:rgb(51,51,51);padding:0px;}"
     "QToolButton:hover,QToolButton:checked{border-top:none;border-bottom:none;"
-    "color:rgb(241,242,243);background-color:rgba(0,114,238,255);}";
+    "color:rgb(241,242,243);background-color:rgb(0,94,200);}";
 } // namespace
 
 CLogInfoDlg::CLogInfoDlg(QWidget *parent)

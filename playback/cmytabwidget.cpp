@@ -20,7 +20,7 @@ CMyTabWidget::CMyTabWidget(QWidget *parent)
         "QWidget#widget{background:rgb(241,242,243);}"
         "QToolButton{border: 1px solid rgb(180,180,180);border-left:0px;background: transparent;border-radius:0px;}"
         "QToolButton:hover,QToolButton:checked{border-top:0px;border-bottom:0px;color: rgb(241,242,243);"
-        "background: rgba(0,114,238, 255);}"));
+        "background: rgb(0, 94, 200);}"));
     m_stack = new QStackedWidget(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -39,9 +39,9 @@ int CMyTabWidget::addTab(QWidget *page, const QString &text)
     button->setFixedHeight(36);
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral(
-        "QToolButton{border-top-width:0px;border-bottom-width:0px;background-color:rgba(49, 135, 194, 255);}"
-        "QToolButton:hover{background-color:rgba(59, 174, 218, 255);}"
-        "QToolButton:checked{background-color:rgba(228, 84, 64, 255);}"));
+        "QToolButton{border-top-width:0px;border-bottom-width:0px;background-color:rgb(33, 104, 159);}"
+        "QToolButton:hover{background-color:rgb(43, 108, 176);}"
+        "QToolButton:checked{background-color:rgb(180, 52, 38);}"));
     m_group->addButton(button, m_stack->count());
     m_strip->layout()->addWidget(button);
     return m_stack->addWidget(page);

@@ -198,6 +198,7 @@ void CPlayBackPanel::buildBottom()
     m_column->addWidget(m_timeLine);
 
     m_downloadList = new CTableView(this);
+    m_downloadList->setObjectName(QStringLiteral("DownloadList"));
     downloadlist::setUp(m_downloadList, font());
     m_bottomStack->addWidget(m_downloadList);
     m_downloadList->viewport()->installEventFilter(this);

@@ -34,7 +34,9 @@ CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setModel(CClient::instance()->recordModel());
-    t->setColumnWidth(0, 60);
+    // The number column as wide as its check mark and header need: the size column, last,
+    // keeps the room for its header.
+    t->setColumnWidth(0, qMax(48, t->horizontalHeader()->sectionSizeHint(0)));
     t->setColumnWidth(1, 150);
     t->setColumnWidth(2, 40);
     connect(m_btnPagePre, SIGNAL(clicked()), this, SLOT(onPagePre()));

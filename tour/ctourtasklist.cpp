@@ -61,6 +61,8 @@ CTourTaskList::CTourTaskList(QWidget *parent)
     setItemDelegate(delegate);
     QTreeWidgetItem *placeholder = CListWidget::addItem(tr_("Tour.Double clicked to add a new plan"), QVariant());
     placeholder->setTextAlignment(0, Qt::AlignCenter);
+    // The hint row has no close mark: its text takes the whole row.
+    placeholder->setFirstColumnSpanned(true);
     placeholder->setData(0, FixedRowRole, 1);
     placeholder->setForeground(0, QBrush(Qt::gray));
     connect(delegate, &CTourTasListDelegate::editorCreated, this, &CTourTaskList::setTempEditor);

@@ -55,6 +55,9 @@ CColorControlWidget::CColorControlWidget(QWidget *parent)
     m_contrast->setText(GetLangText(QStringLiteral(LANGKEY("Color.Contrast"))));
     m_saturation->setText(GetLangText(QStringLiteral(LANGKEY("Color.Saturation"))));
     m_btnSetDefalut->setText(GetLangText(QStringLiteral(LANGKEY("Color.SetWndDefault"))));
+    // At least as wide as its text in this language needs, with the skin's padding.
+    m_btnSetDefalut->setMinimumWidth(
+        qMax(85, m_btnSetDefalut->fontMetrics().horizontalAdvance(m_btnSetDefalut->text()) + 28));
     m_btnDefalut->setText(GetLangText(QStringLiteral(LANGKEY("Title.SetDefault"))));
     m_btnDefalut->setFixedSize(70, 21);
     m_chromaValue->setFixedWidth(25);

@@ -216,6 +216,11 @@ void CVideoWnd::SetLanguageFile(QString path)
     videoshared::setLanguageFile(path);
 }
 
+void CVideoWnd::ForgetLanguageFile()
+{
+    videoshared::forgetLanguageFile();
+}
+
 void CVideoWnd::SetSkinPath(QString path)
 {
     videoshared::setSkinPath(path);

@@ -23,6 +23,8 @@ public:
     ~CVideoWnd() override;
 
     static void SetLanguageFile(QString path);
+    // Tests that start the program's language over: the next SetLanguageFile reads its file.
+    static void ForgetLanguageFile();
     static void SetSkinPath(QString path);
     void SetDropHandler(QObject *handler);
     // kind 0 live windows, 2 playback windows; maximum windows in use; auto-paging (live only).

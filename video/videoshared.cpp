@@ -36,6 +36,12 @@ void setLanguageFile(const QString &path)
     g_language = std::make_unique<CIniSettings>(path);
 }
 
+void forgetLanguageFile()
+{
+    g_languagePath.clear();
+    g_language.reset();
+}
+
 void setSkinPath(const QString &path)
 {
     g_skinPath = path;

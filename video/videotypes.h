@@ -34,6 +34,7 @@ QString GetSkinPath();
 
 namespace videoshared {
 void setLanguageFile(const QString &path);
+void forgetLanguageFile();
 void setSkinPath(const QString &path);
 // The compiled-in pictures of the play windows.
 void initResources();

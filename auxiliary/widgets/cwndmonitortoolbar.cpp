@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "auxwidgetimages.h"
+#include "cinitlanguage.h"
 
 namespace {
 
@@ -145,11 +146,12 @@ void CWndMonitorToolBar::initStyle()
 
 void CWndMonitorToolBar::setButtonTexts()
 {
-    d->stop->setText(QStringLiteral("Stop"));
-    d->capture->setText(QStringLiteral("Capture"));
-    d->record->setText(QStringLiteral("Record"));
-    d->audio->setText(QStringLiteral("Audio"));
-    d->more->setText(QStringLiteral("More"));
+    CInitLanguage *lang = CInitLanguage::instance();
+    d->stop->setText(lang->translate(LANGKEY("MonitorBar.Stop")));
+    d->capture->setText(lang->translate(LANGKEY("MonitorBar.Capture")));
+    d->record->setText(lang->translate(LANGKEY("MonitorBar.Record")));
+    d->audio->setText(lang->translate(LANGKEY("MonitorBar.Audio")));
+    d->more->setText(lang->translate(LANGKEY("MonitorBar.More")));
 }
 
 void CWndMonitorToolBar::initConnections()

@@ -2,6 +2,7 @@
 // the alarm and decoder play windows.
 #include "calarmwidget.h"
 #include "cvideownd.h"
+#include "cinitlanguage.h"
 #include "cwndmonitortoolbar.h"
 #include "qsubwidget.h"
 
@@ -99,7 +100,7 @@ private slots:
         QCOMPARE(seen, (QList<QPair<int, bool>>{{0, false}, {2, false}, {1, true}, {3, true}, {1, false}}));
         bar.OnWndBtnClicked(); // no sender
         QCOMPARE(seen.size(), 5);
-        QCOMPARE(d->stop->text(), QStringLiteral("Stop"));
+        QCOMPARE(d->stop->text(), CInitLanguage::instance()->translate("MonitorBar.Stop"));
         QCOMPARE(d->stop->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         QVERIFY(d->capture->font().bold());
     }

@@ -1,0 +1,504 @@
+// Every screen of the program, opened as the operator opens it against the demo server under the
+// shipped skin and language files, in English and in Chinese, and read from its grabbed picture:
+// each text fits its box and stands out from what is drawn behind it, no language key and no
+// text of the other language shows, and check boxes, spin boxes and close marks show their state.
+#include <QtTest>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QTranslator>
+
+#include "calarmconfigpanel.h"
+#include "calarmlinkvideodlg.h"
+#include "cbroadcastdlg.h"
+#include "cclient.h"
+#include "ccolorcontrolwidget.h"
+#include "ccontralpanel.h"
+#include "cdecoderdisplaybox.h"
+#include "cdevicealarm.h"
+#include "cdevicealarmoption.h"
+#include "cdevicepicture.h"
+#include "cdevicetree.h"
+#include "cdisplaybox.h"
+#include "cemapdlg.h"
+#include "chelpbox.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "clanguagedlg.h"
+#include "clogindlg.h"
+#include "cloginfodlg.h"
+#include "cmatrixdeviceeditdlg.h"
+#include "cmainwindow.h"
+#include "cmonitorpanel.h"
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "qsubwidget.h"
+#include "corsett_control.h"
+#include "cplaybackoption.h"
+#include "cmytabwidget.h"
+#include "cplaybackpanel.h"
+#include "csearchresultpanel.h"
+#include "cptzctrlpanel.h"
+#include "cptzextendpanel.h"
+#include "ctourplangroup.h"
+#include "ctourtaskmanagepanel.h"
+#include "cuserlist.h"
+#include "cvideownd.h"
+#include "cwndmonitortoolbar.h"
+#include "modalseam.h"
+#include "screenmeasure.h"
+#include "shippedskin.h"
+#include "sidebar.h"
+#include "testpaths.h"
+
+namespace {
+
+const QString kEnglish = QStringLiteral("English");
+const QString kChinese = QString::fromUtf8("简体中文");
+
+// The first row of the model (searched through the whole tree) whose id role is the id.
+QModelIndex findRow(const QAbstractItemModel *m, const QString &id, const QModelIndex &parent = QModelIndex())
+{
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        if (i.data(Qt::UserRole + 2).toString() == id)
+            return i;
+        const QModelIndex inner = findRow(m, id, i);
+        if (inner.isValid())
+            return inner;
+    }
+    return QModelIndex();
+}
+
+// The measure of the screen open now, used by the menu runners and the modal seam.
+clienttest::ScreenMeasure *g_measure = nullptr;
+QString g_screen;
+QStringList g_faults;
+int g_read = 0; // windows read for the screen open now
+
+QAction *measureMenu(QMenu *menu)
+{
+    menu->popup(QPoint(200, 200));
+    if (QTest::qWaitForWindowExposed(menu) && g_measure) {
+        g_faults += g_measure->measure(menu, g_screen);
+        ++g_read;
+    }
+    menu->hide();
+    return nullptr;
+}
+
+} // namespace
+
+class TestScreenWalk : public QObject
+{
+    Q_OBJECT
+
+    QString m_language;
+    QTranslator m_translator;
+    QTemporaryDir m_records;
+    clienttest::LanguageTexts m_texts;
+    std::unique_ptr<CMainWindow> m_main;
+    QList<QPointer<QWidget>> m_owned;
+    // Runs while a dialog run through the modal seam is open.
+    std::function<void(QDialog *)> m_inDialog;
+
+    void closeAll()
+    {
+        if (SideBar *bar = SideBar::instance()) {
+            bar->setPinned(false);
+            for (QAction *a : bar->barActions())
+                a->setChecked(false);
+        }
+        CClient::instance()->onCloseVideoAll();
+        for (const QPointer<QWidget> &w : qAsConst(m_owned))
+            delete w.data();
+        m_owned.clear();
+        m_main.reset();
+        // The bar and its panels are made again in the next language.
+        delete SideBar::instance();
+    }
+
+    bool useLanguage(const QString &language)
+    {
+        if (m_language == language)
+            return true;
+        if (!m_language.isEmpty()) {
+            closeAll();
+            CClient::release();
+            CInitLanguage::release();
+            CVideoWnd::ForgetLanguageFile();
+        }
+        CIniSettings(clienttest::appDir("/Config.ini")).setValue("skin/Language", language);
+        if (!clienttest::applyShippedSkin() || CInitLanguage::instance()->currentLanguage() != language)
+            return false;
+        qApp->removeTranslator(&m_translator);
+        if (m_translator.load(clienttest::appDir("/Language/") + language + ".qm"))
+            qApp->installTranslator(&m_translator);
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        if (CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") < 0)
+            return false;
+        CClient::instance()->updateDeviceInfo();
+        m_language = language;
+        return true;
+    }
+
+    CMainWindow *mainWindow()
+    {
+        if (!m_main) {
+            m_main.reset(new CMainWindow);
+            m_main->show();
+            exposed(m_main.get());
+        }
+        m_main->raise();
+        return m_main.get();
+    }
+
+    static void exposed(QWidget *w)
+    {
+        if (!QTest::qWaitForWindowExposed(w))
+            g_faults << g_screen + ": " + w->metaObject()->className() + " was not shown";
+    }
+
+    template <class T>
+    T *owned(T *w)
+    {
+        m_owned << w;
+        return w;
+    }
+
+    // A window of its own, shown at the size the program gives it.
+    QWidget *shown(QWidget *w)
+    {
+        if (!m_owned.contains(w))
+            m_owned << w;
+        w->show();
+        exposed(w);
+        return w;
+    }
+
+    // The main window with one of its tabs in front.
+    CMainWindow *mainTab(int index)
+    {
+        CMainWindow *w = mainWindow();
+        w->switchPanel(index);
+        return w;
+    }
+
+    QWidget *controlPage(int item)
+    {
+        CMainWindow *w = mainWindow();
+        w->switchPanel(4);
+        w->controlPanel()->onSwitchPanel(item);
+        return w;
+    }
+
+    // The dialog the trigger runs through the modal seam, measured while it is open.
+    void measureDialog(const std::function<void()> &trigger)
+    {
+        bool seen = false;
+        m_inDialog = [&](QDialog *d) {
+            d->show();
+            exposed(d);
+            QTest::qWait(50);
+            g_faults += g_measure->measure(d, g_screen);
+            ++g_read;
+            d->hide();
+            seen = true;
+        };
+        trigger();
+        m_inDialog = nullptr;
+        if (!seen)
+            g_faults << g_screen + ": the dialog did not open";
+    }
+
+    // The live page with the demo's first camera playing in its first window.
+    CDisplayBox *livePlaying()
+    {
+        CMainWindow *w = mainTab(0);
+        CDisplayBox *box = w->monitorPanel()->displayBox();
+        CVideoWnd *grid = box->videoWnd();
+        void *hWnd = grid->GetWndHandle(0);
+        if (CorsettControl::streams().isEmpty())
+            CClient::instance()->onOpenVideo(hWnd, QStringLiteral("D1001C01"), 1, 1, QString());
+        box->onActiveWnd(hWnd);
+        SideBar *bar = SideBar::instance();
+        bar->show();
+        bar->attachTo(grid->GetSubWidget(hWnd));
+        bar->setPinned(true);
+        bar->updatePosition();
+        return box;
+    }
+
+    // Opens the screen; returns the window to read, or nullptr when the screen read itself
+    // (menus and dialogs run through the modal seam).
+    QWidget *open(const QString &screen)
+    {
+        if (screen == "login")
+            return shown(new CLoginDlg);
+        if (screen == "saved-users")
+            return shown(new CUserList(QStringLiteral("127.0.0.1")));
+        if (screen == "language-dialog")
+            return shown(new CLanguageDlg);
+        if (screen == "main-window")
+            return mainTab(0);
+        if (screen == "live-playing") {
+            livePlaying();
+            if (!QTest::qWaitFor([] { return !CorsettControl::streams().isEmpty()
+                                             && CorsettControl::streams().first().framesDrawn > 2; }, 20000))
+                g_faults << screen + ": the camera's pictures did not come";
+            return m_main.get();
+        }
+        if (screen == "device-tree-menu") {
+            CMainWindow *w = mainTab(0);
+            CMyFilterTreeView *view = w->monitorPanel()->deviceTree()->view();
+            view->expandAll();
+            for (const char *id : {"D1001", "D1001C01"}) {
+                const QModelIndex source = findRow(view->filterProxy()->sourceModel(), QString::fromLatin1(id));
+                w->monitorPanel()->deviceTree()->onRightClicked(view->filterProxy()->mapFromSource(source));
+            }
+            return nullptr;
+        }
+        if (screen == "video-window-menu") {
+            CDisplayBox *box = livePlaying();
+            box->onRightClicked(box->videoWnd()->GetWndHandle(0));
+            box->onRightClicked(box->videoWnd()->GetWndHandle(1));
+            return nullptr;
+        }
+        if (screen == "ptz-panel") {
+            livePlaying();
+            SideBar::instance()->barActions().at(1)->setChecked(false);
+            SideBar::instance()->barActions().at(0)->setChecked(true);
+            CPtzCtrlPanel *ptz = SideBar::ptzPanel();
+            exposed(ptz);
+            g_faults += g_measure->measure(ptz->extendPanel(), g_screen + " (extension)");
+            return ptz;
+        }
+        if (screen == "colour-panel") {
+            livePlaying();
+            SideBar::instance()->barActions().at(0)->setChecked(false);
+            SideBar::instance()->barActions().at(1)->setChecked(true);
+            exposed(SideBar::colorPanel());
+            return SideBar::colorPanel();
+        }
+        if (screen == "broadcast-dialog") {
+            CDisplayBox *box = livePlaying();
+            box->broadcast(true);
+            CBroadcastDlg *dlg = box->broadcastDlg();
+            exposed(dlg);
+            dlg->deviceTree()->expandAll();
+            QAbstractItemModel *m = dlg->deviceTree()->model();
+            const QModelIndex device = findRow(m, QStringLiteral("D1001"));
+            if (device.isValid())
+                m->setData(device, Qt::Checked, Qt::CheckStateRole);
+            return dlg;
+        }
+        if (screen == "log-window")
+            return shown(new CLogInfoDlg);
+        if (screen == "playback") {
+            CMainWindow *w = mainTab(1);
+            CPlayBackPanel *panel = w->playbackWindow();
+            CPlaybackOption *page = panel->optionPage();
+            QAbstractItemModel *tree = page->m_tree->model();
+            const QModelIndex channel = findRow(tree, QStringLiteral("D1001C01"));
+            tree->setData(channel, Qt::Checked, Qt::CheckStateRole);
+            page->onClickTree(channel);
+            page->m_dateEdit->setDate(QDate::currentDate());
+            page->m_btnSearch->click();
+            exposed(panel);
+            return panel;
+        }
+        if (screen == "playback-downloads") {
+            // One range of the search downloaded into the test's own folder.
+            CPlayBackPanel *panel = static_cast<CPlayBackPanel *>(open(QStringLiteral("playback")));
+            CClient::instance()->localSettings().RecordPath = m_records.path();
+            QTableView *table = panel->resultPanel()->m_searchResultTable;
+            const QModelIndex first = table->model()->index(0, 0);
+            table->model()->setData(first, Qt::Checked, Qt::CheckStateRole);
+            emit table->clicked(first);
+            CorsettControl::setDownloadPace(50, 25);
+            panel->resultPanel()->m_btnDownLoad->click();
+            panel->leftPanel()->setCurrentIndex(2);
+            if (!QTest::qWaitFor([&] { return panel->downloadList()->model()->rowCount() > 0; }, 5000))
+                g_faults << screen + ": nothing was downloaded";
+            return panel;
+        }
+        if (screen == "pictures") {
+            CMainWindow *w = mainTab(2);
+            exposed(w->pictureWindow());
+            return w->pictureWindow()->window();
+        }
+        if (screen == "alarms") {
+            CMainWindow *w = mainTab(3);
+            CDeviceAlarm *window = w->alarmRecordWindow();
+            CDeviceAlarmOption *option = window->optionPanel();
+            option->treeView()->expandAll();
+            QAbstractItemModel *m = option->treeView()->model();
+            const QModelIndex ch = findRow(m, QStringLiteral("D1001C01"));
+            m->setData(ch, Qt::Checked, Qt::CheckStateRole);
+            option->onClickTree(ch);
+            option->dateEdit()->setDate(QDate::currentDate().addDays(-2));
+            option->onSearched();
+            return window->window();
+        }
+        if (screen == "control-panel")
+            return mainTab(4);
+        if (screen == "alarm-settings") {
+            QWidget *w = controlPage(CContralPanel::AlarmItem);
+            CAlarmConfigPanel *page = m_main->controlPanel()->alarmConfigPanel();
+            page->tree()->expandAll();
+            const QModelIndex device = findRow(page->tree()->model(), QStringLiteral("D1001"));
+            page->tree()->setCurrentIndex(device);
+            page->onTreePressed(device);
+            return w;
+        }
+        if (screen == "tour")
+            return controlPage(CContralPanel::TourItem);
+        if (screen == "tour-plan-dialog") {
+            auto *dialog = owned(new CTourPlanGroup);
+            dialog->updateTaskNames();
+            return shown(dialog);
+        }
+        if (screen == "tvwall")
+            return controlPage(CContralPanel::TVWallItem);
+        if (screen == "e-map")
+            return controlPage(CContralPanel::MapItem);
+        if (screen == "local-settings")
+            return controlPage(CContralPanel::LocalConfigItem);
+        if (screen == "password-dialog") {
+            mainWindow();
+            measureDialog([this] { m_main->onModifyPw(); });
+            return nullptr;
+        }
+        if (screen == "help-box")
+            return shown(new CHelpBox);
+        if (screen == "alarm-linkage-window") {
+            CClient::instance()->loadAlarmConfigs();
+            CClient::instance()->localSettings().AlarmVideo = true;
+            auto *dlg = owned(new CAlarmLinkVideoDlg);
+            dlg->resize(900, 640);
+            dlg->pushOneAlarmVideo("D1001C01", 3, true);
+            exposed(dlg);
+            CClient::instance()->localSettings().AlarmVideo = false;
+            return dlg;
+        }
+        if (screen == "decoder-display-box") {
+            auto *box = owned(new CDecoderDisplayBox);
+            box->resize(850, 650);
+            box->setDecoder(QStringLiteral("D2004"));
+            box->show();
+            exposed(box);
+            box->deviceTree()->expandAll();
+            return box;
+        }
+        if (screen == "emap-dialog") {
+            auto *dlg = owned(new CEMapDlg);
+            if (!QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() > 0; }, 5000))
+                g_faults << screen + ": the map tree stayed empty";
+            dlg->resize(1100, 700);
+            return shown(dlg);
+        }
+        if (screen == "monitor-toolbar") {
+            auto *bar = owned(new CWndMonitorToolBar);
+            bar->resize(700, 25);
+            return shown(bar);
+        }
+        if (screen == "tvwall-device-dialog") {
+            auto *dlg = owned(new CMatrixDeviceEditDlg);
+            dlg->setTitle(QStringLiteral("Decoder X9001"));
+            dlg->setIp(QString::fromLatin1(clienttest::kShippedDecoderIp));
+            dlg->setUser(QStringLiteral("admin"));
+            dlg->setPassword(QStringLiteral("pw"));
+            dlg->setRow(2);
+            dlg->setColumn(2);
+            dlg->setVender(0);
+            return shown(dlg);
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            if (r.kind == ModalRequest::Dialog && m_inDialog)
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QDialog *>(w))
+                        if (d->objectName() == r.objectName && !d->isVisible())
+                            m_inDialog(d);
+            return int(QMessageBox::Ok);
+        });
+        CDeviceTree::setMenuRunner(measureMenu);
+        CDisplayBox::setMenuRunner(measureMenu);
+        m_texts = clienttest::LanguageTexts::load(clienttest::appDir(), clienttest::demoDir());
+        QVERIFY(m_texts.english.size() > 100 && m_texts.chinese.size() > 100);
+    }
+    void cleanupTestCase()
+    {
+        closeAll();
+        CDeviceTree::setMenuRunner(nullptr);
+        CDisplayBox::setMenuRunner(nullptr);
+        qApp->removeTranslator(&m_translator);
+        CClient::release();
+        CInitLanguage::release();
+        qApp->setStyleSheet(QString());
+    }
+
+    // The windows a screen opened of its own close with it.
+    void cleanup()
+    {
+        for (const QPointer<QWidget> &w : qAsConst(m_owned))
+            delete w.data();
+        m_owned.clear();
+    }
+
+    void everyScreenIsReadable_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        const char *const screens[] = {
+            "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
+            "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-downloads",
+            "pictures", "alarms", "control-panel", "alarm-settings", "tour", "tour-plan-dialog", "tvwall",
+            "local-settings", "password-dialog", "help-box", "alarm-linkage-window",
+            "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog",
+        };
+        for (const QString &language : {kEnglish, kChinese})
+            for (const char *screen : screens)
+                QTest::addRow("%s %s", screen, language == kEnglish ? "English" : "Chinese")
+                    << QString::fromLatin1(screen) << language;
+    }
+    void everyScreenIsReadable()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, language);
+        QVERIFY(useLanguage(language));
+        clienttest::ScreenMeasure measure(m_texts, language == kChinese);
+        // Widgets that elide on purpose, each with its reason:
+        // a download's file name is a long path: the list shows its start, its tool tip the whole.
+        measure.allowElision(QStringLiteral("DownloadList"));
+        g_measure = &measure;
+        g_screen = screen;
+        g_faults.clear();
+        g_read = 0;
+        QWidget *window = open(screen);
+        if (window) {
+            QTest::qWait(100);
+            g_faults += measure.measure(window, screen);
+            ++g_read;
+        }
+        QVERIFY2(g_read > 0, "no window of the screen was read");
+        g_measure = nullptr;
+        QVERIFY2(g_faults.isEmpty(), qPrintable("\n" + g_faults.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestScreenWalk)
+#include "tst_screenwalk.moc"

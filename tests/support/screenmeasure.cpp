@@ -1,0 +1,770 @@
+#include "screenmeasure.h"
+#include "sampledcolours.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTableView>
+#include <QTextCodec>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtMath>
+
+#include <algorithm>
+#include <functional>
+
+namespace clienttest {
+
+namespace {
+
+int distance(QRgb a, QRgb b)
+{
+    return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))), qAbs(qBlue(a) - qBlue(b)));
+}
+
+bool isCjk(QChar c)
+{
+    return (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) || (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF);
+}
+
+// The key=value lines of a joined language file.
+void readLanguageFile(const QString &path, QSet<QString> *keys, QSet<QString> *texts)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const int eq = line.indexOf('=');
+        if (eq <= 0 || line.startsWith('[') || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        keys->insert(line.left(eq));
+        texts->insert(line.mid(eq + 1));
+    }
+}
+
+QString withoutMnemonic(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x1"));
+    text.remove('&');
+    text.replace(QChar(1), '&');
+    return text;
+}
+
+QString describe(QWidget *w)
+{
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith("qt_")) {
+            name += '(' + p->objectName() + ')';
+            break;
+        }
+    return name;
+}
+
+// The options a view gives its delegate, as far as they decide an item's size.
+QStyleOptionViewItem viewOptions(QAbstractItemView *view)
+{
+    QStyleOptionViewItem o;
+    o.initFrom(view);
+    o.state &= ~QStyle::State_MouseOver;
+    o.font = view->font();
+    o.widget = view;
+    const int small = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    o.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(small, small);
+    o.decorationPosition = QStyleOptionViewItem::Left;
+    o.decorationAlignment = Qt::AlignCenter;
+    o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    o.textElideMode = view->textElideMode();
+    bool wrap = false;
+    if (auto *list = qobject_cast<QListView *>(view)) {
+        wrap = list->wordWrap();
+        if (list->viewMode() == QListView::IconMode) {
+            o.decorationPosition = QStyleOptionViewItem::Top;
+            o.displayAlignment = Qt::AlignCenter;
+        }
+    } else if (auto *tree = qobject_cast<QTreeView *>(view)) {
+        wrap = tree->wordWrap();
+    } else if (auto *table = qobject_cast<QTableView *>(view)) {
+        wrap = table->wordWrap();
+    }
+    if (wrap)
+        o.features |= QStyleOptionViewItem::WrapText;
+    return o;
+}
+
+} // namespace
+
+LanguageTexts LanguageTexts::load(const QString &appDir, const QString &demoDir)
+{
+    LanguageTexts t;
+    QSet<QString> keys;
+    for (const QString &file : QDir(appDir + "/Language").entryList({"*.lang"})) {
+        QSet<QString> texts;
+        readLanguageFile(appDir + "/Language/" + file, &keys, &texts);
+        // A language file names its own language: that name is shown in every language.
+        QFile f(appDir + "/Language/" + file);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString all = QString::fromUtf8(f.readAll());
+            const QRegularExpressionMatch m = QRegularExpression("^Language=(.*)$", QRegularExpression::MultilineOption).match(all);
+            if (m.hasMatch())
+                t.dataText += m.captured(1).trimmed() + '\n';
+        }
+        bool chinese = false;
+        for (const QString &s : texts)
+            for (QChar c : s)
+                chinese = chinese || isCjk(c);
+        (chinese ? t.chinese : t.english) += texts;
+    }
+    keys.remove(QStringLiteral("Language"));
+    keys.remove(QStringLiteral("Author"));
+    t.keys = keys;
+    QDirIterator files(demoDir, {"*.json", "*.xml"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // Documents of devices and the server may be GB18030.
+        const QByteArray bytes = f.readAll();
+        QTextCodec::ConverterState state;
+        const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+        t.dataText += (state.invalidChars ? QTextCodec::codecForName("GB18030")->toUnicode(bytes) : utf8) + '\n';
+    }
+    return t;
+}
+
+double drawnTextContrast(const QImage &image, const QRect &area)
+{
+    const QRect rect = area & image.rect();
+    if (rect.isEmpty())
+        return 1;
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), background = it.key();
+    QVector<double> ink;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (distance(it.key(), background) > 24)
+            for (int i = 0; i < it.value(); ++i)
+                ink.append(contrastRatio(it.key(), background));
+    if (ink.size() < 3)
+        return 1;
+    std::sort(ink.begin(), ink.end(), std::greater<double>());
+    return ink.at(ink.size() / 40);
+}
+
+ScreenMeasure::ScreenMeasure(const LanguageTexts &texts, bool chinese)
+    : m_texts(texts), m_chinese(chinese)
+{
+}
+
+QString ScreenMeasure::languageFault(const QString &raw) const
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return QString();
+    const bool data = m_texts.dataText.contains(text);
+    const bool translated = m_texts.english.contains(text) || m_texts.chinese.contains(text);
+    if (!data && !translated) {
+        if (m_texts.keys.contains(text))
+            return QStringLiteral("a language key is shown");
+        static const QRegularExpression keyLike(QStringLiteral("^[A-Z][A-Za-z]+\\.[A-Z][A-Za-z ]*$"));
+        if (keyLike.match(text).hasMatch())
+            return QStringLiteral("looks like a language key");
+    }
+    if (text.contains(QChar(0x2026)) && !translated)
+        return QStringLiteral("elided");
+    if (!m_chinese) {
+        // Each run of Chinese characters is data (a name from the server) or wrong here.
+        QString run;
+        for (int i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && isCjk(text.at(i))) {
+                run += text.at(i);
+                continue;
+            }
+            if (!run.isEmpty() && !m_texts.dataText.contains(run))
+                return QStringLiteral("Chinese on the English screen");
+            run.clear();
+        }
+    } else if (!data) {
+        QString bare = text;
+        while (bare.endsWith(':') || bare.endsWith(QChar(0xFF1A)))
+            bare.chop(1);
+        if ((m_texts.english.contains(text) || m_texts.english.contains(bare)) && !m_texts.chinese.contains(text)
+            && !m_texts.chinese.contains(bare) && bare.contains(QRegularExpression("[A-Za-z]{2,}")))
+            return QStringLiteral("English on the Chinese screen");
+    }
+    return QString();
+}
+
+void ScreenMeasure::fault(QWidget *w, const QString &text, const QString &what)
+{
+    const QString line = QStringLiteral("%1: %2 \"%3\": %4").arg(m_screen, describe(w), text.left(60), what);
+    if (!m_faults.contains(line))
+        m_faults << line;
+}
+
+QRect ScreenMeasure::toWindow(QWidget *w, const QRect &r) const
+{
+    return QRect(w->mapTo(m_window, r.topLeft()), r.size());
+}
+
+QRect ScreenMeasure::visibleRect(QWidget *w) const
+{
+    QRect r = toWindow(w, w->rect());
+    for (QWidget *p = w->parentWidget(); p && p != m_window->parentWidget(); p = p->parentWidget()) {
+        r &= toWindow(p, p->rect());
+        if (p == m_window)
+            break;
+    }
+    return r;
+}
+
+QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
+{
+    m_window = window;
+    m_screen = screen;
+    m_boxes.clear();
+    m_faults.clear();
+    m_shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString dump = qEnvironmentVariable("CLIENT_MEASURE_DUMP");
+    if (!dump.isEmpty())
+        m_shot.save(QStringLiteral("%1/%2.png").arg(dump, QString(screen).replace(QRegularExpression("[^A-Za-z0-9-]+"), "_")));
+    if (!window->windowTitle().isEmpty()) {
+        const QString f = languageFault(window->windowTitle());
+        if (!f.isEmpty())
+            fault(window, window->windowTitle(), f);
+    }
+    QList<QWidget *> widgets{window};
+    widgets += window->findChildren<QWidget *>();
+    for (QWidget *w : widgets)
+        if (w->isVisible() && (w == window || w->window() == window) && !visibleRect(w).isEmpty())
+            measureWidget(w);
+    // Texts of widgets side by side that run into each other.
+    for (int i = 0; i < m_boxes.size(); ++i)
+        for (int j = i + 1; j < m_boxes.size(); ++j) {
+            const TextBox &a = m_boxes.at(i), &b = m_boxes.at(j);
+            if (a.widget == b.widget || a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget))
+                continue;
+            const QRect both = a.ink.adjusted(1, 1, -1, -1) & b.ink.adjusted(1, 1, -1, -1);
+            if (!both.isEmpty())
+                fault(a.widget, a.text, QStringLiteral("overlaps \"%1\"").arg(b.text.left(40)));
+        }
+    return m_faults;
+}
+
+void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, int flags, bool dimmed, bool fitWidth)
+{
+    const QString text = (flags & Qt::TextShowMnemonic) ? withoutMnemonic(raw) : raw;
+    if (text.trimmed().isEmpty())
+        return;
+    const QString lang = languageFault(text);
+    if (!lang.isEmpty())
+        fault(w, text, lang);
+    const QFontMetrics fm = w->fontMetrics();
+    const bool lines = text.contains('\n') || (flags & Qt::TextWordWrap);
+    QRect ink;
+    if (lines) {
+        const QRect need = fm.boundingRect(room, flags & ~Qt::TextShowMnemonic, text);
+        if ((fitWidth && need.width() > room.width() + 1) || need.height() > room.height() + fm.leading() + 2)
+            fault(w, text, QStringLiteral("cut: needs %1x%2, has %3x%4")
+                               .arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height()));
+        ink = need & room;
+    } else {
+        const int advance = fm.horizontalAdvance(text);
+        // A label places its text by the text's own direction.
+        const Qt::LayoutDirection direction = qobject_cast<QLabel *>(w)
+                                                  ? (text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight)
+                                                  : w->layoutDirection();
+        const QRect line = QStyle::alignedRect(direction, Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)),
+                                               QSize(advance, fm.height()), room);
+        const QRect tight = fm.tightBoundingRect(text);
+        ink = QRect(line.left() + qMax(0, tight.left()), line.top() + fm.ascent() + tight.top(),
+                    qMin(advance, tight.width()), tight.height());
+        if (fitWidth && advance > room.width() + 1)
+            fault(w, text, QStringLiteral("cut: %1 px wide in %2").arg(advance).arg(room.width()));
+        else if (ink.top() < room.top() - 1 || ink.bottom() > room.bottom() + 1)
+            fault(w, text, QStringLiteral("cut: %1 px high in %2").arg(tight.height()).arg(room.height()));
+    }
+    // Cut by the window, by a parent or by a neighbour drawn over it.
+    const QRect inWindow = toWindow(w, ink);
+    if (fitWidth) {
+        const QRegion seen = QRegion(w->visibleRegion()).translated(w->mapTo(m_window, QPoint()));
+        const QRegion hidden = QRegion(inWindow.adjusted(2, 2, -2, -2)).subtracted(seen);
+        // Beyond the edge of a scrolling view the operator scrolls to it.
+        bool scrolled = false;
+        for (QWidget *p = w->parentWidget(); p && p != m_window && !scrolled; p = p->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()))
+                scrolled = area->viewport() == p && !toWindow(p, p->rect()).contains(inWindow);
+        if (!hidden.isEmpty() && ink.width() > 4 && !scrolled)
+            fault(w, text, QStringLiteral("covered or cut at %1,%2").arg(hidden.boundingRect().x()).arg(hidden.boundingRect().y()));
+    }
+    TextBox box{w, text, (m_wholeRoom ? toWindow(w, room) : inWindow) & visibleRect(w), dimmed || !w->isEnabled()};
+    checkContrast(box);
+    m_boxes << box;
+}
+
+void ScreenMeasure::checkContrast(const TextBox &box)
+{
+    if (box.ink.width() < 2 || box.ink.height() < 2)
+        return;
+    const double ratio = drawnTextContrast(m_shot, box.ink.adjusted(-2, -2, 2, 2) & visibleRect(box.widget));
+    const double least = box.dimmed ? 3.0 : 4.5;
+    if (ratio < least)
+        fault(box.widget, box.text, QStringLiteral("contrast %1:1 (needs %2:1) at %3,%4")
+                                        .arg(ratio, 0, 'f', 1).arg(least).arg(box.ink.x()).arg(box.ink.y()));
+}
+
+void ScreenMeasure::measureWidget(QWidget *w)
+{
+    QStyle *style = w->style();
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
+            return;
+        QString text = label->text();
+        const bool rich = label->textFormat() == Qt::RichText
+                          || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+        const int m = label->margin();
+        const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+        if (rich) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            text = doc.toPlainText();
+            const QString lang = languageFault(text);
+            if (!lang.isEmpty())
+                fault(w, text, lang);
+            checkContrast({w, text, toWindow(w, room), !w->isEnabled()});
+            return;
+        }
+        int flags = int(label->alignment());
+        if (label->wordWrap())
+            flags |= Qt::TextWordWrap;
+        addText(w, text, room, flags, false);
+        return;
+    }
+    if (auto *check = qobject_cast<QCheckBox *>(w)) {
+        QStyleOptionButton o;
+        o.initFrom(check);
+        o.text = check->text();
+        o.icon = check->icon();
+        o.iconSize = check->iconSize();
+        QRect room = style->subElementRect(QStyle::SE_CheckBoxContents, &o, check);
+        if (!o.icon.isNull())
+            room.setLeft(room.left() + o.iconSize.width() + 4);
+        addText(w, check->text(), room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, false);
+        checkStateMarks(w);
+        return;
+    }
+    if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+        QStyleOptionButton o;
+        o.initFrom(radio);
+        o.text = radio->text();
+        QRect room = style->subElementRect(QStyle::SE_RadioButtonContents, &o, radio);
+        addText(w, radio->text(), room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, false);
+        return;
+    }
+    if (auto *push = qobject_cast<QPushButton *>(w)) {
+        if (push->text().isEmpty())
+            return;
+        QStyleOptionButton o;
+        o.initFrom(push);
+        o.text = push->text();
+        o.icon = push->icon();
+        o.iconSize = push->iconSize();
+        if (push->isFlat())
+            o.features |= QStyleOptionButton::Flat;
+        if (push->menu())
+            o.features |= QStyleOptionButton::HasMenu;
+        QRect room = style->subElementRect(QStyle::SE_PushButtonContents, &o, push);
+        if (!o.icon.isNull())
+            room.setLeft(room.left() + o.iconSize.width() + 4);
+        if (push->menu())
+            room.setRight(room.right() - style->pixelMetric(QStyle::PM_MenuButtonIndicator, &o, push));
+        addText(w, push->text(), room, Qt::AlignCenter | Qt::TextShowMnemonic, false);
+        return;
+    }
+    if (auto *tool = qobject_cast<QToolButton *>(w)) {
+        Qt::ToolButtonStyle shape = tool->toolButtonStyle();
+        if (shape == Qt::ToolButtonFollowStyle)
+            shape = Qt::ToolButtonStyle(style->styleHint(QStyle::SH_ToolButtonStyle, nullptr, tool));
+        const bool hasIcon = !tool->icon().isNull();
+        if (tool->text().isEmpty() || (shape == Qt::ToolButtonIconOnly && hasIcon))
+            return;
+        QStyleOptionToolButton o;
+        o.initFrom(tool);
+        o.toolButtonStyle = shape;
+        o.features = QStyleOptionToolButton::None;
+        if (tool->popupMode() == QToolButton::MenuButtonPopup && tool->menu())
+            o.features |= QStyleOptionToolButton::MenuButtonPopup;
+        // The room the style leaves inside the button's frame and padding.
+        // Measured around a large content, so that a minimum size of the skin does not count.
+        const QSize big(2000, 500);
+        const QSize frame = style->sizeFromContents(QStyle::CT_ToolButton, &o, big, tool) - big;
+        const QSize inner(tool->width() - frame.width(), tool->height() - frame.height());
+        QRect room(QPoint((tool->width() - inner.width()) / 2, (tool->height() - inner.height()) / 2), inner);
+        const QSize icon = tool->iconSize();
+        if (hasIcon && shape == Qt::ToolButtonTextBesideIcon)
+            room.setLeft(room.left() + icon.width() + 4);
+        else if (hasIcon && shape == Qt::ToolButtonTextUnderIcon) {
+            // The text stands below the icon and may use the padding down to the border.
+            room.setTop(room.top() + icon.height() + 4);
+            room.setBottom(tool->height() - 2);
+        }
+        // Several lines: each line on its own.
+        const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        // A button class of our own may place its text its own way: its contrast is read over
+        // its whole room.
+        m_wholeRoom = tool->metaObject() != &QToolButton::staticMetaObject;
+        addText(w, tool->text(), room.adjusted(-1, -1, 1, 1), flags, false);
+        m_wholeRoom = false;
+        return;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        // Every entry of its list is a text of this screen's language.
+        for (int i = 0; i < combo->count(); ++i) {
+            const QString lang = languageFault(combo->itemText(i));
+            if (!lang.isEmpty())
+                fault(w, combo->itemText(i), "in its list: " + lang);
+        }
+        // The open list, read as a window of its own.
+        if (combo->isEnabled() && combo->count() > 0) {
+            combo->showPopup();
+            QWidget *list = combo->view()->window();
+            QCoreApplication::processEvents();
+            if (list->isVisible()) {
+                ScreenMeasure inner(m_texts, m_chinese);
+                inner.m_elides = m_elides;
+                m_faults += inner.measure(list, m_screen + " list of " + describe(combo));
+            }
+            combo->hidePopup();
+        }
+        if (combo->isEditable())
+            return;
+        QStyleOptionComboBox o;
+        o.initFrom(combo);
+        o.editable = false;
+        o.frame = combo->hasFrame();
+        o.currentText = combo->currentText();
+        o.currentIcon = combo->itemIcon(combo->currentIndex());
+        o.iconSize = combo->iconSize();
+        QRect room = style->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, combo);
+        if (!o.currentIcon.isNull())
+            room.setLeft(room.left() + o.iconSize.width() + 4);
+        addText(w, combo->currentText(), room.adjusted(-1, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, false);
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        const bool placeholder = edit->text().isEmpty();
+        const QString text = placeholder ? edit->placeholderText() : edit->text();
+        if (text.isEmpty() || edit->echoMode() != QLineEdit::Normal)
+            return;
+        QStyleOptionFrame o;
+        o.initFrom(edit);
+        o.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, edit) : 0;
+        QRect room = style->subElementRect(QStyle::SE_LineEditContents, &o, edit);
+        const QMargins m = edit->textMargins();
+        room = room.adjusted(m.left() + 2, m.top() + 1, -m.right() - 2, -m.bottom() - 1);
+        addText(w, text, room, int(edit->alignment()), placeholder);
+        return;
+    }
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+        checkStateMarks(spin);
+        return;
+    }
+    if (auto *group = qobject_cast<QGroupBox *>(w)) {
+        if (group->title().isEmpty())
+            return;
+        QStyleOptionGroupBox o;
+        o.initFrom(group);
+        o.text = group->title();
+        o.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        o.textAlignment = group->alignment();
+        if (group->isCheckable())
+            o.subControls |= QStyle::SC_GroupBoxCheckBox;
+        const QRect room = style->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, group);
+        addText(w, group->title(), room.adjusted(-1, -1, 1, 1), Qt::AlignCenter | Qt::TextShowMnemonic, false);
+        return;
+    }
+    if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+        measureTabBar(tabs);
+        return;
+    }
+    if (auto *header = qobject_cast<QHeaderView *>(w)) {
+        measureHeader(header);
+        return;
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+        measureItemView(view);
+        return;
+    }
+    if (auto *menu = qobject_cast<QMenu *>(w))
+        measureMenu(menu);
+}
+
+void ScreenMeasure::measureTabBar(QTabBar *bar)
+{
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i))
+            continue;
+        const QRect tab = bar->tabRect(i);
+        if (!(tab & bar->rect()).isValid())
+            continue;
+        QStyleOptionTab o;
+        o.initFrom(bar);
+        o.rect = tab;
+        o.text = bar->tabText(i);
+        o.icon = bar->tabIcon(i);
+        o.iconSize = bar->iconSize();
+        o.shape = bar->shape();
+        o.documentMode = bar->documentMode();
+        if (QWidget *b = bar->tabButton(i, QTabBar::RightSide))
+            o.rightButtonSize = b->size();
+        if (QWidget *b = bar->tabButton(i, QTabBar::LeftSide))
+            o.leftButtonSize = b->size();
+        const QRect room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &o, bar);
+        // The style elides what does not fit; the tab's whole text is what counts.
+        addText(bar, bar->tabText(i), room.adjusted(-2, -1, 2, 1), Qt::AlignCenter | Qt::TextShowMnemonic,
+                !bar->isTabEnabled(i));
+        if (bar->tabsClosable()) {
+            QWidget *close = bar->tabButton(i, QTabBar::RightSide);
+            if (!close)
+                close = bar->tabButton(i, QTabBar::LeftSide);
+            if (!close || !close->isVisible()
+                || drawnTextContrast(m_shot, toWindow(close, close->rect())) < 3.0)
+                fault(bar, bar->tabText(i), QStringLiteral("its close mark is not shown"));
+        }
+    }
+}
+
+void ScreenMeasure::measureHeader(QHeaderView *header)
+{
+    if (!header->model())
+        return;
+    const bool across = header->orientation() == Qt::Horizontal;
+    auto *view = qobject_cast<QAbstractScrollArea *>(header->parentWidget());
+    const bool scrolls = view && (across ? view->horizontalScrollBar() : view->verticalScrollBar())->isVisible();
+    const int length = across ? header->viewport()->width() : header->viewport()->height();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical))
+            continue;
+        const int pos = header->sectionViewportPosition(logical);
+        const int size = header->sectionSize(logical);
+        if (size <= 0 || pos >= length || pos + size <= 0)
+            continue;
+        const QString text = header->model()->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        QRect section = across ? QRect(pos, 0, size, header->viewport()->height())
+                               : QRect(0, pos, header->viewport()->width(), size);
+        QWidget *vp = header->viewport();
+        const QString lang = languageFault(text);
+        if (!lang.isEmpty())
+            fault(header, text, lang);
+        const int need = header->sectionSizeHint(logical);
+        const bool elides = header->parentWidget() && m_elides.contains(header->parentWidget()->objectName());
+        if (across && need > size + 1 && !elides)
+            fault(header, text, QStringLiteral("cut: section needs %1 px, has %2").arg(need).arg(size));
+        else if (across && pos + qMin(size, need) > length + 1 && !scrolls)
+            fault(header, text, QStringLiteral("cut by the view's edge"));
+        const QFontMetrics fm = header->fontMetrics();
+        const int w = qMin(fm.horizontalAdvance(text), section.width() - 4);
+        const QRect ink = QStyle::alignedRect(header->layoutDirection(), header->defaultAlignment(),
+                                              QSize(w, fm.height()), section.adjusted(4, 1, -4, -1));
+        TextBox box{vp, text, toWindow(vp, ink) & visibleRect(vp), !header->isEnabled()};
+        checkContrast(box);
+    }
+}
+
+void ScreenMeasure::measureItemView(QAbstractItemView *view)
+{
+    QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    QWidget *vp = view->viewport();
+    const QRect shown = vp->rect();
+    auto *tree = qobject_cast<QTreeView *>(view);
+    // A combo box's list is sized by Qt to its widest entry.
+    const bool elides = m_elides.contains(view->objectName()) || view->inherits("QComboBoxListView");
+    const QStyleOptionViewItem base = viewOptions(view);
+    struct Cell
+    {
+        QString text;
+        QRect ink;
+        QRgb foreground;
+        bool hasForeground;
+        double ratio;
+        bool disabled;
+    };
+    QList<Cell> cells;
+    int seen = 0;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        const int rows = model->rowCount(parent);
+        for (int r = 0; r < rows && seen < 80; ++r) {
+            const QModelIndex first = model->index(r, 0, parent);
+            bool rowShown = false;
+            for (int c = 0; c < model->columnCount(parent); ++c) {
+                const QModelIndex i = model->index(r, c, parent);
+                if (tree && tree->isColumnHidden(c))
+                    continue;
+                if (auto *table = qobject_cast<QTableView *>(view))
+                    if (table->isColumnHidden(c) || table->isRowHidden(r))
+                        continue;
+                const QRect cell = view->visualRect(i);
+                if (!cell.isValid() || !(cell & shown).isValid())
+                    continue;
+                rowShown = true;
+                // A row scrolled half out of the view is read where it shows whole.
+                if ((cell & shown).height() < cell.height() * 3 / 4)
+                    continue;
+                const QString text = i.data(Qt::DisplayRole).toString();
+                if (text.isEmpty() || view->indexWidget(i))
+                    continue;
+                ++seen;
+                const QString lang = languageFault(text);
+                if (!lang.isEmpty())
+                    fault(view, text, lang);
+                QStyleOptionViewItem o = base;
+                o.rect = cell;
+                const QSize need = view->itemDelegate(i)->sizeHint(o, i);
+                const QFontMetrics fm(i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : o.font);
+                const int textWidth = fm.horizontalAdvance(text.split('\n').first());
+                if (!elides && need.width() > cell.width() + 1 && textWidth > 0
+                    && !(o.features & QStyleOptionViewItem::WrapText))
+                    fault(view, text, QStringLiteral("cut: needs %1 px, has %2").arg(need.width()).arg(cell.width()));
+                else if (!elides && cell.left() + qMin(need.width(), cell.width()) > shown.right() + 2
+                         && !view->horizontalScrollBar()->isVisible())
+                    fault(view, text, QStringLiteral("cut by the view's edge"));
+                // The text's part of the cell: right of its check mark and icon.
+                int textLeft = cell.left();
+                if (i.data(Qt::CheckStateRole).isValid())
+                    textLeft += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, &o, view) + 4;
+                if (!i.data(Qt::DecorationRole).isNull())
+                    textLeft += o.decorationSize.width() + 2;
+                textLeft = qMin(textLeft, cell.right() - 4);
+                QRect ink(textLeft, cell.top() + 1, cell.right() - textLeft, cell.height() - 2);
+                if (qobject_cast<QListView *>(view) && static_cast<QListView *>(view)->viewMode() == QListView::IconMode)
+                    ink = QRect(cell.left(), cell.bottom() - fm.height() - 2, cell.width(), fm.height() + 2);
+                const QRect inWindow = toWindow(vp, ink & shown) & visibleRect(vp);
+                const QVariant fg = i.data(Qt::ForegroundRole);
+                Cell entry{text, inWindow, fg.isValid() ? fg.value<QBrush>().color().rgb() : 0u, fg.isValid(),
+                           inWindow.width() > 2 ? drawnTextContrast(m_shot, inWindow) : 21.0,
+                           !(i.flags() & Qt::ItemIsEnabled) || !view->isEnabled()};
+                cells << entry;
+            }
+            if (rowShown && tree && tree->isExpanded(first))
+                walk(first);
+        }
+    };
+    walk(view->rootIndex());
+    // Rows drawn in a colour of their own that stands out less than the others' are dimmed on
+    // purpose (an offline device): they need 3:1, the others 4.5:1.
+    QHash<QRgb, double> best;
+    double plain = 0;
+    for (const Cell &c : cells) {
+        if (c.hasForeground)
+            best[c.foreground] = qMax(best.value(c.foreground), c.ratio);
+        else
+            plain = qMax(plain, c.ratio);
+    }
+    double strongest = plain;
+    for (double v : best)
+        strongest = qMax(strongest, v);
+    for (const Cell &c : cells) {
+        const bool dimmed = c.disabled || (c.hasForeground && best.size() + (plain > 0) > 1
+                                           && best.value(c.foreground) < strongest);
+        const double least = dimmed ? 3.0 : 4.5;
+        if (c.ratio < least)
+            fault(view, c.text, QStringLiteral("contrast %1:1 (needs %2:1) at %3,%4")
+                                    .arg(c.ratio, 0, 'f', 1).arg(least).arg(c.ink.x()).arg(c.ink.y()));
+    }
+}
+
+void ScreenMeasure::measureMenu(QMenu *menu)
+{
+    for (QAction *a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator() || a->text().isEmpty())
+            continue;
+        const QString text = withoutMnemonic(a->text().section('\t', 0, 0));
+        const QString lang = languageFault(text);
+        if (!lang.isEmpty())
+            fault(menu, text, lang);
+        QRect r = menu->actionGeometry(a);
+        const int textWidth = menu->fontMetrics().horizontalAdvance(text);
+        if (textWidth > r.width())
+            fault(menu, text, QStringLiteral("cut: %1 px wide in %2").arg(textWidth).arg(r.width()));
+        checkContrast({menu, text, toWindow(menu, r.adjusted(2, 1, -2, -1)), !a->isEnabled()});
+    }
+}
+
+void ScreenMeasure::checkStateMarks(QWidget *w)
+{
+    if (auto *check = qobject_cast<QCheckBox *>(w)) {
+        QStyleOptionButton o;
+        o.initFrom(check);
+        const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &o, check);
+        if (indicator.width() < 4)
+            return;
+        const QImage now = check->grab(indicator).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage other;
+        {
+            const QSignalBlocker quiet(check);
+            const Qt::CheckState state = check->checkState();
+            check->setCheckState(state == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            other = check->grab(indicator).toImage().convertToFormat(QImage::Format_RGB32);
+            check->setCheckState(state);
+        }
+        int differing = 0;
+        for (int y = 0; y < now.height() && y < other.height(); ++y)
+            for (int x = 0; x < now.width() && x < other.width(); ++x)
+                differing += distance(now.pixel(x, y), other.pixel(x, y)) > 40;
+        if (differing < indicator.width() * indicator.height() / 8)
+            fault(w, check->text(), QStringLiteral("its tick is not shown (%1 pixels change)").arg(differing));
+        const QRect box = toWindow(check, indicator).adjusted(-2, -2, 2, 2);
+        if (drawnTextContrast(m_shot, box) < 3.0 && check->isEnabled())
+            fault(w, check->text(), QStringLiteral("its box does not stand out"));
+        return;
+    }
+    auto *spin = qobject_cast<QAbstractSpinBox *>(w);
+    if (!spin || spin->buttonSymbols() == QAbstractSpinBox::NoButtons || spin->isReadOnly())
+        return;
+    QStyleOptionSpinBox o;
+    o.initFrom(spin);
+    o.buttonSymbols = spin->buttonSymbols();
+    o.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxEditField;
+    o.frame = spin->hasFrame();
+    o.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    for (auto part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        const QRect r = spin->style()->subControlRect(QStyle::CC_SpinBox, &o, part, spin);
+        if (r.width() < 3 || r.height() < 3 || drawnTextContrast(m_shot, toWindow(spin, r)) < 3.0)
+            fault(w, QString(), part == QStyle::SC_SpinBoxUp ? QStringLiteral("its up arrow is not shown")
+                                                             : QStringLiteral("its down arrow is not shown"));
+    }
+}
+
+} // namespace clienttest

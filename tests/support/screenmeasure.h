@@ -1,0 +1,86 @@
+#pragma once
+// Reads a window as the operator sees it: for every visible widget that shows text, whether the
+// text fits its box, stands out from the pixels drawn behind it, is a translated text of the
+// screen's language, and whether controls that show a state show it. Measured on the grabbed
+// picture of the window.
+#include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemView;
+class QHeaderView;
+class QMenu;
+class QTabBar;
+class QWidget;
+
+namespace clienttest {
+
+// The texts of the shipped language files: their keys, and per language the texts they give.
+struct LanguageTexts
+{
+    QSet<QString> keys;
+    QSet<QString> english;  // texts of the English file
+    QSet<QString> chinese;  // texts of the Chinese file
+    QString dataText;       // what the demo server's data holds (device names and the like)
+    // Reads <appDir>/Language/*.lang and the demo data folder's files.
+    static LanguageTexts load(const QString &appDir, const QString &demoDir);
+};
+
+class ScreenMeasure
+{
+public:
+    ScreenMeasure(const LanguageTexts &texts, bool chinese);
+
+    // Where a widget elides its text on purpose ("objectName" of the widget or of its item
+    // view): the fit check leaves its elision alone.
+    void allowElision(const QString &objectName) { m_elides.insert(objectName); }
+
+    // The faults found in the window (and its child widgets), one line each, named by screen.
+    QStringList measure(QWidget *window, const QString &screen);
+
+    // A single text check, for texts that no widget type holds (a menu entry, a title drawn
+    // by hand): keys and language.
+    QString languageFault(const QString &text) const;
+
+private:
+    struct TextBox
+    {
+        QWidget *widget;
+        QString text;
+        QRect ink; // in window coordinates
+        bool dimmed;
+    };
+    void measureWidget(QWidget *w);
+    void measureItemView(QAbstractItemView *view);
+    void measureHeader(QHeaderView *header);
+    void measureTabBar(QTabBar *bar);
+    void measureMenu(QMenu *menu);
+    void checkStateMarks(QWidget *w);
+    // Fit of a text drawn with `flags` inside `room` (widget coordinates); adds its box.
+    void addText(QWidget *w, const QString &text, const QRect &room, int flags, bool dimmed, bool fitWidth = true);
+    void checkContrast(const TextBox &box);
+    void fault(QWidget *w, const QString &text, const QString &what);
+    QRect toWindow(QWidget *w, const QRect &r) const;
+    QRect visibleRect(QWidget *w) const;
+
+    LanguageTexts m_texts;
+    bool m_chinese;
+    QSet<QString> m_elides;
+    bool m_wholeRoom = false;
+    QWidget *m_window = nullptr;
+    QImage m_shot;
+    QString m_screen;
+    QList<TextBox> m_boxes;
+    QStringList m_faults;
+};
+
+// The contrast of the text drawn in `rect` of the picture: its most frequent colour is taken as
+// the background, the pixels far from it as the text, and the ratio is that of the strongest
+// text pixels (a fortieth of them, so a stray pixel decides nothing) against the background.
+// 1 when nothing stands out.
+double drawnTextContrast(const QImage &image, const QRect &rect);
+
+} // namespace clienttest
