@@ -143,7 +143,7 @@ void SideBar::placePanels()
     QPoint barTopLeft;
     if (host) {
         const int h = int(m_actions.size()) * kRowHeight;
-        const QPoint inAnchor(qMax(0, m_anchor->width() - kExpandedWidth), qMax(0, m_anchor->height() - h) / 2);
+        const QPoint inAnchor(qMax(0, m_anchor->width() - expandedWidth()), qMax(0, m_anchor->height() - h) / 2);
         barTopLeft = m_anchor->mapTo(host, inAnchor);
     }
     placePanel(g_ptzPanel, m_ptzOpen && seen, host, barTopLeft);
@@ -286,12 +286,17 @@ QSize SideBar::sizeHint() const
     const int h = int(m_actions.size()) * kRowHeight;
     if (isCollapsed())
         return QSize(kCollapsedWidth, m_anchor && m_anchor->height() < h ? m_anchor->height() : h);
+    return QSize(expandedWidth(), h);
+}
+
+int SideBar::expandedWidth() const
+{
     // Wide enough for the widest row text under the skin's font, never narrower than 40.
     const QFontMetrics metrics(rowFont(font()));
     int w = kExpandedWidth;
     for (QAction *a : m_actions)
         w = qMax(w, metrics.horizontalAdvance(a->text()) + 2 * kTextMargin);
-    return QSize(w, h);
+    return w;
 }
 
 QSize SideBar::minimumSizeHint() const

@@ -45,6 +45,8 @@ public:
     QPropertyAnimation *fadeAnimation() const { return m_fade; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The width of the bar when expanded: its widest row text, never narrower than 40.
+    int expandedWidth() const;
     // Showing marks the bar as in use by a grid; it is seen only while it stands on a surface
     // and is showing. Hiding takes it out of use.
     void setVisible(bool visible) override;

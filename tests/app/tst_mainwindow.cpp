@@ -124,7 +124,7 @@ private slots:
         // the extension below the PTZ panel, and nothing else of the window over them.
         auto checkPlaced = [&] {
             QSubWidget *surface = grid->GetSubWidget(grid->GetActiveWnd());
-            const QPoint barTop = surface->mapToGlobal(QPoint(surface->width() - 40, (surface->height() - 120) / 2));
+            const QPoint barTop = surface->mapToGlobal(QPoint(surface->width() - bar->expandedWidth(), (surface->height() - 120) / 2));
             QCOMPARE(ptz->mapToGlobal(QPoint(ptz->width(), 0)), barTop);
             QCOMPARE(color->mapToGlobal(QPoint(color->width(), 0)), barTop + QPoint(0, 60));
             QCOMPARE(extension->mapToGlobal(QPoint(0, 0)), ptz->mapToGlobal(QPoint(0, ptz->height() - 1)));
