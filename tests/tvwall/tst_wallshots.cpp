@@ -41,6 +41,10 @@ class TestWallShots : public QObject {
 private slots:
     void initTestCase()
     {
+        // The skin first, as the program does: tree rows take their colours when loaded. The
+        // login fixture starts from an empty language folder, so the skin's pictures are
+        // applied again after it.
+        QVERIFY(clienttest::applyShippedSkin());
         QVERIFY(m_client.setUp());
         QVERIFY(clienttest::applyShippedSkin());
     }
