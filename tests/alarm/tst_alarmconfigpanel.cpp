@@ -28,6 +28,7 @@
 #include "corsett_control.h"
 #include "modalseam.h"
 #include "helper_alarmfixture.h"
+#include "modelrows.h"
 
 namespace {
 
@@ -54,18 +55,7 @@ QStringList messages()
     return out;
 }
 
-QModelIndex findRow(const QAbstractItemModel *model, const QString &id, const QModelIndex &parent = QModelIndex())
-{
-    for (int r = 0; r < model->rowCount(parent); ++r) {
-        const QModelIndex i = model->index(r, 0, parent);
-        if (i.data(NodeIdRole).toString() == id)
-            return i;
-        const QModelIndex deeper = findRow(model, id, i);
-        if (deeper.isValid())
-            return deeper;
-    }
-    return QModelIndex();
-}
+using clienttest::findRow;
 
 QList<CorsettControl::Call> blockCalls(const QString &function, const QString &device)
 {

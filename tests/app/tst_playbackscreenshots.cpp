@@ -24,21 +24,11 @@
 #include "modalseam.h"
 #include "shippedskin.h"
 #include "testpaths.h"
+#include "modelrows.h"
 
 namespace {
 
-QModelIndex findRow(QAbstractItemModel *m, const QString &id, const QModelIndex &parent = QModelIndex())
-{
-    for (int r = 0; r < m->rowCount(parent); ++r) {
-        const QModelIndex i = m->index(r, 0, parent);
-        if (i.data(Qt::UserRole + 2).toString() == id)
-            return i;
-        const QModelIndex inner = findRow(m, id, i);
-        if (inner.isValid())
-            return inner;
-    }
-    return QModelIndex();
-}
+using clienttest::findRow;
 
 } // namespace
 

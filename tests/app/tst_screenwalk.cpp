@@ -56,25 +56,14 @@
 #include "shippedskin.h"
 #include "sidebar.h"
 #include "testpaths.h"
+#include "modelrows.h"
 
 namespace {
 
 const QString kEnglish = QStringLiteral("English");
 const QString kChinese = QString::fromUtf8("简体中文");
 
-// The first row of the model (searched through the whole tree) whose id role is the id.
-QModelIndex findRow(const QAbstractItemModel *m, const QString &id, const QModelIndex &parent = QModelIndex())
-{
-    for (int r = 0; r < m->rowCount(parent); ++r) {
-        const QModelIndex i = m->index(r, 0, parent);
-        if (i.data(Qt::UserRole + 2).toString() == id)
-            return i;
-        const QModelIndex inner = findRow(m, id, i);
-        if (inner.isValid())
-            return inner;
-    }
-    return QModelIndex();
-}
+using clienttest::findRow;
 
 // The measure of the screen open now, used by the menu runners and the modal seam.
 clienttest::ScreenMeasure *g_measure = nullptr;

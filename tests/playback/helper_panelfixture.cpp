@@ -17,23 +17,13 @@
 #include "csearchresultpanel.h"
 #include "cvideownd.h"
 #include "modalseam.h"
+#include "modelrows.h"
 
 namespace panelfixture {
 
 namespace {
 
-QModelIndex findRow(QAbstractItemModel *m, const QString &id, const QModelIndex &parent = QModelIndex())
-{
-    for (int r = 0; r < m->rowCount(parent); ++r) {
-        const QModelIndex i = m->index(r, 0, parent);
-        if (i.data(Qt::UserRole + 2).toString() == id)
-            return i;
-        const QModelIndex inner = findRow(m, id, i);
-        if (inner.isValid())
-            return inner;
-    }
-    return QModelIndex();
-}
+using clienttest::findRow;
 
 } // namespace
 

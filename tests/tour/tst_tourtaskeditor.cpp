@@ -22,21 +22,11 @@
 #include "helper_tourfixture.h"
 #include "modalseam.h"
 #include "xmlmonitorscheme.h"
+#include "modelrows.h"
 
 namespace {
 
-QModelIndex findRow(const QAbstractItemModel *model, const QString &id, const QModelIndex &parent = QModelIndex())
-{
-    for (int r = 0; r < model->rowCount(parent); ++r) {
-        const QModelIndex index = model->index(r, 0, parent);
-        if (index.data(Qt::UserRole + 2).toString() == id)
-            return index;
-        const QModelIndex inner = findRow(model, id, index);
-        if (inner.isValid())
-            return inner;
-    }
-    return QModelIndex();
-}
+using clienttest::findRow;
 
 QStringList rowTexts(QTreeWidgetItem *item)
 {
