@@ -10,6 +10,7 @@
 #include "cnode.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
+#include "skincolors.h"
 #include "tourlog.h"
 #include "xmlmonitorscheme.h"
 
@@ -64,7 +65,8 @@ CTourTaskList::CTourTaskList(QWidget *parent)
     // The hint row has no close mark: its text takes the whole row.
     placeholder->setFirstColumnSpanned(true);
     placeholder->setData(0, FixedRowRole, 1);
-    placeholder->setForeground(0, QBrush(Qt::gray));
+    // Dimmed, in the skin's colour for texts that stand back.
+    placeholder->setForeground(0, QBrush(skinVariableColor(QStringLiteral("$muted"), Qt::gray)));
     connect(delegate, &CTourTasListDelegate::editorCreated, this, &CTourTaskList::setTempEditor);
     connect(this, &QTreeWidget::doubleClicked, this, &CTourTaskList::newTask);
 }

@@ -52,6 +52,25 @@ QLabel *label(QWidget *parent, const char *name, const char *key)
     return l;
 }
 
+// The six columns of a window table within the editor's middle (about 620 pixels at the page's
+// design size): each wide enough for its header, the close column in sight with its mark.
+void fitColumns(CTableTree *table)
+{
+    table->ensurePolished();
+    QHeaderView *header = table->header();
+    header->ensurePolished();
+    const int widths[] = {50, 150, 150, 100, 90};
+    for (int c = 0; c < 5 && c < table->columnCount(); ++c)
+        table->setColumnWidth(c, qMax(widths[c], header->sectionSizeHint(c)));
+    // The stretched close column grows from its own width, not from the default section's.
+    const int close = 40;
+    header->setMinimumSectionSize(30);
+    header->setStretchLastSection(false);
+    table->setColumnWidth(5, close);
+    header->setStretchLastSection(true);
+    table->setCloseMarkShown(true);
+}
+
 QToolButton *bottomButton(QWidget *parent, const char *key)
 {
     auto *b = new QToolButton(parent);
@@ -231,6 +250,7 @@ void CTourTaskManagePanel::initViews()
     m_planlist = new CTableTree(m_panel);
     m_planlist->setAcceptDrops(false);
     m_planlist->setHeaders(m_headers, 1);
+    fitColumns(m_planlist);
     makeTable();
     const QString windowText = tr_("Monitor.Window");
     m_tabBar->addTab(tr_("Monitor.All Windows"));
@@ -285,6 +305,7 @@ CTourPlanTable *CTourTaskManagePanel::makeTable()
     auto *table = new CTourPlanTable(m_panel);
     table->hide();
     table->setHeaders(m_headers, 1);
+    fitColumns(table);
     table->m_bEditable = m_bEditable;
     connect(table, &CTourPlanTable::tableShow, this, &CTourTaskManagePanel::tableWndShow);
     connect(table, &CTableTree::closed, this, &CTourTaskManagePanel::removeChannel);

@@ -20,6 +20,7 @@
 #include "itemdragrows.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
+#include "skincolors.h"
 #include "tvwalllog.h"
 
 namespace {
@@ -337,35 +338,59 @@ void CChildFrame::focusOutEvent(QFocusEvent *event)
     QFrame::focusOutEvent(event);
 }
 
-void CChildFrame::paintEvent(QPaintEvent *)
+QColor CChildFrame::captionColor()
 {
-    QPainter painter(this);
-    QFont font = painter.font();
-    if (m_windowId != 0) {
-        font.setPointSize(qMax(1, width() / 16));
-        font.setWeight(63);
-        painter.setFont(font);
-        painter.setPen(QColor(255, 10, 10, 255));
-        painter.drawText(QRect(2, 0, 4 * font.pointSize(), 63), Qt::AlignLeft, QString::number(m_windowId));
-    }
+    return skinVariableColor(QStringLiteral("$mark"), QColor(255, 10, 10));
+}
+
+QList<CChildFrame::Caption> CChildFrame::captions() const
+{
+    QList<Caption> out;
+    QFont font = this->font();
+    font.setPointSize(qMax(1, width() / 16));
+    font.setWeight(63);
     const QRect all = rect();
+    if (m_windowId != 0) {
+        const int line = QFontMetrics(font).height();
+        out.append({QString::number(m_windowId), QRect(2, 0, 4 * font.pointSize(), qMax(63, line)), font, Qt::AlignLeft});
+    }
+    // The source's name in the cell's middle, smaller where the cell is too narrow for it.
+    const auto centred = [&](const QString &text) {
+        QFont f = font;
+        const int room = width() - 8;
+        while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(text) > room)
+            f.setPointSize(f.pointSize() - 1);
+        out.append({text, all.adjusted(4, 0, -4, 0), f, Qt::AlignCenter});
+    };
     CDevice *device = CDeviceManager::getDevice(m_sourceDeviceId);
     if (isTouring()) {
-        painter.drawText(all, Qt::AlignCenter, tr_(LANGKEY("touring")));
+        centred(tr_(LANGKEY("touring")));
     } else if (device) {
         CChannel *channel = device->getChannel(m_channel, KindChannel);
         if (!channel)
             channel = device->getChannel(m_channel, KindDigitalChannel);
         if (channel) {
-            painter.drawText(all, Qt::AlignCenter, QStringLiteral("%1:%2").arg(device->name(), channel->name()));
-            const int line = painter.fontMetrics().height();
-            painter.drawText(QRect(2, height() - line, width(), height()), Qt::AlignLeft, m_secondText);
+            centred(QStringLiteral("%1:%2").arg(device->name(), channel->name()));
+            const int line = QFontMetrics(font).height();
+            if (!m_secondText.isEmpty())
+                out.append({m_secondText, QRect(2, height() - line, width(), line), font, Qt::AlignLeft});
         }
     } else if (!m_displayText.isEmpty()) {
-        painter.drawText(all, Qt::AlignCenter, m_displayText);
+        centred(m_displayText);
+    }
+    return out;
+}
+
+void CChildFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(captionColor());
+    for (const Caption &c : captions()) {
+        painter.setFont(c.font);
+        painter.drawText(c.rect, c.flags, c.text);
     }
     painter.setPen(m_selected ? QColor(255, 0, 0) : m_focused ? QColor(0, 255, 255) : QColor(Qt::black));
-    painter.drawRect(all.adjusted(0, 0, -1, -1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void CChildFrame::resizeEvent(QResizeEvent *event)

@@ -38,6 +38,17 @@ public:
     bool isSelected() const { return m_selected; }
     void setZoomed(bool on);
     bool isZoomed() const { return m_zoomedByDoubleClick; }
+
+    // A text the cell draws: its window number, its source, its second line.
+    struct Caption
+    {
+        QString text;
+        QRect rect;
+        QFont font;
+        int flags;
+    };
+    QList<Caption> captions() const;
+    static QColor captionColor();
     bool isZoomedByView() const { return m_zoomedByView; }
     bool isAnyZoomed() const { return m_zoomedByDoubleClick || m_zoomedByView; }
     void setZoomedByView(bool on);

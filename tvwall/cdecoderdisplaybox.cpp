@@ -29,8 +29,15 @@
 
 namespace {
 
-const char *const kGradient = "qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(107, 107, 107, 255), "
-                              "stop:1 rgba(60, 60, 60, 255))";
+// The bottom bar's shading, from the skin's control colour down to its window colour (a grey
+// gradient where no skin is loaded).
+QString barGradient()
+{
+    const QColor top = skinVariableColor(QStringLiteral("#CtrlBack"), QColor(107, 107, 107));
+    const QColor bottom = skinVariableColor(QStringLiteral("$window"), QColor(60, 60, 60));
+    return QStringLiteral("qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
+        .arg(top.name(), bottom.name());
+}
 
 QString tr_(const QString &key)
 {
@@ -88,10 +95,12 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     bottom->addWidget(m_syncBox);
     layout->addLayout(bottom);
 
-    m_toolBar->setStyleSheet(QStringLiteral("CMonitorToolBar{background:%1}").arg(QLatin1String(kGradient)));
-    m_syncBox->setStyleSheet(QStringLiteral("QCheckBox{background:%1; border-top:1px solid rgb(128,128,128); "
-                                            "border-bottom:1px solid rgb(128,128,128);}")
-                                 .arg(QLatin1String(kGradient)));
+    const QString gradient = barGradient();
+    const QString line = skinVariableColor(QStringLiteral("$border"), QColor(128, 128, 128)).name();
+    m_toolBar->setStyleSheet(QStringLiteral("CMonitorToolBar{background:%1}").arg(gradient));
+    m_syncBox->setStyleSheet(QStringLiteral("QCheckBox{background:%1; border-top:1px solid %2; "
+                                            "border-bottom:1px solid %2; padding:0px 8px 0px 6px;}")
+                                 .arg(gradient, line));
     setStyleSheet(QStringLiteral("CDecoderDisplayBox{border:1px solid black;}"));
 
     connect(m_toolBar, SIGNAL(changeScreenCount(int)), this, SLOT(changePageNo(int)));

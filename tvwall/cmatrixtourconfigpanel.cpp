@@ -1,5 +1,8 @@
 #include "cmatrixtourconfigpanel.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -97,9 +100,7 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     m_tourTable->setHeaders({tr_(LANGKEY("ID")), tr_(LANGKEY("Device Name")), tr_(LANGKEY("Channel No.")),
                              tr_(LANGKEY("Stayed Time")), tr_(LANGKEY("Stream Type")), QString()},
                             1);
-    // The six columns within the table's 500 pixels, the close column in sight with its mark.
-    for (const auto &w : {qMakePair(0, 40), qMakePair(1, 130), qMakePair(2, 110), qMakePair(3, 80), qMakePair(4, 70)})
-        m_tourTable->setColumnWidth(w.first, w.second);
+    fitTourColumns();
     m_tourTable->setCloseMarkShown(true);
 
     m_deviceTree = new CMyFilterTreeView(this);
@@ -149,6 +150,33 @@ void CMatrixTourConfigPanel::setDeviceId(const QString &deviceId)
     m_deviceId = deviceId;
 }
 
+// The six columns within the table's 500 pixels, beside a vertical scroll bar too: number, time
+// and stream as wide as their titles, the names sharing the rest, the close column in sight with
+// its mark and nothing to scroll sideways.
+void CMatrixTourConfigPanel::fitTourColumns()
+{
+    QHeaderView *header = m_tourTable->header();
+    m_tourTable->ensurePolished();
+    header->ensurePolished();
+    const int close = 30;
+    header->setMinimumSectionSize(close);
+    const int bar = m_tourTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tourTable);
+    const int room = m_tourTable->width() - 2 * m_tourTable->frameWidth() - bar - close;
+    int fixed = 0;
+    for (const auto &w : {qMakePair(0, 40), qMakePair(3, 80), qMakePair(4, 70)}) {
+        const int width = qMax(w.second, header->sectionSizeHint(w.first));
+        m_tourTable->setColumnWidth(w.first, width);
+        fixed += width;
+    }
+    const int names = qMax(0, room - fixed);
+    m_tourTable->setColumnWidth(1, qMax(header->sectionSizeHint(1), names / 2 + names % 2));
+    m_tourTable->setColumnWidth(2, qMax(header->sectionSizeHint(2), names / 2));
+    // The stretched close column grows from its own width, never below the default section's.
+    header->setStretchLastSection(false);
+    m_tourTable->setColumnWidth(5, close);
+    header->setStretchLastSection(true);
+}
+
 void CMatrixTourConfigPanel::setEditable(bool on)
 {
     m_tourTable->setEnabled(on);
@@ -177,6 +205,9 @@ void CMatrixTourConfigPanel::loadWindows()
         // The library numbers screens 1 to rows * cols, so the row stays small.
         m_windowModel->setItem(int(s->id), screen);
     }
+    // Rows without a screen keep their place in the model but show no empty line.
+    for (int row = 0; row < m_windowModel->rowCount(); ++row)
+        m_windowTree->setRowHidden(row, QModelIndex(), m_windowModel->item(row) == nullptr);
     qCDebug(lcTvWall) << "tour windows of" << m_deviceId << "rows" << m_windowModel->rowCount();
 }
 

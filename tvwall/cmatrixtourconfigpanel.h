@@ -64,6 +64,7 @@ public slots:
 private:
     int currentWindow() const;
     void setEditable(bool on);
+    void fitTourColumns();
     QTreeWidgetItem *appendRow(const QString &deviceName, const QString &channelName, const QString &stay);
     void tellUsed(const QString &text);
 

@@ -6,6 +6,7 @@
 #include "cmatrixsdkconnect.h"
 #include "itemdragrows.h"
 #include "modalseam.h"
+#include "skincolors.h"
 #include "xmldecoderdocuments.h"
 
 #include <QCursor>
@@ -17,8 +18,16 @@
 
 namespace {
 
-const QRgb kOnline = qRgb(49, 135, 194);
-const QRgb kOffline = qRgb(127, 127, 127);
+// A box's fill by its device's state, from the skin where one is loaded: its text stands out on
+// both (the plain blue and grey of a light screen do not carry a light text).
+QRgb onlineFill()
+{
+    return skinVariableColor(QStringLiteral("$accent"), QColor(49, 135, 194)).rgb();
+}
+QRgb offlineFill()
+{
+    return skinVariableColor(QStringLiteral("$border"), QColor(127, 127, 127)).rgb();
+}
 const double kMinSide = 20;
 
 QString tx(const char *key)
@@ -122,6 +131,7 @@ void CDecoderItem::init()
     setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
     setAcceptDrops(true);
     setAcceptHoverEvents(true);
+    m_statusColor = offlineFill();
     for (int index : {0, 1, 7, 4, 3, 5, 2, 6})
         m_handles.append(new EResizeFocus(m_margin, index, this));
 }
@@ -146,14 +156,12 @@ QPainterPath CDecoderItem::shape() const
 void CDecoderItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
-    painter->setPen(QPen(Qt::white));
+    painter->setPen(QPen(skinVariableColor(QStringLiteral("#Text"), Qt::white)));
     const QRect box{int(m_margin), int(m_margin), int(m_width - 2 * m_margin), int(m_height - 2 * m_margin)};
     painter->fillRect(box, QColor(m_statusColor));
     painter->drawRect(box);
-    // The title stays inside the box: wrapped at word boundaries, in a smaller font where the
-    // box is too small for the painter's own, and cut at the box's edge only below the least.
-    const QRectF room = QRectF(box).adjusted(2, 2, -2, -2);
-    painter->setFont(fittedFont(painter->font(), room, m_title));
+    const QRectF room = titleRect();
+    painter->setFont(titleFont(painter->font()));
     painter->setClipRect(room);
     painter->drawText(room, Qt::AlignCenter | Qt::TextWordWrap, m_title);
     painter->setClipping(false);
@@ -163,6 +171,19 @@ void CDecoderItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
         h->setVisible(show);
     }
     painter->restore();
+}
+
+QRectF CDecoderItem::titleRect() const
+{
+    return QRectF(int(m_margin), int(m_margin), int(m_width - 2 * m_margin), int(m_height - 2 * m_margin))
+        .adjusted(2, 2, -2, -2);
+}
+
+// The title stays inside the box: wrapped at word boundaries, in a smaller font where the box is
+// too small for the painter's own, and cut at the box's edge only below the least.
+QFont CDecoderItem::titleFont(const QFont &base) const
+{
+    return fittedFont(base, titleRect(), m_title);
 }
 
 void CDecoderItem::setWindow(PreProgramWnd *window)
@@ -179,7 +200,7 @@ void CDecoderItem::setWindow(PreProgramWnd *window)
     } else {
         m_title = window->devID;
     }
-    m_statusColor = CDeviceManager::getDeviceStatus(window->devID) == 1 ? kOnline : kOffline;
+    m_statusColor = CDeviceManager::getDeviceStatus(window->devID) == 1 ? onlineFill() : offlineFill();
     prepareGeometryChange();
     m_width = window->rect.width();
     m_height = window->rect.height();
@@ -391,7 +412,7 @@ void QTVWallScene::clear()
 void QTVWallScene::onDecoderStatusChanged(QString decId, int nstatus)
 {
     if (CDecoderItem *box = m_items.value(decId))
-        box->setStatusColor(nstatus != 0 ? kOnline : kOffline);
+        box->setStatusColor(nstatus != 0 ? onlineFill() : offlineFill());
     update();
 }
 

@@ -60,6 +60,9 @@ public:
     void setStatusColor(QRgb color) { m_statusColor = color; }
     QRgb statusColor() const { return m_statusColor; }
     double margin() const { return m_margin; }
+    // Where the title is drawn (item coordinates), and the font it is drawn in from `base`.
+    QRectF titleRect() const;
+    QFont titleFont(const QFont &base) const;
     const QList<EResizeFocus *> &handles() const { return m_handles; }
 
 signals:

@@ -395,7 +395,8 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         CTableTree *table = d.tourTable();
-        QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+        // The columns lie within the table: there is nothing to scroll sideways.
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(table->horizontalScrollBar()->value(), 0);
         const QRect close = table->visualRect(table->model()->index(1, CTableTree::CloseColumn));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, close.topLeft() + QPoint(2 + close.height() / 2, close.height() / 2));

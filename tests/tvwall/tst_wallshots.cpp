@@ -12,7 +12,7 @@
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "cvideownd.h"
-#include "helper_loggedclient.h"
+#include "modalseam.h"
 #include "corsett_control.h"
 #include "sampledcolours.h"
 #include "shippedskin.h"
@@ -36,19 +36,27 @@ bool savedWithPicture(QWidget *w, const QString &name)
 class TestWallShots : public QObject {
     Q_OBJECT
 
-    LoggedClientFixture m_client;
-
 private slots:
     void initTestCase()
     {
-        // The skin first, as the program does: tree rows take their colours when loaded. The
-        // login fixture starts from an empty language folder, so the skin's pictures are
-        // applied again after it.
+        // The skin first, as the program does: tree rows take their colours and icons when the
+        // organisation is loaded.
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         QVERIFY(clienttest::applyShippedSkin());
-        QVERIFY(m_client.setUp());
-        QVERIFY(clienttest::applyShippedSkin());
+        CorsettControl::setDemoDir(clienttest::demoDir());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CClient::instance()->updateDeviceInfo();
     }
-    void cleanupTestCase() { m_client.tearDown(); }
+    void cleanupTestCase()
+    {
+        CClient::instance()->onCloseVideoAll();
+        CClient::release();
+        CInitLanguage::release();
+        ModalSeam::setAnswerer({});
+    }
 
     void decoderDisplayBox()
     {

@@ -1,0 +1,458 @@
+// The TV wall screens that need the demo decoder, opened as the operator opens them against the
+// demo server under the shipped skin and language files, in English and in Chinese, and read from
+// their grabbed pictures with the same measure as every other screen: the page with the decoder
+// placed, the wall decoder's display box split in four and with a channel dropped on it, its
+// digital channels and one source's dialog, the decoder's window tour and its wall view. Texts
+// the screens draw themselves (the scene's boxes, the wall cells) are read as well.
+#include <QtTest>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTranslator>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+#include "cchildframe.h"
+#include "cclient.h"
+#include "ccontralpanel.h"
+#include "cdeccofingpanel.h"
+#include "cdecoderdisplaybox.h"
+#include "cdigichannelcfgpanel.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "cmainwindow.h"
+#include "cmatrixsdkconnect.h"
+#include "cmatrixtourconfigpanel.h"
+#include "cmatrixwnd.h"
+#include "cmonitortoolbar.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "cnvddevicehandle.h"
+#include "corsett_control.h"
+#include "cscreenframe.h"
+#include "ctabletree.h"
+#include "ctvwalltreeview.h"
+#include "cvideownd.h"
+#include "modalseam.h"
+#include "qtvwallscene.h"
+#include "scenedrag.h"
+#include "screenmeasure.h"
+#include "shippedskin.h"
+#include "testpaths.h"
+
+namespace {
+
+const QString kEnglish = QStringLiteral("English");
+const QString kChinese = QString::fromUtf8("简体中文");
+
+// A text a screen draws itself, in `shot` coordinates: it is a text of the screen's language,
+// fits its room and stands out from the pixels drawn behind it.
+void paintedText(QStringList *faults, const clienttest::ScreenMeasure &measure, const QImage &shot,
+                 const QString &where, const QString &text, const QRect &room, const QFont &font, int flags)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    const QString line = QStringLiteral("%1 \"%2\": ").arg(where, text);
+    const QString lang = measure.languageFault(text);
+    if (!lang.isEmpty())
+        *faults << line + lang;
+    const QRect need = QFontMetrics(font).boundingRect(room, flags, text);
+    if (need.width() > room.width() + 1 || need.height() > room.height() + 2)
+        *faults << line + QStringLiteral("cut: needs %1x%2, has %3x%4")
+                              .arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height());
+    const double ratio = clienttest::drawnTextContrast(shot, (need & room).adjusted(-2, -2, 2, 2));
+    if (ratio < 4.5)
+        *faults << line + QStringLiteral("contrast %1:1 (needs 4.5:1)").arg(ratio, 0, 'f', 1);
+}
+
+} // namespace
+
+class TestWallWalk : public QObject
+{
+    Q_OBJECT
+
+    QString m_language;
+    QTranslator m_translator;
+    clienttest::LanguageTexts m_texts;
+    std::unique_ptr<CMainWindow> m_main;
+    std::unique_ptr<CMatrixWnd> m_wall;
+    clienttest::ScreenMeasure *m_measure = nullptr;
+    QString m_screen;
+    QStringList m_faults;
+    int m_read = 0;
+    // Runs while a dialog run through the modal seam is open; its answer.
+    std::function<void(QDialog *)> m_inDialog;
+    int m_dialogAnswer = QDialog::Rejected;
+
+    void read(QWidget *w, const QString &what)
+    {
+        m_faults += m_measure->measure(w, what);
+        ++m_read;
+    }
+
+    void closeAll()
+    {
+        CClient::instance()->onCloseVideoAll();
+        m_wall.reset();
+        m_main.reset();
+    }
+
+    bool useLanguage(const QString &language)
+    {
+        if (m_language == language)
+            return true;
+        if (!m_language.isEmpty()) {
+            closeAll();
+            CMatrixSdkConnect::release();
+            CNvdDeviceHandle::release();
+            CClient::release();
+            CInitLanguage::release();
+            CVideoWnd::ForgetLanguageFile();
+        }
+        CIniSettings(clienttest::appDir("/Config.ini")).setValue("skin/Language", language);
+        if (!clienttest::applyShippedSkin() || CInitLanguage::instance()->currentLanguage() != language)
+            return false;
+        qApp->removeTranslator(&m_translator);
+        if (m_translator.load(clienttest::appDir("/Language/") + language + ".qm"))
+            qApp->installTranslator(&m_translator);
+        CorsettControl::setDemoDir(clienttest::demoDir());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        if (CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") < 0)
+            return false;
+        CClient::instance()->updateDeviceInfo();
+        CMatrixSdkConnect::instance()->start();
+        m_language = language;
+        return CMatrixSdkConnect::instance()->GetIp(QStringLiteral("9")) == QLatin1String(clienttest::kDemoDecoderIp);
+    }
+
+    // The TV wall page of the main window.
+    CDecCofingPanel *wallPage()
+    {
+        if (!m_main) {
+            m_main.reset(new CMainWindow);
+            m_main->resize(1400, 850);
+            m_main->show();
+            if (!QTest::qWaitForWindowExposed(m_main.get()))
+                m_faults << m_screen + ": the main window was not shown";
+        }
+        m_main->switchPanel(4);
+        m_main->controlPanel()->onSwitchPanel(CContralPanel::TVWallItem);
+        return m_main->controlPanel()->tvWallPanel();
+    }
+
+    // The page with the demo decoder of the device list placed on the scheme and saved.
+    CDecCofingPanel *wallPlaced()
+    {
+        CDecCofingPanel *page = wallPage();
+        if (page->scene()->box(QStringLiteral("9")))
+            return page;
+        page->m_btnModify->click();
+        QStandardItemModel *list = page->deviceList()->model();
+        const QModelIndexList rows = list->match(list->index(0, 0), CTVWallTreeView::IdRole, QStringLiteral("9"), 1,
+                                                 Qt::MatchExactly | Qt::MatchRecursive);
+        if (rows.size() != 1) {
+            m_faults << m_screen + ": the demo decoder is not in the device list";
+            return page;
+        }
+        std::unique_ptr<QMimeData> mime(list->mimeData({rows.first()}));
+        if (!clienttest::sceneDrop(page->scene(), mime.get(), QPointF(420, 60)))
+            m_faults << m_screen + ": the demo decoder could not be placed";
+        page->m_btnSave->click();
+        return page;
+    }
+
+    // The wall decoder's display box, opened by a double click on its box, mirrored and split
+    // in four, its device tree open.
+    CDecoderDisplayBox *displaySplit()
+    {
+        CDecCofingPanel *page = wallPlaced();
+        CDecoderItem *box = page->scene()->box(QStringLiteral("X9001"));
+        if (!box) {
+            m_faults << m_screen + ": the wall decoder is not on the scheme";
+            return nullptr;
+        }
+        QTest::mouseDClick(page->view->viewport(), Qt::LeftButton, {},
+                           page->view->mapFromScene(box->sceneBoundingRect().center()));
+        if (!QTest::qWaitFor([page] { return page->displayBox() && page->displayBox()->isVisible(); }, 5000)) {
+            m_faults << m_screen + ": the display box did not open";
+            return nullptr;
+        }
+        CDecoderDisplayBox *display = page->displayBox();
+        if (!display->syncCheckBox()->isChecked())
+            QTest::mouseClick(display->syncCheckBox(), Qt::LeftButton);
+        if (QAbstractButton *four = display->toolBar()->splitGroup()->button(4))
+            QTest::mouseClick(four, Qt::LeftButton);
+        if (display->windowCount() != 4)
+            m_faults << m_screen + ": the box was not split in four";
+        display->deviceTree()->expandAll();
+        return display;
+    }
+
+    // Opens a menu of the page and chooses the entry of that code, as a person does.
+    void runMenuEntry(int code, const std::function<void()> &open)
+    {
+        QTimer choose;
+        choose.setInterval(10);
+        connect(&choose, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            choose.stop();
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == code)
+                    a->trigger();
+            menu->close();
+        });
+        choose.start();
+        open();
+    }
+
+    // The decoder's digital channels, the second one showing the source dropped on it.
+    CDigiChannelCfgPanel *digitalChannels()
+    {
+        CDecCofingPanel *page = wallPlaced();
+        runMenuEntry(CDecCofingPanel::ChannelConfigCode, [&] { page->onShowDecRightMenu(QStringLiteral("X9001"), 1); });
+        CDigiChannelCfgPanel *channels = page->channelDialog();
+        if (!channels || !QTest::qWaitFor([channels] { return channels->isVisible(); }, 5000)) {
+            m_faults << m_screen + ": the digital channel dialog did not open";
+            return nullptr;
+        }
+        channels->m_cmbChannel->setCurrentIndex(1);
+        return channels;
+    }
+
+    // A channel of the box's tree dropped on the box's second window.
+    void dropOnSecondWindow(CDecoderDisplayBox *display)
+    {
+        QAbstractItemModel *tree = display->deviceTree()->model();
+        const QModelIndexList front = tree->match(tree->index(0, 0), NodeIdRole, QStringLiteral("D1001C01"), 1,
+                                                  Qt::MatchExactly | Qt::MatchRecursive);
+        if (front.size() != 1) {
+            m_faults << m_screen + ": the box's tree has no channel D1001C01";
+            return;
+        }
+        std::unique_ptr<QMimeData> mime(tree->mimeData({front.first()}));
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        display->onWindowDrop(display->videoGrid()->GetWndHandle(1), &drop);
+        if (!drop.isAccepted())
+            m_faults << m_screen + ": the drop was refused";
+        display->deviceTree()->scrollTo(front.first());
+    }
+
+    // The boxes of the page's scene: their titles drawn inside them.
+    void readSceneBoxes(CDecCofingPanel *page)
+    {
+        QGraphicsView *view = page->view;
+        const QImage shot = view->viewport()->grab().toImage();
+        int boxes = 0;
+        for (QGraphicsItem *item : page->scene()->items()) {
+            if (item->type() != CDecoderItem::Type)
+                continue;
+            auto *box = static_cast<CDecoderItem *>(item);
+            const QRect room = view->mapFromScene(box->mapRectToScene(box->titleRect())).boundingRect();
+            if (!view->viewport()->rect().contains(room))
+                continue;
+            ++boxes;
+            paintedText(&m_faults, *m_measure, shot, m_screen + ": scene box", box->title(), room,
+                        box->titleFont(view->viewport()->font()), Qt::AlignCenter | Qt::TextWordWrap);
+        }
+        if (boxes == 0)
+            m_faults << m_screen + ": no box of the scene was read";
+    }
+
+    // The wall view's cells: window numbers and sources.
+    void readWallCells(CMatrixWnd *view)
+    {
+        const QImage shot = view->grab().toImage();
+        for (CScreenFrame *screen : view->screens())
+            for (CChildFrame *cell : screen->cells()) {
+                if (!cell->isVisible())
+                    continue;
+                const QPoint at = cell->mapTo(view, QPoint());
+                for (const CChildFrame::Caption &c : cell->captions())
+                    paintedText(&m_faults, *m_measure, shot, m_screen + QStringLiteral(": cell %1").arg(cell->windowId()),
+                                c.text, c.rect.translated(at), c.font, c.flags);
+            }
+    }
+
+    // Opens the screen and reads it.
+    void open(const QString &screen)
+    {
+        if (screen == "wall-page") {
+            CDecCofingPanel *page = wallPlaced();
+            QTest::qWait(100);
+            read(m_main.get(), screen);
+            readSceneBoxes(page);
+            return;
+        }
+        if (screen == "wall-split") {
+            if (CDecoderDisplayBox *display = displaySplit()) {
+                QTest::qWait(100);
+                read(display, screen);
+                display->hide();
+            }
+            return;
+        }
+        if (screen == "wall-drop") {
+            if (CDecoderDisplayBox *display = displaySplit()) {
+                dropOnSecondWindow(display);
+                QTest::qWait(100);
+                read(display, screen);
+                display->hide();
+            }
+            return;
+        }
+        if (screen == "wall-digital") {
+            if (CDigiChannelCfgPanel *channels = digitalChannels()) {
+                QTest::qWait(50);
+                read(channels, screen);
+                channels->hide();
+            }
+            return;
+        }
+        if (screen == "wall-remote") {
+            CDigiChannelCfgPanel *channels = digitalChannels();
+            if (!channels)
+                return;
+            if (channels->m_channelList->topLevelItemCount() == 0) {
+                m_faults << screen + ": the second digital channel has no source";
+                return;
+            }
+            m_inDialog = [this](QDialog *d) {
+                if (d->objectName() != QLatin1String("CRemoteChannelCfgPanel"))
+                    return;
+                QTest::qWait(50);
+                read(d, m_screen);
+            };
+            emit channels->m_channelList->itemDoubleClicked(channels->m_channelList->topLevelItem(0), 1);
+            m_inDialog = nullptr;
+            channels->hide();
+            return;
+        }
+        if (screen == "wall-tour") {
+            CDecCofingPanel *page = wallPlaced();
+            if (!QTest::qWaitFor([] { return CMatrixSdkConnect::instance()->GetWindowConfig(QStringLiteral("9")) != nullptr; }, 10000))
+                m_faults << screen + ": the decoder's wall was not read";
+            m_inDialog = [this](QDialog *d) {
+                auto *tour = qobject_cast<CMatrixTourConfigPanel *>(d);
+                if (!tour)
+                    return;
+                QStandardItemModel *m = tour->windowModel();
+                tour->windowTree()->expandAll();
+                const QModelIndex screenRow = m->index(1, 0);
+                if (m->rowCount(screenRow) > 1) {
+                    const QModelIndex second = m->index(1, 0, screenRow);
+                    tour->windowTree()->setCurrentIndex(second);
+                    tour->onWindowClick(second);
+                    QAbstractItemModel *tree = tour->deviceTree()->model();
+                    const QModelIndexList channel = tree->match(tree->index(0, 0), NodeIdRole, QStringLiteral("D1001C01"), 1,
+                                                                Qt::MatchExactly | Qt::MatchRecursive);
+                    tour->deviceTree()->expandAll();
+                    if (!channel.isEmpty() && tour->tourTable()->topLevelItemCount() == 0)
+                        emit tour->deviceTree()->doubleClicked(channel.first());
+                }
+                QTest::qWait(50);
+                read(tour, m_screen);
+                // Its columns within the table: the step numbers never scroll out of sight.
+                if (tour->tourTable()->horizontalScrollBar()->isVisible())
+                    m_faults << m_screen + ": the tour table scrolls sideways";
+            };
+            runMenuEntry(CDecCofingPanel::TourCode, [&] { page->onShowDecRightMenu(QStringLiteral("9"), 1); });
+            m_inDialog = nullptr;
+            return;
+        }
+        if (screen == "matrix-wall") {
+            m_wall.reset(new CMatrixWnd);
+            m_wall->setDeviceId(QStringLiteral("9"));
+            if (!m_wall->loadScreens()) {
+                m_faults << screen + ": the decoder's wall was not loaded";
+                return;
+            }
+            // Sources of both languages' names, long and short, on most windows.
+            const QStringList sources{"D1001", "D1002", "D1003", "D2001", "D2002", "D3003"};
+            int i = 0;
+            for (CScreenFrame *s : m_wall->screens())
+                for (CChildFrame *cell : s->cells())
+                    if (cell->windowId() % 3 != 0)
+                        cell->setChannel(sources.at(i++ % sources.size()), cell->windowId() % 2);
+            m_wall->resize(900, 700);
+            m_wall->show();
+            if (!QTest::qWaitForWindowExposed(m_wall.get()))
+                m_faults << screen + ": the wall view was not shown";
+            QTest::qWait(100);
+            read(m_wall.get(), screen);
+            readWallCells(m_wall.get());
+            m_wall.reset();
+            return;
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            if (r.kind == ModalRequest::Dialog && m_inDialog)
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QDialog *>(w))
+                        if (d->objectName() == r.objectName && !d->isVisible()) {
+                            d->show();
+                            if (QTest::qWaitForWindowExposed(d))
+                                m_inDialog(d);
+                            d->hide();
+                            return int(QDialog::Rejected);
+                        }
+            return int(QMessageBox::Ok);
+        });
+        m_texts = clienttest::LanguageTexts::load(clienttest::appDir(), clienttest::demoDir());
+        QVERIFY(m_texts.english.size() > 100 && m_texts.chinese.size() > 100);
+    }
+    void cleanupTestCase()
+    {
+        closeAll();
+        CMatrixSdkConnect::release();
+        CNvdDeviceHandle::release();
+        qApp->removeTranslator(&m_translator);
+        CClient::release();
+        CInitLanguage::release();
+        qApp->setStyleSheet(QString());
+    }
+
+    void everyWallScreenIsReadable_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        const char *const screens[] = {"wall-page", "wall-split",  "wall-drop",  "wall-digital",
+                                       "wall-remote", "wall-tour", "matrix-wall"};
+        for (const QString &language : {kEnglish, kChinese})
+            for (const char *screen : screens)
+                QTest::addRow("%s %s", screen, language == kEnglish ? "English" : "Chinese")
+                    << QString::fromLatin1(screen) << language;
+    }
+    void everyWallScreenIsReadable()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, language);
+        QVERIFY(useLanguage(language));
+        clienttest::ScreenMeasure measure(m_texts, language == kChinese);
+        m_measure = &measure;
+        m_screen = screen;
+        m_faults.clear();
+        m_read = 0;
+        open(screen);
+        m_measure = nullptr;
+        QVERIFY2(m_read > 0 || !m_faults.isEmpty(), "no window of the screen was read");
+        QVERIFY2(m_faults.isEmpty(), qPrintable("\n" + m_faults.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestWallWalk)
+#include "tst_wallwalk.moc"
