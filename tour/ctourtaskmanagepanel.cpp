@@ -53,7 +53,7 @@ QLabel *label(QWidget *parent, const char *name, const char *key)
 }
 
 // The six columns of a window table within the editor's middle (about 620 pixels at the page's
-// design size): each wide enough for its header, the close column in sight with its mark.
+// design size): each wide enough for its header, the delete column in sight.
 void fitColumns(CTableTree *table)
 {
     table->ensurePolished();
@@ -68,7 +68,6 @@ void fitColumns(CTableTree *table)
     header->setStretchLastSection(false);
     table->setColumnWidth(5, close);
     header->setStretchLastSection(true);
-    table->setCloseMarkShown(true);
 }
 
 QToolButton *bottomButton(QWidget *parent, const char *key)

@@ -9,7 +9,9 @@
 #include "ctourplangroup.h"
 #include "ctourtasklist.h"
 #include "ctourtaskmanagepanel.h"
-#include "helper_tourfixture.h"
+#include "cclient.h"
+#include "corsett_control.h"
+#include "modalseam.h"
 #include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
@@ -30,8 +32,6 @@ class TestTourScreenshots : public QObject
 {
     Q_OBJECT
 
-    TourFixture m_fixture;
-
     static void languages()
     {
         QTest::addColumn<QString>("language");
@@ -42,15 +42,22 @@ class TestTourScreenshots : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_fixture.setUp(false));
-        const QString appPath = m_fixture.appPath();
+        // The skin first, as the program does: tree rows take their colours and icons when the
+        // organisation is loaded.
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         QVERIFY(clienttest::applyShippedSkin());
-        Q_UNUSED(appPath);
+        CorsettControl::setDemoDir(clienttest::demoDir());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CClient::instance()->updateDeviceInfo();
     }
     void cleanupTestCase()
     {
         CInitLanguage::release();
-        m_fixture.tearDown();
+        CClient::release();
+        ModalSeam::setAnswerer({});
     }
 
     // Both screens in each shipped language: every text shown is whole (buttons, boxes, labels,
