@@ -216,6 +216,27 @@ class TestWallWalk : public QObject
         open();
     }
 
+    // Runs `open`, which opens a menu with exec(): the menu is read while it is open, then closed.
+    void readMenu(const QString &what, const std::function<void()> &open)
+    {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            read(menu, m_screen + ": " + what);
+            seen = true;
+            menu->close();
+        });
+        poll.start();
+        open();
+        if (!seen)
+            m_faults << m_screen + ": the " + what + " did not open";
+    }
+
     // The decoder's digital channels, the second one showing the source dropped on it.
     CDigiChannelCfgPanel *digitalChannels()
     {
@@ -370,6 +391,30 @@ class TestWallWalk : public QObject
             m_inDialog = nullptr;
             return;
         }
+        if (screen == "wall-menus") {
+            CDecCofingPanel *page = wallPlaced();
+            QStandardItemModel *list = page->deviceList()->model();
+            const QModelIndexList rows = list->match(list->index(0, 0), CTVWallTreeView::IdRole, QStringLiteral("9"), 1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive);
+            if (!rows.isEmpty())
+                readMenu("device list menu", [&] { page->deviceList()->onDeviceTreeRightClicked(rows.first()); });
+            readMenu("scene box menu", [&] { page->onShowDecRightMenu(QStringLiteral("9"), 1); });
+            if (CDecoderDisplayBox *display = displaySplit()) {
+                void *first = display->videoGrid()->GetWndHandle(0);
+                readMenu("display box window menu", [&] { display->onRightMenu(first); });
+                display->hide();
+            }
+            CMatrixWnd wall;
+            wall.setDeviceId(QStringLiteral("9"));
+            if (wall.loadScreens() && !wall.screens().isEmpty() && !wall.screens().first()->cells().isEmpty()) {
+                wall.resize(900, 700);
+                wall.show();
+                CChildFrame *cell = wall.screens().first()->cells().first();
+                cell->setChannel(QStringLiteral("D1001"), 0);
+                readMenu("wall cell menu", [&] { cell->showContextMenu(2); });
+            }
+            return;
+        }
         if (screen == "matrix-wall") {
             m_wall.reset(new CMatrixWnd);
             m_wall->setDeviceId(QStringLiteral("9"));
@@ -431,7 +476,7 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("language");
         const char *const screens[] = {"wall-page", "wall-split",  "wall-drop",  "wall-digital",
-                                       "wall-remote", "wall-tour", "matrix-wall"};
+                                       "wall-remote", "wall-tour", "wall-menus", "matrix-wall"};
         for (const QString &language : {kEnglish, kChinese})
             for (const char *screen : screens)
                 QTest::addRow("%s %s", screen, language == kEnglish ? "English" : "Chinese")
