@@ -767,4 +767,28 @@ void ScreenMeasure::checkStateMarks(QWidget *w)
     }
 }
 
+bool cellFrameShown(const QImage &image, const QRect &cell)
+{
+    auto edgeShown = [&](bool left) {
+        int shown = 0, read = 0;
+        const int from = (left ? cell.top() : cell.left()) + (left ? cell.height() : cell.width()) / 3;
+        const int to = from + (left ? cell.height() : cell.width()) / 3;
+        for (int along = from; along < to; along += 3) {
+            const QPoint inside = left ? QPoint(cell.left() + 5, along) : QPoint(along, cell.top() + 5);
+            if (!image.rect().contains(inside))
+                continue;
+            ++read;
+            for (int across = -2; across <= 2; ++across) {
+                const QPoint edge = left ? QPoint(cell.left() + across, along) : QPoint(along, cell.top() + across);
+                if (image.rect().contains(edge) && distance(image.pixel(edge), image.pixel(inside)) > 32) {
+                    ++shown;
+                    break;
+                }
+            }
+        }
+        return read > 0 && shown * 3 >= read * 2;
+    };
+    return edgeShown(true) && edgeShown(false);
+}
+
 } // namespace clienttest

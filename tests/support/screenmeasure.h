@@ -83,4 +83,8 @@ private:
 // 1 when nothing stands out.
 double drawnTextContrast(const QImage &image, const QRect &rect);
 
+// Whether a window of a grid, at `cell` of the picture, is drawn as a cell: along most of its
+// left and top edges, a pixel within two of the edge differs clearly from the picture just inside.
+bool cellFrameShown(const QImage &image, const QRect &cell);
+
 } // namespace clienttest
