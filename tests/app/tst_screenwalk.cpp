@@ -441,6 +441,7 @@ class TestScreenWalk : public QObject
                 if (cell && !clienttest::cellFrameShown(shot, QRect(cell->mapTo(m_main.get(), QPoint()), cell->size())))
                     g_faults << screen + QStringLiteral(": window %1 shows no frame").arg(i + 1);
             }
+            g_faults += clienttest::iconButtonFaults(m_main.get(), shot.convertToFormat(QImage::Format_RGB32), screen);
             return m_main.get();
         }
         return nullptr;

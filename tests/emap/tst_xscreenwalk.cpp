@@ -184,47 +184,6 @@ class TestXScreenWalk : public QObject
         }
     }
 
-    // Buttons that show only an icon: the icon stands out from the button, and a button that
-    // can be checked looks otherwise when it is.
-    void measureIconButtons(QWidget *window, const QImage &shot)
-    {
-        const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
-        for (QAbstractButton *b : buttons) {
-            if (!b->isVisibleTo(window) || b->window() != window || !b->text().isEmpty() || b->icon().isNull()
-                || b->width() < 6 || qobject_cast<QCheckBox *>(b))
-                continue;
-            // A line edit's clear button shows only over a text.
-            if (auto *edit = qobject_cast<QLineEdit *>(b->parentWidget()))
-                if (edit->text().isEmpty())
-                    continue;
-            const QString name = b->objectName().isEmpty() ? b->toolTip() : b->objectName();
-            const QRect r(b->mapTo(window, QPoint()), b->size());
-            if (clienttest::drawnTextContrast(shot, r) < 3.0)
-                fault(QStringLiteral("button \"%1\": its icon does not stand out").arg(name));
-            // A title bar's maximise button shows its state by its icon; see measureTitleBars.
-            if (!b->isCheckable() || qobject_cast<CTitleBar *>(b->parentWidget()))
-                continue;
-            QButtonGroup *group = b->group();
-            const QSignalBlocker quietButton(b);
-            const QSignalBlocker quietGroup(group);
-            const bool exclusive = group && group->exclusive();
-            if (exclusive)
-                group->setExclusive(false);
-            const QImage now = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            b->setChecked(!b->isChecked());
-            const QImage other = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            b->setChecked(!b->isChecked());
-            if (exclusive)
-                group->setExclusive(true);
-            int differing = 0;
-            for (int y = 0; y < now.height() && y < other.height(); ++y)
-                for (int x = 0; x < now.width() && x < other.width(); ++x)
-                    differing += qAbs(qGray(now.pixel(x, y)) - qGray(other.pixel(x, y))) > 40;
-            if (differing < now.width() * now.height() / 10)
-                fault(QStringLiteral("button \"%1\": being checked does not show (%2 pixels change)").arg(name).arg(differing));
-        }
-    }
-
     // The texts of the page as it is drawn: found through its document, read from the picture.
     void measurePage(QWidget *window, QWebEngineView *view, const QImage &shot)
     {
@@ -483,7 +442,7 @@ private slots:
         if (window) {
             m_faults += measure.measure(window, screen);
             measureTitleBars(window, shot);
-            measureIconButtons(window, shot);
+            m_faults += clienttest::iconButtonFaults(window, shot, screen);
             const QString dump = qEnvironmentVariable("CLIENT_MEASURE_DUMP");
             if (!dump.isEmpty())
                 shot.save(QStringLiteral("%1/x-%2.png").arg(dump, screen));
