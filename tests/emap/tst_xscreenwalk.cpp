@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWebEngineView>
 
 #include "cclient.h"
@@ -106,10 +107,14 @@ class TestXScreenWalk : public QObject
     Q_OBJECT
 
     QString m_language;
+    QTranslator m_translator;
     clienttest::LanguageTexts m_texts;
     LoopbackHttpServer m_pictures;
     QList<QPointer<QWidget>> m_owned;
     clienttest::ScreenMeasure *m_measure = nullptr;
+    // The dialog run through the modal seam, read while it is open.
+    bool m_readDialog = false;
+    bool m_dialogRead = false;
     QString m_screen;
     QStringList m_faults;
 
@@ -126,6 +131,9 @@ class TestXScreenWalk : public QObject
         CIniSettings(clienttest::appDir("/Config.ini")).setValue("skin/Language", language);
         if (!clienttest::applyShippedSkin() || CInitLanguage::instance()->currentLanguage() != language)
             return false;
+        qApp->removeTranslator(&m_translator);
+        if (m_translator.load(clienttest::appDir("/Language/") + language + ".qm"))
+            qApp->installTranslator(&m_translator);
         // As the main window's display box does in the program.
         CVideoWnd::SetLanguageFile(CInitLanguage::instance()->languageFile());
         CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
@@ -326,6 +334,18 @@ class TestXScreenWalk : public QObject
             *shot = ptz->grab().toImage().convertToFormat(QImage::Format_RGB32);
             return ptz;
         }
+        if (screen == "emap-cruise-dialog") {
+            // The cruise editor behind the camera pop-up's settings button.
+            auto *ptz = static_cast<CEMapDisplay *>(open(QStringLiteral("emap-ptz-popup"), shot));
+            if (!ptz)
+                return nullptr;
+            m_readDialog = true;
+            ptz->onCruiseConfig();
+            m_readDialog = false;
+            if (!m_dialogRead)
+                fault(QStringLiteral("the cruise editor did not open"));
+            return nullptr;
+        }
         if (screen == "emap-alarm-popup") {
             CEMapDlg *dlg = mapDialog(QStringLiteral("M2"));
             dlg->raiseAlarm(QStringLiteral("D1003C01"), 3, 1);
@@ -391,7 +411,25 @@ private slots:
     void initTestCase()
     {
         QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            if (r.kind != ModalRequest::Dialog || !m_readDialog)
+                return int(QMessageBox::Ok);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    if (d->objectName() == r.objectName && !d->isVisible()) {
+                        // Read here, while the dialog lives.
+                        d->show();
+                        QTest::qWaitForWindowExposed(d);
+                        QTest::qWait(100);
+                        const QImage shot = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                        m_faults += m_measure->measure(d, m_screen);
+                        measureTitleBars(d, shot);
+                        m_faults += clienttest::iconButtonFaults(d, shot, m_screen);
+                        m_dialogRead = true;
+                        d->hide();
+                    }
+            return int(QDialog::Rejected);
+        });
         // The demo's map pictures from a server of this test.
         QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) { return demoMapAnswer(path); }));
         QVERIFY(replaceInFile(clienttest::demoDir("/documents/emap.xml"), "http://127.0.0.1:8090/",
@@ -404,6 +442,7 @@ private slots:
         CClient::instance()->onCloseVideoAll();
         CClient::release();
         CInitLanguage::release();
+        qApp->removeTranslator(&m_translator);
         qApp->setStyleSheet(QString());
         m_pictures.stop();
     }
@@ -421,7 +460,7 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("language");
         const char *const screens[] = {
-            "emap-web", "emap-not-installed", "picture-map", "emap-ptz-popup", "emap-alarm-popup", "fisheye", "grid-16",
+            "emap-web", "emap-not-installed", "picture-map", "emap-ptz-popup", "emap-cruise-dialog", "emap-alarm-popup", "fisheye", "grid-16",
         };
         for (const QString &language : {kEnglish, kChinese})
             for (const char *screen : screens)
@@ -438,6 +477,7 @@ private slots:
         m_screen = screen;
         m_faults.clear();
         QImage shot;
+        m_dialogRead = false;
         QWidget *window = open(screen, &shot);
         if (window) {
             m_faults += measure.measure(window, screen);
@@ -448,7 +488,7 @@ private slots:
                 shot.save(QStringLiteral("%1/x-%2.png").arg(dump, screen));
         }
         m_measure = nullptr;
-        QVERIFY2(window, qPrintable("\n" + m_faults.join('\n')));
+        QVERIFY2(window || m_dialogRead, qPrintable("\n" + m_faults.join('\n')));
         QVERIFY2(m_faults.isEmpty(), qPrintable("\n" + m_faults.join('\n')));
     }
 };
