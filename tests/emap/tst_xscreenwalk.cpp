@@ -193,7 +193,7 @@ class TestXScreenWalk : public QObject
     }
 
     // The texts of the page as it is drawn: found through its document, read from the picture.
-    void measurePage(QWidget *window, QWebEngineView *view, const QImage &shot)
+    int measurePage(QWidget *window, QWebEngineView *view, const QImage &shot)
     {
         const QJsonArray texts = QJsonDocument::fromJson(evaluate(view, QString::fromLatin1(kPageTexts)).toString().toUtf8()).array();
         for (const QJsonValue &v : texts) {
@@ -213,6 +213,7 @@ class TestXScreenWalk : public QObject
                 fault(QStringLiteral("page \"%1\": contrast %2:1 drawn, %3:1 styled (needs 4.5:1)")
                           .arg(text.left(60)).arg(drawn, 0, 'f', 1).arg(styled, 0, 'f', 1));
         }
+        return texts.size();
     }
 
     // The markers of the map shown: each text a name of the data, fitting its box and standing
@@ -299,7 +300,8 @@ class TestXScreenWalk : public QObject
             QTest::qWait(500);
             QFile::remove(page);
             *shot = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            measurePage(map, map->view(), *shot);
+            if (measurePage(map, map->view(), *shot) == 0 && screen == "emap-not-installed")
+                fault(QStringLiteral("no text of the page was read"));
             return map;
         }
         if (screen == "picture-map") {
