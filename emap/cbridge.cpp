@@ -10,12 +10,14 @@
 #include "passwordcipher.h"
 #include "qsubwidget.h"
 #include "savedlogins.h"
+#include "skincolors.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -154,13 +156,16 @@ void CBridge::loadPage(QWebEngineView *view)
         view->load(CEMap::pageUrl());
         return;
     }
-    // The map page is not delivered with the program: say so plainly.
+    // The map page is not delivered with the program: say so plainly, in the skin's colours.
     const QString text = CInitLanguage::instance()->translate(QStringLiteral("EMap.NotInstalled"));
+    const QColor back = skinVariableColor(QStringLiteral("$window"), QColor(0xf4, 0xf4, 0xf4));
+    const QColor ink = skinVariableColor(QStringLiteral("#Text"), QColor(0x33, 0x33, 0x33));
+    view->page()->setBackgroundColor(back);
     view->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-                                 "<body style=\"font-family:sans-serif;background:#f4f4f4;color:#333;"
+                                 "<body style=\"font-family:sans-serif;background:%2;color:%3;margin:0 24px;"
                                  "display:flex;align-items:center;justify-content:center;height:90vh\">"
                                  "<p id=\"not-installed\">%1</p></body></html>")
-                      .arg(text.toHtmlEscaped()));
+                      .arg(text.toHtmlEscaped(), back.name(), ink.name()));
 }
 
 void CBridge::reload()

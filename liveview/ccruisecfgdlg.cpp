@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,8 +76,22 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
     QTreeWidgetItem *add = m_cruiseList->addItem(tr_(LANGKEY("Tour.Double clicked to add a new item")));
     add->setData(0, AddRowRole, 1);
     add->setForeground(0, Qt::gray);
+    // The list as wide as its hint row at least (180 px cut it in English), with room for a
+    // scroll bar; the box, and the dialog, grow with it.
+    QStyleOptionViewItem row;
+    row.initFrom(m_cruiseList);
+    row.font = m_cruiseList->font();
+    const int hintWidth = m_cruiseList->itemDelegate()->sizeHint(row, m_cruiseList->indexFromItem(add)).width();
+    m_cruiseList->setMinimumWidth(hintWidth + m_cruiseList->header()->sectionSize(1)
+                                  + 2 * m_cruiseList->frameWidth()
+                                  + m_cruiseList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    cruises->setMaximumWidth(qMax(cruises->maximumWidth(), cruises->minimumSizeHint().width()));
 
     m_prePointList->setHorizontalHeaderLabels({tr_(LANGKEY("PTZ.Prepoint")), tr_(LANGKEY("PTZ.StayTime(s)")), QString()});
+    // Each column as wide as its header's text at least.
+    for (int c = 0; c < 2; ++c)
+        m_prePointList->setColumnWidth(c, qMax(m_prePointList->columnWidth(c),
+                                               m_prePointList->horizontalHeader()->sectionSizeHint(c)));
     label->setText(tr_(LANGKEY("PTZ.Prepoint")));
     label_2->setText(tr_(LANGKEY("PTZ.StayTime(s)")));
 

@@ -121,9 +121,12 @@ void CEMapDlg::setupForm()
     auto *statusBar = new QWidget(this);
     statusBar->setObjectName(QStringLiteral("statusBar"));
     statusBar->setFixedHeight(25);
-    statusBar->setStyleSheet(QStringLiteral(
-        "background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(161, 161, 161, 255), "
-        "stop:0.49999 rgba(100, 100, 100, 255), stop:0.5 rgba(80, 80, 80, 255), stop:1 rgba(60, 60, 60, 255));"));
+    // A two-tone bar in the skin's panel colours (grey ones stand out light on a dark skin).
+    const QColor upper = skinVariableColor(QStringLiteral("$panel"), QColor(161, 161, 161));
+    const QColor lower = skinVariableColor(QStringLiteral("$window"), QColor(80, 80, 80));
+    statusBar->setStyleSheet(QStringLiteral("background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, "
+                                            "stop:0 %1, stop:0.49999 %2, stop:0.5 %3, stop:1 %4);")
+                                 .arg(upper.name(), upper.darker(115).name(), lower.name(), lower.darker(115).name()));
     grid->addWidget(statusBar, 2, 0);
 
     auto *left = new QWidget(splitter);

@@ -36,6 +36,7 @@
 #include "cmatrixdeviceeditdlg.h"
 #include "cmainwindow.h"
 #include "cmonitorpanel.h"
+#include "cmonitortoolbar.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "qsubwidget.h"
@@ -50,6 +51,7 @@
 #include "ctourtaskmanagepanel.h"
 #include "cuserlist.h"
 #include "cvideownd.h"
+#include "cvideowidget.h"
 #include "cwndmonitortoolbar.h"
 #include "modalseam.h"
 #include "screenmeasure.h"
@@ -410,6 +412,38 @@ class TestScreenWalk : public QObject
             dlg->setVender(0);
             return shown(dlg);
         }
+        if (screen == "live-nine-windows" || screen == "live-second-page") {
+            // Three channels in nine windows, the second closed again: playing and empty cells.
+            CDisplayBox *box = livePlaying();
+            for (QAction *a : SideBar::instance()->barActions())
+                a->setChecked(false);
+            CVideoWnd *grid = box->videoWnd();
+            CClient::instance()->onOpenVideo(grid->GetWndHandle(1), QStringLiteral("D1002C02"), 1, 1, QString());
+            CClient::instance()->onOpenVideo(grid->GetWndHandle(2), QStringLiteral("D2001C01"), 1, 1, QString());
+            if (QAbstractButton *nine = box->toolBar()->splitGroup()->button(9))
+                nine->click();
+            box->onCloseVideo(grid->GetWndHandle(1));
+            if (screen == "live-second-page") {
+                // A second page of windows: the page tabs with their close mark.
+                CClient::instance()->localSettings().MultiPage = true;
+                grid->SetActiveWnd(grid->GetWndCount() - 1, false);
+                grid->ActiveNext(true);
+                CClient::instance()->localSettings().MultiPage = false;
+                if (grid->GetPageCount() != 2)
+                    g_faults << screen + ": no second page";
+            }
+            // Every window of the page shows as a cell, playing or empty.
+            QTest::qWait(100);
+            const QImage shot = m_main->grab().toImage();
+            const int first = grid->GetPageCount() > 1 ? grid->GetWndCount() - grid->GetPageWndCount(1) : 0;
+            for (int i = first; i < grid->GetWndCount() && i < first + 9; ++i) {
+                QWidget *cell = grid->FindWndOnCurrentPage(grid->GetWndHandle(i));
+                if (cell && !clienttest::cellFrameShown(shot, QRect(cell->mapTo(m_main.get(), QPoint()), cell->size())))
+                    g_faults << screen + QStringLiteral(": window %1 shows no frame").arg(i + 1);
+            }
+            g_faults += clienttest::iconButtonFaults(m_main.get(), shot.convertToFormat(QImage::Format_RGB32), screen);
+            return m_main.get();
+        }
         return nullptr;
     }
 
@@ -458,6 +492,7 @@ private slots:
             "pictures", "alarms", "control-panel", "alarm-settings", "tour", "tour-plan-dialog", "tvwall",
             "local-settings", "password-dialog", "help-box", "alarm-linkage-window",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog",
+            "live-nine-windows", "live-second-page",
         };
         for (const QString &language : {kEnglish, kChinese})
             for (const char *screen : screens)

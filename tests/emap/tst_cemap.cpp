@@ -11,10 +11,12 @@
 #include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "corsett_control.h"
+#include "helper_webpage.h"
 #include "cvideownd.h"
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "qsubwidget.h"
+#include "shippedskin.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -62,22 +64,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// Runs a script in the page and waits for its result.
-QVariant evaluate(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    QElapsedTimer t;
-    t.start();
-    while (!done && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return result;
 }
 
 QJsonArray pageCalls(QWebEngineView *view)
@@ -382,7 +368,7 @@ private slots:
         const QString shots = qEnvironmentVariable("CLIENT_SCREENSHOT_DIR");
         if (shots.isEmpty())
             QSKIP("screenshots are made by scripts/screenshots");
-        CInitLanguage::instance()->init(clienttest::appDir());
+        QVERIFY(clienttest::applyShippedSkin());
         {
             CEMap map;
             QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
@@ -393,6 +379,7 @@ private slots:
             QVERIFY(map.grab().save(shots + "/emap-not-installed.png"));
         }
         CInitLanguage::instance()->init(m_app.path());
+        qApp->setStyleSheet(QString());
     }
 };
 

@@ -30,6 +30,9 @@ class TestPictureWindowShot : public QObject
 private slots:
     void initTestCase()
     {
+        // The skin before the organisation, as the program loads them (the tree's device names
+        // take the skin's colours when they are made), and again after the fixture's language.
+        QVERIFY(clienttest::applyShippedSkin());
         QVERIFY(m_fixture.setUp());
         CClient::instance()->localSettings().PicPath = m_pictures.path();
         QVERIFY(clienttest::applyShippedSkin());

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -765,6 +767,103 @@ void ScreenMeasure::checkStateMarks(QWidget *w)
             fault(w, QString(), part == QStyle::SC_SpinBoxUp ? QStringLiteral("its up arrow is not shown")
                                                              : QStringLiteral("its down arrow is not shown"));
     }
+}
+
+bool cellFrameShown(const QImage &image, const QRect &cell)
+{
+    auto edgeShown = [&](bool left) {
+        int shown = 0, read = 0;
+        const int from = (left ? cell.top() : cell.left()) + (left ? cell.height() : cell.width()) / 3;
+        const int to = from + (left ? cell.height() : cell.width()) / 3;
+        for (int along = from; along < to; along += 3) {
+            const QPoint inside = left ? QPoint(cell.left() + 5, along) : QPoint(along, cell.top() + 5);
+            if (!image.rect().contains(inside))
+                continue;
+            ++read;
+            for (int across = -2; across <= 2; ++across) {
+                const QPoint edge = left ? QPoint(cell.left() + across, along) : QPoint(along, cell.top() + across);
+                if (image.rect().contains(edge) && distance(image.pixel(edge), image.pixel(inside)) > 32) {
+                    ++shown;
+                    break;
+                }
+            }
+        }
+        return read > 0 && shown * 3 >= read * 2;
+    };
+    return edgeShown(true) && edgeShown(false);
+}
+
+namespace {
+
+// The extent of what differs clearly from `background` in the picture.
+QRect inkExtent(const QImage &image, QRgb background)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (distance(image.pixel(x, y), background) > 40)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+} // namespace
+
+QStringList iconButtonFaults(QWidget *window, const QImage &shot, const QString &screen)
+{
+    QStringList faults;
+    const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons) {
+        if (!b->isVisibleTo(window) || b->window() != window || b->icon().isNull() || b->width() < 6
+            || qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b) || b->inherits("CTitleBar")
+            || (b->parentWidget() && b->parentWidget()->inherits("CTitleBar")))
+            continue;
+        auto *tool = qobject_cast<QToolButton *>(b);
+        const bool iconOnly = b->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        if (!iconOnly)
+            continue;
+        // A line edit's clear button shows only over a text.
+        if (auto *edit = qobject_cast<QLineEdit *>(b->parentWidget()))
+            if (edit->text().isEmpty())
+                continue;
+        const QString name = QStringLiteral("%1: button \"%2\"")
+                                 .arg(screen, b->toolTip().isEmpty() ? b->objectName() : b->toolTip());
+        const QRect r(b->mapTo(window, QPoint()), b->size());
+        // Read where the icon stands: the middle of the button, not its frame.
+        if (drawnTextContrast(shot, r.adjusted(r.width() / 5, r.height() / 5, -r.width() / 5, -r.height() / 5)) < 3.0)
+            faults << name + QStringLiteral(": its icon does not stand out");
+        const QImage drawn = shot.copy(r & shot.rect());
+        const QRgb background = backgroundColour(shot, r);
+        QImage own(b->iconSize(), QImage::Format_RGB32);
+        own.fill(background);
+        {
+            QPainter p(&own);
+            p.drawPixmap(0, 0, b->icon().pixmap(b->iconSize()));
+        }
+        const QRect need = inkExtent(own, background), seen = inkExtent(drawn, background);
+        if (need.width() >= 8 && seen.width() * 10 < need.width() * 6)
+            faults << name + QStringLiteral(": its icon is drawn %1 px wide of its %2").arg(seen.width()).arg(need.width());
+        if (!b->isCheckable())
+            continue;
+        QButtonGroup *group = b->group();
+        const QSignalBlocker quietButton(b);
+        const QSignalBlocker quietGroup(group);
+        const bool exclusive = group && group->exclusive();
+        if (exclusive)
+            group->setExclusive(false);
+        const QImage now = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        b->setChecked(!b->isChecked());
+        const QImage other = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        b->setChecked(!b->isChecked());
+        if (exclusive)
+            group->setExclusive(true);
+        int differing = 0;
+        for (int y = 0; y < now.height() && y < other.height(); ++y)
+            for (int x = 0; x < now.width() && x < other.width(); ++x)
+                differing += distance(now.pixel(x, y), other.pixel(x, y)) > 40;
+        if (differing < now.width() * now.height() / 10)
+            faults << name + QStringLiteral(": being checked does not show (%1 pixels change)").arg(differing);
+    }
+    return faults;
 }
 
 } // namespace clienttest

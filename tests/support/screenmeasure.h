@@ -83,4 +83,14 @@ private:
 // 1 when nothing stands out.
 double drawnTextContrast(const QImage &image, const QRect &rect);
 
+// Whether a window of a grid, at `cell` of the picture, is drawn as a cell: along most of its
+// left and top edges, a pixel within two of the edge differs clearly from the picture just inside.
+bool cellFrameShown(const QImage &image, const QRect &cell);
+
+// The buttons of `window` that show only an icon, read on `shot` (the window's picture): each
+// icon stands out from its button (3:1), is drawn at the size its picture has (a style's padding
+// shrinks it in a small button), and a button that can be checked looks otherwise when it is.
+// A title bar's buttons show their state by their icon and are left to the title bar's check.
+QStringList iconButtonFaults(QWidget *window, const QImage &shot, const QString &screen);
+
 } // namespace clienttest

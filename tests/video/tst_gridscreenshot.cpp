@@ -11,6 +11,7 @@
 #include "corsett_control.h"
 #include "cvideownd.h"
 #include "modalseam.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 class TestGridScreenshot : public QObject
@@ -21,7 +22,9 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        CInitLanguage::instance()->init(clienttest::appDir());
+        // The grid as the program shows it: the shipped skin's frames around the windows.
+        QVERIFY(clienttest::applyShippedSkin());
+        CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
         CClient::instance()->init();
@@ -32,6 +35,7 @@ private slots:
     {
         CClient::instance()->onCloseVideoAll();
         CClient::release();
+        qApp->setStyleSheet(QString());
     }
 
     void sixteenStreams()

@@ -317,6 +317,10 @@ CPTZExtendPanel QToolButton {
 QFrame#ColorControlWidget QToolButton {
     padding: 2px 3px;
 }
+/* The split bar's buttons are little larger than their pictures: the common padding shrank them. */
+QToolButton#MonitorBtn {
+    padding: 3px;
+}
 QToolButton#CSchemeButton, QFrame#CTVWallTreeView QPushButton {
     padding: 3px 1px;
     font-size: 8pt;

@@ -12,6 +12,7 @@
 #include "cvrtoolwidget.h"
 #include "lumavik.h"
 #include "qsubwidget.h"
+#include "shippedskin.h"
 #include "testpaths.h"
 
 class TestFisheyeScreenshot : public QObject
@@ -25,8 +26,18 @@ class TestFisheyeScreenshot : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(logInToDemo()); }
-    void cleanupTestCase() { logOutOfDemo(); }
+    void initTestCase()
+    {
+        QVERIFY(logInToDemo());
+        // The windows as the program shows them, in the shipped skin.
+        QVERIFY(clienttest::applyShippedSkin());
+        CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
+    }
+    void cleanupTestCase()
+    {
+        logOutOfDemo();
+        qApp->setStyleSheet(QString());
+    }
 
     void fourShapes()
     {

@@ -1,0 +1,499 @@
+// The screens that need a real X server (the web engine, OpenGL, video drawn into native
+// windows), read as the screen walk reads the others: under the shipped skin and language files,
+// in English and in Chinese, each text fits, stands out from what is drawn behind it and is a
+// text of the screen's language, and controls show their state. Besides the widgets: the texts of
+// the web page as drawn (found through its document), the title bars drawn by hand, the markers
+// of the picture map and the icon buttons over video.
+#include <QtTest>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QTranslator>
+#include <QWebEngineView>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cdisplay.h"
+#include "cemap.h"
+#include "cemapdisplay.h"
+#include "cemapdlg.h"
+#include "cemapview.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "cmaplabelitem.h"
+#include "cmapscene.h"
+#include "cnode.h"
+#include "copenglthread.h"
+#include "corsett_control.h"
+#include "ctitlebar.h"
+#include "cthumbnail.h"
+#include "cvideownd.h"
+#include "cvrtoolwidget.h"
+#include "helper_livefixture.h"
+#include "helper_mapfixture.h"
+#include "helper_webpage.h"
+#include "modalseam.h"
+#include "qsubwidget.h"
+#include "sampledcolours.h"
+#include "screenmeasure.h"
+#include "shippedskin.h"
+#include "testpaths.h"
+
+namespace {
+
+const QString kEnglish = QStringLiteral("English");
+const QString kChinese = QString::fromUtf8("简体中文");
+
+// A map page of our own: the real one is not delivered with the program.
+const char kMapPage[] = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                        "<body style=\"margin:0;background:#e4e2d6\"><div style=\"height:100vh\"></div></body></html>";
+
+// Every text of the page's document with where it is drawn, its colour and the colour of the
+// nearest element behind it that paints a background.
+const char kPageTexts[] = R"JS((function () {
+  function behind(e) {
+    for (; e; e = e.parentElement) {
+      var c = getComputedStyle(e).backgroundColor;
+      if (c && c !== 'transparent' && !/rgba\(.*,\s*0\)$/.test(c)) return c;
+    }
+    return 'rgb(255, 255, 255)';
+  }
+  var out = [], walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), n;
+  while ((n = walker.nextNode())) {
+    var t = n.textContent.trim();
+    if (!t) continue;
+    var range = document.createRange();
+    range.selectNodeContents(n);
+    var b = range.getBoundingClientRect(), e = n.parentElement;
+    out.push({text: t, x: b.left, y: b.top, w: b.width, h: b.height,
+              color: getComputedStyle(e).color, background: behind(e),
+              cut: e.scrollWidth > e.clientWidth + 1 || b.right > innerWidth || b.bottom > innerHeight});
+  }
+  return JSON.stringify(out);
+})())JS";
+
+QRgb cssColour(const QString &css)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("rgba?\\((\\d+),\\s*(\\d+),\\s*(\\d+)")).match(css);
+    return m.hasMatch() ? qRgb(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : 0;
+}
+
+QSubWidget *surfaceOf(void *hWnd)
+{
+    QWidget *inner = QWidget::find(WId(quintptr(hWnd)));
+    return inner ? qobject_cast<QSubWidget *>(inner->parentWidget()) : nullptr;
+}
+
+int drawingStreams()
+{
+    int n = 0;
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        n += s.framesDrawn > 1 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestXScreenWalk : public QObject
+{
+    Q_OBJECT
+
+    QString m_language;
+    QTranslator m_translator;
+    clienttest::LanguageTexts m_texts;
+    LoopbackHttpServer m_pictures;
+    QList<QPointer<QWidget>> m_owned;
+    clienttest::ScreenMeasure *m_measure = nullptr;
+    // The dialog run through the modal seam, read while it is open.
+    bool m_readDialog = false;
+    bool m_dialogRead = false;
+    QString m_screen;
+    QStringList m_faults;
+
+    bool useLanguage(const QString &language)
+    {
+        if (m_language == language)
+            return true;
+        if (!m_language.isEmpty()) {
+            CClient::instance()->onCloseVideoAll();
+            CClient::release();
+            CInitLanguage::release();
+            CVideoWnd::ForgetLanguageFile();
+        }
+        CIniSettings(clienttest::appDir("/Config.ini")).setValue("skin/Language", language);
+        if (!clienttest::applyShippedSkin() || CInitLanguage::instance()->currentLanguage() != language)
+            return false;
+        qApp->removeTranslator(&m_translator);
+        if (m_translator.load(clienttest::appDir("/Language/") + language + ".qm"))
+            qApp->installTranslator(&m_translator);
+        // As the main window's display box does in the program.
+        CVideoWnd::SetLanguageFile(CInitLanguage::instance()->languageFile());
+        CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
+        CorsettControl::setDemoDir(clienttest::demoDir());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient::instance()->init();
+        if (CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") < 0)
+            return false;
+        CClient::instance()->updateDeviceInfo();
+        m_language = language;
+        return true;
+    }
+
+    void fault(const QString &what) { m_faults << m_screen + ": " + what; }
+
+    QWidget *shown(QWidget *w)
+    {
+        if (!m_owned.contains(w))
+            m_owned << w;
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            fault(QString::fromLatin1(w->metaObject()->className()) + " was not shown");
+        return w;
+    }
+
+    // The title bars drawn by hand: their text, its room left of the buttons and its contrast,
+    // and the buttons' marks.
+    void measureTitleBars(QWidget *window, const QImage &shot)
+    {
+        QList<CDialogTitle *> bars = window->findChildren<CDialogTitle *>();
+        for (CDialogTitle *bar : qAsConst(bars)) {
+            if (!bar->isVisible() || bar->window() != window)
+                continue;
+            const QString text = bar->title();
+            const QString lang = m_measure->languageFault(text);
+            if (!lang.isEmpty())
+                fault(QStringLiteral("title \"%1\": %2").arg(text, lang));
+            int right = bar->width();
+            for (QToolButton *b : {bar->minButton(), bar->maxButton(), bar->closeButton()}) {
+                if (!b->isVisible())
+                    continue;
+                right = qMin(right, b->x());
+                if (clienttest::iconPixels(b) < 4)
+                    fault(QStringLiteral("title \"%1\": its %2 button shows no mark").arg(text, b->objectName()));
+            }
+            const QRect room(8, 0, qMax(0, right - 12), bar->height());
+            const QFontMetrics fm = bar->fontMetrics();
+            if (!text.isEmpty() && fm.horizontalAdvance(text) > room.width())
+                fault(QStringLiteral("title \"%1\": cut, %2 px wide in %3").arg(text).arg(fm.horizontalAdvance(text)).arg(room.width()));
+            const QRect ink = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter,
+                                                  QSize(qMin(fm.horizontalAdvance(text), room.width()), fm.height()), room);
+            const double ratio = clienttest::drawnTextContrast(shot, QRect(bar->mapTo(window, ink.topLeft()), ink.size()));
+            if (!text.isEmpty() && ratio < 4.5)
+                fault(QStringLiteral("title \"%1\": contrast %2:1 (needs 4.5:1)").arg(text).arg(ratio, 0, 'f', 1));
+        }
+    }
+
+    // The texts of the page as it is drawn: found through its document, read from the picture.
+    int measurePage(QWidget *window, QWebEngineView *view, const QImage &shot)
+    {
+        const QJsonArray texts = QJsonDocument::fromJson(evaluate(view, QString::fromLatin1(kPageTexts)).toString().toUtf8()).array();
+        for (const QJsonValue &v : texts) {
+            const QJsonObject t = v.toObject();
+            const QString text = t.value("text").toString();
+            const QString lang = m_measure->languageFault(text);
+            if (!lang.isEmpty())
+                fault(QStringLiteral("page \"%1\": %2").arg(text.left(60), lang));
+            if (t.value("cut").toBool())
+                fault(QStringLiteral("page \"%1\": cut").arg(text.left(60)));
+            const QRect r(view->mapTo(window, QPoint(int(t.value("x").toDouble()), int(t.value("y").toDouble()))),
+                          QSize(qCeil(t.value("w").toDouble()), qCeil(t.value("h").toDouble())));
+            const double styled = clienttest::contrastRatio(cssColour(t.value("color").toString()),
+                                                            cssColour(t.value("background").toString()));
+            const double drawn = clienttest::drawnTextContrast(shot, r.adjusted(-2, -2, 2, 2));
+            if (qMin(styled, drawn) < 4.5)
+                fault(QStringLiteral("page \"%1\": contrast %2:1 drawn, %3:1 styled (needs 4.5:1)")
+                          .arg(text.left(60)).arg(drawn, 0, 'f', 1).arg(styled, 0, 'f', 1));
+        }
+        return texts.size();
+    }
+
+    // The markers of the map shown: each text a name of the data, fitting its box and standing
+    // out from it.
+    void measureMarkers(QWidget *window, CEMapView *view, const QImage &shot)
+    {
+        if (!view->currentScene())
+            return;
+        int read = 0;
+        for (QGraphicsWidget *g : qAsConst(view->currentScene()->items())) {
+            auto *label = qobject_cast<CMapLabelItem *>(g);
+            if (!label || !label->isVisible())
+                continue;
+            const QRect inView = view->mapFromScene(label->mapToScene(QRectF(label->textRect()))).boundingRect();
+            const QRect seen = inView & view->viewport()->rect();
+            if (seen.width() < inView.width() || seen.height() < inView.height())
+                continue; // scrolled out of sight
+            ++read;
+            const QString lang = m_measure->languageFault(label->text());
+            if (!lang.isEmpty())
+                fault(QStringLiteral("marker \"%1\": %2").arg(label->text(), lang));
+            const int need = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            if (need > label->textRect().width() + 1)
+                fault(QStringLiteral("marker \"%1\": cut, %2 px wide in %3").arg(label->text()).arg(need).arg(label->textRect().width()));
+            const QRect r(view->viewport()->mapTo(window, inView.topLeft()), inView.size());
+            const double ratio = clienttest::drawnTextContrast(shot, r);
+            if (ratio < 4.5)
+                fault(QStringLiteral("marker \"%1\": contrast %2:1 (needs 4.5:1)").arg(label->text()).arg(ratio, 0, 'f', 1));
+        }
+        if (read == 0)
+            fault(QStringLiteral("no marker of the map was read"));
+    }
+
+    // The picture e-map dialog of the demo data with a map shown.
+    CEMapDlg *mapDialog(const QString &map)
+    {
+        auto *dlg = new CEMapDlg;
+        m_owned << dlg;
+        if (!QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() > 0; }, 5000))
+            fault(QStringLiteral("the map tree stayed empty"));
+        dlg->showWndCheck()->setChecked(true);
+        dlg->wndCountSpin()->setValue(2);
+        dlg->resize(1100, 700);
+        shown(dlg);
+        dlg->mapView()->showMap(map);
+        if (!QTest::qWaitFor([&] { return !dlg->mapView()->currentScene()->picture().isNull(); }, 5000))
+            fault(QStringLiteral("the map picture did not come"));
+        return dlg;
+    }
+
+    // Grid windows playing the channels given, one per window.
+    CVideoWnd *playingGrid(int windows, const QStringList &channels, int stream)
+    {
+        auto *grid = new CVideoWnd(3);
+        grid->Init(0, 16, true);
+        grid->SetShowWndNum(windows, 0);
+        grid->resize(960, 720);
+        shown(grid);
+        for (int i = 0; i < windows; ++i)
+            CClient::instance()->onOpenVideo(grid->GetWndHandle(i), channels.at(i % channels.size()), stream, 1, QString());
+        return grid;
+    }
+
+    // Opens the screen; returns the window to read and the picture of it the operator sees.
+    QWidget *open(const QString &screen, QImage *shot)
+    {
+        if (screen == "emap-web" || screen == "emap-not-installed") {
+            const QString page = CEMap::pagePath();
+            QFile::remove(page);
+            if (screen == "emap-web") {
+                QDir().mkpath(QFileInfo(page).path());
+                QFile f(page);
+                if (!f.open(QIODevice::WriteOnly) || f.write(kMapPage) < 0)
+                    fault(QStringLiteral("the map page was not written"));
+            }
+            auto *map = new CEMap;
+            m_owned << map;
+            QSignalSpy loaded(map->view(), &QWebEngineView::loadFinished);
+            map->resize(1132, 768);
+            map->showMap();
+            shown(map);
+            if (!loaded.wait(20000))
+                fault(QStringLiteral("the page did not load"));
+            QTest::qWait(500);
+            QFile::remove(page);
+            *shot = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (measurePage(map, map->view(), *shot) == 0 && screen == "emap-not-installed")
+                fault(QStringLiteral("no text of the page was read"));
+            return map;
+        }
+        if (screen == "picture-map") {
+            CEMapDlg *dlg = mapDialog(QStringLiteral("M1"));
+            CEMapView *view = dlg->mapView();
+            view->switchMapScene(QStringLiteral("M1"), QPointF(0, 0));
+            view->thumbnail()->showHide(true);
+            // One marker blinks as under an alarm.
+            if (auto *alarm = qobject_cast<CMapLabelItem *>(view->currentScene()->items().value("D1001A1"))) {
+                alarm->start();
+                QTimerEvent tick(alarm->blinkTimerId());
+                QCoreApplication::sendEvent(alarm, &tick);
+            } else {
+                fault(QStringLiteral("the alarm marker is not on the map"));
+            }
+            QTest::qWait(100);
+            *shot = dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            measureMarkers(dlg, view, *shot);
+            return dlg;
+        }
+        if (screen == "emap-ptz-popup") {
+            CEMapDlg *dlg = mapDialog(QStringLiteral("M2"));
+            emit dlg->mapView()->itemDoubleClicked(QStringLiteral("CH00000000000051"));
+            CEMapDisplay *ptz = dlg->devicePopup();
+            if (!ptz || !ptz->isVisible()) {
+                fault(QStringLiteral("the camera pop-up did not open"));
+                return nullptr;
+            }
+            if (!QTest::qWaitFor([&] { return LiveFixture::framesFlowIn(ptz->videoHandle()); }, 20000))
+                fault(QStringLiteral("the camera's pictures did not come"));
+            QTest::qWait(300);
+            *shot = ptz->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return ptz;
+        }
+        if (screen == "emap-cruise-dialog") {
+            // The cruise editor behind the camera pop-up's settings button.
+            auto *ptz = static_cast<CEMapDisplay *>(open(QStringLiteral("emap-ptz-popup"), shot));
+            if (!ptz)
+                return nullptr;
+            m_readDialog = true;
+            ptz->onCruiseConfig();
+            m_readDialog = false;
+            if (!m_dialogRead)
+                fault(QStringLiteral("the cruise editor did not open"));
+            return nullptr;
+        }
+        if (screen == "emap-alarm-popup") {
+            CEMapDlg *dlg = mapDialog(QStringLiteral("M2"));
+            dlg->raiseAlarm(QStringLiteral("D1003C01"), 3, 1);
+            CDisplay *alarm = dlg->alarmPopups().value(dlg->alarmPopups().firstKey());
+            if (!alarm || !QTest::qWaitFor([&] { return alarm->isVisible(); }, 5000)) {
+                fault(QStringLiteral("the alarm pop-up did not open"));
+                return nullptr;
+            }
+            if (!QTest::qWaitFor([&] { return LiveFixture::framesFlowIn(alarm->videoHandle()); }, 20000))
+                fault(QStringLiteral("the camera's pictures did not come"));
+            QTest::qWait(300);
+            *shot = alarm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return alarm;
+        }
+        if (screen == "fisheye") {
+            CVideoWnd *grid = playingGrid(4, {QStringLiteral("D1003C03")}, 2);
+            QList<QSubWidget *> surfaces;
+            for (int i = 0; i < 4; ++i)
+                if (QSubWidget *s = surfaceOf(grid->GetWndHandle(i)))
+                    surfaces << s;
+            for (QSubWidget *s : qAsConst(surfaces))
+                if (!QTest::qWaitFor([s] { return s->renderThread() && s->renderThread()->hasRenderer() && s->fishType() == 2; }, 10000))
+                    fault(QStringLiteral("a fisheye window did not start its renderer"));
+            // The tool strip of every window open, each on another shape.
+            const int ids[4] = {-1, 3, 7, 4};
+            for (int i = 0; i < surfaces.size(); ++i) {
+                if (QToolButton *tool = surfaces[i]->findChild<QToolButton *>("VRTool"))
+                    tool->click();
+                CVRToolWidget *strip = surfaces[i]->findChild<CVRToolWidget *>();
+                if (strip && i > 0 && strip->shapeGroup()->button(ids[i]))
+                    strip->shapeGroup()->button(ids[i])->click();
+            }
+            QTest::qWait(600);
+            // The pictures are drawn by OpenGL into windows of their own: read from the screen.
+            *shot = grid->screen()->grabWindow(grid->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            return grid;
+        }
+        if (screen == "grid-16") {
+            QStringList channels;
+            for (const QString &id : {QStringLiteral("D1001"), QStringLiteral("D1002"), QStringLiteral("D2001")}) {
+                CDevice *d = CDeviceManager::getDevice(id);
+                for (int n = 0; d && n < 16; ++n)
+                    if (CChannel *c = d->getChannel(n, KindChannel))
+                        channels << c->id();
+            }
+            CVideoWnd *grid = playingGrid(16, channels, 2);
+            if (!QTest::qWaitFor([&] { return drawingStreams() >= 16; }, 20000))
+                fault(QStringLiteral("the windows' pictures did not come"));
+            QTest::qWait(100);
+            *shot = grid->screen()->grabWindow(grid->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            // Every window stands out as a cell: its frame differs from the picture beside it.
+            for (int i = 0; i < 16; ++i) {
+                const QRect r = grid->GetWndRect(grid->GetWndHandle(i));
+                if (!clienttest::cellFrameShown(*shot, r))
+                    fault(QStringLiteral("window %1 shows no frame").arg(i + 1));
+            }
+            return grid;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
+        ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            if (r.kind != ModalRequest::Dialog || !m_readDialog)
+                return int(QMessageBox::Ok);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    if (d->objectName() == r.objectName && !d->isVisible()) {
+                        // Read here, while the dialog lives.
+                        d->show();
+                        QTest::qWaitForWindowExposed(d);
+                        QTest::qWait(100);
+                        const QImage shot = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                        m_faults += m_measure->measure(d, m_screen);
+                        measureTitleBars(d, shot);
+                        m_faults += clienttest::iconButtonFaults(d, shot, m_screen);
+                        m_dialogRead = true;
+                        d->hide();
+                    }
+            return int(QDialog::Rejected);
+        });
+        // The demo's map pictures from a server of this test.
+        QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) { return demoMapAnswer(path); }));
+        QVERIFY(replaceInFile(clienttest::demoDir("/documents/emap.xml"), "http://127.0.0.1:8090/",
+                              "http://127.0.0.1:" + QByteArray::number(m_pictures.port()) + "/"));
+        m_texts = clienttest::LanguageTexts::load(clienttest::appDir(), clienttest::demoDir());
+        QVERIFY(m_texts.english.size() > 100 && m_texts.chinese.size() > 100);
+    }
+    void cleanupTestCase()
+    {
+        CClient::instance()->onCloseVideoAll();
+        CClient::release();
+        CInitLanguage::release();
+        qApp->removeTranslator(&m_translator);
+        qApp->setStyleSheet(QString());
+        m_pictures.stop();
+    }
+
+    void cleanup()
+    {
+        CClient::instance()->onCloseVideoAll();
+        for (const QPointer<QWidget> &w : qAsConst(m_owned))
+            delete w.data();
+        m_owned.clear();
+    }
+
+    void everyScreenIsReadable_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        const char *const screens[] = {
+            "emap-web", "emap-not-installed", "picture-map", "emap-ptz-popup", "emap-cruise-dialog", "emap-alarm-popup", "fisheye", "grid-16",
+        };
+        for (const QString &language : {kEnglish, kChinese})
+            for (const char *screen : screens)
+                QTest::addRow("%s %s", screen, language == kEnglish ? "English" : "Chinese")
+                    << QString::fromLatin1(screen) << language;
+    }
+    void everyScreenIsReadable()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, language);
+        QVERIFY(useLanguage(language));
+        clienttest::ScreenMeasure measure(m_texts, language == kChinese);
+        m_measure = &measure;
+        m_screen = screen;
+        m_faults.clear();
+        QImage shot;
+        m_dialogRead = false;
+        QWidget *window = open(screen, &shot);
+        if (window) {
+            m_faults += measure.measure(window, screen);
+            measureTitleBars(window, shot);
+            m_faults += clienttest::iconButtonFaults(window, shot, screen);
+            const QString dump = qEnvironmentVariable("CLIENT_MEASURE_DUMP");
+            if (!dump.isEmpty())
+                shot.save(QStringLiteral("%1/x-%2.png").arg(dump, screen));
+        }
+        m_measure = nullptr;
+        QVERIFY2(window || m_dialogRead, qPrintable("\n" + m_faults.join('\n')));
+        QVERIFY2(m_faults.isEmpty(), qPrintable("\n" + m_faults.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestXScreenWalk)
+#include "tst_xscreenwalk.moc"
