@@ -20,6 +20,7 @@
 #include "copenglthread.h"
 #include "cvrtoolwidget.h"
 #include "sidebar.h"
+#include "skincolors.h"
 #include "videotypes.h"
 
 namespace {
@@ -86,7 +87,7 @@ public:
             f.setPointSize(12);
             f.setWeight(63);
             painter.setFont(f);
-            painter.setPen(QColor(255, 10, 10, 255));
+            painter.setPen(skinVariableColor(QStringLiteral("$mark"), QColor(255, 10, 10)));
             painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, m_surface->messageText());
         }
         QImage shape(m_text.size(), QImage::Format_MonoLSB);

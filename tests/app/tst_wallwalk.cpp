@@ -41,6 +41,7 @@
 #include "ctvwalltreeview.h"
 #include "cvideownd.h"
 #include "modalseam.h"
+#include "qsubwidget.h"
 #include "qtvwallscene.h"
 #include "scenedrag.h"
 #include "screenmeasure.h"
@@ -305,6 +306,23 @@ class TestWallWalk : public QObject
             }
     }
 
+    // The messages the grid's windows show over their picture ("Bus 101:2" on a window playing
+    // on the wall), drawn by each window's message layer.
+    void readWindowMessages(QWidget *top)
+    {
+        const QImage shot = top->grab().toImage();
+        for (QSubWidget *surface : top->findChildren<QSubWidget *>()) {
+            QWidget *layer = surface->findChild<QWidget *>(QStringLiteral("VideoMessageLayer"));
+            if (!layer || !layer->isVisible() || surface->messageText().isEmpty())
+                continue;
+            QFont font = layer->font();
+            font.setPointSize(12);
+            font.setWeight(63);
+            paintedText(&m_faults, *m_measure, shot, m_screen + ": window message", surface->messageText(),
+                        QRect(layer->mapTo(top, QPoint()), layer->size()), font, Qt::AlignCenter);
+        }
+    }
+
     // Opens the screen and reads it.
     void open(const QString &screen)
     {
@@ -328,6 +346,7 @@ class TestWallWalk : public QObject
                 dropOnSecondWindow(display);
                 QTest::qWait(100);
                 read(display, screen);
+                readWindowMessages(display);
                 display->hide();
             }
             return;

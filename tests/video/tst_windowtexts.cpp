@@ -1,4 +1,4 @@
-// A window's red message under the shipped skin, on an idle window and over a stream that the
+// A window's message under the shipped skin (in its mark colour), on an idle window and over a stream that the
 // stand-in SDK draws into it: the text stands on screen above the video, and the video goes on.
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -12,17 +12,19 @@
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "shippedskin.h"
+#include "skincolors.h"
 #include "testpaths.h"
 
 namespace {
 
-// Pixels of the message's own colour (the inside of its strokes) within a rectangle.
+// Pixels of the message's own colour, the skin's mark (the inside of its strokes), within a rectangle.
 int messagePixels(const QImage &shot, const QRect &r)
 {
+    const QRgb mark = skinVariableColor(QStringLiteral("$mark"), QColor(255, 10, 10)).rgb();
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            n += shot.pixel(x, y) == qRgb(255, 10, 10) ? 1 : 0;
+            n += shot.pixel(x, y) == mark ? 1 : 0;
     return n;
 }
 
@@ -100,7 +102,7 @@ private slots:
         QVERIFY2(messagePixels(shot, cell) > 40, qPrintable(QString::number(messagePixels(shot, cell))));
         // Only the window given the text shows it.
         QCOMPARE(messagePixels(shot, grid.GetWndRect(grid.GetWndHandle(0))), 0);
-        // The text is red on what lies around it, not lost in it.
+        // The text stands out from what lies around it, not lost in it.
         const QColor around = shot.pixelColor(cell.left() + 8, cell.center().y());
         QVERIFY2(around.red() < 160 || around.green() > 120, qPrintable(around.name()));
         // Presses and drops on the text still reach the drawing target below it.
