@@ -1,6 +1,7 @@
 #include "ctimeaxle.h"
 
 #include <QDebug>
+#include <QEvent>
 #include "playbacklog.h"
 #include <QPainter>
 #include <QResizeEvent>
@@ -111,8 +112,21 @@ void CTimeAxle::zoomIn(int x)
 void CTimeAxle::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    // The skin sets the font after construction: the labels are measured in the font they
+    // are drawn in, so that the last one ends at the right edge instead of past it.
+    m_dHalfLabel = fontMetrics().horizontalAdvance(QStringLiteral("00:00")) / 2;
     m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
     updateScale(false);
+}
+
+void CTimeAxle::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_dHalfLabel = fontMetrics().horizontalAdvance(QStringLiteral("00:00")) / 2;
+        m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
+        updateScale(true);
+    }
 }
 
 void CTimeAxle::paintEvent(QPaintEvent *event)

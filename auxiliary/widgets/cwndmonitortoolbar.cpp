@@ -1,4 +1,5 @@
 #include "cwndmonitortoolbar.h"
+#include "skincolors.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -12,13 +13,20 @@ namespace {
 
 const int kCounts[6] = {1, 4, 6, 8, 9, 16};
 
-// Dark text and narrow padding of its own, so that a skin's light text and wide button padding
-// do not reach the light bar.
-const char kBarStyle[] =
-    "QWidget{border-bottom:1px solid #cccccc;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, "
-    "stop:0 rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));color:#202020;}"
-    "QToolButton{border-top:0px;border-left:1px outset #dddddd;border-right:1px outset #cccccc;padding:0px 2px;font-size:8pt;}"
-    "QToolButton:checked{border-left:1px inset #dddddd;border-right:1px inset #cccccc}";
+// Narrow padding of its own; colours from the skin (without a skin: dark text on a light bar).
+QString barStyle()
+{
+    auto skin = [](const char *name, const QColor &light) { return skinVariableColor(QLatin1String(name), light).name(); };
+    const QString back = skinVariables().contains(QStringLiteral("$panel"))
+                             ? skin("$panel", Qt::white)
+                             : QStringLiteral("qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, "
+                                              "stop:0 rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255))");
+    return QStringLiteral("QWidget{border-bottom:1px solid %1;background:%2;color:%3;}"
+                          "QToolButton{border-top:0px;border-left:1px outset %4;border-right:1px outset %1;padding:0px 2px;font-size:8pt;}"
+                          "QToolButton:checked{border-left:1px inset %4;border-right:1px inset %1}")
+        .arg(skin("$border", QColor(0xcc, 0xcc, 0xcc)), back, skin("#Text", QColor(0x20, 0x20, 0x20)),
+             skin("$border", QColor(0xdd, 0xdd, 0xdd)));
+}
 
 QString countButtonStyle(int n)
 {
@@ -124,7 +132,7 @@ void CWndMonitorToolBar::initStyle()
     d->capture->setIcon(QIcon(QStringLiteral(":/resources/images/snapshot.png")));
     d->record->setIcon(QIcon(QStringLiteral(":/resources/images/unrecord.png")));
     d->audio->setIcon(QIcon(QStringLiteral(":/resources/images/audio.png")));
-    setStyleSheet(QString::fromLatin1(kBarStyle));
+    setStyleSheet(barStyle());
     for (QToolButton *b : {d->stop, d->capture, d->record, d->audio}) {
         QFont bold = b->font();
         bold.setBold(true);
