@@ -44,6 +44,10 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     for (QWidget *line : {static_cast<QWidget *>(line_base), static_cast<QWidget *>(line_path),
                           static_cast<QWidget *>(line_record)})
         line->setSizePolicy(QSizePolicy::Expanding, line->sizePolicy().verticalPolicy());
+    // The storage format box beside its label, not stretched to the page's edge.
+    m_lbVideoStorageLabel->setSizePolicy(QSizePolicy::Maximum, m_lbVideoStorageLabel->sizePolicy().verticalPolicy());
+    m_cmVideoStorageFormat->setSizePolicy(QSizePolicy::Maximum, m_cmVideoStorageFormat->sizePolicy().verticalPolicy());
+    storageRow->addStretch(1);
     m_leRecordLength->setValidator(new QIntValidator(1, 120, this));
     for (const LanguageEntry *e : CInitLanguage::instance()->languageList())
         m_cmblanguage->addItem(e->language);

@@ -13,13 +13,20 @@ CTimeAxle::CTimeAxle(QWidget *parent)
 {
     setObjectName(QStringLiteral("TimeAxle"));
     setMouseTracking(true);
-    m_dHalfLabel = fontMetrics().horizontalAdvance(QStringLiteral("00:00")) / 2;
+    m_dHalfLabel = halfLabel();
     // Noon of today.
     const QDateTime start(QDate::currentDate(), QTime(12, 0));
     m_anchorTime = start;
     setCenter(start);
     m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
     updateScale(false);
+}
+
+int CTimeAxle::halfLabel() const
+{
+    // Half a label, rounded up, and two pixels more: the rounding of the tick spacing and the
+    // panel's frame would otherwise cut the last label at the right edge.
+    return (fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 1) / 2 + 2;
 }
 
 void CTimeAxle::setCenter(const QDateTime &time)
@@ -114,7 +121,7 @@ void CTimeAxle::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     // The skin sets the font after construction: the labels are measured in the font they
     // are drawn in, so that the last one ends at the right edge instead of past it.
-    m_dHalfLabel = fontMetrics().horizontalAdvance(QStringLiteral("00:00")) / 2;
+    m_dHalfLabel = halfLabel();
     m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
     updateScale(false);
 }
@@ -123,7 +130,7 @@ void CTimeAxle::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        m_dHalfLabel = fontMetrics().horizontalAdvance(QStringLiteral("00:00")) / 2;
+        m_dHalfLabel = halfLabel();
         m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
         updateScale(true);
     }

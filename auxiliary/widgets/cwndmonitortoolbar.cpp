@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 #include "auxwidgetimages.h"
@@ -26,6 +29,27 @@ QString barStyle()
                           "QToolButton:checked{border-left:1px inset %4;border-right:1px inset %1}")
         .arg(skin("$border", QColor(0xcc, 0xcc, 0xcc)), back, skin("#Text", QColor(0x20, 0x20, 0x20)),
              skin("$border", QColor(0xdd, 0xdd, 0xdd)));
+}
+
+// A glyph drawn dark grey for a light bar, its grey parts in the skin's text colour (its
+// coloured parts, a green speaker, stay as they are).
+QIcon barIcon(const QString &path)
+{
+    QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    if (!skinVariables().contains(QStringLiteral("#Text")))
+        return QIcon(QPixmap::fromImage(image));
+    const QColor text = skinVariableColor(QStringLiteral("#Text"), Qt::black);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            const int hi = qMax(qMax(qRed(c), qGreen(c)), qBlue(c));
+            const int lo = qMin(qMin(qRed(c), qGreen(c)), qBlue(c));
+            if (qAlpha(c) > 0 && hi - lo < 16 && hi < 128)
+                line[x] = qRgba(text.red(), text.green(), text.blue(), qAlpha(c));
+        }
+    }
+    return QIcon(QPixmap::fromImage(image));
 }
 
 QString countButtonStyle(int n)
@@ -128,10 +152,10 @@ void CWndMonitorToolBar::initLayout()
 
 void CWndMonitorToolBar::initStyle()
 {
-    d->stop->setIcon(QIcon(QStringLiteral(":/resources/images/stop.png")));
-    d->capture->setIcon(QIcon(QStringLiteral(":/resources/images/snapshot.png")));
-    d->record->setIcon(QIcon(QStringLiteral(":/resources/images/unrecord.png")));
-    d->audio->setIcon(QIcon(QStringLiteral(":/resources/images/audio.png")));
+    d->stop->setIcon(barIcon(QStringLiteral(":/resources/images/stop.png")));
+    d->capture->setIcon(barIcon(QStringLiteral(":/resources/images/snapshot.png")));
+    d->record->setIcon(barIcon(QStringLiteral(":/resources/images/unrecord.png")));
+    d->audio->setIcon(barIcon(QStringLiteral(":/resources/images/audio.png")));
     setStyleSheet(barStyle());
     for (QToolButton *b : {d->stop, d->capture, d->record, d->audio}) {
         QFont bold = b->font();

@@ -847,9 +847,6 @@ bool ScreenMeasure::showsPicture(QWidget *w) const
     for (QWidget *p = w; p; p = p->parentWidget()) {
         if (m_pictures.contains(p->objectName()) || p->objectName() == QLatin1String("VideoInnerFrame"))
             return true;
-        // A button drawn as a picture (its style sheet gives it an image).
-        if (qobject_cast<QAbstractButton *>(p) && p->styleSheet().contains(QLatin1String("image:")))
-            return true;
         if (auto *label = qobject_cast<QLabel *>(p))
             if (!label->pixmap(Qt::ReturnByValue).isNull())
                 return true;
@@ -955,6 +952,9 @@ void ScreenMeasure::checkCut(QWidget *w)
                 return;
     const QRect whole = toWindow(w, w->rect());
     const QRect seen = visibleRect(w);
+    // A slider's groove that runs into the window's edge has no end to see.
+    if (qobject_cast<QAbstractSlider *>(w) && (seen.left() < 3 || seen.right() > m_window->width() - 4))
+        fault(w, QString(), QStringLiteral("reaches the window's edge at %1: its end looks cut").arg(seen.left() < 3 ? 0 : m_window->width()));
     if (seen.width() < whole.width() - 1 || seen.height() < whole.height() - 1) {
         const auto *b = qobject_cast<QAbstractButton *>(w);
         fault(w, b ? b->text() : QString(), QStringLiteral("cut: shows %1x%2 of its %3x%4")
