@@ -526,6 +526,13 @@ void ScreenMeasure::measureWidget(QWidget *w)
         const QMargins m = edit->textMargins();
         room = room.adjusted(m.left() + 2, m.top() + 1, -m.right() - 2, -m.bottom() - 1);
         addText(w, text, room, int(edit->alignment()), placeholder);
+        // An empty field shows its hint dimmed, not like a value typed in (read without focus:
+        // the text cursor is drawn in the text colour).
+        if (placeholder && !edit->hasFocus()) {
+            const QRgb drawn = textColour(m_shot, toWindow(edit, room) & visibleRect(edit));
+            if (distance(drawn, edit->palette().color(QPalette::Text).rgb()) < 40)
+                fault(w, text, QStringLiteral("its hint is drawn like a value typed in"));
+        }
         return;
     }
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
