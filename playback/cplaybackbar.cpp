@@ -50,9 +50,11 @@ CPlayBackBar::CPlayBackBar(QWidget *parent)
     m_sound = new QToolButton(this);
     m_sound->setCheckable(true);
     m_sound->setMinimumSize(32, 32);
+    // Drawn once in the middle of the button: a background picture would repeat its edge
+    // beside it.
     m_sound->setStyleSheet(QStringLiteral(
-        "QToolButton{background:url(':/release/skin/Pellmark/icon/novoice.png');border:0px;}"
-        "QToolButton:checked{background:url(':/release/skin/Pellmark/icon/voice.png');}"));
+        "QToolButton{background:transparent;image:url(':/release/skin/Pellmark/icon/novoice.png');border:0px;padding:0px;}"
+        "QToolButton:checked{image:url(':/release/skin/Pellmark/icon/voice.png');}"));
     m_volume = new QSlider(Qt::Horizontal, this);
     m_volume->setRange(0, 100);
     m_volume->setFixedWidth(100);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -35,6 +36,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace clienttest {
@@ -293,6 +295,39 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
             checkEmpty(w);
         }
     checkLightAreas();
+    // Labels of one column of a form stand in line: their texts start, end or are centred
+    // alike.
+    for (QGridLayout *grid : window->findChildren<QGridLayout *>()) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            QList<const TextBox *> column_;
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                QLayoutItem *item = grid->itemAtPosition(row, column);
+                auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+                int r, c, rows, columns;
+                if (!label || !label->isVisible() || label->window() != window)
+                    continue;
+                grid->getItemPosition(grid->indexOf(label), &r, &c, &rows, &columns);
+                if (columns != 1 || c != column)
+                    continue;
+                for (const TextBox &b : qAsConst(m_boxes))
+                    if (b.widget == label && !b.text.contains('\n'))
+                        column_ << &b;
+            }
+            if (column_.size() < 3)
+                continue;
+            auto spread = [&](const std::function<int(const QRect &)> &at) {
+                int lo = INT_MAX, hi = INT_MIN;
+                for (const TextBox *b : qAsConst(column_))
+                    lo = qMin(lo, at(b->ink)), hi = qMax(hi, at(b->ink));
+                return hi - lo;
+            };
+            if (spread([](const QRect &r) { return r.left(); }) > 4 && spread([](const QRect &r) { return r.right(); }) > 4
+                && spread([](const QRect &r) { return r.center().x(); }) > 4)
+                fault(column_.first()->widget, column_.first()->text,
+                      QStringLiteral("the labels of its column are out of line (starts %1)")
+                          .arg([&] { QStringList l; for (const TextBox *b : qAsConst(column_)) l << QString::number(b->ink.left()); return l.join(','); }()));
+        }
+    }
     // Texts of widgets side by side that run into each other.
     for (int i = 0; i < m_boxes.size(); ++i)
         for (int j = i + 1; j < m_boxes.size(); ++j) {
