@@ -40,6 +40,8 @@
 #include "cmyfiltertreeview.h"
 #include "qsubwidget.h"
 #include "corsett_control.h"
+#include "coutputmodeconfig.h"
+#include "coverplayosdwidget.h"
 #include "cplaybackoption.h"
 #include "cmytabwidget.h"
 #include "cplaybackpanel.h"
@@ -236,8 +238,12 @@ class TestScreenWalk : public QObject
             return shown(new CUserList(QStringLiteral("127.0.0.1")));
         if (screen == "language-dialog")
             return shown(new CLanguageDlg);
-        if (screen == "main-window")
-            return mainTab(0);
+        if (screen == "main-window") {
+            // Every name of the device tree shown.
+            CMainWindow *w = mainTab(0);
+            w->monitorPanel()->deviceTree()->view()->expandAll();
+            return w;
+        }
         if (screen == "live-playing") {
             livePlaying();
             if (!QTest::qWaitFor([] { return !CorsettControl::streams().isEmpty()
@@ -299,6 +305,7 @@ class TestScreenWalk : public QObject
             const QModelIndex channel = findRow(tree, QStringLiteral("D1001C01"));
             tree->setData(channel, Qt::Checked, Qt::CheckStateRole);
             page->onClickTree(channel);
+            page->m_tree->expandAll();
             page->m_dateEdit->setDate(QDate::currentDate());
             page->m_btnSearch->click();
             exposed(panel);
@@ -412,6 +419,15 @@ class TestScreenWalk : public QObject
             dlg->setVender(0);
             return shown(dlg);
         }
+        if (screen == "osd-config") {
+            auto *page = owned(new COutputModeConfig);
+            page->resize(800, 380);
+            shown(page);
+            page->setDevice(QStringLiteral("D1004"), 3);
+            if (!QTest::qWaitFor([page] { return !page->isBusy(); }, 5000))
+                g_faults << screen + ": the page's fetch did not end";
+            return page;
+        }
         return nullptr;
     }
 
@@ -459,7 +475,7 @@ private slots:
             "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-downloads",
             "pictures", "alarms", "control-panel", "alarm-settings", "tour", "tour-plan-dialog", "tvwall",
             "local-settings", "password-dialog", "help-box", "alarm-linkage-window",
-            "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog",
+            "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",
         };
         for (const QString &language : {kEnglish, kChinese})
             for (const char *screen : screens)
@@ -475,6 +491,8 @@ private slots:
         // Widgets that elide on purpose, each with its reason:
         // a download's file name is a long path: the list shows its start, its tool tip the whole.
         measure.allowElision(QStringLiteral("DownloadList"));
+        // The OSD page's preview shows what the device draws over its video: white title boxes.
+        measure.allowPicture(QStringLiteral("Video"));
         g_measure = &measure;
         g_screen = screen;
         g_faults.clear();

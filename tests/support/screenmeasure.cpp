@@ -288,6 +288,10 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
     }
     QList<QWidget *> widgets{window};
     widgets += window->findChildren<QWidget *>();
+    m_pictureRects.clear();
+    for (QWidget *w : widgets)
+        if (w->isVisible() && (m_pictures.contains(w->objectName()) || w->objectName() == QLatin1String("VideoInnerFrame")))
+            m_pictureRects << visibleRect(w);
     for (QWidget *w : widgets)
         if (w->isVisible() && (w == window || w->window() == window) && !visibleRect(w).isEmpty()) {
             measureWidget(w);
@@ -328,6 +332,28 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
                           .arg([&] { QStringList l; for (const TextBox *b : qAsConst(column_)) l << QString::number(b->ink.left()); return l.join(','); }()));
         }
     }
+    // Texts drawn over a neighbouring widget (a picture, a field) that is no parent of theirs.
+    QList<QWidget *> leaves;
+    for (QWidget *w : qAsConst(widgets)) {
+        if (w == window || !w->isVisible() || w->window() != window || visibleRect(w).isEmpty())
+            continue;
+        bool parent = false;
+        for (QObject *o : w->children())
+            if (auto *c = qobject_cast<QWidget *>(o))
+                parent = parent || (c->isVisible() && !c->isWindow());
+        if (!parent && !qobject_cast<QLabel *>(w))
+            leaves << w;
+    }
+    for (const TextBox &b : qAsConst(m_boxes))
+        for (QWidget *leaf : qAsConst(leaves)) {
+            if (leaf == b.widget || leaf->isAncestorOf(b.widget) || b.widget->isAncestorOf(leaf)
+                || (showsPicture(leaf) && showsPicture(b.widget)))
+                continue;
+            if (!(b.ink.adjusted(1, 1, -1, -1) & visibleRect(leaf)).isEmpty()) {
+                fault(b.widget, b.text, QStringLiteral("drawn over %1").arg(describe(leaf)));
+                break;
+            }
+        }
     // Texts of widgets side by side that run into each other.
     for (int i = 0; i < m_boxes.size(); ++i)
         for (int j = i + 1; j < m_boxes.size(); ++j) {
@@ -898,6 +924,11 @@ bool ScreenMeasure::showsPicture(QWidget *w) const
         if (p == m_window)
             break;
     }
+    // A caption standing on a picture (a title over a preview of the video) is part of it.
+    const QRect r = visibleRect(w);
+    for (const QRect &picture : m_pictureRects)
+        if (!r.isEmpty() && picture.contains(r))
+            return true;
     return false;
 }
 

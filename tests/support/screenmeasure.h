@@ -82,6 +82,7 @@ private:
     bool m_chinese;
     QSet<QString> m_elides;
     QSet<QString> m_pictures;
+    QList<QRect> m_pictureRects; // where the window shows pictures (window coordinates)
     bool m_dark = false;
     bool m_wholeRoom = false;
     QRect m_marginBox; // the button or tab the next text stands in (widget coordinates)
