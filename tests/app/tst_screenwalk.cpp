@@ -1,7 +1,9 @@
 // Every screen of the program, opened as the operator opens it against the demo server under the
 // shipped skin and language files, in English and in Chinese, and read from its grabbed picture:
-// each text fits its box and stands out from what is drawn behind it, no language key and no
-// text of the other language shows, and check boxes, spin boxes and close marks show their state.
+// each text fits its box and stands out from what is drawn behind it (a selected row's too), no
+// language key and no text of the other language shows, check boxes, spin boxes, close marks and
+// hints show their state, no light strip or panel stands on the dark skin, no control is cut or
+// empty, and texts keep clear of their buttons' edges, their neighbours and their column's line.
 #include <QtTest>
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,8 +1,9 @@
 #pragma once
 // Reads a window as the operator sees it: for every visible widget that shows text, whether the
 // text fits its box, stands out from the pixels drawn behind it, is a translated text of the
-// screen's language, and whether controls that show a state show it. Measured on the grabbed
-// picture of the window.
+// screen's language, and whether controls that show a state show it; and for the window, what a
+// light skin left behind on a dark one, controls cut or empty, and texts out of line. Measured on
+// the grabbed picture of the window.
 #include <QHash>
 #include <QImage>
 #include <QRect>
