@@ -1,5 +1,9 @@
 #include "calarmconfigpanel.h"
 
+#include <QScrollBar>
+#include <QStyle>
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -86,14 +90,12 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
         page->setObjectName(QStringLiteral("CAlarmConfigPanel"));
     page->resize(668, 661);
     page->setAutoFillBackground(false);
-    page->setStyleSheet(QStringLiteral("#CAlarmConfigPanel{background:rgb(255, 255, 255);}"));
     gridLayout_4 = named(new QGridLayout(page), "gridLayout_4");
     gridLayout_4->setSpacing(0);
     gridLayout_4->setContentsMargins(0, 0, 0, 0);
 
     baseConf = named(new QWidget(page), "baseConf");
     baseConf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    baseConf->setStyleSheet(QStringLiteral("#baseConf{background:rgb(235, 235, 235);}"));
     gridLayout = named(new QGridLayout(baseConf), "gridLayout");
     gridLayout->setSpacing(6);
     gridLayout->setContentsMargins(9, 9, 9, 9);
@@ -102,8 +104,6 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     QFont bold = m_lbBaseCfg->font();
     bold.setWeight(75);
     m_lbBaseCfg->setFont(bold);
-    // The title sits on the light strip of its section, whatever colour the skin gives texts.
-    m_lbBaseCfg->setStyleSheet(QStringLiteral("color:rgb(51, 51, 51);"));
     widget_2 = named(new CLine(baseConf), "widget_2");
     widget_2->setMaximumHeight(3);
     widget_2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -148,7 +148,7 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     m_btnVoiceBrowse = named(new QToolButton(p), "m_btnVoiceBrowse");
     m_btnVoiceBrowse->setFixedSize(26, 21);
     // No padding: "..." fits the 26 pixels whatever padding the skin gives buttons.
-    m_btnVoiceBrowse->setStyleSheet(QStringLiteral("color:rgb(190, 190, 190);padding:0px;"));
+    m_btnVoiceBrowse->setStyleSheet(QStringLiteral("padding:0px;"));
     m_btnVoiceBrowse->setText(QStringLiteral("..."));
     gridLayout_3->addWidget(m_ckbMusic, 5, 0);
     gridLayout_3->addWidget(m_leMusicPath, 5, 1, 1, 5);
@@ -171,7 +171,6 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     verticalLayout->setSpacing(0);
     recordConf = named(new QWidget(page), "recordConf");
     recordConf->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    recordConf->setStyleSheet(QStringLiteral("#recordConf{background:rgb(215, 215, 215);}"));
     m_recordLayout = named(new QGridLayout(recordConf), "m_recordLayout");
     m_recordLayout->setSpacing(6);
     m_recordLayout->setContentsMargins(9, 2, 9, 0);
@@ -199,7 +198,6 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     // per-channel editor).
     recordConf_2 = named(new QWidget(page), "recordConf_2");
     recordConf_2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    recordConf_2->setStyleSheet(QStringLiteral("#recordConf_2{background:rgb(235, 235, 235);}"));
     m_recordLayout_2 = named(new QGridLayout(recordConf_2), "m_recordLayout_2");
     m_recordLayout_2->setSpacing(6);
     m_recordLayout_2->setSizeConstraint(QLayout::SetMinAndMaxSize);
@@ -274,7 +272,6 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     QFont small = m_linkList->font();
     small.setPointSize(9);
     m_linkList->setFont(small);
-    m_linkList->setStyleSheet(QStringLiteral("background:rgb(210, 210, 210);"));
     m_linkList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_linkList->setAlternatingRowColors(true);
     m_linkList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -298,7 +295,6 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     m_btnDefault = named(new QToolButton(Bottom), "m_btnDefault");
     for (QToolButton *b : {m_btnApply, m_btnDefault}) {
         b->setFixedSize(100, 24);
-        b->setStyleSheet(QStringLiteral("background:rgb(36, 104, 176);"));
         horizontalLayout_2->addWidget(b);
     }
     verticalLayout->addWidget(recordConf);
@@ -387,6 +383,9 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     m_pTree->setStyleSheet(QStringLiteral("QTreeView{border:0px;}QHeaderView::section{height:22px;width:13;}"));
     m_pTree->setItemDelegate(new CDeviceTreeDelegate(m_pTree));
     m_pTree->setUniformRowHeights(true);
+    connect(proxy, &QAbstractItemModel::rowsInserted, this, &CAlarmConfigPanel::fitTreeWidth);
+    connect(proxy, &QAbstractItemModel::modelReset, this, &CAlarmConfigPanel::fitTreeWidth);
+    connect(proxy, &QAbstractItemModel::dataChanged, this, &CAlarmConfigPanel::fitTreeWidth);
     connect(m_pFilter, &FilterWidget::filterChanged, m_pTree, &CMyFilterTreeView::searchActived);
 
     const QList<QPair<const char *, int>> types{{LANGKEY("Alarm.Motion Detect"), 3}, {LANGKEY("Alarm.OuterAlarm"), 2},
@@ -421,7 +420,8 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     ui.m_btnApply->setObjectName(QStringLiteral("BtnBottom"));
     ui.m_btnDefault->setObjectName(QStringLiteral("BtnBottom"));
 
-    m_pTree->setFixedWidth(180);
+    // 180 pixels, or as wide as its names need (fitTreeWidth).
+    m_pTree->setMinimumWidth(180);
     ui.m_layLeft->addWidget(m_pFilter);
     ui.m_layLeft->addWidget(m_pTree);
 
@@ -474,7 +474,36 @@ void CAlarmConfigPanel::showEvent(QShowEvent *event)
 {
     loadGlobalSettings();
     onRefresh();
+    fitTreeWidth();
     QFrame::showEvent(event);
+}
+
+void CAlarmConfigPanel::fitTreeWidth()
+{
+    // The tree column is as wide as its longest name at its depth, so that no name is cut;
+    // never narrower than the form's 181 pixels.
+    QAbstractItemModel *model = m_pTree->model();
+    if (!model)
+        return;
+    QStyleOptionViewItem option;
+    option.initFrom(m_pTree);
+    option.font = m_pTree->font();
+    const int small = m_pTree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_pTree);
+    option.decorationSize = m_pTree->iconSize().isValid() ? m_pTree->iconSize() : QSize(small, small);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    int widest = 0;
+    std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex i = model->index(r, 0, parent);
+            const int need = m_pTree->itemDelegate(i)->sizeHint(option, i).width();
+            widest = qMax(widest, (depth + 1) * m_pTree->indentation() + need + 4);
+            walk(i, depth + 1);
+        }
+    };
+    walk(m_pTree->rootIndex(), 0);
+    const int frame = 2 * m_pTree->frameWidth() + m_pTree->verticalScrollBar()->sizeHint().width() + 2;
+    ui.LeftWidget->setMaximumWidth(qMax(181, widest + frame));
+    ui.LeftWidget->setMinimumWidth(qMin(ui.LeftWidget->maximumWidth(), widest + frame));
 }
 
 void CAlarmConfigPanel::loadGlobalSettings()

@@ -175,6 +175,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void fitTreeWidth();
 
 private:
     void loadGlobalSettings();

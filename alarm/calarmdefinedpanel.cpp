@@ -14,6 +14,7 @@
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "cnode.h"
+#include "skincolors.h"
 #include "xmlalarmdocuments.h"
 
 namespace {
@@ -161,10 +162,11 @@ void CAlarmChnlDefinedUint::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
+    // The row's edges in the skin's border colours; without a skin, light ones.
     const QColor base(230, 230, 230);
-    painter.setPen(base.lighter(130));
+    painter.setPen(skinVariableColor(QStringLiteral("$panel"), base.lighter(130)));
     painter.drawLine(rect().topLeft(), rect().topRight());
-    painter.setPen(base.darker(150));
+    painter.setPen(skinVariableColor(QStringLiteral("$border"), base.darker(150)));
     painter.drawLine(rect().bottomLeft(), rect().bottomRight());
     painter.setPen(palette().color(foregroundRole()));
     const QString text = painter.fontMetrics().elidedText(this->text(), Qt::ElideMiddle, 82);
@@ -218,7 +220,8 @@ CAlarmDefinedPanel::CAlarmDefinedPanel(QWidget *parent)
     setWidget(m_drawer);
     setWidgetResizable(true);
     m_drawer->setStyleSheet(QStringLiteral("CDrawerBox{background:rgba(0,0,0,0);}"));
-    setStyleSheet(QStringLiteral("QScrollArea{border:1px solid rgb(176,176,176);background:rgba(0,0,0,0);}"));
+    setStyleSheet(QStringLiteral("QScrollArea{border:1px solid %1;background:rgba(0,0,0,0);}")
+                      .arg(skinVariableColor(QStringLiteral("$border"), QColor(176, 176, 176)).name()));
     connect(m_linkPanel, &CAlarmLinkPanel::configureChanged, this, &CAlarmDefinedPanel::configureChanged);
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "cclient.h"
+#include "skincolors.h"
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "cmyfilterproxymodel.h"
@@ -32,9 +33,24 @@ QString tr_(const char *key)
     return CInitLanguage::instance()->translate(QString::fromLatin1(key));
 }
 
-const char *const kAddedStyle = "QPushButton{border:0px;color:#666666;background:rgba(0,0,0,0);}";
-const char *const kLoadedStyle =
-    "QPushButton{border:0px solid white;color:#666666;background:rgba(0,0,0,0);}QPushButton:hover{color:blue;}";
+// A colour of the skin, or the light look's colour without a skin.
+QString skin(const char *name, const QColor &light)
+{
+    return skinVariableColor(QLatin1String(name), light).name();
+}
+
+QString addedStyle()
+{
+    return QStringLiteral("QPushButton{border:0px;color:%1;background:rgba(0,0,0,0);}")
+        .arg(skin("$muted", QColor(0x66, 0x66, 0x66)));
+}
+
+QString loadedStyle()
+{
+    return QStringLiteral("QPushButton{border:0px solid white;color:%1;background:rgba(0,0,0,0);}"
+                          "QPushButton:hover{color:%2;}")
+        .arg(skin("$muted", QColor(0x66, 0x66, 0x66)), skin("#Text", Qt::blue));
+}
 
 struct TypeEntry
 {
@@ -63,7 +79,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     typeBar->setObjectName(QStringLiteral("m_widgetAlarmType"));
     typeBar->setMinimumHeight(28);
     typeBar->setMaximumHeight(30);
-    typeBar->setStyleSheet(QStringLiteral("#m_widgetAlarmType{border-bottom:1px solid rgb(176,176,176);}"));
+    typeBar->setStyleSheet(QStringLiteral("#m_widgetAlarmType{border-bottom:1px solid %1;}")
+                               .arg(skin("$border", QColor(176, 176, 176))));
     auto *typeLayout = new QHBoxLayout(typeBar);
     typeLayout->setSpacing(10);
     // Thin margins: the bar is at most 30 high and its boxes need the height.
@@ -124,8 +141,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     m_deviceTree->setFixedWidth(150);
     m_deviceTree->setHeaderHidden(true);
     m_deviceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_deviceTree->setStyleSheet(
-        QStringLiteral("border:0px;\nborder-left:1px solid rgb(176,176,176);\nbackground:rgba(0,0,0,0);"));
+    m_deviceTree->setStyleSheet(QStringLiteral("border:0px;\nborder-left:1px solid %1;\nbackground:rgba(0,0,0,0);")
+                                    .arg(skin("$border", QColor(176, 176, 176))));
     grid->addWidget(m_deviceTree, 0, 2, 2, 1);
 
     // 1
@@ -167,18 +184,25 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     m_linkList->setFont(font);
     m_linkList->viewport()->installEventFilter(this);
     // 7
-    // The panel's black texts stand on its own light background under any skin: the bars and
-    // the table let it through, and the boxes of the top bar are light too.
+    // The panel stands out from the page by its own background; its colours come from the skin
+    // (without a skin: black texts on a light gradient).
+    const QString back = skinVariables().contains(QStringLiteral("$panel"))
+                             ? skin("$panel", Qt::white)
+                             : QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1,stop:0 #eeeeee,stop:1 #dddddd)");
+    const QString header = skinVariables().contains(QStringLiteral("#CtrlBack"))
+                               ? skin("#CtrlBack", Qt::white)
+                               : QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1,stop:0 #ffffff,stop:1 #dddddd)");
+    const QString text = skin("#Text", Qt::black);
+    const QString line = skin("$border", QColor(176, 176, 176));
     setStyleSheet(QStringLiteral(
-        "QWidget{color:rgb(0,0,0);}CAlarmLinkPanel{background-color:qlineargradient(x1:0, y1:0, x2:0, y2:1,stop:0 "
-        "#eeeeee,stop:1 #dddddd);border:1px solid rgb(0,0,0);}"
+        "QWidget{color:%1;}CAlarmLinkPanel{background-color:%2;border:1px solid %3;}"
         "#m_widgetAlarmType,#linkbase,#m_recordConfPanel_2{background:transparent;}"
         "#m_widgetAlarmType QComboBox,#m_widgetAlarmType QSpinBox,#m_widgetAlarmType QAbstractItemView"
-        "{background-color:rgb(255,255,255);color:rgb(0,0,0);selection-color:rgb(255,255,255);}"
-        "#m_linkList{border:0px;background:transparent;alternate-background-color:rgba(0,0,0,18);color:rgb(0,0,0);}"
-        "#m_linkList QHeaderView::section{color:rgb(64,64,64);border:0px;border-right:1px solid rgb(176,176,176);"
-        "border-bottom:1px solid rgb(176,176,176);background-color:qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        "stop:0 #ffffff,stop:1 #dddddd);}"));
+        "{background-color:%4;color:%1;selection-color:%5;}"
+        "#m_linkList{border:0px;background:transparent;alternate-background-color:rgba(0,0,0,18);color:%1;}"
+        "#m_linkList QHeaderView::section{color:%1;border:0px;border-right:1px solid %3;"
+        "border-bottom:1px solid %3;background-color:%6;}")
+                      .arg(text, back, line, skin("$edit", Qt::white), skin("#Text", Qt::white), header));
     connect(m_cmbAlarmType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CAlarmLinkPanel::onPolicyAlarmType);
     connect(m_deviceTree, &QTreeView::doubleClicked, this, &CAlarmLinkPanel::onTreeDoubleClicked);
@@ -294,7 +318,7 @@ QString CAlarmLinkPanel::displayName(const QString &cameraId, bool fromPanel) co
 }
 
 void CAlarmLinkPanel::addRow(const AlarmLinkPolicy &policy, const QString &name, const QString &presetText,
-                             const QString &stayText, const char *buttonStyle)
+                             const QString &stayText, const QString &buttonStyle)
 {
     const int row = m_linkList->rowCount();
     m_linkList->insertRow(row);
@@ -309,7 +333,7 @@ void CAlarmLinkPanel::addRow(const AlarmLinkPolicy &policy, const QString &name,
     }
     m_linkList->setItem(row, 5, new QTableWidgetItem);
     auto *remove = new QPushButton(tr_(LANGKEY("Alarm.Delete")), m_linkList);
-    remove->setStyleSheet(QString::fromLatin1(buttonStyle));
+    remove->setStyleSheet(buttonStyle);
     connect(remove, &QPushButton::clicked, this, QOverload<>::of(&CAlarmLinkPanel::onDeletePolicy));
     m_linkList->setCellWidget(row, 5, remove);
 }
@@ -317,7 +341,7 @@ void CAlarmLinkPanel::addRow(const AlarmLinkPolicy &policy, const QString &name,
 void CAlarmLinkPanel::appendPolicyRow(const AlarmLinkPolicy &policy)
 {
     addRow(policy, displayName(QString::fromLocal8Bit(policy.cameraId), false),
-           QStringLiteral("%1").arg(policy.prePoint), QStringLiteral("%1").arg(policy.stay), kLoadedStyle);
+           QStringLiteral("%1").arg(policy.prePoint), QStringLiteral("%1").arg(policy.stay), loadedStyle());
 }
 
 bool CAlarmLinkPanel::isWindowFree(int window) const
@@ -396,7 +420,7 @@ void CAlarmLinkPanel::appendLinkChannel(const QString &channelId)
         return;
     }
     m_item->AddPolicy(policy);
-    addRow(policy, name, presetText, stayText, kAddedStyle);
+    addRow(policy, name, presetText, stayText, addedStyle());
     emit configureChanged(5);
 }
 

@@ -63,7 +63,7 @@ protected:
 
 private:
     void addRow(const AlarmLinkPolicy &policy, const QString &name, const QString &presetText,
-                const QString &stayText, const char *buttonStyle);
+                const QString &stayText, const QString &buttonStyle);
     QString displayName(const QString &cameraId, bool fromPanel) const;
     bool rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const;
     void cleanUpEmpty();

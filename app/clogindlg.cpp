@@ -1,4 +1,5 @@
 #include "clogindlg.h"
+#include "skinlook.h"
 #include "ui_clogindlg.h"
 
 #include "cclient.h"
@@ -116,8 +117,10 @@ void CLoginDlg::loadLastLogin()
     QFont font(QStringLiteral("Agency FB"), 12);
     font.setBold(true);
     font.setItalic(false);
-    for (QLineEdit *edit : {ui->servaddrLE, ui->portLE, ui->usernameLE, ui->passwordLE})
+    for (QLineEdit *edit : {ui->servaddrLE, ui->portLE, ui->usernameLE, ui->passwordLE}) {
         edit->setFont(font);
+        keepHintDimmed(edit);
+    }
 }
 
 void CLoginDlg::selectSavedLogin(int index)

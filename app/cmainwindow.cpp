@@ -120,11 +120,13 @@ void CMainTitleBar::onConvert()
 
 void CMainTitleBar::resizeEvent(QResizeEvent *)
 {
-    const int w = m_btnClose->width();
-    const int y = (height() - m_btnClose->height()) / 2;
+    // Buttons of the bar's height where the bar is lower than they are.
+    const QSize size(m_buttonSize.width(), qMin(m_buttonSize.height(), qMax(1, height())));
+    const int y = (height() - size.height()) / 2;
     int x = width();
     for (QToolButton *b : {m_btnClose, m_btnMax, m_btnMin, m_btnConvert}) {
-        x -= w;
+        b->setFixedSize(size);
+        x -= size.width();
         b->move(x, y);
     }
 }

@@ -50,8 +50,11 @@ CHelpBox::CHelpBox(QWidget *parent)
 
     if (!readHelp(CInitLanguage::instance()->appPath() + QStringLiteral("/help.xml")))
         return;
-    if (!m_contents.isEmpty())
+    if (!m_contents.isEmpty()) {
         m_text->setText(m_contents.first());
+        // The topic shown is the one marked in the list.
+        m_list->setCurrentRow(0);
+    }
     m_autoShow = new QCheckBox(CInitLanguage::instance()->translate(QStringLiteral(LANGKEY("Not auto prompt"))), this);
     column->addWidget(m_autoShow);
     connect(m_list, &QListWidget::currentRowChanged, this, &CHelpBox::onListItemChanged);

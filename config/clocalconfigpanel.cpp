@@ -38,6 +38,16 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     : QFrame(parent)
 {
     setupUi(this);
+    // A section's rule starts right after its title and runs to the right edge.
+    for (QLabel *title : {m_lbBaseCfg, m_lbPathCfg, m_lbRecordSetting})
+        title->setSizePolicy(QSizePolicy::Maximum, title->sizePolicy().verticalPolicy());
+    for (QWidget *line : {static_cast<QWidget *>(line_base), static_cast<QWidget *>(line_path),
+                          static_cast<QWidget *>(line_record)})
+        line->setSizePolicy(QSizePolicy::Expanding, line->sizePolicy().verticalPolicy());
+    // The storage format box beside its label, not stretched to the page's edge.
+    m_lbVideoStorageLabel->setSizePolicy(QSizePolicy::Maximum, m_lbVideoStorageLabel->sizePolicy().verticalPolicy());
+    m_cmVideoStorageFormat->setSizePolicy(QSizePolicy::Maximum, m_cmVideoStorageFormat->sizePolicy().verticalPolicy());
+    storageRow->addStretch(1);
     m_leRecordLength->setValidator(new QIntValidator(1, 120, this));
     for (const LanguageEntry *e : CInitLanguage::instance()->languageList())
         m_cmblanguage->addItem(e->language);

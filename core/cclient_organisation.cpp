@@ -8,6 +8,7 @@
 #include "cplaywndinfo.h"
 #include "florganization.h"
 #include "registrylinks.h"
+#include "skincolors.h"
 #include "xmlalarmlink.h"
 
 #include <QDebug>
@@ -274,7 +275,8 @@ QString CClient::getChannelNameByNo(const QString &deviceId, int number) const
 
 int CClient::recolourConfigTree()
 {
-    const QColor linked(0, 0, 255);
+    // The skin's colour for linked rows; blue without a skin.
+    const QColor linked = skinVariableColor(QStringLiteral("$linked"), QColor(0, 0, 255));
     int coloured = 0;
     auto paint = [&](CNode *node) {
         QStandardItem *it = node ? node->item(SlotConfig) : nullptr;

@@ -1,5 +1,6 @@
 #include "cloginfodlg.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,19 +25,39 @@ QString lang(const QString &key)
     return CInitLanguage::instance()->translate(key);
 }
 
-// Read rows are black and unread ones red, so the table stays light under any skin.
-const char kTableStyle[] =
-    "QTableWidget{background-color:rgb(255,255,255);alternate-background-color:rgb(241,242,243);"
-    "selection-background-color:rgb(204,226,250);selection-color:rgb(0,0,0);}"
-    "QHeaderView::section{background-color:rgb(241,242,243);color:rgb(51,51,51);border:0px;"
-    "border-right:1px solid rgb(180,180,180);border-bottom:1px solid rgb(180,180,180);padding:3px;}";
+// The table and the category strip in the skin's colours; without a skin, the light look
+// (read rows black, unread ones red).
+QString skin(const char *name, const QColor &light)
+{
+    return skinVariableColor(QLatin1String(name), light).name();
+}
 
-const char kStripStyle[] =
-    "QWidget#widget{background-color:rgb(241,242,243);}"
-    "QToolButton{min-width:100px;border:1px solid rgb(180,180,180);border-left:none;"
-    "background:transparent;border-radius:0px;color:rgb(51,51,51);padding:0px;}"
-    "QToolButton:hover,QToolButton:checked{border-top:none;border-bottom:none;"
-    "color:rgb(241,242,243);background-color:rgb(0,94,200);}";
+QString tableStyle()
+{
+    return QStringLiteral(
+               "QTableWidget{background-color:%1;alternate-background-color:%2;"
+               "selection-background-color:%3;selection-color:%4;}"
+               "QHeaderView::section{background-color:%2;color:%5;border:0px;"
+               "border-right:1px solid %6;border-bottom:1px solid %6;padding:3px;}")
+        .arg(skin("$edit", Qt::white), skin("$panel", QColor(241, 242, 243)), skin("$accent", QColor(204, 226, 250)),
+             skin("#Text", Qt::black), skin("#Text", QColor(51, 51, 51)), skin("$border", QColor(180, 180, 180)));
+}
+
+QString stripStyle()
+{
+    return QStringLiteral(
+               "QWidget#widget{background-color:%1;}"
+               "QToolButton{min-width:100px;border:1px solid %2;border-left:none;"
+               "background:transparent;border-radius:0px;color:%3;padding:0px 8px;}"
+               "QToolButton:hover,QToolButton:checked{border-top:none;border-bottom:none;"
+               "color:%4;background-color:%5;}")
+        .arg(skin("$panel", QColor(241, 242, 243)), skin("$border", QColor(180, 180, 180)),
+             skin("#Text", QColor(51, 51, 51)), skin("#Text", QColor(241, 242, 243)), skin("$accent", QColor(0, 94, 200)));
+}
+
+QColor readColour() { return skinVariableColor(QStringLiteral("#Text"), Qt::black); }
+QColor unreadColour() { return skinVariableColor(QStringLiteral("$mark"), Qt::red); }
+QColor goneColour() { return skinVariableColor(QStringLiteral("$muted"), Qt::gray); }
 } // namespace
 
 CLogInfoDlg::CLogInfoDlg(QWidget *parent)
@@ -115,7 +136,7 @@ void CLogInfoDlg::setupUi()
     m_strip = new QWidget(this);
     m_strip->setObjectName(QStringLiteral("widget"));
     m_strip->setMinimumHeight(23);
-    m_strip->setStyleSheet(QLatin1String(kStripStyle));
+    m_strip->setStyleSheet(stripStyle());
     auto *row = new QHBoxLayout(m_strip);
     row->setObjectName(QStringLiteral("horizontalLayout_2"));
     row->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +145,8 @@ void CLogInfoDlg::setupUi()
         auto *b = new QToolButton(m_strip);
         b->setObjectName(QLatin1String(name));
         b->setCheckable(true);
-        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // Never narrower than its text: the window widens instead.
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         row->addWidget(b);
         return b;
     };
@@ -141,7 +163,7 @@ void CLogInfoDlg::setupUi()
     m_tableAlarm = new QTableWidget(this);
     m_tableAlarm->setObjectName(QStringLiteral("m_tableAlarm"));
     m_tableAlarm->setAlternatingRowColors(true);
-    m_tableAlarm->setStyleSheet(QLatin1String(kTableStyle));
+    m_tableAlarm->setStyleSheet(tableStyle());
     m_tableAlarm->horizontalHeader()->setStretchLastSection(true);
     m_tableAlarm->verticalHeader()->setDefaultSectionSize(21);
     layout->addWidget(m_tableAlarm);
@@ -155,6 +177,12 @@ void CLogInfoDlg::setButtonTexts()
     m_btnHumanDetect->setText(lang(QStringLiteral("Log.Human Detect")));
     m_btnOtherAlarm->setText(lang(QStringLiteral("Log.OtherAlarm")));
     m_btnSysInfo->setText(lang(QStringLiteral("Log.SysInfo")));
+    // Each category as wide as its text and a margin on both sides, in the font the strip's
+    // style gives it.
+    for (QToolButton *b : {m_btnDyDetect, m_btnOutAlarm, m_btnvideoLose, m_btnHumanDetect, m_btnOtherAlarm, m_btnSysInfo}) {
+        b->ensurePolished();
+        b->setMinimumWidth(qMax(101, b->fontMetrics().horizontalAdvance(b->text()) + 20));
+    }
 }
 
 QToolButton *CLogInfoDlg::categoryButton(int category) const
@@ -212,7 +240,7 @@ QString CLogInfoDlg::fenceText(int subKind)
 void CLogInfoDlg::insertRow(const Entry &e, int serial, const QString &description)
 {
     m_tableAlarm->insertRow(0);
-    const QColor colour = e.record->read ? Qt::black : Qt::red;
+    const QColor colour = e.record->read ? readColour() : unreadColour();
     auto *number = new QTableWidgetItem(QString::number(serial));
     number->setData(IdRole, qint64(e.record->id));
     number->setData(EntryRole, e.serial);
@@ -335,7 +363,7 @@ void CLogInfoDlg::onCellClicked(int row, int)
         for (int c = 0; c < m_tableAlarm->columnCount(); ++c)
             if (QTableWidgetItem *item = m_tableAlarm->item(row, c)) {
                 item->setFlags(Qt::NoItemFlags);
-                item->setForeground(Qt::gray);
+                item->setForeground(goneColour());
             }
         return;
     }
@@ -343,7 +371,7 @@ void CLogInfoDlg::onCellClicked(int row, int)
         return;
     for (int c = 0; c < m_tableAlarm->columnCount(); ++c)
         if (QTableWidgetItem *item = m_tableAlarm->item(row, c))
-            item->setForeground(Qt::black);
+            item->setForeground(readColour());
     emit hidePromote(id);
 }
 
@@ -424,7 +452,7 @@ void CLogInfoDlg::onTrimmed(QList<int> promoted, QList<int> released, QList<qint
         for (int c = 0; row >= 0 && c < m_tableAlarm->columnCount(); ++c)
             if (QTableWidgetItem *item = m_tableAlarm->item(row, c)) {
                 item->setFlags(Qt::NoItemFlags);
-                item->setForeground(Qt::gray);
+                item->setForeground(goneColour());
             }
     }
 }

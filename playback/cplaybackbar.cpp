@@ -50,15 +50,19 @@ CPlayBackBar::CPlayBackBar(QWidget *parent)
     m_sound = new QToolButton(this);
     m_sound->setCheckable(true);
     m_sound->setMinimumSize(32, 32);
+    // Drawn once in the middle of the button: a background picture would repeat its edge
+    // beside it.
     m_sound->setStyleSheet(QStringLiteral(
-        "QToolButton{background:url(':/release/skin/Pellmark/icon/novoice.png');border:0px;}"
-        "QToolButton:checked{background:url(':/release/skin/Pellmark/icon/voice.png');}"));
+        "QToolButton{background:transparent;image:url(':/release/skin/Pellmark/icon/novoice.png');border:0px;padding:0px;}"
+        "QToolButton:checked{image:url(':/release/skin/Pellmark/icon/voice.png');}"));
     m_volume = new QSlider(Qt::Horizontal, this);
     m_volume->setRange(0, 100);
+    m_volume->setFixedWidth(100);
 
     auto *layout = new QHBoxLayout(this);
     layout->setAlignment(Qt::AlignCenter);
-    layout->setContentsMargins(8, 0, 0, 0);
+    // A right margin as wide as the left one: the volume slider's end stays inside the bar.
+    layout->setContentsMargins(8, 0, 8, 0);
     layout->addStretch(3);
     for (QToolButton *b : {m_previous, m_slow, m_play, m_pause, m_stop, m_fast, m_next})
         layout->addWidget(b);

@@ -1,6 +1,7 @@
 #include "ctimeaxle.h"
 
 #include <QDebug>
+#include <QEvent>
 #include "playbacklog.h"
 #include <QPainter>
 #include <QResizeEvent>
@@ -12,13 +13,20 @@ CTimeAxle::CTimeAxle(QWidget *parent)
 {
     setObjectName(QStringLiteral("TimeAxle"));
     setMouseTracking(true);
-    m_dHalfLabel = fontMetrics().horizontalAdvance(QStringLiteral("00:00")) / 2;
+    m_dHalfLabel = halfLabel();
     // Noon of today.
     const QDateTime start(QDate::currentDate(), QTime(12, 0));
     m_anchorTime = start;
     setCenter(start);
     m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
     updateScale(false);
+}
+
+int CTimeAxle::halfLabel() const
+{
+    // Half a label, rounded up, and two pixels more: the rounding of the tick spacing and the
+    // panel's frame would otherwise cut the last label at the right edge.
+    return (fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 1) / 2 + 2;
 }
 
 void CTimeAxle::setCenter(const QDateTime &time)
@@ -111,8 +119,21 @@ void CTimeAxle::zoomIn(int x)
 void CTimeAxle::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    // The skin sets the font after construction: the labels are measured in the font they
+    // are drawn in, so that the last one ends at the right edge instead of past it.
+    m_dHalfLabel = halfLabel();
     m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
     updateScale(false);
+}
+
+void CTimeAxle::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_dHalfLabel = halfLabel();
+        m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
+        updateScale(true);
+    }
 }
 
 void CTimeAxle::paintEvent(QPaintEvent *event)

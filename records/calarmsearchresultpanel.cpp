@@ -78,7 +78,9 @@ CAlarmSearchResultPanel::CAlarmSearchResultPanel(QWidget *parent)
     QTableView *t = m_searchResultTable;
     t->setModel(m_model);
     t->setFocusPolicy(Qt::NoFocus);
-    t->setStyleSheet(QStringLiteral("QTableView::item{selection-background-color:rgb(23,165,230)}"));
+    // The selected row in the skin's accent, which its text colour stands out from.
+    t->setStyleSheet(QStringLiteral("QTableView::item{selection-background-color:%1}")
+                         .arg(skinVariableColor(QStringLiteral("$accent"), QColor(23, 165, 230)).name()));
     t->setAlternatingRowColors(true);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);

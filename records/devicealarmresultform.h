@@ -53,15 +53,14 @@ public:
         m_lbChannel->setMinimumSize(300, 18);
         label_3 = makeLabel("label_3");
         label_3->setMargin(3);
-        label_3->setLayoutDirection(Qt::RightToLeft);
         m_lbTime = makeLabel("m_lbTime");
         label = makeLabel("label");
-        label->setAlignment(Qt::AlignCenter);
+        label->setMargin(3);
         m_lbAlarmType = makeLabel("m_lbAlarmType");
         m_lbAlarmType->setMinimumSize(0, 18);
         m_lbAlarmType->setMaximumSize(300, 18);
         label_4 = makeLabel("label_4");
-        label_4->setAlignment(Qt::AlignCenter);
+        label_4->setMargin(3);
         m_lbRecordSource = makeLabel("m_lbRecordSource");
         m_lbRecordSource->setMinimumSize(0, 18);
         m_lbRecordSource->setMaximumSize(300, 18);

@@ -162,8 +162,11 @@ void CTitleBar::resizeEvent(QResizeEvent *event)
 
 void CTitleBar::placeButtons()
 {
-    // Hidden buttons keep their places, so the visible ones do not close ranks.
-    const QSize size = m_btnClose->size();
+    // Hidden buttons keep their places, so the visible ones do not close ranks. A bar lower
+    // than the buttons gets buttons of its height, not buttons cut by it.
+    const QSize size(m_buttonSize.width(), qMin(m_buttonSize.height(), qMax(1, height())));
+    for (QToolButton *b : {m_btnMin, m_btnMax, m_btnClose})
+        b->setFixedSize(size);
     const int y = (height() - size.height()) / 2;
     int x = width() - kButtonsRight;
     x -= size.width();

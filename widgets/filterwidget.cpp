@@ -1,4 +1,5 @@
 #include "filterwidget.h"
+#include "skinlook.h"
 
 #include "cinitlanguage.h"
 
@@ -34,6 +35,7 @@ HintLineEdit::HintLineEdit(QWidget *parent)
     : QLineEdit(parent)
     , m_defaultFocusPolicy(focusPolicy())
 {
+    keepHintDimmed(this);
 }
 
 void HintLineEdit::setFocusRefused(bool refuse)

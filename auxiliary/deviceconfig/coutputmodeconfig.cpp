@@ -32,6 +32,9 @@ COutputModeConfig::COutputModeConfig(QWidget *parent)
     setPageDevice(QString(), 0);
     ui->Video->setStyleSheet(QStringLiteral("QFrame{background-color:rgba(0,0,0,255)}"));
     ui->lineEditChannelName->setMaxLength(MaxTitleChars);
+    // The form's fixed area is narrower than the preview and its settings need in the skin's
+    // font: it takes the width its layout asks, so that the labels stand beside the preview.
+    ui->layoutWidget->adjustSize();
     for (QWidget *w : {static_cast<QWidget *>(ui->label_4), static_cast<QWidget *>(ui->horizontalSliderTransparency),
                        static_cast<QWidget *>(ui->label_5), static_cast<QWidget *>(ui->checkBoxRecordStatus),
                        static_cast<QWidget *>(ui->checkBoxAlarmStatus), static_cast<QWidget *>(ui->checkBoxAntiShake),

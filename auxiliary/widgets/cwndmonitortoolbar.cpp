@@ -1,8 +1,12 @@
 #include "cwndmonitortoolbar.h"
+#include "skincolors.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 #include "auxwidgetimages.h"
@@ -12,13 +16,41 @@ namespace {
 
 const int kCounts[6] = {1, 4, 6, 8, 9, 16};
 
-// Dark text and narrow padding of its own, so that a skin's light text and wide button padding
-// do not reach the light bar.
-const char kBarStyle[] =
-    "QWidget{border-bottom:1px solid #cccccc;background:qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, "
-    "stop:0 rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255));color:#202020;}"
-    "QToolButton{border-top:0px;border-left:1px outset #dddddd;border-right:1px outset #cccccc;padding:0px 2px;font-size:8pt;}"
-    "QToolButton:checked{border-left:1px inset #dddddd;border-right:1px inset #cccccc}";
+// Narrow padding of its own; colours from the skin (without a skin: dark text on a light bar).
+QString barStyle()
+{
+    auto skin = [](const char *name, const QColor &light) { return skinVariableColor(QLatin1String(name), light).name(); };
+    const QString back = skinVariables().contains(QStringLiteral("$panel"))
+                             ? skin("$panel", Qt::white)
+                             : QStringLiteral("qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, "
+                                              "stop:0 rgba(249, 249, 249, 255),stop:1 rgba(221, 218, 217, 255))");
+    return QStringLiteral("QWidget{border-bottom:1px solid %1;background:%2;color:%3;}"
+                          "QToolButton{border-top:0px;border-left:1px outset %4;border-right:1px outset %1;padding:0px 2px;font-size:8pt;}"
+                          "QToolButton:checked{border-left:1px inset %4;border-right:1px inset %1}")
+        .arg(skin("$border", QColor(0xcc, 0xcc, 0xcc)), back, skin("#Text", QColor(0x20, 0x20, 0x20)),
+             skin("$border", QColor(0xdd, 0xdd, 0xdd)));
+}
+
+// A glyph drawn dark grey for a light bar, its grey parts in the skin's text colour (its
+// coloured parts, a green speaker, stay as they are).
+QIcon barIcon(const QString &path)
+{
+    QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    if (!skinVariables().contains(QStringLiteral("#Text")))
+        return QIcon(QPixmap::fromImage(image));
+    const QColor text = skinVariableColor(QStringLiteral("#Text"), Qt::black);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            const int hi = qMax(qMax(qRed(c), qGreen(c)), qBlue(c));
+            const int lo = qMin(qMin(qRed(c), qGreen(c)), qBlue(c));
+            if (qAlpha(c) > 0 && hi - lo < 16 && hi < 128)
+                line[x] = qRgba(text.red(), text.green(), text.blue(), qAlpha(c));
+        }
+    }
+    return QIcon(QPixmap::fromImage(image));
+}
 
 QString countButtonStyle(int n)
 {
@@ -120,11 +152,11 @@ void CWndMonitorToolBar::initLayout()
 
 void CWndMonitorToolBar::initStyle()
 {
-    d->stop->setIcon(QIcon(QStringLiteral(":/resources/images/stop.png")));
-    d->capture->setIcon(QIcon(QStringLiteral(":/resources/images/snapshot.png")));
-    d->record->setIcon(QIcon(QStringLiteral(":/resources/images/unrecord.png")));
-    d->audio->setIcon(QIcon(QStringLiteral(":/resources/images/audio.png")));
-    setStyleSheet(QString::fromLatin1(kBarStyle));
+    d->stop->setIcon(barIcon(QStringLiteral(":/resources/images/stop.png")));
+    d->capture->setIcon(barIcon(QStringLiteral(":/resources/images/snapshot.png")));
+    d->record->setIcon(barIcon(QStringLiteral(":/resources/images/unrecord.png")));
+    d->audio->setIcon(barIcon(QStringLiteral(":/resources/images/audio.png")));
+    setStyleSheet(barStyle());
     for (QToolButton *b : {d->stop, d->capture, d->record, d->audio}) {
         QFont bold = b->font();
         bold.setBold(true);

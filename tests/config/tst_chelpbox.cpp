@@ -109,7 +109,8 @@ private slots:
         }
         QCOMPARE(this->titles(box), titles);
         QCOMPARE(shown(box), text);
-        QCOMPARE(box.findChild<QListWidget *>()->currentRow(), -1);
+        // The topic shown is marked in the list.
+        QCOMPARE(box.findChild<QListWidget *>()->currentRow(), titles.isEmpty() ? -1 : 0);
     }
 
     void ourFileInBothLanguages()

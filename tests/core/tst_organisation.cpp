@@ -1,6 +1,7 @@
 // The facade's organisation: fetch from the demo server into the four tree models, device and
 // channel states through the stand-in, refresh in place, delivered documents and look-ups.
 #include <QtTest>
+#include "skincolors.h"
 #include <QStandardItemModel>
 #include <QTextCodec>
 
@@ -411,7 +412,7 @@ void TestOrganisation::configTreeColouredFromAlarmLink()
         if (!n)
             n = CDeviceManager::getChannel(id);
         const QVariant v = n ? n->item(SlotConfig)->data(Qt::ForegroundRole) : QVariant();
-        return v.isValid() && v.value<QBrush>().color() == QColor(0, 0, 255);
+        return v.isValid() && v.value<QBrush>().color() == skinVariableColor("$linked", QColor(0, 0, 255));
     };
     QVERIFY(client()->getAlarmDeviceLink("D1001C01", 3));
     QCOMPARE(client()->recolourConfigTree(), 3);

@@ -12,6 +12,7 @@
 #include "cclientprivate.h"
 #include "cglobalregistry.h"
 #include "cloginfodlg.h"
+#include "skincolors.h"
 #include "cmythread.h"
 #include "cnoticebar.h"
 #include "clock.h"
@@ -164,7 +165,7 @@ class TestNoticeLog : public QObject
         QCOMPARE(dlg.table()->item(0, 0)->text(), QStringLiteral("1"));
         QCOMPARE(dlg.table()->item(0, 1)->text(), QStringLiteral("2026-03-04 14:05:09"));
         QCOMPARE(dlg.table()->item(0, 2)->text(), description);
-        QCOMPARE(dlg.table()->item(0, 2)->foreground().color(), QColor(Qt::red));
+        QCOMPARE(dlg.table()->item(0, 2)->foreground().color(), skinVariableColor("$mark", Qt::red));
     }
 
 private slots:
@@ -353,14 +354,14 @@ private slots:
         QCOMPARE(ids(hide), QList<int>{first});
         QVERIFY(CGlobalRegistry::instance()->findLogRecord(first)->read);
         for (int c = 0; c < 3; ++c)
-            QCOMPARE(dlg.table()->item(1, c)->foreground().color(), QColor(Qt::black));
+            QCOMPARE(dlg.table()->item(1, c)->foreground().color(), skinVariableColor("#Text", Qt::black));
         QCOMPARE(bar.rollingFrame()->lines().size(), 1);
         dlg.onCellClicked(1, 0);
         dlg.onCellClicked(7, 0);
         QCOMPARE(hide.count(), 1);
         dlg.onChangePage(0);
-        QCOMPARE(dlg.table()->item(1, 1)->foreground().color(), QColor(Qt::black));
-        QCOMPARE(dlg.table()->item(0, 1)->foreground().color(), QColor(Qt::red));
+        QCOMPARE(dlg.table()->item(1, 1)->foreground().color(), skinVariableColor("#Text", Qt::black));
+        QCOMPARE(dlg.table()->item(0, 1)->foreground().color(), skinVariableColor("$mark", Qt::red));
     }
 
     void trimming_data()

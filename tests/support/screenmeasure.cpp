@@ -1,7 +1,10 @@
 #include "screenmeasure.h"
 #include "sampledcolours.h"
+#include "skincolors.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -10,9 +13,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -33,6 +38,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace clienttest {
@@ -42,6 +48,24 @@ namespace {
 int distance(QRgb a, QRgb b)
 {
     return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))), qAbs(qBlue(a) - qBlue(b)));
+}
+
+double luminance(QRgb c)
+{
+    auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : qPow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+// A light grey or white: what a background meant for a light skin is drawn in. Saturated
+// colours (a green frame that marks the active window, a red time line) are marks, not areas.
+bool lightGrey(QRgb c)
+{
+    const int hi = qMax(qMax(qRed(c), qGreen(c)), qBlue(c));
+    const int lo = qMin(qMin(qRed(c), qGreen(c)), qBlue(c));
+    return hi - lo < 48 && luminance(c) > 0.40;
 }
 
 bool isCjk(QChar c)
@@ -254,6 +278,8 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
     m_boxes.clear();
     m_faults.clear();
     m_shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // A dark skin: its window colour is dark (a window drawn light all over is the fault looked for).
+    m_dark = luminance(skinVariableColor(QStringLiteral("$window"), Qt::white).rgb()) < 0.2;
     const QString dump = qEnvironmentVariable("CLIENT_MEASURE_DUMP");
     if (!dump.isEmpty())
         m_shot.save(QStringLiteral("%1/%2.png").arg(dump, QString(screen).replace(QRegularExpression("[^A-Za-z0-9-]+"), "_")));
@@ -264,9 +290,72 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
     }
     QList<QWidget *> widgets{window};
     widgets += window->findChildren<QWidget *>();
+    m_pictureRects.clear();
     for (QWidget *w : widgets)
-        if (w->isVisible() && (w == window || w->window() == window) && !visibleRect(w).isEmpty())
+        if (w->isVisible() && (m_pictures.contains(w->objectName()) || w->objectName() == QLatin1String("VideoInnerFrame")))
+            m_pictureRects << visibleRect(w);
+    for (QWidget *w : widgets)
+        if (w->isVisible() && (w == window || w->window() == window) && !visibleRect(w).isEmpty()) {
             measureWidget(w);
+            checkCut(w);
+            checkEmpty(w);
+        }
+    checkLightAreas();
+    // Labels of one column of a form stand in line: their texts start, end or are centred
+    // alike.
+    for (QGridLayout *grid : window->findChildren<QGridLayout *>()) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            QList<const TextBox *> column_;
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                QLayoutItem *item = grid->itemAtPosition(row, column);
+                auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+                int r, c, rows, columns;
+                if (!label || !label->isVisible() || label->window() != window)
+                    continue;
+                grid->getItemPosition(grid->indexOf(label), &r, &c, &rows, &columns);
+                if (columns != 1 || c != column)
+                    continue;
+                for (const TextBox &b : qAsConst(m_boxes))
+                    if (b.widget == label && !b.text.contains('\n'))
+                        column_ << &b;
+            }
+            if (column_.size() < 3)
+                continue;
+            auto spread = [&](const std::function<int(const QRect &)> &at) {
+                int lo = INT_MAX, hi = INT_MIN;
+                for (const TextBox *b : qAsConst(column_))
+                    lo = qMin(lo, at(b->ink)), hi = qMax(hi, at(b->ink));
+                return hi - lo;
+            };
+            if (spread([](const QRect &r) { return r.left(); }) > 4 && spread([](const QRect &r) { return r.right(); }) > 4
+                && spread([](const QRect &r) { return r.center().x(); }) > 4)
+                fault(column_.first()->widget, column_.first()->text,
+                      QStringLiteral("the labels of its column are out of line (starts %1)")
+                          .arg([&] { QStringList l; for (const TextBox *b : qAsConst(column_)) l << QString::number(b->ink.left()); return l.join(','); }()));
+        }
+    }
+    // Texts drawn over a neighbouring widget (a picture, a field) that is no parent of theirs.
+    QList<QWidget *> leaves;
+    for (QWidget *w : qAsConst(widgets)) {
+        if (w == window || !w->isVisible() || w->window() != window || visibleRect(w).isEmpty())
+            continue;
+        bool parent = false;
+        for (QObject *o : w->children())
+            if (auto *c = qobject_cast<QWidget *>(o))
+                parent = parent || (c->isVisible() && !c->isWindow());
+        if (!parent && !qobject_cast<QLabel *>(w))
+            leaves << w;
+    }
+    for (const TextBox &b : qAsConst(m_boxes))
+        for (QWidget *leaf : qAsConst(leaves)) {
+            if (leaf == b.widget || leaf->isAncestorOf(b.widget) || b.widget->isAncestorOf(leaf)
+                || (showsPicture(leaf) && showsPicture(b.widget)))
+                continue;
+            if (!(b.ink.adjusted(1, 1, -1, -1) & visibleRect(leaf)).isEmpty()) {
+                fault(b.widget, b.text, QStringLiteral("drawn over %1").arg(describe(leaf)));
+                break;
+            }
+        }
     // Texts of widgets side by side that run into each other.
     for (int i = 0; i < m_boxes.size(); ++i)
         for (int j = i + 1; j < m_boxes.size(); ++j) {
@@ -326,6 +415,8 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
         if (!hidden.isEmpty() && ink.width() > 4 && !scrolled)
             fault(w, text, QStringLiteral("covered or cut at %1,%2").arg(hidden.boundingRect().x()).arg(hidden.boundingRect().y()));
     }
+    if (m_marginBox.isValid() && !lines)
+        checkMargins(w, ink, m_marginBox, text);
     TextBox box{w, text, (m_wholeRoom ? toWindow(w, room) : inWindow) & visibleRect(w), dimmed || !w->isEnabled()};
     checkContrast(box);
     m_boxes << box;
@@ -407,7 +498,10 @@ void ScreenMeasure::measureWidget(QWidget *w)
             room.setLeft(room.left() + o.iconSize.width() + 4);
         if (push->menu())
             room.setRight(room.right() - style->pixelMetric(QStyle::PM_MenuButtonIndicator, &o, push));
+        if (!push->isFlat())
+            m_marginBox = push->rect();
         addText(w, push->text(), room, Qt::AlignCenter | Qt::TextShowMnemonic, false);
+        m_marginBox = QRect();
         return;
     }
     if (auto *tool = qobject_cast<QToolButton *>(w)) {
@@ -442,8 +536,11 @@ void ScreenMeasure::measureWidget(QWidget *w)
         // A button class of our own may place its text its own way: its contrast is read over
         // its whole room.
         m_wholeRoom = tool->metaObject() != &QToolButton::staticMetaObject;
+        if (!tool->autoRaise() && !m_wholeRoom)
+            m_marginBox = tool->rect();
         addText(w, tool->text(), room.adjusted(-1, -1, 1, 1), flags, false);
         m_wholeRoom = false;
+        m_marginBox = QRect();
         return;
     }
     if (auto *combo = qobject_cast<QComboBox *>(w)) {
@@ -492,6 +589,13 @@ void ScreenMeasure::measureWidget(QWidget *w)
         const QMargins m = edit->textMargins();
         room = room.adjusted(m.left() + 2, m.top() + 1, -m.right() - 2, -m.bottom() - 1);
         addText(w, text, room, int(edit->alignment()), placeholder);
+        // An empty field shows its hint dimmed, not like a value typed in (read without focus:
+        // the text cursor is drawn in the text colour).
+        if (placeholder && !edit->hasFocus()) {
+            const QRgb drawn = textColour(m_shot, toWindow(edit, room) & visibleRect(edit));
+            if (distance(drawn, edit->palette().color(QPalette::Text).rgb()) < 40)
+                fault(w, text, QStringLiteral("its hint is drawn like a value typed in"));
+        }
         return;
     }
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
@@ -550,8 +654,10 @@ void ScreenMeasure::measureTabBar(QTabBar *bar)
             o.leftButtonSize = b->size();
         const QRect room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &o, bar);
         // The style elides what does not fit; the tab's whole text is what counts.
+        m_marginBox = tab;
         addText(bar, bar->tabText(i), room.adjusted(-2, -1, 2, 1), Qt::AlignCenter | Qt::TextShowMnemonic,
                 !bar->isTabEnabled(i));
+        m_marginBox = QRect();
         if (bar->tabsClosable()) {
             QWidget *close = bar->tabButton(i, QTabBar::RightSide);
             if (!close)
@@ -622,7 +728,17 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
         bool hasForeground;
         double ratio;
         bool disabled;
+        QModelIndex index;
+        QRect inViewport;
     };
+    // A view of one column (a tree of names, a list): a name cut at its edge is cut, scroll bar
+    // or not.
+    int columns = 0;
+    for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+        if (!(tree && tree->isColumnHidden(c)))
+            if (auto *table = qobject_cast<QTableView *>(view); !table || !table->isColumnHidden(c))
+                ++columns;
+    const bool oneColumn = columns == 1;
     QList<Cell> cells;
     int seen = 0;
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
@@ -660,7 +776,7 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
                     && !(o.features & QStyleOptionViewItem::WrapText))
                     fault(view, text, QStringLiteral("cut: needs %1 px, has %2").arg(need.width()).arg(cell.width()));
                 else if (!elides && cell.left() + qMin(need.width(), cell.width()) > shown.right() + 2
-                         && !view->horizontalScrollBar()->isVisible())
+                         && (!view->horizontalScrollBar()->isVisible() || oneColumn))
                     fault(view, text, QStringLiteral("cut by the view's edge"));
                 // The text's part of the cell: right of its check mark and icon.
                 int textLeft = cell.left();
@@ -676,7 +792,7 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
                 const QVariant fg = i.data(Qt::ForegroundRole);
                 Cell entry{text, inWindow, fg.isValid() ? fg.value<QBrush>().color().rgb() : 0u, fg.isValid(),
                            inWindow.width() > 2 ? drawnTextContrast(m_shot, inWindow) : 21.0,
-                           !(i.flags() & Qt::ItemIsEnabled) || !view->isEnabled()};
+                           !(i.flags() & Qt::ItemIsEnabled) || !view->isEnabled(), i, ink & shown};
                 cells << entry;
             }
             if (rowShown && tree && tree->isExpanded(first))
@@ -684,6 +800,33 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
         }
     };
     walk(view->rootIndex());
+    // A selected row stands out from the selection colour too: the first row that can be
+    // selected is selected for a moment and read from the view's own picture.
+    QItemSelectionModel *selection = view->selectionModel();
+    if (selection && view->selectionMode() != QAbstractItemView::NoSelection && view->isEnabled()) {
+        for (const Cell &c : qAsConst(cells)) {
+            if (c.disabled || !(c.index.flags() & Qt::ItemIsSelectable) || c.inViewport.width() < 4
+                || selection->isSelected(c.index))
+                continue;
+            const QItemSelection before = selection->selection();
+            const auto rows = view->selectionBehavior() == QAbstractItemView::SelectRows ? QItemSelectionModel::Rows
+                                                                                          : QItemSelectionModel::NoUpdate;
+            {
+                const QSignalBlocker quiet(selection);
+                selection->select(c.index, QItemSelectionModel::ClearAndSelect | rows);
+            }
+            const QImage picked = vp->grab(c.inViewport).toImage().convertToFormat(QImage::Format_RGB32);
+            {
+                const QSignalBlocker quiet(selection);
+                selection->select(before, QItemSelectionModel::ClearAndSelect);
+            }
+            vp->update();
+            const double ratio = drawnTextContrast(picked, picked.rect());
+            if (ratio < 4.5)
+                fault(view, c.text, QStringLiteral("selected: contrast %1:1 (needs 4.5:1)").arg(ratio, 0, 'f', 1));
+            break;
+        }
+    }
     // Rows drawn in a colour of their own that stands out less than the others' are dimmed on
     // purpose (an offline device): they need 3:1, the others 4.5:1.
     QHash<QRgb, double> best;
@@ -864,6 +1007,166 @@ QStringList iconButtonFaults(QWidget *window, const QImage &shot, const QString 
             faults << name + QStringLiteral(": being checked does not show (%1 pixels change)").arg(differing);
     }
     return faults;
+}
+
+bool ScreenMeasure::showsPicture(QWidget *w) const
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (m_pictures.contains(p->objectName()) || p->objectName() == QLatin1String("VideoInnerFrame"))
+            return true;
+        if (auto *label = qobject_cast<QLabel *>(p))
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
+                return true;
+        if (auto *list = qobject_cast<QListView *>(p))
+            if (list->viewMode() == QListView::IconMode)
+                return true;
+        if (p == m_window)
+            break;
+    }
+    // A caption standing on a picture (a title over a preview of the video) is part of it.
+    const QRect r = visibleRect(w);
+    for (const QRect &picture : m_pictureRects)
+        if (!r.isEmpty() && picture.contains(r))
+            return true;
+    return false;
+}
+
+void ScreenMeasure::checkLightAreas()
+{
+    if (!m_dark)
+        return;
+    const int width = m_shot.width(), height = m_shot.height();
+    QVector<char> light(width * height, 0);
+    for (int y = 0; y < height; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(m_shot.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            light[y * width + x] = lightGrey(line[x]);
+    }
+    // Pictures (a video, an icon, a preview) may be light.
+    QList<QWidget *> widgets{m_window};
+    widgets += m_window->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (!w->isVisible() || (w != m_window && w->window() != m_window))
+            continue;
+        QRect r;
+        if (showsPicture(w)) {
+            r = visibleRect(w);
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            // The icon of a button, centred in it or standing over its text.
+            if (!b->icon().isNull()) {
+                const QSize icon = b->iconSize();
+                r = toWindow(w, QRect(QPoint(qMax(0, (w->width() - icon.width()) / 2) - 2, 0),
+                                      QSize(icon.width() + 4, w->height())));
+                r |= toWindow(w, QRect(QPoint(0, qMax(0, (w->height() - icon.height()) / 2) - 2),
+                                       QSize(qMin(w->width(), icon.width() + 12), icon.height() + 4)));
+            }
+        }
+        r &= m_shot.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                light[y * width + x] = 0;
+    }
+    auto at = [&](int x, int y) { return light[y * width + x] != 0; };
+    // Strips at least 40 pixels long and two thick, across and down: a background, a gradient
+    // or a border drawn for a light skin; a text's strokes are shorter.
+    const int least = 40;
+    QList<QRect> runs;
+    for (int y = 0; y + 1 < height; ++y)
+        for (int x = 0; x < width;) {
+            int end = x;
+            while (end < width && at(end, y) && at(end, y + 1))
+                ++end;
+            if (end - x >= least)
+                runs << QRect(x, y, end - x, 2);
+            x = qMax(end, x + 1);
+        }
+    for (int x = 0; x + 1 < width; ++x)
+        for (int y = 0; y < height;) {
+            int end = y;
+            while (end < height && at(x, end) && at(x + 1, end))
+                ++end;
+            if (end - y >= least)
+                runs << QRect(x, y, 2, end - y);
+            y = qMax(end, y + 1);
+        }
+    QList<QRect> areas;
+    for (const QRect &run : qAsConst(runs)) {
+        QRect merged = run;
+        for (int i = areas.size() - 1; i >= 0; --i)
+            if (areas.at(i).adjusted(-2, -2, 2, 2).intersects(merged))
+                merged |= areas.takeAt(i);
+        areas << merged;
+    }
+    int reported = 0;
+    for (const QRect &a : qAsConst(areas)) {
+        if (++reported > 6)
+            break;
+        QWidget *owner = m_window->childAt(a.center());
+        if (!owner)
+            owner = m_window;
+        fault(owner, QString(), QStringLiteral("light area %1x%2 at %3,%4 on the dark skin")
+                                    .arg(a.width()).arg(a.height()).arg(a.x()).arg(a.y()));
+    }
+}
+
+void ScreenMeasure::checkCut(QWidget *w)
+{
+    const bool control = (qobject_cast<QAbstractSlider *>(w) && !qobject_cast<QScrollBar *>(w))
+                         || qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)
+                         || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+    if (!control || w == m_window || qobject_cast<QAbstractSpinBox *>(w->parentWidget())
+        || qobject_cast<QComboBox *>(w->parentWidget()))
+        return;
+    // The contents of a scrolling view are scrolled to.
+    for (QWidget *p = w->parentWidget(); p && p != m_window; p = p->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()))
+            if (area->viewport() == p)
+                return;
+    const QRect whole = toWindow(w, w->rect());
+    const QRect seen = visibleRect(w);
+    // A slider's groove that runs into the window's edge has no end to see.
+    if (qobject_cast<QAbstractSlider *>(w) && (seen.left() < 3 || seen.right() > m_window->width() - 4))
+        fault(w, QString(), QStringLiteral("reaches the window's edge at %1: its end looks cut").arg(seen.left() < 3 ? 0 : m_window->width()));
+    if (seen.width() < whole.width() - 1 || seen.height() < whole.height() - 1) {
+        const auto *b = qobject_cast<QAbstractButton *>(w);
+        fault(w, b ? b->text() : QString(), QStringLiteral("cut: shows %1x%2 of its %3x%4")
+                                              .arg(seen.width()).arg(seen.height()).arg(whole.width()).arg(whole.height()));
+    }
+}
+
+void ScreenMeasure::checkEmpty(QWidget *w)
+{
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    if (!button || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w) || !button->text().trimmed().isEmpty()
+        || !w->mask().isEmpty()) // a shaped button (a sector of a direction pad) is its own mark
+        return;
+    const QRect whole = visibleRect(w);
+    if (whole.width() < 8 || whole.height() < 8)
+        return;
+    // Away from its frame: what the button shows.
+    const QRect inner = whole.adjusted(whole.width() / 5, whole.height() / 5, -whole.width() / 5, -whole.height() / 5);
+    const QRgb back = backgroundColour(m_shot, inner);
+    // A button that draws nothing at all (a clear mark faded out) is no box on the screen.
+    QWidget *parent = w->parentWidget();
+    const QRgb outside = parent ? backgroundColour(m_shot, visibleRect(parent)) : back;
+    if (distance(outside, back) < 6)
+        return;
+    int marks = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            marks += distance(m_shot.pixel(x, y), back) > 40;
+    if (marks < 3)
+        fault(w, button->toolTip(), QStringLiteral("an empty button: it shows no text and no icon"));
+}
+
+void ScreenMeasure::checkMargins(QWidget *w, const QRect &ink, const QRect &box, const QString &text)
+{
+    // The ink of the text in widget coordinates, the box it is drawn in (a button, a tab).
+    if (ink.width() < 4)
+        return;
+    if (ink.left() < box.left() + 3 || ink.right() > box.right() - 3)
+        fault(w, text, QStringLiteral("touches the edge of its box (%1 px and %2 px left)")
+                           .arg(ink.left() - box.left()).arg(box.right() - ink.right()));
 }
 
 } // namespace clienttest

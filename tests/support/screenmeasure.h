@@ -1,8 +1,9 @@
 #pragma once
 // Reads a window as the operator sees it: for every visible widget that shows text, whether the
 // text fits its box, stands out from the pixels drawn behind it, is a translated text of the
-// screen's language, and whether controls that show a state show it. Measured on the grabbed
-// picture of the window.
+// screen's language, and whether controls that show a state show it; and for the window, what a
+// light skin left behind on a dark one, controls cut or empty, and texts out of line. Measured on
+// the grabbed picture of the window.
 #include <QHash>
 #include <QImage>
 #include <QRect>
@@ -37,6 +38,9 @@ public:
     // Where a widget elides its text on purpose ("objectName" of the widget or of its item
     // view): the fit check leaves its elision alone.
     void allowElision(const QString &objectName) { m_elides.insert(objectName); }
+    // Where a widget shows a picture (a video, a preview of what a device draws over its
+    // video): light areas in it are no fault of the skin.
+    void allowPicture(const QString &objectName) { m_pictures.insert(objectName); }
 
     // The faults found in the window (and its child widgets), one line each, named by screen.
     QStringList measure(QWidget *window, const QString &screen);
@@ -59,6 +63,15 @@ private:
     void measureTabBar(QTabBar *bar);
     void measureMenu(QMenu *menu);
     void checkStateMarks(QWidget *w);
+    // Light strips, gradients and panels on a dark skin.
+    void checkLightAreas();
+    bool showsPicture(QWidget *w) const;
+    // A control that its parent or the window cuts.
+    void checkCut(QWidget *w);
+    // A button that shows neither text nor icon.
+    void checkEmpty(QWidget *w);
+    // A text that touches the edge of its button or tab.
+    void checkMargins(QWidget *w, const QRect &ink, const QRect &box, const QString &text);
     // Fit of a text drawn with `flags` inside `room` (widget coordinates); adds its box.
     void addText(QWidget *w, const QString &text, const QRect &room, int flags, bool dimmed, bool fitWidth = true);
     void checkContrast(const TextBox &box);
@@ -69,7 +82,11 @@ private:
     LanguageTexts m_texts;
     bool m_chinese;
     QSet<QString> m_elides;
+    QSet<QString> m_pictures;
+    QList<QRect> m_pictureRects; // where the window shows pictures (window coordinates)
+    bool m_dark = false;
     bool m_wholeRoom = false;
+    QRect m_marginBox; // the button or tab the next text stands in (widget coordinates)
     QWidget *m_window = nullptr;
     QImage m_shot;
     QString m_screen;

@@ -63,7 +63,8 @@ private slots:
         QCOMPARE(w.bar->maxButton()->objectName(), QString("SysMax"));
         QCOMPARE(w.bar->closeButton()->objectName(), QString("SysClose"));
         for (QToolButton *b : {w.bar->minButton(), w.bar->maxButton(), w.bar->closeButton()}) {
-            QCOMPARE(b->size(), QSize(30, 30));
+            // 30 x 30, but no higher than the bar: a lower bar would cut them.
+            QCOMPARE(b->size(), QSize(30, qMin(30, w.bar->height())));
             QVERIFY(b->autoRaise());
         }
         // A dialog title has no minimise button.

@@ -328,3 +328,46 @@ QToolButton#CSchemeButton, QFrame#CTVWallTreeView QPushButton {
 QDialog#CRemoteChannelCfgPanel QToolButton {
     padding: 0px;
 }
+/* The main window's title bar holds only its buttons: it takes the colour of the row it stands
+   in, so that no dark box shows where a hidden button keeps its place. */
+CMainTitleBar#DlgTitleBar {
+    background-color: transparent;
+}
+/* Sliders: a dark groove, the part up to the handle in the accent colour. */
+QSlider::groove:horizontal {
+    height: 4px;
+    background: $edit;
+    border: 1px solid $border;
+    border-radius: 2px;
+}
+QSlider::groove:vertical {
+    width: 4px;
+    background: $edit;
+    border: 1px solid $border;
+    border-radius: 2px;
+}
+QSlider::sub-page:horizontal, QSlider::add-page:vertical {
+    background: $accent;
+    border-radius: 2px;
+}
+QSlider::handle:horizontal {
+    width: 10px;
+    margin: -5px 0px;
+    background: #CtrlBack;
+    border: 1px solid $indicator;
+    border-radius: 3px;
+}
+QSlider::handle:vertical {
+    height: 10px;
+    margin: 0px -5px;
+    background: #CtrlBack;
+    border: 1px solid $indicator;
+    border-radius: 3px;
+}
+QSlider::handle:disabled {
+    border-color: $border;
+}
+QSlider::add-page:horizontal, QSlider::sub-page:vertical {
+    background: $edit;
+    border-radius: 2px;
+}

@@ -1,5 +1,5 @@
-// The window monitor tool bar under the shipped skin: its button texts whole and dark on the
-// light bar. The screenshot script keeps its picture (monitor-toolbar.png).
+// The window monitor tool bar under the shipped skin: its button texts whole and standing out
+// from the bar in the skin's colours. The screenshot script keeps its picture (monitor-toolbar.png).
 #include "cwndmonitortoolbar.h"
 #include "shippedskin.h"
 #include "testpaths.h"
@@ -10,16 +10,17 @@
 
 namespace {
 
-// The most common grey level of a picture (its background) and the darkest one.
-void greyRange(const QImage &image, int *background, int *darkest)
+// The most common grey level of a picture (its background) and the one furthest from it.
+void greyRange(const QImage &image, int *background, int *furthest)
 {
     QHash<int, int> counts;
-    *darkest = 255;
+    int darkest = 255, lightest = 0;
     for (int y = 2; y < image.height() - 2; ++y)
         for (int x = 2; x < image.width() - 2; ++x) {
             const int g = qGray(image.pixel(x, y));
             ++counts[g];
-            *darkest = qMin(*darkest, g);
+            darkest = qMin(darkest, g);
+            lightest = qMax(lightest, g);
         }
     int most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -27,6 +28,7 @@ void greyRange(const QImage &image, int *background, int *darkest)
             most = it.value();
             *background = it.key();
         }
+    *furthest = qAbs(lightest - *background) > qAbs(*background - darkest) ? lightest : darkest;
 }
 
 } // namespace
@@ -52,10 +54,10 @@ private slots:
             QVERIFY2(needs <= b->width(),
                      qPrintable(QStringLiteral("%1 needs %2, has %3").arg(b->text()).arg(needs).arg(b->width())));
             int background = 0;
-            int darkest = 0;
-            greyRange(b->grab().toImage(), &background, &darkest);
-            QVERIFY2(background > 180 && background - darkest > 120,
-                     qPrintable(QStringLiteral("%1: background %2, text %3").arg(b->text()).arg(background).arg(darkest)));
+            int text = 0;
+            greyRange(b->grab().toImage(), &background, &text);
+            QVERIFY2(qAbs(background - text) > 120,
+                     qPrintable(QStringLiteral("%1: background %2, text %3").arg(b->text()).arg(background).arg(text)));
         }
     }
 };
