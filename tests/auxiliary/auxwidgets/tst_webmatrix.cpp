@@ -110,6 +110,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m.isPinging(), CZMMatrix::kPingLimitMs + 5000);
         QCOMPARE(m_launcher.runs.size(), 2);
         QCOMPARE(states.count(), 2);
+        // Its report reaches the client too (queued: waited for here, not left to the next row).
+        QTRY_COMPARE(reported.count(), 2);
     }
 
     // Only an address or a host name goes to ping; anything else is offline without a run.
