@@ -9,7 +9,6 @@
 #include "cplaywndinfo.h"
 #include "tourlog.h"
 
-Q_LOGGING_CATEGORY(lcTour, "client.tour")
 
 namespace {
 // Seconds a window that shows nothing waits before its next channel.

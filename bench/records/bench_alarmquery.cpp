@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         AlarmQueryReply reply;
-        CDeviceAlarmOption::parseReply(text, &reply);
+        parseAlarmQueryReply(text, &reply);
         const double parse = timer.nsecsElapsed() / 1e6;
         timer.restart();
         panel.setAlarmResult(begin, reply.deviceId, reply.channel, reply.alarmType, 0, reply.times);

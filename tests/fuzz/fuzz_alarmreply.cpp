@@ -1,5 +1,5 @@
 // The device alarm query's reply as the alarm search page reads it.
-#include "cdevicealarmoption.h"
+#include "alarmqueryreply.h"
 
 #include <QJsonArray>
 #include <cstdint>
@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     AlarmQueryReply reply;
     const QByteArray text(reinterpret_cast<const char *>(data), int(size));
-    if (CDeviceAlarmOption::parseReply(text, &reply))
+    if (parseAlarmQueryReply(text, &reply))
         for (const QJsonValue &t : qAsConst(reply.times))
             if (!t.isDouble())
                 std::abort();

@@ -277,7 +277,7 @@ private slots:
         QFETCH(int, channel);
         QFETCH(int, type);
         AlarmQueryReply reply;
-        QCOMPARE(CDeviceAlarmOption::parseReply(text, &reply), parsed);
+        QCOMPARE(parseAlarmQueryReply(text, &reply), parsed);
         QCOMPARE(reply.times.size(), count);
         QCOMPARE(reply.deviceId, deviceId);
         QCOMPARE(reply.channel, channel);

@@ -1,0 +1,19 @@
+#pragma once
+// The management server's answer to an alarm time query.
+#include <QByteArray>
+#include <QJsonArray>
+#include <QString>
+
+// One reply of the alarm query, every field checked.
+struct AlarmQueryReply
+{
+    QJsonArray times;  // whole numbers only
+    QString deviceId;
+    int channel = 0;
+    int alarmType = 0;
+};
+
+// Reads a reply text: a top level or "QueryAlarmInfo" that is not an object counts as
+// empty; "Times" elements that are not whole 32-bit numbers are dropped. False when the
+// text is not JSON.
+bool parseAlarmQueryReply(const QByteArray &text, AlarmQueryReply *reply);

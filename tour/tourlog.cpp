@@ -1,0 +1,3 @@
+#include "tourlog.h"
+
+Q_LOGGING_CATEGORY(lcTour, "client.tour")
