@@ -87,7 +87,7 @@ public:
             f.setPointSize(12);
             f.setWeight(63);
             painter.setFont(f);
-            painter.setPen(skinVariableColor(QStringLiteral("$mark"), QColor(255, 10, 10)));
+            painter.setPen(QSubWidget::messageColor());
             painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, m_surface->messageText());
         }
         QImage shape(m_text.size(), QImage::Format_MonoLSB);
@@ -208,6 +208,11 @@ void QSubWidget::setMessageText(const QString &text)
 }
 
 // The message shows unless an open picture covers the surface.
+QColor QSubWidget::messageColor()
+{
+    return skinVariableColor(QStringLiteral("$mark"), QColor(255, 10, 10));
+}
+
 void QSubWidget::showMessageLayer()
 {
     const bool shown = !m_message.isEmpty() && !(m_picture && !m_picture->isNull());

@@ -4,6 +4,7 @@
 // picture over it, PTZ drag and
 // rectangle selection, floating, the shared side bar and the fisheye view.
 #include <QDateTime>
+#include <QColor>
 #include <QFrame>
 #include <QPoint>
 #include <QTimer>
@@ -30,6 +31,8 @@ public:
     void resetWnd();
     void setMessageText(const QString &text);
     QString messageText() const { return m_message; }
+    // The colour the message is drawn in: the skin's mark.
+    static QColor messageColor();
     int openPicture(const QString &path);
     void closePicture();
     bool hasPicture() const { return m_picture != nullptr; }

@@ -18,6 +18,8 @@ void WindowPainter::show(quintptr window, int handle, const QImage &image)
             e.widget->removeEventFilter(this);
         e.widget = widget;
         widget->installEventFilter(this);
+        // Marks the widget as showing a picture, for what reads the screen (the tests' measure).
+        widget->setProperty(kPictureProperty, true);
     }
     e.handle = handle;
     e.image = image;
@@ -33,6 +35,7 @@ void WindowPainter::forget(quintptr window, int handle)
     m_entries.erase(it);
     if (widget) {
         widget->removeEventFilter(this);
+        widget->setProperty(kPictureProperty, QVariant());
         widget->update();
     }
 }

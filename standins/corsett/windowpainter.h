@@ -9,6 +9,9 @@
 
 namespace corsett {
 
+// A dynamic property set on a widget while a stream draws into it.
+inline constexpr char kPictureProperty[] = "corsettPicture";
+
 class WindowPainter : public QObject
 {
 public:

@@ -480,6 +480,12 @@ private slots:
         m_faults.clear();
         QImage shot;
         m_dialogRead = false;
+        // Maps are pictures, light by nature: the web map page (not our notice shown in its
+        // place) and the picture map's map, also under its transparent controls.
+        if (screen == "emap-web")
+            measure.allowPicture(QStringLiteral("map"));
+        measure.allowPicture(QStringLiteral("m_mapWidget"));
+        measure.allowPicture(QStringLiteral("ContralPanel"));
         QWidget *window = open(screen, &shot);
         if (window) {
             m_faults += measure.measure(window, screen);

@@ -101,6 +101,16 @@ double textContrastRatio(const QImage &image, const QRect &rect)
     return contrastRatio(textColour(image, rect), backgroundColour(image, rect & image.rect()));
 }
 
+int pixelsOfColour(const QImage &image, const QRect &rect, QRgb colour)
+{
+    const QRect r = rect & image.rect();
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += image.pixel(x, y) == colour ? 1 : 0;
+    return n;
+}
+
 int iconPixels(QWidget *button)
 {
     const QImage image = button->grab().toImage();

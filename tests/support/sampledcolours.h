@@ -24,6 +24,8 @@ double contrastRatio(QRgb a, QRgb b);
 double textContrastRatio(const QImage &image, const QRect &rect);
 // That pixel's colour: the colour a text is drawn in.
 QRgb textColour(const QImage &image, const QRect &rect);
+// How many pixels of `rect` are exactly `colour` (the inside of a text's strokes).
+int pixelsOfColour(const QImage &image, const QRect &rect, QRgb colour);
 } // namespace clienttest
 
 class QWidget;

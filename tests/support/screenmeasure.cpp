@@ -1012,7 +1012,9 @@ QStringList iconButtonFaults(QWidget *window, const QImage &shot, const QString 
 bool ScreenMeasure::showsPicture(QWidget *w) const
 {
     for (QWidget *p = w; p; p = p->parentWidget()) {
-        if (m_pictures.contains(p->objectName()) || p->objectName() == QLatin1String("VideoInnerFrame"))
+        // The stand-in SDK marks the widgets its streams draw into ("corsettPicture").
+        if (m_pictures.contains(p->objectName()) || p->objectName() == QLatin1String("VideoInnerFrame")
+            || p->property("corsettPicture").toBool())
             return true;
         if (auto *label = qobject_cast<QLabel *>(p))
             if (!label->pixmap(Qt::ReturnByValue).isNull())

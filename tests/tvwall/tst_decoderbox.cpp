@@ -14,6 +14,7 @@
 #include "helper_loggedclient.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
+#include "sampledcolours.h"
 #include "shippedskin.h"
 
 #include <QCheckBox>
@@ -306,19 +307,15 @@ private slots:
         QCOMPARE(m_box->videoGrid()->GetSubWidget(window(1))->messageText(), QStringLiteral("Bus 101:3"));
         QTest::qWait(50);
         const QImage shot = m_box->grab().toImage();
-        auto redIn = [&](int index) {
+        auto messageIn = [&](int index) {
             const QWidget *surface = m_box->videoGrid()->GetSubWidget(window(index));
-            const QRect r(surface->mapTo(m_box, QPoint(0, 0)), surface->size());
-            int n = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    n += shot.pixel(x, y) == qRgb(255, 10, 10) ? 1 : 0;
-            return n;
+            return clienttest::pixelsOfColour(shot, QRect(surface->mapTo(m_box, QPoint(0, 0)), surface->size()),
+                                              QSubWidget::messageColor().rgb());
         };
-        const int shown = redIn(1);
+        const int shown = messageIn(1);
         qApp->setStyleSheet(QString());
         QVERIFY2(shown > 40, qPrintable(QString::number(shown)));
-        QCOMPARE(redIn(0), 0);
+        QCOMPARE(messageIn(0), 0);
     }
 };
 

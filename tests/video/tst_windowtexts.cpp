@@ -11,21 +11,16 @@
 #include "cvideownd.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
+#include "sampledcolours.h"
 #include "shippedskin.h"
-#include "skincolors.h"
 #include "testpaths.h"
 
 namespace {
 
-// Pixels of the message's own colour, the skin's mark (the inside of its strokes), within a rectangle.
+// Pixels of the message's own colour (the inside of its strokes) within a rectangle.
 int messagePixels(const QImage &shot, const QRect &r)
 {
-    const QRgb mark = skinVariableColor(QStringLiteral("$mark"), QColor(255, 10, 10)).rgb();
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += shot.pixel(x, y) == mark ? 1 : 0;
-    return n;
+    return clienttest::pixelsOfColour(shot, r, QSubWidget::messageColor().rgb());
 }
 
 int framesDrawn(void *window)

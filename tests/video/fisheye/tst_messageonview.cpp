@@ -34,11 +34,12 @@ private slots:
         QTest::qWait(600); // a few more pictures
         const QRect r = grid.GetWndRect(h).adjusted(4, 4, -4, -4);
         const QImage shot = grid.screen()->grabWindow(grid.winId()).toImage().copy(r);
+        const QRgb message = QSubWidget::messageColor().rgb();
         int text = 0;
         QSet<QRgb> colours;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
-                text += shot.pixel(x, y) == qRgb(255, 10, 10) ? 1 : 0;
+                text += shot.pixel(x, y) == message ? 1 : 0;
                 if (x % 5 == 0 && y % 5 == 0)
                     colours.insert(shot.pixel(x, y) & 0xf0f0f0);
             }
