@@ -72,8 +72,7 @@ bool ScreenWalk::start()
 {
     QFETCH(QString, screen);
     QFETCH(QString, language);
-    m_measure.reset();
-    measure = nullptr;
+    stop();
     if (!this->language.use(language))
         return false;
     m_measure = std::make_unique<ScreenMeasure>(m_texts, language == walkChinese);

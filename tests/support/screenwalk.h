@@ -64,8 +64,12 @@ public:
     bool loadTexts();
     // Starts the row's screen in its language: a measure of its own, no faults, nothing read.
     bool start();
-    // The row's screen read: the measure is gone.
-    void stop() { measure = nullptr; }
+    // The row's screen read: its measure is gone.
+    void stop()
+    {
+        measure = nullptr;
+        m_measure.reset();
+    }
     void readWindow(QWidget *w, const QString &what);
     void fault(const QString &what) { faults << screen + ": " + what; }
     QString report() const { return "\n" + faults.join('\n'); }
