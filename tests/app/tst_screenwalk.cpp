@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <QTranslator>
 
 #include "calarmconfigpanel.h"
 #include "calarmlinkvideodlg.h"
@@ -30,8 +29,6 @@
 #include "cdisplaybox.h"
 #include "cemapdlg.h"
 #include "chelpbox.h"
-#include "cinisettings.h"
-#include "cinitlanguage.h"
 #include "clanguagedlg.h"
 #include "clogindlg.h"
 #include "cloginfodlg.h"
@@ -57,33 +54,25 @@
 #include "cvideownd.h"
 #include "cvideowidget.h"
 #include "cwndmonitortoolbar.h"
+#include "modalruns.h"
 #include "modalseam.h"
-#include "screenmeasure.h"
-#include "shippedskin.h"
+#include "screenwalk.h"
 #include "sidebar.h"
 #include "testpaths.h"
 #include "modelrows.h"
 
 namespace {
 
-const QString kEnglish = QStringLiteral("English");
-const QString kChinese = QString::fromUtf8("简体中文");
-
 using clienttest::findRow;
 
-// The measure of the screen open now, used by the menu runners and the modal seam.
-clienttest::ScreenMeasure *g_measure = nullptr;
-QString g_screen;
-QStringList g_faults;
-int g_read = 0; // windows read for the screen open now
+// The walk of the test running, read by the menu runners as well.
+clienttest::ScreenWalk *g_walk = nullptr;
 
 QAction *measureMenu(QMenu *menu)
 {
     menu->popup(QPoint(200, 200));
-    if (QTest::qWaitForWindowExposed(menu) && g_measure) {
-        g_faults += g_measure->measure(menu, g_screen);
-        ++g_read;
-    }
+    if (QTest::qWaitForWindowExposed(menu) && g_walk && g_walk->measure)
+        g_walk->readWindow(menu, g_walk->screen);
     menu->hide();
     return nullptr;
 }
@@ -94,10 +83,8 @@ class TestScreenWalk : public QObject
 {
     Q_OBJECT
 
-    QString m_language;
-    QTranslator m_translator;
     QTemporaryDir m_records;
-    clienttest::LanguageTexts m_texts;
+    clienttest::ScreenWalk m_walk;
     std::unique_ptr<CMainWindow> m_main;
     QList<QPointer<QWidget>> m_owned;
     // Runs while a dialog run through the modal seam is open.
@@ -119,32 +106,6 @@ class TestScreenWalk : public QObject
         delete SideBar::instance();
     }
 
-    bool useLanguage(const QString &language)
-    {
-        if (m_language == language)
-            return true;
-        if (!m_language.isEmpty()) {
-            closeAll();
-            CClient::release();
-            CInitLanguage::release();
-            CVideoWnd::ForgetLanguageFile();
-        }
-        CIniSettings(clienttest::appDir("/Config.ini")).setValue("skin/Language", language);
-        if (!clienttest::applyShippedSkin() || CInitLanguage::instance()->currentLanguage() != language)
-            return false;
-        qApp->removeTranslator(&m_translator);
-        if (m_translator.load(clienttest::appDir("/Language/") + language + ".qm"))
-            qApp->installTranslator(&m_translator);
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        if (CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") < 0)
-            return false;
-        CClient::instance()->updateDeviceInfo();
-        m_language = language;
-        return true;
-    }
-
     CMainWindow *mainWindow()
     {
         if (!m_main) {
@@ -159,7 +120,7 @@ class TestScreenWalk : public QObject
     static void exposed(QWidget *w)
     {
         if (!QTest::qWaitForWindowExposed(w))
-            g_faults << g_screen + ": " + w->metaObject()->className() + " was not shown";
+            g_walk->fault(QString::fromLatin1(w->metaObject()->className()) + " was not shown");
     }
 
     template <class T>
@@ -203,15 +164,14 @@ class TestScreenWalk : public QObject
             d->show();
             exposed(d);
             QTest::qWait(50);
-            g_faults += g_measure->measure(d, g_screen);
-            ++g_read;
+            g_walk->readWindow(d, g_walk->screen);
             d->hide();
             seen = true;
         };
         trigger();
         m_inDialog = nullptr;
         if (!seen)
-            g_faults << g_screen + ": the dialog did not open";
+            g_walk->fault("the dialog did not open");
     }
 
     // The live page with the demo's first camera playing in its first window.
@@ -252,7 +212,7 @@ class TestScreenWalk : public QObject
             livePlaying();
             if (!QTest::qWaitFor([] { return !CorsettControl::streams().isEmpty()
                                              && CorsettControl::streams().first().framesDrawn > 2; }, 20000))
-                g_faults << screen + ": the camera's pictures did not come";
+                g_walk->faults << screen + ": the camera's pictures did not come";
             return m_main.get();
         }
         if (screen == "device-tree-menu") {
@@ -277,7 +237,7 @@ class TestScreenWalk : public QObject
             SideBar::instance()->barActions().at(0)->setChecked(true);
             CPtzCtrlPanel *ptz = SideBar::ptzPanel();
             exposed(ptz);
-            g_faults += g_measure->measure(ptz->extendPanel(), g_screen + " (extension)");
+            g_walk->faults += g_walk->measure->measure(ptz->extendPanel(), g_walk->screen + " (extension)");
             return ptz;
         }
         if (screen == "colour-panel") {
@@ -327,7 +287,7 @@ class TestScreenWalk : public QObject
             panel->resultPanel()->m_btnDownLoad->click();
             panel->leftPanel()->setCurrentIndex(2);
             if (!QTest::qWaitFor([&] { return panel->downloadList()->model()->rowCount() > 0; }, 5000))
-                g_faults << screen + ": nothing was downloaded";
+                g_walk->faults << screen + ": nothing was downloaded";
             return panel;
         }
         if (screen == "pictures") {
@@ -403,7 +363,7 @@ class TestScreenWalk : public QObject
         if (screen == "emap-dialog") {
             auto *dlg = owned(new CEMapDlg);
             if (!QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() > 0; }, 5000))
-                g_faults << screen + ": the map tree stayed empty";
+                g_walk->faults << screen + ": the map tree stayed empty";
             dlg->resize(1100, 700);
             return shown(dlg);
         }
@@ -441,7 +401,7 @@ class TestScreenWalk : public QObject
                 grid->ActiveNext(true);
                 CClient::instance()->localSettings().MultiPage = false;
                 if (grid->GetPageCount() != 2)
-                    g_faults << screen + ": no second page";
+                    g_walk->faults << screen + ": no second page";
             }
             // Every window of the page shows as a cell, playing or empty.
             QTest::qWait(100);
@@ -450,9 +410,9 @@ class TestScreenWalk : public QObject
             for (int i = first; i < grid->GetWndCount() && i < first + 9; ++i) {
                 QWidget *cell = grid->FindWndOnCurrentPage(grid->GetWndHandle(i));
                 if (cell && !clienttest::cellFrameShown(shot, QRect(cell->mapTo(m_main.get(), QPoint()), cell->size())))
-                    g_faults << screen + QStringLiteral(": window %1 shows no frame").arg(i + 1);
+                    g_walk->faults << screen + QStringLiteral(": window %1 shows no frame").arg(i + 1);
             }
-            g_faults += clienttest::iconButtonFaults(m_main.get(), shot.convertToFormat(QImage::Format_RGB32), screen);
+            g_walk->faults += clienttest::iconButtonFaults(m_main.get(), shot.convertToFormat(QImage::Format_RGB32), screen);
             return m_main.get();
         }
         if (screen == "osd-config") {
@@ -461,7 +421,7 @@ class TestScreenWalk : public QObject
             shown(page);
             page->setDevice(QStringLiteral("D1004"), 3);
             if (!QTest::qWaitFor([page] { return !page->isBusy(); }, 5000))
-                g_faults << screen + ": the page's fetch did not end";
+                g_walk->faults << screen + ": the page's fetch did not end";
             return page;
         }
         return nullptr;
@@ -472,26 +432,22 @@ private slots:
     {
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
             if (r.kind == ModalRequest::Dialog && m_inDialog)
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *d = qobject_cast<QDialog *>(w))
-                        if (d->objectName() == r.objectName && !d->isVisible())
-                            m_inDialog(d);
+                for (QDialog *d : clienttest::seamDialogs(r))
+                    m_inDialog(d);
             return int(QMessageBox::Ok);
         });
         CDeviceTree::setMenuRunner(measureMenu);
         CDisplayBox::setMenuRunner(measureMenu);
-        m_texts = clienttest::LanguageTexts::load(clienttest::appDir(), clienttest::demoDir());
-        QVERIFY(m_texts.english.size() > 100 && m_texts.chinese.size() > 100);
+        g_walk = &m_walk;
+        m_walk.language.close = [this] { closeAll(); };
+        QVERIFY(m_walk.loadTexts());
     }
     void cleanupTestCase()
     {
         closeAll();
         CDeviceTree::setMenuRunner(nullptr);
         CDisplayBox::setMenuRunner(nullptr);
-        qApp->removeTranslator(&m_translator);
-        CClient::release();
-        CInitLanguage::release();
-        qApp->setStyleSheet(QString());
+        m_walk.language.end();
     }
 
     // The windows a screen opened of its own close with it.
@@ -504,8 +460,6 @@ private slots:
 
     void everyScreenIsReadable_data()
     {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("language");
         const char *const screens[] = {
             "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
             "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-downloads",
@@ -514,39 +468,29 @@ private slots:
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",
             "live-nine-windows", "live-second-page",
         };
-        for (const QString &language : {kEnglish, kChinese})
-            for (const char *screen : screens)
-                QTest::addRow("%s %s", screen, language == kEnglish ? "English" : "Chinese")
-                    << QString::fromLatin1(screen) << language;
+        clienttest::addWalkRows(screens);
     }
     void everyScreenIsReadable()
     {
         QFETCH(QString, screen);
-        QFETCH(QString, language);
-        QVERIFY(useLanguage(language));
-        clienttest::ScreenMeasure measure(m_texts, language == kChinese);
+        QVERIFY(g_walk->start());
         // Widgets that elide on purpose, each with its reason:
         // a download's file name is a long path: the list shows its start, its tool tip the whole.
-        measure.allowElision(QStringLiteral("DownloadList"));
+        g_walk->measure->allowElision(QStringLiteral("DownloadList"));
         // The OSD page's preview shows what the device draws over its video: white title boxes.
-        measure.allowPicture(QStringLiteral("Video"));
-        g_measure = &measure;
-        g_screen = screen;
-        g_faults.clear();
-        g_read = 0;
+        g_walk->measure->allowPicture(QStringLiteral("Video"));
         QWidget *window = open(screen);
         if (window) {
             QTest::qWait(100);
-            g_faults += measure.measure(window, screen);
-            ++g_read;
+            g_walk->readWindow(window, screen);
         }
-        QVERIFY2(g_read > 0, "no window of the screen was read");
-        g_measure = nullptr;
+        g_walk->stop();
+        QVERIFY2(g_walk->read > 0, "no window of the screen was read");
         // The display box's device tree is 175 pixels wide, fixed in tvwall/: its longer names
         // are cut until that tree takes its width from them.
         if (screen == QLatin1String("decoder-display-box"))
             QEXPECT_FAIL("", "the decoder display box's tree cuts its longer names", Continue);
-        QVERIFY2(g_faults.isEmpty(), qPrintable("\n" + g_faults.join('\n')));
+        QVERIFY2(g_walk->faults.isEmpty(), qPrintable(g_walk->report()));
     }
 };
 

@@ -28,10 +28,10 @@
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "corsett.h"
-#include "corsett_control.h"
 #include "cptzextendpanel.h"
 #include "cvideownd.h"
 #include "cvideowidget.h"
+#include "demologin.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "sampledcolours.h"
@@ -140,11 +140,7 @@ private slots:
         QVERIFY(clienttest::initLanguageFolder(m_dir.path(), QStringLiteral("English")));
         CVideoWnd::SetLanguageFile(CInitLanguage::instance()->languageFile());
         CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        CClient::instance()->updateDeviceInfo();
+        QVERIFY(clienttest::logInToDemo());
     }
     void cleanupTestCase()
     {

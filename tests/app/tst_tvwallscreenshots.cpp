@@ -39,6 +39,8 @@
 #include "ctabletree.h"
 #include "ctvwalltreeview.h"
 #include "helper_wallfixture.h"
+#include "demologin.h"
+#include "modalruns.h"
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
@@ -99,25 +101,6 @@ class TestTvWallScreenshots : public QObject
     // Runs inside the remote channel dialog's modal run.
     std::function<void(QWidget *)> m_inRemoteDialog;
 
-    // Opens a menu and chooses the entry of that code, as a person does.
-    void runMenuEntry(int code, const std::function<void()> &open)
-    {
-        QTimer choose;
-        choose.setInterval(10);
-        connect(&choose, &QTimer::timeout, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            choose.stop();
-            for (QAction *a : menu->actions())
-                if (a->data().toInt() == code)
-                    a->trigger();
-            menu->close();
-        });
-        choose.start();
-        open();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -138,11 +121,7 @@ private slots:
             return int(QMessageBox::Ok);
         });
         QVERIFY(clienttest::applyShippedSkin());
-        CorsettControl::setDemoDir(clienttest::demoDir());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        QVERIFY(clienttest::logInToDemo(clienttest::DemoData::TestCopy, clienttest::DeviceInfo::Skip));
         CMatrixSdkConnect::instance()->start();
         // The shipped device list holds the demo decoder.
         QCOMPARE(CMatrixSdkConnect::instance()->GetIp(QStringLiteral("9")), QString::fromLatin1(kDemoDecoderIp));
@@ -222,7 +201,7 @@ private slots:
         // source just dropped, and a double click on it opens the source's own dialog.
         bool remoteShown = false;
         m_inRemoteDialog = [&](QWidget *d) { remoteShown = shoot(d, "tvwall-7-remote.png"); };
-        runMenuEntry(CDecCofingPanel::ChannelConfigCode, [&] { page->onShowDecRightMenu(QStringLiteral("X9001"), 1); });
+        clienttest::runMenuEntry(CDecCofingPanel::ChannelConfigCode, [&] { page->onShowDecRightMenu(QStringLiteral("X9001"), 1); });
         CDigiChannelCfgPanel *channels = page->channelDialog();
         QTRY_VERIFY(channels && channels->isVisible());
         QCOMPARE(channels->decoderId(), QStringLiteral("X9001"));
@@ -262,7 +241,7 @@ private slots:
             shown = d->tourTable()->topLevelItemCount() == 1 && shoot(d, "tvwall-4-tour.png");
             d->hide();
         };
-        runMenuEntry(CDecCofingPanel::TourCode, [&] { page->onShowDecRightMenu(QStringLiteral("9"), 1); });
+        clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { page->onShowDecRightMenu(QStringLiteral("9"), 1); });
         m_inTourDialog = nullptr;
         QVERIFY(shown);
         QTRY_VERIFY_WITH_TIMEOUT(!demoDecoderWall().steps.isEmpty(), 10000);

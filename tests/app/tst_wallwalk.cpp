@@ -14,7 +14,6 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QTranslator>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -25,8 +24,6 @@
 #include "cdeccofingpanel.h"
 #include "cdecoderdisplaybox.h"
 #include "cdigichannelcfgpanel.h"
-#include "cinisettings.h"
-#include "cinitlanguage.h"
 #include "cmainwindow.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixtourconfigpanel.h"
@@ -40,18 +37,15 @@
 #include "ctabletree.h"
 #include "ctvwalltreeview.h"
 #include "cvideownd.h"
+#include "modalruns.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "qtvwallscene.h"
 #include "scenedrag.h"
-#include "screenmeasure.h"
-#include "shippedskin.h"
+#include "screenwalk.h"
 #include "testpaths.h"
 
 namespace {
-
-const QString kEnglish = QStringLiteral("English");
-const QString kChinese = QString::fromUtf8("简体中文");
 
 // A text a screen draws itself, in `shot` coordinates: it is a text of the screen's language,
 // fits its room and stands out from the pixels drawn behind it.
@@ -79,23 +73,16 @@ class TestWallWalk : public QObject
 {
     Q_OBJECT
 
-    QString m_language;
-    QTranslator m_translator;
-    clienttest::LanguageTexts m_texts;
+    clienttest::ScreenWalk m_walk;
     std::unique_ptr<CMainWindow> m_main;
     std::unique_ptr<CMatrixWnd> m_wall;
-    clienttest::ScreenMeasure *m_measure = nullptr;
-    QString m_screen;
-    QStringList m_faults;
-    int m_read = 0;
     // Runs while a dialog run through the modal seam is open; its answer.
     std::function<void(QDialog *)> m_inDialog;
     int m_dialogAnswer = QDialog::Rejected;
 
     void read(QWidget *w, const QString &what)
     {
-        m_faults += m_measure->measure(w, what);
-        ++m_read;
+        m_walk.readWindow(w, what);
     }
 
     void closeAll()
@@ -103,36 +90,6 @@ class TestWallWalk : public QObject
         CClient::instance()->onCloseVideoAll();
         m_wall.reset();
         m_main.reset();
-    }
-
-    bool useLanguage(const QString &language)
-    {
-        if (m_language == language)
-            return true;
-        if (!m_language.isEmpty()) {
-            closeAll();
-            CMatrixSdkConnect::release();
-            CNvdDeviceHandle::release();
-            CClient::release();
-            CInitLanguage::release();
-            CVideoWnd::ForgetLanguageFile();
-        }
-        CIniSettings(clienttest::appDir("/Config.ini")).setValue("skin/Language", language);
-        if (!clienttest::applyShippedSkin() || CInitLanguage::instance()->currentLanguage() != language)
-            return false;
-        qApp->removeTranslator(&m_translator);
-        if (m_translator.load(clienttest::appDir("/Language/") + language + ".qm"))
-            qApp->installTranslator(&m_translator);
-        CorsettControl::setDemoDir(clienttest::demoDir());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        if (CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") < 0)
-            return false;
-        CClient::instance()->updateDeviceInfo();
-        CMatrixSdkConnect::instance()->start();
-        m_language = language;
-        return CMatrixSdkConnect::instance()->GetIp(QStringLiteral("9")) == QLatin1String(clienttest::kDemoDecoderIp);
     }
 
     // The TV wall page of the main window.
@@ -143,7 +100,7 @@ class TestWallWalk : public QObject
             m_main->resize(1400, 850);
             m_main->show();
             if (!QTest::qWaitForWindowExposed(m_main.get()))
-                m_faults << m_screen + ": the main window was not shown";
+                m_walk.fault("the main window was not shown");
         }
         m_main->switchPanel(4);
         m_main->controlPanel()->onSwitchPanel(CContralPanel::TVWallItem);
@@ -161,12 +118,12 @@ class TestWallWalk : public QObject
         const QModelIndexList rows = list->match(list->index(0, 0), CTVWallTreeView::IdRole, QStringLiteral("9"), 1,
                                                  Qt::MatchExactly | Qt::MatchRecursive);
         if (rows.size() != 1) {
-            m_faults << m_screen + ": the demo decoder is not in the device list";
+            m_walk.fault("the demo decoder is not in the device list");
             return page;
         }
         std::unique_ptr<QMimeData> mime(list->mimeData({rows.first()}));
         if (!clienttest::sceneDrop(page->scene(), mime.get(), QPointF(420, 60)))
-            m_faults << m_screen + ": the demo decoder could not be placed";
+            m_walk.fault("the demo decoder could not be placed");
         page->m_btnSave->click();
         return page;
     }
@@ -178,13 +135,13 @@ class TestWallWalk : public QObject
         CDecCofingPanel *page = wallPlaced();
         CDecoderItem *box = page->scene()->box(QStringLiteral("X9001"));
         if (!box) {
-            m_faults << m_screen + ": the wall decoder is not on the scheme";
+            m_walk.fault("the wall decoder is not on the scheme");
             return nullptr;
         }
         QTest::mouseDClick(page->view->viewport(), Qt::LeftButton, {},
                            page->view->mapFromScene(box->sceneBoundingRect().center()));
         if (!QTest::qWaitFor([page] { return page->displayBox() && page->displayBox()->isVisible(); }, 5000)) {
-            m_faults << m_screen + ": the display box did not open";
+            m_walk.fault("the display box did not open");
             return nullptr;
         }
         CDecoderDisplayBox *display = page->displayBox();
@@ -193,28 +150,9 @@ class TestWallWalk : public QObject
         if (QAbstractButton *four = display->toolBar()->splitGroup()->button(4))
             QTest::mouseClick(four, Qt::LeftButton);
         if (display->windowCount() != 4)
-            m_faults << m_screen + ": the box was not split in four";
+            m_walk.fault("the box was not split in four");
         display->deviceTree()->expandAll();
         return display;
-    }
-
-    // Opens a menu of the page and chooses the entry of that code, as a person does.
-    void runMenuEntry(int code, const std::function<void()> &open)
-    {
-        QTimer choose;
-        choose.setInterval(10);
-        connect(&choose, &QTimer::timeout, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            choose.stop();
-            for (QAction *a : menu->actions())
-                if (a->data().toInt() == code)
-                    a->trigger();
-            menu->close();
-        });
-        choose.start();
-        open();
     }
 
     // Runs `open`, which opens a menu with exec(): the menu is read while it is open, then closed.
@@ -228,24 +166,24 @@ class TestWallWalk : public QObject
             if (!menu)
                 return;
             poll.stop();
-            read(menu, m_screen + ": " + what);
+            read(menu, m_walk.screen + ": " + what);
             seen = true;
             menu->close();
         });
         poll.start();
         open();
         if (!seen)
-            m_faults << m_screen + ": the " + what + " did not open";
+            m_walk.fault("the " + what + " did not open");
     }
 
     // The decoder's digital channels, the second one showing the source dropped on it.
     CDigiChannelCfgPanel *digitalChannels()
     {
         CDecCofingPanel *page = wallPlaced();
-        runMenuEntry(CDecCofingPanel::ChannelConfigCode, [&] { page->onShowDecRightMenu(QStringLiteral("X9001"), 1); });
+        clienttest::runMenuEntry(CDecCofingPanel::ChannelConfigCode, [&] { page->onShowDecRightMenu(QStringLiteral("X9001"), 1); });
         CDigiChannelCfgPanel *channels = page->channelDialog();
         if (!channels || !QTest::qWaitFor([channels] { return channels->isVisible(); }, 5000)) {
-            m_faults << m_screen + ": the digital channel dialog did not open";
+            m_walk.fault("the digital channel dialog did not open");
             return nullptr;
         }
         channels->m_cmbChannel->setCurrentIndex(1);
@@ -259,14 +197,14 @@ class TestWallWalk : public QObject
         const QModelIndexList front = tree->match(tree->index(0, 0), NodeIdRole, QStringLiteral("D1001C01"), 1,
                                                   Qt::MatchExactly | Qt::MatchRecursive);
         if (front.size() != 1) {
-            m_faults << m_screen + ": the box's tree has no channel D1001C01";
+            m_walk.fault("the box's tree has no channel D1001C01");
             return;
         }
         std::unique_ptr<QMimeData> mime(tree->mimeData({front.first()}));
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         display->onWindowDrop(display->videoGrid()->GetWndHandle(1), &drop);
         if (!drop.isAccepted())
-            m_faults << m_screen + ": the drop was refused";
+            m_walk.fault("the drop was refused");
         display->deviceTree()->scrollTo(front.first());
     }
 
@@ -284,11 +222,11 @@ class TestWallWalk : public QObject
             if (!view->viewport()->rect().contains(room))
                 continue;
             ++boxes;
-            paintedText(&m_faults, *m_measure, shot, m_screen + ": scene box", box->title(), room,
+            paintedText(&m_walk.faults, *m_walk.measure, shot, m_walk.screen + ": scene box", box->title(), room,
                         box->titleFont(view->viewport()->font()), Qt::AlignCenter | Qt::TextWordWrap);
         }
         if (boxes == 0)
-            m_faults << m_screen + ": no box of the scene was read";
+            m_walk.fault("no box of the scene was read");
     }
 
     // The wall view's cells: window numbers and sources.
@@ -301,7 +239,7 @@ class TestWallWalk : public QObject
                     continue;
                 const QPoint at = cell->mapTo(view, QPoint());
                 for (const CChildFrame::Caption &c : cell->captions())
-                    paintedText(&m_faults, *m_measure, shot, m_screen + QStringLiteral(": cell %1").arg(cell->windowId()),
+                    paintedText(&m_walk.faults, *m_walk.measure, shot, m_walk.screen + QStringLiteral(": cell %1").arg(cell->windowId()),
                                 c.text, c.rect.translated(at), c.font, c.flags);
             }
     }
@@ -318,7 +256,7 @@ class TestWallWalk : public QObject
             QFont font = layer->font();
             font.setPointSize(12);
             font.setWeight(63);
-            paintedText(&m_faults, *m_measure, shot, m_screen + ": window message", surface->messageText(),
+            paintedText(&m_walk.faults, *m_walk.measure, shot, m_walk.screen + ": window message", surface->messageText(),
                         QRect(layer->mapTo(top, QPoint()), layer->size()), font, Qt::AlignCenter);
         }
     }
@@ -364,14 +302,14 @@ class TestWallWalk : public QObject
             if (!channels)
                 return;
             if (channels->m_channelList->topLevelItemCount() == 0) {
-                m_faults << screen + ": the second digital channel has no source";
+                m_walk.faults << screen + ": the second digital channel has no source";
                 return;
             }
             m_inDialog = [this](QDialog *d) {
                 if (d->objectName() != QLatin1String("CRemoteChannelCfgPanel"))
                     return;
                 QTest::qWait(50);
-                read(d, m_screen);
+                read(d, m_walk.screen);
             };
             emit channels->m_channelList->itemDoubleClicked(channels->m_channelList->topLevelItem(0), 1);
             m_inDialog = nullptr;
@@ -381,7 +319,7 @@ class TestWallWalk : public QObject
         if (screen == "wall-tour") {
             CDecCofingPanel *page = wallPlaced();
             if (!QTest::qWaitFor([] { return CMatrixSdkConnect::instance()->GetWindowConfig(QStringLiteral("9")) != nullptr; }, 10000))
-                m_faults << screen + ": the decoder's wall was not read";
+                m_walk.faults << screen + ": the decoder's wall was not read";
             m_inDialog = [this](QDialog *d) {
                 auto *tour = qobject_cast<CMatrixTourConfigPanel *>(d);
                 if (!tour)
@@ -401,12 +339,12 @@ class TestWallWalk : public QObject
                         emit tour->deviceTree()->doubleClicked(channel.first());
                 }
                 QTest::qWait(50);
-                read(tour, m_screen);
+                read(tour, m_walk.screen);
                 // Its columns within the table: the step numbers never scroll out of sight.
                 if (tour->tourTable()->horizontalScrollBar()->isVisible())
-                    m_faults << m_screen + ": the tour table scrolls sideways";
+                    m_walk.fault("the tour table scrolls sideways");
             };
-            runMenuEntry(CDecCofingPanel::TourCode, [&] { page->onShowDecRightMenu(QStringLiteral("9"), 1); });
+            clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { page->onShowDecRightMenu(QStringLiteral("9"), 1); });
             m_inDialog = nullptr;
             return;
         }
@@ -438,7 +376,7 @@ class TestWallWalk : public QObject
             m_wall.reset(new CMatrixWnd);
             m_wall->setDeviceId(QStringLiteral("9"));
             if (!m_wall->loadScreens()) {
-                m_faults << screen + ": the decoder's wall was not loaded";
+                m_walk.faults << screen + ": the decoder's wall was not loaded";
                 return;
             }
             // Sources of both languages' names, long and short, on most windows.
@@ -451,7 +389,7 @@ class TestWallWalk : public QObject
             m_wall->resize(900, 700);
             m_wall->show();
             if (!QTest::qWaitForWindowExposed(m_wall.get()))
-                m_faults << screen + ": the wall view was not shown";
+                m_walk.faults << screen + ": the wall view was not shown";
             QTest::qWait(100);
             read(m_wall.get(), screen);
             readWallCells(m_wall.get());
@@ -465,56 +403,49 @@ private slots:
     {
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
             if (r.kind == ModalRequest::Dialog && m_inDialog)
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *d = qobject_cast<QDialog *>(w))
-                        if (d->objectName() == r.objectName && !d->isVisible()) {
-                            d->show();
-                            if (QTest::qWaitForWindowExposed(d))
-                                m_inDialog(d);
-                            d->hide();
-                            return int(QDialog::Rejected);
-                        }
+                for (QDialog *d : clienttest::seamDialogs(r)) {
+                    d->show();
+                    if (QTest::qWaitForWindowExposed(d))
+                        m_inDialog(d);
+                    d->hide();
+                    return int(QDialog::Rejected);
+                }
             return int(QMessageBox::Ok);
         });
-        m_texts = clienttest::LanguageTexts::load(clienttest::appDir(), clienttest::demoDir());
-        QVERIFY(m_texts.english.size() > 100 && m_texts.chinese.size() > 100);
+        m_walk.language.data = clienttest::DemoData::TestCopy;
+        m_walk.language.close = [this] {
+            closeAll();
+            CMatrixSdkConnect::release();
+            CNvdDeviceHandle::release();
+        };
+        m_walk.language.loggedIn = [] {
+            CMatrixSdkConnect::instance()->start();
+            return CMatrixSdkConnect::instance()->GetIp(QStringLiteral("9")) == QLatin1String(clienttest::kDemoDecoderIp);
+        };
+        QVERIFY(m_walk.loadTexts());
     }
     void cleanupTestCase()
     {
         closeAll();
         CMatrixSdkConnect::release();
         CNvdDeviceHandle::release();
-        qApp->removeTranslator(&m_translator);
-        CClient::release();
-        CInitLanguage::release();
-        qApp->setStyleSheet(QString());
+        m_walk.language.end();
     }
 
     void everyWallScreenIsReadable_data()
     {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("language");
         const char *const screens[] = {"wall-page", "wall-split",  "wall-drop",  "wall-digital",
                                        "wall-remote", "wall-tour", "wall-menus", "matrix-wall"};
-        for (const QString &language : {kEnglish, kChinese})
-            for (const char *screen : screens)
-                QTest::addRow("%s %s", screen, language == kEnglish ? "English" : "Chinese")
-                    << QString::fromLatin1(screen) << language;
+        clienttest::addWalkRows(screens);
     }
     void everyWallScreenIsReadable()
     {
         QFETCH(QString, screen);
-        QFETCH(QString, language);
-        QVERIFY(useLanguage(language));
-        clienttest::ScreenMeasure measure(m_texts, language == kChinese);
-        m_measure = &measure;
-        m_screen = screen;
-        m_faults.clear();
-        m_read = 0;
+        QVERIFY(m_walk.start());
         open(screen);
-        m_measure = nullptr;
-        QVERIFY2(m_read > 0 || !m_faults.isEmpty(), "no window of the screen was read");
-        QVERIFY2(m_faults.isEmpty(), qPrintable("\n" + m_faults.join('\n')));
+        m_walk.stop();
+        QVERIFY2(m_walk.read > 0 || !m_walk.faults.isEmpty(), "no window of the screen was read");
+        QVERIFY2(m_walk.faults.isEmpty(), qPrintable(m_walk.report()));
     }
 };
 

@@ -16,21 +16,17 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
-#include <QTranslator>
 #include <QWebEngineView>
 
 #include "cclient.h"
-#include "cdevicemanager.h"
 #include "cdisplay.h"
 #include "cemap.h"
 #include "cemapdisplay.h"
 #include "cemapdlg.h"
 #include "cemapview.h"
-#include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "cmaplabelitem.h"
 #include "cmapscene.h"
-#include "cnode.h"
 #include "copenglthread.h"
 #include "corsett_control.h"
 #include "ctitlebar.h"
@@ -40,17 +36,14 @@
 #include "helper_livefixture.h"
 #include "helper_mapfixture.h"
 #include "helper_webpage.h"
+#include "modalruns.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "sampledcolours.h"
-#include "screenmeasure.h"
-#include "shippedskin.h"
+#include "screenwalk.h"
 #include "testpaths.h"
 
 namespace {
-
-const QString kEnglish = QStringLiteral("English");
-const QString kChinese = QString::fromUtf8("简体中文");
 
 // A map page of our own: the real one is not delivered with the program.
 const char kMapPage[] = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
@@ -106,49 +99,14 @@ class TestXScreenWalk : public QObject
 {
     Q_OBJECT
 
-    QString m_language;
-    QTranslator m_translator;
-    clienttest::LanguageTexts m_texts;
+    clienttest::ScreenWalk m_walk;
     LoopbackHttpServer m_pictures;
     QList<QPointer<QWidget>> m_owned;
-    clienttest::ScreenMeasure *m_measure = nullptr;
     // The dialog run through the modal seam, read while it is open.
     bool m_readDialog = false;
     bool m_dialogRead = false;
-    QString m_screen;
-    QStringList m_faults;
 
-    bool useLanguage(const QString &language)
-    {
-        if (m_language == language)
-            return true;
-        if (!m_language.isEmpty()) {
-            CClient::instance()->onCloseVideoAll();
-            CClient::release();
-            CInitLanguage::release();
-            CVideoWnd::ForgetLanguageFile();
-        }
-        CIniSettings(clienttest::appDir("/Config.ini")).setValue("skin/Language", language);
-        if (!clienttest::applyShippedSkin() || CInitLanguage::instance()->currentLanguage() != language)
-            return false;
-        qApp->removeTranslator(&m_translator);
-        if (m_translator.load(clienttest::appDir("/Language/") + language + ".qm"))
-            qApp->installTranslator(&m_translator);
-        // As the main window's display box does in the program.
-        CVideoWnd::SetLanguageFile(CInitLanguage::instance()->languageFile());
-        CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
-        CorsettControl::setDemoDir(clienttest::demoDir());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        if (CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") < 0)
-            return false;
-        CClient::instance()->updateDeviceInfo();
-        m_language = language;
-        return true;
-    }
-
-    void fault(const QString &what) { m_faults << m_screen + ": " + what; }
+    void fault(const QString &what) { m_walk.fault(what); }
 
     QWidget *shown(QWidget *w)
     {
@@ -169,7 +127,7 @@ class TestXScreenWalk : public QObject
             if (!bar->isVisible() || bar->window() != window)
                 continue;
             const QString text = bar->title();
-            const QString lang = m_measure->languageFault(text);
+            const QString lang = m_walk.measure->languageFault(text);
             if (!lang.isEmpty())
                 fault(QStringLiteral("title \"%1\": %2").arg(text, lang));
             int right = bar->width();
@@ -199,7 +157,7 @@ class TestXScreenWalk : public QObject
         for (const QJsonValue &v : texts) {
             const QJsonObject t = v.toObject();
             const QString text = t.value("text").toString();
-            const QString lang = m_measure->languageFault(text);
+            const QString lang = m_walk.measure->languageFault(text);
             if (!lang.isEmpty())
                 fault(QStringLiteral("page \"%1\": %2").arg(text.left(60), lang));
             if (t.value("cut").toBool())
@@ -232,7 +190,7 @@ class TestXScreenWalk : public QObject
             if (seen.width() < inView.width() || seen.height() < inView.height())
                 continue; // scrolled out of sight
             ++read;
-            const QString lang = m_measure->languageFault(label->text());
+            const QString lang = m_walk.measure->languageFault(label->text());
             if (!lang.isEmpty())
                 fault(QStringLiteral("marker \"%1\": %2").arg(label->text(), lang));
             const int need = QFontMetrics(label->font()).horizontalAdvance(label->text());
@@ -386,14 +344,7 @@ class TestXScreenWalk : public QObject
             return grid;
         }
         if (screen == "grid-16") {
-            QStringList channels;
-            for (const QString &id : {QStringLiteral("D1001"), QStringLiteral("D1002"), QStringLiteral("D2001")}) {
-                CDevice *d = CDeviceManager::getDevice(id);
-                for (int n = 0; d && n < 16; ++n)
-                    if (CChannel *c = d->getChannel(n, KindChannel))
-                        channels << c->id();
-            }
-            CVideoWnd *grid = playingGrid(16, channels, 2);
+            CVideoWnd *grid = playingGrid(16, clienttest::gridChannels(), 2);
             if (!QTest::qWaitFor([&] { return drawingStreams() >= 16; }, 20000))
                 fault(QStringLiteral("the windows' pictures did not come"));
             QTest::qWait(100);
@@ -416,36 +367,38 @@ private slots:
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
             if (r.kind != ModalRequest::Dialog || !m_readDialog)
                 return int(QMessageBox::Ok);
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QDialog *>(w))
-                    if (d->objectName() == r.objectName && !d->isVisible()) {
-                        // Read here, while the dialog lives.
-                        d->show();
-                        QTest::qWaitForWindowExposed(d);
-                        QTest::qWait(100);
-                        const QImage shot = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
-                        m_faults += m_measure->measure(d, m_screen);
-                        measureTitleBars(d, shot);
-                        m_faults += clienttest::iconButtonFaults(d, shot, m_screen);
-                        m_dialogRead = true;
-                        d->hide();
-                    }
+            for (QDialog *d : clienttest::seamDialogs(r)) {
+                // Read here, while the dialog lives.
+                d->show();
+                QTest::qWaitForWindowExposed(d);
+                QTest::qWait(100);
+                const QImage shot = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                m_walk.readWindow(d, m_walk.screen);
+                measureTitleBars(d, shot);
+                m_walk.faults += clienttest::iconButtonFaults(d, shot, m_walk.screen);
+                m_dialogRead = true;
+                d->hide();
+            }
             return int(QDialog::Rejected);
         });
         // The demo's map pictures from a server of this test.
         QVERIFY(m_pictures.start([](const QByteArray &path, const QByteArray &) { return demoMapAnswer(path); }));
         QVERIFY(replaceInFile(clienttest::demoDir("/documents/emap.xml"), "http://127.0.0.1:8090/",
                               "http://127.0.0.1:" + QByteArray::number(m_pictures.port()) + "/"));
-        m_texts = clienttest::LanguageTexts::load(clienttest::appDir(), clienttest::demoDir());
-        QVERIFY(m_texts.english.size() > 100 && m_texts.chinese.size() > 100);
+        m_walk.language.data = clienttest::DemoData::TestCopy;
+        m_walk.language.close = [] { CClient::instance()->onCloseVideoAll(); };
+        // As the main window's display box does in the program.
+        m_walk.language.loggedIn = [] {
+            CVideoWnd::SetLanguageFile(CInitLanguage::instance()->languageFile());
+            CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
+            return true;
+        };
+        QVERIFY(m_walk.loadTexts());
     }
     void cleanupTestCase()
     {
         CClient::instance()->onCloseVideoAll();
-        CClient::release();
-        CInitLanguage::release();
-        qApp->removeTranslator(&m_translator);
-        qApp->setStyleSheet(QString());
+        m_walk.language.end();
         m_pictures.stop();
     }
 
@@ -459,25 +412,15 @@ private slots:
 
     void everyScreenIsReadable_data()
     {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("language");
         const char *const screens[] = {
             "emap-web", "emap-not-installed", "picture-map", "emap-ptz-popup", "emap-cruise-dialog", "emap-alarm-popup", "fisheye", "grid-16",
         };
-        for (const QString &language : {kEnglish, kChinese})
-            for (const char *screen : screens)
-                QTest::addRow("%s %s", screen, language == kEnglish ? "English" : "Chinese")
-                    << QString::fromLatin1(screen) << language;
+        clienttest::addWalkRows(screens);
     }
     void everyScreenIsReadable()
     {
         QFETCH(QString, screen);
-        QFETCH(QString, language);
-        QVERIFY(useLanguage(language));
-        clienttest::ScreenMeasure measure(m_texts, language == kChinese);
-        m_measure = &measure;
-        m_screen = screen;
-        m_faults.clear();
+        QVERIFY(m_walk.start());
         QImage shot;
         m_dialogRead = false;
         // Maps are pictures, light by nature: the web map page (not our notice shown in its
@@ -488,16 +431,16 @@ private slots:
         measure.allowPicture(QStringLiteral("ContralPanel"));
         QWidget *window = open(screen, &shot);
         if (window) {
-            m_faults += measure.measure(window, screen);
+            m_walk.readWindow(window, screen);
             measureTitleBars(window, shot);
-            m_faults += clienttest::iconButtonFaults(window, shot, screen);
+            m_walk.faults += clienttest::iconButtonFaults(window, shot, screen);
             const QString dump = qEnvironmentVariable("CLIENT_MEASURE_DUMP");
             if (!dump.isEmpty())
                 shot.save(QStringLiteral("%1/x-%2.png").arg(dump, screen));
         }
-        m_measure = nullptr;
-        QVERIFY2(window || m_dialogRead, qPrintable("\n" + m_faults.join('\n')));
-        QVERIFY2(m_faults.isEmpty(), qPrintable("\n" + m_faults.join('\n')));
+        m_walk.stop();
+        QVERIFY2(window || m_dialogRead, qPrintable(m_walk.report()));
+        QVERIFY2(m_walk.faults.isEmpty(), qPrintable(m_walk.report()));
     }
 };
 

@@ -2,7 +2,6 @@
 // side bar of a window that plays a channel. In the test run it checks how they are placed;
 // scripts/screenshots runs it under Xvfb into docs/screenshots.
 #include <QAction>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QLabel>
@@ -22,10 +21,9 @@
 #include "cptzctrlpanel.h"
 #include "cptzextendpanel.h"
 #include "cvideownd.h"
-#include "modalseam.h"
+#include "demologin.h"
 #include "qsubwidget.h"
 #include "sidebar.h"
-#include "shippedskin.h"
 #include "testpaths.h"
 
 class TestPanelScreenshot : public QObject
@@ -57,13 +55,7 @@ class TestPanelScreenshot : public QObject
 private slots:
     void initTestCase()
     {
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        QVERIFY(clienttest::applyShippedSkin());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        CClient::instance()->updateDeviceInfo();
+        QVERIFY(clienttest::logInAfterSkin());
     }
     void cleanupTestCase()
     {

@@ -12,10 +12,10 @@
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "cvideownd.h"
+#include "demologin.h"
 #include "modalseam.h"
 #include "corsett_control.h"
 #include "sampledcolours.h"
-#include "shippedskin.h"
 #include "testpaths.h"
 
 #include <QDataStream>
@@ -39,16 +39,7 @@ class TestWallShots : public QObject {
 private slots:
     void initTestCase()
     {
-        // The skin first, as the program does: tree rows take their colours and icons when the
-        // organisation is loaded.
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        QVERIFY(clienttest::applyShippedSkin());
-        CorsettControl::setDemoDir(clienttest::demoDir());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        CClient::instance()->updateDeviceInfo();
+        QVERIFY(clienttest::logInAfterSkin(clienttest::DemoData::TestCopy));
     }
     void cleanupTestCase()
     {

@@ -1,17 +1,13 @@
 // Sixteen windows of the grid showing the stand-in's moving pictures, grabbed to a PNG file.
 // In the test run it checks that every window draws its stream; scripts/screenshots runs it
 // under Xvfb into docs/screenshots.
-#include <QMessageBox>
 #include <QtTest>
 
 #include "cclient.h"
-#include "cdevicemanager.h"
 #include "cinitlanguage.h"
-#include "cnode.h"
 #include "corsett_control.h"
 #include "cvideownd.h"
-#include "modalseam.h"
-#include "shippedskin.h"
+#include "demologin.h"
 #include "testpaths.h"
 
 class TestGridScreenshot : public QObject
@@ -21,15 +17,9 @@ class TestGridScreenshot : public QObject
 private slots:
     void initTestCase()
     {
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         // The grid as the program shows it: the shipped skin's frames around the windows.
-        QVERIFY(clienttest::applyShippedSkin());
+        QVERIFY(clienttest::logInAfterSkin());
         CVideoWnd::SetSkinPath(CInitLanguage::instance()->skinPath());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient::instance()->init();
-        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        CClient::instance()->updateDeviceInfo();
     }
     void cleanupTestCase()
     {
@@ -40,13 +30,7 @@ private slots:
 
     void sixteenStreams()
     {
-        QStringList channels;
-        for (const QString &id : {QStringLiteral("D1001"), QStringLiteral("D1002"), QStringLiteral("D2001")}) {
-            CDevice *d = CDeviceManager::getDevice(id);
-            for (int n = 0; d && n < 16; ++n)
-                if (CChannel *c = d->getChannel(n, KindChannel))
-                    channels << c->id();
-        }
+        const QStringList channels = clienttest::gridChannels();
         QVERIFY(!channels.isEmpty());
         CVideoWnd grid(3);
         grid.Init(0, 256, true);

@@ -5,7 +5,7 @@
 
 #include "cclient.h"
 #include "cinitlanguage.h"
-#include "corsett_control.h"
+#include "demologin.h"
 #include "modalseam.h"
 #include "testpaths.h"
 
@@ -13,13 +13,7 @@ inline bool logInToDemo()
 {
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     CInitLanguage::instance()->init(clienttest::appDir());
-    CorsettControl::reset();
-    CorsettControl::setScheduleEnabled(false);
-    CClient::instance()->init();
-    if (CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") < 0)
-        return false;
-    CClient::instance()->updateDeviceInfo();
-    return true;
+    return clienttest::logInToDemo();
 }
 
 inline void logOutOfDemo()

@@ -1,0 +1,92 @@
+#include "screenwalk.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include "cclient.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
+#include "cvideownd.h"
+#include "shippedskin.h"
+#include "testpaths.h"
+
+namespace clienttest {
+
+const QString walkEnglish = QStringLiteral("English");
+const QString walkChinese = QString::fromUtf8("简体中文");
+
+void addWalkRows(const char *const *screens, std::size_t count)
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("language");
+    for (const QString &language : {walkEnglish, walkChinese})
+        for (std::size_t i = 0; i < count; ++i)
+            QTest::addRow("%s %s", screens[i], language == walkEnglish ? "English" : "Chinese")
+                << QString::fromLatin1(screens[i]) << language;
+}
+
+WalkLanguage::~WalkLanguage()
+{
+    if (qApp)
+        qApp->removeTranslator(&m_translator);
+}
+
+bool WalkLanguage::use(const QString &language)
+{
+    if (m_language == language)
+        return true;
+    if (!m_language.isEmpty()) {
+        if (close)
+            close();
+        CClient::release();
+        CInitLanguage::release();
+        CVideoWnd::ForgetLanguageFile();
+    }
+    CIniSettings(appDir("/Config.ini")).setValue("skin/Language", language);
+    if (!applyShippedSkin() || CInitLanguage::instance()->currentLanguage() != language)
+        return false;
+    qApp->removeTranslator(&m_translator);
+    if (m_translator.load(appDir("/Language/") + language + ".qm"))
+        qApp->installTranslator(&m_translator);
+    if (!logInToDemo(data))
+        return false;
+    m_language = language;
+    return !loggedIn || loggedIn();
+}
+
+void WalkLanguage::end()
+{
+    qApp->removeTranslator(&m_translator);
+    CClient::release();
+    CInitLanguage::release();
+    qApp->setStyleSheet(QString());
+}
+
+bool ScreenWalk::loadTexts()
+{
+    m_texts = LanguageTexts::load(appDir(), demoDir());
+    return m_texts.english.size() > 100 && m_texts.chinese.size() > 100;
+}
+
+bool ScreenWalk::start()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, language);
+    stop();
+    if (!this->language.use(language))
+        return false;
+    m_measure = std::make_unique<ScreenMeasure>(m_texts, language == walkChinese);
+    measure = m_measure.get();
+    this->screen = screen;
+    faults.clear();
+    read = 0;
+    return true;
+}
+
+void ScreenWalk::readWindow(QWidget *w, const QString &what)
+{
+    faults += measure->measure(w, what);
+    ++read;
+}
+
+} // namespace clienttest

@@ -1,0 +1,82 @@
+#pragma once
+// What the screen walks share: their rows (every screen in English, then in Chinese), the
+// switch of the program to a row's language, and the faults of the screen read now.
+
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "demologin.h"
+#include "screenmeasure.h"
+
+class QWidget;
+
+namespace clienttest {
+
+extern const QString walkEnglish;
+extern const QString walkChinese;
+
+// The rows "<screen> English" and "<screen> Chinese" of every screen, with the columns
+// "screen" and "language".
+void addWalkRows(const char *const *screens, std::size_t count);
+template <std::size_t N>
+void addWalkRows(const char *const (&screens)[N])
+{
+    addWalkRows(screens, N);
+}
+
+// The program in one language: Config.ini chooses it, the shipped skin and language files
+// are applied, Qt's own texts follow, and the demo server is logged in anew.
+class WalkLanguage
+{
+public:
+    DemoData data = DemoData::Shipped;
+    // Closes what the test opened in the language before, ahead of the login's release.
+    std::function<void()> close;
+    // Runs after the login in the new language; false fails the switch.
+    std::function<bool()> loggedIn;
+
+    ~WalkLanguage();
+    // False when the skin, the language or the login failed.
+    bool use(const QString &language);
+    // Qt's texts, the login and the skin's style sheet gone, at the end of the walk.
+    void end();
+
+private:
+    QString m_language;
+    QTranslator m_translator;
+};
+
+// The screen a walk reads now, in the row's language.
+class ScreenWalk
+{
+public:
+    WalkLanguage language;
+    QString screen;
+    QStringList faults;
+    int read = 0; // windows read for the screen
+    ScreenMeasure *measure = nullptr;
+
+    // Loads the shipped language files' texts; false when they are short.
+    bool loadTexts();
+    // Starts the row's screen in its language: a measure of its own, no faults, nothing read.
+    bool start();
+    // The row's screen read: its measure is gone.
+    void stop()
+    {
+        measure = nullptr;
+        m_measure.reset();
+    }
+    void readWindow(QWidget *w, const QString &what);
+    void fault(const QString &what) { faults << screen + ": " + what; }
+    QString report() const { return "\n" + faults.join('\n'); }
+
+private:
+    LanguageTexts m_texts;
+    std::unique_ptr<ScreenMeasure> m_measure;
+};
+
+} // namespace clienttest
