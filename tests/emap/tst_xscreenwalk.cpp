@@ -426,9 +426,9 @@ private slots:
         // Maps are pictures, light by nature: the web map page (not our notice shown in its
         // place) and the picture map's map, also under its transparent controls.
         if (screen == "emap-web")
-            measure.allowPicture(QStringLiteral("map"));
-        measure.allowPicture(QStringLiteral("m_mapWidget"));
-        measure.allowPicture(QStringLiteral("ContralPanel"));
+            m_walk.measure->allowPicture(QStringLiteral("map"));
+        m_walk.measure->allowPicture(QStringLiteral("m_mapWidget"));
+        m_walk.measure->allowPicture(QStringLiteral("ContralPanel"));
         QWidget *window = open(screen, &shot);
         if (window) {
             m_walk.readWindow(window, screen);
