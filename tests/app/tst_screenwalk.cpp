@@ -542,10 +542,6 @@ private slots:
         }
         QVERIFY2(g_read > 0, "no window of the screen was read");
         g_measure = nullptr;
-        // The display box's device tree is 175 pixels wide, fixed in tvwall/: its longer names
-        // are cut until that tree takes its width from them.
-        if (screen == QLatin1String("decoder-display-box"))
-            QEXPECT_FAIL("", "the decoder display box's tree cuts its longer names", Continue);
         QVERIFY2(g_faults.isEmpty(), qPrintable("\n" + g_faults.join('\n')));
     }
 };
