@@ -15,6 +15,7 @@
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "shippedskin.h"
+#include "skincolors.h"
 
 #include <QCheckBox>
 #include <QDataStream>
@@ -294,8 +295,8 @@ private slots:
         QVERIFY(box);
     }
 
-    // Under the shipped skin the window given a dropped channel shows its name, in red on the
-    // window, and the other windows stay blank.
+    // Under the shipped skin the window given a dropped channel shows its name, in the skin's
+    // mark colour on the window, and the other windows stay blank.
     void droppedChannelNameIsOnScreen()
     {
         QVERIFY(clienttest::applyShippedSkin());
@@ -306,13 +307,14 @@ private slots:
         QCOMPARE(m_box->videoGrid()->GetSubWidget(window(1))->messageText(), QStringLiteral("Bus 101:3"));
         QTest::qWait(50);
         const QImage shot = m_box->grab().toImage();
+        const QRgb mark = skinVariableColor(QStringLiteral("$mark"), QColor(255, 10, 10)).rgb();
         auto redIn = [&](int index) {
             const QWidget *surface = m_box->videoGrid()->GetSubWidget(window(index));
             const QRect r(surface->mapTo(m_box, QPoint(0, 0)), surface->size());
             int n = 0;
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
-                    n += shot.pixel(x, y) == qRgb(255, 10, 10) ? 1 : 0;
+                    n += shot.pixel(x, y) == mark ? 1 : 0;
             return n;
         };
         const int shown = redIn(1);

@@ -13,7 +13,7 @@ QFrame#ContralPanel, QFrame#MonitorWnd {
 /* Play windows: every cell of a grid shows, its video area dark inside a ring of its own, with
    or without video. */
 QFrame#CVideoWidget {
-    background-color: $border;
+    background-color: $cell;
 }
 QFrame#VideoInnerFrame {
     background-color: #Video;
