@@ -84,8 +84,7 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     // Names come and go with the server's tree: the width follows them.
     QAbstractItemModel *names = m_tree->model();
     for (const char *change : {SIGNAL(rowsInserted(QModelIndex,int,int)), SIGNAL(rowsRemoved(QModelIndex,int,int)),
-                               SIGNAL(modelReset()), SIGNAL(layoutChanged()),
-                               SIGNAL(dataChanged(QModelIndex,QModelIndex,QVector<int>))})
+                               SIGNAL(modelReset()), SIGNAL(layoutChanged())})
         connect(names, change, this, SLOT(fitTreeWidth()), Qt::QueuedConnection);
 
     auto *layout = new QVBoxLayout(this);

@@ -108,6 +108,13 @@ QString describe(QWidget *w)
     return name;
 }
 
+// Whether `w` is drawn as part of `window`: the window itself, or a widget inside it that is no
+// window of its own (a panel standing in another window counts its children).
+bool standsIn(const QWidget *w, const QWidget *window)
+{
+    return w == window || (w->window() == window->window() && window->isAncestorOf(w));
+}
+
 // The options a view gives its delegate, as far as they decide an item's size.
 QStyleOptionViewItem viewOptions(QAbstractItemView *view)
 {
@@ -295,7 +302,7 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
         if (w->isVisible() && (m_pictures.contains(w->objectName()) || w->objectName() == QLatin1String("VideoInnerFrame")))
             m_pictureRects << visibleRect(w);
     for (QWidget *w : widgets)
-        if (w->isVisible() && (w == window || w->window() == window) && !visibleRect(w).isEmpty()) {
+        if (w->isVisible() && standsIn(w, window) && !visibleRect(w).isEmpty()) {
             measureWidget(w);
             checkCut(w);
             checkEmpty(w);
@@ -310,7 +317,7 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
                 QLayoutItem *item = grid->itemAtPosition(row, column);
                 auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
                 int r, c, rows, columns;
-                if (!label || !label->isVisible() || label->window() != window)
+                if (!label || !label->isVisible() || !standsIn(label, window))
                     continue;
                 grid->getItemPosition(grid->indexOf(label), &r, &c, &rows, &columns);
                 if (columns != 1 || c != column)
@@ -337,7 +344,7 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
     // Texts drawn over a neighbouring widget (a picture, a field) that is no parent of theirs.
     QList<QWidget *> leaves;
     for (QWidget *w : qAsConst(widgets)) {
-        if (w == window || !w->isVisible() || w->window() != window || visibleRect(w).isEmpty())
+        if (w == window || !w->isVisible() || !standsIn(w, window) || visibleRect(w).isEmpty())
             continue;
         bool parent = false;
         for (QObject *o : w->children())
@@ -957,7 +964,7 @@ QStringList iconButtonFaults(QWidget *window, const QImage &shot, const QString 
     QStringList faults;
     const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
     for (QAbstractButton *b : buttons) {
-        if (!b->isVisibleTo(window) || b->window() != window || b->icon().isNull() || b->width() < 6
+        if (!b->isVisibleTo(window) || !standsIn(b, window) || b->icon().isNull() || b->width() < 6
             || qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b) || b->inherits("CTitleBar")
             || (b->parentWidget() && b->parentWidget()->inherits("CTitleBar")))
             continue;
@@ -1047,7 +1054,7 @@ void ScreenMeasure::checkLightAreas()
     QList<QWidget *> widgets{m_window};
     widgets += m_window->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
-        if (!w->isVisible() || (w != m_window && w->window() != m_window))
+        if (!w->isVisible() || !standsIn(w, m_window))
             continue;
         QRect r;
         if (showsPicture(w)) {
@@ -1185,7 +1192,7 @@ void ScreenMeasure::checkNeighbours()
 {
     QList<QWidget *> controls, views, shaped, cells;
     for (QWidget *w : m_window->findChildren<QWidget *>()) {
-        if (!w->isVisible() || w->window() != m_window || visibleRect(w).isEmpty())
+        if (!w->isVisible() || !standsIn(w, m_window) || visibleRect(w).isEmpty())
             continue;
         if (isControl(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget())
             && !qobject_cast<QComboBox *>(w->parentWidget()))
@@ -1212,7 +1219,7 @@ void ScreenMeasure::checkNeighbours()
                 continue;
             const int gap = r.left() > b.ink.right() ? r.left() - b.ink.right() - 1
                             : r.right() < b.ink.left() ? b.ink.left() - r.right() - 1 : -1;
-            if (gap >= 0 && gap < 3)
+            if (gap >= 0 && gap < 4)
                 fault(b.widget, b.text, QStringLiteral("touches %1 (%2 px apart)").arg(describe(c)).arg(gap));
         }
     }
