@@ -1,4 +1,4 @@
-// A window's red message over the fisheye view that the render thread draws into the window,
+// A window's message over the fisheye view that the render thread draws into the window,
 // checked on the screen: the text stands above the picture and the picture goes on around it.
 #include <QScreen>
 
@@ -7,6 +7,7 @@
 #include "cvideownd.h"
 #include "helper_demologin.h"
 #include "qsubwidget.h"
+#include "skincolors.h"
 
 class TestMessageOnView : public QObject
 {
@@ -34,11 +35,13 @@ private slots:
         QTest::qWait(600); // a few more pictures
         const QRect r = grid.GetWndRect(h).adjusted(4, 4, -4, -4);
         const QImage shot = grid.screen()->grabWindow(grid.winId()).toImage().copy(r);
+        // Messages take the skin's mark colour (red without a skin).
+        const QRgb mark = skinVariableColor(QStringLiteral("$mark"), QColor(255, 10, 10)).rgb();
         int text = 0;
         QSet<QRgb> colours;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
-                text += shot.pixel(x, y) == qRgb(255, 10, 10) ? 1 : 0;
+                text += shot.pixel(x, y) == mark ? 1 : 0;
                 if (x % 5 == 0 && y % 5 == 0)
                     colours.insert(shot.pixel(x, y) & 0xf0f0f0);
             }
