@@ -207,16 +207,22 @@ void CPtzCtrlPanel::setExtendPanel(QWidget *w)
     if (!w)
         return;
     dockExtension();
-    // Widths as the layouts will hold them once shown, not the sizes given before.
+    alignWidths();
+}
+
+void CPtzCtrlPanel::alignWidths()
+{
+    // Widths as the layouts will hold them once shown, not the sizes given before: both take
+    // the wider.
     const int own = qMax(width(), minimumSizeHint().width());
-    const int other = qMax(w->width(), w->minimumSizeHint().width());
-    if (other < own) {
-        w->resize(own, w->height());
-    } else if (own < other) {
+    const int target = qMax(own, qMax(m_extend->width(), m_extend->minimumSizeHint().width()));
+    if (m_extend->width() != target)
+        m_extend->resize(target, m_extend->height());
+    if (own < target) {
         // The layout holds the panel to its contents' width: the title bar, which spans the
         // panel, asks for the extension's width.
-        m_title->setMinimumWidth(other);
-        resize(other, height());
+        m_title->setMinimumWidth(target);
+        resize(target, height());
     }
 }
 
@@ -258,7 +264,11 @@ bool CPtzCtrlPanel::event(QEvent *e)
         case QEvent::Move:
             m_extend->move(below);
             break;
+        case QEvent::Resize:
+            alignWidths();
+            break;
         case QEvent::Show:
+            alignWidths();
             m_extend->show();
             m_extend->move(below);
             m_extend->raise();

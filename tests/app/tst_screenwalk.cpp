@@ -278,6 +278,9 @@ class TestScreenWalk : public QObject
             CPtzCtrlPanel *ptz = SideBar::ptzPanel();
             exposed(ptz);
             g_faults += g_measure->measure(ptz->extendPanel(), g_screen + " (extension)");
+            if (ptz->extendPanel()->width() != ptz->width())
+                g_faults << screen + QStringLiteral(": the extension is %1 px wide under a panel of %2")
+                                         .arg(ptz->extendPanel()->width()).arg(ptz->width());
             return ptz;
         }
         if (screen == "colour-panel") {
