@@ -482,28 +482,11 @@ void CAlarmConfigPanel::fitTreeWidth()
 {
     // The tree column is as wide as its longest name at its depth, so that no name is cut;
     // never narrower than the form's 181 pixels.
-    QAbstractItemModel *model = m_pTree->model();
-    if (!model)
+    const int need = m_pTree->namesWidth();
+    if (need <= 0)
         return;
-    QStyleOptionViewItem option;
-    option.initFrom(m_pTree);
-    option.font = m_pTree->font();
-    const int small = m_pTree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_pTree);
-    option.decorationSize = m_pTree->iconSize().isValid() ? m_pTree->iconSize() : QSize(small, small);
-    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-    int widest = 0;
-    std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
-        for (int r = 0; r < model->rowCount(parent); ++r) {
-            const QModelIndex i = model->index(r, 0, parent);
-            const int need = m_pTree->itemDelegate(i)->sizeHint(option, i).width();
-            widest = qMax(widest, (depth + 1) * m_pTree->indentation() + need + 4);
-            walk(i, depth + 1);
-        }
-    };
-    walk(m_pTree->rootIndex(), 0);
-    const int frame = 2 * m_pTree->frameWidth() + m_pTree->verticalScrollBar()->sizeHint().width() + 2;
-    ui.LeftWidget->setMaximumWidth(qMax(181, widest + frame));
-    ui.LeftWidget->setMinimumWidth(qMin(ui.LeftWidget->maximumWidth(), widest + frame));
+    ui.LeftWidget->setMaximumWidth(qMax(181, need));
+    ui.LeftWidget->setMinimumWidth(qMin(ui.LeftWidget->maximumWidth(), need));
 }
 
 void CAlarmConfigPanel::loadGlobalSettings()

@@ -78,6 +78,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     auto *rows = new QGridLayout;
     rows->setContentsMargins(165, 6, 165, 6);
     rows->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    rows->setHorizontalSpacing(8); // captions clear of their fields
     auto field = [this] {
         auto *edit = new QLineEdit(this);
         edit->setEnabled(false);

@@ -356,5 +356,23 @@ void CCruiseCfgDlg::onCancelClicked()
 
 void CCruiseCfgDlg::showEvent(QShowEvent *e)
 {
+    fitToTexts();
     QDialog::showEvent(e);
+}
+
+void CCruiseCfgDlg::fitToTexts()
+{
+    // Measured once shown, under the skin's font.
+    QHeaderView *columns = m_prePointList->horizontalHeader();
+    for (int c = 0; c < 2; ++c)
+        m_prePointList->setColumnWidth(c, qMax(m_prePointList->columnWidth(c), columns->sectionSizeHint(c)));
+    // The table wide enough for its columns, so that it has nothing to scroll sideways (the
+    // stretching last column left a scroll range even when empty).
+    m_prePointList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_prePointList->setMinimumWidth(columns->sectionSize(0) + columns->sectionSize(1) + columns->minimumSectionSize()
+                                    + 2 * m_prePointList->frameWidth()
+                                    + m_prePointList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_prePointList));
+    // The buttons as wide as their texts in this language need, with room either side.
+    for (QToolButton *b : {m_btnAdd, m_btnDel})
+        b->setFixedWidth(qMax(45, qMax(b->sizeHint().width(), b->fontMetrics().horizontalAdvance(b->text()) + 16)));
 }

@@ -69,6 +69,8 @@ protected:
 
 private:
     void setupUi();
+    // Button and table widths from their texts under the font they are shown with.
+    void fitToTexts();
     // The window's play record when there is one; the camera is its channel id.
     bool hasRecord() const;
     QString channelId() const;

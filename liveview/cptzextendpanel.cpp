@@ -77,7 +77,7 @@ void CPTZExtendPanel::setupUi()
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout->setSpacing(6);
     gridLayout->setContentsMargins(11, 11, 11, 11);
-    gridLayout->setHorizontalSpacing(2);
+    gridLayout->setHorizontalSpacing(6); // captions clear of their controls (2 ran them together)
 
     auto commandButton = [this](const char *name, bool small) {
         auto *b = new CCommandButton(this);

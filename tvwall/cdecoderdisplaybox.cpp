@@ -81,6 +81,11 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     m_tree->setDragEnabled(true);
     m_tree->setDragDropMode(QAbstractItemView::DragOnly);
     m_tree->setUniformRowHeights(true);
+    // Names come and go with the server's tree: the width follows them.
+    QAbstractItemModel *names = m_tree->model();
+    for (const char *change : {SIGNAL(rowsInserted(QModelIndex,int,int)), SIGNAL(rowsRemoved(QModelIndex,int,int)),
+                               SIGNAL(modelReset()), SIGNAL(layoutChanged())})
+        connect(names, change, this, SLOT(fitTreeWidth()), Qt::QueuedConnection);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 0);
@@ -376,7 +381,13 @@ void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId
 
 void CDecoderDisplayBox::showEvent(QShowEvent *event)
 {
+    fitTreeWidth();
     QFrame::showEvent(event);
+}
+
+void CDecoderDisplayBox::fitTreeWidth()
+{
+    m_tree->setFixedWidth(qMax(175, m_tree->namesWidth()));
 }
 
 void CDecoderDisplayBox::hideEvent(QHideEvent *event)

@@ -54,6 +54,10 @@ public slots:
     void onDeviceTreeRightClicked(QModelIndex index);
     void onDeviceTreeTriggered(QAction *action);
 
+private slots:
+    // The device tree as wide as its longest name at its depth, never narrower than 175.
+    void fitTreeWidth();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -108,6 +108,9 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     m_deviceProxy = new CMyModeProxyModel(CMyModeProxyModel::KeepChannels, this);
     m_deviceProxy->setSourceModel(CClient::instance()->configTreeModel());
     m_deviceTree->setModel(m_deviceProxy);
+    // Names come and go with the server's tree: the width follows them.
+    for (const char *change : {SIGNAL(rowsInserted(QModelIndex,int,int)), SIGNAL(modelReset()), SIGNAL(layoutChanged())})
+        connect(m_deviceTree->model(), change, this, SLOT(fitDeviceTree()), Qt::QueuedConnection);
 
     auto *middle = new QHBoxLayout;
     middle->addWidget(m_windowTree);
@@ -410,4 +413,16 @@ void CMatrixTourConfigPanel::onHandleResult(const QString &, const QString &text
 void CMatrixTourConfigPanel::onCancel()
 {
     close();
+}
+
+void CMatrixTourConfigPanel::showEvent(QShowEvent *event)
+{
+    fitDeviceTree();
+    QDialog::showEvent(event);
+}
+
+void CMatrixTourConfigPanel::fitDeviceTree()
+{
+    // Never narrower than its longest name at its depth.
+    m_deviceTree->setMinimumWidth(m_deviceTree->namesWidth());
 }

@@ -61,6 +61,12 @@ public slots:
     void onHandleResult(const QString &deviceId, const QString &text, int kind, int result, int third, int fourth);
     void onCancel();
 
+private slots:
+    void fitDeviceTree();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     int currentWindow() const;
     void setEditable(bool on);

@@ -90,7 +90,8 @@ void CColorControlWidget::setupForm(QWidget *host)
     host->resize(225, 117);
     gridLayout = new QGridLayout(host);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setHorizontalSpacing(2);
+    // Captions and values keep clear of their sliders (2 pixels ran the texts into the grooves).
+    gridLayout->setHorizontalSpacing(6);
     gridLayout->setVerticalSpacing(0);
     gridLayout->setContentsMargins(10, 6, 6, 6);
 

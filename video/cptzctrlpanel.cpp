@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPolygon>
 #include <QRegion>
 #include <QSlider>
@@ -35,6 +36,39 @@ int ring(int k)
 {
     return ((k % 16) + 16) % 16;
 }
+
+// The arrow of every sector, drawn over the sectors in the skin's text colour (dimmed while the
+// pad is disabled); mouse events pass through to the sectors.
+class PadArrows : public QWidget
+{
+public:
+    explicit PadArrows(QWidget *pad)
+        : QWidget(pad)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setStyleSheet(QStringLiteral("background: transparent;"));
+        setGeometry(pad->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        const QPointF centre(46, 46);
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(centre);
+            p.rotate(45.0 * i); // clockwise from up
+            // Half way between the rings, pointing outwards.
+            p.drawPolygon(QPolygonF({QPointF(0, -39), QPointF(6, -29), QPointF(-6, -29)}));
+            p.restore();
+        }
+    }
+};
 } // namespace
 
 QPoint CPTZButtons::outerPoint(int k) { return kOuter[ring(k)]; }
@@ -72,6 +106,7 @@ CPTZButtons::CPTZButtons(QWidget *parent)
     m_centre = makeButton(centre, 0);
     m_centre->setProperty("sector", "centre");
     m_centre->setEnabled(false);
+    (new PadArrows(this))->raise();
 }
 
 CCommandButton *CPTZButtons::sector(int index) const
@@ -172,10 +207,23 @@ void CPtzCtrlPanel::setExtendPanel(QWidget *w)
     if (!w)
         return;
     dockExtension();
-    if (w->width() < width())
-        w->resize(width(), w->height());
-    else if (width() < w->width())
-        resize(w->width(), height());
+    alignWidths();
+}
+
+void CPtzCtrlPanel::alignWidths()
+{
+    // Widths as the layouts will hold them once shown, not the sizes given before: both take
+    // the wider.
+    const int own = qMax(width(), minimumSizeHint().width());
+    const int target = qMax(own, qMax(m_extend->width(), m_extend->minimumSizeHint().width()));
+    if (m_extend->width() != target)
+        m_extend->resize(target, m_extend->height());
+    if (own < target) {
+        // The layout holds the panel to its contents' width: the title bar, which spans the
+        // panel, asks for the extension's width.
+        m_title->setMinimumWidth(target);
+        resize(target, height());
+    }
 }
 
 void CPtzCtrlPanel::dockExtension()
@@ -216,7 +264,11 @@ bool CPtzCtrlPanel::event(QEvent *e)
         case QEvent::Move:
             m_extend->move(below);
             break;
+        case QEvent::Resize:
+            alignWidths();
+            break;
         case QEvent::Show:
+            alignWidths();
             m_extend->show();
             m_extend->move(below);
             m_extend->raise();

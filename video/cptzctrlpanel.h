@@ -70,6 +70,8 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    // The panel and its extension one width: the narrower follows the wider.
+    void alignWidths();
     void dockExtension();
     CCommandButton *makeLensButton(int code, const char *tipKey, const char *icon, bool roundRight);
 

@@ -5,6 +5,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
+
+#include <functional>
 
 CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     : QTreeView(parent)
@@ -38,6 +41,30 @@ QSize CMyFilterTreeView::sizeHint() const
     QSize s = QAbstractScrollArea::sizeHint();
     s.setWidth(200);
     return s;
+}
+
+int CMyFilterTreeView::namesWidth() const
+{
+    QAbstractItemModel *m = model();
+    if (!m)
+        return 0;
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.font = font();
+    const int small = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    option.decorationSize = iconSize().isValid() ? iconSize() : QSize(small, small);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    int widest = 0;
+    std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            const QModelIndex i = m->index(r, 0, parent);
+            const int need = itemDelegate(i)->sizeHint(option, i).width();
+            widest = qMax(widest, (depth + (rootIsDecorated() ? 1 : 0)) * indentation() + need + 4);
+            walk(i, depth + 1);
+        }
+    };
+    walk(rootIndex(), 0);
+    return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 2;
 }
 
 void CMyFilterTreeView::patternChanged(const QString &pattern)

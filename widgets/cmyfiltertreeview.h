@@ -16,6 +16,9 @@ public:
     // The model becomes the source of the internal proxy; the view shows the proxy.
     void setModel(QAbstractItemModel *model) override;
     QSize sizeHint() const override;
+    // The width that shows every name of the model whole at its depth, with the frame and a
+    // vertical scroll bar; collapsed rows count too.
+    int namesWidth() const;
 
     CMyFilterProxyModel *filterProxy() const { return m_proxy; }
 

@@ -238,6 +238,9 @@ class TestScreenWalk : public QObject
             CPtzCtrlPanel *ptz = SideBar::ptzPanel();
             exposed(ptz);
             g_walk->faults += g_walk->measure->measure(ptz->extendPanel(), g_walk->screen + " (extension)");
+            if (ptz->extendPanel()->width() != ptz->width())
+                g_walk->faults << screen + QStringLiteral(": the extension is %1 px wide under a panel of %2")
+                                               .arg(ptz->extendPanel()->width()).arg(ptz->width());
             return ptz;
         }
         if (screen == "colour-panel") {
@@ -486,10 +489,6 @@ private slots:
         }
         g_walk->stop();
         QVERIFY2(g_walk->read > 0, "no window of the screen was read");
-        // The display box's device tree is 175 pixels wide, fixed in tvwall/: its longer names
-        // are cut until that tree takes its width from them.
-        if (screen == QLatin1String("decoder-display-box"))
-            QEXPECT_FAIL("", "the decoder display box's tree cuts its longer names", Continue);
         QVERIFY2(g_walk->faults.isEmpty(), qPrintable(g_walk->report()));
     }
 };

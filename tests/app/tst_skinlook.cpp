@@ -35,6 +35,7 @@
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "sampledcolours.h"
+#include "screenmeasure.h"
 #include "shippedskin.h"
 #include "sidebar.h"
 
@@ -239,10 +240,9 @@ private slots:
             CVideoWidget *w = grid->GetVideoWidget(grid->GetWndHandle(i));
             QVERIFY(w && w->isVisible());
             const QRect cell(w->mapTo(grid, QPoint(0, 0)), w->size());
-            const QRgb inside = image.pixel(cell.center());
-            const QRgb edge = image.pixel(cell.left(), cell.center().y());
-            QVERIFY2(clienttest::contrastRatio(inside, edge) >= 1.5,
-                     qPrintable(QStringLiteral("window %1: %2").arg(i).arg(clienttest::contrastRatio(inside, edge))));
+            // Its edge stands out 3:1 from what it holds, as a control's edge must.
+            QVERIFY2(clienttest::cellFrameShown(image.convertToFormat(QImage::Format_RGB32), cell),
+                     qPrintable(QStringLiteral("window %1 shows no frame").arg(i)));
         }
     }
 

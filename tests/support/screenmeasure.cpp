@@ -108,6 +108,13 @@ QString describe(QWidget *w)
     return name;
 }
 
+// Whether `w` is drawn as part of `window`: the window itself, or a widget inside it that is no
+// window of its own (a panel standing in another window counts its children).
+bool standsIn(const QWidget *w, const QWidget *window)
+{
+    return w == window || (w->window() == window->window() && window->isAncestorOf(w));
+}
+
 // The options a view gives its delegate, as far as they decide an item's size.
 QStyleOptionViewItem viewOptions(QAbstractItemView *view)
 {
@@ -295,7 +302,7 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
         if (w->isVisible() && (m_pictures.contains(w->objectName()) || w->objectName() == QLatin1String("VideoInnerFrame")))
             m_pictureRects << visibleRect(w);
     for (QWidget *w : widgets)
-        if (w->isVisible() && (w == window || w->window() == window) && !visibleRect(w).isEmpty()) {
+        if (w->isVisible() && standsIn(w, window) && !visibleRect(w).isEmpty()) {
             measureWidget(w);
             checkCut(w);
             checkEmpty(w);
@@ -310,7 +317,7 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
                 QLayoutItem *item = grid->itemAtPosition(row, column);
                 auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
                 int r, c, rows, columns;
-                if (!label || !label->isVisible() || label->window() != window)
+                if (!label || !label->isVisible() || !standsIn(label, window))
                     continue;
                 grid->getItemPosition(grid->indexOf(label), &r, &c, &rows, &columns);
                 if (columns != 1 || c != column)
@@ -337,7 +344,7 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
     // Texts drawn over a neighbouring widget (a picture, a field) that is no parent of theirs.
     QList<QWidget *> leaves;
     for (QWidget *w : qAsConst(widgets)) {
-        if (w == window || !w->isVisible() || w->window() != window || visibleRect(w).isEmpty())
+        if (w == window || !w->isVisible() || !standsIn(w, window) || visibleRect(w).isEmpty())
             continue;
         bool parent = false;
         for (QObject *o : w->children())
@@ -356,6 +363,7 @@ QStringList ScreenMeasure::measure(QWidget *window, const QString &screen)
                 break;
             }
         }
+    checkNeighbours();
     // Texts of widgets side by side that run into each other.
     for (int i = 0; i < m_boxes.size(); ++i)
         for (int j = i + 1; j < m_boxes.size(); ++j) {
@@ -925,7 +933,7 @@ bool cellFrameShown(const QImage &image, const QRect &cell)
             ++read;
             for (int across = -2; across <= 2; ++across) {
                 const QPoint edge = left ? QPoint(cell.left() + across, along) : QPoint(along, cell.top() + across);
-                if (image.rect().contains(edge) && distance(image.pixel(edge), image.pixel(inside)) > 32) {
+                if (image.rect().contains(edge) && contrastRatio(image.pixel(edge), image.pixel(inside)) >= 3.0) {
                     ++shown;
                     break;
                 }
@@ -956,7 +964,7 @@ QStringList iconButtonFaults(QWidget *window, const QImage &shot, const QString 
     QStringList faults;
     const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
     for (QAbstractButton *b : buttons) {
-        if (!b->isVisibleTo(window) || b->window() != window || b->icon().isNull() || b->width() < 6
+        if (!b->isVisibleTo(window) || !standsIn(b, window) || b->icon().isNull() || b->width() < 6
             || qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b) || b->inherits("CTitleBar")
             || (b->parentWidget() && b->parentWidget()->inherits("CTitleBar")))
             continue;
@@ -1048,7 +1056,7 @@ void ScreenMeasure::checkLightAreas()
     QList<QWidget *> widgets{m_window};
     widgets += m_window->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
-        if (!w->isVisible() || (w != m_window && w->window() != m_window))
+        if (!w->isVisible() || !standsIn(w, m_window))
             continue;
         QRect r;
         if (showsPicture(w)) {
@@ -1140,7 +1148,7 @@ void ScreenMeasure::checkEmpty(QWidget *w)
 {
     auto *button = qobject_cast<QAbstractButton *>(w);
     if (!button || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w) || !button->text().trimmed().isEmpty()
-        || !w->mask().isEmpty()) // a shaped button (a sector of a direction pad) is its own mark
+        || !w->mask().isEmpty()) // a shaped button (a sector of a direction pad): checkNeighbours
         return;
     const QRect whole = visibleRect(w);
     if (whole.width() < 8 || whole.height() < 8)
@@ -1169,6 +1177,92 @@ void ScreenMeasure::checkMargins(QWidget *w, const QRect &ink, const QRect &box,
     if (ink.left() < box.left() + 3 || ink.right() > box.right() - 3)
         fault(w, text, QStringLiteral("touches the edge of its box (%1 px and %2 px left)")
                            .arg(ink.left() - box.left()).arg(box.right() - ink.right()));
+}
+
+namespace {
+
+bool isControl(QWidget *w)
+{
+    return (qobject_cast<QAbstractSlider *>(w) && !qobject_cast<QScrollBar *>(w)) || qobject_cast<QComboBox *>(w)
+           || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+           || (qobject_cast<QAbstractButton *>(w) && !qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w));
+}
+
+} // namespace
+
+void ScreenMeasure::checkNeighbours()
+{
+    QList<QWidget *> controls, views, shaped, cells;
+    for (QWidget *w : m_window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !standsIn(w, m_window) || visibleRect(w).isEmpty())
+            continue;
+        if (isControl(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget())
+            && !qobject_cast<QComboBox *>(w->parentWidget()))
+            controls << w;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            if (!b->mask().isEmpty() && b->isEnabled())
+                shaped << w;
+        if (qobject_cast<QAbstractItemView *>(w))
+            views << w;
+        if (w->inherits("CVideoWidget"))
+            cells << w;
+    }
+    // A caption keeps a few pixels from the control it names: a text that runs into a slider's
+    // groove or a field's frame reads as part of it.
+    for (const TextBox &b : qAsConst(m_boxes)) {
+        if (!qobject_cast<QLabel *>(b.widget) || b.ink.width() < 4)
+            continue;
+        for (QWidget *c : qAsConst(controls)) {
+            if (c->isAncestorOf(b.widget) || b.widget->isAncestorOf(c))
+                continue;
+            const QRect r = visibleRect(c);
+            const int across = qMin(b.ink.bottom(), r.bottom()) - qMax(b.ink.top(), r.top()) + 1;
+            if (across < b.ink.height() / 2)
+                continue;
+            const int gap = r.left() > b.ink.right() ? r.left() - b.ink.right() - 1
+                            : r.right() < b.ink.left() ? b.ink.left() - r.right() - 1 : -1;
+            if (gap >= 0 && gap < 4)
+                fault(b.widget, b.text, QStringLiteral("touches %1 (%2 px apart)").arg(describe(c)).arg(gap));
+        }
+    }
+    // A view with no rows has nothing to scroll to.
+    for (QWidget *w : qAsConst(views)) {
+        auto *view = static_cast<QAbstractItemView *>(w);
+        if (view->model() && view->model()->rowCount(view->rootIndex()) == 0 && view->horizontalScrollBar()->isVisible())
+            fault(w, QString(), QStringLiteral("scrolls sideways with no rows in it"));
+    }
+    // A shaped button shows its mark (an arrow) inside its shape, standing out 3:1.
+    for (QWidget *w : qAsConst(shaped)) {
+        QRegion shape = w->mask().translated(w->mapTo(m_window, QPoint())) & visibleRect(w);
+        // Away from the shape's edge, where a neighbour's colour may bleed in.
+        shape &= shape.translated(3, 0) & shape.translated(-3, 0) & shape.translated(0, 3) & shape.translated(0, -3);
+        QHash<QRgb, int> counts;
+        for (const QRect &r : shape)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (m_shot.rect().contains(x, y))
+                        ++counts[m_shot.pixel(x, y) | 0xff000000u];
+        QRgb back = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most)
+                most = it.value(), back = it.key();
+        int marks = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (contrastRatio(it.key(), back) >= 3.0)
+                marks += it.value();
+        if (marks < 12)
+            fault(w, static_cast<QAbstractButton *>(w)->toolTip(),
+                  QStringLiteral("a shaped button shows no mark (%1 pixels stand out 3:1)").arg(marks));
+    }
+    // Every window of a video grid shows as a cell, with or without video.
+    for (QWidget *w : qAsConst(cells)) {
+        const QRect r = visibleRect(w);
+        if (r.size() != w->size() || r.width() < 30 || r.height() < 30)
+            continue;
+        if (!cellFrameShown(m_shot, r))
+            fault(w, QString(), QStringLiteral("a window of the grid shows no frame at %1,%2").arg(r.x()).arg(r.y()));
+    }
 }
 
 } // namespace clienttest

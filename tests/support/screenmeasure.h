@@ -70,6 +70,9 @@ private:
     void checkCut(QWidget *w);
     // A button that shows neither text nor icon.
     void checkEmpty(QWidget *w);
+    // Texts that touch a control beside them, views that scroll sideways with nothing in them,
+    // shaped buttons (a direction pad's sectors) without a mark, grid windows without a frame.
+    void checkNeighbours();
     // A text that touches the edge of its button or tab.
     void checkMargins(QWidget *w, const QRect &ink, const QRect &box, const QString &text);
     // Fit of a text drawn with `flags` inside `room` (widget coordinates); adds its box.
@@ -101,7 +104,8 @@ private:
 double drawnTextContrast(const QImage &image, const QRect &rect);
 
 // Whether a window of a grid, at `cell` of the picture, is drawn as a cell: along most of its
-// left and top edges, a pixel within two of the edge differs clearly from the picture just inside.
+// left and top edges, a pixel within two of the edge stands out 3:1 from the picture just inside
+// (the contrast a control's edge needs).
 bool cellFrameShown(const QImage &image, const QRect &cell);
 
 // The buttons of `window` that show only an icon, read on `shot` (the window's picture): each

@@ -295,8 +295,8 @@ private slots:
         QVERIFY(box);
     }
 
-    // Under the shipped skin the window given a dropped channel shows its name, in red on the
-    // window, and the other windows stay blank.
+    // Under the shipped skin the window given a dropped channel shows its name, in the skin's
+    // mark colour on the window, and the other windows stay blank.
     void droppedChannelNameIsOnScreen()
     {
         QVERIFY(clienttest::applyShippedSkin());

@@ -538,6 +538,7 @@ private slots:
 
         panel.show();
         QVERIFY(ext->isVisible());
+        QCOMPARE(panel.width(), ext->width()); // and stays so once its layout holds it
         QCOMPARE(ext->pos(), panel.geometry().bottomLeft());
         panel.move(320, 240);
         QCOMPARE(ext->pos(), panel.geometry().bottomLeft());

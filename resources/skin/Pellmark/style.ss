@@ -10,10 +10,11 @@ QDialog, QMainWindow {
 QFrame#ContralPanel, QFrame#MonitorWnd {
     background-color: $panel;
 }
-/* Play windows: every cell of a grid shows, its video area dark inside a ring of its own, with
-   or without video. */
+/* Play windows: every cell of a grid shows, its video area inside a light ring within a dark
+   line, with or without video: one of the two stands out 3:1 from any picture. */
 QFrame#CVideoWidget {
-    background-color: $border;
+    background-color: $cell;
+    border: 1px solid #Video;
 }
 QFrame#VideoInnerFrame {
     background-color: #Video;

@@ -1,4 +1,4 @@
-// A window's red message over the fisheye view that the render thread draws into the window,
+// A window's message over the fisheye view that the render thread draws into the window,
 // checked on the screen: the text stands above the picture and the picture goes on around it.
 #include <QScreen>
 
