@@ -69,9 +69,10 @@ function(client_tests)
   set_target_properties(${support} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   target_include_directories(${support} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${support} PUBLIC clienttest Qt5::Test ${T_LINKS})
-  # Tests need no debug information; without it their objects and precompiled header are a
-  # fraction of the size, which is most of their build time here.
-  target_compile_options(${support} PUBLIC -g0)
+  # Tests need no debug information and no optimisation (the libraries they test keep theirs):
+  # half of a test source's compile time went into optimising it. The precompiled header is
+  # built the same way (tests/support), or the compiler would silently not use it.
+  target_compile_options(${support} PUBLIC -g0 -O0)
   if(CLIENT_FUZZ)
     target_compile_options(${support} PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/clienttest.h)
   else()
