@@ -383,9 +383,7 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     m_pTree->setStyleSheet(QStringLiteral("QTreeView{border:0px;}QHeaderView::section{height:22px;width:13;}"));
     m_pTree->setItemDelegate(new CDeviceTreeDelegate(m_pTree));
     m_pTree->setUniformRowHeights(true);
-    connect(proxy, &QAbstractItemModel::rowsInserted, this, &CAlarmConfigPanel::fitTreeWidth);
-    connect(proxy, &QAbstractItemModel::modelReset, this, &CAlarmConfigPanel::fitTreeWidth);
-    connect(proxy, &QAbstractItemModel::dataChanged, this, &CAlarmConfigPanel::fitTreeWidth);
+    connect(m_pTree, &CMyFilterTreeView::namesWidthChanged, this, &CAlarmConfigPanel::fitTreeWidth);
     connect(m_pFilter, &FilterWidget::filterChanged, m_pTree, &CMyFilterTreeView::searchActived);
 
     const QList<QPair<const char *, int>> types{{LANGKEY("Alarm.Motion Detect"), 3}, {LANGKEY("Alarm.OuterAlarm"), 2},
@@ -474,15 +472,14 @@ void CAlarmConfigPanel::showEvent(QShowEvent *event)
 {
     loadGlobalSettings();
     onRefresh();
-    fitTreeWidth();
+    fitTreeWidth(m_pTree->namesWidth());
     QFrame::showEvent(event);
 }
 
-void CAlarmConfigPanel::fitTreeWidth()
+void CAlarmConfigPanel::fitTreeWidth(int need)
 {
     // The tree column is as wide as its longest name at its depth, so that no name is cut;
     // never narrower than the form's 181 pixels.
-    const int need = m_pTree->namesWidth();
     if (need <= 0)
         return;
     ui.LeftWidget->setMaximumWidth(qMax(181, need));

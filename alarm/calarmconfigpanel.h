@@ -175,7 +175,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void fitTreeWidth();
+    void fitTreeWidth(int need);
 
 private:
     void loadGlobalSettings();

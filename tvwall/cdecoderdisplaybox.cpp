@@ -82,10 +82,7 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     m_tree->setDragDropMode(QAbstractItemView::DragOnly);
     m_tree->setUniformRowHeights(true);
     // Names come and go with the server's tree: the width follows them.
-    QAbstractItemModel *names = m_tree->model();
-    for (const char *change : {SIGNAL(rowsInserted(QModelIndex,int,int)), SIGNAL(rowsRemoved(QModelIndex,int,int)),
-                               SIGNAL(modelReset()), SIGNAL(layoutChanged())})
-        connect(names, change, this, SLOT(fitTreeWidth()), Qt::QueuedConnection);
+    connect(m_tree, &CMyFilterTreeView::namesWidthChanged, this, &CDecoderDisplayBox::fitTreeWidth);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 0);
@@ -381,13 +378,13 @@ void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId
 
 void CDecoderDisplayBox::showEvent(QShowEvent *event)
 {
-    fitTreeWidth();
+    fitTreeWidth(m_tree->namesWidth());
     QFrame::showEvent(event);
 }
 
-void CDecoderDisplayBox::fitTreeWidth()
+void CDecoderDisplayBox::fitTreeWidth(int names)
 {
-    m_tree->setFixedWidth(qMax(175, m_tree->namesWidth()));
+    m_tree->setFixedWidth(qMax(175, names));
 }
 
 void CDecoderDisplayBox::hideEvent(QHideEvent *event)

@@ -56,7 +56,7 @@ public slots:
 
 private slots:
     // The device tree as wide as its longest name at its depth, never narrower than 175.
-    void fitTreeWidth();
+    void fitTreeWidth(int names);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,14 +6,33 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 
 #include <functional>
 
 CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     : QTreeView(parent)
     , m_proxy(new CMyFilterProxyModel(this))
+    , m_namesWidthDue(new QTimer(this))
 {
     QTreeView::setModel(m_proxy);
+    // Measuring walks every row: once after a burst of changes (a loaded organisation inserts
+    // row by row, states change often), never while hidden (screens measure when shown).
+    m_namesWidthDue->setSingleShot(true);
+    m_namesWidthDue->setInterval(0);
+    connect(m_namesWidthDue, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            emit namesWidthChanged(namesWidth());
+    });
+    auto due = [this] {
+        if (isVisible() && !m_namesWidthDue->isActive())
+            m_namesWidthDue->start();
+    };
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, due);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, due);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, due);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, due);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, due);
     setHeaderHidden(true);
     setAutoScroll(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -5,6 +5,7 @@
 #include <QTreeView>
 
 class CMyFilterProxyModel;
+class QTimer;
 
 class CMyFilterTreeView : public QTreeView
 {
@@ -28,6 +29,9 @@ public:
     void setCurrentSourceIndex(const QModelIndex &sourceIndex);
 
 signals:
+    // The names' width may have changed (rows came, went or were renamed): sent once for a
+    // burst of changes, and only while the view is shown; `width` is namesWidth().
+    void namesWidthChanged(int width);
     void rightClicked(const QModelIndex &index);
     void addDevice(const QString &id);
     void channelChanged(const QModelIndex &index);
@@ -47,4 +51,5 @@ private:
     void scrollRowToTop(const QModelIndex &index);
 
     CMyFilterProxyModel *m_proxy;
+    QTimer *m_namesWidthDue;
 };
