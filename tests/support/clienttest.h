@@ -21,17 +21,21 @@ using TestMain = int (*)(int argc, char *argv[]);
 bool registerTest(const char *sourceFile, TestMain main);
 } // namespace clienttest
 
+// Names unique in the unit: a unity build compiles several test sources as one.
+#define CLIENT_TEST_CAT2(a, b) a##b
+#define CLIENT_TEST_CAT(a, b) CLIENT_TEST_CAT2(a, b)
 #define CLIENT_TEST_REGISTER(function) \
-    static const bool clientTestRegistered = clienttest::registerTest(__FILE__, function);
+    static const bool CLIENT_TEST_CAT(clientTestRegistered, __COUNTER__) = \
+        clienttest::registerTest(__FILE__, function);
 
 #undef QTEST_MAIN
 #define QTEST_MAIN(TestObject) \
-    static int clientTestMain(int argc, char *argv[]) { QTEST_MAIN_IMPL(TestObject) } \
-    CLIENT_TEST_REGISTER(clientTestMain)
+    static int clientTestMain_##TestObject(int argc, char *argv[]) { QTEST_MAIN_IMPL(TestObject) } \
+    CLIENT_TEST_REGISTER(clientTestMain_##TestObject)
 
 #undef QTEST_GUILESS_MAIN
 #define QTEST_GUILESS_MAIN(TestObject) \
-    static int clientTestMain(int argc, char *argv[]) \
+    static int clientTestMain_##TestObject(int argc, char *argv[]) \
     { \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
         QCoreApplication app(argc, argv); \
@@ -40,14 +44,14 @@ bool registerTest(const char *sourceFile, TestMain main);
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
     } \
-    CLIENT_TEST_REGISTER(clientTestMain)
+    CLIENT_TEST_REGISTER(clientTestMain_##TestObject)
 
 #undef QTEST_APPLESS_MAIN
 #define QTEST_APPLESS_MAIN(TestObject) \
-    static int clientTestMain(int argc, char *argv[]) \
+    static int clientTestMain_##TestObject(int argc, char *argv[]) \
     { \
         TestObject tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
     } \
-    CLIENT_TEST_REGISTER(clientTestMain)
+    CLIENT_TEST_REGISTER(clientTestMain_##TestObject)
