@@ -22,10 +22,9 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
+// The records IniFileData keeps (the header names that class), so not file-local.
 // One entry of a file: the key as written (for writing) and its order.
-struct Entry
+struct IniEntry
 {
     QString original;
     int position = -1;
@@ -33,7 +32,7 @@ struct Entry
 };
 
 // Raw lines of one section, parsed when one of its keys is first needed.
-struct RawSection
+struct IniRawSection
 {
     QString original; // section name with a trailing "/", or empty for the top level
     int position = 0;
@@ -41,8 +40,10 @@ struct RawSection
 };
 
 // Both maps are keyed by the lower-case key; the order of writing comes from the positions.
-using EntryMap = QHash<QString, Entry>;
-using RawSectionMap = QMap<QString, RawSection>;
+using IniEntryMap = QHash<QString, IniEntry>;
+using IniRawSectionMap = QMap<QString, IniRawSection>;
+
+namespace {
 
 inline QString lowerKey(const QString &key)
 {
@@ -662,7 +663,7 @@ done:
 }
 
 // Splits a file into raw sections. False when a section header has no "]".
-bool splitSections(const QByteArray &bytes, RawSectionMap &sections)
+bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
 {
     const char *data = bytes.constData();
     const int len = bytes.size();
@@ -678,7 +679,7 @@ bool splitSections(const QByteArray &bytes, RawSectionMap &sections)
         const QString lower = lowerKey(current);
         auto it = sections.find(lower);
         if (it == sections.end()) {
-            RawSection s;
+            IniRawSection s;
             s.original = current;
             s.position = sectionPosition;
             it = sections.insert(lower, s);
@@ -729,7 +730,7 @@ bool splitSections(const QByteArray &bytes, RawSectionMap &sections)
 }
 
 // Parses the raw lines of one section into entries. False when a line is badly formed.
-bool parseSection(const RawSection &section, EntryMap &entries)
+bool parseSection(const IniRawSection &section, IniEntryMap &entries)
 {
     const char *data = section.data.constData();
     const int len = section.data.size();
@@ -755,7 +756,7 @@ bool parseSection(const RawSection &section, EntryMap &entries)
         const QString lower = lowerKey(key);
         auto it = entries.find(lower);
         if (it == entries.end())
-            entries.insert(lower, Entry{key, position, value});
+            entries.insert(lower, IniEntry{key, position, value});
         else
             it->value = value; // a repeated key keeps its first spelling and place
         ++position;
@@ -782,7 +783,7 @@ struct WriteSection
 };
 
 // A key named "Password" in any group, with a value that is not empty.
-bool holdsPassword(const EntryMap &entries)
+bool holdsPassword(const IniEntryMap &entries)
 {
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const QString &key = it.key();
@@ -793,11 +794,11 @@ bool holdsPassword(const EntryMap &entries)
     return false;
 }
 
-QByteArray formatFile(const EntryMap &entries)
+QByteArray formatFile(const IniEntryMap &entries)
 {
     QMap<QString, WriteSection> sectionMap;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        const Entry &e = it.value();
+        const IniEntry &e = it.value();
         QString section;
         QString key = e.original;
         const int slash = key.indexOf(QLatin1Char('/'));
@@ -853,10 +854,10 @@ public:
     QString path;
     qint64 size = 0; // 0: not read
     QDateTime modified;
-    EntryMap fileEntries;
-    RawSectionMap rawSections;
-    EntryMap added;
-    EntryMap removed; // no removal operation; kept for the merge rule
+    IniEntryMap fileEntries;
+    IniRawSectionMap rawSections;
+    IniEntryMap added;
+    IniEntryMap removed; // no removal operation; kept for the merge rule
     QAtomicInt ref;
     bool ownerOnly = true;
     QMutex mutex;
@@ -989,7 +990,7 @@ void CIniSettings::setValue(const QString &key, const QVariant &value)
     if (it != m_data->added.end())
         it->value = value;
     else
-        m_data->added.insert(lower, Entry{k, m_nextPosition, value});
+        m_data->added.insert(lower, IniEntry{k, m_nextPosition, value});
     ++m_nextPosition;
     m_pending = true;
 }
@@ -1054,7 +1055,7 @@ void CIniSettings::sync(bool write)
     d->parseAll(&ok);
     if (!ok)
         setStatus(FormatError);
-    EntryMap merged = d->fileEntries;
+    IniEntryMap merged = d->fileEntries;
     for (auto it = d->removed.cbegin(); it != d->removed.cend(); ++it)
         merged.remove(it.key());
     for (auto it = d->added.cbegin(); it != d->added.cend(); ++it) {

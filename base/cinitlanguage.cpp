@@ -117,6 +117,11 @@ QString CInitLanguage::translate(const QString &key) const
     return text.isEmpty() ? key : text;
 }
 
+QString CInitLanguage::text(const char *key)
+{
+    return instance()->translate(QString::fromUtf8(key));
+}
+
 QString CInitLanguage::languageFile() const
 {
     return m_current ? m_current->filePath : QString();

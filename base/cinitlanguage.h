@@ -28,6 +28,8 @@ public:
     int init(const QString &appPath);
     // The current language's text for the key, or the key itself.
     QString translate(const QString &key) const;
+    // translate() of the current instance for a key written in the code.
+    static QString text(const char *key);
 
     QString appPath() const { return m_appPath; }
     QString skinPath() const { return m_skinPath; }

@@ -43,7 +43,7 @@ void wipe(QByteArray &bytes)
     bytes.clear();
 }
 
-int hexValue(char c)
+int upperHexValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -226,7 +226,7 @@ bool decryptPassword(const char *hex, char *out, size_t outSize)
 
     uint8_t block[PasswordCipher::kMaxCipherBytes] = {};
     for (size_t i = 0; i < m; ++i) {
-        const int hi = hexValue(hex[2 * i]), lo = hexValue(hex[2 * i + 1]);
+        const int hi = upperHexValue(hex[2 * i]), lo = upperHexValue(hex[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         block[i] = uint8_t(hi << 4 | lo);

@@ -16,15 +16,6 @@
 #include "ctourtaskmanagepanel.h"
 #include "modalseam.h"
 
-namespace {
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
-} // namespace
-
 CContralPanel::CContralPanel(QWidget *parent)
     : QFrame(parent)
 {
@@ -49,7 +40,7 @@ CContralPanel::CContralPanel(QWidget *parent)
         {":/release/skin/Pellmark/icon/configb.png", LANGKEY("Title.LocalConfig"), LocalConfigItem},
     };
     for (const Entry &e : items)
-        m_toolPanel->addItem(QIcon(QString::fromLatin1(e.icon)), tr_(e.title), e.id);
+        m_toolPanel->addItem(QIcon(QString::fromLatin1(e.icon)), CInitLanguage::text(e.title), e.id);
 
     connect(m_toolPanel, &CToolPanel::itemClicked, this, &CContralPanel::onSwitchPanel);
     connect(CClient::instance(), &CClient::cmsServerStatus, this, &CContralPanel::onCmsServerStatus);
@@ -81,29 +72,29 @@ void CContralPanel::onSwitchPanel(int nType)
     if (!mainWindow)
         return;
     if (!m_serverLinkUp) {
-        ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")),
-                              tr_(LANGKEY("Tip.Client_CMS_Dropped")), QMessageBox::Ok, this);
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Client_CMS_Dropped")), QMessageBox::Ok, this);
         return;
     }
     switch (nType) {
     case LocalConfigItem:
         if (!m_localConfig) {
             m_localConfig = new CLocalConfigPanel(nullptr);
-            mainWindow->addPanel(tr_(LANGKEY("Title.LocalConfig")), m_localConfig);
+            mainWindow->addPanel(CInitLanguage::text(LANGKEY("Title.LocalConfig")), m_localConfig);
         }
         mainWindow->setCurrentPanel(m_localConfig);
         break;
     case TourItem:
         if (!m_tourPanel) {
             m_tourPanel = new CTourTaskManagePanel(nullptr);
-            mainWindow->addPanel(tr_(LANGKEY("Title.Tour")), m_tourPanel);
+            mainWindow->addPanel(CInitLanguage::text(LANGKEY("Title.Tour")), m_tourPanel);
         }
         mainWindow->setCurrentPanel(m_tourPanel);
         break;
     case AlarmItem:
         if (!m_alarmConfig) {
             m_alarmConfig = new CAlarmConfigPanel(nullptr);
-            mainWindow->addPanel(tr_(LANGKEY("Title.AlarmSet")), m_alarmConfig);
+            mainWindow->addPanel(CInitLanguage::text(LANGKEY("Title.AlarmSet")), m_alarmConfig);
         }
         mainWindow->setCurrentPanel(m_alarmConfig);
         break;
@@ -119,7 +110,7 @@ void CContralPanel::onSwitchPanel(int nType)
     case TVWallItem: {
         if (!m_tvWall) {
             m_tvWall = new CDecCofingPanel(nullptr);
-            mainWindow->addPanel(tr_(LANGKEY("Title.TVWall")), m_tvWall);
+            mainWindow->addPanel(CInitLanguage::text(LANGKEY("Title.TVWall")), m_tvWall);
             emit TVWalltime(int(platform::clock()->tickMs()));
         }
         m_tvWall->setDisplayRect(m_mainRect);

@@ -16,16 +16,11 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
 // The boxes and the folder chooser of the page have no parent: they stand by themselves, as the
 // skin draws them, whatever the page's own look.
 int infoBox(const QString &text)
 {
-    return ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), text,
+    return ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")), text,
                                  QMessageBox::Ok | QMessageBox::Cancel);
 }
 
@@ -51,15 +46,15 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     m_leRecordLength->setValidator(new QIntValidator(1, 120, this));
     for (const LanguageEntry *e : CInitLanguage::instance()->languageList())
         m_cmblanguage->addItem(e->language);
-    m_cmbProtocol->addItem(tr_(LANGKEY("LoccalSet.UDP")));
-    m_cmbProtocol->addItem(tr_(LANGKEY("LoccalSet.TCP")));
+    m_cmbProtocol->addItem(CInitLanguage::text(LANGKEY("LoccalSet.UDP")));
+    m_cmbProtocol->addItem(CInitLanguage::text(LANGKEY("LoccalSet.TCP")));
     m_lbProtocol->hide();
     m_cmbProtocol->hide();
     m_cmVideoStorageFormat->addItem(QStringLiteral("mp4"));
     m_cmVideoStorageFormat->addItem(QStringLiteral("h264"));
     // The map keys name no product: the page offers the two map kinds by their look.
-    m_cmbMap->addItem(tr_(LANGKEY("LocalSet.Street map")));
-    m_cmbMap->addItem(tr_(LANGKEY("LocalSet.Satellite map")));
+    m_cmbMap->addItem(CInitLanguage::text(LANGKEY("LocalSet.Street map")));
+    m_cmbMap->addItem(CInitLanguage::text(LANGKEY("LocalSet.Satellite map")));
     initTexts();
     initSettings();
 
@@ -71,7 +66,7 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     m_btnDefault->setObjectName(QStringLiteral("BtnBottom"));
     m_ckbAlarmReport->hide();
     m_btnModifyPW->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_btnModifyPW->setText(tr_(LANGKEY("Tool.Modify Password")));
+    m_btnModifyPW->setText(CInitLanguage::text(LANGKEY("Tool.Modify Password")));
     m_btnModifyPW->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/pwd.png")));
     m_btnModifyPW->setIconSize(QSize(30, 30));
     m_MapWidget->hide();
@@ -113,34 +108,34 @@ QString CLocalConfigPanel::buildVersion(const QDate &date)
 
 void CLocalConfigPanel::initTexts()
 {
-    m_lbBaseCfg->setText(tr_(LANGKEY("LocalSet.NomalSet")));
-    m_lbLanguage->setText(tr_(LANGKEY("LocalSet.Language")));
-    m_ckbAutoStart->setText(tr_(LANGKEY("Sys.Start with the OS")));
-    m_ckAutoLogin->setText(tr_(LANGKEY("Sys.AutoLogin")));
-    m_ckbDisplayChannelInfo->setText(tr_(LANGKEY("Sys.Display channel information")));
-    m_ckbAlarmVideo->setText(tr_(LANGKEY("Alarm.ShowDialog")));
-    m_ckbAlarmReport->setText(tr_(LANGKEY("Alarm.ShowReport")));
-    m_lbPreviewTap->setText(tr_(LANGKEY("LocalSet.PreviewSet")));
-    m_ckbRecoveryPreview->setText(tr_(LANGKEY("Sys.Restore the preview")));
-    m_ckbChannelName->setText(tr_(LANGKEY("Sys.Show Synchronization channel name")));
-    m_ckbUseSubStream->setText(tr_(LANGKEY("Sys.UseAccessoryDefault")));
-    m_ckbSingle_Multy->setText(tr_(LANGKEY("SingleMulty")));
-    m_lbVideoStorageLabel->setText(tr_(LANGKEY("sys.VideoStorageFormat")));
+    m_lbBaseCfg->setText(CInitLanguage::text(LANGKEY("LocalSet.NomalSet")));
+    m_lbLanguage->setText(CInitLanguage::text(LANGKEY("LocalSet.Language")));
+    m_ckbAutoStart->setText(CInitLanguage::text(LANGKEY("Sys.Start with the OS")));
+    m_ckAutoLogin->setText(CInitLanguage::text(LANGKEY("Sys.AutoLogin")));
+    m_ckbDisplayChannelInfo->setText(CInitLanguage::text(LANGKEY("Sys.Display channel information")));
+    m_ckbAlarmVideo->setText(CInitLanguage::text(LANGKEY("Alarm.ShowDialog")));
+    m_ckbAlarmReport->setText(CInitLanguage::text(LANGKEY("Alarm.ShowReport")));
+    m_lbPreviewTap->setText(CInitLanguage::text(LANGKEY("LocalSet.PreviewSet")));
+    m_ckbRecoveryPreview->setText(CInitLanguage::text(LANGKEY("Sys.Restore the preview")));
+    m_ckbChannelName->setText(CInitLanguage::text(LANGKEY("Sys.Show Synchronization channel name")));
+    m_ckbUseSubStream->setText(CInitLanguage::text(LANGKEY("Sys.UseAccessoryDefault")));
+    m_ckbSingle_Multy->setText(CInitLanguage::text(LANGKEY("SingleMulty")));
+    m_lbVideoStorageLabel->setText(CInitLanguage::text(LANGKEY("sys.VideoStorageFormat")));
     m_lbVideoStorageLabel->adjustSize();
-    m_lbPathCfg->setText(tr_(LANGKEY("LocalSet.PathSet")));
-    m_lbPicturePath->setText(tr_(LANGKEY("Sys.PicturePath:")));
-    m_lbHandleRdPath->setText(tr_(LANGKEY("Sys.HandleRecordingPath:")));
-    m_lbRecordSetting->setText(tr_(LANGKEY("RecordSet")));
-    m_lbProtocol->setText(tr_(LANGKEY("LocalSet.Protocl")));
-    m_lbRecordLength->setText(tr_(LANGKEY("LocalSet.RecordMaxSize:")));
-    m_lbMinite->setText(tr_(LANGKEY("LocalSet.Min")));
-    m_lbMapSet->setText(tr_(LANGKEY("MapSet")));
-    m_lbMapType->setText(tr_(LANGKEY("Map type:")));
-    m_lbVersion->setText(tr_(LANGKEY("Sys.Version")));
-    m_lbApp->setText(tr_(LANGKEY("Sys.AppVersion")));
-    m_lbSDk->setText(tr_(LANGKEY("Sys.SDkVersion")));
-    m_btnApply->setText(tr_(LANGKEY("Apply")));
-    m_btnDefault->setText(tr_(LANGKEY("SetDefault")));
+    m_lbPathCfg->setText(CInitLanguage::text(LANGKEY("LocalSet.PathSet")));
+    m_lbPicturePath->setText(CInitLanguage::text(LANGKEY("Sys.PicturePath:")));
+    m_lbHandleRdPath->setText(CInitLanguage::text(LANGKEY("Sys.HandleRecordingPath:")));
+    m_lbRecordSetting->setText(CInitLanguage::text(LANGKEY("RecordSet")));
+    m_lbProtocol->setText(CInitLanguage::text(LANGKEY("LocalSet.Protocl")));
+    m_lbRecordLength->setText(CInitLanguage::text(LANGKEY("LocalSet.RecordMaxSize:")));
+    m_lbMinite->setText(CInitLanguage::text(LANGKEY("LocalSet.Min")));
+    m_lbMapSet->setText(CInitLanguage::text(LANGKEY("MapSet")));
+    m_lbMapType->setText(CInitLanguage::text(LANGKEY("Map type:")));
+    m_lbVersion->setText(CInitLanguage::text(LANGKEY("Sys.Version")));
+    m_lbApp->setText(CInitLanguage::text(LANGKEY("Sys.AppVersion")));
+    m_lbSDk->setText(CInitLanguage::text(LANGKEY("Sys.SDkVersion")));
+    m_btnApply->setText(CInitLanguage::text(LANGKEY("Apply")));
+    m_btnDefault->setText(CInitLanguage::text(LANGKEY("SetDefault")));
     const QString version = buildVersion(getBuildDate(__DATE__));
     m_lbAppViersion->setText(version);
     m_lbSDkVersion->setText(version);
@@ -203,7 +198,7 @@ void CLocalConfigPanel::applySettings()
     const QString minutes = m_leRecordLength->text();
     const uint length = minutes.toUInt();
     if (minutes.isEmpty() || length == 0) {
-        infoBox(tr_(LANGKEY("Tip.Record size must be greater than 1 minute,save failed")));
+        infoBox(CInitLanguage::text(LANGKEY("Tip.Record size must be greater than 1 minute,save failed")));
         m_leRecordLength->setText(QStringLiteral("1"));
         return;
     }
@@ -242,27 +237,27 @@ void CLocalConfigPanel::applySettings()
     }
     const bool autostart = writeAutostart(settings.AutoStart);
     if (!saved || !autostart) {
-        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Save failed!")),
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Save failed!")),
                               QMessageBox::Ok);
         return;
     }
 
     if (restart) {
-        const QString text = tr_(LANGKEY("Tip.Save success!")) + QLatin1Char('\n')
-                             + tr_(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
-                             + QLatin1Char('\n') + tr_(LANGKEY("Tip.Will you restart now?"));
+        const QString text = CInitLanguage::text(LANGKEY("Tip.Save success!")) + QLatin1Char('\n')
+                             + CInitLanguage::text(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
+                             + QLatin1Char('\n') + CInitLanguage::text(LANGKEY("Tip.Will you restart now?"));
         if (infoBox(text) == QMessageBox::Ok) {
             QApplication::closeAllWindows();
             QCoreApplication::exit(RestartCode);
         }
         return;
     }
-    infoBox(tr_(LANGKEY("Tip.Save success!")));
+    infoBox(CInitLanguage::text(LANGKEY("Tip.Save success!")));
 }
 
 void CLocalConfigPanel::chooseFolder(QLineEdit *field, const char *tooLongKey)
 {
-    QFileDialog chooser(nullptr, tr_(LANGKEY("Preview Directory")), QDir::currentPath());
+    QFileDialog chooser(nullptr, CInitLanguage::text(LANGKEY("Preview Directory")), QDir::currentPath());
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
     if (ModalSeam::exec(&chooser) != QDialog::Accepted)
@@ -271,7 +266,7 @@ void CLocalConfigPanel::chooseFolder(QLineEdit *field, const char *tooLongKey)
     if (folder.isEmpty())
         return;
     if (folder.size() > kMaxFolder) {
-        infoBox(tr_(tooLongKey));
+        infoBox(CInitLanguage::text(tooLongKey));
         return;
     }
     field->setText(folder);

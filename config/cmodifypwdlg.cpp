@@ -12,15 +12,6 @@
 #include "modalseam.h"
 #include "skincolors.h"
 
-namespace {
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
-} // namespace
-
 CModifyPWDlg::CModifyPWDlg(QWidget *parent)
     : QDialog(parent), ui(new Ui::CModifyPWDlg)
 {
@@ -42,15 +33,15 @@ CModifyPWDlg::CModifyPWDlg(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint);
     // "Client-Change password", as the other windows name themselves.
-    const QString title = QStringLiteral("%1-%2").arg(tr_(LANGKEY("Top.Client")), tr_(LANGKEY("Tool.Modify Password")));
+    const QString title = QStringLiteral("%1-%2").arg(CInitLanguage::text(LANGKEY("Top.Client")), CInitLanguage::text(LANGKEY("Tool.Modify Password")));
     setWindowTitle(title);
     m_title->setTitle(title);
 
-    ui->label->setText(tr_(LANGKEY("Tool.Old Password")));
-    ui->label_2->setText(tr_(LANGKEY("Tool.New Password")));
-    ui->label_3->setText(tr_(LANGKEY("Tool.Confirm Password")));
-    ui->m_btnOk->setText(tr_(LANGKEY("Tool.Confirm")));
-    ui->m_btnCancel->setText(tr_(LANGKEY("Tool.Cancel")));
+    ui->label->setText(CInitLanguage::text(LANGKEY("Tool.Old Password")));
+    ui->label_2->setText(CInitLanguage::text(LANGKEY("Tool.New Password")));
+    ui->label_3->setText(CInitLanguage::text(LANGKEY("Tool.Confirm Password")));
+    ui->m_btnOk->setText(CInitLanguage::text(LANGKEY("Tool.Confirm")));
+    ui->m_btnCancel->setText(CInitLanguage::text(LANGKEY("Tool.Cancel")));
 
     connect(ui->m_btnOk, &QToolButton::clicked, this, &CModifyPWDlg::OnBnClickedOk);
     connect(ui->m_btnCancel, &QToolButton::clicked, this, &QDialog::reject);
@@ -64,7 +55,7 @@ CModifyPWDlg::~CModifyPWDlg()
 
 void CModifyPWDlg::warn(const char *key)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), tr_(key), QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(key), QMessageBox::Ok, this);
 }
 
 void CModifyPWDlg::OnBnClickedOk()

@@ -19,22 +19,17 @@
 Q_LOGGING_CATEGORY(lcCore, "client.core")
 
 namespace {
-CClient *s_instance = nullptr;
+CClient *s_client = nullptr;
 bool bRuning = false;
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
 // "sound.ini": key, alarm type, default file below the program's folder.
-struct AlarmSound
+struct AlarmSoundPath
 {
     const char *key;
     int type;
     const char *file;
 };
-const AlarmSound kAlarmSounds[] = {
+const AlarmSoundPath kAlarmSounds[] = {
     {"VIDEO_LOST/Path", P_CLIENT_ALARM_VIDEO_LOST, "/sound/lost.wav"},
     {"EXTERNAL_ALARM/Path", P_CLIENT_ALARM_EXTERNAL, "/sound/outAlarm.wav"},
     {"MOTION_DETECT/Path", P_CLIENT_ALARM_MOTION_DETECT, "/sound/motion.wav"},
@@ -46,17 +41,17 @@ const AlarmSound kAlarmSounds[] = {
 
 CClient *CClient::instance()
 {
-    if (!s_instance)
-        s_instance = new CClient();
-    return s_instance;
+    if (!s_client)
+        s_client = new CClient();
+    return s_client;
 }
 
 void CClient::release()
 {
-    if (!s_instance)
+    if (!s_client)
         return;
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_client;
+    s_client = nullptr;
 }
 
 bool CClient::isRunning()
@@ -81,13 +76,13 @@ CClient::CClient()
     initOrganisation();
 
     m_recordModel.setHorizontalHeaderLabels(
-        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("time")), tr_(LANGKEY("length(MB)"))});
+        {CInitLanguage::text(LANGKEY("Playback.NO.")), CInitLanguage::text(LANGKEY("time")), CInitLanguage::text(LANGKEY("length(MB)"))});
     if (QStandardItem *first = m_recordModel.horizontalHeaderItem(0)) {
         first->setCheckable(true);
         first->setCheckState(Qt::Unchecked);
     }
     m_downloadModel.setHorizontalHeaderLabels(
-        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("Playback.FileName")), tr_(LANGKEY("Playback.Progress"))});
+        {CInitLanguage::text(LANGKEY("Playback.NO.")), CInitLanguage::text(LANGKEY("Playback.FileName")), CInitLanguage::text(LANGKEY("Playback.Progress"))});
 
     connect(m_private, SIGNAL(videoFailed(int)), this, SLOT(onVideoFailed(int)));
     connect(m_private, SIGNAL(playBackFiled(int,int)), this, SLOT(onPlayBackFiled(int,int)));
@@ -133,9 +128,9 @@ void CClient::init()
 
     const QString dir = appPath();
     CIniSettings ini(dir + QStringLiteral("/sound.ini"));
-    for (const AlarmSound &s : kAlarmSounds)
+    for (const AlarmSoundPath &s : kAlarmSounds)
         m_alarmSounds[s.type] = ini.value(QString::fromLatin1(s.key)).toString();
-    for (const AlarmSound &s : kAlarmSounds) {
+    for (const AlarmSoundPath &s : kAlarmSounds) {
         if (!m_alarmSounds.value(s.type).isEmpty())
             continue;
         const QString path = dir + QString::fromLatin1(s.file);

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
 const int kUploadBufferSize = 2048000;
 
 // The three fixed entries of the tour-plan menu: pause/resume, stop, scheduled tour.
@@ -86,8 +81,8 @@ int CClient::uploadAlarmDocument(int type)
     if (type == P_CLIENT_DOC_ALARM_GLOBAL)
         LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds);
     if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")),
-                              tr_(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
         return result;
     }
     return P_Client_SetServerDocument(type, buffer.constData(), 0);
@@ -97,12 +92,12 @@ int CClient::uploadAlarmConfig(int type, bool showSuccess)
 {
     const int result = uploadAlarmDocument(type);
     if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")),
-                              tr_(LANGKEY("Tip.Upload Failed!")) + QStringLiteral("error:%1").arg(result), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + QStringLiteral("error:%1").arg(result), QMessageBox::Ok);
         return 0;
     }
     if (showSuccess)
-        ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Upload successfully!")),
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload successfully!")),
                               QMessageBox::Ok | QMessageBox::Cancel);
     return 1;
 }
@@ -115,11 +110,11 @@ int CClient::uploadAllAlarmConfigs()
         if (uploadAlarmDocument(type) < 0)
             failed = true;
     if (failed) {
-        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Upload Failed!")),
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload Failed!")),
                               QMessageBox::Ok);
         return 0;
     }
-    ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Upload successfully!")),
+    ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload successfully!")),
                           QMessageBox::Ok | QMessageBox::Cancel);
     return 1;
 }
@@ -190,8 +185,8 @@ int CClient::saveDecoderPreProgram(int)
     int printed = 0;
     const int result = m_preProgramManager.Serialize(buffer.data(), buffer.size(), &printed);
     if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")),
-                              tr_(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
         return result;
     }
     return P_Client_SetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, buffer.constData(), printed);

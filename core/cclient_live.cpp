@@ -27,11 +27,6 @@
 
 namespace {
 
-QString translate(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
 void reportError(int code)
 {
     CErrorMessager::instance()->showError(code);
@@ -44,14 +39,6 @@ bool showsWindow(const CChannel *node, void *hWnd)
         if (it.value() == hWnd && it.key() != 0)
             return true;
     return false;
-}
-
-// Device and channel name of a window's channel, escaped for a file name, and the time.
-QString fileStem(CClient *client, const QString &channelId)
-{
-    return QString::fromLocal8Bit(escapeFileName(client->getChannelDeviceName(channelId)))
-           + QString::fromLocal8Bit(escapeFileName(client->getChannelName(channelId))) + QLatin1Char('_')
-           + platform::clock()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
 // The record of a window that plays live video, else null.
@@ -115,7 +102,7 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     if (handle < 1) {
         if (nSubType == 1)
             FancyMessageBox::showMessage(handle == P_CLIENT_ERR_DEVICE_OFFLINE
-                                             ? translate(LANGKEY("Tip.DeviceOffLine."))
+                                             ? CInitLanguage::text(LANGKEY("Tip.DeviceOffLine."))
                                              : QString::number(handle));
         return;
     }
@@ -408,7 +395,7 @@ void CClient::onTalk(QString devID)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     if (registry->broadcastHandle() != -1) {
-        FancyMessageBox::showMessage(translate(LANGKEY("Is broadcast now, please close broadcast first")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Is broadcast now, please close broadcast first")));
         return;
     }
     CDevice *device = CDeviceManager::getDevice(devID);
@@ -467,7 +454,7 @@ void CClient::onCapture(void *hWnd)
     const QString folder = m_localSettings.PicPath;
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + fileStem(this, info->m_strChannelId)
+    const QString path = folder + QLatin1Char('/') + captureFileStem(this, info->m_strChannelId)
                          + QStringLiteral(".bmp");
     const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
     if (result < 0)
@@ -490,7 +477,7 @@ void CClient::onStartLocalRecord(void *hWnd)
     if (!device)
         return;
     const QString path = m_localSettings.RecordPath + QLatin1Char('/')
-                         + fileStem(this, info->m_strChannelId)
+                         + captureFileStem(this, info->m_strChannelId)
                          + (device->manufacturer() == 1 ? QStringLiteral(".dav") : QStringLiteral(".h264"));
     const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
     info->m_strRecordFile = path;
@@ -612,4 +599,11 @@ void CClient::closeMonitorWndVideo(int wndNo)
 {
     if (void *hWnd = monitorWindow(wndNo))
         onCloseVideo(hWnd);
+}
+
+QString captureFileStem(const CClient *client, const QString &channelId)
+{
+    return QString::fromLocal8Bit(escapeFileName(client->getChannelDeviceName(channelId)))
+           + QString::fromLocal8Bit(escapeFileName(client->getChannelName(channelId))) + QLatin1Char('_')
+           + platform::clock()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
 }

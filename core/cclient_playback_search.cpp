@@ -23,11 +23,6 @@ constexpr int kRoleChannel = Qt::UserRole + 2;
 constexpr int kRoleFileName = Qt::UserRole + 20;
 constexpr int kSegmentPage = 64;
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
 void showMessage(const char *key)
 {
     CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), QString::fromLatin1(key), 0);
@@ -163,8 +158,8 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
     bool first = true;
     for (const QModelIndex &index : indexes) {
         if (!index.isValid()) {
-            ModalSeam::messageBox(QMessageBox::Critical, tr_("System.Prompt"),
-                                  tr_("Tip.playback model error!"), QMessageBox::Ok);
+            ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"),
+                                  CInitLanguage::text("Tip.playback model error!"), QMessageBox::Ok);
             return -1;
         }
         bool ok = false;
@@ -215,7 +210,7 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
     WaitCursor wait;
     clearRecordList();
     if (!index.isValid()) {
-        ModalSeam::messageBox(QMessageBox::Critical, tr_("System.Prompt"), tr_("Tip.playback model error!"),
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.playback model error!"),
                               QMessageBox::Ok);
         return -1;
     }

@@ -9,6 +9,7 @@
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "cnode.h"
+#include "cclientprivate.h"
 #include "cplaywndinfo.h"
 #include "passwordcipher.h"
 
@@ -23,14 +24,6 @@ CPlayWndInfo *playingWindow(void *hWnd)
     if (!info || info->m_nState != 1 || info->pbs._mode == 6)
         return nullptr;
     return info;
-}
-
-// Device and channel name of the window's channel, escaped, and the current time.
-QString fileStem(const CClient *client, const QString &channelId)
-{
-    return QString::fromLocal8Bit(escapeFileName(client->getChannelDeviceName(channelId)))
-           + QString::fromLocal8Bit(escapeFileName(client->getChannelName(channelId))) + QLatin1Char('_')
-           + platform::clock()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
 } // namespace
@@ -81,7 +74,7 @@ void CClient::capturePlayback(void *hWnd)
         return;
     const QString folder = m_localSettings.PicPath;
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + fileStem(this, info->m_strChannelId) + QStringLiteral("B.bmp");
+    const QString path = folder + QLatin1Char('/') + captureFileStem(this, info->m_strChannelId) + QStringLiteral("B.bmp");
     const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
     if (result < 0)
         CErrorMessager::instance()->showError(result);
@@ -97,7 +90,7 @@ void CClient::startPlaybackRecord(void *hWnd)
         return;
     const QString folder = m_localSettings.RecordPath;
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + fileStem(this, info->m_strChannelId)
+    const QString path = folder + QLatin1Char('/') + captureFileStem(this, info->m_strChannelId)
                          + (device->manufacturer() == 1 ? QStringLiteral("B.dav") : QStringLiteral("B.h264"));
     const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
     if (result < 0) {

@@ -19,11 +19,6 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
 // The channel behind a camera id, when it is open in at least one live window.
 CChannel *openLiveChannel(const QString &cameraId)
 {
@@ -277,7 +272,7 @@ int CClient::queryGpsTrack()
         emit playbackPath();
         return 0;
     }
-    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.No Path Record!")),
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.No Path Record!")),
                           QMessageBox::Ok);
     m_gpsBusy = false;
     return -1;

@@ -8,6 +8,10 @@
 class CClient;
 class CErrorMessager;
 
+// Device and channel name of a channel, escaped for a file name, and the time: the start of the
+// name of a captured picture or a recording.
+QString captureFileStem(const CClient *client, const QString &channelId);
+
 class CClientPrivate : public QObject
 {
     Q_OBJECT

@@ -10,18 +10,12 @@
 
 namespace {
 
-struct TypeElement
-{
-    const char *name;
-    uint8_t code;
-};
-
 // The five required types in reading order; "VideoShelter" (4) is optional.
-const TypeElement kRequiredTypes[] = {
+const AlarmTypeElement kRequiredTypes[] = {
     {"MotionDetect", 3}, {"VideoLost", 1}, {"VAnalyze", 7}, {"ExternalAlarm", 2}, {"HumanDetect", 19},
 };
 
-const TypeElement kWriteOrder[] = {
+const AlarmTypeElement kEnableWriteOrder[] = {
     {"MotionDetect", 3}, {"VideoLost", 1}, {"VAnalyze", 7}, {"ExternalAlarm", 2}, {"VideoShelter", 4}, {"HumanDetect", 19},
 };
 
@@ -175,7 +169,7 @@ int XMLAlarmEnable::Read(const TiXmlDocument *doc)
     const TiXmlElement *byType = root->FirstChildElement("ByType");
     if (!byType)
         return -202;
-    for (const TypeElement &type : kRequiredTypes) {
+    for (const AlarmTypeElement &type : kRequiredTypes) {
         const TiXmlElement *el = byType->FirstChildElement(type.name);
         if (!el)
             return -301;
@@ -237,7 +231,7 @@ int XMLAlarmEnable::Write(tinyxml2::XMLDocument *doc)
     xmlfields::declare(doc);
     tinyxml2::XMLElement *root = doc->NewElement("AlarmEnable");
     tinyxml2::XMLElement *byType = doc->NewElement("ByType");
-    for (const TypeElement &type : kWriteOrder) {
+    for (const AlarmTypeElement &type : kEnableWriteOrder) {
         tinyxml2::XMLElement *el = doc->NewElement(type.name);
         el->SetAttribute("enable", int(GetTypeEnable(type.code)));
         byType->InsertEndChild(el);

@@ -8,19 +8,13 @@
 
 namespace {
 
-struct NoticeElement
-{
-    const char *name;
-    uint8_t code;
-};
-
 // Writing order of the six types that travel in the document.
-const NoticeElement kWriteOrder[] = {
+const AlarmTypeElement kNoticeWriteOrder[] = {
     {"MotionDetect", 3}, {"VideoLost", 1}, {"VAnalyze", 7}, {"ExternalAlarm", 2}, {"VideoShelter", 4}, {"HumanDetect", 19},
 };
 
 // Reading order; "VideoShelter" is the one that may be absent.
-const NoticeElement kReadOrder[] = {
+const AlarmTypeElement kNoticeReadOrder[] = {
     {"MotionDetect", 3}, {"VideoLost", 1}, {"VAnalyze", 7}, {"ExternalAlarm", 2}, {"HumanDetect", 19}, {"VideoShelter", 4},
 };
 
@@ -72,7 +66,7 @@ int AlarmNoticeTable::Copy(const AlarmNoticeTable *source)
 {
     if (!source)
         return -1;
-    for (const NoticeElement &type : kWriteOrder) {
+    for (const AlarmTypeElement &type : kNoticeWriteOrder) {
         AlarmNoticeItem *to = Find(type.code);
         const AlarmNoticeItem *from = source->Find(type.code);
         if (!to || !from || to == from)
@@ -165,7 +159,7 @@ int XMLAlarmGlobal::Read(const TiXmlDocument *doc)
     const TiXmlElement *notice = root->FirstChildElement("Notice");
     if (!notice)
         return -202;
-    for (const NoticeElement &type : kReadOrder) {
+    for (const AlarmTypeElement &type : kNoticeReadOrder) {
         const TiXmlElement *el = notice->FirstChildElement(type.name);
         if (!el) {
             if (type.code == 4)
@@ -257,7 +251,7 @@ int XMLAlarmGlobal::Write(tinyxml2::XMLDocument *doc)
     doc->InsertEndChild(root);
     tinyxml2::XMLElement *notice = doc->NewElement("Notice");
     root->InsertEndChild(notice);
-    for (const NoticeElement &type : kWriteOrder) {
+    for (const AlarmTypeElement &type : kNoticeWriteOrder) {
         const AlarmNoticeItem *item = m_notices.Find(type.code);
         if (!item)
             return -201;

@@ -10,14 +10,8 @@
 
 namespace {
 
-struct TypeElement
-{
-    const char *name;
-    uint8_t code;
-};
-
 // Reading order; "Track" comes after "Fiber" and decides code 9.
-const TypeElement kReadOrder[] = {
+const AlarmTypeElement kLinkReadOrder[] = {
     {"MotionDetect", 3}, {"VideoLost", 1}, {"VAnalyze", 7},   {"ExternalAlarm", 2}, {"VideoShelter", 4},
     {"HumanDetect", 19}, {"Fiber", 9},     {"Track", 9},      {"Crossline", 10},    {"Crossnet", 11},
     {"Wander", 12},      {"Converse", 13}, {"Static", 14},    {"SaviaLost", 15},    {"Damage", 16},
@@ -25,7 +19,7 @@ const TypeElement kReadOrder[] = {
 };
 
 // Writing order; code 9 goes out under both names.
-const TypeElement kWriteOrder[] = {
+const AlarmTypeElement kLinkWriteOrder[] = {
     {"MotionDetect", 3}, {"VideoLost", 1}, {"VAnalyze", 7},  {"ExternalAlarm", 2}, {"VideoShelter", 4},
     {"Fiber", 9},        {"Track", 9},     {"Crossline", 10}, {"Crossnet", 11},     {"Wander", 12},
     {"Converse", 13},    {"Static", 14},   {"SaviaLost", 15}, {"Damage", 16},       {"Smoke", 17},
@@ -450,7 +444,7 @@ int XMLAlarmLink::Read(const TiXmlDocument *doc)
         if (!id)
             return -402;
         AlarmLinkDevice *device = AddDevice(id);
-        for (const TypeElement &type : kReadOrder) {
+        for (const AlarmTypeElement &type : kLinkReadOrder) {
             const TiXmlElement *typeEl = el->FirstChildElement(type.name);
             if (!typeEl)
                 continue;
@@ -517,7 +511,7 @@ int XMLAlarmLink::Write(tinyxml2::XMLDocument *doc)
         AlarmLinkDevice *device = entry.second.get();
         tinyxml2::XMLElement *devEl = doc->NewElement("AlarmDevice");
         devEl->SetAttribute("id", device->GetId());
-        for (const TypeElement &type : kWriteOrder) {
+        for (const AlarmTypeElement &type : kLinkWriteOrder) {
             AlarmLinkItem *item = device->FindItem(type.code);
             if (!item)
                 continue;

@@ -14,6 +14,13 @@ namespace tinyxml2 {
 class XMLDocument;
 }
 
+// An alarm type's element name in the alarm documents, and its type code.
+struct AlarmTypeElement
+{
+    const char *name;
+    uint8_t code;
+};
+
 // One linked camera of an item.
 struct AlarmLinkPolicy
 {

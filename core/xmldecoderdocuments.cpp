@@ -19,7 +19,7 @@ QTextCodec *gb18030()
 }
 
 // Unsigned decimal digits from the start of the text, kept as 32 bits; 0 without a digit.
-int32_t readNumber(const char *text)
+int32_t readDigits(const char *text)
 {
     uint32_t v = 0;
     for (const char *p = text; *p >= '0' && *p <= '9'; ++p)
@@ -33,7 +33,7 @@ bool numberAttribute(const TiXmlElement *e, const char *name, int32_t &out)
     const char *v = e->Attribute(name);
     if (!v)
         return false;
-    out = readNumber(v);
+    out = readDigits(v);
     return true;
 }
 

@@ -83,7 +83,7 @@ private:
 };
 
 // Scheme documents nest five levels; deeper text is refused before the recursive parser.
-const int kMaxNesting = 64;
+const int kMaxSchemeNesting = 64;
 
 } // namespace
 
@@ -396,7 +396,7 @@ int XMLMonitorScheme::Parse(const char *text)
     }
     TiXmlDocument doc;
     const size_t length = std::strlen(text);
-    if (length == 0 || !xmlguard::nestingWithin(text, length, kMaxNesting, xmlguard::Encoding::Legacy)) {
+    if (length == 0 || !xmlguard::nestingWithin(text, length, kMaxSchemeNesting, xmlguard::Encoding::Legacy)) {
         SetError("Document Parse Data Failed, Maybe Invalid XML Format");
         return -102;
     }

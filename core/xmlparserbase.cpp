@@ -18,7 +18,7 @@ namespace {
 
 // TinyXML reads nested elements recursively: text nested deeper than any document of ours is
 // refused by the shared guard before it reaches the parser.
-const int kMaxNesting = 256;
+const int kMaxDocumentNesting = 256;
 
 // TinyXML's own file loading trusts the reported size; a regular file read here instead.
 bool readFile(const char *path, std::string &text)
@@ -79,7 +79,7 @@ bool parseText(const char *text, TiXmlDocument &doc)
     if (!text || !*text)
         return false;
     const bool utf8 = validUtf8(reinterpret_cast<const unsigned char *>(text));
-    if (!xmlguard::nestingWithin(text, std::strlen(text), kMaxNesting,
+    if (!xmlguard::nestingWithin(text, std::strlen(text), kMaxDocumentNesting,
                                  utf8 ? xmlguard::Encoding::Unknown : xmlguard::Encoding::Legacy))
         return false;
     if (utf8)

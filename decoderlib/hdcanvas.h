@@ -24,6 +24,7 @@ HD_INTERNAL HdCanvas *newCanvas();
 HD_INTERNAL HdScreen *newScreen();
 HD_INTERNAL HdWindow *newWindow(uint32_t id, uint32_t num, double x1, double y1, double x2, double y2);
 HD_INTERNAL void freeWindows(HdWindow *w);
+HD_INTERNAL int windowCount(const HdScreen *s);
 HD_INTERNAL void freePips(HdPipWindow *p);
 HD_INTERNAL void freeScreen(HdScreen *s); // with its windows and PIP records
 HD_INTERNAL void freeCanvas(HdCanvas *c);

@@ -11,14 +11,6 @@ namespace {
 
 constexpr int kMaxWindowsPerScreen = 36;
 
-int windowCount(const HdScreen *s)
-{
-    int n = 0;
-    for (const HdWindow *w = s->windows; w; w = w->next)
-        ++n;
-    return n;
-}
-
 bool firstBears(const HdScreen *s, uint32_t num)
 {
     return s->windows && s->windows->num == num;
@@ -225,10 +217,6 @@ int editSplit(HdCanvas *c, uint32_t rows, uint32_t cols, uint32_t num)
     }
     return 0;
 }
-
-struct Rect {
-    double x1, y1, x2, y2;
-};
 
 bool inside(double x1, double y1, double x2, double y2, const Rect &r)
 {

@@ -7,6 +7,11 @@
 
 namespace hd {
 
+// Canvas coordinates of a rectangle.
+struct Rect {
+    double x1, y1, x2, y2;
+};
+
 // How a traffic form (read when the slot is empty, edit, write, keep the slot in step) differs.
 struct TrafficRules {
     bool readWithoutSlot = false; // no slot: read a canvas for the edit instead of -11

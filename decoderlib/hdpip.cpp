@@ -11,10 +11,6 @@ namespace {
 constexpr int kFrameWidth = 1920;
 constexpr int kFrameHeight = 1080;
 
-struct Rect {
-    double x1, y1, x2, y2;
-};
-
 bool contains(const HdScreen *s, double x, double y)
 {
     return s->x1 <= x && x <= s->x2 && s->y1 <= y && y <= s->y2;
@@ -136,7 +132,7 @@ void editDelete(HdCanvas *c, uint32_t id)
 }
 
 // Reads the window file into an empty slot: 0, 1 when the decoder has none, -12 on failure.
-int fillSlot(HdCanvas **slot, HdSocket socket, bool &readHere)
+int fillPipSlot(HdCanvas **slot, HdSocket socket, bool &readHere)
 {
     readHere = false;
     if (*slot)
@@ -152,14 +148,14 @@ int fillSlot(HdCanvas **slot, HdSocket socket, bool &readHere)
     return 0;
 }
 
-// Checks a ratio rectangle and the slot, then fills an empty slot as fillSlot does.
+// Checks a ratio rectangle and the slot, then fills an empty slot as fillPipSlot does.
 int ratioSlot(float x1, float y1, float x2, float y2, HdCanvas **slot, HdSocket socket, bool &readHere)
 {
     if (x1 == x2 || y1 == y2)
         return -15;
     if (!slot)
         return -11;
-    return fillSlot(slot, socket, readHere);
+    return fillPipSlot(slot, socket, readHere);
 }
 
 } // namespace

@@ -61,14 +61,6 @@ bool addItem(cJSON *array, uint32_t id, uint32_t st, uint32_t cl, const std::str
            && cJSON_AddStringToObject(item, "up", up.c_str());
 }
 
-int windowCount(const HdScreen *s)
-{
-    int n = 0;
-    for (const HdWindow *w = s->windows; w; w = w->next)
-        ++n;
-    return n;
-}
-
 // "pp" and "up" of one screen item; 0 or a write code.
 int screenItem(HdScreen *s, std::string &pp, std::string &up)
 {
@@ -357,6 +349,14 @@ HdWindow *newWindow(uint32_t id, uint32_t num, double x1, double y1, double x2, 
     if (w)
         *w = HdWindow{id, num, x1, y1, x2, y2, nullptr};
     return w;
+}
+
+int windowCount(const HdScreen *s)
+{
+    int n = 0;
+    for (const HdWindow *w = s->windows; w; w = w->next)
+        ++n;
+    return n;
 }
 
 void freeWindows(HdWindow *w)

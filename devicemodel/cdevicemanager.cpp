@@ -31,18 +31,20 @@ QString deviceText(const char *bytes)
     return deviceTextCodec()->toUnicode(bytes);
 }
 
-namespace {
-DeviceMaps &maps() { return DeviceMaps::instance(); }
+QByteArray deviceBytes(const QString &text)
+{
+    QTextCodec *codec = deviceTextCodec();
+    return codec ? codec->fromUnicode(text) : text.toLocal8Bit();
 }
 
 CDeviceManager::CDeviceManager() : QObject(nullptr)
 {
     if (!s_textCodec)
         s_textCodec = QTextCodec::codecForName("GB18030");
-    if (!maps().decoderDeviceModel)
-        maps().decoderDeviceModel = new QStandardItemModel;
-    if (!maps().decoderChannelModel)
-        maps().decoderChannelModel = new QStandardItemModel;
+    if (!DeviceMaps::instance().decoderDeviceModel)
+        DeviceMaps::instance().decoderDeviceModel = new QStandardItemModel;
+    if (!DeviceMaps::instance().decoderChannelModel)
+        DeviceMaps::instance().decoderChannelModel = new QStandardItemModel;
     loadTreeIcons();
 }
 
@@ -51,7 +53,7 @@ CDeviceManager::~CDeviceManager()
     // The tree goes with its manager: items leave the models that show them first, so no model
     // is left with an item that its node has deleted.
     for (int s : {SlotDecoderDevice, SlotDecoderChannel}) {
-        QStandardItemModel *m = s == SlotDecoderDevice ? maps().decoderDeviceModel : maps().decoderChannelModel;
+        QStandardItemModel *m = s == SlotDecoderDevice ? DeviceMaps::instance().decoderDeviceModel : DeviceMaps::instance().decoderChannelModel;
         while (m && m->rowCount() > 0)
             m->takeRow(m->rowCount() - 1);
     }
@@ -66,16 +68,16 @@ CDeviceManager::~CDeviceManager()
     m_subDepartments.clear();
 }
 
-void CDeviceManager::setHost(CDeviceModelHost *host) { maps().host = host; }
-CDeviceModelHost *CDeviceManager::host() { return maps().host; }
+void CDeviceManager::setHost(CDeviceModelHost *host) { DeviceMaps::instance().host = host; }
+CDeviceModelHost *CDeviceManager::host() { return DeviceMaps::instance().host; }
 
-QStandardItemModel *CDeviceManager::decoderDeviceModel() { return maps().decoderDeviceModel; }
-QStandardItemModel *CDeviceManager::decoderChannelModel() { return maps().decoderChannelModel; }
+QStandardItemModel *CDeviceManager::decoderDeviceModel() { return DeviceMaps::instance().decoderDeviceModel; }
+QStandardItemModel *CDeviceManager::decoderChannelModel() { return DeviceMaps::instance().decoderChannelModel; }
 
 void CDeviceManager::loadTreeIcons()
 {
     const QString dir = CInitLanguage::instance()->skinPath() + "/icon";
-    DeviceMaps &m = maps();
+    DeviceMaps &m = DeviceMaps::instance();
     m.icons.clear();
     std::memset(m.iconIndex, 0, sizeof(m.iconIndex));
     struct Entry { const char *file; int kind; int entry; };
@@ -134,7 +136,7 @@ void CDeviceManager::loadOrganization(CFLXmlNode *node)
         for (const auto &e : node->departments())
             loadTopLevel(e.second);
         for (int s : {SlotDecoderDevice, SlotDecoderChannel}) {
-            QStandardItemModel *m = s == SlotDecoderDevice ? maps().decoderDeviceModel : maps().decoderChannelModel;
+            QStandardItemModel *m = s == SlotDecoderDevice ? DeviceMaps::instance().decoderDeviceModel : DeviceMaps::instance().decoderChannelModel;
             if (!m)
                 continue;
             QList<QStandardItem *> wanted;
@@ -159,15 +161,15 @@ void CDeviceManager::loadTopLevel(CFLDepartment *doc)
     } else {
         d = CDepartment::create(doc, 0);
         d->loadDepartment(doc, 1);
-        maps().departments.insert(d->m_numericId, d);
+        DeviceMaps::instance().departments.insert(d->m_numericId, d);
         m_subDepartments.insert(d->m_numericId, d);
     }
     QStandardItem *dev = d->item(SlotDecoderDevice);
     QStandardItem *chn = d->item(SlotDecoderChannel);
     if (dev->rowCount() > 0 && !dev->model())
-        maps().decoderDeviceModel->appendRow(dev);
+        DeviceMaps::instance().decoderDeviceModel->appendRow(dev);
     if (chn->rowCount() > 0 && !chn->model())
-        maps().decoderChannelModel->appendRow(chn);
+        DeviceMaps::instance().decoderChannelModel->appendRow(chn);
 }
 
 void CDeviceManager::updateDeviceStatus(QString szDeviceId, int nStatus)
@@ -178,21 +180,21 @@ void CDeviceManager::updateDeviceStatus(QString szDeviceId, int nStatus)
 
 // ---- look-ups -----------------------------------------------------------------------------
 
-CDepartment *CDeviceManager::getDepartment(int id) { return maps().departments.value(id, nullptr); }
+CDepartment *CDeviceManager::getDepartment(int id) { return DeviceMaps::instance().departments.value(id, nullptr); }
 
-CDevice *CDeviceManager::getDevice(const QString &id) { return maps().devices.value(id, nullptr); }
+CDevice *CDeviceManager::getDevice(const QString &id) { return DeviceMaps::instance().devices.value(id, nullptr); }
 
 CDevice *CDeviceManager::getDeviceByIp(const char *address)
 {
     if (!address)
         return nullptr;
-    for (CDevice *d : qAsConst(maps().devices))
+    for (CDevice *d : qAsConst(DeviceMaps::instance().devices))
         if (std::strcmp(d->address(), address) == 0)
             return d;
     return nullptr;
 }
 
-CChannel *CDeviceManager::getChannel(const QString &id) { return maps().channels.value(id, nullptr); }
+CChannel *CDeviceManager::getChannel(const QString &id) { return DeviceMaps::instance().channels.value(id, nullptr); }
 
 CDevice *CDeviceManager::getDeviceOfChannel(const QString &channelId)
 {

@@ -15,6 +15,8 @@ extern QTextCodec *s_textCodec;
 QTextCodec *deviceTextCodec();
 // Zero-terminated device or server text (GB18030) to a string.
 QString deviceText(const char *bytes);
+// A string as device or server text (GB18030).
+QByteArray deviceBytes(const QString &text);
 
 class CDeviceManager : public QObject, public CDepartment
 {

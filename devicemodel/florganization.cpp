@@ -689,3 +689,5 @@ int CFLOrganization::parseText(const char *text, size_t length)
         modifiedTime = readU64(t);
     return parseChildren(org, this);
 }
+
+#undef FL_NODES_ON_HEAP

@@ -20,11 +20,6 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
-}
-
 CAlarmSearchResultPanel::RecordSliceQuery &sliceQuery()
 {
     static CAlarmSearchResultPanel::RecordSliceQuery query;
@@ -60,21 +55,21 @@ CAlarmSearchResultPanel::CAlarmSearchResultPanel(QWidget *parent)
     , m_model(new TableModel(0, 3))
 {
     setupUi(this);
-    label_2->setText(tr_(LANGKEY("Playback.QueryChannel")) + ":");
-    label_3->setText(tr_(LANGKEY("Playback.QueryTime")) + ":");
-    label->setText(tr_(LANGKEY("Playback.AlarmType")) + ":");
-    label_4->setText(tr_(LANGKEY("DeviceAlarm.RecordSource")) + ":");
+    label_2->setText(CInitLanguage::text(LANGKEY("Playback.QueryChannel")) + ":");
+    label_3->setText(CInitLanguage::text(LANGKEY("Playback.QueryTime")) + ":");
+    label->setText(CInitLanguage::text(LANGKEY("Playback.AlarmType")) + ":");
+    label_4->setText(CInitLanguage::text(LANGKEY("DeviceAlarm.RecordSource")) + ":");
     m_btnSelAll->hide();
     m_btnDownLoad->hide();
-    m_btnPlayAll->setText(tr_(LANGKEY("Playback.Play")));
+    m_btnPlayAll->setText(CInitLanguage::text(LANGKEY("Playback.Play")));
     m_btnPlayAll->hide();
-    m_btnPagePre->setText(tr_(LANGKEY("Playback.PagePre")));
-    m_btnPageNxt->setText(tr_(LANGKEY("Playback.PageNext")));
+    m_btnPagePre->setText(CInitLanguage::text(LANGKEY("Playback.PagePre")));
+    m_btnPageNxt->setText(CInitLanguage::text(LANGKEY("Playback.PageNext")));
     connect(m_btnPagePre, &QToolButton::clicked, this, &CAlarmSearchResultPanel::onPagePre);
     connect(m_btnPageNxt, &QToolButton::clicked, this, &CAlarmSearchResultPanel::onPageNext);
 
     m_model->setHorizontalHeaderLabels(
-        {tr_(LANGKEY("Playback.NO.")), tr_(LANGKEY("time")), tr_(LANGKEY("DeviceAlarm.HasRecord"))});
+        {CInitLanguage::text(LANGKEY("Playback.NO.")), CInitLanguage::text(LANGKEY("time")), CInitLanguage::text(LANGKEY("DeviceAlarm.HasRecord"))});
     QTableView *t = m_searchResultTable;
     t->setModel(m_model);
     t->setFocusPolicy(Qt::NoFocus);
@@ -114,17 +109,17 @@ QString CAlarmSearchResultPanel::alarmTypeText(int code)
 {
     switch (code) {
     case 1:
-        return tr_(LANGKEY("Log.VideoLose"));
+        return CInitLanguage::text(LANGKEY("Log.VideoLose"));
     case 2:
-        return tr_(LANGKEY("Log.OutAlarm"));
+        return CInitLanguage::text(LANGKEY("Log.OutAlarm"));
     case 3:
-        return tr_(LANGKEY("Log.Dynamic Detect"));
+        return CInitLanguage::text(LANGKEY("Log.Dynamic Detect"));
     case 4:
-        return tr_(LANGKEY("Log.VideoCover"));
+        return CInitLanguage::text(LANGKEY("Log.VideoCover"));
     case 7:
-        return tr_(LANGKEY("Log.Analyze"));
+        return CInitLanguage::text(LANGKEY("Log.Analyze"));
     case 11:
-        return tr_(LANGKEY("Log.Human Detect"));
+        return CInitLanguage::text(LANGKEY("Log.Human Detect"));
     default:
         return QStringLiteral("Unknow Alarm");
     }
@@ -151,8 +146,8 @@ void CAlarmSearchResultPanel::setAlarmResult(const QDateTime &begin, const QStri
     m_lbAlarmType->setText(alarmTypeText(alarmType));
     m_lbChannel->setText(m_channelId);
     m_lbTime->setText(begin.date().toString(QStringLiteral("yyyy-MM-dd")));
-    m_lbRecordSource->setText(source != 0 ? tr_(LANGKEY("Playback.device"))
-                                          : tr_(LANGKEY("Playback.platform")));
+    m_lbRecordSource->setText(source != 0 ? CInitLanguage::text(LANGKEY("Playback.device"))
+                                          : CInitLanguage::text(LANGKEY("Playback.platform")));
 
     m_records.clear();
     if (!m_times.isEmpty()) {
@@ -221,7 +216,7 @@ void CAlarmSearchResultPanel::fillFrom(int start)
 {
     m_model->clearRows();
     const int end = qMin(m_times.size(), start + int(PageSize));
-    const QString yes = tr_(LANGKEY("b_Yes")), no = tr_(LANGKEY("b_No"));
+    const QString yes = CInitLanguage::text(LANGKEY("b_Yes")), no = CInitLanguage::text(LANGKEY("b_No"));
     const QColor recordedColor = skinVariableColor(QStringLiteral("$positive"), textColor());
     for (int i = start; i < end; ++i) {
         const int row = i - start;
@@ -268,5 +263,5 @@ void CAlarmSearchResultPanel::onPagePre()
 
 void CAlarmSearchResultPanel::showTooltip(const QModelIndex &)
 {
-    QToolTip::showText(QCursor::pos(), tr_(LANGKEY("DeviceAlarm.DoubleClickViewRecord")));
+    QToolTip::showText(QCursor::pos(), CInitLanguage::text(LANGKEY("DeviceAlarm.DoubleClickViewRecord")));
 }

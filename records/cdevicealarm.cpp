@@ -22,15 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
-}
-
-} // namespace
-
 CDeviceAlarm::CDeviceAlarm(QWidget *parent)
     : QFrame(parent, queryWindowFlags())
 {
@@ -42,8 +33,8 @@ CDeviceAlarm::CDeviceAlarm(QWidget *parent)
     QWidget *body = m_leftPanel->parentWidget();
     m_option = new CDeviceAlarmOption(m_leftPanel, 0);
     m_result = new CAlarmSearchResultPanel(m_leftPanel);
-    m_leftPanel->addTab(tr_(LANGKEY("Playback.Search")), m_option);
-    m_leftPanel->addTab(tr_(LANGKEY("Playback.Result")), m_result);
+    m_leftPanel->addTab(CInitLanguage::text(LANGKEY("Playback.Search")), m_option);
+    m_leftPanel->addTab(CInitLanguage::text(LANGKEY("Playback.Result")), m_result);
     m_leftPanel->setCurrentIndex(0);
     m_option->setResultPanel(m_result);
     m_result->m_btnSelAll->setAutoRaise(true);
@@ -128,7 +119,7 @@ QMenu *CDeviceAlarm::buildVideoMenu(void *hWnd)
 {
     auto *menu = new QMenu(this);
     auto add = [menu](const char *key, int data) {
-        QAction *action = menu->addAction(tr_(key));
+        QAction *action = menu->addAction(CInitLanguage::text(key));
         action->setData(data);
         return action;
     };

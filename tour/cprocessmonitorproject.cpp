@@ -14,7 +14,7 @@ namespace {
 // Seconds a window that shows nothing waits before its next channel.
 const quint32 kRetrySeconds = 10;
 // The worker's wait between steps, in slices so that a stop is seen soon.
-const int kSliceMs = 50;
+const int kStepSliceMs = 50;
 } // namespace
 
 CProcessMonitorProject::CProcessMonitorProject(IMonitorProjectHandler *handler)
@@ -118,8 +118,8 @@ void CProcessMonitorProject::run()
                         step();
                 },
                 Qt::QueuedConnection);
-        for (int waited = 0; waited < StepMs && !m_stopRequested.loadAcquire(); waited += kSliceMs)
-            platform::clock()->sleepMs(kSliceMs);
+        for (int waited = 0; waited < StepMs && !m_stopRequested.loadAcquire(); waited += kStepSliceMs)
+            platform::clock()->sleepMs(kStepSliceMs);
     }
 }
 

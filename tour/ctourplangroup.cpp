@@ -23,11 +23,6 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
 // Entry 2 of the tour-plan menu is the scheduled tour.
 void checkTourEntry(bool checked)
 {
@@ -39,7 +34,7 @@ void checkTourEntry(bool checked)
 
 QLabel *caption(QWidget *parent, const char *name, const char *key)
 {
-    auto *label = new QLabel(tr_(key), parent);
+    auto *label = new QLabel(CInitLanguage::text(key), parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -63,7 +58,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setFrameShape(QFrame::StyledPanel);
     m_title->setFrameShadow(QFrame::Raised);
-    m_title->setTitle(tr_("Title.TourPlan"));
+    m_title->setTitle(CInitLanguage::text("Title.TourPlan"));
     m_title->setFixedHeight(25);
     m_title->setBackgroundColor(titleColor());
     m_title->setSkinPath(CInitLanguage::instance()->skinPath());
@@ -93,7 +88,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     m_endTime = new QTimeEdit(this);
     m_endTime->setObjectName(QStringLiteral("endTime"));
     grid->addWidget(m_endTime, 5, 1);
-    m_addTimeTask = new QPushButton(tr_("TourPlanGroup.Add"), this);
+    m_addTimeTask = new QPushButton(CInitLanguage::text("TourPlanGroup.Add"), this);
     m_addTimeTask->setObjectName(QStringLiteral("addTimeTask"));
     m_addTimeTask->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     grid->addWidget(m_addTimeTask, 5, 2);
@@ -114,7 +109,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     auto *bottom = new QHBoxLayout;
     bottom->setObjectName(QStringLiteral("horizontalLayout"));
     bottom->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_saveAll = new QPushButton(tr_("TourPlanGroup.Save"), this);
+    m_saveAll = new QPushButton(CInitLanguage::text("TourPlanGroup.Save"), this);
     m_saveAll->setObjectName(QStringLiteral("saveAll"));
     bottom->addWidget(m_saveAll);
     outer->addLayout(bottom);
@@ -192,8 +187,8 @@ void CTourPlanGroup::onTimePlanListClick(const QModelIndex &index)
 {
     if (index.column() != 3)
         return;
-    const int answer = ModalSeam::messageBox(QMessageBox::Question, tr_("Title.DeleteTimingTask"),
-                                             tr_("Tip.Really delete?"), QMessageBox::Yes | QMessageBox::No, this,
+    const int answer = ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text("Title.DeleteTimingTask"),
+                                             CInitLanguage::text("Tip.Really delete?"), QMessageBox::Yes | QMessageBox::No, this,
                                              QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return;
@@ -204,11 +199,11 @@ void CTourPlanGroup::saveAll()
 {
     const int result = m_monitor.savePlans();
     if (result == CTourPlanMonitor::WriteFailed) {
-        ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.SaveConfig"), tr_("Tip.Save failed!"), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.SaveConfig"), CInitLanguage::text("Tip.Save failed!"), QMessageBox::Ok);
         return;
     }
     if (result < 0)
         return;
-    ModalSeam::messageBox(QMessageBox::Information, tr_("Title.SaveConfig"),
-                          tr_("Tip.Successfully saved the configuration"), QMessageBox::Ok);
+    ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("Title.SaveConfig"),
+                          CInitLanguage::text("Tip.Successfully saved the configuration"), QMessageBox::Ok);
 }

@@ -27,12 +27,7 @@ namespace {
 
 const QString kStateKey = QStringLiteral("state");
 const QString kTimeFormat = QStringLiteral("hh:mm");
-const int kSliceMs = 50;
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
+const int kTickSliceMs = 50;
 
 QTextCodec *taskCodec()
 {
@@ -150,8 +145,8 @@ void CTourPlanMonitor::run()
 {
     while (!m_stopRequested.loadAcquire()) {
         tick();
-        for (int waited = 0; waited < TickMs && !m_stopRequested.loadAcquire(); waited += kSliceMs)
-            platform::clock()->sleepMs(kSliceMs);
+        for (int waited = 0; waited < TickMs && !m_stopRequested.loadAcquire(); waited += kTickSliceMs)
+            platform::clock()->sleepMs(kTickSliceMs);
     }
     m_stopRequested.storeRelease(0);
 }
@@ -248,7 +243,7 @@ int CTourPlanMonitor::stopMonitor()
         return 0;
     m_stopRequested.storeRelease(1);
     for (int i = 0; i < 10 && m_stopRequested.loadAcquire() && isRunning(); ++i)
-        platform::clock()->sleepMs(kSliceMs);
+        platform::clock()->sleepMs(kTickSliceMs);
     QList<int> running;
     {
         QMutexLocker lock(&m_mutex);
@@ -274,8 +269,8 @@ QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QSt
                                                   const QString &endText, int state)
 {
     if (!insertPlanTime(name, beginText, endText, state)) {
-        ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.AddTaskTime"),
-                              tr_("Tip.Time conflict or time resolution error"), QMessageBox::Yes);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.AddTaskTime"),
+                              CInitLanguage::text("Tip.Time conflict or time resolution error"), QMessageBox::Yes);
         return m_model;
     }
     updateModel();
@@ -352,8 +347,8 @@ void CTourPlanMonitor::updateModel()
 {
     m_model->removeRows(0, m_model->rowCount());
     m_model->setColumnCount(4);
-    m_model->setHorizontalHeaderLabels({tr_("TourPlanGroup.PlanName"), tr_("TourPlanGroup.Time"),
-                                        tr_("TourPlanGroup.Playing"), QString()});
+    m_model->setHorizontalHeaderLabels({CInitLanguage::text("TourPlanGroup.PlanName"), CInitLanguage::text("TourPlanGroup.Time"),
+                                        CInitLanguage::text("TourPlanGroup.Playing"), QString()});
     const QList<TourPlan> plans = this->plans();
     for (const TourPlan &plan : plans) {
         for (const TourTime &w : plan.windows) {
@@ -361,15 +356,15 @@ void CTourPlanMonitor::updateModel()
                 continue;
             auto *playing = new QStandardItem;
             if (w.running) {
-                playing->setText(tr_("TourPlanGroup.Playing"));
+                playing->setText(CInitLanguage::text("TourPlanGroup.Playing"));
                 playing->setForeground(QBrush(QColor(0, 139, 0)));
             } else {
-                playing->setText(tr_("TourPlanGroup.NotPlaying"));
+                playing->setText(CInitLanguage::text("TourPlanGroup.NotPlaying"));
             }
             m_model->appendRow({new QStandardItem(plan.name),
                                 new QStandardItem(w.begin.toString(kTimeFormat) + QStringLiteral(" - ")
                                                   + w.end.toString(kTimeFormat)),
-                                playing, new QStandardItem(tr_("TourPlanGroup.Delete"))});
+                                playing, new QStandardItem(CInitLanguage::text("TourPlanGroup.Delete"))});
         }
     }
 }
@@ -474,8 +469,8 @@ int CTourPlanMonitor::savePlans()
             }
         } else {
             lock.unlock();
-            ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.SaveConfig"),
-                                  tr_("Tip.A task is being executed Save failed!"), QMessageBox::Yes);
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.SaveConfig"),
+                                  CInitLanguage::text("Tip.A task is being executed Save failed!"), QMessageBox::Yes);
             return -1;
         }
     }
@@ -510,8 +505,8 @@ void CTourPlanMonitor::loadPlans()
     }
     // One notice for the whole file, however many windows it refused.
     if (refused > 0)
-        ModalSeam::messageBox(QMessageBox::Warning, tr_("Title.AddTaskTime"),
-                              tr_("Tip.%1 time windows of the plan file were left out").arg(refused),
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.AddTaskTime"),
+                              CInitLanguage::text("Tip.%1 time windows of the plan file were left out").arg(refused),
                               QMessageBox::Yes);
 }
 

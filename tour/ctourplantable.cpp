@@ -5,13 +5,6 @@
 #include "modalseam.h"
 #include "xmlmonitorscheme.h"
 
-namespace {
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-} // namespace
-
 CTourPlanTable::CTourPlanTable(QWidget *parent)
     : CTableTree(parent)
 {
@@ -40,9 +33,9 @@ void CTourPlanTable::fillWindow(MonitorWindow *window)
 QString CTourPlanTable::streamText(int stream)
 {
     if (stream == 1)
-        return tr_("Monitor.Major");
+        return CInitLanguage::text("Monitor.Major");
     if (stream == 2)
-        return tr_("Monitor.Accessory");
+        return CInitLanguage::text("Monitor.Accessory");
     return QStringLiteral("0");
 }
 
@@ -55,7 +48,7 @@ QStringList CTourPlanTable::rowTexts(int position, const QString &channelId, int
 {
     CClient *client = CClient::instance();
     return {QStringLiteral("%1").arg(position), client->getChannelDeviceName(channelId),
-            client->getChannelName(channelId), stayText(seconds), streamText(stream), tr_("Monitor.Delete")};
+            client->getChannelName(channelId), stayText(seconds), streamText(stream), CInitLanguage::text("Monitor.Delete")};
 }
 
 bool CTourPlanTable::remove(QTreeWidgetItem *item)
@@ -63,7 +56,7 @@ bool CTourPlanTable::remove(QTreeWidgetItem *item)
     if (!item)
         return false;
     if (!m_bEditable) {
-        ModalSeam::messageBox(QMessageBox::Warning, tr_("System.Prompt"), tr_("Tip.Please first stop the task!"),
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Please first stop the task!"),
                               QMessageBox::Ok, this);
         return true;
     }

@@ -16,23 +16,6 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
-QByteArray encodeName(const QString &name)
-{
-    QTextCodec *codec = deviceTextCodec();
-    return codec ? codec->fromUnicode(name) : name.toLocal8Bit();
-}
-
-QString decodeName(const char *name)
-{
-    QTextCodec *codec = deviceTextCodec();
-    return codec ? codec->toUnicode(name) : QString::fromLocal8Bit(name);
-}
-
 bool nodeOnline(CChannel *node)
 {
     if (node->status() == 1 || node->status() == 2)
@@ -60,7 +43,7 @@ CTourTaskList::CTourTaskList(QWidget *parent)
 {
     auto *delegate = new CTourTasListDelegate(this);
     setItemDelegate(delegate);
-    QTreeWidgetItem *placeholder = CListWidget::addItem(tr_("Tour.Double clicked to add a new plan"), QVariant());
+    QTreeWidgetItem *placeholder = CListWidget::addItem(CInitLanguage::text("Tour.Double clicked to add a new plan"), QVariant());
     placeholder->setTextAlignment(0, Qt::AlignCenter);
     // The hint row has no close mark: its text takes the whole row.
     placeholder->setFirstColumnSpanned(true);
@@ -149,7 +132,7 @@ void CTourTaskList::loadTasks()
     for (MonitorTask *task = m_pScheme->FirstTask(); task; task = m_pScheme->NextTask()) {
         auto *copy = new MonitorTask(0, "", 0);
         copy->CopyFrom(task);
-        QTreeWidgetItem *item = insertItem(decodeName(task->Name()), QVariant::fromValue(quint64(quintptr(copy))));
+        QTreeWidgetItem *item = insertItem(deviceText(task->Name()), QVariant::fromValue(quint64(quintptr(copy))));
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
 }
@@ -158,9 +141,9 @@ void CTourTaskList::newTask(const QModelIndex &index)
 {
     if (!m_pScheme || index.sibling(index.row(), 0).data(FixedRowRole).toInt() == 0)
         return;
-    const QString name = tr_("New Task");
+    const QString name = CInitLanguage::text("New Task");
     QTreeWidgetItem *item = insertItem(name, QVariant());
-    auto *task = new MonitorTask(-1, encodeName(name).constData(), 0);
+    auto *task = new MonitorTask(-1, deviceBytes(name).constData(), 0);
     task->ResizeWindows(1);
     item->setData(0, ValueRole, QVariant::fromValue(quint64(quintptr(task))));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
@@ -179,21 +162,21 @@ void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
     if (editor && editor == m_pTempEditor) {
         QString text = m_pTempEditor->text();
         if (text.isEmpty()) {
-            FancyMessageBox::showMessage(tr_("task name can't empty"));
+            FancyMessageBox::showMessage(CInitLanguage::text("task name can't empty"));
             return;
         }
         if (text.contains(QLatin1Char('\\')) || text.contains(QRegExp(QStringLiteral("[?!@#$%^&*()_|/.,-]")))) {
-            FancyMessageBox::showMessage(tr_("Illegal character"));
+            FancyMessageBox::showMessage(CInitLanguage::text("Illegal character"));
             return;
         }
         const QString typed = text;
         for (int n = 1; isNameUsed(text, 2); ++n)
             text = QStringLiteral("%1 %2").arg(typed).arg(n);
         // The record holds at most 63 bytes: a longer GB18030 form is cut at a whole character.
-        QByteArray bytes = encodeName(text);
+        QByteArray bytes = deviceBytes(text);
         while (bytes.size() > 63) {
             text.chop(1);
-            bytes = encodeName(text);
+            bytes = deviceBytes(text);
         }
         if (QTreeWidgetItem *item = itemFromIndex(currentRowIndex())) {
             if (MonitorTask *task = taskOf(item))
@@ -219,9 +202,9 @@ void CTourTaskList::removeItem(const QModelIndex &index)
     MonitorTask *task = taskOf(index);
     if (m_pScheme && task && task->Id() != -1) {
         CGlobalRegistry *reg = CGlobalRegistry::instance();
-        if (reg->m_planState == 1 && reg->m_planTaskName == decodeName(task->Name())) {
-            ModalSeam::messageBox(QMessageBox::Warning, tr_("System.Prompt"),
-                                  tr_("Tip.This task is now running!Can't be deleted!"), QMessageBox::Ok);
+        if (reg->m_planState == 1 && reg->m_planTaskName == deviceText(task->Name())) {
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                                  CInitLanguage::text("Tip.This task is now running!Can't be deleted!"), QMessageBox::Ok);
             return;
         }
         m_pScheme->RemoveTaskById(task->Id());
@@ -249,10 +232,10 @@ void CTourTaskList::uploadTasks()
         }
     }
     if (CClient::instance()->saveMonitorProject() < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, tr_("System.Prompt"), tr_("Tip.Upload Failed!"), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload Failed!"), QMessageBox::Ok);
         return;
     }
-    ModalSeam::messageBox(QMessageBox::Information, tr_("System.Prompt"), tr_("Tip.Upload successfully!"),
+    ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload successfully!"),
                           QMessageBox::Ok | QMessageBox::Cancel);
     emit clearModifyState();
 }
@@ -272,7 +255,7 @@ MonitorTask *CTourTaskList::findTask(int id) const
 bool CTourTaskList::isNameUsed(const QString &name, int mode) const
 {
     if (mode == 0)
-        return m_pScheme && m_pScheme->TaskExists(encodeName(name).constData());
+        return m_pScheme && m_pScheme->TaskExists(deviceBytes(name).constData());
     const QTreeWidgetItem *current = itemFromIndex(currentRowIndex());
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = topLevelItem(i);

@@ -28,26 +28,9 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
-QString decodeName(const char *name)
-{
-    QTextCodec *codec = deviceTextCodec();
-    return codec ? codec->toUnicode(name) : QString::fromLocal8Bit(name);
-}
-
-QByteArray encodeName(const QString &name)
-{
-    QTextCodec *codec = deviceTextCodec();
-    return codec ? codec->fromUnicode(name) : name.toLocal8Bit();
-}
-
 QLabel *label(QWidget *parent, const char *name, const char *key)
 {
-    auto *l = new QLabel(tr_(key), parent);
+    auto *l = new QLabel(CInitLanguage::text(key), parent);
     l->setObjectName(QString::fromLatin1(name));
     return l;
 }
@@ -73,7 +56,7 @@ void fitColumns(CTableTree *table)
 QToolButton *bottomButton(QWidget *parent, const char *key)
 {
     auto *b = new QToolButton(parent);
-    b->setText(tr_(key));
+    b->setText(CInitLanguage::text(key));
     b->setObjectName(QStringLiteral("BtnBottom"));
     return b;
 }
@@ -207,7 +190,7 @@ void CTourTaskManagePanel::initViews()
     auto *addContainer = new QWidget(right);
     addContainer->setObjectName(QStringLiteral("widget"));
     auto *addLayout = new QVBoxLayout(addContainer);
-    auto *addCamera = new QPushButton(tr_("Monitor.AddCameras"), addContainer);
+    auto *addCamera = new QPushButton(CInitLanguage::text("Monitor.AddCameras"), addContainer);
     addCamera->setObjectName(QStringLiteral("addCameraBtn"));
     addCamera->setMinimumHeight(22);
     addCamera->setFocusPolicy(Qt::NoFocus);
@@ -244,15 +227,15 @@ void CTourTaskManagePanel::initViews()
     m_tabBar->setFixedHeight(24);
     m_tabBar->setExpanding(false);
     m_tabBar->setUsesScrollButtons(true);
-    m_headers = QStringList{tr_("ID"), tr_("Device Name"), tr_("Channel No."), tr_("Stayed Time"),
-                            tr_("Stream Type"), QString()};
+    m_headers = QStringList{CInitLanguage::text("ID"), CInitLanguage::text("Device Name"), CInitLanguage::text("Channel No."), CInitLanguage::text("Stayed Time"),
+                            CInitLanguage::text("Stream Type"), QString()};
     m_planlist = new CTableTree(m_panel);
     m_planlist->setAcceptDrops(false);
     m_planlist->setHeaders(m_headers, 1);
     fitColumns(m_planlist);
     makeTable();
-    const QString windowText = tr_("Monitor.Window");
-    m_tabBar->addTab(tr_("Monitor.All Windows"));
+    const QString windowText = CInitLanguage::text("Monitor.Window");
+    m_tabBar->addTab(CInitLanguage::text("Monitor.All Windows"));
     m_tabBar->addTab(QStringLiteral("%1 %2").arg(windowText).arg(1));
     QTreeWidgetItem *row = m_planlist->addItem({QStringLiteral("%1 %2").arg(windowText).arg(1)}, QVariant());
     armRow(row);
@@ -295,7 +278,7 @@ void CTourTaskManagePanel::initViews()
 
 void CTourTaskManagePanel::initTexts()
 {
-    m_streamType->addItems({tr_("Monitor.Major"), tr_("Monitor.Accessory")});
+    m_streamType->addItems({CInitLanguage::text("Monitor.Major"), CInitLanguage::text("Monitor.Accessory")});
     m_streamType->setCurrentIndex(1);
 }
 
@@ -361,7 +344,7 @@ void CTourTaskManagePanel::changeCurrentTask(const QModelIndex &current, const Q
     if (current.isValid() && task) {
         CGlobalRegistry *reg = CGlobalRegistry::instance();
         const bool editable = !(reg->m_planState == 1 && !reg->m_planTaskName.isEmpty()
-                                && reg->m_planTaskName == decodeName(task->Name()));
+                                && reg->m_planTaskName == deviceText(task->Name()));
         if (editable != m_bEditable) {
             m_bEditable = editable;
             RefreshAllPlanTable();
@@ -389,7 +372,7 @@ void CTourTaskManagePanel::loadTask(bool isNew, MonitorTask *task)
     m_bApplyWndNum = false;
     int count = 1;
     if (task) {
-        m_taskName->setText(decodeName(task->Name()));
+        m_taskName->setText(deviceText(task->Name()));
         const int at = m_wndNum->findText(QString::number(task->WindowCount()));
         m_curTask = nullptr; // the count change below leaves the task alone
         if (at >= 0)
@@ -413,7 +396,7 @@ void CTourTaskManagePanel::changeWndNum(const QString &text)
     if (!ok)
         return;
     m_nWndNum = n;
-    const QString windowText = tr_("Monitor.Window");
+    const QString windowText = CInitLanguage::text("Monitor.Window");
     if (n > m_tabBar->count() - 1) {
         while (m_planTables.size() < n) {
             makeTable();
@@ -726,14 +709,14 @@ int CTourTaskManagePanel::saveCurrentTask()
     if (!m_curTask)
         return 0;
     const QString name = m_taskName->text();
-    const QByteArray bytes = encodeName(name);
+    const QByteArray bytes = deviceBytes(name);
     if (name.isEmpty() || name.size() > 63 || bytes.size() > 63) {
-        ModalSeam::messageBox(QMessageBox::Warning, tr_("System.Prompt"), tr_("Tip.Task name is empty or longer than 64!"),
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Task name is empty or longer than 64!"),
                               QMessageBox::Ok, this);
         return -1;
     }
     if (m_bNewTask && m_taskList->isNameUsed(name, 0)) {
-        ModalSeam::messageBox(QMessageBox::Warning, tr_("System.Prompt"), tr_("Tip.This task has exits!"),
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.This task has exits!"),
                               QMessageBox::Ok, this);
         return -1;
     }
@@ -744,7 +727,7 @@ int CTourTaskManagePanel::saveCurrentTask()
         task->CopyFrom(m_curTask);
         if (m_taskList->addTask(task) == -1) {
             delete task;
-            ModalSeam::messageBox(QMessageBox::Warning, tr_("System.Prompt"), tr_("Tip.Create task failed!"),
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Create task failed!"),
                                   QMessageBox::Ok, this);
             return 0;
         }
@@ -766,17 +749,17 @@ void CTourTaskManagePanel::onSaveCurrnent()
 {
     const int result = saveCurrentTask();
     if (result == 1)
-        ModalSeam::messageBox(QMessageBox::Information, tr_("System.Prompt"), tr_("Tip.Upload successfully!"),
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload successfully!"),
                               QMessageBox::Ok | QMessageBox::Cancel);
     else if (result == 0)
-        ModalSeam::messageBox(QMessageBox::Critical, tr_("System.Prompt"), tr_("Tip.Upload Failed!"), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload Failed!"), QMessageBox::Ok);
 }
 
 void CTourTaskManagePanel::showTourGroupPlan()
 {
     if (hasUnsavedWork()) {
-        ModalSeam::messageBox(QMessageBox::Information, tr_("System.Prompt"),
-                              tr_("Tip.There are unsaved touring configurations"), QMessageBox::Ok | QMessageBox::Cancel);
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"),
+                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok | QMessageBox::Cancel);
         return;
     }
     CGlobalRegistry::instance()->showTourPlanGroup();
@@ -785,6 +768,6 @@ void CTourTaskManagePanel::showTourGroupPlan()
 void CTourTaskManagePanel::onNotifySave(int)
 {
     if (hasUnsavedWork())
-        ModalSeam::messageBox(QMessageBox::Information, tr_("System.Prompt"),
-                              tr_("Tip.There are unsaved touring configurations"), QMessageBox::Ok | QMessageBox::Cancel);
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"),
+                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok | QMessageBox::Cancel);
 }

@@ -13,28 +13,21 @@
 #include "cruiseedit.h"
 #include "engine.h"
 #include "h264writer.h"
+#include "scriptedcall.h"
 
 using corsett::argPtr;
+using corsett::argNumber;
 using corsett::argText;
 using corsett::boundedBytes;
+using corsett::dateTimeOf;
 using corsett::Engine;
 using corsett::Stream;
 
 namespace {
 
-QString num(qint64 v)
-{
-    return QString::number(v);
-}
-
 QString localPath(const char *path)
 {
     return QString::fromLocal8Bit(boundedBytes(path, 4096));
-}
-
-QDateTime dateTimeOf(const int32_t v[6])
-{
-    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
 }
 
 // Copies at most size bytes of text (with its terminating zero when there is room).
@@ -59,18 +52,6 @@ QString knownId(Engine &e, const char *id)
 }
 
 } // namespace
-
-#define SCRIPTED(name, args)                                       \
-    Engine &e = Engine::instance();                                \
-    const QStringList callArgs = args;                             \
-    {                                                              \
-        int scripted = 0;                                          \
-        if (e.takeScripted(name, &scripted))                       \
-            return e.record(name, callArgs, scripted);             \
-    }                                                              \
-    QMutexLocker lock(&e.mutex)
-
-#define DONE(name, result) return e.record(name, callArgs, (result))
 
 #define NEED_SESSION(name)                                         \
     if (int bad = e.sessionCheck())                                \
@@ -118,7 +99,7 @@ int32_t P_Client_Cleanup(void)
 
 int32_t P_Client_SetOption(int32_t nValue)
 {
-    SCRIPTED("P_Client_SetOption", QStringList{num(nValue)});
+    SCRIPTED("P_Client_SetOption", QStringList{argNumber(nValue)});
     e.option = nValue;
     DONE("P_Client_SetOption", 0);
 }
@@ -127,9 +108,9 @@ int32_t P_Client_Login(const char *pAddress, uint32_t nPort, const char *pUser, 
                        int32_t nTimeoutMs)
 {
     // The password is not logged.
-    SCRIPTED("P_Client_Login", (QStringList{argText(pAddress), num(nPort), argText(pUser),
+    SCRIPTED("P_Client_Login", (QStringList{argText(pAddress), argNumber(nPort), argText(pUser),
                                             pPassword ? QStringLiteral("***") : QStringLiteral("(null)"),
-                                            num(nTimeoutMs)}));
+                                            argNumber(nTimeoutMs)}));
     if (!pAddress || !pUser || !pPassword)
         DONE("P_Client_Login", P_CLIENT_LOGIN_NO_CONNECT);
     lock.unlock();
@@ -141,7 +122,7 @@ int32_t P_Client_Login(const char *pAddress, uint32_t nPort, const char *pUser, 
 
 int32_t P_Client_CheckDeviceRight(const char *pDeviceId, int32_t nChannel, int32_t nRightType)
 {
-    SCRIPTED("P_Client_CheckDeviceRight", (QStringList{argText(pDeviceId), num(nChannel), num(nRightType)}));
+    SCRIPTED("P_Client_CheckDeviceRight", (QStringList{argText(pDeviceId), argNumber(nChannel), argNumber(nRightType)}));
     NEED_SESSION("P_Client_CheckDeviceRight");
     const QString id = QString::fromUtf8(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
     if (!e.device(id))
@@ -188,7 +169,7 @@ int32_t P_Client_ConnectRealPlay_V2(const P_Client_RealInfo_V2 *pInfo)
 {
     SCRIPTED("P_Client_ConnectRealPlay_V2",
              pInfo ? (QStringList{argText(QByteArray(pInfo->szChannelId, int(qstrnlen(pInfo->szChannelId, P_CLIENT_ID_LEN))).constData()),
-                                  num(pInfo->nStream), argPtr(pInfo->hWnd), num(pInfo->nFlag)})
+                                  argNumber(pInfo->nStream), argPtr(pInfo->hWnd), argNumber(pInfo->nFlag)})
                    : QStringList{QStringLiteral("(null)")});
     if (!pInfo)
         DONE("P_Client_ConnectRealPlay_V2", P_CLIENT_ERR_BAD_ARGUMENT);
@@ -201,7 +182,7 @@ int32_t P_Client_ConnectRealPlay(const P_Client_RealInfo *pInfo)
 {
     SCRIPTED("P_Client_ConnectRealPlay",
              pInfo ? (QStringList{argText(QByteArray(pInfo->szChannelId, int(qstrnlen(pInfo->szChannelId, P_CLIENT_ID_LEN))).constData()),
-                                  num(pInfo->nStream), argPtr(pInfo->hWnd)})
+                                  argNumber(pInfo->nStream), argPtr(pInfo->hWnd)})
                    : QStringList{QStringLiteral("(null)")});
     if (!pInfo)
         DONE("P_Client_ConnectRealPlay", P_CLIENT_ERR_BAD_ARGUMENT);
@@ -211,7 +192,7 @@ int32_t P_Client_ConnectRealPlay(const P_Client_RealInfo *pInfo)
 
 int32_t P_Client_StopRealPlay(void *hWnd, int32_t nReserved)
 {
-    SCRIPTED("P_Client_StopRealPlay", (QStringList{argPtr(hWnd), num(nReserved)}));
+    SCRIPTED("P_Client_StopRealPlay", (QStringList{argPtr(hWnd), argNumber(nReserved)}));
     Stream *s = e.streamByWindow(corsett::windowOf(hWnd));
     if (!hWnd || !s || s->playback)
         DONE("P_Client_StopRealPlay", P_CLIENT_ERR_UNKNOWN_STREAM);
@@ -223,7 +204,7 @@ int32_t P_Client_StopRealPlay(void *hWnd, int32_t nReserved)
 
 int32_t P_Client_StopPlayHandle(int32_t nHandle, int32_t nReserved)
 {
-    SCRIPTED("P_Client_StopPlayHandle", (QStringList{num(nHandle), num(nReserved)}));
+    SCRIPTED("P_Client_StopPlayHandle", (QStringList{argNumber(nHandle), argNumber(nReserved)}));
     lock.unlock();
     DONE("P_Client_StopPlayHandle", e.stopStream(nHandle) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
@@ -235,7 +216,7 @@ static int windowCall(Engine &e, void *hWnd)
 
 int32_t P_Clinet_SetOSDEnalble(void *hWnd, int32_t bEnable)
 {
-    SCRIPTED("P_Clinet_SetOSDEnalble", (QStringList{argPtr(hWnd), num(bEnable)}));
+    SCRIPTED("P_Clinet_SetOSDEnalble", (QStringList{argPtr(hWnd), argNumber(bEnable)}));
     DONE("P_Clinet_SetOSDEnalble", windowCall(e, hWnd));
 }
 
@@ -274,7 +255,7 @@ int32_t P_Client_CloseSound(void *hWnd)
 
 int32_t P_Client_StartTalk(const char *pDeviceId, int32_t nReserved1, int32_t nReserved2)
 {
-    SCRIPTED("P_Client_StartTalk", (QStringList{argText(pDeviceId), num(nReserved1), num(nReserved2)}));
+    SCRIPTED("P_Client_StartTalk", (QStringList{argText(pDeviceId), argNumber(nReserved1), argNumber(nReserved2)}));
     NEED_SESSION("P_Client_StartTalk");
     const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
     if (!e.device(id))
@@ -292,7 +273,7 @@ int32_t P_Client_StartTalk(const char *pDeviceId, int32_t nReserved1, int32_t nR
 
 int32_t P_Client_StopTalk(int32_t nHandle)
 {
-    SCRIPTED("P_Client_StopTalk", QStringList{num(nHandle)});
+    SCRIPTED("P_Client_StopTalk", QStringList{argNumber(nHandle)});
     DONE("P_Client_StopTalk", e.talks.remove(nHandle) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
 
@@ -334,7 +315,7 @@ int32_t P_Client_StopRecord(void *hWnd)
 
 int32_t P_Client_SetFluency(void *hWnd, int32_t nLevel)
 {
-    SCRIPTED("P_Client_SetFluency", (QStringList{argPtr(hWnd), num(nLevel)}));
+    SCRIPTED("P_Client_SetFluency", (QStringList{argPtr(hWnd), argNumber(nLevel)}));
     DONE("P_Client_SetFluency", windowCall(e, hWnd));
 }
 
@@ -364,7 +345,7 @@ int32_t P_Client_H264ToMp4(const char *pSource, const char *pTarget)
 
 int32_t P_Client_H264ToMp4Progress(int32_t nJob)
 {
-    SCRIPTED("P_Client_H264ToMp4Progress", QStringList{num(nJob)});
+    SCRIPTED("P_Client_H264ToMp4Progress", QStringList{argNumber(nJob)});
     DONE("P_Client_H264ToMp4Progress", e.conversions.contains(nJob) ? 100 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
 
@@ -372,7 +353,7 @@ int32_t P_Client_H264ToMp4Progress(int32_t nJob)
 
 int32_t P_Client_IsConvertToMp4(int32_t bConvert)
 {
-    SCRIPTED("P_Client_IsConvertToMp4", QStringList{num(bConvert)});
+    SCRIPTED("P_Client_IsConvertToMp4", QStringList{argNumber(bConvert)});
     e.convertToMp4 = bConvert != 0;
     DONE("P_Client_IsConvertToMp4", 0);
 }
@@ -382,8 +363,8 @@ int32_t P_Client_IsConvertToMp4(int32_t bConvert)
 int32_t P_Client_PtzControl(const char *pId, int32_t nCommand, int32_t nParam1, int32_t nParam2,
                             int32_t nParam3, int32_t bStop)
 {
-    SCRIPTED("P_Client_PtzControl", (QStringList{argText(pId), num(nCommand), num(nParam1), num(nParam2),
-                                                 num(nParam3), num(bStop)}));
+    SCRIPTED("P_Client_PtzControl", (QStringList{argText(pId), argNumber(nCommand), argNumber(nParam1), argNumber(nParam2),
+                                                 argNumber(nParam3), argNumber(bStop)}));
     NEED_SESSION("P_Client_PtzControl");
     const QString id = knownId(e, pId);
     if (id.isEmpty())
@@ -408,8 +389,8 @@ int32_t P_Client_PtzControl(const char *pId, int32_t nCommand, int32_t nParam1, 
 int32_t P_Client_SetVideoColor(void *hWnd, int32_t nBrightness, int32_t nContrast, int32_t nSaturation,
                                int32_t nHue)
 {
-    SCRIPTED("P_Client_SetVideoColor", (QStringList{argPtr(hWnd), num(nBrightness), num(nContrast),
-                                                    num(nSaturation), num(nHue)}));
+    SCRIPTED("P_Client_SetVideoColor", (QStringList{argPtr(hWnd), argNumber(nBrightness), argNumber(nContrast),
+                                                    argNumber(nSaturation), argNumber(nHue)}));
     DONE("P_Client_SetVideoColor", windowCall(e, hWnd));
 }
 
@@ -435,7 +416,7 @@ int32_t P_Client_GetPresetList(const char *pId, char *pBuffer)
 
 int32_t P_Client_GetCruiseList(const char *pId, char *pBuffer, int32_t nSize)
 {
-    SCRIPTED("P_Client_GetCruiseList", (QStringList{argText(pId), argPtr(pBuffer), num(nSize)}));
+    SCRIPTED("P_Client_GetCruiseList", (QStringList{argText(pId), argPtr(pBuffer), argNumber(nSize)}));
     NEED_SESSION("P_Client_GetCruiseList");
     const QString id = knownId(e, pId);
     if (id.isEmpty())
@@ -453,14 +434,14 @@ int32_t P_Client_GetCruiseList(const char *pId, char *pBuffer, int32_t nSize)
 int32_t P_Client_SetZoomRect(void *hWnd, int32_t nLeft, int32_t nTop, int32_t nRight, int32_t nBottom,
                              int32_t nWidth, int32_t nHeight, int32_t bElectronicZoom)
 {
-    SCRIPTED("P_Client_SetZoomRect", (QStringList{argPtr(hWnd), num(nLeft), num(nTop), num(nRight), num(nBottom),
-                                                  num(nWidth), num(nHeight), num(bElectronicZoom)}));
+    SCRIPTED("P_Client_SetZoomRect", (QStringList{argPtr(hWnd), argNumber(nLeft), argNumber(nTop), argNumber(nRight), argNumber(nBottom),
+                                                  argNumber(nWidth), argNumber(nHeight), argNumber(bElectronicZoom)}));
     DONE("P_Client_SetZoomRect", windowCall(e, hWnd));
 }
 
 int32_t P_Client_GetPlaybackGps(int32_t nPlayHandle, char *pBuffer, int32_t nSize)
 {
-    SCRIPTED("P_Client_GetPlaybackGps", (QStringList{num(nPlayHandle), argPtr(pBuffer), num(nSize)}));
+    SCRIPTED("P_Client_GetPlaybackGps", (QStringList{argNumber(nPlayHandle), argPtr(pBuffer), argNumber(nSize)}));
     Stream *s = e.streamByHandle(nPlayHandle);
     if (!s || !s->playback)
         DONE("P_Client_GetPlaybackGps", P_CLIENT_ERR_UNKNOWN_STREAM);
@@ -477,7 +458,7 @@ int32_t P_Client_GetPlaybackGps(int32_t nPlayHandle, char *pBuffer, int32_t nSiz
 
 int32_t P_Client_SubscribeGps(const char *pDeviceId, int32_t bOn)
 {
-    SCRIPTED("P_Client_SubscribeGps", (QStringList{argText(pDeviceId), num(bOn)}));
+    SCRIPTED("P_Client_SubscribeGps", (QStringList{argText(pDeviceId), argNumber(bOn)}));
     NEED_SESSION("P_Client_SubscribeGps");
     const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
     if (!e.device(id))
@@ -518,7 +499,7 @@ static QByteArray xmlEscaped(const QByteArray &text)
 
 int32_t P_Client_GetFenceList(char *pBuffer, int32_t nSize, int32_t nTimeoutMs)
 {
-    SCRIPTED("P_Client_GetFenceList", (QStringList{argPtr(pBuffer), num(nSize), num(nTimeoutMs)}));
+    SCRIPTED("P_Client_GetFenceList", (QStringList{argPtr(pBuffer), argNumber(nSize), argNumber(nTimeoutMs)}));
     NEED_SESSION("P_Client_GetFenceList");
     if (!pBuffer || nSize <= 0)
         DONE("P_Client_GetFenceList", P_CLIENT_ERR_BAD_ARGUMENT);
@@ -531,7 +512,7 @@ int32_t P_Client_GetFenceList(char *pBuffer, int32_t nSize, int32_t nTimeoutMs)
 
 int32_t P_Client_GetFence(int32_t nFenceId, char *pBuffer, int32_t nSize, int32_t nTimeoutMs)
 {
-    SCRIPTED("P_Client_GetFence", (QStringList{num(nFenceId), argPtr(pBuffer), num(nSize), num(nTimeoutMs)}));
+    SCRIPTED("P_Client_GetFence", (QStringList{argNumber(nFenceId), argPtr(pBuffer), argNumber(nSize), argNumber(nTimeoutMs)}));
     NEED_SESSION("P_Client_GetFence");
     if (!pBuffer || nSize <= 0)
         DONE("P_Client_GetFence", P_CLIENT_ERR_BAD_ARGUMENT);
@@ -554,7 +535,7 @@ int32_t P_Client_GetFence(int32_t nFenceId, char *pBuffer, int32_t nSize, int32_
 
 int32_t P_Client_GetFenceInfo(int32_t nFenceId, P_Client_FenceInfo *pInfo, int32_t nTimeoutMs)
 {
-    SCRIPTED("P_Client_GetFenceInfo", (QStringList{num(nFenceId), argPtr(pInfo), num(nTimeoutMs)}));
+    SCRIPTED("P_Client_GetFenceInfo", (QStringList{argNumber(nFenceId), argPtr(pInfo), argNumber(nTimeoutMs)}));
     NEED_SESSION("P_Client_GetFenceInfo");
     if (!pInfo)
         DONE("P_Client_GetFenceInfo", P_CLIENT_ERR_BAD_ARGUMENT);
@@ -567,8 +548,8 @@ int32_t P_Client_GetFenceInfo(int32_t nFenceId, P_Client_FenceInfo *pInfo, int32
 int32_t P_Client_ModifyFence(const P_Client_FenceInfo *pInfo, int32_t nTimeoutMs)
 {
     SCRIPTED("P_Client_ModifyFence",
-             pInfo ? (QStringList{num(pInfo->nFenceId), num(pInfo->nType), num(pInfo->nPointCount), num(nTimeoutMs)})
-                   : (QStringList{QStringLiteral("(null)"), num(nTimeoutMs)}));
+             pInfo ? (QStringList{argNumber(pInfo->nFenceId), argNumber(pInfo->nType), argNumber(pInfo->nPointCount), argNumber(nTimeoutMs)})
+                   : (QStringList{QStringLiteral("(null)"), argNumber(nTimeoutMs)}));
     NEED_SESSION("P_Client_ModifyFence");
     if (!pInfo)
         DONE("P_Client_ModifyFence", P_CLIENT_ERR_BAD_ARGUMENT);
@@ -580,7 +561,7 @@ int32_t P_Client_ModifyFence(const P_Client_FenceInfo *pInfo, int32_t nTimeoutMs
 
 int32_t P_Client_SetFenceInfo(const char *pDeviceId, const char *pFenceIds, int32_t nTimeoutMs)
 {
-    SCRIPTED("P_Client_SetFenceInfo", (QStringList{argText(pDeviceId), argText(pFenceIds), num(nTimeoutMs)}));
+    SCRIPTED("P_Client_SetFenceInfo", (QStringList{argText(pDeviceId), argText(pFenceIds), argNumber(nTimeoutMs)}));
     NEED_SESSION("P_Client_SetFenceInfo");
     const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
     if (!e.device(id) || !pFenceIds)
@@ -611,7 +592,7 @@ int32_t P_Client_GetOrganizationSize(void)
 
 int32_t P_Client_GetOrganization(char *pBuffer, int32_t nSize)
 {
-    SCRIPTED("P_Client_GetOrganization", (QStringList{argPtr(pBuffer), num(nSize)}));
+    SCRIPTED("P_Client_GetOrganization", (QStringList{argPtr(pBuffer), argNumber(nSize)}));
     NEED_SESSION("P_Client_GetOrganization");
     const QByteArray doc = e.organization();
     if (!pBuffer)
@@ -669,7 +650,7 @@ int32_t P_Client_GetChannels(const char *pDeviceId)
 
 int32_t P_Client_GetServerDocument(int32_t nType, char *pBuffer, int32_t nSize)
 {
-    SCRIPTED("P_Client_GetServerDocument", (QStringList{num(nType), argPtr(pBuffer), num(nSize)}));
+    SCRIPTED("P_Client_GetServerDocument", (QStringList{argNumber(nType), argPtr(pBuffer), argNumber(nSize)}));
     NEED_SESSION("P_Client_GetServerDocument");
     if (nType < P_CLIENT_DOC_MONITOR_SCHEME || nType > P_CLIENT_DOC_PRE_PROGRAM)
         DONE("P_Client_GetServerDocument", P_CLIENT_ERR_BAD_ARGUMENT);
@@ -689,7 +670,7 @@ int32_t P_Client_GetServerDocument(int32_t nType, char *pBuffer, int32_t nSize)
 
 int32_t P_Client_SetServerDocument(int32_t nType, const char *pBuffer, int32_t nLen)
 {
-    SCRIPTED("P_Client_SetServerDocument", (QStringList{num(nType), argPtr(pBuffer), num(nLen)}));
+    SCRIPTED("P_Client_SetServerDocument", (QStringList{argNumber(nType), argPtr(pBuffer), argNumber(nLen)}));
     NEED_SESSION("P_Client_SetServerDocument");
     if (nType < P_CLIENT_DOC_MONITOR_SCHEME || nType > P_CLIENT_DOC_PRE_PROGRAM || !pBuffer || nLen < 0)
         DONE("P_Client_SetServerDocument", P_CLIENT_ERR_BAD_ARGUMENT);
@@ -718,8 +699,8 @@ int32_t P_Client_UpdateEmapInfo(void)
 int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_t nChannel, const void *pBuffer,
                                  int32_t nSize, int32_t nReserved)
 {
-    SCRIPTED("P_Client_SetDeviceConfig", (QStringList{num(nCommand), argText(pDeviceId), num(nChannel),
-                                                      argPtr(pBuffer), num(nSize), num(nReserved)}));
+    SCRIPTED("P_Client_SetDeviceConfig", (QStringList{argNumber(nCommand), argText(pDeviceId), argNumber(nChannel),
+                                                      argPtr(pBuffer), argNumber(nSize), argNumber(nReserved)}));
     NEED_SESSION("P_Client_SetDeviceConfig");
     const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
     if (!pBuffer || nSize <= 0 || nSize > 4 * 1024 * 1024)
@@ -748,8 +729,8 @@ int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
 int32_t P_Client_GetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_t nChannel, void *pBuffer,
                                  int32_t nSize, int32_t *pReturned, int32_t bWait)
 {
-    SCRIPTED("P_Client_GetDeviceConfig", (QStringList{num(nCommand), argText(pDeviceId), num(nChannel),
-                                                      argPtr(pBuffer), num(nSize), argPtr(pReturned), num(bWait)}));
+    SCRIPTED("P_Client_GetDeviceConfig", (QStringList{argNumber(nCommand), argText(pDeviceId), argNumber(nChannel),
+                                                      argPtr(pBuffer), argNumber(nSize), argPtr(pReturned), argNumber(bWait)}));
     NEED_SESSION("P_Client_GetDeviceConfig");
     const QString id = QString::fromLocal8Bit(boundedBytes(pDeviceId, P_CLIENT_ID_LEN));
     if (!pBuffer || nSize <= 0)
@@ -830,7 +811,7 @@ int32_t P_Client_StartBroadcast(const char *pDevices)
 
 int32_t P_Client_StopBroadcast(int32_t nHandle)
 {
-    SCRIPTED("P_Client_StopBroadcast", QStringList{num(nHandle)});
+    SCRIPTED("P_Client_StopBroadcast", QStringList{argNumber(nHandle)});
     DONE("P_Client_StopBroadcast", e.talks.remove(nHandle) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
 
@@ -844,24 +825,24 @@ bool g_talkRunning = false;
 
 int32_t P_Client_AddDevToTalkBroadcast(const char *pDeviceId, int32_t nChannel)
 {
-    SCRIPTED("P_Client_AddDevToTalkBroadcast", (QStringList{argText(pDeviceId), num(nChannel)}));
+    SCRIPTED("P_Client_AddDevToTalkBroadcast", (QStringList{argText(pDeviceId), argNumber(nChannel)}));
     NEED_SESSION("P_Client_AddDevToTalkBroadcast");
     if (!pDeviceId || !*pDeviceId || nChannel < 0)
         DONE("P_Client_AddDevToTalkBroadcast", P_CLIENT_ERR_BAD_ARGUMENT);
-    g_talkTargets.insert(argText(pDeviceId) + QLatin1Char('/') + num(nChannel));
+    g_talkTargets.insert(argText(pDeviceId) + QLatin1Char('/') + argNumber(nChannel));
     DONE("P_Client_AddDevToTalkBroadcast", 0);
 }
 
 int32_t P_Client_RemoveDevFromTalkBroadcast(const char *pDeviceId, int32_t nChannel)
 {
-    SCRIPTED("P_Client_RemoveDevFromTalkBroadcast", (QStringList{argText(pDeviceId), num(nChannel)}));
-    const bool removed = g_talkTargets.remove(argText(pDeviceId) + QLatin1Char('/') + num(nChannel));
+    SCRIPTED("P_Client_RemoveDevFromTalkBroadcast", (QStringList{argText(pDeviceId), argNumber(nChannel)}));
+    const bool removed = g_talkTargets.remove(argText(pDeviceId) + QLatin1Char('/') + argNumber(nChannel));
     DONE("P_Client_RemoveDevFromTalkBroadcast", removed ? 0 : P_CLIENT_ERR_NOT_FOUND);
 }
 
 int32_t P_Client_StartTalkBroadcast(P_Client_AudioType nType, const char *pFile)
 {
-    SCRIPTED("P_Client_StartTalkBroadcast", (QStringList{num(nType), argText(pFile)}));
+    SCRIPTED("P_Client_StartTalkBroadcast", (QStringList{argNumber(nType), argText(pFile)}));
     NEED_SESSION("P_Client_StartTalkBroadcast");
     if (g_talkRunning)
         DONE("P_Client_StartTalkBroadcast", P_CLIENT_ERR_FAILED);
@@ -888,7 +869,7 @@ int32_t P_Client_StopTalkBroadcast(void)
 
 int32_t P_Client_VolumeControl(int32_t nVolume)
 {
-    SCRIPTED("P_Client_VolumeControl", QStringList{num(nVolume)});
+    SCRIPTED("P_Client_VolumeControl", QStringList{argNumber(nVolume)});
     DONE("P_Client_VolumeControl", nVolume < 0 || nVolume > 100 ? P_CLIENT_ERR_BAD_ARGUMENT : 0);
 }
 
@@ -899,7 +880,7 @@ int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2 *pInfo, P_Cl
 {
     SCRIPTED("P_Client_PlaybackByTime_V2",
              pInfo ? (QStringList{QString::fromLocal8Bit(pInfo->szChannelId, int(qstrnlen(pInfo->szChannelId, P_CLIENT_ID_LEN))),
-                                  num(pInfo->nRecordType), num(pInfo->nSource), argPtr(pInfo->hWnd),
+                                  argNumber(pInfo->nRecordType), argNumber(pInfo->nSource), argPtr(pInfo->hWnd),
                                   dateTimeOf(pInfo->nBegin).toString(Qt::ISODate),
                                   dateTimeOf(pInfo->nEnd).toString(Qt::ISODate), argPtr(pUser)})
                    : QStringList{QStringLiteral("(null)")});
@@ -941,3 +922,5 @@ int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2 *pInfo, P_Cl
 }
 
 } // extern "C"
+
+#undef NEED_SESSION

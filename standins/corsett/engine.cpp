@@ -105,6 +105,16 @@ QString argPtr(const void *p)
     return QStringLiteral("0x") + QString::number(quintptr(p), 16);
 }
 
+QString argNumber(qint64 v)
+{
+    return QString::number(v);
+}
+
+QDateTime dateTimeOf(const int32_t v[6])
+{
+    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
+}
+
 Engine &Engine::instance()
 {
     static Engine engine;

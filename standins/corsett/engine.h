@@ -319,6 +319,9 @@ inline quintptr windowOf(const void *hWnd)
 QByteArray boundedBytes(const char *text, int max = 4096);
 QString argText(const char *text);
 QString argPtr(const void *p);
+QString argNumber(qint64 v);
+// Date and time of a caller's {year, month, day, hour, minute, second}.
+QDateTime dateTimeOf(const int32_t v[6]);
 
 // Test picture of a stream at a tick, and its YUV 4:2:0 planes.
 QImage testPicture(const QString &title, const QString &channelId, const QDateTime &time, int tick,

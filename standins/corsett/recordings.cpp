@@ -13,10 +13,13 @@
 
 #include "engine.h"
 #include "h264writer.h"
+#include "scriptedcall.h"
 
 using corsett::argPtr;
+using corsett::argNumber;
 using corsett::argText;
 using corsett::boundedBytes;
+using corsett::dateTimeOf;
 using corsett::Engine;
 using corsett::Stream;
 using CorsettControl::RecordEntry;
@@ -57,16 +60,6 @@ using corsett::Download;
 
 namespace {
 
-QString num(qint64 v)
-{
-    return QString::number(v);
-}
-
-QDateTime dateTimeOf(const int32_t v[6])
-{
-    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
-}
-
 void fillTime(const QDateTime &t, int32_t out[6])
 {
     out[0] = t.date().year();
@@ -105,18 +98,6 @@ void stepDownload(Engine &e, int handle);
 void reportDownload(Engine &e, int handle, int percent);
 
 } // namespace
-
-#define SCRIPTED(name, args)                                       \
-    Engine &e = Engine::instance();                                \
-    const QStringList callArgs = args;                             \
-    {                                                              \
-        int scripted = 0;                                          \
-        if (e.takeScripted(name, &scripted))                       \
-            return e.record(name, callArgs, scripted);             \
-    }                                                              \
-    QMutexLocker lock(&e.mutex)
-
-#define DONE(name, result) return e.record(name, callArgs, (result))
 
 namespace corsett {
 
@@ -288,7 +269,7 @@ extern "C" {
 int32_t P_Client_QueryRecordOpen(const P_Client_RecordQuery *pQuery)
 {
     SCRIPTED("P_Client_QueryRecordOpen",
-             pQuery ? (QStringList{idOf(pQuery->szChannelId), num(pQuery->nSource), num(pQuery->nRecordType),
+             pQuery ? (QStringList{idOf(pQuery->szChannelId), argNumber(pQuery->nSource), argNumber(pQuery->nRecordType),
                                    dateTimeOf(pQuery->nBegin).toString(Qt::ISODate),
                                    dateTimeOf(pQuery->nEnd).toString(Qt::ISODate)})
                     : QStringList{QStringLiteral("(null)")});
@@ -339,7 +320,7 @@ int32_t P_Client_QueryRecordNext(int32_t nQuery, P_Client_RecordInfo *pInfo)
 
 int32_t P_Client_QueryRecordClose(int32_t nQuery)
 {
-    SCRIPTED("P_Client_QueryRecordClose", QStringList{num(nQuery)});
+    SCRIPTED("P_Client_QueryRecordClose", QStringList{argNumber(nQuery)});
     DONE("P_Client_QueryRecordClose", e.recordQueries.remove(nQuery) ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
 
@@ -347,7 +328,7 @@ int32_t P_Client_QueryRecordClose(int32_t nQuery)
 
 int32_t P_Client_StopPlaybackByTime(int32_t nPlayHandle)
 {
-    SCRIPTED("P_Client_StopPlaybackByTime", QStringList{num(nPlayHandle)});
+    SCRIPTED("P_Client_StopPlaybackByTime", QStringList{argNumber(nPlayHandle)});
     Stream *s = e.streamByHandle(nPlayHandle);
     if (!s || !s->playback)
         DONE("P_Client_StopPlaybackByTime", P_CLIENT_ERR_UNKNOWN_STREAM);
@@ -375,7 +356,7 @@ int32_t P_Client_GetPlaybackTime(void *hWnd, int32_t *pTime)
 
 int32_t P_Client_PlaybackControl(void *hWnd, int32_t nCode)
 {
-    SCRIPTED("P_Client_PlaybackControl", (QStringList{argPtr(hWnd), num(nCode)}));
+    SCRIPTED("P_Client_PlaybackControl", (QStringList{argPtr(hWnd), argNumber(nCode)}));
     Stream *s = hWnd ? e.streamByWindow(corsett::windowOf(hWnd)) : nullptr;
     if (!s || !s->playback)
         DONE("P_Client_PlaybackControl", P_CLIENT_ERR_UNKNOWN_STREAM);
@@ -400,7 +381,7 @@ int32_t P_Client_PlaybackControl(void *hWnd, int32_t nCode)
 
 int32_t P_Client_SetVolume(void *hWnd, int32_t nVolume)
 {
-    SCRIPTED("P_Client_SetVolume", (QStringList{argPtr(hWnd), num(nVolume)}));
+    SCRIPTED("P_Client_SetVolume", (QStringList{argPtr(hWnd), argNumber(nVolume)}));
     if (!hWnd || !e.streamByWindow(corsett::windowOf(hWnd)))
         DONE("P_Client_SetVolume", P_CLIENT_ERR_UNKNOWN_STREAM);
     DONE("P_Client_SetVolume", nVolume < 0 || nVolume > 100 ? P_CLIENT_ERR_BAD_ARGUMENT : 0);
@@ -411,9 +392,9 @@ int32_t P_Client_SetVolume(void *hWnd, int32_t nVolume)
 int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo *pInfo, const char *pFile, const char *pExtra)
 {
     SCRIPTED("P_Client_DownloadByTime",
-             pInfo ? (QStringList{idOf(pInfo->szChannelId), num(pInfo->nSource),
+             pInfo ? (QStringList{idOf(pInfo->szChannelId), argNumber(pInfo->nSource),
                                   dateTimeOf(pInfo->nBegin).toString(Qt::ISODate),
-                                  dateTimeOf(pInfo->nEnd).toString(Qt::ISODate), num(pInfo->nRecordType),
+                                  dateTimeOf(pInfo->nEnd).toString(Qt::ISODate), argNumber(pInfo->nRecordType),
                                   argText(pFile), pExtra ? argText(pExtra) : QStringLiteral("(null)"),
                                   argPtr(pInfo->pUser)})
                    : QStringList{QStringLiteral("(null)")});
@@ -468,7 +449,7 @@ int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo *pInfo, const char *
 
 int32_t P_Client_StopDownload(int32_t nHandle, int32_t nSource)
 {
-    SCRIPTED("P_Client_StopDownload", (QStringList{num(nHandle), num(nSource)}));
+    SCRIPTED("P_Client_StopDownload", (QStringList{argNumber(nHandle), argNumber(nSource)}));
     Download *d = e.downloads.take(nHandle);
     delete d;
     DONE("P_Client_StopDownload", d ? 0 : P_CLIENT_ERR_UNKNOWN_STREAM);

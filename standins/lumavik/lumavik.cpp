@@ -586,3 +586,5 @@ int liveRenderers()
 }
 
 } // namespace LumavikControl
+
+#undef RENDERER
