@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "alarmblocks.h"
+#include "alarmhelpers.h"
 #include "alarmlog.h"
 #include "alarmoutputs.h"
 #include "calarmdefinedpanel.h"
@@ -47,20 +48,7 @@
 
 namespace {
 
-const int kIdRole = Qt::UserRole + 2;
 const int kStateRole = Qt::UserRole + 5;
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QTimeEdit *timeEdit(QWidget *parent, const char *name)
 {
@@ -335,43 +323,43 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     ui.setupUi(this);
     ui.verticalLayout->setAlignment(Qt::AlignTop);
 
-    ui.m_lbBaseCfg->setText(tr_(LANGKEY("Alarm.GlobalConfig")));
-    ui.m_ckbAutoCover->setText(tr_(LANGKEY("Alarm.Cover Previous alarm when has new alarm")));
-    ui.m_lbDaytime->setText(tr_(LANGKEY("Alarm.DayTime")));
-    ui.m_nighttime->setText(tr_(LANGKEY("Alarm.Night")));
-    ui.m_lbAlarmType->setText(tr_(LANGKEY("Alarm.Alarm Type")));
-    ui.m_ckbEnable->setText(tr_(LANGKEY("Alarm.Enable")));
-    ui.m_ckbMusic->setText(tr_(LANGKEY("Alarm.Enable Sound")));
-    ui.m_ckbCom->setText(tr_(LANGKEY("Alarm.Enable Com")));
-    ui.btnCom->setText(tr_(LANGKEY("Alarm.Com")));
-    ui.m_btnApply->setText(tr_(LANGKEY("Alarm.Apply")));
-    ui.m_btnDefault->setText(tr_(LANGKEY("Refresh")));
-    ui.m_lbDefinCfg->setText(tr_(LANGKEY("Alarm.Defend")));
-    ui.m_lbLinkCfg->setText(tr_(LANGKEY("Alarm.VideoLinkage")));
-    ui.m_lbAlarmType2->setText(tr_(LANGKEY("Alarm.Alarm Type")));
-    ui.m_btnModify->setText(tr_(LANGKEY("Alarm.Modify")));
-    ui.m_ckbNoVoice->setText(tr_(LANGKEY("Alarm.Disable sound")));
-    ui.m_lbVoicePath->setText(tr_(LANGKEY("Alarm.Owner soundPath")));
-    ui.m_lbWndNo->setText(tr_(LANGKEY("Alarm.Wnd")));
-    ui.m_lbStayTime->setText(tr_(LANGKEY("Alarm.Staytime")));
-    ui.m_lbPreset->setText(tr_(LANGKEY("Alarm.PresetPoint")));
-    ui.m_gblinklist->setTitle(tr_(LANGKEY("Alarm.Existed Video")));
+    ui.m_lbBaseCfg->setText(alarmLang(LANGKEY("Alarm.GlobalConfig")));
+    ui.m_ckbAutoCover->setText(alarmLang(LANGKEY("Alarm.Cover Previous alarm when has new alarm")));
+    ui.m_lbDaytime->setText(alarmLang(LANGKEY("Alarm.DayTime")));
+    ui.m_nighttime->setText(alarmLang(LANGKEY("Alarm.Night")));
+    ui.m_lbAlarmType->setText(alarmLang(LANGKEY("Alarm.Alarm Type")));
+    ui.m_ckbEnable->setText(alarmLang(LANGKEY("Alarm.Enable")));
+    ui.m_ckbMusic->setText(alarmLang(LANGKEY("Alarm.Enable Sound")));
+    ui.m_ckbCom->setText(alarmLang(LANGKEY("Alarm.Enable Com")));
+    ui.btnCom->setText(alarmLang(LANGKEY("Alarm.Com")));
+    ui.m_btnApply->setText(alarmLang(LANGKEY("Alarm.Apply")));
+    ui.m_btnDefault->setText(alarmLang(LANGKEY("Refresh")));
+    ui.m_lbDefinCfg->setText(alarmLang(LANGKEY("Alarm.Defend")));
+    ui.m_lbLinkCfg->setText(alarmLang(LANGKEY("Alarm.VideoLinkage")));
+    ui.m_lbAlarmType2->setText(alarmLang(LANGKEY("Alarm.Alarm Type")));
+    ui.m_btnModify->setText(alarmLang(LANGKEY("Alarm.Modify")));
+    ui.m_ckbNoVoice->setText(alarmLang(LANGKEY("Alarm.Disable sound")));
+    ui.m_lbVoicePath->setText(alarmLang(LANGKEY("Alarm.Owner soundPath")));
+    ui.m_lbWndNo->setText(alarmLang(LANGKEY("Alarm.Wnd")));
+    ui.m_lbStayTime->setText(alarmLang(LANGKEY("Alarm.Staytime")));
+    ui.m_lbPreset->setText(alarmLang(LANGKEY("Alarm.PresetPoint")));
+    ui.m_gblinklist->setTitle(alarmLang(LANGKEY("Alarm.Existed Video")));
     const QList<QPair<const char *, int>> channelTypes{{LANGKEY("Alarm.Motion Detect"), 3},
                                                        {LANGKEY("Alarm.Video Cover"), 4},
                                                        {LANGKEY("Alarm.Video Lose"), 1},
                                                        {LANGKEY("Alarm.Human Detect"), 19}};
     for (const auto &t : channelTypes)
-        ui.m_cmbAlarmType2->addItem(tr_(t.first), t.second);
-    ui.m_cmbWndNo->addItem(tr_(LANGKEY("Alarm.AutoWnd")));
+        ui.m_cmbAlarmType2->addItem(alarmLang(t.first), t.second);
+    ui.m_cmbWndNo->addItem(alarmLang(LANGKEY("Alarm.AutoWnd")));
     for (int i = 1; i <= 9; ++i)
         ui.m_cmbWndNo->addItem(QString::number(i));
     ui.m_cmbWndNo->setCurrentIndex(0);
     ui.m_editStayTime->setText(QStringLiteral("20"));
     ui.m_editStayTime->setValidator(new QIntValidator(1, 999, ui.m_editStayTime));
     ui.m_spPreset->setRange(1, 256);
-    ui.m_linkList->setHorizontalHeaderLabels({tr_(LANGKEY("Alarm.CameraID")), tr_(LANGKEY("Alarm.CameraName")),
-                                              tr_(LANGKEY("Alarm.Wnd")), tr_(LANGKEY("Alarm.PresetPoint")),
-                                              tr_(LANGKEY("Alarm.Staytime")), QString()});
+    ui.m_linkList->setHorizontalHeaderLabels({alarmLang(LANGKEY("Alarm.CameraID")), alarmLang(LANGKEY("Alarm.CameraName")),
+                                              alarmLang(LANGKEY("Alarm.Wnd")), alarmLang(LANGKEY("Alarm.PresetPoint")),
+                                              alarmLang(LANGKEY("Alarm.Staytime")), QString()});
 
     m_pFilter = new FilterWidget(this, 1);
     m_pTree = new CMyFilterTreeView(this);
@@ -390,14 +378,14 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
                                                 {LANGKEY("Alarm.Video Cover"), 4},   {LANGKEY("Alarm.Video Lose"), 1},
                                                 {LANGKEY("Alarm.Video Analyze"), 7}, {LANGKEY("Alarm.Human Detect"), 19}};
     for (const auto &t : types)
-        ui.m_cmbAlarmType->addItem(tr_(t.first), t.second);
+        ui.m_cmbAlarmType->addItem(alarmLang(t.first), t.second);
     ui.m_cmbAlarmType->setCurrentIndex(0);
 
     m_cmbDayNight = new QComboBox(ui.m_basicConfPanel);
     m_cmbDayNight->setMinimumSize(88, 23);
-    m_cmbDayNight->addItems({tr_(LANGKEY("Alarm.DayTime")), tr_(LANGKEY("Alarm.Night"))});
-    auto *defend = new QPushButton(tr_(LANGKEY("Defend")), ui.m_basicConfPanel);
-    auto *undefend = new QPushButton(tr_(LANGKEY("Undefended")), ui.m_basicConfPanel);
+    m_cmbDayNight->addItems({alarmLang(LANGKEY("Alarm.DayTime")), alarmLang(LANGKEY("Alarm.Night"))});
+    auto *defend = new QPushButton(alarmLang(LANGKEY("Defend")), ui.m_basicConfPanel);
+    auto *undefend = new QPushButton(alarmLang(LANGKEY("Undefended")), ui.m_basicConfPanel);
     defend->setObjectName(QStringLiteral("Defend"));
     undefend->setObjectName(QStringLiteral("Undefended"));
     defend->setMinimumWidth(88);
@@ -514,7 +502,7 @@ void CAlarmConfigPanel::onTreePressed(QModelIndex index)
     const int kind = index.data(NodeKindRole).toInt();
     if (kind != KindDevice && kind != KindSingleChannelDevice)
         return;
-    m_sCurDeviceId = index.data(kIdRole).toString();
+    m_sCurDeviceId = index.data(NodeIdRole).toString();
     showDeviceSettings(m_sCurDeviceId);
 }
 
@@ -536,8 +524,8 @@ void CAlarmConfigPanel::onTreeViewRightClicked(QModelIndex index)
         connect(m_treeMenu, &QMenu::triggered, this, &CAlarmConfigPanel::onDeviceTreeTriggered);
     }
     m_treeMenu->clear();
-    QAction *action = kind == KindDepartment ? m_treeMenu->addAction(tr_(LANGKEY("Alarm.Load devices")))
-                                             : m_treeMenu->addAction(tr_(LANGKEY("Alarm.Load channels")));
+    QAction *action = kind == KindDepartment ? m_treeMenu->addAction(alarmLang(LANGKEY("Alarm.Load devices")))
+                                             : m_treeMenu->addAction(alarmLang(LANGKEY("Alarm.Load channels")));
     action->setData(kind == KindDepartment ? 11 : 12);
     m_treeMenu->popup(QCursor::pos());
 }
@@ -551,7 +539,7 @@ void CAlarmConfigPanel::onDeviceTreeTriggered(QAction *pAction)
         m_pTree->expand(index);
         CClient::instance()->loadDepartment(index.data(NodeCodingRole).toString());
     } else if (pAction->data().toInt() == 12) {
-        CClient::instance()->loadChannels(index.data(kIdRole).toString());
+        CClient::instance()->loadChannels(index.data(NodeIdRole).toString());
     }
 }
 
@@ -635,7 +623,7 @@ void CAlarmConfigPanel::onAlarmVoicePathChanged()
 
 void CAlarmConfigPanel::onBrowseVoice()
 {
-    const QString file = QFileDialog::getOpenFileName(this, tr_(LANGKEY("Preview Directory")), QDir::currentPath(),
+    const QString file = QFileDialog::getOpenFileName(this, alarmLang(LANGKEY("Preview Directory")), QDir::currentPath(),
                                                       QStringLiteral("*.wav"));
     if (!file.isEmpty())
         ui.m_leMusicPath->setText(file);
@@ -917,7 +905,7 @@ void CAlarmConfigPanel::setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate)
         return;
     m_pTree->expand(index);
     m_unwritten.clear();
-    setDepartAlarmConfig(index.data(kIdRole).toString(), bEnableAlarm, nAlarmDate);
+    setDepartAlarmConfig(index.data(NodeIdRole).toString(), bEnableAlarm, nAlarmDate);
     onApply();
     showDeviceSettings(m_sCurDeviceId);
 }
@@ -927,8 +915,8 @@ void CAlarmConfigPanel::finishAlarmAll()
     CLoadingWidget::instance()->close();
     m_arming = false;
     if (!m_unwritten.isEmpty())
-        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
-                              tr_(LANGKEY("Tip.Alarm settings not written to devices:")) + QLatin1Char(' ')
+        ModalSeam::messageBox(QMessageBox::Warning, alarmLang(LANGKEY("System.Prompt")),
+                              alarmLang(LANGKEY("Tip.Alarm settings not written to devices:")) + QLatin1Char(' ')
                                   + m_unwritten.join(QStringLiteral(", ")),
                               QMessageBox::Ok, this);
     onApply();

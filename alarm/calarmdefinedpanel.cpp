@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "alarmhelpers.h"
 #include "calarmlinkpanel.h"
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
@@ -18,11 +19,6 @@
 #include "xmlalarmdocuments.h"
 
 namespace {
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 
 // The choice for a flag and period index: 0 none, 1 day, 2 night. A period other than day
 // or night counts as not armed.
@@ -50,9 +46,9 @@ QString CAlarmDefinedUnit::labelText(int type)
     case 4: key = LANGKEY("Alarm.Video Cover"); break;
     case 7: key = LANGKEY("Alarm.Video Analyze"); break;
     case 19: key = LANGKEY("Alarm.Human Detect"); break;
-    default: return QStringLiteral("%1:%2").arg(tr_(LANGKEY("Alarm"))).arg(type);
+    default: return QStringLiteral("%1:%2").arg(alarmLang(LANGKEY("Alarm"))).arg(type);
     }
-    return tr_(key) + QLatin1Char(':');
+    return alarmLang(key) + QLatin1Char(':');
 }
 
 CAlarmDefinedUnit::CAlarmDefinedUnit(int type, QWidget *parent)
@@ -62,7 +58,7 @@ CAlarmDefinedUnit::CAlarmDefinedUnit(int type, QWidget *parent)
     m_label = new QLabel(labelText(type), this);
     m_choice = new CMyComboBox(this);
     m_choice->setMinimumSize(70, 22);
-    m_choice->addItems({tr_(LANGKEY("Alarm.NoDefined")), tr_(LANGKEY("Alarm.DayTime")), tr_(LANGKEY("Alarm.Night"))});
+    m_choice->addItems({alarmLang(LANGKEY("Alarm.NoDefined")), alarmLang(LANGKEY("Alarm.DayTime")), alarmLang(LANGKEY("Alarm.Night"))});
     m_choice->setCurrentIndex(0);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);

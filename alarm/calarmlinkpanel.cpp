@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <cstring>
 
+#include "alarmhelpers.h"
 #include "cclient.h"
 #include "skincolors.h"
 #include "cdevicemanager.h"
@@ -27,11 +28,6 @@ namespace {
 
 const int kIdRole = Qt::UserRole + 2;
 const int kDepartmentIdRole = Qt::UserRole + 8;
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 
 // A colour of the skin, or the light look's colour without a skin.
 QString skin(const char *name, const QColor &light)
@@ -96,7 +92,7 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     auto *baseLayout = new QHBoxLayout(linkbase);
     baseLayout->setSpacing(6);
     baseLayout->setContentsMargins(0, 0, 0, 0);
-    auto *label3 = new QLabel(tr_(LANGKEY("Alarm.LinkParameters")), linkbase);
+    auto *label3 = new QLabel(alarmLang(LANGKEY("Alarm.LinkParameters")), linkbase);
     label3->setObjectName(QStringLiteral("label_3"));
     label3->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_lbWndNo = new QLabel(linkbase);
@@ -146,12 +142,12 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     grid->addWidget(m_deviceTree, 0, 2, 2, 1);
 
     // 1
-    m_lbAlarmType->setText(tr_(LANGKEY("Alarm.Alarm Type")));
-    m_lbWndNo->setText(tr_(LANGKEY("Alarm.Wnd")));
-    m_lbStayTime->setText(tr_(LANGKEY("Alarm.Staytime")));
-    m_lbPreset->setText(tr_(LANGKEY("Alarm.PresetPoint")));
+    m_lbAlarmType->setText(alarmLang(LANGKEY("Alarm.Alarm Type")));
+    m_lbWndNo->setText(alarmLang(LANGKEY("Alarm.Wnd")));
+    m_lbStayTime->setText(alarmLang(LANGKEY("Alarm.Staytime")));
+    m_lbPreset->setText(alarmLang(LANGKEY("Alarm.PresetPoint")));
     // 2
-    m_cmbWndNo->addItem(tr_(LANGKEY("Alarm.AutoWnd")));
+    m_cmbWndNo->addItem(alarmLang(LANGKEY("Alarm.AutoWnd")));
     for (int i = 1; i <= 9; ++i)
         m_cmbWndNo->addItem(QStringLiteral("%1").arg(i));
     m_cmbWndNo->setCurrentIndex(0);
@@ -166,9 +162,9 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     connect(m_deviceTree, &CMyFilterTreeView::rightClicked, this, &CAlarmLinkPanel::onDeviceTreeRightClicked);
     // 6
     m_linkList->setColumnCount(6);
-    m_linkList->setHorizontalHeaderLabels({tr_(LANGKEY("Alarm.CameraID")), tr_(LANGKEY("Alarm.CameraName")),
-                                           tr_(LANGKEY("Alarm.Wnd")), tr_(LANGKEY("Alarm.PresetPoint")),
-                                           tr_(LANGKEY("Alarm.Staytime")), QString()});
+    m_linkList->setHorizontalHeaderLabels({alarmLang(LANGKEY("Alarm.CameraID")), alarmLang(LANGKEY("Alarm.CameraName")),
+                                           alarmLang(LANGKEY("Alarm.Wnd")), alarmLang(LANGKEY("Alarm.PresetPoint")),
+                                           alarmLang(LANGKEY("Alarm.Staytime")), QString()});
     m_linkList->horizontalHeader()->setStretchLastSection(true);
     m_linkList->horizontalHeader()->setDefaultSectionSize(70);
     m_linkList->setColumnWidth(0, 140);
@@ -214,7 +210,7 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
 
 void CAlarmLinkPanel::warn(const char *key)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), tr_(key), QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, alarmLang(LANGKEY("System.Prompt")), alarmLang(key), QMessageBox::Ok, this);
 }
 
 void CAlarmLinkPanel::changeAlarmTypeCmb(int nType)
@@ -225,10 +221,10 @@ void CAlarmLinkPanel::changeAlarmTypeCmb(int nType)
         m_cmbAlarmType->clear();
         if (input) {
             for (const TypeEntry &e : kInputTypes)
-                m_cmbAlarmType->addItem(tr_(e.key), e.code);
+                m_cmbAlarmType->addItem(alarmLang(e.key), e.code);
         } else {
             for (const TypeEntry &e : kChannelTypes)
-                m_cmbAlarmType->addItem(tr_(e.key), e.code);
+                m_cmbAlarmType->addItem(alarmLang(e.key), e.code);
         }
         m_inputList = input;
     }
@@ -332,7 +328,7 @@ void CAlarmLinkPanel::addRow(const AlarmLinkPolicy &policy, const QString &name,
         m_linkList->setItem(row, c, item);
     }
     m_linkList->setItem(row, 5, new QTableWidgetItem);
-    auto *remove = new QPushButton(tr_(LANGKEY("Alarm.Delete")), m_linkList);
+    auto *remove = new QPushButton(alarmLang(LANGKEY("Alarm.Delete")), m_linkList);
     remove->setStyleSheet(buttonStyle);
     connect(remove, &QPushButton::clicked, this, QOverload<>::of(&CAlarmLinkPanel::onDeletePolicy));
     m_linkList->setCellWidget(row, 5, remove);
@@ -571,8 +567,8 @@ void CAlarmLinkPanel::onDeviceTreeRightClicked(QModelIndex index)
     if (kind != KindDepartment && kind != KindDevice)
         return;
     QMenu menu(this);
-    QAction *action = kind == KindDepartment ? menu.addAction(tr_(LANGKEY("Alarm.Load devices")))
-                                             : menu.addAction(tr_(LANGKEY("Alarm.Load channels")));
+    QAction *action = kind == KindDepartment ? menu.addAction(alarmLang(LANGKEY("Alarm.Load devices")))
+                                             : menu.addAction(alarmLang(LANGKEY("Alarm.Load channels")));
     action->setData(kind == KindDepartment ? 11 : 12);
     connect(&menu, &QMenu::triggered, this, &CAlarmLinkPanel::onDeviceTreeTriggered);
     menu.exec(QCursor::pos());

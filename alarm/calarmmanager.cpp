@@ -3,6 +3,7 @@
 #include <QSerialPort>
 #include <QTimerEvent>
 
+#include "alarmhelpers.h"
 #include "alarmlog.h"
 #include "alarmoutputs.h"
 #include "cclient.h"
@@ -17,11 +18,6 @@ Q_LOGGING_CATEGORY(lcAlarm, "client.alarm")
 namespace {
 
 const int kDefaultStay = 20;
-
-QString translated(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 
 // Enable flag, period index and text key of a channel alarm type; false for other types.
 bool channelEnable(ChannelAlarmEnable *entry, int type, uint8_t *flag, uint8_t *period, const char **key)
@@ -149,7 +145,7 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     const int armed = ArmedPeriod(flag, period);
     if (armed < 0)
         return;
-    const QString alarmText = translated(key);
+    const QString alarmText = alarmLang(key);
     const AlarmPeriodItem *range = client->alarmGlobal()->period(armed);
     const QTime now = arrival.time();
     if (!range || !inPeriod(now.hour(), now.minute(), range->beginHour, range->beginMinute, range->endHour,

@@ -8,21 +8,11 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include "alarmhelpers.h"
 #include "alarmlog.h"
 #include "alarmoutputs.h"
 #include "cinitlanguage.h"
 #include "modalseam.h"
-
-namespace {
-
-template <typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 CComSendDlg::CComSendDlg(QWidget *parent)
     : QDialog(parent)

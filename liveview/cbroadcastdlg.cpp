@@ -27,6 +27,7 @@
 #include "corsett.h"
 #include "filterwidget.h"
 #include "launcher.h"
+#include "liveviewhelpers.h"
 #include "modalseam.h"
 #include "privatefolder.h"
 #include "skincolors.h"
@@ -43,11 +44,6 @@ constexpr int kConvertTimeoutMs = 120000;
 // The converter's command line, terminator included, fits this many UTF-16 units.
 constexpr int kMaxCommandUnits = 2048;
 
-QString langText(const char *key)
-{
-    return CInitLanguage::instance()->translate(QLatin1String(key));
-}
-
 } // namespace
 
 CBroadcastDlgLogoTitle::CBroadcastDlgLogoTitle(CBroadcastDlg *parent)
@@ -60,8 +56,8 @@ void CBroadcastDlgLogoTitle::onClose(bool)
 {
     setStyleSheet(QStringLiteral("color:black"));
     if (CBroadcastDlg::isRunning()) {
-        const int answer = ModalSeam::messageBox(QMessageBox::Warning, langText("System.Prompt"),
-                                                 langText("Tip.turn off the voice intercom"),
+        const int answer = ModalSeam::messageBox(QMessageBox::Warning, liveLang("System.Prompt"),
+                                                 liveLang("Tip.turn off the voice intercom"),
                                                  QMessageBox::Yes | QMessageBox::No, this);
         if (answer == QMessageBox::Yes)
             m_dlg->onStopBroadcast(false);
@@ -82,7 +78,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
 
     m_title = new CBroadcastDlgLogoTitle(this);
     m_title->setFixedHeight(70);
-    m_title->setText(QStringLiteral("%1-%2").arg(langText("Top.Client"), langText("Title.Broadcast")));
+    m_title->setText(QStringLiteral("%1-%2").arg(liveLang("Top.Client"), liveLang("Title.Broadcast")));
     m_title->setStyleSheet(QStringLiteral("color:white"));
     m_title->setBackgroundColor(titleColor());
     m_title->setSkinPath(CInitLanguage::instance()->skinPath());
@@ -108,7 +104,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     auto *volumeRow = new QHBoxLayout;
     volumeRow->addStretch();
     m_btnVolume = new QToolButton(this);
-    m_btnVolume->setText(langText("Broadcast.Volume"));
+    m_btnVolume->setText(liveLang("Broadcast.Volume"));
     // Buttons at least their usual size, larger where the skin and the text need it.
     m_btnVolume->setMinimumSize(60, 22);
     volumeRow->addWidget(m_btnVolume);
@@ -122,16 +118,16 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     volumeRow->addWidget(m_spinVolume);
     grid->addLayout(volumeRow, 0, 0, 1, 5);
 
-    auto *typeLabel = new QLabel(langText("Broadcast.BroadcastType"), this);
+    auto *typeLabel = new QLabel(liveLang("Broadcast.BroadcastType"), this);
     typeLabel->setFixedWidth(80);
     grid->addWidget(typeLabel, 1, 0);
     m_cmbType = new QComboBox(this);
-    m_cmbType->addItem(langText("Broadcast.PlayAudio"));
-    m_cmbType->addItem(langText("Broadcast.CameraIntercom"));
+    m_cmbType->addItem(liveLang("Broadcast.PlayAudio"));
+    m_cmbType->addItem(liveLang("Broadcast.CameraIntercom"));
     m_cmbType->setCurrentIndex(0);
     grid->addWidget(m_cmbType, 1, 1, 1, 4);
 
-    m_lbFile = new QLabel(langText("Broadcast.FileName"), this);
+    m_lbFile = new QLabel(liveLang("Broadcast.FileName"), this);
     m_lbFile->setFixedWidth(80);
     grid->addWidget(m_lbFile, 2, 0);
     m_leFile = new QLineEdit(this);
@@ -139,18 +135,18 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     m_leFile->setFixedHeight(22);
     grid->addWidget(m_leFile, 2, 1, 1, 3);
     m_btnBrowse = new QToolButton(this);
-    m_btnBrowse->setText(langText("Broadcast.Browse"));
+    m_btnBrowse->setText(liveLang("Broadcast.Browse"));
     m_btnBrowse->setMinimumSize(70, 22);
     grid->addWidget(m_btnBrowse, 2, 4);
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     m_btnStart = new QToolButton(this);
-    m_btnStart->setText(langText("Broadcast.Start"));
+    m_btnStart->setText(liveLang("Broadcast.Start"));
     m_btnStart->setMinimumSize(70, 22);
     buttonRow->addWidget(m_btnStart);
     m_btnStop = new QToolButton(this);
-    m_btnStop->setText(langText("Broadcast.Stop"));
+    m_btnStop->setText(liveLang("Broadcast.Stop"));
     m_btnStop->setMinimumSize(70, 22);
     m_btnStop->setEnabled(false);
     buttonRow->addWidget(m_btnStop);
@@ -222,15 +218,15 @@ CBroadcastDlg::Address CBroadcastDlg::addressOf(int kind, const QString &id)
 
 void CBroadcastDlg::warn(const char *key)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, langText("System.Prompt"), langText(key), QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, liveLang("System.Prompt"), liveLang(key), QMessageBox::Ok, this);
 }
 
 void CBroadcastDlg::onBrowse()
 {
     // Every sound file the dialog plays first, then each kind by itself.
     const QString filter = QStringLiteral("%1 (*.mp3 *.pcm);;MP3 Files(*.mp3);;PCM Files(*.pcm)")
-                               .arg(langText("Tips.Sound File").trimmed());
-    QFileDialog dialog(this, langText("Tips.Select Sound File"), QString(), filter);
+                               .arg(liveLang("Tips.Sound File").trimmed());
+    QFileDialog dialog(this, liveLang("Tips.Select Sound File"), QString(), filter);
     dialog.setObjectName(QStringLiteral("BroadcastFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -351,12 +347,12 @@ void CBroadcastDlg::onFilterChanged(QString strFilter)
 void CBroadcastDlg::onBroadcastTypeCurrentIndexChanged(int)
 {
     const QString text = m_cmbType->currentText();
-    if (text == langText("Broadcast.PlayAudio")) {
+    if (text == liveLang("Broadcast.PlayAudio")) {
         m_nBroadcastType = 1;
         m_lbFile->show();
         m_leFile->show();
         m_btnBrowse->show();
-    } else if (text == langText("Broadcast.CameraIntercom")) {
+    } else if (text == liveLang("Broadcast.CameraIntercom")) {
         m_nBroadcastType = 0;
         m_lbFile->hide();
         m_leFile->hide();

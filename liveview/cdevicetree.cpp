@@ -16,15 +16,12 @@
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "filterwidget.h"
+#include "liveviewhelpers.h"
 
 namespace {
 QMenu *g_shownMenu = nullptr;
-CDeviceTree::MenuRunner g_menuRunner = nullptr;
+CDeviceTree::MenuRunner g_treeMenuRunner = nullptr;
 
-QString langText(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 } // namespace
 
 QMenu *CDeviceTree::shownMenu()
@@ -34,7 +31,7 @@ QMenu *CDeviceTree::shownMenu()
 
 void CDeviceTree::setMenuRunner(MenuRunner runner)
 {
-    g_menuRunner = runner;
+    g_treeMenuRunner = runner;
 }
 
 CDeviceTree::CDeviceTree(QWidget *parent)
@@ -80,7 +77,7 @@ CDeviceTree::CDeviceTree(QWidget *parent)
                              {&m_talk, LANGKEY("Video.Talk"), 8},
                              {&m_syncNames, LANGKEY("Sync channel name"), 9}};
     for (const Entry &e : entries) {
-        *e.action = new QAction(langText(e.key), this);
+        *e.action = new QAction(liveLang(e.key), this);
         connect(*e.action, SIGNAL(triggered()), m_mapper, SLOT(map()));
         m_mapper->setMapping(*e.action, e.code);
     }
@@ -190,9 +187,9 @@ void CDeviceTree::onRightClicked(QModelIndex index)
         m_syncNames->setVisible(settings.ShowChannelName);
     }
     g_shownMenu = &menu;
-    QAction *chosen = g_menuRunner ? g_menuRunner(&menu) : menu.exec(QCursor::pos());
+    QAction *chosen = g_treeMenuRunner ? g_treeMenuRunner(&menu) : menu.exec(QCursor::pos());
     g_shownMenu = nullptr;
-    if (chosen && g_menuRunner)
+    if (chosen && g_treeMenuRunner)
         chosen->trigger();
 }
 

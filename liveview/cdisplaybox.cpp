@@ -20,15 +20,11 @@
 #include "cptzextendpanel.h"
 #include "cvideownd.h"
 #include "cvideowindow.h"
+#include "liveviewhelpers.h"
 
 Q_LOGGING_CATEGORY(lcLive, "client.liveview")
 
 namespace {
-CPlayWndInfo *recordOf(void *hWnd)
-{
-    return hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
-}
-
 // A positive decimal department id, 0 otherwise.
 int departmentNumber(const QString &text)
 {
@@ -150,7 +146,7 @@ void CDisplayBox::onOpenVideo(QString channelId, int stream)
     QList<WndVideoRecord> others;
     if (stream != ch->videoAdjust()->stream) {
         for (void *w : ch->playWindows()) {
-            CPlayWndInfo *rec = recordOf(w);
+            CPlayWndInfo *rec = playWndRecord(w);
             if (rec && rec->m_nPlayHandle)
                 others.append(WndVideoRecord{w, channelId, stream});
         }
@@ -174,7 +170,7 @@ bool CDisplayBox::playDeviceFrom(CDevice *dev, int stream, int *index)
         while (*index < 256) {
             h = m_grid->GetOrAddWndHandle(*index);
             ++*index;
-            CPlayWndInfo *rec = recordOf(h);
+            CPlayWndInfo *rec = playWndRecord(h);
             if (!h || !rec)
                 return false;
             if (!rec->m_nPlayHandle)
@@ -334,7 +330,7 @@ void CDisplayBox::changePageNo(int n)
                 const QString channelId = rec->m_strChannelId;
                 if (CChannel *ch = reg->findChannelNode(channelId)) {
                     for (void *w : ch->playWindows()) {
-                        CPlayWndInfo *r = recordOf(w);
+                        CPlayWndInfo *r = playWndRecord(w);
                         if (r && r->m_nPlayHandle)
                             windows.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
                     }
@@ -375,7 +371,7 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
         const QString channelId = rec->m_strChannelId;
         if (CChannel *ch = reg->findChannelNode(channelId)) {
             for (void *w : ch->playWindows()) {
-                CPlayWndInfo *r = recordOf(w);
+                CPlayWndInfo *r = playWndRecord(w);
                 if (r && r->m_nPlayHandle)
                     rec->m_listSameChannel.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
             }
@@ -404,7 +400,7 @@ void CDisplayBox::onActiveWnd(void *hWnd)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     reg->m_activeLiveWnd = hWnd;
-    CPlayWndInfo *rec = recordOf(hWnd);
+    CPlayWndInfo *rec = playWndRecord(hWnd);
     CClient *client = CClient::instance();
     CPTZExtendPanel *panel = CPTZExtendPanel::current();
     if (rec && rec->m_nPlayKind == 1) {

@@ -25,11 +25,12 @@
 #include "cptzextendpanel.h"
 #include "cvideownd.h"
 #include "clivezoomoverlay.h"
+#include "liveviewhelpers.h"
 #include "liveviewlog.h"
 #include "qsubwidget.h"
 
 namespace {
-CDisplayBox::MenuRunner g_menuRunner = nullptr;
+CDisplayBox::MenuRunner g_windowMenuRunner = nullptr;
 
 // Menu data values of the window menu.
 enum MenuItem {
@@ -45,16 +46,6 @@ enum MenuItem {
     ExitFullScreen = 11,
 };
 
-QString langText(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
-CPlayWndInfo *recordOf(void *hWnd)
-{
-    return hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
-}
-
 bool playsLive(const CPlayWndInfo *rec)
 {
     return rec && rec->m_nPlayHandle != 0 && rec->m_nPlayKind == 1;
@@ -62,7 +53,7 @@ bool playsLive(const CPlayWndInfo *rec)
 
 QAction *addItem(QMenu *menu, const char *key, int data, bool checkable = false, bool checked = false)
 {
-    QAction *a = menu->addAction(langText(key));
+    QAction *a = menu->addAction(liveLang(key));
     a->setData(data);
     a->setCheckable(checkable);
     if (checkable)
@@ -73,12 +64,12 @@ QAction *addItem(QMenu *menu, const char *key, int data, bool checkable = false,
 
 void CDisplayBox::setMenuRunner(MenuRunner runner)
 {
-    g_menuRunner = runner;
+    g_windowMenuRunner = runner;
 }
 
 void CDisplayBox::buildFluencyMenu()
 {
-    m_fluencyMenu = new QMenu(langText(LANGKEY("Video.Fluency")), this);
+    m_fluencyMenu = new QMenu(liveLang(LANGKEY("Video.Fluency")), this);
     m_fluencyGroup = new QActionGroup(this);
     m_fluencyGroup->setExclusive(true);
     const char *const levels[] = {LANGKEY("Video.MostRealtime"),     LANGKEY("Video.Realtime"),
@@ -86,7 +77,7 @@ void CDisplayBox::buildFluencyMenu()
                                   LANGKEY("Video.VeryFluent"),       LANGKEY("Video.VeryVeryFluent"),
                                   LANGKEY("Video.MostFluent")};
     for (const char *key : levels) {
-        QAction *a = m_fluencyMenu->addAction(langText(key));
+        QAction *a = m_fluencyMenu->addAction(liveLang(key));
         a->setCheckable(true);
         a->setData(int(Fluency));
         m_fluencyGroup->addAction(a);
@@ -101,7 +92,7 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
     const LocalSettings &settings = client->localSettings();
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("WndMenu"));
-    CPlayWndInfo *rec = recordOf(hWnd);
+    CPlayWndInfo *rec = playWndRecord(hWnd);
     const bool live = playsLive(rec);
     CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
 
@@ -129,7 +120,7 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
     }
     addItem(menu, LANGKEY("Floating"), Floating, true, hWnd && m_grid->IsWndFloating(hWnd));
     if (settings.SupportAudio) {
-        QMenu *tour = menu->addMenu(langText(LANGKEY("Video.Tour")));
+        QMenu *tour = menu->addMenu(liveLang(LANGKEY("Video.Tour")));
         tour->setObjectName(QStringLiteral("TourMenu"));
         const QList<QAction *> actions = client->tourPlanActions() ? client->tourPlanActions()->actions()
                                                                    : QList<QAction *>();
@@ -151,8 +142,8 @@ void CDisplayBox::onRightClicked(void *hWnd)
 {
     QMenu *menu = buildWndMenu(hWnd);
     connect(menu, SIGNAL(triggered(QAction*)), this, SLOT(onMenuTriggered(QAction*)));
-    if (g_menuRunner) {
-        if (QAction *chosen = g_menuRunner(menu)) {
+    if (g_windowMenuRunner) {
+        if (QAction *chosen = g_windowMenuRunner(menu)) {
             // As a pick in the shown menu: a submenu the menu popped up passes its pick on.
             bool reached = false;
             const QMetaObject::Connection seen = connect(menu, &QMenu::triggered, [&reached] { reached = true; });
@@ -225,11 +216,11 @@ void CDisplayBox::onRecord(bool on)
         client->onStartLocalRecord(h);
     else
         client->onStopLocalRecord(h);
-    CPlayWndInfo *rec = recordOf(h);
+    CPlayWndInfo *rec = playWndRecord(h);
     CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
     if (!dev)
         return;
-    QString text = langText(on ? LANGKEY("Tip.Device[%s] starts recording")
+    QString text = liveLang(on ? LANGKEY("Tip.Device[%s] starts recording")
                                : LANGKEY("Tip.Device[%s] stops recording"));
     text.replace(QLatin1String("%s"), dev->name());
     AlarmLogRecord *log = CGlobalRegistry::instance()->newLogRecord();
@@ -249,7 +240,7 @@ void CDisplayBox::onRecord(bool on)
 void CDisplayBox::onSound(bool on)
 {
     void *h = m_grid->GetActiveWnd();
-    CPlayWndInfo *rec = recordOf(h);
+    CPlayWndInfo *rec = playWndRecord(h);
     if (!rec)
         return;
     CClient *client = CClient::instance();
@@ -273,7 +264,7 @@ void CDisplayBox::onPlayMode(QAction *action)
 void CDisplayBox::onLocalRange(void *hWnd, bool on)
 {
     m_grid->SetOperateMode(hWnd, on ? 2 : 0);
-    CPlayWndInfo *rec = recordOf(hWnd);
+    CPlayWndInfo *rec = playWndRecord(hWnd);
     if (rec)
         rec->m_bLocalRange = on;
     if (!on) {
@@ -307,7 +298,7 @@ void CDisplayBox::onRectanglePoint(void *hWnd, QPoint start, QPoint cur)
             overlay->clear();
         return;
     }
-    if (!playsLive(recordOf(hWnd)))
+    if (!playsLive(playWndRecord(hWnd)))
         return;
     if (!overlay)
         overlay = new CLiveZoomOverlay(surface->innerFrame(), surface);
@@ -326,7 +317,7 @@ void CDisplayBox::onColorDefault(int brightness, int contrast, int saturation, i
 {
     if (!isVisible())
         return;
-    if (CPlayWndInfo *rec = recordOf(CGlobalRegistry::instance()->m_activeLiveWnd))
+    if (CPlayWndInfo *rec = playWndRecord(CGlobalRegistry::instance()->m_activeLiveWnd))
         rec->setColor(brightness, contrast, saturation, hue);
 }
 
@@ -335,7 +326,7 @@ void CDisplayBox::onDefaultColor()
     if (!isVisible())
         return;
     void *h = CGlobalRegistry::instance()->m_activeLiveWnd;
-    CPlayWndInfo *rec = recordOf(h);
+    CPlayWndInfo *rec = playWndRecord(h);
     if (!rec)
         return;
     const int b = rec->m_nBrightness, c = rec->m_nContrast, s = rec->m_nSaturation, hue = rec->m_nHue;
@@ -352,7 +343,7 @@ void CDisplayBox::onPTZCommand(int code, int value)
 
 void CDisplayBox::onCommanded(int type, int code, int value)
 {
-    CPlayWndInfo *rec = recordOf(CGlobalRegistry::instance()->m_activeLiveWnd);
+    CPlayWndInfo *rec = playWndRecord(CGlobalRegistry::instance()->m_activeLiveWnd);
     if (!rec || rec->m_strChannelId.isEmpty() || type != 0)
         return;
     CClient::instance()->ptzControl(rec->m_strChannelId, code, value);

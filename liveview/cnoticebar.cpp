@@ -8,13 +8,9 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "crollingframe.h"
+#include "liveviewhelpers.h"
 
 namespace {
-QString lang(const QString &key)
-{
-    return CInitLanguage::instance()->translate(key);
-}
-
 // Line formats pass through Qt's translation under the bar's context.
 QString format(const char *text)
 {
@@ -49,26 +45,26 @@ void CNoticeBar::mousePressEvent(QMouseEvent *event)
 QString CNoticeBar::alarmTypeName(int type)
 {
     switch (type) {
-    case 1: return lang(QStringLiteral("Log.VideoLose"));
-    case 2: return lang(QStringLiteral("Log.OutAlarm"));
-    case 3: return lang(QStringLiteral("Log.Dynamic Detect"));
-    case 4: return lang(QStringLiteral("Log.VideoCover"));
-    case 5: return lang(QStringLiteral("Log.DiskFull"));
-    case 6: return lang(QStringLiteral("Log.DiskFault"));
-    case 7: return lang(QStringLiteral("Log.Analyze"));
-    case 8: return lang(QStringLiteral("Log.Overspeed"));
-    case 19: return lang(QStringLiteral("Log.Human Detect"));
-    default: return lang(QStringLiteral("Log.OtherAlarm"));
+    case 1: return liveLang(QStringLiteral("Log.VideoLose"));
+    case 2: return liveLang(QStringLiteral("Log.OutAlarm"));
+    case 3: return liveLang(QStringLiteral("Log.Dynamic Detect"));
+    case 4: return liveLang(QStringLiteral("Log.VideoCover"));
+    case 5: return liveLang(QStringLiteral("Log.DiskFull"));
+    case 6: return liveLang(QStringLiteral("Log.DiskFault"));
+    case 7: return liveLang(QStringLiteral("Log.Analyze"));
+    case 8: return liveLang(QStringLiteral("Log.Overspeed"));
+    case 19: return liveLang(QStringLiteral("Log.Human Detect"));
+    default: return liveLang(QStringLiteral("Log.OtherAlarm"));
     }
 }
 
 QString CNoticeBar::fenceText(int subKind)
 {
     switch (subKind) {
-    case 1: return lang(QStringLiteral("enter")) + ' ' + lang(QStringLiteral("the fence"));
-    case 2: return lang(QStringLiteral("exit")) + ' ' + lang(QStringLiteral("the fence"));
-    case 3: return lang(QStringLiteral("enter")) + ' ' + lang(QStringLiteral("the route"));
-    case 4: return lang(QStringLiteral("exit")) + ' ' + lang(QStringLiteral("the route"));
+    case 1: return liveLang(QStringLiteral("enter")) + ' ' + liveLang(QStringLiteral("the fence"));
+    case 2: return liveLang(QStringLiteral("exit")) + ' ' + liveLang(QStringLiteral("the fence"));
+    case 3: return liveLang(QStringLiteral("enter")) + ' ' + liveLang(QStringLiteral("the route"));
+    case 4: return liveLang(QStringLiteral("exit")) + ' ' + liveLang(QStringLiteral("the route"));
     default: return QString::number(subKind);
     }
 }
@@ -85,7 +81,7 @@ QString CNoticeBar::alarmLine(const AlarmLogRecord &r)
     const QString device = client->getDeviceName(r.deviceId);
     const QString source = client->isSingleChannelDevice(r.deviceId)
         ? format("IPC:[%1]").arg(device)
-        : format("%1[%2_%3]").arg(lang(QStringLiteral("Device")), device, client->getChannelName(r.channelId));
+        : format("%1[%2_%3]").arg(liveLang(QStringLiteral("Device")), device, client->getChannelName(r.channelId));
     return format("[%1] %2 %3").arg(alarmTypeName(r.type), r.time.toString(kTimeFormat), source);
 }
 
@@ -105,7 +101,7 @@ void CNoticeBar::onSysLog(int id, QString text)
     if (!r || r->type != -1)
         return;
     const QString line =
-        format("[%1] %2 %3").arg(lang(QStringLiteral("Log.SysInfo")), r->time.toString(kTimeFormat), text);
+        format("[%1] %2 %3").arg(liveLang(QStringLiteral("Log.SysInfo")), r->time.toString(kTimeFormat), text);
     appendNotice(line);
     m_notices[id] = line;
 }

@@ -9,13 +9,9 @@
 
 #include "cclient.h"
 #include "cinitlanguage.h"
+#include "playbackhelpers.h"
 
 namespace {
-
-QString translate(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 
 downloadlist::MenuChooser g_chooser;
 
@@ -24,11 +20,11 @@ downloadlist::MenuChooser g_chooser;
 QString CDownloadListDelegate::progressText(int v)
 {
     if (v == 0)
-        return translate(LANGKEY("Playback.Waiting"));
+        return playbackLang(LANGKEY("Playback.Waiting"));
     if (v >= 100)
-        return translate(LANGKEY("Playback.Finished"));
+        return playbackLang(LANGKEY("Playback.Finished"));
     if (v == -1)
-        return translate(LANGKEY("Playback.download failed"));
+        return playbackLang(LANGKEY("Playback.download failed"));
     if (v == -2)
         return QStringLiteral("0%");
     return QString::number(v) + QLatin1Char('%');
@@ -96,7 +92,7 @@ int deleteRows(const QModelIndexList &selected)
 bool execDeleteMenu(QWidget *parent, bool enabled)
 {
     QMenu menu(parent);
-    QAction *remove = menu.addAction(translate(LANGKEY("Playback.Delete")));
+    QAction *remove = menu.addAction(playbackLang(LANGKEY("Playback.Delete")));
     remove->setEnabled(enabled);
     QAction *chosen = execMenu(menu);
     return chosen == remove && remove->isEnabled();

@@ -10,13 +10,9 @@
 #include <QToolTip>
 
 #include "cinitlanguage.h"
+#include "playbackhelpers.h"
 
 namespace {
-
-QString translate(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 
 // The skin's glyphs are light, so the style's greyed version looks like the enabled one; a
 // disabled button shows its glyph faded instead.
@@ -91,7 +87,7 @@ CPlayBackBar::CPlayBackBar(QWidget *parent)
 QToolButton *CPlayBackBar::makeButton(const char *tipKey, const char *icon)
 {
     auto *b = new QToolButton(this);
-    b->setToolTip(translate(tipKey));
+    b->setToolTip(playbackLang(tipKey));
     b->setIcon(barIcon(QStringLiteral(":/release/skin/Pellmark/icon/%1.png").arg(QLatin1String(icon))));
     b->setMinimumSize(32, 30);
     b->setIconSize(QSize(32, 30));
@@ -153,8 +149,8 @@ void CPlayBackBar::setSound(bool on, int volume)
 void CPlayBackBar::setSpeedText(const QString &text)
 {
     if (text.isEmpty()) {
-        m_slow->setToolTip(translate(LANGKEY("Playback.Slow")));
-        m_fast->setToolTip(translate(LANGKEY("Playback.Fast")));
+        m_slow->setToolTip(playbackLang(LANGKEY("Playback.Slow")));
+        m_fast->setToolTip(playbackLang(LANGKEY("Playback.Fast")));
         return;
     }
     m_slow->setToolTip(text);

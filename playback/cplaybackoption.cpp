@@ -7,19 +7,14 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
+#include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "playbackhelpers.h"
 
 namespace {
 
-constexpr int kRoleId = Qt::UserRole + 2;
-constexpr int kRoleKind = Qt::UserRole + 4;
 constexpr int kRoleDepartment = Qt::UserRole + 8;
-
-QString translate(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 
 } // namespace
 
@@ -38,24 +33,24 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
     m_timeBegin->setTime(QTime(0, 0));
     m_timeEnd->setTime(QTime::fromString(QStringLiteral("23:59:59"), QStringLiteral("hh:mm:ss")));
 
-    m_cbSource->addItem(translate(LANGKEY("Playback.platform")), 0);
-    m_cbSource->addItem(translate(LANGKEY("Playback.device")), 1);
-    m_cbLocation->addItem(translate(LANGKEY("Local")));
-    m_cbLocation->addItem(translate(LANGKEY("TV Wall")));
+    m_cbSource->addItem(playbackLang(LANGKEY("Playback.platform")), 0);
+    m_cbSource->addItem(playbackLang(LANGKEY("Playback.device")), 1);
+    m_cbLocation->addItem(playbackLang(LANGKEY("Local")));
+    m_cbLocation->addItem(playbackLang(LANGKEY("TV Wall")));
     onSourceTypeChanged(0);
 
-    m_lbDevice->setText(translate(LANGKEY("Playback.Device")));
+    m_lbDevice->setText(playbackLang(LANGKEY("Playback.Device")));
     m_lbDevice->setContentsMargins(10, 0, 0, 0);
-    m_lbMulty->setText(translate(LANGKEY("Playback.MultiPlay enable")));
-    m_lbLocation->setText(translate(LANGKEY("Playback.Location")));
-    m_lbSource->setText(translate(LANGKEY("Playback.Source")));
-    m_lbType->setText(translate(LANGKEY("Playback.Type")));
-    m_lbDate->setText(translate(LANGKEY("Playback.Date")));
-    m_lbBegin->setText(translate(LANGKEY("Playback.begintime")));
-    m_lbEnd->setText(translate(LANGKEY("Playback.endtime")));
-    m_btnSearch->setText(translate(LANGKEY("Playback.Search")));
-    m_btnTimeSearch->setText(translate(LANGKEY("Plaback.TimeSearch")));
-    m_btnDownloadByTime->setText(translate(LANGKEY("Playback.DownloadByTime")));
+    m_lbMulty->setText(playbackLang(LANGKEY("Playback.MultiPlay enable")));
+    m_lbLocation->setText(playbackLang(LANGKEY("Playback.Location")));
+    m_lbSource->setText(playbackLang(LANGKEY("Playback.Source")));
+    m_lbType->setText(playbackLang(LANGKEY("Playback.Type")));
+    m_lbDate->setText(playbackLang(LANGKEY("Playback.Date")));
+    m_lbBegin->setText(playbackLang(LANGKEY("Playback.begintime")));
+    m_lbEnd->setText(playbackLang(LANGKEY("Playback.endtime")));
+    m_btnSearch->setText(playbackLang(LANGKEY("Playback.Search")));
+    m_btnTimeSearch->setText(playbackLang(LANGKEY("Plaback.TimeSearch")));
+    m_btnDownloadByTime->setText(playbackLang(LANGKEY("Playback.DownloadByTime")));
 
     connect(m_btnSearch, SIGNAL(clicked()), this, SLOT(onSearched()));
     connect(m_btnTimeSearch, SIGNAL(clicked()), this, SLOT(onSearchedByTime()));
@@ -128,7 +123,7 @@ QList<int> CPlaybackOption::recordTypes() const
 
 void CPlaybackOption::addType(int value, const char *key)
 {
-    m_cbType->addItem(translate(key), value);
+    m_cbType->addItem(playbackLang(key), value);
 }
 
 void CPlaybackOption::onSourceTypeChanged(int index)
@@ -189,7 +184,7 @@ void CPlaybackOption::onClickTree(QModelIndex index)
 {
     if (!index.isValid())
         return;
-    const int kind = index.data(kRoleKind).toInt();
+    const int kind = index.data(NodeKindRole).toInt();
     if (kind != 3 && kind != 4 && kind != 5)
         return;
     pruneChecked();
@@ -220,7 +215,7 @@ void CPlaybackOption::onClickTree(QModelIndex index)
 
 void CPlaybackOption::warn(const char *key)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, translate(LANGKEY("System.Prompt")), translate(key),
+    ModalSeam::messageBox(QMessageBox::Warning, playbackLang(LANGKEY("System.Prompt")), playbackLang(key),
                           QMessageBox::Ok, this);
 }
 
@@ -244,8 +239,8 @@ void CPlaybackOption::onSearched()
         return;
     const QDateTime begin = beginTime(), end = endTime();
     if (begin < QDateTime(QDate::fromString(QStringLiteral("20000101"), QStringLiteral("yyyyMMdd")), QTime(0, 0))) {
-        ModalSeam::messageBox(QMessageBox::Information, translate(LANGKEY("System.Prompt")),
-                              translate(LANGKEY("Tip.No Record")), QMessageBox::Ok | QMessageBox::Cancel, this);
+        ModalSeam::messageBox(QMessageBox::Information, playbackLang(LANGKEY("System.Prompt")),
+                              playbackLang(LANGKEY("Tip.No Record")), QMessageBox::Ok | QMessageBox::Cancel, this);
         return;
     }
     const int source = recordSource(), type = recordType();
@@ -255,8 +250,8 @@ void CPlaybackOption::onSearched()
     if (result == -1)
         return;
     const QStringList labels{
-        m_checkedChannels.last().data(kRoleId).toString(),
-        translate(LANGKEY("%1-%2")).arg(begin.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+        m_checkedChannels.last().data(NodeIdRole).toString(),
+        playbackLang(LANGKEY("%1-%2")).arg(begin.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
                                         end.toString(QStringLiteral("hh:mm:ss")))};
     emit searched(m_dateEdit->date(), source, type, labels, result >= 0);
 }
@@ -290,7 +285,7 @@ void CPlaybackOption::onFilterChanged(QString text)
 
 void CPlaybackOption::onDeviceTreeDoubleClicked(QModelIndex index)
 {
-    const int kind = index.data(kRoleKind).toInt();
+    const int kind = index.data(NodeKindRole).toInt();
     if (!index.isValid() || (kind != 0 && kind != 1))
         return;
     if (m_tree->isExpanded(index))
@@ -302,9 +297,9 @@ void CPlaybackOption::onDeviceTreeDoubleClicked(QModelIndex index)
 
 void CPlaybackOption::onExpanded(QModelIndex index)
 {
-    const int kind = index.data(kRoleKind).toInt();
+    const int kind = index.data(NodeKindRole).toInt();
     if (kind == 1) {
-        CClient::instance()->loadChannels(index.data(kRoleId).toString());
+        CClient::instance()->loadChannels(index.data(NodeIdRole).toString());
     } else if (kind == 0) {
         m_tree->expand(index);
         CClient::instance()->loadDepartment(index.data(kRoleDepartment).toString());

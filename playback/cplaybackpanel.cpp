@@ -29,6 +29,7 @@
 #include "ctitlebar.h"
 #include "cvideownd.h"
 #include "modalseam.h"
+#include "playbackhelpers.h"
 #include "playbacklog.h"
 #include "qsubwidget.h"
 #include "skincolors.h"
@@ -42,11 +43,6 @@ constexpr int kRoleEnd = Qt::UserRole + 9;
 constexpr int kRoleFileName = Qt::UserRole + 20;
 constexpr int kWindows = 4;
 constexpr int kPictureKind = 6;
-
-QString translate(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 
 // Runs a menu at the cursor, or lets a test answer it.
 QAction *runMenu(QMenu &menu)
@@ -104,7 +100,7 @@ CPlayBackPanel::CPlayBackPanel(QWidget *mainWindow)
     m_titleBar->setSkinPath(CInitLanguage::instance()->skinPath());
     m_titleBar->setBackgroundColor(titleColor());
     m_titleBar->setStyleSheet(QStringLiteral("color:white"));
-    const QString title = tr("%1-%2").arg(translate(LANGKEY("Top.Client")), translate(LANGKEY("Title.PlayBack")));
+    const QString title = tr("%1-%2").arg(playbackLang(LANGKEY("Top.Client")), playbackLang(LANGKEY("Title.PlayBack")));
     m_titleBar->setTitle(title);
     m_titleBar->setText(title);
     m_mainLayout->addWidget(m_titleBar);
@@ -145,14 +141,14 @@ CPlayBackPanel::CPlayBackPanel(QWidget *mainWindow)
 
     m_option = new CPlaybackOption(m_leftPanel);
     m_result = new CSearchResultPanel(m_leftPanel);
-    m_leftPanel->addTab(translate(LANGKEY("Playback.Search")), m_option);
-    m_leftPanel->addTab(translate(LANGKEY("Playback.Result")), m_result);
-    m_leftPanel->addTab(translate(LANGKEY("Playback.Downloading")), m_downloadList);
+    m_leftPanel->addTab(playbackLang(LANGKEY("Playback.Search")), m_option);
+    m_leftPanel->addTab(playbackLang(LANGKEY("Playback.Result")), m_result);
+    m_leftPanel->addTab(playbackLang(LANGKEY("Playback.Downloading")), m_downloadList);
     m_leftPanel->setCurrentIndex(0);
 
-    m_result->m_btnSelAll->setText(translate(LANGKEY("Select All")));
-    m_result->m_btnPlayAll->setText(translate(LANGKEY("Playback.Play")));
-    m_result->m_btnDownLoad->setText(translate(LANGKEY("Playback.Download")));
+    m_result->m_btnSelAll->setText(playbackLang(LANGKEY("Select All")));
+    m_result->m_btnPlayAll->setText(playbackLang(LANGKEY("Playback.Play")));
+    m_result->m_btnDownLoad->setText(playbackLang(LANGKEY("Playback.Download")));
     for (QToolButton *b : {m_result->m_btnSelAll, m_result->m_btnPlayAll, m_result->m_btnDownLoad})
         b->setAutoRaise(true);
 
@@ -354,8 +350,8 @@ void CPlayBackPanel::onDownloadByTime(QList<QModelIndex> &channels, QDateTime be
                                       int type)
 {
     if (channels.size() != 1) {
-        ModalSeam::messageBox(QMessageBox::Warning, translate(LANGKEY("System.Prompt")),
-                              translate(LANGKEY("Tip.please choose right channel")), QMessageBox::Ok, this);
+        ModalSeam::messageBox(QMessageBox::Warning, playbackLang(LANGKEY("System.Prompt")),
+                              playbackLang(LANGKEY("Tip.please choose right channel")), QMessageBox::Ok, this);
         return;
     }
     const QString channel = resolveChannel(channels.first());
@@ -936,7 +932,7 @@ void CPlayBackPanel::onRightClicked(void *hWnd)
 {
     QMenu menu(this);
     auto add = [&menu](const char *key, int code, bool checkable = false, bool checked = false) {
-        QAction *a = menu.addAction(translate(key));
+        QAction *a = menu.addAction(playbackLang(key));
         a->setData(code);
         a->setCheckable(checkable);
         a->setChecked(checked);
@@ -1099,8 +1095,8 @@ QString CPlayBackPanel::failureText(int code)
     if (code == 0)
         return QString();
     if (const char *key = keys.value(code, nullptr))
-        return translate(key);
-    return QStringLiteral("%1 code:%2").arg(translate(LANGKEY("Tip.UnKnow_Error_4"))).arg(code);
+        return playbackLang(key);
+    return QStringLiteral("%1 code:%2").arg(playbackLang(LANGKEY("Tip.UnKnow_Error_4"))).arg(code);
 }
 
 void CPlayBackPanel::onPlayFailed(void *hWnd, int code)

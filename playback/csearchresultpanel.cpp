@@ -5,15 +5,7 @@
 
 #include "cclient.h"
 #include "cinitlanguage.h"
-
-namespace {
-
-QString translate(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
-} // namespace
+#include "playbackhelpers.h"
 
 CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     : QFrame(parent)
@@ -41,10 +33,10 @@ CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     t->setColumnWidth(2, 40);
     connect(m_btnPagePre, SIGNAL(clicked()), this, SLOT(onPagePre()));
     connect(m_btnPageNxt, SIGNAL(clicked()), this, SLOT(onPageNext()));
-    label_2->setText(translate(LANGKEY("Playback.QueryChannel")));
-    label_3->setText(translate(LANGKEY("Playback.QueryTime")));
-    m_btnPagePre->setText(translate(LANGKEY("Playback.PagePre")));
-    m_btnPageNxt->setText(translate(LANGKEY("Playback.PageNext")));
+    label_2->setText(playbackLang(LANGKEY("Playback.QueryChannel")));
+    label_3->setText(playbackLang(LANGKEY("Playback.QueryTime")));
+    m_btnPagePre->setText(playbackLang(LANGKEY("Playback.PagePre")));
+    m_btnPageNxt->setText(playbackLang(LANGKEY("Playback.PageNext")));
 }
 
 void CSearchResultPanel::onPagePre()

@@ -9,17 +9,13 @@
 
 #include "cinitlanguage.h"
 #include "ctimeaxle.h"
+#include "playbackhelpers.h"
 #include "skincolors.h"
 
 namespace {
 
 constexpr int kAxleHeight = 30;
 constexpr int kCaptionWidth = 70;
-
-QString translate(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 
 } // namespace
 
@@ -151,8 +147,8 @@ CTimePanel::CTimePanel(QWidget *, int rowCount)
     m_tree->setTextElideMode(Qt::ElideMiddle);
     m_axle->installEventFilter(this);
     for (int i = 0; i < rowCount; ++i) {
-        const QString caption = rowCount == 1 ? translate(LANGKEY("Window"))
-                                              : QStringLiteral("%1 %2").arg(translate(LANGKEY("Window"))).arg(i + 1);
+        const QString caption = rowCount == 1 ? playbackLang(LANGKEY("Window"))
+                                              : QStringLiteral("%1 %2").arg(playbackLang(LANGKEY("Window"))).arg(i + 1);
         auto *item = new QTreeWidgetItem(m_tree);
         item->setText(0, caption);
         item->setTextAlignment(0, Qt::AlignHCenter | Qt::AlignVCenter);

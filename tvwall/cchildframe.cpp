@@ -21,14 +21,10 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 
 namespace {
-
-QString tr_(const QString &key)
-{
-    return CInitLanguage::instance()->translate(key);
-}
 
 // Cells alive now; the data callback checks its user value against them.
 std::mutex g_liveMutex;
@@ -167,7 +163,7 @@ void CChildFrame::setPlayState(int state)
     const QString id = m_matrixDeviceId;
     const int window = m_windowId;
     if (state == 1) {
-        setDisplayText(tr_(LANGKEY("Playbacking")));
+        setDisplayText(wallLang(LANGKEY("Playbacking")));
         // Waited for (the window keeps painting): the blocks that follow need the stream open.
         awaitDecoderCall(id, [id, window] { return CMatrixSdkConnect::instance()->SendStreamRequest(id, window); });
     } else if (state == 3) {
@@ -219,19 +215,19 @@ QList<QPair<QString, int>> CChildFrame::menuEntries(int trigger)
         if (trigger != 2)
             return entries;
         if (edit) {
-            entries.append({tr_(LANGKEY("Split window")), 0});
+            entries.append({wallLang(LANGKEY("Split window")), 0});
             entries.append({QString(), -1});
         }
-        entries.append({tr_(LANGKEY("Remove Video")), 4});
+        entries.append({wallLang(LANGKEY("Remove Video")), 4});
         if (edit) {
             int cells = 0;
             emit getWndCount(cells);
             if (cells > 1)
-                entries.append({tr_(LANGKEY("Remove Video With Screen")), 5});
-            entries.append({tr_(LANGKEY("Remove All Video")), 6});
+                entries.append({wallLang(LANGKEY("Remove Video With Screen")), 5});
+            entries.append({wallLang(LANGKEY("Remove All Video")), 6});
         }
     } else if (trigger == 1 && edit) {
-        entries.append({tr_(LANGKEY("Merge")), 1});
+        entries.append({wallLang(LANGKEY("Merge")), 1});
     }
     return entries;
 }
@@ -272,7 +268,7 @@ void CChildFrame::runAction(int action)
         break;
     case 4:
         if (isTouring())
-            FancyMessageBox::showMessage(tr_(LANGKEY("this window is touring, can not close")));
+            FancyMessageBox::showMessage(wallLang(LANGKEY("this window is touring, can not close")));
         else
             emit removeVideo(this);
         break;
@@ -364,7 +360,7 @@ QList<CChildFrame::Caption> CChildFrame::captions() const
     };
     CDevice *device = CDeviceManager::getDevice(m_sourceDeviceId);
     if (isTouring()) {
-        centred(tr_(LANGKEY("touring")));
+        centred(wallLang(LANGKEY("touring")));
     } else if (device) {
         CChannel *channel = device->getChannel(m_channel, KindChannel);
         if (!channel)
@@ -422,11 +418,11 @@ void CChildFrame::dropEvent(QDropEvent *event)
     if (m_viewMode != 0)
         return;
     if (isTouring()) {
-        FancyMessageBox::showMessage(tr_(LANGKEY("Window is touring, can't change video")));
+        FancyMessageBox::showMessage(wallLang(LANGKEY("Window is touring, can't change video")));
         return;
     }
     if (isAnyZoomed()) {
-        FancyMessageBox::showMessage(tr_(LANGKEY("Zoom mode can not change video")));
+        FancyMessageBox::showMessage(wallLang(LANGKEY("Zoom mode can not change video")));
         return;
     }
     for (const QMap<int, QVariant> &cell : itemdrag::rows(event->mimeData())) {

@@ -1,4 +1,5 @@
 #include "ccreatelayoutpanel.h"
+#include "tvwallhelpers.h"
 #include "ui_ccreatelayoutpanel.h"
 
 #include "cdevicemanager.h"
@@ -9,11 +10,6 @@
 #include <QMimeData>
 
 namespace {
-QString tx(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
-}
-
 QTableWidgetItem *centred(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
@@ -27,11 +23,11 @@ CCreateLayoutPanel::CCreateLayoutPanel(QWidget *parent)
     , ui(new Ui::CCreateLayoutPanel)
 {
     ui->setupUi(this);
-    ui->m_groupBox->setTitle(tx(LANGKEY("Decoder.CreateLayout")));
+    ui->m_groupBox->setTitle(wallLang(LANGKEY("Decoder.CreateLayout")));
     ui->m_table->setColumnCount(2);
-    ui->m_table->setHorizontalHeaderLabels({tx(LANGKEY("Device Name")), tx(LANGKEY("Channel"))});
-    ui->m_btnSave->setText(tx(LANGKEY("Decoder.save")));
-    ui->m_lbName->setText(tx(LANGKEY("Decoder.Name")));
+    ui->m_table->setHorizontalHeaderLabels({wallLang(LANGKEY("Device Name")), wallLang(LANGKEY("Channel"))});
+    ui->m_btnSave->setText(wallLang(LANGKEY("Decoder.save")));
+    ui->m_lbName->setText(wallLang(LANGKEY("Decoder.Name")));
     ui->m_table->viewport()->setAcceptDrops(true); // drops reach the viewport, and so the filter
     ui->m_table->viewport()->installEventFilter(this);
 }

@@ -33,6 +33,7 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "qtvwallscene.h"
+#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 #include "xmldecoderdocuments.h"
 #include "xmlnesting.h"
@@ -41,11 +42,6 @@ namespace {
 
 const int kMaxSchemes = 10;
 const int kDepartmentIdRole = Qt::UserRole + 8;
-
-QString tr_(const QString &key)
-{
-    return CInitLanguage::instance()->translate(key);
-}
 
 void setInt(TiXmlElement *e, const char *name, long long value)
 {
@@ -144,8 +140,8 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
 
     buildDeviceTrees();
     m_drawer->setFixedWidth(175);
-    m_drawer->addItem(tr_(LANGKEY("Title.Decoder")), m_orgTree);
-    m_drawer->addItem(tr_(LANGKEY("Title.TVWall")), m_deviceList);
+    m_drawer->addItem(wallLang(LANGKEY("Title.Decoder")), m_orgTree);
+    m_drawer->addItem(wallLang(LANGKEY("Title.TVWall")), m_deviceList);
     m_drawer->setCurrentItem(1);
 
     m_scene = new QTVWallScene;
@@ -163,11 +159,11 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     client->loadDecoderPreProgram();
     loadSchemeButtons();
 
-    m_lbScheme->setText(tr_(LANGKEY("Decoder.Scheme")));
-    m_btnNew->setText(tr_(LANGKEY("Decoder.New")));
-    m_btnModify->setText(tr_(LANGKEY("Decoder.Modify")));
-    m_btnDelete->setText(tr_(LANGKEY("Decoder.Delete")));
-    m_btnSave->setText(tr_(LANGKEY("Decoder.save")));
+    m_lbScheme->setText(wallLang(LANGKEY("Decoder.Scheme")));
+    m_btnNew->setText(wallLang(LANGKEY("Decoder.New")));
+    m_btnModify->setText(wallLang(LANGKEY("Decoder.Modify")));
+    m_btnDelete->setText(wallLang(LANGKEY("Decoder.Delete")));
+    m_btnSave->setText(wallLang(LANGKEY("Decoder.save")));
 
     connect(m_btnNew, &QPushButton::clicked, this, &CDecCofingPanel::onNewScheme);
     connect(m_btnModify, &QPushButton::clicked, this, [this] { onModify(true); });
@@ -261,8 +257,8 @@ void CDecCofingPanel::selectScheme(CSchemeButton *button)
 
     if (m_unsaved) {
         const int answer = ModalSeam::messageBox(
-            QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
-            tr_(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
+            QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
+            wallLang(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
             QMessageBox::Ok | QMessageBox::Cancel, this);
         if (answer == QMessageBox::Ok)
             onSavePreProgram(true);
@@ -295,12 +291,12 @@ void CDecCofingPanel::onSchemeButtonClicked(CSchemeButton *pButton)
 void CDecCofingPanel::onNewScheme()
 {
     if (m_buttons.size() >= kMaxSchemes) {
-        FancyMessageBox::showMessage(tr_(LANGKEY("Scheme can not more than %1")).arg(kMaxSchemes));
+        FancyMessageBox::showMessage(wallLang(LANGKEY("Scheme can not more than %1")).arg(kMaxSchemes));
         return;
     }
     bool ok = false;
-    const QString name = CInputDialog::getText(this, tr_(LANGKEY("New Scheme")), tr_(LANGKEY("Scheme Name:")),
-                                               QLineEdit::Normal, tr_(LANGKEY("New Scheme")), &ok);
+    const QString name = CInputDialog::getText(this, wallLang(LANGKEY("New Scheme")), wallLang(LANGKEY("Scheme Name:")),
+                                               QLineEdit::Normal, wallLang(LANGKEY("New Scheme")), &ok);
     if (!ok || name.isEmpty())
         return;
     DecoderPreProgram *program = m_programs->Add(name);
@@ -340,11 +336,11 @@ void CDecCofingPanel::onSavePreProgram(bool bHandle)
     if (!bHandle)
         return;
     if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")),
-                              tr_(LANGKEY("Tip.Upload Failed!")) + tr_(LANGKEY("error:%1")).arg(result), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Critical, wallLang(LANGKEY("System.Prompt")),
+                              wallLang(LANGKEY("Tip.Upload Failed!")) + wallLang(LANGKEY("error:%1")).arg(result), QMessageBox::Ok);
     } else {
-        ModalSeam::messageBox(QMessageBox::Information, tr_(LANGKEY("System.Prompt")),
-                              tr_(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
+        ModalSeam::messageBox(QMessageBox::Information, wallLang(LANGKEY("System.Prompt")),
+                              wallLang(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
     }
 }
 
@@ -395,12 +391,12 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         // would cover it.
         if (!QFile::rename(file, aside)) {
             qCWarning(lcTvWall) << "cannot set" << file << "aside";
-            ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
-                                  tr_(QStringLiteral(LANGKEY("TvWall.Scheme file not saved"))), QMessageBox::Ok);
+            ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
+                                  wallLang(QStringLiteral(LANGKEY("TvWall.Scheme file not saved"))), QMessageBox::Ok);
             return;
         }
-        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
-                              tr_(QStringLiteral(LANGKEY("TvWall.Scheme file set aside"))), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
+                              wallLang(QStringLiteral(LANGKEY("TvWall.Scheme file set aside"))), QMessageBox::Ok);
     }
     if (state != SchemeFile::Loaded) {
         TiXmlDocument fresh;
@@ -525,7 +521,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
     const SchemeFile state = loadSchemeFile(doc, schemeFilePath(), &why);
     if (state == SchemeFile::Unreadable) {
         qCWarning(lcTvWall) << "cannot read" << schemeFilePath() << "-" << why;
-        FancyMessageBox::showMessage(tr_(QStringLiteral(LANGKEY("TvWall.Scheme file unreadable"))));
+        FancyMessageBox::showMessage(wallLang(QStringLiteral(LANGKEY("TvWall.Scheme file unreadable"))));
     }
     if (state != SchemeFile::Loaded || !program)
         return true;
@@ -559,14 +555,14 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
 QList<QPair<QString, int>> CDecCofingPanel::deviceMenuEntries(const QString &decId, int nAuto) const
 {
     QList<QPair<QString, int>> entries;
-    entries.append({tr_(LANGKEY("Decoder.Preview")), PreviewCode});
+    entries.append({wallLang(LANGKEY("Decoder.Preview")), PreviewCode});
     if (!CMatrixSdkConnect::instance()->HasDevice(decId) && CClient::instance()->getDigitalChannelCount(decId) > 0)
-        entries.append({tr_(LANGKEY("Decoder.ChannelConfig")), ChannelConfigCode});
+        entries.append({wallLang(LANGKEY("Decoder.ChannelConfig")), ChannelConfigCode});
     if (nAuto != 0 && m_editMode)
-        entries.append({tr_(LANGKEY("Playback.Delete")), RemoveCode});
+        entries.append({wallLang(LANGKEY("Playback.Delete")), RemoveCode});
     if (CMatrixSdkConnect::instance()->HasDevice(decId)) {
-        entries.append({tr_(LANGKEY("Tour Config")), TourCode});
-        entries.append({tr_(LANGKEY("Decoder.Init")), InitCode});
+        entries.append({wallLang(LANGKEY("Tour Config")), TourCode});
+        entries.append({wallLang(LANGKEY("Decoder.Init")), InitCode});
     }
     return entries;
 }
@@ -631,8 +627,8 @@ void CDecCofingPanel::onInitTVWall()
 {
     // The notice comes when the decoder has answered; the window is not held meanwhile.
     const QString id = m_menuDeviceId;
-    const QString succeeded = tr_(LANGKEY("clear input list succeed"));
-    const QString failed = tr_(LANGKEY("clear input list failed"));
+    const QString succeeded = wallLang(LANGKEY("clear input list succeed"));
+    const QString failed = wallLang(LANGKEY("clear input list failed"));
     queueDecoderCall(id, [id, succeeded, failed] {
         const bool done = CMatrixSdkConnect::instance()->InitScreen(id);
         FancyMessageBox::showMessage(done ? succeeded : failed);
@@ -709,7 +705,7 @@ void CDecCofingPanel::onDeviceTreeRightClicked(QModelIndex index)
     if (code < 0)
         return;
     QMenu menu(this);
-    menu.addAction(tr_(LANGKEY("expand")))->setData(code);
+    menu.addAction(wallLang(LANGKEY("expand")))->setData(code);
     connect(&menu, &QMenu::triggered, this, &CDecCofingPanel::onDeviceTreeTriggered);
     runMenu(&menu);
 }

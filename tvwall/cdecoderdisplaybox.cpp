@@ -25,6 +25,7 @@
 #include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 
 namespace {
@@ -37,11 +38,6 @@ QString barGradient()
     const QColor bottom = skinVariableColor(QStringLiteral("$window"), QColor(60, 60, 60));
     return QStringLiteral("qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
         .arg(top.name(), bottom.name());
-}
-
-QString tr_(const QString &key)
-{
-    return CInitLanguage::instance()->translate(key);
 }
 
 CPlayWndInfo *recordOf(void *hWnd)
@@ -71,7 +67,7 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
 
     m_toolBar = new CMonitorToolBar(this);
     m_toolBar->setFullScreenVisible(false);
-    m_syncBox = new QCheckBox(tr_(LANGKEY("Decoder.SyncWndMode")), this);
+    m_syncBox = new QCheckBox(wallLang(LANGKEY("Decoder.SyncWndMode")), this);
     m_syncBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_syncBox->setChecked(false);
 
@@ -142,13 +138,13 @@ void CDecoderDisplayBox::setDecoder(const QString &decoderId)
     if (!device)
         return;
     changePageNo(windowCountFor(device->digitalChannelCount()));
-    m_title->setTitle(QStringLiteral("%1-%2").arg(tr_(LANGKEY("Title.Decoder")), CDeviceManager::getDeviceName(decoderId)));
+    m_title->setTitle(QStringLiteral("%1-%2").arg(wallLang(LANGKEY("Title.Decoder")), CDeviceManager::getDeviceName(decoderId)));
 }
 
 void CDecoderDisplayBox::warnSplit()
 {
-    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
-                          tr_(LANGKEY("Tip.The configuration failed! May the device not support this split.")),
+    ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
+                          wallLang(LANGKEY("Tip.The configuration failed! May the device not support this split.")),
                           QMessageBox::Ok, this);
 }
 
@@ -219,9 +215,9 @@ void CDecoderDisplayBox::onRightMenu(void *hWnd)
     CPlayWndInfo *info = recordOf(hWnd);
     QMenu menu(this);
     const bool playing = info && info->m_nPlayHandle && info->m_nState == 1;
-    menu.addAction(playing ? tr_(LANGKEY("Video.CloseWindow")) : tr_(LANGKEY("Preview")))->setData(playing ? 1 : 12);
+    menu.addAction(playing ? wallLang(LANGKEY("Video.CloseWindow")) : wallLang(LANGKEY("Preview")))->setData(playing ? 1 : 12);
     menu.addSeparator();
-    menu.addAction(tr_(LANGKEY("Video.CloseAllWindows")))->setData(2);
+    menu.addAction(wallLang(LANGKEY("Video.CloseAllWindows")))->setData(2);
     if (QAction *chosen = menu.exec(QCursor::pos()))
         runWindowAction(hWnd, chosen->data().toInt());
 }
@@ -265,7 +261,7 @@ void CDecoderDisplayBox::onDeviceTreeRightClicked(QModelIndex index)
     if (kind != KindDepartment && kind != KindDevice)
         return;
     QMenu menu(this);
-    menu.addAction(tr_(LANGKEY("expand")))->setData(kind == KindDepartment ? 11 : 12);
+    menu.addAction(wallLang(LANGKEY("expand")))->setData(kind == KindDepartment ? 11 : 12);
     connect(&menu, SIGNAL(triggered(QAction*)), this, SLOT(onDeviceTreeTriggered(QAction*)));
     menu.exec(QCursor::pos());
 }
@@ -331,8 +327,8 @@ void CDecoderDisplayBox::onWindowDrop(void *hWnd, QDropEvent *event)
             channelId = row.id;
         }
         if (deviceId == m_decoderId) {
-            ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
-                                  tr_(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
+            ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
+                                  wallLang(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
             return;
         }
         setChannelToWindow(hWnd, channelId);
@@ -351,8 +347,8 @@ void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId
     client->onCloseVideo(hWnd);
     DigitalChannelConfig &r = *m_record;
     if (client->getDecoderChannelConfig(m_decoderId, index, &r) < 0) {
-        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
-                              tr_(LANGKEY("Tip.Failed to get the configuration!")), QMessageBox::Ok, this);
+        ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
+                              wallLang(LANGKEY("Tip.Failed to get the configuration!")), QMessageBox::Ok, this);
         return;
     }
     CChannel *channel = CDeviceManager::getChannel(channelId);
@@ -367,7 +363,7 @@ void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId
     const int result = client->setDecoderChannelConfig(m_decoderId, index, &r);
     qCDebug(lcTvWall) << "digital channel" << index << "of" << m_decoderId << "pulls" << channelId << result;
     if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, tr_(LANGKEY("System.Prompt")), tr_(LANGKEY("Tip.Upload Failed!")),
+        ModalSeam::messageBox(QMessageBox::Critical, wallLang(LANGKEY("System.Prompt")), wallLang(LANGKEY("Tip.Upload Failed!")),
                               QMessageBox::Ok, nullptr);
         return;
     }

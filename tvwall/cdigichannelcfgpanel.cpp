@@ -23,14 +23,10 @@
 #include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 
 namespace {
-
-QString tr_(const QString &key)
-{
-    return CInitLanguage::instance()->translate(key);
-}
 
 template <size_t N>
 QString gbText(const char (&field)[N])
@@ -94,28 +90,28 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     grid->setSpacing(6);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    m_lbChannel = new QLabel(tr_(LANGKEY("Decoder.Channel")), body);
+    m_lbChannel = new QLabel(wallLang(LANGKEY("Decoder.Channel")), body);
     m_lbChannel->setMinimumWidth(85);
     m_cmbChannel = new QComboBox(body);
     m_cmbChannel->setMinimumWidth(100);
-    m_ckbEnable = new QCheckBox(tr_(LANGKEY("Decoder.Enable")), body);
-    m_ckbTimeSyn = new QCheckBox(tr_(LANGKEY("Decoder.TimeSyn")), body);
-    m_lbLinkMode = new QLabel(tr_(LANGKEY("Decoder.LinkMode")), body);
+    m_ckbEnable = new QCheckBox(wallLang(LANGKEY("Decoder.Enable")), body);
+    m_ckbTimeSyn = new QCheckBox(wallLang(LANGKEY("Decoder.TimeSyn")), body);
+    m_lbLinkMode = new QLabel(wallLang(LANGKEY("Decoder.LinkMode")), body);
     m_cmbLinkMode = new QComboBox(body);
     m_cmbLinkMode->setFixedWidth(140);
-    m_lbStayTime = new QLabel(tr_(LANGKEY("Decoder.StayTime")), body);
+    m_lbStayTime = new QLabel(wallLang(LANGKEY("Decoder.StayTime")), body);
     m_sbTourTime = new QSpinBox(body);
     m_sbTourTime->setRange(10, 600);
     m_sbTourTime->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_sbTourTime->setFixedWidth(80);
-    m_lbSecond = new QLabel(tr_(LANGKEY("Decoder.Second")), body);
-    m_lbCfgList = new QLabel(tr_(LANGKEY("Decoder.ConfigureList")), body);
+    m_lbSecond = new QLabel(wallLang(LANGKEY("Decoder.Second")), body);
+    m_lbCfgList = new QLabel(wallLang(LANGKEY("Decoder.ConfigureList")), body);
     line_2 = new QFrame(body);
     line_2->setFrameShape(QFrame::HLine);
     line_2->setFrameShadow(QFrame::Sunken);
     m_channelList = new QTreeWidget(body);
     m_channelList->setColumnCount(3);
-    m_channelList->setHeaderLabels({tr_(LANGKEY("No")), tr_(LANGKEY("ConfigureName")), tr_(LANGKEY("RemoteChannel"))});
+    m_channelList->setHeaderLabels({wallLang(LANGKEY("No")), wallLang(LANGKEY("ConfigureName")), wallLang(LANGKEY("RemoteChannel"))});
     m_channelList->header()->setDefaultAlignment(Qt::AlignCenter);
     m_channelList->setColumnWidth(0, 40);
     m_channelList->setColumnWidth(1, 140);
@@ -128,7 +124,7 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
 
     auto button = [body](const char *key) {
         auto *b = new QToolButton(body);
-        b->setText(tr_(QString::fromLatin1(key)));
+        b->setText(wallLang(QString::fromLatin1(key)));
         b->setMinimumSize(60, 21);
         return b;
     };
@@ -156,8 +152,8 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
         buttons->addWidget(b);
     grid->addLayout(buttons, 5, 0, 1, 4);
 
-    m_cmbLinkMode->addItem(tr_(LANGKEY("Decoder.Single")));
-    m_cmbLinkMode->addItem(tr_(LANGKEY("Decoder.Multiple")));
+    m_cmbLinkMode->addItem(wallLang(LANGKEY("Decoder.Single")));
+    m_cmbLinkMode->addItem(wallLang(LANGKEY("Decoder.Multiple")));
     onLinkModeChanged(0);
     m_ckbTimeSyn->hide();
 
@@ -193,37 +189,37 @@ QString CDigiChannelCfgPanel::failureText(int result, bool saving)
 {
     switch (result) {
     case -401:
-        return tr_(saving ? LANGKEY("Tip.Input config param error, save failed")
+        return wallLang(saving ? LANGKEY("Tip.Input config param error, save failed")
                           : LANGKEY("Tip.Input config param error, achieve failed"));
     case -402:
-        return tr_(saving ? LANGKEY("Tip.Devide impower failed, save failed")
+        return wallLang(saving ? LANGKEY("Tip.Devide impower failed, save failed")
                           : LANGKEY("Tip.Devide impower failed, achieve failed"));
     case -403:
-        return tr_(saving ? LANGKEY("Tip.Set Device config timeout, save failed")
+        return wallLang(saving ? LANGKEY("Tip.Set Device config timeout, save failed")
                           : LANGKEY("Tip.Get Device config timeout, achieve failed"));
     case -601:
-        return tr_(saving ? LANGKEY("Tip.Server exception no connection, save failed")
+        return wallLang(saving ? LANGKEY("Tip.Server exception no connection, save failed")
                           : LANGKEY("Tip.Server exception no connection, achieve failed"));
     case -602:
-        return tr_(saving ? LANGKEY("Tip.Server exception invalid service, save failed")
+        return wallLang(saving ? LANGKEY("Tip.Server exception invalid service, save failed")
                           : LANGKEY("Tip.Server exception invalid service, achieve failed"));
     case -603:
-        return tr_(saving ? LANGKEY("Tip.Server exception no server domain, save failed")
+        return wallLang(saving ? LANGKEY("Tip.Server exception no server domain, save failed")
                           : LANGKEY("Tip.Server exception no server domain, achieve failed"));
     case -604:
-        return tr_(saving ? LANGKEY("Tip.Server exception no server bean, save failed")
+        return wallLang(saving ? LANGKEY("Tip.Server exception no server bean, save failed")
                           : LANGKEY("Tip.Server exception no server bean, achieve failed"));
     default:
         break;
     }
     const QString format = saving ? QStringLiteral("Tip.Get Device config unknown failed [%1], save failed")
                                   : QStringLiteral("Tip.Get Device config unknown failed [%1], achieve failed");
-    return tr_(format.arg(result));
+    return wallLang(format.arg(result));
 }
 
 void CDigiChannelCfgPanel::warn(const QString &text)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")), text, QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")), text, QMessageBox::Ok, this);
 }
 
 QString CDigiChannelCfgPanel::ownAddress() const
@@ -388,9 +384,9 @@ void CDigiChannelCfgPanel::updateRow(int row, bool isNew)
         if (CChannel *channel = device->getChannel(e.remoteChannel, KindChannel))
             source = QStringLiteral("%1:%2").arg(device->name(), channel->name());
         else
-            source = QStringLiteral("%1:%2%3").arg(device->name(), tr_(LANGKEY("Channel"))).arg(e.remoteChannel + 1);
+            source = QStringLiteral("%1:%2%3").arg(device->name(), wallLang(LANGKEY("Channel"))).arg(e.remoteChannel + 1);
     } else if (!address.isEmpty()) {
-        source = QStringLiteral("%1:%2%3").arg(QString::fromLocal8Bit(address), tr_(LANGKEY("Channel")))
+        source = QStringLiteral("%1:%2%3").arg(QString::fromLocal8Bit(address), wallLang(LANGKEY("Channel")))
                      .arg(e.remoteChannel + 1);
     } else {
         source = QStringLiteral(":");
@@ -463,7 +459,7 @@ void CDigiChannelCfgPanel::onBtnUpdate()
     std::memset(&fresh, 0, sizeof fresh);
     const int result = CClient::instance()->getDecoderChannelConfig(m_decoderId, m_currentChannel, &fresh);
     if (result < 0) {
-        warn(tr_(LANGKEY("Tip.Failed to get the configuration!")));
+        warn(wallLang(LANGKEY("Tip.Failed to get the configuration!")));
         return;
     }
     *r = fresh;
@@ -532,7 +528,7 @@ void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
         if (!device || !channel)
             return;
         if (device->id() == m_decoderId) {
-            warn(tr_(LANGKEY("Tip.Can't set the decoder own channel!")));
+            warn(wallLang(LANGKEY("Tip.Can't set the decoder own channel!")));
             return;
         }
         const int used = usedEntries();

@@ -1,15 +1,9 @@
 #include "cmatrixdeviceeditdlg.h"
+#include "tvwallhelpers.h"
 #include "ui_cmatrixdeviceeditdlg.h"
 
 #include "cinitlanguage.h"
 #include "modalseam.h"
-
-namespace {
-QString tx(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
-}
-} // namespace
 
 CMatrixDeviceEditDlg::CMatrixDeviceEditDlg(QWidget *parent)
     : QDialog(parent)
@@ -17,16 +11,16 @@ CMatrixDeviceEditDlg::CMatrixDeviceEditDlg(QWidget *parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("CMatrixDeviceEditDlg"));
-    setWindowTitle(tx(LANGKEY("Client")));
-    ui->m_lbTitle->setText(tx(LANGKEY("Device Name:")));
-    ui->m_lbIP->setText(tx(LANGKEY("IP/Domain:")));
-    ui->m_lbUserName->setText(tx(LANGKEY("User name:")));
-    ui->m_lbPassword->setText(tx(LANGKEY("password:")));
-    ui->m_lbRow->setText(tx(LANGKEY("row:")));
-    ui->m_lbColumn->setText(tx(LANGKEY("column:")));
-    ui->m_lbMatrixVender->setText(tx(LANGKEY("type:")));
-    ui->m_btnOK->setText(tx(LANGKEY("OK")));
-    ui->m_btnCancel->setText(tx(LANGKEY("Cancel")));
+    setWindowTitle(wallLang(LANGKEY("Client")));
+    ui->m_lbTitle->setText(wallLang(LANGKEY("Device Name:")));
+    ui->m_lbIP->setText(wallLang(LANGKEY("IP/Domain:")));
+    ui->m_lbUserName->setText(wallLang(LANGKEY("User name:")));
+    ui->m_lbPassword->setText(wallLang(LANGKEY("password:")));
+    ui->m_lbRow->setText(wallLang(LANGKEY("row:")));
+    ui->m_lbColumn->setText(wallLang(LANGKEY("column:")));
+    ui->m_lbMatrixVender->setText(wallLang(LANGKEY("type:")));
+    ui->m_btnOK->setText(wallLang(LANGKEY("OK")));
+    ui->m_btnCancel->setText(wallLang(LANGKEY("Cancel")));
     connect(ui->m_btnOK, &QPushButton::clicked, this, &CMatrixDeviceEditDlg::onOK);
     connect(ui->m_btnCancel, &QPushButton::clicked, this, &CMatrixDeviceEditDlg::onCancel);
 }
@@ -76,7 +70,7 @@ void CMatrixDeviceEditDlg::onOK()
                           : m_result == -802 ? LANGKEY("Tip.Matrix_NoIp")
                           : m_result == -803 ? LANGKEY("Tip.Matrix_NoUserName")
                                              : LANGKEY("Tip.Matrix_NoCode");
-    ModalSeam::messageBox(QMessageBox::Warning, tx(LANGKEY("System.Prompt")), tx(message), QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")), wallLang(message), QMessageBox::Ok, this);
 }
 
 void CMatrixDeviceEditDlg::onCancel()

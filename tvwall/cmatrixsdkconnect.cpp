@@ -436,3 +436,6 @@ int CMatrixSdkConnect::SetTourConfigByXml(const QString &id, TiXmlElement *tour)
 int CMatrixSdkConnect::SetWindowVideoByXml(const QString &id, TiXmlElement *states) { FORWARD(-1, SetWindowVideoByXml(states)) }
 int CMatrixSdkConnect::GetDeviceInfo(const QString &id) { FORWARD(0, GetDeviceInfo()) }
 int CMatrixSdkConnect::SaveWindowConfig(const QString &id) { FORWARD(-1, SaveWindowConfig()) }
+
+#undef FORWARD
+#undef FORWARD_VOID

@@ -16,13 +16,9 @@
 #include "ctitlebar.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "tvwallhelpers.h"
 
 namespace {
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
 
 QString fromGb(const char *text, size_t length)
 {
@@ -63,7 +59,7 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
     grid->setContentsMargins(11, 11, 11, 11);
     outer->addWidget(body);
 
-    auto label = [body](const char *key) { return new QLabel(tr_(key), body); };
+    auto label = [body](const char *key) { return new QLabel(wallLang(key), body); };
     m_lbCfgName = label(LANGKEY("Decoder.CofigureName"));
     m_leCfgName = new QLineEdit(body);
     m_lbDevType = label(LANGKEY("Decoder.DeviceType"));
@@ -92,8 +88,8 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
 
     m_cmbDevType->addItems({QStringLiteral("IPC"), QStringLiteral("DVR"), QStringLiteral("HVR")});
     m_cmbProtocol->addItems({QStringLiteral("NETIP"), QStringLiteral("ONVIF")});
-    m_cmbStreamType->addItem(tr_(LANGKEY("Main Stream")));
-    m_cmbStreamType->addItem(tr_(LANGKEY("Extern Stream")));
+    m_cmbStreamType->addItem(wallLang(LANGKEY("Main Stream")));
+    m_cmbStreamType->addItem(wallLang(LANGKEY("Extern Stream")));
     m_leChannel->setValidator(new QIntValidator(1, 32, m_leChannel));
     m_lePort->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), m_lePort));
     m_lbProtocal->hide();
@@ -122,10 +118,10 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_btnOk = new QToolButton(body);
-    m_btnOk->setText(tr_(LANGKEY("Decoder.Ok")));
+    m_btnOk->setText(wallLang(LANGKEY("Decoder.Ok")));
     m_btnOk->setFixedSize(60, 21);
     m_btnCancel = new QToolButton(body);
-    m_btnCancel->setText(tr_(LANGKEY("Decoder.Cancel")));
+    m_btnCancel->setText(wallLang(LANGKEY("Decoder.Cancel")));
     m_btnCancel->setFixedSize(60, 21);
     buttons->addWidget(m_btnOk);
     buttons->addWidget(m_btnCancel);
@@ -160,8 +156,8 @@ void CRemoteChannelCfgPanel::onOk()
     if (!m_entry)
         return;
     if (m_leIp->text() == m_ownAddress) {
-        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
-                              tr_(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
+        ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
+                              wallLang(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
         return;
     }
     putLocal(m_entry->configName, m_leCfgName->text());

@@ -8,19 +8,13 @@
 #include "cqvmatrixsearch.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
+#include "tvwallhelpers.h"
 
 #include <QAbstractProxyModel>
 #include <QCursor>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
-
-namespace {
-QString tx(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
-}
-} // namespace
 
 CTVWallTreeView::CTVWallTreeView(QWidget *parent)
     : QFrame(parent)
@@ -39,7 +33,7 @@ CTVWallTreeView::CTVWallTreeView(QWidget *parent)
     m_model = new QStandardItemModel(this);
     m_list->setModel(m_model);
 
-    m_addButton = new QPushButton(tx(LANGKEY("Add Matrix Device")), this);
+    m_addButton = new QPushButton(wallLang(LANGKEY("Add Matrix Device")), this);
     m_addButton->setMinimumHeight(30);
     m_addButton->setFixedWidth(115);
     placeChildren();
@@ -127,7 +121,7 @@ void CTVWallTreeView::onAddDevice()
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     if (registry->IsIpUsed(dlg.ip())) {
-        FancyMessageBox::showMessage(tx(LANGKEY("device exist")));
+        FancyMessageBox::showMessage(wallLang(LANGKEY("device exist")));
         return;
     }
     const QString id = newId();
@@ -155,8 +149,8 @@ void CTVWallTreeView::onDeviceTreeRightClicked(const QModelIndex &index)
 {
     m_remembered = index;
     QMenu menu(this);
-    menu.addAction(tx(LANGKEY("edit")))->setData(0);
-    menu.addAction(tx(LANGKEY("remove")))->setData(1);
+    menu.addAction(wallLang(LANGKEY("edit")))->setData(0);
+    menu.addAction(wallLang(LANGKEY("remove")))->setData(1);
     connect(&menu, &QMenu::triggered, this, &CTVWallTreeView::onMenuTriggered);
     menu.exec(QCursor::pos());
 }
@@ -208,7 +202,7 @@ void CTVWallTreeView::editRemembered()
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     if (dlg.ip() != oldIp && registry->IsIpUsed(dlg.ip())) {
-        FancyMessageBox::showMessage(tx(LANGKEY("device exist")));
+        FancyMessageBox::showMessage(wallLang(LANGKEY("device exist")));
         return;
     }
     CMatrixDevice *d = registry->GetDevice(id);

@@ -10,17 +10,9 @@
 #include "cmatrixwnd.h"
 #include "cnode.h"
 #include "fancymessagebox.h"
+#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 #include "xmlnesting.h"
-
-namespace {
-
-QString tr_(const QString &key)
-{
-    return CInitLanguage::instance()->translate(key);
-}
-
-} // namespace
 
 CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
     : QObject(parent)
@@ -70,7 +62,7 @@ bool CWallPlayback::enterWall()
     m_view->setDeviceId(m_deviceId);
     // A device that cannot be read says so on the wall as well as in the notice.
     const bool loaded = m_matrixHandles.isEmpty() && m_view->loadScreens();
-    const QString failed = tr_(LANGKEY("Get device config failed, please check device is online"));
+    const QString failed = wallLang(LANGKEY("Get device config failed, please check device is online"));
     m_view->setNotice(loaded ? QString() : failed);
     if (!loaded)
         FancyMessageBox::showMessage(failed);
@@ -83,7 +75,7 @@ CChildFrame *CWallPlayback::freeCurrentWindow()
     if (!cell)
         return nullptr;
     if (cell->isBusy()) {
-        FancyMessageBox::showMessage(tr_(LANGKEY("this window is playing now, can't playback records")));
+        FancyMessageBox::showMessage(wallLang(LANGKEY("this window is playing now, can't playback records")));
         return nullptr;
     }
     return cell;
@@ -123,7 +115,7 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
     if (!cell || channel.isEmpty())
         return;
     if (!CGlobalRegistry::instance()->handlesOfChannel(channel).isEmpty()) {
-        cell->setDisplayText(tr_(LANGKEY("Tip.Camera playback or download is under process")));
+        cell->setDisplayText(wallLang(LANGKEY("Tip.Camera playback or download is under process")));
         return;
     }
     for (const Range &r : checked)
@@ -156,7 +148,7 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
     if (channelId.isEmpty())
         return;
     if (searchResult < 0) {
-        FancyMessageBox::showMessage(tr_(LANGKEY("Tip.No Record")));
+        FancyMessageBox::showMessage(wallLang(LANGKEY("Tip.No Record")));
         return;
     }
     const int handle = startOnWall(cell, channelId, source, recType, begin, end);

@@ -7,6 +7,7 @@
 #include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "tvwallhelpers.h"
 #include "xmldecoderdocuments.h"
 
 #include <QCursor>
@@ -29,11 +30,6 @@ QRgb offlineFill()
     return skinVariableColor(QStringLiteral("$border"), QColor(127, 127, 127)).rgb();
 }
 const double kMinSide = 20;
-
-QString tx(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
-}
 
 } // namespace
 
@@ -450,7 +446,7 @@ void QTVWallScene::dragMoveEvent(QGraphicsSceneDragDropEvent *event)
 void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
 {
     if (!m_editable) {
-        ModalSeam::messageBox(QMessageBox::Warning, tx(LANGKEY("System.Prompt")), tx(LANGKEY("PleaseClickEditAttempt")),
+        ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")), wallLang(LANGKEY("PleaseClickEditAttempt")),
                               QMessageBox::Ok);
         return;
     }

@@ -1,0 +1,20 @@
+#pragma once
+// Small helpers shared by the live view's sources.
+#include <QString>
+
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+
+class CPlayWndInfo;
+
+// The operator's text for a language key.
+inline QString liveLang(const QString &key)
+{
+    return CInitLanguage::instance()->translate(key);
+}
+
+// The registry's record of a play window; none for a null handle.
+inline CPlayWndInfo *playWndRecord(void *hWnd)
+{
+    return hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+}
