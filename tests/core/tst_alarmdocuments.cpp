@@ -7,22 +7,15 @@
 #include <functional>
 #include <memory>
 
+#include "helper_common.h"
 #include "xmlalarmdocuments.h"
 #include "xmlalarmscheme.h"
 #include "xmlcruiseconfig.h"
 
 namespace {
 
-QByteArray fixture(const QString &name)
-{
-    QFile f(clienttest::testData("/alarmdocs/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
-}
-
 template <typename Doc>
-QByteArray print(Doc &doc)
+QByteArray printDoc(Doc &doc)
 {
     QByteArray buffer(1 << 20, '\xff');
     int needed = 0;
@@ -96,11 +89,11 @@ AnyDoc makeDoc(const QString &kind)
 QByteArray printedFixture(const QString &kind)
 {
     return QFile::exists(clienttest::testData("/alarmdocs/") + kind + QStringLiteral(".printed.xml"))
-               ? fixture(kind + QStringLiteral(".printed.xml"))
-               : fixture(kind + QStringLiteral(".xml"));
+               ? fixture("/alarmdocs/", kind + QStringLiteral(".printed.xml"))
+               : fixture("/alarmdocs/", kind + QStringLiteral(".xml"));
 }
 
-const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const char kAlarmDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 QString periods(XMLAlarmSchemeParser &d)
 {
@@ -225,7 +218,7 @@ void TestAlarmDocuments::goldenRoundTrip()
 {
     QFETCH(QString, kind);
     AnyDoc doc = makeDoc(kind);
-    QCOMPARE(doc.parse(fixture(kind + QStringLiteral(".xml")).constData()), 0);
+    QCOMPARE(doc.parse(fixture("/alarmdocs/", kind + QStringLiteral(".xml")).constData()), 0);
     const QByteArray printed = doc.print();
     QCOMPARE(printed, printedFixture(kind));
     // The printed form reads back to itself.
@@ -239,7 +232,7 @@ void TestAlarmDocuments::serializeBounded()
 {
     QFETCH(QString, kind);
     AnyDoc doc = makeDoc(kind);
-    QCOMPARE(doc.parse(fixture(kind + QStringLiteral(".xml")).constData()), 0);
+    QCOMPARE(doc.parse(fixture("/alarmdocs/", kind + QStringLiteral(".xml")).constData()), 0);
     const QByteArray text = doc.print();
     const int t = text.size();
 
@@ -274,7 +267,7 @@ void TestAlarmDocuments::files()
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("doc.xml")));
     AnyDoc doc = makeDoc(kind);
-    QCOMPARE(doc.parse(fixture(kind + QStringLiteral(".xml")).constData()), 0);
+    QCOMPARE(doc.parse(fixture("/alarmdocs/", kind + QStringLiteral(".xml")).constData()), 0);
     const QByteArray text = doc.print();
     QCOMPARE(doc.saveFile(nullptr), -101);
     QCOMPARE(doc.saveFile(QFile::encodeName(dir.filePath(QStringLiteral("no/such/dir/x.xml"))).constData()), -102);
@@ -284,7 +277,7 @@ void TestAlarmDocuments::files()
     QCOMPARE(saved.readAll(), text);
 
     AnyDoc loaded = makeDoc(kind);
-    QCOMPARE(loaded.parse(fixture(kind + QStringLiteral(".xml")).constData()), 0);
+    QCOMPARE(loaded.parse(fixture("/alarmdocs/", kind + QStringLiteral(".xml")).constData()), 0);
     const QByteArray kept = loaded.print();
     QCOMPARE(loaded.loadFile(nullptr), -101);
     QCOMPARE(loaded.loadFile(QFile::encodeName(dir.filePath(QStringLiteral("missing.xml"))).constData()), -102);
@@ -323,7 +316,7 @@ void TestAlarmDocuments::malformedLeavesDocument()
     QFETCH(QByteArray, text);
     QFETCH(bool, null);
     AnyDoc doc = makeDoc(kind);
-    QCOMPARE(doc.parse(fixture(kind + QStringLiteral(".xml")).constData()), 0);
+    QCOMPARE(doc.parse(fixture("/alarmdocs/", kind + QStringLiteral(".xml")).constData()), 0);
     const QByteArray before = doc.print();
     QCOMPARE(doc.parse(null ? nullptr : text.constData()), -101);
     QCOMPARE(doc.print(), before);
@@ -343,10 +336,10 @@ void TestAlarmDocuments::fuzzFindings()
     QFETCH(QString, file);
     const QString kind = file.section(QLatin1Char('-'), 0, 0);
     AnyDoc doc = makeDoc(kind);
-    doc.parse(fixture(QStringLiteral("fuzz/") + file).constData());
+    doc.parse(fixture("/alarmdocs/", QStringLiteral("fuzz/") + file).constData());
     // Whatever was read prints to text that reads back whole, and to the same text again.
     const QByteArray printed = doc.print();
-    QVERIFY(printed.startsWith(kDecl));
+    QVERIFY(printed.startsWith(kAlarmDecl));
     AnyDoc again = makeDoc(kind);
     QCOMPARE(again.parse(printed.constData()), 0);
     if (kind != QLatin1String("cruise"))
@@ -412,7 +405,7 @@ void TestAlarmDocuments::schemeRead()
 void TestAlarmDocuments::schemeRecords()
 {
     XMLAlarmSchemeParser doc;
-    QCOMPARE(print(doc), QByteArray(kDecl) + "<AlarmScheme>\n    <AlarmPeriod>\n"
+    QCOMPARE(printDoc(doc), QByteArray(kAlarmDecl) + "<AlarmScheme>\n    <AlarmPeriod>\n"
                                               "        <Period begintime=\"00:00\" endtime=\"00:00\" schemeId=\"0\"/>\n"
                                               "        <Period begintime=\"00:00\" endtime=\"00:00\" schemeId=\"0\"/>\n"
                                               "    </AlarmPeriod>\n    <Schemes idCreator=\"0\"/>\n</AlarmScheme>\n");
@@ -435,18 +428,18 @@ void TestAlarmDocuments::schemeRecords()
     QVERIFY(!doc.NextScheme());
     QCOMPARE(doc.GetIdCreator(), 3);
 
-    QCOMPARE(doc.Parse(fixture(QStringLiteral("scheme.xml")).constData()), 0);
+    QCOMPARE(doc.Parse(fixture("/alarmdocs/", QStringLiteral("scheme.xml")).constData()), 0);
     QCOMPARE(doc.AddScheme("next")->GetId(), 5);
     QCOMPARE(doc.Parse("<AlarmScheme><Schemes idCreator=\"10\"/></AlarmScheme>"), 0);
     QCOMPARE(doc.AddScheme("next")->GetId(), 11);
 
     XMLAlarmSchemeParser source;
-    QCOMPARE(source.Parse(fixture(QStringLiteral("scheme.xml")).constData()), 0);
+    QCOMPARE(source.Parse(fixture("/alarmdocs/", QStringLiteral("scheme.xml")).constData()), 0);
     QCOMPARE(doc.Copy(nullptr), -1);
     std::unique_ptr<XMLAlarmSchemeParser> clone(XMLAlarmSchemeParser::Clone(&source));
     QVERIFY(clone);
     source.RemoveScheme(3);
-    QCOMPARE(print(*clone), fixture(QStringLiteral("scheme.xml")));
+    QCOMPARE(printDoc(*clone), fixture("/alarmdocs/", QStringLiteral("scheme.xml")));
     QVERIFY(!XMLAlarmSchemeParser::Clone(nullptr));
 }
 
@@ -458,7 +451,7 @@ void TestAlarmDocuments::globalRead_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("state");
 
-    const QByteArray full = fixture(QStringLiteral("global.xml"));
+    const QByteArray full = fixture("/alarmdocs/", QStringLiteral("global.xml"));
     const QString old = QStringLiteral("3:119 1:119 7:119 2:119 4:119 19:119 O9,9,9,9,9,9,9,sh,cmd P9:9-9:9 P9:9-9:9");
     auto without = [&](const char *cut) { return QByteArray(full).replace(cut, ""); };
     auto with = [&](const char *from, const char *to) { return QByteArray(full).replace(from, to); };
@@ -546,7 +539,7 @@ void TestAlarmDocuments::globalRead()
 void TestAlarmDocuments::globalNewAndTable()
 {
     XMLAlarmGlobal doc;
-    QCOMPARE(print(doc), QByteArray(kDecl) + "<AlarmGlobal>\n    <Notice>\n"
+    QCOMPARE(printDoc(doc), QByteArray(kAlarmDecl) + "<AlarmGlobal>\n    <Notice>\n"
              "        <MotionDetect sound=\"0\" view=\"0\" file=\"\"/>\n        <VideoLost sound=\"0\" view=\"0\" file=\"\"/>\n"
              "        <VAnalyze sound=\"0\" view=\"0\" file=\"\"/>\n        <ExternalAlarm sound=\"0\" view=\"0\" file=\"\"/>\n"
              "        <VideoShelter sound=\"0\" view=\"0\" file=\"\"/>\n        <HumanDetect sound=\"0\" view=\"0\" file=\"\"/>\n"
@@ -567,7 +560,7 @@ void TestAlarmDocuments::globalNewAndTable()
     doc.period(0)->beginMinute = 5;
     doc.period(1)->schemeId = 4;
     doc.notices()->Find(8)->SetView(1);
-    const QByteArray text = print(doc);
+    const QByteArray text = printDoc(doc);
     QVERIFY(text.contains("<VideoStay value=\"4294967295\"/>"));
     QVERIFY(text.contains("<Period begintime=\"08:05\" endtime=\"00:00\" schemeId=\"0\"/>"));
     QVERIFY(text.contains("schemeId=\"4\""));
@@ -580,11 +573,11 @@ void TestAlarmDocuments::globalNewAndTable()
     XMLAlarmGlobal copy;
     QCOMPARE(copy.Copy(nullptr), -1);
     QCOMPARE(doc.notices()->Copy(nullptr), -1);
-    QCOMPARE(copy.Parse(fixture(QStringLiteral("global.xml")).constData()), 0);
+    QCOMPARE(copy.Parse(fixture("/alarmdocs/", QStringLiteral("global.xml")).constData()), 0);
     std::unique_ptr<XMLAlarmGlobal> clone(XMLAlarmGlobal::Clone(&copy));
-    QCOMPARE(print(*clone), fixture(QStringLiteral("global.xml")));
+    QCOMPARE(printDoc(*clone), fixture("/alarmdocs/", QStringLiteral("global.xml")));
     QCOMPARE(copy.Copy(&doc), 0);
-    QCOMPARE(print(copy), text);
+    QCOMPARE(printDoc(copy), text);
     QCOMPARE(copy.period(1)->schemeId, 4);
     QCOMPARE(copy.notices()->Find(8)->GetView(), uint8_t(0));
     QVERIFY(!XMLAlarmGlobal::Clone(nullptr));
@@ -598,7 +591,7 @@ void TestAlarmDocuments::enableRead_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("state");
 
-    const QByteArray full = fixture(QStringLiteral("enable.xml"));
+    const QByteArray full = fixture("/alarmdocs/", QStringLiteral("enable.xml"));
     auto with = [&](const char *from, const char *to) { return QByteArray(full).replace(from, to); };
     const QString fullState = QStringLiteral("T110101 D1001/h1/01010000/00010000 c0[1000 0,255,255,255] c1[0111 255,1,0,1] "
                                              "D1002/h0/00000000/00000000");
@@ -660,7 +653,7 @@ void TestAlarmDocuments::enableRead()
 void TestAlarmDocuments::enableWrite()
 {
     XMLAlarmEnable doc;
-    QCOMPARE(print(doc), QByteArray(kDecl) + "<AlarmEnable>\n    <ByType>\n        <MotionDetect enable=\"0\"/>\n"
+    QCOMPARE(printDoc(doc), QByteArray(kAlarmDecl) + "<AlarmEnable>\n    <ByType>\n        <MotionDetect enable=\"0\"/>\n"
              "        <VideoLost enable=\"0\"/>\n        <VAnalyze enable=\"0\"/>\n        <ExternalAlarm enable=\"0\"/>\n"
              "        <VideoShelter enable=\"0\"/>\n        <HumanDetect enable=\"0\"/>\n    </ByType>\n    <ByDevice/>\n"
              "</AlarmEnable>\n");
@@ -675,7 +668,7 @@ void TestAlarmDocuments::enableWrite()
     a->GetChannel(255)->SetHuman(1);    // not in the XML
     DeviceAlarmEnable *b = doc.AddDevice("B");
     b->SetOutside(255, 1);
-    const QByteArray text = print(doc);
+    const QByteArray text = printDoc(doc);
     QVERIFY(text.contains("<Device id=\"" + QByteArray(31, 'L') + "\" harddisk=\"0\" outside=\"0101\" exTime=\"01\">\n"
                           "            <Channel num=\"256\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"1\" motionTime=\"0\" "
                           "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\"/>\n        </Device>\n"));
@@ -698,7 +691,7 @@ void TestAlarmDocuments::enableWrite()
                         "<ExternalAlarm enable=\"1\"/><HumanDetect enable=\"1\"/></ByType><ByDevice><Device id=\"O\" "
                         "harddisk=\"0\" outside=\"" + bits + "\" exTime=\"" + bits + "\"/></ByDevice></AlarmEnable>"),
              0);
-    QVERIFY(print(over).contains("<Device id=\"O\" harddisk=\"0\" outside=\"0\" exTime=\"0\"/>"));
+    QVERIFY(printDoc(over).contains("<Device id=\"O\" harddisk=\"0\" outside=\"0\" exTime=\"0\"/>"));
 }
 
 void TestAlarmDocuments::enableRecords()
@@ -730,9 +723,9 @@ void TestAlarmDocuments::enableRecords()
     a->GetChannel(3)->SetCover(1);
     a->SetExTime(2, 1);
     std::unique_ptr<XMLAlarmEnable> clone(XMLAlarmEnable::Clone(&doc));
-    const QByteArray text = print(doc);
+    const QByteArray text = printDoc(doc);
     a->GetChannel(3)->SetCover(0);
-    QCOMPARE(print(*clone), text);
+    QCOMPARE(printDoc(*clone), text);
     QCOMPARE(doc.Copy(nullptr), -1);
     QCOMPARE(a->Copy(nullptr), -1);
     QVERIFY(!DeviceAlarmEnable::Clone(nullptr));
@@ -784,7 +777,7 @@ void TestAlarmDocuments::cruiseRead()
     QFETCH(int, result);
     QFETCH(QString, state);
     XMLCruiseConfig doc;
-    QCOMPARE(doc.Parse(fixture(QStringLiteral("cruise.xml")).constData()), 0);
+    QCOMPARE(doc.Parse(fixture("/alarmdocs/", QStringLiteral("cruise.xml")).constData()), 0);
     QCOMPARE(doc.Parse(text.constData()), result);
     QCOMPARE(cruises(doc), state);
 }
@@ -792,11 +785,11 @@ void TestAlarmDocuments::cruiseRead()
 void TestAlarmDocuments::cruiseWrite()
 {
     XMLCruiseConfig doc;
-    QCOMPARE(print(doc), QByteArray(kDecl) + "<CruiseConfig/>\n");
+    QCOMPARE(printDoc(doc), QByteArray(kAlarmDecl) + "<CruiseConfig/>\n");
     CruiseItem *c = doc.AddCruise(0, "1");
     c->AddPrePoint(7, 10);
     c->AddPrePoint(9, 5);
-    QCOMPARE(print(doc), QByteArray(kDecl) + "<CruiseConfig>\n    <Cruise id=\"0\" name=\"1\" pointId=\"2\">\n"
+    QCOMPARE(printDoc(doc), QByteArray(kAlarmDecl) + "<CruiseConfig>\n    <Cruise id=\"0\" name=\"1\" pointId=\"2\">\n"
              "        <PrePoint id=\"1\" code=\"7\" stay=\"10\"/>\n        <PrePoint id=\"2\" code=\"9\" stay=\"5\"/>\n"
              "    </Cruise>\n</CruiseConfig>\n");
     QCOMPARE(doc.AddCruise(0, "other"), c);
@@ -813,7 +806,7 @@ void TestAlarmDocuments::cruiseWrite()
     QCOMPARE(c->RemovePrePoint(1), 0);
     QCOMPARE(cruises(doc), QStringLiteral("0'1'c3 (3,3,5)"));
     QCOMPARE(doc.RemoveCruise(0), 0);
-    QCOMPARE(print(doc), QByteArray(kDecl) + "<CruiseConfig/>\n");
+    QCOMPARE(printDoc(doc), QByteArray(kAlarmDecl) + "<CruiseConfig/>\n");
 }
 
 void TestAlarmDocuments::cruiseWalks()
@@ -859,7 +852,7 @@ void TestAlarmDocuments::cruiseWalks()
 
     // Changes through pre-points keep the print; adding a cruise drops it.
     c->AddPrePoint(4, 5);
-    const QByteArray text = print(doc);
+    const QByteArray text = printDoc(doc);
     char small[4];
     int needed = 0;
     QCOMPARE(doc.Serialize(small, sizeof(small), &needed), -102);
@@ -869,7 +862,7 @@ void TestAlarmDocuments::cruiseWalks()
     QCOMPARE(QByteArray(buffer.constData()), text);
     doc.Clear();
     QVERIFY(!doc.NextCruise());
-    QCOMPARE(print(doc), QByteArray(kDecl) + "<CruiseConfig/>\n");
+    QCOMPARE(printDoc(doc), QByteArray(kAlarmDecl) + "<CruiseConfig/>\n");
 }
 
 QTEST_MAIN(TestAlarmDocuments)

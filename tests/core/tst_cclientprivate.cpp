@@ -9,6 +9,7 @@
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "fancymessagebox.h"
+#include "helper_common.h"
 #include "helper_sdkpush.h"
 #include "helper_signalrecorder.h"
 #include "modalseam.h"
@@ -16,11 +17,10 @@
 
 namespace {
 
-void *wnd(quintptr v) { return reinterpret_cast<void *>(v); }
 
 const int kSentinel = -4242;
 
-QString describe(const RecordedSignal &r)
+QString describeSignal(const RecordedSignal &r)
 {
     QStringList args;
     for (const QVariant &v : r.args) {
@@ -53,7 +53,7 @@ class TestClientPrivate : public QObject
         for (const RecordedSignal &r : m_rec->all()) {
             if (r.name == "talkResult" && r.args.value(1).toInt() == kSentinel)
                 continue;
-            out << describe(r);
+            out << describeSignal(r);
         }
         out.sort();
         return out;
@@ -668,7 +668,7 @@ class TestProgress : public QObject
     {
         QStringList out;
         for (const RecordedSignal &r : m_rec->all())
-            out << describe(r);
+            out << describeSignal(r);
         return out;
     }
 
@@ -819,7 +819,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char **argv)
+static int runCClientPrivateTests(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -841,6 +841,6 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runCClientPrivateTests)
 
 #include "tst_cclientprivate.moc"

@@ -2,16 +2,13 @@
 
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
+#include "helper_common.h"
 #include "playbacktask.h"
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "florganization.h"
 
 #include <atomic>
-
-namespace {
-void *wnd(quintptr v) { return reinterpret_cast<void *>(v); }
-}
 
 class TestGlobalRegistry : public QObject
 {
@@ -366,7 +363,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char **argv)
+static int runGlobalRegistryTests(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int status = 0;
@@ -380,5 +377,5 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runGlobalRegistryTests)
 #include "tst_cglobalregistry.moc"

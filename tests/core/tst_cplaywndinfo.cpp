@@ -413,7 +413,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char **argv)
+static int runPlayWndInfoTests(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int status = 0;
@@ -427,6 +427,6 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runPlayWndInfoTests)
 
 #include "tst_cplaywndinfo.moc"

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QByteArray kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+const QByteArray kDecoderDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
 
 QByteArray program(const QByteArray &id, const QByteArray &name, const QByteArray &windows = {})
 {
@@ -18,7 +18,7 @@ QByteArray program(const QByteArray &id, const QByteArray &name, const QByteArra
 
 QByteArray preDoc(const QByteArray &body, const QByteArray &global = "    <GLOBAL index=\"9\" />\n")
 {
-    return kDecl + "<PPRPROGRAM>\n" + body + global + "</PPRPROGRAM>\n";
+    return kDecoderDecl + "<PPRPROGRAM>\n" + body + global + "</PPRPROGRAM>\n";
 }
 
 QByteArray serialized(CXmlDecoderPreProgramManager &doc)
@@ -30,7 +30,7 @@ QByteArray serialized(CXmlDecoderPreProgramManager &doc)
     return buffer.left(length);
 }
 
-QString names(const QList<DecoderPreProgram *> &programs)
+QString programNames(const QList<DecoderPreProgram *> &programs)
 {
     QStringList out;
     for (const DecoderPreProgram *p : programs)
@@ -38,7 +38,7 @@ QString names(const QList<DecoderPreProgram *> &programs)
     return out.join(QLatin1Char(','));
 }
 
-PreProgramWnd *wnd(const QString &id, int x, int y, int w, int h)
+PreProgramWnd *windowEntry(const QString &id, int x, int y, int w, int h)
 {
     auto *e = new PreProgramWnd;
     e->devID = id;
@@ -67,14 +67,14 @@ private slots:
         QCOMPARE(doc.Add(QStringLiteral("A"))->name, QString("A 1"));
         QCOMPARE(doc.Add(QStringLiteral("A"))->name, QString("A 2"));
         QCOMPARE(doc.Add(QStringLiteral("A 1"))->name, QString("A 1 1"));
-        QCOMPARE(names(doc.Programs()), QString("1:A,2:A 1,3:A 2,4:A 1 1"));
+        QCOMPARE(programNames(doc.Programs()), QString("1:A,2:A 1,3:A 2,4:A 1 1"));
         doc.Remove(4);
         a->used = true;
-        a->windows << wnd("X9001", 10, 20, 100, 80) << wnd("", 0, 0, 5, 5) << wnd("E", 3, 3, 0, 0)
-                   << wnd(QString::fromUtf8("\xe6\x96\xb9" "7"), 1, 2, 0, 5);
+        a->windows << windowEntry("X9001", 10, 20, 100, 80) << windowEntry("", 0, 0, 5, 5) << windowEntry("E", 3, 3, 0, 0)
+                   << windowEntry(QString::fromUtf8("\xe6\x96\xb9" "7"), 1, 2, 0, 5);
         doc.FindById(2)->name = QString::fromUtf8("\xe6\x96\xb9\xe6\xa1\x88");
         doc.FindById(3)->name = QString::fromUtf8("say \"hi\"\n");
-        const QByteArray expected = kDecl + "<PPRPROGRAM>\n"
+        const QByteArray expected = kDecoderDecl + "<PPRPROGRAM>\n"
             "    <PROGRAM id=\"1\" name=\"A\" used=\"1\">\n"
             "        <WND devID=\"X9001\" left=\"10\" top=\"20\" right=\"109\" bottom=\"99\" />\n"
             "        <WND devID=\"\xe6\x96\xb9" "7\" left=\"1\" top=\"2\" right=\"0\" bottom=\"6\" />\n"
@@ -124,7 +124,7 @@ private slots:
         QFETCH(QByteArray, text);
         CXmlDecoderPreProgramManager doc;
         QTEST(doc.Parse(text.constData()), "result");
-        QTEST(names(doc.Programs()), "held");
+        QTEST(programNames(doc.Programs()), "held");
         QTEST(doc.NextId(), "nextId");
     }
 
@@ -149,7 +149,7 @@ private slots:
         CXmlDecoderPreProgramManager doc;
         QCOMPARE(doc.Parse(preDoc(program("1", "A") + program("2", "B")).constData()), 0);
         QCOMPARE(doc.Parse(preDoc(program("2", "Bee") + program("3", "C"), "    <GLOBAL index=\"4\" />\n").constData()), 0);
-        QCOMPARE(names(doc.Programs()), QString("1:A,2:Bee,3:C"));
+        QCOMPARE(programNames(doc.Programs()), QString("1:A,2:Bee,3:C"));
         QCOMPARE(doc.Add("A")->id, 4);
     }
 
@@ -197,7 +197,7 @@ private slots:
 
         CXmlDecoderPreProgramManager other;
         QCOMPARE(other.Load(path.toLocal8Bit().constData()), 0);
-        QCOMPARE(names(other.Programs()), QString("4:D"));
+        QCOMPARE(programNames(other.Programs()), QString("4:D"));
         QCOMPARE(other.FileName(), path);
     }
 
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(doc.Remove(2));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(doc.Save(), 0);
-        const QByteArray expected = kDecl + "<DECODERWND>\n"
+        const QByteArray expected = kDecoderDecl + "<DECODERWND>\n"
             "    <LAYOUT id=\"1\" name=\"\xe6\x96\xb9\" times=\"0\">\n"
             "        <Channel Channel=\"C1\" />\n"
             "        <Channel Channel=\"C&amp;2\" />\n"

@@ -8,19 +8,19 @@
 #include "cglobalregistry.h"
 #include "cnode.h"
 #include "corsett_control.h"
+#include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "modalseam.h"
 
 namespace {
-CClient *client() { return CClient::instance(); }
 
-QStandardItem *findItem(QStandardItem *parent, const QString &id)
+QStandardItem *findItemByText(QStandardItem *parent, const QString &id)
 {
     for (int r = 0; r < parent->rowCount(); ++r) {
         QStandardItem *c = parent->child(r);
         if (c->data(NodeIdRole).toString() == id)
             return c;
-        if (QStandardItem *deeper = findItem(c, id))
+        if (QStandardItem *deeper = findItemByText(c, id))
             return deeper;
     }
     return nullptr;

@@ -8,6 +8,7 @@
 #include "cglobalregistry.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
+#include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "helper_signalrecorder.h"
 #include "modalseam.h"
@@ -15,11 +16,6 @@
 #include "playbacktask.h"
 
 namespace {
-
-QDateTime at(int h, int m, int s = 0, const QDate &d = QDate(2026, 5, 4))
-{
-    return QDateTime(d, QTime(h, m, s));
-}
 
 QList<CorsettControl::Call> starts()
 {
@@ -289,12 +285,12 @@ private slots:
     }
 };
 
-static int testMain(int argc, char **argv)
+static int runDownloadQueueTests(int argc, char **argv)
 {
     QApplication app(argc, argv);
     TestDownloadQueue t;
     return QTest::qExec(&t, argc, argv);
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runDownloadQueueTests)
 
 #include "tst_downloadqueue.moc"

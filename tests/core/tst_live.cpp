@@ -19,6 +19,7 @@
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "fancymessagebox.h"
+#include "helper_common.h"
 #include "helper_sdkpush.h"
 #include "modalseam.h"
 #include "passwordcipher.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-CClient *client() { return CClient::instance(); }
 CGlobalRegistry *registry() { return CGlobalRegistry::instance(); }
 QString lang(const char *key) { return CInitLanguage::instance()->translate(QString::fromLatin1(key)); }
 

@@ -8,17 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#include "helper_common.h"
 #include "xmlmonitorscheme.h"
 
 namespace {
-
-QByteArray fixture(const QString &name)
-{
-    QFile f(clienttest::testData("/monitorscheme/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return f.readAll();
-}
 
 QByteArray printed(XMLMonitorScheme &doc)
 {
@@ -80,18 +73,18 @@ void TestMonitorScheme::printedForm()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     XMLMonitorScheme doc;
-    QCOMPARE(doc.Parse(fixture(input).constData()), 0);
-    QCOMPARE(printed(doc), fixture(expected));
+    QCOMPARE(doc.Parse(fixture("/monitorscheme/", input).constData()), 0);
+    QCOMPARE(printed(doc), fixture("/monitorscheme/", expected));
     // The print reads back to itself.
     XMLMonitorScheme again;
     QCOMPARE(again.Parse(printed(doc).constData()), 0);
-    QCOMPARE(printed(again), fixture(expected));
+    QCOMPARE(printed(again), fixture("/monitorscheme/", expected));
 }
 
 void TestMonitorScheme::readValues()
 {
     XMLMonitorScheme doc;
-    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
+    QCOMPARE(doc.Parse(fixture("/monitorscheme/", "full.xml").constData()), 0);
     QCOMPARE(doc.IdCreator(), 7);
     MonitorTask *task = doc.FirstTask();
     QVERIFY(task);
@@ -127,7 +120,7 @@ void TestMonitorScheme::readValues()
     QCOMPARE(project->Item(1)->beginTime, 1200);
 
     XMLMonitorScheme loose;
-    QCOMPARE(loose.Parse(fixture("loose.xml").constData()), 0);
+    QCOMPARE(loose.Parse(fixture("/monitorscheme/", "loose.xml").constData()), 0);
     // posX keeps its low 16 bits; an OSD with enable 0 is read but not written.
     QCOMPARE(loose.OsdText().posX, quint16(10));
     QCOMPARE(loose.OsdText().bkcolor, 7);
@@ -191,7 +184,7 @@ void TestMonitorScheme::failedReadKeepsDocument()
 {
     // A text that fails leaves the document as it was: a later upload cannot wipe the server's.
     XMLMonitorScheme doc;
-    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
+    QCOMPARE(doc.Parse(fixture("/monitorscheme/", "full.xml").constData()), 0);
     const QByteArray before = printed(doc);
     const QByteArray failing[] = {
         QByteArray("<MonitorScheme><Tasks"),
@@ -217,14 +210,14 @@ void TestMonitorScheme::osdKeptWithoutElement()
     QCOMPARE(doc.OsdText().color, 5);
     QVERIFY(printed(doc).contains("<OsdTxt enable=\"1\" posX=\"0\" posY=\"0\" color=\"5\""));
     doc.OsdText().enable = 0;
-    QCOMPARE(printed(doc), fixture("empty.xml"));
+    QCOMPARE(printed(doc), fixture("/monitorscheme/", "empty.xml"));
 }
 
 void TestMonitorScheme::boundedPrint()
 {
     XMLMonitorScheme doc;
-    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
-    const QByteArray text = fixture("full.xml");
+    QCOMPARE(doc.Parse(fixture("/monitorscheme/", "full.xml").constData()), 0);
+    const QByteArray text = fixture("/monitorscheme/", "full.xml");
     int length = 0;
     QCOMPARE(doc.Serialize(nullptr, 100, &length), -101);
     QCOMPARE(doc.Serialize(QByteArray(10, ' ').data(), 10, nullptr), -101);
@@ -248,14 +241,14 @@ void TestMonitorScheme::files()
     QCOMPARE(doc.LoadFile(nullptr), -101);
     QCOMPARE(doc.LoadFile(path.constData()), -102);
     QCOMPARE(QByteArray(doc.LastError()), QByteArray("Load File Failed"));
-    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
+    QCOMPARE(doc.Parse(fixture("/monitorscheme/", "full.xml").constData()), 0);
     QCOMPARE(doc.SaveFile(path.constData()), 0);
     QFile saved(QFile::decodeName(path));
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), fixture("full.xml"));
+    QCOMPARE(saved.readAll(), fixture("/monitorscheme/", "full.xml"));
     XMLMonitorScheme loaded;
     QCOMPARE(loaded.LoadFile(path.constData()), 0);
-    QCOMPARE(printed(loaded), fixture("full.xml"));
+    QCOMPARE(printed(loaded), fixture("/monitorscheme/", "full.xml"));
     QCOMPARE(doc.SaveFile(QFile::encodeName(dir.filePath("missing/dir/x.xml")).constData()), -102);
     QCOMPARE(QByteArray(doc.LastError()), QByteArray("Save File Failed"));
 }
@@ -371,7 +364,7 @@ void TestMonitorScheme::taskAndProjectOperations()
 void TestMonitorScheme::clonesAreDeep()
 {
     XMLMonitorScheme doc;
-    QCOMPARE(doc.Parse(fixture("full.xml").constData()), 0);
+    QCOMPARE(doc.Parse(fixture("/monitorscheme/", "full.xml").constData()), 0);
     MonitorTask *task = doc.FirstTask();
     std::unique_ptr<MonitorTask> copy(task->Clone());
     copy->Window(0)->AddChannel("NEW", 1, 5, 0);

@@ -1,6 +1,7 @@
 // The facade's organisation: fetch from the demo server into the four tree models, device and
 // channel states through the stand-in, refresh in place, delivered documents and look-ups.
 #include <QtTest>
+#include "helper_common.h"
 #include "skincolors.h"
 #include <QStandardItemModel>
 #include <QTextCodec>
@@ -17,7 +18,6 @@
 
 namespace {
 
-CClient *client() { return CClient::instance(); }
 
 QStandardItem *findItem(QStandardItem *parent, const QVariant &id)
 {

@@ -10,6 +10,7 @@
 #include "clock.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
+#include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "helper_signalrecorder.h"
 #include "modalseam.h"
@@ -17,24 +18,6 @@
 #include "playbacktask.h"
 
 namespace {
-
-QDateTime at(int h, int m, int s = 0)
-{
-    return QDateTime(QDate(2026, 5, 4), QTime(h, m, s));
-}
-
-void *wnd(quintptr v)
-{
-    return reinterpret_cast<void *>(v);
-}
-
-QStringList messages()
-{
-    QStringList out;
-    for (const ModalRequest &r : ModalSeam::requests())
-        out << r.text;
-    return out;
-}
 
 QList<CorsettControl::Call> opens()
 {
@@ -62,7 +45,7 @@ QList<RecordedSignal> full(const SignalRecorder &rec, const QByteArray &name)
 }
 
 // Names of the recorded signals, in order, among the ones listed.
-QStringList names(const SignalRecorder &rec, const QList<QByteArray> &wanted)
+QStringList signalNames(const SignalRecorder &rec, const QList<QByteArray> &wanted)
 {
     QStringList out;
     for (const RecordedSignal &s : rec.all())
@@ -136,12 +119,12 @@ private slots:
                 QTRY_VERIFY(info(w)->m_nPlayHandle != handle);
                 handle = info(w)->m_nPlayHandle;
                 QVERIFY(handle > 0);
-                QCOMPARE(names(*m_rec, {"playBackFiled", "playBackClosed", "clearTimes"}),
+                QCOMPARE(signalNames(*m_rec, {"playBackFiled", "playBackClosed", "clearTimes"}),
                          (QStringList{"playBackFiled", "playBackClosed"}));
             }
         }
         QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
-        QTRY_COMPARE(names(*m_rec, {"playBackFiled", "playBackClosed", "clearTimes"}),
+        QTRY_COMPARE(signalNames(*m_rec, {"playBackFiled", "playBackClosed", "clearTimes"}),
                      (QStringList{"playBackFiled", "clearTimes", "playBackClosed"}));
         QCOMPARE(full(*m_rec, "clearTimes").first().args, QVariantList{1});
         QCOMPARE(info(w)->m_nState, 0);
@@ -245,7 +228,7 @@ private slots:
         QVERIFY(client()->isDownloading());
         CorsettControl::clearCalls();
         QCOMPARE(play(wnd(0x9102), "D1001C03", {{at(8, 0), at(8, 10)}}), 0);
-        QCOMPARE(messages(), QStringList{"Tip.Camera playback or download is under process"});
+        QCOMPARE(modalTexts(), QStringList{"Tip.Camera playback or download is under process"});
         QVERIFY(opens().isEmpty());
         // Delete the download again.
         QVERIFY(client()->deleteDownload(client()->downloadModel()->index(client()->downloadModel()->rowCount() - 1, 0), 0));
@@ -270,7 +253,7 @@ private slots:
     {
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -113);
         QCOMPARE(play(wnd(0x9100), "D1001C01", {{at(8, 0), at(8, 30)}}), 0);
-        QCOMPARE(names(*m_rec, {"playBackClosed", "playBackFiled"}), (QStringList{"playBackClosed", "playBackFiled"}));
+        QCOMPARE(signalNames(*m_rec, {"playBackClosed", "playBackFiled"}), (QStringList{"playBackClosed", "playBackFiled"}));
         QCOMPARE(m_rec->named("playBackFiled").first().args.value(1).toInt(), -113);
         QCOMPARE(info(wnd(0x9100))->m_nState, 0);
     }
@@ -279,7 +262,7 @@ private slots:
     {
         void *w = wnd(0x9100);
         client()->playbackByTime(w, "D1001C01", 2, 1, 0, at(6, 35), at(6, 55));
-        QCOMPARE(messages(), QStringList{"Tip.No Record"});
+        QCOMPARE(modalTexts(), QStringList{"Tip.No Record"});
         QVERIFY(opens().isEmpty());
         client()->playbackByTime(w, "D1001C01", 2, 1, 0, at(8, 0), at(8, 30));
         QVERIFY(info(w)->m_nPlayHandle > 0);
@@ -460,7 +443,7 @@ private:
     static void *wnd(quintptr v) { return reinterpret_cast<void *>(v); }
 };
 
-static int testMain(int argc, char **argv)
+static int runPlaybackEngineTests(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -474,6 +457,6 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runPlaybackEngineTests)
 
 #include "tst_playbackengine.moc"

@@ -7,6 +7,7 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
+#include "helper_common.h"
 #include "playbacktask.h"
 #include "cnode.h"
 #include "corsett_control.h"
@@ -15,7 +16,6 @@
 #include "modalseam.h"
 
 namespace {
-CClient *client() { return CClient::instance(); }
 
 // Device ids of the track queries in the call log, in order (the second call of a query repeats it).
 QStringList queriedTrackDevices()

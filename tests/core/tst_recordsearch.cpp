@@ -6,30 +6,13 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "corsett_control.h"
+#include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "helper_signalrecorder.h"
 #include "modalseam.h"
 #include "recordsearchresult.h"
 
 namespace {
-
-QDate day()
-{
-    return QDate(2026, 5, 4);
-}
-
-QDateTime at(int h, int m, int s = 0)
-{
-    return QDateTime(day(), QTime(h, m, s));
-}
-
-QStringList messages()
-{
-    QStringList out;
-    for (const ModalRequest &r : ModalSeam::requests())
-        out << r.text;
-    return out;
-}
 
 // count recordings of one minute each from 01:00, with the given sizes and texts.
 QList<CorsettControl::RecordEntry> minutes(int count, int sizeKb = 100, const QByteArray &text = "a#16#f.h264")
@@ -120,7 +103,7 @@ private slots:
         CorsettControl::clearCalls();
         QCOMPARE(client()->previousRecordPage(), 0);
         QVERIFY(queries().isEmpty());
-        QVERIFY(messages().isEmpty());
+        QVERIFY(modalTexts().isEmpty());
     }
 
     void nextPageNeedsAFullPageEndingEarly_data()
@@ -209,7 +192,7 @@ private slots:
         ModalSeam::clearRequests();
         CorsettControl::scriptResult("P_Client_QueryRecordOpen", code);
         QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 0), -1);
-        QCOMPARE(messages(), QStringList{text});
+        QCOMPARE(modalTexts(), QStringList{text});
         QCOMPARE(client()->recordModel()->rowCount(), 0);
         QVERIFY(client()->recordResults().isEmpty());
         // The page operations give the bare code.
@@ -218,32 +201,32 @@ private slots:
         ModalSeam::clearRequests();
         CorsettControl::scriptResult("P_Client_QueryRecordOpen", code);
         QCOMPARE(client()->nextRecordPage(), code);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(modalTexts().isEmpty());
     }
 
     void searchFailures()
     {
         // Nothing recorded in the range.
         QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(6, 35), at(6, 55), 1, 0), -1);
-        QCOMPARE(messages(), QStringList{"Tip.No Record"});
+        QCOMPARE(modalTexts(), QStringList{"Tip.No Record"});
         // No playback right: nothing is asked.
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
         CorsettControl::scriptResult("P_Client_CheckDeviceRight", 0);
         QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 0), -1);
-        QCOMPARE(messages(), QStringList{"Tip.No playback right"});
+        QCOMPARE(modalTexts(), QStringList{"Tip.No playback right"});
         QVERIFY(queries().isEmpty());
         // An empty id fails without a word.
         ModalSeam::clearRequests();
         QCOMPARE(client()->searchRecordFiles({channel("")}, at(8, 0), at(9, 0), 1, 0), -1);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(modalTexts().isEmpty());
     }
 
     void onlyTheFirstChannelIsSearched()
     {
         const QModelIndexList indexes{channel("D1001C01"), channel("D1001C02"), QModelIndex()};
         QCOMPARE(client()->searchRecordFiles(indexes, at(8, 0), at(9, 0), 1, 0), -1);
-        QCOMPARE(messages(), QStringList{"Tip.playback model error!"});
+        QCOMPARE(modalTexts(), QStringList{"Tip.playback model error!"});
         QCOMPARE(queries().size(), 1);
         QCOMPARE(queries().first().args.first(), QString("D1001C01"));
         QCOMPARE(client()->recordModel()->rowCount(), 6); // the first channel's rows stay
@@ -267,12 +250,12 @@ private slots:
     void check()
     {
         QCOMPARE(client()->hasRecords(channel("D1001C01"), at(8, 0), at(9, 0), 1, 0), 0);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(modalTexts().isEmpty());
         QCOMPARE(client()->hasRecords(channel("D1001C01"), at(6, 35), at(6, 55), 1, 0), -1);
-        QCOMPARE(messages(), QStringList{"Tip.No Record"});
+        QCOMPARE(modalTexts(), QStringList{"Tip.No Record"});
         ModalSeam::clearRequests();
         QCOMPARE(client()->hasRecords(QModelIndex(), at(8, 0), at(9, 0), 1, 0), -1);
-        QCOMPARE(messages(), QStringList{"Tip.playback model error!"});
+        QCOMPARE(modalTexts(), QStringList{"Tip.playback model error!"});
         QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 2);
     }
 
@@ -291,7 +274,7 @@ private slots:
         // A refused first query gives its code and no message.
         CorsettControl::scriptResult("P_Client_QueryRecordOpen", -206);
         QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, 3), -206);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(modalTexts().isEmpty());
     }
 
     void emitRecordTimesReplaysTheList()

@@ -10,13 +10,13 @@
 #include "cglobalregistry.h"
 #include "cinisettings.h"
 #include "corsett_control.h"
+#include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "helper_sdkpush.h"
 #include "modalseam.h"
 #include "monitorplanrunner.h"
 
 namespace {
-CClient *client() { return CClient::instance(); }
 
 QByteArray scheme(const QList<QPair<QString, int>> &tasks)
 {

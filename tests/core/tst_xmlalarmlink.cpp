@@ -6,19 +6,12 @@
 
 #include "cclient.h"
 #include "corsett_control.h"
+#include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "modalseam.h"
 #include "xmlalarmlink.h"
 
 namespace {
-
-QByteArray fixture(const char *name)
-{
-    QFile f(clienttest::testData("/alarmlink/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return f.readAll();
-}
 
 QString describe(AlarmLinkItem *item)
 {
@@ -56,7 +49,7 @@ QString describe(const XMLAlarmLink &doc, const QStringList &ids)
     return devices.join(QStringLiteral("; "));
 }
 
-QByteArray print(XMLAlarmLink &doc)
+QByteArray printLink(XMLAlarmLink &doc)
 {
     QByteArray buffer(1 << 16, '\xff');
     int needed = 0;
@@ -130,37 +123,37 @@ void TestXmlAlarmLink::read_data()
 
     const QString l31(31, QLatin1Char('L'));
     const QStringList d1001{"KEEP", "D1001"};
-    QTest::newRow("full") << fixture("read-full.xml") << 0 << QStringList{"KEEP", "D1001", "D1002C01"}
+    QTest::newRow("full") << fixture("/alarmlink/", "read-full.xml") << 0 << QStringList{"KEEP", "D1001", "D1002C01"}
                           << "D1001: 1[r0 n0 v1 p1] 3[r1 n1 v0 p0 s=sound/motion.wav P(D1001C01,0,3,20)"
                              " P(D1001C02,1,255,10) A(D1001C01,2,1,5)]; D1002C01: 19[r0 n0 v0 p0]"
                           << 2;
-    QTest::newRow("no AlarmLink") << fixture("no-root.xml") << -201 << d1001 << QString() << 0;
-    QTest::newRow("AlarmLink without devices") << fixture("empty-link.xml") << 0 << d1001 << QString() << 0;
-    QTest::newRow("device without id") << fixture("device-without-id.xml") << -402
+    QTest::newRow("no AlarmLink") << fixture("/alarmlink/", "no-root.xml") << -201 << d1001 << QString() << 0;
+    QTest::newRow("AlarmLink without devices") << fixture("/alarmlink/", "empty-link.xml") << 0 << d1001 << QString() << 0;
+    QTest::newRow("device without id") << fixture("/alarmlink/", "device-without-id.xml") << -402
                                        << QStringList{"D1001", "D1002", "D1003"} << "D1001: 1[r0 n0 v1 p0]" << 1;
     // MotionDetect is read before VideoLost, whatever the document order.
-    QTest::newRow("type without notice") << fixture("type-without-notice.xml") << -401 << d1001
+    QTest::newRow("type without notice") << fixture("/alarmlink/", "type-without-notice.xml") << -401 << d1001
                                          << "D1001: 3[r0 n0 v1 p0]" << 1;
-    QTest::newRow("policy without cameraId") << fixture("policy-without-camera.xml") << -402 << d1001
+    QTest::newRow("policy without cameraId") << fixture("/alarmlink/", "policy-without-camera.xml") << -402 << d1001
                                              << "D1001: 3[r0 n0 v1 p0 P(D1001C01,0,1,10)]" << 1;
-    QTest::newRow("policy without stay") << fixture("policy-without-stay.xml") << -401 << d1001
+    QTest::newRow("policy without stay") << fixture("/alarmlink/", "policy-without-stay.xml") << -401 << d1001
                                          << "D1001: 3[r0 n0 v1 p0 P(D1001C01,0,1,10)]" << 1;
-    QTest::newRow("action without auto") << fixture("action-without-auto.xml") << -401 << d1001
+    QTest::newRow("action without auto") << fixture("/alarmlink/", "action-without-auto.xml") << -401 << d1001
                                          << "D1001: 3[r0 n0 v1 p0 P(D1001C01,0,1,10)]" << 1;
-    QTest::newRow("popVideo and soundFile optional") << fixture("optional-attributes.xml") << 0 << d1001
+    QTest::newRow("popVideo and soundFile optional") << fixture("/alarmlink/", "optional-attributes.xml") << 0 << d1001
                                                      << "D1001: 1[r0 n0 v1 p0] 3[r0 n0 v1 p1 s=a.wav]" << 1;
-    QTest::newRow("long texts cut") << fixture("long-texts.xml") << 0 << QStringList{QString(40, QLatin1Char('L'))}
+    QTest::newRow("long texts cut") << fixture("/alarmlink/", "long-texts.xml") << 0 << QStringList{QString(40, QLatin1Char('L'))}
                                     << l31 + ": 1[r0 n0 v1 p0 s=" + QString(255, QLatin1Char('s')) + " P("
                                            + QString(31, QLatin1Char('C')) + ",0,1,10)]"
                                     << 1;
-    QTest::newRow("duplicates") << fixture("duplicates.xml") << 0 << d1001 << "D1001: 1[r0 n0 v1 p0] 3[r0 n1 v0 p0]"
+    QTest::newRow("duplicates") << fixture("/alarmlink/", "duplicates.xml") << 0 << d1001 << "D1001: 1[r0 n0 v1 p0] 3[r0 n1 v0 p0]"
                                 << 1;
-    QTest::newRow("Track decides code 9") << fixture("fiber-track.xml") << 0 << d1001
+    QTest::newRow("Track decides code 9") << fixture("/alarmlink/", "fiber-track.xml") << 0 << d1001
                                           << "D1001: 9[r0 n1 v1 p0 P(D1001C02,1,2,30)]" << 1;
-    QTest::newRow("numbers in field widths") << fixture("number-widths.xml") << 0 << d1001
+    QTest::newRow("numbers in field widths") << fixture("/alarmlink/", "number-widths.xml") << 0 << d1001
                                              << "D1001: 1[r7 n0 v1 p0 P(D1001C01,255,44,4464) A(D1001C01,1,2,65535)]"
                                              << 1;
-    QTest::newRow("malformed") << fixture("malformed.xml") << -101 << d1001 << kKeep << 1;
+    QTest::newRow("malformed") << fixture("/alarmlink/", "malformed.xml") << -101 << d1001 << kKeep << 1;
     QTest::newRow("empty text") << QByteArray("") << -101 << d1001 << kKeep << 1;
     QTest::newRow("deeply nested") << "<AlarmLink>" + QByteArray(100000 * 3, 'x').replace("xxx", "<a>") << -101 << d1001
                                    << kKeep << 1;
@@ -182,13 +175,13 @@ void TestXmlAlarmLink::read()
     fillKeep(doc);
     QCOMPARE(doc.Parse(text.constData()), result);
     QCOMPARE(describe(doc, ids), content);
-    QCOMPARE(print(doc).count("<AlarmDevice "), devices);
+    QCOMPARE(printLink(doc).count("<AlarmDevice "), devices);
 }
 
 void TestXmlAlarmLink::writtenForm()
 {
     XMLAlarmLink doc;
-    QCOMPARE(print(doc), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink/>\n"));
+    QCOMPARE(printLink(doc), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink/>\n"));
 
     AlarmLinkDevice *b = doc.AddDevice("B2");
     for (int code = 1; code <= 19; ++code)
@@ -205,7 +198,7 @@ void TestXmlAlarmLink::writtenForm()
     doc.AddDevice("C3")->AddItem(8);
     doc.AddDevice("A1");
 
-    QCOMPARE(print(doc), fixture("written.xml"));
+    QCOMPARE(printLink(doc), fixture("/alarmlink/", "written.xml"));
     // Codes without an element stay in memory.
     for (uint8_t code : {5, 6, 8})
         QVERIFY(b->FindItem(code));
@@ -218,8 +211,8 @@ void TestXmlAlarmLink::writtenForm()
 void TestXmlAlarmLink::serializeBounded()
 {
     XMLAlarmLink doc;
-    QVERIFY(doc.Parse(fixture("read-full.xml").constData()) == 0);
-    const QByteArray text = print(doc);
+    QVERIFY(doc.Parse(fixture("/alarmlink/", "read-full.xml").constData()) == 0);
+    const QByteArray text = printLink(doc);
     const int t = text.size();
 
     int needed = -7;
@@ -241,30 +234,30 @@ void TestXmlAlarmLink::serializeBounded()
     QCOMPARE(buffer, text + '\0' + '\x55');
 
     // ...until it has been handed out; adding a device drops a cached print.
-    QVERIFY(print(doc).contains("<VideoLost resumeTask=\"0\" notice=\"0\" view=\"0\" popVideo=\"1\"/>"));
+    QVERIFY(printLink(doc).contains("<VideoLost resumeTask=\"0\" notice=\"0\" view=\"0\" popVideo=\"1\"/>"));
     QCOMPARE(doc.Serialize(buffer.data(), 10, &needed), -102);
     doc.AddDevice("A0");
-    QVERIFY(print(doc).contains("<AlarmDevice id=\"A0\"/>"));
+    QVERIFY(printLink(doc).contains("<AlarmDevice id=\"A0\"/>"));
     QCOMPARE(doc.Serialize(buffer.data(), 10, &needed), -102);
     QCOMPARE(doc.RemoveDevice("A0"), 0);
-    QVERIFY(!print(doc).contains("A0"));
+    QVERIFY(!printLink(doc).contains("A0"));
 }
 
 void TestXmlAlarmLink::roundTrips()
 {
     XMLAlarmLink doc;
     for (const char *name : {"read-full.xml", "fiber-track.xml", "number-widths.xml", "long-texts.xml", "written.xml"}) {
-        QCOMPARE(doc.Parse(fixture(name).constData()), 0);
-        const QByteArray first = print(doc);
+        QCOMPARE(doc.Parse(fixture("/alarmlink/", name).constData()), 0);
+        const QByteArray first = printLink(doc);
         QCOMPARE(doc.Parse(first.constData()), 0);
-        QCOMPARE(print(doc), first);
+        QCOMPARE(printLink(doc), first);
     }
     // The printed form of the writer reads back to itself byte for byte.
-    QCOMPARE(print(doc), fixture("written.xml"));
+    QCOMPARE(printLink(doc), fixture("/alarmlink/", "written.xml"));
 
     // Both code-9 names carry the "Track" content.
-    QCOMPARE(doc.Parse(fixture("fiber-track.xml").constData()), 0);
-    const QByteArray text = print(doc);
+    QCOMPARE(doc.Parse(fixture("/alarmlink/", "fiber-track.xml").constData()), 0);
+    const QByteArray text = printLink(doc);
     const QByteArray policy = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"2\" stay=\"30\"/>";
     QCOMPARE(text.count(policy), 2);
     QVERIFY(text.indexOf("<Fiber resumeTask=\"0\" notice=\"1\"") < text.indexOf("<Track resumeTask=\"0\" notice=\"1\""));
@@ -276,8 +269,8 @@ void TestXmlAlarmLink::files()
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("link.xml")));
     XMLAlarmLink doc;
-    QCOMPARE(doc.Parse(fixture("read-full.xml").constData()), 0);
-    const QByteArray text = print(doc);
+    QCOMPARE(doc.Parse(fixture("/alarmlink/", "read-full.xml").constData()), 0);
+    const QByteArray text = printLink(doc);
     QCOMPARE(doc.SaveFile(nullptr), -101);
     QCOMPARE(doc.SaveFile(QFile::encodeName(dir.filePath(QStringLiteral("no/such/dir/x.xml"))).constData()), -102);
     QCOMPARE(doc.SaveFile(path.constData()), 0);
@@ -297,7 +290,7 @@ void TestXmlAlarmLink::files()
     QCOMPARE(loaded.LoadFile(QFile::encodeName(deep.fileName()).constData()), -102);
     QCOMPARE(describe(loaded, {"KEEP"}), kKeep);
     QCOMPARE(loaded.LoadFile(path.constData()), 0);
-    QCOMPARE(print(loaded), text);
+    QCOMPARE(printLink(loaded), text);
     QCOMPARE(loaded.LoadFile(clienttest::testData("/alarmlink/policy-without-stay.xml").toLocal8Bit().constData()), -401);
     QCOMPARE(describe(loaded, {"KEEP", "D1001", "D1002C01"}), QStringLiteral("D1001: 3[r0 n0 v1 p0 P(D1001C01,0,1,10)]"));
 }
@@ -305,7 +298,7 @@ void TestXmlAlarmLink::files()
 void TestXmlAlarmLink::copyAndClone()
 {
     XMLAlarmLink source;
-    QCOMPARE(source.Parse(fixture("read-full.xml").constData()), 0);
+    QCOMPARE(source.Parse(fixture("/alarmlink/", "read-full.xml").constData()), 0);
     const QStringList ids{"KEEP", "D1001", "D1002C01"};
     const QString content = describe(source, ids);
 
@@ -325,7 +318,7 @@ void TestXmlAlarmLink::copyAndClone()
 
     QScopedPointer<XMLAlarmLink> clone(XMLAlarmLink::Clone(&source));
     QVERIFY(clone);
-    QCOMPARE(print(*clone), print(source));
+    QCOMPARE(printLink(*clone), printLink(source));
     QVERIFY(!XMLAlarmLink::Clone(nullptr));
 
     AlarmLinkDevice *d = source.FindDevice("D1001");

@@ -25,6 +25,13 @@ Q_DECLARE_METATYPE(std::string)
 using TimeFields = std::array<uint32_t, 6>;
 Q_DECLARE_METATYPE(TimeFields)
 Q_DECLARE_METATYPE(FakeDecoder::Answer)
+using Answer = FakeDecoder::Answer;
+
+// An answer of one reply, sent whole and at once.
+inline Answer oneReply(const Bytes &b)
+{
+    return Answer{{b}, 0, false};
+}
 
 inline QString hexOf(const Bytes &b)
 {

@@ -9,7 +9,7 @@
 #include <thread>
 
 namespace {
-const char *const kIp = "127.0.0.24";
+const char *const kConcurrencyIp = "127.0.0.24";
 }
 
 class TestConcurrency : public QObject {
@@ -21,7 +21,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
+        m_fake = std::make_unique<FakeDecoder>(kConcurrencyIp);
         QVERIFY(m_fake->listening());
     }
 
@@ -39,7 +39,7 @@ private slots:
     // The fake's own check: two exchanges that overlap are seen.
     void overlapIsDetected()
     {
-        const HdSocket a = FakeDecoder::connectRaw(kIp), b = FakeDecoder::connectRaw(kIp);
+        const HdSocket a = FakeDecoder::connectRaw(kConcurrencyIp), b = FakeDecoder::connectRaw(kConcurrencyIp);
         QVERIFY(a && b);
         m_fake->setAnswerDelayMs(300);
         const Bytes request = controlRequest(0, 2, 1, "0001");
@@ -61,7 +61,7 @@ private slots:
         auto worker = [&](int window) {
             uint32_t info[6];
             HdSocket s = 0;
-            if (NetworkHdLogin("admin", "pw", info, kIp, &s) != 0) {
+            if (NetworkHdLogin("admin", "pw", info, kConcurrencyIp, &s) != 0) {
                 ++failures;
                 return;
             }
@@ -93,7 +93,7 @@ private slots:
         m_fake->setWindows(2);
         uint32_t info[6];
         HdSocket s = 0;
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &s), 0);
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kConcurrencyIp, &s), 0);
         std::atomic<int> failures{0};
         auto worker = [&](int window) {
             for (int i = 0; i < 12; ++i) {
@@ -120,14 +120,14 @@ private slots:
         m_fake->setAnswerDelayMs(2); // a connect must not let a login's exchange overlap another
         uint32_t info[6];
         HdSocket steady = 0;
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &steady), 0);
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kConcurrencyIp, &steady), 0);
         std::atomic<bool> stop{false};
         std::atomic<int> failures{0};
         std::thread churn([&] {
             for (int i = 0; i < 8; ++i) {
                 uint32_t inf[6];
                 HdSocket s = 0;
-                if (NetworkHdLogin("admin", "pw", inf, kIp, &s) != 0 || NetworkHdLogout(s) != 0)
+                if (NetworkHdLogin("admin", "pw", inf, kConcurrencyIp, &s) != 0 || NetworkHdLogout(s) != 0)
                     ++failures;
             }
             stop = true;

@@ -5,15 +5,8 @@
 #include <cstring>
 
 namespace {
-const char *const kIp = "127.0.0.22";
-const uint32_t kId = 0x0A0B0C0D;
-
-using Answer = FakeDecoder::Answer;
-
-Answer one(const Bytes &b)
-{
-    return Answer{{b}, 0, false};
-}
+const char *const kControlIp = "127.0.0.22";
+const uint32_t kControlId = 0x0A0B0C0D;
 
 struct Command {
     const char *name;
@@ -146,7 +139,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { startAndLogin(kIp, kId); }
+    void initTestCase() { startAndLogin(kControlIp, kControlId); }
 
     void cleanupTestCase() { logout(); }
 
@@ -161,30 +154,30 @@ private slots:
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("result");
         for (const Command &c : commands()) {
-            const Bytes request = controlRequest(kId, c.group, c.code, c.params);
+            const Bytes request = controlRequest(kControlId, c.group, c.code, c.params);
             auto row = [&](const char *kind) { return &QTest::newRow(qPrintable(QString("%1: %2").arg(c.name, kind))); };
-            *row("good reply") << c.call << request << one(FakeDecoder::reply(c.group, c.code, 7, {}, kId))
+            *row("good reply") << c.call << request << oneReply(FakeDecoder::reply(c.group, c.code, 7, {}, kControlId))
                                << (c.returnsStatus ? 7 : 0);
-            *row("11-byte reply") << c.call << request << one(FakeDecoder::frame(kId, 0, 0, c.group, c.code))
+            *row("11-byte reply") << c.call << request << oneReply(FakeDecoder::frame(kControlId, 0, 0, c.group, c.code))
                                   << c.tooShort;
-            *row("L = 0") << c.call << request << one(FakeDecoder::hex("82 00 00")) << c.tooShort;
+            *row("L = 0") << c.call << request << oneReply(FakeDecoder::hex("82 00 00")) << c.tooShort;
             *row("wrong code echoed") << c.call << request
-                                      << one(FakeDecoder::reply(c.group, uint8_t(c.code ^ 0x40), 0, {}, kId))
+                                      << oneReply(FakeDecoder::reply(c.group, uint8_t(c.code ^ 0x40), 0, {}, kControlId))
                                       << c.wrongEcho;
             *row("wrong group echoed") << c.call << request
-                                       << one(FakeDecoder::reply(uint8_t(c.group + 1), c.code, 0, {}, kId))
+                                       << oneReply(FakeDecoder::reply(uint8_t(c.group + 1), c.code, 0, {}, kControlId))
                                        << c.wrongEcho;
             *row("reply larger than the buffer")
-                << c.call << request << one(FakeDecoder::reply(c.group, c.code, 0, Bytes(300, 0x82), kId))
+                << c.call << request << oneReply(FakeDecoder::reply(c.group, c.code, 0, Bytes(300, 0x82), kControlId))
                 << (c.failed ? c.failed : c.tooShort);
         }
         const std::vector<Command> all = commands();
         const Command &first = all[4];
         QTest::newRow("stray bytes before the reply")
-            << first.call << controlRequest(kId, first.group, first.code, first.params)
-            << one(concat({FakeDecoder::hex("00 ff 7e"), FakeDecoder::reply(first.group, first.code, 9)})) << 9;
+            << first.call << controlRequest(kControlId, first.group, first.code, first.params)
+            << oneReply(concat({FakeDecoder::hex("00 ff 7e"), FakeDecoder::reply(first.group, first.code, 9)})) << 9;
         QTest::newRow("reply over three segments")
-            << first.call << controlRequest(kId, first.group, first.code, first.params)
+            << first.call << controlRequest(kControlId, first.group, first.code, first.params)
             << Answer{{FakeDecoder::hex("82"), FakeDecoder::hex("00 09 00 00 00"), FakeDecoder::hex("00 00 00 02 00 05")},
                       15, false}
             << 5;
@@ -334,7 +327,7 @@ private slots:
         QCOMPARE(NetworkHdVideoChangeMuti(windows.data(), inputs.data(), streams.data(), 1000, m_socket), 0);
         const Bytes r = m_fake->lastRequest();
         QCOMPARE(r.size(), size_t(6011));
-        QCOMPARE(hexOf(Bytes(r.begin(), r.begin() + 11)), hexOf(FakeDecoder::frame(kId, 0, 0, 2, 8)).replace("00 08 0a", "17 78 0a"));
+        QCOMPARE(hexOf(Bytes(r.begin(), r.begin() + 11)), hexOf(FakeDecoder::frame(kControlId, 0, 0, 2, 8)).replace("00 08 0a", "17 78 0a"));
         QCOMPARE(hexOf(Bytes(r.end() - 6, r.end())), QString("03 e8 02 03 00 01"));
     }
 
@@ -347,50 +340,50 @@ private slots:
         QTest::addColumn<QString>("values");
         auto r = [](uint8_t g, uint8_t c, const std::string &data) {
             const Bytes d = FakeDecoder::hex(data);
-            return FakeDecoder::frame(kId, 0, 0, g, c, d);
+            return FakeDecoder::frame(kControlId, 0, 0, g, c, d);
         };
         const QString untouched = "untouched";
-        QTest::newRow("GetWindowNo") << 0 << controlRequest(kId, 3, 2, "") << r(3, 2, "01 02 03 05 01") << 0 << "1 2 3 5 1";
-        QTest::newRow("GetWindowNo 12-byte reply") << 0 << controlRequest(kId, 3, 2, "") << r(3, 2, "01") << -1 << untouched;
-        QTest::newRow("GetWindowNo wrong echo") << 0 << controlRequest(kId, 3, 2, "") << r(3, 3, "01 02 03 05 01") << -2 << untouched;
-        QTest::newRow("GetDoubleClickViewWindows") << 1 << controlRequest(kId, 6, 14, "") << r(6, 14, "01") << 0 << "1";
-        QTest::newRow("GetDoubleClickViewWindows short") << 1 << controlRequest(kId, 6, 14, "") << r(6, 14, "") << -1 << untouched;
-        QTest::newRow("GetDoubleClickViewWindows wrong echo") << 1 << controlRequest(kId, 6, 14, "") << r(6, 13, "01") << -2 << untouched;
-        QTest::newRow("GetVideoFormat") << 2 << controlRequest(kId, 6, 16, "") << r(6, 16, "01") << 0 << "1";
-        QTest::newRow("GetVideoFormat short") << 2 << controlRequest(kId, 6, 16, "") << r(6, 16, "") << -2 << untouched;
-        QTest::newRow("GetVideoFormat wrong echo") << 2 << controlRequest(kId, 6, 16, "") << r(6, 17, "01") << -1 << untouched;
-        QTest::newRow("GetRS485") << 3 << controlRequest(kId, 6, 22, "") << r(6, 22, "03 09 08") << 0 << "3 9 8";
-        QTest::newRow("GetRS485 13 bytes") << 3 << controlRequest(kId, 6, 22, "") << r(6, 22, "03 09") << 0 << "3 9 0";
-        QTest::newRow("GetRS485 12 bytes") << 3 << controlRequest(kId, 6, 22, "") << r(6, 22, "03") << -1 << untouched;
-        QTest::newRow("GetRS485 wrong echo") << 3 << controlRequest(kId, 6, 22, "") << r(6, 21, "03 09 08") << -2 << untouched;
-        QTest::newRow("GetBitRate") << 4 << controlRequest(kId, 6, 32, "") << r(6, 32, "00 01 01 01") << 0 << "0 1 1 1";
-        QTest::newRow("GetBitRate 13 bytes") << 4 << controlRequest(kId, 6, 32, "") << r(6, 32, "01 01") << 0 << "1 1 0 0";
-        QTest::newRow("GetBitRate 12 bytes") << 4 << controlRequest(kId, 6, 32, "") << r(6, 32, "01") << -1 << untouched;
-        QTest::newRow("GetWindowTurningState") << 5 << controlRequest(kId, 6, 33, "0102") << r(6, 33, "01") << 0 << "1";
-        QTest::newRow("GetWindowTurningState short") << 5 << controlRequest(kId, 6, 33, "0102") << r(6, 33, "") << -2 << untouched;
-        QTest::newRow("GetWindowTurningState wrong echo") << 5 << controlRequest(kId, 6, 33, "0102") << r(6, 34, "01") << -1 << untouched;
-        QTest::newRow("GetSystemMaintenance") << 6 << controlRequest(kId, 6, 38, "") << r(6, 38, "04 05") << 0 << "4 5";
-        QTest::newRow("GetSystemMaintenance 12 bytes") << 6 << controlRequest(kId, 6, 38, "") << r(6, 38, "04") << -1 << untouched;
-        QTest::newRow("GetSystemMaintenance wrong echo") << 6 << controlRequest(kId, 6, 38, "") << r(6, 37, "04 05") << -2 << untouched;
-        QTest::newRow("GetServerStorSource") << 7 << controlRequest(kId, 6, 43, "") << r(6, 43, "02") << 0 << "2";
-        QTest::newRow("GetServerStorSource short") << 7 << controlRequest(kId, 6, 43, "") << r(6, 43, "") << -1 << untouched;
-        QTest::newRow("GetServerStorSource wrong echo") << 7 << controlRequest(kId, 6, 43, "") << r(6, 42, "02") << -5 << untouched;
-        QTest::newRow("GetAudioVolume raw 40") << 8 << controlRequest(kId, 8, 18, "0007") << r(8, 18, "28") << 0 << "";
-        QTest::newRow("GetAudioVolume raw 255") << 8 << controlRequest(kId, 8, 18, "0007") << r(8, 18, "ff") << 27 << "";
-        QTest::newRow("GetAudioVolume raw 38 unchanged") << 8 << controlRequest(kId, 8, 18, "0007") << r(8, 18, "26") << 38 << "";
-        QTest::newRow("GetAudioVolume raw 46") << 8 << controlRequest(kId, 8, 18, "0007") << r(8, 18, "2e") << 0 << "";
-        QTest::newRow("GetAudioVolume raw 47") << 8 << controlRequest(kId, 8, 18, "0007") << r(8, 18, "2f") << 1 << "";
-        QTest::newRow("GetAudioVolume short") << 8 << controlRequest(kId, 8, 18, "0007") << r(8, 18, "") << -2 << "";
-        QTest::newRow("GetAudioVolume too large") << 8 << controlRequest(kId, 8, 18, "0007") << r(8, 18, "01 02") << -1 << "";
-        QTest::newRow("GetCommandToPlat 20 bytes") << 9 << controlRequest(kId, 6, 36, "") << r(6, 36, "0102 03 04 05 61626364") << 20
+        QTest::newRow("GetWindowNo") << 0 << controlRequest(kControlId, 3, 2, "") << r(3, 2, "01 02 03 05 01") << 0 << "1 2 3 5 1";
+        QTest::newRow("GetWindowNo 12-byte reply") << 0 << controlRequest(kControlId, 3, 2, "") << r(3, 2, "01") << -1 << untouched;
+        QTest::newRow("GetWindowNo wrong echo") << 0 << controlRequest(kControlId, 3, 2, "") << r(3, 3, "01 02 03 05 01") << -2 << untouched;
+        QTest::newRow("GetDoubleClickViewWindows") << 1 << controlRequest(kControlId, 6, 14, "") << r(6, 14, "01") << 0 << "1";
+        QTest::newRow("GetDoubleClickViewWindows short") << 1 << controlRequest(kControlId, 6, 14, "") << r(6, 14, "") << -1 << untouched;
+        QTest::newRow("GetDoubleClickViewWindows wrong echo") << 1 << controlRequest(kControlId, 6, 14, "") << r(6, 13, "01") << -2 << untouched;
+        QTest::newRow("GetVideoFormat") << 2 << controlRequest(kControlId, 6, 16, "") << r(6, 16, "01") << 0 << "1";
+        QTest::newRow("GetVideoFormat short") << 2 << controlRequest(kControlId, 6, 16, "") << r(6, 16, "") << -2 << untouched;
+        QTest::newRow("GetVideoFormat wrong echo") << 2 << controlRequest(kControlId, 6, 16, "") << r(6, 17, "01") << -1 << untouched;
+        QTest::newRow("GetRS485") << 3 << controlRequest(kControlId, 6, 22, "") << r(6, 22, "03 09 08") << 0 << "3 9 8";
+        QTest::newRow("GetRS485 13 bytes") << 3 << controlRequest(kControlId, 6, 22, "") << r(6, 22, "03 09") << 0 << "3 9 0";
+        QTest::newRow("GetRS485 12 bytes") << 3 << controlRequest(kControlId, 6, 22, "") << r(6, 22, "03") << -1 << untouched;
+        QTest::newRow("GetRS485 wrong echo") << 3 << controlRequest(kControlId, 6, 22, "") << r(6, 21, "03 09 08") << -2 << untouched;
+        QTest::newRow("GetBitRate") << 4 << controlRequest(kControlId, 6, 32, "") << r(6, 32, "00 01 01 01") << 0 << "0 1 1 1";
+        QTest::newRow("GetBitRate 13 bytes") << 4 << controlRequest(kControlId, 6, 32, "") << r(6, 32, "01 01") << 0 << "1 1 0 0";
+        QTest::newRow("GetBitRate 12 bytes") << 4 << controlRequest(kControlId, 6, 32, "") << r(6, 32, "01") << -1 << untouched;
+        QTest::newRow("GetWindowTurningState") << 5 << controlRequest(kControlId, 6, 33, "0102") << r(6, 33, "01") << 0 << "1";
+        QTest::newRow("GetWindowTurningState short") << 5 << controlRequest(kControlId, 6, 33, "0102") << r(6, 33, "") << -2 << untouched;
+        QTest::newRow("GetWindowTurningState wrong echo") << 5 << controlRequest(kControlId, 6, 33, "0102") << r(6, 34, "01") << -1 << untouched;
+        QTest::newRow("GetSystemMaintenance") << 6 << controlRequest(kControlId, 6, 38, "") << r(6, 38, "04 05") << 0 << "4 5";
+        QTest::newRow("GetSystemMaintenance 12 bytes") << 6 << controlRequest(kControlId, 6, 38, "") << r(6, 38, "04") << -1 << untouched;
+        QTest::newRow("GetSystemMaintenance wrong echo") << 6 << controlRequest(kControlId, 6, 38, "") << r(6, 37, "04 05") << -2 << untouched;
+        QTest::newRow("GetServerStorSource") << 7 << controlRequest(kControlId, 6, 43, "") << r(6, 43, "02") << 0 << "2";
+        QTest::newRow("GetServerStorSource short") << 7 << controlRequest(kControlId, 6, 43, "") << r(6, 43, "") << -1 << untouched;
+        QTest::newRow("GetServerStorSource wrong echo") << 7 << controlRequest(kControlId, 6, 43, "") << r(6, 42, "02") << -5 << untouched;
+        QTest::newRow("GetAudioVolume raw 40") << 8 << controlRequest(kControlId, 8, 18, "0007") << r(8, 18, "28") << 0 << "";
+        QTest::newRow("GetAudioVolume raw 255") << 8 << controlRequest(kControlId, 8, 18, "0007") << r(8, 18, "ff") << 27 << "";
+        QTest::newRow("GetAudioVolume raw 38 unchanged") << 8 << controlRequest(kControlId, 8, 18, "0007") << r(8, 18, "26") << 38 << "";
+        QTest::newRow("GetAudioVolume raw 46") << 8 << controlRequest(kControlId, 8, 18, "0007") << r(8, 18, "2e") << 0 << "";
+        QTest::newRow("GetAudioVolume raw 47") << 8 << controlRequest(kControlId, 8, 18, "0007") << r(8, 18, "2f") << 1 << "";
+        QTest::newRow("GetAudioVolume short") << 8 << controlRequest(kControlId, 8, 18, "0007") << r(8, 18, "") << -2 << "";
+        QTest::newRow("GetAudioVolume too large") << 8 << controlRequest(kControlId, 8, 18, "0007") << r(8, 18, "01 02") << -1 << "";
+        QTest::newRow("GetCommandToPlat 20 bytes") << 9 << controlRequest(kControlId, 6, 36, "") << r(6, 36, "0102 03 04 05 61626364") << 20
                                                    << "258 4 3 5 abcd";
-        QTest::newRow("GetCommandToPlat text with its NUL") << 9 << controlRequest(kId, 6, 36, "") << r(6, 36, "0000 00 00 00 78 00 79")
+        QTest::newRow("GetCommandToPlat text with its NUL") << 9 << controlRequest(kControlId, 6, 36, "") << r(6, 36, "0000 00 00 00 78 00 79")
                                                             << 19 << "0 0 0 0 x";
-        QTest::newRow("GetCommandToPlat 20 characters") << 9 << controlRequest(kId, 6, 36, "")
+        QTest::newRow("GetCommandToPlat 20 characters") << 9 << controlRequest(kControlId, 6, 36, "")
                                                         << r(6, 36, "0000 00 00 00" + std::string(40, '6')) << 36
                                                         << "0 0 0 0 ffffffffffffffffffff";
-        QTest::newRow("GetCommandToPlat 15 bytes") << 9 << controlRequest(kId, 6, 36, "") << r(6, 36, "0102 03 04") << -1 << untouched;
-        QTest::newRow("GetCommandToPlat wrong echo") << 9 << controlRequest(kId, 6, 36, "") << r(6, 35, "0102 03 04 05") << -2 << untouched;
+        QTest::newRow("GetCommandToPlat 15 bytes") << 9 << controlRequest(kControlId, 6, 36, "") << r(6, 36, "0102 03 04") << -1 << untouched;
+        QTest::newRow("GetCommandToPlat wrong echo") << 9 << controlRequest(kControlId, 6, 36, "") << r(6, 35, "0102 03 04 05") << -2 << untouched;
     }
 
     void getters()
@@ -473,11 +466,11 @@ private slots:
         QFETCH(QString, tokens);
         Bytes data{0x1f, 0x90};
         data.insert(data.end(), text.begin(), text.end());
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 0x28, data));
+        m_fake->scriptFrame(FakeDecoder::frame(kControlId, 0, 0, 6, 0x28, data));
         char *ip = nullptr, *user = nullptr, *password = nullptr;
         int32_t port = -7;
         QCOMPARE(NetworkHdGetServerInterface(&ip, &port, &user, &password, m_socket), result);
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kId, 6, 0x28, "")));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kControlId, 6, 0x28, "")));
         if (result == 0) {
             QCOMPARE(port, 8080);
             QCOMPARE(QString("%1|%2|%3").arg(ip, user, password), tokens);
@@ -493,9 +486,9 @@ private slots:
     {
         char *ip = nullptr, *user = nullptr, *password = nullptr;
         int32_t port = -7;
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 0x28));
+        m_fake->scriptFrame(FakeDecoder::frame(kControlId, 0, 0, 6, 0x28));
         QCOMPARE(NetworkHdGetServerInterface(&ip, &port, &user, &password, m_socket), -1);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 0x29, FakeDecoder::text("xx1@2@3")));
+        m_fake->scriptFrame(FakeDecoder::frame(kControlId, 0, 0, 6, 0x29, FakeDecoder::text("xx1@2@3")));
         QCOMPARE(NetworkHdGetServerInterface(&ip, &port, &user, &password, m_socket), -5);
         QVERIFY(!ip && port == -7);
     }
@@ -520,7 +513,7 @@ private slots:
         QFETCH(QString, buffers);
         Bytes data{1, 0x1f, 0x91};
         data.insert(data.end(), text.begin(), text.end());
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 0x29, data));
+        m_fake->scriptFrame(FakeDecoder::frame(kControlId, 0, 0, 6, 0x29, data));
         // Each caller buffer is 32 bytes, followed by a guard.
         char ipBuf[40], userBuf[40], pwBuf[40];
         for (char *b : {ipBuf, userBuf, pwBuf}) {
@@ -550,9 +543,9 @@ private slots:
         QCOMPARE(NetworkHdGetServerConnectStatus(&p, &port, &p, nullptr, &status, m_socket), -10);
         QCOMPARE(NetworkHdGetServerConnectStatus(&p, &port, &p, &p, nullptr, m_socket), -10);
         QCOMPARE(m_fake->requestCount(), size_t(0));
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 0x29));
+        m_fake->scriptFrame(FakeDecoder::frame(kControlId, 0, 0, 6, 0x29));
         QCOMPARE(NetworkHdGetServerConnectStatus(&p, &port, &p, &p, &status, m_socket), -1);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 0x28, {1, 0, 0, 'a'}));
+        m_fake->scriptFrame(FakeDecoder::frame(kControlId, 0, 0, 6, 0x28, {1, 0, 0, 'a'}));
         QCOMPARE(NetworkHdGetServerConnectStatus(&p, &port, &p, &p, &status, m_socket), -5);
     }
 
@@ -573,8 +566,8 @@ private slots:
         QCOMPARE(NetworkHdSetIpaddr(&first, m_socket), 0);
         const auto r = m_fake->requests();
         QCOMPARE(r.size(), size_t(2));
-        QCOMPARE(hexOf(r[0]), hexOf(controlRequest(kId, 6, 1, "01 a1" + std::string(36, '0') + "a2 0102030405060708 0909090909090909")));
-        QCOMPARE(hexOf(r[1]), hexOf(controlRequest(kId, 6, 1, "00 b1" + std::string(38, '0'))));
+        QCOMPARE(hexOf(r[0]), hexOf(controlRequest(kControlId, 6, 1, "01 a1" + std::string(36, '0') + "a2 0102030405060708 0909090909090909")));
+        QCOMPARE(hexOf(r[1]), hexOf(controlRequest(kControlId, 6, 1, "00 b1" + std::string(38, '0'))));
         QCOMPARE(NetworkHdSetIpaddr(nullptr, m_socket), 0);
         QCOMPARE(m_fake->requestCount(), size_t(2));
         // A failed reply stops at once.
@@ -593,11 +586,11 @@ private slots:
         QCOMPARE(NetworkHdSetIpaddrExt(&a, m_socket), 0);
         const auto r = m_fake->requests();
         QCOMPARE(r.size(), size_t(3));
-        QCOMPARE(hexOf(r[0]), hexOf(controlRequest(kId, 9, 0, "01 a0" + std::string(50, '0'))));
-        QCOMPARE(hexOf(r[1]), hexOf(controlRequest(kId, 9, 0, "02" + std::string(50, '0') + "c0")));
-        QCOMPARE(hexOf(r[2]), hexOf(controlRequest(kId, 9, 0, "00 d0" + std::string(50, '0'))));
-        m_fake->scriptFrame(FakeDecoder::reply(9, 0, 0, {}, kId));
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 9, 0));
+        QCOMPARE(hexOf(r[0]), hexOf(controlRequest(kControlId, 9, 0, "01 a0" + std::string(50, '0'))));
+        QCOMPARE(hexOf(r[1]), hexOf(controlRequest(kControlId, 9, 0, "02" + std::string(50, '0') + "c0")));
+        QCOMPARE(hexOf(r[2]), hexOf(controlRequest(kControlId, 9, 0, "00 d0" + std::string(50, '0'))));
+        m_fake->scriptFrame(FakeDecoder::reply(9, 0, 0, {}, kControlId));
+        m_fake->scriptFrame(FakeDecoder::frame(kControlId, 0, 0, 9, 0));
         QCOMPARE(NetworkHdSetIpaddrExt(&a, m_socket), -1);
         QCOMPARE(m_fake->requestCount(), size_t(5));
     }

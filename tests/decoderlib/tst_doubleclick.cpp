@@ -6,8 +6,8 @@
 #include <cstring>
 
 namespace {
-const char *const kIp = "127.0.0.34";
-const uint32_t kId = 0x71727374;
+const char *const kDoubleClickIp = "127.0.0.34";
+const uint32_t kDoubleClickId = 0x71727374;
 
 // Windows-state nodes: count nodes of window with the resolution text.
 struct StateList {
@@ -43,7 +43,7 @@ class TestDoubleClick : public QObject, private DecoderSession {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { startAndLogin(kIp, kId); }
+    void initTestCase() { startAndLogin(kDoubleClickIp, kDoubleClickId); }
 
     void cleanupTestCase()
     {
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(NetworkHdDoubleClick(c.c, 0, 0, 9, 0, m_socket), -1);
         QCOMPARE(NetworkHdDoubleClick(c.c, 0, 0, 9, 1, m_socket), -1);
         QCOMPARE(m_fake->requestCount(), size_t(0));
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 1, 1, 1, Bytes{4}));
+        m_fake->scriptFrame(FakeDecoder::frame(kDoubleClickId, 1, 1, 1, 1, Bytes{4}));
         QCOMPARE(NetworkHdDoubleClick(c.c, 0, 0, 1, 7, m_socket), -3); // other modes write as is
     }
 
@@ -133,7 +133,7 @@ private slots:
 
         const std::string states = "1:11:0:1920*1080:1,5:15:1:720*576:2,6:16:0:720*576:2,7:17:1:720*576:1";
         const Bytes body = FakeDecoder::text(std::string(1, '\0') + states);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 3, 4, 0, 0, body));
+        m_fake->scriptFrame(FakeDecoder::frame(kDoubleClickId, 3, 4, 0, 0, body));
         QCOMPARE(NetworkHdDoubleClickExt(c.c, 5, m_socket), 0);
         QCOMPARE(screens(c.c)[0], QString("s1 st0 cl0 [0,0,420,420] 5/5@0,0,420,420"));
         QCOMPARE(screens(c.c)[1].left(11), QString("s2 st2 cl0 "));
@@ -171,7 +171,7 @@ private slots:
         // nodes for the ids and, with other video, for the numbers
         const std::string states = "1:11:0:1920*1080:1,5:15:1:720*576:2,6:16:0:720*576:2,7:17:1:720*576:1,"
                                    "21:31:0:720*576:2,25:35:0:720*576:2,26:36:0:720*576:2,27:37:0:720*576:2";
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 3, 4, 0, 0, FakeDecoder::text(std::string(1, '\0') + states)));
+        m_fake->scriptFrame(FakeDecoder::frame(kDoubleClickId, 3, 4, 0, 0, FakeDecoder::text(std::string(1, '\0') + states)));
         QCOMPARE(NetworkHdDoubleClickExt(c.c, 5, m_socket), 0);
         QCOMPARE(screens(c.c)[0], QString("s1 st0 cl0 [0,0,420,420] 5/25@0,0,420,420"));
         QStringList asked;

@@ -6,10 +6,8 @@
 #include <cstring>
 
 namespace {
-const char *const kIp = "127.0.0.35";
-const uint32_t kId = 0x81828384;
-using Answer = FakeDecoder::Answer;
-
+const char *const kInputFilesIp = "127.0.0.35";
+const uint32_t kInputFilesId = 0x81828384;
 HdInputListNode *input(int32_t id, int32_t gn, const char *name = "cam", const char *location = "10.0.0.5",
                        int32_t port = 0)
 {
@@ -39,7 +37,7 @@ QString text(const char *s)
     return s ? QString(s) : QString("(null)");
 }
 
-QString describe(const HdInputListNode *n)
+QString describeInputs(const HdInputListNode *n)
 {
     QStringList out;
     for (; n; n = n->next)
@@ -62,7 +60,7 @@ class TestInputFiles : public QObject, private DecoderSession {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { startAndLogin(kIp, kId); }
+    void initTestCase() { startAndLogin(kInputFilesIp, kInputFilesId); }
 
     void cleanupTestCase() { logout(); }
 
@@ -100,7 +98,7 @@ private slots:
         int32_t err = 1;
         HdInputListNode *back = NetworkHdGetInputConfigFile(&err, m_socket);
         QCOMPARE(err, 0);
-        QCOMPARE(describe(back), QString("1/1 cam (null) g0 10.0.0.5 gn0 p0 s0 (null) (null) (null) t0 (null) (null) f0 sh0 (null) ad0\n"
+        QCOMPARE(describeInputs(back), QString("1/1 cam (null) g0 10.0.0.5 gn0 p0 s0 (null) (null) (null) t0 (null) (null) f0 sh0 (null) ad0\n"
                                          "7/7 gate ipc g12 rtsp://10.1.1.1/a gn3 p554 s1 u p dev42;east t9 f #fff f16 sh1 north ad2"));
         NetworkHdFreeInputList(back);
         NetworkHdFreeInputList(list);
@@ -126,7 +124,7 @@ private slots:
         int32_t err = 1;
         HdInputListNode *list = NetworkHdGetInputConfigFile(&err, m_socket);
         QCOMPARE(err, 0);
-        QCOMPARE(describe(list), read);
+        QCOMPARE(describeInputs(list), read);
         NetworkHdFreeInputList(list);
     }
 
@@ -190,7 +188,7 @@ private slots:
         // the file written holds the caller's list
         int32_t err = 1;
         HdInputListNode *back = NetworkHdGetInputConfigFile(&err, m_socket);
-        QCOMPARE(describe(back), describe(mine));
+        QCOMPARE(describeInputs(back), describeInputs(mine));
         NetworkHdFreeInputList(back);
         NetworkHdFreeInputList(mine);
         NetworkHdFreeInputList(add);
@@ -203,10 +201,10 @@ private slots:
         QCOMPARE(NetworkHdAddInputList(&list, same, m_socket), 2);
         QCOMPARE(m_fake->requestCount(), size_t(0)); // nothing written for an input already listed
         HdInputListNode *other = input(0, 0, "b", "y", 3);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 3, 1, 1, Bytes{1}));
+        m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{1}));
         QCOMPARE(NetworkHdAddInputList(&list, other, m_socket), 1); // the last status is 1
         QCOMPARE(list->next->next->id, 3);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 3, 1, 1, Bytes{2}));
+        m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{2}));
         HdInputListNode *third = input(0, 0, "c", "z"); // copied into the list, as the others
         QCOMPARE(NetworkHdAddInputList(&list, third, m_socket), 2);
         QCOMPARE(NetworkHdAddInputList(&list, nullptr, m_socket), -13);
@@ -241,7 +239,7 @@ private slots:
         QVERIFY(!back->remark && !back->next->name);
         QCOMPARE(back->next->id, 4);
         NetworkHdFreeInputGroupList(back);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 6, 1, 1, Bytes{1}));
+        m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 6, 1, 1, Bytes{1}));
         QCOMPARE(NetworkHdInputGroupConfigFile(g, m_socket), 0); // status 1 goes on, 0 after the last
         NetworkHdFreeInputGroupList(g);
     }
@@ -256,11 +254,11 @@ private slots:
         QTest::newRow("input, short") << 3 << shortReply << -5;
         QTest::newRow("group, short") << 6 << shortReply << -2;
         QTest::newRow("local, short") << 4 << shortReply << -5;
-        QTest::newRow("input, wrong type") << 3 << Answer{{FakeDecoder::frame(kId, 2, 7, 1, 1, FakeDecoder::text("@454/[]"))}, 0, false} << -4;
-        QTest::newRow("group, wrong type") << 6 << Answer{{FakeDecoder::frame(kId, 2, 7, 1, 1, FakeDecoder::text("@454/[]"))}, 0, false} << -1;
-        QTest::newRow("group, wrong type before the empty test") << 6 << Answer{{FakeDecoder::frame(kId, 2, 3, 1, 1, Bytes{0})}, 0, false} << -1;
-        QTest::newRow("local, later packet short") << 4 << Answer{{FakeDecoder::frame(kId, 2, 4, 2, 1, FakeDecoder::text("@454/[")), FakeDecoder::hex("82 00 01 00")}, 0, false} << -5;
-        QTest::newRow("packet count 0") << 3 << Answer{{FakeDecoder::frame(kId, 2, 3, 0, 1, FakeDecoder::text("@454/[]"))}, 0, false} << -4;
+        QTest::newRow("input, wrong type") << 3 << Answer{{FakeDecoder::frame(kInputFilesId, 2, 7, 1, 1, FakeDecoder::text("@454/[]"))}, 0, false} << -4;
+        QTest::newRow("group, wrong type") << 6 << Answer{{FakeDecoder::frame(kInputFilesId, 2, 7, 1, 1, FakeDecoder::text("@454/[]"))}, 0, false} << -1;
+        QTest::newRow("group, wrong type before the empty test") << 6 << Answer{{FakeDecoder::frame(kInputFilesId, 2, 3, 1, 1, Bytes{0})}, 0, false} << -1;
+        QTest::newRow("local, later packet short") << 4 << Answer{{FakeDecoder::frame(kInputFilesId, 2, 4, 2, 1, FakeDecoder::text("@454/[")), FakeDecoder::hex("82 00 01 00")}, 0, false} << -5;
+        QTest::newRow("packet count 0") << 3 << Answer{{FakeDecoder::frame(kInputFilesId, 2, 3, 0, 1, FakeDecoder::text("@454/[]"))}, 0, false} << -4;
     }
 
     void failureCodes()
@@ -280,22 +278,22 @@ private slots:
         if (m_fake->openConnections() == 0 || read == -5) {
             NetworkHdLogout(m_socket);
             uint32_t info[6];
-            QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
+            QCOMPARE(NetworkHdLogin("admin", "pw", info, kInputFilesIp, &m_socket), 0);
         }
     }
 
     void writeAndDeleteCodes()
     {
         HdInputListNode *list = input(1, 0);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 7, 1, 1, Bytes{0}));
+        m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 7, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdInputConfigFile(list, m_socket), -4);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 3, 1, 1, Bytes{}));
+        m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{}));
         QCOMPARE(NetworkHdInputConfigFile(list, m_socket), -2);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 7, 1, 1, Bytes{0}));
+        m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 7, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelInputGroupConfigFile(m_socket), -1);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 7, 1, 1, Bytes{0}));
+        m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 7, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelInputConfigFile(m_socket), -4);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 3, 1, 1, Bytes{9}));
+        m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{9}));
         QCOMPARE(NetworkHdDelInputConfigFile(m_socket), 9);
         NetworkHdFreeInputList(list);
     }
@@ -332,7 +330,7 @@ private slots:
         QCOMPARE(NetworkHdLocalInputConfigFile(a, 0), -13);
         QCOMPARE(NetworkHdDelLocalInputConfigFile(0), -13);
         QCOMPARE(m_fake->requestCount(), size_t(0));
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 3, 1, 1, Bytes{0}));
+        m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelLocalInputConfigFile(m_socket), -1);
         QCOMPARE(NetworkHdLocalInputConfigFile(nullptr, m_socket), 0);
         QVERIFY(!m_fake->hasFile(4));

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 namespace {
-const char *const kIp = "127.0.0.32";
-const uint32_t kId = 0x41424344;
+const char *const kLayoutIp = "127.0.0.32";
+const uint32_t kLayoutId = 0x41424344;
 
 // Runs "split r c n", "join a b", "joinsub a b" (no order check), "reset n", "splitscreen r c s",
 // "joinscreen a b" on the canvas; returns each result, and the joined window for joinscreen.
@@ -60,7 +60,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { startAndLogin(kIp, kId); }
+    void initTestCase() { startAndLogin(kLayoutIp, kLayoutId); }
 
     void cleanupTestCase() { logout(); }
 
@@ -189,7 +189,7 @@ private slots:
         QFETCH(int, result);
         m_fake->scriptFrame(answer);
         QCOMPARE(NetworkHdTvInit(3, 5, 2, m_socket), result);
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kId, 1, 0, "01 05 03 02")));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kLayoutId, 1, 0, "01 05 03 02")));
         QCOMPARE(NetworkHdTvInit(0, 5, 2, m_socket), -1);
     }
 
@@ -261,7 +261,7 @@ private slots:
         storeWall(2, 2, "split 2 2 2");
         const QStringList onDecoder = decoderScreens();
         HdCanvas *slot = wall(2, 2); // out of step with the decoder
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 1, 1, 1, Bytes{})); // 11 bytes: too short
+        m_fake->scriptFrame(FakeDecoder::frame(kLayoutId, 1, 1, 1, 1, Bytes{})); // 11 bytes: too short
         int r = 0;
         uint32_t w = 0;
         if (call == "split")
@@ -286,13 +286,13 @@ private slots:
         storeWall(2, 2);
         HdCanvas *slot = nullptr;
         // the read is answered with the decoder's file, the write too short
-        const Bytes file = FakeDecoder::frame(kId, 2, 1, 1, 1, m_fake->file(1));
+        const Bytes file = FakeDecoder::frame(kLayoutId, 2, 1, 1, 1, m_fake->file(1));
         m_fake->scriptFrame(file);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 1, 1, 1, Bytes{}));
+        m_fake->scriptFrame(FakeDecoder::frame(kLayoutId, 1, 1, 1, 1, Bytes{}));
         QCOMPARE(NetworkHdWindowJoint(1, 2, &slot, m_socket), 11 - 60 - 20);
         QVERIFY(!slot);
         m_fake->scriptFrame(file);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 1, 1, 1, Bytes{}));
+        m_fake->scriptFrame(FakeDecoder::frame(kLayoutId, 1, 1, 1, 1, Bytes{}));
         QCOMPARE(NetworkHdWindowSplit(2, 2, 1, &slot, m_socket), -20);
         QVERIFY(!slot);
         QCOMPARE(decoderScreens().first(), QString("s1 st0 cl0 [0,0,420,420] 1/1@0,0,420,420"));
@@ -305,7 +305,7 @@ private slots:
         int32_t err = 1;
         HdCanvas *slot = NetworkHdGetWindowConfigFile(&err, m_socket);
         QVERIFY(slot);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 1, 1, 1, Bytes{5}));
+        m_fake->scriptFrame(FakeDecoder::frame(kLayoutId, 1, 1, 1, 1, Bytes{5}));
         QCOMPARE(NetworkHdScreenReset(1, &slot, m_socket), 5);
         QCOMPARE(screens(slot).first(), QString("s1 st0 cl0 [0,0,420,420] 1/1@0,0,420,420"));
         NetworkHdFreeCanvas(slot);

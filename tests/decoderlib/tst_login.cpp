@@ -4,7 +4,7 @@
 #include <QtTest>
 
 namespace {
-const char *const kIp = "127.0.0.21";
+const char *const kLoginIp = "127.0.0.21";
 const char *const kNobody = "127.0.0.121"; // nothing listens there
 const uint32_t kFirstId = 0x0A0B0C01;
 } // namespace
@@ -19,7 +19,7 @@ private:
     {
         uint32_t info[6] = {};
         HdSocket s = 0;
-        const int32_t r = NetworkHdLogin("admin", "secret", info, kIp, &s);
+        const int32_t r = NetworkHdLogin("admin", "secret", info, kLoginIp, &s);
         if (result)
             *result = r;
         if (infoOut)
@@ -30,7 +30,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
+        m_fake = std::make_unique<FakeDecoder>(kLoginIp);
         QVERIFY2(m_fake->listening(), "fake decoder could not listen");
     }
 
@@ -71,7 +71,7 @@ private slots:
         m_fake->setLoginInfo({9, 8, 7, 6, 5, 250});
         uint32_t info[6] = {};
         HdSocket s = 0;
-        QCOMPARE(NetworkHdLogin(user.toLatin1().constData(), password.toLatin1().constData(), info, kIp, &s), 0);
+        QCOMPARE(NetworkHdLogin(user.toLatin1().constData(), password.toLatin1().constData(), info, kLoginIp, &s), 0);
         QVERIFY(s != 0);
         QCOMPARE(hexOf(m_fake->lastRequest()), request);
         const uint32_t expected[6] = {9, 8, 7, 6, 5, 250};
@@ -102,7 +102,7 @@ private slots:
         const char *password = which == 1 ? nullptr : which == 3 ? "abcdefghijklmnopq" : "pw";
         uint32_t info[6];
         HdSocket s = 77;
-        QCOMPARE(NetworkHdLogin(user, password, which == 4 ? nullptr : info, kIp, which == 5 ? nullptr : &s), result);
+        QCOMPARE(NetworkHdLogin(user, password, which == 4 ? nullptr : info, kLoginIp, which == 5 ? nullptr : &s), result);
         QCOMPARE(s, HdSocket(77));
         QCOMPARE(m_fake->connections(), before);
     }
@@ -130,14 +130,14 @@ private slots:
         QTest::addColumn<int>("result");
         const Bytes info{1, 2, 3, 4, 5, 6};
         auto one = [](const Bytes &b) { return FakeDecoder::Answer{{b}, 0, false}; };
-        QTest::newRow("11-byte reply") << one(FakeDecoder::frame(7, 0, 0, 0, 1)) << -3;
-        QTest::newRow("L = 0") << one(FakeDecoder::hex("82 00 00")) << -3;
-        QTest::newRow("status 1") << one(FakeDecoder::reply(0, 1, 1)) << 1;
-        QTest::newRow("status 2") << one(FakeDecoder::reply(0, 1, 2)) << -6;
-        QTest::newRow("echo of another code") << one(FakeDecoder::reply(0, 2, 0, info, 7)) << -5;
-        QTest::newRow("echo of another group") << one(FakeDecoder::reply(1, 1, 0, info, 7)) << -5;
-        QTest::newRow("frame larger than 24 bytes") << one(FakeDecoder::reply(0, 1, 0, Bytes(30, 1), 7)) << -3;
-        QTest::newRow("largest length field") << one(concat({FakeDecoder::hex("82 ff ff"), Bytes(65535, 0)})) << -3;
+        QTest::newRow("11-byte reply") << oneReply(FakeDecoder::frame(7, 0, 0, 0, 1)) << -3;
+        QTest::newRow("L = 0") << oneReply(FakeDecoder::hex("82 00 00")) << -3;
+        QTest::newRow("status 1") << oneReply(FakeDecoder::reply(0, 1, 1)) << 1;
+        QTest::newRow("status 2") << oneReply(FakeDecoder::reply(0, 1, 2)) << -6;
+        QTest::newRow("echo of another code") << oneReply(FakeDecoder::reply(0, 2, 0, info, 7)) << -5;
+        QTest::newRow("echo of another group") << oneReply(FakeDecoder::reply(1, 1, 0, info, 7)) << -5;
+        QTest::newRow("frame larger than 24 bytes") << oneReply(FakeDecoder::reply(0, 1, 0, Bytes(30, 1), 7)) << -3;
+        QTest::newRow("largest length field") << oneReply(concat({FakeDecoder::hex("82 ff ff"), Bytes(65535, 0)})) << -3;
         QTest::newRow("connection closed") << FakeDecoder::Answer{{}, 0, true} << -3;
         QTest::newRow("reply cut short, then closed")
             << FakeDecoder::Answer{{FakeDecoder::hex("82 00 0f 00 00")}, 0, true} << -3;
@@ -195,13 +195,13 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("closed");
         auto one = [](const Bytes &b) { return FakeDecoder::Answer{{b}, 0, false}; };
-        QTest::newRow("status 0") << one(FakeDecoder::reply(0, 5, 0)) << 0 << true;
-        QTest::newRow("status 7 passed on") << one(FakeDecoder::reply(0, 5, 7)) << 7 << true;
-        QTest::newRow("wrong echo") << one(FakeDecoder::reply(0, 6, 0)) << -1 << true;
-        QTest::newRow("11-byte reply") << one(FakeDecoder::frame(0, 0, 0, 0, 5)) << -2 << false;
-        QTest::newRow("frame too large") << one(FakeDecoder::reply(0, 5, 0, {1})) << -2 << false;
+        QTest::newRow("status 0") << oneReply(FakeDecoder::reply(0, 5, 0)) << 0 << true;
+        QTest::newRow("status 7 passed on") << oneReply(FakeDecoder::reply(0, 5, 7)) << 7 << true;
+        QTest::newRow("wrong echo") << oneReply(FakeDecoder::reply(0, 6, 0)) << -1 << true;
+        QTest::newRow("11-byte reply") << oneReply(FakeDecoder::frame(0, 0, 0, 0, 5)) << -2 << false;
+        QTest::newRow("frame too large") << oneReply(FakeDecoder::reply(0, 5, 0, {1})) << -2 << false;
         QTest::newRow("stray bytes, then status 3")
-            << one(concat({FakeDecoder::hex("01 02"), FakeDecoder::reply(0, 5, 3)})) << 3 << true;
+            << oneReply(concat({FakeDecoder::hex("01 02"), FakeDecoder::reply(0, 5, 3)})) << 3 << true;
     }
 
     void logoutReplies()
@@ -231,12 +231,12 @@ private slots:
         QTest::addColumn<FakeDecoder::Answer>("answer");
         QTest::addColumn<int>("result");
         auto one = [](const Bytes &b) { return FakeDecoder::Answer{{b}, 0, false}; };
-        QTest::newRow("status 0") << one(FakeDecoder::reply(0xFF, 0xFF, 0)) << 0;
-        QTest::newRow("status 3") << one(FakeDecoder::reply(0xFF, 0xFF, 3)) << 3;
-        QTest::newRow("5-byte reply") << one(FakeDecoder::hex("82 00 02 00 00")) << 0;
-        QTest::newRow("no echo check") << one(FakeDecoder::reply(1, 2, 9)) << 9;
+        QTest::newRow("status 0") << oneReply(FakeDecoder::reply(0xFF, 0xFF, 0)) << 0;
+        QTest::newRow("status 3") << oneReply(FakeDecoder::reply(0xFF, 0xFF, 3)) << 3;
+        QTest::newRow("5-byte reply") << oneReply(FakeDecoder::hex("82 00 02 00 00")) << 0;
+        QTest::newRow("no echo check") << oneReply(FakeDecoder::reply(1, 2, 9)) << 9;
         QTest::newRow("over-long reply; the rest is skipped later")
-            << one(FakeDecoder::reply(0xFF, 0xFF, 4, {0x11, 0x22, 0x33})) << 4;
+            << oneReply(FakeDecoder::reply(0xFF, 0xFF, 4, {0x11, 0x22, 0x33})) << 4;
     }
 
     void keepAlive()
@@ -255,7 +255,7 @@ private slots:
 
     void keepAliveWithoutLogin()
     {
-        const HdSocket raw = FakeDecoder::connectRaw(kIp);
+        const HdSocket raw = FakeDecoder::connectRaw(kLoginIp);
         QVERIFY(raw != 0);
         m_fake->scriptFrame(FakeDecoder::reply(0xFF, 0xFF, 0));
         QCOMPARE(NetworkHdKeepAlive(raw), 0);
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(NetworkHdCloseVideo(3, b), 0);
         QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x0000AA02, 2, 2, "00 03")));
         // A socket without an entry sends the current login id.
-        const HdSocket raw = FakeDecoder::connectRaw(kIp);
+        const HdSocket raw = FakeDecoder::connectRaw(kLoginIp);
         QCOMPARE(NetworkHdCloseVideo(3, raw), 0);
         QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x0000AA02, 2, 2, "00 03")));
         FakeDecoder::closeRaw(raw);

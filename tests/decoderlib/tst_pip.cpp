@@ -6,8 +6,8 @@
 #include <QtTest>
 
 namespace {
-const char *const kIp = "127.0.0.37";
-const uint32_t kId = 0xA1A2A3A4;
+const char *const kPipIp = "127.0.0.37";
+const uint32_t kPipId = 0xA1A2A3A4;
 
 // "s1 s2: id/num@rect" for the screens that carry a PIP record.
 QString pips(const HdCanvas *c)
@@ -41,7 +41,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { startAndLogin(kIp, kId); }
+    void initTestCase() { startAndLogin(kPipIp, kPipId); }
 
     void cleanupTestCase() { logout(); }
 
@@ -142,7 +142,7 @@ private slots:
         // tour state 0: the windows state tells what to show again
         const std::string states = "5:25:1:720*576:2,6:26:0:720*576:1";
         m_fake->scriptFrame(FakeDecoder::reply(6, 0x21, 0));
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 3, 4, 0, 0, FakeDecoder::text(std::string(1, '\0') + states)));
+        m_fake->scriptFrame(FakeDecoder::frame(kPipId, 3, 4, 0, 0, FakeDecoder::text(std::string(1, '\0') + states)));
         QCOMPARE(NetworkHdWindowMovePipByRatio(0.2f, 0.2f, 0.45f, 0.45f, 5, &slot, m_socket), 0);
         QCOMPARE(pips(slot), QString("s1: 5/5@168,168,378,378"));
         QCOMPARE(decoderPips(), pips(slot));
@@ -190,7 +190,7 @@ private slots:
         HdCanvas *slot = wall(2, 2);
         QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.4f, 0.4f, &id, &slot), 0);
         m_fake->scriptFrame(FakeDecoder::reply(6, 0x21, 3)); // a tour state with nothing to restore
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 1, 1, 1, Bytes{}));
+        m_fake->scriptFrame(FakeDecoder::frame(kPipId, 1, 1, 1, 1, Bytes{}));
         QCOMPARE(NetworkHdWindowMovePipByRatio(0.6f, 0.6f, 0.9f, 0.9f, 5, &slot, m_socket), -20);
         QCOMPARE(pips(slot), QString("s1: 5/5@84,84,336,336"));
         NetworkHdFreeCanvas(slot);

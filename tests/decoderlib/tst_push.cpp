@@ -7,8 +7,8 @@
 #include <thread>
 
 namespace {
-const char *const kIp = "127.0.0.33";
-const uint32_t kId = 0x61626364;
+const char *const kPushIp = "127.0.0.33";
+const uint32_t kPushId = 0x61626364;
 
 struct Packet {
     bool marker;
@@ -47,7 +47,7 @@ Bytes nal(const std::string &startAndHeaderHex, size_t bodyLength, uint8_t fill)
 }
 
 // "single 67 11" (header byte and payload size), "fu 7c 85 1402", marker as "*".
-QStringList describe(const std::vector<Packet> &packets)
+QStringList describePackets(const std::vector<Packet> &packets)
 {
     QStringList out;
     for (const Packet &p : packets) {
@@ -106,12 +106,12 @@ private:
 private slots:
     void initTestCase()
     {
-        m_fake = std::make_unique<FakeDecoder>(kIp);
+        m_fake = std::make_unique<FakeDecoder>(kPushIp);
         QVERIFY(m_fake->listening());
         QVERIFY(m_fake->startStreamCapture());
-        m_fake->setNextLoginId(kId);
+        m_fake->setNextLoginId(kPushId);
         uint32_t info[6];
-        QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kPushIp, &m_socket), 0);
     }
 
     void cleanupTestCase() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
@@ -128,10 +128,10 @@ private slots:
     void requestAndStop()
     {
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kId, 7, 1, "00 05")));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kPushId, 7, 1, "00 05")));
         QTRY_COMPARE(m_fake->streamConnections(), 1);
         QCOMPARE(NetworkHdStopStream(5, m_socket), 0);
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kId, 7, 2, "00 05")));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kPushId, 7, 2, "00 05")));
         QVERIFY(m_fake->waitForStreamClosed());
         QCOMPARE(NetworkHdStopStream(5, m_socket), -32);
         QCOMPARE(m_fake->requestCount(), size_t(2));
@@ -145,7 +145,7 @@ private slots:
         const Bytes idr = nal("00 00 00 01 65", 3000, 0x30);
         const Bytes unit = concat({sps, pps, idr});
         const std::vector<Packet> packets = push(unit, 5 * 16 + 11 + 5 + 2 + 1400 + 2 + 1400 + 2 + 200);
-        QCOMPARE(describe(packets), QStringList({"11 bytes, first 67 10 11", "5 bytes, first 68 20 21",
+        QCOMPARE(describePackets(packets), QStringList({"11 bytes, first 67 10 11", "5 bytes, first 68 20 21",
                                                  "1402 bytes, first 7c 85 30", "1402 bytes, first 7c 05 " + QString::fromStdString(FakeDecoder::toHex({uint8_t(0x30 + 1400)})),
                                                  "202 bytes, first 7c 45 " + QString::fromStdString(FakeDecoder::toHex({uint8_t(0x30 + 2800)})) + " *"}));
         // the body bytes arrive in order, the timestamp stays 0, SSRC is the window
@@ -161,10 +161,10 @@ private slots:
         // the sequence runs on into the next access unit
         const uint16_t next = uint16_t(packets.back().sequence + 1);
         const std::vector<Packet> p = push(nal("00 00 00 01 41", 1400, 0), 16 + 1401);
-        QCOMPARE(describe(p), QStringList({"1401 bytes, first 41 00 01 *"}));
+        QCOMPARE(describePackets(p), QStringList({"1401 bytes, first 41 00 01 *"}));
         QCOMPARE(p[0].sequence, next);
         const std::vector<Packet> two = push(nal("00 00 01 41", 1401, 0), 2 * 16 + 1402 + 3);
-        QCOMPARE(describe(two), QStringList({"1402 bytes, first 5c 81 00", "3 bytes, first 5c 41 " + QString::fromStdString(FakeDecoder::toHex({uint8_t(1400 % 256)})) + " *"}));
+        QCOMPARE(describePackets(two), QStringList({"1402 bytes, first 5c 81 00", "3 bytes, first 5c 41 " + QString::fromStdString(FakeDecoder::toHex({uint8_t(1400 % 256)})) + " *"}));
     }
 
     void h265FragmentsCarryTheirHeader()
@@ -173,7 +173,7 @@ private slots:
         const Bytes vps = nal("00 00 00 01 40 01", 10, 0x10);
         const Bytes idr = nal("00 00 00 01 26 01", 2000, 0x30);
         const std::vector<Packet> packets = push(concat({vps, idr}), 3 * 16 + 12 + 1403 + 603);
-        QCOMPARE(describe(packets), QStringList({"12 bytes, first 40 01 10", "1403 bytes, first 62 01 93",
+        QCOMPARE(describePackets(packets), QStringList({"12 bytes, first 40 01 10", "1403 bytes, first 62 01 93",
                                                  "603 bytes, first 62 01 53 *"}));
         QCOMPARE(packets[0].ssrc, 0u);
         QVERIFY(Bytes(packets[1].payload.begin() + 3, packets[1].payload.begin() + 5) == FakeDecoder::hex("30 31"));
@@ -253,7 +253,7 @@ private slots:
         const Bytes aud = nal("00 00 00 01 09", 4, 0x50); // 9 bytes with its start code
         const Bytes unit = concat({nal("00 00 00 01 67", 6, 0), nal("00 00 00 01 68", 3, 0), sei, aud});
         const std::vector<Packet> packets = push(unit, 3 * 16 + 7 + 4 + 21 + 9);
-        QCOMPARE(describe(packets), QStringList({"7 bytes, first 67 00 01", "4 bytes, first 68 00 01", "30 bytes, first 06 40 41 *"}));
+        QCOMPARE(describePackets(packets), QStringList({"7 bytes, first 67 00 01", "4 bytes, first 68 00 01", "30 bytes, first 06 40 41 *"}));
         QVERIFY(Bytes(packets[2].payload.end() - 9, packets[2].payload.end()) == aud);
     }
 
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(m_fake->waitForStreamClosed());
         const auto requests = m_fake->requests();
         QCOMPARE(requests.size(), size_t(2));
-        QCOMPARE(hexOf(requests[1]), hexOf(controlRequest(kId, 7, 2, "00 05")));
+        QCOMPARE(hexOf(requests[1]), hexOf(controlRequest(kPushId, 7, 2, "00 05")));
         const Bytes unit = nal("00 00 00 01 41", 10, 0);
         QCOMPARE(NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket), -61);
         // another window on the same connection is its own stream

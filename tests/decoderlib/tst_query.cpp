@@ -5,17 +5,15 @@
 #include <cstring>
 
 namespace {
-const char *const kIp = "127.0.0.23";
-const uint32_t kId = 0x51525354;
-
-using Answer = FakeDecoder::Answer;
+const char *const kQueryIp = "127.0.0.23";
+const uint32_t kQueryId = 0x51525354;
 
 // One query packet: operation, object, count, index, status byte 0, then the text.
 Bytes packet(uint8_t op, uint8_t object, uint8_t count, uint8_t index, const std::string &text)
 {
     Bytes body(text.size() + 1, 0);
     std::copy(text.begin(), text.end(), body.begin() + 1);
-    return FakeDecoder::frame(kId, op, object, count, index, body);
+    return FakeDecoder::frame(kQueryId, op, object, count, index, body);
 }
 
 // All frames as one byte stream cut at the given offsets into separate segments.
@@ -71,7 +69,7 @@ class TestQuery : public QObject, private DecoderSession {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { startAndLogin(kIp, kId); }
+    void initTestCase() { startAndLogin(kQueryIp, kQueryId); }
 
     void cleanupTestCase() { logout(); }
 
@@ -91,14 +89,14 @@ private slots:
         QTest::addColumn<int>("err");
         QTest::addColumn<QString>("records");
         auto one = [](const Bytes &b) { return Answer{{b}, 0, false}; };
-        QTest::newRow("empty answer L = 8") << one(FakeDecoder::frame(kId, 3, 4, 0, 0)) << 0 << "";
-        QTest::newRow("six fields, then five") << one(packet(3, 4, 0, 0, "1:2:3:1920*1080:1:5,4:5:6:720*576:2")) << 0
+        QTest::newRow("empty answer L = 8") << oneReply(FakeDecoder::frame(kQueryId, 3, 4, 0, 0)) << 0 << "";
+        QTest::newRow("six fields, then five") << oneReply(packet(3, 4, 0, 0, "1:2:3:1920*1080:1:5,4:5:6:720*576:2")) << 0
                                                << "1:2:3:1920*1080:1:5,4:5:6:720*576:2:0";
-        QTest::newRow("resolution of 10 characters") << one(packet(3, 4, 0, 0, "7:8:9:1234567890:3")) << 0 << "7:8:9:0*0:3:0";
-        QTest::newRow("resolution of 9 characters") << one(packet(3, 4, 0, 0, "7:8:9:123456789:3")) << 0 << "7:8:9:123456789:3:0";
-        QTest::newRow("trailing separator") << one(packet(3, 4, 0, 0, "1:1:1:a:0,")) << 0 << "1:1:1:a:0:0";
-        QTest::newRow("record cut short") << one(packet(3, 4, 0, 0, "12:3")) << 0 << "12:3:0::0:0";
-        QTest::newRow("L = 0") << one(FakeDecoder::hex("82 00 00")) << -8 << "";
+        QTest::newRow("resolution of 10 characters") << oneReply(packet(3, 4, 0, 0, "7:8:9:1234567890:3")) << 0 << "7:8:9:0*0:3:0";
+        QTest::newRow("resolution of 9 characters") << oneReply(packet(3, 4, 0, 0, "7:8:9:123456789:3")) << 0 << "7:8:9:123456789:3:0";
+        QTest::newRow("trailing separator") << oneReply(packet(3, 4, 0, 0, "1:1:1:a:0,")) << 0 << "1:1:1:a:0:0";
+        QTest::newRow("record cut short") << oneReply(packet(3, 4, 0, 0, "12:3")) << 0 << "12:3:0::0:0";
+        QTest::newRow("L = 0") << oneReply(FakeDecoder::hex("82 00 00")) << -8 << "";
         QTest::newRow("two packets across four segments")
             << segments({packet(3, 4, 2, 1, "1:2:3:1920*10"), packet(3, 4, 2, 2, "80:1:5,4:5:6:720*576:2")}, {5, 20, 30})
             << 0 << "1:2:3:1920*1080:1:5,4:5:6:720*576:2:0";
@@ -122,7 +120,7 @@ private slots:
         m_fake->script(answer);
         int32_t e = 99;
         HdWindowStateNode *list = NetworkHdGetWindowsState(&e, m_socket);
-        QCOMPARE(hexOf(m_fake->requests().at(0)), hexOf(FakeDecoder::frame(kId, 3, 4, 0, 0)));
+        QCOMPARE(hexOf(m_fake->requests().at(0)), hexOf(FakeDecoder::frame(kQueryId, 3, 4, 0, 0)));
         QCOMPARE(e, err);
         QCOMPARE(describeStates(list), records);
         if (err)
@@ -141,7 +139,7 @@ private slots:
         QTest::newRow("further packet of 3 bytes") << false << Answer{{first, FakeDecoder::hex("82 00 00")}, 0, false} << -11;
         QTest::newRow("further packet never comes") << false << Answer{{first}, 0, true} << -11;
         QTest::newRow("further packet too large")
-            << false << Answer{{first, FakeDecoder::frame(kId, 3, 4, 2, 2, Bytes(30001, '1'))}, 0, false} << -11;
+            << false << Answer{{first, FakeDecoder::frame(kQueryId, 3, 4, 2, 2, Bytes(30001, '1'))}, 0, false} << -11;
         // Sent as one segment, so the extra packet waits when the announced ones are read.
         QTest::newRow("more packets than announced")
             << false << Answer{{concat({first, packet(3, 4, 2, 2, "2:2:2:b:2,"), packet(3, 4, 2, 3, "3:3:3:c:3")})}, 0, false} << -11;
@@ -166,7 +164,7 @@ private slots:
         else
             QVERIFY(!NetworkHdGetWindowsState(&e, m_socket));
         QCOMPARE(e, err);
-        checkDroppedAndLoginAgain(kId);
+        checkDroppedAndLoginAgain(kQueryId);
     }
 
     void windowsStateFollowsWindowChanges_data()
@@ -200,14 +198,14 @@ private slots:
         QTest::addColumn<int>("err");
         QTest::addColumn<QString>("records");
         auto one = [](const Bytes &b) { return Answer{{b}, 0, false}; };
-        QTest::newRow("12-byte reply") << one(packet(3, 2, 0, 0, "")) << -8 << "";
-        QTest::newRow("one record") << one(packet(3, 2, 0, 0, "cam1,17")) << 0 << "cam1=17";
+        QTest::newRow("12-byte reply") << oneReply(packet(3, 2, 0, 0, "")) << -8 << "";
+        QTest::newRow("one record") << oneReply(packet(3, 2, 0, 0, "cam1,17")) << 0 << "cam1=17";
         QTest::newRow("record cut by the packet boundary")
             << Answer{{packet(3, 2, 2, 1, "cam1,1;ca"), packet(3, 2, 2, 2, "m2,2;cam3,3")}, 0, false} << 0
             << "cam1=1;cam2=2;cam3=3";
-        QTest::newRow("name longer than 15 characters") << one(packet(3, 2, 0, 0, "abcdefghijklmnopqrs,5")) << 0
+        QTest::newRow("name longer than 15 characters") << oneReply(packet(3, 2, 0, 0, "abcdefghijklmnopqrs,5")) << 0
                                                         << "abcdefghijklmno=5";
-        QTest::newRow("reply larger than 1011 bytes") << one(packet(3, 2, 0, 0, std::string(1000, 'x'))) << -8 << "";
+        QTest::newRow("reply larger than 1011 bytes") << oneReply(packet(3, 2, 0, 0, std::string(1000, 'x'))) << -8 << "";
     }
 
     void searchInput()
@@ -218,7 +216,7 @@ private slots:
         m_fake->script(answer);
         int32_t e = 99;
         HdSearchInputNode *list = NetworkHdSearchInput(&e, m_socket);
-        QCOMPARE(hexOf(m_fake->requests().at(0)), hexOf(FakeDecoder::frame(kId, 3, 2, 0, 0)));
+        QCOMPARE(hexOf(m_fake->requests().at(0)), hexOf(FakeDecoder::frame(kQueryId, 3, 2, 0, 0)));
         QCOMPARE(e, err);
         QCOMPARE(inputs(list), records);
         NetworkHdFreeSearchInputList(list);
@@ -229,7 +227,7 @@ private slots:
         m_fake->scriptFrame(packet(3, 1, 0, 0, "in1,1,2,300;in2,3,4,5"));
         int32_t e = 99;
         HdSearchInputExtNode *list = NetworkHdSearchInputExt(&e, 0x42, m_socket);
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(FakeDecoder::frame(kId, 3, 1, 0, 0, {0x42})));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(FakeDecoder::frame(kQueryId, 3, 1, 0, 0, {0x42})));
         QCOMPARE(e, 0);
         QVERIFY(list && list->next && !list->next->next);
         QCOMPARE(QString(list->name), QString("in1"));
@@ -240,10 +238,10 @@ private slots:
         QCOMPARE(int(list->next->small), 5);
         NetworkHdFreeSearchInputListExt(list);
 
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 3, 1, 0, 0, {0}));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 3, 1, 0, 0, {0}));
         QVERIFY(!NetworkHdSearchInputExt(&e, 0, m_socket));
         QCOMPARE(e, 0);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 3, 1, 0, 0));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 3, 1, 0, 0));
         QVERIFY(!NetworkHdSearchInputExt(&e, 0, m_socket));
         QCOMPARE(e, -8);
         const size_t sent = m_fake->requestCount();
@@ -304,7 +302,7 @@ private slots:
     {
         const uint32_t t[6] = {2024, 1, 1, 0, 0, 0};
         int32_t e = 99;
-        for (const Bytes &reply : {FakeDecoder::frame(kId, 3, 3, 0, 0), FakeDecoder::frame(kId, 3, 3, 0, 0, {0})}) {
+        for (const Bytes &reply : {FakeDecoder::frame(kQueryId, 3, 3, 0, 0), FakeDecoder::frame(kQueryId, 3, 3, 0, 0, {0})}) {
             m_fake->scriptFrame(reply);
             QVERIFY(!NetworkHdRecordSearch(&e, 0, 1, 1, 1, t, t, m_socket));
             QCOMPARE(e, 0);
@@ -320,19 +318,19 @@ private slots:
         QTest::addColumn<int>("err");
         QTest::addColumn<QString>("records");
         auto one = [](const Bytes &b) { return Answer{{b}, 0, false}; };
-        QTest::newRow("two users") << one(packet(3, 0, 1, 1, "1,alice,2,111000;2,bob,3,100000")) << 0
+        QTest::newRow("two users") << oneReply(packet(3, 0, 1, 1, "1,alice,2,111000;2,bob,3,100000")) << 0
                                    << "1,alice,2,111000;2,bob,3,100000";
-        QTest::newRow("rights of 7") << one(packet(3, 0, 1, 1, "3,carol,1,7")) << 0 << "3,carol,1,000007";
-        QTest::newRow("trailing separator adds a user") << one(packet(3, 0, 1, 1, "1,a,0,0;2,b,0,0;")) << 0
+        QTest::newRow("rights of 7") << oneReply(packet(3, 0, 1, 1, "3,carol,1,7")) << 0 << "3,carol,1,000007";
+        QTest::newRow("trailing separator adds a user") << oneReply(packet(3, 0, 1, 1, "1,a,0,0;2,b,0,0;")) << 0
                                                         << "1,a,0,000000;2,b,0,000000;0,(null),0,000000";
-        QTest::newRow("empty text") << one(packet(3, 0, 1, 1, "")) << 0 << "0,(null),0,000000";
-        QTest::newRow("empty fields") << one(packet(3, 0, 1, 1, " 12,,x,011")) << 0 << "12,,0,000011";
-        QTest::newRow("two packets") << Answer{{packet(3, 0, 2, 1, "1,a,0,1;2,b"), FakeDecoder::frame(kId, 3, 0, 2, 2, FakeDecoder::text(",0,10"))}, 0, false}
+        QTest::newRow("empty text") << oneReply(packet(3, 0, 1, 1, "")) << 0 << "0,(null),0,000000";
+        QTest::newRow("empty fields") << oneReply(packet(3, 0, 1, 1, " 12,,x,011")) << 0 << "12,,0,000011";
+        QTest::newRow("two packets") << Answer{{packet(3, 0, 2, 1, "1,a,0,1;2,b"), FakeDecoder::frame(kQueryId, 3, 0, 2, 2, FakeDecoder::text(",0,10"))}, 0, false}
                                      << 0 << "1,a,0,000001;2,b,0,000010";
-        QTest::newRow("L = 0") << one(FakeDecoder::hex("82 00 00")) << -1 << "";
-        QTest::newRow("wrong echo") << one(packet(3, 1, 1, 1, "1,a,0,0")) << -2 << "";
-        QTest::newRow("L above 30008") << one(packet(3, 0, 1, 1, std::string(30000, 'x'))) << -1 << "";
-        QTest::newRow("L of 30008 is taken") << one(packet(3, 0, 1, 1, "5,e,1,1" + std::string(29992, ';'))) << 0
+        QTest::newRow("L = 0") << oneReply(FakeDecoder::hex("82 00 00")) << -1 << "";
+        QTest::newRow("wrong echo") << oneReply(packet(3, 1, 1, 1, "1,a,0,0")) << -2 << "";
+        QTest::newRow("L above 30008") << oneReply(packet(3, 0, 1, 1, std::string(30000, 'x'))) << -1 << "";
+        QTest::newRow("L of 30008 is taken") << oneReply(packet(3, 0, 1, 1, "5,e,1,1" + std::string(29992, ';'))) << 0
                                              << "5,e,1,000001" + QString(";0,(null),0,000000").repeated(29992);
     }
 
@@ -344,7 +342,7 @@ private slots:
         m_fake->script(answer);
         int32_t e = 99;
         HdUserNode *list = NetworkHdGetUserInfoConfigFile(&e, m_socket);
-        QCOMPARE(hexOf(m_fake->requests().at(0)), hexOf(FakeDecoder::frame(kId, 3, 0, 0, 0)));
+        QCOMPARE(hexOf(m_fake->requests().at(0)), hexOf(FakeDecoder::frame(kQueryId, 3, 0, 0, 0)));
         QCOMPARE(e, err);
         QCOMPARE(users(list), records);
         NetworkHdFreeUserList(list);
@@ -355,10 +353,10 @@ private slots:
         QTest::addColumn<Bytes>("answer");
         QTest::addColumn<int>("err");
         QTest::addColumn<QString>("text");
-        QTest::newRow("text") << FakeDecoder::frame(kId, 9, 0, 0, 0, FakeDecoder::text("HD-2.1.7")) << 0 << "HD-2.1.7";
-        QTest::newRow("11-byte reply") << FakeDecoder::frame(kId, 9, 0, 0, 0) << 0 << "";
+        QTest::newRow("text") << FakeDecoder::frame(kQueryId, 9, 0, 0, 0, FakeDecoder::text("HD-2.1.7")) << 0 << "HD-2.1.7";
+        QTest::newRow("11-byte reply") << FakeDecoder::frame(kQueryId, 9, 0, 0, 0) << 0 << "";
         QTest::newRow("L = 0") << FakeDecoder::hex("82 00 00") << -8 << "(null)";
-        QTest::newRow("larger than 100 bytes") << FakeDecoder::frame(kId, 9, 0, 0, 0, Bytes(90, 'v')) << -8 << "(null)";
+        QTest::newRow("larger than 100 bytes") << FakeDecoder::frame(kQueryId, 9, 0, 0, 0, Bytes(90, 'v')) << -8 << "(null)";
     }
 
     void version()
@@ -369,7 +367,7 @@ private slots:
         m_fake->scriptFrame(answer);
         int32_t e = 99;
         char *v = NetworkHdGetVersion(&e, int32_t(m_socket));
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(FakeDecoder::frame(kId, 9, 0, 0, 0)));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(FakeDecoder::frame(kQueryId, 9, 0, 0, 0)));
         QCOMPARE(e, err);
         QCOMPARE(QString(v ? v : "(null)"), text);
         NetworkHdFree(v);
@@ -392,10 +390,10 @@ private slots:
         for (uint8_t i = 0; i < 16; ++i)
             data.push_back(uint8_t(0xA0 + i));
         data.push_back(0x0B);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 9, 1, 0, 0, data));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 9, 1, 0, 0, data));
         int32_t e = 99;
         HdDeviceInfo *info = NetworkHdGetDeviceInfo(&e, int32_t(m_socket));
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(FakeDecoder::frame(kId, 9, 1, 0, 0)));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(FakeDecoder::frame(kQueryId, 9, 1, 0, 0)));
         QCOMPARE(e, 0);
         QVERIFY(info);
         QCOMPARE(int(info->status), 7);
@@ -406,7 +404,7 @@ private slots:
         NetworkHdFreeDeviceInfo(info);
 
         // A shorter reply reads the missing bytes as 0.
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 9, 1, 0, 0, {3, 0xA0}));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 9, 1, 0, 0, {3, 0xA0}));
         info = NetworkHdGetDeviceInfo(&e, int32_t(m_socket));
         QVERIFY(info);
         QCOMPARE(int(info->status), 3);
@@ -426,13 +424,13 @@ private slots:
         QTest::addColumn<int>("err");
         QTest::addColumn<QString>("entries");
         const Bytes two = FakeDecoder::hex("01020304 28 ff 00 05   0a0b0c0d 2f 26 01 00");
-        QTest::newRow("L = 24: two entries") << FakeDecoder::frame(kId, 0, 0, 8, 16, two) << 0
+        QTest::newRow("L = 24: two entries") << FakeDecoder::frame(kQueryId, 0, 0, 8, 16, two) << 0
                                              << "1:01020304:0:27:0:1,2:0a0b0c0d:1:38:1:0";
         QTest::newRow("L = 9: none") << FakeDecoder::reply(8, 16, 0) << 0 << "";
-        QTest::newRow("L = 15: none") << FakeDecoder::frame(kId, 0, 0, 8, 16, Bytes(7, 1)) << 0 << "";
-        QTest::newRow("L = 23: one") << FakeDecoder::frame(kId, 0, 0, 8, 16, Bytes(15, 0)) << 0 << "1:00000000:0:0:0:0";
-        QTest::newRow("11-byte reply") << FakeDecoder::frame(kId, 0, 0, 8, 16) << -1 << "";
-        QTest::newRow("wrong echo") << FakeDecoder::frame(kId, 0, 0, 8, 17, two) << -3 << "";
+        QTest::newRow("L = 15: none") << FakeDecoder::frame(kQueryId, 0, 0, 8, 16, Bytes(7, 1)) << 0 << "";
+        QTest::newRow("L = 23: one") << FakeDecoder::frame(kQueryId, 0, 0, 8, 16, Bytes(15, 0)) << 0 << "1:00000000:0:0:0:0";
+        QTest::newRow("11-byte reply") << FakeDecoder::frame(kQueryId, 0, 0, 8, 16) << -1 << "";
+        QTest::newRow("wrong echo") << FakeDecoder::frame(kQueryId, 0, 0, 8, 17, two) << -3 << "";
     }
 
     void audioConfig()
@@ -443,7 +441,7 @@ private slots:
         m_fake->scriptFrame(answer);
         int32_t e = 99;
         HdAudioNode *block = NetworkHdGetAudioConfig(&e, m_socket);
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kId, 8, 16, "")));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kQueryId, 8, 16, "")));
         QCOMPARE(e, err);
         QStringList out;
         for (const HdAudioNode *n = block; n; n = n->next)
@@ -463,14 +461,14 @@ private slots:
         first.insert(first.end(), entry2.begin(), entry2.end());
         Bytes second{0};
         second.insert(second.end(), 20, 0x33);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 2, first));
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 2, second));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 0, 0, 6, 2, first));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 0, 0, 6, 2, second));
         int32_t e = 99;
         HdIpData *list = NetworkHdGetIpaddr(&e, m_socket);
         const auto r = m_fake->requests();
         QCOMPARE(r.size(), size_t(2));
-        QCOMPARE(hexOf(r[0]), hexOf(controlRequest(kId, 6, 2, "00")));
-        QCOMPARE(hexOf(r[1]), hexOf(controlRequest(kId, 6, 2, "01")));
+        QCOMPARE(hexOf(r[0]), hexOf(controlRequest(kQueryId, 6, 2, "00")));
+        QCOMPARE(hexOf(r[1]), hexOf(controlRequest(kQueryId, 6, 2, "01")));
         QCOMPARE(e, 99); // written only on failure
         QVERIFY(list && list->next && !list->next->next);
         QCOMPARE(list->more, 1u);
@@ -483,8 +481,8 @@ private slots:
         NetworkHdFreeIpData(list);
 
         // A short second reply frees what was built.
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 2, first));
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 2, Bytes(12, 0)));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 0, 0, 6, 2, first));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 0, 0, 6, 2, Bytes(12, 0)));
         QVERIFY(!NetworkHdGetIpaddr(&e, m_socket));
         QCOMPARE(e, -1);
     }
@@ -495,10 +493,10 @@ private slots:
         for (uint8_t i = 0; i < 26; ++i)
             data.push_back(uint8_t(0x40 + i));
         data.insert(data.end(), {7, 7, 7, 7, 7, 7, 7, 7});
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 9, 1, data));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 0, 0, 9, 1, data));
         int32_t e = 99;
         HdIpDataExt *list = NetworkHdGetIpaddrExt(&e, m_socket);
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kId, 9, 1, "00")));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kQueryId, 9, 1, "00")));
         QVERIFY(list && !list->next);
         QCOMPARE(list->port, 9881u);
         QCOMPARE(int(list->raw[25]), 0x59);
@@ -509,10 +507,10 @@ private slots:
 
     void videoOutput()
     {
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 0, 0, 6, 0x19, {0, 1, 2, 3, 4, 5, 6, 7}));
+        m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 0, 0, 6, 0x19, {0, 1, 2, 3, 4, 5, 6, 7}));
         int32_t e = 99;
         HdVideoOutput *out = NetworkHdGetVideoOutput(&e, m_socket);
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kId, 6, 0x19, "")));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kQueryId, 6, 0x19, "")));
         QVERIFY(out);
         QCOMPARE(e, 99);
         QCOMPARE(hexOf(Bytes(out->raw, out->raw + 8)), QString("00 01 02 03 04 05 06 07"));

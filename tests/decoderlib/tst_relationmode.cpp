@@ -7,8 +7,8 @@
 #include <cstring>
 
 namespace {
-const char *const kIp = "127.0.0.36";
-const uint32_t kId = 0x91929394;
+const char *const kRelationModeIp = "127.0.0.36";
+const uint32_t kRelationModeId = 0x91929394;
 
 HdInputTurningNode *step(int32_t input, int32_t stay, const char *begin = nullptr, const char *end = nullptr, int32_t gn = 0)
 {
@@ -29,7 +29,7 @@ HdWinListNode *windowOf(int32_t output, std::initializer_list<HdInputTurningNode
     return w;
 }
 
-QString describe(const HdWinListNode *w)
+QString describeWindows(const HdWinListNode *w)
 {
     QStringList out;
     for (; w; w = w->next) {
@@ -70,13 +70,13 @@ private:
     {
         int32_t err = 99;
         HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, m_socket);
-        const QString d = describe(list);
+        const QString d = describeWindows(list);
         NetworkHdFreeWinList(list);
         return err == expectErr ? d : QString("err %1").arg(err);
     }
 
 private slots:
-    void initTestCase() { startAndLogin(kIp, kId); }
+    void initTestCase() { startAndLogin(kRelationModeIp, kRelationModeId); }
 
     void cleanupTestCase() { logout(); }
 
@@ -95,7 +95,7 @@ private slots:
                                      + "{\"id\":4,\"outputId\":\"\",\"inputId\":\"13\",\"longTime\":\"99999\",\"beginTime\":\"\","
                                        "\"endTime\":\"x\",\"gn\":-1}]";
         QCOMPARE(QString::fromStdString(m_fake->fileText(7)), QString::fromStdString(expected));
-        QCOMPARE(readRelation(), describe(list));
+        QCOMPARE(readRelation(), describeWindows(list));
         NetworkHdFreeWinList(list);
     }
 
@@ -129,13 +129,13 @@ private slots:
         QCOMPARE(QString::fromStdString(m_fake->fileText(7)), QString("@454/[]"));
         QCOMPARE(NetworkHdRelationConfigFile(nullptr, m_socket), 0);
         QVERIFY(!m_fake->hasFile(7));
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 2, 7, 1, 1, FakeDecoder::text("@454/[]")));
+        m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 2, 7, 1, 1, FakeDecoder::text("@454/[]")));
         QCOMPARE(readRelation(), QString());
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 2, 8, 1, 1, FakeDecoder::text("@454/[]")));
+        m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 2, 8, 1, 1, FakeDecoder::text("@454/[]")));
         QCOMPARE(readRelation(-4), QString());
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 7, 1, 1, Bytes{}));
+        m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 1, 7, 1, 1, Bytes{}));
         QCOMPARE(NetworkHdDelRelationConfigFile(m_socket), -2);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 8, 1, 1, Bytes{0}));
+        m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 1, 8, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelRelationConfigFile(m_socket), -4);
         NetworkHdFreeWinList(bare);
     }
@@ -175,8 +175,8 @@ private slots:
         QCOMPARE(QString(back->next->name), QString(""));
         QCOMPARE(canvasLines(back->canvas), canvasLines(two->canvas));
         QCOMPARE(canvasLines(back->next->canvas), canvasLines(two->next->canvas));
-        QCOMPARE(describe(back->winList), describe(two->winList));
-        QCOMPARE(describe(back->next->winList), describe(two->next->winList));
+        QCOMPARE(describeWindows(back->winList), describeWindows(two->winList));
+        QCOMPARE(describeWindows(back->next->winList), describeWindows(two->next->winList));
         NetworkHdFreeMode(back);
         NetworkHdFreeMode(two);
     }
@@ -220,7 +220,7 @@ private slots:
         QStringList s = canvasLines(c);
         s.removeFirst();
         const QString got = QString("%1 %2 %3 %4 | %5 | %6").arg(c->rows).arg(c->cols).arg(c->flag).arg(c->mode)
-                                .arg(s.isEmpty() ? "0 screens" : s.join(';')).arg(describe(m->winList));
+                                .arg(s.isEmpty() ? "0 screens" : s.join(';')).arg(describeWindows(m->winList));
         QCOMPARE(got, read);
         NetworkHdFreeMode(m);
     }
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(NetworkHdModeConfigFile(m, m_socket), -32);
         QCOMPARE(m_fake->requestCount(), size_t(0));
         NetworkHdFreeMode(m);
-        m_fake->scriptFrame(FakeDecoder::frame(kId, 1, 7, 1, 1, Bytes{0}));
+        m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 1, 7, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelModeConfigFile(m_socket), -4);
         QCOMPARE(NetworkHdModeConfigFile(nullptr, m_socket), 0);
     }

@@ -6,24 +6,17 @@
 #include <QtTest>
 
 namespace {
-const char *const kIp = "127.0.0.31";
-const uint32_t kId = 0x31323334;
-using Answer = FakeDecoder::Answer;
-
-Answer one(const Bytes &b)
-{
-    return Answer{{b}, 0, false};
-}
-
+const char *const kWindowFileIp = "127.0.0.31";
+const uint32_t kWindowFileId = 0x31323334;
 // A read packet of the window file.
 Bytes readPacket(uint8_t count, uint8_t index, const std::string &text, uint8_t type = 1)
 {
-    return FakeDecoder::frame(kId, 2, type, count, index, FakeDecoder::text(text));
+    return FakeDecoder::frame(kWindowFileId, 2, type, count, index, FakeDecoder::text(text));
 }
 
 Bytes writeReply(uint8_t type, uint8_t count, uint8_t index, uint8_t status)
 {
-    return FakeDecoder::frame(kId, 1, type, count, index, Bytes{status});
+    return FakeDecoder::frame(kWindowFileId, 1, type, count, index, Bytes{status});
 }
 
 HdPipWindow *pip(uint32_t id, double x1, double y1, double x2, double y2)
@@ -86,7 +79,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { startAndLogin(kIp, kId); }
+    void initTestCase() { startAndLogin(kWindowFileIp, kWindowFileId); }
 
     void cleanupTestCase() { logout(); }
 
@@ -139,14 +132,14 @@ private slots:
         QVERIFY(c.c);
         const auto requests = m_fake->requests();
         QCOMPARE(requests.size(), size_t(2));
-        QCOMPARE(hexOf(requests[0]), hexOf(controlRequest(kId, 1, 0, "01 01 01 01")));
+        QCOMPARE(hexOf(requests[0]), hexOf(controlRequest(kWindowFileId, 1, 0, "01 01 01 01")));
         const std::string text = "@454/420/420/1/1/1/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
-        QCOMPARE(hexOf(requests[1]), hexOf(FakeDecoder::frame(kId, 1, 1, 1, 1, FakeDecoder::text(text))));
+        QCOMPARE(hexOf(requests[1]), hexOf(FakeDecoder::frame(kWindowFileId, 1, 1, 1, 1, FakeDecoder::text(text))));
 
         CanvasPtr big{NetworkHdScreenInit(4, 4, 1, 0, &err, m_socket)};
         QCOMPARE(err, 0);
         QVERIFY(QString::fromStdString(m_fake->fileText(1)).startsWith("@454/1680/1680/4/4/1/0/[[{"));
-        QCOMPARE(hexOf(m_fake->requests()[2]), hexOf(controlRequest(kId, 1, 0, "01 04 04 01")));
+        QCOMPARE(hexOf(m_fake->requests()[2]), hexOf(controlRequest(kWindowFileId, 1, 0, "01 04 04 01")));
     }
 
     void screenInitFailures()
@@ -292,28 +285,28 @@ private slots:
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("err");
         const std::string good = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
-        QTest::newRow("no file, status 0") << one(FakeDecoder::frame(kId, 2, 1, 1, 1, Bytes{0})) << 0;
-        QTest::newRow("no file, status 1") << one(FakeDecoder::frame(kId, 2, 1, 1, 1, Bytes{1})) << 0;
-        QTest::newRow("L = 9 with status 2 has no [[") << one(FakeDecoder::frame(kId, 2, 1, 1, 1, Bytes{2})) << -4;
-        QTest::newRow("short reply") << one(FakeDecoder::hex("82 00 00")) << -2;
+        QTest::newRow("no file, status 0") << oneReply(FakeDecoder::frame(kWindowFileId, 2, 1, 1, 1, Bytes{0})) << 0;
+        QTest::newRow("no file, status 1") << oneReply(FakeDecoder::frame(kWindowFileId, 2, 1, 1, 1, Bytes{1})) << 0;
+        QTest::newRow("L = 9 with status 2 has no [[") << oneReply(FakeDecoder::frame(kWindowFileId, 2, 1, 1, 1, Bytes{2})) << -4;
+        QTest::newRow("short reply") << oneReply(FakeDecoder::hex("82 00 00")) << -2;
         QTest::newRow("no answer") << Answer{{}, 0, true} << -2;
-        QTest::newRow("packet count 0 stops the [[ test") << one(readPacket(0, 1, good)) << -4;
-        QTest::newRow("wrong file type") << one(readPacket(1, 1, good, 3)) << -4;
+        QTest::newRow("packet count 0 stops the [[ test") << oneReply(readPacket(0, 1, good)) << -4;
+        QTest::newRow("wrong file type") << oneReply(readPacket(1, 1, good, 3)) << -4;
         QTest::newRow("second packet missing") << Answer{{readPacket(2, 1, good)}, 0, true} << -5;
-        QTest::newRow("not JSON") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":")) << -9;
-        QTest::newRow("header without its fields") << one(readPacket(1, 1, "@454/420/[[]")) << -9;
-        QTest::newRow("pp is a number") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":1,\"up\":\"0,0,420,420\"}]")) << -7;
-        QTest::newRow("split screen with short pp") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":2,\"cl\":0,\"pp\":\"1,1,0\",\"up\":\"0,0,420,420\"}]")) << -9;
+        QTest::newRow("not JSON") << oneReply(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":")) << -9;
+        QTest::newRow("header without its fields") << oneReply(readPacket(1, 1, "@454/420/[[]")) << -9;
+        QTest::newRow("pp is a number") << oneReply(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":1,\"up\":\"0,0,420,420\"}]")) << -7;
+        QTest::newRow("split screen with short pp") << oneReply(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":2,\"cl\":0,\"pp\":\"1,1,0\",\"up\":\"0,0,420,420\"}]")) << -9;
         const std::string item = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":%1,\"cl\":0,\"pp\":\"%2\",\"up\":\"%3\"}]";
         auto withItem = [&](int st, const char *pp, const char *up) {
-            return one(readPacket(1, 1, QString::fromStdString(item).arg(st).arg(pp).arg(up).toStdString()));
+            return oneReply(readPacket(1, 1, QString::fromStdString(item).arg(st).arg(pp).arg(up).toStdString()));
         };
         QTest::newRow("pp number above int") << withItem(0, "1e20,1", "0,0,420,420") << -9;
         QTest::newRow("up number below int") << withItem(0, "1,1", "0,-6.7e99,420,420") << -9;
         QTest::newRow("up number not a number") << withItem(2, "1,1,0,0,420,420", "0,0,nan,420") << -9;
         QTest::newRow("up number infinite") << withItem(1, "1,1,0,0,420,420,420,420", "0,0,inf,420") << -9;
         QTest::newRow("joint cell wider than int") << withItem(1, "1,1,-2e9,0,2e9,420,420,420", "0,0,420,420") << -9;
-        QTest::newRow("PIP item for no screen") << one(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":4,\"st\":3,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,4,4\"}]")) << -9;
+        QTest::newRow("PIP item for no screen") << oneReply(readPacket(1, 1, "@454/420/420/1/1/0/0/[[{\"id\":4,\"st\":3,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,4,4\"}]")) << -9;
     }
 
     void readFailures()
@@ -331,7 +324,7 @@ private slots:
             // reconnect for the next rows
             NetworkHdLogout(m_socket);
             uint32_t info[6];
-            QCOMPARE(NetworkHdLogin("admin", "pw", info, kIp, &m_socket), 0);
+            QCOMPARE(NetworkHdLogin("admin", "pw", info, kWindowFileIp, &m_socket), 0);
         }
     }
 
@@ -385,10 +378,10 @@ private slots:
         };
         QTest::newRow("second of four of another file type") << secondOfFour(readPacket(4, 2, "xxxx", 7)) << -4;
         QTest::newRow("second of four shorter than 11 bytes") << secondOfFour(FakeDecoder::hex("82 00 02 00 00")) << -5;
-        QTest::newRow("second of four with L above 30008") << secondOfFour(FakeDecoder::frame(kId, 2, 1, 4, 2, Bytes(30001, 'x'))) << -1;
+        QTest::newRow("second of four with L above 30008") << secondOfFour(FakeDecoder::frame(kWindowFileId, 2, 1, 4, 2, Bytes(30001, 'x'))) << -1;
         const Bytes first = readPacket(2, 1, text.substr(0, 30));
         QTest::newRow("last of two of another type") << Answer{{first, readPacket(2, 2, text.substr(30), 7)}, 0, false} << -4;
-        QTest::newRow("last of two with L above 30008") << Answer{{first, FakeDecoder::frame(kId, 2, 1, 2, 2, Bytes(30001, 'x'))}, 0, false} << -1;
+        QTest::newRow("last of two with L above 30008") << Answer{{first, FakeDecoder::frame(kWindowFileId, 2, 1, 2, 2, Bytes(30001, 'x'))}, 0, false} << -1;
         // 300 packets announce a count of 300 modulo 256: the read stops after 44 of them.
         Answer wrapped;
         Bytes all = readPacket(44, 1, text);
@@ -409,7 +402,7 @@ private slots:
         CanvasPtr failed{NetworkHdGetWindowConfigFile(&e, m_socket)};
         QCOMPARE(e, err);
         QVERIFY(!failed.c);
-        checkDroppedAndLoginAgain(kId);
+        checkDroppedAndLoginAgain(kWindowFileId);
     }
 
     void readOfTwoPackets()
@@ -485,11 +478,11 @@ private slots:
         QTest::addColumn<Answer>("second");
         QTest::addColumn<int>("result");
         const Answer none;
-        QTest::newRow("short reply, last chunk") << false << one(FakeDecoder::hex("82 00 08 00 00 00 00 01 01 01 01")) << none << 11 - 60;
-        QTest::newRow("short reply, full chunk") << true << one(FakeDecoder::hex("82 00 08 00 00 00 00 01 01 02 01")) << none << 11 - 100;
-        QTest::newRow("wrong echo") << false << one(writeReply(3, 1, 1, 0)) << none << -4;
-        QTest::newRow("status 7") << false << one(writeReply(1, 1, 1, 7)) << none << 7;
-        QTest::newRow("second packet refused") << true << one(writeReply(1, 2, 1, 0)) << one(writeReply(1, 2, 2, 3)) << 3;
+        QTest::newRow("short reply, last chunk") << false << oneReply(FakeDecoder::hex("82 00 08 00 00 00 00 01 01 01 01")) << none << 11 - 60;
+        QTest::newRow("short reply, full chunk") << true << oneReply(FakeDecoder::hex("82 00 08 00 00 00 00 01 01 02 01")) << none << 11 - 100;
+        QTest::newRow("wrong echo") << false << oneReply(writeReply(3, 1, 1, 0)) << none << -4;
+        QTest::newRow("status 7") << false << oneReply(writeReply(1, 1, 1, 7)) << none << 7;
+        QTest::newRow("second packet refused") << true << oneReply(writeReply(1, 2, 1, 0)) << oneReply(writeReply(1, 2, 2, 3)) << 3;
     }
 
     void writeFailures()

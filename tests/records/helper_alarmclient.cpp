@@ -36,10 +36,18 @@ void AlarmClientFixture::tearDown()
     ModalSeam::setAnswerer({});
 }
 
+const QString kNoChannel = QStringLiteral("Tip.Playback.Please choose a channel to search.");
+const QString kBadRange = QStringLiteral("Tip.Playback.Begin time is later than end time.");
+const QString kNoRecord = QStringLiteral("Tip.No Record");
+
+QDateTime at(const char *localTime)
+{
+    return QDateTime::fromString(QString::fromLatin1(localTime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 qint64 secs(const char *localTime)
 {
-    return QDateTime::fromString(QString::fromLatin1(localTime), QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-        .toSecsSinceEpoch();
+    return at(localTime).toSecsSinceEpoch();
 }
 
 QModelIndex findId(const QAbstractItemModel *model, const QString &id, const QModelIndex &parent)

@@ -1,9 +1,11 @@
 #include "helper_pictures.h"
 
+#include "clistwidgetuse.h"
 #include "corsett_control.h"
 #include "corsett_picturecontrol.h"
 
 #include <QDesktopServices>
+#include <QListWidget>
 
 QString snapshotFile(const QString &channelId, const QString &localTime)
 {
@@ -35,4 +37,12 @@ UrlCatcher::UrlCatcher()
 UrlCatcher::~UrlCatcher()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+QStringList itemTexts(const CListWidgetUse &list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.listView()->count(); ++i)
+        texts << list.listView()->item(i)->text();
+    return texts;
 }

@@ -12,6 +12,11 @@ void setDeviceSnapshots(const QString &channelId, const QStringList &localTimes,
 // The file name the catalogue gives a snapshot time.
 QString snapshotFile(const QString &channelId, const QString &localTime);
 
+class CListWidgetUse;
+
+// The texts of the list's rows, in order.
+QStringList itemTexts(const CListWidgetUse &list);
+
 class UrlCatcher : public QObject
 {
     Q_OBJECT

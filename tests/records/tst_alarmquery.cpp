@@ -24,16 +24,8 @@
 
 namespace {
 
-const QString kNoChannel = QStringLiteral("Tip.Playback.Please choose a channel to search.");
-const QString kBadRange = QStringLiteral("Tip.Playback.Begin time is later than end time.");
-const QString kNoRecord = QStringLiteral("Tip.No Record");
-const QString kNotFound = QStringLiteral("Tip.AlarmNotFound");
+const QString kAlarmNotFound = QStringLiteral("Tip.AlarmNotFound");
 const QString kFourChannels = QStringLiteral("Tip.You can only add 4 channels to the list!");
-
-QDateTime at(const char *localTime)
-{
-    return QDateTime::fromString(QString::fromLatin1(localTime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
 
 // Every 30 minutes over two days, from 2026-03-01 00:10:00: 96 alarms.
 QVector<qint64> twoDays()
@@ -142,7 +134,7 @@ private slots:
         QTest::newRow("equal times") << true << at("2026-03-01 10:00:00") << at("2026-03-01 10:00:00") << kBadRange << false;
         QTest::newRow("begin after end") << true << at("2026-03-01 11:00:00") << at("2026-03-01 10:00:00") << kBadRange << false;
         QTest::newRow("before 2000") << true << at("1999-12-31 23:59:59") << at("2000-01-01 10:00:00") << kNoRecord << false;
-        QTest::newRow("2000-01-01 is asked") << true << at("2000-01-01 00:00:00") << at("2000-01-01 10:00:00") << kNotFound << true;
+        QTest::newRow("2000-01-01 is asked") << true << at("2000-01-01 00:00:00") << at("2000-01-01 10:00:00") << kAlarmNotFound << true;
     }
     void refusals()
     {
@@ -225,7 +217,7 @@ private slots:
         click(checkedId);
         QCOMPARE(m_option->queryAlarm(0, type, at("2026-03-01 00:00:00"), at("2026-03-01 23:59:59")), count);
         QCOMPARE(CorsettControl::calls("P_Client_QueryAlarm").value(0).args.mid(0, 3), request);
-        QCOMPARE(takeMessages(), count ? QStringList() : QStringList{kNotFound});
+        QCOMPARE(takeMessages(), count ? QStringList() : QStringList{kAlarmNotFound});
     }
 
     void refusedAndEmptyRepliesLeaveTheResult()
@@ -235,9 +227,9 @@ private slots:
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 1);
         CorsettControl::scriptResult("P_Client_QueryAlarm", -1);
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 0);
-        QCOMPARE(takeMessages(), QStringList{kNotFound});
+        QCOMPARE(takeMessages(), QStringList{kAlarmNotFound});
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-02 00:00:00"), at("2026-03-02 23:00:00")), 0);
-        QCOMPARE(takeMessages(), QStringList{kNotFound});
+        QCOMPARE(takeMessages(), QStringList{kAlarmNotFound});
         QCOMPARE(m_result->resultModel()->rowCount(), 1); // the earlier reply stays
     }
 
@@ -652,7 +644,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char **argv)
+static int runAlarmQueryTests(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -670,6 +662,6 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runAlarmQueryTests)
 
 #include "tst_alarmquery.moc"

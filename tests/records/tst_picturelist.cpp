@@ -25,14 +25,6 @@ QByteArray imageBytes(const char *format, QColor colour = Qt::red)
     return bytes;
 }
 
-QStringList itemTexts(const CListWidgetUse &list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.listView()->count(); ++i)
-        texts << list.listView()->item(i)->text();
-    return texts;
-}
-
 } // namespace
 
 class TestPictureDownloader : public QObject
@@ -212,7 +204,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char **argv)
+static int runPictureListTests(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -226,6 +218,6 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runPictureListTests)
 
 #include "tst_picturelist.moc"

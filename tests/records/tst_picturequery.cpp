@@ -25,15 +25,7 @@
 
 namespace {
 
-const QString kNoChannel = QStringLiteral("Tip.Playback.Please choose a channel to search.");
-const QString kBadRange = QStringLiteral("Tip.Playback.Begin time is later than end time.");
-const QString kNoRecord = QStringLiteral("Tip.No Record");
-const QString kNotFound = QStringLiteral("Tip.PictureNotFound");
-
-QDateTime at(const char *localTime)
-{
-    return QDateTime::fromString(QString::fromLatin1(localTime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
+const QString kPictureNotFound = QStringLiteral("Tip.PictureNotFound");
 
 // Checks (or unchecks) a tree row the way the view does, then reports the click.
 void check(CRecordQueryOption *option, const QString &id, bool on = true)
@@ -50,14 +42,6 @@ void chooseDevice(CDevicePictureOption *option, int kind = 18)
     option->sourceBox()->setCurrentIndex(option->sourceBox()->findData(CDevicePictureOption::Device));
     option->typeBox()->setCurrentIndex(option->typeBox()->findData(kind));
     option->dateEdit()->setDate(QDate(2026, 3, 1));
-}
-
-QStringList itemTexts(const CListWidgetUse *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->listView()->count(); ++i)
-        texts << list->listView()->item(i)->text();
-    return texts;
 }
 
 QString channelName(const QString &id)
@@ -123,8 +107,8 @@ private slots:
         QTest::addColumn<int>("localSignals");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("local, nothing checked, begin after end") << 2 << QString() << 1 << QStringList();
-        QTest::newRow("platform") << 0 << QString("D1001C01") << 0 << QStringList{kNotFound};
-        QTest::newRow("platform, nothing checked") << 0 << QString() << 0 << QStringList{kNotFound};
+        QTest::newRow("platform") << 0 << QString("D1001C01") << 0 << QStringList{kPictureNotFound};
+        QTest::newRow("platform, nothing checked") << 0 << QString() << 0 << QStringList{kPictureNotFound};
     }
     void searchBySource()
     {
@@ -240,7 +224,7 @@ private slots:
         m_option->onSearched();
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(open.count(), 0);
-        QCOMPARE(takeMessages(), QStringList{kNotFound});
+        QCOMPARE(takeMessages(), QStringList{kPictureNotFound});
     }
 
     void pictureName_data()
@@ -317,7 +301,7 @@ private slots:
         QStringList expected;
         for (const QString &t : fourShots())
             expected << shotName(t);
-        QCOMPARE(itemTexts(list), expected);
+        QCOMPARE(itemTexts(*list), expected);
         QCOMPARE(CorsettControl::pictureRequestsAtOnce(), 1);
         QCOMPARE(CorsettControl::pictureRequests().size(), 4);
         // the served JPEG is kept whole and shown as an icon
@@ -326,7 +310,7 @@ private slots:
         // a new search clears the list first
         setDeviceSnapshots("D1001C01", {"2026-03-01 10:00:00"});
         w->optionPanel()->onSearched();
-        QTRY_COMPARE(itemTexts(list), QStringList{shotName("2026-03-01 10:00:00")});
+        QTRY_COMPARE(itemTexts(*list), QStringList{shotName("2026-03-01 10:00:00")});
     }
 
     // A picture that fails is skipped and the rest still arrive, in order.
@@ -351,7 +335,7 @@ private slots:
         w->optionPanel()->onSearched();
         QTRY_COMPARE(CorsettControl::pictureRequests().size(), 4);
         QTRY_COMPARE(w->pictureList()->listView()->count(), 3);
-        QCOMPARE(itemTexts(w->pictureList()),
+        QCOMPARE(itemTexts(*w->pictureList()),
                  (QStringList{shotName("2026-03-01 08:00:00"), shotName("2026-03-01 09:00:00"),
                               shotName("2026-03-01 09:30:00")}));
         if (hang)
@@ -382,7 +366,7 @@ private slots:
         QTRY_COMPARE(CorsettControl::pictureRequests().size(), 2);
         w->onClearPicture();
         QCOMPARE(w->pictureList()->listView()->count(), 0);
-        QTRY_COMPARE(itemTexts(w->pictureList()), QStringList{shotName("2026-03-01 08:30:00")});
+        QTRY_COMPARE(itemTexts(*w->pictureList()), QStringList{shotName("2026-03-01 08:30:00")});
         // the worker is idle again: a new address is the next one fetched
         w->onOpenPicture(CorsettControl::startPictureServer() + "/snapshot/D1001/1/late_20260301120000.jpg", "late", 1);
         QTRY_COMPARE(w->pictureList()->listView()->count(), 2);
@@ -400,15 +384,15 @@ private slots:
         CListWidgetUse *list = w->pictureList();
         list->addPicture("x", "earlier");
         w->onOpenPicture("http://127.0.0.1:9/x.jpg", "x", 3); // unknown type: nothing
-        QCOMPARE(itemTexts(list), QStringList{"earlier"});
+        QCOMPARE(itemTexts(*list), QStringList{"earlier"});
         QCOMPARE(w->downloader()->pendingRequests(), 0);
         w->onOpenPicture("http://127.0.0.1:9/x.jpg", "x", 2); // local: the folder replaces the list
-        QCOMPARE(itemTexts(list), QStringList{"a.png"});
+        QCOMPARE(itemTexts(*list), QStringList{"a.png"});
         QFile::remove(m_pictures.filePath("a.png"));
     }
 };
 
-static int testMain(int argc, char **argv)
+static int runPictureQueryTests(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -422,6 +406,6 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runPictureQueryTests)
 
 #include "tst_picturequery.moc"

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString kApp = clienttest::appDir();
-
 // Resource path -> file, from every resource list of the sources and the build tree.
 QMap<QString, QString> compiledInFiles()
 {
@@ -68,8 +66,8 @@ bool exists(const QString &name, const QMap<QString, QString> &compiled)
     QString rel = name;
     while (rel.startsWith('/'))
         rel = rel.mid(1);
-    const QString skin = kApp + "/skin/Pellmark/";
-    for (const QString &base : {kApp + "/", skin, skin + "icon/", skin + "image/"})
+    const QString skin = clienttest::appDir() + "/skin/Pellmark/";
+    for (const QString &base : {clienttest::appDir() + "/", skin, skin + "icon/", skin + "image/"})
         if (QFile::exists(base + rel))
             return true;
     // or to a folder of the compiled-in pictures.
@@ -104,9 +102,9 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("title bar close") << ":/release/skin/Pellmark/icon/close.png";
         QTest::newRow("release64 prefix") << ":/release64/skin/Pellmark/icon/DeviceAlarm.png";
-        QTest::newRow("logo") << kApp + "/skin/Pellmark/icon/logo.png";
-        QTest::newRow("login logo") << kApp + "/skin/Pellmark/icon/logos.png";
-        QTest::newRow("tree icon") << kApp + "/skin/Pellmark/icon/CameraConnected.png";
+        QTest::newRow("logo") << clienttest::appDir() + "/skin/Pellmark/icon/logo.png";
+        QTest::newRow("login logo") << clienttest::appDir() + "/skin/Pellmark/icon/logos.png";
+        QTest::newRow("tree icon") << clienttest::appDir() + "/skin/Pellmark/icon/CameraConnected.png";
         QTest::newRow("window icon") << compiledInFiles().value("/icon/win32/icon.ico");
         QTest::newRow("clear text") << compiledInFiles().value("/Resources/images/cleartext.png");
         // The playback control bar builds its icon names from a template.
@@ -131,7 +129,7 @@ private slots:
 
     void loadingAnimationPlays()
     {
-        QMovie movie(kApp + "/skin/Pellmark/image/loading.gif");
+        QMovie movie(clienttest::appDir() + "/skin/Pellmark/image/loading.gif");
         QVERIFY(movie.isValid());
         QVERIFY(movie.frameCount() > 1);
         QVERIFY(movie.jumpToFrame(0));
@@ -170,7 +168,7 @@ private slots:
         // it points to exists.
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("Language")));
-        QVERIFY(QFile::link(kApp + "/skin", dir.filePath("skin")));
+        QVERIFY(QFile::link(clienttest::appDir() + "/skin", dir.filePath("skin")));
         CInitLanguage::instance()->init(dir.path());
         QFile ss(CInitLanguage::instance()->styleSheetPath());
         QVERIFY(ss.open(QIODevice::ReadOnly));

@@ -3,10 +3,6 @@
 #include "helper_sourcescan.h"
 #include "cinisettings.h"
 
-namespace {
-const QString kApp = clienttest::appDir();
-} // namespace
-
 class TestLanguageKeys : public QObject
 {
     Q_OBJECT
@@ -23,10 +19,10 @@ private slots:
     void everyKeyInEveryLanguage_data()
     {
         QTest::addColumn<QString>("file");
-        const QStringList langs = QDir(kApp + "/Language").entryList({"*.lang"}, QDir::Files, QDir::Name);
+        const QStringList langs = QDir(clienttest::appDir() + "/Language").entryList({"*.lang"}, QDir::Files, QDir::Name);
         QVERIFY(langs.contains("English.lang") && langs.contains("Chinese.lang"));
         for (const QString &l : langs)
-            QTest::newRow(qPrintable(l)) << kApp + "/Language/" + l;
+            QTest::newRow(qPrintable(l)) << clienttest::appDir() + "/Language/" + l;
     }
     void everyKeyInEveryLanguage()
     {
@@ -65,8 +61,8 @@ private slots:
             }
             return keys;
         };
-        const QSet<QString> en = keysOf(kApp + "/Language/English.lang");
-        const QSet<QString> zh = keysOf(kApp + "/Language/Chinese.lang");
+        const QSet<QString> en = keysOf(clienttest::appDir() + "/Language/English.lang");
+        const QSet<QString> zh = keysOf(clienttest::appDir() + "/Language/Chinese.lang");
         QVERIFY(!en.isEmpty());
         QStringList onlyEn = (en - zh).values(), onlyZh = (zh - en).values();
         onlyEn.sort();
@@ -78,7 +74,7 @@ private slots:
     void translatorFilesLoad()
     {
         QTranslator t;
-        QVERIFY(t.load(kApp + QString::fromUtf8("/Language/简体中文.qm")));
+        QVERIFY(t.load(clienttest::appDir() + QString::fromUtf8("/Language/简体中文.qm")));
         QCOMPARE(t.translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
         QCOMPARE(t.translate("FilterWidget", "Clear text"), QString::fromUtf8("清除文字"));
     }

@@ -65,7 +65,6 @@ int textContrast(const QImage &image)
 }
 
 
-namespace {
 double luminance(QRgb c)
 {
     auto linear = [](int v) {
@@ -74,7 +73,6 @@ double luminance(QRgb c)
     };
     return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
 }
-} // namespace
 
 double contrastRatio(QRgb a, QRgb b)
 {

@@ -17,6 +17,8 @@ QRgb backgroundColour(const QImage &image, const QRect &rect);
 int textContrast(const QImage &image, const QRect &rect);
 int textContrast(const QImage &image);
 
+// A colour's relative luminance, from 0 (black) to 1 (white).
+double luminance(QRgb c);
 // The contrast ratio of two colours by their relative luminance, from 1 (equal) to 21.
 double contrastRatio(QRgb a, QRgb b);
 // The contrast ratio between the most frequent colour of `rect`, its background, and the pixel

@@ -35,7 +35,6 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
-#include <QtMath>
 
 #include <algorithm>
 #include <climits>
@@ -48,15 +47,6 @@ namespace {
 int distance(QRgb a, QRgb b)
 {
     return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))), qAbs(qBlue(a) - qBlue(b)));
-}
-
-double luminance(QRgb c)
-{
-    auto lin = [](int v) {
-        const double x = v / 255.0;
-        return x <= 0.03928 ? x / 12.92 : qPow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
 }
 
 // A light grey or white: what a background meant for a light skin is drawn in. Saturated

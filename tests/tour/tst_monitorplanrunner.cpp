@@ -20,7 +20,7 @@
 namespace {
 
 // Window 1 rotates A (10 s) and B (20 s); window 2 holds one channel; window 3 is empty.
-const QByteArray kScheme =
+const QByteArray kRunnerScheme =
     "<MonitorScheme><Tasks idCreator=\"2\">"
     "<Task id=\"1\" name=\"Rotate\" windows=\"4\">"
     "<Window wndNO=\"1\"><Channel id=\"D1001C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/>"
@@ -53,7 +53,7 @@ private slots:
     {
         QVERIFY(m_fixture.setUp(true));
         CProjectCommandHandler::instance();
-        TourFixture::loadScheme(kScheme);
+        TourFixture::loadScheme(kRunnerScheme);
     }
     void cleanupTestCase() { m_fixture.tearDown(); }
     void init()

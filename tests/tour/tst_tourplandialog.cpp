@@ -17,7 +17,7 @@
 
 namespace {
 
-const QByteArray kScheme = "<MonitorScheme><Tasks idCreator=\"2\">"
+const QByteArray kDialogScheme = "<MonitorScheme><Tasks idCreator=\"2\">"
                            "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
                            "<Task id=\"2\" name=\"Noon\" windows=\"4\"/>"
                            "</Tasks></MonitorScheme>";
@@ -64,7 +64,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_fixture.setUp(false));
-        TourFixture::loadScheme(kScheme);
+        TourFixture::loadScheme(kDialogScheme);
         MonitorPlanRunner::install(&m_runner);
         ModalSeam::setAnswerer([this](const ModalRequest &) { return m_answer; });
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QByteArray kScheme = "<MonitorScheme><Tasks idCreator=\"3\">"
+const QByteArray kMonitorScheme = "<MonitorScheme><Tasks idCreator=\"3\">"
                            "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
                            "<Task id=\"2\" name=\"Noon\" windows=\"4\"/>"
                            "<Task id=\"3\" name=\"Night\" windows=\"1\"/>"
@@ -91,7 +91,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_fixture.setUp(false));
-        TourFixture::loadScheme(kScheme);
+        TourFixture::loadScheme(kMonitorScheme);
         platform::setClock(&m_clock);
     }
     void cleanupTestCase()
@@ -367,7 +367,7 @@ private slots:
     // the save): every window switches its own plan's task, and its end stops that task only.
     void plansRunTheirOwnTasks()
     {
-        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kScheme); });
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kMonitorScheme); });
         TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"7\">"
                                 "<Task id=\"5\" name=\"B\" windows=\"1\"/>"
                                 "<Task id=\"7\" name=\"C\" windows=\"1\"/>"

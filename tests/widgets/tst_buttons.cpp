@@ -182,7 +182,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char *argv[])
+static int runButtonsTests(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -196,6 +196,6 @@ static int testMain(int argc, char *argv[])
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runButtonsTests)
 
 #include "tst_buttons.moc"

@@ -213,7 +213,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char *argv[])
+static int runDialogsTests(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -227,6 +227,6 @@ static int testMain(int argc, char *argv[])
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runDialogsTests)
 
 #include "tst_dialogs.moc"

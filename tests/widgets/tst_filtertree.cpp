@@ -7,8 +7,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using namespace OrgFixture;
-
 namespace {
 const QStringList kAll{"HQ",   "Gate 10.1.2.3", "Ch1",    "Ch2",      "Alarm In 1",
                        "Hall", "Cam 1001",      "Lobby",  "Branch",   "ROOF cam",
@@ -47,11 +45,11 @@ private slots:
     {
         QFETCH(QString, pattern);
         QFETCH(QStringList, visible);
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyFilterTreeView view;
         view.setModel(org);
         view.patternChanged(pattern);
-        QCOMPARE(visibleNames(view.model()), visible);
+        QCOMPARE(OrgFixture::visibleNames(view.model()), visible);
     }
 
     void hideAllHidesWhateverThePattern_data()
@@ -63,7 +61,7 @@ private slots:
     void hideAllHidesWhateverThePattern()
     {
         QFETCH(QString, pattern);
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyFilterProxyModel proxy;
         proxy.setSourceModel(org);
         proxy.setHideAll(true);
@@ -78,14 +76,14 @@ private slots:
     {
         // A child without role 260 counts as a department: a matching parent does not keep it.
         QStandardItemModel m;
-        QStandardItem *dept = add(m.invisibleRootItem(), "Top", 0, "d");
-        QStandardItem *dev = add(dept, "Match", 1, "x");
+        QStandardItem *dept = OrgFixture::add(m.invisibleRootItem(), "Top", 0, "d");
+        QStandardItem *dev = OrgFixture::add(dept, "Match", 1, "x");
         dev->appendRow(new QStandardItem("untyped"));
-        add(dev, "typed", 4, "x_0");
+        OrgFixture::add(dev, "typed", 4, "x_0");
         CMyFilterProxyModel proxy;
         proxy.setSourceModel(&m);
         proxy.setFilterRegExp(QRegExp("match", Qt::CaseInsensitive));
-        QCOMPARE(visibleNames(&proxy), (QStringList{"Top", "Match", "typed"}));
+        QCOMPARE(OrgFixture::visibleNames(&proxy), (QStringList{"Top", "Match", "typed"}));
     }
 
     void modeProxy_data()
@@ -115,39 +113,39 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, pattern);
         QFETCH(QStringList, visible);
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyModeProxyModel proxy(mode);
         proxy.setSourceModel(org);
         proxy.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
-        QCOMPARE(visibleNames(&proxy), visible);
+        QCOMPARE(OrgFixture::visibleNames(&proxy), visible);
     }
 
     void viewOverModeProxy()
     {
         // view -> internal pattern proxy -> mode proxy -> organisation
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyModeProxyModel mode(1);
         mode.setSourceModel(org);
         CMyFilterTreeView view;
         view.setModel(&mode);
         view.patternChanged("north");
-        QCOMPARE(visibleNames(view.model()), (QStringList{"Branch", "ROOF cam", "North"}));
+        QCOMPARE(OrgFixture::visibleNames(view.model()), (QStringList{"Branch", "ROOF cam", "North"}));
         view.patternChanged("alarm");
-        QCOMPARE(visibleNames(view.model()), QStringList{});
+        QCOMPARE(OrgFixture::visibleNames(view.model()), QStringList{});
     }
 
     void sortAndRoles()
     {
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyFilterTreeView view;
         view.setModel(org);
         QAbstractItemModel *m = view.model();
         view.filterProxy()->sort(0, Qt::AscendingOrder);
-        QCOMPARE(visibleNames(m).mid(0, 1), QStringList{"Branch"});
+        QCOMPARE(OrgFixture::visibleNames(m).mid(0, 1), QStringList{"Branch"});
         QCOMPARE(m->index(1, 0).data().toString(), QString("HQ"));
         QCOMPARE(m->index(2, 0).data().toString(), QString("TopDevice"));
         // children are sorted too
-        const QModelIndex gate = find(m, "Gate 10.1.2.3");
+        const QModelIndex gate = OrgFixture::find(m, "Gate 10.1.2.3");
         QCOMPARE(m->index(0, 0, gate).data().toString(), QString("Alarm In 1"));
         view.filterProxy()->sort(0, Qt::DescendingOrder);
         QCOMPARE(m->index(0, 0).data().toString(), QString("TopDevice"));
@@ -155,27 +153,27 @@ private slots:
         // sorting survives a new pattern, and the roles pass through
         view.patternChanged("1");
         QCOMPARE(m->index(0, 0).data().toString(), QString("HQ"));
-        const QModelIndex ch = find(m, "Ch2");
+        const QModelIndex ch = OrgFixture::find(m, "Ch2");
         QVERIFY(ch.isValid());
-        QCOMPARE(ch.data(Id).toString(), QString("1001_1"));
-        QCOMPARE(ch.data(Type).toInt(), 5);
-        const QModelIndex hq = find(m, "HQ");
-        QCOMPARE(hq.data(Coding).toString(), QString("C-d1"));
-        QCOMPARE(hq.data(Type).toInt(), 0);
+        QCOMPARE(ch.data(OrgFixture::Id).toString(), QString("1001_1"));
+        QCOMPARE(ch.data(OrgFixture::Type).toInt(), 5);
+        const QModelIndex hq = OrgFixture::find(m, "HQ");
+        QCOMPARE(hq.data(OrgFixture::Coding).toString(), QString("C-d1"));
+        QCOMPARE(hq.data(OrgFixture::Type).toInt(), 0);
     }
 
     void filterFollowsSourceChanges()
     {
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyFilterTreeView view;
         view.setModel(org);
         view.patternChanged("10.1");
-        QVERIFY(!visibleNames(view.model()).contains("Hall"));
+        QVERIFY(!OrgFixture::visibleNames(view.model()).contains("Hall"));
         org->item(0)->child(1)->setText("Hall 10.1");
-        QCOMPARE(visibleNames(view.model()),
+        QCOMPARE(OrgFixture::visibleNames(view.model()),
                  (QStringList{"HQ", "Gate 10.1.2.3", "Ch1", "Ch2", "Hall 10.1"}));
         org->item(0)->child(0)->setText("Gate");
-        QCOMPARE(visibleNames(view.model()), (QStringList{"HQ", "Hall 10.1"}));
+        QCOMPARE(OrgFixture::visibleNames(view.model()), (QStringList{"HQ", "Hall 10.1"}));
     }
 };
 
@@ -185,7 +183,7 @@ class TestFilterTreeView : public QObject
 private slots:
     void searchExpandsTopLevelRows()
     {
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyFilterTreeView view;
         view.setModel(org);
         QSignalSpy expanded(&view, &QTreeView::expanded);
@@ -194,12 +192,12 @@ private slots:
         QVERIFY(view.isExpanded(hq));
         QCOMPARE(expanded.count(), 1);
         // only top-level rows
-        QVERIFY(!view.isExpanded(find(view.model(), "Hall")));
+        QVERIFY(!view.isExpanded(OrgFixture::find(view.model(), "Hall")));
     }
 
     void hideAllFalseClearsPattern()
     {
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyFilterTreeView view;
         view.setModel(org);
         view.searchActived("roof");
@@ -207,7 +205,7 @@ private slots:
         view.setHideAll(true);
         QCOMPARE(view.model()->rowCount(), 0);
         view.setHideAll(false);
-        QCOMPARE(visibleNames(view.model()), kAll);
+        QCOMPARE(OrgFixture::visibleNames(view.model()), kAll);
         for (int i = 0; i < view.model()->rowCount(); ++i)
             QVERIFY(view.isExpanded(view.model()->index(i, 0)));
         QVERIFY(view.filterProxy()->filterRegExp().pattern().isEmpty());
@@ -222,7 +220,7 @@ private slots:
 
     void expandIndexOnlyNotifies()
     {
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyFilterTreeView view;
         view.setModel(org);
         const QModelIndex hq = view.model()->index(0, 0);
@@ -246,7 +244,7 @@ private slots:
 
     void pressesReportCurrentRow()
     {
-        QStandardItemModel *org = build(this);
+        QStandardItemModel *org = OrgFixture::build(this);
         CMyFilterTreeView view;
         view.setModel(org);
         view.resize(300, 400);
@@ -270,9 +268,9 @@ private slots:
     void currentSourceIndexBecomesTopRow()
     {
         QStandardItemModel m;
-        QStandardItem *dept = add(m.invisibleRootItem(), "Dept", 0, "d");
+        QStandardItem *dept = OrgFixture::add(m.invisibleRootItem(), "Dept", 0, "d");
         for (int i = 0; i < 200; ++i)
-            add(dept, QString("Dev %1").arg(i), 1, QString::number(i));
+            OrgFixture::add(dept, QString("Dev %1").arg(i), 1, QString::number(i));
         CMyFilterTreeView view;
         view.setModel(&m);
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -314,7 +312,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char *argv[])
+static int runFilterTreeTests(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -328,6 +326,6 @@ static int testMain(int argc, char *argv[])
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runFilterTreeTests)
 
 #include "tst_filtertree.moc"

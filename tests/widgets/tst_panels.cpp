@@ -125,7 +125,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char *argv[])
+static int runPanelsTests(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -139,6 +139,6 @@ static int testMain(int argc, char *argv[])
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(runPanelsTests)
 
 #include "tst_panels.moc"

@@ -29,7 +29,7 @@ void onProgress(int32_t, int32_t percent, void *user)
     p->reports.append(qMakePair(int(percent), QFileInfo(p->path).size()));
 }
 
-void onMessage(int32_t, int32_t, const char *, int32_t, int32_t, const char *, void *) {}
+void ignoreMessage(int32_t, int32_t, const char *, int32_t, int32_t, const char *, void *) {}
 
 void fill(const QDateTime &t, int32_t out[6])
 {
@@ -99,7 +99,7 @@ private slots:
         CorsettControl::reset();
         CorsettControl::setScheduleEnabled(false);
         CorsettControl::setDownloadPace(1, 10);
-        P_Client_SetMessageCallBack(&onMessage, nullptr); // callbacks flow again after a clean-up
+        P_Client_SetMessageCallBack(&ignoreMessage, nullptr); // callbacks flow again after a clean-up
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
     }
     void cleanup()
