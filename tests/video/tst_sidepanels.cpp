@@ -17,6 +17,7 @@
 #include "cptzctrlpanel.h"
 #include "ctitlebar.h"
 #include "cvideownd.h"
+#include "helper_commands.h"
 #include "sidebar.h"
 #include "qsubwidget.h"
 #include "skincolors.h"
@@ -30,15 +31,6 @@ public:
     qint64 elapsed() const override { return platform::clock()->tickMs(); }
     void step() { advance(); }
 };
-
-using Commands = QList<QPair<int, int>>;
-Commands commands(const QSignalSpy &spy)
-{
-    Commands out;
-    for (const QList<QVariant> &args : spy)
-        out << qMakePair(args.at(0).toInt(), args.at(1).toInt());
-    return out;
-}
 
 QList<int> ints(const QList<QVariant> &args)
 {
