@@ -22,8 +22,6 @@
 #include "qsubwidget.h"
 #include "skincolors.h"
 
-namespace {
-
 // Animations advance only when the test moves the process clock.
 class ClockDriver : public QAnimationDriver
 {
@@ -31,6 +29,8 @@ public:
     qint64 elapsed() const override { return platform::clock()->tickMs(); }
     void step() { advance(); }
 };
+
+namespace {
 
 QList<int> ints(const QList<QVariant> &args)
 {
