@@ -12,8 +12,6 @@
 #include "cnode.h"
 #include "helper_alarmfixture.h"
 
-namespace {
-
 class CountingPorts : public AlarmPortEnumerator
 {
 public:
@@ -24,6 +22,8 @@ public:
     }
     mutable int asked = 0;
 };
+
+namespace {
 
 QString alarmInputId(const QString &deviceId, int number)
 {

@@ -7,7 +7,7 @@
 
 #include "cmyapplication.h"
 
-static int runChild(int argc, char **argv)
+static int runInstanceChild(int argc, char **argv)
 {
     const QByteArray mode = qgetenv("CLIENT_TEST_CHILD");
     CMyApplication app(argc, argv);
@@ -133,13 +133,13 @@ private slots:
     }
 };
 
-static int testMain(int argc, char *argv[])
+static int singleInstanceMain(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsEmpty("CLIENT_TEST_CHILD"))
-        return runChild(argc, argv);
+        return runInstanceChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestSingleInstance t;
     return QTest::qExec(&t, argc, argv);
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(singleInstanceMain)
 #include "tst_singleinstance.moc"

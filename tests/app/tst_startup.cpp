@@ -11,7 +11,7 @@
 #include "passwordcipher.h"
 #include "startup.h"
 
-static int runChild(int argc, char **argv)
+static int runStartupChild(int argc, char **argv)
 {
     const int exitWith = qEnvironmentVariableIntValue("CLIENT_TEST_EXIT");
     const bool realRestart = qEnvironmentVariableIsSet("CLIENT_TEST_PUSH");
@@ -217,13 +217,13 @@ private slots:
     }
 };
 
-static int testMain(int argc, char *argv[])
+static int startupMain(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsEmpty("CLIENT_TEST_CHILD"))
-        return runChild(argc, argv);
+        return runStartupChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestStartup t;
     return QTest::qExec(&t, argc, argv);
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(startupMain)
 #include "tst_startup.moc"

@@ -86,3 +86,8 @@ bool LiveFixture::framesFlowIn(void *hWnd)
             return s.state == 0 && s.framesDrawn + s.framesDelivered > 0;
     return false;
 }
+
+QString langText(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}

@@ -26,3 +26,6 @@ private:
     QScopedPointer<QTemporaryDir> m_dir;
     QScopedPointer<QTemporaryDir> m_demo;
 };
+
+// The text of a language key.
+QString langText(const char *key);

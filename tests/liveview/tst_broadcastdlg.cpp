@@ -24,6 +24,7 @@
 #include "cnode.h"
 #include "corsett_control.h"
 #include "filterwidget.h"
+#include "helper_livefixture.h"
 #include "keepenv.h"
 #include "launcher.h"
 #include "modalseam.h"
@@ -35,13 +36,13 @@
 
 namespace {
 
-QStandardItem *findItem(QStandardItem *parent, const QString &id)
+QStandardItem *findNode(QStandardItem *parent, const QString &id)
 {
     for (int i = 0; i < parent->rowCount(); ++i) {
         QStandardItem *item = parent->child(i);
         if (item->data(NodeIdRole).toString() == id)
             return item;
-        if (QStandardItem *found = findItem(item, id))
+        if (QStandardItem *found = findNode(item, id))
             return found;
     }
     return nullptr;
@@ -49,7 +50,7 @@ QStandardItem *findItem(QStandardItem *parent, const QString &id)
 
 QStandardItem *item(const QString &id)
 {
-    return findItem(CClient::instance()->broadcastTreeModel()->invisibleRootItem(), id);
+    return findNode(CClient::instance()->broadcastTreeModel()->invisibleRootItem(), id);
 }
 
 QStringList argsOf(const QString &function)
@@ -67,11 +68,6 @@ QStringList messages()
         if (r.kind == ModalRequest::MessageBox)
             out << r.text;
     return out;
-}
-
-QString langText(const char *key)
-{
-    return CInitLanguage::instance()->translate(QLatin1String(key));
 }
 
 // Makes an MP3 of a second of tone with the real ffmpeg.

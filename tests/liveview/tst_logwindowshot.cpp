@@ -17,17 +17,10 @@
 #include "clock.h"
 #include "ctitlebar.h"
 #include "helper_livefixture.h"
+#include "helper_silentsounds.h"
 #include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
-
-namespace {
-class SilentSounds : public AlarmSoundPlayer
-{
-public:
-    void play(const QString &) override {}
-};
-} // namespace
 
 class TestLogWindowShot : public QObject
 {

@@ -19,6 +19,7 @@
 #include "corsett_control.h"
 #include "crollingframe.h"
 #include "helper_livefixture.h"
+#include "helper_silentsounds.h"
 #include "cinitlanguage.h"
 #include "shippedskin.h"
 
@@ -111,13 +112,6 @@ public:
         platform::setClock(next.get());
         clock = std::move(next);
     }
-};
-
-// Plays nothing.
-class SilentSounds : public AlarmSoundPlayer
-{
-public:
-    void play(const QString &) override {}
 };
 
 namespace {

@@ -38,11 +38,11 @@ int g_wantedData = -1;
 int g_wantedFluency = -1;
 
 // Chooses the menu item with the wanted data value, looking into the submenus.
-QAction *findItem(QMenu *menu)
+QAction *findWantedAction(QMenu *menu)
 {
     for (QAction *a : menu->actions()) {
         if (a->menu()) {
-            if (QAction *inner = findItem(a->menu()))
+            if (QAction *inner = findWantedAction(a->menu()))
                 return inner;
         } else if (!a->isSeparator() && a->data().toInt() == g_wantedData) {
             if (g_wantedData != 8 || menu->actions().indexOf(a) == g_wantedFluency)
@@ -66,11 +66,6 @@ QString shape(QMenu *menu, QMenu *fluency)
             out << QString::number(a->data().toInt());
     }
     return out.join(',');
-}
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
 }
 } // namespace
 
@@ -145,7 +140,7 @@ private slots:
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel));
         m_box = m_panel->displayBox();
-        CDisplayBox::setMenuRunner(findItem);
+        CDisplayBox::setMenuRunner(findWantedAction);
     }
     void cleanupTestCase()
     {
@@ -223,8 +218,8 @@ private slots:
         for (QAction *a : menu->actions())
             if (!a->isSeparator() && !a->menu())
                 byData.insert(a->data().toInt(), a);
-        QCOMPARE(byData.value(1)->text(), tr_("Video.CloseWindow"));
-        QCOMPARE(byData.value(4)->text(), tr_("Video.Capture"));
+        QCOMPARE(byData.value(1)->text(), langText("Video.CloseWindow"));
+        QCOMPARE(byData.value(4)->text(), langText("Video.Capture"));
         QVERIFY(byData.value(6)->isChecked());
         QVERIFY(!byData.value(5)->isChecked());
         QVERIFY(byData.value(10)->isChecked());
@@ -233,8 +228,8 @@ private slots:
         // the fluency submenu: seven levels, the channel's checked, one at a time
         const QList<QAction *> levels = m_box->fluencyActions();
         QCOMPARE(levels.size(), 7);
-        QCOMPARE(m_box->fluencyMenu()->title(), tr_("Video.Fluency"));
-        QCOMPARE(levels.at(6)->text(), tr_("Video.MostFluent"));
+        QCOMPARE(m_box->fluencyMenu()->title(), langText("Video.Fluency"));
+        QCOMPARE(levels.at(6)->text(), langText("Video.MostFluent"));
         QVERIFY(levels.at(4)->isChecked());
         r->m_pChannelLive->fluency = 0;
         menu.reset(m_box->buildWndMenu(h));
@@ -250,7 +245,7 @@ private slots:
         grid()->setWndFloating(h, false);
         QAction *last = menu->actions().last();
         QCOMPARE(last->data().toInt(), 11);
-        QCOMPARE(last->text(), tr_("Video.ExitFullScreen"));
+        QCOMPARE(last->text(), langText("Video.ExitFullScreen"));
         for (QAction *a : menu->actions())
             if (a->data().toInt() == 3)
                 QVERIFY(a->isChecked());
@@ -262,23 +257,23 @@ private slots:
         QScopedPointer<QMenu> menu(m_box->buildWndMenu(grid()->GetWndHandle(0)));
         QMenu *tour = menu->findChild<QMenu *>("TourMenu");
         QVERIFY(tour);
-        QCOMPARE(tour->title(), tr_("Video.Tour"));
+        QCOMPARE(tour->title(), langText("Video.Tour"));
         const QList<QAction *> own = CClient::instance()->tourPlanActions()->actions();
         QVERIFY(own.size() >= 3);
         QList<QAction *> shown = tour->actions();
         QCOMPARE(shown.value(0), own.at(0));
         QVERIFY(shown.value(2)->isSeparator());
         QVERIFY(shown.value(4)->isSeparator());
-        QCOMPARE(own.at(0)->text(), tr_("TourPlanGroup.PauseTour"));
+        QCOMPARE(own.at(0)->text(), langText("TourPlanGroup.PauseTour"));
         QVERIFY(!own.at(0)->isEnabled());
-        QCOMPARE(own.at(1)->text(), tr_("TourPlanGroup.StopTour"));
-        QCOMPARE(own.at(2)->text(), tr_("TourPlanGroup.ScheduledTour"));
+        QCOMPARE(own.at(1)->text(), langText("TourPlanGroup.StopTour"));
+        QCOMPARE(own.at(2)->text(), langText("TourPlanGroup.ScheduledTour"));
         // while a monitor plan runs the first item can pause it
         reg->m_planTaskName = QStringLiteral("Plan");
         menu.reset(m_box->buildWndMenu(grid()->GetWndHandle(0)));
         reg->m_planTaskName.clear();
         QVERIFY(own.at(0)->isEnabled());
-        QCOMPARE(own.at(0)->text(), tr_("TourPlanGroup.PauseTour"));
+        QCOMPARE(own.at(0)->text(), langText("TourPlanGroup.PauseTour"));
         // the box's dispatch leaves them alone: choosing one sends nothing to the SDK
         m_box->onMenuTriggered(own.at(1));
         QVERIFY(CorsettControl::calls().isEmpty());
@@ -365,7 +360,7 @@ private slots:
         choose(5);
         QVERIFY(rec(grid()->GetActiveWnd())->m_bRecording);
         QCOMPARE(log.count(), 1);
-        QString on = tr_("Tip.Device[%s] starts recording");
+        QString on = langText("Tip.Device[%s] starts recording");
         on.replace("%s", CDeviceManager::getDevice("D1001")->name());
         QCOMPARE(log.first().at(1).toString(), on);
         AlarmLogRecord *entry = CGlobalRegistry::instance()->findLogRecord(log.first().at(0).toInt());
@@ -500,7 +495,7 @@ private slots:
         m_box->onPTZCommand(2, 1);
         QVERIFY(CorsettControl::calls("P_Client_PtzControl").isEmpty());
         QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts.first().text, tr_("Tip.No PtzControl right"));
+        QCOMPARE(m_prompts.first().text, langText("Tip.No PtzControl right"));
         // an idle active window: nothing
         CGlobalRegistry::instance()->m_activeLiveWnd = grid()->GetWndHandle(3);
         m_box->onPTZCommand(2, 1);

@@ -20,7 +20,6 @@
 #include "helper_panelfixture.h"
 #include "modalseam.h"
 
-using namespace panelfixture;
 
 namespace {
 
@@ -42,27 +41,27 @@ class TestLocalPlayback : public QObject
 
     QTemporaryDir m_dir;
     CPlayBackPanel *m_panel = nullptr;
-    QList<Range> m_ranges;
+    QList<panelfixture::Range> m_ranges;
 
     void *wnd(int i) const { return m_panel->grid()->GetWndHandle(i); }
 
     // Searches today for one channel and ticks the rows.
     void searchAndTick(const QList<int> &rows)
     {
-        QVERIFY(tickChannel(m_panel, "D1001C01"));
-        searchToday(m_panel);
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+        panelfixture::searchToday(m_panel);
         QCOMPARE(CClient::instance()->recordModel()->rowCount(), 5);
         for (int r : rows)
-            tickRow(m_panel, r);
+            panelfixture::tickRow(m_panel, r);
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(logIn(m_dir));
-        m_ranges = setTodayCatalogue("D1001C01");
+        QVERIFY(panelfixture::logIn(m_dir));
+        m_ranges = panelfixture::setTodayCatalogue("D1001C01");
     }
-    void cleanupTestCase() { logOut(); }
+    void cleanupTestCase() { panelfixture::logOut(); }
     void init()
     {
         CGlobalRegistry::instance()->m_multiPlay = false;
@@ -77,7 +76,7 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(stopAll(m_panel));
+        QVERIFY(panelfixture::stopAll(m_panel));
         delete m_panel;
         CClient::instance()->clearRecordList();
     }
@@ -86,7 +85,7 @@ private slots:
     {
         searchAndTick({4, 0, 2});
         m_panel->resultPanel()->m_btnPlayAll->click();
-        CPlayWndInfo *info = record(m_panel, 0);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
         int handle = info->m_nPlayHandle;
         QVERIFY(handle > 0);
         // The next window is made active for the next choice.
@@ -133,15 +132,16 @@ private slots:
     {
         searchAndTick({1});
         m_panel->resultPanel()->m_btnPlayAll->click();
-        const int first = record(m_panel, 0)->m_nPlayHandle;
+        const int first = panelfixture::record(m_panel, 0)->m_nPlayHandle;
         QVERIFY(first > 0);
         m_panel->grid()->SetActiveWnd(0, true);
-        tickRow(m_panel, 1, false);
-        tickRow(m_panel, 3);
+        panelfixture::tickRow(m_panel, 1, false);
+        panelfixture::tickRow(m_panel, 3);
         m_panel->resultPanel()->m_btnPlayAll->click();
-        QTRY_VERIFY(record(m_panel, 0)->m_nPlayHandle > 0 && record(m_panel, 0)->m_nPlayHandle != first);
+        QTRY_VERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0
+                    && panelfixture::record(m_panel, 0)->m_nPlayHandle != first);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[3].first));
-        QCOMPARE(m_panel->filePlaybacks().value(wnd(0)).ranges, (QList<Range>{m_ranges[3]}));
+        QCOMPARE(m_panel->filePlaybacks().value(wnd(0)).ranges, (QList<panelfixture::Range>{m_ranges[3]}));
     }
 
     void multiPlayOfFourChannels()
@@ -150,13 +150,13 @@ private slots:
         QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
         const QStringList channels{"D1001C01", "D1001C02", "D1002C01", "D2001C01"};
         for (const QString &id : channels)
-            QVERIFY(tickChannel(m_panel, id));
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
         QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
         QCOMPARE(rows.size(), 4);
         m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
         for (int i = 0; i < 4; ++i) {
-            QVERIFY2(record(m_panel, i)->m_nPlayHandle > 0, qPrintable(channels[i]));
-            QCOMPARE(record(m_panel, i)->m_strChannelId, channels[i]);
+            QVERIFY2(panelfixture::record(m_panel, i)->m_nPlayHandle > 0, qPrintable(channels[i]));
+            QCOMPARE(panelfixture::record(m_panel, i)->m_strChannelId, channels[i]);
             // Each row of the time line gets the records of its window.
             QVERIFY(!m_panel->timeLine()->row(i)->times().isEmpty());
         }
@@ -167,28 +167,28 @@ private slots:
         m_panel->onCommanded(CPlayBackBar::Pause);
         QCOMPARE(CorsettControl::calls("P_Client_PlaybackControl").size(), 4);
         for (int i = 0; i < 4; ++i)
-            QVERIFY(CorsettControl::playbackPaused(record(m_panel, i)->m_nPlayHandle));
+            QVERIFY(CorsettControl::playbackPaused(panelfixture::record(m_panel, i)->m_nPlayHandle));
         m_panel->onCommanded(CPlayBackBar::Stop);
         QVERIFY(!CGlobalRegistry::instance()->m_multiPlayRunning);
         for (int i = 0; i < 4; ++i)
-            QTRY_COMPARE(record(m_panel, i)->m_nPlayHandle, 0);
+            QTRY_COMPARE(panelfixture::record(m_panel, i)->m_nPlayHandle, 0);
     }
 
     void multiPlayOfTickedFiles()
     {
         m_panel->optionPage()->m_chkMulty->click();
         for (const char *id : {"D1001C01", "D1001C02", "D1002C01"})
-            QVERIFY(tickChannel(m_panel, id));
-        searchToday(m_panel);
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
+        panelfixture::searchToday(m_panel);
         // The result rows are those of the last channel; its ranges play in every window.
         QStandardItemModel *results = CClient::instance()->recordModel();
         QVERIFY(results->rowCount() > 1);
-        tickRow(m_panel, 0);
-        tickRow(m_panel, 1);
+        panelfixture::tickRow(m_panel, 0);
+        panelfixture::tickRow(m_panel, 1);
         m_panel->resultPanel()->m_btnPlayAll->click();
         for (int i = 0; i < 3; ++i)
-            QVERIFY(record(m_panel, i)->m_nPlayHandle > 0);
-        QCOMPARE(record(m_panel, 3)->m_nPlayHandle, 0);
+            QVERIFY(panelfixture::record(m_panel, i)->m_nPlayHandle > 0);
+        QCOMPARE(panelfixture::record(m_panel, 3)->m_nPlayHandle, 0);
         QVERIFY(CGlobalRegistry::instance()->m_multiPlayRunning);
         QCOMPARE(opens().size(), 3);
         // The record type of a multi-play is always 0.
@@ -225,7 +225,7 @@ private slots:
         searchAndTick({0});
         m_panel->resultPanel()->m_btnPlayAll->click();
         m_panel->grid()->SetActiveWnd(0, true);
-        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
         for (int c : before)
             m_panel->onCommanded(c);
         CorsettControl::clearCalls();
@@ -274,7 +274,7 @@ private slots:
         // A play handle that the stand-in does not run: only synthetic reports reach the watch.
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 900 + range);
         m_panel->resultPanel()->m_btnPlayAll->click();
-        CPlayWndInfo *info = record(m_panel, 0);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
         QCOMPARE(info->m_nPlayHandle, 900 + range);
         info->m_timeBegin = m_ranges[range].first;
         info->m_timeEnd = m_ranges[range].second;
@@ -334,7 +334,7 @@ private slots:
         QFETCH(int, state);
         searchAndTick({0, 1});
         m_panel->resultPanel()->m_btnPlayAll->click();
-        CPlayWndInfo *info = record(m_panel, 0);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
         const int handle = info->m_nPlayHandle;
         QVERIFY(handle > 0);
         CTimePanelItem *row = m_panel->timeLine()->row(0);
@@ -379,26 +379,26 @@ private slots:
     {
         searchAndTick({0});
         m_panel->resultPanel()->m_btnPlayAll->click(); // window 0; then window 1 is active
-        QVERIFY(tickChannel(m_panel, "D1002C01"));
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1002C01"));
         QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
         m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0); // window 1
-        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
-        QVERIFY(record(m_panel, 1)->m_nPlayHandle > 0);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
 
         m_panel->grid()->SetActiveWnd(0, true);
         CorsettControl::clearCalls();
         m_panel->onCommanded(CPlayBackBar::Sound, -1);
         QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
-        QVERIFY(record(m_panel, 0)->m_bSound);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_bSound);
         QVERIFY(m_panel->controlBar()->soundButton()->isChecked());
         m_panel->onCommanded(CPlayBackBar::Sound, 40);
-        QCOMPARE(record(m_panel, 0)->m_nVolume, 40);
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nVolume, 40);
 
         CorsettControl::clearCalls();
         m_panel->grid()->SetActiveWnd(1, true);
         QCOMPARE(CorsettControl::calls("P_Client_CloseSound").size(), 1);
         QVERIFY(!m_panel->controlBar()->soundButton()->isChecked());
-        QVERIFY(record(m_panel, 0)->m_bSound); // the window keeps its wish
+        QVERIFY(panelfixture::record(m_panel, 0)->m_bSound); // the window keeps its wish
 
         CorsettControl::clearCalls();
         m_panel->grid()->SetActiveWnd(0, true);
@@ -412,18 +412,19 @@ private slots:
         m_panel->onSound(false);
         CorsettControl::scriptResult("P_Client_OpenSound", -1);
         m_panel->onSound(true);
-        QVERIFY(!record(m_panel, 0)->m_bSound);
+        QVERIFY(!panelfixture::record(m_panel, 0)->m_bSound);
     }
 
     void timeLineMovesPlayback()
     {
         searchAndTick({0, 1});
         m_panel->resultPanel()->m_btnPlayAll->click();
-        const int handle = record(m_panel, 0)->m_nPlayHandle;
+        const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
         QVERIFY(handle > 0);
         emit m_panel->timeLine()->currentTimeChanged(0, m_ranges[1].first.addSecs(30));
         // The playback is reopened at the chosen time.
-        QTRY_VERIFY(record(m_panel, 0)->m_nPlayHandle > 0 && record(m_panel, 0)->m_nPlayHandle != handle);
+        QTRY_VERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0
+                    && panelfixture::record(m_panel, 0)->m_nPlayHandle != handle);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[1].first.addSecs(30)));
     }
 };

@@ -26,7 +26,6 @@
 #include "modalseam.h"
 #include "qsubwidget.h"
 
-using namespace panelfixture;
 
 namespace {
 
@@ -75,7 +74,7 @@ class TestPlaybackPanel : public QObject
 
     QTemporaryDir m_dir;
     CPlayBackPanel *m_panel = nullptr;
-    QList<Range> m_ranges;
+    QList<panelfixture::Range> m_ranges;
 
     int tab() const { return m_panel->leftPanel()->tabWidget()->currentIndex(); }
     QStandardItemModel *results() const { return CClient::instance()->recordModel(); }
@@ -103,21 +102,21 @@ class TestPlaybackPanel : public QObject
 
     void searchOneChannel()
     {
-        QVERIFY(tickChannel(m_panel, "D1001C01"));
-        searchToday(m_panel);
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+        panelfixture::searchToday(m_panel);
         QCOMPARE(results()->rowCount(), 5);
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(logIn(m_dir));
-        m_ranges = setTodayCatalogue("D1001C01");
+        QVERIFY(panelfixture::logIn(m_dir));
+        m_ranges = panelfixture::setTodayCatalogue("D1001C01");
     }
     void cleanupTestCase()
     {
         downloadlist::setMenuChooser({});
-        logOut();
+        panelfixture::logOut();
     }
     void init()
     {
@@ -130,7 +129,7 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(stopAll(m_panel));
+        QVERIFY(panelfixture::stopAll(m_panel));
         delete m_panel;
         // Queued and running downloads would keep their channel busy for the next test.
         while (downloads() > 0)
@@ -161,7 +160,7 @@ private slots:
         QVERIFY(panel.resultPanel()->m_btnDownLoad->autoRaise());
         // Each window of the grid has its record, numbered as its place and found by handle.
         for (int i = 0; i < 4; ++i) {
-            CPlayWndInfo *info = record(&panel, i);
+            CPlayWndInfo *info = panelfixture::record(&panel, i);
             QVERIFY(info);
             QCOMPARE(info->m_nWndNo, i);
             QCOMPARE(info->m_hWnd, panel.grid()->GetWndHandle(i));
@@ -202,7 +201,7 @@ private slots:
         QCOMPARE(results()->item(0, 0)->checkState(), Qt::Unchecked);
         // Every row checked by hand: the next press unchecks them all.
         for (int r = 0; r < 5; ++r)
-            tickRow(m_panel, r);
+            panelfixture::tickRow(m_panel, r);
         QVERIFY(m_panel->isAllSelected());
         m_panel->resultPanel()->m_btnSelAll->click();
         QVERIFY(m_panel->downloadItems().isEmpty());
@@ -212,16 +211,16 @@ private slots:
     void rowsCheckedBeforeAPageChange()
     {
         searchOneChannel();
-        tickRow(m_panel, 1);
+        panelfixture::tickRow(m_panel, 1);
         QCOMPARE(m_panel->downloadItems().size(), 1);
         QCOMPARE(m_panel->downloadItems().first().begin, m_ranges[1].first);
         QCOMPARE(m_panel->downloadItems().first().fileName, QStringLiteral("file1.mp4"));
         emit m_panel->resultPanel()->pageChanged();
         QVERIFY(m_panel->downloadItems().isEmpty());
-        tickRow(m_panel, 1); // still among the checked items: nothing is added
+        panelfixture::tickRow(m_panel, 1); // still among the checked items: nothing is added
         QVERIFY(m_panel->downloadItems().isEmpty());
-        tickRow(m_panel, 1, false);
-        tickRow(m_panel, 1);
+        panelfixture::tickRow(m_panel, 1, false);
+        panelfixture::tickRow(m_panel, 1);
         QCOMPARE(m_panel->downloadItems().size(), 1);
         // An invalid index does nothing.
         m_panel->onResultTableClicked(QModelIndex());
@@ -235,8 +234,8 @@ private slots:
         QCOMPARE(tab(), 2);
         m_panel->leftPanel()->setCurrentIndex(0);
         searchOneChannel();
-        tickRow(m_panel, 3);
-        tickRow(m_panel, 0);
+        panelfixture::tickRow(m_panel, 3);
+        panelfixture::tickRow(m_panel, 0);
         m_panel->resultPanel()->m_btnDownLoad->click();
         QCOMPARE(tab(), 2);
         QCOMPARE(downloads(), 2);
@@ -258,7 +257,7 @@ private slots:
         QFETCH(bool, warned);
         CGlobalRegistry::instance()->m_multiPlay = true;
         for (const QString &id : channels)
-            QVERIFY(tickChannel(m_panel, id));
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
         QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
         QCOMPARE(rows.size(), channels.size());
         m_panel->onDownloadByTime(rows, m_ranges[0].first, m_ranges[0].second, 0, 0);
@@ -346,12 +345,12 @@ private slots:
     void aPlaybackFailureShowsOnItsWindow()
     {
         searchOneChannel();
-        tickRow(m_panel, 0);
+        panelfixture::tickRow(m_panel, 0);
         void *active = m_panel->grid()->GetActiveWnd();
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
         m_panel->resultPanel()->m_btnPlayAll->click();
         QCOMPARE(m_panel->grid()->GetSubWidget(active)->messageText(), langText("Tip.Reach the limit of PU playback"));
-        QCOMPARE(record(m_panel, 0)->m_nPlayHandle, 0);
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
     }
 
     void menuOfAnEmptyAndAPlayingWindow()
@@ -364,10 +363,10 @@ private slots:
         QCOMPARE(g_menu[1].first, langText("Floating"));
 
         searchOneChannel();
-        tickRow(m_panel, 0);
+        panelfixture::tickRow(m_panel, 0);
         m_panel->grid()->SetActiveWnd(0, true);
         m_panel->resultPanel()->m_btnPlayAll->click();
-        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
         m_panel->onRightClicked(w0);
         QStringList texts;
         for (const auto &e : g_menu)
@@ -378,17 +377,17 @@ private slots:
             QVERIFY(e.second);
 
         // A picture in the window: sound, snapshot and recording are disabled.
-        record(m_panel, 0)->pbs._mode = 6;
+        panelfixture::record(m_panel, 0)->pbs._mode = 6;
         m_panel->onRightClicked(w0);
         QCOMPARE(g_menu.size(), 7);
         QVERIFY(!g_menu[3].second && !g_menu[4].second && !g_menu[5].second);
-        record(m_panel, 0)->pbs._mode = 2;
+        panelfixture::record(m_panel, 0)->pbs._mode = 2;
 
         // "Close window" closes the active window's playback.
         m_panel->grid()->SetActiveWnd(0, true);
         answerMenus(langText("Video.CloseWindow"));
         m_panel->onRightClicked(w0);
-        QTRY_COMPARE(record(m_panel, 0)->m_nPlayHandle, 0);
+        QTRY_COMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
         downloadlist::setMenuChooser({});
     }
 
@@ -401,9 +400,9 @@ private slots:
         m_panel->onRectanglePoint(w0, QPoint(10, 10), QPoint(60, 40));
         QVERIFY(!m_panel->zoomOverlay(w0));
 
-        record(m_panel, 0)->m_nOpenType = 2;
+        panelfixture::record(m_panel, 0)->m_nOpenType = 2;
         m_panel->onLocalRange(w0, true);
-        QVERIFY(record(m_panel, 0)->m_bLocalRange);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_bLocalRange);
         m_panel->onRectanglePoint(w0, QPoint(60, 40), QPoint(10, 10));
         CZoomRectOverlay *overlay = m_panel->zoomOverlay(w0);
         QVERIFY(overlay);
@@ -418,8 +417,8 @@ private slots:
         QVERIFY(!overlay->isVisible());
         CorsettControl::clearCalls();
         m_panel->onLocalRange(w0, false);
-        QVERIFY(!record(m_panel, 0)->m_bLocalRange);
-        record(m_panel, 0)->m_nOpenType = 0;
+        QVERIFY(!panelfixture::record(m_panel, 0)->m_bLocalRange);
+        panelfixture::record(m_panel, 0)->m_nOpenType = 0;
     }
 
     void switchToTheWallAndBack()
@@ -440,10 +439,10 @@ private slots:
 
         wall.canEnter = true;
         searchOneChannel();
-        tickRow(m_panel, 0);
+        panelfixture::tickRow(m_panel, 0);
         m_panel->grid()->SetActiveWnd(0, true);
         m_panel->resultPanel()->m_btnPlayAll->click();
-        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
         wall.line.addTime(0, m_ranges[0].first, m_ranges[0].second);
         wall.calls.clear();
         m_panel->onLocationChanged(1);
@@ -453,7 +452,7 @@ private slots:
         QVERIFY(!m_panel->grid()->isVisible() && !m_panel->timeLine()->isVisible());
         QVERIFY(wall.line.times(0).isEmpty());
         QVERIFY(m_panel->optionPage()->checkedChannels().isEmpty());
-        QTRY_COMPARE(record(m_panel, 0)->m_nPlayHandle, 0); // local playback ended
+        QTRY_COMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0); // local playback ended
         // The wall's column: view, bar, time line.
         QVERIFY(wall.view.geometry().bottom() < m_panel->controlBar()->geometry().top());
         QVERIFY(m_panel->controlBar()->geometry().bottom() < wall.line.geometry().top());
@@ -488,13 +487,13 @@ private slots:
     {
         CGlobalRegistry::instance()->m_multiPlay = true;
         for (const char *id : {"D1001C01", "D1001C02"})
-            QVERIFY(tickChannel(m_panel, id));
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
         QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel));
         m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
-        QVERIFY(record(m_panel, 0)->m_nPlayHandle > 0);
-        QVERIFY(record(m_panel, 1)->m_nPlayHandle > 0);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
         m_panel->grid()->SetActiveWnd(0, true);
         m_panel->onSound(true);
         QCOMPARE(CGlobalRegistry::instance()->m_playbackSoundWnd, m_panel->grid()->GetWndHandle(0));
@@ -502,8 +501,8 @@ private slots:
         CClient::instance()->addDownloadTask("D1002C01", r, 0, 0, nullptr, QString());
 
         m_panel->hide();
-        QTRY_COMPARE(record(m_panel, 0)->m_nPlayHandle, 0);
-        QTRY_COMPARE(record(m_panel, 1)->m_nPlayHandle, 0);
+        QTRY_COMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
+        QTRY_COMPARE(panelfixture::record(m_panel, 1)->m_nPlayHandle, 0);
         QVERIFY(!CGlobalRegistry::instance()->m_playbackSoundWnd);
         QCOMPARE(CorsettControl::calls("P_Client_CloseSound").size(), 1);
         // The download list is kept across a hide.

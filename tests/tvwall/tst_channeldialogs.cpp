@@ -9,6 +9,7 @@
 #include "corsett_control.h"
 #include "cremotechannelcfgpanel.h"
 #include "helper_loggedclient.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 
 #include <QApplication>
@@ -26,9 +27,7 @@
 
 namespace {
 
-const QString kDecoder = QStringLiteral("D2004");
-
-QMimeData *dragged(const QList<QPair<QString, int>> &rows)
+QMimeData *idKindDrag(const QList<QPair<QString, int>> &rows)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -48,15 +47,10 @@ DigitalChannelConfig stored(int channel)
 {
     DigitalChannelConfig r;
     std::memset(&r, 0, sizeof r);
-    const QByteArray bytes = CorsettControl::configBlock(12, kDecoder, channel);
+    const QByteArray bytes = CorsettControl::configBlock(12, kSixChannelDecoder, channel);
     if (bytes.size() == int(sizeof r))
         std::memcpy(&r, bytes.constData(), sizeof r);
     return r;
-}
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
 }
 
 // Answers the remote channel dialog by editing it as a person would, then pressing OK or Cancel.
@@ -121,7 +115,7 @@ private slots:
         CorsettControl::reset();
         QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
         m_panel = new CDigiChannelCfgPanel;
-        m_panel->setDecoder(kDecoder);
+        m_panel->setDecoder(kSixChannelDecoder);
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
     }
@@ -251,7 +245,7 @@ private slots:
         answerRemoteDialog({}, true);
         m_panel->onBtnInsert();
         QCOMPARE(m_panel->record(0)->entryCount, 31);
-        QScopedPointer<QMimeData> mime(dragged({{QStringLiteral("D1001C02"), KindChannel}}));
+        QScopedPointer<QMimeData> mime(idKindDrag({{QStringLiteral("D1001C02"), KindChannel}}));
         QDropEvent event(QPointF(1, 1), Qt::CopyAction, mime.data(), Qt::LeftButton, Qt::NoModifier);
         m_panel->onDropEvent(&event);
         QCOMPARE(m_panel->record(0)->entryCount, 31);
@@ -287,7 +281,7 @@ private slots:
 
     void dropAddsEntries()
     {
-        QScopedPointer<QMimeData> mime(dragged({{QStringLiteral("D1002C02"), KindChannel},
+        QScopedPointer<QMimeData> mime(idKindDrag({{QStringLiteral("D1002C02"), KindChannel},
                                                 {QStringLiteral("D1001"), KindDevice},
                                                 {QStringLiteral("D3002"), KindSingleChannelDevice}}));
         QDropEvent event(QPointF(1, 1), Qt::CopyAction, mime.data(), Qt::LeftButton, Qt::NoModifier);
@@ -302,7 +296,7 @@ private slots:
         QCOMPARE(cell(1, 2), CDeviceManager::getDeviceNameOfChannel("D1002C02") + ":"
                                  + CDeviceManager::getChannelName("D1002C02"));
 
-        QScopedPointer<QMimeData> own(dragged({{QStringLiteral("D2004C01"), KindChannel}}));
+        QScopedPointer<QMimeData> own(idKindDrag({{QStringLiteral("D2004C01"), KindChannel}}));
         QDropEvent refused(QPointF(1, 1), Qt::CopyAction, own.data(), Qt::LeftButton, Qt::NoModifier);
         m_panel->onDropEvent(&refused);
         QCOMPARE(r->entryCount, 3);

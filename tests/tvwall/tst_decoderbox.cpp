@@ -12,6 +12,7 @@
 #include "ctitlebar.h"
 #include "cvideownd.h"
 #include "helper_loggedclient.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "sampledcolours.h"
@@ -25,9 +26,7 @@
 
 namespace {
 
-const QString kDecoder = QStringLiteral("D2004"); // 6 channels, the last 2 digital
-
-QMimeData *dragged(const QList<QPair<QString, int>> &rows)
+QMimeData *deviceTreeDrag(const QList<QPair<QString, int>> &rows)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -81,7 +80,7 @@ class TestDecoderBox : public QObject {
 
     void drop(int index, const QList<QPair<QString, int>> &rows)
     {
-        QScopedPointer<QMimeData> mime(dragged(rows));
+        QScopedPointer<QMimeData> mime(deviceTreeDrag(rows));
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, mime.data(), Qt::LeftButton, Qt::NoModifier);
         m_box->onWindowDrop(window(index), &event);
     }
@@ -93,7 +92,7 @@ private slots:
     void init()
     {
         m_box = new CDecoderDisplayBox;
-        m_box->setDecoder(kDecoder);
+        m_box->setDecoder(kSixChannelDecoder);
         CorsettControl::clearCalls();
         ModalSeam::clearRequests();
     }
@@ -122,10 +121,10 @@ private slots:
 
     void bindingShowsTheDecoder()
     {
-        QCOMPARE(CDeviceManager::getDevice(kDecoder)->digitalChannelCount(), 2);
+        QCOMPARE(CDeviceManager::getDevice(kSixChannelDecoder)->digitalChannelCount(), 2);
         QCOMPARE(m_box->windowCount(), 4);
         QCOMPARE(m_box->videoGrid()->GetWndCount(), 4);
-        QVERIFY(m_box->windowTitle().endsWith(QStringLiteral("-") + CDeviceManager::getDeviceName(kDecoder)));
+        QVERIFY(m_box->windowTitle().endsWith(QStringLiteral("-") + CDeviceManager::getDeviceName(kSixChannelDecoder)));
         // An unknown id is stored but changes nothing else.
         m_box->setDecoder(QStringLiteral("NOPE"));
         QCOMPARE(m_box->decoderId(), QStringLiteral("NOPE"));
@@ -146,10 +145,10 @@ private slots:
         QFETCH(int, code);
         m_box->syncCheckBox()->click();
         QCOMPARE(splitCalls().size(), 1); // switching on sends the current count
-        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 0), 2);
+        QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 0), 2);
         m_box->changePageNo(windows);
         QCOMPARE(splitCalls().size(), 2);
-        const QByteArray sent = CorsettControl::configBlock(13, kDecoder, 0);
+        const QByteArray sent = CorsettControl::configBlock(13, kSixChannelDecoder, 0);
         QCOMPARE(sent.size(), 8);
         QCOMPARE(split(sent, 0), code);
         QCOMPARE(split(sent, 1), 0);
@@ -186,14 +185,14 @@ private slots:
         QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(window(16))->m_nShowMode, 0);
         m_box->onShowModeChanged(window(2), 2);
         QCOMPARE(splitCalls().size(), 1);
-        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 0), 1);
-        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 1), 3);
+        QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 0), 1);
+        QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 1), 3);
         m_box->onShowModeChanged(window(2), 2); // same mode again: not sent
         QCOMPARE(splitCalls().size(), 1);
         m_box->onShowModeChanged(window(2), 0);
         QCOMPARE(splitCalls().size(), 2);
-        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 0), 6);
-        QCOMPARE(split(CorsettControl::configBlock(13, kDecoder, 0), 1), 3);
+        QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 0), 6);
+        QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 1), 3);
     }
 
     void channelDropWritesTheRecord()
@@ -204,7 +203,7 @@ private slots:
         QCOMPARE(writes.first().args.value(0), QStringLiteral("12"));
         QCOMPARE(writes.first().args.value(2), QStringLiteral("1"));
         QCOMPARE(writes.first().args.value(4), QStringLiteral("19356"));
-        const QByteArray bytes = CorsettControl::configBlock(12, kDecoder, 1);
+        const QByteArray bytes = CorsettControl::configBlock(12, kSixChannelDecoder, 1);
         QCOMPARE(bytes.size(), 19356);
         DigitalChannelConfig r;
         std::memcpy(&r, bytes.constData(), sizeof r);
@@ -250,7 +249,7 @@ private slots:
     {
         drop(0, {{QStringLiteral("D3002"), KindSingleChannelDevice}});
         DigitalChannelConfig r;
-        const QByteArray bytes = CorsettControl::configBlock(12, kDecoder, 0);
+        const QByteArray bytes = CorsettControl::configBlock(12, kSixChannelDecoder, 0);
         QCOMPARE(bytes.size(), int(sizeof r));
         std::memcpy(&r, bytes.constData(), sizeof r);
         QCOMPARE(QByteArray(r.entries[0].address), QByteArray("10.20.3.32"));

@@ -7,6 +7,7 @@
 #include "cnvddevice.h"
 #include "cnvddevicehandle.h"
 #include "decoderstandin.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 
 #include <QFile>
@@ -18,25 +19,13 @@
 
 namespace {
 
-const char *const kDecoderIp = "127.0.0.47";
+const char *const kTaskDecoderIp = "127.0.0.47";
 const uint8_t kRelationFile = 7;
 
-const char *const kInputs =
+const char *const kOneCameraInputs =
     "@300/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"typeName\":\"\",\"group\":\"0\",\"location\":\"10.0.0.1\","
     "\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\",\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,"
     "\"fond\":\"\",\"fondColor\":\"\",\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0}]";
-
-MatrixTask task(const QString &device, int kind, int window = 0, int value2 = 0, int value3 = 0, const QString &text = {})
-{
-    MatrixTask t;
-    t.deviceId = device;
-    t.kind = kind;
-    t.window = window;
-    t.value2 = value2;
-    t.value3 = value3;
-    t.text = text;
-    return t;
-}
 
 // Request codes (bytes 7 and 8 of each frame) that reached the decoder.
 QStringList codes(const std::vector<DecoderStandin::Bytes> &requests)
@@ -67,10 +56,10 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
         CInitLanguage::instance()->init(m_dir->path());
-        m_decoder = std::make_unique<DecoderStandin>(kDecoderIp);
+        m_decoder = std::make_unique<DecoderStandin>(kTaskDecoderIp);
         QVERIFY(m_decoder->listening());
         m_decoder->setWindows(4);
-        m_decoder->setFile(3, std::string(kInputs));
+        m_decoder->setFile(3, std::string(kOneCameraInputs));
         QFile window(clienttest::sourceDir("/resources/app/demo-server/decoder/window.txt"));
         QVERIFY(window.open(QIODevice::ReadOnly));
         m_decoder->setFile(1, window.readAll().toStdString());
@@ -78,7 +67,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(registry()->AddDevice("5", "Wall", kDecoderIp, "admin", "pw", 1, 1, 0, 0));
+        QVERIFY(registry()->AddDevice("5", "Wall", kTaskDecoderIp, "admin", "pw", 1, 1, 0, 0));
         QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice("5"))->Login(), 0);
         m_decoder->clearRequests();
     }
@@ -97,7 +86,7 @@ private slots:
     {
         QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
         QSignalSpy handled(worker(), &CNvdDeviceHandle::sig_handle_result);
-        worker()->AddTask(task("5", 2, 3, 15, 2, "D1001"));
+        worker()->AddTask(matrixTask("5", 2, 3, 15, 2, "D1001"));
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed[0], QVariantList({"5", 3, 0, 0}));
         QVERIFY(m_decoder->hasFile(kRelationFile));
@@ -108,13 +97,13 @@ private slots:
         QCOMPARE(int(steps->longTime), 15);
 
         m_decoder->clearRequests();
-        worker()->AddTask(task("5", 3, 3, 0, 0, "No such input"));
+        worker()->AddTask(matrixTask("5", 3, 3, 0, 0, "No such input"));
         QTRY_COMPARE(handled.size(), 1);
         QCOMPARE(handled[0], QVariantList({"5", "No such input", 3, 0, 0, 0}));
         QCOMPARE(m_decoder->requestCount(), size_t(0));
         QVERIFY(registry()->GetTourNodes("5", 3));
 
-        worker()->AddTask(task("5", 3, 3, 0, 2, "Camera 1"));
+        worker()->AddTask(matrixTask("5", 3, 3, 0, 2, "Camera 1"));
         QTRY_COMPARE(changed.size(), 2);
         QVERIFY(!registry()->GetTourNodes("5", 3));
         QCOMPARE(handled.size(), 1);
@@ -139,8 +128,8 @@ private slots:
         QThread *seenOn = nullptr;
         connect(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged, this, [&] { seenOn = QThread::currentThread(); });
         if (kind == 8)
-            worker()->AddTask(task(device, 7, 1, 2, 2)); // a split first, so that windows can be joined
-        worker()->AddTask(task(device, kind, 1, kind == 8 ? 2 : 2, 2));
+            worker()->AddTask(matrixTask(device, 7, 1, 2, 2)); // a split first, so that windows can be joined
+        worker()->AddTask(matrixTask(device, kind, 1, kind == 8 ? 2 : 2, 2));
         QTRY_COMPARE(results.size(), kind == 8 ? 2 : 1);
         QCOMPARE(seenOn, QThread::currentThread());
         if (device == "404") {
@@ -155,14 +144,14 @@ private slots:
     void clearWindowTask()
     {
         QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
-        worker()->AddTask(task("5", 4, 2));
+        worker()->AddTask(matrixTask("5", 4, 2));
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed[0].mid(0, 3), QVariantList({"5", 1, 2}));
         // Kind 1 is answered by the decoder device without a request; unknown kinds are dropped.
         m_decoder->clearRequests();
-        worker()->AddTask(task("5", 1, 0, 0, 0, "rtsp://10.0.0.1/x"));
-        worker()->AddTask(task("5", 99));
-        worker()->AddTask(task("5", 4, 3));
+        worker()->AddTask(matrixTask("5", 1, 0, 0, 0, "rtsp://10.0.0.1/x"));
+        worker()->AddTask(matrixTask("5", 99));
+        worker()->AddTask(matrixTask("5", 4, 3));
         QTRY_COMPARE(changed.size(), 2);
         QCOMPARE(changed[1].mid(0, 3), QVariantList({"5", 1, 3}));
         QCOMPARE(m_decoder->requestCount(), size_t(1));
@@ -178,7 +167,7 @@ private slots:
         m_decoder->setFile(kRelationFile, marker);
         CLoadingWidget::instance()->show();
 
-        MatrixTask canvas = task("5", 5);
+        MatrixTask canvas = matrixTask("5", 5);
         TiXmlDocument doc;
         doc.Parse("<Canvas Width=\"1920\" Height=\"1080\" Row=\"1\" Col=\"1\" Mode=\"0\" Resolution=\"0\">"
                   "<Screen ID=\"1\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\">"
@@ -190,7 +179,7 @@ private slots:
 
         changed.clear();
         m_decoder->clearRequests();
-        MatrixTask apply = task("5", 6);
+        MatrixTask apply = matrixTask("5", 6);
         TiXmlDocument states;
         states.Parse("<WinState><Window ID=\"2\" InputID=\"1\" Channel=\"0\" /></WinState>");
         apply.element1.reset(states.RootElement()->Clone()->ToElement());
@@ -210,7 +199,7 @@ private slots:
         QVERIFY(changed.contains(QVariantList({"5", 3, 0, 0})));
 
         // For a device that is not registered the result is still 0.
-        worker()->AddTask(task("404", 6));
+        worker()->AddTask(matrixTask("404", 6));
         QTRY_COMPARE(saved.size(), 2);
         QCOMPARE(saved[1], QVariantList({"404", 0}));
     }
@@ -221,7 +210,7 @@ private slots:
         QSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);
         m_decoder->setAnswerDelayMs(400);
         for (int w = 1; w <= 4; ++w)
-            worker()->AddTask(task("5", 7, w, 1, 2));
+            worker()->AddTask(matrixTask("5", 7, w, 1, 2));
         QTRY_VERIFY(worker()->pendingTasks() < 4);
         worker()->stop();
         QVERIFY(worker()->wait(10000)); // the task in progress ends

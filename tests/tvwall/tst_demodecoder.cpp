@@ -19,7 +19,7 @@
 namespace {
 
 const quint16 kDiscoveryPort = 29946;
-const QString kId = QStringLiteral("9");
+const QString kDemoDecoderId = QStringLiteral("9");
 
 QList<int> windowIds(const HdCanvas *c)
 {
@@ -48,9 +48,10 @@ private slots:
     void init()
     {
         // The demo decoder through a device of the registry, its wall back to four whole screens.
-        QVERIFY(registry()->AddDevice(kId, "Demo decoder", clienttest::kDemoDecoderIp, "admin", "", 2, 2, 0, 0));
-        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice(kId))->Login(), 0);
-        QVERIFY(registry()->InitScreen(kId));
+        QVERIFY(registry()->AddDevice(kDemoDecoderId, "Demo decoder", clienttest::kDemoDecoderIp,
+                                      "admin", "", 2, 2, 0, 0));
+        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice(kDemoDecoderId))->Login(), 0);
+        QVERIFY(registry()->InitScreen(kDemoDecoderId));
     }
 
     void cleanup()
@@ -93,11 +94,11 @@ private slots:
         CMatrixSdkConnect::release();
         CInitLanguage::instance()->init(clienttest::appDir());
         registry()->LoadDeviceList();
-        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList{kId});
-        QCOMPARE(registry()->GetIp(kId), QString::fromLatin1(clienttest::kDemoDecoderIp));
-        QCOMPARE(registry()->GetDevice(kId)->GetVender(), 0);
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList{kDemoDecoderId});
+        QCOMPARE(registry()->GetIp(kDemoDecoderId), QString::fromLatin1(clienttest::kDemoDecoderIp));
+        QCOMPARE(registry()->GetDevice(kDemoDecoderId)->GetVender(), 0);
         QVERIFY(registry()->AddDevice("10", "Found", "127.0.0.77", "admin", "", 1, 1, 1, 8088));
-        QCOMPARE(registry()->GetDeviceMap().lastKey(), kId);
+        QCOMPARE(registry()->GetDeviceMap().lastKey(), kDemoDecoderId);
     }
 
     // A window enlarged over the wall or over its screen, then restored: the restore reads back
@@ -113,38 +114,38 @@ private slots:
     {
         QFETCH(bool, wall);
         // Screen 2 split in four first, so the wall is not the one a reset would give.
-        QCOMPARE(registry()->WindowSplit(kId, 2, 2, 2), 0);
-        QVERIFY(registry()->GetWindowConfig(kId));
-        const QList<int> before = windowIds(registry()->GetWindowConfig(kId));
+        QCOMPARE(registry()->WindowSplit(kDemoDecoderId, 2, 2, 2), 0);
+        QVERIFY(registry()->GetWindowConfig(kDemoDecoderId));
+        const QList<int> before = windowIds(registry()->GetWindowConfig(kDemoDecoderId));
         QCOMPARE(before.size(), 7);
         const int window = before.at(2);
-        const int zoomed = wall ? registry()->DoubleClickWall(kId, 0, window, true)
-                                : registry()->DoubleClickScreen(kId, 2, window, true);
+        const int zoomed = wall ? registry()->DoubleClickWall(kDemoDecoderId, 0, window, true)
+                                : registry()->DoubleClickScreen(kDemoDecoderId, 2, window, true);
         QCOMPARE(zoomed, 0);
-        const int restored = wall ? registry()->DoubleClickWall(kId, 0, window, false)
-                                  : registry()->DoubleClickScreen(kId, 2, window, false);
+        const int restored = wall ? registry()->DoubleClickWall(kDemoDecoderId, 0, window, false)
+                                  : registry()->DoubleClickScreen(kDemoDecoderId, 2, window, false);
         QCOMPARE(restored, 0);
-        QCOMPARE(windowIds(registry()->GetWindowConfig(kId)), before);
+        QCOMPARE(windowIds(registry()->GetWindowConfig(kDemoDecoderId)), before);
         QCOMPARE(WallFixture::decoderWindows(clienttest::kDemoDecoderIp), QList<int>({1, 4, 1, 1}));
     }
 
     // The window states are those of the windows of the wall, whatever its split.
     void windowStatesFollowTheWall()
     {
-        QCOMPARE(registry()->WindowSplit(kId, 1, 3, 3), 0);
-        const QList<int> windows = windowIds(registry()->GetWindowConfig(kId));
+        QCOMPARE(registry()->WindowSplit(kDemoDecoderId, 1, 3, 3), 0);
+        const QList<int> windows = windowIds(registry()->GetWindowConfig(kDemoDecoderId));
         QCOMPARE(windows.size(), 12);
-        QCOMPARE(registry()->UpdateWindowsState(kId), 0);
+        QCOMPARE(registry()->UpdateWindowsState(kDemoDecoderId), 0);
         QList<int> states;
-        const HdWindowStateCopy list = registry()->GetWindowsStateCopy(kId);
+        const HdWindowStateCopy list = registry()->GetWindowsStateCopy(kDemoDecoderId);
         for (const HdWindowStateNode *n = list.get(); n; n = n->next)
             states << int(n->window);
         QCOMPARE(states, windows);
         // A window of the split takes a video.
-        QVERIFY(registry()->VideoChange(kId, 2, 0, windows.last()));
-        QCOMPARE(registry()->UpdateWindowsState(kId), 0);
+        QVERIFY(registry()->VideoChange(kDemoDecoderId, 2, 0, windows.last()));
+        QCOMPARE(registry()->UpdateWindowsState(kDemoDecoderId), 0);
         int input = 0;
-        const HdWindowStateCopy after = registry()->GetWindowsStateCopy(kId);
+        const HdWindowStateCopy after = registry()->GetWindowsStateCopy(kDemoDecoderId);
         for (const HdWindowStateNode *n = after.get(); n; n = n->next)
             if (int(n->window) == windows.last())
                 input = int(n->input);

@@ -4,6 +4,7 @@
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cnvddevice.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 #include "decoderstandin.h"
 #include "passwordcipher.h"
@@ -27,7 +28,7 @@ Q_DECLARE_METATYPE(Forward)
 
 namespace {
 
-const char *const kDecoderIp = "127.0.0.41";
+const char *const kListDecoderIp = "127.0.0.41";
 
 QString ptr(const void *p)
 {
@@ -37,12 +38,6 @@ QString ptr(const void *p)
 QString flag(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)
@@ -301,10 +296,10 @@ private slots:
     // pointed at the management server once, offline after it stops.
     void decoderKeptAlive()
     {
-        auto decoder = std::make_unique<DecoderStandin>(kDecoderIp);
+        auto decoder = std::make_unique<DecoderStandin>(kListDecoderIp);
         QVERIFY(decoder->listening());
         QVERIFY(writeAll(CMatrixSdkConnect::listPath(),
-                         listText(deviceLine("21", kDecoderIp, "Decoder", "admin", "pw", 1, 2, 0, 0))));
+                         listText(deviceLine("21", kListDecoderIp, "Decoder", "admin", "pw", 1, 2, 0, 0))));
         QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
         QSignalSpy alive(registry(), &CMatrixSdkConnect::Sig_UpdateWindowState);
         registry()->start();
@@ -331,9 +326,9 @@ private slots:
 
     void decoderStreamFlags()
     {
-        DecoderStandin decoder(kDecoderIp);
+        DecoderStandin decoder(kListDecoderIp);
         QVERIFY(decoder.startStreamCapture());
-        QVERIFY(registry()->AddDevice("22", "Decoder", kDecoderIp, "admin", "pw", 1, 1, 0, 0));
+        QVERIFY(registry()->AddDevice("22", "Decoder", kListDecoderIp, "admin", "pw", 1, 1, 0, 0));
         auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("22"));
         QCOMPARE(d->Login(), 0);
         decoder.clearRequests();
@@ -355,19 +350,19 @@ private slots:
     // The stand-in answers a LAN discovery command on the port given to it.
     void standinAnswersDiscovery()
     {
-        DecoderStandin decoder(kDecoderIp);
+        DecoderStandin decoder(kListDecoderIp);
         QVERIFY(decoder.startDiscovery(29999));
         QUdpSocket socket;
         QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), quint16(0)));
         const QByteArray command = "{\"Command\":1,\"Sequence\":0,\"Result\":-1,\"IntParam1\":0,\"IntParam2\":0,"
                                    "\"IntParam3\":0,\"IntParam4\":0,\"StrParam1\":\"\",\"StrParam2\":\"\",\"StrParam3\":\"\"}";
-        socket.writeDatagram(command, QHostAddress(kDecoderIp), 29999);
+        socket.writeDatagram(command, QHostAddress(kListDecoderIp), 29999);
         QTRY_VERIFY(socket.hasPendingDatagrams());
         QByteArray reply(512, 0);
         reply.resize(int(socket.readDatagram(reply.data(), reply.size())));
         const QJsonObject o = QJsonDocument::fromJson(reply).object();
         QCOMPARE(o.value("Result").toInt(-1), 0);
-        QCOMPARE(o.value("StrParam1").toString(), QString(kDecoderIp));
+        QCOMPARE(o.value("StrParam1").toString(), QString(kListDecoderIp));
         QCOMPARE(o.value("IntParam1").toInt(), 8088);
         QCOMPARE(decoder.discoveryRequests(), 1);
     }
@@ -375,9 +370,9 @@ private slots:
     // Keep-alive passes, forwarders from other threads and RemoveDevice at once.
     void keepAliveForwardersAndRemoval()
     {
-        DecoderStandin decoder(kDecoderIp);
+        DecoderStandin decoder(kListDecoderIp);
         for (int i = 0; i < 4; ++i)
-            QVERIFY(registry()->AddDevice(QString::number(30 + i), "D", kDecoderIp, "admin", "pw", 1, 1, 0, 0));
+            QVERIFY(registry()->AddDevice(QString::number(30 + i), "D", kListDecoderIp, "admin", "pw", 1, 1, 0, 0));
         std::atomic<bool> stop{false};
         std::thread passes([&] {
             while (!stop)

@@ -18,6 +18,7 @@
 #include "florganization.h"
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 
 #include <QFile>
@@ -34,13 +35,8 @@
 
 namespace {
 
-const QString kDecoder = QStringLiteral("X9001");
-const char *const kDecoderIp = clienttest::kDemoDecoderIp;
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
+const QString kTourDecoder = QStringLiteral("X9001");
+const char *const kTourDecoderIp = clienttest::kDemoDecoderIp;
 
 struct Step
 {
@@ -63,7 +59,7 @@ QList<Step> decoderSteps()
     QList<Step> out;
     uint32_t info[6];
     HdSocket s = 0;
-    if (NetworkHdLogin("admin", "", info, kDecoderIp, &s) != 0)
+    if (NetworkHdLogin("admin", "", info, kTourDecoderIp, &s) != 0)
         return out;
     int32_t err = 0;
     HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, s);
@@ -141,7 +137,7 @@ class TestMatrixTour : public QObject {
     // A dialog on the demo decoder with window wnd of the first screen chosen.
     void openOn(CMatrixTourConfigPanel &d, int child = 0)
     {
-        d.setDeviceId(kDecoder);
+        d.setDeviceId(kTourDecoder);
         d.loadWindows();
         d.onWindowClick(windowItem(d, 1, child));
     }
@@ -150,8 +146,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_client.setUp());
-        QVERIFY(registry()->AddDevice(kDecoder, "Wall", kDecoderIp, "admin", "", 2, 2, 0, 0));
-        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice(kDecoder))->Login(), 0);
+        QVERIFY(registry()->AddDevice(kTourDecoder, "Wall", kTourDecoderIp, "admin", "", 2, 2, 0, 0));
+        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice(kTourDecoder))->Login(), 0);
     }
 
     void init()
@@ -174,7 +170,7 @@ private slots:
         CMatrixTourConfigPanel d;
         QVERIFY(!d.tourTable()->isEnabled());
         QVERIFY(!d.deviceTree()->isEnabled());
-        d.setDeviceId(kDecoder);
+        d.setDeviceId(kTourDecoder);
         d.loadWindows();
         QStandardItemModel *m = d.windowModel();
         QCOMPARE(m->rowCount(), 5);
@@ -218,12 +214,12 @@ private slots:
         auto tourSaves = [&saved] {
             int n = 0;
             for (const QList<QVariant> &s : saved)
-                n += s.at(0).toString() == kDecoder && s.at(1).toInt() == 3;
+                n += s.at(0).toString() == kTourDecoder && s.at(1).toInt() == 3;
             return n;
         };
         // Window 1 starts without a tour.
-        registry()->RemoveTour(kDecoder, 1);
-        registry()->SaveTourConfig(kDecoder);
+        registry()->RemoveTour(kTourDecoder, 1);
+        registry()->SaveTourConfig(kTourDecoder);
         saved.clear();
         QVERIFY(decoderSteps().isEmpty());
         CMatrixTourConfigPanel d;
@@ -326,12 +322,12 @@ private slots:
         auto tourSaves = [&saved] {
             int n = 0;
             for (const QList<QVariant> &s : saved)
-                n += s.at(0).toString() == kDecoder && s.at(1).toInt() == 3;
+                n += s.at(0).toString() == kTourDecoder && s.at(1).toInt() == 3;
             return n;
         };
         auto clearTour = [this] {
-            registry()->RemoveTour(kDecoder, 1);
-            registry()->SaveTourConfig(kDecoder);
+            registry()->RemoveTour(kTourDecoder, 1);
+            registry()->SaveTourConfig(kTourDecoder);
         };
         clearTour();
         const auto leaveEmpty = qScopeGuard(clearTour);
@@ -375,12 +371,12 @@ private slots:
         auto tourSaves = [&saved] {
             int n = 0;
             for (const QList<QVariant> &s : saved)
-                n += s.at(0).toString() == kDecoder && s.at(1).toInt() == 3;
+                n += s.at(0).toString() == kTourDecoder && s.at(1).toInt() == 3;
             return n;
         };
         auto clearTour = [this] {
-            registry()->RemoveTour(kDecoder, 1);
-            registry()->SaveTourConfig(kDecoder);
+            registry()->RemoveTour(kTourDecoder, 1);
+            registry()->SaveTourConfig(kTourDecoder);
         };
         clearTour();
         const auto leaveEmpty = qScopeGuard(clearTour);
@@ -552,7 +548,7 @@ private slots:
         QVERIFY(CDeviceManager::getDevice("1300000000001"));
 
         CMatrixTourConfigPanel d;
-        d.onHandleResult(kDecoder, text, kind, result, 0, 0);
+        d.onHandleResult(kTourDecoder, text, kind, result, 0, 0);
         QString expected;
         if (!message.isEmpty()) {
             const QStringList parts = message.split('|');
@@ -575,7 +571,7 @@ private slots:
         CMatrixTourConfigPanel d;
         openOn(d);
         MatrixTask task;
-        task.deviceId = kDecoder;
+        task.deviceId = kTourDecoder;
         task.kind = 3;
         task.text = "rtsp://127.0.0.1:554/device/1300000000001/channel/1/stream/0";
         task.window = 1;

@@ -4,6 +4,7 @@
 #include "cinitlanguage.h"
 #include "ctourediter.h"
 #include "helper_orgfixture.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 
 #include <QDragEnterEvent>
@@ -18,30 +19,7 @@
 #include <QtTest>
 #include <memory>
 
-using Rows = QList<QPair<int, QString>>; // node kind, id
-Q_DECLARE_METATYPE(Rows)
-
 namespace {
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromUtf8(key));
-}
-
-// Drag data as an item view makes it.
-std::unique_ptr<QMimeData> dragged(const Rows &rows)
-{
-    QStandardItemModel model;
-    QModelIndexList indexes;
-    for (const auto &r : rows) {
-        auto *item = new QStandardItem(r.second);
-        item->setData(r.first, Qt::UserRole + 4);
-        item->setData(r.second, Qt::UserRole + 2);
-        model.appendRow(item);
-        indexes << item->index();
-    }
-    return std::unique_ptr<QMimeData>(model.mimeData(indexes));
-}
 
 QStringList tableRows(QTableWidget *t)
 {
@@ -121,7 +99,7 @@ private slots:
         QFETCH(Rows, rows);
         CCreateLayoutPanel panel;
         QTableWidget *table = panel.findChild<QTableWidget *>("m_table");
-        std::unique_ptr<QMimeData> mime = dragged(rows);
+        std::unique_ptr<QMimeData> mime = itemViewDrag(rows);
         // The drop goes where the drag entered: the table's viewport.
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(table->viewport(), &enter);

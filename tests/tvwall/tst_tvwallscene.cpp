@@ -5,6 +5,7 @@
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "helper_orgfixture.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
@@ -20,24 +21,7 @@
 #include <QtTest>
 #include <memory>
 
-using Rows = QList<QPair<int, QString>>; // node kind, id
-Q_DECLARE_METATYPE(Rows)
-
 namespace {
-
-std::unique_ptr<QMimeData> dragged(const Rows &rows)
-{
-    QStandardItemModel model;
-    QModelIndexList indexes;
-    for (const auto &r : rows) {
-        auto *item = new QStandardItem(r.second);
-        item->setData(r.first, Qt::UserRole + 4);
-        item->setData(r.second, Qt::UserRole + 2);
-        model.appendRow(item);
-        indexes << item->index();
-    }
-    return std::unique_ptr<QMimeData>(model.mimeData(indexes));
-}
 
 void mouse(QGraphicsScene *scene, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
 {
@@ -168,7 +152,7 @@ private slots:
         QVERIFY(CMatrixSdkConnect::instance()->AddDevice("7", "Hall matrix", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
         scene()->loadProgram(m_program.get());
         scene()->setEditable(true);
-        auto mime = dragged({{2, "D1001"}});
+        auto mime = itemViewDrag({{2, "D1001"}});
         QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDragEnter, mime.get(), {30.7, 40.2}));
         QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDragMove, mime.get(), {30.7, 40.2}));
         Qt::DropAction action = Qt::CopyAction;
@@ -190,7 +174,7 @@ private slots:
         QCOMPARE(m_program->windows[0]->rect, QRect(30, 40, 100, 80));
 
         // Two rows: two boxes at the same point; a row of another kind ends the decoding.
-        auto two = dragged({{2, "7"}, {2, "X1"}, {4, "D1001C01"}, {2, "X2"}});
+        auto two = itemViewDrag({{2, "7"}, {2, "X1"}, {4, "D1001C01"}, {2, "X2"}});
         QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, two.get(), {200, 100}));
         QCOMPARE(scene()->box("7")->title(), QString("Hall matrix"));
         QCOMPARE(scene()->box("X1")->title(), QString("X1"));
@@ -211,7 +195,7 @@ private slots:
     void dragEnterByLastRow()
     {
         QFETCH(Rows, rows);
-        auto mime = dragged(rows);
+        auto mime = itemViewDrag(rows);
         Qt::DropAction action = Qt::CopyAction;
         QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDragEnter, mime.get(), {5, 5}, &action));
         QCOMPARE(action, Qt::IgnoreAction);
@@ -221,7 +205,7 @@ private slots:
     void dropOutsideEditMode()
     {
         scene()->loadProgram(m_program.get());
-        auto mime = dragged({{2, "D1001"}});
+        auto mime = itemViewDrag({{2, "D1001"}});
         clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {10, 10});
         QVERIFY(!scene()->box("D1001"));
         QVERIFY(m_program->windows.isEmpty());
@@ -337,7 +321,7 @@ private slots:
     {
         QFETCH(Rows, rows);
         CDecoderItem box;
-        auto mime = dragged(rows);
+        auto mime = itemViewDrag(rows);
         QGraphicsSceneDragDropEvent enter(QEvent::GraphicsSceneDragEnter);
         enter.setMimeData(mime.get());
         scene()->addItem(&box);

@@ -15,6 +15,7 @@
 #include "fancymessagebox.h"
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
@@ -35,12 +36,6 @@ namespace {
 
 const char kWallIp[] = "127.0.0.106";
 const QString kWall = QStringLiteral("W1");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

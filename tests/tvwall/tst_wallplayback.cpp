@@ -20,8 +20,8 @@
 
 namespace {
 
-const char *const kIp = "127.0.0.44";
-const QString kId = QStringLiteral("W2");
+const char *const kPlaybackWallIp = "127.0.0.44";
+const QString kPlaybackWallId = QStringLiteral("W2");
 const QString kChannel = QStringLiteral("D1001C01");
 
 QList<CWallPlayback::Range> threeRanges()
@@ -66,16 +66,16 @@ private slots:
 
     void init()
     {
-        QVERIFY(m_wall.setUp(kIp, kId, 1, 1, WallFixture::evenScreens(1, 1, {2})));
+        QVERIFY(m_wall.setUp(kPlaybackWallIp, kPlaybackWallId, 1, 1, WallFixture::evenScreens(1, 1, {2})));
         QVERIFY(m_wall.decoder()->startStreamCapture());
         QFile list(CMatrixSdkConnect::listPath());
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n  <Device id=\"other\" ip=\"10.1.1.1\" />\n  <Device id=\""
-                   + kId.toUtf8() + "\" ip=\"" + kIp + "\" />\n</DeviceList>\n");
+                   + kPlaybackWallId.toUtf8() + "\" ip=\"" + kPlaybackWallIp + "\" />\n</DeviceList>\n");
         list.close();
         m_playback.reset(new CWallPlayback(nullptr));
         QVERIFY(m_playback->enterWall());
-        QCOMPARE(m_playback->matrixDeviceId(), kId);
+        QCOMPARE(m_playback->matrixDeviceId(), kPlaybackWallId);
         CScreenFrame *screen = m_playback->view()->screens().first();
         m_cell = screen->cells().at(1);
         screen->onCurrentWndChanged(m_cell);
@@ -142,7 +142,7 @@ private slots:
         screen->onCurrentWndChanged(screen->cells().at(2));
         m_playback->playCheckedFiles(QStringLiteral("D1001C02"), KindChannel, threeRanges().mid(1, 1), 0, 0);
         QCOMPARE(m_playback->handles().size(), 2);
-        m_playback->onMatrixDeviceStateChanged(kId, 0);
+        m_playback->onMatrixDeviceStateChanged(kPlaybackWallId, 0);
         QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopPlaybackByTime")).size(), 2);
         QCOMPARE(m_cell->playState(), 3);
@@ -174,8 +174,8 @@ private slots:
         QFETCH(bool, tour);
         m_cell->setChannel(source, 0);
         if (tour) {
-            CMatrixSdkConnect::instance()->AddTourNode(kId, m_cell->windowId(), 1, 1, 10);
-            CMatrixSdkConnect::instance()->AddTourNode(kId, m_cell->windowId(), 2, 1, 10);
+            CMatrixSdkConnect::instance()->AddTourNode(kPlaybackWallId, m_cell->windowId(), 1, 1, 10);
+            CMatrixSdkConnect::instance()->AddTourNode(kPlaybackWallId, m_cell->windowId(), 2, 1, 10);
         }
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
         QVERIFY(m_playback->handles().isEmpty());
@@ -211,13 +211,13 @@ private slots:
     {
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
         m_cell->setChannel(QStringLiteral("D1002"), 1);
-        m_playback->onMatrixDeviceConfigChanged(kId, 1, m_cell->windowId(), 0);
+        m_playback->onMatrixDeviceConfigChanged(kPlaybackWallId, 1, m_cell->windowId(), 0);
         QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(m_cell->sourceDeviceId(), QString());
         // A new window file stops everything and rebuilds the wall.
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
         QPointer<CChildFrame> old(m_cell);
-        m_playback->onMatrixDeviceConfigChanged(kId, 0, 0, 0);
+        m_playback->onMatrixDeviceConfigChanged(kPlaybackWallId, 0, 0, 0);
         QVERIFY(m_playback->handles().isEmpty());
         QVERIFY(!old);
         QCOMPARE(m_playback->view()->screens().first()->cells().size(), 4);

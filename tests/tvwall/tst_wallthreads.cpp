@@ -12,6 +12,7 @@
 #include "cnvddevicehandle.h"
 #include "ctabletree.h"
 #include "helper_wallfixture.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 
 #include <QElapsedTimer>
@@ -25,10 +26,10 @@
 
 namespace {
 
-const char *const kIp = "127.0.0.49";
-const QString kId = QStringLiteral("TW1");
+const char *const kThreadWallIp = "127.0.0.49";
+const QString kThreadWallId = QStringLiteral("TW1");
 
-const char *const kInputs =
+const char *const kTwoCameraInputs =
     "@600/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"typeName\":\"\",\"group\":\"0\",\"location\":\"10.0.0.1\","
     "\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\",\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,"
     "\"fond\":\"\",\"fondColor\":\"\",\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0},"
@@ -66,18 +67,6 @@ std::unique_ptr<TiXmlElement> canvasElement(const HdCanvas *c)
     return e;
 }
 
-MatrixTask task(int kind, int window, int value2, int value3, const QString &text = {})
-{
-    MatrixTask t;
-    t.deviceId = kId;
-    t.kind = kind;
-    t.window = window;
-    t.value2 = value2;
-    t.value3 = value3;
-    t.text = text;
-    return t;
-}
-
 } // namespace
 
 class TestWallThreads : public QObject {
@@ -105,24 +94,24 @@ private slots:
     void readersWhileListsAreRebuilt()
     {
         WallFixture wall;
-        QVERIFY(wall.setUp(kIp, kId, 1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
-        wall.decoder()->setFile(3, std::string(kInputs));
-        auto *device = static_cast<CNvdDevice *>(registry()->GetDevice(kId));
+        QVERIFY(wall.setUp(kThreadWallIp, kThreadWallId, 1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
+        wall.decoder()->setFile(3, std::string(kTwoCameraInputs));
+        auto *device = static_cast<CNvdDevice *>(registry()->GetDevice(kThreadWallId));
         device->GetInputList();
         // Window 1 tours two steps; the worker adds and removes a step of window 2.
-        registry()->AddTourNode(kId, 1, 1, 1, 20);
-        registry()->AddTourNode(kId, 1, 2, 1, 20);
-        QCOMPARE(registry()->SaveTourConfig(kId), 0);
-        const HdCanvasCopy layout = registry()->GetWindowConfigCopy(kId);
+        registry()->AddTourNode(kThreadWallId, 1, 1, 1, 20);
+        registry()->AddTourNode(kThreadWallId, 1, 2, 1, 20);
+        QCOMPARE(registry()->SaveTourConfig(kThreadWallId), 0);
+        const HdCanvasCopy layout = registry()->GetWindowConfigCopy(kThreadWallId);
         QVERIFY(layout && layout->screens);
 
         CMatrixWnd view;
-        view.setDeviceId(kId);
+        view.setDeviceId(kThreadWallId);
         QVERIFY(view.loadScreens());
         view.resize(400, 200);
         view.show();
         CMatrixTourConfigPanel tours;
-        tours.setDeviceId(kId);
+        tours.setDeviceId(kThreadWallId);
         tours.loadWindows();
         // Window n of the first screen in the dialog's tree (rebuilt by loadWindows).
         auto windowItem = [&tours](int child) {
@@ -149,9 +138,9 @@ private slots:
         int rounds = 0;
         while (clock.elapsed() < 2000 || logins < 3) {
             if (worker->pendingTasks() < 2) {
-                worker->AddTask(task(2, 2, 20, 1, QStringLiteral("D1002")));
-                worker->AddTask(task(3, 2, 2, 1));
-                MatrixTask relayout = task(5, 0, 0, 0);
+                worker->AddTask(matrixTask(kThreadWallId, 2, 2, 20, 1, QStringLiteral("D1002")));
+                worker->AddTask(matrixTask(kThreadWallId, 3, 2, 2, 1));
+                MatrixTask relayout = matrixTask(kThreadWallId, 5, 0, 0, 0);
                 relayout.element1 = canvasElement(layout.get());
                 worker->AddTask(std::move(relayout));
             }
@@ -161,7 +150,7 @@ private slots:
                 view.loadScreens(); // fails while a re-login holds no connection
                 tours.loadWindows();
             }
-            device->SetLoginInfo(QString::fromLatin1(kIp), QStringLiteral("admin"), QString());
+            device->SetLoginInfo(QString::fromLatin1(kThreadWallIp), QStringLiteral("admin"), QString());
             QCoreApplication::processEvents();
             ++rounds;
         }
@@ -183,9 +172,9 @@ private slots:
                  QStringLiteral("D1001"));
         QCOMPARE(tours.tourTable()->topLevelItem(1)->data(0, CMatrixTourConfigPanel::SourceDeviceRole).toString(),
                  QStringLiteral("D1002"));
-        QCOMPARE(device->GetIp(), QString::fromLatin1(kIp));
+        QCOMPARE(device->GetIp(), QString::fromLatin1(kThreadWallIp));
         wall.tearDown();
-        registry()->RemoveDevice(kId);
+        registry()->RemoveDevice(kThreadWallId);
     }
 };
 

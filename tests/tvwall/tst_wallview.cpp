@@ -11,6 +11,7 @@
 #include "csplitdialog.h"
 #include "fancymessagebox.h"
 #include "helper_wallfixture.h"
+#include "helper_walltests.h"
 #include "modalseam.h"
 
 #include <QComboBox>
@@ -25,13 +26,8 @@ Q_DECLARE_METATYPE(Screens)
 
 namespace {
 
-const char *const kIp = "127.0.0.43";
-const QString kId = QStringLiteral("W1");
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
+const char *const kViewWallIp = "127.0.0.43";
+const QString kViewWallId = QStringLiteral("W1");
 
 QString notice()
 {
@@ -65,10 +61,10 @@ class TestWallView : public QObject {
 
     bool start(int rows, int columns, const Screens &screens, int deviceInfo = 0)
     {
-        if (!m_wall.setUp(kIp, kId, rows, columns, screens, deviceInfo))
+        if (!m_wall.setUp(kViewWallIp, kViewWallId, rows, columns, screens, deviceInfo))
             return false;
         m_view.reset(new CMatrixWnd);
-        m_view->setDeviceId(kId);
+        m_view->setDeviceId(kViewWallId);
         m_view->resize(840, 840);
         return m_view->loadScreens();
     }
@@ -76,8 +72,8 @@ class TestWallView : public QObject {
     // An edit-mode screen over the first screen of the decoder's window file.
     CScreenFrame *editScreen()
     {
-        const HdCanvas *canvas = CMatrixSdkConnect::instance()->GetWindowConfig(kId);
-        auto *screen = new CScreenFrame(kId, m_view.data(), 1);
+        const HdCanvas *canvas = CMatrixSdkConnect::instance()->GetWindowConfig(kViewWallId);
+        auto *screen = new CScreenFrame(kViewWallId, m_view.data(), 1);
         screen->createWindows(canvas->screens->windows, canvas->screens, 0);
         screen->resize(420, 420);
         screen->show();
@@ -233,9 +229,9 @@ private slots:
 
         // A window whose tour has two steps is touring: its video stays.
         CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-        registry->AddTourNode(kId, 3, 1, 1, 10);
+        registry->AddTourNode(kViewWallId, 3, 1, 1, 10);
         QVERIFY(!m_view->findWindow(3)->isTouring());
-        registry->AddTourNode(kId, 3, 2, 1, 10);
+        registry->AddTourNode(kViewWallId, 3, 2, 1, 10);
         QVERIFY(m_view->findWindow(3)->isTouring());
         QVERIFY(m_view->findWindow(3)->isBusy());
         m_view->findWindow(3)->runAction(4);
@@ -367,8 +363,8 @@ private slots:
         QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
         CScreenFrame *screen = editScreen();
         CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-        registry->AddTourNode(kId, 2, 1, 1, 10);
-        registry->AddTourNode(kId, 2, 2, 1, 10);
+        registry->AddTourNode(kViewWallId, 2, 1, 1, 10);
+        registry->AddTourNode(kViewWallId, 2, 2, 1, 10);
         screen->onRemoveScreenVideo();
         QList<int> removed;
         for (const WallTask &t : m_wall.tasks)
@@ -385,13 +381,13 @@ private slots:
         // The decoder holds the window file again, with the screen split in four.
         QVERIFY(m_wall.decoder()->hasFile(1));
         QVERIFY(QByteArray::fromStdString(m_wall.decoder()->fileText(1)).contains("210"));
-        HdScreen *stored = CMatrixSdkConnect::instance()->FindScreen(kId, 1);
+        HdScreen *stored = CMatrixSdkConnect::instance()->FindScreen(kViewWallId, 1);
         QCOMPARE(int(stored->st), 2);
         int n = 0;
         for (HdWindow *w = stored->windows; w; w = w->next, ++n)
             QCOMPARE(w->x2 - w->x1, 210.0);
         QCOMPARE(n, 4);
-        auto *other = new CScreenFrame(kId, m_view.data(), 9);
+        auto *other = new CScreenFrame(kViewWallId, m_view.data(), 9);
         other->setScreenId(9);
         QCOMPARE(other->saveWindows(), -1);
     }

@@ -17,11 +17,10 @@
 #include "cptzctrlpanel.h"
 #include "ctitlebar.h"
 #include "cvideownd.h"
+#include "helper_commands.h"
 #include "sidebar.h"
 #include "qsubwidget.h"
 #include "skincolors.h"
-
-namespace {
 
 // Animations advance only when the test moves the process clock.
 class ClockDriver : public QAnimationDriver
@@ -31,14 +30,7 @@ public:
     void step() { advance(); }
 };
 
-using Commands = QList<QPair<int, int>>;
-Commands commands(const QSignalSpy &spy)
-{
-    Commands out;
-    for (const QList<QVariant> &args : spy)
-        out << qMakePair(args.at(0).toInt(), args.at(1).toInt());
-    return out;
-}
+namespace {
 
 QList<int> ints(const QList<QVariant> &args)
 {

@@ -7,6 +7,7 @@
 
 #include "clock.h"
 #include "copenglthread.h"
+#include "helper_commands.h"
 #include "qsubwidget.h"
 
 namespace {
@@ -18,15 +19,6 @@ void send(QWidget *w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::M
 void press(QWidget *w, QPoint p) { send(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
 void drag(QWidget *w, QPoint p) { send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
 void release(QWidget *w, QPoint p) { send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
-
-using Commands = QList<QPair<int, int>>;
-Commands commands(const QSignalSpy &spy)
-{
-    Commands out;
-    for (const QList<QVariant> &args : spy)
-        out << qMakePair(args.at(0).toInt(), args.at(1).toInt());
-    return out;
-}
 
 struct Surface
 {

@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using namespace AuxTest;
 
 namespace {
 
@@ -270,12 +269,12 @@ private slots:
         CMyListItem item(QStringLiteral("x"));
         item.resize(200, 26);
         item.show();
-        move(&item, crossPoint(&item));
+        AuxTest::move(&item, crossPoint(&item));
         QVERIFY(item.isCloseHovered());
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&item, &leave);
         QVERIFY(item.isCloseHovered());
-        move(&item, textPoint(&item));
+        AuxTest::move(&item, textPoint(&item));
         QVERIFY(!item.isCloseHovered());
     }
 
@@ -302,13 +301,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         CMyListItem *item = list.item(1);
         QSignalSpy clicked(&list, QOverload<int>::of(&CMyCtrlList::itemClicked));
-        move(item, crossPoint(item));
-        press(item, crossPoint(item), button);
+        AuxTest::move(item, crossPoint(item));
+        AuxTest::press(item, crossPoint(item), button);
         QVERIFY(item->isClosePressed());
         QVERIFY(!item->isChecked());
         if (moveOff)
-            move(item, textPoint(item), button);
-        release(item, moveOff ? textPoint(item) : crossPoint(item), button);
+            AuxTest::move(item, textPoint(item), button);
+        AuxTest::release(item, moveOff ? textPoint(item) : crossPoint(item), button);
         QCOMPARE(list.count(), closes ? 2 : 3);
         QCOMPARE(clicked.count(), 0);
         if (!closes)
@@ -316,7 +315,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char **argv)
+static int ctrlListMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -330,6 +329,6 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(ctrlListMain)
 
 #include "tst_ctrllist.moc"

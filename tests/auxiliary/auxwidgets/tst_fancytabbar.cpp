@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using namespace AuxTest;
 
 namespace {
 
@@ -17,7 +16,7 @@ void leave(QWidget *w)
     QApplication::sendEvent(w, &e);
 }
 
-QImage rendered(QWidget *w)
+QImage renderedWithBackground(QWidget *w)
 {
     QImage img(w->size(), QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -46,14 +45,14 @@ private slots:
 
     void moveExpandsAndLeaveFades()
     {
-        ManualAnimationDriver driver;
+        AuxTest::ManualAnimationDriver driver;
         CFancyTabBar bar;
         QSignalSpy entered(&bar, &CFancyTabBar::mouseEnter);
-        move(&bar, QPoint(5, 100));
+        AuxTest::move(&bar, QPoint(5, 100));
         QCOMPARE(entered.count(), 1);
         QCOMPARE(bar.size(), QSize(80, 200));
         QVERIFY(!bar.isCollapsed());
-        const QRgb grey = rendered(&bar).pixel(40, 100);
+        const QRgb grey = renderedWithBackground(&bar).pixel(40, 100);
         QCOMPARE(qAlpha(grey), 80);
         QVERIFY(qAbs(qRed(grey) - 100) <= 1); // premultiplied rounding
 
@@ -68,20 +67,20 @@ private slots:
         QCOMPARE(bar.size(), QSize(12, 200));
         QCOMPARE(bar.fader(), 1.0f);
         // the arrow is drawn on a transparent strip
-        const QImage collapsed = rendered(&bar);
+        const QImage collapsed = renderedWithBackground(&bar);
         QCOMPARE(qAlpha(collapsed.pixel(6, 10)), 0);
         QVERIFY(qAlpha(collapsed.pixel(4, 108)) > 0);
     }
 
     void moveDuringFadeKeepsExpanded()
     {
-        ManualAnimationDriver driver;
+        AuxTest::ManualAnimationDriver driver;
         CFancyTabBar bar;
-        move(&bar, QPoint(5, 100));
+        AuxTest::move(&bar, QPoint(5, 100));
         leave(&bar);
         driver.step(400);
         QVERIFY(bar.fader() < 1.0f);
-        move(&bar, QPoint(5, 100));
+        AuxTest::move(&bar, QPoint(5, 100));
         QCOMPARE(bar.fader(), 1.0f);
         QCOMPARE(bar.animation()->state(), QAbstractAnimation::Stopped);
         driver.step(2000);
@@ -91,11 +90,11 @@ private slots:
 
     void pinnedStaysExpanded()
     {
-        ManualAnimationDriver driver;
+        AuxTest::ManualAnimationDriver driver;
         CFancyTabBar bar;
         bar.setPinned(true);
         QVERIFY(!bar.isCollapsed()); // whatever the flag says
-        move(&bar, QPoint(5, 100));
+        AuxTest::move(&bar, QPoint(5, 100));
         leave(&bar);
         QCOMPARE(bar.animation()->state(), QAbstractAnimation::Stopped);
         driver.step(2000);

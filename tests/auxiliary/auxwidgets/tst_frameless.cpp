@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace AuxTest;
 
 namespace {
 
@@ -51,11 +50,11 @@ class TestFrameless : public QObject
     // Hover at `at` (choosing the direction), press there, move by d, and release.
     static void drag(CFramelessWidget *w, const QPoint &at, const QPoint &d, bool releaseAfter = true)
     {
-        move(w, at);
-        press(w, at);
-        move(w, at + d, Qt::LeftButton);
+        AuxTest::move(w, at);
+        AuxTest::press(w, at);
+        AuxTest::move(w, at + d, Qt::LeftButton);
         if (releaseAfter)
-            release(w, at + d);
+            AuxTest::release(w, at + d);
     }
 
 private slots:
@@ -103,7 +102,7 @@ private slots:
         QFETCH(int, direction);
         QFETCH(int, cursor);
         CFramelessWidget *w = make();
-        move(w, pos);
+        AuxTest::move(w, pos);
         QCOMPARE(w->direction(), direction);
         QCOMPARE(int(w->cursorShape()), cursor);
         QCOMPARE(int(w->cursor().shape()), cursor);
@@ -171,7 +170,7 @@ private slots:
         w->move(50, 50);
         drag(w, QPoint(98, 50), QPoint(10, 0), false);
         QCOMPARE(w->width(), 110);
-        move(w, QPoint(98 + 20, 50), Qt::LeftButton); // total travel 20, not 10 + 20
+        AuxTest::move(w, QPoint(98 + 20, 50), Qt::LeftButton); // total travel 20, not 10 + 20
         QCOMPARE(w->width(), 120);
     }
 
@@ -179,9 +178,9 @@ private slots:
     {
         CFramelessWidget *w = make(true);
         w->move(50, 50);
-        move(w, QPoint(50, 50));
-        press(w, QPoint(50, 50), Qt::RightButton);
-        move(w, QPoint(150, 90), Qt::RightButton);
+        AuxTest::move(w, QPoint(50, 50));
+        AuxTest::press(w, QPoint(50, 50), Qt::RightButton);
+        AuxTest::move(w, QPoint(150, 90), Qt::RightButton);
         QCOMPARE(w->geometry(), QRect(50, 50, 100, 100));
     }
 

@@ -21,7 +21,7 @@ public:
     void paintTitles(QPainter &, const QRect &) override {}
 };
 
-QImage rendered(QWidget *w)
+QImage renderedWithoutBackground(QWidget *w)
 {
     QImage img(w->size(), QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -212,13 +212,13 @@ private slots:
     {
         CProgressIndicator indicator;
         indicator.resize(20, 20);
-        const QImage blank = rendered(&indicator);
+        const QImage blank = renderedWithoutBackground(&indicator);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x)
                 QCOMPARE(qAlpha(blank.pixel(x, y)), 0);
         indicator.setDisplayedWhenStopped(true);
         indicator.setColor(Qt::red);
-        const QImage shown = rendered(&indicator);
+        const QImage shown = renderedWithoutBackground(&indicator);
         // capsule 0 points straight up and is opaque; the one pointing down is half faded
         const QRgb up = shown.pixel(9, 4), down = shown.pixel(9, 14);
         QVERIFY(qAlpha(up) > 200);
@@ -240,7 +240,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char **argv)
+static int spareWidgetsMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -258,6 +258,6 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(spareWidgetsMain)
 
 #include "tst_sparewidgets.moc"

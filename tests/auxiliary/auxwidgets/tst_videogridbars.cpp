@@ -307,7 +307,7 @@ private slots:
     }
 };
 
-static int testMain(int argc, char **argv)
+static int videoGridBarsMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     int status = 0;
@@ -321,6 +321,6 @@ static int testMain(int argc, char **argv)
     }
     return status;
 }
-CLIENT_TEST_REGISTER(testMain)
+CLIENT_TEST_REGISTER(videoGridBarsMain)
 
 #include "tst_videogridbars.moc"

@@ -8,8 +8,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-
 // Answers every execute with a set exit code; "hang" runs a process that never ends in place
 // of the ping, through the system launcher, so the time limit has to end it.
 class PingLauncher : public platform::Launcher
@@ -36,8 +34,6 @@ public:
         return exitCode;
     }
 };
-
-} // namespace
 
 class TestWebMatrix : public QObject
 {

@@ -5,6 +5,8 @@
 #include "florganization.h"
 #include "modalseam.h"
 
+#include <tinyxml.h>
+
 #include <QFile>
 #include <QTextCodec>
 
@@ -103,4 +105,11 @@ QByteArray MapFixture::documentText() const
     QByteArray text = demoFile(QStringLiteral("documents/emap.xml"));
     text.replace("http://127.0.0.1:8090/", "http://127.0.0.1:" + QByteArray::number(server.port()) + "/");
     return text;
+}
+
+std::unique_ptr<TiXmlDocument> parseXml(const QByteArray &text)
+{
+    auto doc = std::make_unique<TiXmlDocument>();
+    doc->Parse(text.constData(), nullptr, TIXML_ENCODING_LEGACY);
+    return doc;
 }

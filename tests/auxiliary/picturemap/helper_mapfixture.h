@@ -10,6 +10,7 @@
 #include <memory>
 
 class CDeviceManager;
+class TiXmlDocument;
 
 struct MapFixture
 {
@@ -32,3 +33,5 @@ QByteArray demoFile(const QString &name);
 bool replaceInFile(const QString &path, const QByteArray &from, const QByteArray &to);
 // A picture server's answer: the demo map picture at /maps/<name>, else "404 Not Found".
 LoopbackHttpServer::Answer demoMapAnswer(const QByteArray &path);
+// A document parsed from text in the legacy encoding, as the map screens read theirs.
+std::unique_ptr<TiXmlDocument> parseXml(const QByteArray &text);

@@ -7,15 +7,6 @@
 
 #include <QtTest>
 
-namespace {
-std::unique_ptr<TiXmlDocument> parse(const QByteArray &text)
-{
-    auto doc = std::make_unique<TiXmlDocument>();
-    doc->Parse(text.constData(), nullptr, TIXML_ENCODING_LEGACY);
-    return doc;
-}
-} // namespace
-
 class TestMapDocument : public QObject
 {
     Q_OBJECT
@@ -49,14 +40,14 @@ void TestMapDocument::readPos()
     QFETCH(QByteArray, text);
     QFETCH(QPoint, pos);
     QCOMPARE(MapDoc::readPos(text.constData()), pos);
-    auto doc = parse("<Camera pos=\"" + text + "\"/>");
+    auto doc = parseXml("<Camera pos=\"" + text + "\"/>");
     QCOMPARE(MapDoc::readPos(doc->RootElement(), "pos"), pos);
     QCOMPARE(MapDoc::readPos(doc->RootElement(), "linkPos"), QPoint(0, 0)); // missing
 }
 
 void TestMapDocument::lookups()
 {
-    auto doc = parse("<R><Images imgRoot=\"x\"><Other id=\"A\" image=\"a.png\"/><IMG name=\"n\"/>"
+    auto doc = parseXml("<R><Images imgRoot=\"x\"><Other id=\"A\" image=\"a.png\"/><IMG name=\"n\"/>"
                      "<IMG id=\"B\" image=\"b.png\"/><IMG id=\"B\" image=\"second.png\"/></Images>"
                      "<Maps><Note/><Map id=\"A\"/><Other id=\"B\"/><Map/></Maps></R>");
     TiXmlElement *images = MapDoc::imagesOf(doc->RootElement());
@@ -75,7 +66,7 @@ void TestMapDocument::lookups()
 
 void TestMapDocument::writeBack()
 {
-    auto doc = parse("<Camera id=\"c\" pos=\"1:2\" posx=\"old\"/>");
+    auto doc = parseXml("<Camera id=\"c\" pos=\"1:2\" posx=\"old\"/>");
     TiXmlElement *e = doc->RootElement();
     MapDoc::writeInt(e, "posx", -17);
     MapDoc::writeInt(e, "posy", 2147483647);
@@ -92,7 +83,7 @@ void TestMapDocument::encodings()
     QByteArray text = "<R><IMG id=\"" + QString::fromUtf8("图1").toUtf8() + "\" name=\"";
     text += QTextCodec::codecForName("GB18030")->fromUnicode(chinese);
     text += "\"/><IIMG id=\"x\" name=\"" + chinese.toUtf8() + "\"/></R>";
-    auto doc = parse(text);
+    auto doc = parseXml(text);
     TiXmlElement *img = doc->RootElement()->FirstChildElement("IMG");
     QCOMPARE(MapDoc::sourceName(img), chinese);
     QCOMPARE(MapDoc::id(img), QString::fromUtf8("图1"));

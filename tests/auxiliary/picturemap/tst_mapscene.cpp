@@ -15,13 +15,6 @@
 
 namespace {
 
-std::unique_ptr<TiXmlDocument> parse(const QByteArray &text)
-{
-    auto doc = std::make_unique<TiXmlDocument>();
-    doc->Parse(text.constData(), nullptr, TIXML_ENCODING_LEGACY);
-    return doc;
-}
-
 void sendMouse(QGraphicsScene *scene, QGraphicsItem *item, QEvent::Type type, Qt::MouseButton button,
                const QPointF &scenePos)
 {
@@ -117,7 +110,7 @@ void TestMapScene::markerGeometry()
 
 void TestMapScene::markerTexts()
 {
-    auto doc = parse("<M><Camera id=\"D1001C01\"/><AlarmDev id=\"D1001A1\"/><Device id=\"D2001\"/>"
+    auto doc = parseXml("<M><Camera id=\"D1001C01\"/><AlarmDev id=\"D1001A1\"/><Device id=\"D2001\"/>"
                      "<Camera id=\"UNKNOWN-CHANNEL-ID-LONG\"/><IIMG id=\"M2\"/><IIMG id=\"M3\" name=\"" +
                      QString::fromUtf8("北门").toUtf8() + "\"/></M>");
     TiXmlElement *e = doc->RootElement()->FirstChildElement();
@@ -166,7 +159,7 @@ void TestMapScene::blinking()
 
 void TestMapScene::dragWritesPosition()
 {
-    auto doc = parse("<M id=\"M1\"><Camera id=\"D1001C01\" pos=\"10:20\"/></M>");
+    auto doc = parseXml("<M id=\"M1\"><Camera id=\"D1001C01\" pos=\"10:20\"/></M>");
     QGraphicsScene scene;
     auto *marker = new CMapLabelItem(doc->RootElement()->FirstChildElement(), true);
     scene.addItem(marker);
@@ -197,7 +190,7 @@ void TestMapScene::clicksAndClose()
 {
     CEMapView view(true, nullptr);
     CMapScene scene(&view, true);
-    auto doc = parse("<Map id=\"M9\"><Camera id=\"D1001C01\" pos=\"100:100\"/></Map>");
+    auto doc = parseXml("<Map id=\"M9\"><Camera id=\"D1001C01\" pos=\"100:100\"/></Map>");
     scene.loadItems(doc->RootElement());
     auto *marker = qobject_cast<CMapLabelItem *>(scene.items().value("D1001C01"));
     QVERIFY(marker);

@@ -53,12 +53,14 @@ QStringList functions()
     return out;
 }
 
+} // namespace
+
 // A window with a native inner frame, as the video surface has.
-struct Window
+struct NativeFrameWindow
 {
     QWidget top;
     QFrame *inner;
-    Window()
+    NativeFrameWindow()
     {
         top.resize(400, 300);
         inner = new QFrame(&top);
@@ -69,13 +71,11 @@ struct Window
     quintptr handle() const { return quintptr(inner->winId()); }
 };
 
-} // namespace
-
 class TestRenderThread : public QObject
 {
     Q_OBJECT
 
-    Window *w = nullptr;
+    NativeFrameWindow *w = nullptr;
     COpenGLThread *t = nullptr;
 
     void startRunning(int lensType = 2)
@@ -89,7 +89,7 @@ private slots:
     void init()
     {
         LumavikControl::clearCalls();
-        w = new Window;
+        w = new NativeFrameWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w->top));
         t = new COpenGLThread(5, w->handle());
         t->Reset();

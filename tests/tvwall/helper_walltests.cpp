@@ -1,0 +1,47 @@
+#include "helper_walltests.h"
+
+#include "cinitlanguage.h"
+#include "cnvddevicehandle.h"
+
+#include <QFile>
+#include <QMimeData>
+#include <QStandardItemModel>
+
+const QString kSixChannelDecoder = QStringLiteral("D2004");
+
+QString tr_(const char *key)
+{
+    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+MatrixTask matrixTask(const QString &device, int kind, int window, int value2, int value3, const QString &text)
+{
+    MatrixTask t;
+    t.deviceId = device;
+    t.kind = kind;
+    t.window = window;
+    t.value2 = value2;
+    t.value3 = value3;
+    t.text = text;
+    return t;
+}
+
+std::unique_ptr<QMimeData> itemViewDrag(const Rows &rows)
+{
+    QStandardItemModel model;
+    QModelIndexList indexes;
+    for (const auto &r : rows) {
+        auto *item = new QStandardItem(r.second);
+        item->setData(r.first, Qt::UserRole + 4);
+        item->setData(r.second, Qt::UserRole + 2);
+        model.appendRow(item);
+        indexes << item->index();
+    }
+    return std::unique_ptr<QMimeData>(model.mimeData(indexes));
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers the wall tests share.
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+class QMimeData;
+struct MatrixTask;
+
+// The decoder of the demo data with 6 channels, the last 2 digital.
+extern const QString kSixChannelDecoder;
+
+// The text of a language key.
+QString tr_(const char *key);
+
+// The file's bytes, or empty when it cannot be read.
+QByteArray readAll(const QString &path);
+
+// A decoder task for the device.
+MatrixTask matrixTask(const QString &device, int kind, int window = 0, int value2 = 0, int value3 = 0,
+                      const QString &text = {});
+
+// Rows of a device tree (node kind, id) and the drag data an item view makes of them.
+using Rows = QList<QPair<int, QString>>;
+Q_DECLARE_METATYPE(Rows)
+std::unique_ptr<QMimeData> itemViewDrag(const Rows &rows);
