@@ -126,12 +126,14 @@ private slots:
         QFETCH(int, kind);
         QSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);
         QThread *seenOn = nullptr;
-        connect(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged, this, [&] { seenOn = QThread::currentThread(); });
+        // Queued to this thread; the context ends the connection with the row.
+        QObject context;
+        connect(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged, &context, [&] { seenOn = QThread::currentThread(); });
         if (kind == 8)
             worker()->AddTask(matrixTask(device, 7, 1, 2, 2)); // a split first, so that windows can be joined
         worker()->AddTask(matrixTask(device, kind, 1, kind == 8 ? 2 : 2, 2));
         QTRY_COMPARE(results.size(), kind == 8 ? 2 : 1);
-        QCOMPARE(seenOn, QThread::currentThread());
+        QTRY_COMPARE(seenOn, QThread::currentThread());
         if (device == "404") {
             QCOMPARE(results.last().at(0).toInt(), -1);
             QCOMPARE(m_decoder->requestCount(), size_t(0));
