@@ -1033,12 +1033,20 @@ void Engine::streamStep(int handle, int step)
             return;
         playback = s->playback;
         state = playback ? P_CLIENT_STREAM_OPENED : liveStates[step];
-        s->state = state;
         window = s->window;
         channelId = s->channelId.toLocal8Bit();
     }
     deliverMessage(playback ? P_CLIENT_MSG_PLAYBACK_STATE : P_CLIENT_MSG_LIVE_STATE, state, channelId,
                    handle, QByteArray(), window);
+    {
+        // A state read through CorsettControl has been delivered: whatever the caller sends after
+        // seeing it reaches the client after the state's message.
+        QMutexLocker lock(&mutex);
+        Stream *s = streamByHandle(handle);
+        if (!s || !s->active)
+            return;
+        s->state = state;
+    }
     if (state != P_CLIENT_STREAM_OPENED) {
         post([this, handle, step] { streamStep(handle, step + 1); }, kStateGapMs);
         return;
