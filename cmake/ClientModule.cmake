@@ -73,6 +73,9 @@ function(client_tests)
   # half of a test source's compile time went into optimising it. The precompiled header is
   # built the same way (tests/support), or the compiler would silently not use it.
   target_compile_options(${support} PUBLIC -g0 -O0)
+  # A test file's own helper types sit in its anonymous namespace; GCC warns about them as
+  # members or captures once the file is compiled inside a unity unit rather than on its own.
+  target_compile_options(${support} PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(CLIENT_FUZZ)
     target_compile_options(${support} PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/clienttest.h)
   else()
