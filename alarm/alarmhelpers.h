@@ -5,12 +5,6 @@
 
 #include "cinitlanguage.h"
 
-// The operator's text for a language key.
-inline QString alarmLang(const char *key)
-{
-    return CInitLanguage::instance()->translate(QString::fromLatin1(key));
-}
-
 // Gives a widget its object name (the skin's selectors and the tests find it by that name).
 template <typename W>
 W *named(W *widget, const char *name)

@@ -323,43 +323,43 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     ui.setupUi(this);
     ui.verticalLayout->setAlignment(Qt::AlignTop);
 
-    ui.m_lbBaseCfg->setText(alarmLang(LANGKEY("Alarm.GlobalConfig")));
-    ui.m_ckbAutoCover->setText(alarmLang(LANGKEY("Alarm.Cover Previous alarm when has new alarm")));
-    ui.m_lbDaytime->setText(alarmLang(LANGKEY("Alarm.DayTime")));
-    ui.m_nighttime->setText(alarmLang(LANGKEY("Alarm.Night")));
-    ui.m_lbAlarmType->setText(alarmLang(LANGKEY("Alarm.Alarm Type")));
-    ui.m_ckbEnable->setText(alarmLang(LANGKEY("Alarm.Enable")));
-    ui.m_ckbMusic->setText(alarmLang(LANGKEY("Alarm.Enable Sound")));
-    ui.m_ckbCom->setText(alarmLang(LANGKEY("Alarm.Enable Com")));
-    ui.btnCom->setText(alarmLang(LANGKEY("Alarm.Com")));
-    ui.m_btnApply->setText(alarmLang(LANGKEY("Alarm.Apply")));
-    ui.m_btnDefault->setText(alarmLang(LANGKEY("Refresh")));
-    ui.m_lbDefinCfg->setText(alarmLang(LANGKEY("Alarm.Defend")));
-    ui.m_lbLinkCfg->setText(alarmLang(LANGKEY("Alarm.VideoLinkage")));
-    ui.m_lbAlarmType2->setText(alarmLang(LANGKEY("Alarm.Alarm Type")));
-    ui.m_btnModify->setText(alarmLang(LANGKEY("Alarm.Modify")));
-    ui.m_ckbNoVoice->setText(alarmLang(LANGKEY("Alarm.Disable sound")));
-    ui.m_lbVoicePath->setText(alarmLang(LANGKEY("Alarm.Owner soundPath")));
-    ui.m_lbWndNo->setText(alarmLang(LANGKEY("Alarm.Wnd")));
-    ui.m_lbStayTime->setText(alarmLang(LANGKEY("Alarm.Staytime")));
-    ui.m_lbPreset->setText(alarmLang(LANGKEY("Alarm.PresetPoint")));
-    ui.m_gblinklist->setTitle(alarmLang(LANGKEY("Alarm.Existed Video")));
+    ui.m_lbBaseCfg->setText(CInitLanguage::text(LANGKEY("Alarm.GlobalConfig")));
+    ui.m_ckbAutoCover->setText(CInitLanguage::text(LANGKEY("Alarm.Cover Previous alarm when has new alarm")));
+    ui.m_lbDaytime->setText(CInitLanguage::text(LANGKEY("Alarm.DayTime")));
+    ui.m_nighttime->setText(CInitLanguage::text(LANGKEY("Alarm.Night")));
+    ui.m_lbAlarmType->setText(CInitLanguage::text(LANGKEY("Alarm.Alarm Type")));
+    ui.m_ckbEnable->setText(CInitLanguage::text(LANGKEY("Alarm.Enable")));
+    ui.m_ckbMusic->setText(CInitLanguage::text(LANGKEY("Alarm.Enable Sound")));
+    ui.m_ckbCom->setText(CInitLanguage::text(LANGKEY("Alarm.Enable Com")));
+    ui.btnCom->setText(CInitLanguage::text(LANGKEY("Alarm.Com")));
+    ui.m_btnApply->setText(CInitLanguage::text(LANGKEY("Alarm.Apply")));
+    ui.m_btnDefault->setText(CInitLanguage::text(LANGKEY("Refresh")));
+    ui.m_lbDefinCfg->setText(CInitLanguage::text(LANGKEY("Alarm.Defend")));
+    ui.m_lbLinkCfg->setText(CInitLanguage::text(LANGKEY("Alarm.VideoLinkage")));
+    ui.m_lbAlarmType2->setText(CInitLanguage::text(LANGKEY("Alarm.Alarm Type")));
+    ui.m_btnModify->setText(CInitLanguage::text(LANGKEY("Alarm.Modify")));
+    ui.m_ckbNoVoice->setText(CInitLanguage::text(LANGKEY("Alarm.Disable sound")));
+    ui.m_lbVoicePath->setText(CInitLanguage::text(LANGKEY("Alarm.Owner soundPath")));
+    ui.m_lbWndNo->setText(CInitLanguage::text(LANGKEY("Alarm.Wnd")));
+    ui.m_lbStayTime->setText(CInitLanguage::text(LANGKEY("Alarm.Staytime")));
+    ui.m_lbPreset->setText(CInitLanguage::text(LANGKEY("Alarm.PresetPoint")));
+    ui.m_gblinklist->setTitle(CInitLanguage::text(LANGKEY("Alarm.Existed Video")));
     const QList<QPair<const char *, int>> channelTypes{{LANGKEY("Alarm.Motion Detect"), 3},
                                                        {LANGKEY("Alarm.Video Cover"), 4},
                                                        {LANGKEY("Alarm.Video Lose"), 1},
                                                        {LANGKEY("Alarm.Human Detect"), 19}};
     for (const auto &t : channelTypes)
-        ui.m_cmbAlarmType2->addItem(alarmLang(t.first), t.second);
-    ui.m_cmbWndNo->addItem(alarmLang(LANGKEY("Alarm.AutoWnd")));
+        ui.m_cmbAlarmType2->addItem(CInitLanguage::text(t.first), t.second);
+    ui.m_cmbWndNo->addItem(CInitLanguage::text(LANGKEY("Alarm.AutoWnd")));
     for (int i = 1; i <= 9; ++i)
         ui.m_cmbWndNo->addItem(QString::number(i));
     ui.m_cmbWndNo->setCurrentIndex(0);
     ui.m_editStayTime->setText(QStringLiteral("20"));
     ui.m_editStayTime->setValidator(new QIntValidator(1, 999, ui.m_editStayTime));
     ui.m_spPreset->setRange(1, 256);
-    ui.m_linkList->setHorizontalHeaderLabels({alarmLang(LANGKEY("Alarm.CameraID")), alarmLang(LANGKEY("Alarm.CameraName")),
-                                              alarmLang(LANGKEY("Alarm.Wnd")), alarmLang(LANGKEY("Alarm.PresetPoint")),
-                                              alarmLang(LANGKEY("Alarm.Staytime")), QString()});
+    ui.m_linkList->setHorizontalHeaderLabels({CInitLanguage::text(LANGKEY("Alarm.CameraID")), CInitLanguage::text(LANGKEY("Alarm.CameraName")),
+                                              CInitLanguage::text(LANGKEY("Alarm.Wnd")), CInitLanguage::text(LANGKEY("Alarm.PresetPoint")),
+                                              CInitLanguage::text(LANGKEY("Alarm.Staytime")), QString()});
 
     m_pFilter = new FilterWidget(this, 1);
     m_pTree = new CMyFilterTreeView(this);
@@ -378,14 +378,14 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
                                                 {LANGKEY("Alarm.Video Cover"), 4},   {LANGKEY("Alarm.Video Lose"), 1},
                                                 {LANGKEY("Alarm.Video Analyze"), 7}, {LANGKEY("Alarm.Human Detect"), 19}};
     for (const auto &t : types)
-        ui.m_cmbAlarmType->addItem(alarmLang(t.first), t.second);
+        ui.m_cmbAlarmType->addItem(CInitLanguage::text(t.first), t.second);
     ui.m_cmbAlarmType->setCurrentIndex(0);
 
     m_cmbDayNight = new QComboBox(ui.m_basicConfPanel);
     m_cmbDayNight->setMinimumSize(88, 23);
-    m_cmbDayNight->addItems({alarmLang(LANGKEY("Alarm.DayTime")), alarmLang(LANGKEY("Alarm.Night"))});
-    auto *defend = new QPushButton(alarmLang(LANGKEY("Defend")), ui.m_basicConfPanel);
-    auto *undefend = new QPushButton(alarmLang(LANGKEY("Undefended")), ui.m_basicConfPanel);
+    m_cmbDayNight->addItems({CInitLanguage::text(LANGKEY("Alarm.DayTime")), CInitLanguage::text(LANGKEY("Alarm.Night"))});
+    auto *defend = new QPushButton(CInitLanguage::text(LANGKEY("Defend")), ui.m_basicConfPanel);
+    auto *undefend = new QPushButton(CInitLanguage::text(LANGKEY("Undefended")), ui.m_basicConfPanel);
     defend->setObjectName(QStringLiteral("Defend"));
     undefend->setObjectName(QStringLiteral("Undefended"));
     defend->setMinimumWidth(88);
@@ -524,8 +524,8 @@ void CAlarmConfigPanel::onTreeViewRightClicked(QModelIndex index)
         connect(m_treeMenu, &QMenu::triggered, this, &CAlarmConfigPanel::onDeviceTreeTriggered);
     }
     m_treeMenu->clear();
-    QAction *action = kind == KindDepartment ? m_treeMenu->addAction(alarmLang(LANGKEY("Alarm.Load devices")))
-                                             : m_treeMenu->addAction(alarmLang(LANGKEY("Alarm.Load channels")));
+    QAction *action = kind == KindDepartment ? m_treeMenu->addAction(CInitLanguage::text(LANGKEY("Alarm.Load devices")))
+                                             : m_treeMenu->addAction(CInitLanguage::text(LANGKEY("Alarm.Load channels")));
     action->setData(kind == KindDepartment ? 11 : 12);
     m_treeMenu->popup(QCursor::pos());
 }
@@ -623,7 +623,7 @@ void CAlarmConfigPanel::onAlarmVoicePathChanged()
 
 void CAlarmConfigPanel::onBrowseVoice()
 {
-    const QString file = QFileDialog::getOpenFileName(this, alarmLang(LANGKEY("Preview Directory")), QDir::currentPath(),
+    const QString file = QFileDialog::getOpenFileName(this, CInitLanguage::text(LANGKEY("Preview Directory")), QDir::currentPath(),
                                                       QStringLiteral("*.wav"));
     if (!file.isEmpty())
         ui.m_leMusicPath->setText(file);
@@ -915,8 +915,8 @@ void CAlarmConfigPanel::finishAlarmAll()
     CLoadingWidget::instance()->close();
     m_arming = false;
     if (!m_unwritten.isEmpty())
-        ModalSeam::messageBox(QMessageBox::Warning, alarmLang(LANGKEY("System.Prompt")),
-                              alarmLang(LANGKEY("Tip.Alarm settings not written to devices:")) + QLatin1Char(' ')
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Alarm settings not written to devices:")) + QLatin1Char(' ')
                                   + m_unwritten.join(QStringLiteral(", ")),
                               QMessageBox::Ok, this);
     onApply();

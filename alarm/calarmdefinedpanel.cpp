@@ -46,9 +46,9 @@ QString CAlarmDefinedUnit::labelText(int type)
     case 4: key = LANGKEY("Alarm.Video Cover"); break;
     case 7: key = LANGKEY("Alarm.Video Analyze"); break;
     case 19: key = LANGKEY("Alarm.Human Detect"); break;
-    default: return QStringLiteral("%1:%2").arg(alarmLang(LANGKEY("Alarm"))).arg(type);
+    default: return QStringLiteral("%1:%2").arg(CInitLanguage::text(LANGKEY("Alarm"))).arg(type);
     }
-    return alarmLang(key) + QLatin1Char(':');
+    return CInitLanguage::text(key) + QLatin1Char(':');
 }
 
 CAlarmDefinedUnit::CAlarmDefinedUnit(int type, QWidget *parent)
@@ -58,7 +58,7 @@ CAlarmDefinedUnit::CAlarmDefinedUnit(int type, QWidget *parent)
     m_label = new QLabel(labelText(type), this);
     m_choice = new CMyComboBox(this);
     m_choice->setMinimumSize(70, 22);
-    m_choice->addItems({alarmLang(LANGKEY("Alarm.NoDefined")), alarmLang(LANGKEY("Alarm.DayTime")), alarmLang(LANGKEY("Alarm.Night"))});
+    m_choice->addItems({CInitLanguage::text(LANGKEY("Alarm.NoDefined")), CInitLanguage::text(LANGKEY("Alarm.DayTime")), CInitLanguage::text(LANGKEY("Alarm.Night"))});
     m_choice->setCurrentIndex(0);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);

@@ -92,7 +92,7 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     auto *baseLayout = new QHBoxLayout(linkbase);
     baseLayout->setSpacing(6);
     baseLayout->setContentsMargins(0, 0, 0, 0);
-    auto *label3 = new QLabel(alarmLang(LANGKEY("Alarm.LinkParameters")), linkbase);
+    auto *label3 = new QLabel(CInitLanguage::text(LANGKEY("Alarm.LinkParameters")), linkbase);
     label3->setObjectName(QStringLiteral("label_3"));
     label3->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_lbWndNo = new QLabel(linkbase);
@@ -142,12 +142,12 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     grid->addWidget(m_deviceTree, 0, 2, 2, 1);
 
     // 1
-    m_lbAlarmType->setText(alarmLang(LANGKEY("Alarm.Alarm Type")));
-    m_lbWndNo->setText(alarmLang(LANGKEY("Alarm.Wnd")));
-    m_lbStayTime->setText(alarmLang(LANGKEY("Alarm.Staytime")));
-    m_lbPreset->setText(alarmLang(LANGKEY("Alarm.PresetPoint")));
+    m_lbAlarmType->setText(CInitLanguage::text(LANGKEY("Alarm.Alarm Type")));
+    m_lbWndNo->setText(CInitLanguage::text(LANGKEY("Alarm.Wnd")));
+    m_lbStayTime->setText(CInitLanguage::text(LANGKEY("Alarm.Staytime")));
+    m_lbPreset->setText(CInitLanguage::text(LANGKEY("Alarm.PresetPoint")));
     // 2
-    m_cmbWndNo->addItem(alarmLang(LANGKEY("Alarm.AutoWnd")));
+    m_cmbWndNo->addItem(CInitLanguage::text(LANGKEY("Alarm.AutoWnd")));
     for (int i = 1; i <= 9; ++i)
         m_cmbWndNo->addItem(QStringLiteral("%1").arg(i));
     m_cmbWndNo->setCurrentIndex(0);
@@ -162,9 +162,9 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     connect(m_deviceTree, &CMyFilterTreeView::rightClicked, this, &CAlarmLinkPanel::onDeviceTreeRightClicked);
     // 6
     m_linkList->setColumnCount(6);
-    m_linkList->setHorizontalHeaderLabels({alarmLang(LANGKEY("Alarm.CameraID")), alarmLang(LANGKEY("Alarm.CameraName")),
-                                           alarmLang(LANGKEY("Alarm.Wnd")), alarmLang(LANGKEY("Alarm.PresetPoint")),
-                                           alarmLang(LANGKEY("Alarm.Staytime")), QString()});
+    m_linkList->setHorizontalHeaderLabels({CInitLanguage::text(LANGKEY("Alarm.CameraID")), CInitLanguage::text(LANGKEY("Alarm.CameraName")),
+                                           CInitLanguage::text(LANGKEY("Alarm.Wnd")), CInitLanguage::text(LANGKEY("Alarm.PresetPoint")),
+                                           CInitLanguage::text(LANGKEY("Alarm.Staytime")), QString()});
     m_linkList->horizontalHeader()->setStretchLastSection(true);
     m_linkList->horizontalHeader()->setDefaultSectionSize(70);
     m_linkList->setColumnWidth(0, 140);
@@ -210,7 +210,7 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
 
 void CAlarmLinkPanel::warn(const char *key)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, alarmLang(LANGKEY("System.Prompt")), alarmLang(key), QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(key), QMessageBox::Ok, this);
 }
 
 void CAlarmLinkPanel::changeAlarmTypeCmb(int nType)
@@ -221,10 +221,10 @@ void CAlarmLinkPanel::changeAlarmTypeCmb(int nType)
         m_cmbAlarmType->clear();
         if (input) {
             for (const TypeEntry &e : kInputTypes)
-                m_cmbAlarmType->addItem(alarmLang(e.key), e.code);
+                m_cmbAlarmType->addItem(CInitLanguage::text(e.key), e.code);
         } else {
             for (const TypeEntry &e : kChannelTypes)
-                m_cmbAlarmType->addItem(alarmLang(e.key), e.code);
+                m_cmbAlarmType->addItem(CInitLanguage::text(e.key), e.code);
         }
         m_inputList = input;
     }
@@ -328,7 +328,7 @@ void CAlarmLinkPanel::addRow(const AlarmLinkPolicy &policy, const QString &name,
         m_linkList->setItem(row, c, item);
     }
     m_linkList->setItem(row, 5, new QTableWidgetItem);
-    auto *remove = new QPushButton(alarmLang(LANGKEY("Alarm.Delete")), m_linkList);
+    auto *remove = new QPushButton(CInitLanguage::text(LANGKEY("Alarm.Delete")), m_linkList);
     remove->setStyleSheet(buttonStyle);
     connect(remove, &QPushButton::clicked, this, QOverload<>::of(&CAlarmLinkPanel::onDeletePolicy));
     m_linkList->setCellWidget(row, 5, remove);
@@ -567,8 +567,8 @@ void CAlarmLinkPanel::onDeviceTreeRightClicked(QModelIndex index)
     if (kind != KindDepartment && kind != KindDevice)
         return;
     QMenu menu(this);
-    QAction *action = kind == KindDepartment ? menu.addAction(alarmLang(LANGKEY("Alarm.Load devices")))
-                                             : menu.addAction(alarmLang(LANGKEY("Alarm.Load channels")));
+    QAction *action = kind == KindDepartment ? menu.addAction(CInitLanguage::text(LANGKEY("Alarm.Load devices")))
+                                             : menu.addAction(CInitLanguage::text(LANGKEY("Alarm.Load channels")));
     action->setData(kind == KindDepartment ? 11 : 12);
     connect(&menu, &QMenu::triggered, this, &CAlarmLinkPanel::onDeviceTreeTriggered);
     menu.exec(QCursor::pos());

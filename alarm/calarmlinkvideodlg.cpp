@@ -61,7 +61,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     CGlobalRegistry::registerObject(QStringLiteral("AlarmWnd"), m_grid);
 
     m_title = new CDialogTitle(this);
-    m_title->setTitle(alarmLang(LANGKEY("Title.AlarmLink")));
+    m_title->setTitle(CInitLanguage::text(LANGKEY("Title.AlarmLink")));
     m_title->setFixedHeight(20);
     m_title->setBackgroundColor(titleColor());
     m_title->setSkinPath(CInitLanguage::instance()->skinPath());
@@ -82,7 +82,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     };
     auto button = [this](const char *key) {
         auto *b = new QToolButton(this);
-        b->setText(alarmLang(key));
+        b->setText(CInitLanguage::text(key));
         b->setFixedSize(115, 22);
         return b;
     };
@@ -94,13 +94,13 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     m_btnTalk = button(LANGKEY("Alarm.StartTalk"));
     m_btnNext = button(LANGKEY("Alarm.Next"));
     m_btnTalk->hide();
-    rows->addWidget(new QLabel(alarmLang(LANGKEY("Alarm.Number of waiting alarms:")), this), 0, 0);
+    rows->addWidget(new QLabel(CInitLanguage::text(LANGKEY("Alarm.Number of waiting alarms:")), this), 0, 0);
     rows->addWidget(m_leCount, 0, 1);
     rows->addWidget(m_btnSplit, 0, 2);
-    rows->addWidget(new QLabel(alarmLang(LANGKEY("Alarm.Next alarm source:")), this), 1, 0);
+    rows->addWidget(new QLabel(CInitLanguage::text(LANGKEY("Alarm.Next alarm source:")), this), 1, 0);
     rows->addWidget(m_leSource, 1, 1);
     rows->addWidget(m_btnTalk, 1, 2);
-    rows->addWidget(new QLabel(alarmLang(LANGKEY("Alarm.Next link video:")), this), 2, 0);
+    rows->addWidget(new QLabel(CInitLanguage::text(LANGKEY("Alarm.Next link video:")), this), 2, 0);
     rows->addWidget(m_leVideo, 2, 1);
     rows->addWidget(m_btnNext, 2, 2);
     layout->addLayout(rows);
@@ -110,7 +110,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     const QList<QPair<const char *, int>> splits{
         {LANGKEY("Desktop.Split1"), 1}, {LANGKEY("Desktop.Split4"), 4}, {LANGKEY("Desktop.Split9"), 9}};
     for (const auto &split : splits) {
-        QAction *action = m_splitMenu->addAction(alarmLang(split.first));
+        QAction *action = m_splitMenu->addAction(CInitLanguage::text(split.first));
         action->setCheckable(true);
         action->setChecked(split.second == 9);
         m_splitGroup->addAction(action);

@@ -145,7 +145,7 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     const int armed = ArmedPeriod(flag, period);
     if (armed < 0)
         return;
-    const QString alarmText = alarmLang(key);
+    const QString alarmText = CInitLanguage::text(key);
     const AlarmPeriodItem *range = client->alarmGlobal()->period(armed);
     const QTime now = arrival.time();
     if (!range || !inPeriod(now.hour(), now.minute(), range->beginHour, range->beginMinute, range->endHour,

@@ -122,6 +122,11 @@ QString CInitLanguage::text(const char *key)
     return instance()->translate(QString::fromUtf8(key));
 }
 
+QString CInitLanguage::text(const QString &key)
+{
+    return instance()->translate(key);
+}
+
 QString CInitLanguage::languageFile() const
 {
     return m_current ? m_current->filePath : QString();

@@ -28,8 +28,9 @@ public:
     int init(const QString &appPath);
     // The current language's text for the key, or the key itself.
     QString translate(const QString &key) const;
-    // translate() of the current instance for a key written in the code.
+    // translate() of the current instance.
     static QString text(const char *key);
+    static QString text(const QString &key);
 
     QString appPath() const { return m_appPath; }
     QString skinPath() const { return m_skinPath; }

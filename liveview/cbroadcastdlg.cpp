@@ -56,8 +56,8 @@ void CBroadcastDlgLogoTitle::onClose(bool)
 {
     setStyleSheet(QStringLiteral("color:black"));
     if (CBroadcastDlg::isRunning()) {
-        const int answer = ModalSeam::messageBox(QMessageBox::Warning, liveLang("System.Prompt"),
-                                                 liveLang("Tip.turn off the voice intercom"),
+        const int answer = ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                                                 CInitLanguage::text("Tip.turn off the voice intercom"),
                                                  QMessageBox::Yes | QMessageBox::No, this);
         if (answer == QMessageBox::Yes)
             m_dlg->onStopBroadcast(false);
@@ -78,7 +78,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
 
     m_title = new CBroadcastDlgLogoTitle(this);
     m_title->setFixedHeight(70);
-    m_title->setText(QStringLiteral("%1-%2").arg(liveLang("Top.Client"), liveLang("Title.Broadcast")));
+    m_title->setText(QStringLiteral("%1-%2").arg(CInitLanguage::text("Top.Client"), CInitLanguage::text("Title.Broadcast")));
     m_title->setStyleSheet(QStringLiteral("color:white"));
     m_title->setBackgroundColor(titleColor());
     m_title->setSkinPath(CInitLanguage::instance()->skinPath());
@@ -104,7 +104,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     auto *volumeRow = new QHBoxLayout;
     volumeRow->addStretch();
     m_btnVolume = new QToolButton(this);
-    m_btnVolume->setText(liveLang("Broadcast.Volume"));
+    m_btnVolume->setText(CInitLanguage::text("Broadcast.Volume"));
     // Buttons at least their usual size, larger where the skin and the text need it.
     m_btnVolume->setMinimumSize(60, 22);
     volumeRow->addWidget(m_btnVolume);
@@ -118,16 +118,16 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     volumeRow->addWidget(m_spinVolume);
     grid->addLayout(volumeRow, 0, 0, 1, 5);
 
-    auto *typeLabel = new QLabel(liveLang("Broadcast.BroadcastType"), this);
+    auto *typeLabel = new QLabel(CInitLanguage::text("Broadcast.BroadcastType"), this);
     typeLabel->setFixedWidth(80);
     grid->addWidget(typeLabel, 1, 0);
     m_cmbType = new QComboBox(this);
-    m_cmbType->addItem(liveLang("Broadcast.PlayAudio"));
-    m_cmbType->addItem(liveLang("Broadcast.CameraIntercom"));
+    m_cmbType->addItem(CInitLanguage::text("Broadcast.PlayAudio"));
+    m_cmbType->addItem(CInitLanguage::text("Broadcast.CameraIntercom"));
     m_cmbType->setCurrentIndex(0);
     grid->addWidget(m_cmbType, 1, 1, 1, 4);
 
-    m_lbFile = new QLabel(liveLang("Broadcast.FileName"), this);
+    m_lbFile = new QLabel(CInitLanguage::text("Broadcast.FileName"), this);
     m_lbFile->setFixedWidth(80);
     grid->addWidget(m_lbFile, 2, 0);
     m_leFile = new QLineEdit(this);
@@ -135,18 +135,18 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     m_leFile->setFixedHeight(22);
     grid->addWidget(m_leFile, 2, 1, 1, 3);
     m_btnBrowse = new QToolButton(this);
-    m_btnBrowse->setText(liveLang("Broadcast.Browse"));
+    m_btnBrowse->setText(CInitLanguage::text("Broadcast.Browse"));
     m_btnBrowse->setMinimumSize(70, 22);
     grid->addWidget(m_btnBrowse, 2, 4);
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     m_btnStart = new QToolButton(this);
-    m_btnStart->setText(liveLang("Broadcast.Start"));
+    m_btnStart->setText(CInitLanguage::text("Broadcast.Start"));
     m_btnStart->setMinimumSize(70, 22);
     buttonRow->addWidget(m_btnStart);
     m_btnStop = new QToolButton(this);
-    m_btnStop->setText(liveLang("Broadcast.Stop"));
+    m_btnStop->setText(CInitLanguage::text("Broadcast.Stop"));
     m_btnStop->setMinimumSize(70, 22);
     m_btnStop->setEnabled(false);
     buttonRow->addWidget(m_btnStop);
@@ -218,15 +218,15 @@ CBroadcastDlg::Address CBroadcastDlg::addressOf(int kind, const QString &id)
 
 void CBroadcastDlg::warn(const char *key)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, liveLang("System.Prompt"), liveLang(key), QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"), CInitLanguage::text(key), QMessageBox::Ok, this);
 }
 
 void CBroadcastDlg::onBrowse()
 {
     // Every sound file the dialog plays first, then each kind by itself.
     const QString filter = QStringLiteral("%1 (*.mp3 *.pcm);;MP3 Files(*.mp3);;PCM Files(*.pcm)")
-                               .arg(liveLang("Tips.Sound File").trimmed());
-    QFileDialog dialog(this, liveLang("Tips.Select Sound File"), QString(), filter);
+                               .arg(CInitLanguage::text("Tips.Sound File").trimmed());
+    QFileDialog dialog(this, CInitLanguage::text("Tips.Select Sound File"), QString(), filter);
     dialog.setObjectName(QStringLiteral("BroadcastFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -347,12 +347,12 @@ void CBroadcastDlg::onFilterChanged(QString strFilter)
 void CBroadcastDlg::onBroadcastTypeCurrentIndexChanged(int)
 {
     const QString text = m_cmbType->currentText();
-    if (text == liveLang("Broadcast.PlayAudio")) {
+    if (text == CInitLanguage::text("Broadcast.PlayAudio")) {
         m_nBroadcastType = 1;
         m_lbFile->show();
         m_leFile->show();
         m_btnBrowse->show();
-    } else if (text == liveLang("Broadcast.CameraIntercom")) {
+    } else if (text == CInitLanguage::text("Broadcast.CameraIntercom")) {
         m_nBroadcastType = 0;
         m_lbFile->hide();
         m_leFile->hide();

@@ -57,7 +57,7 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
     m_title->setFixedHeight(25);
     m_title->hideMaxButton();
     m_title->setBackgroundColor(textColor());
-    m_title->setTitle(liveLang(LANGKEY("PTZ.Cruise Set")));
+    m_title->setTitle(CInitLanguage::text(LANGKEY("PTZ.Cruise Set")));
     // The title bar goes above the form's content.
     m_mainLayout->removeWidget(widget);
     m_mainLayout->addWidget(m_title);
@@ -70,7 +70,7 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
     keepRowColours(comboBox); // the camera's presets stand out
 
     initConfig();
-    QTreeWidgetItem *add = m_cruiseList->addItem(liveLang(LANGKEY("Tour.Double clicked to add a new item")));
+    QTreeWidgetItem *add = m_cruiseList->addItem(CInitLanguage::text(LANGKEY("Tour.Double clicked to add a new item")));
     add->setData(0, AddRowRole, 1);
     add->setForeground(0, Qt::gray);
     // The list as wide as its hint row at least (180 px cut it in English), with room for a
@@ -84,13 +84,13 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
                                   + m_cruiseList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     cruises->setMaximumWidth(qMax(cruises->maximumWidth(), cruises->minimumSizeHint().width()));
 
-    m_prePointList->setHorizontalHeaderLabels({liveLang(LANGKEY("PTZ.Prepoint")), liveLang(LANGKEY("PTZ.StayTime(s)")), QString()});
+    m_prePointList->setHorizontalHeaderLabels({CInitLanguage::text(LANGKEY("PTZ.Prepoint")), CInitLanguage::text(LANGKEY("PTZ.StayTime(s)")), QString()});
     // Each column as wide as its header's text at least.
     for (int c = 0; c < 2; ++c)
         m_prePointList->setColumnWidth(c, qMax(m_prePointList->columnWidth(c),
                                                m_prePointList->horizontalHeader()->sectionSizeHint(c)));
-    label->setText(liveLang(LANGKEY("PTZ.Prepoint")));
-    label_2->setText(liveLang(LANGKEY("PTZ.StayTime(s)")));
+    label->setText(CInitLanguage::text(LANGKEY("PTZ.Prepoint")));
+    label_2->setText(CInitLanguage::text(LANGKEY("PTZ.StayTime(s)")));
 
     connect(m_cruiseList, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(newCruise(QModelIndex)));
     connect(m_cruiseList, SIGNAL(currentRowChanged(QModelIndex,QModelIndex)), this,

@@ -77,7 +77,7 @@ CDeviceTree::CDeviceTree(QWidget *parent)
                              {&m_talk, LANGKEY("Video.Talk"), 8},
                              {&m_syncNames, LANGKEY("Sync channel name"), 9}};
     for (const Entry &e : entries) {
-        *e.action = new QAction(liveLang(e.key), this);
+        *e.action = new QAction(CInitLanguage::text(e.key), this);
         connect(*e.action, SIGNAL(triggered()), m_mapper, SLOT(map()));
         m_mapper->setMapping(*e.action, e.code);
     }

@@ -53,7 +53,7 @@ bool playsLive(const CPlayWndInfo *rec)
 
 QAction *addItem(QMenu *menu, const char *key, int data, bool checkable = false, bool checked = false)
 {
-    QAction *a = menu->addAction(liveLang(key));
+    QAction *a = menu->addAction(CInitLanguage::text(key));
     a->setData(data);
     a->setCheckable(checkable);
     if (checkable)
@@ -69,7 +69,7 @@ void CDisplayBox::setMenuRunner(MenuRunner runner)
 
 void CDisplayBox::buildFluencyMenu()
 {
-    m_fluencyMenu = new QMenu(liveLang(LANGKEY("Video.Fluency")), this);
+    m_fluencyMenu = new QMenu(CInitLanguage::text(LANGKEY("Video.Fluency")), this);
     m_fluencyGroup = new QActionGroup(this);
     m_fluencyGroup->setExclusive(true);
     const char *const levels[] = {LANGKEY("Video.MostRealtime"),     LANGKEY("Video.Realtime"),
@@ -77,7 +77,7 @@ void CDisplayBox::buildFluencyMenu()
                                   LANGKEY("Video.VeryFluent"),       LANGKEY("Video.VeryVeryFluent"),
                                   LANGKEY("Video.MostFluent")};
     for (const char *key : levels) {
-        QAction *a = m_fluencyMenu->addAction(liveLang(key));
+        QAction *a = m_fluencyMenu->addAction(CInitLanguage::text(key));
         a->setCheckable(true);
         a->setData(int(Fluency));
         m_fluencyGroup->addAction(a);
@@ -120,7 +120,7 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
     }
     addItem(menu, LANGKEY("Floating"), Floating, true, hWnd && m_grid->IsWndFloating(hWnd));
     if (settings.SupportAudio) {
-        QMenu *tour = menu->addMenu(liveLang(LANGKEY("Video.Tour")));
+        QMenu *tour = menu->addMenu(CInitLanguage::text(LANGKEY("Video.Tour")));
         tour->setObjectName(QStringLiteral("TourMenu"));
         const QList<QAction *> actions = client->tourPlanActions() ? client->tourPlanActions()->actions()
                                                                    : QList<QAction *>();
@@ -220,7 +220,7 @@ void CDisplayBox::onRecord(bool on)
     CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
     if (!dev)
         return;
-    QString text = liveLang(on ? LANGKEY("Tip.Device[%s] starts recording")
+    QString text = CInitLanguage::text(on ? LANGKEY("Tip.Device[%s] starts recording")
                                : LANGKEY("Tip.Device[%s] stops recording"));
     text.replace(QLatin1String("%s"), dev->name());
     AlarmLogRecord *log = CGlobalRegistry::instance()->newLogRecord();

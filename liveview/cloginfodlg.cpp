@@ -67,7 +67,7 @@ CLogInfoDlg::CLogInfoDlg(QWidget *parent)
     m_title->setObjectName(QStringLiteral("DlgTitleBar"));
     m_title->setBackgroundColor(titleColor());
     m_title->setSkinPath(CInitLanguage::instance()->skinPath());
-    m_title->setTitle(liveLang(QStringLiteral("Log.Information")));
+    m_title->setTitle(CInitLanguage::text(QStringLiteral("Log.Information")));
 
     setButtonTexts();
 
@@ -167,12 +167,12 @@ void CLogInfoDlg::setupUi()
 
 void CLogInfoDlg::setButtonTexts()
 {
-    m_btnDyDetect->setText(liveLang(QStringLiteral("Log.Dynamic Detect")));
-    m_btnOutAlarm->setText(liveLang(QStringLiteral("Log.OutAlarm")));
-    m_btnvideoLose->setText(liveLang(QStringLiteral("Log.VideoLose")));
-    m_btnHumanDetect->setText(liveLang(QStringLiteral("Log.Human Detect")));
-    m_btnOtherAlarm->setText(liveLang(QStringLiteral("Log.OtherAlarm")));
-    m_btnSysInfo->setText(liveLang(QStringLiteral("Log.SysInfo")));
+    m_btnDyDetect->setText(CInitLanguage::text(QStringLiteral("Log.Dynamic Detect")));
+    m_btnOutAlarm->setText(CInitLanguage::text(QStringLiteral("Log.OutAlarm")));
+    m_btnvideoLose->setText(CInitLanguage::text(QStringLiteral("Log.VideoLose")));
+    m_btnHumanDetect->setText(CInitLanguage::text(QStringLiteral("Log.Human Detect")));
+    m_btnOtherAlarm->setText(CInitLanguage::text(QStringLiteral("Log.OtherAlarm")));
+    m_btnSysInfo->setText(CInitLanguage::text(QStringLiteral("Log.SysInfo")));
     // Each category as wide as its text and a margin on both sides, in the font the strip's
     // style gives it.
     for (QToolButton *b : {m_btnDyDetect, m_btnOutAlarm, m_btnvideoLose, m_btnHumanDetect, m_btnOtherAlarm, m_btnSysInfo}) {
@@ -222,7 +222,7 @@ QString CLogInfoDlg::sourceText(const AlarmLogRecord &r)
     if (client->isSingleChannelDevice(r.deviceId))
         return QStringLiteral("IPC:") + client->getDeviceName(r.deviceId);
     return QStringLiteral("%1%2_%3")
-        .arg(liveLang(QStringLiteral("Log.Device")), client->getDeviceName(r.deviceId),
+        .arg(CInitLanguage::text(QStringLiteral("Log.Device")), client->getDeviceName(r.deviceId),
              client->getChannelName(r.channelId));
 }
 
@@ -318,8 +318,8 @@ void CLogInfoDlg::fillCategory(int category)
 {
     m_tableAlarm->setRowCount(0);
     m_rowOf.clear();
-    m_tableAlarm->setHorizontalHeaderLabels({liveLang(QStringLiteral("Log.SerialNum")), liveLang(QStringLiteral("Log.Date")),
-                                             liveLang(QStringLiteral("Log.Event Description"))});
+    m_tableAlarm->setHorizontalHeaderLabels({CInitLanguage::text(QStringLiteral("Log.SerialNum")), CInitLanguage::text(QStringLiteral("Log.Date")),
+                                             CInitLanguage::text(QStringLiteral("Log.Event Description"))});
     int serial = 0;
     if (category == 4) {
         QMutexLocker lock(&m_sysMutex);

@@ -45,26 +45,26 @@ void CNoticeBar::mousePressEvent(QMouseEvent *event)
 QString CNoticeBar::alarmTypeName(int type)
 {
     switch (type) {
-    case 1: return liveLang(QStringLiteral("Log.VideoLose"));
-    case 2: return liveLang(QStringLiteral("Log.OutAlarm"));
-    case 3: return liveLang(QStringLiteral("Log.Dynamic Detect"));
-    case 4: return liveLang(QStringLiteral("Log.VideoCover"));
-    case 5: return liveLang(QStringLiteral("Log.DiskFull"));
-    case 6: return liveLang(QStringLiteral("Log.DiskFault"));
-    case 7: return liveLang(QStringLiteral("Log.Analyze"));
-    case 8: return liveLang(QStringLiteral("Log.Overspeed"));
-    case 19: return liveLang(QStringLiteral("Log.Human Detect"));
-    default: return liveLang(QStringLiteral("Log.OtherAlarm"));
+    case 1: return CInitLanguage::text(QStringLiteral("Log.VideoLose"));
+    case 2: return CInitLanguage::text(QStringLiteral("Log.OutAlarm"));
+    case 3: return CInitLanguage::text(QStringLiteral("Log.Dynamic Detect"));
+    case 4: return CInitLanguage::text(QStringLiteral("Log.VideoCover"));
+    case 5: return CInitLanguage::text(QStringLiteral("Log.DiskFull"));
+    case 6: return CInitLanguage::text(QStringLiteral("Log.DiskFault"));
+    case 7: return CInitLanguage::text(QStringLiteral("Log.Analyze"));
+    case 8: return CInitLanguage::text(QStringLiteral("Log.Overspeed"));
+    case 19: return CInitLanguage::text(QStringLiteral("Log.Human Detect"));
+    default: return CInitLanguage::text(QStringLiteral("Log.OtherAlarm"));
     }
 }
 
 QString CNoticeBar::fenceText(int subKind)
 {
     switch (subKind) {
-    case 1: return liveLang(QStringLiteral("enter")) + ' ' + liveLang(QStringLiteral("the fence"));
-    case 2: return liveLang(QStringLiteral("exit")) + ' ' + liveLang(QStringLiteral("the fence"));
-    case 3: return liveLang(QStringLiteral("enter")) + ' ' + liveLang(QStringLiteral("the route"));
-    case 4: return liveLang(QStringLiteral("exit")) + ' ' + liveLang(QStringLiteral("the route"));
+    case 1: return CInitLanguage::text(QStringLiteral("enter")) + ' ' + CInitLanguage::text(QStringLiteral("the fence"));
+    case 2: return CInitLanguage::text(QStringLiteral("exit")) + ' ' + CInitLanguage::text(QStringLiteral("the fence"));
+    case 3: return CInitLanguage::text(QStringLiteral("enter")) + ' ' + CInitLanguage::text(QStringLiteral("the route"));
+    case 4: return CInitLanguage::text(QStringLiteral("exit")) + ' ' + CInitLanguage::text(QStringLiteral("the route"));
     default: return QString::number(subKind);
     }
 }
@@ -81,7 +81,7 @@ QString CNoticeBar::alarmLine(const AlarmLogRecord &r)
     const QString device = client->getDeviceName(r.deviceId);
     const QString source = client->isSingleChannelDevice(r.deviceId)
         ? format("IPC:[%1]").arg(device)
-        : format("%1[%2_%3]").arg(liveLang(QStringLiteral("Device")), device, client->getChannelName(r.channelId));
+        : format("%1[%2_%3]").arg(CInitLanguage::text(QStringLiteral("Device")), device, client->getChannelName(r.channelId));
     return format("[%1] %2 %3").arg(alarmTypeName(r.type), r.time.toString(kTimeFormat), source);
 }
 
@@ -101,7 +101,7 @@ void CNoticeBar::onSysLog(int id, QString text)
     if (!r || r->type != -1)
         return;
     const QString line =
-        format("[%1] %2 %3").arg(liveLang(QStringLiteral("Log.SysInfo")), r->time.toString(kTimeFormat), text);
+        format("[%1] %2 %3").arg(CInitLanguage::text(QStringLiteral("Log.SysInfo")), r->time.toString(kTimeFormat), text);
     appendNotice(line);
     m_notices[id] = line;
 }

@@ -7,12 +7,6 @@
 
 class CPlayWndInfo;
 
-// The operator's text for a language key.
-inline QString liveLang(const QString &key)
-{
-    return CInitLanguage::instance()->translate(key);
-}
-
 // The registry's record of a play window; none for a null handle.
 inline CPlayWndInfo *playWndRecord(void *hWnd)
 {

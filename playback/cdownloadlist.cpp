@@ -9,7 +9,6 @@
 
 #include "cclient.h"
 #include "cinitlanguage.h"
-#include "playbackhelpers.h"
 
 namespace {
 
@@ -20,11 +19,11 @@ downloadlist::MenuChooser g_chooser;
 QString CDownloadListDelegate::progressText(int v)
 {
     if (v == 0)
-        return playbackLang(LANGKEY("Playback.Waiting"));
+        return CInitLanguage::text(LANGKEY("Playback.Waiting"));
     if (v >= 100)
-        return playbackLang(LANGKEY("Playback.Finished"));
+        return CInitLanguage::text(LANGKEY("Playback.Finished"));
     if (v == -1)
-        return playbackLang(LANGKEY("Playback.download failed"));
+        return CInitLanguage::text(LANGKEY("Playback.download failed"));
     if (v == -2)
         return QStringLiteral("0%");
     return QString::number(v) + QLatin1Char('%');
@@ -92,7 +91,7 @@ int deleteRows(const QModelIndexList &selected)
 bool execDeleteMenu(QWidget *parent, bool enabled)
 {
     QMenu menu(parent);
-    QAction *remove = menu.addAction(playbackLang(LANGKEY("Playback.Delete")));
+    QAction *remove = menu.addAction(CInitLanguage::text(LANGKEY("Playback.Delete")));
     remove->setEnabled(enabled);
     QAction *chosen = execMenu(menu);
     return chosen == remove && remove->isEnabled();

@@ -10,7 +10,6 @@
 #include <QToolTip>
 
 #include "cinitlanguage.h"
-#include "playbackhelpers.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ CPlayBackBar::CPlayBackBar(QWidget *parent)
 QToolButton *CPlayBackBar::makeButton(const char *tipKey, const char *icon)
 {
     auto *b = new QToolButton(this);
-    b->setToolTip(playbackLang(tipKey));
+    b->setToolTip(CInitLanguage::text(tipKey));
     b->setIcon(barIcon(QStringLiteral(":/release/skin/Pellmark/icon/%1.png").arg(QLatin1String(icon))));
     b->setMinimumSize(32, 30);
     b->setIconSize(QSize(32, 30));
@@ -149,8 +148,8 @@ void CPlayBackBar::setSound(bool on, int volume)
 void CPlayBackBar::setSpeedText(const QString &text)
 {
     if (text.isEmpty()) {
-        m_slow->setToolTip(playbackLang(LANGKEY("Playback.Slow")));
-        m_fast->setToolTip(playbackLang(LANGKEY("Playback.Fast")));
+        m_slow->setToolTip(CInitLanguage::text(LANGKEY("Playback.Slow")));
+        m_fast->setToolTip(CInitLanguage::text(LANGKEY("Playback.Fast")));
         return;
     }
     m_slow->setToolTip(text);

@@ -10,7 +10,6 @@
 #include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
-#include "playbackhelpers.h"
 
 namespace {
 
@@ -33,24 +32,24 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
     m_timeBegin->setTime(QTime(0, 0));
     m_timeEnd->setTime(QTime::fromString(QStringLiteral("23:59:59"), QStringLiteral("hh:mm:ss")));
 
-    m_cbSource->addItem(playbackLang(LANGKEY("Playback.platform")), 0);
-    m_cbSource->addItem(playbackLang(LANGKEY("Playback.device")), 1);
-    m_cbLocation->addItem(playbackLang(LANGKEY("Local")));
-    m_cbLocation->addItem(playbackLang(LANGKEY("TV Wall")));
+    m_cbSource->addItem(CInitLanguage::text(LANGKEY("Playback.platform")), 0);
+    m_cbSource->addItem(CInitLanguage::text(LANGKEY("Playback.device")), 1);
+    m_cbLocation->addItem(CInitLanguage::text(LANGKEY("Local")));
+    m_cbLocation->addItem(CInitLanguage::text(LANGKEY("TV Wall")));
     onSourceTypeChanged(0);
 
-    m_lbDevice->setText(playbackLang(LANGKEY("Playback.Device")));
+    m_lbDevice->setText(CInitLanguage::text(LANGKEY("Playback.Device")));
     m_lbDevice->setContentsMargins(10, 0, 0, 0);
-    m_lbMulty->setText(playbackLang(LANGKEY("Playback.MultiPlay enable")));
-    m_lbLocation->setText(playbackLang(LANGKEY("Playback.Location")));
-    m_lbSource->setText(playbackLang(LANGKEY("Playback.Source")));
-    m_lbType->setText(playbackLang(LANGKEY("Playback.Type")));
-    m_lbDate->setText(playbackLang(LANGKEY("Playback.Date")));
-    m_lbBegin->setText(playbackLang(LANGKEY("Playback.begintime")));
-    m_lbEnd->setText(playbackLang(LANGKEY("Playback.endtime")));
-    m_btnSearch->setText(playbackLang(LANGKEY("Playback.Search")));
-    m_btnTimeSearch->setText(playbackLang(LANGKEY("Plaback.TimeSearch")));
-    m_btnDownloadByTime->setText(playbackLang(LANGKEY("Playback.DownloadByTime")));
+    m_lbMulty->setText(CInitLanguage::text(LANGKEY("Playback.MultiPlay enable")));
+    m_lbLocation->setText(CInitLanguage::text(LANGKEY("Playback.Location")));
+    m_lbSource->setText(CInitLanguage::text(LANGKEY("Playback.Source")));
+    m_lbType->setText(CInitLanguage::text(LANGKEY("Playback.Type")));
+    m_lbDate->setText(CInitLanguage::text(LANGKEY("Playback.Date")));
+    m_lbBegin->setText(CInitLanguage::text(LANGKEY("Playback.begintime")));
+    m_lbEnd->setText(CInitLanguage::text(LANGKEY("Playback.endtime")));
+    m_btnSearch->setText(CInitLanguage::text(LANGKEY("Playback.Search")));
+    m_btnTimeSearch->setText(CInitLanguage::text(LANGKEY("Plaback.TimeSearch")));
+    m_btnDownloadByTime->setText(CInitLanguage::text(LANGKEY("Playback.DownloadByTime")));
 
     connect(m_btnSearch, SIGNAL(clicked()), this, SLOT(onSearched()));
     connect(m_btnTimeSearch, SIGNAL(clicked()), this, SLOT(onSearchedByTime()));
@@ -123,7 +122,7 @@ QList<int> CPlaybackOption::recordTypes() const
 
 void CPlaybackOption::addType(int value, const char *key)
 {
-    m_cbType->addItem(playbackLang(key), value);
+    m_cbType->addItem(CInitLanguage::text(key), value);
 }
 
 void CPlaybackOption::onSourceTypeChanged(int index)
@@ -215,7 +214,7 @@ void CPlaybackOption::onClickTree(QModelIndex index)
 
 void CPlaybackOption::warn(const char *key)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, playbackLang(LANGKEY("System.Prompt")), playbackLang(key),
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(key),
                           QMessageBox::Ok, this);
 }
 
@@ -239,8 +238,8 @@ void CPlaybackOption::onSearched()
         return;
     const QDateTime begin = beginTime(), end = endTime();
     if (begin < QDateTime(QDate::fromString(QStringLiteral("20000101"), QStringLiteral("yyyyMMdd")), QTime(0, 0))) {
-        ModalSeam::messageBox(QMessageBox::Information, playbackLang(LANGKEY("System.Prompt")),
-                              playbackLang(LANGKEY("Tip.No Record")), QMessageBox::Ok | QMessageBox::Cancel, this);
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.No Record")), QMessageBox::Ok | QMessageBox::Cancel, this);
         return;
     }
     const int source = recordSource(), type = recordType();
@@ -251,7 +250,7 @@ void CPlaybackOption::onSearched()
         return;
     const QStringList labels{
         m_checkedChannels.last().data(NodeIdRole).toString(),
-        playbackLang(LANGKEY("%1-%2")).arg(begin.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+        CInitLanguage::text(LANGKEY("%1-%2")).arg(begin.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
                                         end.toString(QStringLiteral("hh:mm:ss")))};
     emit searched(m_dateEdit->date(), source, type, labels, result >= 0);
 }

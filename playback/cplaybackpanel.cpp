@@ -29,7 +29,6 @@
 #include "ctitlebar.h"
 #include "cvideownd.h"
 #include "modalseam.h"
-#include "playbackhelpers.h"
 #include "playbacklog.h"
 #include "qsubwidget.h"
 #include "skincolors.h"
@@ -100,7 +99,7 @@ CPlayBackPanel::CPlayBackPanel(QWidget *mainWindow)
     m_titleBar->setSkinPath(CInitLanguage::instance()->skinPath());
     m_titleBar->setBackgroundColor(titleColor());
     m_titleBar->setStyleSheet(QStringLiteral("color:white"));
-    const QString title = tr("%1-%2").arg(playbackLang(LANGKEY("Top.Client")), playbackLang(LANGKEY("Title.PlayBack")));
+    const QString title = tr("%1-%2").arg(CInitLanguage::text(LANGKEY("Top.Client")), CInitLanguage::text(LANGKEY("Title.PlayBack")));
     m_titleBar->setTitle(title);
     m_titleBar->setText(title);
     m_mainLayout->addWidget(m_titleBar);
@@ -141,14 +140,14 @@ CPlayBackPanel::CPlayBackPanel(QWidget *mainWindow)
 
     m_option = new CPlaybackOption(m_leftPanel);
     m_result = new CSearchResultPanel(m_leftPanel);
-    m_leftPanel->addTab(playbackLang(LANGKEY("Playback.Search")), m_option);
-    m_leftPanel->addTab(playbackLang(LANGKEY("Playback.Result")), m_result);
-    m_leftPanel->addTab(playbackLang(LANGKEY("Playback.Downloading")), m_downloadList);
+    m_leftPanel->addTab(CInitLanguage::text(LANGKEY("Playback.Search")), m_option);
+    m_leftPanel->addTab(CInitLanguage::text(LANGKEY("Playback.Result")), m_result);
+    m_leftPanel->addTab(CInitLanguage::text(LANGKEY("Playback.Downloading")), m_downloadList);
     m_leftPanel->setCurrentIndex(0);
 
-    m_result->m_btnSelAll->setText(playbackLang(LANGKEY("Select All")));
-    m_result->m_btnPlayAll->setText(playbackLang(LANGKEY("Playback.Play")));
-    m_result->m_btnDownLoad->setText(playbackLang(LANGKEY("Playback.Download")));
+    m_result->m_btnSelAll->setText(CInitLanguage::text(LANGKEY("Select All")));
+    m_result->m_btnPlayAll->setText(CInitLanguage::text(LANGKEY("Playback.Play")));
+    m_result->m_btnDownLoad->setText(CInitLanguage::text(LANGKEY("Playback.Download")));
     for (QToolButton *b : {m_result->m_btnSelAll, m_result->m_btnPlayAll, m_result->m_btnDownLoad})
         b->setAutoRaise(true);
 
@@ -350,8 +349,8 @@ void CPlayBackPanel::onDownloadByTime(QList<QModelIndex> &channels, QDateTime be
                                       int type)
 {
     if (channels.size() != 1) {
-        ModalSeam::messageBox(QMessageBox::Warning, playbackLang(LANGKEY("System.Prompt")),
-                              playbackLang(LANGKEY("Tip.please choose right channel")), QMessageBox::Ok, this);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.please choose right channel")), QMessageBox::Ok, this);
         return;
     }
     const QString channel = resolveChannel(channels.first());
@@ -932,7 +931,7 @@ void CPlayBackPanel::onRightClicked(void *hWnd)
 {
     QMenu menu(this);
     auto add = [&menu](const char *key, int code, bool checkable = false, bool checked = false) {
-        QAction *a = menu.addAction(playbackLang(key));
+        QAction *a = menu.addAction(CInitLanguage::text(key));
         a->setData(code);
         a->setCheckable(checkable);
         a->setChecked(checked);
@@ -1095,8 +1094,8 @@ QString CPlayBackPanel::failureText(int code)
     if (code == 0)
         return QString();
     if (const char *key = keys.value(code, nullptr))
-        return playbackLang(key);
-    return QStringLiteral("%1 code:%2").arg(playbackLang(LANGKEY("Tip.UnKnow_Error_4"))).arg(code);
+        return CInitLanguage::text(key);
+    return QStringLiteral("%1 code:%2").arg(CInitLanguage::text(LANGKEY("Tip.UnKnow_Error_4"))).arg(code);
 }
 
 void CPlayBackPanel::onPlayFailed(void *hWnd, int code)

@@ -5,7 +5,6 @@
 
 #include "cclient.h"
 #include "cinitlanguage.h"
-#include "playbackhelpers.h"
 
 CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     : QFrame(parent)
@@ -33,10 +32,10 @@ CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     t->setColumnWidth(2, 40);
     connect(m_btnPagePre, SIGNAL(clicked()), this, SLOT(onPagePre()));
     connect(m_btnPageNxt, SIGNAL(clicked()), this, SLOT(onPageNext()));
-    label_2->setText(playbackLang(LANGKEY("Playback.QueryChannel")));
-    label_3->setText(playbackLang(LANGKEY("Playback.QueryTime")));
-    m_btnPagePre->setText(playbackLang(LANGKEY("Playback.PagePre")));
-    m_btnPageNxt->setText(playbackLang(LANGKEY("Playback.PageNext")));
+    label_2->setText(CInitLanguage::text(LANGKEY("Playback.QueryChannel")));
+    label_3->setText(CInitLanguage::text(LANGKEY("Playback.QueryTime")));
+    m_btnPagePre->setText(CInitLanguage::text(LANGKEY("Playback.PagePre")));
+    m_btnPageNxt->setText(CInitLanguage::text(LANGKEY("Playback.PageNext")));
 }
 
 void CSearchResultPanel::onPagePre()

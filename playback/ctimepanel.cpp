@@ -9,7 +9,6 @@
 
 #include "cinitlanguage.h"
 #include "ctimeaxle.h"
-#include "playbackhelpers.h"
 #include "skincolors.h"
 
 namespace {
@@ -147,8 +146,8 @@ CTimePanel::CTimePanel(QWidget *, int rowCount)
     m_tree->setTextElideMode(Qt::ElideMiddle);
     m_axle->installEventFilter(this);
     for (int i = 0; i < rowCount; ++i) {
-        const QString caption = rowCount == 1 ? playbackLang(LANGKEY("Window"))
-                                              : QStringLiteral("%1 %2").arg(playbackLang(LANGKEY("Window"))).arg(i + 1);
+        const QString caption = rowCount == 1 ? CInitLanguage::text(LANGKEY("Window"))
+                                              : QStringLiteral("%1 %2").arg(CInitLanguage::text(LANGKEY("Window"))).arg(i + 1);
         auto *item = new QTreeWidgetItem(m_tree);
         item->setText(0, caption);
         item->setTextAlignment(0, Qt::AlignHCenter | Qt::AlignVCenter);

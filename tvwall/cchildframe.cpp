@@ -21,7 +21,6 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "skincolors.h"
-#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 
 namespace {
@@ -163,7 +162,7 @@ void CChildFrame::setPlayState(int state)
     const QString id = m_matrixDeviceId;
     const int window = m_windowId;
     if (state == 1) {
-        setDisplayText(wallLang(LANGKEY("Playbacking")));
+        setDisplayText(CInitLanguage::text(LANGKEY("Playbacking")));
         // Waited for (the window keeps painting): the blocks that follow need the stream open.
         awaitDecoderCall(id, [id, window] { return CMatrixSdkConnect::instance()->SendStreamRequest(id, window); });
     } else if (state == 3) {
@@ -215,19 +214,19 @@ QList<QPair<QString, int>> CChildFrame::menuEntries(int trigger)
         if (trigger != 2)
             return entries;
         if (edit) {
-            entries.append({wallLang(LANGKEY("Split window")), 0});
+            entries.append({CInitLanguage::text(LANGKEY("Split window")), 0});
             entries.append({QString(), -1});
         }
-        entries.append({wallLang(LANGKEY("Remove Video")), 4});
+        entries.append({CInitLanguage::text(LANGKEY("Remove Video")), 4});
         if (edit) {
             int cells = 0;
             emit getWndCount(cells);
             if (cells > 1)
-                entries.append({wallLang(LANGKEY("Remove Video With Screen")), 5});
-            entries.append({wallLang(LANGKEY("Remove All Video")), 6});
+                entries.append({CInitLanguage::text(LANGKEY("Remove Video With Screen")), 5});
+            entries.append({CInitLanguage::text(LANGKEY("Remove All Video")), 6});
         }
     } else if (trigger == 1 && edit) {
-        entries.append({wallLang(LANGKEY("Merge")), 1});
+        entries.append({CInitLanguage::text(LANGKEY("Merge")), 1});
     }
     return entries;
 }
@@ -268,7 +267,7 @@ void CChildFrame::runAction(int action)
         break;
     case 4:
         if (isTouring())
-            FancyMessageBox::showMessage(wallLang(LANGKEY("this window is touring, can not close")));
+            FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("this window is touring, can not close")));
         else
             emit removeVideo(this);
         break;
@@ -360,7 +359,7 @@ QList<CChildFrame::Caption> CChildFrame::captions() const
     };
     CDevice *device = CDeviceManager::getDevice(m_sourceDeviceId);
     if (isTouring()) {
-        centred(wallLang(LANGKEY("touring")));
+        centred(CInitLanguage::text(LANGKEY("touring")));
     } else if (device) {
         CChannel *channel = device->getChannel(m_channel, KindChannel);
         if (!channel)
@@ -418,11 +417,11 @@ void CChildFrame::dropEvent(QDropEvent *event)
     if (m_viewMode != 0)
         return;
     if (isTouring()) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("Window is touring, can't change video")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Window is touring, can't change video")));
         return;
     }
     if (isAnyZoomed()) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("Zoom mode can not change video")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Zoom mode can not change video")));
         return;
     }
     for (const QMap<int, QVariant> &cell : itemdrag::rows(event->mimeData())) {

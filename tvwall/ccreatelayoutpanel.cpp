@@ -1,5 +1,4 @@
 #include "ccreatelayoutpanel.h"
-#include "tvwallhelpers.h"
 #include "ui_ccreatelayoutpanel.h"
 
 #include "cdevicemanager.h"
@@ -23,11 +22,11 @@ CCreateLayoutPanel::CCreateLayoutPanel(QWidget *parent)
     , ui(new Ui::CCreateLayoutPanel)
 {
     ui->setupUi(this);
-    ui->m_groupBox->setTitle(wallLang(LANGKEY("Decoder.CreateLayout")));
+    ui->m_groupBox->setTitle(CInitLanguage::text(LANGKEY("Decoder.CreateLayout")));
     ui->m_table->setColumnCount(2);
-    ui->m_table->setHorizontalHeaderLabels({wallLang(LANGKEY("Device Name")), wallLang(LANGKEY("Channel"))});
-    ui->m_btnSave->setText(wallLang(LANGKEY("Decoder.save")));
-    ui->m_lbName->setText(wallLang(LANGKEY("Decoder.Name")));
+    ui->m_table->setHorizontalHeaderLabels({CInitLanguage::text(LANGKEY("Device Name")), CInitLanguage::text(LANGKEY("Channel"))});
+    ui->m_btnSave->setText(CInitLanguage::text(LANGKEY("Decoder.save")));
+    ui->m_lbName->setText(CInitLanguage::text(LANGKEY("Decoder.Name")));
     ui->m_table->viewport()->setAcceptDrops(true); // drops reach the viewport, and so the filter
     ui->m_table->viewport()->installEventFilter(this);
 }

@@ -33,7 +33,6 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "qtvwallscene.h"
-#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 #include "xmldecoderdocuments.h"
 #include "xmlnesting.h"
@@ -140,8 +139,8 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
 
     buildDeviceTrees();
     m_drawer->setFixedWidth(175);
-    m_drawer->addItem(wallLang(LANGKEY("Title.Decoder")), m_orgTree);
-    m_drawer->addItem(wallLang(LANGKEY("Title.TVWall")), m_deviceList);
+    m_drawer->addItem(CInitLanguage::text(LANGKEY("Title.Decoder")), m_orgTree);
+    m_drawer->addItem(CInitLanguage::text(LANGKEY("Title.TVWall")), m_deviceList);
     m_drawer->setCurrentItem(1);
 
     m_scene = new QTVWallScene;
@@ -159,11 +158,11 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     client->loadDecoderPreProgram();
     loadSchemeButtons();
 
-    m_lbScheme->setText(wallLang(LANGKEY("Decoder.Scheme")));
-    m_btnNew->setText(wallLang(LANGKEY("Decoder.New")));
-    m_btnModify->setText(wallLang(LANGKEY("Decoder.Modify")));
-    m_btnDelete->setText(wallLang(LANGKEY("Decoder.Delete")));
-    m_btnSave->setText(wallLang(LANGKEY("Decoder.save")));
+    m_lbScheme->setText(CInitLanguage::text(LANGKEY("Decoder.Scheme")));
+    m_btnNew->setText(CInitLanguage::text(LANGKEY("Decoder.New")));
+    m_btnModify->setText(CInitLanguage::text(LANGKEY("Decoder.Modify")));
+    m_btnDelete->setText(CInitLanguage::text(LANGKEY("Decoder.Delete")));
+    m_btnSave->setText(CInitLanguage::text(LANGKEY("Decoder.save")));
 
     connect(m_btnNew, &QPushButton::clicked, this, &CDecCofingPanel::onNewScheme);
     connect(m_btnModify, &QPushButton::clicked, this, [this] { onModify(true); });
@@ -257,8 +256,8 @@ void CDecCofingPanel::selectScheme(CSchemeButton *button)
 
     if (m_unsaved) {
         const int answer = ModalSeam::messageBox(
-            QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
-            wallLang(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
+            QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+            CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
             QMessageBox::Ok | QMessageBox::Cancel, this);
         if (answer == QMessageBox::Ok)
             onSavePreProgram(true);
@@ -291,12 +290,12 @@ void CDecCofingPanel::onSchemeButtonClicked(CSchemeButton *pButton)
 void CDecCofingPanel::onNewScheme()
 {
     if (m_buttons.size() >= kMaxSchemes) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("Scheme can not more than %1")).arg(kMaxSchemes));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Scheme can not more than %1")).arg(kMaxSchemes));
         return;
     }
     bool ok = false;
-    const QString name = CInputDialog::getText(this, wallLang(LANGKEY("New Scheme")), wallLang(LANGKEY("Scheme Name:")),
-                                               QLineEdit::Normal, wallLang(LANGKEY("New Scheme")), &ok);
+    const QString name = CInputDialog::getText(this, CInitLanguage::text(LANGKEY("New Scheme")), CInitLanguage::text(LANGKEY("Scheme Name:")),
+                                               QLineEdit::Normal, CInitLanguage::text(LANGKEY("New Scheme")), &ok);
     if (!ok || name.isEmpty())
         return;
     DecoderPreProgram *program = m_programs->Add(name);
@@ -336,11 +335,11 @@ void CDecCofingPanel::onSavePreProgram(bool bHandle)
     if (!bHandle)
         return;
     if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, wallLang(LANGKEY("System.Prompt")),
-                              wallLang(LANGKEY("Tip.Upload Failed!")) + wallLang(LANGKEY("error:%1")).arg(result), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + CInitLanguage::text(LANGKEY("error:%1")).arg(result), QMessageBox::Ok);
     } else {
-        ModalSeam::messageBox(QMessageBox::Information, wallLang(LANGKEY("System.Prompt")),
-                              wallLang(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
     }
 }
 
@@ -391,12 +390,12 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         // would cover it.
         if (!QFile::rename(file, aside)) {
             qCWarning(lcTvWall) << "cannot set" << file << "aside";
-            ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
-                                  wallLang(QStringLiteral(LANGKEY("TvWall.Scheme file not saved"))), QMessageBox::Ok);
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                                  CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme file not saved"))), QMessageBox::Ok);
             return;
         }
-        ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
-                              wallLang(QStringLiteral(LANGKEY("TvWall.Scheme file set aside"))), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme file set aside"))), QMessageBox::Ok);
     }
     if (state != SchemeFile::Loaded) {
         TiXmlDocument fresh;
@@ -521,7 +520,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
     const SchemeFile state = loadSchemeFile(doc, schemeFilePath(), &why);
     if (state == SchemeFile::Unreadable) {
         qCWarning(lcTvWall) << "cannot read" << schemeFilePath() << "-" << why;
-        FancyMessageBox::showMessage(wallLang(QStringLiteral(LANGKEY("TvWall.Scheme file unreadable"))));
+        FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme file unreadable"))));
     }
     if (state != SchemeFile::Loaded || !program)
         return true;
@@ -555,14 +554,14 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
 QList<QPair<QString, int>> CDecCofingPanel::deviceMenuEntries(const QString &decId, int nAuto) const
 {
     QList<QPair<QString, int>> entries;
-    entries.append({wallLang(LANGKEY("Decoder.Preview")), PreviewCode});
+    entries.append({CInitLanguage::text(LANGKEY("Decoder.Preview")), PreviewCode});
     if (!CMatrixSdkConnect::instance()->HasDevice(decId) && CClient::instance()->getDigitalChannelCount(decId) > 0)
-        entries.append({wallLang(LANGKEY("Decoder.ChannelConfig")), ChannelConfigCode});
+        entries.append({CInitLanguage::text(LANGKEY("Decoder.ChannelConfig")), ChannelConfigCode});
     if (nAuto != 0 && m_editMode)
-        entries.append({wallLang(LANGKEY("Playback.Delete")), RemoveCode});
+        entries.append({CInitLanguage::text(LANGKEY("Playback.Delete")), RemoveCode});
     if (CMatrixSdkConnect::instance()->HasDevice(decId)) {
-        entries.append({wallLang(LANGKEY("Tour Config")), TourCode});
-        entries.append({wallLang(LANGKEY("Decoder.Init")), InitCode});
+        entries.append({CInitLanguage::text(LANGKEY("Tour Config")), TourCode});
+        entries.append({CInitLanguage::text(LANGKEY("Decoder.Init")), InitCode});
     }
     return entries;
 }
@@ -627,8 +626,8 @@ void CDecCofingPanel::onInitTVWall()
 {
     // The notice comes when the decoder has answered; the window is not held meanwhile.
     const QString id = m_menuDeviceId;
-    const QString succeeded = wallLang(LANGKEY("clear input list succeed"));
-    const QString failed = wallLang(LANGKEY("clear input list failed"));
+    const QString succeeded = CInitLanguage::text(LANGKEY("clear input list succeed"));
+    const QString failed = CInitLanguage::text(LANGKEY("clear input list failed"));
     queueDecoderCall(id, [id, succeeded, failed] {
         const bool done = CMatrixSdkConnect::instance()->InitScreen(id);
         FancyMessageBox::showMessage(done ? succeeded : failed);
@@ -705,7 +704,7 @@ void CDecCofingPanel::onDeviceTreeRightClicked(QModelIndex index)
     if (code < 0)
         return;
     QMenu menu(this);
-    menu.addAction(wallLang(LANGKEY("expand")))->setData(code);
+    menu.addAction(CInitLanguage::text(LANGKEY("expand")))->setData(code);
     connect(&menu, &QMenu::triggered, this, &CDecCofingPanel::onDeviceTreeTriggered);
     runMenu(&menu);
 }

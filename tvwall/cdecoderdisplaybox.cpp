@@ -25,7 +25,6 @@
 #include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
-#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 
 namespace {
@@ -67,7 +66,7 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
 
     m_toolBar = new CMonitorToolBar(this);
     m_toolBar->setFullScreenVisible(false);
-    m_syncBox = new QCheckBox(wallLang(LANGKEY("Decoder.SyncWndMode")), this);
+    m_syncBox = new QCheckBox(CInitLanguage::text(LANGKEY("Decoder.SyncWndMode")), this);
     m_syncBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_syncBox->setChecked(false);
 
@@ -138,13 +137,13 @@ void CDecoderDisplayBox::setDecoder(const QString &decoderId)
     if (!device)
         return;
     changePageNo(windowCountFor(device->digitalChannelCount()));
-    m_title->setTitle(QStringLiteral("%1-%2").arg(wallLang(LANGKEY("Title.Decoder")), CDeviceManager::getDeviceName(decoderId)));
+    m_title->setTitle(QStringLiteral("%1-%2").arg(CInitLanguage::text(LANGKEY("Title.Decoder")), CDeviceManager::getDeviceName(decoderId)));
 }
 
 void CDecoderDisplayBox::warnSplit()
 {
-    ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
-                          wallLang(LANGKEY("Tip.The configuration failed! May the device not support this split.")),
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                          CInitLanguage::text(LANGKEY("Tip.The configuration failed! May the device not support this split.")),
                           QMessageBox::Ok, this);
 }
 
@@ -215,9 +214,9 @@ void CDecoderDisplayBox::onRightMenu(void *hWnd)
     CPlayWndInfo *info = recordOf(hWnd);
     QMenu menu(this);
     const bool playing = info && info->m_nPlayHandle && info->m_nState == 1;
-    menu.addAction(playing ? wallLang(LANGKEY("Video.CloseWindow")) : wallLang(LANGKEY("Preview")))->setData(playing ? 1 : 12);
+    menu.addAction(playing ? CInitLanguage::text(LANGKEY("Video.CloseWindow")) : CInitLanguage::text(LANGKEY("Preview")))->setData(playing ? 1 : 12);
     menu.addSeparator();
-    menu.addAction(wallLang(LANGKEY("Video.CloseAllWindows")))->setData(2);
+    menu.addAction(CInitLanguage::text(LANGKEY("Video.CloseAllWindows")))->setData(2);
     if (QAction *chosen = menu.exec(QCursor::pos()))
         runWindowAction(hWnd, chosen->data().toInt());
 }
@@ -261,7 +260,7 @@ void CDecoderDisplayBox::onDeviceTreeRightClicked(QModelIndex index)
     if (kind != KindDepartment && kind != KindDevice)
         return;
     QMenu menu(this);
-    menu.addAction(wallLang(LANGKEY("expand")))->setData(kind == KindDepartment ? 11 : 12);
+    menu.addAction(CInitLanguage::text(LANGKEY("expand")))->setData(kind == KindDepartment ? 11 : 12);
     connect(&menu, SIGNAL(triggered(QAction*)), this, SLOT(onDeviceTreeTriggered(QAction*)));
     menu.exec(QCursor::pos());
 }
@@ -327,8 +326,8 @@ void CDecoderDisplayBox::onWindowDrop(void *hWnd, QDropEvent *event)
             channelId = row.id;
         }
         if (deviceId == m_decoderId) {
-            ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
-                                  wallLang(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                                  CInitLanguage::text(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
             return;
         }
         setChannelToWindow(hWnd, channelId);
@@ -347,8 +346,8 @@ void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId
     client->onCloseVideo(hWnd);
     DigitalChannelConfig &r = *m_record;
     if (client->getDecoderChannelConfig(m_decoderId, index, &r) < 0) {
-        ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
-                              wallLang(LANGKEY("Tip.Failed to get the configuration!")), QMessageBox::Ok, this);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Failed to get the configuration!")), QMessageBox::Ok, this);
         return;
     }
     CChannel *channel = CDeviceManager::getChannel(channelId);
@@ -363,7 +362,7 @@ void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId
     const int result = client->setDecoderChannelConfig(m_decoderId, index, &r);
     qCDebug(lcTvWall) << "digital channel" << index << "of" << m_decoderId << "pulls" << channelId << result;
     if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, wallLang(LANGKEY("System.Prompt")), wallLang(LANGKEY("Tip.Upload Failed!")),
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload Failed!")),
                               QMessageBox::Ok, nullptr);
         return;
     }

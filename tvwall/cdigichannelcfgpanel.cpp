@@ -23,7 +23,6 @@
 #include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
-#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 
 namespace {
@@ -90,28 +89,28 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     grid->setSpacing(6);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    m_lbChannel = new QLabel(wallLang(LANGKEY("Decoder.Channel")), body);
+    m_lbChannel = new QLabel(CInitLanguage::text(LANGKEY("Decoder.Channel")), body);
     m_lbChannel->setMinimumWidth(85);
     m_cmbChannel = new QComboBox(body);
     m_cmbChannel->setMinimumWidth(100);
-    m_ckbEnable = new QCheckBox(wallLang(LANGKEY("Decoder.Enable")), body);
-    m_ckbTimeSyn = new QCheckBox(wallLang(LANGKEY("Decoder.TimeSyn")), body);
-    m_lbLinkMode = new QLabel(wallLang(LANGKEY("Decoder.LinkMode")), body);
+    m_ckbEnable = new QCheckBox(CInitLanguage::text(LANGKEY("Decoder.Enable")), body);
+    m_ckbTimeSyn = new QCheckBox(CInitLanguage::text(LANGKEY("Decoder.TimeSyn")), body);
+    m_lbLinkMode = new QLabel(CInitLanguage::text(LANGKEY("Decoder.LinkMode")), body);
     m_cmbLinkMode = new QComboBox(body);
     m_cmbLinkMode->setFixedWidth(140);
-    m_lbStayTime = new QLabel(wallLang(LANGKEY("Decoder.StayTime")), body);
+    m_lbStayTime = new QLabel(CInitLanguage::text(LANGKEY("Decoder.StayTime")), body);
     m_sbTourTime = new QSpinBox(body);
     m_sbTourTime->setRange(10, 600);
     m_sbTourTime->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_sbTourTime->setFixedWidth(80);
-    m_lbSecond = new QLabel(wallLang(LANGKEY("Decoder.Second")), body);
-    m_lbCfgList = new QLabel(wallLang(LANGKEY("Decoder.ConfigureList")), body);
+    m_lbSecond = new QLabel(CInitLanguage::text(LANGKEY("Decoder.Second")), body);
+    m_lbCfgList = new QLabel(CInitLanguage::text(LANGKEY("Decoder.ConfigureList")), body);
     line_2 = new QFrame(body);
     line_2->setFrameShape(QFrame::HLine);
     line_2->setFrameShadow(QFrame::Sunken);
     m_channelList = new QTreeWidget(body);
     m_channelList->setColumnCount(3);
-    m_channelList->setHeaderLabels({wallLang(LANGKEY("No")), wallLang(LANGKEY("ConfigureName")), wallLang(LANGKEY("RemoteChannel"))});
+    m_channelList->setHeaderLabels({CInitLanguage::text(LANGKEY("No")), CInitLanguage::text(LANGKEY("ConfigureName")), CInitLanguage::text(LANGKEY("RemoteChannel"))});
     m_channelList->header()->setDefaultAlignment(Qt::AlignCenter);
     m_channelList->setColumnWidth(0, 40);
     m_channelList->setColumnWidth(1, 140);
@@ -124,7 +123,7 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
 
     auto button = [body](const char *key) {
         auto *b = new QToolButton(body);
-        b->setText(wallLang(QString::fromLatin1(key)));
+        b->setText(CInitLanguage::text(QString::fromLatin1(key)));
         b->setMinimumSize(60, 21);
         return b;
     };
@@ -152,8 +151,8 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
         buttons->addWidget(b);
     grid->addLayout(buttons, 5, 0, 1, 4);
 
-    m_cmbLinkMode->addItem(wallLang(LANGKEY("Decoder.Single")));
-    m_cmbLinkMode->addItem(wallLang(LANGKEY("Decoder.Multiple")));
+    m_cmbLinkMode->addItem(CInitLanguage::text(LANGKEY("Decoder.Single")));
+    m_cmbLinkMode->addItem(CInitLanguage::text(LANGKEY("Decoder.Multiple")));
     onLinkModeChanged(0);
     m_ckbTimeSyn->hide();
 
@@ -189,37 +188,37 @@ QString CDigiChannelCfgPanel::failureText(int result, bool saving)
 {
     switch (result) {
     case -401:
-        return wallLang(saving ? LANGKEY("Tip.Input config param error, save failed")
+        return CInitLanguage::text(saving ? LANGKEY("Tip.Input config param error, save failed")
                           : LANGKEY("Tip.Input config param error, achieve failed"));
     case -402:
-        return wallLang(saving ? LANGKEY("Tip.Devide impower failed, save failed")
+        return CInitLanguage::text(saving ? LANGKEY("Tip.Devide impower failed, save failed")
                           : LANGKEY("Tip.Devide impower failed, achieve failed"));
     case -403:
-        return wallLang(saving ? LANGKEY("Tip.Set Device config timeout, save failed")
+        return CInitLanguage::text(saving ? LANGKEY("Tip.Set Device config timeout, save failed")
                           : LANGKEY("Tip.Get Device config timeout, achieve failed"));
     case -601:
-        return wallLang(saving ? LANGKEY("Tip.Server exception no connection, save failed")
+        return CInitLanguage::text(saving ? LANGKEY("Tip.Server exception no connection, save failed")
                           : LANGKEY("Tip.Server exception no connection, achieve failed"));
     case -602:
-        return wallLang(saving ? LANGKEY("Tip.Server exception invalid service, save failed")
+        return CInitLanguage::text(saving ? LANGKEY("Tip.Server exception invalid service, save failed")
                           : LANGKEY("Tip.Server exception invalid service, achieve failed"));
     case -603:
-        return wallLang(saving ? LANGKEY("Tip.Server exception no server domain, save failed")
+        return CInitLanguage::text(saving ? LANGKEY("Tip.Server exception no server domain, save failed")
                           : LANGKEY("Tip.Server exception no server domain, achieve failed"));
     case -604:
-        return wallLang(saving ? LANGKEY("Tip.Server exception no server bean, save failed")
+        return CInitLanguage::text(saving ? LANGKEY("Tip.Server exception no server bean, save failed")
                           : LANGKEY("Tip.Server exception no server bean, achieve failed"));
     default:
         break;
     }
     const QString format = saving ? QStringLiteral("Tip.Get Device config unknown failed [%1], save failed")
                                   : QStringLiteral("Tip.Get Device config unknown failed [%1], achieve failed");
-    return wallLang(format.arg(result));
+    return CInitLanguage::text(format.arg(result));
 }
 
 void CDigiChannelCfgPanel::warn(const QString &text)
 {
-    ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")), text, QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), text, QMessageBox::Ok, this);
 }
 
 QString CDigiChannelCfgPanel::ownAddress() const
@@ -384,9 +383,9 @@ void CDigiChannelCfgPanel::updateRow(int row, bool isNew)
         if (CChannel *channel = device->getChannel(e.remoteChannel, KindChannel))
             source = QStringLiteral("%1:%2").arg(device->name(), channel->name());
         else
-            source = QStringLiteral("%1:%2%3").arg(device->name(), wallLang(LANGKEY("Channel"))).arg(e.remoteChannel + 1);
+            source = QStringLiteral("%1:%2%3").arg(device->name(), CInitLanguage::text(LANGKEY("Channel"))).arg(e.remoteChannel + 1);
     } else if (!address.isEmpty()) {
-        source = QStringLiteral("%1:%2%3").arg(QString::fromLocal8Bit(address), wallLang(LANGKEY("Channel")))
+        source = QStringLiteral("%1:%2%3").arg(QString::fromLocal8Bit(address), CInitLanguage::text(LANGKEY("Channel")))
                      .arg(e.remoteChannel + 1);
     } else {
         source = QStringLiteral(":");
@@ -459,7 +458,7 @@ void CDigiChannelCfgPanel::onBtnUpdate()
     std::memset(&fresh, 0, sizeof fresh);
     const int result = CClient::instance()->getDecoderChannelConfig(m_decoderId, m_currentChannel, &fresh);
     if (result < 0) {
-        warn(wallLang(LANGKEY("Tip.Failed to get the configuration!")));
+        warn(CInitLanguage::text(LANGKEY("Tip.Failed to get the configuration!")));
         return;
     }
     *r = fresh;
@@ -528,7 +527,7 @@ void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
         if (!device || !channel)
             return;
         if (device->id() == m_decoderId) {
-            warn(wallLang(LANGKEY("Tip.Can't set the decoder own channel!")));
+            warn(CInitLanguage::text(LANGKEY("Tip.Can't set the decoder own channel!")));
             return;
         }
         const int used = usedEntries();

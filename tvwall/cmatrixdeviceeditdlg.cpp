@@ -1,5 +1,4 @@
 #include "cmatrixdeviceeditdlg.h"
-#include "tvwallhelpers.h"
 #include "ui_cmatrixdeviceeditdlg.h"
 
 #include "cinitlanguage.h"
@@ -11,16 +10,16 @@ CMatrixDeviceEditDlg::CMatrixDeviceEditDlg(QWidget *parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("CMatrixDeviceEditDlg"));
-    setWindowTitle(wallLang(LANGKEY("Client")));
-    ui->m_lbTitle->setText(wallLang(LANGKEY("Device Name:")));
-    ui->m_lbIP->setText(wallLang(LANGKEY("IP/Domain:")));
-    ui->m_lbUserName->setText(wallLang(LANGKEY("User name:")));
-    ui->m_lbPassword->setText(wallLang(LANGKEY("password:")));
-    ui->m_lbRow->setText(wallLang(LANGKEY("row:")));
-    ui->m_lbColumn->setText(wallLang(LANGKEY("column:")));
-    ui->m_lbMatrixVender->setText(wallLang(LANGKEY("type:")));
-    ui->m_btnOK->setText(wallLang(LANGKEY("OK")));
-    ui->m_btnCancel->setText(wallLang(LANGKEY("Cancel")));
+    setWindowTitle(CInitLanguage::text(LANGKEY("Client")));
+    ui->m_lbTitle->setText(CInitLanguage::text(LANGKEY("Device Name:")));
+    ui->m_lbIP->setText(CInitLanguage::text(LANGKEY("IP/Domain:")));
+    ui->m_lbUserName->setText(CInitLanguage::text(LANGKEY("User name:")));
+    ui->m_lbPassword->setText(CInitLanguage::text(LANGKEY("password:")));
+    ui->m_lbRow->setText(CInitLanguage::text(LANGKEY("row:")));
+    ui->m_lbColumn->setText(CInitLanguage::text(LANGKEY("column:")));
+    ui->m_lbMatrixVender->setText(CInitLanguage::text(LANGKEY("type:")));
+    ui->m_btnOK->setText(CInitLanguage::text(LANGKEY("OK")));
+    ui->m_btnCancel->setText(CInitLanguage::text(LANGKEY("Cancel")));
     connect(ui->m_btnOK, &QPushButton::clicked, this, &CMatrixDeviceEditDlg::onOK);
     connect(ui->m_btnCancel, &QPushButton::clicked, this, &CMatrixDeviceEditDlg::onCancel);
 }
@@ -70,7 +69,7 @@ void CMatrixDeviceEditDlg::onOK()
                           : m_result == -802 ? LANGKEY("Tip.Matrix_NoIp")
                           : m_result == -803 ? LANGKEY("Tip.Matrix_NoUserName")
                                              : LANGKEY("Tip.Matrix_NoCode");
-    ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")), wallLang(message), QMessageBox::Ok, this);
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(message), QMessageBox::Ok, this);
 }
 
 void CMatrixDeviceEditDlg::onCancel()

@@ -30,7 +30,6 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "skincolors.h"
-#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 
 namespace {
@@ -64,7 +63,7 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     setObjectName(QStringLiteral("CMatrixTourConfigPanel"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(850, 600);
-    setWindowTitle(wallLang(LANGKEY("Matrix tour config")));
+    setWindowTitle(CInitLanguage::text(LANGKEY("Matrix tour config")));
 
     m_title = new CDialogTitle(this);
     m_title->setSkinPath(CInitLanguage::instance()->skinPath());
@@ -75,12 +74,12 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
 
     auto *stayRow = new QHBoxLayout;
     stayRow->addItem(new QSpacerItem(200, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    stayRow->addWidget(new QLabel(wallLang(LANGKEY("Stayed Time")), this));
+    stayRow->addWidget(new QLabel(CInitLanguage::text(LANGKEY("Stayed Time")), this));
     m_stayTime = new QLineEdit(QStringLiteral("20"), this);
     m_stayTime->setFixedWidth(80);
     m_stayTime->setValidator(new StayTimeValidator(20, 300, m_stayTime));
     stayRow->addWidget(m_stayTime);
-    stayRow->addWidget(new QLabel(wallLang(LANGKEY("Decoder.Second")), this));
+    stayRow->addWidget(new QLabel(CInitLanguage::text(LANGKEY("Decoder.Second")), this));
 
     m_windowModel = new QStandardItemModel(this);
     m_windowTree = new QTreeView(this);
@@ -93,8 +92,8 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     m_tourTable = new CTableTree(this);
     m_tourTable->setFixedWidth(500);
     m_tourTable->setAcceptDrops(false);
-    m_tourTable->setHeaders({wallLang(LANGKEY("ID")), wallLang(LANGKEY("Device Name")), wallLang(LANGKEY("Channel No.")),
-                             wallLang(LANGKEY("Stayed Time")), wallLang(LANGKEY("Stream Type")), QString()},
+    m_tourTable->setHeaders({CInitLanguage::text(LANGKEY("ID")), CInitLanguage::text(LANGKEY("Device Name")), CInitLanguage::text(LANGKEY("Channel No.")),
+                             CInitLanguage::text(LANGKEY("Stayed Time")), CInitLanguage::text(LANGKEY("Stream Type")), QString()},
                             1);
     fitTourColumns();
     m_tourTable->setCloseMarkShown(true);
@@ -116,7 +115,7 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addItem(new QSpacerItem(200, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_cancel = new QToolButton(this);
-    m_cancel->setText(wallLang(LANGKEY("Cancel")));
+    m_cancel->setText(CInitLanguage::text(LANGKEY("Cancel")));
     m_cancel->setFixedWidth(80);
     buttonRow->addWidget(m_cancel);
 
@@ -193,10 +192,10 @@ void CMatrixTourConfigPanel::loadWindows()
     m_lastIndex = QPersistentModelIndex();
     setEditable(false);
     for (const HdScreen *s = canvas->screens; s; s = s->next) {
-        auto *screen = new QStandardItem(QStringLiteral("%1_%2").arg(wallLang(LANGKEY("Screen"))).arg(s->id));
+        auto *screen = new QStandardItem(QStringLiteral("%1_%2").arg(CInitLanguage::text(LANGKEY("Screen"))).arg(s->id));
         screen->setData(ScreenKind, ItemKindRole);
         for (const HdWindow *w = s->windows; w; w = w->next) {
-            auto *window = new QStandardItem(QStringLiteral("%1_%2").arg(wallLang(LANGKEY("Window"))).arg(w->id));
+            auto *window = new QStandardItem(QStringLiteral("%1_%2").arg(CInitLanguage::text(LANGKEY("Window"))).arg(w->id));
             window->setData(int(w->id), WindowIdRole);
             window->setData(WindowKind, ItemKindRole);
             screen->appendRow(window);
@@ -222,7 +221,7 @@ QTreeWidgetItem *CMatrixTourConfigPanel::appendRow(const QString &deviceName, co
 {
     const int row = m_tourTable->itemCount() + 1;
     return m_tourTable->addItem(
-        {QString::number(row), deviceName, channelName, stay, wallLang(LANGKEY("Auto")), QString()}, row);
+        {QString::number(row), deviceName, channelName, stay, CInitLanguage::text(LANGKEY("Auto")), QString()}, row);
 }
 
 void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
@@ -268,7 +267,7 @@ void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
 void CMatrixTourConfigPanel::tellUsed(const QString &text)
 {
     // Either answer leaves the tour as it is.
-    ModalSeam::messageBox(QMessageBox::Information, wallLang(LANGKEY("System.Prompt")), text,
+    ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")), text,
                           QMessageBox::Ok | QMessageBox::Cancel, this);
 }
 
@@ -281,7 +280,7 @@ void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
         return;
     const int stay = m_stayTime->text().toInt();
     if (stay <= 19) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("stay time must be more than 20 seconds")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("stay time must be more than 20 seconds")));
         return;
     }
     const QString channelId = index.data(NodeIdRole).toString();
@@ -300,7 +299,7 @@ void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
     const int input = registry->GetInputIdByUrl(m_deviceId, device->id());
     int usedIn = 0;
     if (registry->FindTourOfInput(m_deviceId, input, decoderChannel, usedIn)) {
-        tellUsed(wallLang(LANGKEY("This channel used in %1 windows")).arg(usedIn));
+        tellUsed(CInitLanguage::text(LANGKEY("This channel used in %1 windows")).arg(usedIn));
         return;
     }
     for (int i = 0; i < m_tourTable->itemCount(); ++i) {
@@ -308,7 +307,7 @@ void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
         if (row->data(0, SourceDeviceRole).toString() == device->id()
             && row->data(0, DecoderChannelRole).toInt() == decoderChannel
             && row->data(0, StreamTypeRole).toInt() == 0) {
-            tellUsed(wallLang(LANGKEY("This channel already used")));
+            tellUsed(CInitLanguage::text(LANGKEY("This channel already used")));
             return;
         }
     }
@@ -396,12 +395,12 @@ void CMatrixTourConfigPanel::onHandleResult(const QString &, const QString &text
     const CChannel *node = channelByNumber(device, channel);
     if (!node)
         return;
-    const QString head = wallLang(LANGKEY("Device:")) + device->name() + wallLang(LANGKEY("Channel:")) + node->name();
+    const QString head = CInitLanguage::text(LANGKEY("Device:")) + device->name() + CInitLanguage::text(LANGKEY("Channel:")) + node->name();
     QString message;
     if ((kind == 2 || kind == 3) && result == 0)
-        message = head + QStringLiteral(" ") + wallLang(LANGKEY("url can not find"));
+        message = head + QStringLiteral(" ") + CInitLanguage::text(LANGKEY("url can not find"));
     else if (kind == 2 && result == 1)
-        message = head + QStringLiteral(",") + wallLang(LANGKEY("This channel already used"));
+        message = head + QStringLiteral(",") + CInitLanguage::text(LANGKEY("This channel already used"));
     if (!message.isEmpty())
         FancyMessageBox::showMessage(message);
 }

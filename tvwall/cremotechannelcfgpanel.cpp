@@ -16,7 +16,6 @@
 #include "ctitlebar.h"
 #include "modalseam.h"
 #include "skincolors.h"
-#include "tvwallhelpers.h"
 
 namespace {
 
@@ -59,7 +58,7 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
     grid->setContentsMargins(11, 11, 11, 11);
     outer->addWidget(body);
 
-    auto label = [body](const char *key) { return new QLabel(wallLang(key), body); };
+    auto label = [body](const char *key) { return new QLabel(CInitLanguage::text(key), body); };
     m_lbCfgName = label(LANGKEY("Decoder.CofigureName"));
     m_leCfgName = new QLineEdit(body);
     m_lbDevType = label(LANGKEY("Decoder.DeviceType"));
@@ -88,8 +87,8 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
 
     m_cmbDevType->addItems({QStringLiteral("IPC"), QStringLiteral("DVR"), QStringLiteral("HVR")});
     m_cmbProtocol->addItems({QStringLiteral("NETIP"), QStringLiteral("ONVIF")});
-    m_cmbStreamType->addItem(wallLang(LANGKEY("Main Stream")));
-    m_cmbStreamType->addItem(wallLang(LANGKEY("Extern Stream")));
+    m_cmbStreamType->addItem(CInitLanguage::text(LANGKEY("Main Stream")));
+    m_cmbStreamType->addItem(CInitLanguage::text(LANGKEY("Extern Stream")));
     m_leChannel->setValidator(new QIntValidator(1, 32, m_leChannel));
     m_lePort->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), m_lePort));
     m_lbProtocal->hide();
@@ -118,10 +117,10 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_btnOk = new QToolButton(body);
-    m_btnOk->setText(wallLang(LANGKEY("Decoder.Ok")));
+    m_btnOk->setText(CInitLanguage::text(LANGKEY("Decoder.Ok")));
     m_btnOk->setFixedSize(60, 21);
     m_btnCancel = new QToolButton(body);
-    m_btnCancel->setText(wallLang(LANGKEY("Decoder.Cancel")));
+    m_btnCancel->setText(CInitLanguage::text(LANGKEY("Decoder.Cancel")));
     m_btnCancel->setFixedSize(60, 21);
     buttons->addWidget(m_btnOk);
     buttons->addWidget(m_btnCancel);
@@ -156,8 +155,8 @@ void CRemoteChannelCfgPanel::onOk()
     if (!m_entry)
         return;
     if (m_leIp->text() == m_ownAddress) {
-        ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")),
-                              wallLang(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
         return;
     }
     putLocal(m_entry->configName, m_leCfgName->text());

@@ -13,7 +13,6 @@
 #include "cnode.h"
 #include "decodercall.h"
 #include "fancymessagebox.h"
-#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 #include "wallviewtasks.h"
 
@@ -159,7 +158,7 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
     // In the device's order, without waiting: the notice is shown from the call's thread.
     const bool restream = m_viewMode == 2;
     const QString cellDevice = cell->matrixDeviceId();
-    const QString failed = wallLang(LANGKEY("Failed"));
+    const QString failed = CInitLanguage::text(LANGKEY("Failed"));
     queueDecoderCall(id, [=] {
         if (tellDecoder && registry->DoubleClickScreen(id, screenId, window, maximise) != 0) {
             FancyMessageBox::showMessage(failed);
@@ -240,17 +239,17 @@ void CScreenFrame::onSplitChildFrame(CChildFrame *cell, int rows, int columns)
     if (!cell || rows < 1 || columns < 1)
         return;
     if (cell->isTouring()) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("the window is touring, can't split window")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("the window is touring, can't split window")));
         return;
     }
     if (m_cells.size() + rows * columns - 1 > windowLimit()) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("the windows more than screen max windows")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("the windows more than screen max windows")));
         return;
     }
     int r, c, rs, cs;
     cell->gridRect(r, c, rs, cs);
     if (rs < 2 || cs < 2 || rs % rows != 0 || cs % columns != 0) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("row span or column span not enough")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("row span or column span not enough")));
         return;
     }
     queueWallTask(WallTask{m_matrixDeviceId, 7, cell->windowId(), rows, columns});
@@ -261,7 +260,7 @@ void CScreenFrame::onMerge(CChildFrame *cell)
     if (m_selected.size() < 2 || !m_selected.contains(cell))
         return;
     if (!noneTouring()) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("some windows are touring, can't merge")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("some windows are touring, can't merge")));
         return;
     }
     int minRow = m_grid, minColumn = m_grid;

@@ -1,5 +1,4 @@
 #include "ctourediter.h"
-#include "tvwallhelpers.h"
 #include "ui_ctourediter.h"
 
 #include "cinitlanguage.h"
@@ -9,12 +8,12 @@ CTourEditer::CTourEditer(QWidget *parent)
     , ui(new Ui::CTourEditer)
 {
     ui->setupUi(this);
-    ui->m_gb1->setTitle(wallLang(LANGKEY("Decoder.NoTourPlan")));
-    ui->m_lbTmSpan->setText(wallLang(LANGKEY("Decoder.Interval")));
-    ui->m_lbSecond->setText(wallLang(LANGKEY("Monitor.S")));
-    ui->m_btnStart->setText(wallLang(LANGKEY("Decoder.Start")));
+    ui->m_gb1->setTitle(CInitLanguage::text(LANGKEY("Decoder.NoTourPlan")));
+    ui->m_lbTmSpan->setText(CInitLanguage::text(LANGKEY("Decoder.Interval")));
+    ui->m_lbSecond->setText(CInitLanguage::text(LANGKEY("Monitor.S")));
+    ui->m_btnStart->setText(CInitLanguage::text(LANGKEY("Decoder.Start")));
     ui->m_tableWidget->setColumnCount(2);
-    ui->m_tableWidget->setHorizontalHeaderLabels({wallLang(LANGKEY("Device Name")), wallLang(LANGKEY("Channel"))});
+    ui->m_tableWidget->setHorizontalHeaderLabels({CInitLanguage::text(LANGKEY("Device Name")), CInitLanguage::text(LANGKEY("Channel"))});
 }
 
 CTourEditer::~CTourEditer()

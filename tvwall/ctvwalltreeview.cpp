@@ -8,7 +8,6 @@
 #include "cqvmatrixsearch.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
-#include "tvwallhelpers.h"
 
 #include <QAbstractProxyModel>
 #include <QCursor>
@@ -33,7 +32,7 @@ CTVWallTreeView::CTVWallTreeView(QWidget *parent)
     m_model = new QStandardItemModel(this);
     m_list->setModel(m_model);
 
-    m_addButton = new QPushButton(wallLang(LANGKEY("Add Matrix Device")), this);
+    m_addButton = new QPushButton(CInitLanguage::text(LANGKEY("Add Matrix Device")), this);
     m_addButton->setMinimumHeight(30);
     m_addButton->setFixedWidth(115);
     placeChildren();
@@ -121,7 +120,7 @@ void CTVWallTreeView::onAddDevice()
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     if (registry->IsIpUsed(dlg.ip())) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("device exist")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("device exist")));
         return;
     }
     const QString id = newId();
@@ -149,8 +148,8 @@ void CTVWallTreeView::onDeviceTreeRightClicked(const QModelIndex &index)
 {
     m_remembered = index;
     QMenu menu(this);
-    menu.addAction(wallLang(LANGKEY("edit")))->setData(0);
-    menu.addAction(wallLang(LANGKEY("remove")))->setData(1);
+    menu.addAction(CInitLanguage::text(LANGKEY("edit")))->setData(0);
+    menu.addAction(CInitLanguage::text(LANGKEY("remove")))->setData(1);
     connect(&menu, &QMenu::triggered, this, &CTVWallTreeView::onMenuTriggered);
     menu.exec(QCursor::pos());
 }
@@ -202,7 +201,7 @@ void CTVWallTreeView::editRemembered()
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     if (dlg.ip() != oldIp && registry->IsIpUsed(dlg.ip())) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("device exist")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("device exist")));
         return;
     }
     CMatrixDevice *d = registry->GetDevice(id);

@@ -10,7 +10,6 @@
 #include "cmatrixwnd.h"
 #include "cnode.h"
 #include "fancymessagebox.h"
-#include "tvwallhelpers.h"
 #include "tvwalllog.h"
 #include "xmlnesting.h"
 
@@ -62,7 +61,7 @@ bool CWallPlayback::enterWall()
     m_view->setDeviceId(m_deviceId);
     // A device that cannot be read says so on the wall as well as in the notice.
     const bool loaded = m_matrixHandles.isEmpty() && m_view->loadScreens();
-    const QString failed = wallLang(LANGKEY("Get device config failed, please check device is online"));
+    const QString failed = CInitLanguage::text(LANGKEY("Get device config failed, please check device is online"));
     m_view->setNotice(loaded ? QString() : failed);
     if (!loaded)
         FancyMessageBox::showMessage(failed);
@@ -75,7 +74,7 @@ CChildFrame *CWallPlayback::freeCurrentWindow()
     if (!cell)
         return nullptr;
     if (cell->isBusy()) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("this window is playing now, can't playback records")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("this window is playing now, can't playback records")));
         return nullptr;
     }
     return cell;
@@ -115,7 +114,7 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
     if (!cell || channel.isEmpty())
         return;
     if (!CGlobalRegistry::instance()->handlesOfChannel(channel).isEmpty()) {
-        cell->setDisplayText(wallLang(LANGKEY("Tip.Camera playback or download is under process")));
+        cell->setDisplayText(CInitLanguage::text(LANGKEY("Tip.Camera playback or download is under process")));
         return;
     }
     for (const Range &r : checked)
@@ -148,7 +147,7 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
     if (channelId.isEmpty())
         return;
     if (searchResult < 0) {
-        FancyMessageBox::showMessage(wallLang(LANGKEY("Tip.No Record")));
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.No Record")));
         return;
     }
     const int handle = startOnWall(cell, channelId, source, recType, begin, end);

@@ -7,7 +7,6 @@
 #include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
-#include "tvwallhelpers.h"
 #include "xmldecoderdocuments.h"
 
 #include <QCursor>
@@ -446,7 +445,7 @@ void QTVWallScene::dragMoveEvent(QGraphicsSceneDragDropEvent *event)
 void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
 {
     if (!m_editable) {
-        ModalSeam::messageBox(QMessageBox::Warning, wallLang(LANGKEY("System.Prompt")), wallLang(LANGKEY("PleaseClickEditAttempt")),
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("PleaseClickEditAttempt")),
                               QMessageBox::Ok);
         return;
     }

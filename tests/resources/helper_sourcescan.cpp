@@ -77,7 +77,7 @@ QMap<QString, QString> usedLanguageKeys()
         QRegularExpression("LANGKEY\\(\\s*" + lit),
         // local shorthands for the language object's translate
         QRegularExpression("(?<![\\w:.>])tr\\(\\s*" + wrap + lit),
-        QRegularExpression("(?:CInitLanguage::text|\\b(?:alarm|live|playback|wall)Lang)\\(\\s*" + wrap + lit),
+        QRegularExpression("CInitLanguage::text\\(\\s*" + wrap + lit),
         // CErrorMessager::showMessageBox("title", "text", type) translates both
         QRegularExpression("showMessageBox\\(\\s*" + lit),
         QRegularExpression("showMessageBox\\(\\s*" + litSkip + "\\s*,\\s*" + lit),
