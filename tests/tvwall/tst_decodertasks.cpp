@@ -27,16 +27,6 @@ const char *const kOneCameraInputs =
     "\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\",\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,"
     "\"fond\":\"\",\"fondColor\":\"\",\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0}]";
 
-// Request codes (bytes 7 and 8 of each frame) that reached the decoder.
-QStringList codes(const std::vector<DecoderStandin::Bytes> &requests)
-{
-    QStringList out;
-    for (const auto &r : requests)
-        if (r.size() > 8)
-            out << QStringLiteral("%1.%2").arg(r[7]).arg(r[8]);
-    return out;
-}
-
 } // namespace
 
 class TestDecoderTasks : public QObject {
