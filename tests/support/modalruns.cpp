@@ -10,8 +10,9 @@
 
 namespace clienttest {
 
-void runMenuEntry(int code, const std::function<void()> &open)
+QList<QPair<QString, int>> runMenuEntry(int code, const std::function<void()> &open)
 {
+    QList<QPair<QString, int>> entries;
     QTimer choose;
     choose.setInterval(10);
     QObject::connect(&choose, &QTimer::timeout, [&] {
@@ -19,13 +20,19 @@ void runMenuEntry(int code, const std::function<void()> &open)
         if (!menu)
             return;
         choose.stop();
-        for (QAction *a : menu->actions())
-            if (a->data().toInt() == code)
-                a->trigger();
+        QList<QAction *> chosen;
+        for (QAction *a : menu->actions()) {
+            entries << qMakePair(a->text(), a->data().toInt());
+            if (code != -1 && a->data().toInt() == code)
+                chosen << a;
+        }
+        for (QAction *a : chosen)
+            a->trigger();
         menu->close();
     });
     choose.start();
     open();
+    return entries;
 }
 
 QList<QDialog *> seamDialogs(const ModalRequest &request)

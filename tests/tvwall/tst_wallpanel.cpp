@@ -16,6 +16,7 @@
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
+#include "modalruns.h"
 #include "modalseam.h"
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
@@ -106,33 +107,6 @@ bool writeDecoderLayout(const char *ip, const QList<int> &splits, bool extras = 
     }
     NetworkHdLogout(s);
     return written == 0;
-}
-
-// Runs the device menu and reads its (text, code) entries; the menu is closed unchosen unless
-// choose names a code.
-QList<QPair<QString, int>> runDeviceMenu(const std::function<void()> &open, int choose = -1)
-{
-    QList<QPair<QString, int>> seen;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        QAction *chosen = nullptr;
-        for (QAction *a : menu->actions()) {
-            seen << qMakePair(a->text(), a->data().toInt());
-            if (a->data().toInt() == choose)
-                chosen = a;
-        }
-        if (chosen)
-            chosen->trigger();
-        menu->close();
-    });
-    poll.start();
-    open();
-    return seen;
 }
 
 QStringList requestTexts()
@@ -457,7 +431,7 @@ private slots:
         QFETCH(QList<int>, codes);
         CDecCofingPanel panel;
         panel.onModify(editMode);
-        const auto entries = runDeviceMenu([&] { panel.onShowDecRightMenu(device, fromScene); });
+        const auto entries = clienttest::runMenuEntry(-1, [&] { panel.onShowDecRightMenu(device, fromScene); });
         QList<int> seen;
         for (const auto &e : entries)
             seen << e.second;
@@ -471,23 +445,23 @@ private slots:
         CDecCofingPanel panel;
         panel.m_btnModify->click();
         // Preview of a decoder that is not registered: its display box, by the view.
-        runDeviceMenu([&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); }, CDecCofingPanel::PreviewCode);
+        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); });
         QVERIFY(panel.displayBox());
         QCOMPARE(panel.displayBox()->decoderId(), QStringLiteral("X9001"));
         QCOMPARE(panel.displayBox()->size(), QSize(850, 650));
         // Delete takes the box off the scene and out of the scheme.
-        runDeviceMenu([&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); }, CDecCofingPanel::RemoveCode);
+        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); });
         QVERIFY(!panel.scene()->box(QStringLiteral("X9001")));
         QVERIFY(panel.currentProgram()->windows.isEmpty());
         // Screen initialisation of a registered decoder, said with a notice.
-        runDeviceMenu([&] { panel.onShowDecRightMenu(kWall, 1); }, CDecCofingPanel::InitCode);
+        clienttest::runMenuEntry(CDecCofingPanel::InitCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
         QTRY_COMPARE(FancyMessageBox::instance()->text(), QStringLiteral("clear input list succeed"));
         // The tour dialog of a registered decoder runs modally; afterwards the scheme file
         // records the decoder's tours.
         QVERIFY(!QFile::exists(schemeFile()));
         QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(600, 300)));
         ModalSeam::clearRequests();
-        runDeviceMenu([&] { panel.onShowDecRightMenu(kWall, 1); }, CDecCofingPanel::TourCode);
+        clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
         QCOMPARE(requestTexts(), QStringList{QStringLiteral("CMatrixTourConfigPanel")});
         QVERIFY(readAll(schemeFile()).contains("<TourNode InputID=\"1\" StayTime=\"20\" Channel=\"3\" />"));
         // Hiding the page hides the display box and uploads the schemes.
@@ -522,8 +496,8 @@ private slots:
             tree->scrollTo(row);
             QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualRect(row).center());
         };
-        QCOMPARE(runDeviceMenu([&] { release(department); }), (QList<QPair<QString, int>>{{QStringLiteral("expand"), 11}}));
-        QCOMPARE(runDeviceMenu([&] { release(device); }),
+        QCOMPARE(clienttest::runMenuEntry(-1, [&] { release(department); }), (QList<QPair<QString, int>>{{QStringLiteral("expand"), 11}}));
+        QCOMPARE(clienttest::runMenuEntry(-1, [&] { release(device); }),
                  (QList<QPair<QString, int>>{{QStringLiteral("Decoder.Preview"), 0}, {QStringLiteral("Decoder.ChannelConfig"), 1}}));
         panel.hide();
     }
