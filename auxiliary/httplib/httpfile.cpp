@@ -45,7 +45,7 @@ HTTPFileProcessor::~HTTPFileProcessor()
     MutexDestroy(&m_connectLock);
 }
 
-int32_t HTTPFileProcessor::SplitUrl(const char *url, char (&host)[32], int32_t *port)
+int32_t HTTPFileProcessor::SplitUrl(const char *url, char (&host)[32], int32_t *port, const char **path)
 {
     std::memset(host, 0, sizeof host);
     if (!url)
@@ -69,7 +69,69 @@ int32_t HTTPFileProcessor::SplitUrl(const char *url, char (&host)[32], int32_t *
     SafeStrNCpy(host, sizeof host, hostStart, size_t(colon - hostStart));
     if (port)
         *port = int32_t(value);
+    if (path)
+        *path = slash;
     return 0;
+}
+
+namespace {
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Bytes a path or query carries as they are (unreserved, sub-delimiters, ":", "@", "/", "?").
+bool keptInTarget(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::strchr("-._~!$&'()*+,;=:@/?", c) != nullptr && c != 0;
+}
+
+// The origin form of the path that starts at path; -1 when it does not fit.
+int32_t requestTarget(const char *path, char (&target)[256])
+{
+    std::memset(target, 0, sizeof target);
+    static const char kHex[] = "0123456789ABCDEF";
+    size_t n = 0;
+    for (const char *p = path; *p && *p != '#'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        // A "%" that already starts an escape stays one.
+        const bool kept = keptInTarget(c) || (c == '%' && isHexDigit(p[1]) && isHexDigit(p[2]));
+        if (n + (kept ? 1 : 3) > sizeof target - 1) {
+            std::memset(target, 0, sizeof target);
+            return -1;
+        }
+        if (kept) {
+            target[n++] = char(c);
+        } else {
+            target[n++] = '%';
+            target[n++] = kHex[c >> 4];
+            target[n++] = kHex[c & 15];
+        }
+    }
+    return 0;
+}
+} // namespace
+
+HTTPRequest *HTTPFileProcessor::MakeRequest(const char *url, int32_t seq)
+{
+    char host[32];
+    int32_t port = 0;
+    const char *path = nullptr;
+    char target[256];
+    if (SplitUrl(url, host, &port, &path) < 0 || requestTarget(path, target) < 0)
+        return nullptr;
+    auto *request = new HTTPRequest;
+    request->m_method = HTTP_METHOD_GET;
+    // HTTP/1.1 servers refuse a request without Host, and many read only the origin form.
+    SafeStrCpy(request->m_uri, target);
+    if (port == 80)
+        SafeStrCpy(request->m_host, host);
+    else
+        std::snprintf(request->m_host, sizeof request->m_host, "%s:%d", host, int(port));
+    std::snprintf(request->m_cseq, sizeof request->m_cseq, "%d", int(seq));
+    return request;
 }
 
 int32_t HTTPFileProcessor::OpenServer(const char *host, int32_t port)
@@ -167,17 +229,17 @@ int32_t HTTPFileProcessor::GetFile(const char *url, int32_t seq)
     int32_t port = 0;
     if (SplitUrl(url, host, &port) < 0)
         return HTTP_FILE_INVALID_URL;
-    // The request's URI field holds 255 characters; a longer URL would ask for another file.
-    if (TextLength(url) > 255)
+    // The request's URI field holds 255 characters; a longer target would ask for another file.
+    HTTPRequest *request = MakeRequest(url, seq);
+    if (!request)
         return HTTP_FILE_INVALID_URL;
     CAutoLock lock(&m_connectLock);
     const int32_t opened = OpenServerLocked(host, port);
-    if (opened < 0)
+    if (opened < 0) {
+        request->AddRef();
+        request->Release();
         return opened;
-    auto *request = new HTTPRequest;
-    request->m_method = HTTP_METHOD_GET;
-    SafeStrCpy(request->m_uri, url);
-    std::snprintf(request->m_cseq, sizeof request->m_cseq, "%d", seq);
+    }
     if (SendRequest(request) < 0)
         return HTTP_FILE_SEND_FAILED;
     return seq;
@@ -300,7 +362,7 @@ int32_t HTTPFileProcessor::OnMessageHead(int32_t, const HTTPCommon *message)
     m_headRead = true;
     m_answerBytes = 0;
     m_untilClose = HTTPBodyUntilClose(message);
-    if (strcasecmp(message->m_connection, "close") == 0)
+    if (!HTTPKeepsConnection(message))
         m_reusable = false;
     return 0;
 }

@@ -63,8 +63,14 @@ public:
     bool IsConnected() const { return m_connected.load() != 0; }
     int32_t PendingCount();
 
-    // URL parts: host (at most 16 characters), port. 0 or -1.
-    static int32_t SplitUrl(const char *url, char (&host)[32], int32_t *port);
+    // URL parts: host (at most 16 characters), port, and where the path starts (the "/" after
+    // the port). 0 or -1.
+    static int32_t SplitUrl(const char *url, char (&host)[32], int32_t *port, const char **path = nullptr);
+    // The GET request for the URL (count 0), or null when the URL cannot be split or its
+    // target does not fit the request's URI field (255 characters). The target is in origin
+    // form: the path and query, without a fragment, with the bytes a request line cannot
+    // carry percent-encoded; Host names the host, and the port when it is not 80.
+    static HTTPRequest *MakeRequest(const char *url, int32_t seq);
 
     int32_t Run() override;
 

@@ -600,6 +600,7 @@ int32_t HTTPResponse::ParseHeader(const char *header)
     char line[256] = {0};
     TextFieldBefore(header, '\r', line, int32_t(sizeof line));
     TextTrim(line);
+    m_http10 = startsWith(line, "HTTP/1.0");
     if (startsWith(line, "HTTP"))
         m_protocol = HTTP_PROTOCOL_HTTP;
     else if (startsWith(line, "SIP"))
@@ -690,6 +691,37 @@ bool HTTPBodyUntilClose(const HTTPCommon *message)
         return false;
     const int32_t status = static_cast<const HTTPResponse *>(message)->m_status;
     return status >= 200 && status != 204 && status != 304;
+}
+
+namespace {
+// Whether a comma-separated header value holds the token, in any case.
+bool hasToken(const char *value, const char *token)
+{
+    const size_t n = std::strlen(token);
+    for (const char *p = value; *p;) {
+        while (*p == ' ' || *p == '\t' || *p == ',')
+            ++p;
+        const char *end = p;
+        while (*end && *end != ',')
+            ++end;
+        const char *last = end;
+        while (last > p && (last[-1] == ' ' || last[-1] == '\t'))
+            --last;
+        if (size_t(last - p) == n && strncasecmp(p, token, n) == 0)
+            return true;
+        p = end;
+    }
+    return false;
+}
+} // namespace
+
+bool HTTPKeepsConnection(const HTTPCommon *message)
+{
+    if (!message || message->GetKind() != HTTP_KIND_RESPONSE)
+        return false;
+    if (hasToken(message->m_connection, "close"))
+        return false;
+    return !static_cast<const HTTPResponse *>(message)->m_http10 || hasToken(message->m_connection, "keep-alive");
 }
 
 // ---- HTTPStreamParser

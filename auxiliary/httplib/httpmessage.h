@@ -179,6 +179,7 @@ public:
 
     int32_t m_status = 200;
     char m_reason[64] = "OK";
+    bool m_http10 = false; // the start line says HTTP/1.0
 };
 
 // Content type text of codes 1 to 6, or null.
@@ -188,6 +189,9 @@ int32_t HTTPContentTypeCode(const char *text);
 
 // An answer without a length whose status allows a body: its body runs until the stream ends.
 bool HTTPBodyUntilClose(const HTTPCommon *message);
+// The connection may carry another request after this answer: an HTTP/1.1 answer unless its
+// Connection header says close, an HTTP/1.0 one only when it says keep-alive.
+bool HTTPKeepsConnection(const HTTPCommon *message);
 
 // Both return a message with count 0 (the caller AddRefs it), or null.
 HTTPCommon *CreateMessage(const char *text);

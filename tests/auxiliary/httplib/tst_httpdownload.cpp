@@ -162,6 +162,10 @@ private slots:
     void localPathIn();
     void splitUrl_data();
     void splitUrl();
+    void requestHead_data();
+    void requestHead();
+    void answersMatchRequestsInOrder_data();
+    void answersMatchRequestsInOrder();
 
 private:
     QByteArray local(const QByteArray &name) const { return (m_dir->path() + "/").toUtf8() + name; }
@@ -336,8 +340,9 @@ void TestHttpDownload::wireRequestsShareConnection()
     QCOMPARE(m_server->connections(), 1);
     const QList<QByteArray> requests = m_server->requests();
     QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0], "GET " + m_server->url("/ok.png") + " HTTP/1.1\r\nContent-Length: 0\r\nCSeq: 1\r\n\r\n");
-    QCOMPARE(requests[1], "GET " + m_server->url("/partial.png") + " HTTP/1.1\r\nContent-Length: 0\r\nCSeq: 2\r\n\r\n");
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(m_server->port()) + "\r\n";
+    QCOMPARE(requests[0], "GET /ok.png HTTP/1.1\r\nContent-Length: 0\r\nCSeq: 1\r\n" + host + "\r\n");
+    QCOMPARE(requests[1], "GET /partial.png HTTP/1.1\r\nContent-Length: 0\r\nCSeq: 2\r\n" + host + "\r\n");
     QTRY_COMPARE(download.processor()->PendingCount(), 0);
 }
 
@@ -458,6 +463,130 @@ void TestHttpDownload::splitUrl()
     if (result == 0) {
         QCOMPARE(QByteArray(h), host);
         QCOMPARE(p, port);
+    }
+}
+
+void TestHttpDownload::requestHead_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("head"); // empty: no request
+    const QByteArray tail = "Content-Length: 0\r\nCSeq: 9\r\n";
+    QTest::newRow("port 80: Host without it") << QByteArray("http://192.168.1.20:80/maps/a.png")
+                                              << "GET /maps/a.png HTTP/1.1\r\n" + tail + "Host: 192.168.1.20\r\n\r\n";
+    QTest::newRow("other port: Host with it") << QByteArray("http://10.0.0.1:8080/a.png")
+                                              << "GET /a.png HTTP/1.1\r\n" + tail + "Host: 10.0.0.1:8080\r\n\r\n";
+    QTest::newRow("query kept, fragment dropped") << QByteArray("http://10.0.0.1:81/a.png?v=2&x=y#top")
+                                                  << "GET /a.png?v=2&x=y HTTP/1.1\r\n" + tail + "Host: 10.0.0.1:81\r\n\r\n";
+    // A space or a line end would end the request line early; bytes above 127 are escaped as
+    // they come (the map's names are in the local encoding).
+    QTest::newRow("space, line end, non-ASCII")
+        << QByteArray("http://10.0.0.1:81/maps/gate 3\r\nX: y/\xe5\x8c\x97.png")
+        << "GET /maps/gate%203%0D%0AX:%20y/%E5%8C%97.png HTTP/1.1\r\n" + tail + "Host: 10.0.0.1:81\r\n\r\n";
+    QTest::newRow("escapes kept, a lone % escaped") << QByteArray("http://10.0.0.1:81/a%20b%zz%4.png")
+                                                    << "GET /a%20b%25zz%254.png HTTP/1.1\r\n" + tail + "Host: 10.0.0.1:81\r\n\r\n";
+    QTest::newRow("255 characters") << "http://10.0.0.1:81/" + QByteArray(254, 'a')
+                                    << "GET /" + QByteArray(254, 'a') + " HTTP/1.1\r\n" + tail + "Host: 10.0.0.1:81\r\n\r\n";
+    QTest::newRow("256 characters") << "http://10.0.0.1:81/" + QByteArray(255, 'a') << QByteArray();
+    QTest::newRow("too long once escaped") << "http://10.0.0.1:81/" + QByteArray(90, ' ') << QByteArray();
+    QTest::newRow("no port") << QByteArray("http://10.0.0.1/a.png") << QByteArray();
+}
+
+void TestHttpDownload::requestHead()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, head);
+    HTTPRequest *request = HTTPFileProcessor::MakeRequest(url.constData(), 9);
+    QCOMPARE(request != nullptr, !head.isEmpty());
+    if (!request)
+        return;
+    request->AddRef();
+    const char *built = request->Build();
+    const QByteArray wire = built ? QByteArray(built, request->GetSendLength()) : QByteArray();
+    request->Release();
+    QCOMPARE(wire, head);
+}
+
+namespace {
+// Every report of a processor, by request.
+struct FileReports : IHTTPFileListener
+{
+    int32_t OnFileData(int32_t, int32_t seq, const char *data, int32_t length, int32_t) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        bytes[seq].append(data, length);
+        return 0;
+    }
+    int32_t OnFileFinished(int32_t, int32_t seq, int32_t status) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ends.append({seq, status});
+        return 0;
+    }
+    int32_t OnFileFailed(int32_t, int32_t seq, int32_t reason) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ends.append({seq, -reason});
+        return 0;
+    }
+    int endCount()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return ends.size();
+    }
+    std::mutex lock;
+    QMap<int, QByteArray> bytes;
+    QList<QPair<int, int>> ends; // request, status or minus the failure reason
+};
+} // namespace
+
+void TestHttpDownload::answersMatchRequestsInOrder_data()
+{
+    // Requests /p0, /p1, ... all sent before the first answer; the server answers them in turn.
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("three files, one over several reads") << QList<int> {200, 200, 200} << QList<int> {13, 300000, 1};
+    QTest::newRow("a failure between two files") << QList<int> {200, 404, 200} << QList<int> {500, 9, 7000};
+    QTest::newRow("an empty file first") << QList<int> {200, 206, 200, 200} << QList<int> {0, 4, 0, 2};
+}
+
+void TestHttpDownload::answersMatchRequestsInOrder()
+{
+    QFETCH(QList<int>, statuses);
+    QFETCH(QList<int>, sizes);
+    auto bodyOf = [](int i, int size) {
+        QByteArray b = pattern(size);
+        for (int k = 0; k < size; k += 97)
+            b[k] = char('A' + i); // no two answers alike
+        return b;
+    };
+    // The first answer waits until every request has been written to the connection.
+    std::atomic<bool> allSent {false};
+    LoopbackHttpServer server;
+    QVERIFY(server.start([&](const QByteArray &path, const QByteArray &) {
+        const int i = path.mid(2).toInt();
+        for (int wait = 0; i == 0 && !allSent.load() && wait < 1500; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return LoopbackHttpServer::ok(bodyOf(i, sizes[i]), statuses[i], statuses[i] == 404 ? "Not Found" : "OK");
+    }));
+    FileReports reports;
+    {
+        HTTPFileProcessor processor(3, &reports, 1);
+        QList<int> seqs;
+        for (int i = 0; i < sizes.size(); ++i) {
+            seqs.append(processor.GetFile(server.url("/p" + QByteArray::number(i))));
+            QVERIFY(seqs.last() > 0);
+        }
+        QTRY_COMPARE(processor.PendingCount(), 0);
+        allSent = true;
+        QTRY_COMPARE_WITH_TIMEOUT(reports.endCount(), sizes.size(), 10000);
+        QCOMPARE(server.connections(), 1);
+        QCOMPARE(server.requests().size(), sizes.size());
+        std::lock_guard<std::mutex> g(reports.lock);
+        for (int i = 0; i < sizes.size(); ++i) {
+            const bool ok = statuses[i] != 404;
+            QCOMPARE(reports.ends[i], qMakePair(seqs[i], ok ? statuses[i] : -1));
+            QVERIFY2(reports.bytes.value(seqs[i]) == bodyOf(i, sizes[i]), qPrintable(QString::number(i)));
+        }
     }
 }
 

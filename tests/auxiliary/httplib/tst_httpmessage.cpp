@@ -98,6 +98,8 @@ private slots:
     void headerNames();
     void responseStartLine_data();
     void responseStartLine();
+    void keptConnection_data();
+    void keptConnection();
     void bufferGrowth_data();
     void bufferGrowth();
     void bodies();
@@ -320,6 +322,28 @@ void TestHttpMessage::responseStartLine()
     QCOMPARE(r.GetProtocol(), protocol);
     QCOMPARE(r.m_status, status);
     QCOMPARE(QByteArray(r.m_reason), reason);
+}
+
+void TestHttpMessage::keptConnection_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("1.1") << QByteArray("HTTP/1.1 200 OK") << true;
+    QTest::newRow("1.1, close") << QByteArray("HTTP/1.1 200 OK\r\nConnection: close") << false;
+    QTest::newRow("1.1, Close among tokens") << QByteArray("HTTP/1.1 200 OK\r\nconnection: TE, Close") << false;
+    QTest::newRow("1.1, a token that only starts with close") << QByteArray("HTTP/1.1 200 OK\r\nConnection: closed") << true;
+    QTest::newRow("1.0") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 3") << false;
+    QTest::newRow("1.0, keep-alive") << QByteArray("HTTP/1.0 200 OK\r\nConnection: Keep-Alive") << true;
+    QTest::newRow("1.0, keep-alive and close") << QByteArray("HTTP/1.0 200 OK\r\nConnection: keep-alive, close") << false;
+}
+
+void TestHttpMessage::keptConnection()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, kept);
+    HTTPResponse r;
+    QCOMPARE(r.Parse((head + "\r\n\r\n").constData()), 0);
+    QCOMPARE(HTTPKeepsConnection(&r), kept);
 }
 
 void TestHttpMessage::bufferGrowth_data()
