@@ -5,7 +5,12 @@
 #include "loopbacksocketserver.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QList>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -125,4 +130,178 @@ private:
     QList<Received> m_requests;
     std::atomic<int> m_accepted {0};
     std::atomic<int> m_extrasSent {0};
+};
+
+// A web server that no one here wrote, serving the folder root() on 127.0.0.1 at a free port,
+// with its configuration, pid, logs and temporary files in a temporary folder of its own (so
+// it runs as root and as any other user): Debian's nginx (keep-alive on), or Python's
+// http.server (HTTP/1.0, the connection closed after each answer).
+class ExternalHttpServer
+{
+public:
+    enum Kind { Nginx, PythonHttp };
+
+    explicit ExternalHttpServer(Kind kind) : m_kind(kind) { QDir(m_dir.path()).mkpath(QStringLiteral("www")); }
+    ~ExternalHttpServer() { stop(); }
+
+    // The nginx program, or empty when it is not installed (scripts/install-deps installs it).
+    static QString nginxProgram()
+    {
+        const QString found = QStandardPaths::findExecutable(QStringLiteral("nginx"),
+                                                             {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")});
+        return found.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("nginx")) : found;
+    }
+
+    QString root() const { return m_dir.path() + QStringLiteral("/www"); }
+    bool writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(root() + QLatin1Char('/') + name);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+
+    // Starts the server and waits until it accepts connections; false with error() saying why.
+    bool start()
+    {
+        // A free port can be taken by someone else before the server binds it: try another.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            stop();
+            m_port = freePort();
+            if (m_port == 0) {
+                m_error = QStringLiteral("no free port on 127.0.0.1");
+                return false;
+            }
+            if (!launch())
+                return false;
+            if (waitUntilAccepting())
+                return true;
+            stop();
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    quint16 port() const { return m_port; }
+    QByteArray url(const QByteArray &path) const
+    {
+        return "http://127.0.0.1:" + QByteArray::number(m_port) + path;
+    }
+    QString error() const { return m_error; }
+
+private:
+    static quint16 freePort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        quint16 port = 0;
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        ::close(fd);
+        return port;
+    }
+
+    bool launch()
+    {
+        const QString dir = m_dir.path();
+        QString program;
+        QStringList arguments;
+        if (m_kind == Nginx) {
+            program = nginxProgram();
+            if (program.isEmpty()) {
+                m_error = QStringLiteral("nginx is not installed (scripts/install-deps installs nginx-light)");
+                return false;
+            }
+            // One process that never changes its user (no master), so it reads the temporary
+            // folder also when started as root; nothing is written outside that folder.
+            const QString conf = QStringLiteral(
+                "daemon off;\n"
+                "master_process off;\n"
+                "worker_processes 1;\n"
+                "pid \"%1/nginx.pid\";\n"
+                "error_log \"%1/error.log\";\n"
+                "events { worker_connections 256; }\n"
+                "http {\n"
+                "  access_log off;\n"
+                "  client_body_temp_path \"%1/body\";\n"
+                "  proxy_temp_path \"%1/proxy\";\n"
+                "  fastcgi_temp_path \"%1/fastcgi\";\n"
+                "  uwsgi_temp_path \"%1/uwsgi\";\n"
+                "  scgi_temp_path \"%1/scgi\";\n"
+                "  default_type application/octet-stream;\n"
+                "  sendfile on;\n"
+                "  tcp_nopush on;\n"
+                "  keepalive_timeout 65;\n"
+                "  keepalive_requests 100000;\n"
+                "  server {\n"
+                "    listen 127.0.0.1:%2;\n"
+                "    root \"%1/www\";\n"
+                "  }\n"
+                "}\n").arg(dir).arg(m_port);
+            QFile f(dir + QStringLiteral("/nginx.conf"));
+            if (!f.open(QIODevice::WriteOnly) || f.write(conf.toUtf8()) < 0) {
+                m_error = QStringLiteral("cannot write the nginx configuration");
+                return false;
+            }
+            f.close();
+            arguments = QStringList {QStringLiteral("-p"), dir, QStringLiteral("-e"), dir + QStringLiteral("/error.log"),
+                         QStringLiteral("-c"), dir + QStringLiteral("/nginx.conf")};
+        } else {
+            program = QStandardPaths::findExecutable(QStringLiteral("python3"));
+            arguments = QStringList {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(m_port),
+                         QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), root()};
+        }
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(dir + QStringLiteral("/output.log"));
+        m_process.start(program, arguments);
+        if (!m_process.waitForStarted(10000)) {
+            m_error = program + QStringLiteral(" does not start: ") + m_process.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    // True once a connection is accepted; false when the process ends first or after 20 s.
+    bool waitUntilAccepting()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            if (m_process.waitForFinished(20) || m_process.state() == QProcess::NotRunning)
+                break;
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a {};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(m_port);
+            const bool accepted = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+            if (fd >= 0)
+                ::close(fd);
+            if (accepted)
+                return true;
+        }
+        QFile log(m_dir.path() + (m_kind == Nginx ? QStringLiteral("/error.log") : QStringLiteral("/output.log")));
+        log.open(QIODevice::ReadOnly);
+        m_error = QStringLiteral("the server did not start on port %1: %2").arg(m_port).arg(QString::fromUtf8(log.readAll()));
+        return false;
+    }
+
+    Kind m_kind;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_error;
 };
