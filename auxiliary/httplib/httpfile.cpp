@@ -270,9 +270,12 @@ int32_t HTTPFileProcessor::SendRequest(HTTPRequest *request)
             it->second->Release();
         m_pending[packet] = request;
     }
+    // Written here rather than by the worker's next step: one thread switch less per request.
+    const bool queued = m_tcp->Flush() > 0;
     m_tcpMutex->Unlock();
     request->Release();
-    Wake();
+    if (queued)
+        Wake();
     return 0;
 }
 

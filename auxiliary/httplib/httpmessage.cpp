@@ -414,7 +414,9 @@ int32_t HTTPCommon::ParseFrom(const char *data, int32_t available)
     char work[kHeaderWork];
     SafeStrNCpy(work, sizeof work, data, size_t(blank) + 4);
     const int32_t r = ParseHeader(work);
-    if (m_contentLength > 0 && ReserveBody(m_contentLength) < 0)
+    // Only the body bytes at hand are copied, and only they get room: a stream parser hands
+    // the rest on as it comes, so reserving (and zero-filling) the whole length is waste.
+    if (m_contentLength > m_maxSize)
         return HTTP_ERR_NO_HEADER;
     if (r != 0)
         return -1;

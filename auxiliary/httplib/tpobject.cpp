@@ -469,6 +469,16 @@ int32_t ITPObject::WriteQueued()
     return tried;
 }
 
+int32_t ITPObject::Flush()
+{
+    ObjectLock lock(m_mutex);
+    if (m_socket < 0)
+        return -1;
+    if (!m_queue.empty())
+        WriteQueued();
+    return int32_t(m_queue.size());
+}
+
 // ---- TPTCPClient
 
 TPTCPClient::TPTCPClient(ITPListener *listener, int32_t id) : TPTCPClient(id, listener, nullptr) {}

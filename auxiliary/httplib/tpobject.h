@@ -107,6 +107,10 @@ public:
     virtual int32_t AddToSets(int32_t *highest, TPSocketSet *readSet, TPSocketSet *writeSet);
     virtual int32_t ProcessSets(int32_t *events, TPSocketSet *readSet, TPSocketSet *writeSet, int32_t *closed);
 
+    // Writes the queued packets now, without waiting, as the writable step of a poll does (so a
+    // sender need not wait for the next poll step); the number still queued, or -1 without a
+    // socket.
+    int32_t Flush();
     void SetListener(ITPListener *listener) { m_listener = listener; }
     TPRecord *FindRecord(int32_t id);
     int32_t AddRecord(const TPRecord &record);

@@ -412,6 +412,7 @@ void TestHttpMessage::refusedMessages_data()
     QTest::newRow("DELETE makes no message") << QByteArray("DELETE / HTTP/1.1\r\n\r\n") << -2;
     QTest::newRow("complete") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabXY") << 40;
     QTest::newRow("partial body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab") << 40;
+    QTest::newRow("largest length, partial body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 8388608\r\n\r\nab") << 46;
 }
 
 void TestHttpMessage::refusedMessages()
@@ -423,11 +424,13 @@ void TestHttpMessage::refusedMessages()
     QCOMPARE(m != nullptr, consumed != -2);
     if (m) {
         QCOMPARE(used, consumed);
+        // Room for the body bytes at hand only: a stream hands the rest on as it comes.
+        QCOMPARE(m->GetBodyCapacity(), int(HTTPCommon::BodyCapacity));
         delete m;
     }
     // With complete-only, a partial body makes no message.
     m = ParseMessage(data.constData(), data.size(), &used, 1);
-    QCOMPARE(m != nullptr, consumed != -2 && QByteArray(QTest::currentDataTag()) != "partial body");
+    QCOMPARE(m != nullptr, consumed != -2 && !QByteArray(QTest::currentDataTag()).contains("partial body"));
     delete m;
 }
 

@@ -186,6 +186,7 @@ private slots:
     void sendAndReceive();
     void queueLimit();
     void partialWrites();
+    void flushWithoutPoll();
     void sequenceWrap();
     void peerClose();
     void processSets();
@@ -390,6 +391,26 @@ void TestTpClient::partialWrites()
     client.Send(1, packet.constData(), packet.size());
     client.Send(1, packet.constData(), packet.size());
     QVERIFY(pollUntil(client, [&] { return client.GetSendQueue().empty(); }));
+}
+
+void TestTpClient::flushWithoutPoll()
+{
+    // Flush writes what is queued at once, with the same reports as a poll step's write.
+    Recorder r;
+    Listener l;
+    ShortWriteClient client(3, &r, new CThreadMutex);
+    QCOMPARE(client.Flush(), -1);
+    QVERIFY(connectClient(client, l));
+    const QByteArray packet(1000, 'f');
+    client.limit = 400;
+    QCOMPARE(client.Send(1, packet.constData(), packet.size()), 1);
+    QCOMPARE(client.Flush(), 1);
+    QCOMPARE(r.sends.value(0), (QVector<int>{1, 1, 400}));
+    QCOMPARE(client.GetSendQueue().front()->remaining, 600);
+    client.limit = -1;
+    QCOMPARE(client.Flush(), 0);
+    QCOMPARE(r.sends.last(), (QVector<int>{1, 1, 0}));
+    QCOMPARE(l.readAll(1000), packet);
 }
 
 void TestTpClient::sequenceWrap()
