@@ -1,9 +1,14 @@
-// Download rate of CPicFileDownload from a loopback server against curl fetching the same
-// file from the same server in the same run. Prints both rates and their ratio (goal: at
-// least 0.5), timed inside this process, and the ratio of whole-process times: this program
-// started as a process that downloads the file once (--fetch), against the curl process.
+// Download rate of CPicFileDownload against curl, both fetching the same files from the same
+// server in the same run: from nginx, started here on a free loopback port with a configuration
+// of its own (nginx-light installed through scripts/install-deps when missing), and from our
+// own loopback server. Two loads: one 8 MB file, and 200 files of 10 KB one after the other over
+// a kept connection. curl's time is the transfer time it measures itself (-w %{time_total},
+// summed over its transfers), so its process start is not counted against it; ours is timed
+// around the downloads in this process, the connect included. Goal: at least 0.8 x curl on
+// both loads against nginx.
 #include "httpfile.h"
 #include "loopbackhttpserver.h"
+#include "testpaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,133 +16,236 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr qint64 kFileSize = 8 * 1000 * 1000;
-constexpr int kRounds = 5;
+constexpr qint64 kBigSize = 8 * 1000 * 1000;
+constexpr int kSmallCount = 200;
+constexpr int kSmallSize = 10 * 1024;
+constexpr int kRounds = 7;
+constexpr double kGoal = 0.8;
+
+QByteArray sample(qint64 size, int seed)
+{
+    QByteArray b(int(size), '\0');
+    for (int i = 0; i < b.size(); ++i)
+        b[i] = char((i * 131 + seed) ^ (i >> 11));
+    return b;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 double mbPerSecond(qint64 bytes, qint64 ns)
 {
     return ns > 0 ? (double(bytes) / 1e6) / (double(ns) / 1e9) : 0.0;
 }
 
-// Times one process from its start to its end; 0 when it failed.
-qint64 processNs(const QString &program, const QStringList &arguments)
+struct Timing
 {
-    QProcess p;
+    qint64 best = 0; // ns
+    std::vector<qint64> all;
+    void add(qint64 ns)
+    {
+        all.push_back(ns);
+        if (best == 0 || ns < best)
+            best = ns;
+    }
+    qint64 median() const
+    {
+        std::vector<qint64> v = all;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+};
+
+// curl fetching the given URLs into the given files in one process (the connection is kept
+// between them); the sum of its own transfer times, or -1 when it failed.
+qint64 curlNs(const QList<QByteArray> &urls, const QStringList &outputs, const QString &configPath, qint64 *processNs)
+{
+    QFile config(configPath);
+    if (!config.open(QIODevice::WriteOnly))
+        return -1;
+    for (int i = 0; i < urls.size(); ++i)
+        config.write("url = \"" + urls[i] + "\"\noutput = \"" + outputs[i].toUtf8() + "\"\n");
+    config.close();
+    QProcess curl;
     QElapsedTimer t;
     t.start();
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return 0;
-    return t.nsecsElapsed();
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-K"), configPath,
+                                        QStringLiteral("-w"), QStringLiteral("%{time_total}\\n")});
+    if (!curl.waitForFinished(120000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
+        return -1;
+    *processNs = t.nsecsElapsed();
+    double seconds = 0;
+    for (const QByteArray &line : curl.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            seconds += line.trimmed().toDouble();
+    }
+    return qint64(seconds * 1e9);
+}
+
+struct Result
+{
+    QByteArray server;
+    QByteArray load;
+    qint64 bytes;
+    Timing ours, curl, curlProcess;
+    bool same;
+};
+
+// Both clients on one load from one server: urls[i] is expected to give expected[i].
+bool measure(Result &r, const QList<QByteArray> &urls, const QList<QByteArray> &expected, const QString &dir)
+{
+    QStringList oursOut, curlOut;
+    for (int i = 0; i < urls.size(); ++i) {
+        oursOut << dir + QStringLiteral("/ours-%1.bin").arg(i);
+        curlOut << dir + QStringLiteral("/curl-%1.bin").arg(i);
+    }
+    r.same = true;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const QString &f : oursOut + curlOut)
+            QFile::remove(f);
+        // Ours: a fresh downloader each round, so the connect is counted too.
+        {
+            CPicFileDownload download;
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < urls.size(); ++i) {
+                const int result = download.downloadFile(urls[i], oursOut[i].toUtf8());
+                if (result != 0) {
+                    std::printf("%s, %s: download of %s failed: %d\n", r.server.constData(), r.load.constData(),
+                                urls[i].constData(), result);
+                    return false;
+                }
+            }
+            r.ours.add(t.nsecsElapsed());
+        }
+        qint64 process = 0;
+        const qint64 ns = curlNs(urls, curlOut, dir + QStringLiteral("/curl.config"), &process);
+        if (ns <= 0) {
+            std::printf("%s, %s: curl failed (is it installed?)\n", r.server.constData(), r.load.constData());
+            return false;
+        }
+        r.curl.add(ns);
+        r.curlProcess.add(process);
+        if (round == 0) {
+            for (int i = 0; i < urls.size(); ++i)
+                r.same = r.same && readAll(oursOut[i]) == expected[i] && readAll(curlOut[i]) == expected[i];
+        }
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--fetch") == 0) {
-        // One download, as the process whose whole run is timed.
+    if (argc >= 4 && std::strcmp(argv[1], "--fetch") == 0) {
+        // --fetch URL FILE [TIMES]: downloads only, one after the other, for a profiler.
+        const int times = argc >= 5 ? std::atoi(argv[4]) : 1;
         CPicFileDownload download;
-        const int r = download.downloadFile(argv[2], argv[3]);
-        if (r != 0)
-            std::fprintf(stderr, "download failed: %d\n", r);
-        return r == 0 ? 0 : 1;
+        for (int i = 0; i < times; ++i) {
+            const int r = download.downloadFile(argv[2], argv[3]);
+            if (r != 0) {
+                std::fprintf(stderr, "download failed: %d\n", r);
+                return 1;
+            }
+        }
+        return 0;
     }
     QCoreApplication app(argc, argv);
-    QByteArray file(int(kFileSize), '\0');
-    for (int i = 0; i < file.size(); ++i)
-        file[i] = char((i * 131) ^ (i >> 11));
+    // The files: one big, many small ones.
+    const QByteArray big = sample(kBigSize, 1);
+    QList<QByteArray> small;
+    for (int i = 0; i < kSmallCount; ++i)
+        small << sample(kSmallSize, i + 2);
 
-    LoopbackHttpServer server;
-    const bool started = server.start([&](const QByteArray &path, const QByteArray &) {
-        if (path == "/file.bin")
-            return LoopbackHttpServer::ok(file);
+    if (ExternalHttpServer::nginxProgram().isEmpty()) {
+        std::printf("nginx is missing; installing nginx-light through scripts/install-deps\n");
+        QProcess::execute(clienttest::sourceDir("/scripts/install-deps"), {});
+    }
+    ExternalHttpServer nginx(ExternalHttpServer::Nginx);
+    bool written = nginx.writeFile(QStringLiteral("big.bin"), big);
+    for (int i = 0; i < kSmallCount; ++i)
+        written = written && nginx.writeFile(QStringLiteral("small-%1.bin").arg(i), small[i]);
+    if (!written || !nginx.start()) {
+        std::printf("cannot start nginx: %s\n", qPrintable(nginx.error()));
+        return 1;
+    }
+    LoopbackHttpServer own;
+    const bool started = own.start([&](const QByteArray &path, const QByteArray &) {
+        if (path == "/big.bin")
+            return LoopbackHttpServer::ok(big);
+        if (path.startsWith("/small-") && path.endsWith(".bin")) {
+            const int i = path.mid(7, path.size() - 11).toInt();
+            if (i >= 0 && i < small.size())
+                return LoopbackHttpServer::ok(small[i]);
+        }
         return LoopbackHttpServer::ok("", 404, "Not Found");
     });
     if (!started) {
         std::printf("cannot listen on 127.0.0.1\n");
         return 1;
     }
-    QTemporaryDir dir;
-    const int rounds = kRounds;
-    qint64 bestOurs = 0;
-    qint64 bestCurl = 0;
-    qint64 bestOursProcess = 0;
-    qint64 bestCurlProcess = 0;
-    const QString url = QString::fromUtf8(server.url("/file.bin"));
 
-    for (int round = 0; round < rounds; ++round) {
-        // Ours: a fresh downloader each round, so the connect is counted too.
+    QTemporaryDir dir;
+    std::vector<Result> results;
+    struct Server
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> url;
+    };
+    const Server servers[] = {
+        {"nginx", [&](const QByteArray &p) { return nginx.url(p); }},
+        {"own loopback server", [&](const QByteArray &p) { return own.url(p); }},
+    };
+    for (const Server &s : servers) {
         {
-            CPicFileDownload download;
-            QElapsedTimer t;
-            t.start();
-            const int r = download.downloadFile(server.url("/file.bin"), (dir.path() + "/ours.bin").toUtf8());
-            if (r != 0) {
-                std::printf("download failed: %d\n", r);
+            Result r {s.name, "one 8 MB file", kBigSize, {}, {}, {}, false};
+            if (!measure(r, {s.url("/big.bin")}, {big}, dir.path()))
                 return 1;
-            }
-            const qint64 ns = t.nsecsElapsed();
-            if (bestOurs == 0 || ns < bestOurs)
-                bestOurs = ns;
+            results.push_back(r);
         }
-        // curl, the same bytes from the same server.
         {
-            QProcess curl;
-            QElapsedTimer t;
-            t.start();
-            curl.start("curl", {"-s", "-o", dir.path() + "/curl.bin", QString::fromUtf8(server.url("/file.bin"))});
-            if (!curl.waitForFinished(60000) || curl.exitCode() != 0) {
-                std::printf("curl failed (is it installed?)\n");
+            Result r {s.name, "200 files of 10 KB, kept connection", qint64(kSmallCount) * kSmallSize, {}, {}, {}, false};
+            QList<QByteArray> urls;
+            for (int i = 0; i < kSmallCount; ++i)
+                urls << s.url("/small-" + QByteArray::number(i) + ".bin");
+            if (!measure(r, urls, small, dir.path()))
                 return 1;
-            }
-            const qint64 ns = t.nsecsElapsed();
-            if (bestCurl == 0 || ns < bestCurl)
-                bestCurl = ns;
-        }
-        // Whole processes: this program fetching once, and curl.
-        {
-            const qint64 ours = processNs(QCoreApplication::applicationFilePath(),
-                                          {"--fetch", url, dir.path() + "/ours-process.bin"});
-            const qint64 curl = processNs("curl", {"-s", "-o", dir.path() + "/curl-process.bin", url});
-            if (ours == 0 || curl == 0) {
-                std::printf("a downloading process failed\n");
-                return 1;
-            }
-            if (bestOursProcess == 0 || ours < bestOursProcess)
-                bestOursProcess = ours;
-            if (bestCurlProcess == 0 || curl < bestCurlProcess)
-                bestCurlProcess = curl;
+            results.push_back(r);
         }
     }
 
-    // Check the bytes once.
-    QFile o(dir.path() + "/ours.bin");
-    o.open(QIODevice::ReadOnly);
-    const QByteArray joined = o.readAll();
-    QFile c(dir.path() + "/curl.bin");
-    c.open(QIODevice::ReadOnly);
-    QFile op(dir.path() + "/ours-process.bin");
-    op.open(QIODevice::ReadOnly);
-    const bool same = joined == file && c.readAll() == file && op.readAll() == file;
-
-    const double ours = mbPerSecond(kFileSize, bestOurs);
-    const double ref = mbPerSecond(kFileSize, bestCurl);
-    std::printf("file %lld bytes, best of %d rounds\n", (long long)kFileSize, rounds);
-    std::printf("CPicFileDownload: %.1f MB/s (%.0f ms)\n", ours, bestOurs / 1e6);
-    std::printf("curl:             %.1f MB/s (%.0f ms)\n", ref, bestCurl / 1e6);
-    std::printf("ratio: %.2f (goal >= 0.50) %s\n", ref > 0 ? ours / ref : 0.0,
-                ref > 0 && ours / ref >= 0.5 ? "met" : "NOT met");
-    const double processRatio = bestOursProcess > 0 ? double(bestCurlProcess) / double(bestOursProcess) : 0.0;
-    std::printf("whole process, CPicFileDownload: %.0f ms\n", bestOursProcess / 1e6);
-    std::printf("whole process, curl:             %.0f ms\n", bestCurlProcess / 1e6);
-    std::printf("process ratio (curl time / our time): %.2f (goal >= 0.50) %s\n", processRatio,
-                processRatio >= 0.5 ? "met" : "NOT met");
-    std::printf("bytes identical: %s\n", same ? "yes" : "no");
+    bool same = true;
+    bool met = true;
+    std::printf("best of %d rounds (median in brackets); curl timed by itself (-w %%{time_total})\n", kRounds);
+    for (const Result &r : results) {
+        const double ours = mbPerSecond(r.bytes, r.ours.best);
+        const double ref = mbPerSecond(r.bytes, r.curl.best);
+        const double ratio = ref > 0 ? ours / ref : 0.0;
+        const double medianRatio = r.ours.median() > 0 ? double(r.curl.median()) / double(r.ours.median()) : 0.0;
+        std::printf("\n%s, %s:\n", r.server.constData(), r.load.constData());
+        std::printf("  CPicFileDownload: %7.1f MB/s (%.1f ms [%.1f ms])\n", ours, r.ours.best / 1e6, r.ours.median() / 1e6);
+        std::printf("  curl:             %7.1f MB/s (%.1f ms [%.1f ms]; whole process %.1f ms)\n", ref,
+                    r.curl.best / 1e6, r.curl.median() / 1e6, r.curlProcess.best / 1e6);
+        const bool goal = r.server == "nginx";
+        std::printf("  ratio: %.2f [%.2f]%s\n", ratio, medianRatio,
+                    goal ? (ratio >= kGoal ? " (goal >= 0.80: met)" : " (goal >= 0.80: NOT met)") : "");
+        if (goal && ratio < kGoal)
+            met = false;
+        same = same && r.same;
+    }
+    std::printf("\nbytes identical (both clients, every file): %s\n", same ? "yes" : "no");
+    std::printf("goal against nginx: %s\n", met ? "met" : "NOT met");
     return same ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <netinet/tcp.h>
 
 class LoopbackHttpServer : public LoopbackSocketServer
 {
@@ -77,6 +78,9 @@ public:
 private:
     void serve(int fd) override
     {
+        // A head and its body go out at once, not held back until the client acknowledges.
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const int connection = ++m_accepted;
         QByteArray in;
         QByteArray request;
