@@ -560,6 +560,8 @@ int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unse
     FILE *file = std::fopen(localPath, "wb");
     if (!file)
         return HTTP_FILE_OPEN_FAILED;
+    // Each received piece goes to the file in one write, without a copy into a stdio buffer.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     const int32_t seq = m_processor.NextSequence();
     {
         std::lock_guard<std::mutex> guard(m_lock);

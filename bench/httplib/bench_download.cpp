@@ -2,10 +2,11 @@
 // server in the same run: from nginx, started here on a free loopback port with a configuration
 // of its own (nginx-light installed through scripts/install-deps when missing), and from our
 // own loopback server. Two loads: one 8 MB file, and 200 files of 10 KB one after the other over
-// a kept connection. curl's time is the transfer time it measures itself (-w %{time_total},
-// summed over its transfers), so its process start is not counted against it; ours is timed
-// around the downloads in this process, the connect included. Goal: at least 0.8 x curl on
-// both loads against nginx.
+// a kept connection. Ours is timed around the downloads in this process, the connect and the
+// files' opening and closing included. curl's time is the sum of the transfer times it measures
+// itself (-w %{time_total}): its process start is not counted against it, and neither is its
+// work between files, so the figure leans towards curl. Goal: at least 0.8 x curl on both loads
+// against nginx. --fetch URL FILE [TIMES] only downloads, for a profiler.
 #include "httpfile.h"
 #include "loopbackhttpserver.h"
 #include "testpaths.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr qint64 kBigSize = 8 * 1000 * 1000;
 constexpr int kSmallCount = 200;
 constexpr int kSmallSize = 10 * 1024;
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;
 constexpr double kGoal = 0.8;
 
 QByteArray sample(qint64 size, int seed)
@@ -42,6 +43,13 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The machine's load: figures taken on a busy machine vary a lot.
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?\n");
 }
 
 double mbPerSecond(qint64 bytes, qint64 ns)
@@ -69,7 +77,7 @@ struct Timing
 
 // curl fetching the given URLs into the given files in one process (the connection is kept
 // between them); the sum of its own transfer times, or -1 when it failed.
-qint64 curlNs(const QList<QByteArray> &urls, const QStringList &outputs, const QString &configPath, qint64 *processNs)
+qint64 curlNs(const QList<QByteArray> &urls, const QStringList &outputs, const QString &configPath)
 {
     QFile config(configPath);
     if (!config.open(QIODevice::WriteOnly))
@@ -78,13 +86,10 @@ qint64 curlNs(const QList<QByteArray> &urls, const QStringList &outputs, const Q
         config.write("url = \"" + urls[i] + "\"\noutput = \"" + outputs[i].toUtf8() + "\"\n");
     config.close();
     QProcess curl;
-    QElapsedTimer t;
-    t.start();
     curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-K"), configPath,
                                         QStringLiteral("-w"), QStringLiteral("%{time_total}\\n")});
     if (!curl.waitForFinished(120000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0)
         return -1;
-    *processNs = t.nsecsElapsed();
     double seconds = 0;
     for (const QByteArray &line : curl.readAllStandardOutput().split('\n')) {
         if (!line.trimmed().isEmpty())
@@ -98,7 +103,8 @@ struct Result
     QByteArray server;
     QByteArray load;
     qint64 bytes;
-    Timing ours, curl, curlProcess;
+    Timing ours;
+    Timing curl; // the sum of curl's own transfer times
     bool same;
 };
 
@@ -129,14 +135,12 @@ bool measure(Result &r, const QList<QByteArray> &urls, const QList<QByteArray> &
             }
             r.ours.add(t.nsecsElapsed());
         }
-        qint64 process = 0;
-        const qint64 ns = curlNs(urls, curlOut, dir + QStringLiteral("/curl.config"), &process);
+        const qint64 ns = curlNs(urls, curlOut, dir + QStringLiteral("/curl.config"));
         if (ns <= 0) {
             std::printf("%s, %s: curl failed (is it installed?)\n", r.server.constData(), r.load.constData());
             return false;
         }
         r.curl.add(ns);
-        r.curlProcess.add(process);
         if (round == 0) {
             for (int i = 0; i < urls.size(); ++i)
                 r.same = r.same && readAll(oursOut[i]) == expected[i] && readAll(curlOut[i]) == expected[i];
@@ -199,6 +203,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     std::vector<Result> results;
+    const QByteArray loadBefore = loadAverage();
     struct Server
     {
         const char *name;
@@ -210,13 +215,13 @@ int main(int argc, char **argv)
     };
     for (const Server &s : servers) {
         {
-            Result r {s.name, "one 8 MB file", kBigSize, {}, {}, {}, false};
+            Result r {s.name, "one 8 MB file", kBigSize, {}, {}, false};
             if (!measure(r, {s.url("/big.bin")}, {big}, dir.path()))
                 return 1;
             results.push_back(r);
         }
         {
-            Result r {s.name, "200 files of 10 KB, kept connection", qint64(kSmallCount) * kSmallSize, {}, {}, {}, false};
+            Result r {s.name, "200 files of 10 KB, kept connection", qint64(kSmallCount) * kSmallSize, {}, {}, false};
             QList<QByteArray> urls;
             for (int i = 0; i < kSmallCount; ++i)
                 urls << s.url("/small-" + QByteArray::number(i) + ".bin");
@@ -228,7 +233,8 @@ int main(int argc, char **argv)
 
     bool same = true;
     bool met = true;
-    std::printf("best of %d rounds (median in brackets); curl timed by itself (-w %%{time_total})\n", kRounds);
+    std::printf("best of %d rounds, [median]; load average before: %s", kRounds, loadBefore.constData());
+    std::printf("curl: the sum of its own transfer times (-w %%{time_total}), its work between files not counted\n");
     for (const Result &r : results) {
         const double ours = mbPerSecond(r.bytes, r.ours.best);
         const double ref = mbPerSecond(r.bytes, r.curl.best);
@@ -236,15 +242,15 @@ int main(int argc, char **argv)
         const double medianRatio = r.ours.median() > 0 ? double(r.curl.median()) / double(r.ours.median()) : 0.0;
         std::printf("\n%s, %s:\n", r.server.constData(), r.load.constData());
         std::printf("  CPicFileDownload: %7.1f MB/s (%.1f ms [%.1f ms])\n", ours, r.ours.best / 1e6, r.ours.median() / 1e6);
-        std::printf("  curl:             %7.1f MB/s (%.1f ms [%.1f ms]; whole process %.1f ms)\n", ref,
-                    r.curl.best / 1e6, r.curl.median() / 1e6, r.curlProcess.best / 1e6);
-        const bool goal = r.server == "nginx";
-        std::printf("  ratio: %.2f [%.2f]%s\n", ratio, medianRatio,
-                    goal ? (ratio >= kGoal ? " (goal >= 0.80: met)" : " (goal >= 0.80: NOT met)") : "");
-        if (goal && ratio < kGoal)
-            met = false;
+        std::printf("  curl:             %7.1f MB/s (%.1f ms [%.1f ms])\n", ref, r.curl.best / 1e6, r.curl.median() / 1e6);
+        std::printf("  ratio %.2f [%.2f]\n", ratio, medianRatio);
+        if (r.server == "nginx") {
+            std::printf("  goal: at least %.2f x curl: %s\n", kGoal, ratio >= kGoal ? "met" : "NOT met");
+            met = met && ratio >= kGoal;
+        }
         same = same && r.same;
     }
+    std::printf("\nload average after: %s", loadAverage().constData());
     std::printf("\nbytes identical (both clients, every file): %s\n", same ? "yes" : "no");
     std::printf("goal against nginx: %s\n", met ? "met" : "NOT met");
     return same ? 0 : 1;
