@@ -182,6 +182,12 @@ int32_t HTTPFileProcessor::OpenServerLocked(const char *host, int32_t port)
             m_tcpMutex->Unlock();
             return 0;
         }
+        // The server ends the connection after the answers it still owes: a new connection now
+        // would lose them, and this one takes no further request.
+        if (m_tcp->GetSocket() >= 0 && !m_reusable && !m_awaiting.empty()) {
+            m_tcpMutex->Unlock();
+            return HTTP_FILE_SEND_FAILED;
+        }
         qCDebug(lcHttpLib) << "connection to" << m_host << m_port << "is ending or holds stray bytes; connecting anew";
         CloseConnection();
     }

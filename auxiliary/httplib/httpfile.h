@@ -51,6 +51,7 @@ public:
     HTTPFileProcessor(int32_t id, IHTTPFileListener *listener, int32_t autoStart);
     ~HTTPFileProcessor() override;
 
+    // 0, -2, -4, or -3 while answers are still owed on a connection that ends after them.
     int32_t OpenServer(const char *host, int32_t port);
     // The request's sequence number (1 to 65535), or -1 to -4.
     int32_t GetFile(const char *url);
@@ -94,7 +95,8 @@ private:
     void Wake();
     void ReleasePending();
     // Connects anew when not connected or when the open connection is no longer fit for a
-    // request; under the connection lock. 0, -2 or -4.
+    // request; under the connection lock. 0, -2 or -4; -3 while answers are still owed on a
+    // connection that ends after them.
     int32_t OpenServerLocked(const char *host, int32_t port);
     // With the client's mutex held: closes the connection and forgets its bytes and the
     // requests sent on it; gives back those requests' numbers, oldest first.

@@ -166,6 +166,7 @@ private slots:
     void requestHead();
     void answersMatchRequestsInOrder_data();
     void answersMatchRequestsInOrder();
+    void noRequestBehindAnEndingAnswer();
 
 private:
     QByteArray local(const QByteArray &name) const { return (m_dir->path() + "/").toUtf8() + name; }
@@ -588,6 +589,39 @@ void TestHttpDownload::answersMatchRequestsInOrder()
             QVERIFY2(reports.bytes.value(seqs[i]) == bodyOf(i, sizes[i]), qPrintable(QString::number(i)));
         }
     }
+}
+
+void TestHttpDownload::noRequestBehindAnEndingAnswer()
+{
+    // An HTTP/1.0 answer ends its connection: a request made while its body is still coming
+    // is refused, and neither that answer nor a later request is lost.
+    LoopbackHttpServer server;
+    QVERIFY(server.start([](const QByteArray &path, const QByteArray &) {
+        Answer a = LoopbackHttpServer::ok(path == "/a" ? "hello" : "bee");
+        a.head.replace("HTTP/1.1", "HTTP/1.0");
+        a.bodyDelayMs = path == "/a" ? 400 : 0;
+        a.closeAfter = true;
+        return a;
+    }));
+    FileReports reports;
+    HTTPFileProcessor processor(3, &reports, 1);
+    const int first = processor.GetFile(server.url("/a"));
+    QVERIFY(first > 0);
+    // The head has been read once its (empty) first body piece is reported.
+    QTRY_VERIFY([&] {
+        std::lock_guard<std::mutex> g(reports.lock);
+        return reports.bytes.contains(first);
+    }());
+    QCOMPARE(processor.GetFile(server.url("/b")), int(HTTP_FILE_SEND_FAILED));
+    QTRY_COMPARE_WITH_TIMEOUT(reports.endCount(), 1, 10000);
+    const int second = processor.GetFile(server.url("/b"));
+    QVERIFY(second > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.endCount(), 2, 10000);
+    std::lock_guard<std::mutex> g(reports.lock);
+    QCOMPARE(reports.ends, (QList<QPair<int, int>> {{first, 200}, {second, 200}}));
+    QCOMPARE(reports.bytes.value(first), QByteArray("hello"));
+    QCOMPARE(reports.bytes.value(second), QByteArray("bee"));
+    QCOMPARE(server.connections(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestHttpDownload)
