@@ -28,7 +28,7 @@ namespace {
 constexpr qint64 kBigSize = 8 * 1000 * 1000;
 constexpr int kSmallCount = 200;
 constexpr int kSmallSize = 10 * 1024;
-constexpr int kRounds = 15;
+constexpr int kRounds = 25;
 constexpr double kGoal = 0.8;
 
 QByteArray sample(qint64 size, int seed)
