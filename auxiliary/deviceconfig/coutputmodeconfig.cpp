@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QPixmap>
 
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "configbytes.h"
+#include "configread.h"
 #include "coverplayosdwidget.h"
 #include "deviceconfiglog.h"
 #include "ui_cencodeoverlayconfig.h"
@@ -77,29 +79,56 @@ int COutputModeConfig::getConfig()
     if (id.isEmpty())
         return 0;
     emit capture();
-    m_titlesRead = false;
-    m_overlayRead = false;
-    CClient *client = CClient::instance();
-    int32_t returned = 0;
+    m_loaded = false;
     QByteArray titles(TitlesSize, '\0');
-    int result = client->getDeviceConfig(id, ch, TitlesCommand, titles.data(), titles.size(), &returned, 0);
-    if (result <= 0)
-        return result;
-    m_titles = titles;
-    m_titlesRead = true;
     QByteArray overlay(OverlaySize, '\0');
-    result = client->getDeviceConfig(id, ch, OverlayCommand, overlay.data(), overlay.size(), &returned, 0);
-    if (result <= 0)
-        return result;
-    m_overlay = overlay;
-    m_overlayRead = true;
     QByteArray general(GeneralSize, '\0');
-    result = client->getDeviceConfig(id, ch, GeneralCommand, general.data(), general.size(), &returned, 0);
-    if (result > 0)
-        m_general = general;
-    if (result >= 0)
-        emit updateUI(nodeType(), id, ch);
+    // All three or nothing: a page showing a block that was not read would send it back.
+    const struct
+    {
+        int command;
+        QByteArray *block;
+    } reads[] = {{TitlesCommand, &titles}, {OverlayCommand, &overlay}, {GeneralCommand, &general}};
+    int result = 0;
+    for (const auto &read : reads) {
+        const ConfigRead r = readConfigBlock(id, ch, read.command, read.block->data(), read.block->size());
+        if (!r.whole)
+            return r.result > 0 ? 0 : r.result;
+        result = r.result;
+    }
+    m_titles = titles;
+    m_overlay = overlay;
+    m_general = general;
+    m_loaded = true;
+    emit updateUI(nodeType(), id, ch);
     return result;
+}
+
+void COutputModeConfig::prepareGetConfig()
+{
+    m_fetching = true;
+}
+
+void COutputModeConfig::onHandleEnd(int result)
+{
+    if (result <= 0 && m_fetching)
+        showNoValues();
+    CConfigPageBase::onHandleEnd(result);
+}
+
+void COutputModeConfig::showNoValues()
+{
+    m_acceptedTitle.clear();
+    const QSignalBlocker blockEdit(ui->lineEditChannelName);
+    ui->lineEditChannelName->clear();
+    for (QCheckBox *box : {ui->checkBoxEnableChannel, ui->checkBoxEnableTime, ui->checkBoxReginMaskOverLay}) {
+        const QSignalBlocker blockBox(box);
+        box->setChecked(false);
+    }
+    ui->toolButtonAddReginMask->setEnabled(false);
+    for (COverplayOSDWidget *box : {m_titleBox.data(), m_timeBox.data()})
+        if (box)
+            box->hide();
 }
 
 void COutputModeConfig::onUpdateConfig(int, const QString &, int)
@@ -282,6 +311,7 @@ void COutputModeConfig::packTitleBitmap(const QImage &image, QByteArray *block)
 
 void COutputModeConfig::prepareSetConfig()
 {
+    m_fetching = false;
     ApplyState s;
     s.title = ui->lineEditChannelName->displayText().toLocal8Bit();
     s.channelOn = ui->checkBoxEnableChannel->isChecked();
@@ -307,7 +337,7 @@ int COutputModeConfig::setConfig()
     const ApplyState s = m_pending;
     const QString id = deviceId();
     const int ch = channel();
-    if (!m_titlesRead || !m_overlayRead) {
+    if (!m_loaded) {
         qCDebug(lcDeviceConfig) << "OSD blocks of" << id << ch << "were not read: nothing written";
         return 0;
     }

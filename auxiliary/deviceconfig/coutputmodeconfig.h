@@ -72,6 +72,7 @@ public:
     QCheckBox *regionMaskCheck() const;
     QToolButton *addMaskButton() const;
     QString acceptedTitle() const { return m_acceptedTitle; }
+    bool isLoaded() const { return m_loaded; }
 
 signals:
     void capture();
@@ -89,10 +90,16 @@ public slots:
     void onSliderValueChanged(int value);
     void onUpdateCapturePic(const QString &file);
 
+public slots:
+    void onHandleEnd(int result) override;
+
 protected:
+    void prepareGetConfig() override;
     void prepareSetConfig() override;
 
 private:
+    // After a failed fetch: no title, nothing checked, no box shown.
+    void showNoValues();
     COverplayOSDWidget *ensureBox(int kind);
     QImage titleBoxPicture() const;
 
@@ -118,8 +125,10 @@ private:
     QByteArray m_overlay;
     QByteArray m_general;
     QByteArray m_bitmap;
-    // Only blocks read from the device are written back to it.
-    bool m_titlesRead = false;
-    bool m_overlayRead = false;
+    // The titles, overlay and general blocks were all read by the last fetch: only then does
+    // an apply write anything back.
+    bool m_loaded = false;
+    // The job running or last run is a fetch.
+    bool m_fetching = false;
     ApplyState m_pending;
 };

@@ -205,55 +205,76 @@ private slots:
         QVERIFY(page.regionMaskCheck()->isHidden());
     }
 
+    // Titles (2), overlay (16) and general (17) blocks all come whole, or the fetch fails: no
+    // title, nothing checked, no box shown, and Apply writes nothing.
     void failedFetchTouchesNothing_data()
     {
-        QTest::addColumn<int>("failingRead"); // 0: titles, 1: overlay
-        QTest::newRow("titles") << 0;
-        QTest::newRow("overlay") << 1;
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("afterGoodFetch");
+        for (bool after : {true, false}) {
+            for (int command : {2, 16, 17}) {
+                for (const char *answer : {"error", "short"})
+                    QTest::addRow("%d %s, %s", command, answer, after ? "after a good fetch" : "first fetch")
+                        << command << answer << after;
+            }
+        }
     }
 
     void failedFetchTouchesNothing()
     {
-        QFETCH(int, failingRead);
-        COutputModeConfig page;
-        page.show();
-        // D1003 holds no overlay blocks; titles only when the overlay read is the one to fail.
-        if (failingRead == 1)
-            ConfigFixture::storeBlock(QStringLiteral("D1003"), -1, 2, QByteArray(4096, 'a'));
+        QFETCH(int, command);
+        QFETCH(QString, answer);
+        QFETCH(bool, afterGoodFetch);
+        const QString d1002 = QStringLiteral("D1002");
+        CDeviceConfigCommonInfo::instance()->setDevice(d1002);
+        COutputModeConfig shown;
+        shown.show();
         CorsettControl::clearCalls();
-        page.setDevice(QStringLiteral("D1003C01"), 4);
-        QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(page.lastResult(), 0);
-        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
-        // The shared general block fails first, then the page's own reads.
-        QCOMPARE(ConfigFixture::reads().size(), 1 + 1 + failingRead);
-        QVERIFY(!page.titleBox());
-        QCOMPARE(page.channelNameEdit()->text(), QString());
+        shown.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&shown));
+        QVERIFY(shown.isLoaded());
+        QCOMPARE(ConfigFixture::reads(), (QStringList{"2/0/2048", "16/0/360", "17/0/192"}));
+        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
+        QVERIFY(!shown.channelNameEdit()->text().isEmpty());
+        QVERIFY(shown.titleBox()->isVisible());
 
-        // Nothing read, nothing written back.
+        COutputModeConfig fresh;
+        fresh.show();
+        COutputModeConfig &page = afterGoodFetch ? shown : fresh;
+        if (answer == "short") {
+            QByteArray block = CorsettControl::configBlock(command, d1002, 0);
+            if (block.isEmpty())
+                block = CorsettControl::configBlock(command, d1002, -1);
+            ConfigFixture::storeBlock(d1002, 0, command, block.left(100));
+        } else {
+            for (const auto &call : calls) {
+                if (call.args.at(0).toInt() == command)
+                    break;
+                CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), call.result);
+            }
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
+        }
+        ConfigFixture::clearMessage();
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), answer == "short" ? 0 : -114);
+        QVERIFY(!page.isLoaded());
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        QCOMPARE(page.channelNameEdit()->text(), QString());
+        QVERIFY(!page.channelCheck()->isChecked());
+        QVERIFY(!page.timeCheck()->isChecked());
+        QVERIFY(!page.titleBox() || !page.titleBox()->isVisible());
+        QVERIFY(!page.timeBox() || !page.timeBox()->isVisible());
+
+        // Nothing read, nothing written back, whatever the operator changes.
+        page.channelNameEdit()->setText(QStringLiteral("Typed"));
+        page.channelCheck()->setChecked(true);
         CorsettControl::clearCalls();
         page.apply();
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), 0);
         QVERIFY(ConfigFixture::writes().isEmpty());
-    }
-
-    void generalReadFailingStillFillsControls()
-    {
-        COutputModeConfig page;
-        page.show();
-        ConfigFixture::storeBlock(QStringLiteral("D1003"), 0, 2, QByteArray(2048, '\0'));
-        QByteArray overlay(360, '\0');
-        overlay[249] = 1;
-        overlay.replace(280, 3, "CAM");
-        ConfigFixture::storeBlock(QStringLiteral("D1003"), 0, 16, overlay);
-        page.setDevice(QStringLiteral("D1003C01"), 4);
-        QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(page.lastResult(), 0);
-        QCOMPARE(page.titleBox()->text(), QStringLiteral("CAM"));
-        QVERIFY(page.titleBox()->isVisible());
-        QVERIFY(!page.timeCheck()->isChecked());
-        QVERIFY(!page.timeBox()->isVisible());
     }
 
     void overlayTextWithoutEndIsBounded()
@@ -263,6 +284,7 @@ private slots:
         QByteArray overlay(360, 'Z');
         ConfigFixture::storeBlock(QStringLiteral("D1003"), 1, 16, overlay);
         ConfigFixture::storeBlock(QStringLiteral("D1003"), 1, 2, QByteArray(2048, 'T'));
+        ConfigFixture::storeBlock(QStringLiteral("D1003"), 1, 17, QByteArray(192, '\0'));
         page.setDevice(QStringLiteral("D1003C02"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.titleBox()->text(), QString(80, 'Z'));
