@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QPixmap>
+#include <QTextCodec>
 
 #include "cclient.h"
 #include "cinitlanguage.h"
@@ -11,6 +12,7 @@
 #include "configread.h"
 #include "coverplayosdwidget.h"
 #include "deviceconfiglog.h"
+#include "textbytes.h"
 #include "ui_cencodeoverlayconfig.h"
 
 COutputModeConfig::COutputModeConfig(QWidget *parent)
@@ -240,13 +242,30 @@ void COutputModeConfig::onTimeStateChanged(int state)
 void COutputModeConfig::onChannelNameChanged(int, int)
 {
     const QString text = ui->lineEditChannelName->text();
-    if (text.contains(QLatin1Char('\\')) || text.size() > MaxTitleChars) {
+    // A title whose bytes do not fit its slot would be stored cut while the box and the bitmap
+    // showed it whole: refused like one that is too long.
+    if (text.contains(QLatin1Char('\\')) || text.size() > MaxTitleChars || !titleFits(text)) {
         ui->lineEditChannelName->setText(m_acceptedTitle);
         return;
     }
     if (text == m_acceptedTitle)
         return;
     m_acceptedTitle = text;
+    showTitle(text);
+}
+
+bool COutputModeConfig::titleFits(const QString &title)
+{
+    return TextBytes::local()->fromUnicode(title).size() <= MaxTitleBytes;
+}
+
+QByteArray COutputModeConfig::titleBytes(const QString &title)
+{
+    return TextBytes::encode(title, MaxTitleBytes, TextBytes::local());
+}
+
+void COutputModeConfig::showTitle(const QString &text)
+{
     COverplayOSDWidget *box = ensureBox(COverplayOSDWidget::ChannelTitle);
     box->resize(boxWidth(box, text), BoxHeight);
     const QRect area = previewRect();
@@ -313,7 +332,18 @@ void COutputModeConfig::prepareSetConfig()
 {
     m_fetching = false;
     ApplyState s;
-    s.title = ui->lineEditChannelName->displayText().toLocal8Bit();
+    const QString shown = ui->lineEditChannelName->displayText();
+    s.title = titleBytes(shown);
+    // A title the slot cannot hold whole is shown as it will be stored, in the line edit and,
+    // when it shows the title, in the box, so that the bitmap drawn from the box agrees.
+    const QString stored = TextBytes::local()->toUnicode(s.title);
+    if (stored != shown) {
+        const bool boxShowsTitle = m_titleBox && m_titleBox->text() == shown;
+        m_acceptedTitle = stored;
+        ui->lineEditChannelName->setText(stored);
+        if (boxShowsTitle)
+            showTitle(stored);
+    }
     s.channelOn = ui->checkBoxEnableChannel->isChecked();
     s.timeOn = ui->checkBoxEnableTime->isChecked();
     const QRect area = previewRect();

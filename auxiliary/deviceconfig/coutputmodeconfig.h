@@ -32,6 +32,8 @@ public:
         BitmapBytes = BitmapSize - 8,
         TitleSlots = 32,
         TitleSlotBytes = 64,
+        // A title's bytes in its slot, before the terminating zero.
+        MaxTitleBytes = TitleSlotBytes - 1,
         MaxTitleChars = 64,
         PositionUnit = 8192,
         BoxHeight = 24,
@@ -59,6 +61,10 @@ public:
     // Black (opaque) pixels become 1 bits, row after row with no padding, first pixel in the
     // most significant bit; width and height go in front.
     static void packTitleBitmap(const QImage &image, QByteArray *block);
+    // The title in the local 8-bit encoding fits its slot whole.
+    static bool titleFits(const QString &title);
+    // The title's bytes for its slot: at most MaxTitleBytes, cut between characters.
+    static QByteArray titleBytes(const QString &title);
 
     QByteArray titlesBlock() const { return m_titles; }
     QByteArray overlayBlock() const { return m_overlay; }
@@ -101,6 +107,8 @@ private:
     // After a failed fetch: no title, nothing checked, no box shown.
     void showNoValues();
     COverplayOSDWidget *ensureBox(int kind);
+    // The title box takes the text, sized for it; it stays where it is.
+    void showTitle(const QString &text);
     QImage titleBoxPicture() const;
 
     // What an apply job needs of the widgets, taken on the GUI thread before it starts.

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextCodec>
 
 #include "cdeviceconfigcommoninfo.h"
 #include "cinitlanguage.h"
@@ -14,6 +15,7 @@
 #include "helper_configfixture.h"
 #include "helper_contrast.h"
 #include "modalseam.h"
+#include "textbytes.h"
 #include "shippedskin.h"
 #include <QToolButton>
 
@@ -462,6 +464,80 @@ private slots:
         }
         qApp->setStyleSheet(QString());
         QCOMPARE(sent[1], sent[0]);
+    }
+
+    // A title's slot holds 63 bytes of the local encoding: a longer title is refused while
+    // typing, and one that came longer from the device is stored cut between characters. The
+    // slot, the line edit, the box and the bitmap then all hold the same title.
+    void titleAtTheByteLimit_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("kept");
+        const QString bei = QStringLiteral("北");
+        QTest::newRow("typed, A and 21 three-byte") << true << "A" + bei.repeated(21) << "A" + bei.repeated(20);
+        QTest::newRow("typed, 24 three-byte") << true << bei.repeated(24) << bei.repeated(21);
+        QTest::newRow("typed, 21 three-byte fit") << true << bei.repeated(21) << bei.repeated(21);
+        QTest::newRow("fetched 64 bytes, A and 21 three-byte") << false << "A" + bei.repeated(21) << "A" + bei.repeated(20);
+    }
+
+    void titleAtTheByteLimit()
+    {
+        QFETCH(bool, typed);
+        QFETCH(QString, title);
+        QFETCH(QString, kept);
+        if (TextBytes::local()->mibEnum() != 106)
+            QSKIP("the titles here are counted in UTF-8, the local encoding of the test machine");
+        const QString d1004 = QStringLiteral("D1004");
+        if (!typed) {
+            // The device's slot is full: 64 bytes and no terminating zero.
+            QByteArray titles = CorsettControl::configBlock(2, d1004, -1).left(2048);
+            titles.replace(0, 64, title.toUtf8());
+            ConfigFixture::storeBlock(d1004, 0, 2, titles);
+            QByteArray overlay = CorsettControl::configBlock(16, d1004, 0);
+            const QByteArray text = title.toUtf8() + '\0';
+            overlay.replace(280, text.size(), text);
+            ConfigFixture::storeBlock(d1004, 0, 16, overlay);
+        }
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(d1004, 3);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        QLineEdit *edit = page.channelNameEdit();
+        if (typed) {
+            edit->setFocus();
+            edit->selectAll();
+            // Typed one character a key (QTest::keyClicks knows Latin-1 keys only).
+            for (const QChar ch : title) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &key);
+            }
+            QCOMPARE(edit->text(), kept);
+            QCOMPARE(page.titleBox()->text(), kept);
+        } else {
+            QCOMPARE(edit->text(), title);
+        }
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        const QByteArray slot = CorsettControl::configBlock(2, d1004, 0).left(64);
+        QCOMPARE(slot, kept.toUtf8().leftJustified(64, '\0'));
+        QCOMPARE(edit->text(), kept);
+
+        // The bitmap shows what the box shows: the stored title when the box shows the title.
+        COverplayOSDWidget *box = page.titleBox();
+        if (typed)
+            QCOMPARE(box->text(), kept);
+        const QByteArray bitmap = CorsettControl::configBlock(18, d1004, 0);
+        QCOMPARE(i32At(bitmap, 0), 2 * box->width());
+        checkWholeTitle(bitmapPicture(bitmap), 2, box->bitmapFont(), box->text(), "sent");
+
+        // Read back whole, with no character left in pieces.
+        page.setDevice(d1004, 3);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(edit->text(), kept);
     }
 
     void deviceNodeLeavesTitleSlotsAlone()
