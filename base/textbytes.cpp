@@ -1,5 +1,7 @@
 #include "textbytes.h"
 
+#include "gbtextcut.h"
+
 #include <QTextCodec>
 #include <climits>
 #include <cstring>
@@ -7,15 +9,6 @@
 namespace {
 
 enum : int { MibUtf8 = 106, MibGbk = 113, MibGb18030 = 114, MibGb2312 = 2025 };
-
-// Bytes of the GB18030 character that starts at p (n bytes left): one for ASCII and stray
-// bytes, four for 0x81-0xFE followed by a digit, otherwise two.
-int gbCharLength(const unsigned char *p, int n)
-{
-    if (p[0] < 0x81 || p[0] == 0xFF || n < 2)
-        return 1;
-    return p[1] >= 0x30 && p[1] <= 0x39 ? 4 : 2;
-}
 
 } // namespace
 
@@ -48,14 +41,7 @@ int fittingLength(const char *bytes, int length, int maxBytes, QTextCodec *codec
         return end;
     }
     if (mib == MibGb18030 || mib == MibGbk || mib == MibGb2312) {
-        int end = 0;
-        while (end < length) {
-            const int step = gbCharLength(p + end, length - end);
-            if (end + step > maxBytes)
-                break;
-            end += step;
-        }
-        return end;
+        return int(gbtext::fit(bytes, size_t(length), size_t(maxBytes)));
     }
     // Other codecs: the longest start that leaves no character half decoded.
     for (int end = maxBytes; end > 0; --end) {
