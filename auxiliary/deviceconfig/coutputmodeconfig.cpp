@@ -128,9 +128,10 @@ void COutputModeConfig::showNoValues()
         box->setChecked(false);
     }
     ui->toolButtonAddReginMask->setEnabled(false);
-    for (COverplayOSDWidget *box : {m_titleBox.data(), m_timeBox.data()})
-        if (box)
-            box->hide();
+    // The boxes hold the texts of the last good fetch: gone, so that a check box switched on
+    // now shows an empty box, not those.
+    delete m_titleBox.data();
+    delete m_timeBox.data();
 }
 
 void COutputModeConfig::onUpdateConfig(int, const QString &, int)

@@ -104,7 +104,7 @@ protected:
     void prepareSetConfig() override;
 
 private:
-    // After a failed fetch: no title, nothing checked, no box shown.
+    // After a failed fetch: no title, nothing checked, no box.
     void showNoValues();
     COverplayOSDWidget *ensureBox(int kind);
     // The title box takes the text, sized for it; it stays where it is.

@@ -268,6 +268,9 @@ private slots:
         QVERIFY(!page.timeCheck()->isChecked());
         QVERIFY(!page.titleBox() || !page.titleBox()->isVisible());
         QVERIFY(!page.timeBox() || !page.timeBox()->isVisible());
+        // Switched on again, the boxes show nothing of the fetch before.
+        page.timeCheck()->setChecked(true);
+        QCOMPARE(page.timeBox()->text(), QString());
 
         // Nothing read, nothing written back, whatever the operator changes.
         page.channelNameEdit()->setText(QStringLiteral("Typed"));
