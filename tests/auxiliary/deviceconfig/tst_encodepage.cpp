@@ -325,6 +325,30 @@ private slots:
         QCOMPARE(ConfigFixture::writes(), QStringList());
     }
 
+    // "As before" (2) for the records of command 0, after they were read from the same device:
+    // the records read then are shown again and the fetch succeeds.
+    void asBeforeAfterAGoodFetch()
+    {
+        CDeviceConfigCommonInfo::instance()->setDevice(QStringLiteral("D1002"));
+        CEncodeConfigPanel page;
+        CorsettControl::clearCalls();
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        const QString shown = page.list(0, "resolution")->currentText();
+        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
+        for (const auto &call : calls) {
+            if (call.args.at(0) == "0")
+                break;
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), call.result);
+        }
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), 2);
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        QCOMPARE(page.list(0, "resolution")->currentText(), shown);
+    }
+
 private:
     // No list shows a value and nothing can be changed: the page has read nothing it could show.
     static void checkNoValues(CEncodeConfigPanel *page, const char *when)
