@@ -12,6 +12,7 @@
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "invokebyname.h"
+#include "textbytes.h"
 #include "xmlnesting.h"
 
 namespace {
@@ -174,8 +175,8 @@ void restore(const QString &path, bool reopen)
     if (const char *proj = monitor->Attribute("bProj")) {
         if (leadingInt(proj) != 0) {
             const char *name = monitor->Attribute("ProjName");
-            // Held like a 256-byte field: at most 255 bytes.
-            const QByteArray bytes = QByteArray(name ? name : "").left(255);
+            // Held like a 256-byte field: at most 255 bytes, cut between characters.
+            const QByteArray bytes = TextBytes::cut(QByteArray(name ? name : ""), 255, TextBytes::local());
             restartPlan = !(name && bytes.isEmpty());
             planName = QString::fromLocal8Bit(bytes);
         }

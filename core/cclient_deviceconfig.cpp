@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFont>
 #include <QPainter>
+#include <QTextCodec>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "cglobalregistry.h"
 #include "cnode.h"
 #include "corelog.h"
+#include "textbytes.h"
 
 static_assert(sizeof(ChannelTitleBlock) == 4096, "channel title block");
 static_assert(sizeof(TitleBitmapBlock) == 36872, "title bitmap block");
@@ -29,13 +31,19 @@ const int kGlyphHeight = 24;
 // Characters whose 16 x 24 cells fit the bitmap of the block.
 const int kMaxTitleChars = int(sizeof(TitleBitmapBlock::bitmap)) * 8 / (kGlyphWidth * kGlyphHeight);
 
-// Copies up to 64 bytes of the name into its entry; a full entry has no terminating zero.
+// The name as its entry holds it: at most 64 bytes of the local encoding, cut between
+// characters; a full entry has no terminating zero.
+QByteArray titleEntryBytes(const QString &name)
+{
+    return TextBytes::encode(name, kTitleEntryBytes, TextBytes::local());
+}
+
 void putTitle(ChannelTitleBlock *block, int entry, const QString &name)
 {
     if (entry < 0 || entry >= kTitleEntries)
         return;
-    const QByteArray bytes = name.toLocal8Bit();
-    std::memcpy(block->szTitle[entry], bytes.constData(), size_t(qMin(bytes.size(), kTitleEntryBytes)));
+    const QByteArray bytes = titleEntryBytes(name);
+    std::memcpy(block->szTitle[entry], bytes.constData(), size_t(bytes.size()));
 }
 
 QStandardItem *findItemById(QStandardItem *item, const QString &id)
@@ -158,7 +166,8 @@ int CClient::writeChannelTitles(QStandardItem *item)
 
     if (kind == KindSingleChannelDevice) {
         auto bitmap = std::make_unique<TitleBitmapBlock>();
-        packTitleBitmap(renderTitle(device->name()), bitmap.get());
+        // The bitmap shows the title as its entry holds it.
+        packTitleBitmap(renderTitle(TextBytes::local()->toUnicode(titleEntryBytes(device->name()))), bitmap.get());
         setDeviceConfig(deviceId, 0, P_CLIENT_CFG_TITLE_BITMAP, bitmap.get(), int(sizeof(TitleBitmapBlock)));
     }
     return 0;

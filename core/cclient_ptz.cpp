@@ -16,6 +16,7 @@
 #include "cplaywndinfo.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "textbytes.h"
 
 namespace {
 
@@ -51,15 +52,7 @@ QString fieldText(const char *field, size_t size)
 // GB18030 bytes of the text, cut at a whole character so that they fit max bytes.
 QByteArray fieldBytes(const QString &text, int max)
 {
-    QByteArray bytes = deviceTextCodec()->fromUnicode(text);
-    if (bytes.size() <= max)
-        return bytes;
-    QString cut = text;
-    while (!cut.isEmpty() && bytes.size() > max) {
-        cut.chop(cut.size() > 1 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
-        bytes = deviceTextCodec()->fromUnicode(cut);
-    }
-    return bytes;
+    return TextBytes::encode(text, max, deviceTextCodec());
 }
 
 } // namespace

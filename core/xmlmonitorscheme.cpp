@@ -9,15 +9,17 @@
 
 #include <tinyxml.h>
 
+#include "gbtextcut.h"
 #include "xmlnesting.h"
 #include "xmlparserbase.h"
 
 namespace {
 
+// The scheme's texts are GB18030: one longer than its field is cut between characters.
 template <size_t N>
 void copyField(char (&field)[N], const char *text)
 {
-    qstrncpy(field, text ? text : "", N);
+    gbtext::copyField(field, text);
 }
 
 bool sameText(const char *a, const char *b)

@@ -1,6 +1,7 @@
 // Control commands: users, window video, window numbers, camera control, system settings,
 // replay and audio. Each is one request frame and one reply frame.
 #include "hdcodec.h"
+#include "hdtext.h"
 #include "hdtransport.h"
 
 #include <cstdio>
@@ -573,7 +574,7 @@ BRAMLIN_API int32_t NetworkHdGetCommandToPlat(uint32_t *a, uint32_t *b, uint32_t
     *b = reply.at(14);
     *c = reply.at(13);
     *d = reply.at(15);
-    hd::boundedCopy(text, HD_COMMAND_TEXT_SIZE, replyText(reply, 16));
+    hd::boundedText(text, HD_COMMAND_TEXT_SIZE, replyText(reply, 16));
     return reply.result();
 }
 
@@ -662,7 +663,7 @@ BRAMLIN_API int32_t NetworkHdGetServerConnectStatus(char **ip, int32_t *port, ch
     for (size_t i = 0; i < 3; ++i) {
         if (i >= tokens.size())
             return -2 - static_cast<int32_t>(i);
-        hd::boundedCopy(buffers[i], HD_SERVER_TEXT_SIZE, tokens[i]);
+        hd::boundedText(buffers[i], HD_SERVER_TEXT_SIZE, tokens[i]);
     }
     *status = reply.status();
     *port = reply.u16(12);

@@ -1,5 +1,6 @@
 // Queries that hand out records and lists, and the allocation and free functions.
 #include "hdcodec.h"
+#include "hdtext.h"
 #include "hdtransport.h"
 
 #include <cstdlib>
@@ -172,7 +173,7 @@ BRAMLIN_API HdSearchInputNode *NetworkHdSearchInput(int32_t *err, HdSocket socke
         if (!n)
             return false;
         FieldReader f{rec, ','};
-        hd::boundedCopy(n->name, sizeof n->name, f.next());
+        hd::boundedText(n->name, sizeof n->name, f.next());
         n->number = hd::looseDecimal(f.next());
         list.append(n);
         return true;
@@ -194,7 +195,7 @@ BRAMLIN_API HdSearchInputExtNode *NetworkHdSearchInputExt(int32_t *err, uint8_t 
         if (!n)
             return false;
         FieldReader f{rec, ','};
-        hd::boundedCopy(n->name, sizeof n->name, f.next());
+        hd::boundedText(n->name, sizeof n->name, f.next());
         n->numberA = hd::looseDecimal(f.next());
         n->numberB = hd::looseDecimal(f.next());
         n->small = static_cast<uint8_t>(hd::looseDecimal(f.next()) % 256);
@@ -229,7 +230,7 @@ BRAMLIN_API HdRecordNode *NetworkHdRecordSearch(int32_t *err, int32_t unused, ui
         HdRecordNode *n = newNode<HdRecordNode>();
         if (!n)
             return false;
-        hd::boundedCopy(n->text, sizeof n->text, rec);
+        hd::boundedText(n->text, sizeof n->text, rec);
         list.append(n);
         return true;
     });

@@ -3,6 +3,7 @@
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "florganization.h"
+#include "gbtextcut.h"
 #include "safestring.h"
 #include "skincolors.h"
 
@@ -485,12 +486,12 @@ void CDevice::loadDevice(CFLDevice *doc)
     setSeen();
     m_id = QString::fromUtf8(doc->id);
     setName(displayName(doc->title));
-    SafeStrCpy(m_address, doc->address, sizeof(m_address));
+    gbtext::copyField(m_address, doc->address);
     m_port = doc->port;
-    SafeStrCpy(m_user, doc->user);
+    gbtext::copyField(m_user, doc->user);
     SafeStrCpy(m_password, doc->password);
-    SafeStrCpy(m_type, doc->type);
-    SafeStrCpy(m_title, doc->title);
+    gbtext::copyField(m_type, doc->type);
+    gbtext::copyField(m_title, doc->title);
     m_manufacturer = flReadInt(doc->manufacturer);
     m_channelCount = doc->channelCount;
     m_alarmInputCount = doc->alarmInputCount;

@@ -1,4 +1,5 @@
 #include "florganization.h"
+#include "gbtextcut.h"
 #include "safestring.h"
 #include "bulkmemory.h"
 #include "xmlnesting.h"
@@ -61,10 +62,11 @@ uint64_t readU64(const char *s)
 
 int intAttr(const TiXmlElement *el, const char *name) { return readInt(el->Attribute(name)); }
 
+// The server's texts are GB18030: one cut to its field ends between characters.
 template <size_t N>
 void textAttr(char (&field)[N], const TiXmlElement *el, const char *name)
 {
-    SafeStrCpy(field, el->Attribute(name));
+    gbtext::copyField(field, el->Attribute(name));
 }
 
 bool hasAll(const TiXmlElement *el, std::initializer_list<const char *> names)
@@ -516,7 +518,7 @@ static int readDecoder(const TiXmlElement *el, CFLXmlNode *parent)
             continue;
         auto *ch = new CFLChannel;
         ch->number = numberOf(c);
-        SafeStrCpy(ch->title, c->Attribute("title"), sizeof(ch->title));
+        textAttr(ch->title, c, "title");
         if (d->addChannel(ch->number, ch) != 0)
             delete ch;
     }

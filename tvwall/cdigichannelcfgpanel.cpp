@@ -22,6 +22,7 @@
 #include "ctitlebar.h"
 #include "itemdragrows.h"
 #include "modalseam.h"
+#include "gbtextcut.h"
 #include "skincolors.h"
 #include "tvwalllog.h"
 
@@ -45,7 +46,8 @@ void fillDecoderEntry(RemoteChannelEntry &e, CDevice *device, int channelNumber)
     e.streamType = 0;
     // A device that registered itself logs in with its title as the user name.
     const char *user = device->isAutoRegister() ? device->titleBytes() : device->user();
-    putField(e.userName, user, qstrnlen(user, 64));
+    // A title as user name may be longer than the field: cut between GB18030 characters.
+    putField(e.userName, user, gbtext::fit(user, qstrnlen(user, 256), sizeof e.userName - 1));
     putField(e.password, device->password(), qstrnlen(device->password(), 64));
 }
 

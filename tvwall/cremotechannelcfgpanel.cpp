@@ -16,6 +16,7 @@
 #include "ctitlebar.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "textbytes.h"
 
 namespace {
 
@@ -24,10 +25,11 @@ QString fromGb(const char *text, size_t length)
     return QTextCodec::codecForName("GB18030")->toUnicode(text, int(length));
 }
 
+// The text in the local 8-bit encoding, cut between characters to fit the field.
 template <size_t N>
 void putLocal(char (&field)[N], const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = TextBytes::encode(text, int(N) - 1, TextBytes::local());
     putField(field, bytes.constData(), size_t(bytes.size()));
 }
 

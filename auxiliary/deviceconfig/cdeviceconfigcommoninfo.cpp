@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "cclient.h"
 #include "configbytes.h"
+#include "configread.h"
 #include "deviceconfiglog.h"
 
 CDeviceConfigCommonInfo *CDeviceConfigCommonInfo::s_instance = nullptr;
@@ -52,13 +52,21 @@ int CDeviceConfigCommonInfo::refresh()
                           {CapabilityCommand, &m_capabilities},
                           {EncodeCapabilityCommand, &m_encodeCapability}};
     int result = 0;
+    bool failed = false;
     for (const Step &s : steps) {
-        int32_t returned = 0;
-        result = CClient::instance()->getDeviceConfig(m_deviceId, -1, s.command, s.block->data(),
-                                                      s.block->size(), &returned, 0);
-        qCDebug(lcDeviceConfig) << "block" << s.command << "of" << m_deviceId << "->" << result;
-        if (result <= 0)
-            break;
+        if (failed) {
+            // Not read for this device: nothing of an earlier one stays to be answered from.
+            s.block->fill('\0');
+            continue;
+        }
+        const ConfigRead r = readConfigBlock(m_deviceId, -1, s.command, s.block->data(), s.block->size());
+        result = r.result;
+        if (r.whole)
+            continue;
+        failed = true;
+        s.block->fill('\0');
+        if (result > 0)
+            result = 0; // a short answer is no answer
     }
     return result;
 }

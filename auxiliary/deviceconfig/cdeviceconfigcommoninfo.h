@@ -25,8 +25,9 @@ public:
 
     // A different id is stored and fetched at once, on the calling thread; the same id does nothing.
     void setDevice(const QString &deviceId);
-    // Reads 17, 101, 100, 50 in turn, each only after the previous one gave more than 0;
-    // returns the last result.
+    // Reads 17, 101, 100, 50 in turn, each only after the previous one was read whole; returns
+    // the last result (0 for a short answer). A block not read whole is left zero-filled, as are
+    // those after it.
     virtual int refresh();
 
     bool hasDevice() const { return m_hasDevice; }

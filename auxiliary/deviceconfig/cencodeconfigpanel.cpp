@@ -11,6 +11,7 @@
 #include "cdeviceconfigcommoninfo.h"
 #include "cinitlanguage.h"
 #include "configbytes.h"
+#include "configread.h"
 #include "deviceconfiglog.h"
 #include "ui_cencodeconfigpanel.h"
 
@@ -534,22 +535,28 @@ int CEncodeConfigPanel::getConfig()
     if (c < 0 || c >= Channels)
         return -1;
 
-    CClient *client = CClient::instance();
+    // Blocks this fetch does not read must not answer for it.
+    std::fill(std::begin(m_fetched), std::end(m_fetched), false);
+    std::memset(m_states.data(), 0, m_states.size() * sizeof(DigitalChannelState));
+    std::memset(m_digitalConfigs.data(), 0, m_digitalConfigs.size() * sizeof(DigitalChannelConfig));
+
     int last = 0;
     int failures = 0;
     auto read = [&](int command, void *buffer, int size) {
-        int32_t returned = 0;
-        last = client->getDeviceConfig(id, -1, command, buffer, size, &returned, 0);
-        qCDebug(lcDeviceConfig) << "encoding block" << command << "of" << id << "->" << last;
-        return last;
+        const ConfigRead r = readConfigBlock(id, -1, command, buffer, size);
+        last = r.result;
+        if (!r.whole)
+            ++failures;
+        return r;
     };
+    // Result 2 gives back what this page read or sent last, which stands for this device only.
+    const bool savedFromThisDevice = m_savedDevice == id;
 
     if (info->supportsDigitalChannels()) {
-        std::fill(std::begin(m_fetched), std::end(m_fetched), false);
         if (info->digitalChannelCount() != 0) {
             read(DigitalStateCommand, m_states.data(), DigitalStateBlockSize);
             read(DigitalConfigCommand, m_digitalConfigs.data(), int(m_digitalConfigs.size() * sizeof(DigitalChannelConfig)));
-            if (c < n)
+            if (failures != 0 || c < n)
                 return -1;
             const int d = c - n;
             if (d < Channels) {
@@ -573,42 +580,63 @@ int CEncodeConfigPanel::getConfig()
 
     if (info->hasFlag118()) {
         std::vector<ChannelEncodeConfig> records(Channels);
-        if (read(EncodeConfigCommand, records.data(), EncodeConfigBlockSize) > 0)
-            m_working = records;
+        if (!read(EncodeConfigCommand, records.data(), EncodeConfigBlockSize).whole)
+            return -1;
+        m_working = records;
     } else {
         if (info->isVersionAtLeast26207Checked() && !(info->supportsDigitalChannels() && n == 0)) {
-            if (read(EncodeShortCommand, m_short.data(), EncodeShortBlockSize) == 1) {
+            std::vector<ChannelEncodeShort> shorts(Channels);
+            const ConfigRead r = read(EncodeShortCommand, shorts.data(), EncodeShortBlockSize);
+            if (r.whole && r.result == 1) {
+                m_short = shorts;
                 for (int j = 0; j < qMin(n, int(Channels)); ++j) {
                     m_working[size_t(j)].main() = m_short[size_t(j)].main;
                     m_working[size_t(j)].sub() = m_short[size_t(j)].sub;
                 }
+                m_saved = m_working;
+                m_savedDevice = id;
+            } else if (r.whole && r.result == 2 && savedFromThisDevice) {
+                m_working = m_saved;
+            } else {
+                return -1;
             }
-        }
-        if (last == 1)
+        } else if (n > 0) {
+            // Local channels whose records nothing has read.
+            return -1;
+        } else if (last == 1) {
             m_saved = m_working;
-        else if (last == 2)
+            m_savedDevice.clear();
+        } else if (last == 2) {
             m_working = m_saved;
-        else
-            ++failures;
+        } else {
+            return -1;
+        }
     }
     if (info->hasFlag3()) {
         QByteArray extra(ExtraBlockSize, '\0');
-        const int r = read(ExtraCommand, extra.data(), extra.size());
-        if (r == 1) {
+        const ConfigRead r = read(ExtraCommand, extra.data(), extra.size());
+        if (r.whole && r.result == 1) {
             m_extra = extra;
             m_savedExtra = extra;
-        } else if (r == 2) {
+            m_savedExtraDevice = id;
+        } else if (r.whole && r.result == 2 && m_savedExtraDevice == id) {
             m_extra = m_savedExtra;
+        } else {
+            return -1;
         }
     }
+    // The AHD mask names the resolutions of local channels: a device with some must give it.
     uint8_t ahd[AhdMaskSize] = {};
-    if (read(AhdMaskCommand, ahd, AhdMaskSize) == 1)
+    const ConfigRead mask = read(AhdMaskCommand, ahd, AhdMaskSize);
+    if (mask.whole && mask.result == 1)
         std::memcpy(m_ahd, ahd, sizeof m_ahd);
+    else if (n > 0)
+        return -1;
     else
         std::memset(m_ahd, 0, sizeof m_ahd);
 
     // A page that could not read what it shows is not loaded: Apply would write made-up records.
-    if (failures != 0 || !prepareShow())
+    if (!prepareShow())
         return -1;
     emit showRequested();
     return base;
@@ -676,12 +704,10 @@ bool CEncodeConfigPanel::fetchDigitalChannel(int digital)
 {
     if (digital < 0 || digital >= Channels)
         return false;
-    CClient *client = CClient::instance();
     const QString id = deviceId();
-    int32_t returned = 0;
     RemoteDeviceBlock block;
     std::memset(&block, 0, sizeof block);
-    if (client->getDeviceConfig(id, digital, RemoteDeviceCommand, &block, int(sizeof block), &returned, 0) <= 0)
+    if (!readConfigBlock(id, digital, RemoteDeviceCommand, &block, int(sizeof block)).whole)
         return false;
     m_remote[size_t(digital)] = block;
     const int n = block.remoteChannelCount;
@@ -689,7 +715,7 @@ bool CEncodeConfigPanel::fetchDigitalChannel(int digital)
     if (r < 0)
         return false;
     std::vector<ChannelEncodeShort> remote(Channels);
-    if (client->getDeviceConfig(id, digital, RemoteEncodeCommand, remote.data(), RemoteEncodeBlockSize, &returned, n) <= 0)
+    if (!readConfigBlock(id, digital, RemoteEncodeCommand, remote.data(), RemoteEncodeBlockSize, -1, n).whole)
         return false;
     std::copy(remote.begin(), remote.end(), m_remoteEncoding.begin() + digital * Channels);
     if (remote[size_t(r)].main.interval == 0)
@@ -1418,12 +1444,16 @@ int CEncodeConfigPanel::setConfig()
         }
         // Only what went to the device counts as saved.
         m_saved[size_t(c)] = working;
+        if (m_savedDevice != id)
+            m_savedDevice.clear();
     }
     if (info->hasFlag3() && m_extra != m_savedExtra) {
         const int r = client->setDeviceConfig(id, -1, ExtraCommand, m_extra.constData(), m_extra.size());
         if (failed(r))
             return -1;
         m_savedExtra = m_extra;
+        if (m_savedExtraDevice != id)
+            m_savedExtraDevice.clear();
     }
     const int d = digitalIndex();
     if (m_digitalMode && selection() == DigitalChannel && d >= 0 && m_fetched[d]) {

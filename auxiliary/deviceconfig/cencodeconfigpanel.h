@@ -181,6 +181,10 @@ private:
     std::vector<ChannelEncodeShort> m_short;
     QByteArray m_extra;
     QByteArray m_savedExtra;
+    // The device whose whole read the saved records (the saved extra block) hold; a read
+    // answering 2 ("as before") gives them back only for that device.
+    QString m_savedDevice;
+    QString m_savedExtraDevice;
     bool m_showFailed = false;
     // The job running or last run is a fetch.
     bool m_fetching = false;

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QPixmap>
+#include <QTextCodec>
 
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "configbytes.h"
+#include "configread.h"
 #include "coverplayosdwidget.h"
 #include "deviceconfiglog.h"
+#include "textbytes.h"
 #include "ui_cencodeoverlayconfig.h"
 
 COutputModeConfig::COutputModeConfig(QWidget *parent)
@@ -77,29 +81,57 @@ int COutputModeConfig::getConfig()
     if (id.isEmpty())
         return 0;
     emit capture();
-    m_titlesRead = false;
-    m_overlayRead = false;
-    CClient *client = CClient::instance();
-    int32_t returned = 0;
+    m_loaded = false;
     QByteArray titles(TitlesSize, '\0');
-    int result = client->getDeviceConfig(id, ch, TitlesCommand, titles.data(), titles.size(), &returned, 0);
-    if (result <= 0)
-        return result;
-    m_titles = titles;
-    m_titlesRead = true;
     QByteArray overlay(OverlaySize, '\0');
-    result = client->getDeviceConfig(id, ch, OverlayCommand, overlay.data(), overlay.size(), &returned, 0);
-    if (result <= 0)
-        return result;
-    m_overlay = overlay;
-    m_overlayRead = true;
     QByteArray general(GeneralSize, '\0');
-    result = client->getDeviceConfig(id, ch, GeneralCommand, general.data(), general.size(), &returned, 0);
-    if (result > 0)
-        m_general = general;
-    if (result >= 0)
-        emit updateUI(nodeType(), id, ch);
+    // All three or nothing: a page showing a block that was not read would send it back.
+    const struct
+    {
+        int command;
+        QByteArray *block;
+    } reads[] = {{TitlesCommand, &titles}, {OverlayCommand, &overlay}, {GeneralCommand, &general}};
+    int result = 0;
+    for (const auto &read : reads) {
+        const ConfigRead r = readConfigBlock(id, ch, read.command, read.block->data(), read.block->size());
+        if (!r.whole)
+            return r.result > 0 ? 0 : r.result;
+        result = r.result;
+    }
+    m_titles = titles;
+    m_overlay = overlay;
+    m_general = general;
+    m_loaded = true;
+    emit updateUI(nodeType(), id, ch);
     return result;
+}
+
+void COutputModeConfig::prepareGetConfig()
+{
+    m_fetching = true;
+}
+
+void COutputModeConfig::onHandleEnd(int result)
+{
+    if (result <= 0 && m_fetching)
+        showNoValues();
+    CConfigPageBase::onHandleEnd(result);
+}
+
+void COutputModeConfig::showNoValues()
+{
+    m_acceptedTitle.clear();
+    const QSignalBlocker blockEdit(ui->lineEditChannelName);
+    ui->lineEditChannelName->clear();
+    for (QCheckBox *box : {ui->checkBoxEnableChannel, ui->checkBoxEnableTime, ui->checkBoxReginMaskOverLay}) {
+        const QSignalBlocker blockBox(box);
+        box->setChecked(false);
+    }
+    ui->toolButtonAddReginMask->setEnabled(false);
+    // The boxes hold the texts of the last good fetch: gone, so that a check box switched on
+    // now shows an empty box, not those.
+    delete m_titleBox.data();
+    delete m_timeBox.data();
 }
 
 void COutputModeConfig::onUpdateConfig(int, const QString &, int)
@@ -211,13 +243,30 @@ void COutputModeConfig::onTimeStateChanged(int state)
 void COutputModeConfig::onChannelNameChanged(int, int)
 {
     const QString text = ui->lineEditChannelName->text();
-    if (text.contains(QLatin1Char('\\')) || text.size() > MaxTitleChars) {
+    // A title whose bytes do not fit its slot would be stored cut while the box and the bitmap
+    // showed it whole: refused like one that is too long.
+    if (text.contains(QLatin1Char('\\')) || text.size() > MaxTitleChars || !titleFits(text)) {
         ui->lineEditChannelName->setText(m_acceptedTitle);
         return;
     }
     if (text == m_acceptedTitle)
         return;
     m_acceptedTitle = text;
+    showTitle(text);
+}
+
+bool COutputModeConfig::titleFits(const QString &title)
+{
+    return TextBytes::local()->fromUnicode(title).size() <= MaxTitleBytes;
+}
+
+QByteArray COutputModeConfig::titleBytes(const QString &title)
+{
+    return TextBytes::encode(title, MaxTitleBytes, TextBytes::local());
+}
+
+void COutputModeConfig::showTitle(const QString &text)
+{
     COverplayOSDWidget *box = ensureBox(COverplayOSDWidget::ChannelTitle);
     box->resize(boxWidth(box, text), BoxHeight);
     const QRect area = previewRect();
@@ -282,8 +331,20 @@ void COutputModeConfig::packTitleBitmap(const QImage &image, QByteArray *block)
 
 void COutputModeConfig::prepareSetConfig()
 {
+    m_fetching = false;
     ApplyState s;
-    s.title = ui->lineEditChannelName->displayText().toLocal8Bit();
+    const QString shown = ui->lineEditChannelName->displayText();
+    s.title = titleBytes(shown);
+    // A title the slot cannot hold whole is shown as it will be stored, in the line edit and,
+    // when it shows the title, in the box, so that the bitmap drawn from the box agrees.
+    const QString stored = TextBytes::local()->toUnicode(s.title);
+    if (stored != shown) {
+        const bool boxShowsTitle = m_titleBox && m_titleBox->text() == shown;
+        m_acceptedTitle = stored;
+        ui->lineEditChannelName->setText(stored);
+        if (boxShowsTitle)
+            showTitle(stored);
+    }
     s.channelOn = ui->checkBoxEnableChannel->isChecked();
     s.timeOn = ui->checkBoxEnableTime->isChecked();
     const QRect area = previewRect();
@@ -307,7 +368,7 @@ int COutputModeConfig::setConfig()
     const ApplyState s = m_pending;
     const QString id = deviceId();
     const int ch = channel();
-    if (!m_titlesRead || !m_overlayRead) {
+    if (!m_loaded) {
         qCDebug(lcDeviceConfig) << "OSD blocks of" << id << ch << "were not read: nothing written";
         return 0;
     }

@@ -32,6 +32,8 @@ public:
         BitmapBytes = BitmapSize - 8,
         TitleSlots = 32,
         TitleSlotBytes = 64,
+        // A title's bytes in its slot, before the terminating zero.
+        MaxTitleBytes = TitleSlotBytes - 1,
         MaxTitleChars = 64,
         PositionUnit = 8192,
         BoxHeight = 24,
@@ -59,6 +61,10 @@ public:
     // Black (opaque) pixels become 1 bits, row after row with no padding, first pixel in the
     // most significant bit; width and height go in front.
     static void packTitleBitmap(const QImage &image, QByteArray *block);
+    // The title in the local 8-bit encoding fits its slot whole.
+    static bool titleFits(const QString &title);
+    // The title's bytes for its slot: at most MaxTitleBytes, cut between characters.
+    static QByteArray titleBytes(const QString &title);
 
     QByteArray titlesBlock() const { return m_titles; }
     QByteArray overlayBlock() const { return m_overlay; }
@@ -72,6 +78,7 @@ public:
     QCheckBox *regionMaskCheck() const;
     QToolButton *addMaskButton() const;
     QString acceptedTitle() const { return m_acceptedTitle; }
+    bool isLoaded() const { return m_loaded; }
 
 signals:
     void capture();
@@ -89,11 +96,19 @@ public slots:
     void onSliderValueChanged(int value);
     void onUpdateCapturePic(const QString &file);
 
+public slots:
+    void onHandleEnd(int result) override;
+
 protected:
+    void prepareGetConfig() override;
     void prepareSetConfig() override;
 
 private:
+    // After a failed fetch: no title, nothing checked, no box.
+    void showNoValues();
     COverplayOSDWidget *ensureBox(int kind);
+    // The title box takes the text, sized for it; it stays where it is.
+    void showTitle(const QString &text);
     QImage titleBoxPicture() const;
 
     // What an apply job needs of the widgets, taken on the GUI thread before it starts.
@@ -118,8 +133,10 @@ private:
     QByteArray m_overlay;
     QByteArray m_general;
     QByteArray m_bitmap;
-    // Only blocks read from the device are written back to it.
-    bool m_titlesRead = false;
-    bool m_overlayRead = false;
+    // The titles, overlay and general blocks were all read by the last fetch: only then does
+    // an apply write anything back.
+    bool m_loaded = false;
+    // The job running or last run is a fetch.
+    bool m_fetching = false;
     ApplyState m_pending;
 };

@@ -1,5 +1,6 @@
 // Device configuration blocks and their sizes per command, the channel title block and the name
 // bitmap, the decoder split table, password change, media server and broadcast.
+#include <QTextCodec>
 #include <QtTest>
 #include <cstring>
 
@@ -48,6 +49,7 @@ private slots:
     void genericCallsPassThrough();
     void titlesOfChannels();
     void titlesOfDigitalChannels();
+    void titleBlockBoundedAndCut_data();
     void titleBlockBoundedAndCut();
     void singleChannelTitleAndBitmap();
     void titleOfUnknownOrEmptyTree();
@@ -188,17 +190,33 @@ void TestDeviceConfig::titlesOfDigitalChannels()
         QCOMPARE(titleEntry(block, j), QByteArray(64, '\0'));
 }
 
+void TestDeviceConfig::titleBlockBoundedAndCut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("entry");
+    const QString bei = QStringLiteral("北");
+    QTest::newRow("70 bytes") << QString(70, QLatin1Char('N')) << QByteArray(64, 'N');
+    QTest::newRow("64 bytes, multi-byte last") << "A" + bei.repeated(21) << ("A" + bei.repeated(21)).toUtf8();
+    QTest::newRow("65 bytes, multi-byte across the end") << "AB" + bei.repeated(21)
+                                                          << ("AB" + bei.repeated(20)).toUtf8() + QByteArray(2, '\0');
+}
+
 void TestDeviceConfig::titleBlockBoundedAndCut()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, entry);
+    if (QTextCodec::codecForLocale()->mibEnum() != 106)
+        QSKIP("the entries here are counted in UTF-8, the local encoding of the test machine");
     CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1003"));
     CChannel *first = device->getChannel(0, KindChannel);
     const QString oldName = first->name();
-    first->setName(QString(70, QLatin1Char('N')));
+    first->setName(name);
     client()->setChannelTitleOsd(QStringLiteral("D1003"));
     first->setName(oldName);
     const QByteArray block = CorsettControl::configBlock(2, QStringLiteral("D1003"), -1);
-    // 70 bytes cut to the 64 of the entry, no terminating zero; the next entry untouched by it.
-    QCOMPARE(titleEntry(block, 0), QByteArray(64, 'N'));
+    // Cut to the 64 bytes of the entry between characters, no terminating zero when full; the
+    // next entry untouched by it.
+    QCOMPARE(titleEntry(block, 0), entry);
     QCOMPARE(titleEntry(block, 1).left(1), device->getChannel(1, KindChannel)->name().toLocal8Bit().left(1));
 }
 
@@ -224,6 +242,18 @@ void TestDeviceConfig::singleChannelTitleAndBitmap()
     QCOMPARE(size[1], 24);
     // 64 x 24 / 8 = 192 bytes of bitmap; everything after them stays zero.
     QCOMPARE(bitmap.mid(8 + 192), QByteArray(36872 - 8 - 192, '\0'));
+
+    // A name longer than its entry: the bitmap shows the 21 characters the entry holds, not 24.
+    if (QTextCodec::codecForLocale()->mibEnum() != 106)
+        return;
+    const QString bei = QStringLiteral("北");
+    device->setName(bei.repeated(24));
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1004")), 0);
+    device->setName(oldName);
+    QCOMPARE(titleEntry(CorsettControl::configBlock(2, QStringLiteral("D1004"), -1), 0),
+             bei.repeated(21).toUtf8() + '\0');
+    std::memcpy(size, CorsettControl::configBlock(18, QStringLiteral("D1004"), 0).constData(), 8);
+    QCOMPARE(size[0], 21 * 16);
 }
 
 void TestDeviceConfig::titleOfUnknownOrEmptyTree()

@@ -325,6 +325,12 @@ void TestMonitorScheme::taskAndProjectOperations()
     const QByteArray longName(80, 'L');
     doc.AddTask(longName.constData(), 1);
     QVERIFY(doc.TaskExists(longName.constData()));
+    // GB18030 names are cut between characters: 40 two-byte ones keep 31 (62 bytes).
+    const QByteArray gbName = QByteArray("\xB1\xB1").repeated(40);
+    MonitorTask *gb = doc.AddTask(gbName.constData(), 1);
+    QCOMPARE(QByteArray(gb->Name()), gbName.left(62));
+    QVERIFY(doc.TaskExists(gbName.constData()));
+    QVERIFY(doc.RemoveTask(gbName.constData()) == 0);
 
     MonitorProject *day = doc.AddProject("Day");
     MonitorProject *night = doc.AddProject("Night");

@@ -250,6 +250,48 @@ private slots:
         QCOMPARE(m_fake->requestCount(), sent);
     }
 
+    // The decoder's texts are GB18030: an input name (15 bytes) or a record file name (63 bytes)
+    // longer than its field keeps the characters that fit whole.
+    void textsCutBetweenCharacters_data()
+    {
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("kept");
+        const QByteArray bei("\xB1\xB1");
+        const QByteArray smile("\x94\x39\xFC\x36");
+        QTest::newRow("input name, 2-byte across 15") << false << bei.repeated(8) << 14;
+        QTest::newRow("input name, 4-byte across 15") << false << "ab" + smile.repeated(4) << 14;
+        QTest::newRow("input name, 2-byte ends at 15") << false << "a" + bei.repeated(8) << 15;
+        QTest::newRow("record file, 2-byte across 63") << true << bei.repeated(40) << 62;
+        QTest::newRow("record file, 4-byte across 63") << true << "abc" + smile.repeated(20) << 63;
+        QTest::newRow("record file, 4-byte three bytes in") << true << "a" + smile.repeated(20) << 61;
+    }
+
+    void textsCutBetweenCharacters()
+    {
+        QFETCH(bool, record);
+        QFETCH(QByteArray, text);
+        QFETCH(int, kept);
+        int32_t e = 99;
+        QByteArray got;
+        if (record) {
+            m_fake->scriptFrame(packet(3, 3, 0, 0, text.toStdString()));
+            const TimeFields t{2024, 1, 2, 3, 4, 5};
+            HdRecordNode *list = NetworkHdRecordSearch(&e, 0, 1, 1, 1, t.data(), t.data(), m_socket);
+            QVERIFY(list);
+            got = QByteArray(list->text);
+            NetworkHdFreeRecordSearch(list);
+        } else {
+            m_fake->scriptFrame(packet(3, 2, 0, 0, (text + ",5").toStdString()));
+            HdSearchInputNode *list = NetworkHdSearchInput(&e, m_socket);
+            QVERIFY(list);
+            got = QByteArray(list->name);
+            NetworkHdFreeSearchInputList(list);
+        }
+        QCOMPARE(e, 0);
+        QCOMPARE(got, text.left(kept));
+    }
+
     void recordSearch_data()
     {
         QTest::addColumn<TimeFields>("begin");

@@ -1,4 +1,5 @@
 // The organisation reader: result codes, what the document keeps, rights and field widths.
+#include <QTextCodec>
 #include <QtTest>
 
 #include "florganization.h"
@@ -56,6 +57,8 @@ private slots:
     void rights_data();
     void rights();
     void fieldWidths();
+    void multiByteTextsCutBetweenCharacters_data();
+    void multiByteTextsCutBetweenCharacters();
     void integersAndNumbers();
     void refusedTexts_data();
     void refusedTexts();
@@ -264,6 +267,55 @@ void TestOrgReader::fieldWidths()
     check(dec->channels().begin()->second->title, 256);
     // A title of 300 bytes keeps its first 255.
     QCOMPARE(QByteArray(d->title), QByteArray(t300.c_str(), 255));
+}
+
+// The server's texts are GB18030: a text longer than its field keeps the characters that fit
+// whole, so that it reads back without a broken character at its end.
+void TestOrgReader::multiByteTextsCutBetweenCharacters_data()
+{
+    QTest::addColumn<QByteArray>("where");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("kept");
+    const QByteArray bei("\xB1\xB1");          // two bytes
+    const QByteArray smile("\x94\x39\xFC\x36"); // four bytes
+    QTest::newRow("device title, 2-byte across 255") << QByteArray("device title") << bei.repeated(200) << 254;
+    QTest::newRow("device title, 2-byte ends at 255") << QByteArray("device title") << "A" + bei.repeated(200) << 255;
+    QTest::newRow("device user, 2-byte across 63") << QByteArray("device user") << bei.repeated(40) << 62;
+    QTest::newRow("device user, 4-byte across 63") << QByteArray("device user") << "AB" + smile.repeated(20) << 62;
+    QTest::newRow("channel title") << QByteArray("channel title") << "A" + bei.repeated(127) + smile << 255;
+    QTest::newRow("decoder channel title") << QByteArray("decoder channel title") << bei.repeated(130) << 254;
+    QTest::newRow("department name") << QByteArray("department name") << "AB" + bei.repeated(130) << 254;
+    QTest::newRow("fits whole") << QByteArray("device user") << bei.repeated(31) << 62;
+}
+
+void TestOrgReader::multiByteTextsCutBetweenCharacters()
+{
+    QFETCH(QByteArray, where);
+    QFETCH(QByteArray, text);
+    QFETCH(int, kept);
+    const std::string t(text.constData(), size_t(text.size()));
+    auto value = [&](const char *name, const char *plain) { return where == name ? t : std::string(plain); };
+    const std::string xml = "<Organization grade=\"2\" id=\"7\"><Department id=\"1\" type=\"x\" name=\""
+        + value("department name", "Dep") + "\"><Device id=\"D1\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"10.0.0.1\" desc=\"d\" "
+        + "channel=\"1\" title=\"" + value("device title", "Dev") + "\" rights=\"\" user=\"" + value("device user", "u")
+        + "\"><Channel num=\"1\" id=\"C1\" camera=\"c\" title=\"" + value("channel title", "Ch") + "\"/></Device>"
+        + "<Decoder id=\"X\" type=\"t\" ip=\"10.0.0.2\" title=\"T\" rights=\"\"><Channel num=\"1\" title=\""
+        + value("decoder channel title", "Out") + "\"/></Decoder></Department></Organization>";
+    CFLOrganization doc;
+    QCOMPARE(doc.Parse(xml.c_str()), 0);
+    CFLDevice *d = doc.firstDepartment()->firstDevice();
+    QVERIFY(d);
+    const char *field = where == "device title" ? d->title
+                        : where == "device user" ? d->user
+                        : where == "channel title" ? d->firstChannel()->title
+                        : where == "department name" ? doc.firstDepartment()->name
+                                                     : doc.firstDepartment()->decoders().begin()->second->channels().begin()->second->title;
+    const QByteArray got(field);
+    QCOMPARE(got, text.left(kept));
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("GB18030")->toUnicode(got.constData(), got.size(), &state);
+    QCOMPARE(state.invalidChars, 0);
+    QCOMPARE(state.remainingChars, 0);
 }
 
 void TestOrgReader::integersAndNumbers()

@@ -374,6 +374,39 @@ private slots:
         QCOMPARE(int(e.reserved2[7]), 0x5a);
     }
 
+    // Typed texts longer than their entry fields keep the characters that fit whole, in the
+    // local encoding they are written in.
+    void entryTextsCutBetweenCharacters_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        const QString bei = QStringLiteral("北");
+        QTest::newRow("name, 3-byte across 63") << "configName" << "A" + bei.repeated(21) << "A" + bei.repeated(20);
+        QTest::newRow("user, 3-byte across 63") << "userName" << bei.repeated(22) << bei.repeated(21);
+        QTest::newRow("password, 3-byte across 63") << "password" << "ab" + bei.repeated(21) << "ab" + bei.repeated(20);
+    }
+
+    void entryTextsCutBetweenCharacters()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        RemoteChannelEntry e;
+        std::memset(&e, 0, sizeof e);
+        if (QTextCodec::codecForLocale()->mibEnum() != 106)
+            QSKIP("the texts here are counted in UTF-8, the local encoding of the test machine");
+        CRemoteChannelCfgPanel d;
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        d.m_leIp->setText(QStringLiteral("10.0.0.5"));
+        QLineEdit *edit = field == "configName" ? d.m_leCfgName : field == "userName" ? d.m_leUserName : d.m_lePassword;
+        edit->setText(text);
+        d.onOk();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        const char *bytes = field == "configName" ? e.configName : field == "userName" ? e.userName : e.password;
+        QCOMPARE(QByteArray(bytes), kept.toUtf8());
+    }
+
     void remoteDialogRefusesTheDecoderAndBadTyping()
     {
         RemoteChannelEntry e;

@@ -78,29 +78,55 @@ private slots:
         QCOMPARE(ConfigFixture::reads().size(), 8);
     }
 
+    // A block not read whole (failed, empty or short) stops the refresh and leaves it and every
+    // later block empty: nothing of the device selected before answers for the new one.
+    void stopsAfterFailingRead_data()
+    {
+        QTest::addColumn<QString>("answer"); // of command 101
+        QTest::addColumn<int>("result");
+        QTest::newRow("fails") << "error" << -114;
+        QTest::newRow("empty") << "empty" << 0;
+        QTest::newRow("short") << "short" << 0;
+    }
+
     void stopsAfterFailingRead()
     {
+        QFETCH(QString, answer);
+        QFETCH(int, result);
         info()->setDevice(QStringLiteral("D1002"));
-        const QByteArray oldCaps = info()->capabilityBlock();
-        // D1003 answers the general block only.
+        QVERIFY(info()->hasFlag0());
+        // D1003 answers the general block only, and its system information as the row says.
         QByteArray general(192, '\0');
         general.replace(0, 4, i32Bytes(1999));
         ConfigFixture::storeBlock(QStringLiteral("D1003"), -1, 17, general);
+        if (answer == "short")
+            ConfigFixture::storeBlock(QStringLiteral("D1003"), -1, 101, QByteArray(400, '\x07'));
         CorsettControl::clearCalls();
+        if (answer == "error") {
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), 192);
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
+        }
 
         info()->setDevice(QStringLiteral("D1003"));
         QCOMPARE(ConfigFixture::reads(), (QStringList{"17/-1/192", "101/-1/816"}));
-        QCOMPARE(i32At(info()->generalBlock(), 0), 1999);
-        QCOMPARE(info()->capabilityBlock(), oldCaps);
-        QVERIFY(info()->hasFlag0());
-        QCOMPARE(info()->refresh(), 0);
+        if (answer != "error") // a scripted answer fills nothing
+            QCOMPARE(i32At(info()->generalBlock(), 0), 1999);
+        QCOMPARE(info()->systemInfoBlock(), QByteArray(816, '\0'));
+        QCOMPARE(info()->capabilityBlock(), QByteArray(144, '\0'));
+        QCOMPARE(info()->encodeCapabilityBlock(), QByteArray(9132, '\0'));
+        QVERIFY(!info()->hasFlag0());
+        QCOMPARE(info()->localChannelCount(), 0);
 
-        // A failure on the first read leaves every block as it was.
-        CorsettControl::clearCalls();
+        // The result of the read that stopped it, 0 for a short one; a failing first read
+        // leaves nothing either.
+        if (answer == "error") {
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), 192);
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
+        }
+        QCOMPARE(info()->refresh(), result);
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
         QCOMPARE(info()->refresh(), -114);
-        QCOMPARE(ConfigFixture::reads().size(), 1);
-        QCOMPARE(i32At(info()->generalBlock(), 0), 1999);
+        QCOMPARE(info()->generalBlock(), QByteArray(192, '\0'));
     }
 
     void versionChecks_data()

@@ -113,21 +113,6 @@ private slots:
         QCOMPARE(itemTexts(page.list(0, "resolution")), names);
     }
 
-    void failedMaskReadClearsTheMask()
-    {
-        // D1001 answers like D1002 but has no block 54.
-        copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53});
-        CEncodeConfigPanel page;
-        page.setDevice(QStringLiteral("D1002C02"), 4);
-        QVERIFY(ConfigFixture::waitIdle(&page));
-        QVERIFY(itemTexts(page.list(0, "resolution")).contains("AHD-H/1080P"));
-        page.setDevice(QStringLiteral("D1001C02"), 4);
-        QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(ConfigFixture::reads().last(), QStringLiteral("54/-1/16"));
-        QVERIFY(itemTexts(page.list(0, "resolution")).contains("1080P"));
-        QVERIFY(!itemTexts(page.list(0, "resolution")).contains("AHD-H/1080P"));
-    }
-
     void allChannelsEntryShowsChannelZero()
     {
         // D1001 answers as a four-channel recorder here: its channel 5 (number 4) is the entry.
@@ -247,6 +232,121 @@ private slots:
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(ConfigFixture::writes(), QStringList());
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 0);
+    }
+
+    // Every block the fetch reads must come whole. The failing read is the row's command: an
+    // error (-114), an empty answer (0), a short block, or "as before" (2) with nothing read
+    // before for this device; on a page that showed the device a moment ago, or on a new one.
+    void blockReadFailures_data()
+    {
+        QTest::addColumn<QString>("channelId");
+        QTest::addColumn<bool>("records396"); // capability byte 118 set
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("blockChannel");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("afterGoodFetch");
+        for (bool after : {true, false}) {
+            const char *when = after ? "after a good fetch" : "first fetch";
+            for (const char *answer : {"error", "empty", "short"})
+                QTest::addRow("56 %s, %s", answer, when) << "D1002C02" << true << 56 << -1 << answer << after;
+            QTest::addRow("0 error, %s", when) << "D1002C02" << false << 0 << -1 << "error" << after;
+            QTest::addRow("0 short, %s", when) << "D1002C02" << false << 0 << -1 << "short" << after;
+            QTest::addRow("53 error, %s", when) << "D1002C02" << false << 53 << -1 << "error" << after;
+            QTest::addRow("54 empty, %s", when) << "D1002C02" << false << 54 << -1 << "empty" << after;
+            QTest::addRow("51 error, %s", when) << "D3001C02" << true << 51 << -1 << "error" << after;
+            QTest::addRow("12 error, %s", when) << "D3001C02" << true << 12 << -1 << "error" << after;
+            QTest::addRow("56 of digital error, %s", when) << "D3001C02" << true << 56 << -1 << "error" << after;
+            QTest::addRow("60 short, %s", when) << "D3001C02" << true << 60 << 1 << "short" << after;
+            QTest::addRow("61 short, %s", when) << "D3001C02" << true << 61 << 1 << "short" << after;
+        }
+        QTest::newRow("0 as before, first fetch") << "D1002C02" << false << 0 << -1 << "again" << false;
+        QTest::newRow("53 as before, first fetch") << "D1002C02" << false << 53 << -1 << "again" << false;
+    }
+
+    void blockReadFailures()
+    {
+        QFETCH(QString, channelId);
+        QFETCH(bool, records396);
+        QFETCH(int, command);
+        QFETCH(int, blockChannel);
+        QFETCH(QString, answer);
+        QFETCH(bool, afterGoodFetch);
+        const QString device = channelId.left(5);
+        if (records396 && device == "D1002") {
+            QByteArray caps = CorsettControl::configBlock(100, device, -1);
+            caps[118] = 1;
+            ConfigFixture::storeBlock(device, -1, 100, caps);
+            QByteArray records(25344, '\0');
+            const QByteArray shorts = CorsettControl::configBlock(0, device, -1);
+            for (int c = 0; c < 4; ++c) {
+                records.replace(c * 396, 44, shorts.mid(c * 88, 44));
+                records.replace(c * 396 + 132, 44, shorts.mid(c * 88 + 44, 44));
+            }
+            ConfigFixture::storeBlock(device, -1, 56, records);
+        }
+        CDeviceConfigCommonInfo::instance()->setDevice(device);
+
+        // A good fetch first; its reads tell where the row's command comes.
+        CEncodeConfigPanel shown;
+        CorsettControl::clearCalls();
+        shown.setDevice(channelId, 4);
+        QVERIFY(ConfigFixture::waitIdle(&shown));
+        QVERIFY(shown.isLoaded());
+        QVERIFY(!shown.list(0, "resolution")->currentText().isEmpty());
+        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
+        int at = 0;
+        while (at < calls.size() && calls.at(at).args.at(0).toInt() != command)
+            ++at;
+        QVERIFY2(at < calls.size(), "the good fetch reads the block");
+
+        CEncodeConfigPanel fresh;
+        CEncodeConfigPanel &page = afterGoodFetch ? shown : fresh;
+        if (answer == "short") {
+            const QByteArray block = CorsettControl::configBlock(command, device, blockChannel);
+            ConfigFixture::storeBlock(device, blockChannel, command, block.left(block.size() / 2));
+        } else {
+            // The reads before it answer as they did; a scripted answer fills no buffer.
+            for (int i = 0; i < at; ++i)
+                CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), calls.at(i).result);
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"),
+                                         answer == "error" ? -114 : answer == "empty" ? 0 : 2);
+        }
+        ConfigFixture::clearMessage();
+        page.setDevice(channelId, 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.lastResult() <= 0);
+        QVERIFY(!page.isLoaded());
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        checkNoValues(&page, "after the failed fetch");
+
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(ConfigFixture::writes(), QStringList());
+    }
+
+    // "As before" (2) for the records of command 0, after they were read from the same device:
+    // the records read then are shown again and the fetch succeeds.
+    void asBeforeAfterAGoodFetch()
+    {
+        CDeviceConfigCommonInfo::instance()->setDevice(QStringLiteral("D1002"));
+        CEncodeConfigPanel page;
+        CorsettControl::clearCalls();
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        const QString shown = page.list(0, "resolution")->currentText();
+        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
+        for (const auto &call : calls) {
+            if (call.args.at(0) == "0")
+                break;
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), call.result);
+        }
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), 2);
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        QCOMPARE(page.list(0, "resolution")->currentText(), shown);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextCodec>
 
 #include "cdeviceconfigcommoninfo.h"
 #include "cinitlanguage.h"
@@ -14,6 +15,7 @@
 #include "helper_configfixture.h"
 #include "helper_contrast.h"
 #include "modalseam.h"
+#include "textbytes.h"
 #include "shippedskin.h"
 #include <QToolButton>
 
@@ -205,55 +207,79 @@ private slots:
         QVERIFY(page.regionMaskCheck()->isHidden());
     }
 
+    // Titles (2), overlay (16) and general (17) blocks all come whole, or the fetch fails: no
+    // title, nothing checked, no box shown, and Apply writes nothing.
     void failedFetchTouchesNothing_data()
     {
-        QTest::addColumn<int>("failingRead"); // 0: titles, 1: overlay
-        QTest::newRow("titles") << 0;
-        QTest::newRow("overlay") << 1;
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("afterGoodFetch");
+        for (bool after : {true, false}) {
+            for (int command : {2, 16, 17}) {
+                for (const char *answer : {"error", "short"})
+                    QTest::addRow("%d %s, %s", command, answer, after ? "after a good fetch" : "first fetch")
+                        << command << answer << after;
+            }
+        }
     }
 
     void failedFetchTouchesNothing()
     {
-        QFETCH(int, failingRead);
-        COutputModeConfig page;
-        page.show();
-        // D1003 holds no overlay blocks; titles only when the overlay read is the one to fail.
-        if (failingRead == 1)
-            ConfigFixture::storeBlock(QStringLiteral("D1003"), -1, 2, QByteArray(4096, 'a'));
+        QFETCH(int, command);
+        QFETCH(QString, answer);
+        QFETCH(bool, afterGoodFetch);
+        const QString d1002 = QStringLiteral("D1002");
+        CDeviceConfigCommonInfo::instance()->setDevice(d1002);
+        COutputModeConfig shown;
+        shown.show();
         CorsettControl::clearCalls();
-        page.setDevice(QStringLiteral("D1003C01"), 4);
-        QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(page.lastResult(), 0);
-        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
-        // The shared general block fails first, then the page's own reads.
-        QCOMPARE(ConfigFixture::reads().size(), 1 + 1 + failingRead);
-        QVERIFY(!page.titleBox());
-        QCOMPARE(page.channelNameEdit()->text(), QString());
+        shown.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&shown));
+        QVERIFY(shown.isLoaded());
+        QCOMPARE(ConfigFixture::reads(), (QStringList{"2/0/2048", "16/0/360", "17/0/192"}));
+        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
+        QVERIFY(!shown.channelNameEdit()->text().isEmpty());
+        QVERIFY(shown.titleBox()->isVisible());
 
-        // Nothing read, nothing written back.
+        COutputModeConfig fresh;
+        fresh.show();
+        COutputModeConfig &page = afterGoodFetch ? shown : fresh;
+        if (answer == "short") {
+            QByteArray block = CorsettControl::configBlock(command, d1002, 0);
+            if (block.isEmpty())
+                block = CorsettControl::configBlock(command, d1002, -1);
+            ConfigFixture::storeBlock(d1002, 0, command, block.left(100));
+        } else {
+            for (const auto &call : calls) {
+                if (call.args.at(0).toInt() == command)
+                    break;
+                CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), call.result);
+            }
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
+        }
+        ConfigFixture::clearMessage();
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), answer == "short" ? 0 : -114);
+        QVERIFY(!page.isLoaded());
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        QCOMPARE(page.channelNameEdit()->text(), QString());
+        QVERIFY(!page.channelCheck()->isChecked());
+        QVERIFY(!page.timeCheck()->isChecked());
+        QVERIFY(!page.titleBox() || !page.titleBox()->isVisible());
+        QVERIFY(!page.timeBox() || !page.timeBox()->isVisible());
+        // Switched on again, the boxes show nothing of the fetch before.
+        page.timeCheck()->setChecked(true);
+        QCOMPARE(page.timeBox()->text(), QString());
+
+        // Nothing read, nothing written back, whatever the operator changes.
+        page.channelNameEdit()->setText(QStringLiteral("Typed"));
+        page.channelCheck()->setChecked(true);
         CorsettControl::clearCalls();
         page.apply();
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), 0);
         QVERIFY(ConfigFixture::writes().isEmpty());
-    }
-
-    void generalReadFailingStillFillsControls()
-    {
-        COutputModeConfig page;
-        page.show();
-        ConfigFixture::storeBlock(QStringLiteral("D1003"), 0, 2, QByteArray(2048, '\0'));
-        QByteArray overlay(360, '\0');
-        overlay[249] = 1;
-        overlay.replace(280, 3, "CAM");
-        ConfigFixture::storeBlock(QStringLiteral("D1003"), 0, 16, overlay);
-        page.setDevice(QStringLiteral("D1003C01"), 4);
-        QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(page.lastResult(), 0);
-        QCOMPARE(page.titleBox()->text(), QStringLiteral("CAM"));
-        QVERIFY(page.titleBox()->isVisible());
-        QVERIFY(!page.timeCheck()->isChecked());
-        QVERIFY(!page.timeBox()->isVisible());
     }
 
     void overlayTextWithoutEndIsBounded()
@@ -263,6 +289,7 @@ private slots:
         QByteArray overlay(360, 'Z');
         ConfigFixture::storeBlock(QStringLiteral("D1003"), 1, 16, overlay);
         ConfigFixture::storeBlock(QStringLiteral("D1003"), 1, 2, QByteArray(2048, 'T'));
+        ConfigFixture::storeBlock(QStringLiteral("D1003"), 1, 17, QByteArray(192, '\0'));
         page.setDevice(QStringLiteral("D1003C02"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.titleBox()->text(), QString(80, 'Z'));
@@ -440,6 +467,80 @@ private slots:
         }
         qApp->setStyleSheet(QString());
         QCOMPARE(sent[1], sent[0]);
+    }
+
+    // A title's slot holds 63 bytes of the local encoding: a longer title is refused while
+    // typing, and one that came longer from the device is stored cut between characters. The
+    // slot, the line edit, the box and the bitmap then all hold the same title.
+    void titleAtTheByteLimit_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("kept");
+        const QString bei = QStringLiteral("北");
+        QTest::newRow("typed, A and 21 three-byte") << true << "A" + bei.repeated(21) << "A" + bei.repeated(20);
+        QTest::newRow("typed, 24 three-byte") << true << bei.repeated(24) << bei.repeated(21);
+        QTest::newRow("typed, 21 three-byte fit") << true << bei.repeated(21) << bei.repeated(21);
+        QTest::newRow("fetched 64 bytes, A and 21 three-byte") << false << "A" + bei.repeated(21) << "A" + bei.repeated(20);
+    }
+
+    void titleAtTheByteLimit()
+    {
+        QFETCH(bool, typed);
+        QFETCH(QString, title);
+        QFETCH(QString, kept);
+        if (TextBytes::local()->mibEnum() != 106)
+            QSKIP("the titles here are counted in UTF-8, the local encoding of the test machine");
+        const QString d1004 = QStringLiteral("D1004");
+        if (!typed) {
+            // The device's slot is full: 64 bytes and no terminating zero.
+            QByteArray titles = CorsettControl::configBlock(2, d1004, -1).left(2048);
+            titles.replace(0, 64, title.toUtf8());
+            ConfigFixture::storeBlock(d1004, 0, 2, titles);
+            QByteArray overlay = CorsettControl::configBlock(16, d1004, 0);
+            const QByteArray text = title.toUtf8() + '\0';
+            overlay.replace(280, text.size(), text);
+            ConfigFixture::storeBlock(d1004, 0, 16, overlay);
+        }
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(d1004, 3);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        QLineEdit *edit = page.channelNameEdit();
+        if (typed) {
+            edit->setFocus();
+            edit->selectAll();
+            // Typed one character a key (QTest::keyClicks knows Latin-1 keys only).
+            for (const QChar ch : title) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &key);
+            }
+            QCOMPARE(edit->text(), kept);
+            QCOMPARE(page.titleBox()->text(), kept);
+        } else {
+            QCOMPARE(edit->text(), title);
+        }
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        const QByteArray slot = CorsettControl::configBlock(2, d1004, 0).left(64);
+        QCOMPARE(slot, kept.toUtf8().leftJustified(64, '\0'));
+        QCOMPARE(edit->text(), kept);
+
+        // The bitmap shows what the box shows: the stored title when the box shows the title.
+        COverplayOSDWidget *box = page.titleBox();
+        if (typed)
+            QCOMPARE(box->text(), kept);
+        const QByteArray bitmap = CorsettControl::configBlock(18, d1004, 0);
+        QCOMPARE(i32At(bitmap, 0), 2 * box->width());
+        checkWholeTitle(bitmapPicture(bitmap), 2, box->bitmapFont(), box->text(), "sent");
+
+        // Read back whole, with no character left in pieces.
+        page.setDevice(d1004, 3);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(edit->text(), kept);
     }
 
     void deviceNodeLeavesTitleSlotsAlone()
