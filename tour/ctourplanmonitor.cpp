@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTextCodec>
 
@@ -21,6 +20,7 @@
 #include "cinitlanguage.h"
 #include "clock.h"
 #include "modalseam.h"
+#include "savedfile.h"
 #include "tourlog.h"
 
 namespace {
@@ -67,11 +67,7 @@ bool readPlanFile(QJsonDocument *doc)
 
 bool writePlanFile(const QJsonArray &array)
 {
-    QSaveFile file(CTourPlanMonitor::planFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return SavedFile::write(CTourPlanMonitor::planFilePath(), QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 // A "state" that is not a whole number within int range reads as 0.
@@ -546,7 +542,9 @@ void CTourPlanMonitor::saveState(int state)
     }
     if (!found)
         array.append(QJsonObject{{kStateKey, state}});
-    writePlanFile(array);
+    // The state follows a start or stop, not a save the operator asked for: a failure is a notice.
+    if (!writePlanFile(array))
+        WriteFailures::report(planFilePath());
 }
 
 int CTourPlanMonitor::readState()
