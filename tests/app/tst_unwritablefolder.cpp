@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 
 #include <grp.h>
@@ -24,6 +25,7 @@
 #include "chelpbox.h"
 #include "cinitlanguage.h"
 #include "clanguagedlg.h"
+#include "clistwidgetuse.h"
 #include "clocalconfigpanel.h"
 #include "clogindlg.h"
 #include "cmainwindow.h"
@@ -280,6 +282,15 @@ private slots:
         QCOMPARE(rows->index(0, 2).data().toInt(), -1); // "Download failed"
         client->processDownloadQueue(); // not tried again
         QCOMPARE(CorsettControl::calls("P_Client_DownloadByTime").size(), 1);
+    }
+
+    // The viewer copy of a snapshot of the query page goes into the picture folder.
+    void pictureViewerCopy()
+    {
+        CListWidgetUse list;
+        list.addPicture(QByteArray("GIF89a"), "a");
+        list.enlargeImage(list.listView()->item(0));
+        QCOMPARE(boxTexts(), QStringList{failure("Pictures/tmp.jpg")});
     }
 
     // At quit the live layout is written, asked by nobody; the main window's notice bar shows
