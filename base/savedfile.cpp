@@ -65,11 +65,3 @@ QStringList WriteFailures::announced()
     std::lock_guard<std::mutex> lock(w->m_mutex);
     return w->m_texts;
 }
-
-void WriteFailures::forget()
-{
-    WriteFailures *w = instance();
-    std::lock_guard<std::mutex> lock(w->m_mutex);
-    w->m_paths.clear();
-    w->m_texts.clear();
-}

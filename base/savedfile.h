@@ -29,8 +29,6 @@ public:
     static void report(const QString &path);
     // The texts announced so far, in order (for a notice bar made after them).
     static QStringList announced();
-    // Tests: every file may be announced again.
-    static void forget();
 
 signals:
     void failed(QString path, QString text);

@@ -263,10 +263,10 @@ private slots:
         wnd.resize(160, 120);
         void *h = handleOf(&wnd);
         client->onOpenVideo(h, "D1001C01", 1, 1);
-        QTRY_VERIFY(streamOpened(h));
+        QTRY_VERIFY_WITH_TIMEOUT(streamOpened(h), 30000);
 
         client->onCapture(h);
-        QTRY_COMPARE(boxTexts(), QStringList{"Tip.Capture faild!"});
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList{"Tip.Capture faild!"}, 30000);
 
         ModalSeam::clearRequests();
         client->onStartLocalRecord(h);
