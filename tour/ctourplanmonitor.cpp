@@ -454,10 +454,9 @@ int CTourPlanMonitor::savePlans()
         if (!running) {
             for (TourPlan &plan : m_plans) {
                 QJsonArray times;
-                for (TourTime &w : plan.windows) {
+                for (const TourTime &w : qAsConst(plan.windows)) {
                     if (w.state == TourTime::Deleted)
                         continue;
-                    w.state = TourTime::Saved;
                     times.append(QJsonObject{{QStringLiteral("begin"), w.begin.toString(kTimeFormat)},
                                              {QStringLiteral("end"), w.end.toString(kTimeFormat)}});
                 }
@@ -474,6 +473,12 @@ int CTourPlanMonitor::savePlans()
         qCWarning(lcTour) << "the tour plans could not be written to" << planFilePath();
         return WriteFailed;
     }
+    // Saved only once the file holds them: windows that were not written are not switched.
+    QMutexLocker lock(&m_mutex);
+    for (TourPlan &plan : m_plans)
+        for (TourTime &w : plan.windows)
+            if (w.state != TourTime::Deleted)
+                w.state = TourTime::Saved;
     return 0;
 }
 

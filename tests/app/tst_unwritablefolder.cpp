@@ -239,8 +239,13 @@ private slots:
     void tourPlans()
     {
         CTourPlanGroup group;
+        group.monitor()->addPlanTime("Task 1", "08:00", "09:00", TourTime::Added);
         group.saveAll();
         QCOMPARE(boxTexts(), QStringList{"Tip.Save failed!"});
+        // Not saved, so not switched by the scheduler either.
+        const QList<TourPlan> plans = group.monitor()->plans();
+        QVERIFY(!plans.isEmpty() && !plans.first().windows.isEmpty());
+        QCOMPARE(int(plans.first().windows.first().state), int(TourTime::Added));
         group.saveState(3);
         QVERIFY(WriteFailures::announced().contains(failure("admin_127_0_0_1.json")));
     }
