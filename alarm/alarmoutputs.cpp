@@ -103,10 +103,10 @@ SerialAlarmSettings SerialAlarmSettings::read()
     return s;
 }
 
-bool SerialAlarmSettings::write() const
+SerialAlarmSettings::WriteResult SerialAlarmSettings::write() const
 {
     if (!countsValid(sendTimes, sendInterval))
-        return false;
+        return OutOfRange;
     CIniSettings ini(configFile());
     ini.setValue(QStringLiteral("LocalSet_Info/Com"), com);
     ini.setValue(QStringLiteral("LocalSet_Info/StartCode"), startCode);
@@ -114,5 +114,5 @@ bool SerialAlarmSettings::write() const
     ini.setValue(QStringLiteral("LocalSet_Info/BaudRate"), baudRate);
     ini.setValue(QStringLiteral("LocalSet_Info/SendTimes"), sendTimes);
     ini.setValue(QStringLiteral("LocalSet_Info/SendInterval"), sendInterval);
-    return true;
+    return ini.commit() ? Written : NotWritten;
 }

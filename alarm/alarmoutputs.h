@@ -46,7 +46,9 @@ struct SerialAlarmSettings
 
     static QString configFile();
     static SerialAlarmSettings read();
-    // Writes every key but ComEnable; false (nothing written) when a count is out of bounds.
-    bool write() const;
+    // Writes every key but ComEnable: Written; OutOfRange (nothing written) when a count is out
+    // of bounds; NotWritten when the file was not written.
+    enum WriteResult { Written = 0, OutOfRange = -1, NotWritten = -2 };
+    WriteResult write() const;
     static bool countsValid(int sendTimes, int sendInterval);
 };

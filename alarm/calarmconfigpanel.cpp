@@ -45,6 +45,7 @@
 #include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "savedfile.h"
 
 namespace {
 
@@ -634,6 +635,9 @@ void CAlarmConfigPanel::onAlarmComEnableChanged(bool checked)
     ui.btnCom->setEnabled(checked);
     CIniSettings ini(SerialAlarmSettings::configFile());
     ini.setValue(QStringLiteral("LocalSet_Info/ComEnable"), checked ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!ini.commit())
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(ini.fileName()), QMessageBox::Ok);
 }
 
 void CAlarmConfigPanel::on_btnCom_clicked()

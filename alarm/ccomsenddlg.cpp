@@ -13,6 +13,7 @@
 #include "alarmoutputs.h"
 #include "cinitlanguage.h"
 #include "modalseam.h"
+#include "savedfile.h"
 
 CComSendDlg::CComSendDlg(QWidget *parent)
     : QDialog(parent)
@@ -118,10 +119,16 @@ void CComSendDlg::on_btnSet_clicked()
     s.baudRate = comboBoxBaud->currentText();
     s.sendTimes = lineEditTimes->text().toInt();
     s.sendInterval = lineEditInterval->text().toInt();
-    if (!s.write()) {
+    const SerialAlarmSettings::WriteResult written = s.write();
+    if (written == SerialAlarmSettings::OutOfRange) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(LANGKEY("System.Prompt")),
                               CInitLanguage::instance()->translate(LANGKEY("Tip.Send times or interval out of range!")),
                               QMessageBox::Ok, this);
+        return;
+    }
+    if (written == SerialAlarmSettings::NotWritten) {
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(SerialAlarmSettings::configFile()), QMessageBox::Ok, this);
         return;
     }
     accept();

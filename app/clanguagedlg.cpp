@@ -4,6 +4,7 @@
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "launcher.h"
+#include "modalseam.h"
 
 #include <QApplication>
 
@@ -40,7 +41,11 @@ void CLanguageDlg::onApplyClicked()
         client->localSettings().Language = chosen;
         changed = true;
     }
-    client->applyLocalSettings();
+    if (!client->applyLocalSettings()) {
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Save failed!")), QMessageBox::Ok);
+        return;
+    }
     if (!changed)
         return;
     // The language is loaded only at start: end every event loop (the login dialog returns

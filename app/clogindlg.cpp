@@ -10,6 +10,7 @@
 #include "localsettings.h"
 #include "modalseam.h"
 #include "passwordcipher.h"
+#include "savedfile.h"
 #include "savedlogins.h"
 #include "skincolors.h"
 
@@ -191,6 +192,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
 
     const SavedLogins saved(CInitLanguage::instance()->appPath());
     bool passwordTooLong = false;
+    QStringList unsaved;
     // "UserConfig.ini" is written first, then "Config.ini".
     if (ui->saveCB->isChecked()) {
         SavedLogin entry;
@@ -200,17 +202,29 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         entry.serverIP = ui->servaddrLE->text();
         entry.serverPort = ui->portLE->text();
         entry.password = encryptPasswordText(password);
-        saved.rememberLogin(address, entry);
+        if (!saved.rememberLogin(address, entry))
+            unsaved << saved.userConfigPath();
         bool ok = false;
         entry.password = encryptPasswordText(password, &ok);
         passwordTooLong = !ok;
-        saved.writeConfigLogin(entry);
+        if (!saved.writeConfigLogin(entry))
+            unsaved << saved.configPath();
     } else {
-        saved.forgetServer(address);
-        saved.clearConfigLogin();
+        if (!saved.forgetServer(address))
+            unsaved << saved.userConfigPath();
+        if (!saved.clearConfigLogin())
+            unsaved << saved.configPath();
     }
     if (passwordTooLong)
         warn(QStringLiteral(LANGKEY("Tip.Password too long to save")));
+    // Logged in all the same; the operator learns which file kept its old login.
+    if (!unsaved.isEmpty()) {
+        QStringList texts;
+        for (const QString &path : qAsConst(unsaved))
+            texts << SavedFile::failureText(path);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
+                              texts.join(QLatin1Char('\n')), QMessageBox::Ok, this);
+    }
     return result;
 }
 

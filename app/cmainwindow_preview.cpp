@@ -2,10 +2,13 @@
 
 #include "cclient.h"
 #include "livelayoutfile.h"
+#include "savedfile.h"
 
 void CMainWindow::SavePreview(bool)
 {
-    LiveLayoutFile::save(LiveLayoutFile::defaultPath());
+    // At quit or on server loss, asked by nobody: a failure is a notice.
+    if (!LiveLayoutFile::save(LiveLayoutFile::defaultPath()))
+        WriteFailures::report(LiveLayoutFile::defaultPath());
 }
 
 void CMainWindow::restorePreview(bool manual)

@@ -1,6 +1,7 @@
 #include "cuserlist.h"
 #include "ui_cuserlist.h"
 #include "cinitlanguage.h"
+#include "modalseam.h"
 #include "savedlogins.h"
 
 #include <QStandardItemModel>
@@ -85,7 +86,13 @@ void CUserList::on_btnCancel_clicked()
 
 void CUserList::on_btnClear_clicked()
 {
-    SavedLogins(CInitLanguage::instance()->appPath()).clear();
+    const SavedLogins saved(CInitLanguage::instance()->appPath());
+    if (!saved.clear()) {
+        // The list stays as the files still hold it.
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Save failed!")), QMessageBox::Ok, this);
+        return;
+    }
     for (int row = m_model->rowCount() - 1; row >= 0; --row)
         m_model->removeRow(row);
     reject();

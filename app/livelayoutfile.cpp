@@ -12,6 +12,7 @@
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "invokebyname.h"
+#include "savedfile.h"
 #include "textbytes.h"
 #include "xmlnesting.h"
 
@@ -87,11 +88,11 @@ int leadingInt(const char *text)
     return int(std::strtol(text, nullptr, 10));
 }
 
-void save(const QString &path)
+bool save(const QString &path)
 {
     QObject *grid = CGlobalRegistry::findObject(QStringLiteral("DisplayBox"));
     if (!grid)
-        return;
+        return true;
     QObject *mapGrid = CGlobalRegistry::findObject(QStringLiteral("MapDisplayBox"));
     CGlobalRegistry *reg = CGlobalRegistry::instance();
 
@@ -150,7 +151,9 @@ void save(const QString &path)
         if (info->m_nFluency != defaultFluency)
             wnd->SetAttribute("Fluency", info->m_nFluency);
     }
-    doc.SaveFile(local8(path).constData());
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return SavedFile::write(path, QByteArray(printer.CStr(), int(printer.Size())));
 }
 
 void restore(const QString &path, bool reopen)

@@ -9,7 +9,8 @@ namespace LiveLayoutFile {
 QString defaultPath();
 // Stops the scheduled tours (their state goes to the tour-plan file) and writes the file.
 // Nothing happens without a live grid ("DisplayBox").
-void save(const QString &path);
+// false when the file was not written (nothing written without a live grid is no failure).
+bool save(const QString &path);
 // Rebuilds the layout; channels are reopened only when reopen is set.
 void restore(const QString &path, bool reopen);
 // Leading decimal integer of an attribute text: blanks skipped, optional sign, rest ignored.

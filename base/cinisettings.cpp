@@ -944,6 +944,16 @@ CIniSettings::~CIniSettings()
     }
 }
 
+bool CIniSettings::commit()
+{
+    if (!m_pending)
+        return true;
+    if (!sync(true))
+        return false;
+    m_pending = false;
+    return true;
+}
+
 QString CIniSettings::fileName() const
 {
     return m_data->path;
@@ -995,7 +1005,7 @@ void CIniSettings::setValue(const QString &key, const QVariant &value)
     m_pending = true;
 }
 
-void CIniSettings::sync(bool write)
+bool CIniSettings::sync(bool write)
 {
     IniFileData *d = m_data;
     QMutexLocker locker(&d->mutex);
@@ -1003,7 +1013,7 @@ void CIniSettings::sync(bool write)
 
     QFileInfo fi(d->path);
     if (!write && d->size > 0 && fi.exists() && fi.size() == d->size && fi.lastModified() == d->modified)
-        return;
+        return true;
 
     bool writable = false;
     if (write) {
@@ -1016,7 +1026,7 @@ void CIniSettings::sync(bool write)
     platform::FileLock lock(d->path);
     if (!lock.lock(writable ? platform::FileLock::Write : platform::FileLock::Read)) {
         setStatus(AccessError);
-        return;
+        return !write;
     }
 
     fi.refresh();
@@ -1045,10 +1055,10 @@ void CIniSettings::sync(bool write)
     }
 
     if (!write)
-        return;
+        return true;
     if (!writable) {
         setStatus(AccessError);
-        return;
+        return false;
     }
 
     bool ok = true;
@@ -1082,7 +1092,7 @@ void CIniSettings::sync(bool write)
         out.cancelWriting();
     if (!written) {
         setStatus(AccessError);
-        return;
+        return false;
     }
     if (ownerOnly)
         QFile::setPermissions(d->path, ownerRW);
@@ -1094,6 +1104,7 @@ void CIniSettings::sync(bool write)
     fi.refresh();
     d->size = fi.size();
     d->modified = fi.lastModified();
+    return true;
 }
 
 QByteArray CIniSettings::escapedKey(const QString &key)

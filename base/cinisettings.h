@@ -21,6 +21,9 @@ public:
     // key: "group/key" or "key"; repeated, leading and trailing "/" are ignored.
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
     void setValue(const QString &key, const QVariant &value);
+    // Writes this object's pending changes now, not at destruction: true when they reached the
+    // file (or there were none). false sets the access error and keeps them pending.
+    bool commit();
 
     QString fileName() const;
     Status status() const { return m_status; }
@@ -33,7 +36,7 @@ public:
 
 private:
     void setStatus(Status s) const;
-    void sync(bool write);
+    bool sync(bool write); // false: the write did not reach the file
 
     IniFileData *m_data = nullptr;
     QString m_group;

@@ -86,7 +86,7 @@ int SavedLogins::count(const CIniSettings &userConfig) const
     return qBound(0, userConfig.value(kCount, 0).toInt(), kMaxEntries);
 }
 
-void SavedLogins::rememberLogin(const QString &keyAddress, const SavedLogin &values) const
+bool SavedLogins::rememberLogin(const QString &keyAddress, const SavedLogin &values) const
 {
     CIniSettings ini(userConfigPath());
     const int n = count(ini);
@@ -95,15 +95,16 @@ void SavedLogins::rememberLogin(const QString &keyAddress, const SavedLogin &val
         if (address == keyAddress || address.isEmpty()) {
             ini.setValue(kLastSelect, QString::number(i));
             writeEntry(ini, i, values);
-            return;
+            return ini.commit();
         }
     }
     ini.setValue(kLastSelect, QString::number(n));
     writeEntry(ini, n, values);
     ini.setValue(kCount, n + 1);
+    return ini.commit();
 }
 
-void SavedLogins::forgetServer(const QString &keyAddress) const
+bool SavedLogins::forgetServer(const QString &keyAddress) const
 {
     CIniSettings ini(userConfigPath());
     const int n = count(ini);
@@ -111,6 +112,7 @@ void SavedLogins::forgetServer(const QString &keyAddress) const
         if (ini.value(key(entryGroup(i), "ServerIP")).toString() == keyAddress)
             blankEntry(ini, i);
     }
+    return ini.commit();
 }
 
 bool SavedLogins::lastLogin(SavedLogin *login) const
@@ -151,21 +153,24 @@ QList<SavedLoginRow> SavedLogins::list(int *preselect) const
     return rows;
 }
 
-void SavedLogins::clear() const
+bool SavedLogins::clear() const
 {
+    bool written = false;
     {
         CIniSettings ini(userConfigPath());
         const int n = count(ini);
         for (int i = 0; i < n; ++i)
             blankEntry(ini, i);
         ini.setValue(kCount, 0);
+        written = ini.commit();
     } // "UserConfig.ini" is written here, "Config.ini" after it
-    clearConfigLogin();
+    return clearConfigLogin() && written;
 }
 
-void SavedLogins::storeWebPort(const QString &port) const
+bool SavedLogins::storeWebPort(const QString &port) const
 {
     QString address;
+    bool written = true;
     {
         CIniSettings config(configPath());
         config.setValue(QStringLiteral("Login_Info/WebPort"), port);
@@ -178,7 +183,10 @@ void SavedLogins::storeWebPort(const QString &port) const
                 ini.setValue(key(entryGroup(i), "WebPort"), port);
             }
         }
-    } // "UserConfig.ini" closes first, then "Config.ini"
+        written = ini.commit(); // "UserConfig.ini" first, then "Config.ini"
+        written = config.commit() && written;
+    }
+    return written;
 }
 
 SavedLogin SavedLogins::configLogin() const
@@ -186,14 +194,16 @@ SavedLogin SavedLogins::configLogin() const
     return readGroup(CIniSettings(configPath()), kConfigGroup);
 }
 
-void SavedLogins::writeConfigLogin(const SavedLogin &login) const
+bool SavedLogins::writeConfigLogin(const SavedLogin &login) const
 {
     CIniSettings config(configPath());
     writeGroup(config, kConfigGroup, login);
+    return config.commit();
 }
 
-void SavedLogins::clearConfigLogin() const
+bool SavedLogins::clearConfigLogin() const
 {
     CIniSettings config(configPath());
     blankGroup(config, kConfigGroup);
+    return config.commit();
 }

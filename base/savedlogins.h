@@ -35,9 +35,10 @@ public:
 
     // Takes the first entry whose address equals `keyAddress` or that is blank, else appends
     // one; makes it the last selected entry.
-    void rememberLogin(const QString &keyAddress, const SavedLogin &values) const;
+    // The writers return false when a file was not written.
+    bool rememberLogin(const QString &keyAddress, const SavedLogin &values) const;
     // Blanks every entry whose address equals `keyAddress`.
-    void forgetServer(const QString &keyAddress) const;
+    bool forgetServer(const QString &keyAddress) const;
     // The entry named by "nLastSelect"; false when it is blank or absent.
     bool lastLogin(SavedLogin *login) const;
     SavedLogin readEntry(int entry) const;
@@ -45,15 +46,15 @@ public:
     // login of "Config.ini", else 0, or -1 for an empty list.
     QList<SavedLoginRow> list(int *preselect = nullptr) const;
     // Blanks the last login and every entry and sets the count to 0.
-    void clear() const;
-    void storeWebPort(const QString &port) const;
+    bool clear() const;
+    bool storeWebPort(const QString &port) const;
 
     // The "Login_Info" group of "Config.ini" (the last login). The writers set the six keys
     // in the order UserName, Check, AutoLogin, ServerIP, ServerPort, Password; the group's
     // other keys and every other group stay as they are.
     SavedLogin configLogin() const;
-    void writeConfigLogin(const SavedLogin &login) const;
-    void clearConfigLogin() const;
+    bool writeConfigLogin(const SavedLogin &login) const;
+    bool clearConfigLogin() const;
 
     // A value reads as true unless it is absent, empty, "0" or "false" (any case).
     static bool readBool(const QVariant &value);

@@ -15,7 +15,9 @@
 #include "cclient.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "modalseam.h"
 #include "ownerfile.h"
+#include "savedfile.h"
 
 namespace {
 
@@ -131,9 +133,10 @@ void CHelpBox::closeEvent(QCloseEvent *event)
     // The file as it was before this write; an earlier copy is kept.
     QFile::copy(folder + QStringLiteral("/Config.ini"), folder + QStringLiteral("/tempConfig"));
     OwnerFile::restrictExisting(folder + QStringLiteral("/tempConfig")); // a copy of the saved password too
-    {
-        CIniSettings ini(folder + QStringLiteral("/Config.ini"));
-        ini.setValue(QString::fromLatin1(kAutoShowKey), CClient::instance()->localSettings().AutoShowHelp);
-    }
+    CIniSettings ini(folder + QStringLiteral("/Config.ini"));
+    ini.setValue(QString::fromLatin1(kAutoShowKey), CClient::instance()->localSettings().AutoShowHelp);
+    if (!ini.commit())
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(ini.fileName()), QMessageBox::Ok, this);
     QDialog::closeEvent(event);
 }

@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 
 #include "cclient.h"
-#include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "cmodifypwdlg.h"
 #include "modalseam.h"
@@ -225,16 +224,8 @@ void CLocalConfigPanel::applySettings()
     settings.PicPath = m_lePicturePath->text();
     settings.RecordPath = m_leHandleRdPath->text();
     settings.AlarmVideo = m_ckbAlarmVideo->isChecked();
-    client->applyLocalSettings();
-
-    // The file is read back: a save that did not reach it is reported, not taken for success.
-    const QString config = LocalSettings::configPath(CClient::appPath());
-    bool saved = false;
-    {
-        CIniSettings ini(config);
-        saved = ini.value(QStringLiteral("LocalSet_Info/RecordSize")).toInt() == settings.RecordSize
-                && ini.value(QStringLiteral("skin/Language")).toString() == settings.Language;
-    }
+    // The write's own result: a save that did not reach the file is reported, not taken for success.
+    const bool saved = client->applyLocalSettings();
     const bool autostart = writeAutostart(settings.AutoStart);
     if (!saved || !autostart) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Save failed!")),

@@ -12,6 +12,7 @@
 #include "cinitlanguage.h"
 #include "cclientprivate.h"
 #include "cinisettings.h"
+#include "savedfile.h"
 #include "playbacktask.h"
 #include "recordsearchresult.h"
 #include "corelog.h"
@@ -138,7 +139,9 @@ void CClient::init()
         ini.setValue(QString::fromLatin1(s.key), path);
     }
     P_Client_SetOption(1);
-    // The INI object closes here and writes the defaults.
+    // Written now, with the result: nobody asked for this write, so a failure is a notice.
+    if (!ini.commit())
+        WriteFailures::report(ini.fileName());
 }
 
 int CClient::login(const QString &address, const QString &port, const QString &user,

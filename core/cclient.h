@@ -70,7 +70,8 @@ public:
     LocalSettings &localSettings() { return m_localSettings; }
     int loadLocalSettings();
     int saveLocalSettings();
-    void applyLocalSettings();
+    // Saves the record to "Config.ini": false when the file was not written.
+    bool applyLocalSettings();
     void loadAlarmSoundPaths();
     const QMap<int, QString> &alarmSounds() const { return m_alarmSounds; }
     void setAlarmSound(int type, const QString &path) { m_alarmSounds[type] = path; }

@@ -13,6 +13,7 @@
 #include "clock.h"
 #include "cnode.h"
 #include "modalseam.h"
+#include "savedfile.h"
 #include "corelog.h"
 
 namespace {
@@ -78,8 +79,9 @@ int CClient::uploadAlarmDocument(int type)
         buffer = QByteArray(needed + 1, '\0');
         result = serialize(buffer.data(), buffer.size(), &needed);
     }
-    if (type == P_CLIENT_DOC_ALARM_GLOBAL)
-        LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds);
+    if (type == P_CLIENT_DOC_ALARM_GLOBAL && !LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(LocalSettings::soundIniPath(appPath())), QMessageBox::Ok);
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);

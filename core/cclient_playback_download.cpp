@@ -171,6 +171,16 @@ void CClient::startDownload(PlaybackTask *task)
             void *window = task->window;
             removeDownloadTask(task);
             emit playBackFiled(window, -1000);
+            return;
+        }
+        // A file that cannot be written (or a refused request): the list shows the row failed,
+        // and the queue does not try it again.
+        task->state = PlaybackTask::Finished;
+        for (int row = 0; row < m_downloadModel.rowCount(); ++row) {
+            if (m_downloadModel.index(row, 0).data(kRoleId).toInt() == task->id) {
+                m_downloadModel.setData(m_downloadModel.index(row, 2), -1, Qt::EditRole);
+                break;
+            }
         }
         return;
     }

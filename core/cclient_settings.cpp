@@ -11,9 +11,9 @@ int CClient::saveLocalSettings()
     return m_localSettings.save(appPath());
 }
 
-void CClient::applyLocalSettings()
+bool CClient::applyLocalSettings()
 {
-    m_localSettings.apply(appPath());
+    return m_localSettings.apply(appPath());
 }
 
 void CClient::loadAlarmSoundPaths()

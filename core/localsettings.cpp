@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "corsett.h"
 #include "ownerfile.h"
+#include "savedfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -155,13 +156,14 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) cons
     ini.setValue(QStringLiteral("LocalSet_Info/SupportMatrix"), SupportMatrix);
     if (sdk.afterSave)
         sdk.afterSave();
-    return 0; // the file is written when ini goes out of scope
+    return ini.commit() ? 0 : -1;
 }
 
-void LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk) const
+bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk) const
 {
-    save(appDir, sdk);
+    const bool saved = save(appDir, sdk) == 0;
     QFile::remove(tempConfigPath(appDir));
+    return saved;
 }
 
 QString LocalSettings::soundIniPath(const QString &appDir)
@@ -190,16 +192,19 @@ QMap<int, QString> LocalSettings::initAlarmSounds(const QString &appDir)
         }
         paths.insert(s.code, path);
     }
+    if (!ini.commit())
+        WriteFailures::report(ini.fileName());
     return paths;
 }
 
-void LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths)
+bool LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths)
 {
     CIniSettings ini(soundIniPath(appDir));
     for (const AlarmSound &s : alarmSounds) {
         if (s.uploaded)
             ini.setValue(soundKey(s), paths.value(s.code));
     }
+    return ini.commit();
 }
 
 void writeClientLog(const QString &text)

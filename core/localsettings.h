@@ -64,10 +64,10 @@ struct LocalSettings
     // missing) and creates the record and picture folders. Always 0.
     int load(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk());
     // Copies "Config.ini" to "tempConfig" (keeping an older copy) and writes the saved keys.
-    // Always 0.
+    // 0, or -1 when the file was not written.
     int save(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
-    // Saves, then deletes "tempConfig".
-    void apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
+    // Saves, then deletes "tempConfig". false when the file was not written.
+    bool apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
 
     static QString configPath(const QString &appDir);
     static QString tempConfigPath(const QString &appDir);
@@ -77,11 +77,11 @@ struct LocalSettings
     // Reads the six sound paths; an absent key gives an empty path.
     static QMap<int, QString> readAlarmSounds(const QString &appDir);
     // Reads the six sound paths, and for each empty one uses and writes back the default
-    // file in appDir + "/sound/".
+    // file in appDir + "/sound/" (a failed write is announced as a notice).
     static QMap<int, QString> initAlarmSounds(const QString &appDir);
     // Writes the paths of the alarm types the server's alarm settings carry back to the file
-    // (every type except video analysis).
-    static void writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths);
+    // (every type except video analysis). false when the file was not written.
+    static bool writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths);
 };
 
 // Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the program's folder

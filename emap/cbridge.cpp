@@ -9,6 +9,7 @@
 #include "emaplog.h"
 #include "passwordcipher.h"
 #include "qsubwidget.h"
+#include "savedfile.h"
 #include "savedlogins.h"
 #include "skincolors.h"
 
@@ -112,7 +113,10 @@ void CBridge::getUserInfoRequest()
 
 void CBridge::setWebPort(QString port)
 {
-    SavedLogins(CInitLanguage::instance()->appPath()).storeWebPort(port);
+    // The page asks for this write, not the operator: a failure is a notice.
+    const SavedLogins saved(CInitLanguage::instance()->appPath());
+    if (!saved.storeWebPort(port))
+        WriteFailures::report(saved.configPath());
 }
 
 void CBridge::updateWebPortInfo()

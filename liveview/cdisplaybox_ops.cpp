@@ -218,7 +218,8 @@ void CDisplayBox::onRecord(bool on)
         client->onStopLocalRecord(h);
     CPlayWndInfo *rec = playWndRecord(h);
     CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
-    if (!dev)
+    // A recording that did not start (its file cannot be written) was reported by the start.
+    if (!dev || (on && !rec->m_bRecording))
         return;
     QString text = CInitLanguage::text(on ? LANGKEY("Tip.Device[%s] starts recording")
                                : LANGKEY("Tip.Device[%s] stops recording"));

@@ -1,6 +1,7 @@
 #include "cnoticebar.h"
 
 #include <QCoreApplication>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include "cclient.h"
@@ -9,6 +10,7 @@
 #include "cinitlanguage.h"
 #include "crollingframe.h"
 #include "liveviewhelpers.h"
+#include "savedfile.h"
 
 namespace {
 // Line formats pass through Qt's translation under the bar's context.
@@ -34,6 +36,10 @@ CNoticeBar::CNoticeBar(QWidget *parent)
         connect(alarms, SIGNAL(alarmLog(int)), this, SLOT(onAlarmLog(int)));
     connect(CClient::instance(), SIGNAL(sysLog(int,QString)), this, SLOT(onSysLog(int,QString)));
     connect(m_frame, SIGNAL(clicked()), this, SIGNAL(clicked()));
+    // Writes that failed before the bar was made (at start) are shown too.
+    for (const QString &text : WriteFailures::announced())
+        onWriteFailed(QString(), text);
+    connect(WriteFailures::instance(), &WriteFailures::failed, this, &CNoticeBar::onWriteFailed);
 }
 
 void CNoticeBar::mousePressEvent(QMouseEvent *event)
@@ -104,6 +110,13 @@ void CNoticeBar::onSysLog(int id, QString text)
         format("[%1] %2 %3").arg(CInitLanguage::text(QStringLiteral("Log.SysInfo")), r->time.toString(kTimeFormat), text);
     appendNotice(line);
     m_notices[id] = line;
+}
+
+void CNoticeBar::onWriteFailed(QString path, QString text)
+{
+    Q_UNUSED(path)
+    appendNotice(format("[%1] %2 %3").arg(CInitLanguage::text(QStringLiteral("Log.SysInfo")),
+                                          QTime::currentTime().toString(kTimeFormat), text));
 }
 
 void CNoticeBar::onHidePromote(int id)

@@ -32,6 +32,8 @@ public slots:
     // The log window no longer needs a line for the record.
     void onHidePromote(int id);
     void appendNotice(QString line);
+    // A file the program wrote by itself was not written (shown once, kept on the bar).
+    void onWriteFailed(QString path, QString text);
     void removeNotice(QString line);
 
 protected:

@@ -1,7 +1,10 @@
 #include "clistwidgetuse.h"
 
 #include "cclient.h"
+#include "cinitlanguage.h"
+#include "modalseam.h"
 #include "recordslog.h"
+#include "savedfile.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -139,12 +142,11 @@ void CListWidgetUse::enlargeImage(QListWidgetItem *item)
     if (!item)
         return;
     const QString path = viewerCopyPath();
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.write(m_pictures.value(item->text()));
-        f.close();
-    } else {
-        qCDebug(lcRecords) << "viewer copy not written:" << path << f.errorString();
+    if (!SavedFile::write(path, m_pictures.value(item->text()))) {
+        // Not an older picture under the new one's name: nothing is opened.
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(path), QMessageBox::Ok, this);
+        return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

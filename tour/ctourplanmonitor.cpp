@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTextCodec>
 
@@ -21,6 +20,7 @@
 #include "cinitlanguage.h"
 #include "clock.h"
 #include "modalseam.h"
+#include "savedfile.h"
 #include "tourlog.h"
 
 namespace {
@@ -67,11 +67,7 @@ bool readPlanFile(QJsonDocument *doc)
 
 bool writePlanFile(const QJsonArray &array)
 {
-    QSaveFile file(CTourPlanMonitor::planFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return SavedFile::write(CTourPlanMonitor::planFilePath(), QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 // A "state" that is not a whole number within int range reads as 0.
@@ -458,10 +454,9 @@ int CTourPlanMonitor::savePlans()
         if (!running) {
             for (TourPlan &plan : m_plans) {
                 QJsonArray times;
-                for (TourTime &w : plan.windows) {
+                for (const TourTime &w : qAsConst(plan.windows)) {
                     if (w.state == TourTime::Deleted)
                         continue;
-                    w.state = TourTime::Saved;
                     times.append(QJsonObject{{QStringLiteral("begin"), w.begin.toString(kTimeFormat)},
                                              {QStringLiteral("end"), w.end.toString(kTimeFormat)}});
                 }
@@ -478,6 +473,12 @@ int CTourPlanMonitor::savePlans()
         qCWarning(lcTour) << "the tour plans could not be written to" << planFilePath();
         return WriteFailed;
     }
+    // Saved only once the file holds them: windows that were not written are not switched.
+    QMutexLocker lock(&m_mutex);
+    for (TourPlan &plan : m_plans)
+        for (TourTime &w : plan.windows)
+            if (w.state != TourTime::Deleted)
+                w.state = TourTime::Saved;
     return 0;
 }
 
@@ -546,7 +547,9 @@ void CTourPlanMonitor::saveState(int state)
     }
     if (!found)
         array.append(QJsonObject{{kStateKey, state}});
-    writePlanFile(array);
+    // The state follows a start or stop, not a save the operator asked for: a failure is a notice.
+    if (!writePlanFile(array))
+        WriteFailures::report(planFilePath());
 }
 
 int CTourPlanMonitor::readState()

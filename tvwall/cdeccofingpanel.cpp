@@ -32,6 +32,7 @@
 #include "ctvwalltreeview.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
+#include "savedfile.h"
 #include "qtvwallscene.h"
 #include "tvwalllog.h"
 #include "xmldecoderdocuments.h"
@@ -377,7 +378,6 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
     if (!program || !multiScheme())
         return;
     const QString file = schemeFilePath();
-    const QByteArray path = QFile::encodeName(file);
     TiXmlDocument doc;
     QString why;
     const SchemeFile state = loadSchemeFile(doc, file, &why);
@@ -404,8 +404,7 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         TiXmlElement *scheme = append(root, "Scheme");
         setInt(scheme, "ID", program->id);
         writeScheme(program, scheme);
-        if (!fresh.SaveFile(path.constData()))
-            qCWarning(lcTvWall) << "cannot write" << file;
+        writeSchemeFile(fresh, file);
         return;
     }
     TiXmlElement *root = doc.RootElement();
@@ -417,8 +416,18 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         setInt(scheme, "ID", program->id);
     }
     writeScheme(program, scheme);
-    if (!doc.SaveFile(path.constData()))
-        qCWarning(lcTvWall) << "cannot write" << file;
+    writeSchemeFile(doc, file);
+}
+
+void CDecCofingPanel::writeSchemeFile(const TiXmlDocument &doc, const QString &file)
+{
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    if (SavedFile::write(file, QByteArray(printer.CStr(), int(printer.Size()))))
+        return;
+    qCWarning(lcTvWall) << "cannot write" << file;
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), SavedFile::failureText(file),
+                          QMessageBox::Ok);
 }
 
 void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *scheme)

@@ -23,6 +23,7 @@ class QMenu;
 class QSpacerItem;
 class QTreeWidgetItem;
 class QTVWallScene;
+class TiXmlDocument;
 class TiXmlElement;
 struct DecoderPreProgram;
 
@@ -87,6 +88,8 @@ public:
     bool applyScheme(DecoderPreProgram *program);
     // Writes the program's wall into "MatrixScheme.xml" (setting on only).
     void saveSchemeFile(DecoderPreProgram *program);
+    // Writes the scheme file; a box tells the operator when it was not written.
+    static void writeSchemeFile(const TiXmlDocument &doc, const QString &file);
 
 public slots:
     void onNewScheme();

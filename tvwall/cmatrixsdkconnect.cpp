@@ -4,8 +4,8 @@
 #include "cinitlanguage.h"
 #include "cnvddevice.h"
 #include "decodercall.h"
-#include "ownerfile.h"
 #include "passwordcipher.h"
+#include "savedfile.h"
 #include "tvwalllog.h"
 
 #include <tinyxml.h>
@@ -86,7 +86,8 @@ CMatrixSdkConnect::~CMatrixSdkConnect()
     QMap<QString, QSharedPointer<CMatrixDevice>> devices;
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
-        SaveDeviceList();
+        if (!SaveDeviceList()) // at exit, asked by nobody: a notice
+            WriteFailures::report(listPath());
         std::lock_guard<std::mutex> lookup(m_lookupMutex);
         devices.swap(m_devices);
     }
@@ -202,7 +203,7 @@ bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const
             replaced = m_devices.value(id);
             m_devices.insert(id, QSharedPointer<CMatrixDevice>(d, deleteDevice));
         }
-        SaveDeviceList();
+        m_listSaved = SaveDeviceList();
     }
     if (replaced) { // no longer reachable: logged out off the GUI thread
         replaced->SetRemoved();
@@ -295,7 +296,7 @@ void CMatrixSdkConnect::LoadDeviceList()
     }
 }
 
-void CMatrixSdkConnect::SaveDeviceList()
+bool CMatrixSdkConnect::SaveDeviceList()
 {
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
@@ -322,9 +323,13 @@ void CMatrixSdkConnect::SaveDeviceList()
         e->SetAttribute("port", d->GetPort());
         root->LinkEndChild(e);
     }
-    OwnerFile::restrict(listPath()); // the list holds the devices' passwords
-    if (!doc.SaveFile(QFile::encodeName(listPath()).constData()))
-        qCDebug(lcTvWall) << "MatrixDeviceList.xml not saved";
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    // The list holds the devices' passwords: for its owner only.
+    if (SavedFile::write(listPath(), QByteArray(printer.CStr(), int(printer.Size())), true))
+        return true;
+    qCWarning(lcTvWall) << "MatrixDeviceList.xml not saved";
+    return false;
 }
 
 void CMatrixSdkConnect::getInputList()

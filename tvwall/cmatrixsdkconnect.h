@@ -33,7 +33,10 @@ public:
     bool IsIpUsed(const QString &ip) const;
     static void ParseStreamUrl(const QString &url, QString &deviceId, int &channel, int &streamType);
     void LoadDeviceList();
-    void SaveDeviceList();
+    // false when the list file was not written.
+    bool SaveDeviceList();
+    // Whether the last write of the list file (by AddDevice) reached the file.
+    bool deviceListSaved() const { return m_listSaved; }
 
     // One keep-alive pass, as the thread runs it (for a caller that wants one now).
     void keepAlivePass();
@@ -129,6 +132,7 @@ private:
     // waits for a keep-alive pass.
     mutable std::mutex m_lookupMutex;
     int m_timerId = 0;
+    bool m_listSaved = true;
     QMap<QString, QSharedPointer<CMatrixDevice>> m_devices;
     // Devices of calls still under way (GUI thread only).
     QHash<quint64, QSharedPointer<CMatrixDevice>> m_held;

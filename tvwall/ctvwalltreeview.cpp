@@ -8,6 +8,7 @@
 #include "cqvmatrixsearch.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
+#include "savedfile.h"
 
 #include <QAbstractProxyModel>
 #include <QCursor>
@@ -128,6 +129,14 @@ void CTVWallTreeView::onAddDevice()
                              dlg.vender(), 0))
         return;
     appendItem(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), dlg.vender());
+    tellUnsavedList();
+}
+
+void CTVWallTreeView::tellUnsavedList()
+{
+    // The device is in the list for this run; the file kept the list it had.
+    if (!CMatrixSdkConnect::instance()->deviceListSaved())
+        FancyMessageBox::showMessage(SavedFile::failureText(CMatrixSdkConnect::listPath()));
 }
 
 void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
@@ -142,6 +151,7 @@ void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
     if (!registry->AddDevice(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1, port))
         return;
     appendItem(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1);
+    tellUnsavedList();
 }
 
 void CTVWallTreeView::onDeviceTreeRightClicked(const QModelIndex &index)

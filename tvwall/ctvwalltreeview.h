@@ -53,6 +53,8 @@ private:
     void placeChildren();
     // Above every id of the list and of the registry, as decimal text.
     QString newId() const;
+    // A fading line when the device list file was not written.
+    void tellUnsavedList();
     void appendItem(QString id, const QString &title, const QString &ip, const QString &user,
                     const QString &password, int rows, int columns, int vender);
     static void setItemValues(QStandardItem *item, const QString &title, const QString &ip, const QString &user,

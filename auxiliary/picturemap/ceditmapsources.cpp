@@ -2,6 +2,7 @@
 
 #include "cinitlanguage.h"
 #include "modalseam.h"
+#include "savedfile.h"
 #include "ui_ceditmapsources.h"
 
 #include <QDir>
@@ -63,7 +64,12 @@ void CEditMapSources::on_ok_clicked()
     const QString folder = CInitLanguage::instance()->appPath() + QStringLiteral("/maps/");
     QDir().mkpath(folder);
     const QString fileName = m_picturePath.mid(m_picturePath.lastIndexOf(QLatin1Char('/')) + 1);
-    QFile::copy(m_picturePath, folder + fileName);
+    // A picture of that name already there is used as it is.
+    if (!QFile::copy(m_picturePath, folder + fileName) && !QFileInfo::exists(folder + fileName)) {
+        ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(folder + fileName), QMessageBox::Ok, this);
+        return;
+    }
     m_picturePath = fileName;
     accept();
 }

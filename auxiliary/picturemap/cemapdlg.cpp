@@ -14,7 +14,9 @@
 #include "cnode.h"
 #include "ctitlebar.h"
 #include "filterwidget.h"
+#include "modalseam.h"
 #include "picturemaplog.h"
+#include "savedfile.h"
 #include "skincolors.h"
 
 #include <tinyxml.h>
@@ -413,4 +415,7 @@ void CEMapDlg::onSave()
     CIniSettings ini(configFile());
     ini.setValue(QStringLiteral("MapSet/ShowWnd"), m_ckShowWnd->isChecked());
     ini.setValue(QStringLiteral("MapSet/WndCount"), m_spWndCount->value());
+    if (!ini.commit())
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(ini.fileName()), QMessageBox::Ok, this);
 }

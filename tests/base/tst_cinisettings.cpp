@@ -73,6 +73,8 @@ private slots:
     void objectsOnOneFileShareValues();
     void readerSeesChangesOfOtherWriters();
     void failedWriteKeepsChangesInMemory();
+    void commitTellsWhetherWritten_data();
+    void commitTellsWhetherWritten();
     void newFileIsOwnerOnly();
     void fileWithPasswordIsOwnerOnly_data();
     void fileWithPasswordIsOwnerOnly();
@@ -480,6 +482,40 @@ void TstCIniSettings::failedWriteKeepsChangesInMemory()
     }
     QVERIFY(!QFile::exists(file));
     QCOMPARE(keeper.value("k").toString(), QString("kept"));
+}
+
+void TstCIniSettings::commitTellsWhetherWritten_data()
+{
+    QTest::addColumn<QString>("where"); // the file's place: "ok", under a plain file, a folder
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("written") << "ok" << true << true;
+    QTest::newRow("nothing to write") << "ok" << false << true;
+    QTest::newRow("folder is a plain file") << "blocked" << true << false;
+    QTest::newRow("the name is a folder") << "folder" << true << false;
+}
+
+void TstCIniSettings::commitTellsWhetherWritten()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, change);
+    QFETCH(bool, written);
+    // Places that no user can write into, root included.
+    writeAll(path("blocker"), "a file where a folder should be");
+    QVERIFY(QDir(m_dir->path()).mkpath("folder.ini"));
+    const QString file = where == "ok" ? path("ok.ini") : where == "blocked" ? path("blocker/x.ini") : path("folder.ini");
+    CIniSettings s(file);
+    if (change)
+        s.setValue("LocalSet_Info/AlarmVideo", true);
+    QCOMPARE(s.commit(), written);
+    QCOMPARE(s.status(), written ? CIniSettings::NoError : CIniSettings::AccessError);
+    QCOMPARE(s.value("LocalSet_Info/AlarmVideo").toBool(), change); // kept in memory either way
+    if (where == "ok" && change)
+        QCOMPARE(readAll(file), QByteArray("[LocalSet_Info]\r\nAlarmVideo=true\r\n"));
+    else
+        QVERIFY(!QFileInfo(file).isFile());
+    // A failed write stays pending: the next commit tries again and fails again.
+    QCOMPARE(s.commit(), written);
 }
 
 void TstCIniSettings::newFileIsOwnerOnly()
