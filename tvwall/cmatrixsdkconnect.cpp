@@ -11,6 +11,7 @@
 
 #include <tinyxml.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <vector>
 
 CMatrixSdkConnect *CMatrixSdkConnect::s_instance = nullptr;
 
@@ -32,15 +34,37 @@ int msUntil(std::chrono::steady_clock::time_point deadline)
     return int(qMax<qint64>(0, left.count()));
 }
 
+// Devices whose last reference went on another thread, waiting to be deleted on theirs. The
+// lock also orders what that thread did with a device before its deletion.
+std::mutex g_leftDevicesMutex;
+std::vector<CMatrixDevice *> g_leftDevices;
+
+void deleteLeftDevices()
+{
+    std::vector<CMatrixDevice *> left;
+    {
+        std::lock_guard<std::mutex> lock(g_leftDevicesMutex);
+        left.swap(g_leftDevices);
+    }
+    for (CMatrixDevice *d : left)
+        delete d;
+}
+
 // Devices live in the GUI thread: a last reference dropped elsewhere deletes it there.
 void deleteDevice(CMatrixDevice *d)
 {
     if (!d)
         return;
-    if (QThread::currentThread() == d->thread())
+    if (QThread::currentThread() == d->thread()) {
         delete d;
-    else
-        d->deleteLater();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_leftDevicesMutex);
+        g_leftDevices.push_back(d);
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &deleteLeftDevices, Qt::QueuedConnection);
 }
 
 // The password as the list file keeps it: enciphered with the program's password cipher.
