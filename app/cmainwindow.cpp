@@ -10,6 +10,7 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmaintabbar.h"
+#include "cmatrixsdkconnect.h"
 #include "cmodifypwdlg.h"
 #include "cmonitorpanel.h"
 #include "cnvddevicehandle.h"
@@ -109,6 +110,9 @@ void CMainTitleBar::onClose()
                               QMessageBox::Ok, this);
         sleeper(3000);
     }
+    // Decoder calls still under way are cut short, so that nothing waits for a decoder that
+    // does not answer.
+    CMatrixSdkConnect::instance()->closeConnections();
     CNvdDeviceHandle::instance()->stop();
     QApplication::closeAllWindows();
 }

@@ -12,7 +12,6 @@
 #include "cmainwindow.h"
 #include "cmatrixsdkconnect.h"
 #include "cmyapplication.h"
-#include "cnvddevicehandle.h"
 #include "cprocessmonitorproject.h"
 #include "crashhandler.h"
 #include "csplitwnd.h"
@@ -140,8 +139,7 @@ int runClient(int argc, char *argv[])
         exitCode = CMyApplication::exec();
 
         try {
-            CNvdDeviceHandle::release();
-            CMatrixSdkConnect::release();
+            CMatrixSdkConnect::shutdown(); // the task worker and the registry, within 3 s
             CInitLanguage::release();
             CClient::release();
         } catch (const char *text) {

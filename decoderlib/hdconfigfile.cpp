@@ -60,11 +60,14 @@ int readConfigFile(FileType type, HdSocket socket, std::string &text, bool &empt
     empty = false;
     Request request = Request::data(2, type);
     Reply reply(kFileReadCapacity);
+    reply.checkEchoItself();
     const int r = reply.exchange(request, socket);
     if (reply.tooLarge())
         return codes.lengthOver;
     if (r < static_cast<int>(kHeaderSize))
         return codes.firstShort;
+    if (reply.wrongCommand()) // another command's answer, even one that looks like an empty file
+        return codes.wrongEcho;
     if (codes.windowChecks) {
         if (isEmptyFile(reply)) {
             empty = true;
@@ -107,8 +110,9 @@ int readConfigFile(FileType type, HdSocket socket, std::string &text, bool &empt
             return broken(codes.laterWrongEcho);
         appendPayload(reply, text);
     }
-    // More than announced (a count byte that wrapped round, say): the text is cut short.
-    if (count > 1 && reply.followedByMore(socket)) {
+    // More than announced (a count byte that wrapped round, say, or a frame after a one-packet
+    // file): the text is cut short, or the next call would take the rest for its answer.
+    if (reply.followedByMore(socket)) {
         text.clear();
         return codes.laterShort;
     }
@@ -137,6 +141,7 @@ int sendConfigFile(FileType type, const std::string &text, HdSocket socket)
         request.bytes(text.data() + offset, chunk);
         offset += chunk;
         Reply reply(16);
+        reply.checkEchoItself();
         const int r = reply.exchange(request, socket);
         if (r < static_cast<int>(kCommandReply)) {
             if (codes.writeShortFull == 0)
@@ -158,6 +163,7 @@ int deleteConfigFile(FileType type, HdSocket socket)
     Request request = Request::data(1, type, 1, 1);
     request.u8(0);
     Reply reply(16);
+    reply.checkEchoItself();
     const int r = reply.exchange(request, socket);
     if (r < static_cast<int>(kCommandReply))
         return codes.deleteShort;

@@ -8,11 +8,17 @@ namespace {
 constexpr size_t kMaxCredential = 16;
 constexpr uint32_t kLoginReply = 24;
 const char kSdkVersion[] = "V1.6";
+constexpr int kLogoutPatienceMs = 500; // wait for a call under way before cutting it short
+
+void closeAndForget(HdSocket socket)
+{
+    hd::takeDropped(socket);
+    hd::net::closeSocket(socket);
+}
 
 void closeAndClear(HdSocket *socketOut)
 {
-    hd::takeDropped(*socketOut);
-    hd::net::closeSocket(*socketOut);
+    closeAndForget(*socketOut);
     *socketOut = 0;
 }
 } // namespace
@@ -43,6 +49,7 @@ BRAMLIN_API int32_t NetworkHdLogin(const char *user, const char *password, uint3
     request.text(user).u8('@').text(password);
 
     hd::Reply reply(kLoginReply);
+    reply.checkEchoItself();
     if (reply.exchange(request, *socketOut) < 12) {
         closeAndClear(socketOut);
         return -3;
@@ -66,25 +73,39 @@ BRAMLIN_API int32_t NetworkHdLogin(const char *user, const char *password, uint3
 
 BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket)
 {
-    const bool dropped = socket != 0 && hd::isDropped(socket);
-    hd::Request request = hd::Request::control(0, 5);
-    hd::Reply reply(hd::kCommandReply);
-    if (reply.exchange(request, socket) < 12) {
-        if (!reply.holdsConnection()) // another call still runs on it
-            return -2;
-        // A connection the library dropped (before or in this exchange) cannot be kept open: it
-        // is closed and forgotten. Dropped before, there was nothing left to log out of.
-        if (hd::takeDropped(socket)) {
-            hd::net::closeSocket(socket);
-            hd::removeLogin(socket);
-            return dropped ? 0 : -2;
-        }
+    if (socket == 0)
+        return -2;
+    // A call still under way on the connection is given a moment, then cut short: the shut-down
+    // socket ends its wait at once.
+    hd::BusyGuard busy(socket, kLogoutPatienceMs);
+    if (!busy.acquired()) {
+        hd::dropConnection(socket);
+        hd::BusyGuard after(socket);
+        hd::removeLogin(socket);
+        if (after.acquired())
+            closeAndForget(socket);
+        else
+            hd::closeWhenFree(socket); // still held: closed when that call lets go of it
         return -2;
     }
-    const int32_t result = reply.echoes(0, 5) ? reply.status() : -1;
-    hd::net::closeSocket(socket);
-    hd::removeLogin(socket);
-    return result;
+    // From here the socket is closed and its login entry removed whatever the decoder answers.
+    struct CloseOnReturn {
+        HdSocket socket;
+        ~CloseOnReturn()
+        {
+            hd::removeLogin(socket);
+            closeAndForget(socket);
+        }
+    } closing{socket};
+    // Dropped by the library before: there is nothing left to log out of.
+    if (hd::isDropped(socket))
+        return 0;
+    hd::Request request = hd::Request::control(0, 5);
+    hd::Reply reply(hd::kCommandReply);
+    reply.checkEchoItself();
+    if (reply.exchange(request, socket) < 12)
+        return -2;
+    return reply.echoes(0, 5) ? reply.status() : -1;
 }
 
 BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket)
@@ -98,14 +119,8 @@ BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket)
     hd::BusyGuard busy(socket);
     if (!busy.acquired() || hd::isDropped(socket))
         return -1;
-    hd::net::sendSome(socket, request, sizeof request);
-    const hd::net::IoResult r = hd::net::recvSome(socket, reply, sizeof reply);
-    if (r.status != hd::net::Io::Ok) {
-        // No answer within the time-out, or none to come: a late one must not be taken for the
-        // next call's reply.
-        hd::dropConnection(socket);
+    if (hd::keepAliveExchange(request, sizeof request, reply, socket) < 1)
         return -1;
-    }
     return reply[11];
 }
 

@@ -282,7 +282,7 @@ BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket so
         }
         take(11);
     }
-    if (packets > 1 && reply.followedByMore(socket))
+    if (reply.followedByMore(socket))
         return fail(-2);
     text = text.substr(0, strnlen(text.c_str(), text.size()));
 
@@ -365,6 +365,7 @@ BRAMLIN_API HdAudioNode *NetworkHdGetAudioConfig(int32_t *err, HdSocket socket)
 {
     Request request = Request::control(8, 16);
     Reply reply(1500);
+    reply.checkEchoItself();
     const int r = reply.exchange(request, socket);
     if (r < 12) {
         setErr(err, -1);

@@ -39,6 +39,7 @@ struct BusyEntry {
 std::mutex g_busyMutex;                  // guards g_busy
 std::condition_variable g_busyFreed;
 std::map<HdSocket, BusyEntry> g_busy;    // connections with a call in progress
+std::vector<HdSocket> g_closeWhenFree;   // logged out while a call still held them
 struct DroppedEntry {
     HdSocket socket;
     uint64_t identity; // a later socket with the same number is not this one
@@ -133,8 +134,28 @@ BusyGuard::~BusyGuard()
         if (held == g_busy.end() || --held->second.depth > 0)
             return;
         g_busy.erase(held);
+        auto closing = std::find(g_closeWhenFree.begin(), g_closeWhenFree.end(), m_socket);
+        if (closing != g_closeWhenFree.end()) {
+            g_closeWhenFree.erase(closing);
+            takeDropped(m_socket);
+            net::closeSocket(m_socket);
+        }
     }
     g_busyFreed.notify_all();
+}
+
+void closeWhenFree(HdSocket socket)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_busyMutex);
+        if (g_busy.count(socket) != 0) {
+            if (std::find(g_closeWhenFree.begin(), g_closeWhenFree.end(), socket) == g_closeWhenFree.end())
+                g_closeWhenFree.push_back(socket);
+            return;
+        }
+    }
+    takeDropped(socket);
+    net::closeSocket(socket);
 }
 
 void dropConnection(HdSocket socket)
@@ -319,6 +340,11 @@ int transactLocked(uint8_t *request, uint32_t requestLength, uint8_t *reply, uin
 {
     if (hd::isDropped(socket))
         return -1;
+    // Bytes that no request asked for yet: whatever answers the request would be taken for it.
+    if (hd::net::hasPending(socket)) {
+        hd::dropConnection(socket);
+        return -1;
+    }
     uint8_t id[4];
     if (requestLength >= 7 && hd::lastLoginId(socket, id))
         std::memcpy(request + 3, id, 4);
@@ -381,6 +407,48 @@ bool lastFrameTooLarge()
     return t_tooLarge;
 }
 
+int keepAliveExchange(const uint8_t *request, uint32_t length, uint8_t reply[12], HdSocket socket)
+{
+    auto outOfStep = [socket] {
+        dropConnection(socket);
+        return -1;
+    };
+    if (net::hasPending(socket))
+        return outOfStep();
+    net::sendSome(socket, request, length);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(net::kIoTimeoutMs);
+    std::memset(reply, 0, 12);
+    if (!readable(socket, deadline))
+        return outOfStep();
+    const net::IoResult r = net::recvSome(socket, reply, 12);
+    if (r.status != Io::Ok)
+        return outOfStep();
+    uint32_t got = static_cast<uint32_t>(r.bytes);
+    if (reply[0] == kStart) {
+        if (got < 3) {
+            if (!receiveExactly(reply + got, 3 - got, socket, deadline))
+                return outOfStep();
+            got = 3;
+        }
+        const uint32_t total = 3 + (static_cast<uint32_t>(reply[1]) << 8 | reply[2]);
+        if (got > total) // the next frame's first bytes came with it
+            return outOfStep();
+        const uint32_t kept = std::min<uint32_t>(total, 12);
+        if (got < kept) {
+            if (!receiveExactly(reply + got, kept - got, socket, deadline))
+                return outOfStep();
+            got = kept;
+        }
+        if (total > kept && !receiveExactly(nullptr, total - kept, socket, deadline))
+            return outOfStep();
+        if (total >= kHeaderSize && (reply[9] != 0xFF || reply[10] != 0xFF))
+            return outOfStep();
+    }
+    if (net::hasPending(socket))
+        return outOfStep();
+    return static_cast<int>(got);
+}
+
 Request::Request(uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10)
 {
     m_bytes.reserve(32);
@@ -428,28 +496,60 @@ Request &Request::bytes(const void *p, size_t n)
 int Reply::exchange(Request &request, HdSocket socket)
 {
     m_tooLarge = false;
+    m_wrongCommand = false;
     t_tooLarge = false;
     if (!request.fits() || socket == 0)
         return m_result = -1;
+    std::memcpy(m_command, request.data() + 7, 4);
     if (!m_busy)
         m_busy.emplace(socket);
     if (!m_busy->acquired())
         return m_result = -5;
     m_result = transactLocked(request.data(), request.size(), m_buf.data(), capacity(), socket, &m_deadline);
     m_tooLarge = m_result < 0 && t_tooLarge;
-    return m_result;
+    return m_result = checkStep(m_result, socket);
 }
 
 int Reply::next(HdSocket socket)
 {
     std::fill(m_buf.begin(), m_buf.end(), 0);
     m_tooLarge = false;
+    m_wrongCommand = false;
     t_tooLarge = false;
     if (!m_busy || !m_busy->acquired() || socket == 0 || isDropped(socket))
         return m_result = -5;
     m_result = receiveFrameLocked(m_buf.data(), capacity(), socket, m_deadline);
     m_tooLarge = m_result < 0 && t_tooLarge;
-    return m_result;
+    return m_result = checkStep(m_result, socket);
+}
+
+bool Reply::lastPacket() const
+{
+    // Only file reads (operation 2) and queries (operation 3) answer in several packets; the
+    // others, control commands included, in one frame.
+    const bool data = m_command[0] != 0 || m_command[1] != 0;
+    if (!data || (m_command[0] != 2 && m_command[0] != 3))
+        return true;
+    return packetIndex() >= packetCount();
+}
+
+int Reply::checkStep(int received, HdSocket socket)
+{
+    if (received < static_cast<int>(kHeaderSize))
+        return received; // failed, or too short to tell: the caller's length check decides
+    const bool data = m_command[0] != 0 || m_command[1] != 0;
+    const bool same = data ? at(7) == m_command[0] && at(8) == m_command[1]
+                           : at(9) == m_command[2] && at(10) == m_command[3];
+    if (!same) {
+        m_wrongCommand = true;
+        dropConnection(socket);
+        return m_ownEchoCheck ? received : -5;
+    }
+    if (lastPacket() && net::hasPending(socket)) {
+        dropConnection(socket);
+        return -5;
+    }
+    return received;
 }
 
 bool Reply::followedByMore(HdSocket socket) const
@@ -472,6 +572,7 @@ bool Reply::echoesData(uint8_t operation, uint8_t object) const
 
 int controlExchange(Request &request, Reply &reply, uint32_t minimum, ControlCodes codes, HdSocket socket)
 {
+    reply.checkEchoItself();
     const int r = reply.exchange(request, socket);
     if (r < 0 && codes.negative != 0)
         return codes.negative;
@@ -503,7 +604,7 @@ int forEachPacket(Reply &reply, HdSocket socket, int shortCode, const std::funct
             return result ? result : shortCode;
         }
     }
-    if (packets > 1 && reply.followedByMore(socket))
+    if (reply.followedByMore(socket))
         return result ? result : shortCode;
     return result;
 }

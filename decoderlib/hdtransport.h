@@ -9,6 +9,11 @@
 // (kIoTimeoutMs from the end of the send); one that is not, or whose framing went wrong, drops
 // its connection so that no later call takes a leftover for its answer.
 //
+// An answer is taken only as the answer to the request it follows. The connection is out of step,
+// dropped, and the call fails, when bytes are already waiting as a request is about to go out,
+// when a reply frame carries another command's bytes (group and code of a control command,
+// operation and object of a data command), or when bytes follow the last packet of a reply.
+//
 // A one-frame command:
 //     hd::Request request = hd::Request::control(group, code);   // current login id filled in
 //     request.u16(window).u8(stream);                             // L follows the appended bytes
@@ -48,7 +53,7 @@ extern "C" {
 HD_INTERNAL int HdConnect(const char *ip, HdSocket *socketOut);
 // Sends one request (its login id replaced by the socket's own from the login table) and receives
 // one reply frame into reply[0 .. capacity). Result: reply length (3 + L), -1 socket 0, connection
-// dropped or send failed, -5 the connection's busy flag not free within kBusyWaitMs, the reply not
+// dropped, bytes already waiting before the send (the connection is dropped) or send failed, -5 the connection's busy flag not free within kBusyWaitMs, the reply not
 // complete within the time-out, receive failed, connection closed, no frame start found (in these
 // the connection is dropped), or a frame larger than capacity (read and thrown away whole, so the
 // stream stays in step).
@@ -102,13 +107,22 @@ private:
 };
 
 // A connection whose reply could not be read whole (no frame start among the stray bytes, a reply
-// not complete within its time-out, a broken multi-packet reply, more packets than announced) is
-// shut down; its handle stays valid until logout, which then closes it without an exchange.
-// Calls on it fail at once, whatever was still queued.
+// not complete within its time-out, a broken multi-packet reply) or that is out of step is shut
+// down; its handle stays valid until logout, which then closes it without an exchange. Calls on
+// it fail at once, whatever was still queued.
 HD_INTERNAL void dropConnection(HdSocket socket); // shuts it down and marks it
 HD_INTERNAL void markDropped(HdSocket socket);
 HD_INTERNAL bool isDropped(HdSocket socket);
 HD_INTERNAL bool takeDropped(HdSocket socket); // true when it was dropped; forgets it
+// Closes the socket as soon as no call holds its busy flag (at once when none does).
+HD_INTERNAL void closeWhenFree(HdSocket socket);
+
+// The keep-alive's exchange: no start-byte search, one send whose result is not examined. A reply
+// that begins with 0x82 is read to the end of its frame within the time-out (its first 12 bytes
+// kept in reply, the rest thrown away); one of at least 11 bytes must carry group and code 0xFF.
+// Result: the bytes kept (1 to 12), or -1 with the connection dropped (out of step, nothing
+// received, a frame not complete in time). The caller holds the busy flag.
+HD_INTERNAL int keepAliveExchange(const uint8_t *request, uint32_t length, uint8_t reply[12], HdSocket socket);
 
 // true when the calling thread's last HdTransact or HdReceiveFrame dropped a frame larger than
 // its buffer.
@@ -151,11 +165,20 @@ public:
     // One transaction: sends request, receives the first reply frame. Returns its result. The
     // connection's busy flag is held from here until the reply is destroyed, so the further
     // packets read with next() are this call's, and all of them share the reply's time-out.
+    // Out of step (see the top of this file): -1 when bytes were waiting before the send (nothing
+    // sent), -5 for a frame of another command or bytes after the last packet; the connection is
+    // dropped in each.
     int exchange(Request &request, HdSocket socket);
-    // Receives the next frame of a multi-packet reply into the same buffer. Returns its result.
+    // Receives the next frame of a multi-packet reply into the same buffer. Returns its result
+    // (-5 out of step, as for exchange).
     int next(HdSocket socket);
-    // After the last announced packet of a multi-packet reply: true, and the connection dropped,
-    // when more bytes are already waiting (the decoder sent more packets than it announced).
+    // For callers that check the echo themselves and give a code of their own for a wrong one: a
+    // frame of another command is handed back as it came (the connection is dropped all the same).
+    void checkEchoItself() { m_ownEchoCheck = true; }
+    // The last frame received carried another command's bytes.
+    bool wrongCommand() const { return m_wrongCommand; }
+    // After the last announced packet of a reply: true, and the connection dropped, when more
+    // bytes are already waiting (the decoder sent more packets than it announced, or more).
     bool followedByMore(HdSocket socket) const;
 
     int result() const { return m_result; }
@@ -180,9 +203,17 @@ public:
     bool echoesData(uint8_t operation, uint8_t object) const;
 
 private:
+    // The frame just received: its command bytes checked, and after the reply's last packet,
+    // nothing more waiting. Returns the result to give.
+    int checkStep(int received, HdSocket socket);
+    bool lastPacket() const;
+
     std::vector<uint8_t> m_buf;
     int m_result = 0;
     bool m_tooLarge = false;
+    bool m_ownEchoCheck = false;
+    bool m_wrongCommand = false;
+    uint8_t m_command[4] = {0, 0, 0, 0}; // bytes 7 to 10 of the request
     std::optional<BusyGuard> m_busy;
     Clock::time_point m_deadline{};
 };

@@ -487,7 +487,7 @@ void CTourPlanMonitor::loadPlans()
     QJsonDocument doc;
     if (!readPlanFile(&doc) || !doc.isArray())
         return;
-    int refused = 0;
+    QStringList refused;
     for (const QJsonValue &element : doc.array()) {
         if (!element.isObject())
             continue;
@@ -499,16 +499,24 @@ void CTourPlanMonitor::loadPlans()
         for (const QJsonValue &time : object.value(QStringLiteral("time")).toArray()) {
             const QJsonObject window = time.toObject();
             // The item model is rebuilt once, by the callers, after the whole file.
-            if (!insertPlanTime(name, window.value(QStringLiteral("begin")).toString(),
-                                window.value(QStringLiteral("end")).toString(), TourTime::Saved))
-                ++refused;
+            const QString begin = window.value(QStringLiteral("begin")).toString();
+            const QString end = window.value(QStringLiteral("end")).toString();
+            if (!insertPlanTime(name, begin, end, TourTime::Saved))
+                refused << name + QLatin1Char('\t') + begin + QLatin1Char('\t') + end;
         }
     }
-    // One notice for the whole file, however many windows it refused.
-    if (refused > 0)
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.AddTaskTime"),
-                              CInitLanguage::text("Tip.%1 time windows of the plan file were left out").arg(refused),
-                              QMessageBox::Yes);
+    if (refused.isEmpty())
+        return;
+    // One notice for the whole file, however many windows it refused, and once: the same
+    // windows of the same file refused again (at login, at each start of the schedule, at each
+    // showing of the dialog) bring no new notice. They stay in the file as they are.
+    const QString load = planFilePath() + QLatin1Char('\n') + refused.join(QLatin1Char('\n'));
+    if (m_noticedLoads.contains(load))
+        return;
+    m_noticedLoads.insert(load);
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.AddTaskTime"),
+                          CInitLanguage::text("Tip.%1 time windows of the plan file were left out").arg(refused.size()),
+                          QMessageBox::Yes);
 }
 
 void CTourPlanMonitor::clearPlans()

@@ -54,7 +54,8 @@ public:
     // be written.
     static constexpr int WriteFailed = -2;
     int savePlans();
-    // Reads the plan file; the windows it refuses are counted in one notice for the whole load.
+    // Reads the plan file; the windows it refuses are counted in one notice for the whole load,
+    // shown once for the same refusals of the same file.
     void loadPlans();
     void clearPlans();
     QStandardItemModel *reloadPlans();
@@ -99,4 +100,6 @@ private:
     bool insertPlanTime(const QString &name, const QString &begin, const QString &end, int state);
     // The names of the scheme's tasks as bytes, taken on the GUI thread for the worker.
     QSet<QByteArray> m_taskNames;
+    // Loads whose refused windows were noticed: the file's path and those windows.
+    QSet<QString> m_noticedLoads;
 };

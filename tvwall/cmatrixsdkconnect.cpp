@@ -3,6 +3,7 @@
 
 #include "cinitlanguage.h"
 #include "cnvddevice.h"
+#include "cnvddevicehandle.h"
 #include "decodercall.h"
 #include "passwordcipher.h"
 #include "savedfile.h"
@@ -10,23 +11,60 @@
 
 #include <tinyxml.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimerEvent>
+
+#include <chrono>
+#include <condition_variable>
+#include <vector>
 
 CMatrixSdkConnect *CMatrixSdkConnect::s_instance = nullptr;
 
 namespace {
+
+// The longest time the release waits for the decoders' calls to end, counted from the cut.
+constexpr int kReleaseMs = 2000;
+
+int msUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(qMax<qint64>(0, left.count()));
+}
+
+// Devices whose last reference went on another thread, waiting to be deleted on theirs. The
+// lock also orders what that thread did with a device before its deletion.
+std::mutex g_leftDevicesMutex;
+std::vector<CMatrixDevice *> g_leftDevices;
+
+void deleteLeftDevices()
+{
+    std::vector<CMatrixDevice *> left;
+    {
+        std::lock_guard<std::mutex> lock(g_leftDevicesMutex);
+        left.swap(g_leftDevices);
+    }
+    for (CMatrixDevice *d : left)
+        delete d;
+}
 
 // Devices live in the GUI thread: a last reference dropped elsewhere deletes it there.
 void deleteDevice(CMatrixDevice *d)
 {
     if (!d)
         return;
-    if (QThread::currentThread() == d->thread())
+    if (QThread::currentThread() == d->thread()) {
         delete d;
-    else
-        d->deleteLater();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_leftDevicesMutex);
+        g_leftDevices.push_back(d);
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &deleteLeftDevices, Qt::QueuedConnection);
 }
 
 // The password as the list file keeps it: enciphered with the program's password cipher.
@@ -61,6 +99,14 @@ int attributeInt(const TiXmlElement *e, const char *name)
 
 } // namespace
 
+struct CMatrixSdkConnect::KeepAlives
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    QSet<CMatrixDevice *> running;
+    bool closing = false;
+};
+
 CMatrixSdkConnect *CMatrixSdkConnect::instance()
 {
     if (!s_instance)
@@ -74,15 +120,22 @@ void CMatrixSdkConnect::release()
     s_instance = nullptr;
 }
 
-CMatrixSdkConnect::CMatrixSdkConnect() = default;
+void CMatrixSdkConnect::shutdown()
+{
+    // The task worker's call in flight is cut first, so that its release does not wait for it.
+    if (s_instance)
+        s_instance->closeConnections();
+    CNvdDeviceHandle::release();
+    release();
+}
+
+CMatrixSdkConnect::CMatrixSdkConnect() : m_keepAlives(std::make_shared<KeepAlives>()) {}
 
 CMatrixSdkConnect::~CMatrixSdkConnect()
 {
-    if (m_timerId) {
-        killTimer(m_timerId);
-        m_timerId = 0;
-    }
-    wait(); // a pass that a last tick started
+    closeConnections();
+    const auto deadline = m_cutAt + std::chrono::milliseconds(kReleaseMs);
+    wait(); // a pass started by hand ends at the closing
     QMap<QString, QSharedPointer<CMatrixDevice>> devices;
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
@@ -91,17 +144,44 @@ CMatrixSdkConnect::~CMatrixSdkConnect()
         std::lock_guard<std::mutex> lookup(m_lookupMutex);
         devices.swap(m_devices);
     }
-    // The decoders log out side by side, so the slowest one bounds the wait, not their sum.
-    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
-        if (!d)
-            continue;
-        d->SetRemoved();
-        CMatrixDevice *device = d.data();
-        startDecoderCall([device] { device->Logout(); });
-    }
-    waitForDecoderCalls(); // also the logouts and re-logins still under way
-    m_held.clear();
+    // The logouts (and the calls they cut) end at once; a login still waiting for its decoder
+    // is not waited for beyond the deadline: it holds its device, which it logs out when it
+    // returns.
+    waitForDecoderCalls(msUntil(deadline));
+    waitForKeepAliveCalls(msUntil(deadline));
     devices.clear();
+}
+
+void CMatrixSdkConnect::closeConnections()
+{
+    if (m_timerId) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_keepAlives->mutex);
+        if (m_keepAlives->closing)
+            return;
+        m_keepAlives->closing = true;
+    }
+    m_cutAt = std::chrono::steady_clock::now();
+    m_keepAlives->ended.notify_all();
+    QList<QSharedPointer<CMatrixDevice>> devices;
+    {
+        std::lock_guard<std::mutex> lock(m_lookupMutex);
+        devices = m_devices.values();
+    }
+    // Side by side, so that the slowest decoder bounds the time, not their sum.
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices))
+        letGo(d);
+}
+
+void CMatrixSdkConnect::letGo(const QSharedPointer<CMatrixDevice> &d)
+{
+    if (!d)
+        return;
+    d->SetRemoved();
+    callDetached(d, [](CMatrixDevice *gone) { gone->Logout(); });
 }
 
 QString CMatrixSdkConnect::listPath()
@@ -112,6 +192,11 @@ QString CMatrixSdkConnect::listPath()
 void CMatrixSdkConnect::start()
 {
     LoadDeviceList();
+    {
+        std::lock_guard<std::mutex> lock(m_keepAlives->mutex);
+        if (m_keepAlives->closing)
+            return;
+    }
     if (!m_timerId)
         m_timerId = startTimer(2000, Qt::CoarseTimer);
 }
@@ -120,8 +205,7 @@ void CMatrixSdkConnect::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timerId)
         return QThread::timerEvent(event);
-    if (!isRunning())
-        QThread::start(QThread::InheritPriority);
+    startKeepAlives();
 }
 
 void CMatrixSdkConnect::run()
@@ -129,43 +213,63 @@ void CMatrixSdkConnect::run()
     keepAlivePass();
 }
 
-void CMatrixSdkConnect::keepAlivePass()
+void CMatrixSdkConnect::startKeepAlives()
 {
-    // The devices are taken under the lock and called without it: a decoder that answers slowly
-    // keeps this pass waiting, never the GUI thread adding or removing a device. Each device
-    // stays alive while its keep-alive runs; one removed meanwhile is left alone.
     QList<QSharedPointer<CMatrixDevice>> devices;
     {
         std::lock_guard<std::mutex> lock(m_lookupMutex);
         devices = m_devices.values();
     }
-    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices))
-        if (d && !d->IsRemoved())
+    const std::shared_ptr<KeepAlives> state = m_keepAlives;
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
+        if (!d || d->IsRemoved())
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (state->closing)
+                return;
+            if (state->running.contains(d.data()))
+                continue; // its last keep-alive still runs
+            state->running.insert(d.data());
+        }
+        // The task holds the device: one removed meanwhile stays alive until its keep-alive has
+        // returned, and is left alone by it.
+        startKeepAliveCall([state, d] {
             d->KeepAlive();
+            {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                state->running.remove(d.data());
+            }
+            state->ended.notify_all();
+        });
+    }
+}
+
+void CMatrixSdkConnect::keepAlivePass()
+{
+    startKeepAlives();
+    std::unique_lock<std::mutex> lock(m_keepAlives->mutex);
+    m_keepAlives->ended.wait(lock, [this] { return m_keepAlives->closing || m_keepAlives->running.isEmpty(); });
 }
 
 void CMatrixSdkConnect::callDetached(const QSharedPointer<CMatrixDevice> &d, std::function<void(CMatrixDevice *)> call)
 {
     if (!d)
         return;
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, d, call] { callDetached(d, call); }, Qt::QueuedConnection);
-        return;
-    }
-    // The registry holds the device until the call has returned, so its last reference is
-    // dropped here on the GUI thread, where the device lives.
-    const quint64 token = ++m_lastToken;
-    m_held.insert(token, d);
-    CMatrixDevice *device = d.data();
-    startDecoderCall([this, device, token, call = std::move(call)] {
-        call(device);
-        QMetaObject::invokeMethod(this, [this, token] { m_held.remove(token); }, Qt::QueuedConnection);
-    });
+    // The task holds the device until the call has returned; a last reference dropped there
+    // deletes the device later on the GUI thread, where it lives.
+    startDecoderCall([d, call = std::move(call)] { call(d.data()); });
+}
+
+void CMatrixSdkConnect::loginDetached(const QSharedPointer<CMatrixDevice> &d, std::function<void(CMatrixDevice *)> call)
+{
+    if (d)
+        startKeepAliveCall([d, call = std::move(call)] { call(d.data()); });
 }
 
 void CMatrixSdkConnect::StartReLogin(const QString &id)
 {
-    callDetached(device(id), [](CMatrixDevice *d) { d->ReLogin(); });
+    loginDetached(device(id), [](CMatrixDevice *d) { d->ReLogin(); });
 }
 
 QSharedPointer<CMatrixDevice> CMatrixSdkConnect::device(const QString &id) const
@@ -205,10 +309,7 @@ bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const
         }
         m_listSaved = SaveDeviceList();
     }
-    if (replaced) { // no longer reachable: logged out off the GUI thread
-        replaced->SetRemoved();
-        callDetached(replaced, [](CMatrixDevice *old) { old->Logout(); });
-    }
+    letGo(replaced); // no longer reachable: logged out off the GUI thread
     return true;
 }
 
@@ -224,12 +325,9 @@ void CMatrixSdkConnect::RemoveDevice(const QString &id)
         d = it.value();
         m_devices.erase(it);
     }
-    if (!d)
-        return;
-    // A keep-alive pass that still holds the device skips it; the logout waits for one in
-    // progress on the device, off the GUI thread.
-    d->SetRemoved();
-    callDetached(d, [](CMatrixDevice *gone) { gone->Logout(); });
+    // A keep-alive that still holds the device leaves it alone from now on; the logout, off the
+    // GUI thread, cuts a call in progress on its connection.
+    letGo(d);
 }
 
 CMatrixDevice *CMatrixSdkConnect::GetDevice(const QString &id) const

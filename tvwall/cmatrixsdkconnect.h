@@ -1,12 +1,17 @@
 #pragma once
 // The registry of TV-wall devices (decoders and web matrices), keyed by device id: the list file
-// "MatrixDeviceList.xml", a keep-alive pass on its own thread every 2000 ms, and a forwarder per
-// device operation so that callers address a device by its id.
-#include <QHash>
+// "MatrixDeviceList.xml", a keep-alive of every device every 2000 ms, and a forwarder per device
+// operation so that callers address a device by its id.
+//
+// Each device's keep-alive runs on its own (on the bounded keep-alive pool): one that waits out
+// its decoder's time-out delays no other device's, and a device whose last keep-alive still runs
+// at a tick is left out of that tick.
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
 #include <QThread>
+#include <chrono>
+#include <memory>
 #include <mutex>
 
 #include "cmatrixdevice.h"
@@ -16,7 +21,16 @@ class CMatrixSdkConnect : public QThread
     Q_OBJECT
 public:
     static CMatrixSdkConnect *instance();
+    // Destroys the registry: every device logged out (calls in flight cut short), the list file
+    // saved. Returns within 3 s whatever the decoders do: a login still waiting for its decoder
+    // is left to end on its own, and then finds its device let go.
     static void release();
+    // At program end: cuts every decoder connection, releases the decoder task worker, then the
+    // registry; within 3 s whatever the decoders do.
+    static void shutdown();
+    // Stops the keep-alives and logs every device out off the GUI thread, cutting the calls in
+    // flight; the devices stay registered (their calls fail at once) until release.
+    void closeConnections();
 
     // Loads the list file and starts the 2000 ms keep-alive tick.
     void start();
@@ -38,7 +52,10 @@ public:
     // Whether the last write of the list file (by AddDevice) reached the file.
     bool deviceListSaved() const { return m_listSaved; }
 
-    // One keep-alive pass, as the thread runs it (for a caller that wants one now).
+    // Starts the keep-alive of every device whose last one has ended, as a tick does.
+    void startKeepAlives();
+    // One keep-alive pass, as the thread runs it: the keep-alives started as by a tick, and
+    // waited for (for a caller that wants one now).
     void keepAlivePass();
     // Logs the device out and in again off the GUI thread (after its login data changed).
     void StartReLogin(const QString &id);
@@ -123,7 +140,11 @@ private:
     // The device of id, kept alive for the caller's use even if it is removed meanwhile.
     QSharedPointer<CMatrixDevice> device(const QString &id) const;
     // Runs call on the device off the GUI thread, holding the device until it has returned.
-    void callDetached(const QSharedPointer<CMatrixDevice> &d, std::function<void(CMatrixDevice *)> call);
+    static void callDetached(const QSharedPointer<CMatrixDevice> &d, std::function<void(CMatrixDevice *)> call);
+    // The same for a login (on the keep-alive pool).
+    static void loginDetached(const QSharedPointer<CMatrixDevice> &d, std::function<void(CMatrixDevice *)> call);
+    // Lets the device go: no keep-alive or login for it any more, its connection logged out.
+    static void letGo(const QSharedPointer<CMatrixDevice> &d);
 
     // Guards the map's structure; insertion, removal and release hold it (a keep-alive pass only
     // takes the look-up lock long enough to copy the list).
@@ -134,8 +155,9 @@ private:
     int m_timerId = 0;
     bool m_listSaved = true;
     QMap<QString, QSharedPointer<CMatrixDevice>> m_devices;
-    // Devices of calls still under way (GUI thread only).
-    QHash<quint64, QSharedPointer<CMatrixDevice>> m_held;
-    quint64 m_lastToken = 0;
+    // The keep-alives under way, shared with them: they may end after the registry has gone.
+    struct KeepAlives;
+    std::shared_ptr<KeepAlives> m_keepAlives;
+    std::chrono::steady_clock::time_point m_cutAt; // when closeConnections cut the connections
     static CMatrixSdkConnect *s_instance;
 };

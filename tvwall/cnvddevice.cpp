@@ -195,10 +195,7 @@ CNvdDevice::CNvdDevice(QObject *parent) : CMatrixDevice(parent)
 
 CNvdDevice::~CNvdDevice()
 {
-    if (m_handle) {
-        NetworkHdLogout(m_handle);
-        m_handle = 0;
-    }
+    closeConnection();
     std::lock_guard<std::recursive_mutex> lock(m_cache);
     FreeCanvas(m_canvas);
     FreeTourList(m_tours);
@@ -210,8 +207,21 @@ CNvdDevice::~CNvdDevice()
 
 // ---- Login ----
 
+bool CNvdDevice::closeConnection(HdSocket only)
+{
+    // Taken from the field first: whoever takes a handle logs it out, once.
+    HdSocket handle = only;
+    if (only ? !m_handle.compare_exchange_strong(handle, 0) : (handle = m_handle.exchange(0)) == 0)
+        return false;
+    NetworkHdLogout(handle); // closes the socket whatever the decoder answers
+    return true;
+}
+
 int CNvdDevice::Login()
 {
+    // The operator's settings are taken before the decoder is asked: a login that returns after
+    // the device was let go (at program end, say) touches nothing beyond the device.
+    const LocalSettings settings = CClient::instance()->localSettings();
     uint32_t info[6] = {};
     HdSocket handle = 0;
     const QByteArray user = GetUser().toLocal8Bit();
@@ -221,8 +231,13 @@ int CNvdDevice::Login()
     m_handle = handle;
     if (r != 0)
         return r;
+    // Let go while the login ran: the new connection goes at once (a logout that ran meanwhile
+    // found no handle yet, or took this one).
+    if (IsRemoved()) {
+        closeConnection(handle);
+        return -1;
+    }
 
-    const LocalSettings settings = CClient::instance()->localSettings();
     char ipBuffer[HD_SERVER_TEXT_SIZE] = {}, userBuffer[HD_SERVER_TEXT_SIZE] = {}, passwordBuffer[HD_SERVER_TEXT_SIZE] = {};
     char *serverIpOut = ipBuffer, *serverUserOut = userBuffer, *serverPasswordOut = passwordBuffer;
     int32_t port = 0;
@@ -233,15 +248,18 @@ int CNvdDevice::Login()
     const QByteArray operatorUser = settings.UserName.toLocal8Bit();
     const bool same = got == 0 && status == 0 && serverIp == QByteArray(ipBuffer)
                       && port == settings.ServerPort.toInt() && operatorUser == QByteArray(userBuffer);
-    if (!same) {
+    if (!same && !IsRemoved()) {
         const int set = NetworkHdSetServerInterface(serverIp.constData(), settings.ServerPort.toInt(),
                                                     operatorUser.constData(),
                                                     settings.Password.toLocal8Bit().constData(), m_handle);
         qCDebug(lcTvWall) << "NetworkHdSetServerInterface" << m_id << set;
     }
-    GetWindowConfig();
-    CreateTourConfig();
-    GetInputList();
+    if (!IsRemoved())
+        GetWindowConfig();
+    if (!IsRemoved())
+        CreateTourConfig();
+    if (!IsRemoved())
+        GetInputList();
     return 0;
 }
 
@@ -259,30 +277,37 @@ void CNvdDevice::KeepAlive()
     std::lock_guard<std::mutex> lock(m_deviceMutex);
     if (IsRemoved())
         return;
-    if (m_handle) {
-        const int r = NetworkHdKeepAlive(m_handle);
+    if (HdSocket handle = m_handle) {
+        const int r = NetworkHdKeepAlive(handle);
+        if (IsRemoved())
+            return;
         if (r >= 0) {
             emit Sig_LoginState(m_id, true);
             emit Sig_UpdateWindowState(m_id);
             return;
         }
-        NetworkHdLogout(m_handle);
-        m_handle = 0;
+        closeConnection(handle);
         // The login's reads replace the lists: until then others keep using (and saving) the
         // previous ones rather than empty ones.
         const int login = Login();
+        if (IsRemoved())
+            return;
         if (login != 0)
             releaseCaches();
         emit Sig_LoginState(m_id, login == 0);
         return;
     }
     if (Login() == 0) {
-        emit Sig_LoginState(m_id, true);
+        if (!IsRemoved())
+            emit Sig_LoginState(m_id, true);
         return;
     }
+    if (IsRemoved())
+        return;
     // A second attempt. The decoder refusing it (-6) is a failure too: it is reported offline.
     const int second = Login();
-    emit Sig_LoginState(m_id, second == 0);
+    if (!IsRemoved())
+        emit Sig_LoginState(m_id, second == 0);
 }
 
 int CNvdDevice::ReLogin()
@@ -290,22 +315,20 @@ int CNvdDevice::ReLogin()
     std::lock_guard<std::mutex> lock(m_deviceMutex);
     if (IsRemoved())
         return -1;
-    NetworkHdLogout(m_handle);
-    m_handle = 0;
+    closeConnection();
     emit Sig_LoginState(m_id, false);
-    if (Login() != 0)
+    if (Login() != 0 && !IsRemoved())
         releaseCaches();
     return 0;
 }
 
 int CNvdDevice::Logout()
 {
-    // After a keep-alive or re-login in progress, never in the middle of one.
-    std::lock_guard<std::mutex> lock(m_deviceMutex);
-    if (!m_handle)
+    // Not under the device mutex: a keep-alive or re-login in progress may wait for a decoder
+    // that does not answer; its call is cut short by the logout, and a login that returns later
+    // finds the device let go (a removed device) or logs in afresh (a re-login).
+    if (!closeConnection())
         return 0;
-    NetworkHdLogout(m_handle);
-    m_handle = 0;
     releaseCaches();
     return 0;
 }
@@ -733,7 +756,9 @@ void CNvdDevice::GetInputList()
     }
     if (err != 0) {
         NetworkHdFreeInputList(list);
-        FancyMessageBox::showMessage(CInitLanguage::instance()->translate(QStringLiteral("TvWall.get source input failed")));
+        // A device let go (its connection cut at program end, say) shows no notice.
+        if (!IsRemoved())
+            FancyMessageBox::showMessage(CInitLanguage::instance()->translate(QStringLiteral("TvWall.get source input failed")));
     }
 }
 

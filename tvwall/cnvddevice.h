@@ -91,6 +91,9 @@ private slots:
     void Slot_LoginState(QString id, bool online);
 
 private:
+    // Logs the connection out (the socket is closed whatever the decoder answers) and sets the
+    // handle to 0; with only, just when the handle is still that one. false when there was none.
+    bool closeConnection(HdSocket only = 0);
     void releaseCaches();
     void copyTours(const HdWinListNode *from);
     HdTourListCopy toursCopy();

@@ -27,28 +27,50 @@ QThreadPool *pool()
     return p;
 }
 
-// Calls pass to the pool through this queue (its lock orders the hand-over for the thread
-// checker too); each pool task runs the first call waiting.
-std::mutex g_handOffMutex;
-std::deque<std::function<void()>> g_handOff;
+// Keep-alives and logins: at most this many at once, the rest wait their turn in order.
+QThreadPool *keepAlivePool()
+{
+    static QThreadPool *p = [] {
+        auto *made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(16);
+        made->setExpiryTimeout(10000);
+        return made;
+    }();
+    return p;
+}
 
-void handOff(std::function<void()> call)
+// Calls pass to a pool through a queue (its lock orders the hand-over for the thread checker
+// too); each pool task runs the first call waiting in its pool's queue.
+struct HandOff
+{
+    std::mutex mutex;
+    std::deque<std::function<void()>> calls;
+};
+HandOff g_calls;
+HandOff g_keepAlives;
+
+void handOffTo(QThreadPool *to, HandOff &queue, std::function<void()> call)
 {
     {
-        std::lock_guard<std::mutex> lock(g_handOffMutex);
-        g_handOff.push_back(std::move(call));
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.calls.push_back(std::move(call));
     }
-    pool()->start([] {
+    to->start([&queue] {
         std::function<void()> next;
         {
-            std::lock_guard<std::mutex> lock(g_handOffMutex);
-            if (g_handOff.empty())
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            if (queue.calls.empty())
                 return;
-            next = std::move(g_handOff.front());
-            g_handOff.pop_front();
+            next = std::move(queue.calls.front());
+            queue.calls.pop_front();
         }
         next();
     });
+}
+
+void handOff(std::function<void()> call)
+{
+    handOffTo(pool(), g_calls, std::move(call));
 }
 
 bool onGuiThread()
@@ -150,8 +172,21 @@ void startDecoderCall(std::function<void()> call)
     handOff(std::move(call));
 }
 
-void waitForDecoderCalls()
+void startKeepAliveCall(std::function<void()> call)
 {
-    if (QCoreApplication::instance())
-        pool()->waitForDone();
+    if (!QCoreApplication::instance()) {
+        call();
+        return;
+    }
+    handOffTo(keepAlivePool(), g_keepAlives, std::move(call));
+}
+
+bool waitForDecoderCalls(int timeoutMs)
+{
+    return !QCoreApplication::instance() || pool()->waitForDone(timeoutMs);
+}
+
+bool waitForKeepAliveCalls(int timeoutMs)
+{
+    return !QCoreApplication::instance() || keepAlivePool()->waitForDone(timeoutMs);
 }

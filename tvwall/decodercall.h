@@ -7,7 +7,10 @@
 //   loop that paints and runs timers but holds user input back until the call has returned; the
 //   call's own time-out bounds the wait. On any other thread the call runs in place.
 // - queueDecoderCall: nobody waits for the result (stream requests, zooms, video changes).
-// - startDecoderCall: one call of its own, outside the lanes (logouts, re-logins).
+// - startDecoderCall: one call of its own, outside the lanes (logouts, input lists).
+// - startKeepAliveCall: a keep-alive or a login, on a pool of its own with a bounded number of
+//   threads: a decoder that keeps its login waiting holds up neither the screens' calls nor
+//   another decoder's keep-alive, and a list of hundreds of decoders makes no more threads.
 #include <QString>
 
 #include <functional>
@@ -17,8 +20,12 @@
 void runDecoderCallAwaited(const QString &device, const std::function<void()> &call);
 void queueDecoderCall(const QString &device, std::function<void()> call);
 void startDecoderCall(std::function<void()> call);
-// Waits until every call queued or started so far has returned (at release, in tests).
-void waitForDecoderCalls();
+void startKeepAliveCall(std::function<void()> call);
+// Waits until every call queued or started so far (keep-alives apart) has returned, at most
+// timeoutMs (-1: no limit); true when all have.
+bool waitForDecoderCalls(int timeoutMs = -1);
+// The same for the keep-alives and logins.
+bool waitForKeepAliveCalls(int timeoutMs = -1);
 
 template <typename F>
 auto awaitDecoderCall(const QString &device, F &&call) -> decltype(call())

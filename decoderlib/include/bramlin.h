@@ -5,6 +5,17 @@
  * Results: 0 success, negative = error of that function, positive = the decoder's status byte.
  * Functions that return a record or list report their code through the int out-argument err.
  * Every record or list the library returns is released with its own free function.
+ *
+ * Answers in step: an answer is taken only as the answer to the request it follows. A connection
+ * is out of step when bytes are already waiting as a request is about to be sent, when a reply
+ * frame carries the command bytes of another request (group and code of a control command,
+ * operation and object of a data command), or when bytes follow the last announced packet of a
+ * reply (one packet or many). The library then drops the connection (shuts it down) and the call
+ * fails with the code it gives for a failed exchange, or with its code for a wrong echo where it
+ * has one; every later call on the connection fails at once (NetworkHdKeepAlive with -1), so its
+ * owner logs out and logs in again. The protocol carries no request number: a stray frame that
+ * arrives only after the next request was sent, and that carries that request's command bytes,
+ * cannot be told from its answer.
  */
 #ifndef BRAMLIN_H
 #define BRAMLIN_H
@@ -178,9 +189,12 @@ HD_LAYOUT_ASSERT(sizeof(HdRecordNode) == 72 && offsetof(HdRecordNode, next) == 6
  * -20 connect failed, -21 handle 0, -3 short reply, -5 wrong echo, -6 other decoder status. */
 BRAMLIN_API int32_t NetworkHdLogin(const char *user, const char *password, uint32_t *info, const char *ip,
                                    HdSocket *socketOut);
-/* Status byte, -2 short reply (socket stays open), -1 wrong echo (socket closed). */
+/* Status byte, -2 short or no reply, or another call on the connection still under way after
+ * 500 ms (it is cut short), -1 wrong echo, 0 for a connection the library had dropped. The socket
+ * is closed and its login entry removed whatever the result. */
 BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket);
-/* Byte 11 of the reply (0 when shorter), -1 nothing received. */
+/* Byte 11 of the reply (0 when shorter), -1 nothing received, a reply frame not complete within
+ * 3000 ms, or the connection out of step (a frame of another command included). */
 BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket);
 /* Constant text; do not free. */
 BRAMLIN_API const char *NetworkHdGetSdkVersion(void);

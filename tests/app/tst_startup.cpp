@@ -207,6 +207,31 @@ private slots:
             QVERIFY2(!out.contains(warning), out.constData());
     }
 
+    // A tour plan file with windows that overlap is read when the program starts and again when
+    // the login starts the saved schedule: one notice for the start, and the windows stay in the
+    // file as they were.
+    void tourPlanNoticeOncePerStart()
+    {
+        writeLogin(true, "admin123");
+        const QString planFile = m_dir.filePath("admin_127_0_0_1.json");
+        QFile::remove(planFile);
+        QFile file(planFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[{\"name\":\"Gate\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"},"
+                   "{\"begin\":\"08:30\",\"end\":\"09:30\"},{\"begin\":\"10:00\",\"end\":\"07:00\"}]},"
+                   "{\"state\":3}]");
+        file.close();
+        const QByteArray out = run();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray kept = file.readAll();
+        file.close();
+        QFile::remove(planFile);
+        QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+        QCOMPARE(out.count("BOX:"), 1);
+        QVERIFY2(kept.contains("08:30") && kept.contains("07:00"), kept.constData());
+    }
+
     void otherExitCodesDoNotRestart()
     {
         writeLogin(true, "admin123");

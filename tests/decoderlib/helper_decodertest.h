@@ -16,6 +16,7 @@
 #include "bramlin.h"
 
 #include <fcntl.h>
+#include <poll.h>
 
 using Bytes = FakeDecoder::Bytes;
 using Call = std::function<int32_t(HdSocket)>;
@@ -94,6 +95,14 @@ struct DecoderSession {
         m_fake->setNextLoginId(id);
         uint32_t info[6];
         QCOMPARE(NetworkHdLogin("admin", "pw", info, m_fake->ip().c_str(), &m_socket), 0);
+    }
+
+    // The library shut the connection down (out of step, or a reply it could not read whole):
+    // both directions are closed (hang-up), whatever bytes still wait in it.
+    bool droppedByLibrary() const
+    {
+        pollfd p{int(m_socket), POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
     }
 
     // Every scripted answer was taken; with oneConnection, only the login connection is open.

@@ -153,34 +153,41 @@ private slots:
         QTest::addColumn<Bytes>("request");
         QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("dropped"); // another command's reply: the connection is out of step
         for (const Command &c : commands()) {
             const Bytes request = controlRequest(kControlId, c.group, c.code, c.params);
             auto row = [&](const char *kind) { return &QTest::newRow(qPrintable(QString("%1: %2").arg(c.name, kind))); };
             *row("good reply") << c.call << request << oneReply(FakeDecoder::reply(c.group, c.code, 7, {}, kControlId))
-                               << (c.returnsStatus ? 7 : 0);
+                               << (c.returnsStatus ? 7 : 0) << false;
             *row("11-byte reply") << c.call << request << oneReply(FakeDecoder::frame(kControlId, 0, 0, c.group, c.code))
-                                  << c.tooShort;
-            *row("L = 0") << c.call << request << oneReply(FakeDecoder::hex("82 00 00")) << c.tooShort;
+                                  << c.tooShort << false;
+            *row("L = 0") << c.call << request << oneReply(FakeDecoder::hex("82 00 00")) << c.tooShort << false;
             *row("wrong code echoed") << c.call << request
                                       << oneReply(FakeDecoder::reply(c.group, uint8_t(c.code ^ 0x40), 0, {}, kControlId))
-                                      << c.wrongEcho;
+                                      << c.wrongEcho << true;
             *row("wrong group echoed") << c.call << request
                                        << oneReply(FakeDecoder::reply(uint8_t(c.group + 1), c.code, 0, {}, kControlId))
-                                       << c.wrongEcho;
+                                       << c.wrongEcho << true;
             *row("reply larger than the buffer")
                 << c.call << request << oneReply(FakeDecoder::reply(c.group, c.code, 0, Bytes(300, 0x82), kControlId))
-                << (c.failed ? c.failed : c.tooShort);
+                << (c.failed ? c.failed : c.tooShort) << false;
+            *row("good reply followed by another frame")
+                << c.call << request
+                << oneReply(concat({FakeDecoder::reply(c.group, c.code, 0, {}, kControlId),
+                                    FakeDecoder::reply(c.group, c.code, 0, {}, kControlId)}))
+                << (c.failed ? c.failed : c.tooShort) << true;
         }
         const std::vector<Command> all = commands();
         const Command &first = all[4];
         QTest::newRow("stray bytes before the reply")
             << first.call << controlRequest(kControlId, first.group, first.code, first.params)
-            << oneReply(concat({FakeDecoder::hex("00 ff 7e"), FakeDecoder::reply(first.group, first.code, 9)})) << 9;
+            << oneReply(concat({FakeDecoder::hex("00 ff 7e"), FakeDecoder::reply(first.group, first.code, 9)})) << 9
+            << false;
         QTest::newRow("reply over three segments")
             << first.call << controlRequest(kControlId, first.group, first.code, first.params)
             << Answer{{FakeDecoder::hex("82"), FakeDecoder::hex("00 09 00 00 00"), FakeDecoder::hex("00 00 00 02 00 05")},
                       15, false}
-            << 5;
+            << 5 << false;
     }
 
     void commandReplies()
@@ -189,10 +196,14 @@ private slots:
         QFETCH(Bytes, request);
         QFETCH(Answer, answer);
         QFETCH(int, result);
+        QFETCH(bool, dropped);
         m_fake->script(answer);
         QCOMPARE(call(m_socket), result);
         expectRequest(request);
-        // Whatever the reply was, the next exchange starts cleanly.
+        QCOMPARE(droppedByLibrary(), dropped);
+        if (dropped)
+            checkDroppedAndLoginAgain(kControlId);
+        // The next exchange starts cleanly.
         QCOMPARE(NetworkHdOpenVideo(1, m_socket), 0);
     }
 
@@ -428,6 +439,11 @@ private slots:
         } else if (!values.isEmpty()) {
             QCOMPARE(out.join(' '), values);
         }
+        // Another command's reply puts the connection out of step: it is dropped.
+        const bool dropped = QByteArray(QTest::currentDataTag()).endsWith("wrong echo");
+        QCOMPARE(droppedByLibrary(), dropped);
+        if (dropped)
+            checkDroppedAndLoginAgain(kControlId);
         QCOMPARE(NetworkHdOpenVideo(1, m_socket), 0);
     }
 
@@ -491,6 +507,7 @@ private slots:
         m_fake->scriptFrame(FakeDecoder::frame(kControlId, 0, 0, 6, 0x29, FakeDecoder::text("xx1@2@3")));
         QCOMPARE(NetworkHdGetServerInterface(&ip, &port, &user, &password, m_socket), -5);
         QVERIFY(!ip && port == -7);
+        checkDroppedAndLoginAgain(kControlId); // the reply of another command
     }
 
     void serverConnectStatus_data()
@@ -547,6 +564,7 @@ private slots:
         QCOMPARE(NetworkHdGetServerConnectStatus(&p, &port, &p, &p, &status, m_socket), -1);
         m_fake->scriptFrame(FakeDecoder::frame(kControlId, 0, 0, 6, 0x28, {1, 0, 0, 'a'}));
         QCOMPARE(NetworkHdGetServerConnectStatus(&p, &port, &p, &p, &status, m_socket), -5);
+        checkDroppedAndLoginAgain(kControlId); // the reply of another command
     }
 
     void setIpaddrSendsUpToTheLastBlock()
@@ -570,10 +588,11 @@ private slots:
         QCOMPARE(hexOf(r[1]), hexOf(controlRequest(kControlId, 6, 1, "00 b1" + std::string(38, '0'))));
         QCOMPARE(NetworkHdSetIpaddr(nullptr, m_socket), 0);
         QCOMPARE(m_fake->requestCount(), size_t(2));
-        // A failed reply stops at once.
+        // A failed reply stops at once (another command's reply: the connection is dropped too).
         m_fake->scriptFrame(FakeDecoder::reply(6, 2, 0));
         QCOMPARE(NetworkHdSetIpaddr(&first, m_socket), -1);
         QCOMPARE(m_fake->requestCount(), size_t(3));
+        checkDroppedAndLoginAgain(kControlId);
     }
 
     void setIpaddrExtSendsMoreBlocksThenTheLastFinal()

@@ -275,7 +275,7 @@ private slots:
         else
             QVERIFY(!NetworkHdGetLocalInputConfigFile(&err, m_socket));
         QCOMPARE(err, read);
-        if (m_fake->openConnections() == 0 || read == -5) {
+        if (droppedByLibrary() || m_fake->openConnections() == 0 || read == -5) {
             NetworkHdLogout(m_socket);
             uint32_t info[6];
             QCOMPARE(NetworkHdLogin("admin", "pw", info, kInputFilesIp, &m_socket), 0);
@@ -284,15 +284,19 @@ private slots:
 
     void writeAndDeleteCodes()
     {
+        // A reply for another file type is another command's: the connection is dropped too.
         HdInputListNode *list = input(1, 0);
         m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 7, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdInputConfigFile(list, m_socket), -4);
+        checkDroppedAndLoginAgain(kInputFilesId);
         m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{}));
         QCOMPARE(NetworkHdInputConfigFile(list, m_socket), -2);
         m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 7, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelInputGroupConfigFile(m_socket), -1);
+        checkDroppedAndLoginAgain(kInputFilesId);
         m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 7, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelInputConfigFile(m_socket), -4);
+        checkDroppedAndLoginAgain(kInputFilesId);
         m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{9}));
         QCOMPARE(NetworkHdDelInputConfigFile(m_socket), 9);
         NetworkHdFreeInputList(list);
@@ -332,6 +336,7 @@ private slots:
         QCOMPARE(m_fake->requestCount(), size_t(0));
         m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelLocalInputConfigFile(m_socket), -1);
+        checkDroppedAndLoginAgain(kInputFilesId); // the reply for another file type
         QCOMPARE(NetworkHdLocalInputConfigFile(nullptr, m_socket), 0);
         QVERIFY(!m_fake->hasFile(4));
         NetworkHdFreeLocalInputList(a);

@@ -191,6 +191,8 @@ private slots:
         QCOMPARE(NetworkHdTvInit(3, 5, 2, m_socket), result);
         QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kLayoutId, 1, 0, "01 05 03 02")));
         QCOMPARE(NetworkHdTvInit(0, 5, 2, m_socket), -1);
+        if (QByteArray(QTest::currentDataTag()) == "wrong echo") // another command's reply
+            checkDroppedAndLoginAgain(kLayoutId);
     }
 
     // An empty slot is filled from the decoder and keeps the written canvas.

@@ -189,68 +189,75 @@ private slots:
         QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x01020304, 0, 5, "")));
     }
 
+    // The socket is closed and its login entry removed whatever the decoder answers.
     void logoutReplies_data()
     {
         QTest::addColumn<FakeDecoder::Answer>("answer");
         QTest::addColumn<int>("result");
-        QTest::addColumn<bool>("closed");
-        auto one = [](const Bytes &b) { return FakeDecoder::Answer{{b}, 0, false}; };
-        QTest::newRow("status 0") << oneReply(FakeDecoder::reply(0, 5, 0)) << 0 << true;
-        QTest::newRow("status 7 passed on") << oneReply(FakeDecoder::reply(0, 5, 7)) << 7 << true;
-        QTest::newRow("wrong echo") << oneReply(FakeDecoder::reply(0, 6, 0)) << -1 << true;
-        QTest::newRow("11-byte reply") << oneReply(FakeDecoder::frame(0, 0, 0, 0, 5)) << -2 << false;
-        QTest::newRow("frame too large") << oneReply(FakeDecoder::reply(0, 5, 0, {1})) << -2 << false;
+        QTest::newRow("status 0") << oneReply(FakeDecoder::reply(0, 5, 0)) << 0;
+        QTest::newRow("status 7 passed on") << oneReply(FakeDecoder::reply(0, 5, 7)) << 7;
+        QTest::newRow("wrong echo") << oneReply(FakeDecoder::reply(0, 6, 0)) << -1;
+        QTest::newRow("11-byte reply") << oneReply(FakeDecoder::frame(0, 0, 0, 0, 5)) << -2;
+        QTest::newRow("frame too large") << oneReply(FakeDecoder::reply(0, 5, 0, {1})) << -2;
+        QTest::newRow("closed by the decoder") << FakeDecoder::Answer{{}, 0, true} << -2;
         QTest::newRow("stray bytes, then status 3")
-            << oneReply(concat({FakeDecoder::hex("01 02"), FakeDecoder::reply(0, 5, 3)})) << 3 << true;
+            << oneReply(concat({FakeDecoder::hex("01 02"), FakeDecoder::reply(0, 5, 3)})) << 3;
     }
 
     void logoutReplies()
     {
         QFETCH(FakeDecoder::Answer, answer);
         QFETCH(int, result);
-        QFETCH(bool, closed);
         m_fake->setNextLoginId(0x55667788);
         const HdSocket s = login();
         QVERIFY(s != 0);
         m_fake->script(answer);
         QCOMPARE(NetworkHdLogout(s), result);
         QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x55667788, 0, 5, "")));
-        if (closed) {
-            QVERIFY(m_fake->waitForOpenConnections(0));
-            return;
-        }
-        // Still connected and still in the login table: the next command carries the same id.
-        QCOMPARE(m_fake->openConnections(), 1);
-        QCOMPARE(NetworkHdOpenVideo(1, s), 0);
-        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x55667788, 2, 1, "00 01")));
-        QCOMPARE(NetworkHdLogout(s), 0);
+        QVERIFY(m_fake->waitForOpenConnections(0));
+        QCOMPARE(::fcntl(int(s), F_GETFD), -1);
     }
 
     void keepAlive_data()
     {
         QTest::addColumn<FakeDecoder::Answer>("answer");
         QTest::addColumn<int>("result");
-        auto one = [](const Bytes &b) { return FakeDecoder::Answer{{b}, 0, false}; };
-        QTest::newRow("status 0") << oneReply(FakeDecoder::reply(0xFF, 0xFF, 0)) << 0;
-        QTest::newRow("status 3") << oneReply(FakeDecoder::reply(0xFF, 0xFF, 3)) << 3;
-        QTest::newRow("5-byte reply") << oneReply(FakeDecoder::hex("82 00 02 00 00")) << 0;
-        QTest::newRow("no echo check") << oneReply(FakeDecoder::reply(1, 2, 9)) << 9;
-        QTest::newRow("over-long reply; the rest is skipped later")
-            << oneReply(FakeDecoder::reply(0xFF, 0xFF, 4, {0x11, 0x22, 0x33})) << 4;
+        QTest::addColumn<bool>("inStep"); // the connection goes on
+        QTest::newRow("status 0") << oneReply(FakeDecoder::reply(0xFF, 0xFF, 0)) << 0 << true;
+        QTest::newRow("status 3") << oneReply(FakeDecoder::reply(0xFF, 0xFF, 3)) << 3 << true;
+        QTest::newRow("5-byte reply") << oneReply(FakeDecoder::hex("82 00 02 00 00")) << 0 << true;
+        QTest::newRow("over-long reply, read whole")
+            << oneReply(FakeDecoder::reply(0xFF, 0xFF, 4, {0x11, 0x22, 0x33})) << 4 << true;
+        FakeDecoder::Answer split{{FakeDecoder::hex("82 00"), FakeDecoder::hex("09 00 00 00 00 00 00 ff ff 05")}, 50, false};
+        QTest::newRow("reply in two segments") << split << 5 << true;
+        QTest::newRow("another command's reply") << oneReply(FakeDecoder::reply(1, 2, 9)) << -1 << false;
+        QTest::newRow("followed by another frame")
+            << oneReply(concat({FakeDecoder::reply(0xFF, 0xFF, 0), FakeDecoder::reply(2, 1, 0)})) << -1 << false;
     }
 
     void keepAlive()
     {
         QFETCH(FakeDecoder::Answer, answer);
         QFETCH(int, result);
+        QFETCH(bool, inStep);
         m_fake->setNextLoginId(0xCAFE0001);
         const HdSocket s = login();
         m_fake->script(answer);
         QCOMPARE(NetworkHdKeepAlive(s), result);
         QCOMPARE(hexOf(m_fake->lastRequest()), "82 00 08 ca fe 00 01 00 00 ff ff");
-        // The next transaction finds its own reply behind whatever the keep-alive left unread.
-        QCOMPARE(NetworkHdOpenVideo(2, s), 0);
-        QCOMPARE(NetworkHdLogout(s), 0);
+        const size_t sent = m_fake->requestCount();
+        if (inStep) {
+            // The next transaction gets its own reply: nothing of the keep-alive's was left.
+            QCOMPARE(NetworkHdOpenVideo(2, s), 0);
+        } else {
+            // Out of step: dropped, later calls fail without sending anything.
+            QVERIFY(m_fake->waitForOpenConnections(0));
+            QCOMPARE(NetworkHdOpenVideo(2, s), -1);
+            QCOMPARE(NetworkHdKeepAlive(s), -1);
+            QCOMPARE(m_fake->requestCount(), sent);
+        }
+        QVERIFY(NetworkHdLogout(s) >= 0);
+        QVERIFY(m_fake->waitForOpenConnections(0));
     }
 
     void keepAliveWithoutLogin()
@@ -327,9 +334,7 @@ private slots:
     {
         m_fake->setNextLoginId(0x0000BB01);
         const HdSocket first = login();
-        m_fake->scriptFrame(FakeDecoder::frame(0, 0, 0, 0, 5)); // short: entry and socket stay
-        QCOMPARE(NetworkHdLogout(first), -2);
-        FakeDecoder::closeRaw(first);
+        FakeDecoder::closeRaw(first); // closed by its caller without a logout: the entry stays
         const HdSocket second = login();
         if (second != first)
             QSKIP("the system did not reuse the socket number");

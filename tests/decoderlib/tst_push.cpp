@@ -320,10 +320,17 @@ private slots:
     {
         m_fake->scriptFrame(FakeDecoder::reply(7, 2, 0, FakeDecoder::hex("7f 00 00 01 00 50")));
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), -2);
+        // The reply of another command: the connection is dropped; log in again.
+        QVERIFY(m_fake->waitForOpenConnections(0));
+        QCOMPARE(NetworkHdLogout(m_socket), 0);
+        m_fake->setNextLoginId(kPushId);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kPushIp, &m_socket), 0);
+        m_fake->clearRequests();
         // an endpoint where nothing listens: the stream is given up
         m_fake->scriptFrame(FakeDecoder::reply(7, 1, 0, FakeDecoder::hex("7f 00 00 21 00 01")));
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), -1);
-        QCOMPARE(m_fake->requestCount(), size_t(2)); // no stop frame for a stream that never was
+        QCOMPARE(m_fake->requestCount(), size_t(1)); // no stop frame for a stream that never was
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
         m_fake->scriptFrame(FakeDecoder::reply(7, 2, 3));
         QCOMPARE(NetworkHdStopStream(5, m_socket), -2);

@@ -388,6 +388,8 @@ private slots:
         QCOMPARE(e, err);
         QCOMPARE(users(list), records);
         NetworkHdFreeUserList(list);
+        if (QByteArray(QTest::currentDataTag()) == "wrong echo") // another command's reply
+            checkDroppedAndLoginAgain(kQueryId);
     }
 
     void version_data()
@@ -491,6 +493,8 @@ private slots:
                        .arg(n->volumeA).arg(n->volumeB).arg(n->switchA).arg(n->switchB);
         QCOMPARE(out.join(','), entries);
         NetworkHdFreeAudioConfig(block);
+        if (QByteArray(QTest::currentDataTag()) == "wrong echo") // another command's reply
+            checkDroppedAndLoginAgain(kQueryId);
     }
 
     void ipaddrAsksAgainWhileMoreFollow()

@@ -131,12 +131,15 @@ private slots:
         QVERIFY(!m_fake->hasFile(7));
         m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 2, 7, 1, 1, FakeDecoder::text("@454/[]")));
         QCOMPARE(readRelation(), QString());
+        // The mode file's reply to a relation file request: another command's, so dropped too.
         m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 2, 8, 1, 1, FakeDecoder::text("@454/[]")));
         QCOMPARE(readRelation(-4), QString());
+        checkDroppedAndLoginAgain(kRelationModeId);
         m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 1, 7, 1, 1, Bytes{}));
         QCOMPARE(NetworkHdDelRelationConfigFile(m_socket), -2);
         m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 1, 8, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelRelationConfigFile(m_socket), -4);
+        checkDroppedAndLoginAgain(kRelationModeId);
         NetworkHdFreeWinList(bare);
     }
 
@@ -254,6 +257,7 @@ private slots:
         NetworkHdFreeMode(m);
         m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 1, 7, 1, 1, Bytes{0}));
         QCOMPARE(NetworkHdDelModeConfigFile(m_socket), -4);
+        checkDroppedAndLoginAgain(kRelationModeId); // the reply for another file type
         QCOMPARE(NetworkHdModeConfigFile(nullptr, m_socket), 0);
     }
 };

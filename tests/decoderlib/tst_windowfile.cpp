@@ -152,6 +152,7 @@ private slots:
         QVERIFY(!NetworkHdScreenInit(2, 3, 1, 0, &err, m_socket));
         QCOMPARE(err, -3);
         QVERIFY(!m_fake->hasFile(1));
+        checkDroppedAndLoginAgain(kWindowFileId); // the reply of another command
     }
 
     void freshWallReadsBack()
@@ -320,7 +321,7 @@ private slots:
         QVERIFY(!c.c);
         if (answer.close || err == -5)
             QVERIFY(m_fake->waitForOpenConnections(0));
-        if (m_fake->openConnections() == 0) {
+        if (droppedByLibrary() || m_fake->openConnections() == 0) {
             // reconnect for the next rows
             NetworkHdLogout(m_socket);
             uint32_t info[6];
@@ -498,6 +499,8 @@ private slots:
             m_fake->script(second);
         QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), result);
         QCOMPARE(canvasLines(c.c), before);
+        if (QByteArray(QTest::currentDataTag()) == "wrong echo") // another command's reply
+            checkDroppedAndLoginAgain(kWindowFileId);
     }
 
     void deleteAndNullCanvas()
@@ -517,6 +520,7 @@ private slots:
         QCOMPARE(NetworkHdDelWindowConfigFile(m_socket), -25);
         m_fake->scriptFrame(writeReply(6, 1, 1, 0));
         QCOMPARE(NetworkHdDelWindowConfigFile(m_socket), -4);
+        checkDroppedAndLoginAgain(kWindowFileId); // another command's reply
     }
 };
 

@@ -254,11 +254,17 @@ private slots:
         QCOMPARE(plans.at(2000).name, QStringLiteral("Noon"));
         QCOMPARE(plans.at(2000).windows.size(), 2);
 
-        // Each reload is one load: one notice again (the plans of no task then dropped).
+        // A reload refuses the same windows of the same file: no notice again (the plans of no
+        // task then dropped). A file that refuses others brings one.
         ModalSeam::clearRequests();
         monitor.reloadPlans();
-        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().size(), 0);
         QCOMPARE(monitor.model()->rowCount(), 2);
+        writeFile("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"12:00\",\"end\":\"13:00\"},"
+                  "{\"begin\":\"12:30\",\"end\":\"12:40\"}]}]");
+        monitor.reloadPlans();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.1 time windows of the plan file were left out"));
 
         ModalSeam::clearRequests();
         monitor.addPlanTime("Noon", "12:30", "12:45", TourTime::Added);

@@ -7,6 +7,7 @@
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "ctvwalltreeview.h"
+#include "decodercall.h"
 #include "decoderstandin.h"
 #include "helper_wallfixture.h"
 #include "modalseam.h"
@@ -149,35 +150,31 @@ private slots:
         wall.tearDown();
     }
 
-    // A device removed while a pass that took it is held up by a slower one: the pass leaves it
-    // alone (no login after its removal) and the removal does not wait for the pass.
-    void removedDuringPass()
+    // A device removed while its keep-alive waits for a slow login answer: the removal does not
+    // wait for it, and the login that succeeds afterwards is logged out at once (no reads, no
+    // second login), its connection closed.
+    void removedWhileItsLoginWaits()
     {
         const QByteArray slowIp = ownAddress(92);
-        const QByteArray laterIp = ownAddress(94);
         DecoderStandin slow(slowIp.toStdString());
-        DecoderStandin later(laterIp.toStdString());
-        QVERIFY(slow.listening() && later.listening());
-        const DecoderStandin::Bytes frame = DecoderStandin::reply(1, 1, 0, DecoderStandin::Bytes(19, 0));
-        slow.script(DecoderStandin::Answer{{DecoderStandin::Bytes(frame.begin(), frame.begin() + 5)}, 0, false});
-        // Ids in text order: the pass calls "A1" first, then "B2".
+        QVERIFY(slow.listening());
+        slow.setAnswerDelayMs(1000);
         QVERIFY(registry()->AddDevice(QStringLiteral("A1"), QStringLiteral("Slow"), QString::fromLatin1(slowIp),
                                       QStringLiteral("admin"), QString(), 1, 1, 0, 0));
-        QVERIFY(registry()->AddDevice(QStringLiteral("B2"), QStringLiteral("Later"), QString::fromLatin1(laterIp),
-                                      QStringLiteral("admin"), QString(), 1, 1, 0, 0));
-        static_cast<QThread *>(registry())->start();
+        registry()->startKeepAlives();
         QVERIFY(slow.waitForRequests(1));
         QElapsedTimer clock;
         clock.start();
-        registry()->RemoveDevice(QStringLiteral("B2"));
-        QVERIFY(clock.elapsed() < 500);
-        QVERIFY(!registry()->HasDevice(QStringLiteral("B2")));
-        slow.dropConnections();
-        QVERIFY(registry()->wait(30000));
-        QCOMPARE(later.connections(), 0);
-        QCOMPARE(later.requestCount(), size_t(0));
         registry()->RemoveDevice(QStringLiteral("A1"));
-        QTRY_COMPARE(slow.openConnections(), 0);
+        QVERIFY(clock.elapsed() < 500);
+        QVERIFY(!registry()->HasDevice(QStringLiteral("A1")));
+        QVERIFY(slow.waitForOpenConnections(0, 10000));
+        QVERIFY(waitForKeepAliveCalls(10000));
+        const std::vector<DecoderStandin::Bytes> requests = slow.requests();
+        QCOMPARE(requests.size(), size_t(2));
+        QCOMPARE(int(requests.at(0).at(10)), 1); // the login
+        QCOMPARE(int(requests.at(1).at(10)), 5); // its logout
+        QCOMPARE(slow.connections(), 1);
     }
 };
 
