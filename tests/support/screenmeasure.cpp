@@ -556,6 +556,7 @@ void ScreenMeasure::measureWidget(QWidget *w)
             if (list->isVisible()) {
                 ScreenMeasure inner(m_texts, m_chinese);
                 inner.m_elides = m_elides;
+                inner.m_offline = m_offline;
                 m_faults += inner.measure(list, m_screen + " list of " + describe(combo));
             }
             combo->hidePopup();
@@ -825,26 +826,22 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
             break;
         }
     }
-    // Rows drawn in a colour of their own that stands out less than the others' are dimmed on
-    // purpose (an offline device): they need 3:1, the others 4.5:1.
-    QHash<QRgb, double> best;
-    double plain = 0;
-    for (const Cell &c : cells) {
-        if (c.hasForeground)
-            best[c.foreground] = qMax(best.value(c.foreground), c.ratio);
-        else
-            plain = qMax(plain, c.ratio);
-    }
-    double strongest = plain;
-    for (double v : best)
-        strongest = qMax(strongest, v);
-    for (const Cell &c : cells) {
-        const bool dimmed = c.disabled || (c.hasForeground && best.size() + (plain > 0) > 1
-                                           && best.value(c.foreground) < strongest);
+    // Only a row that its model says is offline, or that is disabled, may be dimmed (3:1); every
+    // other row needs 4.5:1, whatever colour it is drawn in. A disabled row looks disabled: it
+    // is not drawn in the colour it would have enabled.
+    const QColor enabledText = view->palette().color(QPalette::Active, QPalette::Text);
+    for (const Cell &c : qAsConst(cells)) {
+        const bool dimmed = c.disabled || (m_offline && m_offline(c.index));
         const double least = dimmed ? 3.0 : 4.5;
         if (c.ratio < least)
             fault(view, c.text, QStringLiteral("contrast %1:1 (needs %2:1) at %3,%4")
                                     .arg(c.ratio, 0, 'f', 1).arg(least).arg(c.ink.x()).arg(c.ink.y()));
+        if (c.disabled && c.ink.width() > 4) {
+            const QRgb drawn = textColour(m_shot, c.ink);
+            const QRgb enabled = c.hasForeground ? c.foreground : enabledText.rgb();
+            if (distance(drawn, enabled) < 24)
+                fault(view, c.text, QStringLiteral("disabled, but drawn as when enabled"));
+        }
     }
 }
 

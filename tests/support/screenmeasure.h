@@ -10,10 +10,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QAbstractItemView;
 class QHeaderView;
 class QMenu;
+class QModelIndex;
 class QTabBar;
 class QWidget;
 
@@ -41,6 +43,10 @@ public:
     // Where a widget shows a picture (a video, a preview of what a device draws over its
     // video): light areas in it are no fault of the skin.
     void allowPicture(const QString &objectName) { m_pictures.insert(objectName); }
+
+    // Which rows of a view are offline by their model's state: only they, disabled rows and
+    // hints may stand out less (3:1) than every other text (4.5:1).
+    void setOfflineRule(std::function<bool(const QModelIndex &)> offline) { m_offline = std::move(offline); }
 
     // The faults found in the window (and its child widgets), one line each, named by screen.
     QStringList measure(QWidget *window, const QString &screen);
@@ -86,6 +92,7 @@ private:
     bool m_chinese;
     QSet<QString> m_elides;
     QSet<QString> m_pictures;
+    std::function<bool(const QModelIndex &)> m_offline;
     QList<QRect> m_pictureRects; // where the window shows pictures (window coordinates)
     bool m_dark = false;
     bool m_wholeRoom = false;
