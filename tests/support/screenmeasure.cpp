@@ -402,21 +402,23 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
     }
     // Cut by the window, by a parent or by a neighbour drawn over it.
     const QRect inWindow = toWindow(w, ink);
+    // Beyond the edge of a scrolling view the operator scrolls to it.
+    bool scrolled = false;
+    for (QWidget *p = w->parentWidget(); p && p != m_window && !scrolled; p = p->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()))
+            scrolled = area->viewport() == p && !toWindow(p, p->rect()).contains(inWindow);
     if (fitWidth) {
         const QRegion seen = QRegion(w->visibleRegion()).translated(w->mapTo(m_window, QPoint()));
         const QRegion hidden = QRegion(inWindow.adjusted(2, 2, -2, -2)).subtracted(seen);
-        // Beyond the edge of a scrolling view the operator scrolls to it.
-        bool scrolled = false;
-        for (QWidget *p = w->parentWidget(); p && p != m_window && !scrolled; p = p->parentWidget())
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()))
-                scrolled = area->viewport() == p && !toWindow(p, p->rect()).contains(inWindow);
         if (!hidden.isEmpty() && ink.width() > 4 && !scrolled)
             fault(w, text, QStringLiteral("covered or cut at %1,%2").arg(hidden.boundingRect().x()).arg(hidden.boundingRect().y()));
     }
     if (m_marginBox.isValid() && !lines)
         checkMargins(w, ink, m_marginBox, text);
     TextBox box{w, text, (m_wholeRoom ? toWindow(w, room) : inWindow) & visibleRect(w), dimmed || !w->isEnabled()};
-    checkContrast(box);
+    // A text scrolled partly out of its view is read once it is scrolled to.
+    if (!scrolled)
+        checkContrast(box);
     m_boxes << box;
 }
 
