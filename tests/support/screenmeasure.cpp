@@ -1,6 +1,7 @@
 #include "screenmeasure.h"
 #include "sampledcolours.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -159,6 +161,23 @@ LanguageTexts LanguageTexts::load(const QString &appDir, const QString &demoDir)
                 chinese = chinese || isCjk(c);
         (chinese ? t.chinese : t.english) += texts;
     }
+    // Pictures of the skin rendered from drawings: the words the drawing writes.
+    const QString skins = appDir + QStringLiteral("/skin");
+    QDirIterator pictures(skins, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression words(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    while (pictures.hasNext()) {
+        const QString png = pictures.next();
+        QFile drawing(sourceDir("/resources/skin") + png.mid(skins.size()) + QStringLiteral(".svg"));
+        if (!drawing.open(QIODevice::ReadOnly))
+            continue;
+        QStringList texts;
+        auto m = words.globalMatch(QString::fromUtf8(drawing.readAll()));
+        while (m.hasNext())
+            texts << m.next().captured(1).trimmed();
+        const QImage image(png);
+        if (!texts.isEmpty() && !image.isNull())
+            t.pictureWords.insert(pictureKey(image), texts.join(' '));
+    }
     keys.remove(QStringLiteral("Language"));
     keys.remove(QStringLiteral("Author"));
     t.keys = keys;
@@ -174,6 +193,16 @@ LanguageTexts LanguageTexts::load(const QString &appDir, const QString &demoDir)
         t.dataText += (state.invalidChars ? QTextCodec::codecForName("GB18030")->toUnicode(bytes) : utf8) + '\n';
     }
     return t;
+}
+
+QByteArray pictureKey(const QImage &picture)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(argb.width()) + 'x' + QByteArray::number(argb.height()));
+    for (int y = 0; y < argb.height(); ++y)
+        hash.addData(reinterpret_cast<const char *>(argb.constScanLine(y)), argb.width() * 4);
+    return hash.result();
 }
 
 double drawnTextContrast(const QImage &image, const QRect &area)
@@ -242,6 +271,19 @@ QString ScreenMeasure::languageFault(const QString &raw) const
             && !m_texts.chinese.contains(bare) && bare.contains(QRegularExpression("[A-Za-z]{2,}")))
             return QStringLiteral("English on the Chinese screen");
     }
+    return QString();
+}
+
+QString ScreenMeasure::pictureFault(const QImage &picture) const
+{
+    const QString words = m_texts.pictureWords.value(pictureKey(picture));
+    if (words.isEmpty())
+        return QString();
+    // A picture holds no data and nothing typed: its words are of the screen's language or none.
+    if (m_chinese && words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+        return QStringLiteral("its picture writes \"%1\" in English").arg(words);
+    if (!m_chinese && std::any_of(words.cbegin(), words.cend(), isCjk))
+        return QStringLiteral("its picture writes \"%1\" in Chinese").arg(words);
     return QString();
 }
 
@@ -437,7 +479,13 @@ void ScreenMeasure::measureWidget(QWidget *w)
 {
     QStyle *style = w->style();
     if (auto *label = qobject_cast<QLabel *>(w)) {
-        if (label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
+        const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+        if (!picture.isNull()) {
+            const QString words = pictureFault(picture.toImage());
+            if (!words.isEmpty())
+                fault(w, QString(), words);
+        }
+        if (label->text().isEmpty() || !picture.isNull())
             return;
         QString text = label->text();
         const bool rich = label->textFormat() == Qt::RichText

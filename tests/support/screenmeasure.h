@@ -28,9 +28,15 @@ struct LanguageTexts
     QSet<QString> english;  // texts of the English file
     QSet<QString> chinese;  // texts of the Chinese file
     QString dataText;       // what the demo server's data holds (device names and the like)
-    // Reads <appDir>/Language/*.lang and the demo data folder's files.
+    // The words drawn in the skin's pictures, by the pictures' pixels (see pictureKey).
+    QHash<QByteArray, QString> pictureWords;
+    // Reads <appDir>/Language/*.lang, the demo data folder's files and the words of the skin's
+    // pictures (the texts of the drawings they are rendered from).
     static LanguageTexts load(const QString &appDir, const QString &demoDir);
 };
+
+// What identifies a picture by its pixels, whatever its format.
+QByteArray pictureKey(const QImage &picture);
 
 class ScreenMeasure
 {
@@ -50,6 +56,10 @@ public:
 
     // The faults found in the window (and its child widgets), one line each, named by screen.
     QStringList measure(QWidget *window, const QString &screen);
+
+    // The words a picture shows that are not of the screen's language; empty when it shows
+    // none or is no picture of the skin.
+    QString pictureFault(const QImage &picture) const;
 
     // A single text check, for texts that no widget type holds (a menu entry, a title drawn
     // by hand): keys and language.
