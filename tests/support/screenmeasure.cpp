@@ -459,8 +459,9 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
         checkMargins(w, ink, m_marginBox, text);
     TextBox box{w, text, (m_wholeRoom ? toWindow(w, room) : inWindow) & visibleRect(w), dimmed || !w->isEnabled()};
     // A text scrolled partly out of its view is read once it is scrolled to.
-    if (!scrolled)
-        checkContrast(box);
+    if (scrolled)
+        return;
+    checkContrast(box);
     m_boxes << box;
 }
 
