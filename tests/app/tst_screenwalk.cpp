@@ -106,6 +106,10 @@ class TestScreenWalk : public QObject
     // screen of that size (what the title bar's maximise gives it there).
     void placeAtSize(QWidget *w, const QRect &opened)
     {
+        // The main window is maximised by its title bar's button (its picture changes too).
+        const bool full = m_size == QLatin1String("1920x1080") || m_size == QLatin1String("1366x768");
+        if (m_main && w == m_main.get() && m_main->titleBar()->maxButton()->isChecked() != full)
+            m_main->titleBar()->maxButton()->click();
         if (m_size == QLatin1String("smallest")) {
             // A page's layout may ask for more once it is shown: placed again after it settles.
             w->resize(1, 1);
