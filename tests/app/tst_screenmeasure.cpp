@@ -1,7 +1,8 @@
 // The screen measure's contrast rule on a small dark tree: a name may stand out only 3:1 where
 // its state says so (offline by its model, or disabled), every other name needs 4.5:1 whatever
 // colour it is drawn in, and a disabled view that draws its names as when enabled is a fault.
-// And the words a shown picture is drawn with: of the screen's language, or none.
+// And the words a shown picture is drawn with, and a form's own words that no language file
+// gives: of the screen's language, or none.
 #include <QtTest>
 #include <QLabel>
 #include <QPainter>
@@ -123,6 +124,34 @@ private slots:
             QCOMPARE(faults.size(), 1);
             QVERIFY2(faults.first().contains(words) && faults.first().contains(fault), qPrintable(faults.first()));
         }
+    }
+
+    void builtInWordsOnAChineseScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("a form's English word") << "CLIENT" << true;
+        QTest::newRow("a name of the system") << "ttyS0" << false;
+        QTest::newRow("Chinese") << QString::fromUtf8("客户端") << false;
+        QTest::newRow("demo data") << "Depot gate camera" << false;
+    }
+    void builtInWordsOnAChineseScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, fault);
+        clienttest::LanguageTexts texts;
+        texts.chinese.insert(QString::fromUtf8("客户端"));
+        texts.english.insert(QStringLiteral("Client"));
+        texts.dataText = QStringLiteral("Depot gate camera\n");
+        QWidget window;
+        auto *label = new QLabel(text, &window);
+        label->move(5, 5);
+        window.resize(200, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        clienttest::ScreenMeasure measure(texts, true);
+        const QStringList faults = measure.measure(&window, QStringLiteral("login"));
+        QCOMPARE(faults.filter(QStringLiteral("English built into the screen")).size(), fault ? 1 : 0);
     }
 };
 

@@ -414,7 +414,14 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
     const QString text = (flags & Qt::TextShowMnemonic) ? withoutMnemonic(raw) : raw;
     if (text.trimmed().isEmpty())
         return;
-    const QString lang = languageFault(text);
+    QString lang = languageFault(text);
+    // A control's own words that no language file gives (a form's built-in text): on a Chinese
+    // screen only data and what the operator typed may be English, and these are neither. Names
+    // of the system ("ttyS0", "mp4") are no words.
+    if (lang.isEmpty() && m_chinese && !qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget())
+        && !m_texts.dataText.contains(text.trimmed()) && !m_texts.chinese.contains(text.trimmed())
+        && text.contains(QRegularExpression(QStringLiteral("\\b[A-Za-z]{2,}\\b"))))
+        lang = QStringLiteral("English built into the screen");
     if (!lang.isEmpty())
         fault(w, text, lang);
     const QFontMetrics fm = w->fontMetrics();
