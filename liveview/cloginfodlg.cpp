@@ -43,7 +43,7 @@ QString stripStyle()
 {
     return QStringLiteral(
                "QWidget#widget{background-color:%1;}"
-               "QToolButton{min-width:100px;border:1px solid %2;border-left:none;"
+               "QToolButton{border:1px solid %2;border-left:none;"
                "background:transparent;border-radius:0px;color:%3;padding:0px 8px;}"
                "QToolButton:hover,QToolButton:checked{border-top:none;border-bottom:none;"
                "color:%4;background-color:%5;}")
@@ -113,6 +113,25 @@ CLogInfoDlg::~CLogInfoDlg()
     delete m_worker;
 }
 
+void CLogInfoDlg::showEvent(QShowEvent *event)
+{
+    // The buttons take the skin's font only as the window is shown: measured in it, the window
+    // grows to hold their texts.
+    fitButtons();
+    QFrame::showEvent(event);
+}
+
+void CLogInfoDlg::fitButtons()
+{
+    // Each category at least 100 wide (101 for two of them), wider where its text and padding
+    // need it.
+    for (QAbstractButton *b : m_group->buttons()) {
+        const int least = (b == m_btnOutAlarm || b == m_btnSysInfo) ? 101 : 100;
+        b->setMinimumWidth(qMax(least, b->sizeHint().width()));
+    }
+    layout()->activate();
+}
+
 void CLogInfoDlg::setupUi()
 {
     if (objectName().isEmpty())
@@ -141,7 +160,7 @@ void CLogInfoDlg::setupUi()
         auto *b = new QToolButton(m_strip);
         b->setObjectName(QLatin1String(name));
         b->setCheckable(true);
-        // Never narrower than its text: the window widens instead.
+        // Never narrower than its text (fitButtons): the window widens instead.
         b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         row->addWidget(b);
         return b;
@@ -152,8 +171,6 @@ void CLogInfoDlg::setupUi()
     m_btnHumanDetect = button("m_btnHumanDetect");
     m_btnOtherAlarm = button("m_btnOtherAlarm");
     m_btnSysInfo = button("m_btnSysInfo");
-    m_btnOutAlarm->setMinimumWidth(101);
-    m_btnSysInfo->setMinimumWidth(101);
     layout->addWidget(m_strip);
 
     m_tableAlarm = new QTableWidget(this);
@@ -173,12 +190,8 @@ void CLogInfoDlg::setButtonTexts()
     m_btnHumanDetect->setText(CInitLanguage::text(QStringLiteral("Log.Human Detect")));
     m_btnOtherAlarm->setText(CInitLanguage::text(QStringLiteral("Log.OtherAlarm")));
     m_btnSysInfo->setText(CInitLanguage::text(QStringLiteral("Log.SysInfo")));
-    // Each category as wide as its text and a margin on both sides, in the font the strip's
-    // style gives it.
-    for (QToolButton *b : {m_btnDyDetect, m_btnOutAlarm, m_btnvideoLose, m_btnHumanDetect, m_btnOtherAlarm, m_btnSysInfo}) {
-        b->ensurePolished();
-        b->setMinimumWidth(qMax(101, b->fontMetrics().horizontalAdvance(b->text()) + 20));
-    }
+    if (m_group)
+        fitButtons();
 }
 
 QToolButton *CLogInfoDlg::categoryButton(int category) const

@@ -64,6 +64,9 @@ public slots:
     void onChangePage(int nPage);
     void onCellClicked(int row, int column);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void onTrimmed(QList<int> promoted, QList<int> released, QList<qint64> entries);
 
@@ -76,6 +79,7 @@ private:
     };
 
     void setupUi();
+    void fitButtons();
     void insertAlarmRow(const Entry &e, int serial);
     void insertSysRow(const Entry &e, int serial);
     void insertRow(const Entry &e, int serial, const QString &description);

@@ -25,17 +25,40 @@ CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setModel(CClient::instance()->recordModel());
-    // The number column as wide as its check mark and header need: the size column, last,
-    // keeps the room for its header.
-    t->setColumnWidth(0, qMax(48, t->horizontalHeader()->sectionSizeHint(0)));
     t->setColumnWidth(1, 150);
     t->setColumnWidth(2, 40);
+    // The number column as wide as its header and its widest number with the check mark need,
+    // again whenever rows come or go; the size column, last, keeps the room for its header.
+    fitNumberColumn();
+    QAbstractItemModel *model = t->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &CSearchResultPanel::fitNumberColumn);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &CSearchResultPanel::fitNumberColumn);
+    connect(model, &QAbstractItemModel::modelReset, this, &CSearchResultPanel::fitNumberColumn);
     connect(m_btnPagePre, SIGNAL(clicked()), this, SLOT(onPagePre()));
     connect(m_btnPageNxt, SIGNAL(clicked()), this, SLOT(onPageNext()));
     label_2->setText(CInitLanguage::text(LANGKEY("Playback.QueryChannel")));
     label_3->setText(CInitLanguage::text(LANGKEY("Playback.QueryTime")));
     m_btnPagePre->setText(CInitLanguage::text(LANGKEY("Playback.PagePre")));
     m_btnPageNxt->setText(CInitLanguage::text(LANGKEY("Playback.PageNext")));
+}
+
+void CSearchResultPanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    fitNumberColumn(); // in the font the skin gives the table
+}
+
+void CSearchResultPanel::fitNumberColumn()
+{
+    QTableView *t = m_searchResultTable;
+    // The header and the rows in view as the view measures them, and the last row, whose
+    // number is the widest, wherever it is.
+    t->resizeColumnToContents(0);
+    int width = t->columnWidth(0);
+    const int rows = t->model()->rowCount();
+    if (rows > 0)
+        width = qMax(width, t->sizeHintForIndex(t->model()->index(rows - 1, 0)).width() + (t->showGrid() ? 1 : 0));
+    t->setColumnWidth(0, width);
 }
 
 void CSearchResultPanel::onPagePre()

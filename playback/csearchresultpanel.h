@@ -17,4 +17,10 @@ signals:
 public slots:
     void onPagePre();
     void onPageNext();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fitNumberColumn();
 };

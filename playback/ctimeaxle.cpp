@@ -18,7 +18,7 @@ CTimeAxle::CTimeAxle(QWidget *parent)
     const QDateTime start(QDate::currentDate(), QTime(12, 0));
     m_anchorTime = start;
     setCenter(start);
-    m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
+    m_dWidth = usableWidth();
     updateScale(false);
 }
 
@@ -27,6 +27,15 @@ int CTimeAxle::halfLabel() const
     // Half a label, rounded up, and two pixels more: the rounding of the tick spacing and the
     // panel's frame would otherwise cut the last label at the right edge.
     return (fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 1) / 2 + 2;
+}
+
+double CTimeAxle::usableWidth() const
+{
+    // A whole number of pixels for each of the twelve tick intervals: a rounded spacing would
+    // move the outer ticks by up to half a pixel an interval, and the first and the last label
+    // of the day past the edges. What is left over stays free at the right.
+    const double room = width() - 2 * m_dHalfLabel;
+    return qMax(12.0, 12 * std::floor(room / 12));
 }
 
 void CTimeAxle::setCenter(const QDateTime &time)
@@ -122,7 +131,7 @@ void CTimeAxle::resizeEvent(QResizeEvent *event)
     // The skin sets the font after construction: the labels are measured in the font they
     // are drawn in, so that the last one ends at the right edge instead of past it.
     m_dHalfLabel = halfLabel();
-    m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
+    m_dWidth = usableWidth();
     updateScale(false);
 }
 
@@ -131,7 +140,7 @@ void CTimeAxle::changeEvent(QEvent *event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_dHalfLabel = halfLabel();
-        m_dWidth = qMax(1.0, width() - 2 * m_dHalfLabel);
+        m_dWidth = usableWidth();
         updateScale(true);
     }
 }

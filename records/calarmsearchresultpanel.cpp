@@ -238,6 +238,13 @@ void CAlarmSearchResultPanel::fitColumns()
     // The number and the time as wide as their header and texts; the last column takes the rest.
     m_searchResultTable->resizeColumnToContents(0);
     m_searchResultTable->resizeColumnToContents(1);
+    // The stretched last column never shrinks below the size it had when it began to stretch
+    // (the header's default of 100 at first): it starts from its header's own width instead, so
+    // that it leaves the view exactly filled rather than scrolling sideways.
+    QHeaderView *header = m_searchResultTable->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->resizeSection(2, header->sectionSizeHint(2));
+    header->setStretchLastSection(true);
 }
 
 void CAlarmSearchResultPanel::onPageNext()

@@ -11,9 +11,11 @@
 #include "calarmmanager.h"
 #include "cclient.h"
 #include "cclientprivate.h"
+#include "cdisplaybox.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cloginfodlg.h"
+#include "cnoticebar.h"
 #include "clock.h"
 #include "ctitlebar.h"
 #include "helper_livefixture.h"
@@ -21,6 +23,7 @@
 #include "sampledcolours.h"
 #include "shippedskin.h"
 #include "testpaths.h"
+#include "textfit.h"
 
 class TestLogWindowShot : public QObject
 {
@@ -83,6 +86,36 @@ private slots:
             QVERIFY2(contrast > 100, qPrintable(QString("%1: %2").arg(b->text()).arg(contrast)));
             QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width(), qPrintable(b->text()));
         }
+    }
+
+    // The window the live page opens from its notice bar, in each shipped language: every
+    // category and header reads whole at the size it opens with.
+    void openedFromTheNoticeBar_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Chinese") << QString::fromUtf8("简体中文");
+    }
+    void openedFromTheNoticeBar()
+    {
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
+        CDisplayBox box;
+        box.resize(1100, 750);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::mousePress(box.noticeBar(), Qt::LeftButton);
+        CLogInfoDlg *dlg = box.logInfoDlg();
+        QVERIFY(dlg);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        const QString fit = clienttest::screenFit(dlg);
+        QVERIFY2(fit.isEmpty(), qPrintable(QString("%1x%2: %3").arg(dlg->width()).arg(dlg->height()).arg(fit)));
+        for (int category : {0, 1, 2, 6, 3, 4}) {
+            QToolButton *b = dlg->categoryButton(category);
+            QVERIFY2(clienttest::widgetFit(b).isEmpty(), qPrintable(clienttest::widgetFit(b)));
+        }
+        dlg->hide();
     }
 };
 

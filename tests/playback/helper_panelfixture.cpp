@@ -1,5 +1,7 @@
 #include "helper_panelfixture.h"
 
+#include "ctimeaxle.h"
+
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -115,6 +117,26 @@ bool stopAll(CPlayBackPanel *panel)
     }
     CGlobalRegistry::instance()->m_multiPlayRunning = false;
     return true;
+}
+
+QList<QPair<int, int>> timeLabelRuns(CTimeAxle *axle)
+{
+    const QImage shot = axle->grab().toImage();
+    const QRgb back = shot.pixel(shot.width() / 2 + 3, 2);
+    const int join = axle->fontMetrics().horizontalAdvance(QLatin1Char('0')) / 2;
+    QList<QPair<int, int>> runs;
+    for (int x = 0; x < shot.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < 20 && !ink; ++y)
+            ink = qAbs(qGray(shot.pixel(x, y)) - qGray(back)) > 40;
+        if (!ink)
+            continue;
+        if (!runs.isEmpty() && x - runs.last().second <= join)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
 }
 
 } // namespace panelfixture

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 class CPlayBackPanel;
+class CTimeAxle;
 class CPlayWndInfo;
 class QModelIndex;
 
@@ -29,5 +30,8 @@ void searchToday(CPlayBackPanel *panel);
 CPlayWndInfo *record(CPlayBackPanel *panel, int window);
 // Stops every playback and waits until the windows are idle.
 bool stopAll(CPlayBackPanel *panel);
+// The horizontal extents of the hour labels the axle paints, left to right: runs of columns with
+// text pixels above the tick lines, joined across the small gaps between a label's characters.
+QList<QPair<int, int>> timeLabelRuns(CTimeAxle *axle);
 
 } // namespace panelfixture

@@ -6,6 +6,7 @@
 #include "cinitlanguage.h"
 #include "ctimeaxle.h"
 #include "ctimepanel.h"
+#include "helper_panelfixture.h"
 
 namespace {
 
@@ -68,6 +69,25 @@ private slots:
             QCOMPARE(panel->rowCaption(1), QString("Window 2 x4"));
             panel->setRowSpeedText(1, QString());
             QCOMPARE(panel->rowCaption(1), QString("Window 2"));
+        }
+    }
+
+    // The whole day at many widths: the first and the last "00:00" are drawn whole, whatever
+    // the rounding of the tick spacing does at that width.
+    void wholeDayLabelsAreWhole()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(1));
+        CTimeAxle *axle = panel->axle();
+        const int label = axle->fontMetrics().tightBoundingRect(QStringLiteral("00:00")).width();
+        for (int width = 900; width <= 1920; width += 23) {
+            panel->resize(width, panel->height());
+            QCoreApplication::processEvents();
+            const QList<QPair<int, int>> runs = panelfixture::timeLabelRuns(axle);
+            QVERIFY2(runs.size() >= 13, qPrintable(QString("%1 wide: %2 labels").arg(width).arg(runs.size())));
+            for (const QPair<int, int> &run : {runs.first(), runs.last()})
+                QVERIFY2(run.second - run.first + 1 >= label - 1,
+                         qPrintable(QString("%1 wide: a label from %2 to %3 of %4, %5 px of text")
+                                        .arg(width).arg(run.first).arg(run.second).arg(axle->width()).arg(label)));
         }
     }
 

@@ -16,6 +16,7 @@
 
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSet>
 #include <QTableView>
 #include <QtTest>
@@ -82,6 +83,12 @@ private slots:
         QTableView *table = window.resultPanel()->m_searchResultTable;
         const QString fit = clienttest::viewFit(table);
         QVERIFY2(fit.isEmpty(), qPrintable(fit));
+        // The three columns fit across: nothing scrolls sideways over the last row.
+        QHeaderView *header = table->horizontalHeader();
+        const int across = header->sectionSize(0) + header->sectionSize(1) + header->sectionSizeHint(2);
+        QVERIFY(across <= table->viewport()->width());
+        QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("scrolls %1 px").arg(table->horizontalScrollBar()->maximum())));
         for (int c = 0; c < model->columnCount(); ++c) {
             const QString text = model->headerData(c, Qt::Horizontal).toString();
             QVERIFY2(clienttest::hasChinese(text) == (language != "English"), qPrintable(text));
