@@ -96,8 +96,10 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
     // Three kinds to a line: each keeps its whole label and choice, and the row is as high as
     // its lines.
     auto *layout = new QGridLayout(this);
-    layout->setContentsMargins(100, 0, 9, 0);
     layout->setHorizontalSpacing(12);
+    // The units start one spacing after the name's room, so a name that fills it does not run
+    // into the first label.
+    layout->setContentsMargins(NameLeft + NameWidth + layout->horizontalSpacing(), 0, 9, 0);
     layout->setVerticalSpacing(0);
     layout->setAlignment(Qt::AlignLeft);
     m_order = m_channelType == 2 ? QList<int>{2} : QList<int>{3, 1, 4, 7, 19};
@@ -173,8 +175,9 @@ void CAlarmChnlDefinedUint::paintEvent(QPaintEvent *event)
     painter.setPen(skinVariableColor(QStringLiteral("$border"), base.darker(150)));
     painter.drawLine(rect().bottomLeft(), rect().bottomRight());
     painter.setPen(palette().color(foregroundRole()));
-    const QString text = painter.fontMetrics().elidedText(this->text(), Qt::ElideMiddle, 82);
-    style()->drawItemText(&painter, QRect(18, 0, 82, height()), alignment(), palette(), isEnabled(), text);
+    const QString text = painter.fontMetrics().elidedText(this->text(), Qt::ElideMiddle, NameWidth);
+    style()->drawItemText(&painter, QRect(NameLeft, 0, NameWidth, height()), alignment(), palette(), isEnabled(),
+                          text);
 }
 
 // ---------------------------------------------------------------- drawer

@@ -51,6 +51,8 @@ class CAlarmChnlDefinedUint : public CDrawerBoxItem
     Q_OBJECT
 public:
     enum { UnitsPerLine = 3 };
+    // The painted name: where it starts and how wide it may be before it is elided.
+    enum { NameLeft = 18, NameWidth = 82 };
     explicit CAlarmChnlDefinedUint(const QString &chlId);
     void setAlarmEnable(DeviceAlarmEnable *record);
     void refreshAlarmEnable(DeviceAlarmEnable *record);

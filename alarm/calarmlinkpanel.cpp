@@ -28,6 +28,7 @@ namespace {
 
 const int kIdRole = Qt::UserRole + 2;
 const int kDepartmentIdRole = Qt::UserRole + 8;
+const int kTreeWidth = 150;
 
 // A colour of the skin, or the light look's colour without a skin.
 QString skin(const char *name, const QColor &light)
@@ -134,7 +135,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
 
     m_deviceTree = new CMyFilterTreeView(this);
     m_deviceTree->setObjectName(QStringLiteral("m_deviceTree"));
-    m_deviceTree->setFixedWidth(150);
+    // 150 pixels, or as wide as its names need (fitTreeWidth).
+    m_deviceTree->setFixedWidth(kTreeWidth);
     m_deviceTree->setHeaderHidden(true);
     m_deviceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceTree->setStyleSheet(QStringLiteral("border:0px;\nborder-left:1px solid %1;\nbackground:rgba(0,0,0,0);")
@@ -160,6 +162,7 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     proxy->setSourceModel(CClient::instance()->configTreeModel());
     m_deviceTree->setModel(proxy);
     connect(m_deviceTree, &CMyFilterTreeView::rightClicked, this, &CAlarmLinkPanel::onDeviceTreeRightClicked);
+    connect(m_deviceTree, &CMyFilterTreeView::namesWidthChanged, this, &CAlarmLinkPanel::fitTreeWidth);
     // 6
     m_linkList->setColumnCount(6);
     m_linkList->setHorizontalHeaderLabels({CInitLanguage::text(LANGKEY("Alarm.CameraID")), CInitLanguage::text(LANGKEY("Alarm.CameraName")),
@@ -206,6 +209,30 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     connect(m_cmbWndNo, QOverload<int>::of(&QComboBox::activated), this, &CAlarmLinkPanel::onWndnoChanged);
     connect(m_editStayTime, &QSpinBox::textChanged, this, &CAlarmLinkPanel::onStayTimeChanged);
     connect(m_spPreset, QOverload<int>::of(&QSpinBox::valueChanged), this, &CAlarmLinkPanel::onPresetChanged);
+}
+
+void CAlarmLinkPanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    fitHeaderColumns();
+    fitTreeWidth(m_deviceTree->namesWidth());
+}
+
+void CAlarmLinkPanel::fitTreeWidth(int need)
+{
+    // The tree as wide as its longest name at its depth, never narrower than its usual width;
+    // the table keeps the rest.
+    if (need > 0)
+        m_deviceTree->setFixedWidth(qMax(kTreeWidth, need));
+}
+
+void CAlarmLinkPanel::fitHeaderColumns()
+{
+    // Window, preset and stay time (short numbers): at least the usual width, wider where a
+    // header in the table's font (a translation, say) needs it.
+    QHeaderView *header = m_linkList->horizontalHeader();
+    for (int c = 2; c <= 4; ++c)
+        m_linkList->setColumnWidth(c, std::max(header->defaultSectionSize(), header->sectionSizeHint(c)));
 }
 
 void CAlarmLinkPanel::warn(const char *key)

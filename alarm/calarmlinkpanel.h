@@ -60,8 +60,11 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void fitTreeWidth(int need);
+    void fitHeaderColumns();
     void addRow(const AlarmLinkPolicy &policy, const QString &name, const QString &presetText,
                 const QString &stayText, const QString &buttonStyle);
     QString displayName(const QString &cameraId, bool fromPanel) const;

@@ -6,6 +6,7 @@
 #include "cinitlanguage.h"
 #include "cinisettings.h"
 #include "clanguagedlg.h"
+#include "ctitlebar.h"
 #include "cuserlist.h"
 #include "localsettings.h"
 #include "modalseam.h"
@@ -56,11 +57,15 @@ CLoginDlg::CLoginDlg(QWidget *parent)
 
     CInitLanguage *lang = CInitLanguage::instance();
     setWindowTitle(translate("Top.Client"));
-    const QString indent = QStringLiteral("    ");
-    ui->usernameLE->setPlaceholderText(indent + translate("Login.Username"));
-    ui->passwordLE->setPlaceholderText(indent + translate("Login.Password"));
-    ui->servaddrLE->setPlaceholderText(indent + translate("Login.ServerIp"));
-    ui->portLE->setPlaceholderText(indent + translate("Login.ServerPort"));
+    // Hint and typed text start at the same place, four spaces in from the edit's edge.
+    ui->usernameLE->setPlaceholderText(translate("Login.Username"));
+    ui->passwordLE->setPlaceholderText(translate("Login.Password"));
+    ui->servaddrLE->setPlaceholderText(translate("Login.ServerIp"));
+    ui->portLE->setPlaceholderText(translate("Login.ServerPort"));
+    for (QLineEdit *edit : {ui->usernameLE, ui->passwordLE, ui->servaddrLE, ui->portLE}) {
+        edit->ensurePolished();
+        edit->setTextMargins(edit->fontMetrics().horizontalAdvance(QStringLiteral("    ")), 0, 0, 0);
+    }
     ui->loginBtn->setText(translate("Login.OK"));
     ui->saveCB->setText(translate("Login.Save"));
     ui->autoCB->setText(translate("Login.AutoLogin"));
@@ -72,6 +77,8 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint);
 
+    // The close mark of the title bars, not a larger one of its own.
+    CTitleBar::dressAsCloseButton(ui->cancelBtn);
     ui->languageBtn->setText(translate("LocalSet.Language"));
     ui->languageBtn->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/OutputMode.png")));
     ui->languageBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

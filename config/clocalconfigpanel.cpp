@@ -43,6 +43,10 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     m_lbVideoStorageLabel->setSizePolicy(QSizePolicy::Maximum, m_lbVideoStorageLabel->sizePolicy().verticalPolicy());
     m_cmVideoStorageFormat->setSizePolicy(QSizePolicy::Maximum, m_cmVideoStorageFormat->sizePolicy().verticalPolicy());
     storageRow->addStretch(1);
+    // The version values beside their labels: the space left over goes to an empty column after
+    // them, not between label and value.
+    versionGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
+    versionGrid->setColumnStretch(2, 1);
     m_leRecordLength->setValidator(new QIntValidator(1, 120, this));
     for (const LanguageEntry *e : CInitLanguage::instance()->languageList())
         m_cmblanguage->addItem(e->language);

@@ -65,13 +65,17 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     top->addWidget(m_title);
     outer->addLayout(top);
 
+    // Everything under the title keeps the style's distance from the window's sides and bottom.
+    auto *body = new QVBoxLayout;
+    body->setObjectName(QStringLiteral("bodyLayout"));
+    body->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
+                             style()->pixelMetric(QStyle::PM_LayoutRightMargin),
+                             style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    body->setSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
     auto *grid = new QGridLayout;
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setSpacing(0);
-    const QMargins m = grid->contentsMargins();
-    // The rows keep the window's usual distance from its sides.
-    const int side = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
-    grid->setContentsMargins(qMax(side, m.left()), 0, qMax(side, m.right()), m.bottom());
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 0, 0);
     QLabel *planLabel = caption(this, "label", "TourPlanGroup.PlanName");
     grid->addWidget(planLabel, 1, 0);
@@ -96,7 +100,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     QLabel *listLabel = caption(this, "label_4", "TourPlanGroup.ScheduledTourList");
     listLabel->setMaximumHeight(22);
     grid->addWidget(listLabel, 7, 0);
-    outer->addLayout(grid);
+    body->addLayout(grid);
 
     m_timePlanList = new QTableView(this);
     m_timePlanList->setObjectName(QStringLiteral("timePlanList"));
@@ -104,7 +108,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     m_timePlanList->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
     m_timePlanList->horizontalHeader()->setStretchLastSection(true);
     m_timePlanList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    outer->addWidget(m_timePlanList);
+    body->addWidget(m_timePlanList);
 
     auto *bottom = new QHBoxLayout;
     bottom->setObjectName(QStringLiteral("horizontalLayout"));
@@ -112,7 +116,8 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     m_saveAll = new QPushButton(CInitLanguage::text("TourPlanGroup.Save"), this);
     m_saveAll->setObjectName(QStringLiteral("saveAll"));
     bottom->addWidget(m_saveAll);
-    outer->addLayout(bottom);
+    body->addLayout(bottom);
+    outer->addLayout(body);
 
     connect(m_addTimeTask, &QPushButton::clicked, this, &CTourPlanGroup::addTimeTask);
     connect(m_timePlanList, &QTableView::clicked, this, &CTourPlanGroup::onTimePlanListClick);

@@ -38,6 +38,15 @@ QWidget *CTourTasListDelegate::createEditor(QWidget *parent, const QStyleOptionV
     return editor;
 }
 
+void CTourTasListDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    CListDelegate::initStyleOption(option, index);
+    // The view makes its first row current when it takes the focus: until a task is chosen no
+    // row is marked, so that none looks chosen.
+    if (!(option->state & QStyle::State_Selected))
+        option->state &= ~QStyle::State_HasFocus;
+}
+
 CTourTaskList::CTourTaskList(QWidget *parent)
     : CListWidget(parent)
 {

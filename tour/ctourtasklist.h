@@ -19,6 +19,9 @@ public:
 
 signals:
     void editorCreated(QLineEdit *editor) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 class CTourTaskList : public CListWidget

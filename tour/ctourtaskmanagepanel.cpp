@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextCodec>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include "ctourtasklist.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "skincolors.h"
 #include "xmlmonitorscheme.h"
 
 namespace {
@@ -77,6 +79,31 @@ bool removeChannelAt(MonitorTask *task, int window, int position)
         w->PushChannel(c);
     return true;
 }
+
+// The device list's usual width; wider where its names need it.
+const int kDeviceListWidth = 180;
+
+// The device names of a disabled tree look disabled: in the skin's muted colour whatever
+// colour their state gives them, and none of them shown selected or current.
+class DeviceNameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_Enabled)
+            return;
+        const QColor fallback = option->widget ? option->widget->palette().color(QPalette::Disabled, QPalette::Text)
+                                               : QColor(Qt::gray);
+        const QColor muted = skinVariableColor(QStringLiteral("$muted"), fallback);
+        option->palette.setColor(QPalette::Text, muted);
+        option->palette.setColor(QPalette::HighlightedText, muted);
+        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    }
+};
 
 } // namespace
 
@@ -169,7 +196,7 @@ void CTourTaskManagePanel::initViews()
 
     auto *right = new QWidget(m_panel);
     right->setObjectName(QStringLiteral("RightWiget"));
-    right->setMaximumWidth(180);
+    right->setMaximumWidth(kDeviceListWidth + 1);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setSpacing(0);
     rightLayout->setContentsMargins(1, 0, 0, 0);
@@ -178,13 +205,15 @@ void CTourTaskManagePanel::initViews()
     rightLayout->addWidget(m_filterWidget);
     m_deviceList = new CMyFilterTreeView(right);
     m_deviceList->setObjectName(QStringLiteral("m_deviceList"));
-    m_deviceList->setFixedWidth(180);
+    // As wide as its names need (fitDeviceListWidth).
+    m_deviceList->setFixedWidth(kDeviceListWidth);
     m_deviceList->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_deviceList->setStyleSheet(QStringLiteral("QTreeView{\nborder:0px;\n}QHeaderView::section{height:22px;}"));
     m_deviceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceList->setDragDropMode(QAbstractItemView::DragOnly);
     m_deviceList->setTextElideMode(Qt::ElideNone);
     m_deviceList->setHeaderHidden(true);
+    m_deviceList->setItemDelegate(new DeviceNameDelegate(m_deviceList));
     m_deviceList->header()->setStretchLastSection(true);
     rightLayout->addWidget(m_deviceList);
     auto *addContainer = new QWidget(right);
@@ -257,6 +286,7 @@ void CTourTaskManagePanel::initViews()
     m_deviceList->setModel(proxy);
     m_deviceList->expand();
     connect(m_filterWidget, &FilterWidget::filterChanged, m_deviceList, &CMyFilterTreeView::searchActived);
+    connect(m_deviceList, &CMyFilterTreeView::namesWidthChanged, this, &CTourTaskManagePanel::fitDeviceListWidth);
 
     connect(m_hour, qOverload<int>(&QSpinBox::valueChanged), this, &CTourTaskManagePanel::onHourMinSpanEdited);
     connect(m_minute, qOverload<int>(&QSpinBox::valueChanged), this, &CTourTaskManagePanel::onHourMinSpanEdited);
@@ -294,6 +324,21 @@ CTourPlanTable *CTourTaskManagePanel::makeTable()
     m_planTables << table;
     table->m_nWndNo = m_planTables.size();
     return table;
+}
+
+void CTourTaskManagePanel::showEvent(QShowEvent *event)
+{
+    fitDeviceListWidth(m_deviceList->namesWidth());
+    QFrame::showEvent(event);
+}
+
+void CTourTaskManagePanel::fitDeviceListWidth(int need)
+{
+    if (need <= 0)
+        return;
+    const int width = qMax(kDeviceListWidth, need);
+    m_deviceList->setFixedWidth(width);
+    m_deviceList->parentWidget()->setMaximumWidth(width + 1);
 }
 
 void CTourTaskManagePanel::armRow(QTreeWidgetItem *row)

@@ -77,7 +77,11 @@ public slots:
     void showTourGroupPlan();
     void onNotifySave(int tab);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void fitDeviceListWidth(int need);
     void initViews();
     void initTexts();
     void loadTask(bool isNew, MonitorTask *task);

@@ -95,8 +95,9 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     const QString gradient = barGradient();
     const QString line = skinVariableColor(QStringLiteral("$border"), QColor(128, 128, 128)).name();
     m_toolBar->setStyleSheet(QStringLiteral("CMonitorToolBar{background:%1; border-top:1px solid %2;}").arg(gradient, line));
+    // The box continues the tool bar: the same background and top rule, nothing under it.
     m_syncBox->setStyleSheet(QStringLiteral("QCheckBox{background:%1; border-top:1px solid %2; "
-                                            "border-bottom:1px solid %2; padding:0px 8px 0px 6px;}")
+                                            "padding:0px 8px 0px 6px;}")
                                  .arg(gradient, line));
     setStyleSheet(QStringLiteral("CDecoderDisplayBox{border:1px solid black;}"));
 

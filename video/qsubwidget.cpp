@@ -83,12 +83,10 @@ public:
         m_text.fill(Qt::transparent);
         {
             QPainter painter(&m_text);
-            QFont f = font();
-            f.setPointSize(12);
-            f.setWeight(63);
-            painter.setFont(f);
+            painter.setFont(messageFont(m_surface->messageText(), size()));
             painter.setPen(QSubWidget::messageColor());
-            painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, m_surface->messageText());
+            painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter | Qt::TextWordWrap,
+                             m_surface->messageText());
         }
         QImage shape(m_text.size(), QImage::Format_MonoLSB);
         shape.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // outside, text
@@ -101,6 +99,24 @@ public:
         }
         setMask(QBitmap::fromImage(shape));
         update();
+    }
+
+    // Below this a message stays at this size and may be cut rather than become unreadable.
+    static constexpr int kSmallestPoints = 7;
+
+    // The message's font: 12 point and bold, smaller where a small window cannot hold the text
+    // wrapped at its spaces.
+    QFont messageFont(const QString &text, const QSize &room) const
+    {
+        QFont f = font();
+        f.setWeight(63);
+        for (int points = 12;; --points) {
+            f.setPointSize(points);
+            const QRect need = QFontMetrics(f, this)
+                                   .boundingRect(QRect(QPoint(), room), Qt::AlignCenter | Qt::TextWordWrap, text);
+            if (points <= kSmallestPoints || (need.width() <= room.width() && need.height() <= room.height()))
+                return f;
+        }
     }
 
 protected:

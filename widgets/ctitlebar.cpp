@@ -17,6 +17,8 @@ const char kIconMin[] = ":/release/skin/Pellmark/icon/minimum.png";
 const char kIconMax[] = ":/release/skin/Pellmark/icon/maximum.png";
 const char kIconNormal[] = ":/release/skin/Pellmark/icon/normal.png";
 const char kIconClose[] = ":/release/skin/Pellmark/icon/close.png";
+// Larger than any button: the mark takes the room the button's padding leaves.
+const QSize kIconRoom(50, 80);
 
 QRect s_sharedNormalRect;
 
@@ -51,9 +53,17 @@ void CTitleBar::setSkinPath(const QString &)
     for (const auto &b : buttons) {
         b.button->setFixedSize(m_buttonSize);
         b.button->setIcon(QIcon(QLatin1String(b.icon)));
-        b.button->setIconSize(QSize(50, 80));
+        b.button->setIconSize(kIconRoom);
     }
     m_btnMax->setCheckable(true);
+}
+
+void CTitleBar::dressAsCloseButton(QToolButton *button)
+{
+    button->setAutoRaise(true);
+    button->setFixedSize(kButtonSide, kButtonSide);
+    button->setIcon(QIcon(QLatin1String(kIconClose)));
+    button->setIconSize(kIconRoom);
 }
 
 void CTitleBar::setTitle(const QString &title)

@@ -41,6 +41,9 @@ public:
     QToolButton *minButton() const { return m_btnMin; }
     QToolButton *maxButton() const { return m_btnMax; }
     QToolButton *closeButton() const { return m_btnClose; }
+    // A close button of a window without a title bar, given the bars' own close mark and size,
+    // so that every close mark looks alike.
+    static void dressAsCloseButton(QToolButton *button);
 
 public slots:
     virtual void setSkinPath(const QString &path);
@@ -67,7 +70,8 @@ protected:
     bool m_pressed = false;
     QPoint m_windowPosAtPress;
     QPoint m_mousePosAtPress;
-    QSize m_buttonSize = QSize(30, 30);
+    static constexpr int kButtonSide = 30;
+    QSize m_buttonSize = QSize(kButtonSide, kButtonSide);
     QWidget *m_window = nullptr;
     QToolButton *m_btnMin = nullptr;
     QToolButton *m_btnMax = nullptr;

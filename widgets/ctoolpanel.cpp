@@ -2,6 +2,7 @@
 
 #include "cinitlanguage.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -21,9 +22,10 @@ CToolPanelItem::CToolPanelItem(const QString &title, QWidget *parent)
     m_comment->setWordWrap(true);
     auto *l = new QVBoxLayout(this);
     l->setSpacing(20);
-    l->addWidget(m_title);
+    // Centred, for a text narrowed to balance its lines (balanceLines).
+    l->addWidget(m_title, 0, Qt::AlignHCenter);
     l->addStretch();
-    l->addWidget(m_comment);
+    l->addWidget(m_comment, 0, Qt::AlignHCenter);
     setProperty("titledAction", true);
     setProperty("subtitle", title);
 }
@@ -31,6 +33,57 @@ CToolPanelItem::CToolPanelItem(const QString &title, QWidget *parent)
 void CToolPanelItem::setComment(const QString &comment)
 {
     m_comment->setText(comment);
+    balanceLines();
+}
+
+void CToolPanelItem::resizeEvent(QResizeEvent *event)
+{
+    QToolButton::resizeEvent(event);
+    balanceLines();
+}
+
+void CToolPanelItem::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        balanceLines();
+}
+
+// A wrapped text takes as many lines as the item's width needs, each about as long as the
+// others: the narrowest width that keeps that number of lines, so that no word or character is
+// left alone on the last line.
+void CToolPanelItem::balanceLines()
+{
+    QLayout *l = layout();
+    if (!l)
+        return;
+    const QMargins m = l->contentsMargins();
+    const int room = width() - m.left() - m.right();
+    if (room <= 0)
+        return;
+    for (QLabel *label : {m_title, m_comment}) {
+        label->ensurePolished();
+        const QFontMetrics fm(label->font());
+        auto need = [&](int w) {
+            return fm.boundingRect(QRect(0, 0, w, QWIDGETSIZE_MAX), Qt::TextWordWrap, label->text()).size();
+        };
+        const int height = need(room).height();
+        int low = 1, high = room;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            const QSize s = need(mid);
+            if (s.height() <= height && s.width() <= mid)
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        if (label->text().isEmpty()) {
+            label->setMinimumWidth(0);
+            label->setMaximumWidth(QWIDGETSIZE_MAX);
+        } else {
+            label->setFixedWidth(high);
+        }
+    }
 }
 
 QString CToolPanelItem::comment() const

@@ -22,7 +22,13 @@ public:
     void setData(int role, const QVariant &value);
     QVariant data(int role) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void balanceLines();
+
     QLabel *m_title;
     QLabel *m_comment;
     QMap<int, QVariant> m_roles;

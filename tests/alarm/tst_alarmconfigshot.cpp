@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "calarmconfigpanel.h"
@@ -101,12 +103,17 @@ private slots:
     void perChannelTexts_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "English";
-        QTest::newRow("Chinese") << QString::fromUtf8("简体中文");
+        QTest::addColumn<QSize>("size");
+        for (const QSize &size : {QSize(1100, 700), QSize(1920, 1040)}) {
+            const QString at = QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable("English" + at)) << "English" << size;
+            QTest::newRow(qPrintable("Chinese" + at)) << QString::fromUtf8("简体中文") << size;
+        }
     }
     void perChannelTexts()
     {
         QFETCH(QString, language);
+        QFETCH(QSize, size);
         QTemporaryDir dir;
         QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
         const auto back = qScopeGuard([] {
@@ -114,7 +121,7 @@ private slots:
             CInitLanguage::instance()->init(clienttest::appDir());
         });
         CAlarmConfigPanel page;
-        page.resize(1100, 700);
+        page.resize(size);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.tree()->expandAll();
@@ -141,8 +148,27 @@ private slots:
                 }
             }
         }
+        // A row's name ends well before the first kind's label: the two do not read as one.
+        for (CAlarmChnlDefinedUint *row : rows) {
+            const QFontMetrics fm(row->font());
+            const int nameEnd = CAlarmChnlDefinedUint::NameLeft
+                                + fm.horizontalAdvance(fm.elidedText(row->text(), Qt::ElideMiddle, CAlarmChnlDefinedUint::NameWidth));
+            QLabel *first = row->unit(row->unitTypes().first())->findChild<QLabel *>();
+            const int gap = first->mapTo(row, first->contentsRect().topLeft()).x() - nameEnd;
+            QVERIFY2(gap >= 2 * fm.horizontalAdvance(QLatin1Char(' ')),
+                     qPrintable(QStringLiteral("\"%1\" ends %2 px before \"%3\"").arg(row->text()).arg(gap).arg(first->text())));
+        }
         CAlarmLinkPanel *link = editor->linkPanel();
         QVERIFY(link->isVisible());
+        // The policy table's headers and the device tree's names are whole.
+        auto *table = link->findChild<QTableWidget *>(QStringLiteral("m_linkList"));
+        QVERIFY(table);
+        QVERIFY2(clienttest::viewFit(table).isEmpty(), qPrintable(clienttest::viewFit(table)));
+        auto *tree = link->findChild<CMyFilterTreeView *>(QStringLiteral("m_deviceTree"));
+        QVERIFY(tree);
+        tree->expandAll();
+        QTRY_VERIFY2(tree->namesWidth() <= tree->width() && !tree->horizontalScrollBar()->isVisible(),
+                     qPrintable(QStringLiteral("names need %1, the tree is %2 wide").arg(tree->namesWidth()).arg(tree->width())));
         for (QLabel *l : link->findChildren<QLabel *>()) {
             if (!l->isVisibleTo(&page) || l->text().isEmpty())
                 continue;

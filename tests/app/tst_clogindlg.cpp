@@ -96,8 +96,8 @@ private slots:
         CLoginDlg dlg;
         Fields f(&dlg);
         QCOMPARE(dlg.windowTitle(), QString("Top.Client"));
-        QCOMPARE(f.user->placeholderText(), QString("    Login.Username"));
-        QCOMPARE(f.address->placeholderText(), QString("    Login.ServerIp"));
+        QCOMPARE(f.user->placeholderText(), QString("Login.Username"));
+        QCOMPARE(f.address->placeholderText(), QString("Login.ServerIp"));
         QCOMPARE(f.password->echoMode(), QLineEdit::Password);
         QCOMPARE(dlg.findChild<QPushButton *>("loginBtn")->text(), QString("Login.OK"));
         QCOMPARE(f.save->text(), QString("Login.Save"));

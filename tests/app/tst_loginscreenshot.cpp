@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QTranslator>
 #include "cinitlanguage.h"
 #include "clogindlg.h"
+#include "ctitlebar.h"
 #include "modalseam.h"
 #include "sampledcolours.h"
 #include "shippedskin.h"
@@ -64,6 +66,34 @@ QRect indicatorRect(QCheckBox *box, QWidget *dlg)
     option.initFrom(box);
     const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
     return QRect(box->mapTo(dlg, r.topLeft()), r.size());
+}
+
+// The first column of the edit's picture where text is drawn: a pixel away from the edit's own
+// background, taken at its right end.
+int inkStart(QLineEdit *edit)
+{
+    const QImage shot = edit->grab().toImage();
+    const QRgb background = shot.pixel(shot.width() - 4, shot.height() / 2);
+    for (int x = 0; x < shot.width() - 4; ++x)
+        for (int y = 4; y < shot.height() - 4; ++y)
+            if (colourDistance(shot.pixel(x, y), background) > 60)
+                return x;
+    return -1;
+}
+
+// The box around the pixels of a button that stand out from its most frequent colour: where
+// its mark is drawn, within its frame (the outer two pixels left out).
+QRect markArea(QWidget *button)
+{
+    const QImage shot = button->grab().toImage();
+    const QRect inner = shot.rect().adjusted(2, 2, -2, -2);
+    const QRgb back = clienttest::backgroundColour(shot, inner);
+    QRect mark;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            if (colourDistance(shot.pixel(x, y), back) > 120)
+                mark |= QRect(x, y, 1, 1);
+    return mark;
 }
 
 } // namespace
@@ -167,6 +197,35 @@ private slots:
         QCOMPARE(cjk > 0, chinese);
         // Not an empty picture: the dialog draws its skin and texts.
         QVERIFY(clienttest::sampledColours(shot, 3) > 8);
+
+        // The dialog's close mark is the title bars' one, in size and place.
+        {
+            QWidget bar;
+            auto *title = new CDialogTitle(&bar);
+            title->setSkinPath(CInitLanguage::instance()->skinPath());
+            bar.resize(300, 30);
+            title->resize(300, 30);
+            bar.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&bar));
+            QToolButton *own = dlg.findChild<QToolButton *>("cancelBtn");
+            QVERIFY(own);
+            QCOMPARE(own->size(), title->closeButton()->size());
+            const QRect mark = markArea(own);
+            const QRect bars = markArea(title->closeButton());
+            QVERIFY2(!mark.isEmpty() && qAbs(mark.width() - bars.width()) <= 1 && qAbs(mark.height() - bars.height()) <= 1,
+                     qPrintable(QStringLiteral("a %1x%2 mark, the title bars' %3x%4").arg(mark.width()).arg(mark.height())
+                                    .arg(bars.width()).arg(bars.height())));
+        }
+        // A hint starts where the text typed over it starts.
+        for (QLineEdit *edit : dlg.findChildren<QLineEdit *>()) {
+            edit->clear();
+            const int hint = inkStart(edit);
+            edit->setEchoMode(QLineEdit::Normal);
+            edit->setText(edit->placeholderText().trimmed());
+            const int typed = inkStart(edit);
+            QVERIFY2(hint >= 0 && qAbs(hint - typed) <= 1,
+                     qPrintable(QString("%1: hint at %2, typed text at %3").arg(edit->objectName()).arg(hint).arg(typed)));
+        }
 
         qApp->setStyleSheet(QString());
         qApp->removeTranslator(&translator);

@@ -1,7 +1,9 @@
 // The local configuration page's message box under the shipped skin, as the program shows it:
 // its button texts stand out from their buttons. The screenshot script keeps its picture.
 #include <QtTest>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -28,6 +30,23 @@ int textContrast(QWidget *widget)
 {
     const QImage image = widget->grab().toImage();
     return clienttest::textContrast(image, image.rect().adjusted(4, 4, -4, -4));
+}
+
+// The lines a word-wrapped label shows its text in, at its width and in its font.
+QStringList wrappedLines(const QLabel *label)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines << label->text().mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
 }
 
 } // namespace
@@ -174,9 +193,49 @@ private slots:
             for (QLabel *l : item->findChildren<QLabel *>())
                 QVERIFY2(!l->geometry().intersects(iconArea), qPrintable(l->text()));
         }
+        // A wrapped tip or title shares its words out over its lines: the last line holds more
+        // than a lone character or word.
+        for (CToolPanelItem *item : w->findChildren<CToolPanelItem *>())
+            for (QLabel *l : item->findChildren<QLabel *>()) {
+                const QStringList lines = wrappedLines(l);
+                if (lines.size() > 1)
+                    QVERIFY2(lines.last().trimmed().size() * 3 >= lines.first().trimmed().size(),
+                             qPrintable(lines.join(" | ")));
+            }
         for (const char *name : {"m_btnPicturePreview", "m_btnHandlePreview"})
             if (auto *b = w->findChild<QToolButton *>(name))
                 QCOMPARE(b->text(), QStringLiteral("..."));
+    }
+
+    // On a wide screen the version values stay beside their labels.
+    void versionValuesBesideTheirLabels_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Chinese") << QString::fromUtf8("简体中文");
+    }
+    void versionValuesBesideTheirLabels()
+    {
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
+        const auto back = qScopeGuard([] {
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(clienttest::appDir());
+        });
+        CLocalConfigPanel page;
+        page.resize(1920, 1000);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        int labels = 0;
+        for (QLabel *l : {page.m_lbVersion, page.m_lbApp, page.m_lbSDk})
+            labels = qMax(labels, l->x() + l->sizeHint().width());
+        for (QLabel *value : {page.m_lbAppViersion, page.m_lbSDkVersion}) {
+            QVERIFY2(clienttest::labelFit(value).isEmpty(), qPrintable(clienttest::labelFit(value)));
+            const int gap = value->x() + value->contentsRect().left() - labels;
+            QVERIFY2(gap >= 0 && gap <= 2 * page.versionGrid->horizontalSpacing(),
+                     qPrintable(QStringLiteral("%1 starts %2 px after the labels").arg(value->text()).arg(gap)));
+        }
     }
 };
 

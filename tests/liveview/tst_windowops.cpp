@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -656,6 +657,50 @@ private slots:
         QTest::mouseClick(m_box->noticeBar(), Qt::LeftButton);
         QVERIFY(m_box->logInfoDlg()->isVisible());
         m_box->logInfoDlg()->hide();
+    }
+
+    // A channel opened a second way: the window that showed it first says so in a text that
+    // stays inside the window, wrapped or smaller where the window is small (16 windows in the
+    // live page of a main window at the size it opens with on a 1600 x 900 screen, and less).
+    void playingElsewhereFitsItsWindow_data()
+    {
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<int>("windows");
+        QTest::newRow("1100x700, 16 windows") << QSize(1100, 700) << 16;
+        QTest::newRow("800x560, 16 windows") << QSize(800, 560) << 16;
+        QTest::newRow("1100x700, 36 windows") << QSize(1100, 700) << 36;
+    }
+    void playingElsewhereFitsItsWindow()
+    {
+        QFETCH(QSize, page);
+        QFETCH(int, windows);
+        const QSize before = m_panel->size();
+        const int count = grid()->GetPageWndCount(0);
+        const auto back = qScopeGuard([&] {
+            CClient::instance()->onCloseVideoAll();
+            m_box->changePageNo(count);
+            m_panel->resize(before);
+        });
+        m_panel->resize(page);
+        m_box->changePageNo(windows);
+        QCOMPARE(grid()->GetPageWndCount(0), windows);
+        void *first = grid()->GetWndHandle(0);
+        CClient::instance()->onOpenVideo(first, QStringLiteral("D1001C01"), 1, 1, QString());
+        CClient::instance()->onOpenVideo(grid()->GetWndHandle(1), QStringLiteral("D1001C01"), 1, 4, QString());
+        QSubWidget *surface = grid()->GetSubWidget(first);
+        QVERIFY(surface);
+        QCOMPARE(surface->messageText(), CInitLanguage::instance()->translate("Play in other windows"));
+        QWidget *layer = surface->findChild<QWidget *>(QStringLiteral("VideoMessageLayer"));
+        QVERIFY(layer);
+        QTRY_VERIFY(layer->isVisible());
+        // The layer is masked to the text's pixels: a text that runs past the window touches
+        // its edges.
+        const QRect ink = layer->mask().boundingRect();
+        QVERIFY2(!ink.isEmpty() && ink.left() > 0 && ink.right() < layer->width() - 1 && ink.top() > 0
+                     && ink.bottom() < layer->height() - 1,
+                 qPrintable(QStringLiteral("text at %1,%2 %3x%4 in a window of %5x%6")
+                                .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                .arg(layer->width()).arg(layer->height())));
     }
 
     void mapBoxPopsOutItsActiveWindow()

@@ -6,6 +6,7 @@
 #include <QTabBar>
 
 #include "cinitlanguage.h"
+#include "cmyfiltertreeview.h"
 #include "ctourplangroup.h"
 #include "ctourtasklist.h"
 #include "ctourtaskmanagepanel.h"
@@ -95,6 +96,69 @@ private slots:
             QVERIFY(shot.save(clienttest::screenshotDir() + "/tour-plan-dialog.png"));
         const QString fit = clienttest::screenFit(&dialog);
         QVERIFY2(fit.isEmpty(), qPrintable(fit));
+        // The table and the save button keep a visible distance from the window's edges.
+        for (const char *name : {"timePlanList", "saveAll"}) {
+            auto *w = dialog.findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY(w);
+            const QRect r(w->mapTo(&dialog, QPoint()), w->size());
+            const QRect room = dialog.rect().adjusted(3, 0, -3, -3);
+            QVERIFY2(room.contains(r), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7").arg(name)
+                                                       .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                                       .arg(dialog.width()).arg(dialog.height())));
+        }
+    }
+
+    // Before a task is chosen nothing can be added: no task looks chosen, and the device tree
+    // looks disabled, its names dimmer than once a task is chosen and none drawn as selected.
+    void deviceTreeBeforeATaskIsChosen_data() { languages(); }
+    void deviceTreeBeforeATaskIsChosen()
+    {
+        QFETCH(QString, language);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
+        CTourTaskManagePanel panel;
+        panel.resize(984, 682);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CMyFilterTreeView *tree = panel.deviceList();
+        // The task list: no task is drawn as chosen.
+        CTourTaskList *tasks = panel.taskList();
+        const QImage list = tasks->viewport()->grab().toImage();
+        const QRgb listBack = list.pixel(list.width() / 2, list.height() - 3);
+        for (int r = 0; r < tasks->topLevelItemCount(); ++r) {
+            const QRect row = tasks->visualRect(tasks->model()->index(r, 0)).intersected(list.rect());
+            QCOMPARE(clienttest::backgroundColour(list, row), listBack);
+        }
+        QVERIFY(!tree->isEnabled());
+        QAbstractItemModel *model = tree->model();
+        QVERIFY(model->rowCount() > 0);
+        tree->expandAll();
+        QTest::qWait(50);
+        QList<QModelIndex> rows;
+        for (QModelIndex i = model->index(0, 0); i.isValid() && rows.size() < 6; i = tree->indexBelow(i))
+            rows << i;
+        auto ratios = [&] {
+            const QImage shot = tree->viewport()->grab().toImage();
+            QList<double> out;
+            for (const QModelIndex &i : rows)
+                out << clienttest::textContrastRatio(shot, tree->visualRect(i));
+            return out;
+        };
+        const QImage disabled = tree->viewport()->grab().toImage();
+        const QRgb empty = disabled.pixel(disabled.width() / 2, disabled.height() - 3);
+        for (const QModelIndex &i : rows) {
+            const QRect r = tree->visualRect(i);
+            QCOMPARE(clienttest::backgroundColour(disabled, r.intersected(disabled.rect())), empty);
+        }
+        const QList<double> before = ratios();
+        panel.taskList()->setCurrentRow(0);
+        QVERIFY(tree->isEnabled());
+        QTest::qWait(50);
+        const QList<double> after = ratios();
+        for (int k = 0; k < rows.size(); ++k)
+            QVERIFY2(before[k] < after[k] && before[k] >= 3.0,
+                     qPrintable(QStringLiteral("%1: %2 disabled, %3 enabled").arg(rows[k].data().toString())
+                                    .arg(before[k]).arg(after[k])));
     }
 };
 

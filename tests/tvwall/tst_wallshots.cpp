@@ -6,6 +6,7 @@
 #include "cdecoderdisplaybox.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
+#include "cmonitortoolbar.h"
 #include "cscreenframe.h"
 #include "helper_wallfixture.h"
 #include "cinitlanguage.h"
@@ -18,6 +19,7 @@
 #include "sampledcolours.h"
 #include "testpaths.h"
 
+#include <QCheckBox>
 #include <QDataStream>
 #include <QMimeData>
 #include <QtTest>
@@ -70,6 +72,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
                                      && CorsettControl::streams().first().framesDrawn > 2, 20000);
         QVERIFY(savedWithPicture(&box, QStringLiteral("decoder-display-box.png")));
+        // The sync box continues the tool bar: along its bottom edge it shows what the tool bar
+        // shows there, no rule of its own.
+        const QImage shot = box.grab().toImage();
+        QWidget *bar = box.toolBar();
+        QCheckBox *sync = box.syncCheckBox();
+        const int bottom = sync->mapTo(&box, QPoint(0, sync->height() - 1)).y();
+        QCOMPARE(bar->mapTo(&box, QPoint(0, bar->height() - 1)).y(), bottom);
+        const QRgb under = shot.pixel(bar->mapTo(&box, QPoint(bar->width() - 2, 0)).x(), bottom);
+        for (int x = 2; x < sync->width() - 2; x += 7)
+            QCOMPARE(shot.pixel(sync->mapTo(&box, QPoint(x, 0)).x(), bottom), under);
         box.hide();
     }
 
