@@ -57,7 +57,9 @@ CAlarmDefinedUnit::CAlarmDefinedUnit(int type, QWidget *parent)
 {
     m_label = new QLabel(labelText(type), this);
     m_choice = new CMyComboBox(this);
-    m_choice->setMinimumSize(70, 22);
+    // As wide as its longest choice in the language shown.
+    m_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_choice->setMinimumHeight(22);
     m_choice->addItems({CInitLanguage::text(LANGKEY("Alarm.NoDefined")), CInitLanguage::text(LANGKEY("Alarm.DayTime")), CInitLanguage::text(LANGKEY("Alarm.Night"))});
     m_choice->setCurrentIndex(0);
     auto *layout = new QHBoxLayout(this);
@@ -112,6 +114,12 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
         "QComboBox{border-radius:0px;}QComboBox:!hover{border-style:none;background:rgba(0,0,0,0);}"));
     ensurePolished();
     setFixedHeight(qMax(minimumHeight(), layout->sizeHint().height()));
+}
+
+QSize CAlarmChnlDefinedUint::minimumSizeHint() const
+{
+    const QSize own = CDrawerBoxItem::minimumSizeHint();
+    return layout() ? own.expandedTo(layout()->totalMinimumSize()) : own;
 }
 
 void CAlarmChnlDefinedUint::setVideoUnits(DeviceAlarmEnable *record)

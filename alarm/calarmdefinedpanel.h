@@ -61,6 +61,8 @@ public:
     int number() const { return m_number; }
     CAlarmDefinedUnit *unit(int type) const { return m_units.value(type); }
     QList<int> unitTypes() const { return m_order; }
+    // As wide as its kinds need, not only its name: a narrow page scrolls instead of squeezing them.
+    QSize minimumSizeHint() const override;
 
 signals:
     void definedStatusChanged(QString chlId, int nType, int nTime);

@@ -86,7 +86,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     m_lbAlarmType->setObjectName(QStringLiteral("m_lbAlarmType"));
     m_cmbAlarmType = new QComboBox(typeBar);
     m_cmbAlarmType->setObjectName(QStringLiteral("m_cmbAlarmType"));
-    m_cmbAlarmType->setMinimumWidth(90);
+    // As wide as its longest alarm type in the language shown.
+    m_cmbAlarmType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto *linkbase = new QWidget(typeBar);
     linkbase->setObjectName(QStringLiteral("linkbase"));
     linkbase->setMinimumHeight(28);
@@ -108,7 +109,6 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     m_editStayTime->setObjectName(QStringLiteral("m_editStayTime"));
     m_editStayTime->setRange(10, 999);
     m_editStayTime->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_editStayTime->setMinimumWidth(40);
     m_editStayTime->setMaximumWidth(80);
     m_lbPreset = new QLabel(linkbase);
     m_lbPreset->setObjectName(QStringLiteral("m_lbPreset"));

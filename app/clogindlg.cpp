@@ -71,6 +71,8 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     ui->saveCB->setText(translate("Login.Save"));
     ui->autoCB->setText(translate("Login.AutoLogin"));
     ui->label->setPixmap(QPixmap(lang->skinPath() + QStringLiteral("/icon/logos.png")));
+    // The word beside the logo in the language shown, capitals where the language has them.
+    ui->logowordLB->setText(translate("Top.Client").toUpper());
 
     m_bDragging = false;
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,6 +69,10 @@ CPlaybackLeftPanel::CPlaybackLeftPanel(QWidget *parent)
     : QFrame(parent)
 {
     m_tabs = new CMyTabWidget(this);
+    // A layout, so that the window holding the panel never gets smaller than its pages need.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
     setFixedWidth(300);
 }
 
@@ -83,8 +86,3 @@ void CPlaybackLeftPanel::setCurrentIndex(int index)
     m_tabs->setCurrentIndex(index);
 }
 
-void CPlaybackLeftPanel::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    m_tabs->resize(event->size());
-}

@@ -37,9 +37,6 @@ public:
     void setCurrentIndex(int index);
     CMyTabWidget *tabWidget() const { return m_tabs; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     CMyTabWidget *m_tabs = nullptr;
 };

@@ -4,6 +4,9 @@
 // language key and no text of the other language shows, check boxes, spin boxes, close marks and
 // hints show their state, no light strip or panel stands on the dark skin, no control is cut or
 // empty, and texts keep clear of their buttons' edges, their neighbours and their column's line.
+// The screens of the main window (and of the playback window, which takes its geometry) are read
+// at the sizes an operator meets: as the window opens, the smallest it allows, and maximised on
+// screens of 1920x1080 and 1366x768.
 #include <QtTest>
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -16,9 +19,15 @@
 #include <QToolButton>
 
 #include "calarmconfigpanel.h"
+#include "calarmdefinedpanel.h"
+#include "calarmlinkpanel.h"
+#include "calarmmanager.h"
+#include "cglobalregistry.h"
+#include "cnoticebar.h"
 #include "calarmlinkvideodlg.h"
 #include "cbroadcastdlg.h"
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "ccolorcontrolwidget.h"
 #include "ccontralpanel.h"
 #include "cdecoderdisplaybox.h"
@@ -89,6 +98,31 @@ class TestScreenWalk : public QObject
     QList<QPointer<QWidget>> m_owned;
     // Runs while a dialog run through the modal seam is open.
     std::function<void(QDialog *)> m_inDialog;
+    // The row's size, and where the main window stood as it opened.
+    QString m_size;
+    QRect m_opened;
+
+    // The window at the row's size: as it opened, the smallest it allows, or the whole of a
+    // screen of that size (what the title bar's maximise gives it there).
+    void placeAtSize(QWidget *w, const QRect &opened)
+    {
+        // The main window is maximised by its title bar's button (its picture changes too).
+        const bool full = m_size == QLatin1String("1920x1080") || m_size == QLatin1String("1366x768");
+        if (m_main && w == m_main.get() && m_main->titleBar()->maxButton()->isChecked() != full)
+            m_main->titleBar()->maxButton()->click();
+        if (m_size == QLatin1String("smallest")) {
+            // A page's layout may ask for more once it is shown: placed again after it settles.
+            w->resize(1, 1);
+            QCoreApplication::processEvents();
+            w->resize(1, 1);
+        } else if (m_size == QLatin1String("1920x1080")) {
+            w->setGeometry(0, 0, 1920, 1080);
+        } else if (m_size == QLatin1String("1366x768")) {
+            w->setGeometry(0, 0, 1366, 768);
+        } else if (opened.isValid() && w->geometry() != opened) {
+            w->setGeometry(opened);
+        }
+    }
 
     void closeAll()
     {
@@ -112,7 +146,9 @@ class TestScreenWalk : public QObject
             m_main.reset(new CMainWindow);
             m_main->show();
             exposed(m_main.get());
+            m_opened = m_main->geometry();
         }
+        placeAtSize(m_main.get(), m_opened);
         m_main->raise();
         return m_main.get();
     }
@@ -262,8 +298,18 @@ class TestScreenWalk : public QObject
                 m->setData(device, Qt::Checked, Qt::CheckStateRole);
             return dlg;
         }
-        if (screen == "log-window")
-            return shown(new CLogInfoDlg);
+        if (screen == "log-window") {
+            // Opened as the operator opens it: a double click on the live page's notice bar.
+            CDisplayBox *box = mainTab(0)->monitorPanel()->displayBox();
+            QTest::mouseDClick(box->noticeBar(), Qt::LeftButton, {}, QPoint(20, box->noticeBar()->height() / 2));
+            CLogInfoDlg *log = box->logInfoDlg();
+            if (!QTest::qWaitFor([log] { return log->isVisible(); }, 5000))
+                g_walk->fault("the notice bar did not open the log window");
+            exposed(log);
+            if (m_size == QLatin1String("smallest"))
+                placeAtSize(log, QRect());
+            return log;
+        }
         if (screen == "playback") {
             CMainWindow *w = mainTab(1);
             CPlayBackPanel *panel = w->playbackWindow();
@@ -323,6 +369,42 @@ class TestScreenWalk : public QObject
             page->tree()->setCurrentIndex(device);
             page->onTreePressed(device);
             return w;
+        }
+        if (screen == "alarm-editors") {
+            // The device's first channel pressed: its linkage editor opens under it.
+            QWidget *w = open(QStringLiteral("alarm-settings"));
+            CAlarmDefinedPanel *defined = m_main->controlPanel()->alarmConfigPanel()->form().m_definedTable;
+            const QList<CAlarmChnlDefinedUint *> rows = defined->rows();
+            if (rows.isEmpty()) {
+                g_walk->fault("the device shows no channel to configure");
+                return w;
+            }
+            QTest::mouseClick(rows.first(), Qt::LeftButton, {}, QPoint(10, 10));
+            if (!QTest::qWaitFor([defined] { return defined->linkPanel()->isVisible(); }, 5000))
+                g_walk->fault("the linkage editor did not open");
+            defined->linkPanel()->deviceTree()->expandToDepth(1);
+            // The serial output's dialog of the same page.
+            measureDialog([this] { m_main->controlPanel()->alarmConfigPanel()->on_btnCom_clicked(); });
+            return w;
+        }
+        if (screen == "alarm-video") {
+            // An alarm linked to video, raised while a window plays: the main window's own
+            // alarm video window comes up over it.
+            livePlaying();
+            CClient::instance()->loadAlarmConfigs();
+            CClient::instance()->localSettings().AlarmVideo = true;
+            auto *manager = qobject_cast<CAlarmManager *>(CGlobalRegistry::findObject(QStringLiteral("AlarmManager")));
+            auto *dlg = m_main->findChild<CAlarmLinkVideoDlg *>();
+            if (!manager || !dlg) {
+                g_walk->fault("no alarm manager or alarm video window");
+                return m_main.get();
+            }
+            emit manager->alarmLinkVideo(QStringLiteral("D1001C01"), 3, true);
+            CClient::instance()->localSettings().AlarmVideo = false;
+            if (!QTest::qWaitFor([dlg] { return dlg->isVisible(); }, 5000))
+                g_walk->fault("the alarm video window did not come up");
+            exposed(dlg);
+            return dlg;
         }
         if (screen == "tour")
             return controlPage(CContralPanel::TourItem);
@@ -441,6 +523,8 @@ private slots:
         });
         CDeviceTree::setMenuRunner(measureMenu);
         CDisplayBox::setMenuRunner(measureMenu);
+        // As the program starts: the client makes the alarm manager that raises alarm videos.
+        CClientPrivate::setAlarmManagerMaker(CAlarmManager::make);
         g_walk = &m_walk;
         m_walk.language.close = [this] { closeAll(); };
         QVERIFY(m_walk.loadTexts());
@@ -451,11 +535,16 @@ private slots:
         CDeviceTree::setMenuRunner(nullptr);
         CDisplayBox::setMenuRunner(nullptr);
         m_walk.language.end();
+        CClientPrivate::setAlarmManagerMaker(nullptr);
     }
 
     // The windows a screen opened of its own close with it.
     void cleanup()
     {
+        // The main window's own alarm video window stays, hidden.
+        if (m_main)
+            if (auto *dlg = m_main->findChild<CAlarmLinkVideoDlg *>())
+                dlg->hide();
         for (const QPointer<QWidget> &w : qAsConst(m_owned))
             delete w.data();
         m_owned.clear();
@@ -466,16 +555,36 @@ private slots:
         const char *const screens[] = {
             "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
             "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-downloads",
-            "pictures", "alarms", "control-panel", "alarm-settings", "tour", "tour-plan-dialog", "tvwall",
-            "local-settings", "password-dialog", "help-box", "alarm-linkage-window",
+            "pictures", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
+            "local-settings", "password-dialog", "help-box", "alarm-linkage-window", "alarm-video",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",
             "live-nine-windows", "live-second-page",
         };
-        clienttest::addWalkRows(screens);
+        // Screens of the main window and the playback window, and the log window that the
+        // operator may shrink.
+        const QSet<QString> sized{"main-window", "live-playing", "playback", "pictures", "alarms", "control-panel",
+                                  "alarm-settings", "alarm-editors", "tour", "tvwall", "local-settings",
+                                  "live-nine-windows", "log-window"};
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("size");
+        for (const QString &language : {clienttest::walkEnglish, clienttest::walkChinese})
+            for (const char *screen : screens) {
+                QStringList sizes{"opening"};
+                if (sized.contains(QLatin1String(screen)))
+                    sizes << (screen == QLatin1String("log-window") ? QStringList{"smallest"}
+                                                                    : QStringList{"smallest", "1920x1080", "1366x768"});
+                for (const QString &size : qAsConst(sizes))
+                    QTest::addRow("%s %s %s", screen, qPrintable(size),
+                                  language == clienttest::walkEnglish ? "English" : "Chinese")
+                        << QString::fromLatin1(screen) << language << size;
+            }
     }
     void everyScreenIsReadable()
     {
         QFETCH(QString, screen);
+        QFETCH(QString, size);
+        m_size = size;
         QVERIFY(g_walk->start());
         // Widgets that elide on purpose, each with its reason:
         // a download's file name is a long path: the list shows its start, its tool tip the whole.
@@ -484,10 +593,17 @@ private slots:
         g_walk->measure->allowPicture(QStringLiteral("Video"));
         QWidget *window = open(screen);
         if (window) {
+            // The main window's page may ask for more room once shown; the playback window
+            // stands at the size it was given.
+            if (m_main && window == m_main.get())
+                placeAtSize(m_main.get(), m_opened);
+            else if (window->isWindow() && window->inherits("CPlayBackPanel") && size != QLatin1String("opening"))
+                placeAtSize(window, QRect());
             QTest::qWait(100);
-            g_walk->readWindow(window, screen);
+            g_walk->readWindow(window, screen + ' ' + size);
         }
         g_walk->stop();
+        m_size.clear();
         QVERIFY2(g_walk->read > 0, "no window of the screen was read");
         QVERIFY2(g_walk->faults.isEmpty(), qPrintable(g_walk->report()));
     }

@@ -1,6 +1,7 @@
 #include "screenmeasure.h"
 #include "sampledcolours.h"
 #include "skincolors.h"
+#include "testpaths.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -159,6 +161,23 @@ LanguageTexts LanguageTexts::load(const QString &appDir, const QString &demoDir)
                 chinese = chinese || isCjk(c);
         (chinese ? t.chinese : t.english) += texts;
     }
+    // Pictures of the skin rendered from drawings: the words the drawing writes.
+    const QString skins = appDir + QStringLiteral("/skin");
+    QDirIterator pictures(skins, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression words(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    while (pictures.hasNext()) {
+        const QString png = pictures.next();
+        QFile drawing(sourceDir("/resources/skin") + png.mid(skins.size()) + QStringLiteral(".svg"));
+        if (!drawing.open(QIODevice::ReadOnly))
+            continue;
+        QStringList texts;
+        auto m = words.globalMatch(QString::fromUtf8(drawing.readAll()));
+        while (m.hasNext())
+            texts << m.next().captured(1).trimmed();
+        const QImage image(png);
+        if (!texts.isEmpty() && !image.isNull())
+            t.pictureWords.insert(pictureKey(image), texts.join(' '));
+    }
     keys.remove(QStringLiteral("Language"));
     keys.remove(QStringLiteral("Author"));
     t.keys = keys;
@@ -174,6 +193,16 @@ LanguageTexts LanguageTexts::load(const QString &appDir, const QString &demoDir)
         t.dataText += (state.invalidChars ? QTextCodec::codecForName("GB18030")->toUnicode(bytes) : utf8) + '\n';
     }
     return t;
+}
+
+QByteArray pictureKey(const QImage &picture)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(argb.width()) + 'x' + QByteArray::number(argb.height()));
+    for (int y = 0; y < argb.height(); ++y)
+        hash.addData(reinterpret_cast<const char *>(argb.constScanLine(y)), argb.width() * 4);
+    return hash.result();
 }
 
 double drawnTextContrast(const QImage &image, const QRect &area)
@@ -242,6 +271,19 @@ QString ScreenMeasure::languageFault(const QString &raw) const
             && !m_texts.chinese.contains(bare) && bare.contains(QRegularExpression("[A-Za-z]{2,}")))
             return QStringLiteral("English on the Chinese screen");
     }
+    return QString();
+}
+
+QString ScreenMeasure::pictureFault(const QImage &picture) const
+{
+    const QString words = m_texts.pictureWords.value(pictureKey(picture));
+    if (words.isEmpty())
+        return QString();
+    // A picture holds no data and nothing typed: its words are of the screen's language or none.
+    if (m_chinese && words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+        return QStringLiteral("its picture writes \"%1\" in English").arg(words);
+    if (!m_chinese && std::any_of(words.cbegin(), words.cend(), isCjk))
+        return QStringLiteral("its picture writes \"%1\" in Chinese").arg(words);
     return QString();
 }
 
@@ -372,7 +414,14 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
     const QString text = (flags & Qt::TextShowMnemonic) ? withoutMnemonic(raw) : raw;
     if (text.trimmed().isEmpty())
         return;
-    const QString lang = languageFault(text);
+    QString lang = languageFault(text);
+    // A control's own words that no language file gives (a form's built-in text): on a Chinese
+    // screen only data and what the operator typed may be English, and these are neither. Names
+    // of the system ("ttyS0", "mp4") are no words.
+    if (lang.isEmpty() && m_chinese && !qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget())
+        && !m_texts.dataText.contains(text.trimmed()) && !m_texts.chinese.contains(text.trimmed())
+        && text.contains(QRegularExpression(QStringLiteral("\\b[A-Za-z]{2,}\\b"))))
+        lang = QStringLiteral("English built into the screen");
     if (!lang.isEmpty())
         fault(w, text, lang);
     const QFontMetrics fm = w->fontMetrics();
@@ -402,20 +451,23 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
     }
     // Cut by the window, by a parent or by a neighbour drawn over it.
     const QRect inWindow = toWindow(w, ink);
+    // Beyond the edge of a scrolling view the operator scrolls to it.
+    bool scrolled = false;
+    for (QWidget *p = w->parentWidget(); p && p != m_window && !scrolled; p = p->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()))
+            scrolled = area->viewport() == p && !toWindow(p, p->rect()).contains(inWindow);
     if (fitWidth) {
         const QRegion seen = QRegion(w->visibleRegion()).translated(w->mapTo(m_window, QPoint()));
         const QRegion hidden = QRegion(inWindow.adjusted(2, 2, -2, -2)).subtracted(seen);
-        // Beyond the edge of a scrolling view the operator scrolls to it.
-        bool scrolled = false;
-        for (QWidget *p = w->parentWidget(); p && p != m_window && !scrolled; p = p->parentWidget())
-            if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()))
-                scrolled = area->viewport() == p && !toWindow(p, p->rect()).contains(inWindow);
         if (!hidden.isEmpty() && ink.width() > 4 && !scrolled)
             fault(w, text, QStringLiteral("covered or cut at %1,%2").arg(hidden.boundingRect().x()).arg(hidden.boundingRect().y()));
     }
     if (m_marginBox.isValid() && !lines)
         checkMargins(w, ink, m_marginBox, text);
     TextBox box{w, text, (m_wholeRoom ? toWindow(w, room) : inWindow) & visibleRect(w), dimmed || !w->isEnabled()};
+    // A text scrolled partly out of its view is read once it is scrolled to.
+    if (scrolled)
+        return;
     checkContrast(box);
     m_boxes << box;
 }
@@ -435,7 +487,13 @@ void ScreenMeasure::measureWidget(QWidget *w)
 {
     QStyle *style = w->style();
     if (auto *label = qobject_cast<QLabel *>(w)) {
-        if (label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
+        const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+        if (!picture.isNull()) {
+            const QString words = pictureFault(picture.toImage());
+            if (!words.isEmpty())
+                fault(w, QString(), words);
+        }
+        if (label->text().isEmpty() || !picture.isNull())
             return;
         QString text = label->text();
         const bool rich = label->textFormat() == Qt::RichText
@@ -556,6 +614,7 @@ void ScreenMeasure::measureWidget(QWidget *w)
             if (list->isVisible()) {
                 ScreenMeasure inner(m_texts, m_chinese);
                 inner.m_elides = m_elides;
+                inner.m_offline = m_offline;
                 m_faults += inner.measure(list, m_screen + " list of " + describe(combo));
             }
             combo->hidePopup();
@@ -825,26 +884,22 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
             break;
         }
     }
-    // Rows drawn in a colour of their own that stands out less than the others' are dimmed on
-    // purpose (an offline device): they need 3:1, the others 4.5:1.
-    QHash<QRgb, double> best;
-    double plain = 0;
-    for (const Cell &c : cells) {
-        if (c.hasForeground)
-            best[c.foreground] = qMax(best.value(c.foreground), c.ratio);
-        else
-            plain = qMax(plain, c.ratio);
-    }
-    double strongest = plain;
-    for (double v : best)
-        strongest = qMax(strongest, v);
-    for (const Cell &c : cells) {
-        const bool dimmed = c.disabled || (c.hasForeground && best.size() + (plain > 0) > 1
-                                           && best.value(c.foreground) < strongest);
+    // Only a row that its model says is offline, or that is disabled, may be dimmed (3:1); every
+    // other row needs 4.5:1, whatever colour it is drawn in. A disabled row looks disabled: it
+    // is not drawn in the colour it would have enabled.
+    const QColor enabledText = view->palette().color(QPalette::Active, QPalette::Text);
+    for (const Cell &c : qAsConst(cells)) {
+        const bool dimmed = c.disabled || (m_offline && m_offline(c.index));
         const double least = dimmed ? 3.0 : 4.5;
         if (c.ratio < least)
             fault(view, c.text, QStringLiteral("contrast %1:1 (needs %2:1) at %3,%4")
                                     .arg(c.ratio, 0, 'f', 1).arg(least).arg(c.ink.x()).arg(c.ink.y()));
+        if (c.disabled && c.ink.width() > 4) {
+            const QRgb drawn = textColour(m_shot, c.ink);
+            const QRgb enabled = c.hasForeground ? c.foreground : enabledText.rgb();
+            if (distance(drawn, enabled) < 24)
+                fault(view, c.text, QStringLiteral("disabled, but drawn as when enabled"));
+        }
     }
 }
 

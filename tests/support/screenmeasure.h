@@ -10,10 +10,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QAbstractItemView;
 class QHeaderView;
 class QMenu;
+class QModelIndex;
 class QTabBar;
 class QWidget;
 
@@ -26,9 +28,15 @@ struct LanguageTexts
     QSet<QString> english;  // texts of the English file
     QSet<QString> chinese;  // texts of the Chinese file
     QString dataText;       // what the demo server's data holds (device names and the like)
-    // Reads <appDir>/Language/*.lang and the demo data folder's files.
+    // The words drawn in the skin's pictures, by the pictures' pixels (see pictureKey).
+    QHash<QByteArray, QString> pictureWords;
+    // Reads <appDir>/Language/*.lang, the demo data folder's files and the words of the skin's
+    // pictures (the texts of the drawings they are rendered from).
     static LanguageTexts load(const QString &appDir, const QString &demoDir);
 };
+
+// What identifies a picture by its pixels, whatever its format.
+QByteArray pictureKey(const QImage &picture);
 
 class ScreenMeasure
 {
@@ -42,8 +50,16 @@ public:
     // video): light areas in it are no fault of the skin.
     void allowPicture(const QString &objectName) { m_pictures.insert(objectName); }
 
+    // Which rows of a view are offline by their model's state: only they, disabled rows and
+    // hints may stand out less (3:1) than every other text (4.5:1).
+    void setOfflineRule(std::function<bool(const QModelIndex &)> offline) { m_offline = std::move(offline); }
+
     // The faults found in the window (and its child widgets), one line each, named by screen.
     QStringList measure(QWidget *window, const QString &screen);
+
+    // The words a picture shows that are not of the screen's language; empty when it shows
+    // none or is no picture of the skin.
+    QString pictureFault(const QImage &picture) const;
 
     // A single text check, for texts that no widget type holds (a menu entry, a title drawn
     // by hand): keys and language.
@@ -86,6 +102,7 @@ private:
     bool m_chinese;
     QSet<QString> m_elides;
     QSet<QString> m_pictures;
+    std::function<bool(const QModelIndex &)> m_offline;
     QList<QRect> m_pictureRects; // where the window shows pictures (window coordinates)
     bool m_dark = false;
     bool m_wholeRoom = false;

@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include "cclient.h"
+#include "cdevicemanager.h"
+#include "cnode.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "cvideownd.h"
@@ -14,6 +16,18 @@ namespace clienttest {
 
 const QString walkEnglish = QStringLiteral("English");
 const QString walkChinese = QString::fromUtf8("简体中文");
+
+bool offlineNode(const QModelIndex &index)
+{
+    const QString id = index.data(NodeIdRole).toString();
+    if (id.isEmpty())
+        return false;
+    if (const CChannel *channel = CDeviceManager::getChannel(id))
+        return channel->status() == 0 || channel->status() == -1;
+    if (const CDevice *device = CDeviceManager::getDevice(id))
+        return device->status() == 0;
+    return false;
+}
 
 void addWalkRows(const char *const *screens, std::size_t count)
 {
@@ -76,6 +90,7 @@ bool ScreenWalk::start()
     if (!this->language.use(language))
         return false;
     m_measure = std::make_unique<ScreenMeasure>(m_texts, language == walkChinese);
+    m_measure->setOfflineRule(offlineNode);
     measure = m_measure.get();
     this->screen = screen;
     faults.clear();

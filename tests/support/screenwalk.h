@@ -12,12 +12,16 @@
 #include "demologin.h"
 #include "screenmeasure.h"
 
+class QModelIndex;
 class QWidget;
 
 namespace clienttest {
 
 extern const QString walkEnglish;
 extern const QString walkChinese;
+
+// Whether the organisation tree's row stands for a device or channel that is offline now.
+bool offlineNode(const QModelIndex &index);
 
 // The rows "<screen> English" and "<screen> Chinese" of every screen, with the columns
 // "screen" and "language".

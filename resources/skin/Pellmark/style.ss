@@ -120,6 +120,10 @@ QTreeView, QListView, QTableView {
     border: 1px solid $border;
     selection-background-color: $accent;
 }
+/* A disabled view looks disabled (rows with a colour of their own are dimmed by their delegate). */
+QTreeView:disabled, QListView:disabled, QTableView:disabled {
+    color: $muted;
+}
 /* Picture thumbnails: the chosen one keeps its name readable. */
 CListWidgetUse QListWidget::item:selected {
     background-color: #CtrlBack;
