@@ -3,15 +3,25 @@
 #include "cinitlanguage.h"
 #include "cnvddevicehandle.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 const QString kSixChannelDecoder = QStringLiteral("D2004");
 
 QString tr_(const char *key)
 {
     return CInitLanguage::instance()->translate(QString::fromLatin1(key));
+}
+
+std::unique_ptr<QTemporaryDir> languageFolder()
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    QDir(dir->path()).mkpath(QStringLiteral("Language"));
+    CInitLanguage::instance()->init(dir->path());
+    return dir;
 }
 
 QByteArray readAll(const QString &path)

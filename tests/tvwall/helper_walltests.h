@@ -9,6 +9,7 @@
 #include <memory>
 
 class QMimeData;
+class QTemporaryDir;
 struct MatrixTask;
 
 // The decoder of the demo data with 6 channels, the last 2 digital.
@@ -16,6 +17,9 @@ extern const QString kSixChannelDecoder;
 
 // The text of a language key.
 QString tr_(const char *key);
+
+// A temporary folder with an empty "Language" folder, the language object started on it.
+std::unique_ptr<QTemporaryDir> languageFolder();
 
 // The file's bytes, or empty when it cannot be read.
 QByteArray readAll(const QString &path);

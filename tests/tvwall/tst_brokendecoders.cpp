@@ -8,6 +8,7 @@
 #include "decoderstandin.h"
 #include "modalseam.h"
 #include "testpaths.h"
+#include "helper_walltests.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -73,9 +74,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        m_dir = std::make_unique<QTemporaryDir>();
-        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
-        CInitLanguage::instance()->init(m_dir->path());
+        m_dir = languageFolder();
         CClient::instance()->localSettings().SupportMatrix = true;
     }
 

@@ -12,6 +12,7 @@
 #include "fancymessagebox.h"
 #include "itemdragrows.h"
 #include "modalseam.h"
+#include "helper_walltests.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,9 +93,7 @@ private slots:
     void init()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        m_dir = std::make_unique<QTemporaryDir>();
-        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
-        CInitLanguage::instance()->init(m_dir->path());
+        m_dir = languageFolder();
         LocalSettings &s = CClient::instance()->localSettings();
         s.SupportMatrix = true;
         s.MatrixSearchAddress = kMatrixIp;

@@ -75,9 +75,7 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
-        CInitLanguage::instance()->init(m_dir->path());
+        m_dir = languageFolder();
         LocalSettings &s = CClient::instance()->localSettings();
         s.ServerIP = QStringLiteral("127.0.0.1");
         s.ServerPort = QStringLiteral("9000");

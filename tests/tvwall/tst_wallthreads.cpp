@@ -80,9 +80,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        m_dir = std::make_unique<QTemporaryDir>();
-        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
-        CInitLanguage::instance()->init(m_dir->path());
+        m_dir = languageFolder();
     }
 
     void cleanupTestCase()

@@ -56,7 +56,7 @@ class TestWallView : public QObject {
     Q_OBJECT
 
     WallFixture m_wall;
-    QScopedPointer<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QScopedPointer<CMatrixWnd> m_view;
 
     bool start(int rows, int columns, const Screens &screens, int deviceInfo = 0)
@@ -84,9 +84,7 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        m_dir.reset(new QTemporaryDir);
-        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
-        CInitLanguage::instance()->init(m_dir->path());
+        m_dir = languageFolder();
     }
 
     void cleanupTestCase() { CNvdDeviceHandle::release(); }
