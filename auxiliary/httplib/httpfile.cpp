@@ -587,8 +587,13 @@ int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unse
         closeAndRemove();
         return sent;
     }
+    // A small answer usually ends within a few tens of microseconds: look for it briefly before
+    // sleeping, which saves this thread's wake-up on each of many small downloads.
+    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (!m_signalled.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> guard(m_lock);
-    const bool ended = m_event.wait_for(guard, std::chrono::milliseconds(5000), [this] { return m_signalled; });
+    const bool ended = m_event.wait_for(guard, std::chrono::milliseconds(5000), [this] { return m_signalled.load(); });
     m_signalled = false;
     if (ended) {
         *unserved = m_unserved;

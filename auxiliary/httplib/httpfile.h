@@ -173,7 +173,7 @@ private:
     // The end of a download: an auto-reset event.
     std::mutex m_lock;
     std::condition_variable m_event;
-    bool m_signalled = false;
+    std::atomic<bool> m_signalled {false}; // set under m_lock; read without it while spinning
     bool m_waiting = false;
     std::mutex m_downloadLock; // one download at a time
 };
