@@ -155,9 +155,15 @@ void CTimeAxle::paintEvent(QPaintEvent *event)
     const int daySecs = 86400;
     const int anchor = QTime(0, 0).secsTo(m_anchorTime.time());
     const int step = int(m_dTickSeconds);
-    auto drawTick = [&](int secs, double x) {
-        const QTime t = QTime(0, 0).addSecs(((secs % daySecs) + daySecs) % daySecs);
-        p.drawText(QPointF(x, 0), t.toString(QStringLiteral("hh:mm")));
+    // Ticks closer than a label and a gap label every second (third, ...) tick only, counted
+    // from the anchor, so that the labels never run into each other on a narrow window.
+    const int labelRoom = fontMetrics().horizontalAdvance(QStringLiteral("00:00 "));
+    const int labelEvery = m_nTickPixels > 0 ? qMax(1, (labelRoom + m_nTickPixels - 1) / m_nTickPixels) : 1;
+    auto drawTick = [&](int secs, double x, int n) {
+        if (n % labelEvery == 0) {
+            const QTime t = QTime(0, 0).addSecs(((secs % daySecs) + daySecs) % daySecs);
+            p.drawText(QPointF(x, 0), t.toString(QStringLiteral("hh:mm")));
+        }
         const int xt = int(x + m_dHalfLabel - 1);
         p.drawLine(xt, 1, xt, 10);
         return xt;
@@ -167,15 +173,17 @@ void CTimeAxle::paintEvent(QPaintEvent *event)
         int secs = anchor;
         double x = start;
         int lastX = 0;
+        int n = 0;
         do {
-            lastX = drawTick(secs, x);
+            lastX = drawTick(secs, x, n++);
             secs = (secs + step) % daySecs;
             x += m_nTickPixels;
         } while (lastX < width());
         secs = anchor;
         x = start;
+        n = 0;
         do {
-            lastX = drawTick(secs, x);
+            lastX = drawTick(secs, x, n++);
             secs = ((secs - step) % daySecs + daySecs) % daySecs;
             x -= m_nTickPixels;
         } while (lastX >= 0);

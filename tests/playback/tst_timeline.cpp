@@ -91,6 +91,24 @@ private slots:
         }
     }
 
+    // On a narrow window the labels thin out instead of running into each other.
+    void narrowLabelsApart()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(1));
+        CTimeAxle *axle = panel->axle();
+        const int label = axle->fontMetrics().horizontalAdvance(QStringLiteral("00:00"));
+        for (int width = 300; width <= 900; width += 29) {
+            panel->resize(width, panel->height());
+            QCoreApplication::processEvents();
+            const QList<QPair<int, int>> runs = panelfixture::timeLabelRuns(axle);
+            QVERIFY2(runs.size() >= 3, qPrintable(QString("%1 wide: %2 labels").arg(width).arg(runs.size())));
+            for (const QPair<int, int> &run : runs)
+                QVERIFY2(run.second - run.first + 1 <= label + 1,
+                         qPrintable(QString("%1 wide: labels run together from %2 to %3, %4 px a label")
+                                        .arg(width).arg(run.first).arg(run.second).arg(label)));
+        }
+    }
+
     void zoomSteps()
     {
         QScopedPointer<CTimePanel> panel(makePanel(4));
