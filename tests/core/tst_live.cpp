@@ -82,6 +82,7 @@ private slots:
     void closeResult();
     void closeIdleWindow();
     void closeAll();
+    void closeAllWithOneChannelInTwoKindsOfWindows();
     void streamResults_data();
     void streamResults();
     void secondSoundWindowLeavesTheFirstOn();
@@ -410,6 +411,26 @@ void TestLive::closeAll()
     QCOMPARE(closed.count(), 2); // the window in its countdown, then everything
     QCOMPARE(closed.at(0).at(1).value<void *>(), handles.at(3));
     QCOMPARE(closed.last().at(1).value<void *>(), nullptr);
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+}
+
+// Closing one of the windows reopens the other kind's window; closing all of them reopens none.
+void TestLive::closeAllWithOneChannelInTwoKindsOfWindows()
+{
+    registrylinks::setReopener({});
+    struct Restore
+    {
+        ~Restore() { registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {}); }
+    } restore;
+    void *live = openPlaying(0, "D1001C05", 1, 1);
+    void *alarm = openPlaying(1, "D1001C05", 1, 3);
+    client()->onCloseVideoAll();
+    QVERIFY(registry()->m_liveHandleWnds.isEmpty());
+    QCOMPARE(registry()->getPlayWndInfo(live)->m_nPlayHandle, 0);
+    QCOMPARE(registry()->getPopupWndInfo(alarm)->m_nPlayHandle, 0);
+    CChannel *node = CDeviceManager::getChannel("D1001C05");
+    QVERIFY(node->playHandles().isEmpty());
+    QCOMPARE(node->status(), 1);
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
 }
 
