@@ -43,6 +43,20 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+// A checked build (address, undefined-behaviour or thread checker) links the checkers' runtimes;
+// they come with the compiler, not with the folder.
+bool isCheckerRuntime(const QString &library)
+{
+#ifdef APPFOLDER_CHECKED_BUILD
+    for (const char *runtime : {"libasan.", "libubsan.", "libtsan.", "liblsan."})
+        if (library.startsWith(QLatin1String(runtime)))
+            return true;
+#else
+    Q_UNUSED(library)
+#endif
+    return false;
+}
+
 QByteArray run(const QString &program, const QStringList &args)
 {
     QProcess p;
@@ -76,13 +90,17 @@ private slots:
         m_buildDir = QFileInfo(clienttest::buildAppDir()).canonicalPath().toUtf8();
     }
 
-    // Every program and library looks for libraries only beside itself, and holds no path
-    // of the build or source folder.
+    // Every program and library looks for libraries only beside itself, and holds no path of
+    // the build folder outside its debug information (which names where it was built). A
+    // release build names no source either; a checked or debug build names its sources in the
+    // checkers' reports and its assertions.
     void runPathIsTheFolderItself()
     {
         const QStringList files = elfFiles(m_copy);
         QVERIFY(files.contains(m_copy + "/Client"));
         const QByteArray source = QDir(clienttest::sourceDir()).canonicalPath().toUtf8();
+        QTemporaryDir stripped;
+        QVERIFY(stripped.isValid());
         for (const QString &f : files) {
             const QByteArray dyn = run("readelf", {"-d", "-W", f});
             QVERIFY2(dyn.contains("Dynamic section") || dyn.contains("no dynamic section"), dyn.constData());
@@ -90,11 +108,17 @@ private slots:
                 if (line.contains("(RPATH)") || line.contains("(RUNPATH)"))
                     QVERIFY2(line.contains("[$ORIGIN]"), qPrintable(f + ": " + line));
             }
-            QFile bin(f);
-            QVERIFY(bin.open(QIODevice::ReadOnly));
+            const QString code = stripped.filePath(QString::number(files.indexOf(f)));
+            const QByteArray strip = run("objcopy", {"--strip-debug", f, code});
+            QFile bin(code);
+            QVERIFY2(bin.open(QIODevice::ReadOnly), qPrintable(f + ": " + strip));
             const QByteArray bytes = bin.readAll();
-            QVERIFY2(!bytes.contains(m_buildDir), qPrintable(f + " names " + m_buildDir));
+            QVERIFY2(!bytes.contains(m_buildDir + '/'), qPrintable(f + " names " + m_buildDir));
+#ifndef APPFOLDER_NAMES_SOURCES
             QVERIFY2(!bytes.contains(source + '/'), qPrintable(f + " names " + source));
+#else
+            Q_UNUSED(source)
+#endif
         }
     }
 
@@ -143,7 +167,8 @@ private slots:
             for (const QByteArray &line : run("ldd", {f}).split('\n')) {
                 const QList<QByteArray> parts = line.trimmed().split(' ');
                 if (parts.size() >= 3 && parts[1] == "=>" && needed.contains(QString::fromUtf8(parts[0]))
-                    && !kOwnLibraries.contains(QString::fromUtf8(parts[0]))) {
+                    && !kOwnLibraries.contains(QString::fromUtf8(parts[0]))
+                    && !isCheckerRuntime(QString::fromUtf8(parts[0]))) {
                     const QString path = QString::fromUtf8(parts[2]);
                     // Merged /usr: a package may have installed the file under either name.
                     paths << path
