@@ -22,6 +22,7 @@
 #include "cplaywndinfo.h"
 #include "fancymessagebox.h"
 #include "passwordcipher.h"
+#include "registrylinks.h"
 #include "invokebyname.h"
 #include "corelog.h"
 
@@ -218,6 +219,8 @@ void CClient::onCloseVideo(QModelIndex index)
 void CClient::onCloseVideoAll()
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // A window left while others close would be reopened: it is closed too.
+    const registrylinks::ReopenHold hold;
     const QMap<int, CPlayWndInfo *> live = registry->m_liveHandleWnds;
     for (auto it = live.cbegin(); it != live.cend(); ++it) {
         P_Client_StopPlayHandle(it.key(), 0);

@@ -59,7 +59,13 @@ public:
     }
     bool liveRecordOfWindow(WndHandle wnd, LivePlayRecord *record) override
     {
-        return recordOf(CGlobalRegistry::instance()->m_liveWnds.value(wnd, nullptr), record);
+        // The record bound to the window's live stream: a pop-up's (alarm video) is not among
+        // the grid windows.
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        for (auto it = reg->m_liveHandleWnds.cbegin(); it != reg->m_liveHandleWnds.cend(); ++it)
+            if (it.value() && it.value()->m_hWnd == wnd && it.value()->m_nPlayHandle == it.key())
+                return recordOf(it.value(), record);
+        return recordOf(reg->m_liveWnds.value(wnd, nullptr), record);
     }
     void reopenVideo(WndHandle wnd, const QString &channelId, int stream, int openSubType,
                      const QString &reason) override

@@ -67,15 +67,15 @@ void queueFrame(const char *pData, int32_t nWidth, int32_t nHeight, intptr_t hWn
     if (bytes > kMaxFrameBytes)
         return;
     PendingFrame frame{QByteArray(pData, int(bytes)), nWidth, nHeight};
-    {
-        QMutexLocker lock(&g_framesMutex);
-        auto it = g_pendingFrames.find(hWnd);
-        if (it != g_pendingFrames.end()) {
-            *it = std::move(frame); // a delivery is already on its way
-            return;
-        }
-        g_pendingFrames.insert(hWnd, std::move(frame));
+    QMutexLocker lock(&g_framesMutex);
+    auto it = g_pendingFrames.find(hWnd);
+    if (it != g_pendingFrames.end()) {
+        *it = std::move(frame); // a delivery is already on its way
+        return;
     }
+    g_pendingFrames.insert(hWnd, std::move(frame));
+    // Posted under the lock that the delivery takes: Qt's event queue is invisible to the thread
+    // checker, the lock is not.
     CClient *client = CClient::instance();
     QMetaObject::invokeMethod(client, [client, hWnd] {
         PendingFrame f;

@@ -17,6 +17,7 @@ namespace registrylinks {
 
 namespace {
 Reopener g_reopener;
+int g_reopenHolds = 0;
 }
 
 CChannel *findChannel(const QString &id)
@@ -91,8 +92,13 @@ void setReopener(Reopener reopener)
     g_reopener = std::move(reopener);
 }
 
+ReopenHold::ReopenHold() { ++g_reopenHolds; }
+ReopenHold::~ReopenHold() { --g_reopenHolds; }
+
 void reopen(void *hWnd, const QString &channelId, int stream, int subType, const QString &reconnect)
 {
+    if (g_reopenHolds > 0)
+        return;
     if (g_reopener) {
         g_reopener(hWnd, channelId, stream, subType, reconnect);
         return;

@@ -38,5 +38,14 @@ using Reopener = std::function<void(void *hWnd, const QString &channelId, int st
                                     int subType, const QString &reconnect)>;
 void setReopener(Reopener reopener);
 void reopen(void *hWnd, const QString &channelId, int stream, int subType, const QString &reconnect);
+// While one lives (every window is being closed), reopen does nothing.
+class ReopenHold
+{
+public:
+    ReopenHold();
+    ~ReopenHold();
+    ReopenHold(const ReopenHold &) = delete;
+    ReopenHold &operator=(const ReopenHold &) = delete;
+};
 
 } // namespace registrylinks

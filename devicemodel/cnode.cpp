@@ -736,30 +736,28 @@ void CChannel::setPlayState(int state)
 void CChannel::addPlayWnd(int playHandle, WndHandle wnd)
 {
     const bool wasIdle = m_playHandles.isEmpty();
-    m_playHandles.insert(playHandle, wnd);
-    CDeviceModelHost *h = host();
-    LivePlayRecord fresh;
-    if (h && h->liveRecordOfHandle(playHandle, &fresh)) {
-        for (int i = 0; i < m_playWindows.size(); ++i) {
-            WndHandle old = m_playWindows.at(i);
-            LivePlayRecord rec;
-            if (h->liveRecordOfWindow(old, &rec) && rec.openSubType == fresh.openSubType) {
-                for (auto it = m_playHandles.begin(); it != m_playHandles.end();) {
-                    if (it.value() == old && it.key() != playHandle)
-                        it = m_playHandles.erase(it);
-                    else
-                        ++it;
-                }
-                m_playWindows.removeAt(i);
-                break;
-            }
-        }
+    // A window opened again keeps only its new stream; every other window keeps playing.
+    for (auto it = m_playHandles.begin(); it != m_playHandles.end();) {
+        if (it.value() == wnd && it.key() != playHandle)
+            it = m_playHandles.erase(it);
+        else
+            ++it;
     }
+    m_playWindows.removeAll(wnd);
+    m_playHandles.insert(playHandle, wnd);
     m_playWindows.append(wnd);
+    CDeviceModelHost *h = host();
     if (h && m_playWindows.size() > 1) {
+        // Windows of the same kind show the same stream; one of another kind is told.
+        LivePlayRecord fresh;
+        const bool freshKnown = h->liveRecordOfHandle(playHandle, &fresh);
         const QString text = CInitLanguage::instance()->translate(QStringLiteral("Play in other windows"));
-        for (int i = 0; i < m_playWindows.size() - 1; ++i)
-            h->videoException(m_playWindows.at(i), text);
+        for (int i = 0; i < m_playWindows.size() - 1; ++i) {
+            LivePlayRecord rec;
+            if (!freshKnown || !h->liveRecordOfWindow(m_playWindows.at(i), &rec)
+                || rec.openSubType != fresh.openSubType)
+                h->videoException(m_playWindows.at(i), text);
+        }
     }
     CDevice *dev = getDevice();
     if (dev && dev->isSingleChannel())
@@ -767,7 +765,7 @@ void CChannel::addPlayWnd(int playHandle, WndHandle wnd)
     else if (m_status != 2)
         m_savedStatus = m_status;
     setPlayState(2);
-    // Counted once per channel: a window that replaces another of the same kind adds nothing.
+    // Counted once per channel, however many windows show it.
     if (wasIdle && dev)
         dev->addPlayingChannel();
 }
@@ -776,9 +774,13 @@ void CChannel::removePlayWnd(int playHandle)
 {
     bool present = false;
     bool windowLeft = false;
+    LivePlayRecord closed;
+    bool closedKnown = false;
+    CDeviceModelHost *h = host();
     auto it = m_playHandles.find(playHandle);
     if (it != m_playHandles.end()) {
         present = true;
+        closedKnown = h && h->liveRecordOfHandle(playHandle, &closed);
         m_playWindows.removeOne(it.value());
         windowLeft = !m_playWindows.isEmpty();
         m_playHandles.erase(it);
@@ -786,15 +788,15 @@ void CChannel::removePlayWnd(int playHandle)
     CDevice *dev = getDevice();
     if (m_playHandles.isEmpty()) {
         setPlayState(m_savedStatus);
-        CDeviceModelHost *h = host();
         m_videoAdjust.reset(h ? h->defaultFluency() : 0);
         if (present && dev)
             dev->removePlayingChannel();
     } else if (windowLeft) {
+        // The newest remaining window gets its picture back, unless it is of the closed
+        // window's kind: that one never stopped.
         WndHandle newest = m_playWindows.last();
         LivePlayRecord rec;
-        CDeviceModelHost *h = host();
-        if (h && h->liveRecordOfWindow(newest, &rec))
+        if (h && h->liveRecordOfWindow(newest, &rec) && !(closedKnown && rec.openSubType == closed.openSubType))
             h->reopenVideo(newest, m_id, rec.stream, rec.openSubType, QStringLiteral("reconnect"));
     }
 }

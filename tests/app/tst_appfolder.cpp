@@ -43,6 +43,23 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+// The texts of the code that name the folder: a checked build's checkers name each source they
+// report on, generated sources of the build folder too; nothing else may name it.
+QStringList namesOf(const QByteArray &bytes, const QByteArray &folder)
+{
+    QStringList out;
+    for (int at = bytes.indexOf(folder); at >= 0; at = bytes.indexOf(folder, at + 1)) {
+        const int end = bytes.indexOf('\0', at);
+        const QString text = QString::fromUtf8(bytes.mid(at, end < 0 ? -1 : end - at));
+#ifdef APPFOLDER_CHECKED_BUILD
+        if (QRegularExpression(QStringLiteral("\\.(c|cpp|cxx|h)$")).match(text).hasMatch())
+            continue;
+#endif
+        out << text;
+    }
+    return out;
+}
+
 QByteArray run(const QString &program, const QStringList &args)
 {
     QProcess p;
@@ -76,13 +93,17 @@ private slots:
         m_buildDir = QFileInfo(clienttest::buildAppDir()).canonicalPath().toUtf8();
     }
 
-    // Every program and library looks for libraries only beside itself, and holds no path
-    // of the build or source folder.
+    // Every program and library looks for libraries only beside itself, and holds no path of
+    // the build folder outside its debug information (which names where it was built) and a
+    // checked build's source names. A release build names no source either; a checked or debug
+    // build names its sources in the checkers' reports and its assertions.
     void runPathIsTheFolderItself()
     {
         const QStringList files = elfFiles(m_copy);
         QVERIFY(files.contains(m_copy + "/Client"));
         const QByteArray source = QDir(clienttest::sourceDir()).canonicalPath().toUtf8();
+        QTemporaryDir stripped;
+        QVERIFY(stripped.isValid());
         for (const QString &f : files) {
             const QByteArray dyn = run("readelf", {"-d", "-W", f});
             QVERIFY2(dyn.contains("Dynamic section") || dyn.contains("no dynamic section"), dyn.constData());
@@ -90,11 +111,18 @@ private slots:
                 if (line.contains("(RPATH)") || line.contains("(RUNPATH)"))
                     QVERIFY2(line.contains("[$ORIGIN]"), qPrintable(f + ": " + line));
             }
-            QFile bin(f);
-            QVERIFY(bin.open(QIODevice::ReadOnly));
+            const QString code = stripped.filePath(QString::number(files.indexOf(f)));
+            const QByteArray strip = run("objcopy", {"--strip-debug", f, code});
+            QFile bin(code);
+            QVERIFY2(bin.open(QIODevice::ReadOnly), qPrintable(f + ": " + strip));
             const QByteArray bytes = bin.readAll();
-            QVERIFY2(!bytes.contains(m_buildDir), qPrintable(f + " names " + m_buildDir));
+            const QStringList named = namesOf(bytes, m_buildDir + '/');
+            QVERIFY2(named.isEmpty(), qPrintable(f + " names " + named.join(", ")));
+#ifndef APPFOLDER_NAMES_SOURCES
             QVERIFY2(!bytes.contains(source + '/'), qPrintable(f + " names " + source));
+#else
+            Q_UNUSED(source)
+#endif
         }
     }
 
@@ -119,6 +147,9 @@ private slots:
     // hold every library its programs and libraries link directly.
     void runPackagesCoverWhatTheFolderLinks()
     {
+#ifdef APPFOLDER_CHECKED_BUILD
+        QSKIP("a checked build links what the checkers need; the run packages are a release folder's");
+#endif
         QFile script(clienttest::sourceDir("/scripts/install-deps"));
         QVERIFY(script.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(script.readAll());

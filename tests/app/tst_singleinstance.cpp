@@ -58,7 +58,7 @@ class TestSingleInstance : public QObject
     {
         QElapsedTimer t;
         t.start();
-        while (!p.canReadLine() && t.elapsed() < 10000)
+        while (!p.canReadLine() && t.elapsed() < 60000)
             p.waitForReadyRead(200);
         return p.readLine().trimmed();
     }

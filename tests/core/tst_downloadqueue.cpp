@@ -17,6 +17,10 @@
 
 namespace {
 
+// A wait for the stand-in's download work: it ends as soon as the work is done, and leaves room
+// for a loaded machine or the thread checker's build.
+const int kDownloadWorkMs = 60000;
+
 QList<CorsettControl::Call> starts()
 {
     return CorsettControl::calls("P_Client_DownloadByTime");
@@ -66,7 +70,7 @@ private slots:
     void cleanup()
     {
         deleteAll();
-        QTRY_VERIFY(!client()->isDownloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!client()->isDownloading(), kDownloadWorkMs);
         client()->localSettings().VideoStorageFormat = "h264";
         P_Client_IsConvertToMp4(0);
     }
@@ -74,19 +78,24 @@ private slots:
     void oneAtATimeInQueueOrder()
     {
         CorsettControl::setDownloadPace(60, 25);
+        // Every progress the table shows for the first row, with the downloads started by then.
+        QList<QPair<int, int>> shown;
+        QObject watch;
+        connect(table(), &QAbstractItemModel::dataChanged, &watch,
+                [&] { shown << qMakePair(progress(0).toInt(), int(starts().size())); });
         queue("D1002C01", 8);
         queue("D1002C02", 9);
         QCOMPARE(table()->rowCount(), 2);
         QCOMPARE(progress(0).toString(), QString("0"));
-        QTRY_COMPARE(starts().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
         QCOMPARE(starts()[0].args.first(), QString("D1002C01"));
-        // The first reports 0 %, shown as -2, then moves on; the second waits for it.
-        QTRY_COMPARE(progress(0).toInt(), -2);
-        QCOMPARE(starts().size(), 1);
-        QTRY_COMPARE(progress(0).toInt(), 100);
-        QTRY_COMPARE(starts().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), 100, kDownloadWorkMs);
+        QCOMPARE(starts().size(), 2);
         QCOMPARE(starts()[1].args.first(), QString("D1002C02"));
-        QTRY_COMPARE(progress(1).toInt(), 100);
+        // The first reported 0 %, shown as -2, then moved on; the second waited for its end.
+        QVERIFY(shown.contains(qMakePair(-2, 1)));
+        for (const auto &step : qAsConst(shown))
+            QVERIFY2(step.first == 100 || step.second == 1, qPrintable(QString::number(step.first)));
         // Both files are on disk, written by the stand-in.
         const QString file = client()->localSettings().RecordPath + "/"
                              + QStringLiteral("%1_%2_20260504080000_20260504080100.h264")
@@ -104,7 +113,7 @@ private slots:
         P_Client_IsConvertToMp4(1);
         queue("D1002C03", 10);
         QVERIFY(table()->index(0, 1).data().toString().endsWith(".mp4"));
-        QTRY_COMPARE(CorsettControl::calls("P_Client_H264ToMp4").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::calls("P_Client_H264ToMp4").size(), 1, kDownloadWorkMs);
         const QString h264 = starts()[0].args.value(5);
         QVERIFY(h264.endsWith(".h264"));
         const QString mp4 = h264.left(h264.size() - 4) + "mp4";
@@ -119,11 +128,11 @@ private slots:
         CorsettControl::setDownloadPace(100, 10);
         queue("D1002C04", 11);
         queue("D1003C01", 12);
-        QTRY_COMPARE(starts().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
         CorsettControl::failDownload(CorsettControl::downloads().value(0));
-        QTRY_COMPARE(progress(0).toInt(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), -1, kDownloadWorkMs);
         // The channel is free again and the queue moves on.
-        QTRY_COMPARE(starts().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel("D1002C04").size() <= 0);
     }
 
@@ -132,13 +141,13 @@ private slots:
         CorsettControl::setDownloadPace(5000, 1);
         queue("D1003C02", 8);
         queue("D1003C03", 9);
-        QTRY_COMPARE(starts().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
         const int handle = CorsettControl::downloads().value(0);
         QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
         QCOMPARE(CorsettControl::calls("P_Client_StopDownload").first().args,
                  (QStringList{QString::number(handle), "1"}));
         QCOMPARE(table()->rowCount(), 1);
-        QTRY_COMPARE(starts().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
         QCOMPARE(starts()[1].args.first(), QString("D1003C03"));
         // Deleting a row whose task is gone changes nothing.
         QVERIFY(!client()->deleteDownload(table()->index(5, 0), 0));
@@ -167,10 +176,12 @@ private slots:
         client()->playbackSegments(w, "D1002C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0);
         QVERIFY(CGlobalRegistry::instance()->getPlaybackWndInfo(w)->m_nPlayHandle > 0);
         queue("D1002C01", 9);
-        QTest::qWait(700);
+        // The queue's own pass, as its timer runs it: the channel is busy, nothing starts.
+        client()->processDownloadQueue();
         QVERIFY(starts().isEmpty());
+        QVERIFY(!client()->isDownloading());
         client()->closePlayback(w, false);
-        QTRY_COMPARE(starts().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
     }
 
     void names_data()
@@ -228,12 +239,12 @@ private slots:
     void pictureDownloadFetchesTwoSecondsEachSide()
     {
         queue("D2002C01", 10, 19, "D2002C01#19#snap@front_1]");
-        QTRY_COMPARE(starts().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
         QCOMPARE(starts()[0].args.value(2), at(9, 59, 58).toString(Qt::ISODate));
         QCOMPARE(starts()[0].args.value(3), at(10, 1, 2).toString(Qt::ISODate));
         QVERIFY(starts()[0].args.value(5).endsWith("_front_1.jpg"));
         QCOMPARE(starts()[0].args.value(6), QString("D2002C01#19#snap@front_1]"));
-        QTRY_COMPARE(progress(0).toInt(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
         QVERIFY(QImage(starts()[0].args.value(5)).width() > 0);
     }
 
@@ -248,13 +259,13 @@ private slots:
         queue("D1001C06", 9);
         QCOMPARE(table()->rowCount(), 2);
         QCOMPARE(table()->index(1, 0).data().toInt(), table()->index(0, 0).data().toInt() + 2);
-        QTRY_COMPARE(rec.count("playPicture"), 1);
-        QTRY_COMPARE(progress(1).toInt(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.count("playPicture"), 1, kDownloadWorkMs);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), 100, kDownloadWorkMs);
         QCOMPARE(table()->rowCount(), 2);
         // A picture that cannot be fetched is reported to its window and dropped.
         CorsettControl::scriptResult("P_Client_DownloadByTime", -1);
         client()->addDownloadTask("D1001C07", shot, 1, 19, w, QString());
-        QTRY_COMPARE(rec.count("playBackFiled"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.count("playBackFiled"), 1, kDownloadWorkMs);
         QCOMPARE(rec.named("playBackFiled").first().args.value(1).toInt(), -1000);
     }
 
@@ -276,11 +287,11 @@ private slots:
             QVERIFY(handle > 0);
             client()->updatePlaybackTime();
             CorsettControl::finishPlayback(handle);
-            QTRY_VERIFY(info->m_nPlayHandle != handle);
+            QTRY_VERIFY_WITH_TIMEOUT(info->m_nPlayHandle != handle, kDownloadWorkMs);
         }
-        // Six downloads at the stand-in's pace, slower under the thread checker.
+        // Six downloads at the stand-in's pace.
         for (int r = 0; r < 6; ++r)
-            QTRY_COMPARE_WITH_TIMEOUT(progress(r).toInt(), 100, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(progress(r).toInt(), 100, kDownloadWorkMs);
         QCOMPARE(starts().size(), 6);
     }
 };

@@ -75,11 +75,14 @@ private slots:
     void requestRecord();
     void sameChannelTwice();
     void otherStreamClosesChannel();
+    void oneChannelInTwoWindows_data();
+    void oneChannelInTwoWindows();
     void deviceIdOpens();
     void closeResult_data();
     void closeResult();
     void closeIdleWindow();
     void closeAll();
+    void closeAllWithOneChannelInTwoKindsOfWindows();
     void streamResults_data();
     void streamResults();
     void secondSoundWindowLeavesTheFirstOn();
@@ -277,6 +280,65 @@ void TestLive::otherStreamClosesChannel()
     QCOMPARE(CDeviceManager::getChannel("D1001C01")->playHandles().size(), 1);
 }
 
+// One channel on the same stream in two windows of the live grid or two alarm video windows:
+// whichever closes, the other plays on with its own stream and the tree shows the channel playing.
+void TestLive::oneChannelInTwoWindows_data()
+{
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<bool>("olderCloses");
+    QTest::newRow("live, older closed") << 1 << true;
+    QTest::newRow("live, newer closed") << 1 << false;
+    QTest::newRow("alarm video, older closed") << 3 << true;
+    QTest::newRow("alarm video, newer closed") << 3 << false;
+}
+
+void TestLive::oneChannelInTwoWindows()
+{
+    QFETCH(int, subType);
+    QFETCH(bool, olderCloses);
+    registrylinks::setReopener({}); // a reopen would go through the facade
+    struct Restore
+    {
+        ~Restore() { registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {}); }
+    } restore;
+    auto recordOf = [subType](void *h) {
+        return subType == 3 ? registry()->getPopupWndInfo(h) : registry()->getPlayWndInfo(h);
+    };
+    const QString channel = "D1001C04";
+    CChannel *node = CDeviceManager::getChannel(channel);
+    const qint64 playingIcon = DeviceMaps::instance().icon(KindChannel, 1).cacheKey();
+    QSignalSpy texts(client(), &CClient::videoException);
+    void *older = openPlaying(0, channel, 1, subType);
+    void *newer = openPlaying(1, channel, 1, subType);
+    QCOMPARE(node->playWindows(), (QList<WndHandle>{older, newer}));
+    void *closing = olderCloses ? older : newer;
+    void *staying = olderCloses ? newer : older;
+    CPlayWndInfo *kept = recordOf(staying);
+    const int handle = kept->m_nPlayHandle;
+    QVERIFY(handle > 0);
+
+    client()->onCloseVideo(closing);
+    QCOMPARE(recordOf(closing)->m_nPlayHandle, 0);
+    QCOMPARE(kept->m_nPlayHandle, handle);
+    QCOMPARE(kept->m_nState, 1);
+    QCOMPARE(node->playHandles(), (QMap<int, WndHandle>{{handle, staying}}));
+    QCOMPARE(node->status(), 2);
+    QCOMPARE(node->item(SlotLive)->icon().cacheKey(), playingIcon);
+    QCOMPARE(node->getDevice()->playingChannelCount(), 1);
+    // Its stream goes on delivering pictures, untouched.
+    const int delivered = streamOf(staying).framesDelivered;
+    QTRY_VERIFY_WITH_TIMEOUT(streamOf(staying).framesDelivered > delivered + 2, 30000);
+    QCOMPARE(streamOf(staying).handle, handle);
+    QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 2);
+    for (const QList<QVariant> &t : qAsConst(texts))
+        QVERIFY(t.at(1).toString() != lang("Play in other windows"));
+
+    client()->onCloseVideo(staying);
+    QCOMPARE(node->status(), 1);
+    QVERIFY(node->item(SlotLive)->icon().cacheKey() != playingIcon);
+    QCOMPARE(node->getDevice()->playingChannelCount(), 0);
+}
+
 void TestLive::deviceIdOpens()
 {
     openPlaying(0, "D1001"); // several channels: nothing
@@ -352,6 +414,26 @@ void TestLive::closeAll()
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
 }
 
+// Closing one of the windows reopens the other kind's window; closing all of them reopens none.
+void TestLive::closeAllWithOneChannelInTwoKindsOfWindows()
+{
+    registrylinks::setReopener({});
+    struct Restore
+    {
+        ~Restore() { registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {}); }
+    } restore;
+    void *live = openPlaying(0, "D1001C05", 1, 1);
+    void *alarm = openPlaying(1, "D1001C05", 1, 3);
+    client()->onCloseVideoAll();
+    QVERIFY(registry()->m_liveHandleWnds.isEmpty());
+    QCOMPARE(registry()->getPlayWndInfo(live)->m_nPlayHandle, 0);
+    QCOMPARE(registry()->getPopupWndInfo(alarm)->m_nPlayHandle, 0);
+    CChannel *node = CDeviceManager::getChannel("D1001C05");
+    QVERIFY(node->playHandles().isEmpty());
+    QCOMPARE(node->status(), 1);
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+}
+
 void TestLive::streamResults_data()
 {
     QTest::addColumn<int>("result");
@@ -385,28 +467,29 @@ void TestLive::streamResults()
     QFETCH(QString, text);
     QFETCH(bool, reconnect);
     QFETCH(bool, shown);
+    QSignalSpy opened(client(), &CClient::videoOpened);
     void *h = openPlaying(0, "D1001C06", 1, subType);
     CPlayWndInfo *info = registry()->getPlayWndInfo(h);
     info->setReconnectInterval(60000);
-    QTRY_VERIFY(streamOpened(h));
-    // A marker after the stand-in's own states: once it is handled, so are they.
-    CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, "20190519");
-    QTRY_COMPARE(client()->m_serverVersion, QString("20190519"));
+    // The stand-in's own states end with "opened", which announces the window a second time.
+    QTRY_COMPARE(opened.count(), 2);
     registry()->m_planState = planState;
     QSignalSpy texts(client(), &CClient::videoException);
     CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, result, QByteArray(), info->m_nPlayHandle, QByteArray());
+    // A marker of its own after it, on the same way: once the marker is handled, so is the state.
+    static int markers = 0;
+    const QString marker = QStringLiteral("20190520-%1").arg(++markers);
+    CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, marker.toLatin1());
+    QTRY_COMPARE(client()->m_serverVersion, marker);
+    client()->m_serverVersion = "20190520";
     if (shown) {
-        QTRY_COMPARE(texts.count(), 1);
+        QCOMPARE(texts.count(), 1);
         QCOMPARE(texts.at(0).at(0).value<void *>(), h);
         QCOMPARE(texts.at(0).at(1).toString(), text);
     } else {
-        // A later marker shows the message was handled.
-        CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, "20190520");
-        QTRY_COMPARE(client()->m_serverVersion, QString("20190520"));
-        QTest::qWait(50);
         QCOMPARE(texts.count(), 0);
     }
-    QTRY_COMPARE(info->isReconnecting(), reconnect);
+    QCOMPARE(info->isReconnecting(), reconnect);
 }
 
 void TestLive::secondSoundWindowLeavesTheFirstOn()

@@ -96,6 +96,8 @@ private slots:
     void channelStatus_data();
     void channelStatus();
     void playWindows();
+    void twoWindowsOfOneKind_data();
+    void twoWindowsOfOneKind();
     void closedVideoReturnsToTheDeviceState_data();
     void closedVideoReturnsToTheDeviceState();
     void removedChannelLetsGoOfWindows();
@@ -406,28 +408,38 @@ void TestNodeTree::playWindows()
     auto *w1 = reinterpret_cast<WndHandle>(0x10);
     auto *w2 = reinterpret_cast<WndHandle>(0x20);
     auto *w3 = reinterpret_cast<WndHandle>(0x30);
-    m_host->byHandle = {{1, {1, 0}}, {2, {1, 0}}, {3, {2, 1}}};
+    m_host->byHandle = {{1, {1, 0}}, {2, {1, 0}}, {3, {2, 1}}, {4, {1, 0}}};
     m_host->byWindow = {{w1, {1, 0}}, {w2, {1, 0}}, {w3, {2, 1}}};
+    const QString told = "exception:%1:" + CInitLanguage::instance()->translate("Play in other windows");
 
     c->addPlayWnd(1, w1);
     QCOMPARE(c->status(), 2);
     QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 1));
     QCOMPARE(f->playingChannelCount(), 1);
-    // Same open sub-type: the first window is forgotten, nobody is told.
+    // Same open sub-type: both windows play, nobody is told.
     c->addPlayWnd(2, w2);
-    QCOMPARE(c->playWindows(), QList<WndHandle>({w2}));
-    QCOMPARE(c->playHandles().keys(), QList<int>({2}));
+    QCOMPARE(c->playWindows(), QList<WndHandle>({w1, w2}));
+    QCOMPARE(c->playHandles().keys(), QList<int>({1, 2}));
     QVERIFY(m_host->calls.isEmpty());
-    // Another sub-type: both stay and the older one is told.
+    // Another sub-type: all stay and the older ones of the other kind are told.
     c->addPlayWnd(3, w3);
-    QCOMPARE(c->playWindows(), QList<WndHandle>({w2, w3}));
-    QCOMPARE(m_host->calls, QStringList({"exception:32:" + CInitLanguage::instance()->translate("Play in other windows")}));
+    QCOMPARE(c->playWindows(), QList<WndHandle>({w1, w2, w3}));
+    QCOMPARE(m_host->calls, QStringList({told.arg(16), told.arg(32)}));
     QCOMPARE(f->playingChannelCount(), 1);
     m_host->calls.clear();
-    // Closing one of two reopens the newest remaining window.
+    // A window opened again keeps only its new stream.
+    c->addPlayWnd(4, w1);
+    QCOMPARE(c->playWindows(), QList<WndHandle>({w2, w3, w1}));
+    QCOMPARE(c->playHandles().keys(), QList<int>({2, 3, 4}));
+    QCOMPARE(m_host->calls, QStringList({told.arg(48)}));
+    m_host->calls.clear();
+    // The newest remaining window is of the closed one's kind: it plays on untouched.
+    c->removePlayWnd(2);
+    QVERIFY(m_host->calls.isEmpty());
+    // Closing one of two of different kinds reopens the newest remaining window.
     c->videoAdjust()->brightness = 10;
     c->videoAdjust()->changed = true;
-    c->removePlayWnd(2);
+    c->removePlayWnd(4);
     QCOMPARE(m_host->calls, QStringList({"reopen:48:F1:1:2:reconnect"}));
     QCOMPARE(c->status(), 2);
     // Closing the last returns to the saved state and resets the picture settings.
@@ -443,11 +455,50 @@ void TestNodeTree::playWindows()
 
     // A single-channel device shows the playing state on its own row.
     CChannel *s1 = CDeviceManager::getChannel("S1");
-    s1->addPlayWnd(4, w1);
+    s1->addPlayWnd(5, w1);
     QCOMPARE(s1->getDevice()->item(SlotLive)->icon().cacheKey(), iconKey(3, 2));
-    s1->removePlayWnd(4);
+    s1->removePlayWnd(5);
     QCOMPARE(s1->status(), 1);
     QCOMPARE(s1->getDevice()->item(SlotLive)->icon().cacheKey(), iconKey(3, 1));
+}
+
+// A channel in two windows of one kind (live grid, alarm video, monitor plan) plays while either
+// is left, whichever closes first, and goes idle with the last.
+void TestNodeTree::twoWindowsOfOneKind_data()
+{
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<bool>("firstCloses");
+    const struct { int subType; const char *name; } kinds[] = {{1, "live"}, {3, "alarm video"}, {4, "tour"}};
+    for (const auto &kind : kinds) {
+        QTest::addRow("%s, older closed", kind.name) << kind.subType << true;
+        QTest::addRow("%s, newer closed", kind.name) << kind.subType << false;
+    }
+}
+
+void TestNodeTree::twoWindowsOfOneKind()
+{
+    QFETCH(int, subType);
+    QFETCH(bool, firstCloses);
+    load(*m_mgr, baseOrg());
+    CChannel *c = CDeviceManager::getChannel("F1");
+    CDevice *f = c->getDevice();
+    c->setStatus(1);
+    auto *w1 = reinterpret_cast<WndHandle>(0x10);
+    auto *w2 = reinterpret_cast<WndHandle>(0x20);
+    m_host->byHandle = {{1, {subType, 1}}, {2, {subType, 1}}};
+    m_host->byWindow = {{w1, {subType, 1}}, {w2, {subType, 1}}};
+    c->addPlayWnd(1, w1);
+    c->addPlayWnd(2, w2);
+    c->removePlayWnd(firstCloses ? 1 : 2);
+    QCOMPARE(c->playWindows(), QList<WndHandle>({firstCloses ? w2 : w1}));
+    QCOMPARE(c->status(), 2);
+    QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 1));
+    QCOMPARE(f->playingChannelCount(), 1);
+    QVERIFY2(m_host->calls.isEmpty(), qPrintable(m_host->calls.join(' '))); // it never stopped
+    c->removePlayWnd(firstCloses ? 2 : 1);
+    QCOMPARE(c->status(), 1);
+    QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 0));
+    QCOMPARE(f->playingChannelCount(), 0);
 }
 
 // A channel's state when its last window closes is the one its device reports: idle from the

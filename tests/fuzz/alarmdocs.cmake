@@ -1,5 +1,5 @@
 # The alarm and cruise documents, one target per document. Run from the fuzz build folder:
-#   fuzz/fuzz_alarmglobal -dict=<src>/tests/fuzz/alarmdocs.dict <corpus dir> <src>/tests/data/alarmdocs
+#   fuzz/fuzz_alarmglobal -dict=<src>/tests/fuzz/alarmdocs.dict <corpus dir> <src>/tests/fuzz/corpus_alarmdocs <src>/tests/data/alarmdocs
 # Inputs that once failed are kept in tests/data/alarmdocs/fuzz.
 client_fuzz_engine(alarmdocs
     SOURCES ${src}/core/xmlparserbase.cpp ${src}/core/xmlalarmscheme.cpp ${src}/core/xmlalarmglobal.cpp
@@ -14,5 +14,5 @@ foreach(pair alarmscheme:XMLAlarmSchemeParser alarmglobal:XMLAlarmGlobal alarmen
   list(GET parts 1 class)
   client_fuzz_target(${name} fuzz_alarmdocs.cpp
       ENGINES alarmdocs DEFINES FUZZ_DOC=${class}
-      FIXTURES ${data}/alarmdocs ${data}/alarmdocs/fuzz)
+      FIXTURES ${here}/corpus_alarmdocs ${data}/alarmdocs ${data}/alarmdocs/fuzz)
 endforeach()

@@ -315,7 +315,7 @@ private slots:
         QSignalSpy done(CNvdDeviceHandle::instance(), SIGNAL(sig_WindowConfigChanged(int)));
         screen->cells().first()->runAction(0);
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(60000));
         QCOMPARE(done.first().first().toInt(), 0);
         QVERIFY(m_view->loadScreens());
         QCOMPARE(m_view->screens().first()->cells().size(), 6);

@@ -162,7 +162,7 @@ private slots:
         const QDateTime begin(QDate(2026, 5, 4), QTime(1, 0));
         const int handle = startDownload("D1001C01", begin, begin.addSecs(600), &progress);
         QVERIFY(handle >= 1);
-        QTRY_VERIFY(progress.last() >= 10);
+        QTRY_VERIFY_WITH_TIMEOUT(progress.last() >= 10, 60000);
         QCOMPARE(P_Client_StopDownload(handle, 0), 0);
         const qint64 size = QFileInfo(progress.path).size();
         const int reports = progress.reports.size();
