@@ -17,6 +17,8 @@
 #include "screenwalk.h"
 #include "testpaths.h"
 
+#include <QToolButton>
+
 class TestMaximisedShots : public QObject
 {
     Q_OBJECT
