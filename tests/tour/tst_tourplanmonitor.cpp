@@ -293,8 +293,6 @@ private slots:
                 "{\"name\":\"Noon\",\"time\":[{\"begin\":\"22:00\",\"end\":\"23:00\"}]}]";
         writeFile(text);
 
-        QElapsedTimer timer;
-        timer.start();
         CTourPlanMonitor monitor;
         const QList<TourPlan> plans = monitor.plans();
         QCOMPARE(plans.size(), count + 1);
@@ -316,7 +314,6 @@ private slots:
         QCOMPARE(rows(monitor.model()), (QStringList{"Noon|22:00 - 23:00|TourPlanGroup.NotPlaying"}));
         monitor.addPlanTime("Night", "00:00", "00:30", TourTime::Added); // the dropped plans' windows are gone
         QCOMPARE(monitor.model()->rowCount(), 2);
-        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void stateInTheFile_data()

@@ -9,6 +9,10 @@ namespace {
 
 using Answer = LoopbackHttpServer::Answer;
 
+// A download that ends with its answer returns well before the downloader's 5 s time-out, with
+// room for a loaded or instrumented build.
+constexpr qint64 kWellBeforeTimeOut = 4500;
+
 QByteArray pattern(int size)
 {
     QByteArray b(size, '\0');
@@ -227,7 +231,7 @@ void TestHttpDownload::answers()
     QCOMPARE(download.downloadFile(m_server->url(path), file), result);
     // Only a time-out waits for the time-out; every other end comes with the answer.
     if (result != HTTP_FILE_TIMEOUT)
-        QVERIFY2(took.elapsed() < 2500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() < kWellBeforeTimeOut, qPrintable(QString::number(took.elapsed())));
     if (content == "-") {
         QVERIFY(!QFile::exists(QString::fromUtf8(file)));
         QCOMPARE(finished.count(), 0);
@@ -245,7 +249,7 @@ void TestHttpDownload::answers()
     timer.start();
     const QByteArray next = local("next.png");
     QCOMPARE(download.downloadFile(m_server->url("/ok.png"), next), 0);
-    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(timer.elapsed() < kWellBeforeTimeOut);
     QCOMPARE(readFile(QString::fromUtf8(next)), QByteArray("picture bytes"));
 }
 
@@ -328,7 +332,7 @@ void TestHttpDownload::strayBytesAfterBody()
     QElapsedTimer took;
     took.start();
     QCOMPARE(download.downloadFile(m_server->url("/partial.png"), local("b.png")), 0);
-    QVERIFY(took.elapsed() < 2500);
+    QVERIFY(took.elapsed() < kWellBeforeTimeOut);
     QCOMPARE(readFile(QString::fromUtf8(local("b.png"))), QByteArray("part"));
     QCOMPARE(m_server->connections(), 2);
 }

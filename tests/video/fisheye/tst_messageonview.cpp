@@ -31,22 +31,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 5000);
 
         grid.SetWndMessage(h, QStringLiteral("Reconnecting in 5 s"));
-        QTest::qWait(600); // a few more pictures
+        // What the screen shows once the render thread has drawn the view with the message.
         const QRect r = grid.GetWndRect(h).adjusted(4, 4, -4, -4);
-        const QImage shot = grid.screen()->grabWindow(grid.winId()).toImage().copy(r);
         const QRgb message = QSubWidget::messageColor().rgb();
         int text = 0;
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                text += shot.pixel(x, y) == message ? 1 : 0;
-                if (x % 5 == 0 && y % 5 == 0)
-                    colours.insert(shot.pixel(x, y) & 0xf0f0f0);
-            }
+        int colourCount = 0;
+        int corner = -1;
+        auto look = [&] {
+            const QImage shot = grid.screen()->grabWindow(grid.winId()).toImage().copy(r);
+            text = 0;
+            QSet<QRgb> colours;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    text += shot.pixel(x, y) == message ? 1 : 0;
+                    if (x % 5 == 0 && y % 5 == 0)
+                        colours.insert(shot.pixel(x, y) & 0xf0f0f0);
+                }
+            colourCount = colours.size();
+            corner = qGray(shot.pixel(shot.width() - 3, 3));
+            return text > 40 && colourCount > 12 && corner == 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(look(), 20000);
         QVERIFY2(text > 40, qPrintable(QString::number(text)));
-        QVERIFY2(colours.size() > 12, qPrintable(QString::number(colours.size())));
+        QVERIFY2(colourCount > 12, qPrintable(QString::number(colourCount)));
         // The circle's corners are still the renderer's black, not a painted background.
-        QCOMPARE(qGray(shot.pixel(shot.width() - 3, 3)), 0);
+        QCOMPARE(corner, 0);
     }
 };
 
