@@ -150,6 +150,11 @@ CMatrixSdkConnect::~CMatrixSdkConnect()
     waitForDecoderCalls(msUntil(deadline));
     waitForKeepAliveCalls(msUntil(deadline));
     devices.clear();
+    // Devices whose calls ended meanwhile are deleted now, not by an event loop that may not
+    // run again.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        deleteLeftDevices();
 }
 
 void CMatrixSdkConnect::closeConnections()
