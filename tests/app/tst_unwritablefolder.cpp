@@ -1,9 +1,8 @@
 // An application folder its user cannot write: every file the program writes there tells the
 // operator that it was not written (a box or a fading line in the screen that asked, a notice on
 // the bar for writes nobody asked for), nothing says saved, and the folder is left as it was.
-// The checks run in a child process that cannot write the folder: as root (which writes through
-// any permission) the child runs as "nobody" over a folder owned by root; otherwise the folder
-// is made read-only for its owner.
+// The checks run in a child process over a folder made read-only for its owner; a child of root
+// runs without the capabilities that write through permissions.
 #include <QtTest>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +11,6 @@
 #include <QProcess>
 
 #include <grp.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <tinyxml.h>
@@ -340,22 +338,12 @@ private slots:
         QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QMap<QString, QByteArray> before = snapshot(folder);
 
-        const bool root = ::geteuid() == 0;
+        // Root writes through any permission: its child drops the capabilities that let it, and
+        // stays root, so it still reaches the build wherever that was cloned.
         QStringList command{QCoreApplication::applicationFilePath(), kChildFlag};
-        if (root) {
-            // The folder stays root's; the child runs as nobody with a home of its own.
-            const passwd *nobody = ::getpwnam("nobody");
-            QVERIFY2(nobody, "no user nobody");
-            setTreeWritable(folder, true);
-            QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther);
-            QVERIFY(::chown(home.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid) == 0);
-            command = QStringList{"setpriv", QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                                  QStringLiteral("--regid=%1").arg(nobody->pw_gid), "--clear-groups", "--"}
-                      + command;
-        } else {
-            setTreeWritable(folder, false);
-        }
+        if (::geteuid() == 0)
+            command = QStringList{"setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"} + command;
+        setTreeWritable(folder, false);
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
