@@ -336,11 +336,34 @@ void CPlayBackPanel::onSelectAll()
         if (m_bSelectAll)
             m_downloadItems.append(itemOfRow(i));
     }
+    m_checkedItems = m_downloadItems;
 }
 
 void CPlayBackPanel::cleanSelection()
 {
-    m_downloadItems.clear();
+    takeTicksFromModel();
+}
+
+void CPlayBackPanel::takeTicksFromModel()
+{
+    QStandardItemModel *model = resultModel();
+    QList<PlaybackFileItem> ticked;
+    for (int r = 0; model && r < model->rowCount(); ++r) {
+        const QStandardItem *cell = model->item(r, 0);
+        if (cell && cell->checkState() == Qt::Checked)
+            ticked.append(itemOfRow(model->index(r, 0)));
+    }
+    // The order in which the operator ticked them, then rows ticked without a click.
+    QList<PlaybackFileItem> chosen;
+    for (const PlaybackFileItem &item : qAsConst(m_downloadItems))
+        if (ticked.contains(item) && !chosen.contains(item))
+            chosen.append(item);
+    for (const PlaybackFileItem &item : qAsConst(ticked))
+        if (!chosen.contains(item))
+            chosen.append(item);
+    m_downloadItems = chosen;
+    m_checkedItems = chosen;
+    m_bSelectAll = model && model->rowCount() > 0 && model->rowCount() == chosen.size();
 }
 
 // ---- downloads ---------------------------------------------------------------------------
@@ -363,6 +386,7 @@ void CPlayBackPanel::onDownloadByTime(QList<QModelIndex> &channels, QDateTime be
 
 void CPlayBackPanel::onDownload()
 {
+    takeTicksFromModel();
     for (const PlaybackFileItem &item : qAsConst(m_downloadItems)) {
         QPair<QDateTime, QDateTime> range(item.begin, item.end);
         CClient::instance()->addDownloadTask(item.channelId, range, m_nSource, m_nRecType, nullptr, item.fileName);

@@ -154,6 +154,9 @@ private:
     QString resolveChannel(const QModelIndex &index) const;
     PlaybackFileItem itemOfRow(const QModelIndex &index) const;
     QStandardItemModel *resultModel() const;
+    // The chosen rows become the result rows ticked now (a new page, a key press on a check
+    // box), in the order ticked.
+    void takeTicksFromModel();
     CPlayWndInfo *record(void *hWnd) const;
     CPlayWndInfo *activeRecord() const;
     void closeActiveOrAll();

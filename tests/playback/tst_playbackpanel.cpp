@@ -208,23 +208,71 @@ private slots:
         QCOMPARE(results()->item(2, 0)->checkState(), Qt::Unchecked);
     }
 
-    void rowsCheckedBeforeAPageChange()
+    // Download takes the rows ticked at that moment, as Play does, whatever ticks came and went
+    // before: Select All pressed twice, or a page turned away and back, which unticks them.
+    void downloadTakesTheRowsTickedNow_data()
     {
-        searchOneChannel();
-        panelfixture::tickRow(m_panel, 1);
-        QCOMPARE(m_panel->downloadItems().size(), 1);
-        QCOMPARE(m_panel->downloadItems().first().begin, m_ranges[1].first);
-        QCOMPARE(m_panel->downloadItems().first().fileName, QStringLiteral("file1.mp4"));
-        emit m_panel->resultPanel()->pageChanged();
+        QTest::addColumn<bool>("paging");
+        QTest::newRow("Select All twice") << false;
+        QTest::newRow("page away and back") << true;
+    }
+    void downloadTakesTheRowsTickedNow()
+    {
+        QFETCH(bool, paging);
+        if (paging) {
+            // The demo day of this channel fills two pages of the platform's results.
+            QVERIFY(panelfixture::tickChannel(m_panel, "D1001C02"));
+            panelfixture::searchToday(m_panel);
+            QCOMPARE(results()->rowCount(), CClient::recordPageSize(0));
+        } else {
+            searchOneChannel();
+        }
+        const PlaybackFileItem row2 = [this] {
+            PlaybackFileItem item;
+            const QStandardItem *cell = results()->item(2, 0);
+            item.channelId = cell->data(Qt::UserRole + 2).toString();
+            item.begin = cell->data(Qt::UserRole + 8).toDateTime();
+            item.end = cell->data(Qt::UserRole + 9).toDateTime();
+            item.fileName = cell->data(Qt::UserRole + 20).toString();
+            return item;
+        }();
+        panelfixture::tickRow(m_panel, 2);
+        QCOMPARE(m_panel->downloadItems(), QList<PlaybackFileItem>{row2});
+        if (paging) {
+            m_panel->resultPanel()->m_btnPageNxt->click();
+            QVERIFY(results()->rowCount() > 0);
+            QVERIFY(m_panel->downloadItems().isEmpty());
+            m_panel->resultPanel()->m_btnPagePre->click();
+        } else {
+            m_panel->resultPanel()->m_btnSelAll->click();
+            m_panel->resultPanel()->m_btnSelAll->click();
+        }
+        QCOMPARE(results()->item(2, 0)->checkState(), Qt::Unchecked);
         QVERIFY(m_panel->downloadItems().isEmpty());
-        panelfixture::tickRow(m_panel, 1); // still among the checked items: nothing is added
-        QVERIFY(m_panel->downloadItems().isEmpty());
-        panelfixture::tickRow(m_panel, 1, false);
-        panelfixture::tickRow(m_panel, 1);
-        QCOMPARE(m_panel->downloadItems().size(), 1);
+        QVERIFY(m_panel->checkedItems().isEmpty());
+
+        panelfixture::tickRow(m_panel, 2);
+        QCOMPARE(m_panel->downloadItems(), QList<PlaybackFileItem>{row2});
+        m_panel->resultPanel()->m_btnDownLoad->click();
+        QCOMPARE(tab(), 2);
+        QCOMPARE(downloads(), 1);
         // An invalid index does nothing.
         m_panel->onResultTableClicked(QModelIndex());
         QCOMPARE(m_panel->checkedItems().size(), 1);
+    }
+
+    // A tick that reached the table without a click (the space bar on the check box) is
+    // downloaded too, and an untick without a click drops the row.
+    void downloadFollowsTicksWithoutAClick()
+    {
+        searchOneChannel();
+        panelfixture::tickRow(m_panel, 0);
+        results()->item(0, 0)->setCheckState(Qt::Unchecked);
+        results()->item(3, 0)->setCheckState(Qt::Checked);
+        m_panel->resultPanel()->m_btnDownLoad->click();
+        QCOMPARE(downloads(), 1);
+        QCOMPARE(m_panel->downloadItems().size(), 1);
+        QCOMPARE(m_panel->downloadItems().first().begin, m_ranges[3].first);
     }
 
     void downloadsOfCheckedRows()
