@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextCodec>
 #include <QThread>
 #include <QUrl>
@@ -457,8 +458,7 @@ void CClient::onCapture(void *hWnd)
     const QString folder = m_localSettings.PicPath;
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + captureFileStem(this, info->m_strChannelId)
-                         + QStringLiteral(".bmp");
+    const QString path = captureFilePath(this, folder, info->m_strChannelId, QStringLiteral(".bmp"));
     const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
     if (result < 0)
         reportError(result);
@@ -479,9 +479,8 @@ void CClient::onStartLocalRecord(void *hWnd)
     CDevice *device = CDeviceManager::getDeviceOfChannel(info->m_strChannelId);
     if (!device)
         return;
-    const QString path = m_localSettings.RecordPath + QLatin1Char('/')
-                         + captureFileStem(this, info->m_strChannelId)
-                         + (device->manufacturer() == 1 ? QStringLiteral(".dav") : QStringLiteral(".h264"));
+    const QString path = captureFilePath(this, m_localSettings.RecordPath, info->m_strChannelId,
+                                         device->manufacturer() == 1 ? QStringLiteral(".dav") : QStringLiteral(".h264"));
     const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
     info->m_strRecordFile = path;
     if (result < 0) {
@@ -604,9 +603,35 @@ void CClient::closeMonitorWndVideo(int wndNo)
         onCloseVideo(hWnd);
 }
 
-QString captureFileStem(const CClient *client, const QString &channelId)
+QString captureFilePath(const CClient *client, const QString &folder, const QString &channelId,
+                        const QString &tail)
 {
-    return QString::fromLocal8Bit(escapeFileName(client->getChannelDeviceName(channelId)))
-           + QString::fromLocal8Bit(escapeFileName(client->getChannelName(channelId))) + QLatin1Char('_')
-           + platform::clock()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    // Names handed out in the current second: the SDK may write a file after this returns.
+    static QString s_second;
+    static QSet<QString> s_issued;
+    const QString stamp = platform::clock()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    if (stamp != s_second) {
+        s_second = stamp;
+        s_issued.clear();
+    }
+    const QString stem = folder + QLatin1Char('/')
+                         + QString::fromLocal8Bit(escapeFileName(client->getChannelDeviceName(channelId)))
+                         + QString::fromLocal8Bit(escapeFileName(client->getChannelName(channelId)))
+                         + QLatin1Char('_') + stamp;
+    const int dot = tail.lastIndexOf(QLatin1Char('.'));
+    const QString before = dot < 0 ? tail : tail.left(dot);
+    const QString extension = dot < 0 ? QString() : tail.mid(dot);
+    auto taken = [](const QString &path) {
+        if (s_issued.contains(path) || QFileInfo::exists(path))
+            return true;
+        // A recording is converted beside itself at its stop.
+        QString converted = path;
+        converted.replace(QLatin1String(".h264"), QLatin1String(".mp4"));
+        return converted != path && QFileInfo::exists(converted);
+    };
+    QString path = stem + tail;
+    for (int n = 2; taken(path); ++n)
+        path = stem + before + QLatin1Char('_') + QString::number(n) + extension;
+    s_issued.insert(path);
+    return path;
 }

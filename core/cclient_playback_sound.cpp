@@ -74,7 +74,7 @@ void CClient::capturePlayback(void *hWnd)
         return;
     const QString folder = m_localSettings.PicPath;
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + captureFileStem(this, info->m_strChannelId) + QStringLiteral("B.bmp");
+    const QString path = captureFilePath(this, folder, info->m_strChannelId, QStringLiteral("B.bmp"));
     const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
     if (result < 0)
         CErrorMessager::instance()->showError(result);
@@ -90,8 +90,8 @@ void CClient::startPlaybackRecord(void *hWnd)
         return;
     const QString folder = m_localSettings.RecordPath;
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + captureFileStem(this, info->m_strChannelId)
-                         + (device->manufacturer() == 1 ? QStringLiteral("B.dav") : QStringLiteral("B.h264"));
+    const QString path = captureFilePath(this, folder, info->m_strChannelId,
+                                         device->manufacturer() == 1 ? QStringLiteral("B.dav") : QStringLiteral("B.h264"));
     const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
     if (result < 0) {
         CErrorMessager::instance()->showError(result);

@@ -8,9 +8,11 @@
 class CClient;
 class CErrorMessager;
 
-// Device and channel name of a channel, escaped for a file name, and the time: the start of the
-// name of a captured picture or a recording.
-QString captureFileStem(const CClient *client, const QString &channelId);
+// The path of a captured picture or a recording: the folder, the channel's device and channel
+// name escaped for a file name, "_", the time to the second, then the tail (".bmp", "B.h264").
+// A name that exists, or was handed out in this second, gets "_2", "_3", ... before its extension.
+QString captureFilePath(const CClient *client, const QString &folder, const QString &channelId,
+                        const QString &tail);
 
 class CClientPrivate : public QObject
 {

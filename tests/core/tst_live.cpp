@@ -90,6 +90,8 @@ private slots:
     void talkRefusedDuringBroadcast();
     void fluencyAndText();
     void snapshotName();
+    void namesTakenWithinOneSecond_data();
+    void namesTakenWithinOneSecond();
     void recordingPieces_data();
     void recordingPieces();
     void playbackPieceClosesWithoutConversion();
@@ -607,6 +609,74 @@ void TestLive::snapshotName()
     QTRY_COMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.at(0), QUrl::fromLocalFile(expected));
     QDesktopServices::unsetUrlHandler("file");
+}
+
+// Two snapshots, or two recordings, of one channel within a second (or over a file left from
+// before) each get a file of their own: a name that is taken gets "_2", "_3", ...
+void TestLive::namesTakenWithinOneSecond_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("fileBefore"); // a file of the plain name is there already
+    QTest::newRow("two snapshots") << false << false;
+    QTest::newRow("snapshots over an older file") << false << true;
+    QTest::newRow("two recordings") << true << false;
+    QTest::newRow("recordings over an older file") << true << true;
+}
+
+void TestLive::namesTakenWithinOneSecond()
+{
+    QFETCH(bool, recording);
+    QFETCH(bool, fileBefore);
+    static int run = 0;
+    const QString folder = m_dir.path() + "/second-" + QString::number(++run);
+    QVERIFY(QDir().mkpath(folder));
+    LocalSettings &settings = client()->localSettings();
+    settings.PicPath = folder;
+    settings.RecordPath = folder;
+    settings.VideoStorageFormat = "h264";
+    LocalSettingsSdk::sdk().setConvertToMp4(false);
+    const QString channel = "D1004C01";
+    void *h = openPlaying(0, channel);
+    QTRY_VERIFY(streamOpened(h));
+    const QString stem = folder + "/" + QString::fromLocal8Bit(escapeFileName(client()->getChannelDeviceName(channel)))
+                         + QString::fromLocal8Bit(escapeFileName(client()->getChannelName(channel))) + "_"
+                         + m_clock.now().toString("yyyyMMddhhmmss");
+    const QString suffix = recording ? ".h264" : ".bmp";
+    if (fileBefore) {
+        QFile old(stem + suffix);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    const QStringList expected = fileBefore ? QStringList{stem + "_2" + suffix, stem + "_3" + suffix}
+                                            : QStringList{stem + suffix, stem + "_2" + suffix};
+    QStringList names;
+    if (recording) {
+        CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+        for (int i = 0; i < 2; ++i) {
+            client()->onStartLocalRecord(h);
+            QVERIFY(info->m_bRecording);
+            names << info->m_strRecordFile;
+            client()->onStopLocalRecord(h);
+        }
+    } else {
+        QSignalSpy finished(client()->clientPrivate(), &CClientPrivate::captureFinished);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        client()->onCapture(h);
+        client()->onCapture(h); // the first file may not be written yet
+        QTRY_COMPARE(finished.count(), 2);
+        QDesktopServices::unsetUrlHandler("file");
+        for (const QList<QVariant> &args : finished)
+            names << args.at(0).toString();
+    }
+    QCOMPARE(names, expected);
+    for (const QString &name : expected)
+        QVERIFY2(QFileInfo::exists(name), qPrintable(name));
+    if (fileBefore) {
+        QFile old(stem + suffix);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("kept"));
+    }
 }
 
 void TestLive::recordingPieces_data()

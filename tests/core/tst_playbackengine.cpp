@@ -418,7 +418,8 @@ private slots:
         const auto shots = CorsettControl::calls("P_Client_CapturePicture");
         QCOMPARE(shots.size(), 2);
         QCOMPARE(shots[0].args.value(1), client()->localSettings().PicPath + "/" + stem + "B.bmp");
-        QCOMPARE(shots[1].args.value(1), shots[0].args.value(1)); // same second, same name
+        // The same second: the second snapshot gets a name of its own.
+        QCOMPARE(shots[1].args.value(1), client()->localSettings().PicPath + "/" + stem + "B_2.bmp");
         client()->startPlaybackRecord(w);
         QCOMPARE(CorsettControl::calls("P_Client_StartRecord").last().args.value(1),
                  client()->localSettings().RecordPath + "/" + stem + recordEnd);
