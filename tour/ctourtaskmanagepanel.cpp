@@ -700,10 +700,12 @@ void CTourTaskManagePanel::editCurrentChannel(bool stream)
         channel = window->NextChannel();
     if (!channel)
         return;
-    if (stream)
-        channel->subStream = m_streamType->currentIndex() + 1;
-    else
-        channel->timeSpan = stayTimeSeconds();
+    int32_t &field = stream ? channel->subStream : channel->timeSpan;
+    const int value = stream ? m_streamType->currentIndex() + 1 : stayTimeSeconds();
+    if (field != value) {
+        field = value;
+        m_bModified = true;
+    }
     const int column = stream ? 4 : 3;
     const QString text = stream ? streamTypeText() : stayTimeText();
     row->setText(column, text);

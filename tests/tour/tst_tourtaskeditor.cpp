@@ -395,6 +395,58 @@ private slots:
         m_panel->tabBar()->setCurrentIndex(0);
     }
 
+    // A stream or dwell change of a channel, in its window's table or in the all-windows tree,
+    // marks the task modified: leaving the page then tells of the unsaved change.
+    void channelEditsMarkTheTask_data()
+    {
+        QTest::addColumn<bool>("inTable"); // or in the all-windows tree
+        QTest::addColumn<bool>("stream");  // or the dwell
+        QTest::newRow("stream in the table") << true << true;
+        QTest::newRow("dwell in the table") << true << false;
+        QTest::newRow("stream in the tree") << false << true;
+        QTest::newRow("dwell in the tree") << false << false;
+    }
+    void channelEditsMarkTheTask()
+    {
+        QFETCH(bool, inTable);
+        QFETCH(bool, stream);
+        list()->setCurrentRow(rowOf("Depot"));
+        if (inTable) {
+            m_panel->tabBar()->setCurrentIndex(1);
+            CTourPlanTable *table = m_panel->planTable(1);
+            QVERIFY(table->itemCount() > 0);
+            table->setCurrentItem(table->topLevelItem(0));
+        } else {
+            m_panel->tabBar()->setCurrentIndex(0);
+            QTreeWidgetItem *row = m_panel->planList()->topLevelItem(0);
+            row->setExpanded(true);
+            QVERIFY(row->childCount() > 0);
+            m_panel->planList()->setCurrentItem(row->child(0));
+        }
+        const MonitorChannel *channel = m_panel->currentTask()->Window(0)->Channel(0);
+        m_panel->hourSpin()->setValue(0);
+        m_panel->minuteSpin()->setValue(1);
+        m_panel->secondSpin()->setValue(10);
+        QCOMPARE(m_panel->saveCurrentTask(), 1);
+        QVERIFY(!m_panel->hasUnsavedWork());
+        ModalSeam::clearRequests();
+
+        if (stream) {
+            const int other = channel->subStream == 1 ? 1 : 0;
+            m_panel->streamBox()->setCurrentIndex(other);
+            emit m_panel->streamBox()->activated(other);
+            QCOMPARE(channel->subStream, other + 1);
+        } else {
+            m_panel->secondSpin()->setValue(20);
+            QCOMPARE(channel->timeSpan, 80);
+        }
+        QVERIFY(m_panel->isModified());
+        m_panel->onNotifySave(2);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.There are unsaved touring configurations"}));
+        QCOMPARE(m_panel->saveCurrentTask(), 1);
+        m_panel->tabBar()->setCurrentIndex(0);
+    }
+
     // An edited task that the document no longer holds (a reload of a scheme that another
     // workstation changed): the save fails, the edit stays unsaved and nothing is uploaded.
     void saveOfAMissingTaskFails()
