@@ -48,12 +48,9 @@ CContralPanel::CContralPanel(QWidget *parent)
 
 CContralPanel::~CContralPanel()
 {
-    if (m_map) {
-        delete m_map;
-        m_map = nullptr;
-        // Shutdown waits 10 s once the map window is gone (through the process clock).
-        platform::clock()->sleepMs(10000);
-    }
+    // The map page's web process ends on its own once its window is gone: nothing is waited for.
+    delete m_map;
+    m_map = nullptr;
 }
 
 CPanelHost *CContralPanel::host() const

@@ -19,6 +19,8 @@
 #include "shippedskin.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -325,6 +327,8 @@ private slots:
         CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), &host);
         platform::ManualClock clock;
         platform::setClock(&clock);
+        QPointer<CEMap> opened;
+        QElapsedTimer closing;
         {
             CContralPanel panel;
             panel.setMainRect(QRect(100, 100, 1600, 900));
@@ -340,12 +344,14 @@ private slots:
             QCOMPARE(panel.mapWindow(), map); // created once, not moved again
             QCOMPARE(map->pos(), QPoint(10, 20));
             QVERIFY(map->isVisible());
+            opened = map;
+            closing.start();
         }
-        QCOMPARE(clock.tickMs(), qint64(10000)); // the destructor's wait, on the process clock
-        {
-            CContralPanel panel; // without a map window nothing is waited
-        }
-        QCOMPARE(clock.tickMs(), qint64(10000));
+        // The panel goes with its map window at once: no sleep of the GUI thread, on the process
+        // clock or the wall clock.
+        QVERIFY2(closing.elapsed() < 3000, qPrintable(QString::number(closing.elapsed())));
+        QVERIFY(opened.isNull());
+        QCOMPARE(clock.tickMs(), qint64(0));
         platform::setClock(nullptr);
         CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), nullptr);
     }
