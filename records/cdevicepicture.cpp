@@ -56,7 +56,7 @@ void CDevicePicture::onOpenPicture(const QString &url, const QString &name, int 
 
 void CDevicePicture::onClearPicture()
 {
-    m_http.clearRequests();
+    m_http.newSearch();
     m_pictureList->clearPictures();
 }
 

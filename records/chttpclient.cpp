@@ -24,16 +24,34 @@ void CHttpClient::setPictureList(CListWidgetUse *list)
     if (m_pictureList)
         disconnect(this, &CHttpClient::pictureDownloaded, m_pictureList, nullptr);
     m_pictureList = list;
-    // The list is a widget of the GUI thread: the pictures are queued to it.
+    // The list is a widget of the GUI thread: the pictures are queued to it, and checked there
+    // against the search that is current when they arrive.
     if (list)
-        connect(this, &CHttpClient::pictureDownloaded, list, &CListWidgetUse::addPicture,
+        connect(this, &CHttpClient::pictureDownloaded, list,
+                [self = QPointer<CHttpClient>(this)](const QByteArray &bytes, const QString &name, int search) {
+                    if (self)
+                        self->deliver(bytes, name, search);
+                },
                 Qt::QueuedConnection);
+}
+
+void CHttpClient::deliver(const QByteArray &bytes, const QString &name, int search)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        if (search != m_search) {
+            qCDebug(lcRecords) << "picture of an earlier search dropped:" << name;
+            return;
+        }
+    }
+    if (m_pictureList)
+        m_pictureList->addPicture(bytes, name);
 }
 
 void CHttpClient::addRequest(const QString &url, const QString &name)
 {
     QMutexLocker lock(&m_lock);
-    m_queue.append(qMakePair(url, name));
+    m_queue.append(Request{url, name, m_search});
     m_wake.wakeAll();
 }
 
@@ -41,6 +59,13 @@ void CHttpClient::clearRequests()
 {
     QMutexLocker lock(&m_lock);
     m_queue.clear();
+}
+
+void CHttpClient::newSearch()
+{
+    QMutexLocker lock(&m_lock);
+    m_queue.clear();
+    ++m_search;
 }
 
 int CHttpClient::pendingRequests() const
@@ -88,7 +113,7 @@ bool CHttpClient::isFetchable(const QUrl &url)
 void CHttpClient::run()
 {
     for (;;) {
-        QPair<QString, QString> next;
+        Request next;
         {
             QMutexLocker lock(&m_lock);
             if (m_stop)
@@ -99,13 +124,13 @@ void CHttpClient::run()
             }
             next = m_queue.takeFirst();
         }
-        downloadPicture(next.first, next.second);
+        downloadPicture(next);
     }
 }
 
-void CHttpClient::downloadPicture(const QString &url, const QString &name)
+void CHttpClient::downloadPicture(const Request &next)
 {
-    const QUrl address(url, QUrl::TolerantMode);
+    const QUrl address(next.url, QUrl::TolerantMode);
     if (!isFetchable(address)) {
         qCDebug(lcRecords) << "picture address refused:" << address.toDisplayString();
         return;
@@ -142,5 +167,5 @@ void CHttpClient::downloadPicture(const QString &url, const QString &name)
                            << (timedOut ? "(timed out)" : "") << address.toDisplayString();
         return;
     }
-    emit pictureDownloaded(reply->readAll(), name);
+    emit pictureDownloaded(reply->readAll(), next.name, next.search);
 }

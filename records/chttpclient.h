@@ -4,7 +4,6 @@
 // list on the GUI thread. Only http and https addresses are fetched; each download ends after
 // a time-out at the latest, and stop() aborts the one under way and waits for the worker.
 #include <QMutex>
-#include <QPair>
 #include <QPointer>
 #include <QThread>
 #include <QWaitCondition>
@@ -25,6 +24,9 @@ public:
     void addRequest(const QString &url, const QString &name);
     // Drops the queued requests; a download under way is completed.
     void clearRequests();
+    // Drops the queued requests and starts a new search: a picture of an earlier search, the
+    // one under way or one already on its way to the list, is dropped when it arrives.
+    void newSearch();
     // Drops the queue, aborts the download under way and waits until the worker has left.
     void stop();
 
@@ -36,19 +38,29 @@ public:
     static bool isFetchable(const QUrl &url);
 
 signals:
-    // Emitted on the worker thread for every picture that arrived whole.
-    void pictureDownloaded(const QByteArray &bytes, const QString &name);
+    // Emitted on the worker thread for every picture that arrived whole, with the number of the
+    // search it was queued in.
+    void pictureDownloaded(const QByteArray &bytes, const QString &name, int search);
 
 protected:
     void run() override;
 
 private:
-    void downloadPicture(const QString &url, const QString &name);
+    struct Request
+    {
+        QString url;
+        QString name;
+        int search;
+    };
+    void downloadPicture(const Request &request);
+    // On the GUI thread: a picture of the current search goes to the list.
+    void deliver(const QByteArray &bytes, const QString &name, int search);
 
     CListWidgetUse *m_pictureList = nullptr;
     mutable QMutex m_lock;
     QWaitCondition m_wake;
-    QList<QPair<QString, QString>> m_queue;
+    QList<Request> m_queue;
+    int m_search = 0;
     bool m_stop = false;
     int m_timeoutMs = DefaultTimeoutMs;
     // The reply under way, set and cleared by the worker under the lock.

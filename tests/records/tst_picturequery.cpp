@@ -5,6 +5,7 @@
 #include "cdevicepicture.h"
 #include "cdevicepictureoption.h"
 #include "cglobalregistry.h"
+#include "chttpclient.h"
 #include "clistwidgetuse.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
@@ -18,6 +19,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -356,22 +358,41 @@ private slots:
         QCOMPARE(CorsettControl::pictureRequests().size(), 2);
     }
 
-    void clearKeepsTheRunningDownloadOnly()
+    // A new search drops every picture of the one before: the download under way when the list
+    // was cleared, and a picture already sent to the list but not yet delivered.
+    void clearDropsThePicturesOfTheSearch_data()
     {
-        CorsettControl::PictureReply reply;
-        reply.delayMs = 300;
-        CorsettControl::scriptPictureReply("_20260301083000.jpg", reply);
+        QTest::addColumn<bool>("inFlight"); // cleared with a picture on its way to the list
+        QTest::newRow("download under way") << false;
+        QTest::newRow("picture on its way to the list") << true;
+    }
+    void clearDropsThePicturesOfTheSearch()
+    {
+        QFETCH(bool, inFlight);
         QScopedPointer<CDevicePicture> w(newWindow());
+        QSemaphore sent;
+        if (inFlight) {
+            // Told on the worker, after the picture was queued to the list.
+            connect(w->downloader(), &CHttpClient::pictureDownloaded, w.data(),
+                    [&sent](const QByteArray &, const QString &, int) { sent.release(); }, Qt::DirectConnection);
+        } else {
+            CorsettControl::PictureReply reply;
+            reply.delayMs = 300;
+            CorsettControl::scriptPictureReply("_20260301083000.jpg", reply);
+        }
         w->optionPanel()->onSearched();
-        QTRY_COMPARE(CorsettControl::pictureRequests().size(), 2);
+        if (inFlight)
+            QVERIFY(sent.tryAcquire(1, 20000)); // no event delivered meanwhile
+        else
+            QTRY_COMPARE(CorsettControl::pictureRequests().size(), 2);
         w->onClearPicture();
         QCOMPARE(w->pictureList()->listView()->count(), 0);
-        QTRY_COMPARE(itemTexts(*w->pictureList()), QStringList{shotName("2026-03-01 08:30:00")});
-        // the worker is idle again: a new address is the next one fetched
+        // The worker takes the new address after the running download; the list gets only it.
         w->onOpenPicture(CorsettControl::startPictureServer() + "/snapshot/D1001/1/late_20260301120000.jpg", "late", 1);
-        QTRY_COMPARE(w->pictureList()->listView()->count(), 2);
-        QCOMPARE(CorsettControl::pictureRequests().size(), 3);
+        QTRY_COMPARE(itemTexts(*w->pictureList()), QStringList{"late"});
         QVERIFY(CorsettControl::pictureRequests().last().endsWith("late_20260301120000.jpg"));
+        if (!inFlight) // the two pictures still queued were never asked for
+            QCOMPARE(CorsettControl::pictureRequests().size(), 3);
     }
 
     void openPictureByType()
