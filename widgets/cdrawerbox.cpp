@@ -147,7 +147,8 @@ void CDrawerBox::setCurrentItem(CDrawerBoxItem *item)
         m_currentPage->hide();
     m_currentItem = item;
     const int pos = m_items.indexOf(item);
-    m_currentPage = m_pages.value(pos + 1, nullptr);
+    // The page bound to the pressed header: keys in m_pages are not renumbered on removal.
+    m_currentPage = item->pageWidget();
     item->setChecked(true);
     if (m_currentPage)
         m_currentPage->show();

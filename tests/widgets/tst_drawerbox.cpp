@@ -141,13 +141,31 @@ private slots:
         QCOMPARE(d.pages.at(1)->parentWidget(), &d.box);
         QCOMPARE(d.box.layout()->indexOf(d.pages.at(1)), -1);
 
-        // the last header keeps its old page key (3): the page still opens through the binding
+        // the last header opens its own page; the removed one stays as it was (open)
         d.press(1);
         QCOMPARE(d.openPages(), (QList<int>{1, 2}));
-        QCOMPARE(d.box.currentPage(), nullptr);
+        QCOMPARE(d.box.currentPage(), d.pages.at(2));
         QCOMPARE(d.box.currentIndex(), 1);
         d.box.removeItem(nullptr);
         QCOMPARE(d.box.count(), 2);
+    }
+
+    // After a header in the middle went, each later header opens its own page and only that
+    // one, not the page that its new position once stood for.
+    void laterHeadersOpenTheirOwnPageAfterARemoval()
+    {
+        Drawer d(4);
+        QVERIFY(QTest::qWaitForWindowExposed(&d.box));
+        d.box.removeItem(d.box.items().at(1));
+        d.press(2); // the header of page 3
+        QCOMPARE(d.openPages(), QList<int>{3});
+        QCOMPARE(d.box.currentPage(), d.pages.at(3));
+        d.press(1); // the header of page 2
+        QCOMPARE(d.openPages(), QList<int>{2});
+        QCOMPARE(d.box.currentPage(), d.pages.at(2));
+        d.press(0);
+        QCOMPARE(d.openPages(), QList<int>{0});
+        QCOMPARE(d.box.currentPage(), d.pages.at(0));
     }
 
     void spaceBarTogglesWithoutTheDrawer()
