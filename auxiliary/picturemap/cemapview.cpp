@@ -429,12 +429,16 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
     }
     qCDebug(lcPictureMap) << "getAlarm:" << sId << "nStaus:" << Status;
     CMapLabelItem *marker = m_currentScene ? qobject_cast<CMapLabelItem *>(m_currentScene->items().value(sId)) : nullptr;
-    if (!marker && (!m_currentScene || m_currentScene->m_alarmCount <= 0)) {
+    CMapScene *holder = marker ? m_currentScene : nullptr;
+    // A start elsewhere takes the view only from a map that shows no alarm; an end is followed to
+    // its marker's map wherever the view stands.
+    if (!marker && (Status != 1 || !m_currentScene || m_currentScene->m_alarmCount <= 0)) {
         if (m_currentScene)
             qCDebug(lcPictureMap) << QStringLiteral("on_emapAlarm():m_currentScene->m_alarmCount = %1").arg(m_currentScene->m_alarmCount);
         for (CMapScene *scene : m_scenes) {
             marker = qobject_cast<CMapLabelItem *>(scene->items().value(sId));
             if (marker) {
+                holder = scene;
                 if (Status == 1)
                     switchMapScene(scene, marker->pos());
                 break;
@@ -445,18 +449,21 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
         return Status == 1 ? -1 : 0;
     qCDebug(lcPictureMap) << "find item";
     const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
+    // The map's count is the number of its markers blinking: a repeated start or end of the
+    // same marker changes nothing.
+    const bool blinking = marker->blinkTimerId() != 0;
     if (Status == 1) {
         marker->start();
         qCDebug(lcPictureMap) << now << "Alarm accept";
-        if (m_currentScene) {
-            ++m_currentScene->m_alarmCount;
+        if (!blinking)
+            ++holder->m_alarmCount;
+        if (m_currentScene == holder)
             moveCenter(marker->pos().toPoint());
-        }
     } else {
         marker->stop();
         qCDebug(lcPictureMap) << now << "Alarm miss";
-        if (m_currentScene)
-            --m_currentScene->m_alarmCount;
+        if (blinking && holder->m_alarmCount > 0)
+            --holder->m_alarmCount;
     }
     return 0;
 }

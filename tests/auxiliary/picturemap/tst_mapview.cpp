@@ -60,6 +60,7 @@ private slots:
     void thumbnailClickMovesView();
     void thumbnailToggle();
     void alarms();
+    void alarmEndCountsOnTheMarkersMap();
     void switchByElement();
     void sourceEditor();
     void sourceEditorCopy();
@@ -263,6 +264,39 @@ void TestMapView::alarms()
     QCOMPARE(view.on_emapAlarm("nowhere", 1, 0), 0);
     QCOMPARE(view.on_emapAlarm("any", -1, 1), 0);
     Q_UNUSED(m2);
+}
+
+// An alarm's end lowers the count of the map that holds its marker, not of the map in view,
+// and never below 0; the view then goes on following alarms.
+void TestMapView::alarmEndCountsOnTheMarkersMap()
+{
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    view.showMap("M2");
+    CMapScene *m2 = view.currentScene();
+    CMapScene *m3 = view.scenes().value("M3");
+    QCOMPARE(view.on_emapAlarm("D1004C01", 1, 1), 0);
+    QCOMPARE(view.currentScene(), m3);
+    QCOMPARE(m3->m_alarmCount, 1);
+    // The operator shows another map; the alarm ends meanwhile.
+    view.showMap("M2");
+    QCOMPARE(view.on_emapAlarm("D1004C01", 1, 0), 0);
+    QCOMPARE(qobject_cast<CMapLabelItem *>(m3->items().value("D1004C01"))->blinkTimerId(), 0);
+    QCOMPARE(m2->m_alarmCount, 0);
+    QCOMPARE(m3->m_alarmCount, 0);
+    // Back on the first map, an alarm elsewhere still brings its map into view.
+    view.showMap("M3");
+    QCOMPARE(view.on_emapAlarm("D2002", 1, 1), 0);
+    CMapScene *other = view.currentScene();
+    QVERIFY(other != m3);
+    // A start repeated, then one end: the marker is still, the map counts no alarm.
+    QCOMPARE(view.on_emapAlarm("D2002", 1, 1), 0);
+    QCOMPARE(other->m_alarmCount, 1);
+    QCOMPARE(view.on_emapAlarm("D2002", 1, 0), 0);
+    QCOMPARE(other->m_alarmCount, 0);
+    QCOMPARE(view.on_emapAlarm("D2002", 1, 0), 0);
+    QCOMPARE(other->m_alarmCount, 0);
 }
 
 void TestMapView::switchByElement()
