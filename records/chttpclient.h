@@ -50,7 +50,7 @@ private:
     {
         QString url;
         QString name;
-        int search;
+        int search = 0;
     };
     void downloadPicture(const Request &request);
     // On the GUI thread: a picture of the current search goes to the list.
