@@ -168,9 +168,12 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
         if (!record)
             continue;
         const QString cameraId = QString::fromLocal8Bit(policy.cameraId);
+        // A camera is online as its device is (the model answers for channel ids too).
+        const bool online = client->isOnline(cameraId);
         const bool open = record->m_nState != 0 && !record->m_strChannelId.isEmpty();
         if (open && record->m_strChannelId != shownChannel(cameraId)) {
-            if (client->getDeviceOnlineState(cameraId) == 0)
+            // An offline camera does not take the place of a running video.
+            if (!online)
                 continue;
             client->onCloseVideo(record->m_hWnd);
         }
@@ -178,8 +181,10 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
             client->onOpenVideo(record->m_hWnd, cameraId, stream, 3, QString());
         record->m_nOpenTime = int(nowSeconds());
         record->m_nStayTime = policy.stay;
-        qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
-        client->ptzControl(cameraId, 14, policy.prePoint);
+        if (online) {
+            qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
+            client->ptzControl(cameraId, 14, policy.prePoint);
+        }
         ++started;
     }
     if (started == 1)

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QFont>
-#include <QPainter>
 #include <QTextCodec>
 #include <cstring>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "cnode.h"
 #include "corelog.h"
 #include "textbytes.h"
+#include "titlebitmap.h"
 
 static_assert(sizeof(ChannelTitleBlock) == 4096, "channel title block");
 static_assert(sizeof(TitleBitmapBlock) == 36872, "title bitmap block");
@@ -176,16 +176,11 @@ int CClient::writeChannelTitles(QStandardItem *item)
 QImage CClient::renderTitle(const QString &name)
 {
     const QString text = name.left(kMaxTitleChars);
-    QImage image(qMax(1, kGlyphWidth * text.size()), kGlyphHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
     if (text.isEmpty())
-        return image.copy(0, 0, 0, kGlyphHeight);
-    QPainter painter(&image);
-    QFont font(QString::fromUtf8("宋体"), 12, 60);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignTop, text);
-    return image;
+        return QImage(QSize(0, kGlyphHeight), QImage::Format_RGB32);
+    // Unsmoothed, as the OSD page draws it: only exactly black pixels become ink.
+    return TitleBitmap::draw(text, QFont(QString::fromUtf8("宋体"), 12, 60), QSize(kGlyphWidth * text.size(), kGlyphHeight),
+                             Qt::AlignLeft | Qt::AlignTop);
 }
 
 void CClient::packTitleBitmap(const QImage &image, TitleBitmapBlock *block)

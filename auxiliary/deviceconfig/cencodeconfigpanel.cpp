@@ -580,9 +580,17 @@ int CEncodeConfigPanel::getConfig()
 
     if (info->hasFlag118()) {
         std::vector<ChannelEncodeConfig> records(Channels);
-        if (!read(EncodeConfigCommand, records.data(), EncodeConfigBlockSize).whole)
+        const ConfigRead r = read(EncodeConfigCommand, records.data(), EncodeConfigBlockSize);
+        if (r.whole) {
+            // What this device holds now: Apply compares the edit with it, not with an older record.
+            m_working = records;
+            m_saved = records;
+            m_savedDevice = id;
+        } else if (r.asBefore && savedFromThisDevice) {
+            m_working = m_saved;
+        } else {
             return -1;
-        m_working = records;
+        }
     } else {
         if (info->isVersionAtLeast26207Checked() && !(info->supportsDigitalChannels() && n == 0)) {
             std::vector<ChannelEncodeShort> shorts(Channels);
@@ -595,7 +603,7 @@ int CEncodeConfigPanel::getConfig()
                 }
                 m_saved = m_working;
                 m_savedDevice = id;
-            } else if (r.whole && r.result == 2 && savedFromThisDevice) {
+            } else if (r.asBefore && savedFromThisDevice) {
                 m_working = m_saved;
             } else {
                 return -1;
@@ -619,7 +627,7 @@ int CEncodeConfigPanel::getConfig()
             m_extra = extra;
             m_savedExtra = extra;
             m_savedExtraDevice = id;
-        } else if (r.whole && r.result == 2 && m_savedExtraDevice == id) {
+        } else if (r.asBefore && m_savedExtraDevice == id) {
             m_extra = m_savedExtra;
         } else {
             return -1;

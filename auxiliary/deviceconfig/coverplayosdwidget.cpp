@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "deviceconfiglog.h"
+#include "titlebitmap.h"
 
 namespace {
 QString titleFontFamily() { return QString::fromUtf8("\xE5\xAE\x8B\xE4\xBD\x93"); } // SimSun
@@ -55,9 +56,7 @@ QFont COverplayOSDWidget::drawnFont() const
 
 QFont COverplayOSDWidget::bitmapFont() const
 {
-    QFont font = drawnFont();
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
+    return TitleBitmap::unsmoothed(drawnFont());
 }
 
 int COverplayOSDWidget::textWidth(const QString &text) const
@@ -76,20 +75,9 @@ int COverplayOSDWidget::textWidth(const QString &text) const
 
 QImage COverplayOSDWidget::titlePicture() const
 {
-    if (width() <= 0 || height() <= 0)
-        return QImage();
-    QImage image(size(), QImage::Format_ARGB32);
-    // The screen's resolution, so that a point size gives the glyphs the label shows.
-    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-    image.fill(QColor(255, 255, 255));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setFont(bitmapFont());
-    p.setPen(QColor(0, 0, 0));
-    // The whole box: the label fills it, and its own geometry waits for the layout after a resize.
-    p.drawText(rect(), int(m_label->alignment()), m_text);
-    return image;
+    // The whole box: the label fills it, and its own geometry waits for the layout after a
+    // resize. The screen's resolution, so that a point size gives the glyphs the label shows.
+    return TitleBitmap::draw(m_text, drawnFont(), size(), int(m_label->alignment()), logicalDpiX(), logicalDpiY());
 }
 
 void COverplayOSDWidget::paintEvent(QPaintEvent *)

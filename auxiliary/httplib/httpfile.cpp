@@ -551,16 +551,20 @@ int CPicFileDownload::downloadFile(const char *url, const char *localPath)
     if (!safeLocalPath(localPath))
         return HTTP_FILE_OPEN_FAILED;
     bool unserved = false;
-    int result = attempt(url, localPath, &unserved);
+    // The answer is waited for at most 5000 ms from the first request sent, the retry included.
+    std::chrono::steady_clock::time_point deadline;
+    int result = attempt(url, localPath, &unserved, &deadline);
     // A kept connection that the server had closed, or that carried bytes answering nothing,
     // takes the request with it unserved: it is sent once more, on a new connection (the old
-    // one is closed by then, so the request is never outstanding twice).
-    if (unserved || result == HTTP_FILE_SEND_FAILED)
-        result = attempt(url, localPath, &unserved);
+    // one is closed by then, so the request is never outstanding twice), in the time left.
+    const bool waited = deadline != std::chrono::steady_clock::time_point();
+    if ((unserved || result == HTTP_FILE_SEND_FAILED) && (!waited || std::chrono::steady_clock::now() < deadline))
+        result = attempt(url, localPath, &unserved, &deadline);
     return result;
 }
 
-int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unserved)
+int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unserved,
+                              std::chrono::steady_clock::time_point *deadline)
 {
     *unserved = false;
     FILE *file = std::fopen(localPath, "wb");
@@ -587,13 +591,15 @@ int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unse
         closeAndRemove();
         return sent;
     }
+    if (*deadline == std::chrono::steady_clock::time_point())
+        *deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
     // A small answer usually ends within a few tens of microseconds: look for it briefly before
     // sleeping, which saves this thread's wake-up on each of many small downloads.
     const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
     while (!m_signalled.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil)
         std::this_thread::yield();
     std::unique_lock<std::mutex> guard(m_lock);
-    const bool ended = m_event.wait_for(guard, std::chrono::milliseconds(5000), [this] { return m_signalled.load(); });
+    const bool ended = m_event.wait_until(guard, *deadline, [this] { return m_signalled.load(); });
     m_signalled = false;
     if (ended) {
         *unserved = m_unserved;

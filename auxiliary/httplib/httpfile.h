@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -139,7 +140,8 @@ public:
     explicit CPicFileDownload(QObject *parent = nullptr);
     ~CPicFileDownload() override;
 
-    // Blocks for the connect (at most 5 s) and the answer (at most 5000 ms).
+    // Blocks for the connect (at most 5 s) and the answer (at most 5000 ms from the request,
+    // a request sent again after a connection that ended unserved included).
     int downloadFile(const char *url, const char *localPath);
     int downloadFile(const QByteArray &url, const QByteArray &localPath)
     {
@@ -161,7 +163,9 @@ signals:
 
 private:
     void closeAndRemove();
-    int attempt(const char *url, const char *localPath, bool *unserved);
+    // One request and the wait for its answer until *deadline (set at the first request sent).
+    int attempt(const char *url, const char *localPath, bool *unserved,
+                std::chrono::steady_clock::time_point *deadline);
 
     FILE *m_file = nullptr;
     QString m_path;

@@ -32,6 +32,13 @@ void scriptResult(const QString &function, int result)
     Engine::instance().scriptResult(function, result);
 }
 
+void scriptConfigRead(int command, const QString &deviceId, int channel, int result)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    e.configReadAnswers[Engine::configKey(command, deviceId, channel)].append(result);
+}
+
 void pushMessage(int type, int param, const QByteArray &text, int value, const QByteArray &data)
 {
     Engine &e = Engine::instance();

@@ -737,6 +737,15 @@ int32_t P_Client_GetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
         DONE("P_Client_GetDeviceConfig", P_CLIENT_ERR_BAD_ARGUMENT);
     if (!e.device(id) && !id.startsWith(QLatin1Char('X')))
         DONE("P_Client_GetDeviceConfig", P_CLIENT_ERR_NOT_FOUND);
+    {
+        auto scripted = e.configReadAnswers.find(Engine::configKey(nCommand, id, nChannel));
+        if (scripted != e.configReadAnswers.end() && !scripted->isEmpty()) {
+            const int answer = scripted->takeFirst();
+            if (scripted->isEmpty())
+                e.configReadAnswers.erase(scripted);
+            DONE("P_Client_GetDeviceConfig", answer);
+        }
+    }
     if (nCommand == P_CLIENT_CFG_GPS_TRACK) {
         if (nSize < int(sizeof(GpsTrackQuery)))
             DONE("P_Client_GetDeviceConfig", P_CLIENT_ERR_BUFFER_TOO_SMALL);

@@ -280,6 +280,7 @@ void Engine::reset(bool restart)
         gone = takeStreamsLocked();
         m_calls.clear();
         m_scripts.clear();
+        configReadAnswers.clear();
         m_loggedIn = false;
         m_user.clear();
         m_linkUp = true;

@@ -176,6 +176,8 @@ public:
 
     QMap<int, QByteArray> documents;
     QMap<QString, QByteArray> configBlocks;
+    // Answers for the next reads of a block (by configKey): the result alone, no byte given.
+    QMap<QString, QList<int>> configReadAnswers;
     QMap<QString, QList<int>> presets;
     QMap<QString, QByteArray> cruises;
     QMap<QString, QList<QPair<double, double>>> gpsTracks;

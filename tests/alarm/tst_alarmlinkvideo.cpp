@@ -202,6 +202,30 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
     }
 
+    // An offline camera in the policy: the video running in its window stays, and the camera
+    // gets no preset (nor does the one opened in a free window, which cannot move either).
+    void offlineCameraLeavesTheRunningVideo()
+    {
+        CClient *client = CClient::instance();
+        CVideoWnd *grid = m_dlg->grid();
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        client->onOpenVideo(first->m_hWnd, QStringLiteral("D1002C01"), 1, 3, QString());
+        QCOMPARE(cameraIn(grid, 0), QString("D1002C01"));
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+        QTRY_VERIFY(!client->isOnline(QStringLiteral("D1001C01")));
+        QVERIFY(client->isOnline(QStringLiteral("D1002C01")));
+        CorsettControl::clearCalls();
+
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        QCOMPARE(cameraIn(grid, 0), QString("D1002C01"));
+        QCOMPARE(first->m_strChannelId, QString("D1002C01"));
+        QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+        QCOMPARE(presetCalls(), QStringList());
+
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+        QTRY_VERIFY(client->isOnline(QStringLiteral("D1001C01")));
+    }
+
     void sameChannelRestartsItsStay()
     {
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true);

@@ -1,5 +1,6 @@
 // Device configuration blocks and their sizes per command, the channel title block and the name
 // bitmap, the decoder split table, password change, media server and broadcast.
+#include <QPainter>
 #include <QTextCodec>
 #include <QtTest>
 #include <cstring>
@@ -242,6 +243,35 @@ void TestDeviceConfig::singleChannelTitleAndBitmap()
     QCOMPARE(size[1], 24);
     // 64 x 24 / 8 = 192 bytes of bitmap; everything after them stays zero.
     QCOMPARE(bitmap.mid(8 + 192), QByteArray(36872 - 8 - 192, '\0'));
+    // Decoded, the bitmap is the name as drawn in its font without smoothing: every pixel of
+    // every letter, and nothing else.
+    QImage drawn(64, 24, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        QFont font(QStringLiteral("宋体"), 12, 60);
+        font.setStyleStrategy(QFont::NoAntialias);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(drawn.rect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Gate"));
+    }
+    int ink = 0, sentInk = 0, missing = 0, extra = 0;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int bit = y * 64 + x;
+            const bool sent = uchar(bitmap.at(8 + bit / 8)) & (0x80u >> (bit % 8));
+            const bool letter = drawn.pixel(x, y) != qRgb(255, 255, 255);
+            ink += letter;
+            sentInk += sent;
+            missing += letter && !sent;
+            extra += sent && !letter;
+        }
+    }
+    const QString seen = QStringLiteral("%1 pixels of the letters, %2 sent, %3 missing, %4 not of the letters")
+                             .arg(ink).arg(sentInk).arg(missing).arg(extra);
+    QVERIFY2(ink > 50, qPrintable(seen));
+    QVERIFY2(missing == 0 && extra == 0, qPrintable(seen));
 
     // A name longer than its entry: the bitmap shows the 21 characters the entry holds, not 24.
     if (QTextCodec::codecForLocale()->mibEnum() != 106)

@@ -56,6 +56,11 @@ CORSETT_API void setDemoDir(const QString &dir);
 // The next call of the function returns the result instead of doing its work.
 CORSETT_API void scriptResult(const QString &function, int result);
 
+// The next read of that configuration block (P_Client_GetDeviceConfig) returns the result and
+// gives no byte: neither the buffer nor the returned length is written. Reads of other blocks
+// answer as ever.
+CORSETT_API void scriptConfigRead(int command, const QString &deviceId, int channel, int result);
+
 // Events delivered from the stand-in's own thread.
 CORSETT_API void pushMessage(int type, int param, const QByteArray &text, int value,
                              const QByteArray &data);

@@ -87,6 +87,7 @@ private slots:
         QTest::newRow("fails") << "error" << -114;
         QTest::newRow("empty") << "empty" << 0;
         QTest::newRow("short") << "short" << 0;
+        QTest::newRow("as before") << "as before" << 0; // no bytes come with it
     }
 
     void stopsAfterFailingRead()
@@ -102,15 +103,15 @@ private slots:
         if (answer == "short")
             ConfigFixture::storeBlock(QStringLiteral("D1003"), -1, 101, QByteArray(400, '\x07'));
         CorsettControl::clearCalls();
-        if (answer == "error") {
-            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), 192);
-            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
-        }
+        auto script = [&answer] {
+            if (answer == "error" || answer == "as before")
+                CorsettControl::scriptConfigRead(101, QStringLiteral("D1003"), -1, answer == "error" ? -114 : 2);
+        };
+        script();
 
         info()->setDevice(QStringLiteral("D1003"));
         QCOMPARE(ConfigFixture::reads(), (QStringList{"17/-1/192", "101/-1/816"}));
-        if (answer != "error") // a scripted answer fills nothing
-            QCOMPARE(i32At(info()->generalBlock(), 0), 1999);
+        QCOMPARE(i32At(info()->generalBlock(), 0), 1999);
         QCOMPARE(info()->systemInfoBlock(), QByteArray(816, '\0'));
         QCOMPARE(info()->capabilityBlock(), QByteArray(144, '\0'));
         QCOMPARE(info()->encodeCapabilityBlock(), QByteArray(9132, '\0'));
@@ -119,10 +120,7 @@ private slots:
 
         // The result of the read that stopped it, 0 for a short one; a failing first read
         // leaves nothing either.
-        if (answer == "error") {
-            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), 192);
-            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
-        }
+        script();
         QCOMPARE(info()->refresh(), result);
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
         QCOMPARE(info()->refresh(), -114);

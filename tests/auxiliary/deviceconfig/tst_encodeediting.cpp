@@ -204,20 +204,24 @@ private slots:
         QCOMPARE(ConfigFixture::writes(), saved ? QStringList() : QStringList{"0/0/88"});
     }
 
-    void fullRecordsWrittenTwice()
+    void fullRecordsEditComparedWithThisFetch_data()
     {
-        // With the 396-byte records (capability byte 118) the saved copies stay as they were:
-        // a fresh page writes the channel even unchanged, first as 56, then as 0.
-        QByteArray caps = CorsettControl::configBlock(100, QStringLiteral("D1002"), -1);
-        caps[118] = 1;
-        ConfigFixture::storeBlock(QStringLiteral("D1002"), -1, 100, caps);
-        QByteArray records(25344, '\0');
-        const QByteArray shorts = CorsettControl::configBlock(0, QStringLiteral("D1002"), -1);
-        for (int c = 0; c < 4; ++c) {
-            records.replace(c * 396, 44, shorts.mid(c * 88, 44));
-            records.replace(c * 396 + 132, 44, shorts.mid(c * 88 + 44, 44));
-        }
-        ConfigFixture::storeBlock(QStringLiteral("D1002"), -1, 56, records);
+        QTest::addColumn<QString>("secondFetch");
+        QTest::newRow("a second device with equal records") << "D1001";
+        QTest::newRow("the same device, reset by another client") << "D1002";
+    }
+
+    // With the 396-byte records (capability byte 118) Apply compares the edit with what this
+    // fetch read: an unchanged channel is not written, and the same edit made on a device
+    // that holds what an earlier apply sent elsewhere (or held before) is written all the same.
+    void fullRecordsEditComparedWithThisFetch()
+    {
+        QFETCH(QString, secondFetch);
+        const QString d1002 = QStringLiteral("D1002");
+        const QByteArray records = useFullRecords(d1002);
+        const QByteArray shorts = CorsettControl::configBlock(0, d1002, -1);
+        if (secondFetch != d1002)
+            copyDeviceBlocks(d1002, secondFetch, {17, 101, 100, 50, 0, 53, 54, 56});
         CEncodeConfigPanel page;
         page.setDevice(QStringLiteral("D1002C03"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
@@ -226,8 +230,38 @@ private slots:
         page.apply();
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), 1);
+        QVERIFY(ConfigFixture::writes().isEmpty()); // as read: nothing to write
+
+        auto setFrameRate = [&page](const QString &rate) {
+            QComboBox *list = page.list(0, "frameRate");
+            QCOMPARE(list->currentText(), QStringLiteral("25"));
+            list->setCurrentIndex(list->findText(rate));
+            QCOMPARE(list->currentText(), rate);
+        };
+        setFrameRate(QStringLiteral("3"));
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
         QCOMPARE(ConfigFixture::writes(), (QStringList{"56/2/396", "0/2/88"}));
-        QCOMPARE(CorsettControl::configBlock(56, QStringLiteral("D1002"), 2), records.mid(2 * 396, 396));
+        QCOMPARE(i32At(CorsettControl::configBlock(56, d1002, 2), 16), 3);
+
+        if (secondFetch == d1002) {
+            ConfigFixture::storeBlock(d1002, 2, 56, records.mid(2 * 396, 396));
+            ConfigFixture::storeBlock(d1002, 2, 0, shorts.mid(2 * 88, 88));
+            QCOMPARE(i32At(CorsettControl::configBlock(56, d1002, 2), 16), 25);
+        }
+        page.setDevice(secondFetch + QStringLiteral("C03"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        setFrameRate(QStringLiteral("3"));
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), (QStringList{"56/2/396", "0/2/88"}));
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).first().args.at(1), secondFetch);
+        QCOMPARE(i32At(CorsettControl::configBlock(56, secondFetch, 2), 16), 3);
     }
 
     void applyToAllChannels()

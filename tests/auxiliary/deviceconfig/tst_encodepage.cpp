@@ -259,8 +259,25 @@ private slots:
             QTest::addRow("60 short, %s", when) << "D3001C02" << true << 60 << 1 << "short" << after;
             QTest::addRow("61 short, %s", when) << "D3001C02" << true << 61 << 1 << "short" << after;
         }
-        QTest::newRow("0 as before, first fetch") << "D1002C02" << false << 0 << -1 << "again" << false;
-        QTest::newRow("53 as before, first fetch") << "D1002C02" << false << 53 << -1 << "again" << false;
+        // "As before" (2) gives no bytes: a fresh read only where this page read the block from
+        // the same device before (0, 53, 56), nowhere on a first fetch.
+        for (bool after : {false, true}) {
+            const char *when = after ? "after a good fetch" : "first fetch";
+            if (!after) {
+                QTest::addRow("0 as before, %s", when) << "D1002C02" << false << 0 << -1 << "again" << after;
+                QTest::addRow("53 as before, %s", when) << "D1002C02" << false << 53 << -1 << "again" << after;
+                QTest::addRow("56 as before, %s", when) << "D1002C02" << true << 56 << -1 << "again" << after;
+                QTest::addRow("56 of digital as before, %s", when) << "D3001C02" << true << 56 << -1 << "again" << after;
+            }
+            for (int command : {17, 101, 100, 50, 54})
+                QTest::addRow("%d as before, byte 118, %s", command, when) << "D1002C02" << true << command << -1
+                                                                          << "again" << after;
+            QTest::addRow("54 as before, %s", when) << "D1002C02" << false << 54 << -1 << "again" << after;
+            QTest::addRow("51 as before, %s", when) << "D3001C02" << true << 51 << -1 << "again" << after;
+            QTest::addRow("12 as before, %s", when) << "D3001C02" << true << 12 << -1 << "again" << after;
+            QTest::addRow("60 as before, %s", when) << "D3001C02" << true << 60 << 1 << "again" << after;
+            QTest::addRow("61 as before, %s", when) << "D3001C02" << true << 61 << 1 << "again" << after;
+        }
     }
 
     void blockReadFailures()
@@ -272,18 +289,8 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, afterGoodFetch);
         const QString device = channelId.left(5);
-        if (records396 && device == "D1002") {
-            QByteArray caps = CorsettControl::configBlock(100, device, -1);
-            caps[118] = 1;
-            ConfigFixture::storeBlock(device, -1, 100, caps);
-            QByteArray records(25344, '\0');
-            const QByteArray shorts = CorsettControl::configBlock(0, device, -1);
-            for (int c = 0; c < 4; ++c) {
-                records.replace(c * 396, 44, shorts.mid(c * 88, 44));
-                records.replace(c * 396 + 132, 44, shorts.mid(c * 88 + 44, 44));
-            }
-            ConfigFixture::storeBlock(device, -1, 56, records);
-        }
+        if (records396 && device == "D1002")
+            useFullRecords(device);
         CDeviceConfigCommonInfo::instance()->setDevice(device);
 
         // A good fetch first; its reads tell where the row's command comes.
@@ -305,19 +312,23 @@ private slots:
             const QByteArray block = CorsettControl::configBlock(command, device, blockChannel);
             ConfigFixture::storeBlock(device, blockChannel, command, block.left(block.size() / 2));
         } else {
-            // The reads before it answer as they did; a scripted answer fills no buffer.
-            for (int i = 0; i < at; ++i)
-                CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), calls.at(i).result);
-            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"),
-                                         answer == "error" ? -114 : answer == "empty" ? 0 : 2);
+            // Only this block's read answers so, and gives no byte; the others read as ever.
+            CorsettControl::scriptConfigRead(command, device, blockChannel,
+                                             answer == "error" ? -114 : answer == "empty" ? 0 : 2);
         }
         ConfigFixture::clearMessage();
+        CorsettControl::clearCalls();
         page.setDevice(channelId, 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QVERIFY(page.lastResult() <= 0);
         QVERIFY(!page.isLoaded());
         QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
         checkNoValues(&page, "after the failed fetch");
+        if (answer != "short") {
+            QVERIFY2(ConfigFixture::reads().contains(QStringLiteral("%1/%2/").arg(command).arg(blockChannel)
+                                                     + calls.at(at).args.at(4)),
+                     "the fetch got as far as the block");
+        }
 
         CorsettControl::clearCalls();
         page.apply();
@@ -325,24 +336,31 @@ private slots:
         QCOMPARE(ConfigFixture::writes(), QStringList());
     }
 
-    // "As before" (2) for the records of command 0, after they were read from the same device:
-    // the records read then are shown again and the fetch succeeds.
+    void asBeforeAfterAGoodFetch_data()
+    {
+        QTest::addColumn<bool>("records396");
+        QTest::addColumn<int>("command");
+        QTest::newRow("0") << false << 0;
+        QTest::newRow("56, byte 118") << true << 56;
+    }
+
+    // "As before" (2) for the records, after they were read from the same device: the records
+    // read then are shown again and the fetch succeeds; nothing of the empty buffer is taken.
     void asBeforeAfterAGoodFetch()
     {
-        CDeviceConfigCommonInfo::instance()->setDevice(QStringLiteral("D1002"));
+        QFETCH(bool, records396);
+        QFETCH(int, command);
+        const QString d1002 = QStringLiteral("D1002");
+        if (records396)
+            useFullRecords(d1002);
+        CDeviceConfigCommonInfo::instance()->setDevice(d1002);
         CEncodeConfigPanel page;
-        CorsettControl::clearCalls();
         page.setDevice(QStringLiteral("D1002C02"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QVERIFY(page.isLoaded());
         const QString shown = page.list(0, "resolution")->currentText();
-        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
-        for (const auto &call : calls) {
-            if (call.args.at(0) == "0")
-                break;
-            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), call.result);
-        }
-        CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), 2);
+        QVERIFY(!shown.isEmpty());
+        CorsettControl::scriptConfigRead(command, d1002, -1, 2);
         page.setDevice(QStringLiteral("D1002C02"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QVERIFY(page.isLoaded());

@@ -208,7 +208,8 @@ private slots:
     }
 
     // Titles (2), overlay (16) and general (17) blocks all come whole, or the fetch fails: no
-    // title, nothing checked, no box shown, and Apply writes nothing.
+    // title, nothing checked, no box shown, and Apply writes nothing. "As before" (2) gives no
+    // bytes, so it fails the fetch too.
     void failedFetchTouchesNothing_data()
     {
         QTest::addColumn<int>("command");
@@ -216,7 +217,7 @@ private slots:
         QTest::addColumn<bool>("afterGoodFetch");
         for (bool after : {true, false}) {
             for (int command : {2, 16, 17}) {
-                for (const char *answer : {"error", "short"})
+                for (const char *answer : {"error", "short", "as before"})
                     QTest::addRow("%d %s, %s", command, answer, after ? "after a good fetch" : "first fetch")
                         << command << answer << after;
             }
@@ -237,7 +238,6 @@ private slots:
         QVERIFY(ConfigFixture::waitIdle(&shown));
         QVERIFY(shown.isLoaded());
         QCOMPARE(ConfigFixture::reads(), (QStringList{"2/0/2048", "16/0/360", "17/0/192"}));
-        const auto calls = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
         QVERIFY(!shown.channelNameEdit()->text().isEmpty());
         QVERIFY(shown.titleBox()->isVisible());
 
@@ -250,17 +250,16 @@ private slots:
                 block = CorsettControl::configBlock(command, d1002, -1);
             ConfigFixture::storeBlock(d1002, 0, command, block.left(100));
         } else {
-            for (const auto &call : calls) {
-                if (call.args.at(0).toInt() == command)
-                    break;
-                CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), call.result);
-            }
-            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -114);
+            // Only this block's read answers so, and gives no byte.
+            CorsettControl::scriptConfigRead(command, d1002, 0, answer == "error" ? -114 : 2);
         }
         ConfigFixture::clearMessage();
+        CorsettControl::clearCalls();
         page.setDevice(QStringLiteral("D1002C01"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(page.lastResult(), answer == "short" ? 0 : -114);
+        QCOMPARE(page.lastResult(), answer == "error" ? -114 : 0);
+        // It stopped at the row's block.
+        QVERIFY(ConfigFixture::reads().last().startsWith(QStringLiteral("%1/0/").arg(command)));
         QVERIFY(!page.isLoaded());
         QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
         QCOMPARE(page.channelNameEdit()->text(), QString());

@@ -137,6 +137,37 @@ Answer answerFor(const QByteArray &path)
     return LoopbackHttpServer::ok("", 500, "Error");
 }
 
+// Accepts, reads the request, waits, and closes the connection without a byte of an answer,
+// on every connection.
+class SilentServer : public LoopbackSocketServer
+{
+public:
+    explicit SilentServer(int waitMs) : m_waitMs(waitMs) {}
+    ~SilentServer() override { stop(); }
+    QByteArray url(const QByteArray &path) const { return "http://127.0.0.1:" + QByteArray::number(port()) + path; }
+    int requests() const { return m_requests.load(); }
+
+private:
+    void serve(int fd) override
+    {
+        QByteArray in;
+        QByteArray head;
+        if (!readHead(fd, in, &head, 30000))
+            return;
+        ++m_requests;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_waitMs);
+        while (!stopping() && std::chrono::steady_clock::now() < end) {
+            // The client gone, there is nobody to keep waiting for.
+            char byte;
+            if (waitFor(fd, POLLIN, 20) && ::recv(fd, &byte, 1, 0) <= 0)
+                return;
+        }
+    }
+
+    const int m_waitMs;
+    std::atomic<int> m_requests {0};
+};
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -159,6 +190,7 @@ private slots:
     void strayBytesAfterBody();
     void wireRequestsShareConnection();
     void timeoutThenNextDownload();
+    void silentCloseRetriedWithinTheTimeOut();
     void otherServer();
     void closedAfterFinish();
     void localFailures_data();
@@ -364,6 +396,25 @@ void TestHttpDownload::timeoutThenNextDownload()
     QCOMPARE(download.downloadFile(m_server->url("/ok.png"), local("next.png")), 0);
     QCOMPARE(readFile(QString::fromUtf8(local("next.png"))), QByteArray("picture bytes"));
     QCOMPARE(m_server->connections(), 2);
+}
+
+void TestHttpDownload::silentCloseRetriedWithinTheTimeOut()
+{
+    // The request is not served (the connection ends without a byte) and is sent once more on a
+    // new connection, which the server keeps silent too: the two waits share the 5 s.
+    SilentServer silent(4800);
+    QVERIFY(silent.listenOn(0));
+    CPicFileDownload download;
+    QElapsedTimer took;
+    took.start();
+    const int result = download.downloadFile(silent.url("/map.png"), local("silent.png"));
+    const qint64 elapsed = took.elapsed();
+    QCOMPARE(result, int(HTTP_FILE_TIMEOUT));
+    // Room for a loaded machine, well short of a second full wait (9.6 s).
+    QVERIFY2(elapsed < 5600, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 4900, qPrintable(QString::number(elapsed)));
+    QTRY_COMPARE(silent.requests(), 2);
+    QVERIFY(!QFile::exists(QString::fromUtf8(local("silent.png"))));
 }
 
 void TestHttpDownload::otherServer()

@@ -583,6 +583,18 @@ private slots:
                  int(sizeof block));
         QCOMPARE(returned, int(sizeof block));
         QCOMPARE(QByteArray(back.szTitle[0]), QByteArray("Front"));
+        // A scripted answer for this block alone: its result, not a byte given; then as ever.
+        CorsettControl::scriptConfigRead(P_CLIENT_CFG_CHANNEL_TITLES, QStringLiteral("D1001"), -1, 2);
+        QCOMPARE(P_Client_GetDeviceConfig(P_CLIENT_CFG_CHANNEL_TITLES, "D1001", 0, &back, sizeof back, &returned, 0),
+                 int(sizeof block)); // another channel's read answers as ever
+        std::memset(&back, 0x55, sizeof back);
+        returned = -7;
+        QCOMPARE(P_Client_GetDeviceConfig(P_CLIENT_CFG_CHANNEL_TITLES, "D1001", -1, &back, sizeof back, &returned, 0), 2);
+        QCOMPARE(returned, -7);
+        QCOMPARE(uchar(back.szTitle[0][0]), uchar(0x55));
+        QCOMPARE(P_Client_GetDeviceConfig(P_CLIENT_CFG_CHANNEL_TITLES, "D1001", -1, &back, sizeof back, &returned, 0),
+                 int(sizeof block));
+        QCOMPARE(QByteArray(back.szTitle[0]), QByteArray("Front"));
 
         GpsTrackQuery q;
         std::memset(&q, 0, sizeof q);
