@@ -769,11 +769,13 @@ bool CAlarmConfigPanel::rewriteBlock(const QString &deviceId, int channel, int c
         return false;
     CClient *client = CClient::instance();
     QByteArray block(layout->size, '\0');
+    // Only the length the answer reports counts: an answer that fills nothing leaves it at 0.
     int32_t returned = 0;
     const int read = client->getDeviceConfig(deviceId, channel, command, block.data(), block.size(), &returned, 1);
-    qCDebug(lcAlarm) << label << "GetDeviceConfig result =" << read << deviceId << channel << command;
-    if (read <= 0) {
-        // Nothing was read from the device: writing would replace its settings with zeros.
+    qCDebug(lcAlarm) << label << "GetDeviceConfig result =" << read << "bytes" << returned << deviceId << channel
+                     << command;
+    if (read <= 0 || returned < layout->size) {
+        // The block was not read whole: writing it would replace the device's settings with zeros.
         qCDebug(lcAlarm) << "block not written back" << deviceId << channel << command;
         return false;
     }

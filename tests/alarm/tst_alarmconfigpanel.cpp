@@ -314,18 +314,37 @@ private slots:
         QCOMPARE(int(type == 7 ? e->GetAnylize() : e->GetHuman()), 1);
     }
 
-    void failedReadIsNotWrittenBack()
+    // A block the device did not hand over whole is never written back: it would reach the
+    // device with zeros for the bytes not read. The device is named in the warning.
+    void blockNotReadWholeIsNotWritten_data()
     {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("read fails") << "fails";
+        QTest::newRow("as before, nothing filled") << "as before";
+        QTest::newRow("100 of 2144 bytes") << "short";
+    }
+
+    void blockNotReadWholeIsNotWritten()
+    {
+        QFETCH(QString, answer);
         selectType(3);
         // Devices go in ascending id order: the first read is D0001's channel 0.
-        CorsettControl::scriptResult("P_Client_GetDeviceConfig", -1);
+        if (answer == "short") {
+            const QByteArray head = CorsettControl::configBlock(5, "D0001", 0).left(100);
+            QCOMPARE(CClient::instance()->setDeviceConfig("D0001", 0, 5, head.constData(), head.size()), 0);
+            CorsettControl::clearCalls();
+        } else {
+            CorsettControl::scriptResult("P_Client_GetDeviceConfig", answer == "fails" ? -1 : 2);
+        }
+        const QByteArray before = CorsettControl::configBlock(5, "D0001", 0);
         runAll("Defend");
         QCOMPARE(m_page->unwrittenDevices(), QStringList{"D0001"});
         QStringList written;
         for (const CorsettControl::Call &c : blockCalls("P_Client_SetDeviceConfig", "D0001"))
             written << c.args.value(2);
         QCOMPARE(written, QStringList{"1"});
-        QCOMPARE(int(CorsettControl::configBlock(5, "D0001", 0)[0]), 0);
+        QCOMPARE(CorsettControl::configBlock(5, "D0001", 0), before);
+        QCOMPARE(int(CorsettControl::configBlock(5, "D0001", 1)[0]), 1);
         QCOMPARE(int(CorsettControl::configBlock(5, "D1001", 0)[0]), 1); // the others are written
         QVERIFY(messages().first().contains("D0001"));
     }
