@@ -783,7 +783,7 @@ bool CAlarmConfigPanel::rewriteBlock(const QString &deviceId, int channel, int c
     writeSchedule(date, block.data() + layout->scheduleOffset);
     const int written = client->setDeviceConfig(deviceId, channel, command, block.constData(), block.size());
     qCDebug(lcAlarm) << label << "SetDeviceConfig result =" << written;
-    return true;
+    return written >= 0;
 }
 
 int CAlarmConfigPanel::blockCommand(int type)
@@ -912,20 +912,26 @@ void CAlarmConfigPanel::setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate)
     m_pTree->expand(index);
     m_unwritten.clear();
     setDepartAlarmConfig(index.data(NodeIdRole).toString(), bEnableAlarm, nAlarmDate);
-    onApply();
+    reportUnwritten();
+    applyChanges(m_unwritten.isEmpty());
     showDeviceSettings(m_sCurDeviceId);
+}
+
+void CAlarmConfigPanel::reportUnwritten()
+{
+    if (!m_unwritten.isEmpty())
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Alarm settings not written to devices:")) + QLatin1Char(' ')
+                                  + m_unwritten.join(QStringLiteral(", ")),
+                              QMessageBox::Ok, this);
 }
 
 void CAlarmConfigPanel::finishAlarmAll()
 {
     CLoadingWidget::instance()->close();
     m_arming = false;
-    if (!m_unwritten.isEmpty())
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              CInitLanguage::text(LANGKEY("Tip.Alarm settings not written to devices:")) + QLatin1Char(' ')
-                                  + m_unwritten.join(QStringLiteral(", ")),
-                              QMessageBox::Ok, this);
-    onApply();
+    reportUnwritten();
+    applyChanges(m_unwritten.isEmpty());
     showDeviceSettings(m_sCurDeviceId);
     emit alarmAllFinished();
 }
@@ -934,17 +940,26 @@ void CAlarmConfigPanel::finishAlarmAll()
 
 void CAlarmConfigPanel::onApply()
 {
+    applyChanges(true);
+}
+
+void CAlarmConfigPanel::applyChanges(bool announceSuccess)
+{
     CClient *client = CClient::instance();
-    if (m_bGlobalChanged && m_bEnableChanged && m_bLinkChanged) {
+    if (announceSuccess && m_bGlobalChanged && m_bEnableChanged && m_bLinkChanged) {
         client->uploadAllAlarmConfigs();
     } else {
-        bool first = true;
-        const QList<QPair<bool, int>> docs{{m_bGlobalChanged, 3}, {m_bEnableChanged, 4}, {m_bLinkChanged, 5}};
-        for (const auto &d : docs) {
-            if (!d.first)
-                continue;
-            client->uploadAlarmConfig(d.second, first);
-            first = false;
+        // The success message, when wanted, comes with the last upload and only when every
+        // upload before it went up.
+        QList<int> types;
+        for (const auto &d : {qMakePair(m_bGlobalChanged, 3), qMakePair(m_bEnableChanged, 4), qMakePair(m_bLinkChanged, 5)})
+            if (d.first)
+                types << d.second;
+        bool allUp = true;
+        for (int i = 0; i < types.size(); ++i) {
+            const bool last = i == types.size() - 1;
+            if (client->uploadAlarmConfig(types[i], announceSuccess && allUp && last) <= 0)
+                allUp = false;
         }
     }
     m_bGlobalChanged = false;

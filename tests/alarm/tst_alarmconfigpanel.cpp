@@ -315,24 +315,30 @@ private slots:
     }
 
     // A block the device did not hand over whole is never written back: it would reach the
-    // device with zeros for the bytes not read. The device is named in the warning.
-    void blockNotReadWholeIsNotWritten_data()
+    // device with zeros for the bytes not read. A device that refuses the write stays as it was.
+    // Either way the device is named, and the upload of the documents claims no success.
+    void blockNotWrittenNamesTheDevice_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("read fails") << "fails";
-        QTest::newRow("as before, nothing filled") << "as before";
-        QTest::newRow("100 of 2144 bytes") << "short";
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("read fails") << "fails" << QStringList{"1"};
+        QTest::newRow("as before, nothing filled") << "as before" << QStringList{"1"};
+        QTest::newRow("100 of 2144 bytes") << "short" << QStringList{"1"};
+        QTest::newRow("write refused") << "refused" << QStringList{"0", "1"};
     }
 
-    void blockNotReadWholeIsNotWritten()
+    void blockNotWrittenNamesTheDevice()
     {
         QFETCH(QString, answer);
+        QFETCH(QStringList, writes);
         selectType(3);
-        // Devices go in ascending id order: the first read is D0001's channel 0.
+        // Devices go in ascending id order: the first read and write are D0001's channel 0.
         if (answer == "short") {
             const QByteArray head = CorsettControl::configBlock(5, "D0001", 0).left(100);
             QCOMPARE(CClient::instance()->setDeviceConfig("D0001", 0, 5, head.constData(), head.size()), 0);
             CorsettControl::clearCalls();
+        } else if (answer == "refused") {
+            CorsettControl::scriptResult("P_Client_SetDeviceConfig", -1);
         } else {
             CorsettControl::scriptResult("P_Client_GetDeviceConfig", answer == "fails" ? -1 : 2);
         }
@@ -342,11 +348,14 @@ private slots:
         QStringList written;
         for (const CorsettControl::Call &c : blockCalls("P_Client_SetDeviceConfig", "D0001"))
             written << c.args.value(2);
-        QCOMPARE(written, QStringList{"1"});
+        QCOMPARE(written, writes);
         QCOMPARE(CorsettControl::configBlock(5, "D0001", 0), before);
         QCOMPARE(int(CorsettControl::configBlock(5, "D0001", 1)[0]), 1);
         QCOMPARE(int(CorsettControl::configBlock(5, "D1001", 0)[0]), 1); // the others are written
         QVERIFY(messages().first().contains("D0001"));
+        // The documents still go up (AlarmGlobal and AlarmEnable), without a success message.
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 2);
+        QVERIFY2(!messages().contains("Tip.Upload successfully!"), qPrintable(messages().join('|')));
     }
 
     void armingOneDeviceLinksEachChannelToItself()
