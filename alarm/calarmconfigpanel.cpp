@@ -946,25 +946,34 @@ void CAlarmConfigPanel::onApply()
 void CAlarmConfigPanel::applyChanges(bool announceSuccess)
 {
     CClient *client = CClient::instance();
-    if (announceSuccess && m_bGlobalChanged && m_bEnableChanged && m_bLinkChanged) {
-        client->uploadAllAlarmConfigs();
-    } else {
-        // The success message, when wanted, comes with the last upload and only when every
-        // upload before it went up.
-        QList<int> types;
-        for (const auto &d : {qMakePair(m_bGlobalChanged, 3), qMakePair(m_bEnableChanged, 4), qMakePair(m_bLinkChanged, 5)})
-            if (d.first)
-                types << d.second;
-        bool allUp = true;
-        for (int i = 0; i < types.size(); ++i) {
-            const bool last = i == types.size() - 1;
-            if (client->uploadAlarmConfig(types[i], announceSuccess && allUp && last) <= 0)
-                allUp = false;
-        }
+    // Linkage held back: the server's copy could not be read, so ours would replace what it holds.
+    const bool linkHeld = m_bLinkChanged && !client->alarmLinkRead();
+    if (linkHeld) {
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.The alarm linkage on the server could not be read")),
+                              QMessageBox::Ok, this);
+        announceSuccess = false;
     }
-    m_bGlobalChanged = false;
-    m_bEnableChanged = false;
-    m_bLinkChanged = false;
+    // A document stays marked changed until it went up, so Apply can send it again.
+    if (announceSuccess && m_bGlobalChanged && m_bEnableChanged && m_bLinkChanged) {
+        if (client->uploadAllAlarmConfigs() > 0)
+            m_bGlobalChanged = m_bEnableChanged = m_bLinkChanged = false;
+        return;
+    }
+    // The success message, when wanted, comes with the last upload and only when every upload
+    // before it went up.
+    QList<QPair<bool *, int>> pending;
+    for (const auto &d : {qMakePair(&m_bGlobalChanged, 3), qMakePair(&m_bEnableChanged, 4), qMakePair(&m_bLinkChanged, 5)})
+        if (*d.first && !(d.second == 5 && linkHeld))
+            pending << d;
+    bool allUp = true;
+    for (int i = 0; i < pending.size(); ++i) {
+        const bool last = i == pending.size() - 1;
+        if (client->uploadAlarmConfig(pending[i].second, announceSuccess && allUp && last) > 0)
+            *pending[i].first = false;
+        else
+            allUp = false;
+    }
 }
 
 void CAlarmConfigPanel::onRefresh()

@@ -402,6 +402,90 @@ private slots:
         QVERIFY(!m_page->globalChanged());
     }
 
+    // An upload that failed leaves its document marked changed: the next Apply sends it again.
+    void failedUploadKeepsItsChanges_data()
+    {
+        QTest::addColumn<bool>("allThree");
+        QTest::newRow("AlarmGlobal alone") << false;
+        QTest::newRow("all three together") << true;
+    }
+
+    void failedUploadKeepsItsChanges()
+    {
+        QFETCH(bool, allThree);
+        m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        if (allThree) {
+            m_page->onConfigureChagned(4);
+            m_page->onConfigureChagned(5);
+        }
+        CorsettControl::scriptResult("P_Client_SetServerDocument", -1);
+        m_page->onApply();
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().startsWith("Tip.Upload Failed!"), qPrintable(messages().first()));
+        QVERIFY(m_page->globalChanged());
+        QCOMPARE(m_page->enableChanged(), allThree);
+        QCOMPARE(m_page->linkChanged(), allThree);
+        QVERIFY(!CorsettControl::document(3).contains("07:15"));
+
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        m_page->onApply();
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), allThree ? 3 : 1);
+        QVERIFY(CorsettControl::document(3).contains("07:15"));
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(!m_page->globalChanged() && !m_page->enableChanged() && !m_page->linkChanged());
+    }
+
+    // A linkage document the server hands out that stops part way (a policy without its window
+    // in the second device) is not taken: the linkage read before stays, and it is not uploaded
+    // over the server's document until a refresh reads the server's linkage whole.
+    void partlyReadLinkageIsNeitherTakenNorUploaded()
+    {
+        XMLAlarmLink *doc = CClient::instance()->alarmLink();
+        QVERIFY(doc->HasDevice("D1001C02") && doc->HasDevice("D1002C01")); // the demo server's
+        const QByteArray broken =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink>\n"
+            "<AlarmDevice id=\"D1003C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+            "<Policy cameraId=\"D1003C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/></MotionDetect></AlarmDevice>\n"
+            "<AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+            "<Policy cameraId=\"D1003C02\" prePoint=\"1\" stay=\"10\"/></MotionDetect></AlarmDevice>\n"
+            "<AlarmDevice id=\"D1003C03\"><VideoLost resumeTask=\"0\" notice=\"0\" view=\"1\"/></AlarmDevice>\n"
+            "</AlarmLink>\n";
+        QCOMPARE(P_Client_SetServerDocument(5, broken.constData(), 0), 0);
+        m_page->onRefresh();
+        QVERIFY(!CClient::instance()->alarmLinkRead());
+        QVERIFY(doc->HasDevice("D1001C02") && doc->HasDevice("D1002C01"));
+        QVERIFY(!doc->HasDevice("D1003C01"));
+        QVERIFY(CClient::instance()->getAlarmDeviceLink("D1001C02", 3)); // the linkage video still finds it
+
+        // An edit of the linkage with one of AlarmGlobal: AlarmGlobal goes up, the linkage does not.
+        m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        m_page->onConfigureChagned(5);
+        CorsettControl::clearCalls();
+        m_page->onApply();
+        QStringList types;
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_SetServerDocument"))
+            types << c.args.value(0);
+        QCOMPARE(types, QStringList{"3"});
+        QCOMPARE(CorsettControl::document(5), broken);
+        QCOMPARE(messages(), QStringList{"Tip.The alarm linkage on the server could not be read"});
+        QVERIFY(m_page->linkChanged() && !m_page->globalChanged());
+
+        // Once the server's linkage reads whole, it is taken and an edit goes up again.
+        const QByteArray whole = QByteArray(broken).replace("<Policy cameraId=\"D1003C02\" ",
+                                                            "<Policy cameraId=\"D1003C02\" window=\"1\" ");
+        QCOMPARE(P_Client_SetServerDocument(5, whole.constData(), 0), 0);
+        m_page->onRefresh();
+        QVERIFY(CClient::instance()->alarmLinkRead());
+        QVERIFY(doc->HasDevice("D1003C03") && !doc->HasDevice("D1001C02"));
+        m_page->onConfigureChagned(5);
+        ModalSeam::clearRequests();
+        m_page->onApply();
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(CorsettControl::document(5).contains("D1003C03"));
+        QVERIFY(!m_page->linkChanged());
+    }
+
     void refreshReloadsTheServerCopies()
     {
         CClient::instance()->alarmGlobal()->period(0)->beginHour = 3;
