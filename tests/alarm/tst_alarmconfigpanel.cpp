@@ -595,20 +595,27 @@ private slots:
         QCOMPARE(link.table()->rowCount(), 0);
         QCOMPARE(link.stayEditor()->minimum(), 10);
         QCOMPARE(link.stayEditor()->maximum(), 999);
-        QCOMPARE(link.presetEditor()->maximum(), 256);
+        // The policy keeps its preset in one byte: the box goes to 255, and 256 is neither
+        // typed nor set, so what is stored is what the table shows.
+        QCOMPARE(link.presetEditor()->minimum(), 1);
+        QCOMPARE(link.presetEditor()->maximum(), 255);
+        link.presetEditor()->selectAll();
+        QTest::keyClicks(link.presetEditor(), "256");
+        QCOMPARE(link.presetEditor()->value(), 25);
         link.presetEditor()->setValue(256);
+        QCOMPARE(link.presetEditor()->value(), 255);
         for (int c = 1; c <= 3; ++c)
             link.appendLinkChannel(QString("D1001C0%1").arg(c));
         QCOMPARE(changed.count(), 3);
         QCOMPARE(changed[0][0].toInt(), 5);
         QCOMPARE(link.table()->item(0, 2)->text(), QString("1"));
         QCOMPARE(link.table()->item(2, 2)->text(), QString("3"));
-        QCOMPARE(link.table()->item(0, 3)->text(), QString("256"));
+        QCOMPARE(link.table()->item(0, 3)->text(), QString("255"));
         AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1002C02", 3);
         QVERIFY(item);
         AlarmLinkPolicy policy;
         QCOMPARE(item->GetPolicy("D1001C01", &policy), 0);
-        QCOMPARE(int(policy.prePoint), 0); // low 8 bits of 256
+        QCOMPARE(int(policy.prePoint), 255);
         QCOMPARE(int(policy.window), 0);
         QCOMPARE(int(policy.stay), 20);
 
@@ -634,7 +641,7 @@ private slots:
 
         // Reloaded rows show the stored preset; editing a row writes its policy.
         link.reload();
-        QCOMPARE(link.table()->item(0, 3)->text(), QString("0"));
+        QCOMPARE(link.table()->item(0, 3)->text(), QString("255"));
         link.onLinkListClicked(1, 0);
         changed.clear();
         link.stayEditor()->setValue(99);
