@@ -769,11 +769,13 @@ bool CAlarmConfigPanel::rewriteBlock(const QString &deviceId, int channel, int c
         return false;
     CClient *client = CClient::instance();
     QByteArray block(layout->size, '\0');
+    // Only the length the answer reports counts: an answer that fills nothing leaves it at 0.
     int32_t returned = 0;
     const int read = client->getDeviceConfig(deviceId, channel, command, block.data(), block.size(), &returned, 1);
-    qCDebug(lcAlarm) << label << "GetDeviceConfig result =" << read << deviceId << channel << command;
-    if (read <= 0) {
-        // Nothing was read from the device: writing would replace its settings with zeros.
+    qCDebug(lcAlarm) << label << "GetDeviceConfig result =" << read << "bytes" << returned << deviceId << channel
+                     << command;
+    if (read <= 0 || returned < layout->size) {
+        // The block was not read whole: writing it would replace the device's settings with zeros.
         qCDebug(lcAlarm) << "block not written back" << deviceId << channel << command;
         return false;
     }
@@ -781,7 +783,7 @@ bool CAlarmConfigPanel::rewriteBlock(const QString &deviceId, int channel, int c
     writeSchedule(date, block.data() + layout->scheduleOffset);
     const int written = client->setDeviceConfig(deviceId, channel, command, block.constData(), block.size());
     qCDebug(lcAlarm) << label << "SetDeviceConfig result =" << written;
-    return true;
+    return written >= 0;
 }
 
 int CAlarmConfigPanel::blockCommand(int type)
@@ -910,20 +912,26 @@ void CAlarmConfigPanel::setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate)
     m_pTree->expand(index);
     m_unwritten.clear();
     setDepartAlarmConfig(index.data(NodeIdRole).toString(), bEnableAlarm, nAlarmDate);
-    onApply();
+    reportUnwritten();
+    applyChanges(m_unwritten.isEmpty());
     showDeviceSettings(m_sCurDeviceId);
+}
+
+void CAlarmConfigPanel::reportUnwritten()
+{
+    if (!m_unwritten.isEmpty())
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Alarm settings not written to devices:")) + QLatin1Char(' ')
+                                  + m_unwritten.join(QStringLiteral(", ")),
+                              QMessageBox::Ok, this);
 }
 
 void CAlarmConfigPanel::finishAlarmAll()
 {
     CLoadingWidget::instance()->close();
     m_arming = false;
-    if (!m_unwritten.isEmpty())
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              CInitLanguage::text(LANGKEY("Tip.Alarm settings not written to devices:")) + QLatin1Char(' ')
-                                  + m_unwritten.join(QStringLiteral(", ")),
-                              QMessageBox::Ok, this);
-    onApply();
+    reportUnwritten();
+    applyChanges(m_unwritten.isEmpty());
     showDeviceSettings(m_sCurDeviceId);
     emit alarmAllFinished();
 }
@@ -932,22 +940,40 @@ void CAlarmConfigPanel::finishAlarmAll()
 
 void CAlarmConfigPanel::onApply()
 {
+    applyChanges(true);
+}
+
+void CAlarmConfigPanel::applyChanges(bool announceSuccess)
+{
     CClient *client = CClient::instance();
-    if (m_bGlobalChanged && m_bEnableChanged && m_bLinkChanged) {
-        client->uploadAllAlarmConfigs();
-    } else {
-        bool first = true;
-        const QList<QPair<bool, int>> docs{{m_bGlobalChanged, 3}, {m_bEnableChanged, 4}, {m_bLinkChanged, 5}};
-        for (const auto &d : docs) {
-            if (!d.first)
-                continue;
-            client->uploadAlarmConfig(d.second, first);
-            first = false;
-        }
+    // Linkage held back: the server's copy could not be read, so ours would replace what it holds.
+    const bool linkHeld = m_bLinkChanged && !client->alarmLinkRead();
+    if (linkHeld) {
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.The alarm linkage on the server could not be read")),
+                              QMessageBox::Ok, this);
+        announceSuccess = false;
     }
-    m_bGlobalChanged = false;
-    m_bEnableChanged = false;
-    m_bLinkChanged = false;
+    // A document stays marked changed until it went up, so Apply can send it again.
+    if (announceSuccess && m_bGlobalChanged && m_bEnableChanged && m_bLinkChanged) {
+        if (client->uploadAllAlarmConfigs() > 0)
+            m_bGlobalChanged = m_bEnableChanged = m_bLinkChanged = false;
+        return;
+    }
+    // The success message, when wanted, comes with the last upload and only when every upload
+    // before it went up.
+    QList<QPair<bool *, int>> pending;
+    for (const auto &d : {qMakePair(&m_bGlobalChanged, 3), qMakePair(&m_bEnableChanged, 4), qMakePair(&m_bLinkChanged, 5)})
+        if (*d.first && !(d.second == 5 && linkHeld))
+            pending << d;
+    bool allUp = true;
+    for (int i = 0; i < pending.size(); ++i) {
+        const bool last = i == pending.size() - 1;
+        if (client->uploadAlarmConfig(pending[i].second, announceSuccess && allUp && last) > 0)
+            *pending[i].first = false;
+        else
+            allUp = false;
+    }
 }
 
 void CAlarmConfigPanel::onRefresh()

@@ -121,7 +121,8 @@ public:
     bool linkChanged() const { return m_bLinkChanged; }
     QString currentDeviceId() const { return m_sCurDeviceId; }
     bool isArming() const { return !m_pendingDevices.isEmpty() || m_arming; }
-    // Devices whose block could not be read during the last arm or disarm all.
+    // Devices whose block was not read whole or whose write was refused during the last arm or
+    // disarm all.
     QStringList unwrittenDevices() const { return m_unwritten; }
     // The device tree's context menu as last opened; null before the first right click.
     QMenu *treeMenu() const { return m_treeMenu; }
@@ -191,6 +192,10 @@ private:
     bool rewriteBlock(const QString &deviceId, int channel, int command, bool enable, int date,
                       const char *label);
     void finishAlarmAll();
+    // Names the devices whose blocks were not written, when there are any.
+    void reportUnwritten();
+    // Uploads the changed documents; the success message only when announceSuccess is true.
+    void applyChanges(bool announceSuccess);
 
     FilterWidget *m_pFilter;
     CMyFilterTreeView *m_pTree;

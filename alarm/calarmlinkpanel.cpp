@@ -1,5 +1,7 @@
 #include "calarmlinkpanel.h"
 
+#include <limits>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
@@ -154,7 +156,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
         m_cmbWndNo->addItem(QStringLiteral("%1").arg(i));
     m_cmbWndNo->setCurrentIndex(0);
     m_editStayTime->setValue(20);
-    m_spPreset->setRange(1, 256);
+    // A policy keeps its preset in one byte: the box offers no number it cannot hold.
+    m_spPreset->setRange(1, std::numeric_limits<decltype(AlarmLinkPolicy::prePoint)>::max());
     // 3
     changeAlarmTypeCmb(4);
     // 4

@@ -167,6 +167,9 @@ public:
     XMLAlarmGlobal *alarmGlobal() { return &m_alarmGlobal; }
     XMLAlarmEnable *alarmEnable() { return &m_alarmEnable; }
     XMLAlarmLink *alarmLink() { return &m_alarmLink; }
+    // False while the server's last AlarmLink document could not be read whole: the document
+    // keeps what it held before, and uploading it would replace the server's linkage.
+    bool alarmLinkRead() const { return m_alarmLinkRead; }
     XMLAlarmSchemeParser *alarmScheme() { return &m_alarmScheme; }
     CXmlDecoderPreProgramManager *preProgramManager() { return &m_preProgramManager; }
     CXmlCameraLayoutManager *cameraLayoutManager() { return &m_cameraLayoutManager; }
@@ -440,6 +443,7 @@ private:
     XMLAlarmGlobal m_alarmGlobal;
     XMLAlarmEnable m_alarmEnable;
     XMLAlarmLink m_alarmLink;
+    bool m_alarmLinkRead = true;
     XMLAlarmSchemeParser m_alarmScheme;
     QMap<int, QString> m_alarmSounds;
     XMLMonitorScheme m_monitorScheme;

@@ -47,13 +47,27 @@ int CClient::loadAlarmConfigs()
     static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
     for (int i = 0; i < 3; ++i) {
         const QByteArray text = fetchDocument(P_CLIENT_DOC_ALARM_GLOBAL + i);
-        if (text.isEmpty())
+        if (text.isEmpty()) {
+            if (P_CLIENT_DOC_ALARM_GLOBAL + i == P_CLIENT_DOC_ALARM_LINK)
+                m_alarmLinkRead = true; // the server holds no linkage that an upload could replace
             continue;
+        }
         qCDebug(lcCore).noquote() << headings[i] << text.constData();
         switch (P_CLIENT_DOC_ALARM_GLOBAL + i) {
         case P_CLIENT_DOC_ALARM_GLOBAL: m_alarmGlobal.Parse(text.constData()); break;
         case P_CLIENT_DOC_ALARM_ENABLE: m_alarmEnable.Parse(text.constData()); break;
-        default: m_alarmLink.Parse(text.constData()); break;
+        default: {
+            // A read that stops part way would leave only part of the server's linkage: the
+            // document is taken only when it reads whole, and keeps what it held otherwise.
+            XMLAlarmLink probe;
+            const int read = probe.Parse(text.constData());
+            m_alarmLinkRead = read == 0;
+            if (m_alarmLinkRead)
+                m_alarmLink.Parse(text.constData());
+            else
+                qCWarning(lcCore) << "AlarmLink document not read:" << read;
+            break;
+        }
         }
     }
     emit alarmCfgUpdated();

@@ -314,20 +314,48 @@ private slots:
         QCOMPARE(int(type == 7 ? e->GetAnylize() : e->GetHuman()), 1);
     }
 
-    void failedReadIsNotWrittenBack()
+    // A block the device did not hand over whole is never written back: it would reach the
+    // device with zeros for the bytes not read. A device that refuses the write stays as it was.
+    // Either way the device is named, and the upload of the documents claims no success.
+    void blockNotWrittenNamesTheDevice_data()
     {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("read fails") << "fails" << QStringList{"1"};
+        QTest::newRow("as before, nothing filled") << "as before" << QStringList{"1"};
+        QTest::newRow("100 of 2144 bytes") << "short" << QStringList{"1"};
+        QTest::newRow("write refused") << "refused" << QStringList{"0", "1"};
+    }
+
+    void blockNotWrittenNamesTheDevice()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, writes);
         selectType(3);
-        // Devices go in ascending id order: the first read is D0001's channel 0.
-        CorsettControl::scriptResult("P_Client_GetDeviceConfig", -1);
+        // Devices go in ascending id order: the first read and write are D0001's channel 0.
+        if (answer == "short") {
+            const QByteArray head = CorsettControl::configBlock(5, "D0001", 0).left(100);
+            QCOMPARE(CClient::instance()->setDeviceConfig("D0001", 0, 5, head.constData(), head.size()), 0);
+            CorsettControl::clearCalls();
+        } else if (answer == "refused") {
+            CorsettControl::scriptResult("P_Client_SetDeviceConfig", -1);
+        } else {
+            CorsettControl::scriptResult("P_Client_GetDeviceConfig", answer == "fails" ? -1 : 2);
+        }
+        const QByteArray before = CorsettControl::configBlock(5, "D0001", 0);
         runAll("Defend");
         QCOMPARE(m_page->unwrittenDevices(), QStringList{"D0001"});
         QStringList written;
         for (const CorsettControl::Call &c : blockCalls("P_Client_SetDeviceConfig", "D0001"))
             written << c.args.value(2);
-        QCOMPARE(written, QStringList{"1"});
-        QCOMPARE(int(CorsettControl::configBlock(5, "D0001", 0)[0]), 0);
+        QCOMPARE(written, writes);
+        QCOMPARE(CorsettControl::configBlock(5, "D0001", 0), before);
+        QCOMPARE(int(CorsettControl::configBlock(5, "D0001", 1)[0]), 1);
         QCOMPARE(int(CorsettControl::configBlock(5, "D1001", 0)[0]), 1); // the others are written
         QVERIFY(messages().first().contains("D0001"));
+        // The documents still go up (AlarmGlobal and AlarmEnable), without a success message.
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 2);
+        QVERIFY2(!messages().contains("Tip.Upload successfully!"), qPrintable(messages().join('|')));
     }
 
     void armingOneDeviceLinksEachChannelToItself()
@@ -372,6 +400,90 @@ private slots:
         QVERIFY(CorsettControl::document(3).contains("07:15"));
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(!m_page->globalChanged());
+    }
+
+    // An upload that failed leaves its document marked changed: the next Apply sends it again.
+    void failedUploadKeepsItsChanges_data()
+    {
+        QTest::addColumn<bool>("allThree");
+        QTest::newRow("AlarmGlobal alone") << false;
+        QTest::newRow("all three together") << true;
+    }
+
+    void failedUploadKeepsItsChanges()
+    {
+        QFETCH(bool, allThree);
+        m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        if (allThree) {
+            m_page->onConfigureChagned(4);
+            m_page->onConfigureChagned(5);
+        }
+        CorsettControl::scriptResult("P_Client_SetServerDocument", -1);
+        m_page->onApply();
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().startsWith("Tip.Upload Failed!"), qPrintable(messages().first()));
+        QVERIFY(m_page->globalChanged());
+        QCOMPARE(m_page->enableChanged(), allThree);
+        QCOMPARE(m_page->linkChanged(), allThree);
+        QVERIFY(!CorsettControl::document(3).contains("07:15"));
+
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        m_page->onApply();
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), allThree ? 3 : 1);
+        QVERIFY(CorsettControl::document(3).contains("07:15"));
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(!m_page->globalChanged() && !m_page->enableChanged() && !m_page->linkChanged());
+    }
+
+    // A linkage document the server hands out that stops part way (a policy without its window
+    // in the second device) is not taken: the linkage read before stays, and it is not uploaded
+    // over the server's document until a refresh reads the server's linkage whole.
+    void partlyReadLinkageIsNeitherTakenNorUploaded()
+    {
+        XMLAlarmLink *doc = CClient::instance()->alarmLink();
+        QVERIFY(doc->HasDevice("D1001C02") && doc->HasDevice("D1002C01")); // the demo server's
+        const QByteArray broken =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink>\n"
+            "<AlarmDevice id=\"D1003C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+            "<Policy cameraId=\"D1003C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/></MotionDetect></AlarmDevice>\n"
+            "<AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+            "<Policy cameraId=\"D1003C02\" prePoint=\"1\" stay=\"10\"/></MotionDetect></AlarmDevice>\n"
+            "<AlarmDevice id=\"D1003C03\"><VideoLost resumeTask=\"0\" notice=\"0\" view=\"1\"/></AlarmDevice>\n"
+            "</AlarmLink>\n";
+        QCOMPARE(P_Client_SetServerDocument(5, broken.constData(), 0), 0);
+        m_page->onRefresh();
+        QVERIFY(!CClient::instance()->alarmLinkRead());
+        QVERIFY(doc->HasDevice("D1001C02") && doc->HasDevice("D1002C01"));
+        QVERIFY(!doc->HasDevice("D1003C01"));
+        QVERIFY(CClient::instance()->getAlarmDeviceLink("D1001C02", 3)); // the linkage video still finds it
+
+        // An edit of the linkage with one of AlarmGlobal: AlarmGlobal goes up, the linkage does not.
+        m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        m_page->onConfigureChagned(5);
+        CorsettControl::clearCalls();
+        m_page->onApply();
+        QStringList types;
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_SetServerDocument"))
+            types << c.args.value(0);
+        QCOMPARE(types, QStringList{"3"});
+        QCOMPARE(CorsettControl::document(5), broken);
+        QCOMPARE(messages(), QStringList{"Tip.The alarm linkage on the server could not be read"});
+        QVERIFY(m_page->linkChanged() && !m_page->globalChanged());
+
+        // Once the server's linkage reads whole, it is taken and an edit goes up again.
+        const QByteArray whole = QByteArray(broken).replace("<Policy cameraId=\"D1003C02\" ",
+                                                            "<Policy cameraId=\"D1003C02\" window=\"1\" ");
+        QCOMPARE(P_Client_SetServerDocument(5, whole.constData(), 0), 0);
+        m_page->onRefresh();
+        QVERIFY(CClient::instance()->alarmLinkRead());
+        QVERIFY(doc->HasDevice("D1003C03") && !doc->HasDevice("D1001C02"));
+        m_page->onConfigureChagned(5);
+        ModalSeam::clearRequests();
+        m_page->onApply();
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(CorsettControl::document(5).contains("D1003C03"));
+        QVERIFY(!m_page->linkChanged());
     }
 
     void refreshReloadsTheServerCopies()
@@ -483,20 +595,27 @@ private slots:
         QCOMPARE(link.table()->rowCount(), 0);
         QCOMPARE(link.stayEditor()->minimum(), 10);
         QCOMPARE(link.stayEditor()->maximum(), 999);
-        QCOMPARE(link.presetEditor()->maximum(), 256);
+        // The policy keeps its preset in one byte: the box goes to 255, and 256 is neither
+        // typed nor set, so what is stored is what the table shows.
+        QCOMPARE(link.presetEditor()->minimum(), 1);
+        QCOMPARE(link.presetEditor()->maximum(), 255);
+        link.presetEditor()->selectAll();
+        QTest::keyClicks(link.presetEditor(), "256");
+        QCOMPARE(link.presetEditor()->value(), 25);
         link.presetEditor()->setValue(256);
+        QCOMPARE(link.presetEditor()->value(), 255);
         for (int c = 1; c <= 3; ++c)
             link.appendLinkChannel(QString("D1001C0%1").arg(c));
         QCOMPARE(changed.count(), 3);
         QCOMPARE(changed[0][0].toInt(), 5);
         QCOMPARE(link.table()->item(0, 2)->text(), QString("1"));
         QCOMPARE(link.table()->item(2, 2)->text(), QString("3"));
-        QCOMPARE(link.table()->item(0, 3)->text(), QString("256"));
+        QCOMPARE(link.table()->item(0, 3)->text(), QString("255"));
         AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1002C02", 3);
         QVERIFY(item);
         AlarmLinkPolicy policy;
         QCOMPARE(item->GetPolicy("D1001C01", &policy), 0);
-        QCOMPARE(int(policy.prePoint), 0); // low 8 bits of 256
+        QCOMPARE(int(policy.prePoint), 255);
         QCOMPARE(int(policy.window), 0);
         QCOMPARE(int(policy.stay), 20);
 
@@ -522,7 +641,7 @@ private slots:
 
         // Reloaded rows show the stored preset; editing a row writes its policy.
         link.reload();
-        QCOMPARE(link.table()->item(0, 3)->text(), QString("0"));
+        QCOMPARE(link.table()->item(0, 3)->text(), QString("255"));
         link.onLinkListClicked(1, 0);
         changed.clear();
         link.stayEditor()->setValue(99);
