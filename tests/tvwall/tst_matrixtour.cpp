@@ -584,7 +584,7 @@ private slots:
     void windowTreeOfTwoScreens()
     {
         WallFixture wall;
-        QVERIFY(wall.setUp("127.0.0.112", QStringLiteral("T2"), 1, 2, WallFixture::evenScreens(1, 2, {1, 2})));
+        QVERIFY(wall.setUp(ownAddress(112).constData(), QStringLiteral("T2"), 1, 2, WallFixture::evenScreens(1, 2, {1, 2})));
         CMatrixTourConfigPanel d;
         d.setDeviceId(QStringLiteral("T2"));
         d.loadWindows();

@@ -14,13 +14,18 @@
 #include "fancymessagebox.h"
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
+#include "helper_walltests.h"
 
 #include <QFile>
 #include <QtTest>
 
 namespace {
 
-const char *const kPlaybackWallIp = "127.0.0.44";
+const char *playbackWallIp()
+{
+    static const QByteArray ip = ownAddress(44);
+    return ip.constData();
+}
 const QString kPlaybackWallId = QStringLiteral("W2");
 const QString kChannel = QStringLiteral("D1001C01");
 
@@ -66,12 +71,12 @@ private slots:
 
     void init()
     {
-        QVERIFY(m_wall.setUp(kPlaybackWallIp, kPlaybackWallId, 1, 1, WallFixture::evenScreens(1, 1, {2})));
+        QVERIFY(m_wall.setUp(playbackWallIp(), kPlaybackWallId, 1, 1, WallFixture::evenScreens(1, 1, {2})));
         QVERIFY(m_wall.decoder()->startStreamCapture());
         QFile list(CMatrixSdkConnect::listPath());
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n  <Device id=\"other\" ip=\"10.1.1.1\" />\n  <Device id=\""
-                   + kPlaybackWallId.toUtf8() + "\" ip=\"" + kPlaybackWallIp + "\" />\n</DeviceList>\n");
+                   + kPlaybackWallId.toUtf8() + "\" ip=\"" + playbackWallIp() + "\" />\n</DeviceList>\n");
         list.close();
         m_playback.reset(new CWallPlayback(nullptr));
         QVERIFY(m_playback->enterWall());
