@@ -297,6 +297,15 @@ void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
 
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     const int input = registry->GetInputIdByUrl(m_deviceId, device->id());
+    if (input < 0) {
+        // The decoder could never show the step: it is not written to the decoder.
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Device:")) + deviceName + CInitLanguage::text(LANGKEY("Channel:"))
+                                  + channelName + QStringLiteral(" ")
+                                  + CInitLanguage::text(LANGKEY("The decoder has no input for this channel")),
+                              QMessageBox::Ok, this);
+        return;
+    }
     int usedIn = 0;
     if (registry->FindTourOfInput(m_deviceId, input, decoderChannel, usedIn)) {
         tellUsed(CInitLanguage::text(LANGKEY("This channel used in %1 windows")).arg(usedIn));

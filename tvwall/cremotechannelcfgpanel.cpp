@@ -161,10 +161,23 @@ void CRemoteChannelCfgPanel::onOk()
                               CInitLanguage::text(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
         return;
     }
+    // The validators only restrict typing: an empty or zero channel and an empty port would
+    // give an entry the decoder can never connect.
+    const char *missing = nullptr;
+    const uint channel = m_leChannel->text().toUInt();
+    if (channel < 1 || channel > 32)
+        missing = LANGKEY("Tip.The remote channel must be from 1 to 32!");
+    else if (m_lePort->text().isEmpty())
+        missing = LANGKEY("Tip.Please enter the port of the remote device!");
+    if (missing) {
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(missing), QMessageBox::Ok, this);
+        return;
+    }
     putLocal(m_entry->configName, m_leCfgName->text());
     m_entry->deviceType = m_cmbDevType->currentIndex();
     m_entry->protocol = m_cmbProtocol->currentIndex();
-    m_entry->remoteChannel = int32_t(m_leChannel->text().toUInt()) - 1;
+    m_entry->remoteChannel = int32_t(channel) - 1;
     m_entry->streamType = m_cmbStreamType->currentIndex();
     putLocal(m_entry->address, m_leIp->text());
     m_entry->port = int32_t(m_lePort->text().toUInt());

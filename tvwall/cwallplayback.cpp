@@ -95,6 +95,20 @@ void CWallPlayback::bindWallHandle(CChildFrame *cell, int handle)
         m_matrixHandles.insert(cell, handle);
 }
 
+bool CWallPlayback::stopWallPlayback(int handle)
+{
+    // A handle the SDK no longer knows has ended already (its end report may still be queued).
+    const int result = CClient::instance()->stopPlaybackByHandle(handle);
+    return result >= 0 || result == P_CLIENT_ERR_UNKNOWN_STREAM;
+}
+
+void CWallPlayback::releaseWallHandle(CChildFrame *cell, int handle)
+{
+    CGlobalRegistry::instance()->removePlaybackMap(handle);
+    cell->setPlayState(3);
+    unbindWallHandle(cell);
+}
+
 void CWallPlayback::registerChannel(CChildFrame *cell, int handle)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
@@ -175,9 +189,7 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int)
     CChildFrame *cell = m_matrixHandles.key(int(handle), nullptr);
     if (!cell)
         return;
-    CGlobalRegistry::instance()->removePlaybackMap(int(handle));
-    cell->setPlayState(3);
-    unbindWallHandle(cell);
+    releaseWallHandle(cell, int(handle));
     Range next;
     const int index = cell->nextRecordTime(next);
     if (index < 0) {
@@ -205,11 +217,12 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
     const int index = cell->findRecordTime(time, range);
     if (index < 0)
         return;
-    if (CClient::instance()->stopPlaybackByHandle(handle) >= 0) {
-        CGlobalRegistry::instance()->removePlaybackMap(handle);
-        cell->setPlayState(3);
-        unbindWallHandle(cell);
+    // A playback that still runs keeps the window: a second stream is never started beside it.
+    if (!stopWallPlayback(handle)) {
+        qCDebug(lcTvWall) << "wall seek: stop refused, keeping handle" << handle;
+        return;
     }
+    releaseWallHandle(cell, handle);
     const int started = startOnWall(cell, cell->playbackChannel(), cell->searchSource(), cell->searchRecType(), time,
                                     range.second);
     if (started < 0)
@@ -245,12 +258,10 @@ void CWallPlayback::onCloseMatrixPlay(void *window)
     const int handle = m_matrixHandles.value(cell, -1);
     if (!cell || handle < 0)
         return;
-    if (CClient::instance()->stopPlaybackByHandle(handle) < 0)
+    if (!stopWallPlayback(handle))
         return;
-    CGlobalRegistry::instance()->removePlaybackMap(handle);
-    cell->setPlayState(3);
+    releaseWallHandle(cell, handle);
     cell->clearRecordTimes();
-    unbindWallHandle(cell);
 }
 
 void CWallPlayback::onCloseAllMatrixPlay()
@@ -259,7 +270,7 @@ void CWallPlayback::onCloseAllMatrixPlay()
     for (auto it = m_matrixHandles.begin(); it != m_matrixHandles.end(); ++it) {
         if (it.value() < 0)
             continue;
-        if (CClient::instance()->stopPlaybackByHandle(it.value()) < 0) {
+        if (!stopWallPlayback(it.value())) {
             // Still running at the SDK: keep the binding, so a later stop can end it.
             kept.insert(it.key(), it.value());
             continue;

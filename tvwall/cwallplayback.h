@@ -77,6 +77,10 @@ private:
                 const QDateTime &end);
     void bindWallHandle(CChildFrame *cell, int handle);
     void unbindWallHandle(CChildFrame *cell) { m_matrixHandles.remove(cell); }
+    // True when the handle's playback no longer runs at the SDK.
+    bool stopWallPlayback(int handle);
+    // Drops the handle's registry entry and the window's binding; the window is stopped.
+    void releaseWallHandle(CChildFrame *cell, int handle);
     void registerChannel(CChildFrame *cell, int handle);
     void highlightWallRanges(const QList<Range> &ranges);
 

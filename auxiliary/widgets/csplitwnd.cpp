@@ -158,7 +158,22 @@ void CSplitWnd::clearScreens()
 
 void CSplitWnd::loadScreens()
 {
-    clearScreens();
+    // The wait for the decoder runs a local event loop that still delivers reload requests: one
+    // arriving then is run after the current load, never inside it.
+    if (m_loading) {
+        m_reloadQueued = true;
+        return;
+    }
+    m_loading = true;
+    do {
+        m_reloadQueued = false;
+        loadScreensOnce();
+    } while (m_reloadQueued);
+    m_loading = false;
+}
+
+void CSplitWnd::loadScreensOnce()
+{
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     // Our own copy: the keep-alive thread may free and rebuild the device's canvas meanwhile.
     // Read off the GUI thread, which keeps painting.
@@ -172,6 +187,8 @@ void CSplitWnd::loadScreens()
         }
         return read;
     });
+    // Built from scratch once the answer is in, whatever ran during the wait.
+    clearScreens();
     if (!canvas)
         return;
     m_rows = canvas->rows;

@@ -53,7 +53,8 @@ public:
 
     void setDeviceId(const QString &id) { m_deviceId = id; }
     QString deviceId() const { return m_deviceId; }
-    // Deletes the screens and builds them anew from the decoder's window file.
+    // Deletes the screens and builds them anew from the decoder's window file. A reload asked
+    // for while one waits for the decoder runs after it.
     void loadScreens();
     // rows x columns empty screens, without asking the decoder.
     void setScreenSplit(int rows, int columns);
@@ -90,6 +91,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void loadScreensOnce();
+
     CScreenFrame *m_current = nullptr;
     QList<CScreenFrame *> m_screens;
     int m_rows = 0;
@@ -100,4 +103,6 @@ private:
     QGridLayout *m_grid = nullptr;
     CMyFilterTreeView *m_tree = nullptr;
     bool m_showMode = false;
+    bool m_loading = false;
+    bool m_reloadQueued = false;
 };

@@ -8,8 +8,24 @@
 #include <QMimeData>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include "testpaths.h"
 
 const QString kSixChannelDecoder = QStringLiteral("D2004");
+
+QByteArray ownAddress(int last)
+{
+    QByteArray ip(clienttest::kDemoDecoderIp);
+    ip.truncate(ip.lastIndexOf('.') + 1);
+    return ip + QByteArray::number(last);
+}
+
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0) ? probe.localPort() : 0;
+}
 
 QString tr_(const char *key)
 {

@@ -15,6 +15,12 @@ struct MatrixTask;
 // The decoder of the demo data with 6 channels, the last 2 digital.
 extern const QString kSixChannelDecoder;
 
+// An address of this test process's own, 127.x.y.last beside its demo decoders (.90, .91), so
+// that test programs running side by side never meet on one.
+QByteArray ownAddress(int last);
+// A UDP port that no program holds at the moment (the system's pick).
+quint16 freeUdpPort();
+
 // The text of a language key.
 QString tr_(const char *key);
 

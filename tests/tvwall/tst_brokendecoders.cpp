@@ -7,7 +7,6 @@
 #include "cmatrixsdkconnect.h"
 #include "decoderstandin.h"
 #include "modalseam.h"
-#include "testpaths.h"
 #include "helper_walltests.h"
 
 #include <QElapsedTimer>
@@ -16,14 +15,6 @@
 #include <memory>
 
 namespace {
-
-// This process's loopback addresses beside its demo decoders' (127.x.y.90 and .91).
-QByteArray brokenDecoderAddress(int last)
-{
-    QByteArray ip(clienttest::kDemoDecoderIp);
-    ip.truncate(ip.lastIndexOf('.') + 1);
-    return ip + QByteArray::number(last);
-}
 
 enum class Fault { ByteASecond, HeadThenSilence, NeverAnswers };
 
@@ -86,12 +77,12 @@ private slots:
 
     void healthyKeptAliveAndPromptRelease()
     {
-        const QByteArray healthyIp = brokenDecoderAddress(95);
+        const QByteArray healthyIp = ownAddress(95);
         DecoderStandin healthy(healthyIp.toStdString());
         QVERIFY(healthy.listening());
-        const QList<QPair<Fault, QByteArray>> faults = {{Fault::ByteASecond, brokenDecoderAddress(96)},
-                                                        {Fault::HeadThenSilence, brokenDecoderAddress(97)},
-                                                        {Fault::NeverAnswers, brokenDecoderAddress(98)}};
+        const QList<QPair<Fault, QByteArray>> faults = {{Fault::ByteASecond, ownAddress(96)},
+                                                        {Fault::HeadThenSilence, ownAddress(97)},
+                                                        {Fault::NeverAnswers, ownAddress(98)}};
         std::vector<std::unique_ptr<DecoderStandin>> broken;
         for (const auto &f : faults) {
             broken.push_back(std::make_unique<DecoderStandin>(f.second.toStdString()));

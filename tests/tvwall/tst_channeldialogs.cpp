@@ -361,17 +361,65 @@ private slots:
         QCOMPARE(d.m_cmbDevType->currentText(), QStringLiteral("DVR").replace("DVR", "HVR"));
         QCOMPARE(d.m_cmbStreamType->currentIndex(), 1);
         QVERIFY(d.m_cmbProtocol->isHidden());
-        d.m_leChannel->clear();
-        d.m_lePort->setText(QString());
+        // An empty channel and port are refused (remoteDialogRefusesNoChannelOrPort); 32 and a
+        // port are written.
+        d.m_leChannel->setText(QStringLiteral("32"));
+        d.m_lePort->setText(QStringLiteral("8000"));
         d.m_leIp->setText(QStringLiteral(" 10.20.2.24")); // differs by a blank: accepted
         d.m_leUserName->setText(QString(100, QLatin1Char('u')));
         d.onOk();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(e.remoteChannel, -1);
-        QCOMPARE(e.port, 0);
+        QCOMPARE(e.remoteChannel, 31);
+        QCOMPARE(e.port, 8000);
         QCOMPARE(QByteArray(e.address), QByteArray(" 10.20.2.24"));
         QCOMPARE(fieldLength(e.userName), size_t(63));
         QCOMPARE(int(e.reserved2[7]), 0x5a);
+    }
+
+    // A channel or port the decoder could never connect to is refused aloud; the dialog stays
+    // open and the entry keeps what it held.
+    void remoteDialogRefusesNoChannelOrPort_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("message");
+        const QString channelTip = "Tip.The remote channel must be from 1 to 32!";
+        const QString portTip = "Tip.Please enter the port of the remote device!";
+        QTest::newRow("empty channel") << "" << "554" << channelTip;
+        QTest::newRow("channel 0") << "0" << "554" << channelTip;
+        QTest::newRow("channel 00") << "00" << "554" << channelTip;
+        QTest::newRow("empty port") << "3" << "" << portTip;
+        QTest::newRow("neither") << "" << "" << channelTip;
+    }
+
+    void remoteDialogRefusesNoChannelOrPort()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, port);
+        QFETCH(QString, message);
+        RemoteChannelEntry e;
+        std::memset(&e, 0, sizeof e);
+        putField(e.address, "10.0.0.5", 8);
+        e.remoteChannel = 6;
+        e.port = 34567;
+        const RemoteChannelEntry before = e;
+        CRemoteChannelCfgPanel d;
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        d.m_leChannel->setText(channel);
+        d.m_lePort->setText(port);
+        d.m_leCfgName->setText(QStringLiteral("Changed"));
+        ModalSeam::clearRequests();
+        d.onOk();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().title, tr_("System.Prompt"));
+        QCOMPARE(ModalSeam::requests().first().text, tr_(qPrintable(message)));
+        QCOMPARE(d.result(), 0);
+        QVERIFY(std::memcmp(&e, &before, sizeof e) == 0);
+        // Return in the field does the same.
+        ModalSeam::clearRequests();
+        QTest::keyClick(d.m_leChannel, Qt::Key_Return);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QVERIFY(std::memcmp(&e, &before, sizeof e) == 0);
     }
 
     // Typed texts longer than their entry fields keep the characters that fit whole, in the

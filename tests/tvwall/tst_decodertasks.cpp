@@ -19,7 +19,11 @@
 
 namespace {
 
-const char *const kTaskDecoderIp = "127.0.0.47";
+const char *taskDecoderIp()
+{
+    static const QByteArray ip = ownAddress(47);
+    return ip.constData();
+}
 const uint8_t kRelationFile = 7;
 
 const char *const kOneCameraInputs =
@@ -44,7 +48,7 @@ private slots:
     {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         m_dir = languageFolder();
-        m_decoder = std::make_unique<DecoderStandin>(kTaskDecoderIp);
+        m_decoder = std::make_unique<DecoderStandin>(taskDecoderIp());
         QVERIFY(m_decoder->listening());
         m_decoder->setWindows(4);
         m_decoder->setFile(3, std::string(kOneCameraInputs));
@@ -55,7 +59,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(registry()->AddDevice("5", "Wall", kTaskDecoderIp, "admin", "pw", 1, 1, 0, 0));
+        QVERIFY(registry()->AddDevice("5", "Wall", taskDecoderIp(), "admin", "pw", 1, 1, 0, 0));
         QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice("5"))->Login(), 0);
         m_decoder->clearRequests();
     }

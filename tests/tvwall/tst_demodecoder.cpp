@@ -10,6 +10,7 @@
 #include "corsett_control.h"
 #include "cqvmatrixsearch.h"
 #include "helper_wallfixture.h"
+#include "helper_walltests.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -18,7 +19,12 @@
 
 namespace {
 
-const quint16 kDiscoveryPort = 29946;
+// The demo decoders answer LAN searches on a port no other program uses.
+quint16 discoveryPort()
+{
+    static const quint16 port = freeUdpPort();
+    return port;
+}
 const QString kDemoDecoderId = QStringLiteral("9");
 
 QList<int> windowIds(const HdCanvas *c)
@@ -40,7 +46,7 @@ class TestDemoDecoder : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("CORSETT_DEMO_DISCOVERY_PORT", QByteArray::number(kDiscoveryPort));
+        qputenv("CORSETT_DEMO_DISCOVERY_PORT", QByteArray::number(discoveryPort()));
         CorsettControl::setDemoDir(clienttest::demoDir());
         CorsettControl::reset();
     }
@@ -170,10 +176,10 @@ private slots:
         QFETCH(QStringList, answering);
         QUdpSocket probe;
         probe.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-        if (probe.writeDatagram("{}", QHostAddress(target), quint16(kDiscoveryPort + 1)) < 0)
+        if (probe.writeDatagram("{}", QHostAddress(target), quint16(discoveryPort() + 1)) < 0)
             QSKIP("this machine sends no datagram to that address");
         CQvMatrixSearch search;
-        search.setTarget(target, kDiscoveryPort);
+        search.setTarget(target, discoveryPort());
         QSignalSpy found(&search, &CQvMatrixSearch::qvMatrixSearched);
         search.startSearch(300);
         QVERIFY(search.wait(10000));

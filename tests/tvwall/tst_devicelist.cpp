@@ -31,8 +31,18 @@
 
 namespace {
 
-const char *const kMatrixIp = "127.0.4.48";
-const quint16 kSearchPort = 29948;
+const char *matrixIp()
+{
+    static const QByteArray ip = ownAddress(48);
+    return ip.constData();
+}
+
+// The search and the matrix meet on a port no other program uses.
+quint16 searchPort()
+{
+    static const quint16 port = freeUdpPort();
+    return port;
+}
 
 struct Entry {
     QString title, ip, user, password;
@@ -96,8 +106,8 @@ private slots:
         m_dir = languageFolder();
         LocalSettings &s = CClient::instance()->localSettings();
         s.SupportMatrix = true;
-        s.MatrixSearchAddress = kMatrixIp;
-        s.MatrixSearchPort = kSearchPort;
+        s.MatrixSearchAddress = matrixIp();
+        s.MatrixSearchPort = searchPort();
         m_page = new QWidget;
         m_page->resize(200, 500);
         ModalSeam::clearRequests();
@@ -151,23 +161,23 @@ private slots:
     // finds the same address and adds nothing.
     void lanSearchAddsWebMatrix()
     {
-        DecoderStandin matrix(kMatrixIp);
-        QVERIFY(matrix.startDiscovery(kSearchPort, 8088));
+        DecoderStandin matrix(matrixIp());
+        QVERIFY(matrix.startDiscovery(searchPort(), 8088));
         CTVWallTreeView list(m_page);
         QSignalSpy found(list.search(), &CQvMatrixSearch::qvMatrixSearched);
         m_page->show(); // the frame searches each time it is shown
         QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), 1, 8000);
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found[0], QVariantList({kMatrixIp, 8088}));
+        QCOMPARE(found[0], QVariantList({matrixIp(), 8088}));
         CMatrixDevice *d = registry()->GetDevice("1");
         QVERIFY(d);
         QCOMPARE(d->GetVender(), 1);
         QCOMPARE(d->GetPort(), 8088);
-        QCOMPARE(d->GetTitle(), QString(kMatrixIp));
+        QCOMPARE(d->GetTitle(), QString(matrixIp()));
         QCOMPARE(d->GetUser(), QString("admin"));
         QCOMPARE(d->GetPassword(), CClient::instance()->localSettings().MatrixDefaultPassword);
         QStandardItem *item = list.model()->item(0);
-        QCOMPARE(item->text(), QString(kMatrixIp));
+        QCOMPARE(item->text(), QString(matrixIp()));
         QCOMPARE(item->data(CTVWallTreeView::RowRole).toInt(), 1);
         QCOMPARE(item->data(CTVWallTreeView::ColumnRole).toInt(), 1);
         QCOMPARE(item->data(CTVWallTreeView::VenderRole).toInt(), 1);
@@ -209,7 +219,7 @@ private slots:
         QVERIFY(sender.bind(QHostAddress(from), 0));
         const QByteArray reply = "{\"Command\":0,\"Result\":0,\"IntParam1\":8088,\"StrParam1\":\"" + named.toLatin1() + "\"}";
         QTest::qWait(200);
-        QCOMPARE(sender.writeDatagram(reply, QHostAddress::LocalHost, kSearchPort), qint64(reply.size()));
+        QCOMPARE(sender.writeDatagram(reply, QHostAddress::LocalHost, searchPort()), qint64(reply.size()));
         QVERIFY(list.search()->wait(10000));
         QCoreApplication::processEvents();
         QTEST(list.model()->rowCount(), "rows");

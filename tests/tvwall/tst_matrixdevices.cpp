@@ -28,7 +28,11 @@ Q_DECLARE_METATYPE(Forward)
 
 namespace {
 
-const char *const kListDecoderIp = "127.0.0.41";
+const char *listDecoderIp()
+{
+    static const QByteArray ip = ownAddress(41);
+    return ip.constData();
+}
 
 QString ptr(const void *p)
 {
@@ -294,10 +298,10 @@ private slots:
     // pointed at the management server once, offline after it stops.
     void decoderKeptAlive()
     {
-        auto decoder = std::make_unique<DecoderStandin>(kListDecoderIp);
+        auto decoder = std::make_unique<DecoderStandin>(listDecoderIp());
         QVERIFY(decoder->listening());
         QVERIFY(writeAll(CMatrixSdkConnect::listPath(),
-                         listText(deviceLine("21", kListDecoderIp, "Decoder", "admin", "pw", 1, 2, 0, 0))));
+                         listText(deviceLine("21", listDecoderIp(), "Decoder", "admin", "pw", 1, 2, 0, 0))));
         QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
         QSignalSpy alive(registry(), &CMatrixSdkConnect::Sig_UpdateWindowState);
         registry()->start();
@@ -324,9 +328,9 @@ private slots:
 
     void decoderStreamFlags()
     {
-        DecoderStandin decoder(kListDecoderIp);
+        DecoderStandin decoder(listDecoderIp());
         QVERIFY(decoder.startStreamCapture());
-        QVERIFY(registry()->AddDevice("22", "Decoder", kListDecoderIp, "admin", "pw", 1, 1, 0, 0));
+        QVERIFY(registry()->AddDevice("22", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
         auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("22"));
         QCOMPARE(d->Login(), 0);
         decoder.clearRequests();
@@ -348,19 +352,20 @@ private slots:
     // The stand-in answers a LAN discovery command on the port given to it.
     void standinAnswersDiscovery()
     {
-        DecoderStandin decoder(kListDecoderIp);
-        QVERIFY(decoder.startDiscovery(29999));
+        DecoderStandin decoder(listDecoderIp());
+        const quint16 port = freeUdpPort();
+        QVERIFY(decoder.startDiscovery(port));
         QUdpSocket socket;
         QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), quint16(0)));
         const QByteArray command = "{\"Command\":1,\"Sequence\":0,\"Result\":-1,\"IntParam1\":0,\"IntParam2\":0,"
                                    "\"IntParam3\":0,\"IntParam4\":0,\"StrParam1\":\"\",\"StrParam2\":\"\",\"StrParam3\":\"\"}";
-        socket.writeDatagram(command, QHostAddress(kListDecoderIp), 29999);
+        socket.writeDatagram(command, QHostAddress(listDecoderIp()), port);
         QTRY_VERIFY(socket.hasPendingDatagrams());
         QByteArray reply(512, 0);
         reply.resize(int(socket.readDatagram(reply.data(), reply.size())));
         const QJsonObject o = QJsonDocument::fromJson(reply).object();
         QCOMPARE(o.value("Result").toInt(-1), 0);
-        QCOMPARE(o.value("StrParam1").toString(), QString(kListDecoderIp));
+        QCOMPARE(o.value("StrParam1").toString(), QString(listDecoderIp()));
         QCOMPARE(o.value("IntParam1").toInt(), 8088);
         QCOMPARE(decoder.discoveryRequests(), 1);
     }
@@ -368,9 +373,9 @@ private slots:
     // Keep-alive passes, forwarders from other threads and RemoveDevice at once.
     void keepAliveForwardersAndRemoval()
     {
-        DecoderStandin decoder(kListDecoderIp);
+        DecoderStandin decoder(listDecoderIp());
         for (int i = 0; i < 4; ++i)
-            QVERIFY(registry()->AddDevice(QString::number(30 + i), "D", kListDecoderIp, "admin", "pw", 1, 1, 0, 0));
+            QVERIFY(registry()->AddDevice(QString::number(30 + i), "D", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
         std::atomic<bool> stop{false};
         std::thread passes([&] {
             while (!stop)

@@ -36,6 +36,15 @@
 namespace {
 
 const QString kTourDecoder = QStringLiteral("X9001");
+
+// Decoder inputs for Bus 101 (D1001) and the single-channel yard camera (D1004) only.
+const char *const kTourInputs =
+    "@600/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"typeName\":\"\",\"group\":\"0\",\"location\":\"10.0.0.1\","
+    "\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\",\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,"
+    "\"fond\":\"\",\"fondColor\":\"\",\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0},"
+    "{\"id\":2,\"num\":2,\"name\":\"Camera 2\",\"typeName\":\"\",\"group\":\"0\",\"location\":\"10.0.0.2\","
+    "\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\",\"password\":\"\",\"remark\":\"D1004;x\",\"time\":0,"
+    "\"fond\":\"\",\"fondColor\":\"\",\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0}]";
 const char *const kTourDecoderIp = clienttest::kDemoDecoderIp;
 
 struct Step
@@ -416,7 +425,6 @@ private slots:
         QTest::newRow("channel, 300 s") << "D1001C01" << 4 << "300" << 1 << "";
         QTest::newRow("channel, 19 s") << "D1001C03" << 4 << "19" << -1 << tooShort;
         QTest::newRow("channel, no stay time") << "D1001C03" << 4 << "" << -1 << tooShort;
-        QTest::newRow("channel of a single-channel device") << "D1004C01" << 4 << "20" << 0 << "";
         QTest::newRow("device") << "D1001" << 1 << "20" << -1 << "";
         QTest::newRow("single-channel device") << "D1004" << 1 << "20" << -1 << "";
         QTest::newRow("department") << "" << 0 << "20" << -1 << "";
@@ -456,6 +464,56 @@ private slots:
         QCOMPARE(d.tourTable()->itemCount(), 1);
         QCOMPARE(CNvdDeviceHandle::instance()->pendingTasks(), 1);
         QCOMPARE(ModalSeam::requests().value(0).text, tr_("This channel already used"));
+    }
+
+    // A channel becomes a step only when its device has an input on the decoder; otherwise it is
+    // refused aloud and nothing goes to the worker (the decoder would be told "input -1").
+    void channelNeedsADecoderInput_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("decoderChannel"); // -1: refused
+        QTest::newRow("device with an input") << "D1001C03" << 3;
+        QTest::newRow("single-channel device with an input") << "D1004C01" << 0;
+        QTest::newRow("device without an input") << "D1002C01" << -1;
+        QTest::newRow("another device without an input") << "D3003C04" << -1;
+    }
+
+    void channelNeedsADecoderInput()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, decoderChannel);
+        const QString decoder = QStringLiteral("T3");
+        WallFixture wall;
+        QVERIFY(wall.setUp(ownAddress(113).constData(), decoder, 1, 1, WallFixture::evenScreens(1, 1, {2})));
+        wall.decoder()->setFile(3, std::string(kTourInputs));
+        static_cast<CNvdDevice *>(registry()->GetDevice(decoder))->GetInputList();
+        {
+            CMatrixTourConfigPanel d;
+            CNvdDeviceHandle::instance()->stop();
+            d.setDeviceId(decoder);
+            d.loadWindows();
+            d.onWindowClick(windowItem(d, 1, 0));
+            emit d.deviceTree()->doubleClicked(node(d, id, KindChannel));
+            if (decoderChannel < 0) {
+                QCOMPARE(d.tourTable()->itemCount(), 0);
+                QCOMPARE(CNvdDeviceHandle::instance()->pendingTasks(), 0);
+                QCOMPARE(ModalSeam::requests().size(), 1);
+                const ModalRequest box = ModalSeam::requests().first();
+                QCOMPARE(box.title, tr_("System.Prompt"));
+                QCOMPARE(box.text, tr_("Device:") + CClient::instance()->getChannelDeviceName(id) + tr_("Channel:")
+                                       + CClient::instance()->getChannelName(id) + " "
+                                       + tr_("The decoder has no input for this channel"));
+            } else {
+                QCOMPARE(d.tourTable()->itemCount(), 1);
+                QCOMPARE(d.tourTable()->topLevelItem(0)->data(0, CMatrixTourConfigPanel::DecoderChannelRole).toInt(),
+                         decoderChannel);
+                QCOMPARE(CNvdDeviceHandle::instance()->pendingTasks(), 1);
+                QVERIFY(ModalSeam::requests().isEmpty());
+            }
+        }
+        CNvdDeviceHandle::release();
+        wall.tearDown();
+        registry()->RemoveDevice(decoder);
     }
 
     // The stay-time field takes at most 300.
@@ -584,7 +642,7 @@ private slots:
     void windowTreeOfTwoScreens()
     {
         WallFixture wall;
-        QVERIFY(wall.setUp("127.0.0.112", QStringLiteral("T2"), 1, 2, WallFixture::evenScreens(1, 2, {1, 2})));
+        QVERIFY(wall.setUp(ownAddress(112).constData(), QStringLiteral("T2"), 1, 2, WallFixture::evenScreens(1, 2, {1, 2})));
         CMatrixTourConfigPanel d;
         d.setDeviceId(QStringLiteral("T2"));
         d.loadWindows();

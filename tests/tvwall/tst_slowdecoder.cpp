@@ -11,7 +11,6 @@
 #include "decoderstandin.h"
 #include "helper_wallfixture.h"
 #include "modalseam.h"
-#include "testpaths.h"
 #include "helper_walltests.h"
 
 #include <QElapsedTimer>
@@ -25,13 +24,6 @@ Q_DECLARE_METATYPE(DecoderStandin::Answer)
 namespace {
 
 // This process's loopback addresses beside its demo decoders' (127.x.y.90 and .91).
-QByteArray ownAddress(int last)
-{
-    QByteArray ip(clienttest::kDemoDecoderIp);
-    ip.truncate(ip.lastIndexOf('.') + 1);
-    return ip + QByteArray::number(last);
-}
-
 // The longest time between two ticks of a 20 ms timer on the GUI thread while it runs.
 class LoopProbe : public QObject
 {

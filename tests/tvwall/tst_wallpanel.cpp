@@ -35,7 +35,11 @@
 
 namespace {
 
-const char kWallIp[] = "127.0.0.106";
+const char *wallIp()
+{
+    static const QByteArray ip = ownAddress(106);
+    return ip.constData();
+}
 const QString kWall = QStringLiteral("W1");
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -146,7 +150,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_client.setUp());
-        QVERIFY(m_wall.setUp(kWallIp, kWall, 1, 2, WallFixture::evenScreens(1, 2, {2, 1})));
+        QVERIFY(m_wall.setUp(wallIp(), kWall, 1, 2, WallFixture::evenScreens(1, 2, {2, 1})));
         m_demoPrograms = CorsettControl::document(6);
         QVERIFY(m_demoPrograms.contains("Control room"));
         // The busy indicator runs as a modal loop would: until the worker closes it.
@@ -179,7 +183,7 @@ private slots:
         QCOMPARE(P_Client_SetServerDocument(6, m_demoPrograms.constData(), m_demoPrograms.size()), 0);
         client->localSettings().MatrixMultiScheme = true;
         QFile::remove(schemeFile());
-        QVERIFY(writeDecoderLayout(kWallIp, {2, 1}, true));
+        QVERIFY(writeDecoderLayout(wallIp(), {2, 1}, true));
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
         m_promptAnswer = QMessageBox::Ok;
@@ -332,13 +336,13 @@ private slots:
         QCOMPARE(panel.currentProgram()->name, QStringLiteral("Control room"));
         QVERIFY(!program->used);
 
-        QVERIFY(writeDecoderLayout(kWallIp, {1, 1}));
-        QCOMPARE(WallFixture::decoderWindows(kWallIp), (QList<int>{1, 1}));
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
         ModalSeam::clearRequests();
         own->click();
         QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
         QVERIFY(m_indicatorClosed);
-        QCOMPARE(WallFixture::decoderWindows(kWallIp), (QList<int>{4, 1}));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{4, 1}));
         QVERIFY(program->used);
 
         // The selected button again: nothing is applied.

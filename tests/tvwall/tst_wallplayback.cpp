@@ -14,13 +14,18 @@
 #include "fancymessagebox.h"
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
+#include "helper_walltests.h"
 
 #include <QFile>
 #include <QtTest>
 
 namespace {
 
-const char *const kPlaybackWallIp = "127.0.0.44";
+const char *playbackWallIp()
+{
+    static const QByteArray ip = ownAddress(44);
+    return ip.constData();
+}
 const QString kPlaybackWallId = QStringLiteral("W2");
 const QString kChannel = QStringLiteral("D1001C01");
 
@@ -50,6 +55,33 @@ int runningHandle()
     return -1;
 }
 
+// Playback streams the SDK hands to a data callback (the wall's; the fixture's wall has one
+// window in use) rather than drawing them into a window.
+QList<int> wallStreams()
+{
+    QList<int> out;
+    for (const auto &s : CorsettControl::streams())
+        if (s.playback && s.window == 0)
+            out << s.handle;
+    return out;
+}
+
+// Waits for the SDK to drop a stream without running the event loop, so that its end report
+// stays queued.
+bool streamGoneUnprocessed(int handle)
+{
+    QDeadlineTimer limit(30000);
+    while (!limit.hasExpired()) {
+        bool running = false;
+        for (const auto &s : CorsettControl::streams())
+            running = running || s.handle == handle;
+        if (!running)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 } // namespace
 
 class TestWallPlayback : public QObject {
@@ -66,12 +98,12 @@ private slots:
 
     void init()
     {
-        QVERIFY(m_wall.setUp(kPlaybackWallIp, kPlaybackWallId, 1, 1, WallFixture::evenScreens(1, 1, {2})));
+        QVERIFY(m_wall.setUp(playbackWallIp(), kPlaybackWallId, 1, 1, WallFixture::evenScreens(1, 1, {2})));
         QVERIFY(m_wall.decoder()->startStreamCapture());
         QFile list(CMatrixSdkConnect::listPath());
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n  <Device id=\"other\" ip=\"10.1.1.1\" />\n  <Device id=\""
-                   + kPlaybackWallId.toUtf8() + "\" ip=\"" + kPlaybackWallIp + "\" />\n</DeviceList>\n");
+                   + kPlaybackWallId.toUtf8() + "\" ip=\"" + playbackWallIp() + "\" />\n</DeviceList>\n");
         list.close();
         m_playback.reset(new CWallPlayback(nullptr));
         QVERIFY(m_playback->enterWall());
@@ -86,6 +118,9 @@ private slots:
     void cleanup()
     {
         m_playback.reset();
+        // A failed case leaves no channel held for the next one.
+        for (const int handle : CGlobalRegistry::instance()->handlesOfChannel(kChannel))
+            CGlobalRegistry::instance()->removePlaybackMap(handle);
         m_wall.tearDown();
         CMatrixSdkConnect::release();
     }
@@ -206,6 +241,71 @@ private slots:
         const int calls = starts().size();
         m_playback->onSetMatrixPlayPos(0, ranges.at(0).second.addSecs(60)); // between ranges
         QCOMPARE(starts().size(), calls);
+    }
+
+    void seekWhoseStopFails_data()
+    {
+        QTest::addColumn<bool>("alreadyEnded");
+        // The stop is refused while the playback runs on: nothing new may start.
+        QTest::newRow("stop refused") << false;
+        // The range ended just before the seek, its end report still queued: the SDK no longer
+        // knows the handle, so the seek releases it and starts the new range.
+        QTest::newRow("handle already gone") << true;
+    }
+
+    void seekWhoseStopFails()
+    {
+        QFETCH(bool, alreadyEnded);
+        const auto ranges = threeRanges();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        const int first = m_playback->wallHandle(m_cell);
+        QVERIFY(first >= 0);
+        if (alreadyEnded) {
+            CorsettControl::finishPlayback(first);
+            QVERIFY(streamGoneUnprocessed(first));
+        } else {
+            CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
+        }
+        const QDateTime inside = ranges.at(1).first.addSecs(120);
+        m_playback->onSetMatrixPlayPos(0, inside);
+        // The queued end report of the first handle comes in now.
+        QCoreApplication::processEvents();
+        const int bound = m_playback->wallHandle(m_cell);
+        QVERIFY(bound >= 0);
+        QCOMPARE(m_playback->handles().size(), 1);
+        if (alreadyEnded) {
+            QVERIFY(bound != first);
+            QCOMPARE(starts().size(), 2);
+            QCOMPARE(starts().last(), inside);
+            QCOMPARE(m_cell->recordIndex(), 1);
+            QCOMPARE(wallStreams(), QList<int>{bound});
+        } else {
+            QCOMPARE(bound, first);
+            QCOMPARE(starts().size(), 1);
+            QCOMPARE(wallStreams(), QList<int>{first});
+        }
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel(kChannel), QList<int>{bound});
+
+        // Stop ends every stream of the window and frees the channel.
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
+        QVERIFY(wallStreams().isEmpty());
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+
+        // The channel plays again on the wall, and then locally.
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges.mid(0, 1), 0, 0);
+        QCOMPARE(m_playback->handles().size(), 1);
+        QCOMPARE(wallStreams().size(), 1);
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        void *const local = reinterpret_cast<void *>(quintptr(0x9170));
+        CClient::instance()->playbackSegments(local, kChannel, ranges.mid(0, 1), 0, 0, 0);
+        const auto opened = CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2"));
+        QVERIFY(!opened.isEmpty() && opened.last().result > 0);
+        QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel(kChannel), QList<int>{opened.last().result});
+        CClient::instance()->closePlayback(local, false);
+        QTRY_VERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
     }
 
     void byTimeWithoutRecords()

@@ -9,6 +9,7 @@
 #include "cmonitortoolbar.h"
 #include "cscreenframe.h"
 #include "helper_wallfixture.h"
+#include "helper_walltests.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
@@ -90,7 +91,7 @@ private slots:
     void matrixWallView()
     {
         WallFixture wall;
-        QVERIFY(wall.setUp("127.0.0.46", QStringLiteral("WS"), 2, 2, WallFixture::evenScreens(2, 2, {1, 2, 3, 1})));
+        QVERIFY(wall.setUp(ownAddress(46).constData(), QStringLiteral("WS"), 2, 2, WallFixture::evenScreens(2, 2, {1, 2, 3, 1})));
         CMatrixWnd view;
         view.setDeviceId(QStringLiteral("WS"));
         QVERIFY(view.loadScreens());

@@ -26,7 +26,11 @@
 
 namespace {
 
-const char *const kThreadWallIp = "127.0.0.49";
+const char *threadWallIp()
+{
+    static const QByteArray ip = ownAddress(49);
+    return ip.constData();
+}
 const QString kThreadWallId = QStringLiteral("TW1");
 
 const char *const kTwoCameraInputs =
@@ -92,7 +96,7 @@ private slots:
     void readersWhileListsAreRebuilt()
     {
         WallFixture wall;
-        QVERIFY(wall.setUp(kThreadWallIp, kThreadWallId, 1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
+        QVERIFY(wall.setUp(threadWallIp(), kThreadWallId, 1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
         wall.decoder()->setFile(3, std::string(kTwoCameraInputs));
         auto *device = static_cast<CNvdDevice *>(registry()->GetDevice(kThreadWallId));
         device->GetInputList();
@@ -148,7 +152,7 @@ private slots:
                 view.loadScreens(); // fails while a re-login holds no connection
                 tours.loadWindows();
             }
-            device->SetLoginInfo(QString::fromLatin1(kThreadWallIp), QStringLiteral("admin"), QString());
+            device->SetLoginInfo(QString::fromLatin1(threadWallIp()), QStringLiteral("admin"), QString());
             QCoreApplication::processEvents();
             ++rounds;
         }
@@ -170,7 +174,7 @@ private slots:
                  QStringLiteral("D1001"));
         QCOMPARE(tours.tourTable()->topLevelItem(1)->data(0, CMatrixTourConfigPanel::SourceDeviceRole).toString(),
                  QStringLiteral("D1002"));
-        QCOMPARE(device->GetIp(), QString::fromLatin1(kThreadWallIp));
+        QCOMPARE(device->GetIp(), QString::fromLatin1(threadWallIp()));
         wall.tearDown();
         registry()->RemoveDevice(kThreadWallId);
     }

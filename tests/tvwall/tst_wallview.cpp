@@ -26,7 +26,11 @@ Q_DECLARE_METATYPE(Screens)
 
 namespace {
 
-const char *const kViewWallIp = "127.0.0.43";
+const char *viewWallIp()
+{
+    static const QByteArray ip = ownAddress(43);
+    return ip.constData();
+}
 const QString kViewWallId = QStringLiteral("W1");
 
 QString notice()
@@ -61,7 +65,7 @@ class TestWallView : public QObject {
 
     bool start(int rows, int columns, const Screens &screens, int deviceInfo = 0)
     {
-        if (!m_wall.setUp(kViewWallIp, kViewWallId, rows, columns, screens, deviceInfo))
+        if (!m_wall.setUp(viewWallIp(), kViewWallId, rows, columns, screens, deviceInfo))
             return false;
         m_view.reset(new CMatrixWnd);
         m_view->setDeviceId(kViewWallId);

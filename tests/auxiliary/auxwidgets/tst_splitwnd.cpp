@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -476,6 +477,49 @@ private slots:
         QVERIFY(guard);
         w->close();
         QTRY_VERIFY(guard.isNull());
+    }
+
+    // A split reported while a load waits for the decoder: the reload runs after the load, not
+    // inside it, so the wall keeps one frame per screen and ends with the split's layout (a
+    // nested reload would be overtaken by the older answer of the load around it).
+    void reloadWhileWaiting()
+    {
+        QVERIFY(start(2, 2, WallFixture::evenScreens(2, 2, {2, 2, 1, 1})));
+        QCOMPARE(m_wnd->screens().size(), 4);
+        HdCanvas *split = WallFixture::canvas(2, 2, WallFixture::evenScreens(2, 2, {3, 3, 3, 3}));
+        // Hold the decoder's lane, so that the next load waits in its event loop.
+        QSemaphore gate;
+        queueDecoderCall(kId, [&gate] { gate.acquire(); });
+        int reloads = 0;
+        std::atomic<int> written{-1};
+        QTimer::singleShot(0, m_wnd, [&] {
+            ++reloads;
+            // The split reaches the decoder after the load has read the layout, then the worker
+        // reports it.
+            queueDecoderCall(kId, [split, &written] {
+                uint32_t info[6] = {};
+                HdSocket socket = 0;
+                if (NetworkHdLogin("admin", "", info, kIp, &socket) == 0) {
+                    written = NetworkHdWindowConfigFile(split, socket);
+                    NetworkHdLogout(socket);
+                }
+            });
+            gate.release();
+            emit CNvdDeviceHandle::instance()->sig_WindowConfigChanged(0);
+        });
+        m_wnd->loadScreens();
+        QVERIFY(waitForDecoderCalls(30000));
+        WallFixture::freeCanvas(split);
+        QCOMPARE(reloads, 1);
+        QCOMPARE(written.load(), 0);
+        QCOMPARE(m_wnd->screens().size(), 4);
+        QCOMPARE(m_wnd->findChildren<CScreenFrame *>().size(), 4);
+        QCOMPARE(screenIds(*m_wnd), QList<int>({1, 2, 3, 4}));
+        QCOMPARE(m_wnd->currentScreen(), m_wnd->screens().first());
+        QList<int> cells;
+        for (CScreenFrame *s : m_wnd->screens())
+            cells << s->cells().size();
+        QCOMPARE(cells, QList<int>({9, 9, 9, 9}));
     }
 
     // The keep-alive thread frees and rebuilds the decoder's canvas while the dialog loads: the

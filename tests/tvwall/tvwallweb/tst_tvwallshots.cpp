@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 class TestTvWallShots : public QObject {
@@ -34,7 +35,10 @@ private slots:
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         QVERIFY(clienttest::applyShippedSkin());
         CClient::instance()->localSettings().MatrixSearchAddress = QStringLiteral("127.0.0.1");
-        CClient::instance()->localSettings().MatrixSearchPort = 29949;
+        // A port no other program uses (the system's pick).
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        CClient::instance()->localSettings().MatrixSearchPort = probe.localPort();
     }
 
     void cleanupTestCase() { CMatrixSdkConnect::release(); }
