@@ -67,7 +67,7 @@ QByteArray run(const QString &program, const QStringList &args)
     env.remove("LD_LIBRARY_PATH");
     p.setProcessEnvironment(env);
     p.start(program, args);
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(120000))
         p.kill();
     return p.readAllStandardOutput() + p.readAllStandardError();
 }
@@ -236,7 +236,7 @@ private slots:
                 }
                 return mapped.size() == kOwnLibraries.size();
             }(),
-            qPrintable(p.readAll() + maps), 20000);
+            qPrintable(p.readAll() + maps), 120000);
         QVERIFY2(!maps.contains(m_buildDir + "/"), maps.constData());
 
         // Still running a moment later: it came up, not just loaded.

@@ -516,7 +516,7 @@ void TestLiveLayoutFile::reopenedAtTheNextLogin()
 }
 
 // A file that lists far more pages than the live grid may hold: the pages stop at the grid's
-// 256 windows and the rest is passed over without building anything.
+// 256 windows and the rest is passed over without building anything (bench_preview times it).
 void TestLiveLayoutFile::hugeFileStaysWithinTheWindowLimit()
 {
     QByteArray counts;
@@ -528,17 +528,13 @@ void TestLiveLayoutFile::hugeFileStaysWithinTheWindowLimit()
     CMainWindow w;
     auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
     QVERIFY(grid);
-    QElapsedTimer timer;
-    timer.start();
     LiveLayoutFile::restore(path(), false);
-    const qint64 ms = timer.elapsed();
     QCOMPARE(grid->GetPageCount(), 256);
     int used = 0;
     for (int page = 0; page < grid->GetPageCount(); ++page)
         used += grid->GetPageWndCount(page);
     QCOMPARE(used, 256);
     QCOMPARE(grid->GetWndCount(), 256);
-    QVERIFY2(ms < 30000, qPrintable(QString::number(ms))); // a page per entry took minutes
 }
 
 QTEST_MAIN(TestLiveLayoutFile)

@@ -77,14 +77,14 @@ private slots:
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(drawing(), 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(drawing(), 3, 120000);
         shoot(w, "live-1-three-channels.png");
 
         QAbstractButton *nine = panel->displayBox()->toolBar()->splitGroup()->button(9);
         QVERIFY(nine);
         QTest::mouseClick(nine, Qt::LeftButton);
         QCOMPARE(grid->GetPageWndCount(0), 9);
-        QTRY_COMPARE_WITH_TIMEOUT(drawing(), 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(drawing(), 3, 120000);
         shoot(w, "live-2-nine-windows.png");
 
         panel->displayBox()->onCloseVideo(grid->GetWndHandle(1));

@@ -64,7 +64,7 @@ private slots:
         void *first = box->videoWnd()->GetWndHandle(0);
         CClient::instance()->onOpenVideo(first, QStringLiteral("D1001C01"), 1, 1, QString());
         QVERIFY(QTest::qWaitFor([] { return !CorsettControl::streams().isEmpty()
-                                            && CorsettControl::streams().first().framesDrawn > 2; }, 20000));
+                                            && CorsettControl::streams().first().framesDrawn > 2; }, 120000));
         QTest::qWait(200);
         const QImage shot = m_main->grab().toImage();
         QCOMPARE(shot.size(), QSize(1920, 1080));

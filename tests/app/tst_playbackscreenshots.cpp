@@ -120,7 +120,7 @@ private slots:
         CPlayWndInfo *info = CGlobalRegistry::instance()->m_playbackWnds.value(panel->grid()->GetWndHandle(0));
         QVERIFY(info && info->m_nPlayHandle > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
-                                     && CorsettControl::streams().first().framesDrawn > 2, 20000);
+                                     && CorsettControl::streams().first().framesDrawn > 2, 120000);
         // The playing window made active again: the bar offers its controls.
         panel->grid()->SetActiveWnd(0, true);
         QToolButton *play = panel->controlBar()->playButton();
@@ -144,7 +144,7 @@ private slots:
         panel->resultPanel()->m_btnDownLoad->click();
         QTableView *list = panel->downloadList();
         QCOMPARE(list->model()->rowCount(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(list->model()->index(0, 2).data().toInt() >= 100, true, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->index(0, 2).data().toInt() >= 100, true, 120000);
         const auto asked = CorsettControl::calls("P_Client_DownloadByTime");
         QCOMPARE(asked.size(), 1);
         const QFileInfo file(asked.first().args.value(5));

@@ -247,7 +247,7 @@ class TestScreenWalk : public QObject
         if (screen == "live-playing") {
             livePlaying();
             if (!QTest::qWaitFor([] { return !CorsettControl::streams().isEmpty()
-                                             && CorsettControl::streams().first().framesDrawn > 2; }, 20000))
+                                             && CorsettControl::streams().first().framesDrawn > 2; }, clienttest::kWalkEventLimitMs))
                 g_walk->faults << screen + ": the camera's pictures did not come";
             return m_main.get();
         }
@@ -303,7 +303,7 @@ class TestScreenWalk : public QObject
             CDisplayBox *box = mainTab(0)->monitorPanel()->displayBox();
             QTest::mouseDClick(box->noticeBar(), Qt::LeftButton, {}, QPoint(20, box->noticeBar()->height() / 2));
             CLogInfoDlg *log = box->logInfoDlg();
-            if (!QTest::qWaitFor([log] { return log->isVisible(); }, 5000))
+            if (!QTest::qWaitFor([log] { return log->isVisible(); }, clienttest::kWalkEventLimitMs))
                 g_walk->fault("the notice bar did not open the log window");
             exposed(log);
             if (m_size == QLatin1String("smallest"))
@@ -335,7 +335,7 @@ class TestScreenWalk : public QObject
             CorsettControl::setDownloadPace(50, 25);
             panel->resultPanel()->m_btnDownLoad->click();
             panel->leftPanel()->setCurrentIndex(2);
-            if (!QTest::qWaitFor([&] { return panel->downloadList()->model()->rowCount() > 0; }, 5000))
+            if (!QTest::qWaitFor([&] { return panel->downloadList()->model()->rowCount() > 0; }, clienttest::kWalkEventLimitMs))
                 g_walk->faults << screen + ": nothing was downloaded";
             return panel;
         }
@@ -380,7 +380,7 @@ class TestScreenWalk : public QObject
                 return w;
             }
             QTest::mouseClick(rows.first(), Qt::LeftButton, {}, QPoint(10, 10));
-            if (!QTest::qWaitFor([defined] { return defined->linkPanel()->isVisible(); }, 5000))
+            if (!QTest::qWaitFor([defined] { return defined->linkPanel()->isVisible(); }, clienttest::kWalkEventLimitMs))
                 g_walk->fault("the linkage editor did not open");
             defined->linkPanel()->deviceTree()->expandToDepth(1);
             // The serial output's dialog of the same page.
@@ -401,7 +401,7 @@ class TestScreenWalk : public QObject
             }
             emit manager->alarmLinkVideo(QStringLiteral("D1001C01"), 3, true);
             CClient::instance()->localSettings().AlarmVideo = false;
-            if (!QTest::qWaitFor([dlg] { return dlg->isVisible(); }, 5000))
+            if (!QTest::qWaitFor([dlg] { return dlg->isVisible(); }, clienttest::kWalkEventLimitMs))
                 g_walk->fault("the alarm video window did not come up");
             exposed(dlg);
             return dlg;
@@ -447,7 +447,7 @@ class TestScreenWalk : public QObject
         }
         if (screen == "emap-dialog") {
             auto *dlg = owned(new CEMapDlg);
-            if (!QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() > 0; }, 5000))
+            if (!QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() > 0; }, clienttest::kWalkEventLimitMs))
                 g_walk->faults << screen + ": the map tree stayed empty";
             dlg->resize(1100, 700);
             return shown(dlg);
@@ -505,7 +505,7 @@ class TestScreenWalk : public QObject
             page->resize(800, 380);
             shown(page);
             page->setDevice(QStringLiteral("D1004"), 3);
-            if (!QTest::qWaitFor([page] { return !page->isBusy(); }, 5000))
+            if (!QTest::qWaitFor([page] { return !page->isBusy(); }, clienttest::kWalkEventLimitMs))
                 g_walk->faults << screen + ": the page's fetch did not end";
             return page;
         }

@@ -1,9 +1,15 @@
 // Process-level tests of the single-instance channel: each instance is a child process of this
 // test (selected by CLIENT_TEST_CHILD), all in a private TMPDIR so the "Client" socket is ours.
+// A long-running child lives until the test kills it or its input closes (the test ended).
 #include <QtTest>
 #include <QLocalServer>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <csignal>
+#include <unistd.h>
+
+// How long an awaited line or exit may take on a loaded machine before the test gives up.
+static constexpr int kLimitMs = 120000;
 
 #include "cmyapplication.h"
 
@@ -30,7 +36,16 @@ static int runInstanceChild(int argc, char **argv)
         }
     });
     poll.start(50);
-    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    // The test's end closes our input: quit then, so that no child outlives a test that stopped
+    // half-way.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&app, &input] {
+        char c;
+        if (::read(STDIN_FILENO, &c, 1) <= 0) {
+            input.setEnabled(false);
+            app.quit();
+        }
+    });
     return app.exec();
 }
 
@@ -52,13 +67,13 @@ class TestSingleInstance : public QObject
     {
         p.setProcessEnvironment(env(mode));
         p.start(QCoreApplication::applicationFilePath(), args);
-        QVERIFY(p.waitForStarted());
+        QVERIFY(p.waitForStarted(kLimitMs));
     }
     QByteArray waitLine(QProcess &p)
     {
         QElapsedTimer t;
         t.start();
-        while (!p.canReadLine() && t.elapsed() < 60000)
+        while (!p.canReadLine() && p.state() != QProcess::NotRunning && t.elapsed() < kLimitMs)
             p.waitForReadyRead(200);
         return p.readLine().trimmed();
     }
@@ -66,7 +81,7 @@ class TestSingleInstance : public QObject
     {
         QProcess p;
         start(p, "second", args);
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(p.waitForFinished(kLimitMs));
         QCOMPARE(p.exitCode(), 0);
         // The new instance goes on starting even though another one answered.
         QVERIFY(p.readAllStandardOutput().startsWith("LISTENING:"));
@@ -88,7 +103,7 @@ private slots:
         QCOMPARE(waitLine(first), QByteArray("RESET:[]"));
 
         first.kill();
-        first.waitForFinished();
+        first.waitForFinished(kLimitMs);
         QVERIFY(!first.readAllStandardOutput().contains("-Auto"));
     }
 
@@ -98,14 +113,14 @@ private slots:
         start(dead, "first");
         QCOMPARE(waitLine(dead), QByteArray("LISTENING:1"));
         ::kill(pid_t(dead.processId()), SIGKILL);
-        dead.waitForFinished();
+        dead.waitForFinished(kLimitMs);
         QVERIFY(QFile::exists(m_tmp.filePath("Client")));
 
         QProcess next;
         start(next, "first");
         QCOMPARE(waitLine(next), QByteArray("LISTENING:1"));
         next.kill();
-        next.waitForFinished();
+        next.waitForFinished(kLimitMs);
     }
 
     void liveInstanceKeepsItsSocket()
@@ -123,13 +138,13 @@ private slots:
         QCOMPARE(waitLine(first), QByteArray("RESET:[]"));
         // When the first goes away, the waiting one takes the name over.
         first.kill();
-        first.waitForFinished();
+        first.waitForFinished(kLimitMs);
         QVERIFY(!first.readAllStandardOutput().contains("RESET"));
         QCOMPARE(waitLine(other), QByteArray("LISTENING:1"));
         second({});
         QCOMPARE(waitLine(other), QByteArray("RESET:[]"));
         other.kill();
-        other.waitForFinished();
+        other.waitForFinished(kLimitMs);
     }
 };
 

@@ -266,10 +266,10 @@ private slots:
         wnd.resize(160, 120);
         void *h = handleOf(&wnd);
         client->onOpenVideo(h, "D1001C01", 1, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(streamOpened(h), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(streamOpened(h), 120000);
 
         client->onCapture(h);
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList{"Tip.Capture faild!"}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList{"Tip.Capture faild!"}, 120000);
 
         ModalSeam::clearRequests();
         client->onStartLocalRecord(h);

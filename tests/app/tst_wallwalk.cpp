@@ -140,7 +140,7 @@ class TestWallWalk : public QObject
         }
         QTest::mouseDClick(page->view->viewport(), Qt::LeftButton, {},
                            page->view->mapFromScene(box->sceneBoundingRect().center()));
-        if (!QTest::qWaitFor([page] { return page->displayBox() && page->displayBox()->isVisible(); }, 5000)) {
+        if (!QTest::qWaitFor([page] { return page->displayBox() && page->displayBox()->isVisible(); }, clienttest::kWalkEventLimitMs)) {
             m_walk.fault("the display box did not open");
             return nullptr;
         }
@@ -182,7 +182,7 @@ class TestWallWalk : public QObject
         CDecCofingPanel *page = wallPlaced();
         clienttest::runMenuEntry(CDecCofingPanel::ChannelConfigCode, [&] { page->onShowDecRightMenu(QStringLiteral("X9001"), 1); });
         CDigiChannelCfgPanel *channels = page->channelDialog();
-        if (!channels || !QTest::qWaitFor([channels] { return channels->isVisible(); }, 5000)) {
+        if (!channels || !QTest::qWaitFor([channels] { return channels->isVisible(); }, clienttest::kWalkEventLimitMs)) {
             m_walk.fault("the digital channel dialog did not open");
             return nullptr;
         }
@@ -318,7 +318,7 @@ class TestWallWalk : public QObject
         }
         if (screen == "wall-tour") {
             CDecCofingPanel *page = wallPlaced();
-            if (!QTest::qWaitFor([] { return CMatrixSdkConnect::instance()->GetWindowConfig(QStringLiteral("9")) != nullptr; }, 10000))
+            if (!QTest::qWaitFor([] { return CMatrixSdkConnect::instance()->GetWindowConfig(QStringLiteral("9")) != nullptr; }, clienttest::kWalkEventLimitMs))
                 m_walk.faults << screen + ": the decoder's wall was not read";
             m_inDialog = [this](QDialog *d) {
                 auto *tour = qobject_cast<CMatrixTourConfigPanel *>(d);

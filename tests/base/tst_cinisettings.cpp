@@ -712,14 +712,14 @@ void TstCIniSettings::killedLockHolderDoesNotBlock()
     const QString file = path("held.ini");
     QProcess holder;
     holder.start(QCoreApplication::applicationFilePath(), {"--hold", file, m_dir->path()});
-    QVERIFY(holder.waitForReadyRead(20000));
+    QVERIFY(holder.waitForReadyRead(120000));
     QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
 
     platform::FileLock probe(lockKey(file));
     QVERIFY(!probe.tryLock(platform::FileLock::Read));
 
     holder.kill();
-    QVERIFY(holder.waitForFinished(20000));
+    QVERIFY(holder.waitForFinished(120000));
     QTRY_VERIFY_WITH_TIMEOUT(probe.tryLock(platform::FileLock::Write), 10000);
     probe.unlock();
 

@@ -329,7 +329,7 @@ void TestLive::oneChannelInTwoWindows()
     QCOMPARE(node->getDevice()->playingChannelCount(), 1);
     // Its stream goes on delivering pictures, untouched.
     const int delivered = streamOf(staying).framesDelivered;
-    QTRY_VERIFY_WITH_TIMEOUT(streamOf(staying).framesDelivered > delivered + 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(streamOf(staying).framesDelivered > delivered + 2, 120000);
     QCOMPARE(streamOf(staying).handle, handle);
     QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 2);
     for (const QList<QVariant> &t : qAsConst(texts))

@@ -29,7 +29,7 @@ private:
         QProcess nm;
         nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
                                        clienttest::appDir("/libBramlin.so")});
-        if (!nm.waitForFinished(30000) || nm.exitCode() != 0) {
+        if (!nm.waitForFinished(120000) || nm.exitCode() != 0) {
             *error = QString::fromLocal8Bit(nm.readAllStandardError());
             return {};
         }

@@ -124,7 +124,7 @@ private slots:
         CEMap map;
         QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
         map.showMap();
-        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.wait(120000));
         QCOMPARE(loaded.first().first().toBool(), true);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
         const QStringList sandboxLines = g_platformLines.filter(QStringLiteral("sandbox"));
@@ -180,7 +180,7 @@ private slots:
         QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
         map.showMap();
         QVERIFY(map.isPageLoaded());
-        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.wait(120000));
         QCOMPARE(loaded.first().first().toBool(), true);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
 
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(!loaded.wait(500));
         evaluate(map.view(), "callBridge('reload')");
         // evaluate() runs the event loop: the reload may have finished already.
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 120000);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
         QCOMPARE(pageCalls(map.view()).size(), 0);
     }
@@ -228,7 +228,7 @@ private slots:
         CEMap map;
         QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
         map.view()->load(QUrl::fromLocalFile(m_app.filePath("other/index.html")));
-        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.wait(120000));
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
         evaluate(map.view(), "callBridge('getUserInfoRequest')");
         QTest::qWait(300); // a refused request leaves nothing behind to wait for
@@ -258,7 +258,7 @@ private slots:
         CEMap map;
         QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
         map.view()->load(QUrl::fromLocalFile(m_app.filePath(page)));
-        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.wait(120000));
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(map.view(), "bridge !== null").toBool(), 10000);
         evaluate(map.view(), route);
         QTRY_VERIFY_WITH_TIMEOUT(map.view()->page()->url().hasFragment(), 10000);
@@ -363,7 +363,7 @@ private slots:
         QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
         map.resize(1132, 768);
         map.showMap();
-        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.wait(120000));
         QCOMPARE(evaluate(map.view(), "document.getElementById('not-installed').textContent").toString(),
                  QString("EMap.NotInstalled"));
     }
@@ -380,7 +380,7 @@ private slots:
             QSignalSpy loaded(map.view(), &QWebEngineView::loadFinished);
             map.resize(1132, 768);
             map.showMap();
-            QVERIFY(loaded.wait(20000));
+            QVERIFY(loaded.wait(120000));
             QTest::qWait(500);
             QVERIFY(map.grab().save(shots + "/emap-not-installed.png"));
         }

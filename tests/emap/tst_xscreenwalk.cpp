@@ -210,14 +210,14 @@ class TestXScreenWalk : public QObject
     {
         auto *dlg = new CEMapDlg;
         m_owned << dlg;
-        if (!QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() > 0; }, 5000))
+        if (!QTest::qWaitFor([&] { return dlg->treeModel()->rowCount() > 0; }, clienttest::kWalkEventLimitMs))
             fault(QStringLiteral("the map tree stayed empty"));
         dlg->showWndCheck()->setChecked(true);
         dlg->wndCountSpin()->setValue(2);
         dlg->resize(1100, 700);
         shown(dlg);
         dlg->mapView()->showMap(map);
-        if (!QTest::qWaitFor([&] { return !dlg->mapView()->currentScene()->picture().isNull(); }, 5000))
+        if (!QTest::qWaitFor([&] { return !dlg->mapView()->currentScene()->picture().isNull(); }, clienttest::kWalkEventLimitMs))
             fault(QStringLiteral("the map picture did not come"));
         return dlg;
     }
@@ -253,7 +253,7 @@ class TestXScreenWalk : public QObject
             map->resize(1132, 768);
             map->showMap();
             shown(map);
-            if (!loaded.wait(20000))
+            if (!loaded.wait(clienttest::kWalkEventLimitMs))
                 fault(QStringLiteral("the page did not load"));
             QTest::qWait(500);
             QFile::remove(page);
@@ -288,7 +288,7 @@ class TestXScreenWalk : public QObject
                 fault(QStringLiteral("the camera pop-up did not open"));
                 return nullptr;
             }
-            if (!QTest::qWaitFor([&] { return LiveFixture::framesFlowIn(ptz->videoHandle()); }, 20000))
+            if (!QTest::qWaitFor([&] { return LiveFixture::framesFlowIn(ptz->videoHandle()); }, clienttest::kWalkEventLimitMs))
                 fault(QStringLiteral("the camera's pictures did not come"));
             QTest::qWait(300);
             *shot = ptz->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -310,11 +310,11 @@ class TestXScreenWalk : public QObject
             CEMapDlg *dlg = mapDialog(QStringLiteral("M2"));
             dlg->raiseAlarm(QStringLiteral("D1003C01"), 3, 1);
             CDisplay *alarm = dlg->alarmPopups().value(dlg->alarmPopups().firstKey());
-            if (!alarm || !QTest::qWaitFor([&] { return alarm->isVisible(); }, 5000)) {
+            if (!alarm || !QTest::qWaitFor([&] { return alarm->isVisible(); }, clienttest::kWalkEventLimitMs)) {
                 fault(QStringLiteral("the alarm pop-up did not open"));
                 return nullptr;
             }
-            if (!QTest::qWaitFor([&] { return LiveFixture::framesFlowIn(alarm->videoHandle()); }, 20000))
+            if (!QTest::qWaitFor([&] { return LiveFixture::framesFlowIn(alarm->videoHandle()); }, clienttest::kWalkEventLimitMs))
                 fault(QStringLiteral("the camera's pictures did not come"));
             QTest::qWait(300);
             *shot = alarm->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -327,7 +327,7 @@ class TestXScreenWalk : public QObject
                 if (QSubWidget *s = surfaceOf(grid->GetWndHandle(i)))
                     surfaces << s;
             for (QSubWidget *s : qAsConst(surfaces))
-                if (!QTest::qWaitFor([s] { return s->renderThread() && s->renderThread()->hasRenderer() && s->fishType() == 2; }, 10000))
+                if (!QTest::qWaitFor([s] { return s->renderThread() && s->renderThread()->hasRenderer() && s->fishType() == 2; }, clienttest::kWalkEventLimitMs))
                     fault(QStringLiteral("a fisheye window did not start its renderer"));
             // The tool strip of every window open, each on another shape.
             const int ids[4] = {-1, 3, 7, 4};
@@ -345,7 +345,7 @@ class TestXScreenWalk : public QObject
         }
         if (screen == "grid-16") {
             CVideoWnd *grid = playingGrid(16, clienttest::gridChannels(), 2);
-            if (!QTest::qWaitFor([&] { return drawingStreams() >= 16; }, 20000))
+            if (!QTest::qWaitFor([&] { return drawingStreams() >= 16; }, clienttest::kWalkEventLimitMs))
                 fault(QStringLiteral("the windows' pictures did not come"));
             QTest::qWait(100);
             *shot = grid->screen()->grabWindow(grid->winId()).toImage().convertToFormat(QImage::Format_RGB32);

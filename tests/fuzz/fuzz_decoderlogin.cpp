@@ -1,7 +1,7 @@
 // Bramlin's login given the fuzzer's bytes as the decoder's answer, over TCP from a listener of
 // this process on a loopback address of its own; a login that succeeds is followed by a
-// keep-alive and a logout on the same answer. The bytes are laid out as replay::stream() reads
-// them.
+// keep-alive and a logout, each answered by what follows the login's reply. The bytes are laid
+// out as replay::stream() reads them.
 #include "helper_replay.h"
 
 #include <arpa/inet.h>
@@ -16,8 +16,8 @@ namespace {
 char g_address[32];
 int g_listener = -1;
 
-// The decoder's side of one connection: takes the request, sends the answer, shuts its writing
-// side and waits (bounded) for the client to close.
+// The decoder's side of one connection: answers each request in turn (replay::Peer), then waits
+// (bounded) for the client to close.
 void serve(const std::vector<uint8_t> &answer)
 {
     pollfd p{g_listener, POLLIN, 0};
@@ -26,18 +26,12 @@ void serve(const std::vector<uint8_t> &answer)
     const int c = ::accept(g_listener, nullptr, nullptr);
     if (c < 0)
         return;
+    {
+        replay::Peer peer(c, answer);
+        peer.join();
+    }
     uint8_t scratch[512];
     pollfd in{c, POLLIN, 0};
-    if (poll(&in, 1, 2000) > 0)
-        (void)::recv(c, scratch, sizeof scratch, MSG_DONTWAIT);
-    size_t sent = 0;
-    while (sent < answer.size()) {
-        const ssize_t n = ::send(c, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += size_t(n);
-    }
-    shutdown(c, SHUT_WR);
     for (;;) {
         if (poll(&in, 1, 2000) <= 0 || ::recv(c, scratch, sizeof scratch, 0) <= 0)
             break;

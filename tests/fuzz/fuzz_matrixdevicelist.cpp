@@ -1,4 +1,6 @@
 // "MatrixDeviceList.xml", the registered wall decoders and web matrices, read as at start.
+// Reading the list logs in to none of them (the registry's keep-alives begin only with start());
+// the kept inputs name loopback addresses where no decoder listens, never the demo's.
 #include "cmatrixsdkconnect.h"
 #include "qtharness.h"
 

@@ -270,10 +270,12 @@ def preview_seed():
 
 
 def decoder_documents_seeds():
+    # Loopback addresses where no decoder listens (never the demo's 127.0.0.90 and up): a login
+    # to one fails at once.
     out = ['<?xml version="1.0" encoding="utf-8" ?>', '<DeviceList>']
     for d in range(1, 65):
-        out.append('    <Device id="%d" ip="127.0.%d.%d" manufacturer="30" title="Decoder %d" user="admin" password="" '
-                   'row="%d" column="%d" vender="0" port="%d" />' % (d, d // 200, 90 + d % 100, d, 1 + d % 4,
+        out.append('    <Device id="%d" ip="127.0.1.%d" manufacturer="30" title="Decoder %d" user="admin" password="" '
+                   'row="%d" column="%d" vender="0" port="%d" />' % (d, d, d, 1 + d % 4,
                                                                     1 + d % 6, 0 if d % 2 else 8000))
     out += ['</DeviceList>', '']
     write("corpus_matrixdevicelist/real-size-list.xml", "\n".join(out))

@@ -88,6 +88,39 @@ private slots:
         }
     }
 
+    // The category strip: in a window wider than they need, the buttons side by side share the
+    // strip's whole width, none narrower than 100 (the second and the last 101); at the narrowest
+    // the window allows, every text still reads whole (the window widens instead).
+    void categoryButtonsHoldTheirWidths()
+    {
+        CLogInfoDlg dlg;
+        dlg.resize(1200, 383);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QWidget *strip = dlg.findChild<QWidget *>("widget");
+        QVERIFY(strip);
+        QTRY_COMPARE(strip->width(), 1200);
+        int right = 0;
+        for (int category : {0, 1, 2, 6, 3, 4}) {
+            QToolButton *b = dlg.categoryButton(category);
+            QCOMPARE(b->x(), right);
+            right += b->width();
+            const int least = (category == 1 || category == 4) ? 101 : 100;
+            QVERIFY2(b->width() >= least, qPrintable(QString("%1: %2").arg(b->text()).arg(b->width())));
+        }
+        QCOMPARE(right, strip->width());
+        dlg.resize(100, 383);
+        QTRY_COMPARE(dlg.width(), qMax(dlg.minimumWidth(), dlg.minimumSizeHint().width()));
+        QTRY_COMPARE(dlg.categoryButton(4)->geometry().right() + 1, strip->width());
+        for (int category : {0, 1, 2, 6, 3, 4}) {
+            QToolButton *b = dlg.categoryButton(category);
+            const int least = (category == 1 || category == 4) ? 101 : 100;
+            QVERIFY2(b->width() >= qMax(least, b->sizeHint().width()),
+                     qPrintable(QString("%1: %2").arg(b->text()).arg(b->width())));
+            QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) < b->width(), qPrintable(b->text()));
+        }
+    }
+
     // The window the live page opens from its notice bar, in each shipped language: every
     // category and header reads whole at the size it opens with.
     void openedFromTheNoticeBar_data()

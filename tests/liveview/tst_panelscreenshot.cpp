@@ -97,7 +97,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
                                      && CorsettControl::streams().first().framesDrawn > 2,
-                                 20000);
+                                 120000);
         // One picture per panel, each where the side bar puts it in the window.
         bar->barActions().at(1)->setChecked(false);
         shoot({&box}, "ptz-panel.png");

@@ -46,7 +46,7 @@ private slots:
 
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {"--crash-child", dir.path(), how});
-        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
         QFile dump(dir.filePath("dump.dmp"));

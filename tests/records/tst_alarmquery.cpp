@@ -412,6 +412,7 @@ private slots:
         const qint64 b = secs("2026-03-01 10:00:00"), e = secs("2026-03-01 11:00:00");
         QTest::newRow("at the begin") << b << "b_Yes";
         QTest::newRow("inside") << b + 60 << "b_Yes";
+        QTest::newRow("a second before the end") << e - 1 << "b_Yes";
         QTest::newRow("at the end") << e << "b_No";
         QTest::newRow("before") << b - 1 << "b_No";
     }
@@ -423,8 +424,14 @@ private slots:
         recorder.recordings = {{secs("2026-03-01 10:00:00"), secs("2026-03-01 11:00:00")}};
         recorder.install();
         CAlarmSearchResultPanel panel;
-        panel.setAlarmResult(QDateTime::fromSecsSinceEpoch(alarm), "D1001", 0, 3, 0, timesArray({alarm}));
-        QStandardItem *cell = panel.resultModel()->item(0, 2);
+        // An earlier alarm opens the slice before the record, so that the record is among those
+        // read for every row (a slice that starts at an alarm lists no record ending there).
+        const qint64 earlier = secs("2026-03-01 09:30:00");
+        panel.setAlarmResult(QDateTime::fromSecsSinceEpoch(earlier), "D1001", 0, 3, 0, timesArray({earlier, alarm}));
+        QCOMPARE(recorder.slices.size(), 1);
+        QCOMPARE(panel.resultModel()->item(0, 2)->text(), QString("b_No"));
+        QStandardItem *cell = panel.resultModel()->item(1, 2);
+        QCOMPARE(panel.resultModel()->item(1, 1)->text(), QDateTime::fromSecsSinceEpoch(alarm).toString("yyyy-MM-dd hh:mm:ss"));
         QCOMPARE(cell->text(), text);
         QCOMPARE(cell->textAlignment(), Qt::AlignCenter);
         if (text == "b_Yes")

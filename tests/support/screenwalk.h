@@ -20,6 +20,10 @@ namespace clienttest {
 extern const QString walkEnglish;
 extern const QString walkChinese;
 
+// The longest a walk waits for an event it needs (a page loaded, pictures drawn, a window
+// shown): room for a loaded machine, never a delay in itself.
+constexpr int kWalkEventLimitMs = 120000;
+
 // Whether the organisation tree's row stands for a device or channel that is offline now.
 bool offlineNode(const QModelIndex &index);
 

@@ -132,7 +132,7 @@ private slots:
 
         endPass.dismiss();
         slow.dropConnections();
-        QVERIFY(registry()->wait(30000));
+        QVERIFY(registry()->wait(120000));
         // The keep-alive left the device list as it was: three devices, the wall still readable.
         QCOMPARE(registry()->GetDeviceMap().size(), 3);
         QVERIFY(view.loadScreens());

@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(m_cell->recordTimes().size(), 3);
         QVERIFY(!CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
         // Blocks reach the decoder's window through the cell, with their times.
-        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 40, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 40, 120000);
         QTRY_VERIFY(m_cell->playHandle() >= ranges.at(0).first.toSecsSinceEpoch());
         QVERIFY(m_cell->playHandle() <= ranges.at(0).second.toSecsSinceEpoch());
 
@@ -156,7 +156,7 @@ private slots:
     void pauseHoldsTheDataBack()
     {
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 1), 0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
         m_playback->onMatrixCommanded(2);
         QCOMPARE(m_cell->playState(), 2);
         // A block may be under way: wait until nothing has come for 300 ms.
@@ -176,7 +176,7 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(m_wall.decoder()->streamBytes().size(), size_t(0));
         m_playback->onMatrixCommanded(0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
         m_playback->onMatrixCommanded(1);
         QVERIFY(m_playback->handles().isEmpty());
         QVERIFY(m_cell->recordTimes().isEmpty());

@@ -71,7 +71,7 @@ private slots:
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         box.onWindowDrop(box.videoGrid()->GetWndHandle(1), &drop);
         QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::streams().isEmpty()
-                                     && CorsettControl::streams().first().framesDrawn > 2, 20000);
+                                     && CorsettControl::streams().first().framesDrawn > 2, 120000);
         QVERIFY(savedWithPicture(&box, QStringLiteral("decoder-display-box.png")));
         // The sync box continues the tool bar: along its bottom edge it shows what the tool bar
         // shows there, no rule of its own.

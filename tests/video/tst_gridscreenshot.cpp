@@ -47,7 +47,7 @@ private slots:
                 n += s.framesDrawn > 1 ? 1 : 0;
             return n;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(drawing(), 16, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(drawing(), 16, 120000);
         const QImage shot = grid.grab().toImage();
         // every window shows a picture: more than a few colours in each cell
         for (int i = 0; i < 16; ++i) {

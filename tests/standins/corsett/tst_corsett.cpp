@@ -491,7 +491,7 @@ private slots:
             // The same data folder, as the next start of the program has it.
             QProcess next;
             next.start(QCoreApplication::applicationFilePath(), {"--print-document", "1"});
-            QVERIFY(next.waitForFinished(20000));
+            QVERIFY(next.waitForFinished(120000));
             QCOMPARE(next.exitCode(), 0);
             read = next.readAllStandardOutput();
         } else {

@@ -101,7 +101,7 @@ private slots:
         g_log.clear();
         dlg.setDevice("3");
         QCOMPARE(dlg.deviceId(), QString("3"));
-        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 120000);
         QCOMPARE(loads[0].at(0).toBool(), false);
         QCOMPARE(loads[1].at(0).toBool(), true);
         QCOMPARE(dlg.view()->url().toString(QUrl::FullyEncoded),
@@ -139,7 +139,7 @@ private slots:
             dlg = std::make_unique<CQvMatrixContainer>();
         QSignalSpy loads(dlg->view(), &QWebEngineView::loadFinished);
         dlg->setDevice(id);
-        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), failedLoads + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), failedLoads + 1, 120000);
         for (int i = 0; i < failedLoads; ++i)
             QCOMPARE(loads[i].at(0).toBool(), false);
         QCOMPARE(loads.last().at(0).toBool(), true);

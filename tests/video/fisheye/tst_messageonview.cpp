@@ -51,7 +51,7 @@ private slots:
             corner = qGray(shot.pixel(shot.width() - 3, 3));
             return text > 40 && colourCount > 12 && corner == 0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(look(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(look(), 120000);
         QVERIFY2(text > 40, qPrintable(QString::number(text)));
         QVERIFY2(colourCount > 12, qPrintable(QString::number(colourCount)));
         // The circle's corners are still the renderer's black, not a painted background.

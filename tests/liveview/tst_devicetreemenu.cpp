@@ -1,0 +1,263 @@
+// The live device tree's context menu against the demo organisation: the entries each row kind
+// gets (the talk entry only for the makers and setting that allow it, the names entry only while
+// shown), disabled entries on an offline device, and what the chosen entries do: open a device
+// or a department (their children loaded while the row stays collapsed), talk, write the names.
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "cclient.h"
+#include "cdevicemanager.h"
+#include "cdevicetree.h"
+#include "cglobalregistry.h"
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "cnode.h"
+#include "corsett_control.h"
+#include "helper_livefixture.h"
+
+namespace {
+
+// What the last menu showed: its visible entries in order ("-" a separator), each with
+// "(off)" when disabled and "(on)" when checked; and the entry to choose in the next one.
+QStringList g_treeMenuSeen;
+QString g_treeMenuChoice;
+
+QAction *answerTreeMenu(QMenu *menu)
+{
+    g_treeMenuSeen.clear();
+    QAction *chosen = nullptr;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator()) {
+            g_treeMenuSeen << QStringLiteral("-");
+            continue;
+        }
+        if (!a->isVisible())
+            continue;
+        QString seen = a->text();
+        if (!a->isEnabled())
+            seen += QStringLiteral("(off)");
+        if (a->isChecked())
+            seen += QStringLiteral("(on)");
+        g_treeMenuSeen << seen;
+        if (a->text() == g_treeMenuChoice)
+            chosen = a;
+    }
+    return chosen;
+}
+
+// The expected entries, written with the language keys.
+QStringList entriesOf(const QStringList &keys)
+{
+    QStringList out;
+    for (const QString &k : keys) {
+        if (k == QLatin1String("-")) {
+            out << k;
+            continue;
+        }
+        const int mark = k.indexOf(QLatin1Char('('));
+        const QString key = mark < 0 ? k : k.left(mark);
+        out << langText(key.toLatin1().constData()) + (mark < 0 ? QString() : k.mid(mark));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestDeviceTreeMenu : public QObject
+{
+    Q_OBJECT
+
+    LiveFixture m_fixture;
+    CDeviceTree *m_tree = nullptr;
+
+    QModelIndex rowOf(const QString &id) const
+    {
+        CNode *node = CDeviceManager::getDevice(id);
+        if (!node)
+            node = CDeviceManager::getChannel(id);
+        if (!node) {
+            bool number = false;
+            const int department = id.toInt(&number);
+            if (number)
+                node = CDeviceManager::getDepartment(department);
+        }
+        if (!node || !node->item(SlotLive))
+            return QModelIndex();
+        return m_tree->view()->filterProxy()->mapFromSource(node->item(SlotLive)->index());
+    }
+    // A right click on the row as the view reports it: the row is current first.
+    void rightClick(const QString &id, const QString &choose = QString())
+    {
+        const QModelIndex row = rowOf(id);
+        QVERIFY2(row.isValid(), qPrintable(id));
+        m_tree->view()->setCurrentIndex(row);
+        g_treeMenuChoice = choose.isEmpty() ? QString() : langText(choose.toLatin1().constData());
+        g_treeMenuSeen = QStringList{QStringLiteral("no menu")};
+        m_tree->onRightClicked(row);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Makers that may talk: D1001 (0) and the single camera D1004 (6); the others stay 1 and 2.
+        const QString demo = m_fixture.copyDemoData();
+        QVERIFY(!demo.isEmpty());
+        QFile org(demo + "/organization.xml");
+        QVERIFY(org.open(QIODevice::ReadOnly));
+        QByteArray xml = org.readAll();
+        org.close();
+        xml.replace("id=\"D1001\" type=\"1\" model=\"MDVR-8\" manufacturer=\"1\"",
+                    "id=\"D1001\" type=\"1\" model=\"MDVR-8\" manufacturer=\"0\"");
+        xml.replace("id=\"D1004\" type=\"2\" model=\"IPC-1\" manufacturer=\"2\"",
+                    "id=\"D1004\" type=\"2\" model=\"IPC-1\" manufacturer=\"6\"");
+        QVERIFY(org.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        org.write(xml);
+        org.close();
+        QVERIFY(m_fixture.setUp(demo));
+        m_tree = new CDeviceTree;
+        m_tree->resize(300, 600);
+        m_tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_tree));
+        CDeviceTree::setMenuRunner(answerTreeMenu);
+        QCOMPARE(CDeviceManager::getDevice("D1001")->manufacturer(), 0);
+        QVERIFY(CDeviceManager::getDevice("D1004")->isSingleChannel());
+    }
+    void cleanupTestCase()
+    {
+        CDeviceTree::setMenuRunner(nullptr);
+        delete m_tree;
+        m_fixture.tearDown();
+    }
+    void init()
+    {
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.SupportTalk = true;
+        s.ShowChannelName = true;
+        for (const char *id : {"D1001", "D1002", "D1004"}) {
+            CDeviceManager::getDevice(id)->setStatus(1);
+            CDeviceManager::getDevice(id)->talking = false;
+        }
+        CorsettControl::clearCalls();
+    }
+
+    void entries_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("talk");
+        QTest::addColumn<bool>("names");
+        QTest::addColumn<QStringList>("entries");
+        const QString open = "Monitor.OpenAll", close = "Monitor.CloseAll", talk = "Video.Talk",
+                      names = "Sync channel name", major = "Monitor.Major", sub = "Monitor.Accessory";
+        QTest::newRow("department") << "2" << true << true << true
+                                    << QStringList{"Monitor.OpenGroup", "Monitor.CloseGroup", names};
+        QTest::newRow("department, names not shown") << "2" << true << true << false
+                                                     << QStringList{"Monitor.OpenGroup", "Monitor.CloseGroup"};
+        QTest::newRow("device of a maker that talks") << "D1001" << true << true << true
+                                                      << QStringList{open, close, "-", talk, "-", names};
+        QTest::newRow("talk not supported") << "D1001" << true << false << true
+                                            << QStringList{open, close, "-", names};
+        QTest::newRow("device of another maker") << "D1002" << true << true << true
+                                                 << QStringList{open, close, "-", names};
+        QTest::newRow("offline device") << "D1001" << false << true << true
+                                        << QStringList{open + "(off)", close + "(off)", "-", talk + "(off)", "-", names};
+        QTest::newRow("device shown as its channel") << "D1004" << true << true << true
+                                                     << QStringList{talk, "-", major, sub, "-", names};
+        QTest::newRow("offline device shown as its channel")
+            << "D1004" << false << true << false
+            << QStringList{talk + "(off)", "-", major + "(off)", sub + "(off)", "-"};
+        QTest::newRow("channel") << "D1002C01" << true << true << true << QStringList{major, sub, "-"};
+        QTest::newRow("channel of an offline device") << "D1002C01" << false << true << true
+                                                      << QStringList{major + "(off)", sub + "(off)", "-"};
+    }
+    void entries()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, online);
+        QFETCH(bool, talk);
+        QFETCH(bool, names);
+        QFETCH(QStringList, entries);
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.SupportTalk = talk;
+        s.ShowChannelName = names;
+        const QString device = id.startsWith("D") ? id.left(5) : QString();
+        if (!device.isEmpty())
+            CDeviceManager::getDevice(device)->setStatus(online ? 1 : 0);
+        rightClick(id);
+        QCOMPARE(g_treeMenuSeen, entriesOf(entries));
+        QCOMPARE(m_tree->currentId(), id);
+    }
+
+    // The talk entry carries its check mark while the device's talk runs; choosing it starts the
+    // talk, and again stops it.
+    void talkEntry()
+    {
+        rightClick("D1001", "Video.Talk");
+        QCOMPARE(CorsettControl::calls("P_Client_StartTalk").size(), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_StartTalk").first().args.value(0), QStringLiteral("D1001"));
+        QVERIFY(CDeviceManager::getDevice("D1001")->talking);
+        rightClick("D1001", "Video.Talk");
+        QVERIFY(g_treeMenuSeen.contains(langText("Video.Talk") + "(on)"));
+        QCOMPARE(CorsettControl::calls("P_Client_StopTalk").size(), 1);
+        QVERIFY(!CDeviceManager::getDevice("D1001")->talking);
+        rightClick("D1001");
+        QVERIFY(g_treeMenuSeen.contains(langText("Video.Talk")));
+    }
+
+    // Opening a device or a department: the request goes out, and the row's children are asked
+    // for while the row stays collapsed.
+    void openEntries_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("load");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("device") << "D1002" << "Monitor.OpenAll" << SIGNAL(playDevice(QString))
+                                << "P_Client_GetChannels" << "D1002";
+        QTest::newRow("department") << "3" << "Monitor.OpenGroup" << SIGNAL(playGroup(QString))
+                                    << "P_Client_GetDepartment" << "000102";
+    }
+    void openEntries()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, entry);
+        QFETCH(QString, signal);
+        QFETCH(QString, load);
+        QFETCH(QString, loaded);
+        CMyFilterTreeView *view = m_tree->view();
+        view->collapse(rowOf(id));
+        QSignalSpy opened(m_tree, signal.toLatin1().constData());
+        rightClick(id, entry);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().at(0).toString(), id);
+        QStringList asked;
+        for (const CorsettControl::Call &c : CorsettControl::calls(load))
+            asked << c.args.value(0);
+        QCOMPARE(asked, QStringList{loaded});
+        QVERIFY(!view->isExpanded(rowOf(id)));
+    }
+
+    // Closing entries name the row; the names entry writes the device's channel names to it.
+    void closeAndNameEntries()
+    {
+        QSignalSpy closedDevice(m_tree, SIGNAL(closeDevice(QString)));
+        QSignalSpy closedGroup(m_tree, SIGNAL(closeGroup(QString)));
+        rightClick("D1002", "Monitor.CloseAll");
+        rightClick("3", "Monitor.CloseGroup");
+        QCOMPARE(closedDevice.count(), 1);
+        QCOMPARE(closedDevice.first().at(0).toString(), QStringLiteral("D1002"));
+        QCOMPARE(closedGroup.count(), 1);
+        QCOMPARE(closedGroup.first().at(0).toString(), QStringLiteral("3"));
+        rightClick("D1002", "Sync channel name");
+        const QList<CorsettControl::Call> writes = CorsettControl::calls("P_Client_SetDeviceConfig");
+        QCOMPARE(writes.size(), 1);
+        QVERIFY2(writes.first().args.contains(QStringLiteral("D1002")), qPrintable(writes.first().args.join(',')));
+    }
+};
+
+QTEST_MAIN(TestDeviceTreeMenu)
+#include "tst_devicetreemenu.moc"
