@@ -244,7 +244,9 @@ private slots:
 
         ModalSeam::clearRequests();
         client->onStartLocalRecord(h);
-        QCOMPARE(childfolder::boxTexts().size(), 1); // the error text of the refused start
+        // The refused start names the folder it could not write.
+        const QString recordFolder = QDir::toNativeSeparators(folderFile("Records"));
+        QCOMPARE(childfolder::boxTexts(), QStringList{QString("Tip.Recording not started: %s").replace("%s", recordFolder)});
         QVERIFY(!CGlobalRegistry::instance()->getPlayWndInfo(h)->m_bRecording);
         client->onCloseVideoAll();
 
