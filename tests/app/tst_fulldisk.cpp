@@ -2,7 +2,8 @@
 // bytes did not all reach the disk, tells the operator, leaves the previous file byte for byte
 // and no file beside it; with room again the same write succeeds. The disk fills through a
 // limit on the size of the files the child process writes (RLIMIT_FSIZE, SIGXFSZ ignored:
-// writes past it fail with EFBIG), set just above the previous file's size around each write.
+// writes past it fail with EFBIG), set to the previous file's size around each write: a copy of
+// the previous file still fits, the longer new file does not.
 #include <QtTest>
 #include <QCheckBox>
 #include <QLineEdit>
