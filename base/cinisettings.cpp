@@ -1,6 +1,7 @@
 #include "cinisettings.h"
 
 #include "filelock.h"
+#include "savedfile.h"
 
 #include <QAtomicInt>
 #include <QCache>
@@ -14,7 +15,6 @@
 #include <QMutex>
 #include <QPoint>
 #include <QRect>
-#include <QSaveFile>
 #include <QSize>
 #include <QStringList>
 #include <QVector>
@@ -1081,16 +1081,7 @@ bool CIniSettings::sync(bool write)
     const QByteArray bytes = formatFile(merged);
     const bool ownerOnly = d->ownerOnly && (!existed || holdsPassword(merged));
     const QFileDevice::Permissions ownerRW = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QSaveFile out(d->path);
-    out.setDirectWriteFallback(false);
-    bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
-    if (written && ownerOnly)
-        out.setPermissions(ownerRW);
-    if (written)
-        written = out.commit();
-    else
-        out.cancelWriting();
-    if (!written) {
+    if (!SavedFile::write(d->path, bytes, ownerOnly)) {
         setStatus(AccessError);
         return false;
     }

@@ -3,31 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include "cinitlanguage.h"
 
-Q_LOGGING_CATEGORY(lcBase, "client.base")
+Q_DECLARE_LOGGING_CATEGORY(lcBase)
 
 namespace SavedFile {
-
-bool write(const QString &path, const QByteArray &content, bool ownerOnly)
-{
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && ownerOnly)
-        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (ok)
-        ok = file.write(content) == content.size();
-    if (ok)
-        ok = file.commit();
-    else
-        file.cancelWriting();
-    if (!ok)
-        qCWarning(lcBase) << "not written:" << path << "-" << file.errorString();
-    return ok;
-}
 
 QString failureText(const QString &path)
 {

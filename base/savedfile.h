@@ -4,6 +4,7 @@
 // from a timer) is announced once per file as a system notice.
 #include <QByteArray>
 #include <QObject>
+#include <QSaveFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -11,10 +12,41 @@
 #include <mutex>
 
 namespace SavedFile {
-// Writes content to path through a file beside it that replaces it at the end: the file holds
-// either the whole new content or what it held before. ownerOnly: readable and writable by the
-// owner alone (files with passwords). false when any step failed.
+// One file being replaced: the bytes go to a file beside it, unbuffered, so that every write
+// reports whether its bytes reached the disk; commit() replaces the file only when all did. A
+// writer that is not committed removes what it wrote and leaves the file as it was. ownerOnly:
+// readable and writable by the owner alone (files with passwords).
+class Writer
+{
+public:
+    explicit Writer(const QString &path, bool ownerOnly = false);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // false once any step failed (then every later step fails too).
+    bool ok() const { return m_ok; }
+    bool append(const char *data, qint64 size);
+    bool append(const QByteArray &bytes) { return append(bytes.constData(), bytes.size()); }
+    // Replaces the file with what was appended; false, and the file untouched, when any step failed.
+    bool commit();
+    // Drops what was written; the file stays as it was.
+    void cancel();
+
+private:
+    void fail(const char *step, const QString &detail = QString());
+
+    QSaveFile m_file;
+    bool m_ok = false;
+    bool m_done = false;
+    bool m_failed = false;
+};
+
+// Writes content to path through a Writer: the file holds either the whole new content or what
+// it held before. false when any step failed.
 bool write(const QString &path, const QByteArray &content, bool ownerOnly = false);
+// Copies from to a new file to, through a Writer; an existing file to is never replaced (false).
+bool copyNew(const QString &from, const QString &to, bool ownerOnly = false);
 // The operator's text for a file that was not written: "Tip.File not saved: %s" with its path.
 QString failureText(const QString &path);
 } // namespace SavedFile

@@ -127,16 +127,32 @@ void CHelpBox::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void CHelpBox::closeEvent(QCloseEvent *event)
+// The choice is written however the box closes: the close button or the window's close (close
+// event, then reject), Escape (reject alone), or a close of a box already hidden (close event alone).
+void CHelpBox::saveChoice()
 {
     const QString folder = CInitLanguage::instance()->appPath();
     // The file as it was before this write; an earlier copy is kept.
-    QFile::copy(folder + QStringLiteral("/Config.ini"), folder + QStringLiteral("/tempConfig"));
-    OwnerFile::restrictExisting(folder + QStringLiteral("/tempConfig")); // a copy of the saved password too
+    if (!SavedFile::copyNew(folder + QStringLiteral("/Config.ini"), folder + QStringLiteral("/tempConfig"), true))
+        OwnerFile::restrictExisting(folder + QStringLiteral("/tempConfig")); // a copy of the saved password too
     CIniSettings ini(folder + QStringLiteral("/Config.ini"));
     ini.setValue(QString::fromLatin1(kAutoShowKey), CClient::instance()->localSettings().AutoShowHelp);
     if (!ini.commit())
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(ini.fileName()), QMessageBox::Ok, this);
+}
+
+void CHelpBox::closeEvent(QCloseEvent *event)
+{
+    saveChoice();
+    m_closing = true; // the base's reject() has nothing more to write
     QDialog::closeEvent(event);
+    m_closing = false;
+}
+
+void CHelpBox::done(int result)
+{
+    if (!m_closing)
+        saveChoice();
+    QDialog::done(result);
 }

@@ -21,6 +21,7 @@ public:
 public slots:
     void onListItemChanged(int nIndex);
     void onAutoShowHelpClicked(int bCheck);
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -28,10 +29,12 @@ protected:
 
 private:
     bool readHelp(const QString &path);
+    void saveChoice();
 
     Ui::CHelpBox *ui;
     QCheckBox *m_autoShow = nullptr;
     QStringList m_contents;
     QTextEdit *m_text = nullptr;
     QListWidget *m_list = nullptr;
+    bool m_closing = false;
 };

@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QIntValidator>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "cmodifypwdlg.h"
 #include "modalseam.h"
+#include "savedfile.h"
 
 namespace {
 
@@ -183,17 +183,13 @@ bool CLocalConfigPanel::writeAutostart(bool on)
     if (!on)
         return !QFile::exists(path) || QFile::remove(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // The program path is quoted as the desktop entry format asks.
     QString program = QCoreApplication::applicationFilePath();
     program.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Client\nExec=\"%1\"\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(program);
-    file.write(entry.toUtf8());
-    return file.commit();
+    return SavedFile::write(path, entry.toUtf8());
 }
 
 void CLocalConfigPanel::applySettings()

@@ -25,6 +25,7 @@
 #include "passwordcipher.h"
 #include "registrylinks.h"
 #include "invokebyname.h"
+#include "modalseam.h"
 #include "corelog.h"
 
 namespace {
@@ -483,6 +484,15 @@ void CClient::onStartLocalRecord(void *hWnd)
                                          device->manufacturer() == 1 ? QStringLiteral(".dav") : QStringLiteral(".h264"));
     const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
     info->m_strRecordFile = path;
+    if (result == P_CLIENT_ERR_FAILED) {
+        // The file could not be made: the folder when that is what cannot be written, else the file.
+        const QFileInfo folder(m_localSettings.RecordPath);
+        const QString unwritten = folder.isDir() && folder.isWritable() ? path : m_localSettings.RecordPath;
+        QString text = CInitLanguage::text(LANGKEY("Tip.Recording not started: %s"));
+        text.replace(QLatin1String("%s"), QDir::toNativeSeparators(QFileInfo(unwritten).absoluteFilePath()));
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), text, QMessageBox::Ok);
+        return;
+    }
     if (result < 0) {
         reportError(result);
         return;

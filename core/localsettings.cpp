@@ -60,7 +60,7 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
     const QString config = configPath(appDir);
     // The backup takes effect only when the file itself is missing (copy never replaces).
     if (QFile::exists(tempConfig))
-        QFile::copy(tempConfig, config);
+        SavedFile::copyNew(tempConfig, config, true);
 
     {
         CIniSettings ini(config);
@@ -134,8 +134,8 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) cons
     const QString config = configPath(appDir);
     // The previous file stays in "tempConfig" until the changes are applied; an older copy
     // is kept (copy never replaces).
-    QFile::copy(config, tempConfigPath(appDir));
-    OwnerFile::restrictExisting(tempConfigPath(appDir)); // a copy of the saved password too
+    if (!SavedFile::copyNew(config, tempConfigPath(appDir), true))
+        OwnerFile::restrictExisting(tempConfigPath(appDir)); // a copy of the saved password too
 
     CIniSettings ini(config);
     ini.setValue(QStringLiteral("Login_Info/AutoLogin"), AutoLogin);
@@ -161,8 +161,10 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) cons
 
 bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk) const
 {
+    // The previous file stays in "tempConfig" until the new one has reached the disk.
     const bool saved = save(appDir, sdk) == 0;
-    QFile::remove(tempConfigPath(appDir));
+    if (saved)
+        QFile::remove(tempConfigPath(appDir));
     return saved;
 }
 

@@ -1,8 +1,8 @@
 #include "xmldecoderdocuments.h"
 
+#include "savedfile.h"
 #include "xmlparserbase.h"
 
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <cstring>
@@ -55,12 +55,7 @@ std::string printed(const TiXmlDocument &doc)
 // Writes the whole text or leaves the file as it was.
 int writeFile(const QString &path, const std::string &text)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return -102;
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        return -102;
-    return f.commit() ? 0 : -102;
+    return SavedFile::write(path, QByteArray(text.data(), int(text.size()))) ? 0 : -102;
 }
 
 // The next id, skipping held ones (only after the counter wrapped), and the counter advanced.

@@ -1,7 +1,6 @@
 #include "xmlmonitorscheme.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "gbtextcut.h"
 #include "xmlnesting.h"
+#include "savedfile.h"
 #include "xmlparserbase.h"
 
 namespace {
@@ -677,8 +677,7 @@ int XMLMonitorScheme::SaveFile(const char *path)
         SetError("Invalid Param");
         return -101;
     }
-    QSaveFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(Print()) < 0 || !file.commit()) {
+    if (!SavedFile::write(QString::fromLocal8Bit(path), Print())) {
         SetError("Save File Failed");
         return -102;
     }

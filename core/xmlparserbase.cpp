@@ -1,5 +1,6 @@
 #include "xmlparserbase.h"
 
+#include "savedfile.h"
 #include "xmlnesting.h"
 
 #include <cerrno>
@@ -130,7 +131,11 @@ int XmlDocumentCore::saveFile(const char *path, const Writer &write)
     const int written = write(&doc);
     if (written < 0)
         return written;
-    return doc.SaveFile(path, false) == tinyxml2::XML_SUCCESS ? 0 : -102;
+    tinyxml2::XMLPrinter printer(nullptr, false, 0);
+    doc.Print(&printer);
+    // The printed size counts the terminating zero, which is not part of the file.
+    const QByteArray text(printer.CStr(), qMax(0, printer.CStrSize() - 1));
+    return SavedFile::write(QString::fromLocal8Bit(path), text) ? 0 : -102;
 }
 
 int XmlDocumentCore::serialize(char *buffer, int size, int *needed, const Writer &write)

@@ -2,8 +2,10 @@
 
 #include "httplog.h"
 #include "httptext.h"
+#include "savedfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>
@@ -490,10 +492,7 @@ CPicFileDownload::~CPicFileDownload()
     m_processor.Stop();
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_file) {
-            std::fclose(m_file);
-            m_file = nullptr;
-        }
+        m_file.reset();
     }
     NetworkCleanup();
 }
@@ -537,12 +536,7 @@ bool safeLocalPath(const char *path)
 
 void CPicFileDownload::closeAndRemove()
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
-    if (!m_nativePath.isEmpty())
-        std::remove(m_nativePath.constData());
+    m_file.reset(); // what was written goes; a file already at the path stays
 }
 
 int CPicFileDownload::downloadFile(const char *url, const char *localPath)
@@ -567,16 +561,14 @@ int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unse
                               std::chrono::steady_clock::time_point *deadline)
 {
     *unserved = false;
-    FILE *file = std::fopen(localPath, "wb");
-    if (!file)
+    // Each received piece goes to the file in one write, without a copy into a buffer.
+    auto file = std::make_unique<SavedFile::Writer>(QFile::decodeName(localPath));
+    if (!file->ok())
         return HTTP_FILE_OPEN_FAILED;
-    // Each received piece goes to the file in one write, without a copy into a stdio buffer.
-    std::setvbuf(file, nullptr, _IONBF, 0);
     const int32_t seq = m_processor.NextSequence();
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_file = file;
-        m_nativePath = QByteArray(localPath);
+        m_file = std::move(file);
         m_path = QString::fromUtf8(localPath);
         m_result = -1;
         m_signalled = false;
@@ -622,7 +614,7 @@ int32_t CPicFileDownload::OnFileData(int32_t, int32_t seq, const char *data, int
     if (!m_waiting || seq != m_waitSeq)
         return 0;
     if (m_file && length > 0)
-        std::fwrite(data, 1, size_t(length), m_file);
+        m_file->append(data, length);
     return 0;
 }
 
@@ -635,12 +627,10 @@ int32_t CPicFileDownload::OnFileFinished(int32_t, int32_t seq, int32_t)
             return 0;
         m_waiting = false;
         if (m_file) {
-            const bool written = std::fflush(m_file) == 0 && !std::ferror(m_file);
-            std::fclose(m_file);
-            m_file = nullptr;
+            const bool written = m_file->commit();
+            m_file.reset();
             if (!written) {
-                // A full disk is no finished file.
-                std::remove(m_nativePath.constData());
+                // A full disk is no finished file; a file already at the path stays as it was.
                 m_result = HTTP_FILE_OPEN_FAILED;
                 m_signalled = true;
                 m_event.notify_all();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 enum : int32_t {
@@ -133,6 +134,10 @@ private:
     int m_wake = -1;             // wakes the worker when a request is queued
 };
 
+namespace SavedFile {
+class Writer;
+}
+
 class CPicFileDownload : public QObject, public IHTTPFileListener
 {
     Q_OBJECT
@@ -167,9 +172,9 @@ private:
     int attempt(const char *url, const char *localPath, bool *unserved,
                 std::chrono::steady_clock::time_point *deadline);
 
-    FILE *m_file = nullptr;
+    // The file being downloaded replaces the one at its path only when every byte reached it.
+    std::unique_ptr<SavedFile::Writer> m_file;
     QString m_path;
-    QByteArray m_nativePath;
     HTTPFileProcessor m_processor;
     int32_t m_result = -1;
     int32_t m_waitSeq = 0;  // the request the waiting download sent

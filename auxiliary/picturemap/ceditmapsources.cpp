@@ -65,7 +65,7 @@ void CEditMapSources::on_ok_clicked()
     QDir().mkpath(folder);
     const QString fileName = m_picturePath.mid(m_picturePath.lastIndexOf(QLatin1Char('/')) + 1);
     // A picture of that name already there is used as it is.
-    if (!QFile::copy(m_picturePath, folder + fileName) && !QFileInfo::exists(folder + fileName)) {
+    if (!QFileInfo::exists(folder + fileName) && !SavedFile::copyNew(m_picturePath, folder + fileName)) {
         ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
                               SavedFile::failureText(folder + fileName), QMessageBox::Ok, this);
         return;

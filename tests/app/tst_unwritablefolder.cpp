@@ -39,32 +39,12 @@
 #include "modalseam.h"
 #include "savedfile.h"
 
+#include "helper_childfolder.h"
+
 namespace {
 
 const char kChildFlag[] = "--unwritable-child";
 const char kFolderVariable[] = "CLIENT_UNWRITABLE_FOLDER";
-
-// Every file below the folder with its bytes, and every folder (empty value).
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        files.insert(QDir(root).relativeFilePath(path),
-                     it.fileInfo().isDir() ? QByteArray("<folder>") : (f.open(QIODevice::ReadOnly) ? f.readAll() : "<unreadable>"));
-    }
-    return files;
-}
-
-void put(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(content);
-}
 
 // Permissions of the folder and everything below it: read for all, write as given.
 void setTreeWritable(const QString &root, bool writable)
@@ -78,15 +58,6 @@ void setTreeWritable(const QString &root, bool writable)
         QFile::setPermissions(path, read | write | (it.fileInfo().isDir() ? exec : QFileDevice::Permissions()));
     }
     QFile::setPermissions(root, read | exec | write);
-}
-
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const ModalRequest &r : ModalSeam::requests())
-        if (r.kind == ModalRequest::MessageBox)
-            out << r.text;
-    return out;
 }
 
 QString folderFile(const char *name)
@@ -163,7 +134,7 @@ private slots:
         dlg.findChild<QLineEdit *>("servaddrLE")->setText("127.0.0.1");
         dlg.findChild<QLineEdit *>("portLE")->setText("9000");
         QVERIFY(dlg.login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        QCOMPARE(boxTexts(), QStringList{failure("UserConfig.ini") + '\n' + failure("Config.ini")});
+        QCOMPARE(childfolder::boxTexts(), QStringList{failure("UserConfig.ini") + '\n' + failure("Config.ini")});
     }
 
     void localSettingsApply()
@@ -171,7 +142,7 @@ private slots:
         CLocalConfigPanel page;
         page.findChild<QCheckBox *>("m_ckbAlarmVideo")->setChecked(true);
         page.applySettings();
-        QCOMPARE(boxTexts(), QStringList{"Tip.Save failed!"});
+        QCOMPARE(childfolder::boxTexts(), QStringList{"Tip.Save failed!"});
     }
 
     // A language chosen at the login window: no restart into a language that was not stored.
@@ -183,7 +154,7 @@ private slots:
         languages->setCurrentIndex(1);
         QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
         dlg.onApplyClicked();
-        QCOMPARE(boxTexts(), QStringList{"Tip.Save failed!"});
+        QCOMPARE(childfolder::boxTexts(), QStringList{"Tip.Save failed!"});
         CClient::instance()->localSettings().Language = QStringLiteral("English");
     }
 
@@ -192,7 +163,7 @@ private slots:
         CHelpBox box;
         box.show();
         box.close();
-        QCOMPARE(boxTexts(), QStringList{failure("Config.ini")});
+        QCOMPARE(childfolder::boxTexts(), QStringList{failure("Config.ini")});
     }
 
     void serialAlarmOutput()
@@ -203,7 +174,7 @@ private slots:
         dlg.findChild<QLineEdit *>("lineEditTimes")->setText("2");
         dlg.findChild<QLineEdit *>("lineEditInterval")->setText("1");
         dlg.on_btnSet_clicked();
-        QCOMPARE(boxTexts(), QStringList{failure("Config.ini")});
+        QCOMPARE(childfolder::boxTexts(), QStringList{failure("Config.ini")});
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
     }
 
@@ -211,7 +182,7 @@ private slots:
     void alarmSoundsWithUpload()
     {
         CClient::instance()->uploadAlarmConfig(P_CLIENT_DOC_ALARM_GLOBAL, false);
-        QCOMPARE(boxTexts(), QStringList{failure("sound.ini")});
+        QCOMPARE(childfolder::boxTexts(), QStringList{failure("sound.ini")});
     }
 
     // A device added to the TV wall's list stays for this run; the list file is not written. At
@@ -230,7 +201,7 @@ private slots:
     void wallSchemeFile()
     {
         CDecCofingPanel::writeSchemeFile(TiXmlDocument(), CDecCofingPanel::schemeFilePath());
-        QCOMPARE(boxTexts(), QStringList{failure("MatrixScheme.xml")});
+        QCOMPARE(childfolder::boxTexts(), QStringList{failure("MatrixScheme.xml")});
     }
 
     // The plans saved from the dialog say so; the run state written on a start or stop is a notice.
@@ -239,7 +210,7 @@ private slots:
         CTourPlanGroup group;
         group.monitor()->addPlanTime("Task 1", "08:00", "09:00", TourTime::Added);
         group.saveAll();
-        QCOMPARE(boxTexts(), QStringList{"Tip.Save failed!"});
+        QCOMPARE(childfolder::boxTexts(), QStringList{"Tip.Save failed!"});
         // Not saved, so not switched by the scheduler either.
         const QList<TourPlan> plans = group.monitor()->plans();
         QVERIFY(!plans.isEmpty() && !plans.first().windows.isEmpty());
@@ -269,11 +240,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(streamOpened(h), 120000);
 
         client->onCapture(h);
-        QTRY_COMPARE_WITH_TIMEOUT(boxTexts(), QStringList{"Tip.Capture faild!"}, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(childfolder::boxTexts(), QStringList{"Tip.Capture faild!"}, 120000);
 
         ModalSeam::clearRequests();
         client->onStartLocalRecord(h);
-        QCOMPARE(boxTexts().size(), 1); // the error text of the refused start
+        // The refused start names the folder it could not write.
+        const QString recordFolder = QDir::toNativeSeparators(folderFile("Records"));
+        QCOMPARE(childfolder::boxTexts(), QStringList{QString("Tip.Recording not started: %s").replace("%s", recordFolder)});
         QVERIFY(!CGlobalRegistry::instance()->getPlayWndInfo(h)->m_bRecording);
         client->onCloseVideoAll();
 
@@ -293,7 +266,7 @@ private slots:
         CListWidgetUse list;
         list.addPicture(QByteArray("GIF89a"), "a");
         list.enlargeImage(list.listView()->item(0));
-        QCOMPARE(boxTexts(), QStringList{failure("Pictures/tmp.jpg")});
+        QCOMPARE(childfolder::boxTexts(), QStringList{failure("Pictures/tmp.jpg")});
     }
 
     // At quit the live layout is written, asked by nobody; the main window's notice bar shows
@@ -324,45 +297,23 @@ private slots:
         const QString folder = base.filePath("app folder");
         const QString home = base.filePath("home");
         // The program's own files as a copied folder holds them after a first run as admin.
-        put(folder + "/Language/a.lang", "[Info]\nLanguage=English\n[String]\n");
-        put(folder + "/Language/b.lang", "[Info]\nLanguage=Deutsch\n[String]\n");
-        put(folder + "/skin/Pellmark/skin.xml", "<Skin/>");
-        QFile::copy(clienttest::buildAppDir("/errors.ini"), folder + "/errors.ini");
-        put(folder + "/Config.ini", "[Login_Info]\r\nServerIP=127.0.0.1\r\nServerPort=9000\r\nUserName=admin\r\n"
-                                    "[LocalSet_Info]\r\nAlarmVideo=false\r\nMatrixMultiScheme=true\r\n");
-        put(folder + "/UserConfig.ini", "[General]\r\nLogin_Count=0\r\n");
-        put(folder + "/MatrixDeviceList.xml", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<DeviceList />\n");
-        put(folder + "/admin_127_0_0_1.json", "[{\"name\": \"Task 1\", \"time\": []}, {\"state\": 0}]\n");
-        put(folder + "/preview.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<preview />\n");
-        QVERIFY(QDir().mkpath(home));
-        QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QMap<QString, QByteArray> before = snapshot(folder);
+        childfolder::seedAppFolder(folder);
+        const QMap<QString, QByteArray> before = childfolder::snapshot(folder);
 
         // Root writes through any permission: its child drops the capabilities that let it, and
         // stays root, so it still reaches the build wherever that was cloned.
-        QStringList command{QCoreApplication::applicationFilePath(), kChildFlag};
+        QStringList wrapper;
         if (::geteuid() == 0)
-            command = QStringList{"setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"} + command;
+            wrapper = QStringList{"setpriv", "--bounding-set=-dac_override,-dac_read_search,-fowner", "--"};
         setTreeWritable(folder, false);
 
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(kFolderVariable, folder);
-        env.insert("HOME", home);
-        for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-            env.insert(v, home);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(command.takeFirst(), command);
-        const bool finished = child.waitForFinished(240000);
-        if (!finished)
-            child.kill();
-        const QByteArray output = child.readAll();
+        const childfolder::ChildRun child = childfolder::runChild(kChildFlag, home, env, wrapper);
         setTreeWritable(folder, true);
-        QVERIFY2(finished, output.constData());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-        QCOMPARE(snapshot(folder), before);
+        QVERIFY2(child.finished, child.output.constData());
+        QVERIFY2(child.passed, child.output.constData());
+        QCOMPARE(childfolder::snapshot(folder), before);
     }
 };
 

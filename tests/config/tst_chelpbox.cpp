@@ -180,6 +180,39 @@ private slots:
         QCOMPARE(this->stored().toBool(), !stored);
         QCOMPARE(this->stored("tempConfig").isValid(), !config.isEmpty());
     }
+
+    // However the box closes, the tick reaches Config.ini.
+    void closedAnyWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window's close") << "close event";
+        QTest::newRow("close button") << "close";
+    }
+
+    void closedAnyWay()
+    {
+        QFETCH(QString, way);
+        setUpApp("English", "<Help><English><T title=\"a\" content=\"one\"/></English></Help>",
+                 "[LocalSet_Info]\nAutoShowHelp=true\n");
+        CHelpBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        auto *check = box.findChild<QCheckBox *>();
+        QVERIFY(!check->isChecked());
+        check->click();
+        if (way == "escape") {
+            QTest::keyClick(&box, Qt::Key_Escape);
+        } else if (way == "close event") {
+            QCloseEvent event;
+            QApplication::sendEvent(&box, &event);
+        } else {
+            box.close();
+        }
+        QVERIFY(!box.isVisible());
+        QVERIFY(stored().isValid());
+        QCOMPARE(stored().toBool(), false); // the file held true
+    }
 };
 
 QTEST_MAIN(TestCHelpBox)

@@ -4,9 +4,9 @@
 client_fuzz_engine(alarmdocs
     SOURCES ${src}/core/xmlparserbase.cpp ${src}/core/xmlalarmscheme.cpp ${src}/core/xmlalarmglobal.cpp
             ${src}/core/xmlalarmenable.cpp ${src}/core/xmlalarmlink.cpp ${src}/core/xmlcruiseconfig.cpp
-            ${src}/devicemodel/safestring.cpp ${src}/base/xmlnesting.cpp
+            ${src}/devicemodel/safestring.cpp ${src}/base/xmlnesting.cpp ${src}/base/savedfilewriter.cpp
     INCLUDES ${src}/core ${src}/devicemodel ${src}/base
-    LINKS PkgConfig::TINYXML PkgConfig::TINYXML2)
+    LINKS Qt5::Core PkgConfig::TINYXML PkgConfig::TINYXML2)
 foreach(pair alarmscheme:XMLAlarmSchemeParser alarmglobal:XMLAlarmGlobal alarmenable:XMLAlarmEnable
              alarmlink:XMLAlarmLink cruise:XMLCruiseConfig)
   string(REPLACE ":" ";" parts ${pair})

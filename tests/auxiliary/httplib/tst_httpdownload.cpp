@@ -184,6 +184,8 @@ private slots:
     void cleanup();
     void answers_data();
     void answers();
+    void previousPicture_data();
+    void previousPicture();
     void backToBackWithClosingServer();
     void keptAndClosedAnswersInTurn();
     void strayBytesAfterBody_data();
@@ -283,6 +285,35 @@ void TestHttpDownload::answers()
     QCOMPARE(download.downloadFile(m_server->url("/ok.png"), next), 0);
     QVERIFY(timer.elapsed() < kWellBeforeTimeOut);
     QCOMPARE(readFile(QString::fromUtf8(next)), QByteArray("picture bytes"));
+}
+
+// A picture already at the path is replaced by a whole answer only; a failed one leaves it as
+// it was, and nothing beside it.
+void TestHttpDownload::previousPicture_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("200") << QByteArray("/ok.png") << 0 << QByteArray("picture bytes");
+    QTest::newRow("chunked, cut") << QByteArray("/chunkedcut.png") << -15 << QByteArray("previous picture");
+    QTest::newRow("length short of the body") << QByteArray("/short.png") << -15 << QByteArray("previous picture");
+}
+
+void TestHttpDownload::previousPicture()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, result);
+    QFETCH(QByteArray, content);
+    const QString file = QString::fromUtf8(local("map.png"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("previous picture");
+    }
+    CPicFileDownload download;
+    QCOMPARE(download.downloadFile(m_server->url(path), local("map.png")), result);
+    QCOMPARE(readFile(file), content);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"map.png"});
 }
 
 void TestHttpDownload::backToBackWithClosingServer()
