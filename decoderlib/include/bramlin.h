@@ -196,6 +196,11 @@ BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket);
 /* Byte 11 of the reply (0 when shorter), -1 nothing received, a reply frame not complete within
  * 3000 ms, or the connection out of step (a frame of another command included). */
 BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket);
+/* Ends every call in progress at this moment, on any thread, as failed: logins still connecting or
+ * waiting for their reply included (-20 or -3). The connections those calls held are dropped (the
+ * next call on one fails at once; NetworkHdLogout closes it); connections without a call go on.
+ * For a program that is closing and must not wait for decoders that do not answer. */
+BRAMLIN_API void NetworkHdCancelAll(void);
 /* Constant text; do not free. */
 BRAMLIN_API const char *NetworkHdGetSdkVersion(void);
 
