@@ -310,6 +310,8 @@ BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket so
 BRAMLIN_API char *NetworkHdGetVersion(int32_t *err, int32_t socket);
 BRAMLIN_API HdDeviceInfo *NetworkHdGetDeviceInfo(int32_t *err, int32_t socket);
 BRAMLIN_API HdAudioNode *NetworkHdGetAudioConfig(int32_t *err, HdSocket socket);
+/* Blocks asked for while the decoder sets "more". *err: -1 a short reply, -2 still "more" after
+ * 32 blocks. */
 BRAMLIN_API HdIpData *NetworkHdGetIpaddr(int32_t *err, HdSocket socket);
 BRAMLIN_API HdIpDataExt *NetworkHdGetIpaddrExt(int32_t *err, HdSocket socket);
 BRAMLIN_API HdVideoOutput *NetworkHdGetVideoOutput(int32_t *err, HdSocket socket);
