@@ -509,6 +509,8 @@ BRAMLIN_API int32_t NetworkHdScreenResetSub(uint32_t window, HdCanvas **slot);
 BRAMLIN_API int32_t NetworkHdWindowSplit(uint8_t rows, uint8_t cols, uint32_t window, HdCanvas **slot,
                                          HdSocket socket);
 BRAMLIN_API int32_t NetworkHdWindowSplitSub(uint8_t rows, uint8_t cols, uint32_t window, HdCanvas **slot);
+/* The joined window covers the rectangle that holds both windows (or both screens), whichever lies
+ * where; -99 when no window of the screen starts at its corner (nothing changed). */
 BRAMLIN_API int32_t NetworkHdWindowJoint(int32_t a, int32_t b, HdCanvas **slot, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdWindowJointSub(int32_t a, int32_t b, HdCanvas **slot);
 BRAMLIN_API int32_t NetworkHdWindowSplitByScreen(uint8_t rows, uint8_t cols, uint32_t screen, HdCanvas **slot,
