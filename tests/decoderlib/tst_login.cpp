@@ -399,14 +399,16 @@ private slots:
         QFETCH(int, expected);
         const HdSocket idle = login();
         QVERIFY(idle != 0);
-        FakeDecoder silent(kSilentIp);
-        FullListener full(kFullIp);
+        std::unique_ptr<FakeDecoder> silent;
+        std::unique_ptr<FullListener> full;
         if (connecting) {
-            if (!full.ready())
+            full = std::make_unique<FullListener>(kFullIp);
+            if (!full->ready())
                 QSKIP("no listener with a full accept queue on this machine");
         } else {
-            QVERIFY(silent.listening());
-            silent.scriptSilence();
+            silent = std::make_unique<FakeDecoder>(kSilentIp);
+            QVERIFY(silent->listening());
+            silent->scriptSilence();
         }
         const char *ip = connecting ? kFullIp : kSilentIp;
         HdSocket s = 0;
@@ -417,7 +419,7 @@ private slots:
         if (connecting)
             QTRY_VERIFY_WITH_TIMEOUT(connectWaiting(kFullIp), 2000);
         else
-            QVERIFY(silent.waitForRequests(1, 2000));
+            QVERIFY(silent->waitForRequests(1, 2000));
         QElapsedTimer t;
         t.start();
         NetworkHdCancelAll();
@@ -425,8 +427,8 @@ private slots:
         QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(loginResult.get(), expected);
         QCOMPARE(s, HdSocket(0));
-        if (!connecting)
-            QVERIFY(silent.waitForOpenConnections(0));
+        if (silent)
+            QVERIFY(silent->waitForOpenConnections(0));
         // The idle connection was not in flight: it is kept alive and logged out as usual.
         QCOMPARE(NetworkHdKeepAlive(idle), 0);
         QCOMPARE(NetworkHdLogout(idle), 0);

@@ -221,6 +221,15 @@ private slots:
         QFETCH(QString, uploaded);
         auto *device = static_cast<CNvdDevice *>(registry()->GetDevice("5"));
         const std::string before = m_decoder->fileText(1);
+        auto screenIds = [device] {
+            QStringList ids;
+            const HdCanvasCopy layout = device->GetWindowConfigCopy();
+            for (const HdScreen *s = layout ? layout->screens : nullptr; s; s = s->next)
+                ids << QString::number(s->id);
+            return ids.join(',');
+        };
+        const QString cachedBefore = screenIds();
+        QVERIFY(!cachedBefore.isEmpty());
         QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
         TiXmlDocument doc;
         doc.Parse(("<Canvas Width=\"420\" Height=\"1260\" Row=\"1\" Col=\"3\" Mode=\"0\" Resolution=\"0\">" + screens
@@ -230,16 +239,14 @@ private slots:
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed[0], QVariantList({"5", 0, 0, result}));
         if (result != 0) {
+            // Refused: the decoder's layout and the copy the wall screens show stay.
             QCOMPARE(m_decoder->fileText(1), before);
+            QCOMPARE(screenIds(), cachedBefore);
             return;
         }
-        QVERIFY(device->GetWindowConfig());
-        QStringList ids;
-        const HdCanvasCopy layout = device->GetWindowConfigCopy();
-        QVERIFY(layout);
-        for (const HdScreen *s = layout->screens; s; s = s->next)
-            ids << QString::number(s->id);
-        QCOMPARE(ids.join(','), uploaded);
+        QCOMPARE(screenIds(), uploaded);
+        QVERIFY(device->GetWindowConfig()); // read back from the decoder
+        QCOMPARE(screenIds(), uploaded);
     }
 
     // Tasks run one by one in arrival order; stop leaves the queued ones unrun.
