@@ -18,13 +18,15 @@ QTextCodec *gb18030()
     return codec;
 }
 
-// Unsigned decimal digits from the start of the text, kept as 32 bits; 0 without a digit.
-int32_t readDigits(const char *text)
+// Decimal digits from the start of the text, after an optional minus sign (a box dragged past
+// the scene's top or left edge has negative coordinates), kept as 32 bits; 0 without a digit.
+int32_t readDecimal(const char *text)
 {
+    const bool negative = *text == '-';
     uint32_t v = 0;
-    for (const char *p = text; *p >= '0' && *p <= '9'; ++p)
+    for (const char *p = negative ? text + 1 : text; *p >= '0' && *p <= '9'; ++p)
         v = v * 10u + uint32_t(*p - '0');
-    return int32_t(v);
+    return int32_t(negative ? 0u - v : v);
 }
 
 // A numeric attribute; false when it is missing.
@@ -33,7 +35,7 @@ bool numberAttribute(const TiXmlElement *e, const char *name, int32_t &out)
     const char *v = e->Attribute(name);
     if (!v)
         return false;
-    out = readDigits(v);
+    out = readDecimal(v);
     return true;
 }
 

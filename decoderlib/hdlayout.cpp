@@ -223,6 +223,11 @@ bool inside(double x1, double y1, double x2, double y2, const Rect &r)
     return x1 >= r.x1 && y1 >= r.y1 && x2 <= r.x2 && y2 <= r.y2;
 }
 
+Rect bounds(const Rect &p, const Rect &q)
+{
+    return Rect{std::min(p.x1, q.x1), std::min(p.y1, q.y1), std::max(p.x2, q.x2), std::max(p.y2, q.y2)};
+}
+
 int editJoint(HdCanvas *c, int32_t a, int32_t b, bool checkOrder)
 {
     if (a == b || a == 0 || b == 0)
@@ -251,9 +256,16 @@ int editJoint(HdCanvas *c, int32_t a, int32_t b, bool checkOrder)
         return -4;
     const HdWindow *winner = static_cast<uint32_t>(a) < static_cast<uint32_t>(b) ? wa : wb;
     const uint32_t id = winner->id, num = winner->num;
-    const bool forward = wb->x1 >= wa->x1 && wb->y1 >= wa->y1;
     if (sa == sb) {
-        const Rect r = forward ? Rect{wa->x1, wa->y1, wb->x2, wb->y2} : Rect{wb->x1, wb->y1, wa->x2, wa->y2};
+        // The rectangle that holds both windows, whichever lies where.
+        const Rect r = bounds(Rect{wa->x1, wa->y1, wa->x2, wa->y2}, Rect{wb->x1, wb->y1, wb->x2, wb->y2});
+        // The window that becomes the joint starts at the region's corner; without one, nothing
+        // is changed.
+        bool corner = false;
+        for (const HdWindow *w = sa->windows; w && !corner; w = w->next)
+            corner = inside(w->x1, w->y1, w->x2, w->y2, r) && w->x1 == r.x1 && w->y1 == r.y1;
+        if (!corner)
+            return -99;
         HdWindow **link = &sa->windows;
         int left = 0;
         while (*link) {
@@ -275,15 +287,11 @@ int editJoint(HdCanvas *c, int32_t a, int32_t b, bool checkOrder)
         sa->st = left > 1 ? 2 : 0;
         return 0;
     }
-    const HdScreen *s1 = forward ? sa : sb;
-    const HdScreen *s2 = forward ? sb : sa;
-    const HdWindow *w1 = forward ? wa : wb;
-    const HdWindow *w2 = forward ? wb : wa;
-    Rect r;
-    r.x1 = s1->st == 1 ? w1->x1 : s1->x1;
-    r.y1 = s1->st == 1 ? w1->y1 : s1->y1;
-    r.x2 = s2->st == 1 ? w2->x2 : s2->x2;
-    r.y2 = s2->st == 1 ? w2->y2 : s2->y2;
+    // Across screens: the screens' rectangles, or the windows' where a screen is part of a joint.
+    auto extent = [](const HdScreen *s, const HdWindow *w) {
+        return s->st == 1 ? Rect{w->x1, w->y1, w->x2, w->y2} : Rect{s->x1, s->y1, s->x2, s->y2};
+    };
+    const Rect r = bounds(extent(sa, wa), extent(sb, wb));
     for (HdScreen *s = c->screens; s; s = s->next) {
         if (!inside(s->x1, s->y1, s->x2, s->y2, r))
             continue;

@@ -3,6 +3,7 @@
 #include "hdtransport.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 constexpr size_t kMaxCredential = 16;
@@ -36,7 +37,9 @@ BRAMLIN_API int32_t NetworkHdLogin(const char *user, const char *password, uint3
         return -2;
     if (!info || !socketOut)
         return -1;
-    if (HdConnect(ip, socketOut) != 0) {
+    // From the socket's creation on, a cut (NetworkHdCancelAll) ends the login at once.
+    hd::LoginFlight flight;
+    if (HdConnect(ip, socketOut, &flight) != 0) {
         *socketOut = 0;
         return -20;
     }
@@ -48,25 +51,25 @@ BRAMLIN_API int32_t NetworkHdLogin(const char *user, const char *password, uint3
     std::memset(request.data() + 3, 0, 4);
     request.text(user).u8('@').text(password);
 
-    hd::Reply reply(kLoginReply);
-    reply.checkEchoItself();
-    if (reply.exchange(request, *socketOut) < 12) {
+    std::optional<hd::Reply> reply(std::in_place, kLoginReply);
+    // The reply holds the connection: it goes first, so that the socket is closed by nobody's call.
+    auto fail = [&](int code) {
+        reply.reset();
+        flight.forget();
         closeAndClear(socketOut);
-        return -3;
-    }
-    if (reply.at(9) != 0 || reply.at(10) != 1) {
-        closeAndClear(socketOut);
-        return -5;
-    }
-    if (reply.status() != 0) {
-        const int status = reply.status();
-        closeAndClear(socketOut);
-        return status == 1 ? 1 : -6;
-    }
-    const uint8_t id[4] = {reply.at(3), reply.at(4), reply.at(5), reply.at(6)};
+        return code;
+    };
+    reply->checkEchoItself();
+    if (reply->exchange(request, *socketOut) < 12)
+        return fail(-3);
+    if (reply->at(9) != 0 || reply->at(10) != 1)
+        return fail(-5);
+    if (reply->status() != 0)
+        return fail(reply->status() == 1 ? 1 : -6);
+    const uint8_t id[4] = {reply->at(3), reply->at(4), reply->at(5), reply->at(6)};
     hd::setCurrentLoginId(id);
     for (int i = 0; i < 6; ++i)
-        info[i] = reply.at(12 + i);
+        info[i] = reply->at(12 + i);
     hd::addLogin(*socketOut, id);
     return 0;
 }
@@ -82,19 +85,18 @@ BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket)
         hd::dropConnection(socket);
         hd::BusyGuard after(socket);
         hd::removeLogin(socket);
-        if (after.acquired())
-            closeAndForget(socket);
-        else
-            hd::closeWhenFree(socket); // still held: closed when that call lets go of it
+        // Closed as this call lets go of it, or, still held, when that call does.
+        hd::closeWhenFree(socket);
         return -2;
     }
-    // From here the socket is closed and its login entry removed whatever the decoder answers.
+    // From here the socket is closed and its login entry removed whatever the decoder answers;
+    // closed as the busy flag goes, so that no cut meets a closed socket's number.
     struct CloseOnReturn {
         HdSocket socket;
         ~CloseOnReturn()
         {
             hd::removeLogin(socket);
-            closeAndForget(socket);
+            hd::closeWhenFree(socket);
         }
     } closing{socket};
     // Dropped by the library before: there is nothing left to log out of.
@@ -122,6 +124,11 @@ BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket)
     if (hd::keepAliveExchange(request, sizeof request, reply, socket) < 1)
         return -1;
     return reply[11];
+}
+
+BRAMLIN_API void NetworkHdCancelAll(void)
+{
+    hd::cutCallsInFlight();
 }
 
 BRAMLIN_API const char *NetworkHdGetSdkVersion(void)

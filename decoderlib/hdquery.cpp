@@ -436,14 +436,24 @@ HdIpEntry *readEntries(const Reply &reply, uint32_t from, bool *ok)
     return entries.head;
 }
 
-// Asks for the network settings block by block while the decoder says more follow.
+// Network settings blocks of one answer, at most: a block per network port, and a decoder has a
+// handful of them.
+constexpr int kMaxIpBlocks = 32;
+
+// Asks for the network settings block by block while the decoder says more follow; a decoder that
+// still says so after kMaxIpBlocks blocks fails the call with -2.
 template <typename Block, typename Fill>
 Block *readIpBlocks(int32_t *err, uint8_t group, uint8_t code, uint32_t entriesFrom, HdSocket socket, Fill fill,
                     void (*freeList)(Block *))
 {
     Chain<Block> list;
     uint8_t again = 0;
-    for (;;) {
+    for (int blocks = 0;; ++blocks) {
+        if (blocks == kMaxIpBlocks) {
+            freeList(list.head);
+            setErr(err, -2);
+            return nullptr;
+        }
         Request request = Request::control(group, code);
         request.u8(again);
         Reply reply(191);

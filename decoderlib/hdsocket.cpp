@@ -1,5 +1,6 @@
 #include "hdsocket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -71,32 +72,44 @@ static bool setTimeouts(Native s)
 #endif
 }
 
+// The longest single wait of a connect before it asks its watch whether it was cut.
+constexpr int kConnectSliceMs = 100;
+
 // Waits for the connect in progress; true when it completed without a pending error.
-static bool waitConnected(Native s)
+static bool waitConnected(Native s, ConnectWatch *watch)
 {
-#if defined(_WIN32)
-    fd_set wr;
-    FD_ZERO(&wr);
-    FD_SET(s, &wr);
-    timeval tv{kConnectTimeoutMs / 1000, 0};
-    if (select(0, nullptr, &wr, nullptr, &tv) != 1)
-        return false;
-#else
-    pollfd p{s, POLLOUT, 0};
-    int left = kConnectTimeoutMs;
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        int r = ::poll(&p, 1, left);
-        if (r > 0)
-            break;
-        if (r == 0 || errno != EINTR)
+        if (watch && watch->cut())
             return false;
-        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        left = kConnectTimeoutMs - static_cast<int>(spent.count());
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const int left = kConnectTimeoutMs - static_cast<int>(spent.count());
         if (left <= 0)
             return false;
-    }
+        const int slice = std::min(left, kConnectSliceMs);
+#if defined(_WIN32)
+        fd_set wr, ex;
+        FD_ZERO(&wr);
+        FD_SET(s, &wr);
+        FD_ZERO(&ex);
+        FD_SET(s, &ex);
+        timeval tv{slice / 1000, (slice % 1000) * 1000};
+        const int r = select(0, nullptr, &wr, &ex, &tv);
+        if (r > 0)
+            break;
+        if (r < 0)
+            return false;
+#else
+        pollfd p{s, POLLOUT, 0};
+        const int r = ::poll(&p, 1, slice);
+        if (r > 0)
+            break;
+        if (r < 0 && errno != EINTR)
+            return false;
 #endif
+    }
+    if (watch && watch->cut())
+        return false;
     int err = 0;
     socklen_t len = sizeof err;
     if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&err), &len) != 0)
@@ -104,7 +117,7 @@ static bool waitConnected(Native s)
     return err == 0;
 }
 
-int connectTcp(const char *ip, uint16_t port, Handle *out)
+int connectTcp(const char *ip, uint16_t port, Handle *out, ConnectWatch *watch)
 {
     *out = 0;
     sockaddr_in addr{};
@@ -121,11 +134,15 @@ int connectTcp(const char *ip, uint16_t port, Handle *out)
     if (s < 0)
         return -1;
 #endif
+    if (watch)
+        watch->opened(static_cast<Handle>(s));
     bool ok = setNonBlocking(s, true);
     if (ok && ::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-        ok = isInProgress(lastError()) && waitConnected(s);
+        ok = isInProgress(lastError()) && waitConnected(s, watch);
     ok = ok && setNonBlocking(s, false) && setTimeouts(s);
     if (!ok) {
+        if (watch)
+            watch->closing(static_cast<Handle>(s));
         closeNative(s);
         return -1;
     }

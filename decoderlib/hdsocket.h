@@ -27,9 +27,22 @@ constexpr int kConnectTimeoutMs = 3000;
 // Starts the socket layer (version 2.2 on Windows; nothing elsewhere). true on success.
 bool startup();
 
+// Follows a connect from another thread's point of view: opened as soon as the socket exists,
+// closing before a failed connect closes it; cut is asked while the connect waits (true ends it
+// as failed).
+class ConnectWatch {
+public:
+    virtual void opened(Handle h) = 0;
+    virtual void closing(Handle h) = 0;
+    virtual bool cut() = 0;
+
+protected:
+    ~ConnectWatch() = default;
+};
+
 // IPv4 TCP connection to ip:port with a non-blocking connect bounded by kConnectTimeoutMs, then
 // blocking with send and receive time-outs of kIoTimeoutMs. 0 and *out set, or -1 with *out = 0.
-int connectTcp(const char *ip, uint16_t port, Handle *out);
+int connectTcp(const char *ip, uint16_t port, Handle *out, ConnectWatch *watch = nullptr);
 
 void closeSocket(Handle h);
 // Tells an open socket from a later one that reuses its handle number (0 when not known).

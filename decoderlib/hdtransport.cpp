@@ -45,6 +45,7 @@ struct DroppedEntry {
     uint64_t identity; // a later socket with the same number is not this one
 };
 std::vector<DroppedEntry> g_dropped;     // shut down by the library, not yet closed
+std::vector<LoginFlight *> g_flights;    // logins under way (guarded by g_busyMutex)
 
 bool matches(const LoginEntry &e, HdSocket socket)
 {
@@ -156,6 +157,55 @@ void closeWhenFree(HdSocket socket)
     }
     takeDropped(socket);
     net::closeSocket(socket);
+}
+
+LoginFlight::LoginFlight()
+{
+    std::lock_guard<std::mutex> lock(g_busyMutex);
+    g_flights.push_back(this);
+}
+
+LoginFlight::~LoginFlight()
+{
+    std::lock_guard<std::mutex> lock(g_busyMutex);
+    g_flights.erase(std::find(g_flights.begin(), g_flights.end(), this));
+}
+
+void LoginFlight::opened(net::Handle h)
+{
+    std::lock_guard<std::mutex> lock(g_busyMutex);
+    m_socket = h;
+    if (m_cut)
+        net::shutdownSocket(h);
+}
+
+void LoginFlight::closing(net::Handle)
+{
+    std::lock_guard<std::mutex> lock(g_busyMutex);
+    m_socket = 0;
+}
+
+bool LoginFlight::cut()
+{
+    std::lock_guard<std::mutex> lock(g_busyMutex);
+    return m_cut;
+}
+
+void cutCallsInFlight()
+{
+    // Under the busy flags' lock no socket named here can be closed (a call's socket is closed
+    // only once the call has let go of it, a login's once it is forgotten), so no later
+    // connection that reuses its number is shut down instead.
+    std::lock_guard<std::mutex> lock(g_busyMutex);
+    for (LoginFlight *f : g_flights) {
+        f->m_cut = true;
+        if (f->m_socket)
+            net::shutdownSocket(f->m_socket);
+    }
+    for (const auto &held : g_busy) {
+        net::shutdownSocket(held.first);
+        markDropped(held.first);
+    }
 }
 
 void dropConnection(HdSocket socket)
@@ -360,12 +410,12 @@ int transactLocked(uint8_t *request, uint32_t requestLength, uint8_t *reply, uin
 
 } // namespace
 
-extern "C" int HdConnect(const char *ip, HdSocket *socketOut)
+extern "C" int HdConnect(const char *ip, HdSocket *socketOut, hd::net::ConnectWatch *watch)
 {
     *socketOut = 0;
     if (!hd::net::startup())
         return -1;
-    if (hd::net::connectTcp(ip, hd::kPort, socketOut) != 0)
+    if (hd::net::connectTcp(ip, hd::kPort, socketOut, watch) != 0)
         return -1;
     hd::takeDropped(*socketOut); // a number reused from a connection closed elsewhere
     return 0;

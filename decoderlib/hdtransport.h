@@ -49,8 +49,8 @@
 #endif
 
 extern "C" {
-// Opens a connection to ip, port 9881. 0, or -1 with *socketOut = 0.
-HD_INTERNAL int HdConnect(const char *ip, HdSocket *socketOut);
+// Opens a connection to ip, port 9881. 0, or -1 with *socketOut = 0. watch follows the connect.
+HD_INTERNAL int HdConnect(const char *ip, HdSocket *socketOut, hd::net::ConnectWatch *watch = nullptr);
 // Sends one request (its login id replaced by the socket's own from the login table) and receives
 // one reply frame into reply[0 .. capacity). Result: reply length (3 + L), -1 socket 0, connection
 // dropped, bytes already waiting before the send (the connection is dropped) or send failed, -5 the connection's busy flag not free within kBusyWaitMs, the reply not
@@ -116,6 +116,29 @@ HD_INTERNAL bool isDropped(HdSocket socket);
 HD_INTERNAL bool takeDropped(HdSocket socket); // true when it was dropped; forgets it
 // Closes the socket as soon as no call holds its busy flag (at once when none does).
 HD_INTERNAL void closeWhenFree(HdSocket socket);
+
+// Every call in progress ends at once as failed: the connections that a call holds are dropped,
+// and logins still connecting give up. Connections without a call are left alone.
+HD_INTERNAL void cutCallsInFlight();
+
+// A login's connection, from the creation of its socket until the login ends: a cut shuts it down
+// and is remembered (cut()). The socket is forgotten before it is closed.
+class HD_INTERNAL LoginFlight final : public net::ConnectWatch {
+public:
+    LoginFlight();
+    ~LoginFlight();
+    LoginFlight(const LoginFlight &) = delete;
+    LoginFlight &operator=(const LoginFlight &) = delete;
+    void opened(net::Handle h) override;
+    void closing(net::Handle h) override;
+    bool cut() override;
+    void forget() { closing(0); }
+
+private:
+    friend void cutCallsInFlight();
+    HdSocket m_socket = 0; // both guarded by the busy flags' lock
+    bool m_cut = false;
+};
 
 // The keep-alive's exchange: no start-byte search, one send whose result is not examined. A reply
 // that begins with 0x82 is read to the end of its frame within the time-out (its first 12 bytes

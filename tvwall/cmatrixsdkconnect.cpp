@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimerEvent>
 
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +26,9 @@ namespace {
 
 // The longest time the release waits for the decoders' calls to end, counted from the cut.
 constexpr int kReleaseMs = 2000;
+// How long the release lets the calls end before it cuts again the ones started since.
+constexpr int kRecutMs = 100;
+constexpr std::chrono::milliseconds kTick(2000);
 
 int msUntil(std::chrono::steady_clock::time_point deadline)
 {
@@ -144,11 +146,15 @@ CMatrixSdkConnect::~CMatrixSdkConnect()
         std::lock_guard<std::mutex> lookup(m_lookupMutex);
         devices.swap(m_devices);
     }
-    // The logouts (and the calls they cut) end at once; a login still waiting for its decoder
-    // is not waited for beyond the deadline: it holds its device, which it logs out when it
-    // returns.
-    waitForDecoderCalls(msUntil(deadline));
-    waitForKeepAliveCalls(msUntil(deadline));
+    // The cut calls end at once. A call that started just before the cut reached it (a login
+    // past its device's check) is cut again, until none is left or the time is up.
+    for (;;) {
+        const bool ended = waitForDecoderCalls(qMin(kRecutMs, msUntil(deadline)))
+                           && waitForKeepAliveCalls(qMin(kRecutMs, msUntil(deadline)));
+        if (ended || msUntil(deadline) == 0)
+            break;
+        NetworkHdCancelAll();
+    }
     devices.clear();
     // Devices whose calls ended meanwhile are deleted now, not by an event loop that may not
     // run again.
@@ -159,10 +165,6 @@ CMatrixSdkConnect::~CMatrixSdkConnect()
 
 void CMatrixSdkConnect::closeConnections()
 {
-    if (m_timerId) {
-        killTimer(m_timerId);
-        m_timerId = 0;
-    }
     {
         std::lock_guard<std::mutex> lock(m_keepAlives->mutex);
         if (m_keepAlives->closing)
@@ -171,11 +173,20 @@ void CMatrixSdkConnect::closeConnections()
     }
     m_cutAt = std::chrono::steady_clock::now();
     m_keepAlives->ended.notify_all();
+    if (m_ticker.joinable())
+        m_ticker.join();
     QList<QSharedPointer<CMatrixDevice>> devices;
     {
         std::lock_guard<std::mutex> lock(m_lookupMutex);
         devices = m_devices.values();
     }
+    // No device starts a call from here on; the calls under way, a login waiting for its
+    // decoder included, end now.
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
+        if (d)
+            d->SetRemoved();
+    }
+    NetworkHdCancelAll();
     // Side by side, so that the slowest decoder bounds the time, not their sum.
     for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices))
         letGo(d);
@@ -202,15 +213,24 @@ void CMatrixSdkConnect::start()
         if (m_keepAlives->closing)
             return;
     }
-    if (!m_timerId)
-        m_timerId = startTimer(2000, Qt::CoarseTimer);
-}
-
-void CMatrixSdkConnect::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timerId)
-        return QThread::timerEvent(event);
-    startKeepAlives();
+    if (m_ticker.joinable())
+        return;
+    prepareDecoderCalls(); // the pools belong to the GUI thread: made there
+    const std::shared_ptr<KeepAlives> state = m_keepAlives;
+    m_ticker = std::thread([this, state] {
+        auto next = std::chrono::steady_clock::now() + kTick;
+        std::unique_lock<std::mutex> lock(state->mutex);
+        while (!state->ended.wait_until(lock, next, [&] { return state->closing; })) {
+            lock.unlock();
+            startKeepAlives();
+            lock.lock();
+            // A tick that came late is not made up for: the next one follows it by a period.
+            next += kTick;
+            const auto now = std::chrono::steady_clock::now();
+            if (next <= now)
+                next = now + kTick;
+        }
+    });
 }
 
 void CMatrixSdkConnect::run()

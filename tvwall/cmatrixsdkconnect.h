@@ -5,7 +5,8 @@
 //
 // Each device's keep-alive runs on its own (on the bounded keep-alive pool): one that waits out
 // its decoder's time-out delays no other device's, and a device whose last keep-alive still runs
-// at a tick is left out of that tick.
+// at a tick is left out of that tick. The tick runs on a thread of its own, so a busy GUI thread
+// delays no keep-alive.
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "cmatrixdevice.h"
 
@@ -21,20 +23,21 @@ class CMatrixSdkConnect : public QThread
     Q_OBJECT
 public:
     static CMatrixSdkConnect *instance();
-    // Destroys the registry: every device logged out (calls in flight cut short), the list file
-    // saved. Returns within 3 s whatever the decoders do: a login still waiting for its decoder
-    // is left to end on its own, and then finds its device let go.
+    // Destroys the registry: every device logged out (calls in flight cut short, logins waiting
+    // for their decoder included), the list file saved. Returns within 3 s whatever the decoders
+    // do, with no decoder call left running.
     static void release();
     // At program end: cuts every decoder connection, releases the decoder task worker, then the
     // registry; within 3 s whatever the decoders do.
     static void shutdown();
-    // Stops the keep-alives and logs every device out off the GUI thread, cutting the calls in
-    // flight; the devices stay registered (their calls fail at once) until release.
+    // Stops the keep-alives, cuts every decoder call in flight (logins included) and logs every
+    // device out off the GUI thread; the devices stay registered (their calls fail at once) until
+    // release.
     void closeConnections();
 
     // Loads the list file and starts the 2000 ms keep-alive tick.
     void start();
-    bool isStarted() const { return m_timerId != 0; }
+    bool isStarted() const { return m_ticker.joinable(); }
     // The list file's path: the application folder and "/MatrixDeviceList.xml".
     static QString listPath();
 
@@ -131,7 +134,6 @@ signals:
 
 protected:
     void run() override;
-    void timerEvent(QTimerEvent *event) override;
 
 private:
     CMatrixSdkConnect();
@@ -152,7 +154,7 @@ private:
     // Look-ups take this short lock only (never held across a device call), so a forwarder never
     // waits for a keep-alive pass.
     mutable std::mutex m_lookupMutex;
-    int m_timerId = 0;
+    std::thread m_ticker; // the 2000 ms keep-alive tick
     bool m_listSaved = true;
     QMap<QString, QSharedPointer<CMatrixDevice>> m_devices;
     // The keep-alives under way, shared with them: they may end after the registry has gone.

@@ -441,66 +441,73 @@ int CNvdDevice::SetWindowConfigByXml(TiXmlElement *canvas)
 {
     if (!canvas)
         return -1;
+    // Read aside first: a scheme that yields no screen leaves the layout as it is.
+    HdCanvasCopy read(static_cast<HdCanvas *>(std::calloc(1, sizeof(HdCanvas))));
+    if (!read)
+        return -1;
+    read->width = static_cast<uint32_t>(intAttribute(canvas, "Height"));
+    read->height = static_cast<uint32_t>(intAttribute(canvas, "Width"));
+    read->rows = static_cast<uint8_t>(intAttribute(canvas, "Row"));
+    read->cols = static_cast<uint8_t>(intAttribute(canvas, "Col"));
+    read->mode = static_cast<uint8_t>(intAttribute(canvas, "Mode"));
+    read->flag = static_cast<uint8_t>(intAttribute(canvas, "Resolution"));
+    HdScreen **link = &read->screens;
+    for (TiXmlElement *e = canvas->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        TiXmlElement *firstWindow = e->FirstChildElement("Window");
+        if (!firstWindow)
+            continue; // a screen without a window is dropped; the others are read
+        auto *s = static_cast<HdScreen *>(std::calloc(1, sizeof(HdScreen)));
+        if (!s)
+            break;
+        s->id = static_cast<uint32_t>(intAttribute(e, "ID"));
+        s->st = static_cast<uint32_t>(intAttribute(e, "State"));
+        s->cl = static_cast<uint32_t>(intAttribute(e, "Click"));
+        s->x1 = doubleAttribute(e, "X1");
+        s->y1 = doubleAttribute(e, "Y1");
+        s->x2 = doubleAttribute(e, "X2");
+        s->y2 = doubleAttribute(e, "Y2");
+        *link = s;
+        link = &s->next;
+        // Windows: the "Window" elements only (the PIP elements that follow them are PIPs).
+        HdWindow **windowLink = &s->windows;
+        for (TiXmlElement *w = firstWindow; w; w = w->NextSiblingElement("Window")) {
+            auto *n = static_cast<HdWindow *>(std::calloc(1, sizeof(HdWindow)));
+            if (!n)
+                break;
+            *n = HdWindow{static_cast<uint32_t>(intAttribute(w, "ID")), static_cast<uint32_t>(intAttribute(w, "Number")),
+                          doubleAttribute(w, "X1"), doubleAttribute(w, "Y1"), doubleAttribute(w, "X2"),
+                          doubleAttribute(w, "Y2"), nullptr};
+            *windowLink = n;
+            windowLink = &n->next;
+        }
+        HdPipWindow **pipLink = &s->pips;
+        for (TiXmlElement *p = e->FirstChildElement("PipWindow"); p; p = p->NextSiblingElement("PipWindow")) {
+            auto *n = static_cast<HdPipWindow *>(std::calloc(1, sizeof(HdPipWindow)));
+            if (!n)
+                break;
+            n->id = static_cast<uint32_t>(intAttribute(p, "ID"));
+            n->num = static_cast<uint32_t>(intAttribute(p, "Number"));
+            n->x1 = doubleAttribute(p, "X1");
+            n->y1 = doubleAttribute(p, "Y1");
+            n->x2 = doubleAttribute(p, "X2");
+            n->y2 = doubleAttribute(p, "Y2");
+            const int layer = intAttribute(p, "Layer");
+            static_assert(sizeof n->reserved >= sizeof layer, "layer fits the reserved field");
+            std::memcpy(n->reserved, &layer, sizeof layer);
+            *pipLink = n;
+            pipLink = &n->next;
+        }
+    }
+    // An empty canvas would wipe the decoder's wall layout: refused.
+    if (!read->screens) {
+        emit Sig_MatrixDeviceConfigChanged(m_id, 0, 0, -2);
+        return -2;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(m_cache);
         FreeCanvas(m_canvas);
-        std::memset(m_canvas, 0, sizeof *m_canvas);
-        m_canvas->width = static_cast<uint32_t>(intAttribute(canvas, "Height"));
-        m_canvas->height = static_cast<uint32_t>(intAttribute(canvas, "Width"));
-        m_canvas->rows = static_cast<uint8_t>(intAttribute(canvas, "Row"));
-        m_canvas->cols = static_cast<uint8_t>(intAttribute(canvas, "Col"));
-        m_canvas->mode = static_cast<uint8_t>(intAttribute(canvas, "Mode"));
-        m_canvas->flag = static_cast<uint8_t>(intAttribute(canvas, "Resolution"));
-        HdScreen **link = &m_canvas->screens;
-        for (TiXmlElement *e = canvas->FirstChildElement(); e; e = e->NextSiblingElement()) {
-            TiXmlElement *firstWindow = e->FirstChildElement("Window");
-            if (!firstWindow) {
-                if (e == canvas->FirstChildElement())
-                    break; // the first screen without a window: no screens at all
-                continue;
-            }
-            auto *s = static_cast<HdScreen *>(std::calloc(1, sizeof(HdScreen)));
-            if (!s)
-                break;
-            s->id = static_cast<uint32_t>(intAttribute(e, "ID"));
-            s->st = static_cast<uint32_t>(intAttribute(e, "State"));
-            s->cl = static_cast<uint32_t>(intAttribute(e, "Click"));
-            s->x1 = doubleAttribute(e, "X1");
-            s->y1 = doubleAttribute(e, "Y1");
-            s->x2 = doubleAttribute(e, "X2");
-            s->y2 = doubleAttribute(e, "Y2");
-            *link = s;
-            link = &s->next;
-            // Windows: the "Window" elements only (the PIP elements that follow them are PIPs).
-            HdWindow **windowLink = &s->windows;
-            for (TiXmlElement *w = firstWindow; w; w = w->NextSiblingElement("Window")) {
-                auto *n = static_cast<HdWindow *>(std::calloc(1, sizeof(HdWindow)));
-                if (!n)
-                    break;
-                *n = HdWindow{static_cast<uint32_t>(intAttribute(w, "ID")), static_cast<uint32_t>(intAttribute(w, "Number")),
-                              doubleAttribute(w, "X1"), doubleAttribute(w, "Y1"), doubleAttribute(w, "X2"),
-                              doubleAttribute(w, "Y2"), nullptr};
-                *windowLink = n;
-                windowLink = &n->next;
-            }
-            HdPipWindow **pipLink = &s->pips;
-            for (TiXmlElement *p = e->FirstChildElement("PipWindow"); p; p = p->NextSiblingElement("PipWindow")) {
-                auto *n = static_cast<HdPipWindow *>(std::calloc(1, sizeof(HdPipWindow)));
-                if (!n)
-                    break;
-                n->id = static_cast<uint32_t>(intAttribute(p, "ID"));
-                n->num = static_cast<uint32_t>(intAttribute(p, "Number"));
-                n->x1 = doubleAttribute(p, "X1");
-                n->y1 = doubleAttribute(p, "Y1");
-                n->x2 = doubleAttribute(p, "X2");
-                n->y2 = doubleAttribute(p, "Y2");
-                const int layer = intAttribute(p, "Layer");
-                static_assert(sizeof n->reserved >= sizeof layer, "layer fits the reserved field");
-                std::memcpy(n->reserved, &layer, sizeof layer);
-                *pipLink = n;
-                pipLink = &n->next;
-            }
-        }
+        *m_canvas = *read;
+        read->screens = nullptr;
     }
     return SaveWindowConfig();
 }

@@ -181,6 +181,14 @@ void startKeepAliveCall(std::function<void()> call)
     handOffTo(keepAlivePool(), g_keepAlives, std::move(call));
 }
 
+void prepareDecoderCalls()
+{
+    if (QCoreApplication::instance()) {
+        pool();
+        keepAlivePool();
+    }
+}
+
 bool waitForDecoderCalls(int timeoutMs)
 {
     return !QCoreApplication::instance() || pool()->waitForDone(timeoutMs);

@@ -21,6 +21,8 @@ void runDecoderCallAwaited(const QString &device, const std::function<void()> &c
 void queueDecoderCall(const QString &device, std::function<void()> call);
 void startDecoderCall(std::function<void()> call);
 void startKeepAliveCall(std::function<void()> call);
+// Makes the pools on the calling (GUI) thread, for callers that start calls from other threads.
+void prepareDecoderCalls();
 // Waits until every call queued or started so far (keep-alives apart) has returned, at most
 // timeoutMs (-1: no limit); true when all have.
 bool waitForDecoderCalls(int timeoutMs = -1);

@@ -196,6 +196,11 @@ BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket);
 /* Byte 11 of the reply (0 when shorter), -1 nothing received, a reply frame not complete within
  * 3000 ms, or the connection out of step (a frame of another command included). */
 BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket);
+/* Ends every call in progress at this moment, on any thread, as failed: logins still connecting or
+ * waiting for their reply included (-20 or -3). The connections those calls held are dropped (the
+ * next call on one fails at once; NetworkHdLogout closes it); connections without a call go on.
+ * For a program that is closing and must not wait for decoders that do not answer. */
+BRAMLIN_API void NetworkHdCancelAll(void);
 /* Constant text; do not free. */
 BRAMLIN_API const char *NetworkHdGetSdkVersion(void);
 
@@ -305,6 +310,8 @@ BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket so
 BRAMLIN_API char *NetworkHdGetVersion(int32_t *err, int32_t socket);
 BRAMLIN_API HdDeviceInfo *NetworkHdGetDeviceInfo(int32_t *err, int32_t socket);
 BRAMLIN_API HdAudioNode *NetworkHdGetAudioConfig(int32_t *err, HdSocket socket);
+/* Blocks asked for while the decoder sets "more". *err: -1 a short reply, -2 still "more" after
+ * 32 blocks. */
 BRAMLIN_API HdIpData *NetworkHdGetIpaddr(int32_t *err, HdSocket socket);
 BRAMLIN_API HdIpDataExt *NetworkHdGetIpaddrExt(int32_t *err, HdSocket socket);
 BRAMLIN_API HdVideoOutput *NetworkHdGetVideoOutput(int32_t *err, HdSocket socket);
@@ -502,6 +509,8 @@ BRAMLIN_API int32_t NetworkHdScreenResetSub(uint32_t window, HdCanvas **slot);
 BRAMLIN_API int32_t NetworkHdWindowSplit(uint8_t rows, uint8_t cols, uint32_t window, HdCanvas **slot,
                                          HdSocket socket);
 BRAMLIN_API int32_t NetworkHdWindowSplitSub(uint8_t rows, uint8_t cols, uint32_t window, HdCanvas **slot);
+/* The joined window covers the rectangle that holds both windows (or both screens), whichever lies
+ * where; -99 when no window of the screen starts at its corner (nothing changed). */
 BRAMLIN_API int32_t NetworkHdWindowJoint(int32_t a, int32_t b, HdCanvas **slot, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdWindowJointSub(int32_t a, int32_t b, HdCanvas **slot);
 BRAMLIN_API int32_t NetworkHdWindowSplitByScreen(uint8_t rows, uint8_t cols, uint32_t screen, HdCanvas **slot,

@@ -116,7 +116,31 @@ private slots:
         // Without GLOBAL the next id goes above the highest id read, never back to 1.
         QTest::newRow("PROGRAM without GLOBAL") << preDoc(program("1", "A") + program("4", "D"), "") << 0 << "1:A,4:D" << 5;
         QTest::newRow("index below an id") << preDoc(program("7", "A"), "    <GLOBAL index=\"2\" />\n") << 0 << "7:A" << 8;
-        QTest::newRow("numbers as unsigned text") << preDoc(program("x5", "A") + program("4294967295", "B")) << 0 << "-1:B,0:A" << 9;
+        QTest::newRow("numbers as decimal text") << preDoc(program("x5", "A") + program("4294967295", "B") + program("-3", "C"))
+                                                 << 0 << "-3:C,-1:B,0:A" << 9;
+    }
+
+    // Boxes dragged past the scene's top or left edge: what is written reads back the same.
+    void windowRectanglesRoundTrip_data()
+    {
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("past the top left corner") << QRect(-20, -10, 100, 80);
+        QTest::newRow("left of the scene") << QRect(-300, 40, 120, 90);
+        QTest::newRow("wholly above the scene") << QRect(15, -200, 60, 50);
+        QTest::newRow("inside") << QRect(10, 20, 100, 80);
+    }
+
+    void windowRectanglesRoundTrip()
+    {
+        QFETCH(QRect, rect);
+        CXmlDecoderPreProgramManager doc;
+        doc.Add(QStringLiteral("A"))->windows << windowEntry("X9001", rect.x(), rect.y(), rect.width(), rect.height());
+        const QByteArray text = serialized(doc);
+        CXmlDecoderPreProgramManager again;
+        QCOMPARE(again.Parse(text.constData()), 0);
+        QCOMPARE(again.FindById(1)->windows.size(), 1);
+        QCOMPARE(again.FindById(1)->windows.at(0)->rect, rect);
+        QCOMPARE(serialized(again), text);
     }
 
     void preProgramReading()

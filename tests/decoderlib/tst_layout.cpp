@@ -126,6 +126,20 @@ private slots:
         QStringList all = fresh;
         all[0] = "s1 st0 cl0 [0,0,420,420] 1/1@0,0,420,420";
         QTest::newRow("join of every cell leaves one window") << 2 << 2 << "split 2 2 1; join 1 7" << "0 0" << all;
+        // A rising diagonal (one window up and to the right of the other), in either order: the
+        // joint covers the rectangle that holds both.
+        QStringList diagonal;
+        for (int i = 1; i <= 4; ++i) {
+            const QString rect = QStringList{"", "0,0,420,420", "420,0,840,420", "0,420,420,840", "420,420,840,840"}[i];
+            diagonal << QString("s%1 st1 cl0 [%2] j0x0 2/2@0,0,840,840").arg(i).arg(rect);
+        }
+        QTest::newRow("join 3 and 2 across screens") << 2 << 2 << "join 3 2" << "0" << diagonal;
+        QTest::newRow("join 2 and 3 across screens") << 2 << 2 << "join 2 3" << "0" << diagonal;
+        QTest::newRow("join screens 3 and 2") << 2 << 2 << "joinscreen 3 2" << "0/w2" << diagonal;
+        QStringList splitDiagonal = fresh;
+        splitDiagonal[0] = "s1 st0 cl0 [0,0,420,420] 5/5@0,0,420,420";
+        QTest::newRow("join 6 and 5 in a split screen") << 2 << 2 << "split 2 2 1; join 6 5" << "0 0" << splitDiagonal;
+        QTest::newRow("join 5 and 6 in a split screen") << 2 << 2 << "split 2 2 1; join 5 6" << "0 0" << splitDiagonal;
         QTest::newRow("reset of a split screen") << 2 << 2 << "split 2 2 1; reset 6" << "0 0" << fresh;
         QTest::newRow("reset refusals") << 2 << 2 << "reset 0; reset 99" << "-13 -10" << fresh;
         QTest::newRow("split by screen 1x1 resets") << 2 << 2 << "split 2 2 1; splitscreen 1 1 1" << "0 0" << fresh;
@@ -205,6 +219,18 @@ private slots:
         QCOMPARE(screens(slot).first(), QString("s1 st2 cl0 [0,0,420,420] 1/1@0,0,210,210 5/5@210,0,420,210 6/6@0,210,210,420 7/7@210,210,420,420"));
         QCOMPARE(decoderScreens(), screens(slot));
         QCOMPARE(NetworkHdWindowJoint(1, 4, &slot, m_socket), 0);
+        QCOMPARE(decoderScreens(), screens(slot));
+        NetworkHdFreeCanvas(slot);
+    }
+
+    // The traffic form of a joint on a rising diagonal writes the joined canvas.
+    void trafficJointOfARisingDiagonal()
+    {
+        storeWall(2, 2);
+        HdCanvas *slot = nullptr;
+        QCOMPARE(NetworkHdWindowJoint(3, 2, &slot, m_socket), 0);
+        QVERIFY(slot);
+        QCOMPARE(screens(slot).first(), QString("s1 st1 cl0 [0,0,420,420] j2x2 2/2@0,0,840,840")); // joint size set by the write
         QCOMPARE(decoderScreens(), screens(slot));
         NetworkHdFreeCanvas(slot);
     }

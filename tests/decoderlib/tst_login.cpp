@@ -3,10 +3,70 @@
 
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 const char *const kLoginIp = "127.0.0.21";
 const char *const kNobody = "127.0.0.121"; // nothing listens there
 const uint32_t kFirstId = 0x0A0B0C01;
+const char *const kSilentIp = "127.0.0.181"; // accepts, never answers
+const char *const kFullIp = "127.0.0.182";   // its accept queue is full: connects wait
+
+// A listener on ip:9881 whose accept queue holds one connection, filled by a connection of its
+// own: a further connect waits for an answer to its SYN that never comes.
+struct FullListener {
+    int listener = -1;
+    int filler = -1;
+
+    explicit FullListener(const char *ip)
+    {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(9881);
+        inet_pton(AF_INET, ip, &addr.sin_addr);
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listener, 0) != 0)
+            return;
+        filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(filler, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+            ::close(filler);
+            filler = -1;
+        }
+    }
+    ~FullListener()
+    {
+        if (filler >= 0)
+            ::close(filler);
+        if (listener >= 0)
+            ::close(listener);
+    }
+    bool ready() const { return filler >= 0; }
+};
+
+// Whether this machine has a connect to ip:9881 waiting for its SYN's answer.
+bool connectWaiting(const char *ip)
+{
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return false;
+    in_addr a{};
+    inet_pton(AF_INET, ip, &a);
+    // The remote address as the table writes it: the address's bytes as one hex number in host
+    // order, then the port.
+    const QByteArray remote = QByteArray::number(a.s_addr, 16).toUpper().rightJustified(8, '0') + ":2699";
+    for (const QByteArray &line : tcp.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 3 && f.at(2) == remote && f.at(3) == "02") // SYN_SENT
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 class TestLogin : public QObject {
@@ -321,6 +381,59 @@ private slots:
         QVERIFY(t.elapsed() >= 2900);
         QVERIFY(t.elapsed() < 6000);
         QCOMPARE(NetworkHdLogout(s), 0);
+    }
+
+    void cancelEndsLoginInFlight_data()
+    {
+        QTest::addColumn<bool>("connecting");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("waiting for its reply") << false << -3;
+        QTest::newRow("still connecting") << true << -20;
+    }
+
+    // A login waiting for a decoder that never answers ends as soon as another thread cancels
+    // the calls in flight; a connection without a call goes on as before.
+    void cancelEndsLoginInFlight()
+    {
+        QFETCH(bool, connecting);
+        QFETCH(int, expected);
+        const HdSocket idle = login();
+        QVERIFY(idle != 0);
+        std::unique_ptr<FakeDecoder> silent;
+        std::unique_ptr<FullListener> full;
+        if (connecting) {
+            full = std::make_unique<FullListener>(kFullIp);
+            if (!full->ready())
+                QSKIP("no listener with a full accept queue on this machine");
+        } else {
+            silent = std::make_unique<FakeDecoder>(kSilentIp);
+            QVERIFY(silent->listening());
+            silent->scriptSilence();
+        }
+        const char *ip = connecting ? kFullIp : kSilentIp;
+        HdSocket s = 0;
+        auto loginResult = std::async(std::launch::async, [&] {
+            uint32_t info[6];
+            return NetworkHdLogin("admin", "pw", info, ip, &s);
+        });
+        if (connecting)
+            QTRY_VERIFY_WITH_TIMEOUT(connectWaiting(kFullIp), 2000);
+        else
+            QVERIFY(silent->waitForRequests(1, 2000));
+        QElapsedTimer t;
+        t.start();
+        NetworkHdCancelAll();
+        QCOMPARE(loginResult.wait_for(std::chrono::milliseconds(1500)), std::future_status::ready);
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(loginResult.get(), expected);
+        QCOMPARE(s, HdSocket(0));
+        if (silent)
+            QVERIFY(silent->waitForOpenConnections(0));
+        // The idle connection was not in flight: it is kept alive and logged out as usual.
+        QCOMPARE(NetworkHdKeepAlive(idle), 0);
+        QCOMPARE(NetworkHdLogout(idle), 0);
+        // A later login is not cut.
+        QCOMPARE(NetworkHdLogout(login()), 0);
     }
 
     void sdkVersion()

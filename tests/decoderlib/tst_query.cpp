@@ -533,6 +533,32 @@ private slots:
         QCOMPARE(e, -1);
     }
 
+    void ipaddrBlocksBounded_data()
+    {
+        QTest::addColumn<bool>("ext");
+        QTest::newRow("network settings") << false;
+        QTest::newRow("extended network settings") << true;
+    }
+
+    // A decoder that keeps saying more blocks follow: the call stops after 32 blocks, frees
+    // them and fails with -2, and asks no further.
+    void ipaddrBlocksBounded()
+    {
+        QFETCH(bool, ext);
+        const uint8_t group = ext ? 9 : 6, code = ext ? 1 : 2;
+        Bytes more{1};
+        more.insert(more.end(), 40, 0x44);
+        for (int i = 0; i < 32; ++i)
+            m_fake->scriptFrame(FakeDecoder::frame(kQueryId, 0, 0, group, code, more));
+        int32_t e = 99;
+        const void *list = ext ? static_cast<const void *>(NetworkHdGetIpaddrExt(&e, m_socket))
+                               : static_cast<const void *>(NetworkHdGetIpaddr(&e, m_socket));
+        QVERIFY(!list);
+        QCOMPARE(e, -2);
+        QCOMPARE(m_fake->requestCount(), size_t(32));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kQueryId, group, code, "01")));
+    }
+
     void ipaddrExt()
     {
         Bytes data{0};

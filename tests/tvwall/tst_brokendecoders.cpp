@@ -1,10 +1,13 @@
 // Three decoders that fail the way real firmware and links do (every reply one byte a second; a
 // reply's head, then silence; a login never answered) sit in the device list beside a healthy
 // one. The healthy decoder is kept alive every tick all the same, and the program's own release
-// path returns within 3 s, leaving no connection open behind it.
+// path returns within 3 s, leaving no connection open behind it. Logins that their decoders never
+// answer are cut by the release, so no call is left for the process's exit to wait for; and a
+// busy GUI thread delays no keep-alive.
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
+#include "decodercall.h"
 #include "decoderstandin.h"
 #include "modalseam.h"
 #include "helper_walltests.h"
@@ -50,6 +53,20 @@ size_t keepAlives(const DecoderStandin &decoder)
     for (const DecoderStandin::Bytes &r : decoder.requests())
         n += isKeepAlive(r) ? 1 : 0;
     return n;
+}
+
+bool isLogin(const DecoderStandin::Bytes &request)
+{
+    return request.size() >= 11 && request[9] == 0 && request[10] == 1;
+}
+
+bool loginArrived(const DecoderStandin &decoder)
+{
+    for (const DecoderStandin::Bytes &r : decoder.requests()) {
+        if (isLogin(r))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -134,6 +151,83 @@ private slots:
         QVERIFY(healthy.waitForOpenConnections(0));
         for (auto &b : broken)
             QVERIFY(b->waitForOpenConnections(0, 10000));
+    }
+
+    void releaseCutsLoginsInFlight_data()
+    {
+        QTest::addColumn<int>("decoders");
+        QTest::newRow("one decoder") << 1;
+        QTest::newRow("forty decoders") << 40;
+    }
+
+    // Decoders that accept the connection and never answer the login: the release path, started
+    // while their logins wait, returns within 3 s with no decoder call left running.
+    void releaseCutsLoginsInFlight()
+    {
+        QFETCH(int, decoders);
+        std::vector<std::unique_ptr<DecoderStandin>> silent;
+        for (int i = 0; i < decoders; ++i) {
+            silent.push_back(std::make_unique<DecoderStandin>(brokenDecoderAddress(100 + i).toStdString()));
+            QVERIFY(silent.back()->listening());
+            scriptFault(*silent.back(), Fault::NeverAnswers);
+            QVERIFY(registry()->AddDevice(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Silent"),
+                                          QString::fromStdString(silent.back()->ip()), QStringLiteral("admin"),
+                                          QString(), 1, 1, 0, 0));
+        }
+        auto stop = qScopeGuard([&] {
+            CMatrixSdkConnect::release();
+            for (auto &d : silent)
+                d->dropConnections();
+        });
+        registry()->startKeepAlives();
+        // As many logins wait for their answer as run at once (the others wait their turn).
+        const int inFlight = qMin(decoders, 16);
+        auto waiting = [&] {
+            return int(std::count_if(silent.begin(), silent.end(), [](const auto &d) { return loginArrived(*d); }));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(waiting(), inFlight, 10000);
+
+        QElapsedTimer released;
+        released.start();
+        stop.dismiss();
+        CMatrixSdkConnect::shutdown();
+        const qint64 took = released.elapsed();
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+        QVERIFY(waitForKeepAliveCalls(0));
+        QVERIFY(waitForDecoderCalls(0));
+        for (auto &d : silent)
+            QVERIFY(d->waitForOpenConnections(0));
+    }
+
+    // The GUI thread is kept busy for 3 s (no events handled): a healthy decoder's keep-alives
+    // still come at most 2.5 s apart.
+    void keptAliveWhileGuiThreadBusy()
+    {
+        DecoderStandin healthy(brokenDecoderAddress(99).toStdString());
+        QVERIFY(healthy.listening());
+        auto stop = qScopeGuard([] { CMatrixSdkConnect::release(); });
+        QVERIFY(registry()->AddDevice(QStringLiteral("K1"), QStringLiteral("Healthy"),
+                                      QString::fromStdString(healthy.ip()), QStringLiteral("admin"), QString(), 1, 1,
+                                      0, 0));
+        registry()->start();
+        QTRY_VERIFY_WITH_TIMEOUT(keepAlives(healthy) >= 1, 10000);
+        const size_t first = keepAlives(healthy);
+        QTRY_VERIFY_WITH_TIMEOUT(keepAlives(healthy) > first, 5000);
+
+        QElapsedTimer busy, sinceLast;
+        busy.start();
+        sinceLast.start();
+        size_t seen = keepAlives(healthy);
+        qint64 longestGap = 0;
+        while (busy.elapsed() < 3000) {
+            const size_t now = keepAlives(healthy);
+            if (now > seen) {
+                longestGap = qMax(longestGap, sinceLast.restart());
+                seen = now;
+            }
+        }
+        longestGap = qMax(longestGap, sinceLast.elapsed());
+        QVERIFY2(longestGap <= 2500, qPrintable(QString::number(longestGap)));
     }
 };
 

@@ -198,6 +198,61 @@ private slots:
         QCOMPARE(saved[1], QVariantList({"404", 0}));
     }
 
+    void schemeScreensWithoutWindow_data()
+    {
+        QTest::addColumn<QByteArray>("screens");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("uploaded"); // screen ids of the decoder's layout afterwards
+        const QByteArray bare1 = "<Screen ID=\"1\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\" />";
+        const QByteArray bare2 = "<Screen ID=\"2\" X1=\"420\" Y1=\"0\" X2=\"840\" Y2=\"420\" />";
+        const QByteArray full2 = "<Screen ID=\"2\" X1=\"420\" Y1=\"0\" X2=\"840\" Y2=\"420\">"
+                                 "<Window ID=\"2\" Number=\"2\" X1=\"420\" Y1=\"0\" X2=\"840\" Y2=\"420\" /></Screen>";
+        const QByteArray full3 = "<Screen ID=\"3\" X1=\"840\" Y1=\"0\" X2=\"1260\" Y2=\"420\">"
+                                 "<Window ID=\"3\" Number=\"3\" X1=\"840\" Y1=\"0\" X2=\"1260\" Y2=\"420\" /></Screen>";
+        QTest::newRow("first screen without a window") << bare1 + full2 + full3 << 0 << "2,3";
+        QTest::newRow("a middle screen without a window") << full2 + bare1 + full3 << 0 << "2,3";
+        // Nothing to show: the decoder keeps its layout.
+        QTest::newRow("no screen with a window") << bare1 + bare2 << -2 << "";
+        QTest::newRow("no screen") << QByteArray() << -2 << "";
+    }
+
+    // A scheme's screens without a window are dropped and the others uploaded; a scheme that
+    // leaves no screen is refused, and the decoder's layout is not wiped by an empty canvas.
+    void schemeScreensWithoutWindow()
+    {
+        QFETCH(QByteArray, screens);
+        QFETCH(int, result);
+        QFETCH(QString, uploaded);
+        auto *device = static_cast<CNvdDevice *>(registry()->GetDevice("5"));
+        const std::string before = m_decoder->fileText(1);
+        auto screenIds = [device] {
+            QStringList ids;
+            const HdCanvasCopy layout = device->GetWindowConfigCopy();
+            for (const HdScreen *s = layout ? layout->screens : nullptr; s; s = s->next)
+                ids << QString::number(s->id);
+            return ids.join(',');
+        };
+        const QString cachedBefore = screenIds();
+        QVERIFY(!cachedBefore.isEmpty());
+        QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        TiXmlDocument doc;
+        doc.Parse(("<Canvas Width=\"420\" Height=\"1260\" Row=\"1\" Col=\"3\" Mode=\"0\" Resolution=\"0\">" + screens
+                   + "</Canvas>").constData());
+        QVERIFY(doc.RootElement());
+        QCOMPARE(device->SetWindowConfigByXml(doc.RootElement()), result);
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(changed[0], QVariantList({"5", 0, 0, result}));
+        if (result != 0) {
+            // Refused: the decoder's layout and the copy the wall screens show stay.
+            QCOMPARE(m_decoder->fileText(1), before);
+            QCOMPARE(screenIds(), cachedBefore);
+            return;
+        }
+        QCOMPARE(screenIds(), uploaded);
+        QVERIFY(device->GetWindowConfig()); // read back from the decoder
+        QCOMPARE(screenIds(), uploaded);
+    }
+
     // Tasks run one by one in arrival order; stop leaves the queued ones unrun.
     void stopLeavesQueuedTasks()
     {
