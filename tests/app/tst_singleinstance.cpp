@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 // How long an awaited line or exit may take on a loaded machine before the test gives up.
-static constexpr int kLimitMs = 120000;
+static constexpr int kInstanceLimitMs = 120000;
 
 #include "cmyapplication.h"
 
@@ -67,13 +67,13 @@ class TestSingleInstance : public QObject
     {
         p.setProcessEnvironment(env(mode));
         p.start(QCoreApplication::applicationFilePath(), args);
-        QVERIFY(p.waitForStarted(kLimitMs));
+        QVERIFY(p.waitForStarted(kInstanceLimitMs));
     }
     QByteArray waitLine(QProcess &p)
     {
         QElapsedTimer t;
         t.start();
-        while (!p.canReadLine() && p.state() != QProcess::NotRunning && t.elapsed() < kLimitMs)
+        while (!p.canReadLine() && p.state() != QProcess::NotRunning && t.elapsed() < kInstanceLimitMs)
             p.waitForReadyRead(200);
         return p.readLine().trimmed();
     }
@@ -81,7 +81,7 @@ class TestSingleInstance : public QObject
     {
         QProcess p;
         start(p, "second", args);
-        QVERIFY(p.waitForFinished(kLimitMs));
+        QVERIFY(p.waitForFinished(kInstanceLimitMs));
         QCOMPARE(p.exitCode(), 0);
         // The new instance goes on starting even though another one answered.
         QVERIFY(p.readAllStandardOutput().startsWith("LISTENING:"));
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(waitLine(first), QByteArray("RESET:[]"));
 
         first.kill();
-        first.waitForFinished(kLimitMs);
+        first.waitForFinished(kInstanceLimitMs);
         QVERIFY(!first.readAllStandardOutput().contains("-Auto"));
     }
 
@@ -113,14 +113,14 @@ private slots:
         start(dead, "first");
         QCOMPARE(waitLine(dead), QByteArray("LISTENING:1"));
         ::kill(pid_t(dead.processId()), SIGKILL);
-        dead.waitForFinished(kLimitMs);
+        dead.waitForFinished(kInstanceLimitMs);
         QVERIFY(QFile::exists(m_tmp.filePath("Client")));
 
         QProcess next;
         start(next, "first");
         QCOMPARE(waitLine(next), QByteArray("LISTENING:1"));
         next.kill();
-        next.waitForFinished(kLimitMs);
+        next.waitForFinished(kInstanceLimitMs);
     }
 
     void liveInstanceKeepsItsSocket()
@@ -138,13 +138,13 @@ private slots:
         QCOMPARE(waitLine(first), QByteArray("RESET:[]"));
         // When the first goes away, the waiting one takes the name over.
         first.kill();
-        first.waitForFinished(kLimitMs);
+        first.waitForFinished(kInstanceLimitMs);
         QVERIFY(!first.readAllStandardOutput().contains("RESET"));
         QCOMPARE(waitLine(other), QByteArray("LISTENING:1"));
         second({});
         QCOMPARE(waitLine(other), QByteArray("RESET:[]"));
         other.kill();
-        other.waitForFinished(kLimitMs);
+        other.waitForFinished(kInstanceLimitMs);
     }
 };
 

@@ -12,7 +12,7 @@
 #include "startup.h"
 
 // How long a child's start-up and exit may take on a loaded machine before the test gives up.
-static constexpr int kLimitMs = 240000;
+static constexpr int kStartLimitMs = 240000;
 
 static int runStartupChild(int argc, char **argv)
 {
@@ -100,7 +100,7 @@ class TestStartup : public QObject
         p.setProcessEnvironment(e);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(m_exe, arguments);
-        if (!p.waitForFinished(kLimitMs))
+        if (!p.waitForFinished(kStartLimitMs))
             p.kill();
         return p.readAllStandardOutput();
     }
@@ -183,7 +183,7 @@ private slots:
         QVERIFY2(out.contains("BOX:"), out.constData());
         QVERIFY2(out.contains("RETURN:0"), out.constData());
         // The detached copy was started with the single argument "-Auto".
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_dir.filePath("restarted.txt")).size() > 0, kLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_dir.filePath("restarted.txt")).size() > 0, kStartLimitMs);
         QFile note(m_dir.filePath("restarted.txt"));
         QVERIFY(note.open(QIODevice::ReadOnly));
         QCOMPARE(note.readAll(), QByteArray("-Auto"));

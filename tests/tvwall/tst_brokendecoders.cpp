@@ -167,7 +167,7 @@ private slots:
         QFETCH(int, decoders);
         std::vector<std::unique_ptr<DecoderStandin>> silent;
         for (int i = 0; i < decoders; ++i) {
-            silent.push_back(std::make_unique<DecoderStandin>(brokenDecoderAddress(100 + i).toStdString()));
+            silent.push_back(std::make_unique<DecoderStandin>(ownAddress(100 + i).toStdString()));
             QVERIFY(silent.back()->listening());
             scriptFault(*silent.back(), Fault::NeverAnswers);
             QVERIFY(registry()->AddDevice(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Silent"),
@@ -203,7 +203,7 @@ private slots:
     // still come at most 2.5 s apart.
     void keptAliveWhileGuiThreadBusy()
     {
-        DecoderStandin healthy(brokenDecoderAddress(99).toStdString());
+        DecoderStandin healthy(ownAddress(99).toStdString());
         QVERIFY(healthy.listening());
         auto stop = qScopeGuard([] { CMatrixSdkConnect::release(); });
         QVERIFY(registry()->AddDevice(QStringLiteral("K1"), QStringLiteral("Healthy"),
