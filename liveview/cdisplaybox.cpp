@@ -75,6 +75,9 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
 
     m_toolBar = new CMonitorToolBar(this);
     m_noticeBar = new CNoticeBar(this);
+    // No log window reads the map box's entries: its bar keeps a bounded number of lines.
+    if (m_mapMode)
+        m_noticeBar->setLineLimit(CNoticeBar::kMapLineLimit);
     placeInLayout();
     if (!m_mapMode) {
         m_logDlg = new CLogInfoDlg(this);
