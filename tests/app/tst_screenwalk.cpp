@@ -96,8 +96,11 @@ QAction *measureMenu(QMenu *menu)
 QString messageFault(QSubWidget *surface)
 {
     QWidget *layer = surface ? surface->findChild<QWidget *>(QStringLiteral("VideoMessageLayer")) : nullptr;
-    if (!layer || !layer->isVisible() || surface->messageText().isEmpty())
+    if (!layer || surface->messageText().isEmpty())
         return QStringLiteral("the window shows no message");
+    if (!layer->isVisible())
+        return QStringLiteral("the message is hidden (its window %1)")
+            .arg(surface->isVisible() ? QStringLiteral("shows") : QStringLiteral("is hidden"));
     if (layer->geometry() != surface->rect())
         return QStringLiteral("the message stands at %1,%2 %3x%4 in a window of %5x%6")
             .arg(layer->x()).arg(layer->y()).arg(layer->width()).arg(layer->height())
@@ -556,15 +559,21 @@ class TestScreenWalk : public QObject
             return m_main.get();
         }
         if (screen == "playing-elsewhere") {
-            // One channel opened a second way: its first window says so, and the message stays
-            // whole and centred in that window at 16, 1 and 4 windows.
+            // One camera shown a second way: its live window says so, and the message stays whole
+            // and centred in that window at 16, 1 and 4 windows. A camera no other screen opens,
+            // so that no window of an earlier screen closing reopens it.
+            const QString camera = QStringLiteral("D1003C01");
             CClient::instance()->onCloseVideoAll();
             if (!QTest::qWaitFor([] { return CorsettControl::streams().isEmpty(); }, 10000))
                 g_walk->fault("the windows did not close");
-            CDisplayBox *box = livePlaying();
-            for (QAction *a : SideBar::instance()->barActions())
-                a->setChecked(false);
+            CDisplayBox *box = mainTab(0)->monitorPanel()->displayBox();
             CVideoWnd *grid = box->videoWnd();
+            // The first page of windows, as the live page opens.
+            while (grid->GetPageCount() > 1) {
+                grid->SetCurrentPage(grid->GetPageCount() - 1);
+                grid->onCloseTab();
+            }
+            grid->SetCurrentPage(0);
             // Each window's stream opened to its end, so that no state of its own replaces the text.
             auto flowing = [](void *h) {
                 for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
@@ -573,12 +582,12 @@ class TestScreenWalk : public QObject
                 return false;
             };
             void *first = grid->GetWndHandle(0);
+            CClient::instance()->onOpenVideo(first, camera, 1, 1, QString());
             if (!QTest::qWaitFor([&] { return flowing(first); }, 20000))
                 g_walk->fault("the first window's pictures did not come");
             // The map's display box shows the camera as well, as the e-map opens it there.
             auto *map = owned(new CDisplayBox(nullptr, true));
-            CClient::instance()->onOpenVideo(map->videoWnd()->GetWndHandle(0), QStringLiteral("D1001C01"), 1, 5,
-                                             QString());
+            CClient::instance()->onOpenVideo(map->videoWnd()->GetWndHandle(0), camera, 1, 5, QString());
             QSubWidget *surface = grid->GetSubWidget(first);
             const QString elsewhere = CInitLanguage::instance()->translate(QStringLiteral("Play in other windows"));
             if (!QTest::qWaitFor([&] { return surface->messageText() == elsewhere; }, 20000))
