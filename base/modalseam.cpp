@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMutex>
+#include <QScopedPointer>
 
 namespace {
 QMutex g_lock;
@@ -34,10 +35,16 @@ int ModalSeam::messageBox(QMessageBox::Icon icon, const QString &title, const QS
     int result = 0;
     if (answer(r, &result))
         return result;
-    QMessageBox box(icon, title, text, buttons, parent);
+    QScopedPointer<QMessageBox> box(makeMessageBox(r, parent));
     if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    return box.exec();
+        box->setDefaultButton(defaultButton);
+    return box->exec();
+}
+
+QMessageBox *ModalSeam::makeMessageBox(const ModalRequest &request, QWidget *parent)
+{
+    // The skin's style sheet gives boxes their frame and background ("QMessageBox").
+    return new QMessageBox(request.icon, request.title, request.text, request.buttons, parent);
 }
 
 int ModalSeam::exec(QDialog *dialog)

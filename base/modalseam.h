@@ -30,6 +30,8 @@ public:
                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                           QWidget *parent = nullptr,
                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    // The box messageBox shows for a request, not yet shown; the caller owns it.
+    static QMessageBox *makeMessageBox(const ModalRequest &request, QWidget *parent = nullptr);
     // Runs a dialog modally and returns its result.
     static int exec(QDialog *dialog);
 

@@ -75,6 +75,9 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
 
     m_toolBar = new CMonitorToolBar(this);
     m_noticeBar = new CNoticeBar(this);
+    // No log window reads the map box's entries: its bar keeps a bounded number of lines.
+    if (m_mapMode)
+        m_noticeBar->setLineLimit(CNoticeBar::kMapLineLimit);
     placeInLayout();
     if (!m_mapMode) {
         m_logDlg = new CLogInfoDlg(this);
@@ -160,28 +163,43 @@ void CDisplayBox::onOpenVideo(QString channelId, int stream)
     m_grid->ActiveNext(false);
 }
 
-bool CDisplayBox::playDeviceFrom(CDevice *dev, int stream, int *index)
+CDisplayBox::PlayResult CDisplayBox::playDeviceFrom(CDevice *dev, int stream, int *index)
 {
     CClient *client = CClient::instance();
-    void *h = nullptr;
     for (CNode *child : dev->children()) {
         if (!liveChannel(child) || child->isAlarmInput())
             continue;
-        while (*index < 256) {
-            h = m_grid->GetOrAddWndHandle(*index);
+        void *h = nullptr;
+        while (*index < 256 && !h) {
+            void *w = m_grid->GetOrAddWndHandle(*index);
             ++*index;
-            CPlayWndInfo *rec = playWndRecord(h);
-            if (!h || !rec)
-                return false;
+            CPlayWndInfo *rec = playWndRecord(w);
+            if (!w || !rec)
+                return WindowSearchEnded;
             if (!rec->m_nPlayHandle)
-                break;
+                h = w;
         }
+        // Every window plays: what the operator watches stays, the channel is not opened.
         if (!h)
-            return false;
+            return AllWindowsBusy;
         client->onOpenVideo(h, child->id(), stream, 1, QString());
         m_grid->SetWndMessage(h, QString());
     }
-    return true;
+    return Opened;
+}
+
+void CDisplayBox::tellAllWindowsBusy()
+{
+    const QString text = CInitLanguage::text(LANGKEY("Tip.Every window is busy"));
+    AlarmLogRecord *log = CGlobalRegistry::instance()->newLogRecord();
+    if (!log)
+        return;
+    log->clear();
+    log->type = -1;
+    log->read = false;
+    log->text = text;
+    log->time = QDateTime::currentDateTime();
+    emit CClient::instance()->sysLog(log->id, text);
 }
 
 void CDisplayBox::onPlayDevice(QString deviceId)
@@ -191,23 +209,27 @@ void CDisplayBox::onPlayDevice(QString deviceId)
         return;
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
     int i = 0;
-    playDeviceFrom(dev, stream, &i);
+    if (playDeviceFrom(dev, stream, &i) == AllWindowsBusy)
+        tellAllWindowsBusy();
     qCDebug(lcLive, "channelcount:%d", i);
 }
 
-void CDisplayBox::playDepartFrom(CDepartment *dept, int stream, int *index)
+CDisplayBox::PlayResult CDisplayBox::playDepartFrom(CDepartment *dept, int stream, int *index)
 {
     for (CDepartment *sub : dept->subDepartments()) {
         if (!sub || sub->numericId() == 0 || !CDeviceManager::getDepartment(sub->numericId()))
             continue;
-        playDepartFrom(sub, stream, index);
+        if (playDepartFrom(sub, stream, index) == AllWindowsBusy)
+            return AllWindowsBusy;
     }
     for (CNode *child : dept->children()) {
         CDevice *dev = child->isDevice() ? child->asDevice() : nullptr;
         if (!dev || dev->status() == 0)
             continue;
-        playDeviceFrom(dev, stream, index);
+        if (playDeviceFrom(dev, stream, index) == AllWindowsBusy)
+            return AllWindowsBusy;
     }
+    return Opened;
 }
 
 void CDisplayBox::onPlayDepart(QString departmentId)
@@ -220,7 +242,8 @@ void CDisplayBox::onPlayDepart(QString departmentId)
         return;
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
     int i = 0;
-    playDepartFrom(dept, stream, &i);
+    if (playDepartFrom(dept, stream, &i) == AllWindowsBusy)
+        tellAllWindowsBusy();
 }
 
 void CDisplayBox::onCloseDevice(QString deviceId)

@@ -103,10 +103,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    // Opens the channels of one device from window index *index on; false when the window
-    // search ended (no handle or no record).
-    bool playDeviceFrom(CDevice *dev, int stream, int *index);
-    void playDepartFrom(CDepartment *dept, int stream, int *index);
+    enum PlayResult { Opened, WindowSearchEnded, AllWindowsBusy };
+    // Opens the channels of one device from window index *index on; stops when the window
+    // search ended (no handle or no record) or when no window is free for a channel.
+    PlayResult playDeviceFrom(CDevice *dev, int stream, int *index);
+    PlayResult playDepartFrom(CDepartment *dept, int stream, int *index);
+    // One system notice: channels were left unopened because every window plays.
+    void tellAllWindowsBusy();
     void placeInLayout();
     // The grid, the tool bar and the notice bar leave the layout; the grid becomes a window.
     void detachFromLayout();

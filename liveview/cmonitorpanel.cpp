@@ -143,6 +143,8 @@ void CMonitorPanel::leaveCompactMode()
     m_dock->setMinimumWidth(200);
     m_dock->show();
     m_splitter->insertWidget(0, m_dock);
+    // A widget put back into a splitter is collapsible again.
+    m_splitter->setCollapsible(0, false);
     m_displayBox->leaveCompactMode();
 }
 

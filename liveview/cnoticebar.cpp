@@ -96,9 +96,7 @@ void CNoticeBar::onAlarmLog(int id)
     const AlarmLogRecord *r = CGlobalRegistry::instance()->findLogRecord(id);
     if (!r)
         return;
-    const QString line = alarmLine(*r);
-    appendNotice(line);
-    m_notices[id] = line;
+    addEntry(id, alarmLine(*r));
 }
 
 void CNoticeBar::onSysLog(int id, QString text)
@@ -108,8 +106,42 @@ void CNoticeBar::onSysLog(int id, QString text)
         return;
     const QString line =
         format("[%1] %2 %3").arg(CInitLanguage::text(QStringLiteral("Log.SysInfo")), r->time.toString(kTimeFormat), text);
+    addEntry(id, line);
+}
+
+void CNoticeBar::addEntry(int id, const QString &line)
+{
+    // An id comes back only after its entry left the log pool: its old line goes with it.
+    if (m_notices.contains(id))
+        onHidePromote(id);
     appendNotice(line);
-    m_notices[id] = line;
+    m_notices.insert(id, line);
+    m_order.append(id);
+    keepToLimit();
+}
+
+void CNoticeBar::setLineLimit(int limit)
+{
+    m_limit = qMax(0, limit);
+    keepToLimit();
+}
+
+void CNoticeBar::keepToLimit()
+{
+    if (m_limit <= 0)
+        return;
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    while (m_order.size() > m_limit) {
+        int drop = m_order.first();
+        for (int id : qAsConst(m_order)) {
+            const AlarmLogRecord *r = reg->findLogRecord(id);
+            if (!r || r->read) {
+                drop = id;
+                break;
+            }
+        }
+        onHidePromote(drop);
+    }
 }
 
 void CNoticeBar::onWriteFailed(QString path, QString text)
@@ -121,8 +153,13 @@ void CNoticeBar::onWriteFailed(QString path, QString text)
 
 void CNoticeBar::onHidePromote(int id)
 {
-    removeNotice(m_notices.value(id));
-    m_notices.remove(id);
+    // Only the entry's own line leaves: another entry may show the same text.
+    const auto it = m_notices.find(id);
+    if (it == m_notices.end())
+        return;
+    m_frame->removeOneText(it.value());
+    m_notices.erase(it);
+    m_order.removeOne(id);
 }
 
 void CNoticeBar::appendNotice(QString line)

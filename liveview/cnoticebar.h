@@ -16,6 +16,12 @@ public:
     CRollingFrame *rollingFrame() const { return m_frame; }
     QMap<int, QString> notices() const { return m_notices; }
 
+    // The lines a bar without a log window keeps (the map display box's): beyond them the
+    // oldest read entries leave first, then the oldest. 0 (the default): no limit.
+    static constexpr int kMapLineLimit = 250;
+    void setLineLimit(int limit);
+    int lineLimit() const { return m_limit; }
+
     // The line of an alarm record.
     static QString alarmLine(const AlarmLogRecord &r);
     // The name of an alarm type, "Log.OtherAlarm" for types without their own.
@@ -41,6 +47,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // The entry's line, replacing the line of an earlier entry under the same id.
+    void addEntry(int id, const QString &line);
+    // Drops entries beyond the line limit.
+    void keepToLimit();
+
     CRollingFrame *m_frame = nullptr;
     QMap<int, QString> m_notices;
+    QList<int> m_order; // the ids of m_notices, oldest first
+    int m_limit = 0;
 };

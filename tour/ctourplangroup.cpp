@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -38,6 +39,24 @@ QLabel *caption(QWidget *parent, const char *name, const char *key)
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
+
+// The list of time windows: however small the dialog is made, it shows its header and two
+// rows (with the sideways scroll bar that a narrow dialog gives it).
+class TimePlanTable : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize hint = QTableView::minimumSizeHint();
+        const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+        const int rows = 2 * verticalHeader()->defaultSectionSize();
+        const int bar = horizontalScrollBar()->sizeHint().height();
+        hint.setHeight(qMax(hint.height(), header + rows + bar + 2 * frameWidth()));
+        return hint;
+    }
+};
 
 } // namespace
 
@@ -102,7 +121,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     grid->addWidget(listLabel, 7, 0);
     body->addLayout(grid);
 
-    m_timePlanList = new QTableView(this);
+    m_timePlanList = new TimePlanTable(this);
     m_timePlanList->setObjectName(QStringLiteral("timePlanList"));
     m_timePlanList->setModel(m_monitor.model());
     m_timePlanList->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);

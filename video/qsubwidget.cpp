@@ -126,6 +126,15 @@ protected:
         painter.drawImage(0, 0, m_text);
     }
 
+    // The layer takes its window's size: a message is laid out again for the new size, also
+    // when the size changed while the grid had the window hidden (a new split count).
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        if (!m_surface->messageText().isEmpty())
+            refresh();
+    }
+
 private:
     QSubWidget *m_surface;
     QImage m_text;
@@ -674,8 +683,6 @@ void QSubWidget::resizeEvent(QResizeEvent *e)
     m_deadY = m_halfHeight / 5;
     m_inner->setGeometry(QRect(QPoint(0, 0), e->size()));
     m_messageLayer->setGeometry(QRect(QPoint(0, 0), e->size()));
-    if (m_messageLayer->isVisible())
-        static_cast<MessageLayer *>(m_messageLayer)->refresh();
     QFrame::resizeEvent(e);
     if (m_active && m_sideBarEnabled) {
         if (SideBar *bar = SideBar::instance()) {

@@ -31,6 +31,11 @@ void CRollingFrame::removeText(const QString &line)
     m_lines.removeAll(line);
 }
 
+void CRollingFrame::removeOneText(const QString &line)
+{
+    m_lines.removeOne(line);
+}
+
 void CRollingFrame::setFader(float value)
 {
     m_offset = int(value);

@@ -16,7 +16,10 @@ public:
     ~CRollingFrame() override;
 
     void addText(const QString &line);
+    // Every line equal to `line` leaves (the scroll length stays until the next addText).
     void removeText(const QString &line);
+    // The first line equal to `line` leaves, its equals stay (the scroll length as above).
+    void removeOneText(const QString &line);
     QStringList lines() const { return m_lines; }
 
     // The first line's baseline.

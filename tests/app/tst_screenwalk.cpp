@@ -13,7 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -23,6 +26,7 @@
 #include "calarmlinkpanel.h"
 #include "calarmmanager.h"
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
 #include "cnoticebar.h"
 #include "calarmlinkvideodlg.h"
 #include "cbroadcastdlg.h"
@@ -39,6 +43,7 @@
 #include "cemapdlg.h"
 #include "chelpbox.h"
 #include "clanguagedlg.h"
+#include "clocalconfigpanel.h"
 #include "clogindlg.h"
 #include "cloginfodlg.h"
 #include "cmatrixdeviceeditdlg.h"
@@ -86,6 +91,29 @@ QAction *measureMenu(QMenu *menu)
     return nullptr;
 }
 
+// The message of a window's surface, laid out for the window as it is now: the layer has the
+// window's size and the text's pixels stand whole and centred in it. Empty when it does.
+QString messageFault(QSubWidget *surface)
+{
+    QWidget *layer = surface ? surface->findChild<QWidget *>(QStringLiteral("VideoMessageLayer")) : nullptr;
+    if (!layer || surface->messageText().isEmpty())
+        return QStringLiteral("the window shows no message");
+    if (!layer->isVisible())
+        return QStringLiteral("the message is hidden (its window %1)")
+            .arg(surface->isVisible() ? QStringLiteral("shows") : QStringLiteral("is hidden"));
+    if (layer->geometry() != surface->rect())
+        return QStringLiteral("the message stands at %1,%2 %3x%4 in a window of %5x%6")
+            .arg(layer->x()).arg(layer->y()).arg(layer->width()).arg(layer->height())
+            .arg(surface->width()).arg(surface->height());
+    const QRect ink = layer->mask().boundingRect();
+    const QPoint off = ink.center() - layer->rect().center();
+    if (ink.isEmpty() || !layer->rect().adjusted(1, 1, -1, -1).contains(ink) || qAbs(off.x()) > 6 || qAbs(off.y()) > 6)
+        return QStringLiteral("\"%1\" at %2,%3 %4x%5 in a window of %6x%7 (whole and centred)")
+            .arg(surface->messageText()).arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+            .arg(layer->width()).arg(layer->height());
+    return QString();
+}
+
 } // namespace
 
 class TestScreenWalk : public QObject
@@ -98,6 +126,8 @@ class TestScreenWalk : public QObject
     QList<QPointer<QWidget>> m_owned;
     // Runs while a dialog run through the modal seam is open.
     std::function<void(QDialog *)> m_inDialog;
+    // Runs for a message box asked of the modal seam.
+    std::function<void(const ModalRequest &)> m_inMessageBox;
     // The row's size, and where the main window stood as it opened.
     QString m_size;
     QRect m_opened;
@@ -255,7 +285,8 @@ class TestScreenWalk : public QObject
             CMainWindow *w = mainTab(0);
             CMyFilterTreeView *view = w->monitorPanel()->deviceTree()->view();
             view->expandAll();
-            for (const char *id : {"D1001", "D1001C01"}) {
+            // An offline device's menu shows the entries it cannot offer dimmed.
+            for (const char *id : {"D1001", "D1001C01", "D2003"}) {
                 const QModelIndex source = findRow(view->filterProxy()->sourceModel(), QString::fromLatin1(id));
                 w->monitorPanel()->deviceTree()->onRightClicked(view->filterProxy()->mapFromSource(source));
             }
@@ -409,9 +440,36 @@ class TestScreenWalk : public QObject
         if (screen == "tour")
             return controlPage(CContralPanel::TourItem);
         if (screen == "tour-plan-dialog") {
+            // The tour tasks, as the live page loads them when the program starts.
+            CClient::instance()->loadMonitorProject();
             auto *dialog = owned(new CTourPlanGroup);
             dialog->updateTaskNames();
-            return shown(dialog);
+            shown(dialog);
+            // Two time windows of the first plan, listed as the operator adds them (not saved).
+            auto *plan = dialog->findChild<QComboBox *>(QStringLiteral("tourPlan"));
+            auto *start = dialog->findChild<QTimeEdit *>(QStringLiteral("startTime"));
+            auto *end = dialog->findChild<QTimeEdit *>(QStringLiteral("endTime"));
+            auto *add = dialog->findChild<QAbstractButton *>(QStringLiteral("addTimeTask"));
+            auto *list = dialog->findChild<QTableView *>(QStringLiteral("timePlanList"));
+            if (!plan || plan->count() == 0 || !start || !end || !add || !list) {
+                g_walk->fault("no plan to add time windows to");
+                return dialog;
+            }
+            for (int hour : {6, 7}) {
+                start->setTime(QTime(hour, 0));
+                end->setTime(QTime(hour, 30));
+                add->click();
+            }
+            // However small the operator makes it, its list shows two rows under its header.
+            placeAtSize(dialog, QRect());
+            QCoreApplication::processEvents();
+            if (list->model()->rowCount() < 2)
+                g_walk->fault("the time windows were not listed");
+            else if (list->rowViewportPosition(1) < 0
+                     || list->rowViewportPosition(1) + list->rowHeight(1) > list->viewport()->height())
+                g_walk->fault(QStringLiteral("at %1x%2 the list shows %3 px, less than its first two rows")
+                                  .arg(dialog->width()).arg(dialog->height()).arg(list->viewport()->height()));
+            return dialog;
         }
         if (screen == "tvwall")
             return controlPage(CContralPanel::TVWallItem);
@@ -500,6 +558,83 @@ class TestScreenWalk : public QObject
             g_walk->faults += clienttest::iconButtonFaults(m_main.get(), shot.convertToFormat(QImage::Format_RGB32), screen);
             return m_main.get();
         }
+        if (screen == "playing-elsewhere") {
+            // One camera shown a second way: its live window says so, and the message stays whole
+            // and centred in that window at 16, 1 and 4 windows. A camera no other screen opens,
+            // so that no window of an earlier screen closing reopens it.
+            const QString camera = QStringLiteral("D1003C01");
+            CClient::instance()->onCloseVideoAll();
+            if (!QTest::qWaitFor([] { return CorsettControl::streams().isEmpty(); }, 10000))
+                g_walk->fault("the windows did not close");
+            CDisplayBox *box = mainTab(0)->monitorPanel()->displayBox();
+            CVideoWnd *grid = box->videoWnd();
+            // The first page of windows, as the live page opens.
+            while (grid->GetPageCount() > 1) {
+                grid->SetCurrentPage(grid->GetPageCount() - 1);
+                grid->onCloseTab();
+            }
+            grid->SetCurrentPage(0);
+            // Each window's stream opened to its end, so that no state of its own replaces the text.
+            auto flowing = [](void *h) {
+                for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+                    if (!s.playback && s.window == quintptr(h))
+                        return s.state == 0 && s.framesDrawn + s.framesDelivered > 0;
+                return false;
+            };
+            void *first = grid->GetWndHandle(0);
+            CClient::instance()->onOpenVideo(first, camera, 1, 1, QString());
+            if (!QTest::qWaitFor([&] { return flowing(first); }, 20000))
+                g_walk->fault("the first window's pictures did not come");
+            // The map's display box shows the camera as well, as the e-map opens it there.
+            auto *map = owned(new CDisplayBox(nullptr, true));
+            CClient::instance()->onOpenVideo(map->videoWnd()->GetWndHandle(0), camera, 1, 5, QString());
+            QSubWidget *surface = grid->GetSubWidget(first);
+            const QString elsewhere = CInitLanguage::instance()->translate(QStringLiteral("Play in other windows"));
+            if (!QTest::qWaitFor([&] { return surface->messageText() == elsewhere; }, 20000))
+                g_walk->fault("the first window does not say that its channel plays elsewhere");
+            for (int windows : {4, 16, 1, 4}) {
+                if (QAbstractButton *split = box->toolBar()->splitGroup()->button(windows))
+                    split->click();
+                QCoreApplication::processEvents();
+                const QString fault = messageFault(surface);
+                if (!fault.isEmpty())
+                    g_walk->fault(QStringLiteral("%1 windows: ").arg(windows) + fault);
+            }
+            return m_main.get();
+        }
+        if (screen == "message-box") {
+            // Local Settings' Apply refused (no record length): its box over the busy page, read
+            // as the operator sees the two together.
+            CMainWindow *w = static_cast<CMainWindow *>(controlPage(CContralPanel::LocalConfigItem));
+            CLocalConfigPanel *page = w->controlPanel()->localConfigPanel();
+            QTest::qWait(100);
+            bool seen = false;
+            m_inMessageBox = [&](const ModalRequest &r) {
+                std::unique_ptr<QMessageBox> box(ModalSeam::makeMessageBox(r));
+                box->show();
+                exposed(box.get());
+                box->move(w->geometry().center() - box->rect().center());
+                QTest::qWait(50);
+                const QImage page = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QImage shot = page;
+                const QRect at(box->geometry().topLeft() - w->geometry().topLeft(), box->size());
+                {
+                    QPainter p(&shot);
+                    p.drawPixmap(at.topLeft(), box->grab());
+                }
+                g_walk->faults += clienttest::boxOverPageFaults(page, shot, at, g_walk->screen);
+                g_walk->readWindow(box.get(), g_walk->screen + " (box)");
+                seen = true;
+            };
+            const QString length = page->m_leRecordLength->text();
+            page->m_leRecordLength->clear();
+            page->m_btnApply->click();
+            m_inMessageBox = nullptr;
+            page->m_leRecordLength->setText(length);
+            if (!seen)
+                g_walk->fault("Apply showed no box");
+            return nullptr;
+        }
         if (screen == "osd-config") {
             auto *page = owned(new COutputModeConfig);
             page->resize(800, 380);
@@ -519,6 +654,8 @@ private slots:
             if (r.kind == ModalRequest::Dialog && m_inDialog)
                 for (QDialog *d : clienttest::seamDialogs(r))
                     m_inDialog(d);
+            if (r.kind == ModalRequest::MessageBox && m_inMessageBox)
+                m_inMessageBox(r);
             return int(QMessageBox::Ok);
         });
         CDeviceTree::setMenuRunner(measureMenu);
@@ -558,13 +695,15 @@ private slots:
             "pictures", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
             "local-settings", "password-dialog", "help-box", "alarm-linkage-window", "alarm-video",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",
-            "live-nine-windows", "live-second-page",
+            "live-nine-windows", "live-second-page", "playing-elsewhere", "message-box",
         };
         // Screens of the main window and the playback window, and the log window that the
         // operator may shrink.
         const QSet<QString> sized{"main-window", "live-playing", "playback", "pictures", "alarms", "control-panel",
                                   "alarm-settings", "alarm-editors", "tour", "tvwall", "local-settings",
-                                  "live-nine-windows", "log-window"};
+                                  "live-nine-windows", "log-window", "tour-plan-dialog"};
+        // Screens read on screens of both sizes, where the window's size decides nothing else.
+        const QSet<QString> onScreens{"device-tree-menu", "playing-elsewhere", "message-box"};
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("size");
@@ -574,6 +713,8 @@ private slots:
                 if (sized.contains(QLatin1String(screen)))
                     sizes << (screen == QLatin1String("log-window") ? QStringList{"smallest"}
                                                                     : QStringList{"smallest", "1920x1080", "1366x768"});
+                if (onScreens.contains(QLatin1String(screen)))
+                    sizes << QStringList{"1920x1080", "1366x768"};
                 for (const QString &size : qAsConst(sizes))
                     QTest::addRow("%s %s %s", screen, qPrintable(size),
                                   language == clienttest::walkEnglish ? "English" : "Chinese")

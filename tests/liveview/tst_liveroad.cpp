@@ -3,6 +3,7 @@
 // stream states reach the windows, and the stream follows the split count and maximising.
 #include <QBrush>
 #include <QIcon>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,6 +17,8 @@
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "cnoticebar.h"
+#include "crollingframe.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "corsett.h"
@@ -194,6 +197,68 @@ private slots:
         QCOMPARE(LiveFixture::streamingChannels(), QStringList{"D1001C01"});
         grid()->SetCurrentPage(1);
         grid()->onCloseTab();
+    }
+
+    // Every window plays: a device's or a department's channels find no window. What the
+    // operator watches stays (window 255 is not opened again and again), and one notice, not
+    // one per channel, says that channels were left unopened.
+    void everyWindowBusyOpensNothing_data()
+    {
+        QTest::addColumn<bool>("department");
+        QTest::newRow("device") << false;
+        QTest::newRow("department") << true;
+    }
+    void everyWindowBusyOpensNothing()
+    {
+        QFETCH(bool, department);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        // Windows 0 to 254 play as their records say; window 255 plays a demo channel.
+        QList<CPlayWndInfo *> taken;
+        const auto back = qScopeGuard([&] {
+            for (CPlayWndInfo *rec : qAsConst(taken))
+                rec->m_nPlayHandle = 0;
+            client->onCloseVideoAll();
+            while (grid()->GetPageCount() > 1) {
+                grid()->SetCurrentPage(grid()->GetPageCount() - 1);
+                grid()->onCloseTab();
+            }
+        });
+        for (int i = 0; i < 255; ++i) {
+            CPlayWndInfo *rec = reg->getPlayWndInfo(grid()->GetOrAddWndHandle(i));
+            QVERIFY(rec && !rec->m_nPlayHandle);
+            rec->m_nPlayHandle = 100000 + i;
+            taken << rec;
+        }
+        void *last = grid()->GetOrAddWndHandle(255);
+        QVERIFY(last);
+        client->onOpenVideo(last, "D1001C01", 1, 1, QString());
+        QCOMPARE(LiveFixture::channelIn(last), QStringLiteral("D1001C01"));
+        CorsettControl::clearCalls();
+        QSignalSpy notices(client, SIGNAL(sysLog(int,QString)));
+        const int linesBefore = box()->noticeBar()->rollingFrame()->lines().size();
+        if (department)
+            box()->onPlayDepart("1");
+        else
+            box()->onPlayDevice("D1003"); // four channels
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+        QCOMPARE(LiveFixture::channelIn(last), QStringLiteral("D1001C01"));
+        QCOMPARE(grid()->GetWndCount(), 256);
+        const QString text = CInitLanguage::text("Tip.Every window is busy");
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().at(1).toString(), text);
+        const QStringList lines = box()->noticeBar()->rollingFrame()->lines();
+        QCOMPARE(lines.size(), linesBefore + 1);
+        QVERIFY2(lines.last().endsWith(text), qPrintable(lines.last()));
+        // A device that fits opens without a notice once windows are free again.
+        for (CPlayWndInfo *rec : qAsConst(taken))
+            rec->m_nPlayHandle = 0;
+        taken.clear();
+        box()->onPlayDevice("D1003");
+        QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 4);
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(0)), QStringLiteral("D1003C01"));
+        QCOMPARE(notices.count(), 1);
     }
 
     void departmentOpensSubDepartmentsFirst()

@@ -14,6 +14,7 @@
 #include "cloginfodlg.h"
 #include "skincolors.h"
 #include "cmythread.h"
+#include "cdisplaybox.h"
 #include "cnoticebar.h"
 #include "clock.h"
 #include "corsett_control.h"
@@ -321,17 +322,59 @@ private slots:
         QCOMPARE(dlg.table()->item(0, 0)->text(), QStringLiteral("2"));
     }
 
-    void equalLinesLeaveTogether()
+    // Two entries whose lines are equal (one channel's motion alarms in one second) keep a line
+    // each: reading one in the log window takes only its own line.
+    void equalLinesLeaveOneByOne()
     {
         CNoticeBar bar;
+        CLogInfoDlg dlg;
+        connect(&dlg, SIGNAL(hidePromote(int)), &bar, SLOT(onHidePromote(int)));
         const int a = Alarms::motion();
         const int b = Alarms::motion();
+        const QString line = bar.notices().value(a);
+        QCOMPARE(bar.notices().value(b), line);
+        QCOMPARE(bar.rollingFrame()->lines(), QStringList({line, line}));
         bar.onHidePromote(424242);
         QCOMPARE(bar.rollingFrame()->lines().size(), 2);
-        bar.onHidePromote(a);
-        QVERIFY(bar.rollingFrame()->lines().isEmpty());
+        // The older entry is the lower row.
+        dlg.onCellClicked(1, 2);
+        QCOMPARE(bar.rollingFrame()->lines(), QStringList{line});
         QVERIFY(!bar.notices().contains(a));
         QVERIFY(bar.notices().contains(b));
+        bar.onHidePromote(a);
+        QCOMPARE(bar.rollingFrame()->lines(), QStringList{line});
+        dlg.onCellClicked(0, 2);
+        QVERIFY(bar.rollingFrame()->lines().isEmpty());
+        QVERIFY(bar.notices().isEmpty());
+    }
+
+    // The map display box has no log window: its bar keeps a bounded number of lines, and
+    // beyond them the oldest read entries leave first, then the oldest.
+    void mapBarKeepsBoundedLines()
+    {
+        CDisplayBox map(nullptr, true);
+        CNoticeBar *bar = map.noticeBar();
+        const int limit = bar->lineLimit();
+        QVERIFY(limit >= 100);
+        QList<int> logged;
+        for (int i = 0; i < limit; ++i)
+            logged << Alarms::motion(QTime(1, 0).addSecs(i));
+        QCOMPARE(bar->rollingFrame()->lines().size(), limit);
+        // Two entries in the middle are read in the live page's log window; the record of one
+        // went back to the pool, and its id comes back for the next alarm.
+        CGlobalRegistry::instance()->findLogRecord(logged.at(10))->read = true;
+        CGlobalRegistry::instance()->markLogRead(logged.at(20));
+        const QString tenth = bar->notices().value(logged.at(10));
+        const QString first = bar->notices().value(logged.first());
+        for (int i = 0; i < 3; ++i)
+            logged << Alarms::motion(QTime(2, 0).addSecs(i));
+        QCOMPARE(bar->rollingFrame()->lines().size(), limit);
+        QCOMPARE(bar->notices().size(), limit);
+        QVERIFY(!bar->rollingFrame()->lines().contains(tenth));
+        QVERIFY(!bar->rollingFrame()->lines().contains(first));
+        QVERIFY(bar->notices().contains(logged.at(1)));
+        QCOMPARE(bar->rollingFrame()->lines().first(), bar->notices().value(logged.at(1)));
+        QCOMPARE(bar->rollingFrame()->lines().last(), bar->notices().value(logged.last()));
     }
 
     void clickMarksReadOnce()

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -648,6 +649,29 @@ private slots:
         QCOMPARE(QPoint(column, row), QPoint(0, 1));
         layout->getItemPosition(layout->indexOf(m_box->noticeBar()), &row, &column, &rows, &columns);
         QCOMPARE(QPoint(column, row), QPoint(1, 1));
+    }
+
+    // After compact mode the device pane is back as the splitter's first pane and still cannot
+    // be dragged shut: a drag of the handle to the page's left edge stops at its least width.
+    void treePaneStaysOpenAfterCompactMode()
+    {
+        QSplitter *splitter = m_panel->splitter();
+        QWidget *dock = m_panel->deviceTreeDock();
+        m_panel->enterCompactMode();
+        m_panel->leaveCompactMode();
+        QCOMPARE(splitter->widget(0), dock);
+        QVERIFY(!splitter->isCollapsible(0));
+        QSplitterHandle *handle = splitter->handle(1);
+        QTRY_VERIFY(handle->isVisible() && dock->width() > 0);
+        const QPoint from = handle->rect().center();
+        const QPoint to = handle->mapFrom(m_panel, QPoint(0, handle->mapTo(m_panel, from).y()));
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+        QCOMPARE(splitter->sizes().value(0), dock->minimumWidth());
+        QVERIFY2(dock->isVisible() && dock->width() >= 200, qPrintable(QString::number(dock->width())));
     }
 
     void logWindowFromTheNoticeBar()

@@ -905,6 +905,13 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
 
 void ScreenMeasure::measureMenu(QMenu *menu)
 {
+    // Entries not under the mouse, as the menu draws them now (none selected).
+    QAction *active = menu->activeAction();
+    menu->setActiveAction(nullptr);
+    const QImage drawn = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    menu->setActiveAction(active);
+    QList<QPair<QString, QRgb>> disabled;
+    QList<QRgb> enabled;
     for (QAction *a : menu->actions()) {
         if (!a->isVisible() || a->isSeparator() || a->text().isEmpty())
             continue;
@@ -917,7 +924,22 @@ void ScreenMeasure::measureMenu(QMenu *menu)
         if (textWidth > r.width())
             fault(menu, text, QStringLiteral("cut: %1 px wide in %2").arg(textWidth).arg(r.width()));
         checkContrast({menu, text, toWindow(menu, r.adjusted(2, 1, -2, -1)), !a->isEnabled()});
+        // Read on entries that show only their text (a check mark or an icon has colours of its own).
+        if (a->isCheckable() || !a->icon().isNull())
+            continue;
+        const QRgb ink = textColour(drawn, r.adjusted(2, 1, -2, -1));
+        if (a->isEnabled())
+            enabled << ink;
+        else
+            disabled << qMakePair(text, ink);
     }
+    // Only an entry that cannot be chosen may be dimmed, and it looks so: it is not drawn in the
+    // colour of the entries that can.
+    const QRgb enabledInk = enabled.isEmpty() ? menu->palette().color(QPalette::Active, QPalette::WindowText).rgb()
+                                              : enabled.first();
+    for (const auto &d : qAsConst(disabled))
+        if (distance(d.second, enabledInk) < 24)
+            fault(menu, d.first, QStringLiteral("disabled, but drawn as when enabled"));
 }
 
 void ScreenMeasure::checkStateMarks(QWidget *w)
@@ -987,6 +1009,42 @@ bool cellFrameShown(const QImage &image, const QRect &cell)
         return read > 0 && shown * 3 >= read * 2;
     };
     return edgeShown(true) && edgeShown(false);
+}
+
+QStringList boxOverPageFaults(const QImage &page, const QImage &shot, const QRect &box, const QString &screen)
+{
+    QStringList faults;
+    int read = 0, framed = 0;
+    // `edge` lies on the box's outermost pixels, `out` points away from the box.
+    auto probe = [&](const QPoint &edge, const QPoint &out) {
+        const QRect beyond = QRect(edge + out * 3 - QPoint(3, 3), QSize(7, 7)).translated(out * 3);
+        if (!page.rect().contains(beyond) || !shot.rect().contains(edge - out * 3))
+            return;
+        ++read;
+        const QRgb around = backgroundColour(page, beyond);
+        for (int in = 0; in < 3; ++in)
+            if (contrastRatio(shot.pixel(edge - out * in), around) >= 3.0) {
+                ++framed;
+                return;
+            }
+    };
+    for (int x = box.left() + 6; x < box.right() - 6; x += 3) {
+        probe(QPoint(x, box.top()), QPoint(0, -1));
+        probe(QPoint(x, box.bottom()), QPoint(0, 1));
+    }
+    for (int y = box.top() + 6; y < box.bottom() - 6; y += 3) {
+        probe(QPoint(box.left(), y), QPoint(-1, 0));
+        probe(QPoint(box.right(), y), QPoint(1, 0));
+    }
+    if (read < 20 || framed * 10 < read * 9)
+        faults << screen + QStringLiteral(": the box's edge stands out from the page at %1 of %2 places").arg(framed).arg(read);
+    const QRect inside = box.adjusted(6, 6, -6, -6);
+    const QRgb own = backgroundColour(shot, inside);
+    const QRgb under = backgroundColour(page, inside);
+    if (contrastRatio(own, under) < 1.25)
+        faults << screen + QStringLiteral(": the box has the page's background (%1 over %2, needs 1.25:1)")
+                               .arg(QColor(own).name(), QColor(under).name());
+    return faults;
 }
 
 namespace {
@@ -1193,7 +1251,8 @@ void ScreenMeasure::checkEmpty(QWidget *w)
 {
     auto *button = qobject_cast<QAbstractButton *>(w);
     if (!button || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w) || !button->text().trimmed().isEmpty()
-        || !w->mask().isEmpty()) // a shaped button (a sector of a direction pad): checkNeighbours
+        || !w->mask().isEmpty() // a shaped button (a sector of a direction pad): checkNeighbours
+        || w->inherits("QTableCornerButton")) // where a table's headers meet: drawn as a header cell
         return;
     const QRect whole = visibleRect(w);
     if (whole.width() < 8 || whole.height() < 8)

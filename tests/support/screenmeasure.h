@@ -125,6 +125,12 @@ double drawnTextContrast(const QImage &image, const QRect &rect);
 // (the contrast a control's edge needs).
 bool cellFrameShown(const QImage &image, const QRect &cell);
 
+// A box (a message box) drawn at `box` of `shot` over a page whose picture without the box is
+// `page` (both in the same coordinates): along its edges a frame stands out 3:1 from the page's
+// background just outside, and inside it has a background of its own, not the page's colour
+// under it (else the page's texts beside it read as texts cut by the box).
+QStringList boxOverPageFaults(const QImage &page, const QImage &shot, const QRect &box, const QString &screen);
+
 // The buttons of `window` that show only an icon, read on `shot` (the window's picture): each
 // icon stands out from its button (3:1), is drawn at the size its picture has (a style's padding
 // shrinks it in a small button), and a button that can be checked looks otherwise when it is.

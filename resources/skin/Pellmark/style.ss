@@ -290,6 +290,15 @@ QMenu {
 QMenu::item:selected {
     background-color: $accent;
 }
+/* An entry that cannot be chosen is dimmed. */
+QMenu::item:disabled {
+    color: $muted;
+}
+/* Message boxes stand over any page: a background of their own inside a light frame. */
+QMessageBox {
+    background-color: $message;
+    border: 2px solid $cell;
+}
 /* PTZ panels: command buttons carry only icons; the direction pad is a wheel of sectors. */
 CCommandButton {
     padding: 0px;
