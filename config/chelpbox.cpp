@@ -15,8 +15,8 @@
 #include "cclient.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "localsettings.h"
 #include "modalseam.h"
-#include "ownerfile.h"
 #include "savedfile.h"
 
 namespace {
@@ -133,8 +133,7 @@ void CHelpBox::saveChoice()
 {
     const QString folder = CInitLanguage::instance()->appPath();
     // The file as it was before this write; an earlier copy is kept.
-    if (!SavedFile::copyNew(folder + QStringLiteral("/Config.ini"), folder + QStringLiteral("/tempConfig"), true))
-        OwnerFile::restrictExisting(folder + QStringLiteral("/tempConfig")); // a copy of the saved password too
+    LocalSettings::keepPreviousConfig(folder);
     CIniSettings ini(folder + QStringLiteral("/Config.ini"));
     ini.setValue(QString::fromLatin1(kAutoShowKey), CClient::instance()->localSettings().AutoShowHelp);
     if (!ini.commit())

@@ -132,10 +132,8 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
 int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) const
 {
     const QString config = configPath(appDir);
-    // The previous file stays in "tempConfig" until the changes are applied; an older copy
-    // is kept (copy never replaces).
-    if (!SavedFile::copyNew(config, tempConfigPath(appDir), true))
-        OwnerFile::restrictExisting(tempConfigPath(appDir)); // a copy of the saved password too
+    // The previous file stays in "tempConfig" until the changes are applied.
+    keepPreviousConfig(appDir);
 
     CIniSettings ini(config);
     ini.setValue(QStringLiteral("Login_Info/AutoLogin"), AutoLogin);
@@ -157,6 +155,12 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) cons
     if (sdk.afterSave)
         sdk.afterSave();
     return ini.commit() ? 0 : -1;
+}
+
+void LocalSettings::keepPreviousConfig(const QString &appDir)
+{
+    if (!SavedFile::copyNew(configPath(appDir), tempConfigPath(appDir), true))
+        OwnerFile::restrictExisting(tempConfigPath(appDir)); // a copy of the saved password too
 }
 
 bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk) const

@@ -71,6 +71,9 @@ struct LocalSettings
 
     static QString configPath(const QString &appDir);
     static QString tempConfigPath(const QString &appDir);
+    // Copies "Config.ini" to "tempConfig", owner-only (it holds the saved password); an older
+    // copy is kept (the copy never replaces).
+    static void keepPreviousConfig(const QString &appDir);
 
     // "sound.ini": alarm type code (enum_P_Client_AlarmMsg) to sound file path.
     static QString soundIniPath(const QString &appDir);

@@ -108,8 +108,8 @@ private:
     // search ended (no handle or no record) or when no window is free for a channel.
     PlayResult playDeviceFrom(CDevice *dev, int stream, int *index);
     PlayResult playDepartFrom(CDepartment *dept, int stream, int *index);
-    // One system notice: channels were left unopened because every window plays.
-    void tellAllWindowsBusy();
+    // A system entry for the notice bar and the log window (type -1, unread, now).
+    void logSystemNotice(const QString &text, const QString &deviceId = QString(), int subKind = 0);
     void placeInLayout();
     // The grid, the tool bar and the notice bar leave the layout; the grid becomes a window.
     void detachFromLayout();

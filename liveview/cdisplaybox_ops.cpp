@@ -224,18 +224,7 @@ void CDisplayBox::onRecord(bool on)
     QString text = CInitLanguage::text(on ? LANGKEY("Tip.Device[%s] starts recording")
                                : LANGKEY("Tip.Device[%s] stops recording"));
     text.replace(QLatin1String("%s"), dev->name());
-    AlarmLogRecord *log = CGlobalRegistry::instance()->newLogRecord();
-    if (!log)
-        return;
-    log->clear();
-    log->type = -1;
-    log->subKind = 1;
-    log->read = false;
-    log->deviceId = rec->m_strNote;
-    log->number = 0;
-    log->text = text;
-    log->time = QDateTime::currentDateTime();
-    emit client->sysLog(log->id, text);
+    logSystemNotice(text, rec->m_strNote, 1);
 }
 
 void CDisplayBox::onSound(bool on)
