@@ -186,6 +186,9 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         }
     }
 
+    // The address is logged in, kept and saved without the spaces around it, so that the
+    // saved login works again and matches its own entry (older files may hold spaces).
+    address = address.trimmed();
     CClient *client = CClient::instance();
     const int result = client->login(address, port, user, password);
     if (result < 0) {
@@ -194,7 +197,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
     }
 
     LocalSettings &settings = client->localSettings();
-    settings.ServerIP = ui->servaddrLE->text();
+    settings.ServerIP = address;
     settings.ServerPort = ui->portLE->text();
     settings.UserName = user;
     settings.Password = password;
@@ -208,7 +211,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         entry.userName = user;
         entry.check = true;
         entry.autoLogin = ui->autoCB->isChecked();
-        entry.serverIP = ui->servaddrLE->text();
+        entry.serverIP = address;
         entry.serverPort = ui->portLE->text();
         entry.password = encryptPasswordText(password);
         if (!saved.rememberLogin(address, entry))

@@ -50,6 +50,18 @@ void blankEntry(CIniSettings &ini, int entry)
 {
     blankGroup(ini, SavedLogins::entryGroup(entry));
 }
+
+// Addresses are compared without the spaces around them: older files may hold an address
+// as it was typed.
+bool sameAddress(const QString &stored, const QString &address)
+{
+    return stored.trimmed() == address.trimmed();
+}
+
+QString entryAddress(const CIniSettings &ini, int entry)
+{
+    return ini.value(key(SavedLogins::entryGroup(entry), "ServerIP")).toString();
+}
 } // namespace
 
 SavedLogins::SavedLogins(const QString &appPath)
@@ -90,17 +102,23 @@ bool SavedLogins::rememberLogin(const QString &keyAddress, const SavedLogin &val
 {
     CIniSettings ini(userConfigPath());
     const int n = count(ini);
-    for (int i = 0; i < n; ++i) {
-        const QString address = ini.value(key(entryGroup(i), "ServerIP")).toString();
-        if (address == keyAddress || address.isEmpty()) {
-            ini.setValue(kLastSelect, QString::number(i));
-            writeEntry(ini, i, values);
-            return ini.commit();
-        }
+    // The entry of the same address, else the first blank one, else a new one: an address
+    // keeps one entry.
+    int slot = -1;
+    for (int i = 0; i < n && slot < 0; ++i) {
+        if (sameAddress(entryAddress(ini, i), keyAddress))
+            slot = i;
     }
-    ini.setValue(kLastSelect, QString::number(n));
-    writeEntry(ini, n, values);
-    ini.setValue(kCount, n + 1);
+    for (int i = 0; i < n && slot < 0; ++i) {
+        if (entryAddress(ini, i).isEmpty())
+            slot = i;
+    }
+    if (slot < 0) {
+        slot = n;
+        ini.setValue(kCount, n + 1);
+    }
+    ini.setValue(kLastSelect, QString::number(slot));
+    writeEntry(ini, slot, values);
     return ini.commit();
 }
 
@@ -109,7 +127,8 @@ bool SavedLogins::forgetServer(const QString &keyAddress) const
     CIniSettings ini(userConfigPath());
     const int n = count(ini);
     for (int i = 0; i < n; ++i) {
-        if (ini.value(key(entryGroup(i), "ServerIP")).toString() == keyAddress)
+        const QString address = entryAddress(ini, i);
+        if (!address.isEmpty() && sameAddress(address, keyAddress))
             blankEntry(ini, i);
     }
     return ini.commit();
@@ -141,10 +160,10 @@ QList<SavedLoginRow> SavedLogins::list(int *preselect) const
     int match = -1;
     const int n = count(ini);
     for (int i = 0; i < n; ++i) {
-        const QString address = ini.value(key(entryGroup(i), "ServerIP")).toString();
+        const QString address = entryAddress(ini, i);
         if (address.isEmpty())
             continue;
-        if (match < 0 && address == current)
+        if (match < 0 && sameAddress(address, current))
             match = rows.size();
         rows.append({i, address});
     }
@@ -178,7 +197,7 @@ bool SavedLogins::storeWebPort(const QString &port) const
         CIniSettings ini(userConfigPath());
         const int n = count(ini);
         for (int i = 0; i < n; ++i) {
-            if (ini.value(key(entryGroup(i), "ServerIP")).toString() == address) {
+            if (sameAddress(entryAddress(ini, i), address)) {
                 ini.setValue(kLastSelect, QString::number(i));
                 ini.setValue(key(entryGroup(i), "WebPort"), port);
             }

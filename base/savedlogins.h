@@ -33,11 +33,12 @@ public:
     QString configPath() const;
     QString userConfigPath() const;
 
-    // Takes the first entry whose address equals `keyAddress` or that is blank, else appends
+    // Addresses match without the spaces around them.
+    // Takes the entry whose address is `keyAddress`, else the first blank one, else appends
     // one; makes it the last selected entry.
     // The writers return false when a file was not written.
     bool rememberLogin(const QString &keyAddress, const SavedLogin &values) const;
-    // Blanks every entry whose address equals `keyAddress`.
+    // Blanks every entry whose address is `keyAddress`.
     bool forgetServer(const QString &keyAddress) const;
     // The entry named by "nLastSelect"; false when it is blank or absent.
     bool lastLogin(SavedLogin *login) const;

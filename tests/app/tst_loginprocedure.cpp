@@ -337,17 +337,69 @@ private slots:
         QCOMPARE(m_fx.readFile("Config.ini"), expected);
     }
 
-    void addressTrimmedForLoginKeptAsTyped()
+    // An address typed with spaces around it is logged in, kept for the run and saved without
+    // them, so the saved login works at the next start and finds its own entry again.
+    void addressWithSpacesSavedTrimmed()
     {
+        for (int round = 0; round < 2; ++round) {
+            Dialog d;
+            d.fill("  127.0.0.1 ", "9000", "admin", "admin123");
+            d.save->setChecked(true);
+            d.clickLogin();
+            QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(CorsettControl::calls("P_Client_Login").value(round).args.value(0), QString("127.0.0.1"));
+            QCOMPARE(m_fx.config("Login_Info/ServerIP").toString(), QString("127.0.0.1"));
+            QCOMPARE(m_fx.userConfig("Login_Info0/ServerIP").toString(), QString("127.0.0.1"));
+            QCOMPARE(settings().ServerIP, QString("127.0.0.1"));
+            // The same address keeps its one entry.
+            QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), 1);
+        }
         Dialog d;
-        d.fill("  127.0.0.1 ", "9000", "admin", "admin123");
-        d.save->setChecked(true);
+        d.fill(" 127.0.0.1", "9000", "admin", "admin123");
+        d.save->setChecked(false);
         d.clickLogin();
         QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
-        QCOMPARE(CorsettControl::calls("P_Client_Login").value(0).args.value(0), QString("127.0.0.1"));
-        QCOMPARE(m_fx.config("Login_Info/ServerIP").toString(), QString("  127.0.0.1 "));
-        QCOMPARE(m_fx.userConfig("Login_Info0/ServerIP").toString(), QString("  127.0.0.1 "));
-        QCOMPARE(settings().ServerIP, QString("  127.0.0.1 "));
+        QCOMPARE(m_fx.userConfig("Login_Info0/ServerIP").toString(), QString());
+        QCOMPARE(m_fx.userConfig("Login_Info0/Password").toString(), QString());
+    }
+
+    // Files written before addresses were trimmed: the automatic login with the saved values
+    // works, and the saved entry is found again (updated when saved, blanked when not).
+    void olderFilesWithSpaces_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved again") << true;
+        QTest::newRow("password no longer saved") << false;
+    }
+    void olderFilesWithSpaces()
+    {
+        QFETCH(bool, save);
+        {
+            CIniSettings c(m_fx.configPath());
+            c.setValue("Login_Info/UserName", "admin");
+            c.setValue("Login_Info/Check", true);
+            c.setValue("Login_Info/AutoLogin", true);
+            c.setValue("Login_Info/ServerIP", " 127.0.0.1 ");
+            c.setValue("Login_Info/ServerPort", "9000");
+            c.setValue("Login_Info/Password", encryptPasswordText("admin123"));
+            CIniSettings u(m_fx.userConfigPath());
+            u.setValue("Login_Count/Count", 1);
+            u.setValue("Login_Count/nLastSelect", "0");
+            u.setValue("Login_Info0/ServerIP", " 127.0.0.1 ");
+            u.setValue("Login_Info0/UserName", "admin");
+            u.setValue("Login_Info0/Password", encryptPasswordText("admin123"));
+        }
+        Dialog d;
+        d.save->setChecked(save);
+        const SavedLogin saved = SavedLogins(m_fx.appPath()).configLogin();
+        QString password;
+        QVERIFY(decryptPasswordText(saved.password, &password));
+        QCOMPARE(d.dlg.login(saved.serverIP, saved.serverPort, saved.userName, password), 0);
+        QCOMPARE(settings().ServerIP, QString("127.0.0.1"));
+        QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), 1);
+        QCOMPARE(m_fx.userConfig("Login_Info0/ServerIP").toString(), save ? QString("127.0.0.1") : QString());
+        QCOMPARE(m_fx.userConfig("Login_Info0/Password").toString().isEmpty(), !save);
+        QVERIFY(!m_fx.userConfig("Login_Info1/ServerIP").isValid());
     }
 
     void tooLongPasswordIsNotSaved()

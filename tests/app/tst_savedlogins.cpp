@@ -92,31 +92,64 @@ private slots:
         int pre = -2;
         QCOMPARE(addresses(s.list(&pre)), QStringList({"1:B", "3:C"}));
         QCOMPARE(pre, 0);
-        // Exact match only: case and spaces count.
+        // Case counts; spaces around the address do not.
         s.forgetServer("b");
-        s.forgetServer(" B");
         QCOMPARE(s.list().size(), 2);
+        s.forgetServer(" B");
+        QCOMPARE(addresses(s.list()), QStringList({"3:C"}));
     }
 
-    void blankSlotBeforeSameAddressIsTakenFirst()
+    // An address keeps one entry: its own entry is taken before a blank one, and addresses
+    // that differ only by spaces around them (as older files hold them) are the same.
+    void rememberTakesTheEntryOfTheAddress_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("own entry after a blank one")
+            << QStringList{"", "Y"} << "Y" << 1 << QStringList{"1:Y"};
+        QTest::newRow("stored with spaces")
+            << QStringList{" 10.0.0.1 ", "10.0.0.2"} << "10.0.0.1" << 0
+            << QStringList{"0:10.0.0.1", "1:10.0.0.2"};
+        QTest::newRow("key with spaces") << QStringList{"A", "B"} << " B " << 1
+                                         << QStringList{"0:A", "1:B"};
+        QTest::newRow("no match: first blank") << QStringList{"A", "", "B", ""} << "C" << 1
+                                               << QStringList{"0:A", "1:C", "2:B"};
+        QTest::newRow("no match, no blank: appended") << QStringList{"A"} << "C" << 1
+                                                      << QStringList{"0:A", "1:C"};
+    }
+    void rememberTakesTheEntryOfTheAddress()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, key);
+        QFETCH(int, taken);
+        QFETCH(QStringList, rows);
+        {
+            CIniSettings u(m_fx.userConfigPath());
+            u.setValue("Login_Count/Count", stored.size());
+            for (int i = 0; i < stored.size(); ++i)
+                u.setValue(QString("Login_Info%1/ServerIP").arg(i), stored[i]);
+        }
+        SavedLogins s(m_fx.appPath());
+        QVERIFY(s.rememberLogin(key, entry(key.trimmed(), "second")));
+        QCOMPARE(addresses(s.list()), rows);
+        QCOMPARE(s.readEntry(taken).userName, QString("second"));
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString::number(taken));
+        QCOMPARE(user("Login_Count/Count").toInt(), qMax(stored.size(), taken + 1));
+    }
+
+    void forgottenAddressIsSavedAgainInOneEntry()
     {
         SavedLogins s(m_fx.appPath());
         s.rememberLogin("X", entry("X"));
         s.rememberLogin("Y", entry("Y"));
         s.forgetServer("X");
         s.rememberLogin("Y", entry("Y", "second"));
-        QCOMPARE(addresses(s.list()), QStringList({"0:Y", "1:Y"}));
-        QCOMPARE(s.readEntry(0).userName, QString("second"));
-        QCOMPARE(s.readEntry(1).userName, QString("admin"));
-    }
-
-    void addressWithSpacesTakesAnotherSlot()
-    {
-        // The key is the trimmed address, the stored address is the field as typed.
-        SavedLogins s(m_fx.appPath());
-        s.rememberLogin("10.0.0.1", entry(" 10.0.0.1 "));
-        s.rememberLogin("10.0.0.1", entry(" 10.0.0.1 "));
-        QCOMPARE(addresses(s.list()), QStringList({"0: 10.0.0.1 ", "1: 10.0.0.1 "}));
+        QCOMPARE(addresses(s.list()), QStringList({"1:Y"}));
+        QCOMPARE(s.readEntry(1).userName, QString("second"));
+        s.rememberLogin("Z", entry("Z"));
+        QCOMPARE(addresses(s.list()), QStringList({"0:Z", "1:Y"}));
     }
 
     void lastLoginNeedsAFilledEntry()
@@ -140,6 +173,9 @@ private slots:
         s.list(&pre);
         QCOMPARE(pre, 0); // no last login: the first row
         m_fx.setConfig("Login_Info/ServerIP", "B");
+        s.list(&pre);
+        QCOMPARE(pre, 1);
+        m_fx.setConfig("Login_Info/ServerIP", " B ");
         s.list(&pre);
         QCOMPARE(pre, 1);
         s.clear();
@@ -185,11 +221,15 @@ private slots:
 
     void storeWebPortMarksEveryMatch()
     {
+        // Older files can hold an address twice, once with spaces around it.
+        {
+            CIniSettings u(m_fx.userConfigPath());
+            u.setValue("Login_Count/Count", 4);
+            const char *ips[] = {"A", "B", " A ", "C"};
+            for (int i = 0; i < 4; ++i)
+                u.setValue(QString("Login_Info%1/ServerIP").arg(i), ips[i]);
+        }
         SavedLogins s(m_fx.appPath());
-        s.rememberLogin("A", entry("A"));
-        s.rememberLogin("B", entry("B"));
-        s.rememberLogin("A ", entry("A"));
-        s.rememberLogin("C", entry("C"));
         m_fx.setConfig("Login_Info/ServerIP", "A");
         s.storeWebPort("8088");
         QCOMPARE(m_fx.config("Login_Info/WebPort").toString(),
