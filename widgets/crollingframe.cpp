@@ -23,17 +23,24 @@ CRollingFrame::~CRollingFrame()
 void CRollingFrame::addText(const QString &line)
 {
     m_lines.append(line);
-    m_contentHeight = m_metrics.height() * m_lines.size();
+    updateContentHeight();
 }
 
 void CRollingFrame::removeText(const QString &line)
 {
     m_lines.removeAll(line);
+    updateContentHeight();
 }
 
 void CRollingFrame::removeOneText(const QString &line)
 {
     m_lines.removeOne(line);
+    updateContentHeight();
+}
+
+void CRollingFrame::updateContentHeight()
+{
+    m_contentHeight = m_metrics.height() * m_lines.size();
 }
 
 void CRollingFrame::setFader(float value)

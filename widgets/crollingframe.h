@@ -16,9 +16,9 @@ public:
     ~CRollingFrame() override;
 
     void addText(const QString &line);
-    // Every line equal to `line` leaves (the scroll length stays until the next addText).
+    // Every line equal to `line` leaves; the text wraps after the lines that remain.
     void removeText(const QString &line);
-    // The first line equal to `line` leaves, its equals stay (the scroll length as above).
+    // The first line equal to `line` leaves, its equals stay.
     void removeOneText(const QString &line);
     QStringList lines() const { return m_lines; }
 
@@ -52,6 +52,8 @@ private slots:
     void onAnimationFinished();
 
 private:
+    void updateContentHeight();
+
     int m_timerId = 0;
     int m_offset = 0;
     int m_contentHeight = 0;

@@ -121,21 +121,39 @@ private slots:
         QTRY_VERIFY(log.offsets.size() > ticks);
     }
 
-    void removedLinesKeepTheScrollLength()
+    // The text wraps once the lines that remain have left the top, not after the length the
+    // removed lines took.
+    void removedLinesShortenTheScroll_data()
     {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("every equal line") << true << QStringList{"b"};
+        QTest::newRow("the first equal line") << false << QStringList{"b", "a"};
+    }
+    void removedLinesShortenTheScroll()
+    {
+        QFETCH(bool, all);
+        QFETCH(QStringList, left);
         CRollingFrame f;
         f.resize(200, 60);
         f.setSlideDuration(0);
-        f.addText("a");
-        f.addText("b");
-        f.addText("a");
-        const int content = f.contentHeight();
-        f.removeText("a");
-        QCOMPARE(f.lines(), QStringList{"b"});
-        QCOMPARE(f.contentHeight(), content);
-        f.addText("c");
+        for (const char *line : {"a", "b", "a", "d", "e"})
+            f.addText(line);
+        if (all)
+            f.removeText("a");
+        else
+            f.removeOneText("a");
+        f.removeText("d");
+        f.removeText("e");
+        QCOMPARE(f.lines(), left);
         const QFontMetrics fm(f.font());
-        QCOMPARE(f.contentHeight(), 2 * fm.height());
+        QCOMPARE(f.contentHeight(), left.size() * fm.height());
+        // The last line remaining has just left the top: the next step wraps below the bottom.
+        f.setFader(-f.contentHeight());
+        f.step();
+        QCOMPARE(int(f.fader()), fm.height() + f.height());
+        f.addText("c");
+        QCOMPARE(f.contentHeight(), (left.size() + 1) * fm.height());
     }
 
     void pressesEmitClicked()
