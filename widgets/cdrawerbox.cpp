@@ -83,7 +83,9 @@ void CDrawerBox::removeItem(CDrawerBoxItem *item)
     m_layout->removeWidget(item);
     m_items.removeOne(item);
     if (QWidget *page = item->pageWidget()) {
+        // The page stays the drawer's child, out of the layout and out of sight.
         m_layout->removeWidget(page);
+        page->hide();
         for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
             if (it.value() == page) {
                 m_pages.erase(it);

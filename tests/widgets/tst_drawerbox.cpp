@@ -137,13 +137,14 @@ private slots:
         QVERIFY(middle.isNull());
         QCOMPARE(d.box.count(), 2);
         QCOMPARE(d.box.currentIndex(), -1);
-        // the removed header's page stays a child of the drawer, outside the layout
+        // the removed header's page stays a child of the drawer, outside the layout, hidden
         QCOMPARE(d.pages.at(1)->parentWidget(), &d.box);
         QCOMPARE(d.box.layout()->indexOf(d.pages.at(1)), -1);
+        QCOMPARE(d.openPages(), QList<int>{});
 
-        // the last header opens its own page; the removed one stays as it was (open)
+        // the last header opens its own page, and only that one shows
         d.press(1);
-        QCOMPARE(d.openPages(), (QList<int>{1, 2}));
+        QCOMPARE(d.openPages(), QList<int>{2});
         QCOMPARE(d.box.currentPage(), d.pages.at(2));
         QCOMPARE(d.box.currentIndex(), 1);
         d.box.removeItem(nullptr);
