@@ -1,6 +1,10 @@
 #include "livelayoutfile.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <cctype>
@@ -65,6 +69,79 @@ int wholeNumber(const QString &text)
 
 QByteArray local8(const QString &s) { return s.toLocal8Bit(); }
 
+// Colour ("b:c:s:h") and fluency of a saved window, applied to its record.
+void applyLook(CPlayWndInfo *info, const char *color, const char *fluency)
+{
+    if (!info)
+        return;
+    if (color) {
+        const QStringList parts = QString::fromLocal8Bit(color).split(QLatin1Char(':'));
+        auto part = [&parts](int i) { return i < parts.size() ? wholeNumber(parts.at(i)) : 0; };
+        info->setColor(part(0), part(1), part(2), part(3));
+    }
+    if (fluency)
+        info->m_nFluency = LiveLayoutFile::leadingInt(fluency);
+}
+
+// Map windows read while no map-mode grid existed (at start-up the map is not built yet): they
+// wait for that grid, and are written back as they were while it never comes.
+struct PendingMapWnd
+{
+    int number = -1;
+    bool hasColor = false;
+    bool hasFluency = false;
+    QByteArray color;
+    QByteArray fluency;
+};
+QList<PendingMapWnd> &pendingMapWnds()
+{
+    static QList<PendingMapWnd> list;
+    return list;
+}
+
+void applyPendingMapWnds(QObject *mapGrid)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    const QList<PendingMapWnd> pending = pendingMapWnds();
+    pendingMapWnds().clear();
+    for (const PendingMapWnd &p : pending) {
+        if (void *hWnd = wndHandle(mapGrid, p.number))
+            applyLook(reg->getPlayWndInfo(hWnd), p.hasColor ? p.color.constData() : nullptr,
+                      p.hasFluency ? p.fluency.constData() : nullptr);
+    }
+}
+
+// Hands the waiting map windows to the map-mode grid once a window is shown while it exists.
+class MapGridWatcher : public QObject
+{
+public:
+    static void watch()
+    {
+        static QPointer<MapGridWatcher> watcher;
+        if (!watcher && QCoreApplication::instance()) {
+            watcher = new MapGridWatcher(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watcher);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (pendingMapWnds().isEmpty()) {
+                deleteLater();
+            } else if (QObject *mapGrid = CGlobalRegistry::findObject(QStringLiteral("MapDisplayBox"))) {
+                applyPendingMapWnds(mapGrid);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
 } // namespace
 
 namespace LiveLayoutFile {
@@ -120,6 +197,8 @@ bool save(const QString &path)
     monitor->SetAttribute("bProj", proj ? 1 : 0);
     monitor->SetAttribute("ProjName", proj ? local8(reg->m_planTaskName).constData() : "");
 
+    if (mapGrid && !pendingMapWnds().isEmpty())
+        applyPendingMapWnds(mapGrid);
     const int defaultFluency = CClient::instance()->localSettings().DefaultFluency;
     for (auto it = reg->m_liveWnds.constBegin(); it != reg->m_liveWnds.constEnd(); ++it) {
         CPlayWndInfo *info = it.value();
@@ -151,6 +230,16 @@ bool save(const QString &path)
         if (info->m_nFluency != defaultFluency)
             wnd->SetAttribute("Fluency", info->m_nFluency);
     }
+    for (const PendingMapWnd &p : qAsConst(pendingMapWnds())) {
+        auto *wnd = new TiXmlElement("Wnd");
+        wnd->SetAttribute("isMap", 1);
+        wnd->SetAttribute("WndNo", p.number);
+        if (p.hasColor)
+            wnd->SetAttribute("DefaultColor", p.color.constData());
+        if (p.hasFluency)
+            wnd->SetAttribute("Fluency", p.fluency.constData());
+        monitor->LinkEndChild(wnd);
+    }
     TiXmlPrinter printer;
     doc.Accept(&printer);
     return SavedFile::write(path, QByteArray(printer.CStr(), int(printer.Size())));
@@ -172,6 +261,7 @@ void restore(const QString &path, bool reopen)
     TiXmlElement *monitor = root ? root->FirstChildElement("monitor") : nullptr;
     if (!monitor)
         return;
+    pendingMapWnds().clear();
 
     bool restartPlan = false;
     QString planName;
@@ -206,20 +296,25 @@ void restore(const QString &path, bool reopen)
             return;
         const char *isMap = e->Attribute("isMap");
         const bool mapWnd = isMap && leadingInt(isMap) != 0;
-        QObject *owner = mapWnd && mapGrid ? mapGrid : grid;
+        const char *color = e->Attribute("DefaultColor");
+        const char *fluency = e->Attribute("Fluency");
+        if (mapWnd && !mapGrid) {
+            // Not a live window's look: kept for the map-mode grid.
+            PendingMapWnd p;
+            p.number = leadingInt(no);
+            p.hasColor = color != nullptr;
+            p.color = color;
+            p.hasFluency = fluency != nullptr;
+            p.fluency = fluency;
+            pendingMapWnds().append(p);
+            MapGridWatcher::watch();
+            continue;
+        }
+        QObject *owner = mapWnd ? mapGrid : grid;
         void *hWnd = wndHandle(owner, leadingInt(no));
         if (!hWnd)
             continue;
-        CPlayWndInfo *info = reg->getPlayWndInfo(hWnd);
-        if (const char *color = e->Attribute("DefaultColor")) {
-            const QStringList parts = QString::fromLocal8Bit(color).split(QLatin1Char(':'));
-            auto part = [&parts](int i) { return i < parts.size() ? wholeNumber(parts.at(i)) : 0; };
-            if (info)
-                info->setColor(part(0), part(1), part(2), part(3));
-        }
-        if (const char *fluency = e->Attribute("Fluency"))
-            if (info)
-                info->m_nFluency = leadingInt(fluency);
+        applyLook(reg->getPlayWndInfo(hWnd), color, fluency);
         const char *status = e->Attribute("PlayStatus");
         const char *channel = e->Attribute("ChannelID");
         const char *stream = e->Attribute("RealPlayType");

@@ -391,31 +391,54 @@ void TestLiveLayoutFile::mapWindowSaved()
 void TestLiveLayoutFile::mapWindowRestored_data()
 {
     QTest::addColumn<bool>("mapGridThere");
-    QTest::addColumn<quintptr>("target");
-    QTest::newRow("map grid registered") << true << quintptr(0x202);
-    QTest::newRow("start-up, no map grid yet") << false << quintptr(0x102);
+    QTest::newRow("map grid registered") << true;
+    QTest::newRow("start-up, no map grid yet") << false;
 }
 
+// A map window's look goes to the map window only: never to the live window of its number, also
+// at start-up before the map is built. It waits for the map's grid and is kept in the file
+// meanwhile.
 void TestLiveLayoutFile::mapWindowRestored()
 {
     QFETCH(bool, mapGridThere);
-    QFETCH(quintptr, target);
-    FakeGrid mapGrid(0x200);
-    mapGrid.pages = {4};
+    QScopedPointer<FakeGrid> mapGrid(new FakeGrid(0x200));
+    mapGrid->pages = {4};
     if (mapGridThere)
-        CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), &mapGrid);
+        CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), mapGrid.data());
     m_grid.pages = {4};
-    record(0x102)->setColor(64, 64, 64, 64);
-    record(0x202)->setColor(64, 64, 64, 64);
-    writeFile("<preview><monitor Page=\"1\" WndCount=\"4\">"
-              "<Wnd isMap=\"1\" WndNo=\"2\" DefaultColor=\"9:8:7:6\" Fluency=\"5\"/></monitor></preview>");
+    CPlayWndInfo *live = record(0x102);
+    CPlayWndInfo *map = record(0x202);
+    live->setColor(64, 64, 64, 64);
+    map->setColor(64, 64, 64, 64);
+    live->m_nFluency = 0;
+    map->m_nFluency = 0;
+    const QByteArray saved = "<Wnd isMap=\"1\" WndNo=\"2\" DefaultColor=\"9:8:7:6\" Fluency=\"5\"";
+    writeFile("<preview><monitor Page=\"1\" WndCount=\"4\">" + saved + "/></monitor></preview>");
     LiveLayoutFile::restore(path(), true);
-    CPlayWndInfo *hit = CGlobalRegistry::instance()->getPlayWndInfo(h(target));
-    CPlayWndInfo *other = CGlobalRegistry::instance()->getPlayWndInfo(h(target == 0x202 ? 0x102 : 0x202));
-    QCOMPARE((QList<int>{hit->m_nBrightness, hit->m_nContrast, hit->m_nSaturation, hit->m_nHue, hit->m_nFluency}),
+    QVERIFY(!live->m_bColorSet);
+    QCOMPARE(live->m_nFluency, 0);
+    if (!mapGridThere) {
+        QVERIFY(!map->m_bColorSet);
+        // Saved again as it was read while the map is not built.
+        QVERIFY(LiveLayoutFile::save(path()));
+        QVERIFY2(readFile().contains(saved + " />"), readFile().constData());
+        QVERIFY(!live->m_bColorSet);
+        // The map is built and shown: its window takes the look.
+        CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), mapGrid.data());
+        QWidget shown;
+        shown.show();
+        QTRY_VERIFY(map->m_bColorSet);
+    }
+    QCOMPARE((QList<int>{map->m_nBrightness, map->m_nContrast, map->m_nSaturation, map->m_nHue, map->m_nFluency}),
              (QList<int>{9, 8, 7, 6, 5}));
-    QVERIFY(hit->m_bColorSet);
-    QVERIFY(!other->m_bColorSet);
+    QVERIFY(map->m_bColorSet);
+    QVERIFY(!live->m_bColorSet);
+    // Saved from the map window's own record now, once.
+    QVERIFY(LiveLayoutFile::save(path()));
+    QCOMPARE(readFile().count("isMap"), 1);
+    mapGrid.reset();
+    map->setColor(64, 64, 64, 64);
+    map->m_nFluency = 0;
 }
 
 void TestLiveLayoutFile::saveStopsTours()
