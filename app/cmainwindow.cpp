@@ -103,7 +103,7 @@ void CMainTitleBar::onMaxNormal(bool)
 void CMainTitleBar::onClose()
 {
     // 64-bit ticks from the process clock: no wrap to take care of.
-    m_delayShutdown = m_tvWallTime != 0 && platform::clock()->tickMs() - m_tvWallTime < 3000;
+    m_delayShutdown = m_tvWallOpened && platform::clock()->tickMs() - m_tvWallTime < 3000;
     if (m_delayShutdown) {
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
                               CInitLanguage::instance()->translate(QStringLiteral("Tip.The system will shut down after 3 seconds!")),
@@ -459,7 +459,7 @@ void CMainWindow::slot_KeyPressEvent(int key)
     }
 }
 
-void CMainWindow::getTVWallTime(int tick)
+void CMainWindow::getTVWallTime(qint64 tick)
 {
     m_titleBar->setTVWallTime(tick);
     qCDebug(lcApp) << "TVWallopentime = " << tick;

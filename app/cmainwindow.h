@@ -28,7 +28,11 @@ class CMainTitleBar : public CTitleBar
 public:
     explicit CMainTitleBar(QWidget *window);
 
-    void setTVWallTime(qint64 tick) { m_tvWallTime = tick; }
+    void setTVWallTime(qint64 tick)
+    {
+        m_tvWallTime = tick;
+        m_tvWallOpened = true;
+    }
     qint64 tvWallTime() const { return m_tvWallTime; }
     bool shutdownDelayed() const { return m_delayShutdown; }
     QToolButton *convertButton() const { return m_btnConvert; }
@@ -53,6 +57,7 @@ private:
     QToolButton *m_btnConvert;
     bool m_delayShutdown = false;
     qint64 m_tvWallTime = 0;
+    bool m_tvWallOpened = false;
 };
 
 // A picture that drags the main window with the mouse.
@@ -113,7 +118,7 @@ public slots:
     void restorePreview(bool manual = false);
     void slot_convert();
     void slot_KeyPressEvent(int key);
-    void getTVWallTime(int tick);
+    void getTVWallTime(qint64 tick);
 
 protected:
     void moveEvent(QMoveEvent *event) override;

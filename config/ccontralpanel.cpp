@@ -108,7 +108,7 @@ void CContralPanel::onSwitchPanel(int nType)
         if (!m_tvWall) {
             m_tvWall = new CDecCofingPanel(nullptr);
             mainWindow->addPanel(CInitLanguage::text(LANGKEY("Title.TVWall")), m_tvWall);
-            emit TVWalltime(int(platform::clock()->tickMs()));
+            emit TVWalltime(platform::clock()->tickMs());
         }
         m_tvWall->setDisplayRect(m_mainRect);
         mainWindow->setCurrentPanel(m_tvWall);

@@ -32,7 +32,7 @@ public:
 
 signals:
     // Tick count (ms) at which the TV wall page was created.
-    void TVWalltime(int tick);
+    void TVWalltime(qint64 tick);
 
 public slots:
     void onSwitchPanel(int nType);

@@ -256,16 +256,25 @@ private slots:
         QVERIFY(query->isVisible());
     }
 
+    // The control panel tells the TV wall's opening, then the close: it waits 3 s within 3000 ms
+    // of the opening, also after a long uptime (ticks beyond 32 bits).
     void delayedClose_data()
     {
+        QTest::addColumn<qint64>("uptime");
         QTest::addColumn<qint64>("sinceTvWall");
         QTest::addColumn<bool>("delayed");
-        QTest::newRow("never opened") << qint64(-1) << false;
-        QTest::newRow("2999 ms") << qint64(2999) << true;
-        QTest::newRow("3000 ms") << qint64(3000) << false;
+        const qint64 days25 = 25LL * 24 * 3600 * 1000;
+        QTest::newRow("never opened") << qint64(10000) << qint64(-1) << false;
+        QTest::newRow("2999 ms") << qint64(10000) << qint64(2999) << true;
+        QTest::newRow("3000 ms") << qint64(10000) << qint64(3000) << false;
+        QTest::newRow("25 days up, 2999 ms") << days25 << qint64(2999) << true;
+        QTest::newRow("25 days up, 3000 ms") << days25 << qint64(3000) << false;
+        QTest::newRow("50 days up, 0 ms") << 2 * days25 << qint64(0) << true;
+        QTest::newRow("at tick 0, 0 ms") << qint64(0) << qint64(0) << true;
     }
     void delayedClose()
     {
+        QFETCH(qint64, uptime);
         QFETCH(qint64, sinceTvWall);
         QFETCH(bool, delayed);
         QList<int> slept;
@@ -274,11 +283,12 @@ private slots:
 
         CMainWindow w;
         w.show();
-        m_clock.advance(10000);
+        m_clock.advance(uptime - m_clock.tickMs());
         if (sinceTvWall >= 0) {
-            emit w.controlPanel()->TVWalltime(int(m_clock.tickMs()));
+            emit w.controlPanel()->TVWalltime(m_clock.tickMs());
             m_clock.advance(sinceTvWall);
         }
+        ModalSeam::clearRequests();
         w.titleBar()->onClose();
         QCOMPARE(w.titleBar()->shutdownDelayed(), delayed);
         QCOMPARE(slept, delayed ? QList<int>{3000} : QList<int>{});

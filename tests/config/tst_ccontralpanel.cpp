@@ -106,7 +106,9 @@ private slots:
         FakeHost host;
         CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), &host);
         platform::ManualClock clock;
-        clock.advance(123456);
+        // 25 days up: the tick no longer fits 32 bits.
+        const qint64 opening = 25LL * 24 * 3600 * 1000 + 123456;
+        clock.advance(opening);
         platform::setClock(&clock);
         CClient::instance()->localSettings().AutoShowHelp = true;
         CContralPanel panel;
@@ -120,7 +122,7 @@ private slots:
         CClient::instance()->localSettings().AutoShowHelp = false;
 
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.first().first().toInt(), 123456);
+        QCOMPARE(opened.first().first().toLongLong(), opening);
         QCOMPARE(host.added.size(), 1);
         QCOMPARE(host.added.first().first, QStringLiteral("Title.TVWall"));
         QCOMPARE(host.added.first().second, panel.tvWallPanel());
