@@ -40,7 +40,8 @@ bool CMyFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sou
     const QAbstractItemModel *src = sourceModel();
     const QModelIndex idx = src->index(sourceRow, 0, sourceParent);
     const int type = nodeType(idx);
-    if ((type == 4 || type == 5) && sourceParent.isValid() && sourceParent.parent().isValid()
+    // A channel is kept by its device's match, also when the device is a top-level row.
+    if ((type == 4 || type == 5) && sourceParent.isValid()
         && nameMatches(sourceParent.row(), sourceParent.parent()))
         return true;
     const int n = src->rowCount(idx);

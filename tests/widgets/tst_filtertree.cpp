@@ -31,8 +31,8 @@ private slots:
             << "lobby" << QStringList{"HQ", "Hall", "Cam 1001", "Lobby"};
         QTest::newRow("alarm input shown by its own name")
             << "alarm" << QStringList{"HQ", "Gate 10.1.2.3", "Alarm In 1"};
-        QTest::newRow("channels of a top-level device are not kept by it")
-            << "topdevice" << QStringList{"TopDevice"};
+        QTest::newRow("channels of a top-level device are kept by it")
+            << "topdevice" << QStringList{"TopDevice", "TopCh"};
         QTest::newRow("alternation keeps its meaning")
             << "1|north"
             << QStringList{"HQ",   "Gate 10.1.2.3", "Ch1",   "Ch2",    "Alarm In 1", "Hall",
