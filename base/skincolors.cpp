@@ -6,6 +6,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 namespace {
 
 QMap<QString, QString> &variables()
@@ -83,11 +85,12 @@ void loadSkinColors(const QString &path)
             variables()[QString::fromUtf8(name)] = QString::fromUtf8(value);
     }
 
-    // One colour carried through the four look-ups: a missing entry repeats the one before.
-    QColor c;
+    // Each colour from its own entry: a missing one is no colour (the default answers), never
+    // the colour of another entry.
     const struct { const char *name; int index; } order[] = {
         {"#Text", SkinText}, {"#Title", SkinTitle}, {"#Video", SkinVideo}, {"#CtrlBack", SkinCtrlBack}};
     for (const auto &o : order) {
+        QColor c;
         parseSkinColor(variables().value(QString::fromLatin1(o.name)), c);
         colors()[o.index] = c;
     }
@@ -113,10 +116,13 @@ QColor skinVariableColor(const QString &name, const QColor &fallback)
 
 void applySkinVariables(QString &styleSheet)
 {
-    const auto &vars = variables();
-    for (auto it = vars.constBegin(); it != vars.constEnd(); ++it) {
-        if (!it.key().isEmpty()) // an empty name would insert the value between every character
-            styleSheet.replace(it.key(), it.value(), Qt::CaseSensitive);
+    // Longer names first, so that a name that begins another one does not cut into it.
+    QStringList names = variables().keys();
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &name : qAsConst(names)) {
+        if (!name.isEmpty()) // an empty name would insert the value between every character
+            styleSheet.replace(name, variables().value(name), Qt::CaseSensitive);
     }
     styleSheet.replace(QLatin1String("@skinpath"), CInitLanguage::instance()->skinPath(),
                        Qt::CaseSensitive);

@@ -61,9 +61,9 @@ private slots:
         }
     }
 
-    // The colour table is filled in the order Text, Title, Video, CtrlBack: an entry that is
-    // missing or no colour keeps the colour of the one before; none at all means dark green.
-    void colourTableCarriesOver_data()
+    // Each of the four colours comes from its own entry: one that is missing or no colour
+    // answers dark green, whatever the entries before it hold.
+    void colourTable_data()
     {
         QTest::addColumn<QByteArray>("items");
         QTest::addColumn<QList<QColor>>("expected"); // index 0..3
@@ -72,17 +72,17 @@ private slots:
             << QByteArray("<a name=\"#Text\" value=\"#ff0000\"/><a name=\"#Title\" value=\"rgb(1,2,3)\"/>"
                           "<a name=\"#CtrlBack\" value=\"#040506\"/><a name=\"#Video\" value=\"#000000\"/>")
             << QList<QColor>{red, c1, c2, QColor(0, 0, 0)};
-        QTest::newRow("title missing takes text")
-            << QByteArray("<a name=\"#Text\" value=\"#ff0000\"/>") << QList<QColor>{red, red, red, red};
+        QTest::newRow("title missing does not take text")
+            << QByteArray("<a name=\"#Text\" value=\"#ff0000\"/>") << QList<QColor>{red, kGreen, kGreen, kGreen};
         QTest::newRow("text missing is dark green")
             << QByteArray("<a name=\"#Title\" value=\"rgb(1,2,3)\"/>")
-            << QList<QColor>{kGreen, c1, c1, c1};
-        QTest::newRow("ctrlback after video")
+            << QList<QColor>{kGreen, c1, kGreen, kGreen};
+        QTest::newRow("ctrlback missing does not take video")
             << QByteArray("<a name=\"#Text\" value=\"#ff0000\"/><a name=\"#Video\" value=\"#040506\"/>")
-            << QList<QColor>{red, red, c2, c2};
-        QTest::newRow("bad hex keeps previous")
+            << QList<QColor>{red, kGreen, kGreen, c2};
+        QTest::newRow("bad hex is no colour")
             << QByteArray("<a name=\"#Text\" value=\"#ff0000\"/><a name=\"#Title\" value=\"#12345\"/>")
-            << QList<QColor>{red, red, red, red};
+            << QList<QColor>{red, kGreen, kGreen, kGreen};
         QTest::newRow("invalid number is dark green")
             << QByteArray("<a name=\"#Text\" value=\"rgb(300,1,1)\"/>")
             << QList<QColor>{kGreen, kGreen, kGreen, kGreen};
@@ -91,9 +91,9 @@ private slots:
             << QList<QColor>{kGreen, kGreen, kGreen, kGreen};
         QTest::newRow("later entry replaces earlier")
             << QByteArray("<a name=\"#Text\" value=\"#010203\"/><b name=\"#Text\" value=\"#ff0000\"/>")
-            << QList<QColor>{red, red, red, red};
+            << QList<QColor>{red, kGreen, kGreen, kGreen};
     }
-    void colourTableCarriesOver()
+    void colourTable()
     {
         QFETCH(QByteArray, items);
         QFETCH(QList<QColor>, expected);
@@ -149,9 +149,9 @@ private slots:
         QTest::addColumn<QByteArray>("items");
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("shorter name first")
+        QTest::newRow("a name that begins a longer one")
             << QByteArray("<a name=\"$back\" value=\"red\"/><a name=\"$backDark\" value=\"blue\"/>")
-            << "a{c:$back} b{c:$backDark}" << "a{c:red} b{c:redDark}";
+            << "a{c:$back} b{c:$backDark}" << "a{c:red} b{c:blue}";
         QTest::newRow("skinpath inside a value")
             << QByteArray("<a name=\"$img\" value=\"url(@skinpath/icon/x.png)\"/>")
             << "QLabel{image:$img}" << "QLabel{image:url(<skin>/icon/x.png)}";
