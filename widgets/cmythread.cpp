@@ -7,10 +7,13 @@ CMyThread::CMyThread(QObject *parent)
 
 CMyThread::~CMyThread()
 {
+    // A thread object must not go while its thread runs: the task is let finish first.
+    if (isRunning()) {
+        exit(0);
+        wait();
+    }
     m_task = nullptr;
     m_argument = nullptr;
-    if (isRunning())
-        exit(0);
 }
 
 void CMyThread::setTask(Task task, void *argument)

@@ -18,6 +18,12 @@ void task(void *arg)
     w->thread = QThread::currentThread();
     w->runs.fetchAndAddOrdered(1);
 }
+
+void slowTask(void *arg)
+{
+    QThread::msleep(200);
+    static_cast<QAtomicInt *>(arg)->storeRelease(1);
+}
 } // namespace
 
 class TestCMyThread : public QObject
@@ -45,6 +51,18 @@ private slots:
             QCOMPARE(int(work.runs), i);
             QCOMPARE(work.thread, &thread);
         }
+    }
+
+    // Destroyed while its task still runs: the task ends first, nothing is torn down under it.
+    void destroyedWhileTheTaskRuns()
+    {
+        QAtomicInt done;
+        auto *thread = new CMyThread;
+        thread->setTask(&slowTask, &done);
+        thread->start();
+        QTRY_VERIFY(thread->isRunning());
+        delete thread;
+        QCOMPARE(done.loadAcquire(), 1);
     }
 };
 
