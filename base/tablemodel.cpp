@@ -12,14 +12,15 @@ TableModel::TableModel(int rows, int columns, QObject *parent)
 
 bool TableModel::setItemText(int row, int column, const QString &text)
 {
+    if (row < 0 || column < 0)
+        return false;
     setItem(row, column, new QStandardItem(text));
     return true;
 }
 
 bool TableModel::removeRow(int row)
 {
-    QStandardItemModel::removeRow(row);
-    return true;
+    return QStandardItemModel::removeRow(row);
 }
 
 bool TableModel::clearRows()
@@ -31,6 +32,8 @@ bool TableModel::clearRows()
 
 bool TableModel::releaseItem(int row, int column)
 {
+    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return false;
     setItem(row, column, nullptr);
     return true;
 }

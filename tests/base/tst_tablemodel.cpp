@@ -47,6 +47,22 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
     }
 
+    // A cell or row that is not there is reported, not taken as done.
+    void missingCellsAreRefused()
+    {
+        TableModel model(2, 2);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        for (int row : {-1, 2, 5})
+            QVERIFY2(!model.removeRow(row), qPrintable(QString::number(row)));
+        QCOMPARE(removed.size(), 0);
+        QVERIFY(!model.setItemText(-1, 0, QStringLiteral("x")));
+        QVERIFY(!model.setItemText(0, -1, QStringLiteral("x")));
+        QVERIFY(!model.releaseItem(2, 0));
+        QVERIFY(!model.releaseItem(0, -1));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.columnCount(), 2);
+    }
+
     void clearRows()
     {
         TableModel model;
