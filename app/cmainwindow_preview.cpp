@@ -1,6 +1,8 @@
 #include "cmainwindow.h"
 
 #include "cclient.h"
+#include "cglobalregistry.h"
+#include "ctourplangroup.h"
 #include "livelayoutfile.h"
 #include "savedfile.h"
 
@@ -15,4 +17,10 @@ void CMainWindow::restorePreview(bool manual)
 {
     const bool reopen = manual || CClient::instance()->localSettings().ResumeLastTask;
     LiveLayoutFile::restore(LiveLayoutFile::defaultPath(), reopen);
+    // The save at the server's loss stopped the scheduled tours: back with the server, they
+    // take up the state they had (at start-up main does this after the restore).
+    if (manual) {
+        if (auto *group = qobject_cast<CTourPlanGroup *>(CGlobalRegistry::instance()->m_tourPlanGroup))
+            group->restoreState();
+    }
 }

@@ -118,6 +118,7 @@ private slots:
     void savedOnServerLossAndAtExit_data();
     void savedOnServerLossAndAtExit();
     void reopenedAtTheNextLogin();
+    void toursResumeWhenTheServerReturns();
     void hugeFileStaysWithinTheWindowLimit();
 
 private:
@@ -536,6 +537,32 @@ void TestLiveLayoutFile::reopenedAtTheNextLogin()
     QVERIFY(selected.count() >= 1);
     QCOMPARE(selected.last().at(0).toString(), QStringLiteral("D1001C03"));
     CClient::instance()->onCloseVideoAll();
+}
+
+// The server link drops while scheduled tours run: the save stops them, and once the link is
+// back they run again, as they do after a restart.
+void TestLiveLayoutFile::toursResumeWhenTheServerReturns()
+{
+    QFile plans(CTourPlanGroup::planFilePath());
+    QVERIFY(plans.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    plans.write("[]");
+    plans.close();
+    CMainWindow w;
+    CTourPlanGroup group;
+    group.changeTourPlanState(CTourPlanGroup::Running);
+    QWidget *kept = CGlobalRegistry::instance()->m_tourPlanGroup;
+    CGlobalRegistry::instance()->m_tourPlanGroup = &group;
+    emit CClient::instance()->savePreview(true);
+    QCOMPARE(group.runState(), int(CTourPlanGroup::Stopped));
+    emit CClient::instance()->restorePreview(true);
+    QCOMPARE(group.runState(), int(CTourPlanGroup::Running));
+    // Stopped by the operator before the loss: they stay stopped.
+    group.changeTourPlanState(CTourPlanGroup::Stopped);
+    emit CClient::instance()->savePreview(true);
+    emit CClient::instance()->restorePreview(true);
+    QCOMPARE(group.runState(), int(CTourPlanGroup::Stopped));
+    CGlobalRegistry::instance()->m_tourPlanGroup = kept;
+    QFile::remove(CTourPlanGroup::planFilePath());
 }
 
 // A file that lists far more pages than the live grid may hold: the pages stop at the grid's
