@@ -1,6 +1,7 @@
 // The live layout file: what is written for each kind of window, against a golden file, and what
 // a restore rebuilds from it: channels, the map-mode grid, the monitor plan and the tour state.
 #include <QtTest>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "cclient.h"
@@ -552,6 +553,10 @@ void TestLiveLayoutFile::toursResumeWhenTheServerReturns()
     group.changeTourPlanState(CTourPlanGroup::Running);
     QWidget *kept = CGlobalRegistry::instance()->m_tourPlanGroup;
     CGlobalRegistry::instance()->m_tourPlanGroup = &group;
+    const auto restore = qScopeGuard([kept] {
+        CGlobalRegistry::instance()->m_tourPlanGroup = kept;
+        QFile::remove(CTourPlanGroup::planFilePath());
+    });
     emit CClient::instance()->savePreview(true);
     QCOMPARE(group.runState(), int(CTourPlanGroup::Stopped));
     emit CClient::instance()->restorePreview(true);
@@ -561,8 +566,6 @@ void TestLiveLayoutFile::toursResumeWhenTheServerReturns()
     emit CClient::instance()->savePreview(true);
     emit CClient::instance()->restorePreview(true);
     QCOMPARE(group.runState(), int(CTourPlanGroup::Stopped));
-    CGlobalRegistry::instance()->m_tourPlanGroup = kept;
-    QFile::remove(CTourPlanGroup::planFilePath());
 }
 
 // A file that lists far more pages than the live grid may hold: the pages stop at the grid's
