@@ -6,6 +6,7 @@
 #include "cinitlanguage.h"
 #include "cinisettings.h"
 #include "clanguagedlg.h"
+#include "ctourplanmonitor.h"
 #include "ctitlebar.h"
 #include "cuserlist.h"
 #include "localsettings.h"
@@ -15,6 +16,7 @@
 #include "savedlogins.h"
 #include "skincolors.h"
 
+#include <QFile>
 #include <QMouseEvent>
 
 namespace {
@@ -219,8 +221,16 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         bool ok = false;
         entry.password = encryptPasswordText(password, &ok);
         passwordTooLong = !ok;
+        // The scheduled tours are kept under the last login's user and address: an address
+        // saved with spaces around it (older files) keeps its tours under the trimmed one.
+        const SavedLogin previous = saved.configLogin();
+        const QString previousPlans = CTourPlanMonitor::planFilePath();
         if (!saved.writeConfigLogin(entry))
             unsaved << saved.configPath();
+        const QString plans = CTourPlanMonitor::planFilePath();
+        if (previous.serverIP != address && previous.serverIP.trimmed() == address
+            && previous.userName == user && plans != previousPlans && !QFile::exists(plans))
+            QFile::rename(previousPlans, plans);
     } else {
         if (!saved.forgetServer(address))
             unsaved << saved.userConfigPath();

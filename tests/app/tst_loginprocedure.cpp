@@ -8,6 +8,7 @@
 #include "helper_loginfixture.h"
 #include "modalseam.h"
 #include "passwordcipher.h"
+#include "ctourplanmonitor.h"
 #include "savedlogins.h"
 #include "cinisettings.h"
 
@@ -389,6 +390,14 @@ private slots:
             u.setValue("Login_Info0/UserName", "admin");
             u.setValue("Login_Info0/Password", encryptPasswordText("admin123"));
         }
+        // The scheduled tours of that login, kept under the address with its spaces.
+        const QString oldPlans = m_fx.path("admin_ 127_0_0_1 .json");
+        QCOMPARE(CTourPlanMonitor::planFilePath(), oldPlans);
+        {
+            QFile f(oldPlans);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[]");
+        }
         Dialog d;
         d.save->setChecked(save);
         const SavedLogin saved = SavedLogins(m_fx.appPath()).configLogin();
@@ -400,6 +409,11 @@ private slots:
         QCOMPARE(m_fx.userConfig("Login_Info0/ServerIP").toString(), save ? QString("127.0.0.1") : QString());
         QCOMPARE(m_fx.userConfig("Login_Info0/Password").toString().isEmpty(), !save);
         QVERIFY(!m_fx.userConfig("Login_Info1/ServerIP").isValid());
+        if (save) {
+            QCOMPARE(CTourPlanMonitor::planFilePath(), m_fx.path("admin_127_0_0_1.json"));
+            QVERIFY(QFile::exists(CTourPlanMonitor::planFilePath()));
+            QVERIFY(!QFile::exists(oldPlans));
+        }
     }
 
     void tooLongPasswordIsNotSaved()
