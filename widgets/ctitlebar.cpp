@@ -219,7 +219,16 @@ void CDialogTitle::onMaxNormal(bool)
     if (!m_window)
         return;
     if (m_maximized) {
-        m_window->setGeometry(m_normalGeometry);
+        // Taken as maximised from its size alone (syncWithWindow), the window has no normal
+        // geometry of its own yet: the shared normal size, centred where it is.
+        QRect normal = m_normalGeometry;
+        if (!normal.isValid()) {
+            const QSize size = s_sharedNormalRect.isValid() ? s_sharedNormalRect.size()
+                                                             : m_window->sizeHint();
+            normal = QRect(QPoint(0, 0), size.expandedTo(m_window->minimumSize()));
+            normal.moveCenter(m_window->geometry().center());
+        }
+        m_window->setGeometry(normal);
         m_btnMax->setIcon(QIcon(QLatin1String(kIconMax)));
     } else {
         m_normalGeometry = m_window->geometry();

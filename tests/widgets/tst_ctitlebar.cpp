@@ -205,6 +205,35 @@ private slots:
         CTitleBar::setSharedNormalRect(QRect());
     }
 
+    // A window taken as maximised by its size, never maximised through its bar, restores to
+    // the shared normal size (around its centre; a drag then carries it from where it was),
+    // not to nothing.
+    void restoreWithoutASavedGeometry_data()
+    {
+        QTest::addColumn<bool>("byDrag");
+        QTest::newRow("maximise button") << false;
+        QTest::newRow("drag") << true;
+    }
+    void restoreWithoutASavedGeometry()
+    {
+        QFETCH(bool, byDrag);
+        Window w(QRect(50, 40, 600, 500));
+        CTitleBar::setSharedNormalRect(QRect(0, 0, 400, 300));
+        QVERIFY(w.bar->syncWithWindow()->isMaximized());
+        const QPoint centre = w.dialog.geometry().center();
+        if (byDrag)
+            drag(w.bar, QPoint(10, 10), QPoint(0, 0));
+        else
+            w.bar->onMaxNormal();
+        CTitleBar::setSharedNormalRect(QRect());
+        QVERIFY(!w.bar->isMaximized());
+        QCOMPARE(w.dialog.size(), QSize(400, 300));
+        if (byDrag)
+            QCOMPARE(w.dialog.pos(), QPoint(50, 40));
+        else
+            QVERIFY((w.dialog.geometry().center() - centre).manhattanLength() <= 2);
+    }
+
     void logoTitle()
     {
         QDialog dialog;
