@@ -43,7 +43,7 @@ void CLanguageDlg::onApplyClicked()
     }
     if (!client->applyLocalSettings()) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              CInitLanguage::text(LANGKEY("Tip.Save failed!")), QMessageBox::Ok);
+                              CInitLanguage::text(LANGKEY("Tip.Save failed!")), QMessageBox::Ok, this);
         return;
     }
     if (!changed)

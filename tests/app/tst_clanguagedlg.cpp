@@ -144,6 +144,27 @@ private slots:
         }
     }
 
+    // Config.ini cannot be written (a folder stands in its place): the failure box stands over
+    // the dialog, which stays on top of every other window, and nothing restarts.
+    void failedSaveBoxStandsOverTheDialog()
+    {
+        setUpApp("English");
+        QVERIFY(QFile::remove(m_dir->filePath("Config.ini")));
+        QVERIFY(QDir(m_dir->path()).mkdir("Config.ini"));
+        CLanguageDlg dlg;
+        dlg.setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+        dlg.findChild<QComboBox *>("m_cmblanguage")->setCurrentIndex(1);
+        dlg.show();
+        ModalSeam::clearRequests();
+        QCOMPARE(applyInLoop(dlg), -1);
+        const QList<ModalRequest> boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("Tip.Save failed!"));
+        QCOMPARE(boxes[0].parent.data(), static_cast<QWidget *>(&dlg));
+        QVERIFY(m_launcher.requests().isEmpty());
+        QVERIFY(dlg.isVisible());
+    }
+
     void cancelClosesWithoutStoring()
     {
         setUpApp("English");
