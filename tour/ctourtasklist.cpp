@@ -117,7 +117,8 @@ void CTourTaskList::makeDefaultTask()
         CDevice *device = node->getDevice();
         qCDebug(lcTour).noquote() << "Device: " << (device ? device->name() : QString()) << " Channel: " << node->name()
                                   << " isOnline: " << (node->status() == 1 || node->status() == 2 ? "true" : "false");
-        if (nodeOnline(node))
+        // Alarm inputs share the map but have no video to show.
+        if (!node->isAlarmInput() && nodeOnline(node))
             online << node;
     }
     const int windows = windowCountFor(online.size());
@@ -126,6 +127,8 @@ void CTourTaskList::makeDefaultTask()
     for (int k = 0; k < online.size(); ++k)
         task->Window(k % windows)->AddChannel(online.at(k)->id().toLocal8Bit().constData(), 2, 300, 0);
     if (MonitorTask *existing = m_pScheme->FindTask("Default Task")) {
+        // Rebuilt under its own id: the id stays the key the saves and project items use.
+        task->SetId(existing->Id());
         existing->CopyFrom(task);
         delete task;
     } else {
