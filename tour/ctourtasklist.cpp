@@ -16,6 +16,8 @@
 
 namespace {
 
+const char *const kEditedRow = "editedRow";
+
 bool nodeOnline(CChannel *node)
 {
     if (node->status() == 1 || node->status() == 2)
@@ -33,6 +35,8 @@ QWidget *CTourTasListDelegate::createEditor(QWidget *parent, const QStyleOptionV
     auto *line = qobject_cast<QLineEdit *>(editor);
     if (line && index.sibling(index.row(), 0).data(CListWidget::FixedRowRole).toInt() == 0) {
         line->setMaxLength(63);
+        // The row it names: the current row may move while a refused name keeps it open.
+        line->setProperty(kEditedRow, QVariant::fromValue(QPersistentModelIndex(index.sibling(index.row(), 0))));
         emit editorCreated(line);
     }
     return editor;
@@ -181,8 +185,10 @@ void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
             FancyMessageBox::showMessage(CInitLanguage::text("Illegal character"));
             return;
         }
+        const QPersistentModelIndex edited = m_pTempEditor->property(kEditedRow).value<QPersistentModelIndex>();
+        QTreeWidgetItem *target = edited.isValid() ? itemFromIndex(edited) : itemFromIndex(currentRowIndex());
         const QString typed = text;
-        for (int n = 1; isNameUsed(text, 2); ++n)
+        for (int n = 1; isNameUsedBesides(text, target); ++n)
             text = QStringLiteral("%1 %2").arg(typed).arg(n);
         // The record holds at most 63 bytes: a longer GB18030 form is cut at a whole character.
         QByteArray bytes = deviceBytes(text);
@@ -190,7 +196,7 @@ void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
             text.chop(1);
             bytes = deviceBytes(text);
         }
-        if (QTreeWidgetItem *item = itemFromIndex(currentRowIndex())) {
+        if (QTreeWidgetItem *item = target) {
             if (MonitorTask *task = taskOf(item))
                 task->SetName(bytes.constData());
             item->setText(0, text);
@@ -268,12 +274,14 @@ bool CTourTaskList::isNameUsed(const QString &name, int mode) const
 {
     if (mode == 0)
         return m_pScheme && m_pScheme->TaskExists(deviceBytes(name).constData());
-    const QTreeWidgetItem *current = itemFromIndex(currentRowIndex());
+    return isNameUsedBesides(name, mode == 2 ? itemFromIndex(currentRowIndex()) : nullptr);
+}
+
+bool CTourTaskList::isNameUsedBesides(const QString &name, const QTreeWidgetItem *skipped) const
+{
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = topLevelItem(i);
-        if (mode == 2 && item == current)
-            continue;
-        if (item->text(0) == name)
+        if (item != skipped && item->text(0) == name)
             return true;
     }
     return false;

@@ -437,6 +437,36 @@ private slots:
         QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Tour.Double clicked to add a new plan"));
     }
 
+    // A refused name keeps the editor open while another row becomes current: the name then
+    // confirmed goes to the row being edited, not to the current one.
+    void renameGoesToTheEditedRow()
+    {
+        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible()) {
+                open->setText("Left open");
+                QTest::keyClick(open, Qt::Key_Return);
+            }
+        QCoreApplication::processEvents();
+        list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
+        const int row = list()->topLevelItemCount() - 2;
+        QLineEdit *editor = nameEditor(row);
+        QVERIFY(editor);
+        editor->setText("Bad_name");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(editor->isVisible());
+        const int depot = rowOf("Depot");
+        list()->setCurrentRow(depot);
+        editor->setText("Depot"); // taken by the row now current: a counter is added
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Depot 1"));
+        QCOMPARE(QByteArray(CTourTaskList::taskOf(list()->topLevelItem(row))->Name()), QByteArray("Depot 1"));
+        QCOMPARE(list()->topLevelItem(depot)->text(0), QStringLiteral("Depot"));
+        QCOMPARE(QByteArray(CTourTaskList::taskOf(list()->topLevelItem(depot))->Name()), QByteArray("Depot"));
+        list()->closeItem(list()->model()->index(row, 0));
+    }
+
     // The current channel takes the dwell the editors show, also when going back to 0 h 0 min
     // leaves the seconds where they are.
     void dwellEditReachesTheRecord_data()
