@@ -37,7 +37,8 @@ void CLanguageDlg::onApplyClicked()
     const QString chosen = ui->m_cmblanguage->currentText();
     CClient *client = CClient::instance();
     bool changed = false;
-    if (chosen != client->localSettings().Language) {
+    // With no language listed nothing is chosen: the stored language stays.
+    if (!chosen.isEmpty() && chosen != client->localSettings().Language) {
         client->localSettings().Language = chosen;
         changed = true;
     }

@@ -111,7 +111,7 @@ private slots:
                                                          << "English" << true;
         QTest::newRow("other language") << "English" << true << 1 << QString::fromUtf8("简体中文") << true;
         QTest::newRow("stored language: no restart") << "English" << true << 0 << "English" << false;
-        QTest::newRow("no languages stores empty") << "English" << false << -1 << "" << true;
+        QTest::newRow("no languages: nothing chosen, nothing changes") << "English" << false << -1 << "English" << false;
     }
     void applyStoresAndRestartsOnChange()
     {
