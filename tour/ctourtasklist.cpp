@@ -1,6 +1,7 @@
 #include "ctourtasklist.h"
 
 #include <QRegExp>
+#include <QSet>
 #include <QTextCodec>
 
 #include "cclient.h"
@@ -145,6 +146,15 @@ void CTourTaskList::loadTasks()
     if (!m_pScheme)
         return;
     makeDefaultTask();
+    // Ids are the keys the saves find tasks by: a task whose id an earlier task of the text
+    // holds already takes a new one, so that its edits are not saved over that other task.
+    QSet<int> ids;
+    for (int i = 0; i < m_pScheme->TaskCount(); ++i) {
+        MonitorTask *task = m_pScheme->TaskAt(i);
+        if (ids.contains(task->Id()))
+            task->SetId(m_pScheme->NextTaskId());
+        ids.insert(task->Id());
+    }
     for (MonitorTask *task = m_pScheme->FirstTask(); task; task = m_pScheme->NextTask()) {
         auto *copy = new MonitorTask(0, "", 0);
         copy->CopyFrom(task);

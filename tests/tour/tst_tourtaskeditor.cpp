@@ -676,6 +676,39 @@ private slots:
         TourFixture::loadScheme(whole);
     }
 
+    // A text whose idCreator lags behind its ids and that gives two tasks one id: every task
+    // ends with an id of its own, and a save all keeps each task under its own name.
+    void tasksKeepIdsOfTheirOwn()
+    {
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"1\">"
+                                "<Task id=\"1\" name=\"A\" windows=\"1\" />"
+                                "<Task id=\"2\" name=\"B\" windows=\"1\" />"
+                                "<Task id=\"2\" name=\"C\" windows=\"4\" />"
+                                "<Task id=\"4\" name=\"D\" windows=\"9\" /></Tasks></MonitorScheme>");
+        {
+            CTourTaskList fresh;
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+            QSet<int> ids;
+            for (int i = 0; i < scheme->TaskCount(); ++i)
+                ids.insert(scheme->TaskAt(i)->Id());
+            QCOMPARE(ids.size(), 5); // the default task and A, B, C, D
+            fresh.onSaveTasks();
+            XMLMonitorScheme server;
+            QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+            QCOMPARE(server.TaskCount(), 5);
+            QVERIFY(server.FindTask("B") && server.FindTask("C") && server.FindTask("D"));
+            QCOMPARE(server.FindTask("D")->WindowCount(), 9);
+            QCOMPARE(server.FindTask("B")->WindowCount(), 1);
+            QCOMPARE(server.FindTask("C")->WindowCount(), 4);
+            QVERIFY(server.FindTask("B")->Id() != server.FindTask("C")->Id());
+        }
+        TourFixture::loadScheme(whole);
+        QVERIFY(CClient::instance()->saveMonitorProject() >= 0);
+    }
+
     // A server scheme whose reading stops at its second task (no "windows"): no save replaces
     // the server's document, which still holds the tasks the program could not read.
     void partlyReadSchemeIsNotUploaded()
