@@ -37,13 +37,14 @@ void CLanguageDlg::onApplyClicked()
     const QString chosen = ui->m_cmblanguage->currentText();
     CClient *client = CClient::instance();
     bool changed = false;
-    if (chosen != client->localSettings().Language) {
+    // With no language listed nothing is chosen: the stored language stays.
+    if (!chosen.isEmpty() && chosen != client->localSettings().Language) {
         client->localSettings().Language = chosen;
         changed = true;
     }
     if (!client->applyLocalSettings()) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              CInitLanguage::text(LANGKEY("Tip.Save failed!")), QMessageBox::Ok);
+                              CInitLanguage::text(LANGKEY("Tip.Save failed!")), QMessageBox::Ok, this);
         return;
     }
     if (!changed)

@@ -32,6 +32,7 @@ int ModalSeam::messageBox(QMessageBox::Icon icon, const QString &title, const QS
     r.title = title;
     r.text = text;
     r.buttons = buttons;
+    r.parent = parent;
     int result = 0;
     if (answer(r, &result))
         return result;

@@ -2,6 +2,7 @@
 // The one place where message boxes and modal dialogs are run. A test installs an answerer,
 // so no test waits for a person; every request is recorded either way.
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -16,6 +17,7 @@ struct ModalRequest
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QString objectName; // for dialogs: the dialog's object name
+    QPointer<QWidget> parent; // for message boxes: the window the box stands over
 };
 
 class ModalSeam

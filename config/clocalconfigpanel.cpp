@@ -150,6 +150,8 @@ void CLocalConfigPanel::initSettings()
     const int language = m_cmblanguage->findText(settings.Language, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (language >= 0)
         m_cmblanguage->setCurrentIndex(language);
+    m_languageListed = language >= 0;
+    m_shownLanguage = m_cmblanguage->currentIndex();
     m_cmbMap->setCurrentIndex(settings.MapType == 0 || settings.MapType == 1 ? settings.MapType : -1);
     m_ckbAutoStart->setChecked(settings.AutoStart);
     m_ckAutoLogin->setChecked(settings.AutoLogin);
@@ -159,6 +161,7 @@ void CLocalConfigPanel::initSettings()
     m_lePicturePath->setText(settings.PicPath);
     m_leHandleRdPath->setText(settings.RecordPath);
     m_leRecordLength->setText(QString::number(settings.RecordSize / 60));
+    m_shownLength = m_leRecordLength->text();
     m_ckbAlarmVideo->setChecked(settings.AlarmVideo);
     m_ckbAlarmReport->setChecked(settings.AlarmReport);
     if (settings.SingleMulty)
@@ -203,13 +206,18 @@ void CLocalConfigPanel::applySettings()
     }
     CClient *client = CClient::instance();
     LocalSettings &settings = client->localSettings();
-    settings.RecordSize = qint32(length * 60);
+    // A length left as shown keeps its stored seconds (90 s shows as 1 minute).
+    if (minutes != m_shownLength)
+        settings.RecordSize = qint32(length * 60);
     bool restart = false;
-    if (m_cmblanguage->currentText() != settings.Language) {
+    // A stored language that is not listed stays unless the operator chose another one.
+    const bool languageChosen = m_languageListed || m_cmblanguage->currentIndex() != m_shownLanguage;
+    if (languageChosen && m_cmblanguage->currentText() != settings.Language) {
         settings.Language = m_cmblanguage->currentText();
         restart = true;
     }
-    if (m_cmbMap->currentIndex() != settings.MapType) {
+    // No map entry selected (a stored type the list lacks): the stored type stays.
+    if (m_cmbMap->currentIndex() >= 0 && m_cmbMap->currentIndex() != settings.MapType) {
         settings.MapType = m_cmbMap->currentIndex();
         restart = true;
     }
@@ -229,7 +237,7 @@ void CLocalConfigPanel::applySettings()
     const bool autostart = writeAutostart(settings.AutoStart);
     if (!saved || !autostart) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Save failed!")),
-                              QMessageBox::Ok);
+                              QMessageBox::Ok, this);
         return;
     }
 

@@ -40,4 +40,10 @@ private:
     void initTexts();
     void chooseFolder(QLineEdit *field, const char *tooLongKey);
     static bool writeAutostart(bool on);
+
+    // What the last load showed, so that an apply keeps the stored values the controls cannot
+    // show: a length that is not whole minutes, a language that is not listed.
+    QString m_shownLength;
+    bool m_languageListed = true;
+    int m_shownLanguage = -1;
 };

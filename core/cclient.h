@@ -164,6 +164,9 @@ public:
     // pause or resume (enabled while a monitor-plan task runs), stop, scheduled tour.
     void updateTourPlanTexts();
     XMLMonitorScheme *monitorScheme() { return &m_monitorScheme; }
+    // False while the server's last MonitorScheme document could not be read whole:
+    // saveMonitorProject refuses, so the tasks not read are not replaced on the server.
+    bool monitorSchemeRead() const { return m_monitorSchemeRead; }
     XMLAlarmGlobal *alarmGlobal() { return &m_alarmGlobal; }
     XMLAlarmEnable *alarmEnable() { return &m_alarmEnable; }
     XMLAlarmLink *alarmLink() { return &m_alarmLink; }
@@ -447,6 +450,7 @@ private:
     XMLAlarmSchemeParser m_alarmScheme;
     QMap<int, QString> m_alarmSounds;
     XMLMonitorScheme m_monitorScheme;
+    bool m_monitorSchemeRead = true;
     CXmlDecoderPreProgramManager m_preProgramManager;
     CXmlCameraLayoutManager m_cameraLayoutManager;
     LocalSettings m_localSettings;

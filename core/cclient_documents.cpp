@@ -170,13 +170,23 @@ QStringList CClient::composeAlarmEmail(const QString &text, CDevice *device, con
 void CClient::loadMonitorProject()
 {
     const QByteArray text = fetchDocument(P_CLIENT_DOC_MONITOR_SCHEME);
-    if (!text.isEmpty())
-        m_monitorScheme.Parse(text.constData());
+    if (!text.isEmpty()) {
+        // The tasks read before a failure stay usable, but the scheme is not uploaded over the
+        // server's whole one until a later fetch reads it whole.
+        const int read = m_monitorScheme.Parse(text.constData());
+        m_monitorSchemeRead = read == 0;
+        if (!m_monitorSchemeRead)
+            qCWarning(lcCore) << "MonitorScheme document not read whole:" << read;
+    }
     rebuildTourPlanActions();
 }
 
 int CClient::saveMonitorProject()
 {
+    if (!m_monitorSchemeRead) {
+        qCWarning(lcCore) << "MonitorScheme not uploaded: the server's document was not read whole";
+        return -1;
+    }
     QByteArray buffer(XMLMonitorScheme::UploadBufferSize, '\0');
     int printed = 0;
     if (m_monitorScheme.Serialize(buffer.data(), buffer.size(), &printed) < 0)

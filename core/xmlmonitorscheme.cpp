@@ -732,6 +732,14 @@ MonitorTask *XMLMonitorScheme::AddTask(const char *name, int windowCount)
     return task;
 }
 
+int XMLMonitorScheme::NextTaskId()
+{
+    do
+        ++m_idCreator;
+    while (FindTaskById(m_idCreator));
+    return m_idCreator;
+}
+
 int XMLMonitorScheme::PushTask(MonitorTask *task)
 {
     if (!task)

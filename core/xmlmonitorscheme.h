@@ -190,7 +190,9 @@ public:
     int RemoveTask(const char *name);
     int RemoveTaskById(int id);
     void ClearTasks();
-    int NextTaskId() { return ++m_idCreator; }
+    // The next id after the last handed out that no task holds (a text's idCreator may lag
+    // behind the ids of its tasks).
+    int NextTaskId();
     int IdCreator() const { return m_idCreator; }
 
     MonitorProject *FirstProject();

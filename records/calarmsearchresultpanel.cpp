@@ -249,7 +249,8 @@ void CAlarmSearchResultPanel::fitColumns()
 
 void CAlarmSearchResultPanel::onPageNext()
 {
-    if (m_times.isEmpty())
+    // On the last page there is no next one: the page stays.
+    if (m_times.isEmpty() || (m_nextStart >= m_times.size() && m_model->rowCount() > 0))
         return;
     const int start = m_nextStart;
     fillFrom(start);
@@ -264,7 +265,8 @@ void CAlarmSearchResultPanel::onPagePre()
         return;
     const int start = m_pageStart > PageSize ? m_pageStart - PageSize : 0;
     fillFrom(start);
-    m_nextStart = m_pageStart;
+    // The next page follows the one shown, also when that is the first page again.
+    m_nextStart = start + m_model->rowCount();
     m_pageStart = start;
 }
 

@@ -47,6 +47,8 @@ void CDevicePicture::onOpenPicture(const QString &url, const QString &name, int 
         m_http.addRequest(url, name);
         break;
     case CDevicePictureOption::Local:
+        // A new search: nothing of the one before reaches the local listing.
+        m_http.newSearch();
         m_pictureList->loadLocalPictures();
         break;
     default:

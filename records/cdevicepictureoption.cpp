@@ -43,6 +43,9 @@ void CDevicePictureOption::onSearched()
         emit onOpenPictureUrl(QString(), QString(), Local);
         break;
     default:
+        // No pictures here: the list and the downloads of the search before go, as after a
+        // device query that finds none.
+        emit clearPicture();
         warn(QStringLiteral(LANGKEY("Tip.PictureNotFound")));
         break;
     }

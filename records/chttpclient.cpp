@@ -66,6 +66,15 @@ void CHttpClient::newSearch()
     QMutexLocker lock(&m_lock);
     m_queue.clear();
     ++m_search;
+    abortCurrent();
+}
+
+void CHttpClient::abortCurrent()
+{
+    // The reply lives on the worker thread: its abort is queued there. The worker clears
+    // m_current under the lock before the reply is deleted.
+    if (m_current)
+        QMetaObject::invokeMethod(m_current.data(), &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 int CHttpClient::pendingRequests() const
@@ -92,10 +101,7 @@ void CHttpClient::stop()
         QMutexLocker lock(&m_lock);
         m_queue.clear();
         m_stop = true;
-        // The reply lives on the worker thread: its abort is queued there. The worker clears
-        // m_current under this lock before the reply is deleted.
-        if (m_current)
-            QMetaObject::invokeMethod(m_current.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+        abortCurrent();
         m_wake.wakeAll();
     }
     wait();
@@ -152,8 +158,8 @@ void CHttpClient::downloadPicture(const Request &next)
         QMutexLocker lock(&m_lock);
         m_current = reply;
         deadline.start(m_timeoutMs);
-        if (m_stop)
-            reply->abort();
+        if (m_stop || next.search != m_search)
+            reply->abort(); // stopped, or a new search began since the request was taken
     }
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);

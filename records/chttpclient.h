@@ -24,8 +24,8 @@ public:
     void addRequest(const QString &url, const QString &name);
     // Drops the queued requests; a download under way is completed.
     void clearRequests();
-    // Drops the queued requests and starts a new search: a picture of an earlier search, the
-    // one under way or one already on its way to the list, is dropped when it arrives.
+    // Drops the queued requests, aborts the download under way and starts a new search: a
+    // picture of an earlier search already on its way to the list is dropped when it arrives.
     void newSearch();
     // Drops the queue, aborts the download under way and waits until the worker has left.
     void stop();
@@ -53,6 +53,8 @@ private:
         int search = 0;
     };
     void downloadPicture(const Request &request);
+    // Under m_lock: aborts the reply under way, if any.
+    void abortCurrent();
     // On the GUI thread: a picture of the current search goes to the list.
     void deliver(const QByteArray &bytes, const QString &name, int search);
 

@@ -19,6 +19,8 @@
 
 namespace {
 
+// The item data role that holds a picture's bytes.
+const int BytesRole = Qt::UserRole + 1;
 const QString kForbidden = QStringLiteral("<>\\/*?\"|");
 // Written at run time beside the pictures: no picture of the skin.
 const QString kViewerCopy = QStringLiteral("tmp.%1").arg(QLatin1String("jpg"));
@@ -99,7 +101,21 @@ void CListWidgetUse::addPicture(const QByteArray &bytes, const QString &name)
     item->setText(text);
     item->setToolTip(text);
     item->setSizeHint(itemSize(item));
-    m_pictures.insert(text, bytes);
+    item->setData(BytesRole, bytes);
+}
+
+QByteArray CListWidgetUse::pictureBytes(int row) const
+{
+    const QListWidgetItem *item = m_list->item(row);
+    return item ? item->data(BytesRole).toByteArray() : QByteArray();
+}
+
+int CListWidgetUse::pictureCount() const
+{
+    int n = 0;
+    for (int row = 0; row < m_list->count(); ++row)
+        n += m_list->item(row)->data(BytesRole).isValid() ? 1 : 0;
+    return n;
 }
 
 QSize CListWidgetUse::itemSize(const QListWidgetItem *item) const
@@ -117,7 +133,6 @@ QSize CListWidgetUse::itemSize(const QListWidgetItem *item) const
 void CListWidgetUse::clearPictures()
 {
     m_list->clear();
-    m_pictures.clear();
 }
 
 void CListWidgetUse::loadLocalPictures()
@@ -142,7 +157,7 @@ void CListWidgetUse::enlargeImage(QListWidgetItem *item)
     if (!item)
         return;
     const QString path = viewerCopyPath();
-    if (!SavedFile::write(path, m_pictures.value(item->text()))) {
+    if (!SavedFile::write(path, item->data(BytesRole).toByteArray())) {
         // Not an older picture under the new one's name: nothing is opened.
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(path), QMessageBox::Ok, this);

@@ -1,9 +1,8 @@
 #pragma once
-// Thumbnail list of the device picture window: keeps the bytes of every picture shown under
-// its item text, lists the pictures of the local picture folder, and opens a picture with
+// Thumbnail list of the device picture window: keeps the bytes of every picture shown on its
+// item, lists the pictures of the local picture folder, and opens a picture with
 // the desktop's viewer through a copy, tmp.jpg, in the picture folder.
 #include <QByteArray>
-#include <QMap>
 #include <QWidget>
 
 class QListWidget;
@@ -20,9 +19,10 @@ public:
     explicit CListWidgetUse(QWidget *parent = nullptr);
 
     QListWidget *listView() const { return m_list; }
-    // The bytes kept under an item text (empty when none).
-    QByteArray pictureBytes(const QString &text) const { return m_pictures.value(text); }
-    int pictureCount() const { return m_pictures.size(); }
+    // The bytes kept on the item of a row (empty when none); two pictures whose names clean
+    // to the same text keep their own bytes.
+    QByteArray pictureBytes(int row) const;
+    int pictureCount() const;
     // A name with each of < > \ / * ? " | replaced by an underscore.
     static QString cleanName(const QString &name);
     // The picture folder of the local settings and the viewer copy in it.
@@ -39,5 +39,4 @@ private:
     QSize itemSize(const QListWidgetItem *item) const;
 
     QListWidget *m_list = nullptr;
-    QMap<QString, QByteArray> m_pictures;
 };

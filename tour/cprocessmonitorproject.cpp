@@ -152,7 +152,8 @@ void CProcessMonitorProject::rotateChannels()
         QByteArray currentId;
         if (current) {
             currentId = current->id;
-            dwell = shown.isEmpty() ? kRetrySeconds : quint32(current->timeSpan);
+            // A negative dwell time from a document counts as none, not as a wrapped huge one.
+            dwell = shown.isEmpty() ? kRetrySeconds : quint32(qMax(0, current->timeSpan));
         }
         if (elapsed < dwell)
             continue;

@@ -66,6 +66,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     setObjectName(QStringLiteral("TourPlanGroup"));
     resize(621, 416);
     setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);
+    m_monitor.setBoxParent(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_2"));
@@ -223,11 +224,12 @@ void CTourPlanGroup::saveAll()
 {
     const int result = m_monitor.savePlans();
     if (result == CTourPlanMonitor::WriteFailed) {
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.SaveConfig"), CInitLanguage::text("Tip.Save failed!"), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.SaveConfig"), CInitLanguage::text("Tip.Save failed!"),
+                              QMessageBox::Ok, this);
         return;
     }
     if (result < 0)
         return;
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("Title.SaveConfig"),
-                          CInitLanguage::text("Tip.Successfully saved the configuration"), QMessageBox::Ok);
+                          CInitLanguage::text("Tip.Successfully saved the configuration"), QMessageBox::Ok, this);
 }

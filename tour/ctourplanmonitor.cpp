@@ -266,7 +266,7 @@ QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QSt
 {
     if (!insertPlanTime(name, beginText, endText, state)) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.AddTaskTime"),
-                              CInitLanguage::text("Tip.Time conflict or time resolution error"), QMessageBox::Yes);
+                              CInitLanguage::text("Tip.Time conflict or time resolution error"), QMessageBox::Yes, m_boxParent);
         return m_model;
     }
     updateModel();
@@ -465,7 +465,7 @@ int CTourPlanMonitor::savePlans()
         } else {
             lock.unlock();
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.SaveConfig"),
-                                  CInitLanguage::text("Tip.A task is being executed Save failed!"), QMessageBox::Yes);
+                                  CInitLanguage::text("Tip.A task is being executed Save failed!"), QMessageBox::Yes, m_boxParent);
             return -1;
         }
     }
@@ -516,7 +516,7 @@ void CTourPlanMonitor::loadPlans()
     m_noticedLoads.insert(load);
     ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.AddTaskTime"),
                           CInitLanguage::text("Tip.%1 time windows of the plan file were left out").arg(refused.size()),
-                          QMessageBox::Yes);
+                          QMessageBox::Yes, m_boxParent);
 }
 
 void CTourPlanMonitor::clearPlans()

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include <QVector>
 
 class QStandardItemModel;
+class QWidget;
 
 struct TourTime
 {
@@ -37,6 +39,9 @@ public:
 
     CTourPlanMonitor();
     ~CTourPlanMonitor() override;
+
+    // The window its message boxes stand over (the plan dialog).
+    void setBoxParent(QWidget *parent) { m_boxParent = parent; }
 
     int startMonitor();
     int stopMonitor();
@@ -102,4 +107,5 @@ private:
     QSet<QByteArray> m_taskNames;
     // Loads whose refused windows were noticed: the file's path and those windows.
     QSet<QString> m_noticedLoads;
+    QPointer<QWidget> m_boxParent;
 };

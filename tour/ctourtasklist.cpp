@@ -1,6 +1,7 @@
 #include "ctourtasklist.h"
 
 #include <QRegExp>
+#include <QSet>
 #include <QTextCodec>
 
 #include "cclient.h"
@@ -15,6 +16,8 @@
 #include "xmlmonitorscheme.h"
 
 namespace {
+
+const char *const kEditedRow = "editedRow";
 
 bool nodeOnline(CChannel *node)
 {
@@ -33,6 +36,8 @@ QWidget *CTourTasListDelegate::createEditor(QWidget *parent, const QStyleOptionV
     auto *line = qobject_cast<QLineEdit *>(editor);
     if (line && index.sibling(index.row(), 0).data(CListWidget::FixedRowRole).toInt() == 0) {
         line->setMaxLength(63);
+        // The row it names: the current row may move while a refused name keeps it open.
+        line->setProperty(kEditedRow, QVariant::fromValue(QPersistentModelIndex(index.sibling(index.row(), 0))));
         emit editorCreated(line);
     }
     return editor;
@@ -117,7 +122,8 @@ void CTourTaskList::makeDefaultTask()
         CDevice *device = node->getDevice();
         qCDebug(lcTour).noquote() << "Device: " << (device ? device->name() : QString()) << " Channel: " << node->name()
                                   << " isOnline: " << (node->status() == 1 || node->status() == 2 ? "true" : "false");
-        if (nodeOnline(node))
+        // Alarm inputs share the map but have no video to show.
+        if (!node->isAlarmInput() && nodeOnline(node))
             online << node;
     }
     const int windows = windowCountFor(online.size());
@@ -126,6 +132,8 @@ void CTourTaskList::makeDefaultTask()
     for (int k = 0; k < online.size(); ++k)
         task->Window(k % windows)->AddChannel(online.at(k)->id().toLocal8Bit().constData(), 2, 300, 0);
     if (MonitorTask *existing = m_pScheme->FindTask("Default Task")) {
+        // Rebuilt under its own id: the id stays the key the saves and project items use.
+        task->SetId(existing->Id());
         existing->CopyFrom(task);
         delete task;
     } else {
@@ -138,6 +146,15 @@ void CTourTaskList::loadTasks()
     if (!m_pScheme)
         return;
     makeDefaultTask();
+    // Ids are the keys the saves find tasks by: a task whose id an earlier task of the text
+    // holds already takes a new one, so that its edits are not saved over that other task.
+    QSet<int> ids;
+    for (int i = 0; i < m_pScheme->TaskCount(); ++i) {
+        MonitorTask *task = m_pScheme->TaskAt(i);
+        if (ids.contains(task->Id()))
+            task->SetId(m_pScheme->NextTaskId());
+        ids.insert(task->Id());
+    }
     for (MonitorTask *task = m_pScheme->FirstTask(); task; task = m_pScheme->NextTask()) {
         auto *copy = new MonitorTask(0, "", 0);
         copy->CopyFrom(task);
@@ -178,8 +195,10 @@ void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
             FancyMessageBox::showMessage(CInitLanguage::text("Illegal character"));
             return;
         }
+        const QPersistentModelIndex edited = m_pTempEditor->property(kEditedRow).value<QPersistentModelIndex>();
+        QTreeWidgetItem *target = edited.isValid() ? itemFromIndex(edited) : itemFromIndex(currentRowIndex());
         const QString typed = text;
-        for (int n = 1; isNameUsed(text, 2); ++n)
+        for (int n = 1; isNameUsedBesides(text, target); ++n)
             text = QStringLiteral("%1 %2").arg(typed).arg(n);
         // The record holds at most 63 bytes: a longer GB18030 form is cut at a whole character.
         QByteArray bytes = deviceBytes(text);
@@ -187,7 +206,7 @@ void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
             text.chop(1);
             bytes = deviceBytes(text);
         }
-        if (QTreeWidgetItem *item = itemFromIndex(currentRowIndex())) {
+        if (QTreeWidgetItem *item = target) {
             if (MonitorTask *task = taskOf(item))
                 task->SetName(bytes.constData());
             item->setText(0, text);
@@ -265,12 +284,14 @@ bool CTourTaskList::isNameUsed(const QString &name, int mode) const
 {
     if (mode == 0)
         return m_pScheme && m_pScheme->TaskExists(deviceBytes(name).constData());
-    const QTreeWidgetItem *current = itemFromIndex(currentRowIndex());
+    return isNameUsedBesides(name, mode == 2 ? itemFromIndex(currentRowIndex()) : nullptr);
+}
+
+bool CTourTaskList::isNameUsedBesides(const QString &name, const QTreeWidgetItem *skipped) const
+{
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = topLevelItem(i);
-        if (mode == 2 && item == current)
-            continue;
-        if (item->text(0) == name)
+        if (item != skipped && item->text(0) == name)
             return true;
     }
     return false;

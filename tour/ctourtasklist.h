@@ -38,6 +38,8 @@ public:
     MonitorTask *findTask(int id) const;
     // Mode 0: the scheme holds the name; else any row has it (mode 2 skips the current row).
     bool isNameUsed(const QString &name, int mode) const;
+    // Whether a row other than `skipped` shows that name.
+    bool isNameUsedBesides(const QString &name, const QTreeWidgetItem *skipped) const;
     static MonitorTask *taskOf(const QModelIndex &index);
     static MonitorTask *taskOf(const QTreeWidgetItem *item);
     // The window count of the default task for that many online channels.

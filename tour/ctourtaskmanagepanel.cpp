@@ -387,13 +387,7 @@ void CTourTaskManagePanel::changeCurrentTask(const QModelIndex &current, const Q
 {
     MonitorTask *task = current.isValid() ? CTourTaskList::taskOf(current) : nullptr;
     if (current.isValid() && task) {
-        CGlobalRegistry *reg = CGlobalRegistry::instance();
-        const bool editable = !(reg->m_planState == 1 && !reg->m_planTaskName.isEmpty()
-                                && reg->m_planTaskName == deviceText(task->Name()));
-        if (editable != m_bEditable) {
-            m_bEditable = editable;
-            RefreshAllPlanTable();
-        }
+        updateEditable(task);
         loadTask(task->Id() == -1, task);
         changeCurrentWnd(0);
         m_tabBar->setCurrentIndex(0);
@@ -556,6 +550,17 @@ void CTourTaskManagePanel::onSetModifyState()
     m_bModified = true;
 }
 
+void CTourTaskManagePanel::updateEditable(const MonitorTask *task)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    const bool editable = !(reg->m_planState == 1 && !reg->m_planTaskName.isEmpty()
+                            && reg->m_planTaskName == deviceText(task->Name()));
+    if (editable != m_bEditable) {
+        m_bEditable = editable;
+        RefreshAllPlanTable();
+    }
+}
+
 void CTourTaskManagePanel::RefreshAllPlanTable()
 {
     for (CTourPlanTable *table : qAsConst(m_planTables))
@@ -652,6 +657,9 @@ void CTourTaskManagePanel::removeChannel(QTreeWidgetItem *item)
     CTourPlanTable *table = m_planTables.value(m_nCurWnd);
     if (!table)
         return;
+    // The monitor plan may have started or stopped since the task was selected.
+    if (m_curTask)
+        updateEditable(m_curTask);
     if (!table->m_bEditable) {
         table->remove(item);
         return;
@@ -779,6 +787,10 @@ int CTourTaskManagePanel::saveCurrentTask()
             return 0;
         }
         m_curTask->SetId(task->Id());
+        // The task is in the document now: a later save, after a failed upload, finds it by id
+        // instead of taking it for a second new task of the same name.
+        m_bNewTask = false;
+        m_bModified = true;
     } else if (MonitorTask *saved = m_taskList->findTask(m_curTask->Id())) {
         saved->CopyFrom(m_curTask);
     } else {

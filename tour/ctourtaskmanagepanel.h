@@ -85,6 +85,8 @@ private:
     void initViews();
     void initTexts();
     void loadTask(bool isNew, MonitorTask *task);
+    // Editable unless the task is the monitor plan task that runs now; copied into the tables.
+    void updateEditable(const MonitorTask *task);
     void clearTaskViews();
     // The stream (or the dwell) of the current channel row from the editors, in record and views.
     void editCurrentChannel(bool stream);

@@ -111,7 +111,7 @@ private slots:
                                                          << "English" << true;
         QTest::newRow("other language") << "English" << true << 1 << QString::fromUtf8("简体中文") << true;
         QTest::newRow("stored language: no restart") << "English" << true << 0 << "English" << false;
-        QTest::newRow("no languages stores empty") << "English" << false << -1 << "" << true;
+        QTest::newRow("no languages: nothing chosen, nothing changes") << "English" << false << -1 << "English" << false;
     }
     void applyStoresAndRestartsOnChange()
     {
@@ -142,6 +142,27 @@ private slots:
             QVERIFY(reqs.isEmpty());
             QVERIFY(dlg.isVisible()); // the chooser stays open
         }
+    }
+
+    // Config.ini cannot be written (a folder stands in its place): the failure box stands over
+    // the dialog, which stays on top of every other window, and nothing restarts.
+    void failedSaveBoxStandsOverTheDialog()
+    {
+        setUpApp("English");
+        QVERIFY(QFile::remove(m_dir->filePath("Config.ini")));
+        QVERIFY(QDir(m_dir->path()).mkdir("Config.ini"));
+        CLanguageDlg dlg;
+        dlg.setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+        dlg.findChild<QComboBox *>("m_cmblanguage")->setCurrentIndex(1);
+        dlg.show();
+        ModalSeam::clearRequests();
+        QCOMPARE(applyInLoop(dlg), -1);
+        const QList<ModalRequest> boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("Tip.Save failed!"));
+        QCOMPARE(boxes[0].parent.data(), static_cast<QWidget *>(&dlg));
+        QVERIFY(m_launcher.requests().isEmpty());
+        QVERIFY(dlg.isVisible());
     }
 
     void cancelClosesWithoutStoring()

@@ -238,15 +238,41 @@ private slots:
         }
     }
 
-    void unmatchedMapTypeStoresMinusOne()
+    // Stored values the controls cannot show stay as they are through an apply that leaves
+    // those controls alone: no value rounded to whole minutes, no map type -1, no other language.
+    void applyKeepsWhatTheControlsCannotShow_data()
     {
-        CClient::instance()->localSettings().MapType = 7;
-        m_answer = QMessageBox::Cancel;
+        QTest::addColumn<int>("recordSize");
+        QTest::addColumn<int>("mapType");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("90 s") << 90 << 0 << "English";
+        QTest::newRow("map type 7") << 600 << 7 << "English";
+        QTest::newRow("language not listed") << 600 << 0 << "deutsch";
+    }
+    void applyKeepsWhatTheControlsCannotShow()
+    {
+        QFETCH(int, recordSize);
+        QFETCH(int, mapType);
+        QFETCH(QString, language);
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.RecordSize = recordSize;
+        s.MapType = mapType;
+        s.Language = language;
         CLocalConfigPanel page;
+        page.m_ckbChannelName->setChecked(!s.ShowChannelName);
         page.applySettings();
-        QCOMPARE(CClient::instance()->localSettings().MapType, -1);
-        QCOMPARE(ModalSeam::requests().size(), 1);
-        QVERIFY(ModalSeam::requests().first().text.contains("Tip.Will you restart now?"));
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"}); // no restart offered
+        QCOMPARE(s.RecordSize, recordSize);
+        QCOMPARE(s.MapType, mapType);
+        QCOMPARE(s.Language, language);
+        QVERIFY(configBytes().contains("RecordSize=" + QByteArray::number(recordSize)));
+        // What the operator does change is written.
+        page.m_leRecordLength->setText("2");
+        page.m_cmblanguage->setCurrentIndex(1);
+        m_answer = QMessageBox::Cancel;
+        page.applySettings();
+        QCOMPARE(s.RecordSize, 120);
+        QCOMPARE(s.Language, QStringLiteral("Deutsch"));
     }
 
     void singleMulty()

@@ -387,21 +387,23 @@ private slots:
         QCOMPARE(m->item(0, 0)->text(), QString("1"));
         panel.onPageNext();
         QCOMPARE(page(), qMakePair(20, QString("2026-03-01 01:40:00")));
-        panel.onPageNext(); // past the end: empty, both counters at the count
-        QCOMPARE(m->rowCount(), 0);
-        QCOMPARE(panel.pageStart(), 120);
+        panel.onPageNext(); // on the last page: it stays
+        QCOMPARE(page(), qMakePair(20, QString("2026-03-01 01:40:00")));
+        QCOMPARE(panel.pageStart(), 100);
         QCOMPARE(panel.nextStart(), 120);
         panel.onPagePre();
-        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 01:10:00")));
-        panel.onPagePre();
+        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:50:00")));
         panel.onPagePre();
         QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:00:00")));
-        panel.onPagePre(); // on the first page: the first page again, next start 0
-        QCOMPARE(panel.nextStart(), 0);
+        panel.onPagePre(); // on the first page: it stays, and the next page is the second
+        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:00:00")));
+        QCOMPARE(panel.nextStart(), 50);
         panel.onPageNext();
-        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:00:00")));
+        QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:50:00")));
         // the buttons reach the same slots
         panel.m_btnPageNxt->click();
+        QCOMPARE(page(), qMakePair(20, QString("2026-03-01 01:40:00")));
+        panel.m_btnPagePre->click();
         QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:50:00")));
     }
 

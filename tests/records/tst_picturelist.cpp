@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(itemTexts(list), QStringList{cleaned});
         QCOMPARE(list.listView()->item(0)->toolTip(), cleaned);
         QCOMPARE(list.listView()->item(0)->sizeHint().width(), 185);
-        QCOMPARE(list.pictureBytes(cleaned), bytes);
+        QCOMPARE(list.pictureBytes(0), bytes);
     }
 
     void unreadableBytesStillMakeAnItem()
@@ -157,32 +157,36 @@ private slots:
         CListWidgetUse list;
         const QByteArray first = imageBytes("JPG"), second = imageBytes("PNG", Qt::blue);
         list.addPicture(first, "a/b.jpg");
-        list.addPicture(second, "a*b.jpg"); // cleans to the same text: its bytes win
+        list.addPicture(second, "a*b.jpg"); // cleans to the same text, keeps its own bytes
         list.addPicture(imageBytes("BMP"), "c.bmp");
         list.resize(700, 400);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QListWidget *view = list.listView();
+        QCOMPARE(itemTexts(list), (QStringList{"a_b.jpg", "a_b.jpg", "c.bmp"}));
         QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
         const QRect cell = view->visualItemRect(view->item(2));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(view->selectedItems(), QList<QListWidgetItem *>{view->item(2)});
-        // a double click on the first item opens the viewer copy of the later bytes
-        const QRect firstCell = view->visualItemRect(view->item(0));
-        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, firstCell.center());
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, firstCell.center());
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, firstCell.center());
+        // a double click on either of the two items opens the viewer copy of its own bytes
         const QString copy = m_folder.filePath("tmp.jpg");
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(copy)});
-        QFile f(copy);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), second); // PNG bytes, unchanged, under the viewer name
-        f.close();
-        // an item text missing from the map empties the copy
+        const QByteArray expected[] = {first, second};
+        for (int row = 0; row < 2; ++row) {
+            const QRect at = view->visualItemRect(view->item(row));
+            QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at.center());
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at.center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at.center());
+            QCOMPARE(catcher.urls.size(), row + 1);
+            QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(copy));
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), expected[row]); // JPG or PNG bytes, unchanged, under the viewer name
+        }
+        // an item that holds no bytes empties the copy
         auto *stray = new QListWidgetItem("stray", view);
         list.enlargeImage(stray);
         QCOMPARE(QFileInfo(copy).size(), qint64(0));
-        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls.size(), 3);
     }
 
     void localListingShowsPicturesSortedByName()
@@ -199,7 +203,7 @@ private slots:
         list.addPicture("x", "earlier");
         list.loadLocalPictures();
         QCOMPARE(itemTexts(list), (QStringList{"a.png", "b.jpg", "c.bmp"}));
-        QCOMPARE(list.pictureBytes("a.png"), files[1].bytes);
+        QCOMPARE(list.pictureBytes(0), files[1].bytes);
         QVERIFY(!list.listView()->item(0)->icon().isNull());
     }
 };

@@ -108,9 +108,10 @@ private slots:
         QTest::addColumn<QString>("checked");
         QTest::addColumn<int>("localSignals");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("local, nothing checked, begin after end") << 2 << QString() << 1 << QStringList();
-        QTest::newRow("platform") << 0 << QString("D1001C01") << 0 << QStringList{kPictureNotFound};
-        QTest::newRow("platform, nothing checked") << 0 << QString() << 0 << QStringList{kPictureNotFound};
+        QTest::addColumn<int>("clears"); // the platform finds none: the list of the search before goes
+        QTest::newRow("local, nothing checked, begin after end") << 2 << QString() << 1 << QStringList() << 0;
+        QTest::newRow("platform") << 0 << QString("D1001C01") << 0 << QStringList{kPictureNotFound} << 1;
+        QTest::newRow("platform, nothing checked") << 0 << QString() << 0 << QStringList{kPictureNotFound} << 1;
     }
     void searchBySource()
     {
@@ -118,6 +119,7 @@ private slots:
         QFETCH(QString, checked);
         QFETCH(int, localSignals);
         QFETCH(QStringList, messages);
+        QFETCH(int, clears);
         if (!checked.isEmpty())
             check(m_option, checked);
         m_option->beginTimeEdit()->setTime(QTime(12, 0));
@@ -130,7 +132,7 @@ private slots:
         QCOMPARE(open.count(), localSignals);
         if (localSignals)
             QCOMPARE(open.first(), (QList<QVariant>{QString(), QString(), 2}));
-        QCOMPARE(cleared.count(), 0);
+        QCOMPARE(cleared.count(), clears);
         QCOMPARE(takeMessages(), messages);
         QVERIFY(CorsettControl::calls("P_Client_QueryRecordOpen").isEmpty());
     }
@@ -307,7 +309,7 @@ private slots:
         QCOMPARE(CorsettControl::pictureRequestsAtOnce(), 1);
         QCOMPARE(CorsettControl::pictureRequests().size(), 4);
         // the served JPEG is kept whole and shown as an icon
-        QCOMPARE(list->pictureBytes(expected.first()), CorsettControl::snapshotJpeg("D1001C01", at("2026-03-01 08:00:00")));
+        QCOMPARE(list->pictureBytes(0), CorsettControl::snapshotJpeg("D1001C01", at("2026-03-01 08:00:00")));
         QVERIFY(!list->listView()->item(0)->icon().isNull());
         // a new search clears the list first
         setDeviceSnapshots("D1001C01", {"2026-03-01 10:00:00"});
@@ -393,6 +395,44 @@ private slots:
         QVERIFY(CorsettControl::pictureRequests().last().endsWith("late_20260301120000.jpg"));
         if (!inFlight) // the two pictures still queued were never asked for
             QCOMPARE(CorsettControl::pictureRequests().size(), 3);
+    }
+
+    // A device search with a download under way and more queued, then a search of another
+    // source: the queue and the running download go, nothing of the device search arrives.
+    void searchOfAnotherSourceDropsTheDeviceSearch_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("local") << 2 << QStringList{"local.png"};
+        QTest::newRow("platform") << 0 << QStringList();
+    }
+    void searchOfAnotherSourceDropsTheDeviceSearch()
+    {
+        QFETCH(int, source);
+        QFETCH(QStringList, shown);
+        QFile png(m_pictures.filePath("local.png"));
+        QVERIFY(png.open(QIODevice::WriteOnly));
+        QImage(8, 8, QImage::Format_RGB32).save(&png, "PNG");
+        png.close();
+        auto removePng = qScopeGuard([&png] { png.remove(); });
+        CorsettControl::PictureReply reply;
+        reply.hang = true;
+        CorsettControl::scriptPictureReply("_20260301083000.jpg", reply);
+        QScopedPointer<CDevicePicture> w(newWindow(600000)); // only a drop can end that download
+        w->optionPanel()->searchButton()->click();
+        QTRY_COMPARE(CorsettControl::pictureRequests().size(), 2);
+        QTRY_COMPARE(w->pictureList()->listView()->count(), 1);
+        QCOMPARE(w->downloader()->pendingRequests(), 2);
+
+        w->optionPanel()->sourceBox()->setCurrentIndex(source);
+        w->optionPanel()->searchButton()->click();
+        QCOMPARE(w->downloader()->pendingRequests(), 0);
+        QTRY_COMPARE(CorsettControl::pictureRequestsDropped(), 1);
+        // The worker is free again: a picture queued now is the next one fetched.
+        w->onOpenPicture(CorsettControl::startPictureServer() + "/snapshot/D1001/1/late_20260301120000.jpg", "late", 1);
+        QTRY_COMPARE(itemTexts(*w->pictureList()), shown + QStringList{"late"});
+        QCOMPARE(CorsettControl::pictureRequests().size(), 3);
+        takeMessages();
     }
 
     void openPictureByType()

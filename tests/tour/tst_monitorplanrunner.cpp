@@ -120,6 +120,26 @@ private slots:
         platform::setClock(nullptr);
     }
 
+    // A dwell time below 0 (from a document) moves the window on at the next step like 0,
+    // instead of keeping its channel for good.
+    void negativeDwellCountsAsNone()
+    {
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        MonitorTask task(9, "Negative", 0);
+        QCOMPARE(task.SetWindowCount(1), 0);
+        task.Window(0)->AddChannel("D1001C01", 2, -5, 0);
+        task.Window(0)->AddChannel("D1001C02", 2, 10, 0);
+        runner()->setTask(task, true);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        clock.advance(1000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C02"));
+        runner()->stop();
+        platform::setClock(nullptr);
+    }
+
     void pauseKeepsWindowsResumeClosesThem()
     {
         SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));

@@ -93,6 +93,7 @@ private slots:
         addWindow(dialog, "Morning", QTime(8, 30), QTime(10, 0));
         QCOMPARE(rows(dialog)->rowCount(), 1);
         QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Time conflict or time resolution error"));
+        QCOMPARE(ModalSeam::requests().last().parent.data(), static_cast<QWidget *>(&dialog));
         QCOMPARE(child<QTimeEdit>(dialog, "endTime")->time(), QTime(0, 0));
 
         addWindow(dialog, "Morning", QTime(6, 0), QTime(7, 0));
@@ -111,6 +112,7 @@ private slots:
 
         child<QPushButton>(dialog, "saveAll")->click();
         QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Successfully saved the configuration"));
+        QCOMPARE(ModalSeam::requests().last().parent.data(), static_cast<QWidget *>(&dialog));
         QFile file(CTourPlanGroup::planFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("\"begin\": \"08:00\""));
@@ -122,6 +124,19 @@ private slots:
         dialog.updateTaskNames();
         QCOMPARE(rows(dialog)->rowCount(), 1);
         QCOMPARE(rows(dialog)->item(0, 0)->text(), QStringLiteral("Noon"));
+    }
+
+    // The dialog is application-modal: its failure box stands over it, not behind it.
+    void failedSaveBoxStandsOverTheDialog()
+    {
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        addWindow(dialog, "Noon", QTime(8, 0), QTime(9, 0));
+        QVERIFY(QDir().mkpath(CTourPlanGroup::planFilePath())); // nothing can be written there
+        child<QPushButton>(dialog, "saveAll")->click();
+        QDir().rmdir(CTourPlanGroup::planFilePath());
+        QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Save failed!"));
+        QCOMPARE(ModalSeam::requests().last().parent.data(), static_cast<QWidget *>(&dialog));
     }
 
     void runStates()

@@ -23,6 +23,8 @@
 #include "modalseam.h"
 #include "xmlmonitorscheme.h"
 #include "modelrows.h"
+#include "cdevicemanager.h"
+#include "cnode.h"
 
 namespace {
 
@@ -162,6 +164,10 @@ private slots:
             for (int c = 0; c < task->Window(w)->ChannelCount(); ++c, ++channels) {
                 QCOMPARE(task->Window(w)->Channel(c)->subStream, 2);
                 QCOMPARE(task->Window(w)->Channel(c)->timeSpan, 300);
+                // Video channels only: an alarm input has no picture to show.
+                const CChannel *node = CDeviceManager::getChannel(QString::fromLatin1(task->Window(w)->Channel(c)->id));
+                QVERIFY(node);
+                QVERIFY2(!node->isAlarmInput(), task->Window(w)->Channel(c)->id);
             }
         QVERIFY(channels > 0);
         QCOMPARE(task->WindowCount(), CTourTaskList::windowCountFor(channels));
@@ -287,6 +293,46 @@ private slots:
         m_panel->tabBar()->setCurrentIndex(0);
     }
 
+    // The plan starts or stops while the task stays selected: a deletion from a window table
+    // follows the plan as it is at that moment.
+    void tableFollowsThePlanStartedOrStoppedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("runningAtSelection");
+        QTest::newRow("started after the selection: refused") << false;
+        QTest::newRow("stopped after the selection: deleted") << true;
+    }
+    void tableFollowsThePlanStartedOrStoppedMeanwhile()
+    {
+        QFETCH(bool, runningAtSelection);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        auto setRunning = [reg](bool running) {
+            reg->m_planState = running ? 1 : 0;
+            reg->m_planTaskName = running ? QStringLiteral("Depot") : QString();
+        };
+        setRunning(runningAtSelection);
+        list()->setCurrentRow(rowOf("Default Task"));
+        list()->setCurrentRow(rowOf("Depot"));
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table->itemCount() > 0);
+        const int before = table->itemCount();
+        const int channels = m_panel->currentTask()->Window(0)->ChannelCount();
+        setRunning(!runningAtSelection);
+        ModalSeam::clearRequests();
+        emit table->closed(table->topLevelItem(0));
+        if (runningAtSelection) {
+            QCOMPARE(table->itemCount(), before - 1);
+            QCOMPARE(m_panel->currentTask()->Window(0)->ChannelCount(), channels - 1);
+            QVERIFY(requestTexts().isEmpty());
+        } else {
+            QCOMPARE(table->itemCount(), before);
+            QCOMPARE(m_panel->currentTask()->Window(0)->ChannelCount(), channels);
+            QCOMPARE(requestTexts(), (QStringList{"Tip.Please first stop the task!"}));
+        }
+        setRunning(false);
+        m_panel->tabBar()->setCurrentIndex(0);
+    }
+
     void newTaskSavedUnderItsName()
     {
         const QModelIndex placeholder = list()->model()->index(list()->topLevelItemCount() - 1, 0);
@@ -309,6 +355,42 @@ private slots:
         QCOMPARE(m_panel->saveCurrentTask(), -1);
         QCOMPARE(requestTexts().last(), QStringLiteral("Tip.This task has exits!"));
         QVERIFY(!list()->isNameUsed("Other", 1));
+    }
+
+    // A new task whose upload the server refused is already in the document under its new id:
+    // saving it again uploads that task instead of refusing it as a second task of its name,
+    // and the work counts as unsaved until an upload succeeds.
+    void newTaskSavedAgainAfterAFailedUpload()
+    {
+        list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
+        emit list()->newTaskName(QStringLiteral("Retry")); // as the name editor confirms it
+        MonitorTask *task = m_panel->currentTask();
+        QVERIFY(task);
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D2001C02");
+        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        const int tasksBefore = scheme->TaskCount();
+
+        CorsettControl::scriptResult("P_Client_SetServerDocument", -1);
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Upload Failed!"}));
+        QVERIFY(task->Id() > 0);
+        QCOMPARE(scheme->TaskCount(), tasksBefore + 1);
+        QVERIFY(m_panel->hasUnsavedWork());
+        m_panel->showTourGroupPlan();
+        QCOMPARE(requestTexts().last(), QStringLiteral("Tip.There are unsaved touring configurations"));
+
+        ModalSeam::clearRequests();
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Upload successfully!"}));
+        QVERIFY(!m_panel->hasUnsavedWork());
+        QCOMPARE(scheme->TaskCount(), tasksBefore + 1);
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        const MonitorTask *held = server.FindTaskById(task->Id());
+        QVERIFY(held);
+        QCOMPARE(QByteArray(held->Name()), QByteArray("Retry"));
+        QCOMPARE(QByteArray(held->Window(0)->Channel(held->Window(0)->ChannelCount() - 1)->id), QByteArray("D2001C02"));
     }
 
     void renamingInTheList_data()
@@ -353,6 +435,36 @@ private slots:
         list()->closeItem(list()->model()->index(row, 0));
         QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks);
         QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Tour.Double clicked to add a new plan"));
+    }
+
+    // A refused name keeps the editor open while another row becomes current: the name then
+    // confirmed goes to the row being edited, not to the current one.
+    void renameGoesToTheEditedRow()
+    {
+        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible()) {
+                open->setText("Left open");
+                QTest::keyClick(open, Qt::Key_Return);
+            }
+        QCoreApplication::processEvents();
+        list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
+        const int row = list()->topLevelItemCount() - 2;
+        QLineEdit *editor = nameEditor(row);
+        QVERIFY(editor);
+        editor->setText("Bad_name");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(editor->isVisible());
+        const int depot = rowOf("Depot");
+        list()->setCurrentRow(depot);
+        editor->setText("Depot"); // taken by the row now current: a counter is added
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Depot 1"));
+        QCOMPARE(QByteArray(CTourTaskList::taskOf(list()->topLevelItem(row))->Name()), QByteArray("Depot 1"));
+        QCOMPARE(list()->topLevelItem(depot)->text(0), QStringLiteral("Depot"));
+        QCOMPARE(QByteArray(CTourTaskList::taskOf(list()->topLevelItem(depot))->Name()), QByteArray("Depot"));
+        list()->closeItem(list()->model()->index(row, 0));
     }
 
     // The current channel takes the dwell the editors show, also when going back to 0 h 0 min
@@ -530,6 +642,96 @@ private slots:
         QCOMPARE(QByteArray(server.FindTaskById(added->Id())->Name()), newName.toUtf8());
         const MonitorWindow *window = server.FindTaskById(depot->Id())->Window(0);
         QCOMPARE(QByteArray(window->Channel(window->ChannelCount() - 1)->id), QByteArray("D2002C02"));
+    }
+
+    // The default task, rebuilt at every load, keeps the id the scheme gave it, and an alarm
+    // input that reports itself online is no channel of it.
+    void defaultTaskRebuiltUnderItsIdFromVideoOnly()
+    {
+        CChannel *alarmInput = nullptr;
+        for (CChannel *node : DeviceMaps::instance().channels)
+            if (node->isAlarmInput() && !alarmInput)
+                alarmInput = node;
+        QVERIFY(alarmInput);
+        const int status = alarmInput->status();
+        alarmInput->setStatus(1);
+        auto restore = qScopeGuard([&] { alarmInput->setStatus(status); });
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"9\">"
+                                "<Task id=\"7\" name=\"Default Task\" windows=\"1\" />"
+                                "<Task id=\"9\" name=\"Yard\" windows=\"1\" /></Tasks></MonitorScheme>");
+        {
+            CTourTaskList fresh;
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            const MonitorTask *rebuilt = CClient::instance()->monitorScheme()->FindTask("Default Task");
+            QVERIFY(rebuilt);
+            QCOMPARE(rebuilt->Id(), 7);
+            QVERIFY(rebuilt->WindowCount() >= 1);
+            QCOMPARE(CTourTaskList::taskOf(fresh.topLevelItem(0))->Id(), 7);
+            for (int w = 0; w < rebuilt->WindowCount(); ++w)
+                for (int c = 0; c < rebuilt->Window(w)->ChannelCount(); ++c)
+                    QVERIFY(QString::fromLatin1(rebuilt->Window(w)->Channel(c)->id) != alarmInput->id());
+        }
+        TourFixture::loadScheme(whole);
+    }
+
+    // A text whose idCreator lags behind its ids and that gives two tasks one id: every task
+    // ends with an id of its own, and a save all keeps each task under its own name.
+    void tasksKeepIdsOfTheirOwn()
+    {
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"1\">"
+                                "<Task id=\"1\" name=\"A\" windows=\"1\" />"
+                                "<Task id=\"2\" name=\"B\" windows=\"1\" />"
+                                "<Task id=\"2\" name=\"C\" windows=\"4\" />"
+                                "<Task id=\"4\" name=\"D\" windows=\"9\" /></Tasks></MonitorScheme>");
+        {
+            CTourTaskList fresh;
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+            QSet<int> ids;
+            for (int i = 0; i < scheme->TaskCount(); ++i)
+                ids.insert(scheme->TaskAt(i)->Id());
+            QCOMPARE(ids.size(), 5); // the default task and A, B, C, D
+            fresh.onSaveTasks();
+            XMLMonitorScheme server;
+            QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+            QCOMPARE(server.TaskCount(), 5);
+            QVERIFY(server.FindTask("B") && server.FindTask("C") && server.FindTask("D"));
+            QCOMPARE(server.FindTask("D")->WindowCount(), 9);
+            QCOMPARE(server.FindTask("B")->WindowCount(), 1);
+            QCOMPARE(server.FindTask("C")->WindowCount(), 4);
+            QVERIFY(server.FindTask("B")->Id() != server.FindTask("C")->Id());
+        }
+        TourFixture::loadScheme(whole);
+        QVERIFY(CClient::instance()->saveMonitorProject() >= 0);
+    }
+
+    // A server scheme whose reading stops at its second task (no "windows"): no save replaces
+    // the server's document, which still holds the tasks the program could not read.
+    void partlyReadSchemeIsNotUploaded()
+    {
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const QByteArray partial =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>\n    <Tasks idCreator=\"3\">\n"
+            "        <Task id=\"1\" name=\"First\" windows=\"1\" />\n"
+            "        <Task id=\"2\" name=\"Second\" />\n"
+            "        <Task id=\"3\" name=\"Third\" windows=\"1\" />\n    </Tasks>\n</MonitorScheme>\n";
+        TourFixture::loadScheme(partial);
+        QVERIFY(!CClient::instance()->monitorSchemeRead());
+        // The scheme keeps what it held; whatever it holds, it is not the server's whole one.
+        QVERIFY(!CClient::instance()->monitorScheme()->FindTask("Third"));
+        ModalSeam::clearRequests();
+        QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Upload Failed!"}));
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), partial);
+        QVERIFY(CClient::instance()->saveMonitorProject() < 0);
+        // Read whole again: saving works again.
+        TourFixture::loadScheme(whole);
+        QVERIFY(CClient::instance()->monitorSchemeRead());
+        QVERIFY(CClient::instance()->saveMonitorProject() >= 0);
     }
 };
 
