@@ -768,6 +768,9 @@ BRAMLIN_API int32_t NetworkHdGetAudioVolume(int32_t window, HdSocket socket)
 
 BRAMLIN_API int32_t NetworkHdSetAudioVolume(int32_t window, int32_t volume, HdSocket socket)
 {
+    // The raw byte holds 0 to 27; any other volume would wrap round to another one.
+    if (volume < 0 || volume > 27)
+        return -4;
     Request request = Request::control(8, 0x13);
     request.u16(static_cast<uint16_t>(window)).u8(hd::encodeVolume(volume));
     return zeroCommand(request, kNSE, socket);

@@ -54,11 +54,15 @@ void freeEntries(std::vector<Entry> &entries)
     entries.clear();
 }
 
-std::string decimalText(int32_t v)
+// The file has five characters for a number; false for one that needs more.
+bool decimalText(int32_t v, std::string &out)
 {
-    char buf[6];
-    std::snprintf(buf, sizeof buf, "%d", v);
-    return buf[0] == '0' ? std::string() : std::string(buf);
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%d", v);
+    if (n < 1 || n > 5)
+        return false;
+    out = buf[0] == '0' ? std::string() : std::string(buf);
+    return true;
 }
 
 } // namespace
@@ -145,10 +149,16 @@ int relationToArray(const HdWinListNode *list, cJSON **out)
                 return -100;
             }
             cJSON_AddItemToArray(array, o);
+            std::string output, input, stay;
+            if (!decimalText(w->outputId, output) || !decimalText(s->inputId, input)
+                || !decimalText(s->longTime, stay)) {
+                cJSON_Delete(array);
+                return -102;
+            }
             const bool ok = cJSON_AddNumberToObject(o, "id", id++)
-                            && cJSON_AddStringToObject(o, "outputId", decimalText(w->outputId).c_str())
-                            && cJSON_AddStringToObject(o, "inputId", decimalText(s->inputId).c_str())
-                            && cJSON_AddStringToObject(o, "longTime", decimalText(s->longTime).c_str())
+                            && cJSON_AddStringToObject(o, "outputId", output.c_str())
+                            && cJSON_AddStringToObject(o, "inputId", input.c_str())
+                            && cJSON_AddStringToObject(o, "longTime", stay.c_str())
                             && cJSON_AddStringToObject(o, "beginTime", s->beginTime ? s->beginTime : "")
                             && cJSON_AddStringToObject(o, "endTime", s->endTime ? s->endTime : "")
                             && (s->gn == 0 ? cJSON_AddNullToObject(o, "gn") != nullptr

@@ -278,6 +278,9 @@ private slots:
         add("SetVideoOsd 1004 characters", [long1004](HdSocket x) {
             return NetworkHdSetVideoOsd(long1004.c_str(), 0, 0, 1, 0, 0, 0, x); }, -1);
         add("ReplayPlay 111 characters", [long111](HdSocket x) { return NetworkHdReplayPlay(1, 1, 1, long111.c_str(), x); }, -4);
+        // a volume outside 0 to 27 would wrap round to another one (28 to 7)
+        add("SetAudioVolume 28", [](HdSocket x) { return NetworkHdSetAudioVolume(7, 28, x); }, -4);
+        add("SetAudioVolume -1", [](HdSocket x) { return NetworkHdSetAudioVolume(7, -1, x); }, -4);
         add("SetAudioConfig null list", [](HdSocket x) { return NetworkHdSetAudioConfig(nullptr, x); }, -4);
         static std::vector<HdAudioNode> nodes(373);
         for (size_t k = 0; k + 1 < nodes.size(); ++k)
