@@ -150,13 +150,17 @@ BRAMLIN_API int32_t NetworkHdDoubleClick(HdCanvas *canvas, uint32_t firstScreen,
             s->cl = 100;
         }
     } else if (mode == 1) {
+        // A window on no screen changes nothing, click marks included.
         bool any = false;
+        for (const HdScreen *s = canvas->screens; s && !any; s = s->next)
+            any = windowWithId(s, window) != nullptr;
+        if (!any)
+            return -1;
         for (HdScreen *s = canvas->screens; s; s = s->next) {
             s->cl = 100;
             const HdWindow *w = windowWithId(s, window);
             if (!w)
                 continue;
-            any = true;
             const uint32_t num = w->num;
             if (!enlarge(s, window, num, s->x1, s->y1, s->x2, s->y2))
                 return -1;
@@ -164,8 +168,6 @@ BRAMLIN_API int32_t NetworkHdDoubleClick(HdCanvas *canvas, uint32_t firstScreen,
             s->pips = nullptr;
             s->st = 0;
         }
-        if (!any)
-            return -1;
     }
     return NetworkHdWindowConfigFile(canvas, socket) != 0 ? -3 : 0;
 }

@@ -93,8 +93,10 @@ private slots:
         CanvasPtr none{wall(0, 0)};
         QCOMPARE(NetworkHdDoubleClick(none.c, 0, 0, 1, 0, m_socket), -2);
         CanvasPtr c{wall(2, 2)};
+        const QStringList before = screens(c.c);
         QCOMPARE(NetworkHdDoubleClick(c.c, 0, 0, 9, 0, m_socket), -1);
         QCOMPARE(NetworkHdDoubleClick(c.c, 0, 0, 9, 1, m_socket), -1);
+        QCOMPARE(screens(c.c), before); // a refusal leaves the click marks too
         QCOMPARE(m_fake->requestCount(), size_t(0));
         m_fake->scriptFrame(FakeDecoder::frame(kDoubleClickId, 1, 1, 1, 1, Bytes{4}));
         QCOMPARE(NetworkHdDoubleClick(c.c, 0, 0, 1, 7, m_socket), -3); // other modes write as is
