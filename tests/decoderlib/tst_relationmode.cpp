@@ -105,7 +105,9 @@ private slots:
         QTest::addColumn<QString>("read");
         QTest::newRow("six characters read 99999") << QString::fromStdString(element(1, "\"123456\"", "\"1\"", "\"2\"")) << "w99999: 1/2/(null)/(null)/0";
         QTest::newRow("letters read 0") << QString::fromStdString(element(1, "\"abc\"", "\" 42\"", "\"-7\"")) << "w0: 42/-7/(null)/(null)/0";
-        QTest::newRow("numbers and nulls read 0") << QString::fromStdString(element(1, "5", "null", "\"\"", "\"3\"")) << "w0: 0/0/(null)/(null)/0";
+        // a value in the other form (number or text) reads as itself; null and empty read 0
+        QTest::newRow("numbers and texts read as themselves, nulls 0") << QString::fromStdString(element(1, "5", "null", "\"\"", "\"3\"")) << "w5: 0/0/(null)/(null)/3";
+        QTest::newRow("a number of six digits reads 99999") << QString::fromStdString(element(1, "123456", "7", "\"1\"")) << "w99999: 7/1/(null)/(null)/0";
         QTest::newRow("one window however scattered")
             << QString::fromStdString(element(1, "\"2\"", "\"1\"", "\"1\"") + "," + element(2, "\"9\"", "\"5\"", "\"1\"") + ","
                                       + element(3, "\"2\"", "\"3\"", "\"1\"", "4"))
