@@ -349,6 +349,35 @@ int32_t sendStopFrame(int32_t window, HdSocket socket)
 
 } // namespace
 
+void dropStreams(HdSocket socket)
+{
+    std::vector<std::shared_ptr<StreamContext>> gone;
+    {
+        std::lock_guard<std::mutex> lock(g_streamMutex);
+        for (auto it = g_streams.begin(); it != g_streams.end();) {
+            if ((*it)->controlSocket == low32(socket)) {
+                gone.push_back(*it);
+                it = g_streams.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto &c : gone) {
+        // A send blocked on a stalled stream connection ends at once instead of holding the
+        // logout (only this call changes the socket of a context taken out of the table).
+#if defined(_WIN32)
+        ::shutdown(static_cast<Native>(c->streamSocket), SD_BOTH);
+#else
+        ::shutdown(static_cast<Native>(c->streamSocket), SHUT_RDWR);
+#endif
+        std::lock_guard<std::mutex> lock(c->sending);
+        if (c->streamSocket != 0)
+            closeNative(static_cast<Native>(c->streamSocket));
+        c->streamSocket = 0;
+    }
+}
+
 } // namespace hd
 
 using namespace hd;

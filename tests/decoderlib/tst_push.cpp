@@ -281,6 +281,22 @@ private slots:
         QCOMPARE(NetworkHdStopStream(6, m_socket), 0);
     }
 
+    // A logout ends the connection's streams: their connections close, and a later login (which
+    // may get the same socket number) finds no stream of the old one.
+    void logoutEndsTheStreams()
+    {
+        const int before = m_fake->streamConnections();
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QTRY_VERIFY(m_fake->streamConnections() > before); // accepted by the decoder
+        QCOMPARE(NetworkHdLogout(m_socket), 0);
+        QVERIFY(m_fake->waitForStreamClosed());
+        m_fake->setNextLoginId(kPushId);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kPushIp, &m_socket), 0);
+        const Bytes unit = nal("00 00 00 01 41", 10, 0);
+        QCOMPARE(NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket), -61);
+    }
+
     // Stop while another thread sends on the same stream: each send finishes or finds no stream.
     void stopWhileSending()
     {
