@@ -193,7 +193,8 @@ bool SavedLogins::storeWebPort(const QString &port) const
     {
         CIniSettings config(configPath());
         config.setValue(QStringLiteral("Login_Info/WebPort"), port);
-        address = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+        // Compared as the login uses them: without surrounding blanks on either side.
+        address = config.value(QStringLiteral("Login_Info/ServerIP")).toString().trimmed();
         CIniSettings ini(userConfigPath());
         const int n = count(ini);
         for (int i = 0; i < n; ++i) {

@@ -367,8 +367,9 @@ BRAMLIN_API int32_t NetworkHdSetReservationExt(uint8_t action, uint8_t preset, i
 
 BRAMLIN_API int32_t NetworkHdSetTime(const uint32_t time[6], HdSocket socket)
 {
-    if (!time || time[0] > 99 || time[1] < 1 || time[1] > 12 || time[2] > 31 || time[3] > 23 || time[4] > 59
-        || time[5] > 59)
+    // Day 0 is no day of a month: refused as month 0 is.
+    if (!time || time[0] > 99 || time[1] < 1 || time[1] > 12 || time[2] < 1 || time[2] > 31 || time[3] > 23
+        || time[4] > 59 || time[5] > 59)
         return -1;
     Request request = Request::control(6, 0);
     for (int i = 0; i < 6; ++i)
@@ -768,6 +769,9 @@ BRAMLIN_API int32_t NetworkHdGetAudioVolume(int32_t window, HdSocket socket)
 
 BRAMLIN_API int32_t NetworkHdSetAudioVolume(int32_t window, int32_t volume, HdSocket socket)
 {
+    // The raw byte holds 0 to 27; any other volume would wrap round to another one.
+    if (volume < 0 || volume > 27)
+        return -4;
     Request request = Request::control(8, 0x13);
     request.u16(static_cast<uint16_t>(window)).u8(hd::encodeVolume(volume));
     return zeroCommand(request, kNSE, socket);

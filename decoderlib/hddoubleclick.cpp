@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace hd {
 
@@ -44,6 +45,20 @@ HdScreen *copyScreen(const HdScreen *s)
         pl = &n->next;
     }
     return c;
+}
+
+// Forgets the saved video state of a window.
+void forgetState(uint32_t window)
+{
+    for (HdWindowStateNode **n = &g_savedStates; *n;) {
+        if ((*n)->window == window) {
+            HdWindowStateNode *gone = *n;
+            *n = gone->next;
+            std::free(gone);
+        } else {
+            n = &(*n)->next;
+        }
+    }
 }
 
 const HdWindow *windowWithId(const HdScreen *s, uint32_t id)
@@ -135,13 +150,17 @@ BRAMLIN_API int32_t NetworkHdDoubleClick(HdCanvas *canvas, uint32_t firstScreen,
             s->cl = 100;
         }
     } else if (mode == 1) {
+        // A window on no screen changes nothing, click marks included.
         bool any = false;
+        for (const HdScreen *s = canvas->screens; s && !any; s = s->next)
+            any = windowWithId(s, window) != nullptr;
+        if (!any)
+            return -1;
         for (HdScreen *s = canvas->screens; s; s = s->next) {
             s->cl = 100;
             const HdWindow *w = windowWithId(s, window);
             if (!w)
                 continue;
-            any = true;
             const uint32_t num = w->num;
             if (!enlarge(s, window, num, s->x1, s->y1, s->x2, s->y2))
                 return -1;
@@ -149,8 +168,6 @@ BRAMLIN_API int32_t NetworkHdDoubleClick(HdCanvas *canvas, uint32_t firstScreen,
             s->pips = nullptr;
             s->st = 0;
         }
-        if (!any)
-            return -1;
     }
     return NetworkHdWindowConfigFile(canvas, socket) != 0 ? -3 : 0;
 }
@@ -177,6 +194,10 @@ BRAMLIN_API int32_t NetworkHdDoubleClickExt(HdCanvas *canvas, uint32_t window, H
     if (!canvas->screens)
         return -2;
     bool any = false;
+    // The windows' video as it is now, read once for this double click: a restore puts back what
+    // the windows showed when they were enlarged, not what an earlier double click saw.
+    std::unique_ptr<HdWindowStateNode, void (*)(HdWindowStateNode *)> now(nullptr, NetworkHdFreeWindowsStateList);
+    bool asked = false;
     for (HdScreen *s = canvas->screens; s; s = s->next) {
         const HdWindow *w = windowWithId(s, window);
         if (!w) {
@@ -193,19 +214,27 @@ BRAMLIN_API int32_t NetworkHdDoubleClickExt(HdCanvas *canvas, uint32_t window, H
                 tail = &(*tail)->next;
             *tail = copy;
         }
-        if (!g_savedStates) {
+        if (!asked) {
+            asked = true;
             int err = 0;
-            g_savedStates = NetworkHdGetWindowsState(&err, socket);
+            now.reset(NetworkHdGetWindowsState(&err, socket));
         }
         // The windows-state nodes carry the window's id (equal to its number on canvases the
-        // library made; files from elsewhere may differ).
+        // library made; files from elsewhere may differ). A window without a node now keeps none.
         for (const HdWindow *sw = s->windows; sw; sw = sw->next) {
-            for (HdWindowStateNode *n = g_savedStates; n; n = n->next) {
+            forgetState(sw->id);
+            for (const HdWindowStateNode *n = now.get(); n; n = n->next) {
                 if (n->window != sw->id)
                     continue;
+                auto *kept = static_cast<HdWindowStateNode *>(std::malloc(sizeof(HdWindowStateNode)));
+                if (!kept)
+                    break;
+                *kept = *n;
+                kept->next = g_savedStates;
+                g_savedStates = kept;
                 uint32_t state = 0;
                 if (NetworkHdGetWindowTurningState(static_cast<int32_t>(n->window), &state, socket) == 0)
-                    n->sixth = state;
+                    kept->sixth = state;
                 break;
             }
         }
@@ -263,6 +292,8 @@ BRAMLIN_API int32_t NetworkHdDoubleClickRestoreExt(HdCanvas *canvas, uint32_t wi
                 NetworkHdCloseVideo(static_cast<int32_t>(n->window), socket);
         }
     }
+    for (const HdWindow *w = copy->windows; w; w = w->next)
+        forgetState(w->id);
     return 0;
 }
 

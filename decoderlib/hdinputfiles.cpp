@@ -20,17 +20,18 @@ constexpr int kTooMany = -7;   // more elements than the file holds
 constexpr int kNotJson = -30;  // the file's text is not a JSON array
 constexpr int kIdRange = 9999; // occupancy tables of the first-fit numbering
 
-int32_t numberOf(const cJSON *o, const char *key)
+// A value written as a number or as a decimal text, whichever form the writer chose (a port
+// that another writer put down as a number is still that port): its integer, else 0.
+int32_t integerOf(const cJSON *o, const char *key)
 {
     const cJSON *v = cJSON_GetObjectItem(o, key);
-    return cJSON_IsNumber(v) ? v->valueint : 0;
-}
-
-int32_t decimalOf(const cJSON *o, const char *key)
-{
-    const cJSON *v = cJSON_GetObjectItem(o, key);
+    if (cJSON_IsNumber(v))
+        return v->valueint;
     return cJSON_IsString(v) ? toInt(v->valuestring) : 0;
 }
+
+int32_t numberOf(const cJSON *o, const char *key) { return integerOf(o, key); }
+int32_t decimalOf(const cJSON *o, const char *key) { return integerOf(o, key); }
 
 // Copy of a non-empty text member into *out (null otherwise); false when out of memory.
 bool textOf(const cJSON *o, const char *key, char **out)
@@ -322,7 +323,15 @@ BRAMLIN_API int32_t NetworkHdAddInputList(HdInputListNode **list, const HdInputL
     if (readHere)
         *list = working;
     const int32_t r = NetworkHdInputConfigFile(working, socket);
-    return r == 0 ? node->id : r;
+    if (r == 0)
+        return node->id;
+    // Not written: the list keeps only what the decoder holds, and a status of the decoder is
+    // told apart from an id.
+    *link = nullptr;
+    NetworkHdFreeInputList(node);
+    if (readHere)
+        *list = working;
+    return r > 0 ? -1000 - r : r;
 }
 
 BRAMLIN_API void NetworkHdFreeInputGroupList(HdInputGroupNode *list)

@@ -292,14 +292,16 @@ int editJoint(HdCanvas *c, int32_t a, int32_t b, bool checkOrder)
         return s->st == 1 ? Rect{w->x1, w->y1, w->x2, w->y2} : Rect{s->x1, s->y1, s->x2, s->y2};
     };
     const Rect r = bounds(extent(sa, wa), extent(sb, wb));
+    // A region that cuts through a joined window is refused before any screen changes, so that a
+    // refused joint leaves the canvas as it was.
+    for (const HdScreen *s = c->screens; s; s = s->next) {
+        const HdWindow *w = s->windows;
+        if (s->st == 1 && w && inside(s->x1, s->y1, s->x2, s->y2, r) && !inside(w->x1, w->y1, w->x2, w->y2, r))
+            return -99;
+    }
     for (HdScreen *s = c->screens; s; s = s->next) {
         if (!inside(s->x1, s->y1, s->x2, s->y2, r))
             continue;
-        if (s->st == 1) {
-            HdWindow *w = s->windows;
-            if (w && !inside(w->x1, w->y1, w->x2, w->y2, r))
-                return -99;
-        }
         HdWindow *w = keepFirstWindow(s);
         if (!w) {
             w = newWindow(id, num, r.x1, r.y1, r.x2, r.y2);

@@ -78,6 +78,8 @@ BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket)
 {
     if (socket == 0)
         return -2;
+    // The connection's pushed streams end with it.
+    hd::dropStreams(socket);
     // A call still under way on the connection is given a moment, then cut short: the shut-down
     // socket ends its wait at once.
     hd::BusyGuard busy(socket, kLogoutPatienceMs);

@@ -193,7 +193,16 @@ BRAMLIN_API int32_t NetworkHdWindowSetPipByRatio(float x1, float y1, float x2, f
         }
         return e;
     }
-    NetworkHdWindowConfigFile(*slot, socket);
+    // A PIP the decoder did not take is not kept: the slot holds what the decoder has.
+    if (NetworkHdWindowConfigFile(*slot, socket) < 0) {
+        freeCanvas(*slot);
+        *slot = nullptr;
+        if (!readHere) {
+            int re = 0;
+            *slot = readWindowFile(&re, socket);
+        }
+        return -20;
+    }
     return 0;
 }
 
@@ -253,14 +262,13 @@ BRAMLIN_API int32_t NetworkHdWindowMovePipByRatio(float x1, float y1, float x2, 
         return finish(-20);
     }
     if (stateResult == 0 && tour == 1) {
-        for (HdWinListNode *w = relations; w; w = w->next) {
-            if (w->outputId != static_cast<int32_t>(pipId))
-                continue;
-            HdWinListNode *after = w->next;
-            w->next = nullptr;
-            NetworkHdRelationConfigFile(w, socket);
-            w->next = after;
-            break;
+        // The tour starts again from the relation file written back whole: the file holds every
+        // window's tours, not this window's alone.
+        for (const HdWinListNode *w = relations; w; w = w->next) {
+            if (w->outputId == static_cast<int32_t>(pipId)) {
+                NetworkHdRelationConfigFile(relations, socket);
+                break;
+            }
         }
     } else if (stateResult != 0 || tour == 0) {
         for (const HdWindowStateNode *n = states; n; n = n->next) {

@@ -270,10 +270,7 @@ int packetStep(StreamContext &c)
         c.unitLeft -= skip + 1;
         c.type = h265 ? (c.header >> 1) & 0x3F : c.header & 0x1F;
         if (c.unitLeft > kPayloadLimit) {
-            // A fragmented unit needs body bytes for its end fragment: an H.265 unit of exactly
-            // 1401 bytes after its first header byte leaves none once the second one is taken.
-            if (h265 && c.unitLeft - 1 <= kPayloadLimit)
-                return -22;
+            body = kPayloadLimit;
             if (h265) {
                 c.header2 = *take(c, 1);
                 c.unitLeft -= 1;
@@ -281,12 +278,14 @@ int packetStep(StreamContext &c)
                 payload[1] = 0x01;
                 payload[2] = static_cast<uint8_t>(0x80 | c.type);
                 headerBytes = 3;
+                // The end fragment needs a body byte of its own: an H.265 unit of exactly 1401
+                // bytes after its first header byte starts with 1399 and ends with 1.
+                body = std::min(kPayloadLimit, c.unitLeft - 1);
             } else {
                 payload[0] = static_cast<uint8_t>((c.header & 0x60) | 28);
                 payload[1] = static_cast<uint8_t>(0x80 | c.type);
                 headerBytes = 2;
             }
-            body = kPayloadLimit;
             c.fragmenting = 1;
         } else {
             if (c.unitLeft < 1 && h265)
@@ -335,7 +334,49 @@ int packetStep(StreamContext &c)
     return sendPacket(c, packet, 4 + rtpLength);
 }
 
+// Tells the decoder to stop the stream of a window: 0, or -2 for a reply that is missing, short,
+// not this command's, or with a non-zero status.
+int32_t sendStopFrame(int32_t window, HdSocket socket)
+{
+    Request request = Request::control(7, 2);
+    request.u16(static_cast<uint16_t>(window));
+    Reply reply(18);
+    const int r = reply.exchange(request, socket);
+    if (r < 11 || !reply.echoes(7, 2) || reply.status() != 0)
+        return -2;
+    return 0;
+}
+
 } // namespace
+
+void dropStreams(HdSocket socket)
+{
+    std::vector<std::shared_ptr<StreamContext>> gone;
+    {
+        std::lock_guard<std::mutex> lock(g_streamMutex);
+        for (auto it = g_streams.begin(); it != g_streams.end();) {
+            if ((*it)->controlSocket == low32(socket)) {
+                gone.push_back(*it);
+                it = g_streams.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto &c : gone) {
+        // A send blocked on a stalled stream connection ends at once instead of holding the
+        // logout (only this call changes the socket of a context taken out of the table).
+#if defined(_WIN32)
+        ::shutdown(static_cast<Native>(c->streamSocket), SD_BOTH);
+#else
+        ::shutdown(static_cast<Native>(c->streamSocket), SHUT_RDWR);
+#endif
+        std::lock_guard<std::mutex> lock(c->sending);
+        if (c->streamSocket != 0)
+            closeNative(static_cast<Native>(c->streamSocket));
+        c->streamSocket = 0;
+    }
+}
 
 } // namespace hd
 
@@ -408,13 +449,7 @@ BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
         closeNative(static_cast<Native>(c->streamSocket));
         c->streamSocket = 0;
     }
-    Request request = Request::control(7, 2);
-    request.u16(static_cast<uint16_t>(window));
-    Reply reply(18);
-    const int r = reply.exchange(request, socket);
-    if (r < 11 || !reply.echoes(7, 2) || reply.status() != 0)
-        return -2;
-    return 0;
+    return sendStopFrame(window, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdSendStreamRequest(int32_t window, HdSocket socket)
@@ -429,17 +464,21 @@ BRAMLIN_API int32_t NetworkHdSendStreamRequest(int32_t window, HdSocket socket)
     std::snprintf(address, sizeof address, "%u.%u.%u.%u", reply.at(12), reply.at(13), reply.at(14), reply.at(15));
     const uint16_t port = reply.u16(16);
     const HdSocket stream = HdStreamConnect(address, port);
-    if (stream < 0) {
-        NetworkHdStopStream(window, socket);
-        return -1;
-    }
+    // The decoder set an endpoint up for the window: a stream that cannot start is stopped there
+    // too (a stream of this window that already exists is ended with it).
+    auto giveUp = [&](int32_t code) {
+        if (NetworkHdStopStream(window, socket) == -32)
+            sendStopFrame(window, socket);
+        return code;
+    };
+    if (stream < 0)
+        return giveUp(-1);
     std::shared_ptr<StreamContext> c;
     try {
         c = std::make_shared<StreamContext>();
     } catch (...) {
         closeNative(static_cast<Native>(stream));
-        NetworkHdStopStream(window, socket);
-        return -61;
+        return giveUp(-61);
     }
     c->window = window;
     c->streamSocket = stream;
@@ -456,8 +495,7 @@ BRAMLIN_API int32_t NetworkHdSendStreamRequest(int32_t window, HdSocket socket)
         }
     }
     closeNative(static_cast<Native>(stream));
-    NetworkHdStopStream(window, socket);
-    return -60;
+    return giveUp(-60);
 }
 
 BRAMLIN_API int32_t NetworkHdSendStream(const uint8_t *data, uint32_t length, int32_t window, HdSocket socket)

@@ -214,7 +214,10 @@ BRAMLIN_API HdRecordNode *NetworkHdRecordSearch(int32_t *err, int32_t unused, ui
         setErr(err, 0);
         return nullptr;
     }
-    if (!begin || !end || begin[0] < 2000 || !validTime(begin) || !validTime(end)) {
+    // A year goes out as one byte (the year minus 2000): outside 2000 to 2255 it would name
+    // another year.
+    auto validYear = [](uint32_t year) { return year >= 2000 && year <= 2255; };
+    if (!begin || !end || !validYear(begin[0]) || !validYear(end[0]) || !validTime(begin) || !validTime(end)) {
         setErr(err, -24);
         return nullptr;
     }
@@ -289,6 +292,9 @@ BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket so
     HdUserNode *node = first;
     HdUserNode *tail = nullptr;
     for (std::string_view record : hd::splitKeepEmpty(text, ';')) {
+        // An empty record (a trailing ";", or no text at all) is no user.
+        if (record.empty())
+            continue;
         if (!node) {
             node = newNode<HdUserNode>();
             if (!node)
@@ -322,6 +328,10 @@ BRAMLIN_API HdUserNode *NetworkHdGetUserInfoConfigFile(int32_t *err, HdSocket so
         node = nullptr;
     }
     setErr(err, 0);
+    if (!tail) { // no user at all
+        NetworkHdFreeUserList(first);
+        return nullptr;
+    }
     return first;
 }
 

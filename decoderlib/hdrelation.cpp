@@ -24,14 +24,21 @@ struct Entry {
     int32_t gn;
 };
 
-// A decimal field of at most five characters: not a text or empty "0", longer "99999".
+// A decimal field of at most five characters: empty or neither text nor number "0", longer
+// "99999". A number that another writer put down as a JSON number counts as its decimal text
+// (read as 0, a rewrite of the whole file would lose it).
 int32_t shortDecimal(const cJSON *v)
 {
-    if (!cJSON_IsString(v) || v->valuestring[0] == '\0')
+    std::string text;
+    if (cJSON_IsString(v))
+        text = v->valuestring;
+    else if (cJSON_IsNumber(v))
+        text = std::to_string(v->valueint);
+    if (text.empty())
         return 0;
-    if (std::strlen(v->valuestring) > 5)
+    if (text.size() > 5)
         return 99999;
-    return toInt(v->valuestring);
+    return toInt(text);
 }
 
 // Copy of a non-empty text; nullptr for an empty text or another value. ok false when out of memory.
@@ -54,11 +61,15 @@ void freeEntries(std::vector<Entry> &entries)
     entries.clear();
 }
 
-std::string decimalText(int32_t v)
+// The file has five characters for a number; false for one that needs more.
+bool decimalText(int32_t v, std::string &out)
 {
-    char buf[6];
-    std::snprintf(buf, sizeof buf, "%d", v);
-    return buf[0] == '0' ? std::string() : std::string(buf);
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%d", v);
+    if (n < 1 || n > 5)
+        return false;
+    out = buf[0] == '0' ? std::string() : std::string(buf);
+    return true;
 }
 
 } // namespace
@@ -74,7 +85,7 @@ int relationFromArray(const cJSON *array, HdWinListNode **out, const RelationCod
         e.inputId = shortDecimal(cJSON_GetObjectItem(item, "inputId"));
         e.longTime = shortDecimal(cJSON_GetObjectItem(item, "longTime"));
         const cJSON *gn = cJSON_GetObjectItem(item, "gn");
-        e.gn = cJSON_IsNumber(gn) ? gn->valueint : 0;
+        e.gn = cJSON_IsNumber(gn) ? gn->valueint : cJSON_IsString(gn) ? toInt(gn->valuestring) : 0;
         bool ok = true;
         e.beginTime = textCopy(cJSON_GetObjectItem(item, "beginTime"), ok);
         if (!ok) {
@@ -145,10 +156,16 @@ int relationToArray(const HdWinListNode *list, cJSON **out)
                 return -100;
             }
             cJSON_AddItemToArray(array, o);
+            std::string output, input, stay;
+            if (!decimalText(w->outputId, output) || !decimalText(s->inputId, input)
+                || !decimalText(s->longTime, stay)) {
+                cJSON_Delete(array);
+                return -102;
+            }
             const bool ok = cJSON_AddNumberToObject(o, "id", id++)
-                            && cJSON_AddStringToObject(o, "outputId", decimalText(w->outputId).c_str())
-                            && cJSON_AddStringToObject(o, "inputId", decimalText(s->inputId).c_str())
-                            && cJSON_AddStringToObject(o, "longTime", decimalText(s->longTime).c_str())
+                            && cJSON_AddStringToObject(o, "outputId", output.c_str())
+                            && cJSON_AddStringToObject(o, "inputId", input.c_str())
+                            && cJSON_AddStringToObject(o, "longTime", stay.c_str())
                             && cJSON_AddStringToObject(o, "beginTime", s->beginTime ? s->beginTime : "")
                             && cJSON_AddStringToObject(o, "endTime", s->endTime ? s->endTime : "")
                             && (s->gn == 0 ? cJSON_AddNullToObject(o, "gn") != nullptr

@@ -17,7 +17,7 @@ struct RelationCodes {
 // Windows and steps from a JSON array of relation elements (null for none). 0 or a code.
 HD_INTERNAL int relationFromArray(const cJSON *array, HdWinListNode **out, const RelationCodes &codes);
 // JSON array of relation elements of list; running ids from 1. 0, -100 (entry), -101 (end text),
-// -1 (array).
+// -1 (array), -102 (a number that needs more than five characters).
 HD_INTERNAL int relationToArray(const HdWinListNode *list, cJSON **out);
 
 } // namespace hd

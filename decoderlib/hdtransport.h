@@ -77,6 +77,10 @@ constexpr int kMaxPackets = 255;         // frames of one multi-packet reply, at
 
 // ---- Process-wide state ----
 
+// Pushed streams of a login's connection, closed and forgotten when it logs out (a later
+// connection that gets the same socket number has none of them).
+HD_INTERNAL void dropStreams(HdSocket socket);
+
 // Login id of the most recent successful login (filled into every new request).
 HD_INTERNAL void setCurrentLoginId(const uint8_t id[4]);
 HD_INTERNAL void currentLoginId(uint8_t id[4]);

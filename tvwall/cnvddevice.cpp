@@ -214,6 +214,11 @@ bool CNvdDevice::closeConnection(HdSocket only)
     if (only ? !m_handle.compare_exchange_strong(handle, 0) : (handle = m_handle.exchange(0)) == 0)
         return false;
     NetworkHdLogout(handle); // closes the socket whatever the decoder answers
+    {
+        // The pushed streams ended with the connection: a new one asks for them again.
+        std::lock_guard<std::mutex> lock(m_streamMutex);
+        m_streams.clear();
+    }
     return true;
 }
 

@@ -293,6 +293,7 @@ BRAMLIN_API int32_t NetworkHdReplayContinue(int32_t window, HdSocket socket);
 /* at most 372 nodes. */
 BRAMLIN_API int32_t NetworkHdSetAudioConfig(const HdAudioNode *list, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdGetAudioVolume(int32_t window, HdSocket socket);
+/* volume 0 to 27; any other gives -4 and nothing is sent. */
 BRAMLIN_API int32_t NetworkHdSetAudioVolume(int32_t window, int32_t volume, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdGetAudioOnOff(int32_t window, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdSetAudioOnOff(int32_t window, uint8_t on, HdSocket socket);
@@ -553,7 +554,9 @@ BRAMLIN_API HdInputListNode *NetworkHdGetInputConfigFile(int32_t *err, HdSocket 
 BRAMLIN_API int32_t NetworkHdInputConfigFile(const HdInputListNode *list, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdDelInputConfigFile(HdSocket socket);
 /* Adds input with the lowest free id and number; an input already listed (same name, location and
- * port) gives its id and nothing is written. Result: the id, or a code. */
+ * port) gives its id and nothing is written. Result: the id (always positive), or a negative code:
+ * -11 to -14, a code of the write, or -1000 - status when the decoder answered the write with a
+ * non-zero status. A write that failed leaves the new input out of *list. */
 BRAMLIN_API int32_t NetworkHdAddInputList(HdInputListNode **list, const HdInputListNode *input, HdSocket socket);
 BRAMLIN_API void NetworkHdFreeInputList(HdInputListNode *list);
 BRAMLIN_API HdInputListNode *NetworkHdMallocInputList(void);
@@ -571,6 +574,8 @@ BRAMLIN_API HdLocalInputNode *NetworkHdMallocLocalInputList(void);
 
 /* ---- Relation (window tour) file ---- */
 BRAMLIN_API HdWinListNode *NetworkHdGetRelationConfigFile(int32_t *err, HdSocket socket);
+/* A window number, input id or stay time that needs more than five characters (below -9999 or
+ * above 99999) gives -102 and nothing is sent. */
 BRAMLIN_API int32_t NetworkHdRelationConfigFile(const HdWinListNode *list, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdDelRelationConfigFile(HdSocket socket);
 BRAMLIN_API void NetworkHdFreeWinList(HdWinListNode *list);

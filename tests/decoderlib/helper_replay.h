@@ -16,6 +16,7 @@
 
 #include "bramlin.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -106,7 +107,7 @@ inline bool query(uint8_t which, HdSocket s)
     default: {
         uint32_t a = 0, b = 0, c = 0, d = 0;
         char text[HD_COMMAND_TEXT_SIZE];
-        got = NetworkHdGetCommandToPlat(&a, &b, &c, &d, text, s) == 0;
+        got = NetworkHdGetCommandToPlat(&a, &b, &c, &d, text, s) > 0; // the reply's length
         uint32_t values[5];
         got = NetworkHdGetWindowNo(values, s) == 0 && got;
         break;
@@ -115,21 +116,31 @@ inline bool query(uint8_t which, HdSocket s)
     return got;
 }
 
-// Where the reply to a request ends in answer[from ..): one frame, or for a file read or a query
-// (operation 2 or 3 in byte 7 of the request) frames up to the one whose packet index reaches its
-// count, as the library reads them. Bytes that are not a whole frame go with the reply they
-// follow (a decoder gone wrong sends them so).
-inline size_t replyEnd(const std::vector<uint8_t> &answer, size_t from, uint8_t operation)
+// Where the reply to a request ends in answer[from ..), read as the library reads it: a file read
+// (operation 2) and the user list (operation 3, object 0) take as many frames as the first one's
+// packet count announces (one for a count of 0); the other queries (operation 3) take frames up
+// to the one whose packet index equals its count; everything else one frame. Bytes that are not
+// a whole frame go with the reply they follow (a decoder gone wrong sends them so).
+inline size_t replyEnd(const std::vector<uint8_t> &answer, size_t from, uint8_t operation, uint8_t object)
 {
-    const bool packets = operation == 2 || operation == 3;
+    const bool byCount = operation == 2 || (operation == 3 && object == 0);
+    const bool untilLast = operation == 3 && object != 0;
     size_t at = from;
+    size_t frames = 0, announced = 1;
     for (;;) {
         if (answer.size() - at < 3 || answer[at] != 0x82)
             return answer.size();
         const size_t end = at + 3 + (size_t(answer[at + 1]) << 8 | answer[at + 2]);
         if (end > answer.size())
             return answer.size();
-        const bool last = !packets || end - at < 11 || answer[at + 10] >= answer[at + 9];
+        const bool header = end - at >= 11;
+        if (frames++ == 0 && byCount && header)
+            announced = std::max<size_t>(1, answer[at + 9]);
+        bool last = true;
+        if (byCount)
+            last = frames >= announced;
+        else if (untilLast)
+            last = !header || answer[at + 10] == answer[at + 9];
         at = end;
         if (last)
             return end;
@@ -207,8 +218,9 @@ private:
         }
         return true;
     }
-    // One request frame: the start byte and length, then the rest; its operation byte (7).
-    bool readRequest(uint8_t &operation)
+    // One request frame: the start byte and length, then the rest; its operation and object
+    // bytes (7 and 8).
+    bool readRequest(uint8_t &operation, uint8_t &object)
     {
         uint8_t head[3];
         if (!receive(head, 3))
@@ -217,6 +229,7 @@ private:
         if (!receive(rest.data(), rest.size()))
             return false;
         operation = rest.size() > 4 ? rest[4] : 0;
+        object = rest.size() > 5 ? rest[5] : 0;
         ++m_requests;
         return true;
     }
@@ -224,10 +237,10 @@ private:
     {
         size_t at = 0;
         do {
-            uint8_t operation = 0;
-            if (!readRequest(operation))
+            uint8_t operation = 0, object = 0;
+            if (!readRequest(operation, object))
                 return;
-            const size_t end = replyEnd(m_answer, at, operation);
+            const size_t end = replyEnd(m_answer, at, operation, object);
             if (!sendAll(m_answer.data() + at, end - at))
                 return;
             at = end;

@@ -35,7 +35,7 @@ HdUserNode *user(uint32_t id, const char *name, const char *password, std::array
 std::vector<Command> commands()
 {
     static HdWindowNo windowNo{{1, 2, 3, 5, 1}};
-    static const uint32_t time[6] = {24, 12, 0, 23, 59, 59};
+    static const uint32_t time[6] = {24, 12, 31, 23, 59, 59};
     static HdVideoOutput output{{1, 2, 3, 4, 5, 6, 7, 8}};
     static HdAudioNode audio2{2, {5, 6, 7, 8}, 0, 0, 0, 0, nullptr};
     static HdAudioNode audio1{1, {1, 2, 3, 4}, 0, 0, 0, 0, &audio2};
@@ -75,7 +75,7 @@ std::vector<Command> commands()
          -4, -5},
         {"SetReservationExt", [](HdSocket s) { return NetworkHdSetReservationExt('1', 4, 5, 6, s); }, 5, 49,
          "04 0005 06", true, 0, -4, -5},
-        {"SetTime", [](HdSocket s) { return NetworkHdSetTime(time, s); }, 6, 0, "18 0c 00 17 3b 3b", true, 0, -2, -3},
+        {"SetTime", [](HdSocket s) { return NetworkHdSetTime(time, s); }, 6, 0, "18 0c 1f 17 3b 3b", true, 0, -2, -3},
         {"RestoreValue", [](HdSocket s) { return NetworkHdRestoreValue(s); }, 6, 4, "", true, 0, -1, -2},
         {"Restart", [](HdSocket s) { return NetworkHdRestart(s); }, 6, 7, "", true, 0, -1, -2},
         {"SetDoubleClickViewWindows", [](HdSocket s) { return NetworkHdSetDoubleClickViewWindows(1, s); }, 6, 0x0D,
@@ -251,6 +251,7 @@ private slots:
         add("SetTime month 0", time({24, 0, 1, 0, 0, 0}), -1);
         add("SetTime month 13", time({24, 13, 1, 0, 0, 0}), -1);
         add("SetTime year 100", time({100, 1, 1, 0, 0, 0}), -1);
+        add("SetTime day 0", time({24, 1, 0, 0, 0, 0}), -1);
         add("SetTime day 32", time({24, 1, 32, 0, 0, 0}), -1);
         add("SetTime hour 24", time({24, 1, 1, 24, 0, 0}), -1);
         add("SetTime minute 60", time({24, 1, 1, 0, 60, 0}), -1);
@@ -278,6 +279,9 @@ private slots:
         add("SetVideoOsd 1004 characters", [long1004](HdSocket x) {
             return NetworkHdSetVideoOsd(long1004.c_str(), 0, 0, 1, 0, 0, 0, x); }, -1);
         add("ReplayPlay 111 characters", [long111](HdSocket x) { return NetworkHdReplayPlay(1, 1, 1, long111.c_str(), x); }, -4);
+        // a volume outside 0 to 27 would wrap round to another one (28 to 7)
+        add("SetAudioVolume 28", [](HdSocket x) { return NetworkHdSetAudioVolume(7, 28, x); }, -4);
+        add("SetAudioVolume -1", [](HdSocket x) { return NetworkHdSetAudioVolume(7, -1, x); }, -4);
         add("SetAudioConfig null list", [](HdSocket x) { return NetworkHdSetAudioConfig(nullptr, x); }, -4);
         static std::vector<HdAudioNode> nodes(373);
         for (size_t k = 0; k + 1 < nodes.size(); ++k)

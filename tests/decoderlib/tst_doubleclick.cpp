@@ -93,8 +93,10 @@ private slots:
         CanvasPtr none{wall(0, 0)};
         QCOMPARE(NetworkHdDoubleClick(none.c, 0, 0, 1, 0, m_socket), -2);
         CanvasPtr c{wall(2, 2)};
+        const QStringList before = screens(c.c);
         QCOMPARE(NetworkHdDoubleClick(c.c, 0, 0, 9, 0, m_socket), -1);
         QCOMPARE(NetworkHdDoubleClick(c.c, 0, 0, 9, 1, m_socket), -1);
+        QCOMPARE(screens(c.c), before); // a refusal leaves the click marks too
         QCOMPARE(m_fake->requestCount(), size_t(0));
         m_fake->scriptFrame(FakeDecoder::frame(kDoubleClickId, 1, 1, 1, 1, Bytes{4}));
         QCOMPARE(NetworkHdDoubleClick(c.c, 0, 0, 1, 7, m_socket), -3); // other modes write as is
@@ -188,6 +190,40 @@ private slots:
             if (r[7] == 0 && r[9] == 2)
                 video << hexOf(Bytes(r.begin() + 10, r.end()));
         QCOMPARE(video, QStringList({"00 00 01 00 0b 00", "00 00 06 00 10 00", "02 00 06", "00 00 07 00 11 01"}));
+        NetworkHdDoubleClickFree();
+    }
+
+    // Video changed after one screen's double click and before another's: the other screen's
+    // restore puts back what its windows showed at its own double click.
+    void extRestoresTheVideoOfItsOwnDoubleClick()
+    {
+        NetworkHdDoubleClickFree();
+        CanvasPtr c{wall(2, 2)};
+        QCOMPARE(NetworkHdWindowSplitSub(2, 2, 1, &c.c), 0); // 1, 5, 6, 7
+        QCOMPARE(NetworkHdWindowSplitSub(1, 2, 2, &c.c), 0); // 2, 8
+        const std::string states = "1:11:0:1920*1080:1,5:15:1:720*576:1,6:16:0:720*576:1,7:17:1:720*576:1,"
+                                   "2:12:0:1920*1080:1,8:18:0:1920*1080:1";
+        m_fake->scriptFrame(FakeDecoder::frame(kDoubleClickId, 3, 4, 0, 0, FakeDecoder::text(std::string(1, '\0') + states)));
+        QCOMPARE(NetworkHdDoubleClickExt(c.c, 5, m_socket), 0);
+        // the operator switches window 2 to input 42, main stream, and enlarges window 8
+        QCOMPARE(NetworkHdVideoChange(2, 42, 1, m_socket), 0);
+        QCOMPARE(NetworkHdDoubleClickExt(c.c, 8, m_socket), 0);
+
+        m_fake->clearRequests();
+        QCOMPARE(NetworkHdDoubleClickRestoreExt(c.c, 8, m_socket), 0);
+        QStringList video;
+        for (const Bytes &r : m_fake->requests())
+            if (r[7] == 0 && r[9] == 2)
+                video << hexOf(Bytes(r.begin() + 10, r.end()));
+        QCOMPARE(video, QStringList({"00 00 02 00 2a 01"}));
+        // screen 1's windows keep what they showed at its own double click
+        m_fake->clearRequests();
+        QCOMPARE(NetworkHdDoubleClickRestoreExt(c.c, 5, m_socket), 0);
+        video.clear();
+        for (const Bytes &r : m_fake->requests())
+            if (r[7] == 0 && r[9] == 2)
+                video << hexOf(Bytes(r.begin() + 10, r.end()));
+        QCOMPARE(video, QStringList({"00 00 01 00 0b 00", "00 00 06 00 10 00", "00 00 07 00 11 01"}));
         NetworkHdDoubleClickFree();
     }
 

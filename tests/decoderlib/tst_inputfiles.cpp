@@ -109,9 +109,11 @@ private slots:
     {
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("read");
-        QTest::newRow("port as a number reads 0") << "{\"id\":2,\"port\":554}" << "2/0 (null) (null) g0 (null) gn0 p0 s0 (null) (null) (null) t0 (null) (null) f0 sh0 (null) ad0";
+        // A value in the other form reads as itself: read as 0, a rewrite of the whole file
+        // (adding an input) would put 0 in its place.
+        QTest::newRow("port as a number") << "{\"id\":2,\"port\":554,\"group\":3,\"fondSize\":12}" << "2/0 (null) (null) g3 (null) gn0 p554 s0 (null) (null) (null) t0 (null) (null) f12 sh0 (null) ad0";
         QTest::newRow("texts with blanks and signs") << "{\"group\":\" 7\",\"port\":\"-3\",\"fondSize\":\"12px\"}" << "0/0 (null) (null) g7 (null) gn0 p-3 s0 (null) (null) (null) t0 (null) (null) f12 sh0 (null) ad0";
-        QTest::newRow("numbers as texts read 0") << "{\"id\":\"5\",\"gn\":\"2\",\"stream\":null}" << "0/0 (null) (null) g0 (null) gn0 p0 s0 (null) (null) (null) t0 (null) (null) f0 sh0 (null) ad0";
+        QTest::newRow("numbers as texts") << "{\"id\":\"5\",\"gn\":\"2\",\"stream\":null,\"num\":\"x\"}" << "5/0 (null) (null) g0 (null) gn2 p0 s0 (null) (null) (null) t0 (null) (null) f0 sh0 (null) ad0";
         QTest::newRow("keys in any case") << "{\"ID\":4,\"Name\":\"x\",\"GRNAME\":\"g\"}" << "4/0 x (null) g0 (null) gn0 p0 s0 (null) (null) (null) t0 (null) (null) f0 sh0 g ad0";
         QTest::newRow("empty texts read null") << "{\"name\":\"\",\"remark\":\"\",\"location\":5}" << "0/0 (null) (null) g0 (null) gn0 p0 s0 (null) (null) (null) t0 (null) (null) f0 sh0 (null) ad0";
     }
@@ -200,13 +202,19 @@ private slots:
         HdInputListNode *same = input(0, 0, "b", "y", 2);
         QCOMPARE(NetworkHdAddInputList(&list, same, m_socket), 2);
         QCOMPARE(m_fake->requestCount(), size_t(0)); // nothing written for an input already listed
+        // A status of the decoder is never read as an id (3 here, 2 below), and the input that
+        // was not written stays out of the caller's list.
+        const QString before = describeInputs(list);
         HdInputListNode *other = input(0, 0, "b", "y", 3);
         m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{1}));
-        QCOMPARE(NetworkHdAddInputList(&list, other, m_socket), 1); // the last status is 1
-        QCOMPARE(list->next->next->id, 3);
+        QCOMPARE(NetworkHdAddInputList(&list, other, m_socket), -1001); // the last status is 1
+        QCOMPARE(describeInputs(list), before);
         m_fake->scriptFrame(FakeDecoder::frame(kInputFilesId, 1, 3, 1, 1, Bytes{2}));
-        HdInputListNode *third = input(0, 0, "c", "z"); // copied into the list, as the others
-        QCOMPARE(NetworkHdAddInputList(&list, third, m_socket), 2);
+        HdInputListNode *third = input(0, 0, "c", "z");
+        QCOMPARE(NetworkHdAddInputList(&list, third, m_socket), -1002);
+        QVERIFY(!list->next->next);
+        QCOMPARE(NetworkHdAddInputList(&list, third, m_socket), 3); // written: the id, in the list
+        QCOMPARE(list->next->next->id, 3);
         QCOMPARE(NetworkHdAddInputList(&list, nullptr, m_socket), -13);
         QCOMPARE(NetworkHdAddInputList(nullptr, same, m_socket), -14);
         HdInputListNode *empty = nullptr;
@@ -321,7 +329,8 @@ private slots:
         NetworkHdFreeLocalInputList(back);
         m_fake->setFile(4, payload("{\"id\":300,\"cs\":\"7\",\"cc\":9,\"cf\":-1}"));
         back = NetworkHdGetLocalInputConfigFile(&err, m_socket);
-        QCOMPARE(QString("%1 %2 %3 %4").arg(back->id).arg(back->cs).arg(back->cc).arg(back->cf), QString("44 0 0 255"));
+        // low 8 bits; a value written as a text reads as itself
+        QCOMPARE(QString("%1 %2 %3 %4").arg(back->id).arg(back->cs).arg(back->cc).arg(back->cf), QString("44 7 0 255"));
         NetworkHdFreeLocalInputList(back);
         m_fake->setFile(4, std::string("@454/[{"));
         QVERIFY(!NetworkHdGetLocalInputConfigFile(&err, m_socket));

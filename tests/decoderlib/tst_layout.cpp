@@ -146,6 +146,12 @@ private slots:
         QTest::newRow("split by screen") << 2 << 2 << "splitscreen 2 2 1" << "0" << split;
         QTest::newRow("split by screen refusals") << 2 << 2 << "splitscreen 0 2 1; splitscreen 2 2 9" << "-15 -1" << fresh;
         QTest::newRow("joint by screen") << 2 << 2 << "joinscreen 1 4" << "0/w1" << joined;
+        // A region through a joined window is refused, and no screen before it has changed.
+        QTest::newRow("joint cutting through a joined window changes nothing")
+            << 2 << 3 << "join 2 5; join 1 3" << "0 -99"
+            << QStringList{"s1 st0 cl0 [0,0,420,420] 1/1@0,0,420,420", "s2 st1 cl0 [420,0,840,420] j0x0 2/2@420,0,840,840",
+                           "s3 st0 cl0 [840,0,1260,420] 3/3@840,0,1260,420", "s4 st0 cl0 [0,420,420,840] 4/4@0,420,420,840",
+                           "s5 st1 cl0 [420,420,840,840] j0x0 2/2@420,0,840,840", "s6 st0 cl0 [840,420,1260,840] 6/6@840,420,1260,840"};
         QTest::newRow("joint by screen of a missing screen") << 2 << 2 << "joinscreen 1 5" << "-13/w99" << fresh;
     }
 

@@ -176,8 +176,26 @@ private slots:
         m_fake->scriptFrame(FakeDecoder::reply(6, 0x21, 1));
         QCOMPARE(NetworkHdWindowMovePipByRatio(0.5f, 0.5f, 0.9f, 0.9f, id, &slot, m_socket), 0);
         QCOMPARE(id, 2u);
+        // written back whole: window 1's tour stays on the decoder
         QCOMPARE(QString::fromStdString(m_fake->fileText(7)),
-                 QString("@454/[{\"id\":1,\"outputId\":\"2\",\"inputId\":\"4\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null}]"));
+                 QString("@454/[{\"id\":1,\"outputId\":\"1\",\"inputId\":\"3\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
+                         "{\"id\":2,\"outputId\":\"1\",\"inputId\":\"6\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
+                         "{\"id\":3,\"outputId\":\"2\",\"inputId\":\"4\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null}]"));
+        NetworkHdFreeCanvas(slot);
+    }
+
+    // A placing whose write fails is not reported as done: the slot holds the decoder's layout.
+    void failedPlacingReadsAgain()
+    {
+        CanvasPtr stored{wall(2, 2)};
+        QCOMPARE(NetworkHdWindowConfigFile(stored.c, m_socket), 0);
+        HdCanvas *slot = wall(2, 2);
+        uint32_t id = 0;
+        m_fake->scriptFrame(FakeDecoder::frame(kPipId, 1, 1, 1, 1, Bytes{}));
+        QCOMPARE(NetworkHdWindowSetPipByRatio(0.1f, 0.1f, 0.4f, 0.4f, &id, &slot, m_socket), -20);
+        QVERIFY(slot);
+        QCOMPARE(pips(slot), QString());
+        QCOMPARE(decoderPips(), QString());
         NetworkHdFreeCanvas(slot);
     }
 

@@ -181,27 +181,26 @@ private slots:
 
     // Units around the 1400-byte payload limit, as the last unit of the access unit and before
     // another one. size counts the bytes after the first header byte (for H.265 the second header
-    // byte included). Every fragmented unit has one start and one end fragment; an H.265 unit of
-    // 1401 bytes would leave its end fragment empty and is refused.
+    // byte included). Every fragmented unit has one start and one end fragment with a body of its
+    // own: an H.265 unit of 1401 bytes starts with 1399, so that its end fragment carries one.
     void aroundThePayloadLimit_data()
     {
         QTest::addColumn<bool>("h265");
         QTest::addColumn<bool>("last");
         QTest::addColumn<int>("size");
-        QTest::addColumn<int>("result");
         QTest::addColumn<QStringList>("expected"); // packets of the unit under test
         for (bool last : {false, true}) {
             const char *where = last ? "last" : "not last";
-            QTest::addRow("H.264 1399 %s", where) << false << last << 1399 << 0 << QStringList{"single 1399"};
-            QTest::addRow("H.264 1400 %s", where) << false << last << 1400 << 0 << QStringList{"single 1400"};
-            QTest::addRow("H.264 1401 %s", where) << false << last << 1401 << 0 << QStringList{"start 1400", "end 1"};
-            QTest::addRow("H.264 1402 %s", where) << false << last << 1402 << 0 << QStringList{"start 1400", "end 2"};
-            QTest::addRow("H.264 1403 %s", where) << false << last << 1403 << 0 << QStringList{"start 1400", "end 3"};
-            QTest::addRow("H.265 1399 %s", where) << true << last << 1399 << 0 << QStringList{"single 1399"};
-            QTest::addRow("H.265 1400 %s", where) << true << last << 1400 << 0 << QStringList{"single 1400"};
-            QTest::addRow("H.265 1401 %s", where) << true << last << 1401 << -22 << QStringList{};
-            QTest::addRow("H.265 1402 %s", where) << true << last << 1402 << 0 << QStringList{"start 1400", "end 1"};
-            QTest::addRow("H.265 1403 %s", where) << true << last << 1403 << 0 << QStringList{"start 1400", "end 2"};
+            QTest::addRow("H.264 1399 %s", where) << false << last << 1399 << QStringList{"single 1399"};
+            QTest::addRow("H.264 1400 %s", where) << false << last << 1400 << QStringList{"single 1400"};
+            QTest::addRow("H.264 1401 %s", where) << false << last << 1401 << QStringList{"start 1400", "end 1"};
+            QTest::addRow("H.264 1402 %s", where) << false << last << 1402 << QStringList{"start 1400", "end 2"};
+            QTest::addRow("H.264 1403 %s", where) << false << last << 1403 << QStringList{"start 1400", "end 3"};
+            QTest::addRow("H.265 1399 %s", where) << true << last << 1399 << QStringList{"single 1399"};
+            QTest::addRow("H.265 1400 %s", where) << true << last << 1400 << QStringList{"single 1400"};
+            QTest::addRow("H.265 1401 %s", where) << true << last << 1401 << QStringList{"start 1399", "end 1"};
+            QTest::addRow("H.265 1402 %s", where) << true << last << 1402 << QStringList{"start 1400", "end 1"};
+            QTest::addRow("H.265 1403 %s", where) << true << last << 1403 << QStringList{"start 1400", "end 2"};
         }
     }
 
@@ -210,7 +209,6 @@ private slots:
         QFETCH(bool, h265);
         QFETCH(bool, last);
         QFETCH(int, size);
-        QFETCH(int, result);
         QFETCH(QStringList, expected);
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
         // the unit under test: H.264 SPS (not last) or P slice (last); H.265 VPS (not last) or IDR
@@ -220,18 +218,6 @@ private slots:
         const Bytes small = h265 ? nal(last ? "00 00 00 01 40 01" : "00 00 00 01 26 01", 4, 0x70)
                                  : nal(last ? "00 00 00 01 67" : "00 00 00 01 41", 5, 0x70);
         const Bytes unit = last ? concat({small, big}) : concat({big, small});
-        if (result != 0) {
-            m_fake->clearStreamBytes();
-            QCOMPARE(NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket), result);
-            // nothing of the refused unit is on the wire: a following unit arrives alone
-            const Bytes probe = nal("00 00 00 01 41", 3, 0);
-            QCOMPARE(NetworkHdSendStream(probe.data(), uint32_t(probe.size()), 5, m_socket), 0);
-            QVERIFY(m_fake->waitForStreamBytes(last ? 16 + 6 + 16 + 4 : 16 + 4));
-            std::vector<Packet> packets;
-            QVERIFY(parsePackets(m_fake->streamBytes(), packets));
-            QCOMPARE(shapes(packets, false), last ? QStringList({"single 5", "single 3"}) : QStringList({"single 3"}));
-            return;
-        }
         QStringList all = expected;
         (last ? all.prepend("single 5") : all.append("single 5"));
         size_t bytes = 0;
@@ -295,6 +281,22 @@ private slots:
         QCOMPARE(NetworkHdStopStream(6, m_socket), 0);
     }
 
+    // A logout ends the connection's streams: their connections close, and a later login (which
+    // may get the same socket number) finds no stream of the old one.
+    void logoutEndsTheStreams()
+    {
+        const int before = m_fake->streamConnections();
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QTRY_VERIFY(m_fake->streamConnections() > before); // accepted by the decoder
+        QCOMPARE(NetworkHdLogout(m_socket), 0);
+        QVERIFY(m_fake->waitForStreamClosed());
+        m_fake->setNextLoginId(kPushId);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kPushIp, &m_socket), 0);
+        const Bytes unit = nal("00 00 00 01 41", 10, 0);
+        QCOMPARE(NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket), -61);
+    }
+
     // Stop while another thread sends on the same stream: each send finishes or finds no stream.
     void stopWhileSending()
     {
@@ -330,7 +332,9 @@ private slots:
         // an endpoint where nothing listens: the stream is given up
         m_fake->scriptFrame(FakeDecoder::reply(7, 1, 0, FakeDecoder::hex("7f 00 00 21 00 01")));
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), -1);
-        QCOMPARE(m_fake->requestCount(), size_t(1)); // no stop frame for a stream that never was
+        // the decoder set the endpoint up: it is told to stop it
+        QVERIFY(m_fake->waitForRequests(2));
+        QCOMPARE(hexOf(m_fake->requests()[1]), hexOf(controlRequest(kPushId, 7, 2, "00 05")));
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
         m_fake->scriptFrame(FakeDecoder::reply(7, 2, 3));
         QCOMPARE(NetworkHdStopStream(5, m_socket), -2);

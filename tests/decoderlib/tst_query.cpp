@@ -302,8 +302,10 @@ private slots:
         const T good{2024, 1, 2, 3, 4, 5};
         QTest::newRow("sent") << good << T{2024, 12, 31, 23, 59, 59} << 0
                               << "82 00 19 51 52 53 54 03 03 00 00 01 02 03 04 05 18 01 02 03 04 05 18 0c 1f 17 3b 3b";
-        QTest::newRow("end year 1999 is sent") << good << T{1999, 1, 1, 0, 0, 0} << 0
-                                               << "82 00 19 51 52 53 54 03 03 00 00 01 02 03 04 05 18 01 02 03 04 05 ff 01 01 00 00 00";
+        // a year is one byte from 2000 on: 1999 or 2256 would be sent as another year
+        QTest::newRow("end year 1999") << good << T{1999, 1, 1, 0, 0, 0} << -24 << "";
+        QTest::newRow("end year 2256") << good << T{2256, 1, 1, 0, 0, 0} << -24 << "";
+        QTest::newRow("begin year 2256") << T{2256, 1, 1, 0, 0, 0} << good << -24 << "";
         QTest::newRow("year 2255") << T{2255, 1, 1, 0, 0, 0} << good << 0
                                    << "82 00 19 51 52 53 54 03 03 00 00 01 02 03 04 05 ff 01 01 00 00 00 18 01 02 03 04 05";
         QTest::newRow("begin year 1999") << T{1999, 1, 1, 0, 0, 0} << good << -24 << "";
@@ -363,17 +365,20 @@ private slots:
         QTest::newRow("two users") << oneReply(packet(3, 0, 1, 1, "1,alice,2,111000;2,bob,3,100000")) << 0
                                    << "1,alice,2,111000;2,bob,3,100000";
         QTest::newRow("rights of 7") << oneReply(packet(3, 0, 1, 1, "3,carol,1,7")) << 0 << "3,carol,1,000007";
-        QTest::newRow("trailing separator adds a user") << oneReply(packet(3, 0, 1, 1, "1,a,0,0;2,b,0,0;")) << 0
-                                                        << "1,a,0,000000;2,b,0,000000;0,(null),0,000000";
-        QTest::newRow("empty text") << oneReply(packet(3, 0, 1, 1, "")) << 0 << "0,(null),0,000000";
+        // an empty record is no user: no phantom user of id 0 without a name
+        QTest::newRow("trailing separator adds no user") << oneReply(packet(3, 0, 1, 1, "1,a,0,0;2,b,0,0;")) << 0
+                                                         << "1,a,0,000000;2,b,0,000000";
+        QTest::newRow("empty text: no users") << oneReply(packet(3, 0, 1, 1, "")) << 0 << "";
+        QTest::newRow("empty record between users") << oneReply(packet(3, 0, 1, 1, "1,a,0,0;;2,b,0,0")) << 0
+                                                    << "1,a,0,000000;2,b,0,000000";
         QTest::newRow("empty fields") << oneReply(packet(3, 0, 1, 1, " 12,,x,011")) << 0 << "12,,0,000011";
         QTest::newRow("two packets") << Answer{{packet(3, 0, 2, 1, "1,a,0,1;2,b"), FakeDecoder::frame(kQueryId, 3, 0, 2, 2, FakeDecoder::text(",0,10"))}, 0, false}
                                      << 0 << "1,a,0,000001;2,b,0,000010";
         QTest::newRow("L = 0") << oneReply(FakeDecoder::hex("82 00 00")) << -1 << "";
         QTest::newRow("wrong echo") << oneReply(packet(3, 1, 1, 1, "1,a,0,0")) << -2 << "";
         QTest::newRow("L above 30008") << oneReply(packet(3, 0, 1, 1, std::string(30000, 'x'))) << -1 << "";
-        QTest::newRow("L of 30008 is taken") << oneReply(packet(3, 0, 1, 1, "5,e,1,1" + std::string(29992, ';'))) << 0
-                                             << "5,e,1,000001" + QString(";0,(null),0,000000").repeated(29992);
+        QTest::newRow("L of 30008 is taken") << oneReply(packet(3, 0, 1, 1, std::string(29992, ';') + "5,e,1,1")) << 0
+                                             << "5,e,1,000001";
     }
 
     void userList()

@@ -105,7 +105,9 @@ private slots:
         QTest::addColumn<QString>("read");
         QTest::newRow("six characters read 99999") << QString::fromStdString(element(1, "\"123456\"", "\"1\"", "\"2\"")) << "w99999: 1/2/(null)/(null)/0";
         QTest::newRow("letters read 0") << QString::fromStdString(element(1, "\"abc\"", "\" 42\"", "\"-7\"")) << "w0: 42/-7/(null)/(null)/0";
-        QTest::newRow("numbers and nulls read 0") << QString::fromStdString(element(1, "5", "null", "\"\"", "\"3\"")) << "w0: 0/0/(null)/(null)/0";
+        // a value in the other form (number or text) reads as itself; null and empty read 0
+        QTest::newRow("numbers and texts read as themselves, nulls 0") << QString::fromStdString(element(1, "5", "null", "\"\"", "\"3\"")) << "w5: 0/0/(null)/(null)/3";
+        QTest::newRow("a number of six digits reads 99999") << QString::fromStdString(element(1, "123456", "7", "\"1\"")) << "w99999: 7/1/(null)/(null)/0";
         QTest::newRow("one window however scattered")
             << QString::fromStdString(element(1, "\"2\"", "\"1\"", "\"1\"") + "," + element(2, "\"9\"", "\"5\"", "\"1\"") + ","
                                       + element(3, "\"2\"", "\"3\"", "\"1\"", "4"))
@@ -119,6 +121,45 @@ private slots:
         QFETCH(QString, read);
         m_fake->setFile(7, "@454/[" + elements.toStdString() + "]");
         QCOMPARE(readRelation(), read);
+    }
+
+    // The file has five characters for each number: one that needs more is refused whole, never
+    // written cut (123456 as 12345 would name another window).
+    void relationNumbersOfFiveCharacters_data()
+    {
+        QTest::addColumn<int>("output");
+        QTest::addColumn<int>("input");
+        QTest::addColumn<int>("stay");
+        QTest::addColumn<int>("result");
+        QTest::newRow("99999 and -9999 fit") << 99999 << -9999 << 99999 << 0;
+        QTest::newRow("window 123456") << 123456 << 1 << 5 << -102;
+        QTest::newRow("input 100000") << 3 << 100000 << 5 << -102;
+        QTest::newRow("stay -10000") << 3 << 1 << -10000 << -102;
+    }
+
+    void relationNumbersOfFiveCharacters()
+    {
+        QFETCH(int, output);
+        QFETCH(int, input);
+        QFETCH(int, stay);
+        QFETCH(int, result);
+        const std::string kept = "@454/[" + element(1, "\"7\"", "\"1\"", "\"2\"") + "]";
+        m_fake->setFile(7, kept);
+        HdWinListNode *list = windowOf(2, {step(1, 1)}, windowOf(output, {step(input, stay)}));
+        QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), result);
+        if (result == 0) {
+            QCOMPARE(readRelation(), describeWindows(list));
+        } else {
+            QCOMPARE(m_fake->requestCount(), size_t(0));
+            QCOMPARE(m_fake->fileText(7), kept);
+            // a mode's tours likewise
+            HdModeNode *m = mode(1, "m", 1, 1);
+            m->winList = list;
+            list = nullptr;
+            QCOMPARE(NetworkHdModeConfigFile(m, m_socket), -35);
+            NetworkHdFreeMode(m);
+        }
+        NetworkHdFreeWinList(list);
     }
 
     void relationEmptyForms()

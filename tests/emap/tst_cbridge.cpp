@@ -57,8 +57,13 @@ void TstCBridge::setWebPortUpdatesMatchingLogins_data()
                       "[Login_Info2]\r\nServerIP=10.0.0.2\r\nWebPort=8099\r\n");
     QTest::newRow("no match") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.9\r\n") << threeLogins
                               << QByteArray();
-    QTest::newRow("address compared untrimmed")
-        << QByteArray("[Login_Info]\r\nServerIP=\" 10.0.0.1\"\r\n") << threeLogins << QByteArray();
+    // the address as the login uses it, without its blanks
+    QTest::newRow("address compared trimmed")
+        << QByteArray("[Login_Info]\r\nServerIP=\" 10.0.0.1\"\r\n") << threeLogins
+        << QByteArray("[Login_Count]\r\nCount=3\r\nnLastSelect=0\r\n\r\n"
+                      "[Login_Info0]\r\nServerIP=10.0.0.1\r\nWebPort=8099\r\n\r\n"
+                      "[Login_Info1]\r\nServerIP=10.0.0.2\r\nWebPort=80\r\n\r\n"
+                      "[Login_Info2]\r\nServerIP=10.0.0.2\r\nWebPort=80\r\n");
     QTest::newRow("match beyond count ignored")
         << QByteArray("[Login_Info]\r\nServerIP=10.0.0.2\r\n")
         << QByteArray("[Login_Count]\r\nCount=1\r\n\r\n[Login_Info0]\r\nServerIP=10.0.0.1\r\n\r\n"

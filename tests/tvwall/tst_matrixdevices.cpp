@@ -345,6 +345,16 @@ private slots:
         QVERIFY(decoder.waitForStreamBytes(16 + 11));
         QCOMPARE(registry()->StopStream("22", 3), 0);
         QCOMPARE(registry()->SendStream("22", 3, unit.constData(), unit.size()), -1);
+        // A new connection has none of the old one's streams: after a re-login the window's
+        // stream is asked for again and carries video.
+        QCOMPARE(registry()->SendStreamRequest("22", 3), 0);
+        QCOMPARE(d->ReLogin(), 0);
+        decoder.clearRequests();
+        QCOMPARE(registry()->SendStreamRequest("22", 3), 0);
+        QCOMPARE(decoder.requestCount(), size_t(1));
+        decoder.clearStreamBytes();
+        QCOMPARE(registry()->SendStream("22", 3, unit.constData(), unit.size()), 0);
+        QVERIFY(decoder.waitForStreamBytes(16 + 11));
         registry()->RemoveDevice("22");
         QVERIFY(decoder.waitForOpenConnections(0));
     }
