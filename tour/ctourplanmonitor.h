@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTime>
 #include <QVector>
+#include <QWidget>
 
 class QStandardItemModel;
 class QWidget;
