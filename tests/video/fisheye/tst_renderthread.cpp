@@ -78,11 +78,14 @@ class TestRenderThread : public QObject
     NativeFrameWindow *w = nullptr;
     COpenGLThread *t = nullptr;
 
+    // Starts the thread and waits for its first lens report, the last of the start's commands.
     void startRunning(int lensType = 2)
     {
+        QSignalSpy reported(t, SIGNAL(setVRFishType(int,int,int)));
         const QByteArray lens = lensRecord(lensType, {256, 250, 240, 180, -15});
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
         QTRY_VERIFY(t->hasRenderer());
+        QTRY_COMPARE(reported.count(), 1);
     }
 
 private slots:
@@ -203,17 +206,24 @@ private slots:
         const QByteArray rects = rectRecord(count, {{1, 2, 3, 4}, {100, 200, 300, 400}, {8191, 0, 8192, 65535},
                                                     {10, 10, 20, 20}, {11, 11, 21, 21}, {12, 12, 22, 22},
                                                     {13, 13, 23, 23}});
-        // stored while stopped, applied only by a record that arrives while running
+        // stored while stopped, applied once the thread has started and the lens is set
         t->inputInfoFrame(5, 0, 8, rects.constData(), size);
         startRunning();
-        QTest::qWait(50);
-        QVERIFY(callsOf("Lumavik_DisplayRect").isEmpty());
+        if (size >= 64) {
+            QTRY_COMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4, 5}));
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4}));
+        }
+        // the trace takes the command before the thread has called the library
+        QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), applied);
+        // a record that arrives while running is applied at once
+        LumavikControl::clearCalls();
         t->inputInfoFrame(5, 0, 8, rects.constData(), size);
         if (size >= 64)
-            QTRY_VERIFY(t->commandTrace().endsWith(5));
+            QTRY_COMPARE(t->commandTrace().count(5), 2);
         else
             QTest::qWait(50);
-        // the trace takes the command before the thread has called the library
         QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), applied);
     }
 
