@@ -128,6 +128,9 @@ void CClient::GetPrePonitData(QString cameraId)
 
 void CClient::getCruiseList(const QString &cameraId)
 {
+    // The list is this camera's or empty: a camera that gives none never shows the one before.
+    m_cruiseConfig.Clear();
+    m_cruiseModel.clear();
     CChannel *node = openLiveChannel(cameraId);
     if (!node)
         return;
@@ -139,9 +142,11 @@ void CClient::getCruiseList(const QString &cameraId)
     QByteArray buffer(size + 1, '\0');
     if (P_Client_GetCruiseList(id.constData(), buffer.data(), size) <= 0)
         return;
-    // The result is not needed: the model shows whatever the document holds.
-    m_cruiseConfig.Parse(buffer.constData());
-    m_cruiseModel.clear();
+    // A document not read whole lists nothing.
+    if (m_cruiseConfig.Parse(buffer.constData()) != 0) {
+        m_cruiseConfig.Clear();
+        return;
+    }
     for (const CruiseItem *c = m_cruiseConfig.FirstCruise(); c; c = m_cruiseConfig.NextCruise()) {
         auto *item = new QStandardItem(QString::number(c->GetId() + 1));
         item->setData(c->GetId(), Qt::UserRole + 2);
