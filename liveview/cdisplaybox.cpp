@@ -360,17 +360,12 @@ void CDisplayBox::changePageNo(int n)
                             windows.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
                     }
                 }
+                // The facade closes every window of a channel whose stream changes: each is
+                // opened again, on its page or not.
                 client->onOpenVideo(h0, channelId, stream, 1, QString());
-                int p0 = -1, i0 = -1;
-                m_grid->GetWndPosition(h0, &p0, &i0);
-                for (const WndVideoRecord &r : qAsConst(windows)) {
-                    if (r.hWnd == h0)
-                        continue;
-                    int pw = -1, iw = -1;
-                    m_grid->GetWndPosition(r.hWnd, &pw, &iw);
-                    if (pw != p0 || pw == -1)
+                for (const WndVideoRecord &r : qAsConst(windows))
+                    if (r.hWnd != h0)
                         client->onOpenVideo(r.hWnd, r.channelId, stream, 1, QString());
-                }
             }
         }
     }
@@ -403,16 +398,9 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
         }
         const QList<WndVideoRecord> windows = rec->m_listSameChannel;
         client->onOpenVideo(hWnd, channelId, 1, 1, QString());
-        int p0 = -1, i0 = -1;
-        m_grid->GetWndPosition(hWnd, &p0, &i0);
-        for (const WndVideoRecord &r : windows) {
-            if (r.hWnd == hWnd)
-                continue;
-            int pw = -1, iw = -1;
-            m_grid->GetWndPosition(r.hWnd, &pw, &iw);
-            if (pw != p0 || pw == -1)
+        for (const WndVideoRecord &r : windows)
+            if (r.hWnd != hWnd)
                 client->onOpenVideo(r.hWnd, r.channelId, 1, 1, QString());
-        }
     } else {
         const QList<WndVideoRecord> windows = rec->m_listSameChannel;
         for (const WndVideoRecord &r : windows)

@@ -348,6 +348,55 @@ private slots:
         QVERIFY(CGlobalRegistry::instance()->m_liveWnds.value(h1)->m_listSameChannel.isEmpty());
     }
 
+    // One channel in windows 0 and 1 of page 0: every stream change of the single/multi rule
+    // leaves both playing the channel on the new stream, whichever page each window is on.
+    void everyWindowOfTheChannelFollowsTheStream_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("split of another page to one and back to four") << "split";
+        QTest::newRow("maximise and restore") << "maximise";
+    }
+    void everyWindowOfTheChannelFollowsTheStream()
+    {
+        QFETCH(QString, change);
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.SingleMulty = true;
+        const QString channel = QStringLiteral("D1001C05");
+        void *h0 = grid()->GetWndHandle(0);
+        void *h1 = grid()->GetWndHandle(1);
+        grid()->SetActiveWnd(0, false);
+        const int stream = change == "split" ? 1 : 2;
+        box()->onOpenVideo(channel, stream);
+        box()->onOpenVideo(channel, stream);
+        const auto both = [&](int wanted) {
+            return LiveFixture::channelIn(h0) == channel && LiveFixture::channelIn(h1) == channel
+                   && streamOf(h0) == wanted && streamOf(h1) == wanted;
+        };
+        QVERIFY(both(stream));
+        if (change == "split") {
+            // a second page, shown, goes to one window and back to four
+            auto closeSecond = qScopeGuard([this] {
+                while (grid()->GetPageCount() > 1) {
+                    grid()->tabBar()->tab(1)->click();
+                    grid()->tabBar()->closeButton()->click();
+                }
+            });
+            QVERIFY(grid()->GetOrAddWndHandle(4));
+            QCOMPARE(grid()->GetPageCount(), 2);
+            grid()->tabBar()->tab(1)->click();
+            QCOMPARE(grid()->GetCurrentPage(), 1);
+            box()->changePageNo(1);
+            QVERIFY(both(1));
+            box()->changePageNo(4);
+            QVERIFY(both(2));
+        } else {
+            grid()->slot_dbWndClick(h0);
+            QVERIFY(both(1));
+            grid()->slot_dbWndClick(h0);
+            QVERIFY(both(2));
+        }
+    }
+
     void activeIndexBeyondTheSplitGoesToWindowZero()
     {
         box()->changePageNo(9);
