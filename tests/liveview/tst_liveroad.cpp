@@ -22,6 +22,7 @@
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "corsett.h"
+#include "clock.h"
 #include "cvideownd.h"
 #include "cvideowindow.h"
 #include "cparalletabbar.h"
@@ -306,6 +307,39 @@ private slots:
         CClient::instance()->onCloseVideo(h);
         QTRY_VERIFY(surface->messageText().isEmpty());
         QVERIFY(LiveFixture::channelIn(h).isEmpty());
+    }
+
+    // A device goes offline and comes back: its window plays again with no text over the
+    // picture, also after the offline watch has seen the window open again.
+    void deviceBackLeavesNoTextOverThePicture()
+    {
+        platform::ManualClock clock;
+        platform::setClock(&clock);
+        auto restore = qScopeGuard([] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            platform::setClock(nullptr);
+        });
+        const QString channel = QStringLiteral("D1002C01");
+        void *h = grid()->GetActiveWnd();
+        box()->onOpenVideo(channel, 1);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(h);
+        QSubWidget *surface = grid()->GetSubWidget(h);
+
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+        QTRY_VERIFY(rec->isOfflineWatching());
+        clock.advance(1500);
+        QTRY_COMPARE(surface->messageText(),
+                     CInitLanguage::instance()->translate("Device offline, waiting start up"));
+
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QTRY_VERIFY(LiveFixture::channelIn(h) == channel && LiveFixture::framesFlowIn(h));
+        QTRY_VERIFY(surface->messageText().isEmpty());
+        clock.advance(1500); // the watch's next look finds the window playing
+        QTRY_VERIFY(!rec->isOfflineWatching());
+        QCoreApplication::processEvents();
+        QCOMPARE(surface->messageText(), QString());
+        QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
     }
 
     void streamFollowsTheSplitCount()
