@@ -3,6 +3,7 @@
 // stream states reach the windows, and the stream follows the split count and maximising.
 #include <QBrush>
 #include <QIcon>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include "cdisplaybox.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "filterwidget.h"
 #include "cmonitorpanel.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
@@ -569,6 +571,39 @@ private slots:
         client->onMonitorPlan(0); // stops it
         QCOMPARE(reg->m_planState, 0);
         box()->changePageNo(4);
+    }
+
+    // The search box's text holds across a lost and regained server link: the rows shown
+    // afterwards are those it asks for, whether it was typed before the loss or meanwhile.
+    void searchHoldsAcrossServerLoss_data()
+    {
+        QTest::addColumn<bool>("typedWhileDown");
+        QTest::newRow("typed before the loss") << false;
+        QTest::newRow("typed while the link is down") << true;
+    }
+    void searchHoldsAcrossServerLoss()
+    {
+        QFETCH(bool, typedWhileDown);
+        CDeviceTree *tree = m_panel->deviceTree();
+        QLineEdit *edit = tree->searchBox()->lineEdit();
+        auto clearSearch = qScopeGuard([edit] {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+        });
+        CChannel *front = CDeviceManager::getChannel("D1001C01");
+        CChannel *door = CDeviceManager::getChannel("D1001C02");
+        QVERIFY(rowOf(front).isValid() && rowOf(door).isValid());
+        if (!typedWhileDown)
+            QTest::keyClicks(edit, "Front");
+        emit CClient::instance()->cmsServerStatus(0);
+        QVERIFY(!rowOf(front).isValid());
+        if (typedWhileDown)
+            QTest::keyClicks(edit, "Front");
+        QVERIFY(!rowOf(front).isValid());
+        emit CClient::instance()->cmsServerStatus(1);
+        QCOMPARE(edit->text(), QStringLiteral("Front"));
+        QVERIFY(rowOf(front).isValid());
+        QVERIFY(!rowOf(door).isValid());
     }
 
     void serverLossEmptiesTheTree()
