@@ -315,8 +315,12 @@ void CDisplayBox::onVideoOpened(QString, void *hWnd)
         && client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation,
                                  rec->m_nHue))
         m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
-    client->GetPrePonitData(rec->m_strChannelId);
-    client->getCruiseList(rec->m_strChannelId);
+    // The PTZ panels' presets and cruises are those of the active window's camera: a stream
+    // opened in another window (a plan, a reconnect, the other box) leaves them alone.
+    if (hWnd == m_grid->GetActiveWnd() || hWnd == CGlobalRegistry::instance()->m_activeLiveWnd) {
+        client->GetPrePonitData(rec->m_strChannelId);
+        client->getCruiseList(rec->m_strChannelId);
+    }
 }
 
 void CDisplayBox::onVideoClosed(QString channelId, void *hWnd)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QtTest>
 
 #include "cclient.h"
@@ -342,6 +343,37 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(surface->messageText(), QString());
         QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
+    }
+
+    // The cruise list of the PTZ panels is the active window's camera's: a stream opened in
+    // another window, as a plan or a reconnect opens it, does not replace it.
+    void cruiseListStaysWithTheActiveWindow()
+    {
+        const QString front = QStringLiteral("D1001C01"); // cruise "1"
+        const QString door = QStringLiteral("D1001C02");
+        CClient *client = CClient::instance();
+        client->ptzCommand(door, 19, 1, 3, 5); // the door camera gets cruise "2"
+        auto dropIt = qScopeGuard([client, door] { client->ptzCommand(door, 21, 1, 0, 0); });
+        QStandardItemModel *cruises = client->cruiseModel();
+        const auto listed = [cruises] {
+            QStringList out;
+            for (int r = 0; r < cruises->rowCount(); ++r)
+                out << cruises->item(r)->text();
+            return out;
+        };
+        void *h0 = grid()->GetWndHandle(0);
+        void *h2 = grid()->GetWndHandle(2);
+        grid()->SetActiveWnd(0, false);
+        box()->onOpenVideo(front, 1);
+        grid()->SetActiveWnd(0, true);
+        QCOMPARE(listed(), QStringList{"1"});
+        client->onOpenVideo(h2, door, 1, 1, QString());
+        QCOMPARE(LiveFixture::channelIn(h2), door);
+        QCOMPARE(listed(), QStringList{"1"});
+        // activating the door's window shows its cruises
+        grid()->SetActiveWnd(2, true);
+        QCOMPARE(listed(), QStringList{"2"});
+        QCOMPARE(LiveFixture::channelIn(h0), front);
     }
 
     void streamFollowsTheSplitCount()
