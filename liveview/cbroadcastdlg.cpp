@@ -308,6 +308,11 @@ void CBroadcastDlg::onStartBroadcast(bool)
     const int result = P_Client_StartTalkBroadcast(P_Client_AudioType(m_nBroadcastType), path.constData());
     qCDebug(lcBroadcast, "start: %d\n", result);
     if (result < 0) {
+        // The targets leave the SDK again: one unticked before the next start must not stay in it.
+        for (const auto &t : qAsConst(m_targets)) {
+            const Address a = addressOf(t.first, t.second);
+            P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel);
+        }
         warn("Tip.Audio File open failed");
         return;
     }

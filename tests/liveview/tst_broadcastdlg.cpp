@@ -576,11 +576,21 @@ private slots:
     {
         CBroadcastDlg dlg;
         dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C01")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
         CorsettControl::scriptResult("P_Client_StartTalkBroadcast", -1);
         dlg.startButton()->click();
         QCOMPARE(messages(), QStringList{langText("Tip.Audio File open failed")});
         QVERIFY(!CBroadcastDlg::isRunning());
         QVERIFY(dlg.startButton()->isEnabled());
+        // what the refused start added leaves the SDK again, so a device unticked now is not
+        // part of the next broadcast
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), argsOf("P_Client_AddDevToTalkBroadcast"));
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast").size(), 2);
+        const QList<CorsettControl::Call> removes = CorsettControl::calls("P_Client_RemoveDevFromTalkBroadcast");
+        for (const CorsettControl::Call &c : removes)
+            QCOMPARE(c.result, 0); // each was in the SDK
+        untickAll();
     }
 };
 
