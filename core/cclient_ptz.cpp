@@ -104,11 +104,11 @@ void CClient::ptzCommand(const QString &id, int command, int param1, int param2,
 
 void CClient::GetPrePonitData(QString cameraId)
 {
-    CChannel *node = openLiveChannel(cameraId);
-    if (!node)
-        return;
+    // Zeroed: a camera that gives no list (not playing, or the call fails) marks no preset, and
+    // the marks of the camera asked for before go.
     std::vector<char> buffer(P_CLIENT_PRESET_BUFFER_SIZE, 0);
-    P_Client_GetPresetList(node->id().toLocal8Bit().constData(), buffer.data());
+    if (CChannel *node = openLiveChannel(cameraId))
+        P_Client_GetPresetList(node->id().toLocal8Bit().constData(), buffer.data());
 
     const auto *entries = reinterpret_cast<const PresetEntry *>(buffer.data() + 4);
     // The skin's mark colour for the camera's presets, its text colour for the others.

@@ -242,7 +242,9 @@ void TestPtzServices::presetsOnlyForOpenChannel()
     client()->GetPrePonitData(QStringLiteral("D1001C01"));
     client()->getCruiseList(QStringLiteral("D1001C01"));
     QVERIFY(CorsettControl::calls().isEmpty());
-    QCOMPARE(presetColor(10), QColor(Qt::red)); // left as it was
+    // a camera that plays nowhere keeps no marks of the one asked for before
+    for (int n = 1; n <= 254; ++n)
+        QCOMPARE(presetColor(n), QColor(Qt::black));
 }
 
 void TestPtzServices::cruiseList()
