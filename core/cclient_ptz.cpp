@@ -128,9 +128,20 @@ void CClient::GetPrePonitData(QString cameraId)
 
 void CClient::getCruiseList(const QString &cameraId)
 {
-    // The list is this camera's or empty: a camera that gives none never shows the one before.
-    m_cruiseConfig.Clear();
+    fetchCruiseDocument(cameraId);
+    // Reset after the document is final: a view that rebuilds on the reset reads the new one.
     m_cruiseModel.clear();
+    for (const CruiseItem *c = m_cruiseConfig.FirstCruise(); c; c = m_cruiseConfig.NextCruise()) {
+        auto *item = new QStandardItem(QString::number(c->GetId() + 1));
+        item->setData(c->GetId(), Qt::UserRole + 2);
+        m_cruiseModel.appendRow(item);
+    }
+}
+
+void CClient::fetchCruiseDocument(const QString &cameraId)
+{
+    // The document is this camera's or empty: a camera that gives none never shows the one before.
+    m_cruiseConfig.Clear();
     CChannel *node = openLiveChannel(cameraId);
     if (!node)
         return;
@@ -143,15 +154,8 @@ void CClient::getCruiseList(const QString &cameraId)
     if (P_Client_GetCruiseList(id.constData(), buffer.data(), size) <= 0)
         return;
     // A document not read whole lists nothing.
-    if (m_cruiseConfig.Parse(buffer.constData()) != 0) {
+    if (m_cruiseConfig.Parse(buffer.constData()) != 0)
         m_cruiseConfig.Clear();
-        return;
-    }
-    for (const CruiseItem *c = m_cruiseConfig.FirstCruise(); c; c = m_cruiseConfig.NextCruise()) {
-        auto *item = new QStandardItem(QString::number(c->GetId() + 1));
-        item->setData(c->GetId(), Qt::UserRole + 2);
-        m_cruiseModel.appendRow(item);
-    }
 }
 
 bool CClient::setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue)
