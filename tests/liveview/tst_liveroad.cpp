@@ -465,6 +465,46 @@ private slots:
         }
     }
 
+    // While window 0 is maximised the operator closes it, or puts another channel into window
+    // 1: restoring gives back the stream only to what still shows the channel, and forgets.
+    void restoreReopensWhatStillShowsTheChannel_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("maximised window closed") << "close";
+        QTest::newRow("other window given another channel") << "replace";
+    }
+    void restoreReopensWhatStillShowsTheChannel()
+    {
+        QFETCH(QString, change);
+        CClient *client = CClient::instance();
+        client->localSettings().SingleMulty = true;
+        const QString channel = QStringLiteral("D1001C05");
+        const QString other = QStringLiteral("D1001C06");
+        void *h0 = grid()->GetWndHandle(0);
+        void *h1 = grid()->GetWndHandle(1);
+        grid()->SetActiveWnd(0, false);
+        box()->onOpenVideo(channel, 2);
+        box()->onOpenVideo(channel, 2);
+        grid()->slot_dbWndClick(h0);
+        QCOMPARE(streamOf(h0), 1);
+        if (change == "close")
+            client->onCloseVideo(h0);
+        else
+            client->onOpenVideo(h1, other, 1, 1, QString());
+        grid()->slot_dbWndClick(h0);
+        if (change == "close") {
+            QVERIFY(LiveFixture::channelIn(h0).isEmpty());
+            QCOMPARE(LiveFixture::channelIn(h1), channel);
+            QCOMPARE(streamOf(h1), 2);
+        } else {
+            QCOMPARE(LiveFixture::channelIn(h0), channel);
+            QCOMPARE(streamOf(h0), 2);
+            QCOMPARE(LiveFixture::channelIn(h1), other);
+            QCOMPARE(streamOf(h1), 1);
+        }
+        QVERIFY(CGlobalRegistry::instance()->m_liveWnds.value(h0)->m_listSameChannel.isEmpty());
+    }
+
     void activeIndexBeyondTheSplitGoesToWindowZero()
     {
         box()->changePageNo(9);
