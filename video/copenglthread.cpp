@@ -78,6 +78,8 @@ void COpenGLThread::Reset()
         QMutexLocker lock(&m_mutex);
         m_commands.clear();
         m_lens.fill('\0');
+        // Rectangles of the stream before the reset are not shown at the next start.
+        m_rectsStored = false;
         m_inputs.clear();
         m_frameNew = false;
     }

@@ -170,6 +170,9 @@ private slots:
     void lensZeroStopsARunningThread()
     {
         startRunning();
+        const QByteArray rects = rectRecord(1, {{1, 2, 3, 4}});
+        t->inputInfoFrame(5, 0, 8, rects.constData(), rects.size());
+        QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), QStringList{"1,2,3,4,8192,8192"});
         const QByteArray off = lensRecord(0);
         t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
         QVERIFY(!t->isRunning());
@@ -182,6 +185,10 @@ private slots:
         QVERIFY(!t->isRunning());
         startRunning(1);
         QCOMPARE(LumavikControl::calls("Lumavik_Create").size(), size_t(2));
+        // the rectangles of the stream before the stop are not shown again
+        QTest::qWait(50);
+        QCOMPARE(t->commandTrace().count(5), 1); // the one of the first run
+        QCOMPARE(callsOf("Lumavik_DisplayRect").size(), 1);
     }
 
     void rectangleRecords_data()
