@@ -1,5 +1,6 @@
 // The talk and broadcast dialog against the SDK stand-in's demo organisation: targets from
 // ticks, what reaches the SDK, and the conversion of MP3 files by the real ffmpeg.
+#include <QScopeGuard>
 #include <QtTest>
 #include <QComboBox>
 #include <QLabel>
@@ -205,6 +206,28 @@ private slots:
         QCOMPARE(it->checkState(), Qt::Checked); // the tick stays, target or not
         untickAll();
         QVERIFY(dlg.targetIds().isEmpty());
+    }
+
+    // A target whose device went offline after the tick leaves the targets when unticked, so
+    // the next start does not add it.
+    void untickedTargetGoneOfflineIsNoTarget()
+    {
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C02")->setCheckState(Qt::Checked);
+        QCOMPARE(dlg.targetIds(), QStringList{"D1001C02"});
+        CorsettControl::setDeviceOnline("D1001", false);
+        auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D1001", true); });
+        QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") <= 0);
+        item("D1001C02")->setCheckState(Qt::Unchecked);
+        QVERIFY(dlg.targetIds().isEmpty());
+        online.dismiss();
+        CorsettControl::setDeviceOnline("D1001", true);
+        QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") > 0);
+        CorsettControl::clearCalls();
+        dlg.startButton()->click();
+        QVERIFY(argsOf("P_Client_AddDevToTalkBroadcast").isEmpty());
+        dlg.stopButton()->click();
     }
 
     void intercomReachesTheSdk()
