@@ -393,6 +393,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // The camera's cruise document into m_cruiseConfig; empty when it gives none to read whole.
+    void fetchCruiseDocument(const QString &cameraId);
     void bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channelId,
                       ChannelVideoAdjust *adjust, int nStream, int nSubType);
     CClient();

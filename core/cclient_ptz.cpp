@@ -104,11 +104,11 @@ void CClient::ptzCommand(const QString &id, int command, int param1, int param2,
 
 void CClient::GetPrePonitData(QString cameraId)
 {
-    CChannel *node = openLiveChannel(cameraId);
-    if (!node)
-        return;
+    // Zeroed: a camera that gives no list (not playing, or the call fails) marks no preset, and
+    // the marks of the camera asked for before go.
     std::vector<char> buffer(P_CLIENT_PRESET_BUFFER_SIZE, 0);
-    P_Client_GetPresetList(node->id().toLocal8Bit().constData(), buffer.data());
+    if (CChannel *node = openLiveChannel(cameraId))
+        P_Client_GetPresetList(node->id().toLocal8Bit().constData(), buffer.data());
 
     const auto *entries = reinterpret_cast<const PresetEntry *>(buffer.data() + 4);
     // The skin's mark colour for the camera's presets, its text colour for the others.
@@ -128,6 +128,20 @@ void CClient::GetPrePonitData(QString cameraId)
 
 void CClient::getCruiseList(const QString &cameraId)
 {
+    fetchCruiseDocument(cameraId);
+    // Reset after the document is final: a view that rebuilds on the reset reads the new one.
+    m_cruiseModel.clear();
+    for (const CruiseItem *c = m_cruiseConfig.FirstCruise(); c; c = m_cruiseConfig.NextCruise()) {
+        auto *item = new QStandardItem(QString::number(c->GetId() + 1));
+        item->setData(c->GetId(), Qt::UserRole + 2);
+        m_cruiseModel.appendRow(item);
+    }
+}
+
+void CClient::fetchCruiseDocument(const QString &cameraId)
+{
+    // The document is this camera's or empty: a camera that gives none never shows the one before.
+    m_cruiseConfig.Clear();
     CChannel *node = openLiveChannel(cameraId);
     if (!node)
         return;
@@ -139,14 +153,9 @@ void CClient::getCruiseList(const QString &cameraId)
     QByteArray buffer(size + 1, '\0');
     if (P_Client_GetCruiseList(id.constData(), buffer.data(), size) <= 0)
         return;
-    // The result is not needed: the model shows whatever the document holds.
-    m_cruiseConfig.Parse(buffer.constData());
-    m_cruiseModel.clear();
-    for (const CruiseItem *c = m_cruiseConfig.FirstCruise(); c; c = m_cruiseConfig.NextCruise()) {
-        auto *item = new QStandardItem(QString::number(c->GetId() + 1));
-        item->setData(c->GetId(), Qt::UserRole + 2);
-        m_cruiseModel.appendRow(item);
-    }
+    // A document not read whole lists nothing.
+    if (m_cruiseConfig.Parse(buffer.constData()) != 0)
+        m_cruiseConfig.Clear();
 }
 
 bool CClient::setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue)

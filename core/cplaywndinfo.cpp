@@ -281,7 +281,7 @@ void CPlayWndInfo::offlineStep()
         return;
     }
     if (m_nState == 1) {
-        showText(QStringLiteral(LANGKEY("reconnectting")));
+        // The window plays again and shows its own state: no text is put over the picture.
         stopOfflineTimer();
         releaseOfflineEntry();
     }

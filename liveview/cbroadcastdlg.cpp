@@ -308,6 +308,11 @@ void CBroadcastDlg::onStartBroadcast(bool)
     const int result = P_Client_StartTalkBroadcast(P_Client_AudioType(m_nBroadcastType), path.constData());
     qCDebug(lcBroadcast, "start: %d\n", result);
     if (result < 0) {
+        // The targets leave the SDK again: one unticked before the next start must not stay in it.
+        for (const auto &t : qAsConst(m_targets)) {
+            const Address a = addressOf(t.first, t.second);
+            P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel);
+        }
         warn("Tip.Audio File open failed");
         return;
     }
@@ -371,13 +376,13 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
     const bool ticked = curIndex.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const QPair<int, QString> node(kind, id);
     if (m_targets.contains(node)) {
+        // Unticked, it is no target any more, online or not (one gone offline since it was
+        // ticked would otherwise be added again at the next start).
         if (!ticked) {
             const Address a = addressOf(kind, id);
-            if (a.status > 0) {
-                if (g_running)
-                    P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel);
-                m_targets.removeAll(node);
-            }
+            if (g_running)
+                P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel);
+            m_targets.removeAll(node);
         }
         return;
     }

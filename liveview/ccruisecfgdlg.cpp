@@ -70,6 +70,9 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
     keepRowColours(comboBox); // the camera's presets stand out
 
     initConfig();
+    // The facade refills the document whenever a stream of the camera opens again: the rows
+    // then name cruises of the old one.
+    connect(client->cruiseModel(), &QAbstractItemModel::modelReset, this, &CCruiseCfgDlg::reloadConfig);
     QTreeWidgetItem *add = m_cruiseList->addItem(CInitLanguage::text(LANGKEY("Tour.Double clicked to add a new item")));
     add->setData(0, AddRowRole, 1);
     add->setForeground(0, Qt::gray);
@@ -205,6 +208,24 @@ void CCruiseCfgDlg::initConfig()
         item->setData(0, AddressRole, address(c));
         item->setData(0, CruiseIdRole, c->GetId());
     }
+}
+
+void CCruiseCfgDlg::reloadConfig()
+{
+    m_prePointList->setRowCount(0);
+    // Every row but the add row, which stays last.
+    while (m_cruiseList->topLevelItemCount() > 1)
+        delete m_cruiseList->takeTopLevelItem(0);
+    int row = 0;
+    for (CruiseItem *c = m_config ? m_config->FirstCruise() : nullptr; c; c = m_config->NextCruise()) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(0, QString::number(c->GetId() + 1));
+        item->setData(0, AddressRole, address(c));
+        item->setData(0, CruiseIdRole, c->GetId());
+        m_cruiseList->insertTopLevelItem(row++, item);
+    }
+    m_current = nullptr;
+    prePoints->setEnabled(false);
 }
 
 void CCruiseCfgDlg::newCruise(QModelIndex index)

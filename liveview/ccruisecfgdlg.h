@@ -75,6 +75,8 @@ private:
     bool hasRecord() const;
     QString channelId() const;
     void appendPointRow(int code, int stay, void *point);
+    // The rows again from the facade's document, after it was fetched anew.
+    void reloadConfig();
     void swapWith(int offset);
 
     CDialogTitle *m_title = nullptr;

@@ -102,6 +102,9 @@ CDeviceTree::CDeviceTree(QWidget *parent)
 void CDeviceTree::onCmsServerStatus(int status)
 {
     m_view->setHideAll(status == 0);
+    // Back online, the rows shown are those the search box still asks for.
+    if (status != 0 && !m_search->text().isEmpty())
+        m_view->searchActived(m_search->text());
 }
 
 void CDeviceTree::expand()

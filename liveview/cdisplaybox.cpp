@@ -315,8 +315,12 @@ void CDisplayBox::onVideoOpened(QString, void *hWnd)
         && client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation,
                                  rec->m_nHue))
         m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
-    client->GetPrePonitData(rec->m_strChannelId);
-    client->getCruiseList(rec->m_strChannelId);
+    // The PTZ panels' presets and cruises are those of the active window's camera: a stream
+    // opened in another window (a plan, a reconnect, the other box) leaves them alone.
+    if (hWnd == m_grid->GetActiveWnd() || hWnd == CGlobalRegistry::instance()->m_activeLiveWnd) {
+        client->GetPrePonitData(rec->m_strChannelId);
+        client->getCruiseList(rec->m_strChannelId);
+    }
 }
 
 void CDisplayBox::onVideoClosed(QString channelId, void *hWnd)
@@ -360,17 +364,12 @@ void CDisplayBox::changePageNo(int n)
                             windows.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
                     }
                 }
+                // The facade closes every window of a channel whose stream changes: each is
+                // opened again, on its page or not.
                 client->onOpenVideo(h0, channelId, stream, 1, QString());
-                int p0 = -1, i0 = -1;
-                m_grid->GetWndPosition(h0, &p0, &i0);
-                for (const WndVideoRecord &r : qAsConst(windows)) {
-                    if (r.hWnd == h0)
-                        continue;
-                    int pw = -1, iw = -1;
-                    m_grid->GetWndPosition(r.hWnd, &pw, &iw);
-                    if (pw != p0 || pw == -1)
+                for (const WndVideoRecord &r : qAsConst(windows))
+                    if (r.hWnd != h0)
                         client->onOpenVideo(r.hWnd, r.channelId, stream, 1, QString());
-                }
             }
         }
     }
@@ -385,40 +384,45 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
         return;
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     CPlayWndInfo *rec = hWnd ? reg->m_liveWnds.value(hWnd) : nullptr;
-    if (!rec || !rec->m_nPlayHandle)
+    if (!rec)
         return;
-    const int stream = mode == 2 ? 1 : 2;
-    rec->m_nShowMode = mode;
     CClient *client = CClient::instance();
-    if (!client->localSettings().SingleMulty || stream == rec->m_nStream)
-        return;
-    if (mode == 2) {
-        const QString channelId = rec->m_strChannelId;
-        if (CChannel *ch = reg->findChannelNode(channelId)) {
-            for (void *w : ch->playWindows()) {
-                CPlayWndInfo *r = playWndRecord(w);
-                if (r && r->m_nPlayHandle)
-                    rec->m_listSameChannel.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
-            }
+    if (mode == 0) {
+        // Restored: the windows remembered at maximising get back the stream they had, those
+        // that still show the channel then (the operator may have closed or reused one since).
+        // The list goes in every case, so a later restore never reopens old channels.
+        rec->m_nShowMode = mode;
+        QList<WndVideoRecord> windows;
+        for (const WndVideoRecord &r : qAsConst(rec->m_listSameChannel)) {
+            CPlayWndInfo *w = playWndRecord(r.hWnd);
+            if (w && w->m_nPlayHandle && w->m_strChannelId == r.channelId)
+                windows.append(r);
         }
-        const QList<WndVideoRecord> windows = rec->m_listSameChannel;
-        client->onOpenVideo(hWnd, channelId, 1, 1, QString());
-        int p0 = -1, i0 = -1;
-        m_grid->GetWndPosition(hWnd, &p0, &i0);
-        for (const WndVideoRecord &r : windows) {
-            if (r.hWnd == hWnd)
-                continue;
-            int pw = -1, iw = -1;
-            m_grid->GetWndPosition(r.hWnd, &pw, &iw);
-            if (pw != p0 || pw == -1)
-                client->onOpenVideo(r.hWnd, r.channelId, 1, 1, QString());
-        }
-    } else {
-        const QList<WndVideoRecord> windows = rec->m_listSameChannel;
-        for (const WndVideoRecord &r : windows)
-            client->onOpenVideo(r.hWnd, r.channelId, r.stream, 1, QString());
         rec->m_listSameChannel.clear();
+        for (const WndVideoRecord &r : qAsConst(windows))
+            client->onOpenVideo(r.hWnd, r.channelId, r.stream, 1, QString());
+        return;
     }
+    if (!rec->m_nPlayHandle)
+        return;
+    rec->m_nShowMode = mode;
+    if (!client->localSettings().SingleMulty || rec->m_nStream == 1)
+        return;
+    const QString channelId = rec->m_strChannelId;
+    rec->m_listSameChannel.clear();
+    if (CChannel *ch = reg->findChannelNode(channelId)) {
+        for (void *w : ch->playWindows()) {
+            CPlayWndInfo *r = playWndRecord(w);
+            if (r && r->m_nPlayHandle)
+                rec->m_listSameChannel.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
+        }
+    }
+    const QList<WndVideoRecord> windows = rec->m_listSameChannel;
+    client->onOpenVideo(hWnd, channelId, 1, 1, QString());
+    // The facade closes every window of a channel whose stream changes: each is opened again.
+    for (const WndVideoRecord &r : windows)
+        if (r.hWnd != hWnd)
+            client->onOpenVideo(r.hWnd, r.channelId, 1, 1, QString());
 }
 
 void CDisplayBox::onActiveWnd(void *hWnd)

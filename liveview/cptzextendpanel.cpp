@@ -161,7 +161,11 @@ bool CPTZExtendPanel::resolvePtzInput(int code, int &value, const QComboBox *pre
     if (code == 14 || code == 15 || code == 16) {
         if (value != 0)
             return false;
-        value = (presets ? presets->currentIndex() : -1) + 1;
+        // Presets are numbered from 1: with no row chosen there is none to act on.
+        const int row = presets ? presets->currentIndex() : -1;
+        if (row < 0)
+            return false;
+        value = row + 1;
     } else if (code == 23) {
         CGlobalRegistry::instance()->m_ptzSpeed = value;
         return false;

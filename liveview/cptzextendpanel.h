@@ -21,7 +21,7 @@ public:
     static void setCurrent(CPTZExtendPanel *panel);
 
     // What one PTZ input of a panel sends: a preset button (14-16) only on its release, with
-    // the selected preset (row of presets plus one, 0 without a row); the speed (23) becomes
+    // the selected preset (row of presets plus one; nothing without a row); the speed (23) becomes
     // the speed of every later direction command and sends nothing. False: send nothing.
     static bool resolvePtzInput(int code, int &value, const QComboBox *presets);
 

@@ -11,10 +11,14 @@
 #include "videotypes.h"
 
 namespace {
+const int kNeutralColour = 64;
+
 QSlider *makeSlider(QWidget *host)
 {
     auto *s = new QSlider(Qt::Horizontal, host);
     s->setRange(1, 128);
+    // The neutral picture, as its value label reads until a window's values arrive.
+    s->setValue(kNeutralColour);
     return s;
 }
 
@@ -95,7 +99,7 @@ void CColorControlWidget::setupForm(QWidget *host)
     gridLayout->setVerticalSpacing(0);
     gridLayout->setContentsMargins(10, 6, 6, 6);
 
-    const QString initial = QStringLiteral("64");
+    const QString initial = QString::number(kNeutralColour);
     m_brightness = makeLabel(host, QString());
     m_hue = makeLabel(host, QString());
     m_contrast = makeLabel(host, QString());

@@ -78,6 +78,8 @@ void COpenGLThread::Reset()
         QMutexLocker lock(&m_mutex);
         m_commands.clear();
         m_lens.fill('\0');
+        // Rectangles of the stream before the reset are not shown at the next start.
+        m_rectsStored = false;
         m_inputs.clear();
         m_frameNew = false;
     }
@@ -158,6 +160,7 @@ void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, i
             return;
         QMutexLocker lock(&m_mutex);
         m_rects = QByteArray(static_cast<const char *>(data), kRectRecordSize);
+        m_rectsStored = true;
         if (isRunning())
             m_commands.append(CmdRects);
     } else if (type == 4) {
@@ -165,7 +168,8 @@ void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, i
             return;
         const QByteArray record(static_cast<const char *>(data), kLensRecordSize);
         const int lensType = qint8(record.at(1));
-        if (lensType >= 1 && !isRunning()) {
+        const bool starting = lensType >= 1 && !isRunning();
+        if (starting) {
             stopRender(m_wndNo);
             startRender(m_wndNo, m_hWnd);
             postCommand(CmdCreate);
@@ -175,6 +179,10 @@ void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, i
             Reset();
         }
         setLensParams(record.constData());
+        // The display rectangles that came while the thread stood still are shown from the start.
+        QMutexLocker lock(&m_mutex);
+        if (starting && m_rectsStored)
+            m_commands.append(CmdRects);
     }
 }
 

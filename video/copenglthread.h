@@ -83,6 +83,7 @@ private:
     QList<int> m_commands;
     QByteArray m_lens;
     QByteArray m_rects;
+    bool m_rectsStored = false; // a rectangle record has arrived
     QByteArray m_frame;
     int m_frameWidth = 0;
     int m_frameHeight = 0;

@@ -73,6 +73,12 @@ CVRToolWidget::CVRToolWidget(int fishType, int mount, int shape, QWidget *parent
             m_group->addButton(b, 11 + s);
             m_layout->addWidget(b, 1, column++);
         }
+        // The mount follows the shape chosen: a mount button shows it and a click does not move it.
+        for (QToolButton *b : {m_ceiling, m_wall})
+            connect(b, &QToolButton::clicked, this, [this] {
+                m_ceiling->setChecked(m_mount == 0);
+                m_wall->setChecked(m_mount == 1);
+            });
     } else if (layoutKind() == 2) {
         int column = 0;
         for (int s : {0, 3, 5, 7, 10}) {

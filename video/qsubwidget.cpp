@@ -252,14 +252,17 @@ int QSubWidget::openPicture(const QString &path)
 {
     if (path.isEmpty())
         return -2;
+    // Read first: a file that does not load leaves the video, or the picture shown, as it was.
+    QImage loaded;
+    if (!loaded.load(path))
+        return -3;
     if (!m_picture) {
         m_picture = new (std::nothrow) QImage;
         if (!m_picture)
             return -1;
         m_inner->hide();
     }
-    if (!m_picture->load(path))
-        return -3;
+    *m_picture = loaded;
     showMessageLayer();
     update();
     return 0;

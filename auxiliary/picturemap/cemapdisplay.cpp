@@ -96,7 +96,11 @@ void CEMapDisplay::openVideo(const QString &channelId)
     CChannel *node = CDeviceManager::getChannel(channelId);
     if (!node || node->isAlarmInput())
         return;
-    CClient::instance()->onOpenVideo(videoHandle(), channelId, 1, 1, QString());
+    CClient *client = CClient::instance();
+    client->onOpenVideo(videoHandle(), channelId, 1, 1, QString());
+    // The preset and cruise lists of the panel are this camera's.
+    client->GetPrePonitData(channelId);
+    client->getCruiseList(channelId);
 }
 
 void CEMapDisplay::onClosed()

@@ -178,7 +178,9 @@ private slots:
         QCOMPARE(m_display->last(), QString("Waiting data"));
         m_clock->advance(1500);
         QTRY_VERIFY(!rec->isOfflineWatching());
-        QCOMPARE(m_display->last(), QString("reconnectting"));
+        // the watch ends without a text of its own over the reopened window
+        QCOMPARE(m_display->texts.size(), 2);
+        QCOMPARE(m_display->last(), QString("Waiting data"));
         QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
         QVERIFY(!rec->m_pOfflineEntry);
     }

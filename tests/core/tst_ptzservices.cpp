@@ -83,6 +83,8 @@ private slots:
     void presetsFromBuffer();
     void presetsOnlyForOpenChannel();
     void cruiseList();
+    void cruiseListOfAnotherCamera_data();
+    void cruiseListOfAnotherCamera();
     void videoColor();
     void zoomMapping_data();
     void zoomMapping();
@@ -240,7 +242,9 @@ void TestPtzServices::presetsOnlyForOpenChannel()
     client()->GetPrePonitData(QStringLiteral("D1001C01"));
     client()->getCruiseList(QStringLiteral("D1001C01"));
     QVERIFY(CorsettControl::calls().isEmpty());
-    QCOMPARE(presetColor(10), QColor(Qt::red)); // left as it was
+    // a camera that plays nowhere keeps no marks of the one asked for before
+    for (int n = 1; n <= 254; ++n)
+        QCOMPARE(presetColor(n), QColor(Qt::black));
 }
 
 void TestPtzServices::cruiseList()
@@ -256,11 +260,7 @@ void TestPtzServices::cruiseList()
     QCOMPARE(m->rowCount(), 1);
     QCOMPARE(m->item(0)->text(), QStringLiteral("1"));
     QCOMPARE(m->item(0)->data(Qt::UserRole + 2).toInt(), 0);
-
-    // A camera without cruises leaves the model as it was.
-    LoggedClientFixture::openLiveWindow(0x5003, QStringLiteral("D1001C02"), 44);
-    client()->getCruiseList(QStringLiteral("D1001C02"));
-    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(client()->cruiseConfig()->count(), 1);
 
     // Cruises come out in document order.
     XMLCruiseConfig doc;
@@ -271,6 +271,37 @@ void TestPtzServices::cruiseList()
     for (const CruiseItem *c = doc.FirstCruise(); c; c = doc.NextCruise())
         ids << c->GetId();
     QCOMPARE(ids, (QList<int>{4, 1}));
+}
+
+// A camera that gives no readable cruise document lists none: the list of the camera asked for
+// before never stays behind, so its cruise ids are never started on this one.
+void TestPtzServices::cruiseListOfAnotherCamera_data()
+{
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<QList<int>>("answers"); // scripted results of the size and copy calls
+    QTest::newRow("no cruise document") << "D1001C02" << QList<int>{};
+    QTest::newRow("size query fails") << "D1001C01" << QList<int>{-1};
+    QTest::newRow("copy fails") << "D1001C01" << QList<int>{300, -1};
+    QTest::newRow("copy gives no document") << "D1001C01" << QList<int>{300, 300};
+    QTest::newRow("not playing") << "D1001C03" << QList<int>{};
+}
+
+void TestPtzServices::cruiseListOfAnotherCamera()
+{
+    QFETCH(QString, camera);
+    QFETCH(QList<int>, answers);
+    LoggedClientFixture::openLiveWindow(0x5002, QStringLiteral("D1001C01"), 43);
+    if (camera != QLatin1String("D1001C01") && camera != QLatin1String("D1001C03"))
+        LoggedClientFixture::openLiveWindow(0x5003, camera, 44);
+    client()->getCruiseList(QStringLiteral("D1001C01"));
+    QStandardItemModel *m = client()->cruiseModel();
+    QCOMPARE(m->rowCount(), 1);
+    for (int a : answers)
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetCruiseList"), a);
+    client()->getCruiseList(camera);
+    QCOMPARE(m->rowCount(), 0);
+    QCOMPARE(client()->cruiseConfig()->count(), 0);
+    QVERIFY(!client()->cruiseConfig()->HasCruise(0));
 }
 
 void TestPtzServices::videoColor()

@@ -1,5 +1,6 @@
 // The talk and broadcast dialog against the SDK stand-in's demo organisation: targets from
 // ticks, what reaches the SDK, and the conversion of MP3 files by the real ffmpeg.
+#include <QScopeGuard>
 #include <QtTest>
 #include <QComboBox>
 #include <QLabel>
@@ -205,6 +206,28 @@ private slots:
         QCOMPARE(it->checkState(), Qt::Checked); // the tick stays, target or not
         untickAll();
         QVERIFY(dlg.targetIds().isEmpty());
+    }
+
+    // A target whose device went offline after the tick leaves the targets when unticked, so
+    // the next start does not add it.
+    void untickedTargetGoneOfflineIsNoTarget()
+    {
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C02")->setCheckState(Qt::Checked);
+        QCOMPARE(dlg.targetIds(), QStringList{"D1001C02"});
+        CorsettControl::setDeviceOnline("D1001", false);
+        auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D1001", true); });
+        QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") <= 0);
+        item("D1001C02")->setCheckState(Qt::Unchecked);
+        QVERIFY(dlg.targetIds().isEmpty());
+        online.dismiss();
+        CorsettControl::setDeviceOnline("D1001", true);
+        QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") > 0);
+        CorsettControl::clearCalls();
+        dlg.startButton()->click();
+        QVERIFY(argsOf("P_Client_AddDevToTalkBroadcast").isEmpty());
+        dlg.stopButton()->click();
     }
 
     void intercomReachesTheSdk()
@@ -576,11 +599,21 @@ private slots:
     {
         CBroadcastDlg dlg;
         dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C01")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
         CorsettControl::scriptResult("P_Client_StartTalkBroadcast", -1);
         dlg.startButton()->click();
         QCOMPARE(messages(), QStringList{langText("Tip.Audio File open failed")});
         QVERIFY(!CBroadcastDlg::isRunning());
         QVERIFY(dlg.startButton()->isEnabled());
+        // what the refused start added leaves the SDK again, so a device unticked now is not
+        // part of the next broadcast
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), argsOf("P_Client_AddDevToTalkBroadcast"));
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast").size(), 2);
+        const QList<CorsettControl::Call> removes = CorsettControl::calls("P_Client_RemoveDevFromTalkBroadcast");
+        for (const CorsettControl::Call &c : removes)
+            QCOMPARE(c.result, 0); // each was in the SDK
+        untickAll();
     }
 };
 

@@ -3,8 +3,10 @@
 // stream states reach the windows, and the stream follows the split count and maximising.
 #include <QBrush>
 #include <QIcon>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QtTest>
 
 #include "cclient.h"
@@ -13,6 +15,7 @@
 #include "cdisplaybox.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "filterwidget.h"
 #include "cmonitorpanel.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
@@ -22,6 +25,7 @@
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "corsett.h"
+#include "clock.h"
 #include "cvideownd.h"
 #include "cvideowindow.h"
 #include "cparalletabbar.h"
@@ -308,6 +312,70 @@ private slots:
         QVERIFY(LiveFixture::channelIn(h).isEmpty());
     }
 
+    // A device goes offline and comes back: its window plays again with no text over the
+    // picture, also after the offline watch has seen the window open again.
+    void deviceBackLeavesNoTextOverThePicture()
+    {
+        platform::ManualClock clock;
+        platform::setClock(&clock);
+        auto restore = qScopeGuard([] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            platform::setClock(nullptr);
+        });
+        const QString channel = QStringLiteral("D1002C01");
+        void *h = grid()->GetActiveWnd();
+        box()->onOpenVideo(channel, 1);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(h);
+        QSubWidget *surface = grid()->GetSubWidget(h);
+
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+        QTRY_VERIFY(rec->isOfflineWatching());
+        clock.advance(1500);
+        QTRY_COMPARE(surface->messageText(),
+                     CInitLanguage::instance()->translate("Device offline, waiting start up"));
+
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QTRY_VERIFY(LiveFixture::channelIn(h) == channel && LiveFixture::framesFlowIn(h));
+        QTRY_VERIFY(surface->messageText().isEmpty());
+        clock.advance(1500); // the watch's next look finds the window playing
+        QTRY_VERIFY(!rec->isOfflineWatching());
+        QCoreApplication::processEvents();
+        QCOMPARE(surface->messageText(), QString());
+        QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
+    }
+
+    // The cruise list of the PTZ panels is the active window's camera's: a stream opened in
+    // another window, as a plan or a reconnect opens it, does not replace it.
+    void cruiseListStaysWithTheActiveWindow()
+    {
+        const QString front = QStringLiteral("D1001C01"); // cruise "1"
+        const QString door = QStringLiteral("D1001C02");
+        CClient *client = CClient::instance();
+        client->ptzCommand(door, 19, 1, 3, 5); // the door camera gets cruise "2"
+        auto dropIt = qScopeGuard([client, door] { client->ptzCommand(door, 21, 1, 0, 0); });
+        QStandardItemModel *cruises = client->cruiseModel();
+        const auto listed = [cruises] {
+            QStringList out;
+            for (int r = 0; r < cruises->rowCount(); ++r)
+                out << cruises->item(r)->text();
+            return out;
+        };
+        void *h0 = grid()->GetWndHandle(0);
+        void *h2 = grid()->GetWndHandle(2);
+        grid()->SetActiveWnd(0, false);
+        box()->onOpenVideo(front, 1);
+        grid()->SetActiveWnd(0, true);
+        QCOMPARE(listed(), QStringList{"1"});
+        client->onOpenVideo(h2, door, 1, 1, QString());
+        QCOMPARE(LiveFixture::channelIn(h2), door);
+        QCOMPARE(listed(), QStringList{"1"});
+        // activating the door's window shows its cruises
+        grid()->SetActiveWnd(2, true);
+        QCOMPARE(listed(), QStringList{"2"});
+        QCOMPARE(LiveFixture::channelIn(h0), front);
+    }
+
     void streamFollowsTheSplitCount()
     {
         CClient::instance()->localSettings().SingleMulty = true;
@@ -346,6 +414,95 @@ private slots:
         grid()->slot_dbWndClick(h1);
         QCOMPARE(streamOf(h1), 2);
         QVERIFY(CGlobalRegistry::instance()->m_liveWnds.value(h1)->m_listSameChannel.isEmpty());
+    }
+
+    // One channel in windows 0 and 1 of page 0: every stream change of the single/multi rule
+    // leaves both playing the channel on the new stream, whichever page each window is on.
+    void everyWindowOfTheChannelFollowsTheStream_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("split of another page to one and back to four") << "split";
+        QTest::newRow("maximise and restore") << "maximise";
+    }
+    void everyWindowOfTheChannelFollowsTheStream()
+    {
+        QFETCH(QString, change);
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.SingleMulty = true;
+        const QString channel = QStringLiteral("D1001C05");
+        void *h0 = grid()->GetWndHandle(0);
+        void *h1 = grid()->GetWndHandle(1);
+        grid()->SetActiveWnd(0, false);
+        const int stream = change == "split" ? 1 : 2;
+        box()->onOpenVideo(channel, stream);
+        box()->onOpenVideo(channel, stream);
+        const auto both = [&](int wanted) {
+            return LiveFixture::channelIn(h0) == channel && LiveFixture::channelIn(h1) == channel
+                   && streamOf(h0) == wanted && streamOf(h1) == wanted;
+        };
+        QVERIFY(both(stream));
+        if (change == "split") {
+            // a second page, shown, goes to one window and back to four
+            auto closeSecond = qScopeGuard([this] {
+                while (grid()->GetPageCount() > 1) {
+                    grid()->tabBar()->tab(1)->click();
+                    grid()->tabBar()->closeButton()->click();
+                }
+            });
+            QVERIFY(grid()->GetOrAddWndHandle(4));
+            QCOMPARE(grid()->GetPageCount(), 2);
+            grid()->tabBar()->tab(1)->click();
+            QCOMPARE(grid()->GetCurrentPage(), 1);
+            box()->changePageNo(1);
+            QVERIFY(both(1));
+            box()->changePageNo(4);
+            QVERIFY(both(2));
+        } else {
+            grid()->slot_dbWndClick(h0);
+            QVERIFY(both(1));
+            grid()->slot_dbWndClick(h0);
+            QVERIFY(both(2));
+        }
+    }
+
+    // While window 0 is maximised the operator closes it, or puts another channel into window
+    // 1: restoring gives back the stream only to what still shows the channel, and forgets.
+    void restoreReopensWhatStillShowsTheChannel_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("maximised window closed") << "close";
+        QTest::newRow("other window given another channel") << "replace";
+    }
+    void restoreReopensWhatStillShowsTheChannel()
+    {
+        QFETCH(QString, change);
+        CClient *client = CClient::instance();
+        client->localSettings().SingleMulty = true;
+        const QString channel = QStringLiteral("D1001C05");
+        const QString other = QStringLiteral("D1001C06");
+        void *h0 = grid()->GetWndHandle(0);
+        void *h1 = grid()->GetWndHandle(1);
+        grid()->SetActiveWnd(0, false);
+        box()->onOpenVideo(channel, 2);
+        box()->onOpenVideo(channel, 2);
+        grid()->slot_dbWndClick(h0);
+        QCOMPARE(streamOf(h0), 1);
+        if (change == "close")
+            client->onCloseVideo(h0);
+        else
+            client->onOpenVideo(h1, other, 1, 1, QString());
+        grid()->slot_dbWndClick(h0);
+        if (change == "close") {
+            QVERIFY(LiveFixture::channelIn(h0).isEmpty());
+            QCOMPARE(LiveFixture::channelIn(h1), channel);
+            QCOMPARE(streamOf(h1), 2);
+        } else {
+            QCOMPARE(LiveFixture::channelIn(h0), channel);
+            QCOMPARE(streamOf(h0), 2);
+            QCOMPARE(LiveFixture::channelIn(h1), other);
+            QCOMPARE(streamOf(h1), 1);
+        }
+        QVERIFY(CGlobalRegistry::instance()->m_liveWnds.value(h0)->m_listSameChannel.isEmpty());
     }
 
     void activeIndexBeyondTheSplitGoesToWindowZero()
@@ -486,6 +643,39 @@ private slots:
         client->onMonitorPlan(0); // stops it
         QCOMPARE(reg->m_planState, 0);
         box()->changePageNo(4);
+    }
+
+    // The search box's text holds across a lost and regained server link: the rows shown
+    // afterwards are those it asks for, whether it was typed before the loss or meanwhile.
+    void searchHoldsAcrossServerLoss_data()
+    {
+        QTest::addColumn<bool>("typedWhileDown");
+        QTest::newRow("typed before the loss") << false;
+        QTest::newRow("typed while the link is down") << true;
+    }
+    void searchHoldsAcrossServerLoss()
+    {
+        QFETCH(bool, typedWhileDown);
+        CDeviceTree *tree = m_panel->deviceTree();
+        QLineEdit *edit = tree->searchBox()->lineEdit();
+        auto clearSearch = qScopeGuard([edit] {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+        });
+        CChannel *front = CDeviceManager::getChannel("D1001C01");
+        CChannel *door = CDeviceManager::getChannel("D1001C02");
+        QVERIFY(rowOf(front).isValid() && rowOf(door).isValid());
+        if (!typedWhileDown)
+            QTest::keyClicks(edit, "Front");
+        emit CClient::instance()->cmsServerStatus(0);
+        QVERIFY(!rowOf(front).isValid());
+        if (typedWhileDown)
+            QTest::keyClicks(edit, "Front");
+        QVERIFY(!rowOf(front).isValid());
+        emit CClient::instance()->cmsServerStatus(1);
+        QCOMPARE(edit->text(), QStringLiteral("Front"));
+        QVERIFY(rowOf(front).isValid());
+        QVERIFY(!rowOf(door).isValid());
     }
 
     void serverLossEmptiesTheTree()

@@ -273,6 +273,36 @@ private slots:
         QVERIFY(dlg.m_btnMoveUp->isHidden() && dlg.m_btnMoveDown->isHidden());
     }
 
+    // A stream of the camera opening again while the editor is open refetches the document:
+    // the editor lists the new one and holds nothing of the old one.
+    void editorFollowsARefetchedDocument()
+    {
+        resetDoc({2, 4});
+        CCruiseCfgDlg dlg(m_hWnd);
+        QCOMPARE(listTexts(dlg.m_cruiseList).mid(0, 2), (QStringList{"3", "5"}));
+        dlg.m_cruiseList->setCurrentRow(1);
+        QCOMPARE(dlg.currentCruise()->GetId(), 4);
+        QVERIFY(dlg.prePoints->isEnabled());
+
+        CClient::instance()->getCruiseList(kCamera); // the camera holds cruise 0 ("1")
+        QVERIFY(doc()->HasCruise(0) && !doc()->HasCruise(2) && !doc()->HasCruise(4));
+        QStringList fetched;
+        for (CruiseItem *c = doc()->FirstCruise(); c; c = doc()->NextCruise())
+            fetched << QString::number(c->GetId() + 1);
+        QStringList rows = listTexts(dlg.m_cruiseList);
+        QVERIFY(dlg.m_cruiseList->topLevelItem(rows.size() - 1)->data(0, Qt::UserRole + 50).toInt() != 0);
+        rows.removeLast(); // the add row
+        QCOMPARE(rows, fetched);
+        QVERIFY(!dlg.currentCruise());
+        QVERIFY(!dlg.prePoints->isEnabled());
+        QCOMPARE(dlg.m_prePointList->rowCount(), 0);
+
+        // the rows name the new document's cruises
+        dlg.m_cruiseList->setCurrentRow(0);
+        QCOMPARE(dlg.currentCruise(), doc()->FindCruise(0));
+        QCOMPARE(tableRows(dlg.m_prePointList), (QStringList{"1/5", "2/5"}));
+    }
+
     void newCruiseTakesLowestFreeId_data()
     {
         QTest::addColumn<QList<int>>("existing");

@@ -444,7 +444,8 @@ private slots:
         QTest::newRow("preset press changes nothing") << 14 << 1 << 3 << "";
         QTest::newRow("go to preset 4 on release") << 14 << 0 << 3 << "14 4 0 0 0";
         QTest::newRow("set preset 5") << 15 << 0 << 4 << "15 5 0 0 0";
-        QTest::newRow("delete, no row selected") << 16 << 0 << -1 << "16 0 0 0 0";
+        QTest::newRow("delete, no row selected") << 16 << 0 << -1 << "";
+        QTest::newRow("go to, no row selected") << 14 << 0 << -1 << "";
         QTest::newRow("start cruise 2") << 17 << 2 << 0 << "17 2 0 0 0";
         QTest::newRow("stop cruise") << 18 << 2 << 0 << "18 0 0 0 1";
         QTest::newRow("19 sends nothing") << 19 << 1 << 0 << "";

@@ -338,24 +338,26 @@ private slots:
 
     // ---------------------------------------------------------------- colour panel
 
-    void colourStartsAtOneWithLabelsAt64()
+    // A new panel shows the neutral picture: every slider and its label at 64.
+    void colourStartsAt64()
     {
         CColorControlWidget w;
         for (QSlider *s : {w.m_chromaSlider, w.m_hueSlider, w.m_contrastSlider, w.m_saturationSlider})
-            QCOMPARE(s->value(), 1);
+            QCOMPARE(s->value(), 64);
         for (QLabel *l : {w.m_chromaValue, w.m_hueValue, w.m_contrastValue, w.m_saturationValue})
             QCOMPARE(l->text(), QStringLiteral("64"));
     }
 
-    void setColorValueClampsSilently_data()
+    void setColorValueShowsTheSliders_data()
     {
         QTest::addColumn<QList<int>>("in");
         QTest::addColumn<QList<int>>("out");
         QTest::newRow("middle") << QList<int>{64, 64, 64, 64} << QList<int>{64, 64, 64, 64};
-        QTest::newRow("clamped") << QList<int>{0, 200, 64, 64} << QList<int>{1, 128, 64, 64};
+        QTest::newRow("lowest") << QList<int>{1, 1, 1, 1} << QList<int>{1, 1, 1, 1};
+        QTest::newRow("beyond the range") << QList<int>{0, 200, 64, 64} << QList<int>{1, 128, 64, 64};
         QTest::newRow("edges") << QList<int>{1, 128, -5, 129} << QList<int>{1, 128, 1, 128};
     }
-    void setColorValueClampsSilently()
+    void setColorValueShowsTheSliders()
     {
         QFETCH(QList<int>, in);
         QFETCH(QList<int>, out);
@@ -363,11 +365,10 @@ private slots:
         QSignalSpy changed(&w, SIGNAL(colorChanged(int,int,int,int)));
         w.setColorValue(in[0], in[1], in[2], in[3]);
         QCOMPARE((QList<int>{w.brightness(), w.contrast(), w.saturation(), w.hue()}), out);
-        // A label follows its slider's changes only: a slider left at its first value 1
-        // keeps the form's "64".
+        // Every label reads what its slider stands at.
         const QLabel *labels[4] = {w.m_chromaValue, w.m_contrastValue, w.m_saturationValue, w.m_hueValue};
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(labels[i]->text(), out[i] == 1 ? QStringLiteral("64") : QString::number(out[i]));
+            QCOMPARE(labels[i]->text(), QString::number(out[i]));
         QCOMPARE(changed.count(), 0);
     }
 

@@ -167,17 +167,26 @@ private slots:
         QCOMPARE(f.s->openPicture(QString()), -2);
         QVERIFY(!f.s->hasPicture());
         QVERIFY(f.s->innerFrame()->isVisible());
+        // a file that does not load changes nothing: the video stays shown
         QCOMPARE(f.s->openPicture("/nonexistent/picture.png"), -3);
-        QVERIFY(f.s->hasPicture());
-        QVERIFY(f.s->innerFrame()->isHidden());
+        QVERIFY(!f.s->hasPicture());
+        QVERIFY(f.s->innerFrame()->isVisible());
         QTemporaryDir dir;
         const QString path = dir.filePath("p.png");
         QImage img(8, 8, QImage::Format_RGB32);
         img.fill(Qt::blue);
         QVERIFY(img.save(path));
         QCOMPARE(f.s->openPicture(path), 0);
-        const QImage shot = f.s->grab().toImage();
-        QCOMPARE(QColor(shot.pixel(200, 150)), QColor(Qt::blue));
+        QVERIFY(f.s->innerFrame()->isHidden());
+        QCOMPARE(QColor(f.s->grab().toImage().pixel(200, 150)), QColor(Qt::blue));
+        // nor does it wipe the picture shown
+        const QString broken = dir.filePath("broken.png");
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
+        file.close();
+        QCOMPARE(f.s->openPicture(broken), -3);
+        QVERIFY(f.s->hasPicture());
+        QCOMPARE(QColor(f.s->grab().toImage().pixel(200, 150)), QColor(Qt::blue));
         f.s->closePicture();
         QVERIFY(!f.s->hasPicture());
         QVERIFY(f.s->innerFrame()->isVisible());

@@ -170,9 +170,12 @@ private slots:
         QCOMPARE(checkedIds(strip), QList<int>{7});
         strip.setMountAndShape(1, 0);
         QCOMPARE(checkedIds(strip), QList<int>{11});
-        // a mount button only toggles itself
-        QTest::mouseClick(strip.ceilingButton(), Qt::LeftButton);
-        QVERIFY(strip.ceilingButton()->isChecked());
+        // a mount button shows the mount in effect: clicking either changes nothing
+        for (QToolButton *b : {strip.ceilingButton(), strip.wallButton()}) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            QVERIFY(strip.wallButton()->isChecked());
+            QVERIFY(!strip.ceilingButton()->isChecked());
+        }
         QCOMPARE(chosen.count(), 0);
         QCOMPARE(checkedIds(strip), QList<int>{11});
     }

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -26,6 +27,7 @@ namespace {
 
 const QString kCamera = QStringLiteral("D1001C01");
 const QString kOther = QStringLiteral("D1002C02");
+const QString kDoor = QStringLiteral("D1001C02"); // no cruises
 
 // The PTZ calls that reached the SDK: "channel code p1 p2 p3 stop".
 QStringList ptzCalls()
@@ -89,6 +91,7 @@ private slots:
     void ptzControls_data();
     void ptzControls();
     void ptzWithoutVideo();
+    void cruiseListFollowsTheCamera();
 };
 
 void TestMapPopups::placement_data()
@@ -279,16 +282,13 @@ void TestMapPopups::ptzControls()
     QFETCH(QString, control);
     QFETCH(int, action);
     QFETCH(QStringList, sent);
-    QStandardItemModel *cruises = CClient::instance()->cruiseModel();
-    cruises->clear();
-    for (int id = 0; id < 2; ++id) {
-        auto *item = new QStandardItem(QString::number(id + 1));
-        item->setData(id, Qt::UserRole + 2);
-        cruises->appendRow(item);
-    }
+    // The camera holds a second cruise (id 1) besides its own first one.
+    CClient::instance()->ptzCommand(kCamera, 19, 1, 3, 5);
+    auto dropSecond = qScopeGuard([] { CClient::instance()->ptzCommand(kCamera, 21, 1, 0, 0); });
     QWidget owner;
     CEMapDisplay popup(&owner);
     popup.openVideo(kCamera);
+    QCOMPARE(popup.m_extenWidget->m_cmbTour->count(), 2);
     popup.m_extenWidget->m_cmbPreset->setCurrentIndex(3);
     popup.m_extenWidget->m_cmbTour->setCurrentIndex(1);
     CPtzCtrlPanel *ptz = popup.m_ptzControls;
@@ -312,7 +312,27 @@ void TestMapPopups::ptzControls()
         expected << kCamera + QLatin1Char(' ') + s;
     QCOMPARE(ptzCalls(), expected);
     popup.onClosed();
-    cruises->clear();
+}
+
+// The pop-up, reused for camera after camera, lists the cruises of the camera it shows: a
+// camera without cruises lists none, and its cruise start sends nothing.
+void TestMapPopups::cruiseListFollowsTheCamera()
+{
+    QWidget owner;
+    CEMapDisplay popup(&owner);
+    QComboBox *tours = popup.m_extenWidget->m_cmbTour;
+    popup.openVideo(kCamera);
+    QCOMPARE(tours->count(), 1);
+    QCOMPARE(tours->itemText(0), QStringLiteral("1"));
+    popup.openVideo(kDoor);
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kDoor);
+    QCOMPARE(tours->count(), 0);
+    CorsettControl::clearCalls();
+    popup.onTourStart();
+    QVERIFY(ptzCalls().isEmpty());
+    popup.openVideo(kCamera);
+    QCOMPARE(tours->count(), 1);
+    popup.onClosed();
 }
 
 void TestMapPopups::ptzWithoutVideo()
@@ -327,11 +347,8 @@ void TestMapPopups::ptzWithoutVideo()
     // Nothing plays in the window: PTZ input is dropped.
     mouse(popup.m_ptzControls->pad()->sector(2), QTest::MousePress);
     QVERIFY(ptzCalls().isEmpty());
-    // A cruise start with an empty list sends nothing even with a camera.
-    CClient::instance()->cruiseModel()->clear();
+    // With a camera, the pad sends at the stored speed.
     popup.openVideo(kCamera);
-    popup.onTourStart();
-    QVERIFY(ptzCalls().isEmpty());
     mouse(popup.m_ptzControls->pad()->sector(2), QTest::MousePress);
     QCOMPARE(ptzCalls(), (QStringList{kCamera + " 3 8 0 0 0"}));
     // A new pop-up's slider still starts at 5.

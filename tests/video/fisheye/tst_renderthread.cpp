@@ -78,11 +78,14 @@ class TestRenderThread : public QObject
     NativeFrameWindow *w = nullptr;
     COpenGLThread *t = nullptr;
 
+    // Starts the thread and waits for its first lens report, the last of the start's commands.
     void startRunning(int lensType = 2)
     {
+        QSignalSpy reported(t, SIGNAL(setVRFishType(int,int,int)));
         const QByteArray lens = lensRecord(lensType, {256, 250, 240, 180, -15});
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
         QTRY_VERIFY(t->hasRenderer());
+        QTRY_COMPARE(reported.count(), 1);
     }
 
 private slots:
@@ -167,6 +170,9 @@ private slots:
     void lensZeroStopsARunningThread()
     {
         startRunning();
+        const QByteArray rects = rectRecord(1, {{1, 2, 3, 4}});
+        t->inputInfoFrame(5, 0, 8, rects.constData(), rects.size());
+        QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), QStringList{"1,2,3,4,8192,8192"});
         const QByteArray off = lensRecord(0);
         t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
         QVERIFY(!t->isRunning());
@@ -179,6 +185,10 @@ private slots:
         QVERIFY(!t->isRunning());
         startRunning(1);
         QCOMPARE(LumavikControl::calls("Lumavik_Create").size(), size_t(2));
+        // the rectangles of the stream before the stop are not shown again
+        QTest::qWait(50);
+        QCOMPARE(t->commandTrace().count(5), 1); // the one of the first run
+        QCOMPARE(callsOf("Lumavik_DisplayRect").size(), 1);
     }
 
     void rectangleRecords_data()
@@ -203,17 +213,24 @@ private slots:
         const QByteArray rects = rectRecord(count, {{1, 2, 3, 4}, {100, 200, 300, 400}, {8191, 0, 8192, 65535},
                                                     {10, 10, 20, 20}, {11, 11, 21, 21}, {12, 12, 22, 22},
                                                     {13, 13, 23, 23}});
-        // stored while stopped, applied only by a record that arrives while running
+        // stored while stopped, applied once the thread has started and the lens is set
         t->inputInfoFrame(5, 0, 8, rects.constData(), size);
         startRunning();
-        QTest::qWait(50);
-        QVERIFY(callsOf("Lumavik_DisplayRect").isEmpty());
+        if (size >= 64) {
+            QTRY_COMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4, 5}));
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4}));
+        }
+        // the trace takes the command before the thread has called the library
+        QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), applied);
+        // a record that arrives while running is applied at once
+        LumavikControl::clearCalls();
         t->inputInfoFrame(5, 0, 8, rects.constData(), size);
         if (size >= 64)
-            QTRY_VERIFY(t->commandTrace().endsWith(5));
+            QTRY_COMPARE(t->commandTrace().count(5), 2);
         else
             QTest::qWait(50);
-        // the trace takes the command before the thread has called the library
         QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), applied);
     }
 
