@@ -453,7 +453,7 @@ private slots:
             "</AlarmLink>\n";
         QCOMPARE(P_Client_SetServerDocument(5, broken.constData(), 0), 0);
         m_page->onRefresh();
-        QVERIFY(!CClient::instance()->alarmLinkRead());
+        QVERIFY(!CClient::instance()->alarmDocumentRead(5));
         QVERIFY(doc->HasDevice("D1001C02") && doc->HasDevice("D1002C01"));
         QVERIFY(!doc->HasDevice("D1003C01"));
         QVERIFY(CClient::instance()->getAlarmDeviceLink("D1001C02", 3)); // the linkage video still finds it
@@ -476,7 +476,7 @@ private slots:
                                                             "<Policy cameraId=\"D1003C02\" window=\"1\" ");
         QCOMPARE(P_Client_SetServerDocument(5, whole.constData(), 0), 0);
         m_page->onRefresh();
-        QVERIFY(CClient::instance()->alarmLinkRead());
+        QVERIFY(CClient::instance()->alarmDocumentRead(5));
         QVERIFY(doc->HasDevice("D1003C03") && !doc->HasDevice("D1001C02"));
         m_page->onConfigureChagned(5);
         ModalSeam::clearRequests();
@@ -484,6 +484,165 @@ private slots:
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(CorsettControl::document(5).contains("D1003C03"));
         QVERIFY(!m_page->linkChanged());
+    }
+
+    // Every alarm document: a server copy that could not be read whole (the fetch failed, or the
+    // text stopped part way) leaves the program's copy as it was, and an edit of it is not
+    // uploaded over the server's; the others go up, and Apply names what stayed.
+    void unreadDocumentIsNotUploaded_data()
+    {
+        QTest::addColumn<QString>("failure"); // "link down", "refused" (the first fetch) or "part way"
+        QTest::addColumn<int>("type");         // the document given part way
+        QTest::addColumn<QByteArray>("partWay");
+        QTest::addColumn<QString>("held");     // the documents not read
+        QTest::newRow("server link down") << "link down" << 0 << QByteArray() << "345";
+        QTest::newRow("AlarmGlobal refused") << "refused" << 0 << QByteArray() << "3";
+        // Stops at the missing AlarmStay after the notices and VideoStay.
+        QTest::newRow("AlarmGlobal part way")
+            << "part way" << 3
+            << QByteArray("<AlarmGlobal><Notice><MotionDetect sound=\"0\" view=\"0\" file=\"\"/>"
+                          "<VideoLost sound=\"0\" view=\"0\" file=\"\"/><VAnalyze sound=\"0\" view=\"0\" file=\"\"/>"
+                          "<ExternalAlarm sound=\"0\" view=\"0\" file=\"\"/><HumanDetect sound=\"0\" view=\"0\" file=\"\"/>"
+                          "</Notice><Other><VideoStay value=\"45\"/></Other></AlarmGlobal>")
+            << "3";
+        // Stops at the second device, which has no harddisk.
+        QTest::newRow("AlarmEnable part way")
+            << "part way" << 4
+            << QByteArray("<AlarmEnable><ByType><MotionDetect enable=\"0\"/><VideoLost enable=\"0\"/>"
+                          "<VAnalyze enable=\"0\"/><ExternalAlarm enable=\"0\"/><HumanDetect enable=\"0\"/></ByType>"
+                          "<ByDevice><Device id=\"D1003\" harddisk=\"0\" outside=\"0\" exTime=\"0\"/>"
+                          "<Device id=\"D1004\" outside=\"0\" exTime=\"0\"/></ByDevice></AlarmEnable>")
+            << "4";
+        // Stops at the second device's policy without its window.
+        QTest::newRow("AlarmLink part way")
+            << "part way" << 5
+            << QByteArray("<AlarmLink><AlarmDevice id=\"D1003C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                          "<Policy cameraId=\"D1003C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/></MotionDetect></AlarmDevice>"
+                          "<AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                          "<Policy cameraId=\"D1003C02\" prePoint=\"1\" stay=\"10\"/></MotionDetect></AlarmDevice></AlarmLink>")
+            << "5";
+    }
+
+    void unreadDocumentIsNotUploaded()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, type);
+        QFETCH(QByteArray, partWay);
+        QFETCH(QString, held);
+        const QMap<QChar, QString> texts{{'3', "Tip.The alarm settings on the server could not be read"},
+                                         {'4', "Tip.The alarm arming on the server could not be read"},
+                                         {'5', "Tip.The alarm linkage on the server could not be read"}};
+        CClient *client = CClient::instance();
+        QByteArray demo[6];
+        for (int t = 3; t <= 5; ++t)
+            demo[t] = CorsettControl::document(t);
+        // What the program holds of the demo server's documents.
+        auto holding = [client] {
+            return QStringList{QString::number(client->alarmGlobal()->other()->GetVideoStay()),
+                               QString::number(client->alarmGlobal()->notices()->Find(3)->GetSound()),
+                               QString::number(client->alarmEnable()->FindDevice("D1001") != nullptr),
+                               QString::number(client->alarmEnable()->FindDevice("D1003") != nullptr),
+                               QString::number(client->alarmLink()->HasDevice("D1001C02")),
+                               QString::number(client->alarmLink()->HasDevice("D1003C01"))};
+        };
+        const QStringList before = holding();
+        QCOMPARE(before, (QStringList{"30", "1", "1", "0", "1", "0"}));
+
+        if (failure == "link down") {
+            CorsettControl::setServerLink(false);
+            m_page->onRefresh();
+            CorsettControl::setServerLink(true);
+        } else if (failure == "refused") {
+            CorsettControl::scriptResult("P_Client_GetServerDocument", -601);
+            m_page->onRefresh();
+        } else {
+            QCOMPARE(P_Client_SetServerDocument(type, partWay.constData(), 0), 0);
+            m_page->onRefresh();
+        }
+        QByteArray server[6];
+        QStringList heldTexts;
+        for (int t = 3; t <= 5; ++t) {
+            server[t] = CorsettControl::document(t);
+            const bool isHeld = held.contains(QString::number(t));
+            QCOMPARE(client->alarmDocumentRead(t), !isHeld);
+            if (isHeld)
+                heldTexts << texts.value(QChar('0' + t));
+        }
+        QCOMPARE(holding(), before);
+
+        // An edit of each document, then Apply: the held ones stay, the others go up.
+        m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        m_page->onConfigureChagned(4);
+        m_page->onConfigureChagned(5);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        m_page->onApply();
+        QString uploaded;
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_SetServerDocument"))
+            uploaded += c.args.value(0);
+        QString others = "345";
+        for (const QChar c : held)
+            others.remove(c);
+        QCOMPARE(uploaded, others);
+        for (const QChar c : held)
+            QCOMPARE(CorsettControl::document(c.digitValue()), server[c.digitValue()]);
+        QCOMPARE(messages(), QStringList{heldTexts.join('\n')});
+        QCOMPARE(m_page->globalChanged(), held.contains('3'));
+        QCOMPARE(m_page->enableChanged(), held.contains('4'));
+        QCOMPARE(m_page->linkChanged(), held.contains('5'));
+        // Asked of the facade directly, they stay too.
+        ModalSeam::clearRequests();
+        const int first = held.at(0).digitValue();
+        QCOMPARE(client->uploadAlarmConfig(first, true), 0);
+        QCOMPARE(client->uploadAllAlarmConfigs(), 0);
+        for (const QChar c : held)
+            QCOMPARE(CorsettControl::document(c.digitValue()), server[c.digitValue()]);
+        QCOMPARE(messages(), (QStringList{texts.value(held.at(0)), heldTexts.join('\n')}));
+
+        // Once the server's copies read whole, they are taken and an edit goes up again.
+        for (int t = 3; t <= 5; ++t)
+            QCOMPARE(P_Client_SetServerDocument(t, demo[t].constData(), 0), 0);
+        m_page->onRefresh();
+        for (int t = 3; t <= 5; ++t)
+            QVERIFY(client->alarmDocumentRead(t));
+        m_page->onConfigureChagned(4);
+        m_page->onConfigureChagned(5);
+        m_page->form().m_teDayStart->setTime(QTime(7, 30));
+        ModalSeam::clearRequests();
+        m_page->onApply();
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(!m_page->globalChanged() && !m_page->enableChanged() && !m_page->linkChanged());
+    }
+
+    // A new start whose first load of the organisation failed holds none of the server's alarm
+    // documents: nothing of them is uploaded.
+    void nothingUploadedBeforeTheDocumentsAreRead()
+    {
+        delete m_page;
+        m_page = nullptr;
+        CClient::release();
+        CorsettControl::reset();
+        CClient *client = CClient::instance();
+        client->init();
+        QVERIFY(client->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CorsettControl::scriptResult("P_Client_GetOrganizationSize", -601);
+        client->updateDeviceInfo();
+        client->alarmLink()->AddDevice("D1003C01")->AddItem(3); // one edit
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        QCOMPARE(client->uploadAlarmConfig(5, true), 0);
+        QCOMPARE(client->uploadAllAlarmConfigs(), 0);
+        QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+        QCOMPARE(messages(), (QStringList{"Tip.The alarm linkage on the server could not be read",
+                                          "Tip.The alarm settings on the server could not be read\n"
+                                          "Tip.The alarm arming on the server could not be read\n"
+                                          "Tip.The alarm linkage on the server could not be read"}));
+        QVERIFY(CorsettControl::document(5).contains("D1001C02"));
+
+        // The next load reads them.
+        client->updateDeviceInfo();
+        for (int type = 3; type <= 5; ++type)
+            QVERIFY(client->alarmDocumentRead(type));
     }
 
     void refreshReloadsTheServerCopies()
