@@ -854,6 +854,64 @@ private slots:
         QCOMPARE(link->presetEditor()->value(), 3);
     }
 
+    // A row pressed without an edit changes nothing: its stored values, also those outside the
+    // editors' usual ranges, show as they are; only an edit writes the policy.
+    void pressedRowShowsItsStoredValues_data()
+    {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<int>("stay");
+        QTest::newRow("preset 0") << 0 << 20;
+        QTest::newRow("stay below 10") << 3 << 5;
+        QTest::newRow("stay above 999") << 3 << 4464;
+        QTest::newRow("in range") << 255 << 999;
+    }
+    void pressedRowShowsItsStoredValues()
+    {
+        QFETCH(int, preset);
+        QFETCH(int, stay);
+        const QByteArray policy = QStringLiteral("<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"%1\" stay=\"%2\"/>")
+                                      .arg(preset).arg(stay).toLatin1();
+        const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C02\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                + policy + "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, text.constData(), 0), 0);
+        m_page->onRefresh();
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1003", nullptr);
+        editor->drawer()->setCurrentItem(editor->rows()[1]);
+        CAlarmLinkPanel *link = editor->linkPanel();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 2);
+        QSignalSpy changed(link, &CAlarmLinkPanel::configureChanged);
+        auto centre = [table](int row) { return table->visualRect(table->model()->index(row, 1)).center(); };
+        for (int row : {1, 0, 1}) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre(row));
+            QCOMPARE(link->currentRow(), row);
+        }
+        QCOMPARE(link->presetEditor()->value(), preset);
+        QCOMPARE(link->stayEditor()->value(), stay);
+        QCOMPARE(link->windowChooser()->currentIndex(), 3);
+        QCOMPARE(table->item(1, 3)->text(), QString::number(preset));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!m_page->linkChanged());
+        AlarmLinkPolicy stored;
+        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1003C02", 3);
+        QVERIFY(item);
+        QCOMPARE(item->GetPolicy("D1001C01", &stored), 0);
+        QCOMPARE(int(stored.prePoint), preset);
+        QCOMPARE(int(stored.stay), stay);
+
+        // An edit writes the policy, and that field alone.
+        link->presetEditor()->setValue(7);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(m_page->linkChanged());
+        QCOMPARE(item->GetPolicy("D1001C01", &stored), 0);
+        QCOMPARE(int(stored.prePoint), 7);
+        QCOMPARE(int(stored.stay), stay);
+        QCOMPARE(table->item(1, 3)->text(), QString("7"));
+    }
+
     void deletingTheLastPolicyRemovesItemAndRecord()
     {
         CAlarmLinkPanel link;
