@@ -634,23 +634,22 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
     m_timeLine->setDate(begin.date());
     if (registry->m_multiPlay) {
         onCloseAll();
-        int started = 0;
-        bool through = true;
-        for (int i = 0; i < channels.size(); ++i) {
-            void *hWnd = m_grid->GetWndHandle(i);
+        // A row whose channel resolves to nothing is passed over, as in the multi-play of files:
+        // stopping there would leave the windows before it playing without the running flag.
+        int j = 0;
+        for (const QModelIndex &row : channels) {
+            const QString id = resolveChannel(row);
+            if (id.isEmpty())
+                continue;
+            void *hWnd = m_grid->GetWndHandle(j);
             if (!hWnd)
                 break;
             m_grid->SetWndMessage(hWnd, QString());
-            const QString id = resolveChannel(channels.at(i));
-            if (id.isEmpty()) {
-                through = false;
-                break;
-            }
             client->playbackByTime(hWnd, id, 2, source, type, begin, end);
-            client->emitRecordTimes(i);
-            ++started;
+            client->emitRecordTimes(j);
+            ++j;
         }
-        if (through && started > 0)
+        if (j > 0)
             registry->m_multiPlayRunning = true;
     } else {
         void *hWnd = m_grid->GetActiveWnd();
@@ -889,9 +888,11 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
 
         if (!info || info->m_nPlayHandle == 0)
             return;
-        const quint32 played = quint32(p - int(info->m_timeBegin.toSecsSinceEpoch()));
-        const quint32 length = quint32(int(info->m_timeEnd.toSecsSinceEpoch()) - int(info->m_timeBegin.toSecsSinceEpoch()));
-        const double progress = length ? double(played) / double(length) : 0.0;
+        // Signed: a position before the range's begin has played nothing of it.
+        const qint64 begin = info->m_timeBegin.toSecsSinceEpoch();
+        const qint64 played = position.toSecsSinceEpoch() - begin;
+        const qint64 length = info->m_timeEnd.toSecsSinceEpoch() - begin;
+        const double progress = length > 0 ? double(played) / double(length) : 0.0;
         if (!((progress > 0.9 && m_nStallState == 9999) || m_nStallState == 99999))
             return;
         int next = 0;

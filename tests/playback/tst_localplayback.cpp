@@ -174,6 +174,29 @@ private slots:
             QTRY_COMPARE(panelfixture::record(m_panel, i)->m_nPlayHandle, 0);
     }
 
+    // A checked row whose channel resolves to nothing is passed over: the channels after it
+    // play in the next windows, and the running flag lets the bar drive and stop them all.
+    void multiPlayByTimePassesOverAnUnresolvedChannel()
+    {
+        m_panel->optionPage()->m_chkMulty->click();
+        for (const char *id : {"D1001C01", "D1001C02"})
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
+        QList<QModelIndex> checked = m_panel->optionPage()->checkedChannels();
+        QList<QModelIndex> rows{checked.at(0), QModelIndex(), checked.at(1)};
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_strChannelId, QString("D1001C01"));
+        QCOMPARE(panelfixture::record(m_panel, 1)->m_strChannelId, QString("D1001C02"));
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        QCOMPARE(panelfixture::record(m_panel, 2)->m_nPlayHandle, 0);
+        QVERIFY(!m_panel->timeLine()->row(1)->times().isEmpty());
+        QVERIFY(m_panel->timeLine()->row(2)->times().isEmpty());
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlayRunning);
+        m_panel->onCommanded(CPlayBackBar::Stop);
+        QVERIFY(!CGlobalRegistry::instance()->m_multiPlayRunning);
+        for (int i = 0; i < 2; ++i)
+            QTRY_COMPARE(panelfixture::record(m_panel, i)->m_nPlayHandle, 0);
+    }
+
     void multiPlayOfTickedFiles()
     {
         m_panel->optionPage()->m_chkMulty->click();
@@ -263,6 +286,7 @@ private slots:
         QTest::newRow("near the end: 12th") << 0 << 95 << 12;
         QTest::newRow("early in the range: 21st") << 0 << 10 << 21;
         QTest::newRow("exactly 90%: 21st") << 1 << 90 << 21;
+        QTest::newRow("before the range's begin: 21st") << 1 << -50 << 21;
         QTest::newRow("last range: never") << 2 << 95 << 0;
     }
     void stallWatch()
