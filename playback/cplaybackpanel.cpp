@@ -778,7 +778,10 @@ void CPlayBackPanel::onSound(bool on)
         return;
     CClient *client = CClient::instance();
     if (on) {
-        if (client->openPlaybackSound(info->m_hWnd) >= 0) {
+        // The facade gives sound only to a window that plays, and marks it then; a paused or
+        // stepping window answers 0 without sound, and its flag stays as it was.
+        if (client->openPlaybackSound(info->m_hWnd) >= 0
+            && CGlobalRegistry::instance()->m_playbackSoundWnd == info->m_hWnd) {
             info->m_bSound = true;
             info->m_nVolume = 100;
         }

@@ -399,6 +399,30 @@ private slots:
         QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != handle);
     }
 
+    // The facade gives sound only to a window that plays: asked in a paused window, the sound
+    // stays off and the bar says so, and nothing is left to be turned off later.
+    void noSoundInAPausedWindow()
+    {
+        searchAndTick({0});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QVERIFY(info->m_nPlayHandle > 0);
+        m_panel->onCommanded(CPlayBackBar::Pause);
+        QCOMPARE(info->m_nState, 2);
+        CorsettControl::clearCalls();
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QVERIFY(CorsettControl::calls("P_Client_OpenSound").isEmpty());
+        QVERIFY(!info->m_bSound);
+        QVERIFY(!m_panel->controlBar()->soundButton()->isChecked());
+        // Played on, the sound can be turned on.
+        m_panel->onCommanded(CPlayBackBar::Play);
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+        QVERIFY(info->m_bSound);
+        QVERIFY(m_panel->controlBar()->soundButton()->isChecked());
+    }
+
     void soundFollowsTheActiveWindow()
     {
         searchAndTick({0});
