@@ -988,8 +988,11 @@ void CAlarmConfigPanel::onRefresh()
     CClient::instance()->loadAlarmConfigs();
     loadGlobalSettings();
     updateMusicPath();
+    // The rows take the server's values: that is no edit of the operator's.
+    m_bLoadingDefined = true;
     ui.m_definedTable->refreshDevice(
         m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
+    m_bLoadingDefined = false;
 }
 
 void CAlarmConfigPanel::onUpdateCfg()

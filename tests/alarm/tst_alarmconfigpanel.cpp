@@ -714,6 +714,45 @@ private slots:
         QCOMPARE(int(e->GetLostTime()), 255);
     }
 
+    // A refresh shows the server's arming of the device on show, alarm inputs included, and
+    // marks nothing changed: the operator has edited nothing.
+    void refreshShowsTheServerArmingWithoutMarkingIt_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QList<int>>("shown"); // channel 1 motion, channel 1 video lost, input 1, input 2
+        QTest::newRow("the device's record gone") << QByteArray("<Device id=\"D1001\"") << QByteArray("<Device id=\"D1009\"")
+                                                  << QList<int>{0, 0, 0, 0};
+        QTest::newRow("other choices") << QByteArray("outside=\"10\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"1\" lost=\"1\"")
+                                       << QByteArray("outside=\"01\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"0\" lost=\"1\"")
+                                       << QList<int>{0, 2, 0, 2};
+    }
+    void refreshShowsTheServerArmingWithoutMarkingIt()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QList<int>, shown);
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
+        const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
+        auto choices = [&rows] {
+            return QList<int>{rows[0]->unit(3)->choice()->currentIndex(), rows[0]->unit(1)->choice()->currentIndex(),
+                              rows[8]->unit(2)->choice()->currentIndex(), rows[9]->unit(2)->choice()->currentIndex()};
+        };
+        QCOMPARE(choices(), (QList<int>{1, 2, 1, 0}));
+        QByteArray text = CorsettControl::document(4);
+        QVERIFY2(text.contains(from), text.constData());
+        text.replace(from, to);
+        QCOMPARE(P_Client_SetServerDocument(4, text.constData(), 0), 0);
+        m_page->onRefresh();
+        QCOMPARE(choices(), shown);
+        QVERIFY(!m_page->enableChanged());
+        QCOMPARE(CClient::instance()->alarmEnable()->FindDevice("D1001") != nullptr, !to.contains("D1009"));
+        // An edit of the operator is marked as ever.
+        rows[0]->unit(3)->choice()->setCurrentIndex(1);
+        QVERIFY(m_page->enableChanged());
+    }
+
     void oddPeriodShowsNotArmed()
     {
         DeviceAlarmEnable *r = CClient::instance()->alarmEnable()->FindDevice("D1001");
