@@ -518,6 +518,7 @@ void CAlarmLinkPanel::onWndnoChanged(int nIndex)
         return;
     if (!isWindowFree(nIndex - 1)) {
         warn(LANGKEY("Tip.Current window exists!"));
+        m_cmbWndNo->setCurrentIndex(policy.window + 1); // the row keeps its window: show that one
         return;
     }
     policy.window = uint8_t(nIndex - 1);

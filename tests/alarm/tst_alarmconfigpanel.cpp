@@ -941,6 +941,16 @@ private slots:
         QCOMPARE(int(stored.prePoint), preset);
         QCOMPARE(int(stored.stay), stay);
 
+        // A window another policy of the item uses is refused, and the chooser goes back to the
+        // row's own window.
+        ModalSeam::clearRequests();
+        link->windowChooser()->setCurrentIndex(1);
+        emit link->windowChooser()->activated(1);
+        QCOMPARE(messages(), QStringList{"Tip.Current window exists!"});
+        QCOMPARE(link->windowChooser()->currentIndex(), 3);
+        QCOMPARE(table->item(1, 2)->text(), QString("3"));
+        QCOMPARE(changed.count(), 0);
+
         // An edit writes the policy, and that field alone.
         link->presetEditor()->setValue(7);
         QCOMPARE(changed.count(), 1);
