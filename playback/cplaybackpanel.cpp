@@ -834,8 +834,12 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
         if (registry->m_playbackSoundWnd != hWnd) {
             if (registry->m_playbackSoundWnd)
                 client->closePlaybackSound(registry->m_playbackSoundWnd);
-            client->openPlaybackSound(hWnd);
-            client->setPlaybackVolume(hWnd, info->m_nVolume);
+            // A window the facade gives no sound (paused, stepping, or the SDK refused) shows its
+            // sound off, as it is, rather than a sound that does not play.
+            if (client->openPlaybackSound(hWnd) >= 0 && registry->m_playbackSoundWnd == hWnd)
+                client->setPlaybackVolume(hWnd, info->m_nVolume);
+            else
+                info->m_bSound = false;
         }
     } else if (registry->m_playbackSoundWnd) {
         client->closePlaybackSound(registry->m_playbackSoundWnd);

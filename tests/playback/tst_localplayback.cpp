@@ -421,6 +421,16 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
         QVERIFY(info->m_bSound);
         QVERIFY(m_panel->controlBar()->soundButton()->isChecked());
+
+        // Paused with its sound on, left for another window and taken up again: the sound
+        // cannot follow it, and the bar shows it off.
+        m_panel->onCommanded(CPlayBackBar::Pause);
+        m_panel->grid()->SetActiveWnd(1, true);
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackSoundWnd);
+        m_panel->grid()->SetActiveWnd(0, true);
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackSoundWnd);
+        QVERIFY(!info->m_bSound);
+        QVERIFY(!m_panel->controlBar()->soundButton()->isChecked());
     }
 
     void soundFollowsTheActiveWindow()
