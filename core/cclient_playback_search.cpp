@@ -99,7 +99,7 @@ void CClient::showQueryError(int code, const QString &channelName)
     case -209: key = LANGKEY("no mtss to user"); break;
     case -211: key = LANGKEY("ss exception"); break;
     case -210: {
-        // Translated piece by piece: the whole text is no key, and the channel's name stays as it is.
+        // Each word is its own key (the whole text is none); the channel's name stays as it is.
         const QString text = QStringLiteral("%1:%2 %3")
                                  .arg(CInitLanguage::text(LANGKEY("Channel")), channelName,
                                       CInitLanguage::text(LANGKEY("Tip.No Record")));
