@@ -408,6 +408,7 @@ private:
     // negative code when the fetch failed (the size or the copy).
     int fetchServerDocument(int type, QByteArray *text);
     int uploadAlarmDocument(int type);
+    void writeAlarmSounds(); // the sound map to "sound.ini", a failure told
     QStandardItemModel *m_treeModels[4] = {}; // slots 0, 1, 2 and 5
     CClientModelHost *m_modelHost = nullptr;
 

@@ -138,9 +138,8 @@ int CClient::uploadAlarmDocument(int type)
         buffer = QByteArray(needed + 1, '\0');
         result = serialize(buffer.data(), buffer.size(), &needed);
     }
-    if (type == P_CLIENT_DOC_ALARM_GLOBAL && !LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              SavedFile::failureText(LocalSettings::soundIniPath(appPath())), QMessageBox::Ok);
+    if (type == P_CLIENT_DOC_ALARM_GLOBAL)
+        writeAlarmSounds();
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
@@ -149,9 +148,20 @@ int CClient::uploadAlarmDocument(int type)
     return P_Client_SetServerDocument(type, buffer.constData(), 0);
 }
 
+void CClient::writeAlarmSounds()
+{
+    if (!LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(LocalSettings::soundIniPath(appPath())), QMessageBox::Ok);
+}
+
 int CClient::uploadAlarmConfig(int type, bool showSuccess)
 {
     if (!alarmDocumentRead(type)) {
+        // The sound files are this computer's own: they are kept even while the server's copy
+        // of AlarmGlobal stays where it is.
+        if (type == P_CLIENT_DOC_ALARM_GLOBAL)
+            writeAlarmSounds();
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(alarmDocumentNotReadKey(type)), QMessageBox::Ok);
         return 0;
@@ -175,9 +185,11 @@ int CClient::uploadAllAlarmConfigs()
     bool failed = false;
     QStringList held;
     for (int type = P_CLIENT_DOC_ALARM_GLOBAL; type <= P_CLIENT_DOC_ALARM_LINK; ++type) {
-        if (!alarmDocumentRead(type))
+        if (!alarmDocumentRead(type)) {
             held << CInitLanguage::text(alarmDocumentNotReadKey(type));
-        else if (uploadAlarmDocument(type) < 0)
+            if (type == P_CLIENT_DOC_ALARM_GLOBAL)
+                writeAlarmSounds();
+        } else if (uploadAlarmDocument(type) < 0)
             failed = true;
     }
     if (!held.isEmpty())
