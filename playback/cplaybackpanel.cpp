@@ -592,6 +592,7 @@ void CPlayBackPanel::playCheckedFiles()
             if (!hWnd)
                 break;
             m_grid->SetWndMessage(hWnd, QString());
+            m_filePlaybacks.remove(hWnd); // an earlier file list no longer plays there
             client->playbackSegments(hWnd, id, ranges, m_nSource, 0, 0);
             ++j;
         }
@@ -645,6 +646,7 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
             if (!hWnd)
                 break;
             m_grid->SetWndMessage(hWnd, QString());
+            m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
             client->playbackByTime(hWnd, id, 2, source, type, begin, end);
             client->emitRecordTimes(j);
             ++j;
@@ -661,6 +663,7 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
                 onClosePlay(hWnd);
         }
         if (info && !id.isEmpty()) {
+            m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
             client->playbackByTime(hWnd, id, 2, source, type, begin, end);
             client->emitRecordTimes(info->m_nWndNo);
             m_grid->ActiveNext(true);

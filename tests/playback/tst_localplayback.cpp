@@ -120,6 +120,27 @@ private slots:
         QVERIFY(!m_panel->controlBar()->pauseButton()->isEnabled());
     }
 
+    // A window that played files and then plays by time is no longer watched as a file
+    // playback: a stream standing still is not moved onto the old file list.
+    void byTimeTakesTheWindowFromItsFileList()
+    {
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(m_panel->filePlaybacks().contains(wnd(0)));
+        m_panel->grid()->SetActiveWnd(0, true);
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, m_ranges[2].first, m_ranges[4].second, 0, 0);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QTRY_VERIFY(info->m_nPlayHandle > 0);
+        QCOMPARE(info->m_timeBegin, m_ranges[2].first);
+        QVERIFY(!m_panel->filePlaybacks().contains(wnd(0)));
+        CorsettControl::clearCalls();
+        const QDateTime at = m_ranges[2].first.addSecs(5);
+        for (int n = 0; n < 25; ++n)
+            emit CClient::instance()->playProcess(0, at);
+        QVERIFY(opens().isEmpty());
+    }
+
     void playWithoutTickedRowsDoesNothing()
     {
         searchAndTick({});
