@@ -946,26 +946,33 @@ void CAlarmConfigPanel::onApply()
 void CAlarmConfigPanel::applyChanges(bool announceSuccess)
 {
     CClient *client = CClient::instance();
-    // Linkage held back: the server's copy could not be read, so ours would replace what it holds.
-    const bool linkHeld = m_bLinkChanged && !client->alarmLinkRead();
-    if (linkHeld) {
+    const QList<QPair<bool *, int>> documents{qMakePair(&m_bGlobalChanged, 3), qMakePair(&m_bEnableChanged, 4),
+                                              qMakePair(&m_bLinkChanged, 5)};
+    // A changed document whose server copy could not be read whole is held back: ours would
+    // replace what the server holds. It stays marked changed.
+    QStringList heldTexts;
+    QList<QPair<bool *, int>> pending;
+    for (const auto &d : documents) {
+        if (!*d.first)
+            continue;
+        if (client->alarmDocumentRead(d.second))
+            pending << d;
+        else
+            heldTexts << CInitLanguage::text(CClient::alarmDocumentNotReadKey(d.second));
+    }
+    if (!heldTexts.isEmpty()) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              CInitLanguage::text(LANGKEY("Tip.The alarm linkage on the server could not be read")),
-                              QMessageBox::Ok, this);
+                              heldTexts.join(QLatin1Char('\n')), QMessageBox::Ok, this);
         announceSuccess = false;
     }
     // A document stays marked changed until it went up, so Apply can send it again.
-    if (announceSuccess && m_bGlobalChanged && m_bEnableChanged && m_bLinkChanged) {
+    if (announceSuccess && pending.size() == documents.size()) {
         if (client->uploadAllAlarmConfigs() > 0)
             m_bGlobalChanged = m_bEnableChanged = m_bLinkChanged = false;
         return;
     }
     // The success message, when wanted, comes with the last upload and only when every upload
     // before it went up.
-    QList<QPair<bool *, int>> pending;
-    for (const auto &d : {qMakePair(&m_bGlobalChanged, 3), qMakePair(&m_bEnableChanged, 4), qMakePair(&m_bLinkChanged, 5)})
-        if (*d.first && !(d.second == 5 && linkHeld))
-            pending << d;
     bool allUp = true;
     for (int i = 0; i < pending.size(); ++i) {
         const bool last = i == pending.size() - 1;
@@ -981,8 +988,11 @@ void CAlarmConfigPanel::onRefresh()
     CClient::instance()->loadAlarmConfigs();
     loadGlobalSettings();
     updateMusicPath();
+    // The rows take the server's values: that is no edit of the operator's.
+    m_bLoadingDefined = true;
     ui.m_definedTable->refreshDevice(
         m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
+    m_bLoadingDefined = false;
 }
 
 void CAlarmConfigPanel::onUpdateCfg()

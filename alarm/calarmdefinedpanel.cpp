@@ -155,8 +155,7 @@ void CAlarmChnlDefinedUint::refreshAlarmEnable(DeviceAlarmEnable *record)
             unit->setCurrentIndex(0);
         return;
     }
-    if (m_channelType != 2)
-        setVideoUnits(record);
+    setAlarmEnable(record); // alarm inputs too: a row never keeps a choice the document no longer holds
 }
 
 void CAlarmChnlDefinedUint::onDefinedStatusChanged(int nType, int nTime)
@@ -265,9 +264,10 @@ void CAlarmDefinedPanel::showDevice(const QString &deviceId, DeviceAlarmEnable *
 void CAlarmDefinedPanel::refreshDevice(const QString &deviceId, DeviceAlarmEnable *record)
 {
     if (CDevice *device = CDeviceManager::getDevice(deviceId)) {
-        for (CChannel *node : device->channels())
-            if (CAlarmChnlDefinedUint *row = m_rows.value(node->id()))
-                row->refreshAlarmEnable(record);
+        for (const QMap<int, CChannel *> *nodes : {&device->channels(), &device->alarmInputs()})
+            for (CChannel *node : *nodes)
+                if (CAlarmChnlDefinedUint *row = m_rows.value(node->id()))
+                    row->refreshAlarmEnable(record);
     }
     m_linkPanel->reload();
 }

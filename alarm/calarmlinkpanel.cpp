@@ -31,6 +31,8 @@ namespace {
 const int kIdRole = Qt::UserRole + 2;
 const int kDepartmentIdRole = Qt::UserRole + 8;
 const int kTreeWidth = 150;
+const int kPresetMin = 1;
+const int kPresetMax = std::numeric_limits<decltype(AlarmLinkPolicy::prePoint)>::max();
 
 // A colour of the skin, or the light look's colour without a skin.
 QString skin(const char *name, const QColor &light)
@@ -156,8 +158,9 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
         m_cmbWndNo->addItem(QStringLiteral("%1").arg(i));
     m_cmbWndNo->setCurrentIndex(0);
     m_editStayTime->setValue(20);
+    m_stayRange = qMakePair(m_editStayTime->minimum(), m_editStayTime->maximum());
     // A policy keeps its preset in one byte: the box offers no number it cannot hold.
-    m_spPreset->setRange(1, std::numeric_limits<decltype(AlarmLinkPolicy::prePoint)>::max());
+    m_spPreset->setRange(kPresetMin, kPresetMax);
     // 3
     changeAlarmTypeCmb(4);
     // 4
@@ -481,8 +484,17 @@ void CAlarmLinkPanel::onLinkListClicked(int nRow, int nColumn)
         return item ? item->text().toInt() : 0;
     };
     m_cmbWndNo->setCurrentIndex(number(2));
-    m_editStayTime->setValue(number(4));
-    m_spPreset->setValue(number(3));
+    // Taking up a row changes nothing: the editors show the row's stored values as they are
+    // (their usual range widened to hold a stored value outside it, such as preset 0), and only
+    // the operator's edits write the policy.
+    const QSignalBlocker stayBlock(m_editStayTime);
+    const QSignalBlocker presetBlock(m_spPreset);
+    const int stay = number(4);
+    const int preset = number(3);
+    m_editStayTime->setRange(qMin(m_stayRange.first, stay), qMax(m_stayRange.second, stay));
+    m_editStayTime->setValue(stay);
+    m_spPreset->setRange(qMin(kPresetMin, preset), qMax(kPresetMax, preset));
+    m_spPreset->setValue(preset);
 }
 
 bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const
@@ -506,6 +518,7 @@ void CAlarmLinkPanel::onWndnoChanged(int nIndex)
         return;
     if (!isWindowFree(nIndex - 1)) {
         warn(LANGKEY("Tip.Current window exists!"));
+        m_cmbWndNo->setCurrentIndex(policy.window + 1); // the row keeps its window: show that one
         return;
     }
     policy.window = uint8_t(nIndex - 1);

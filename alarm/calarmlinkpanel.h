@@ -1,6 +1,7 @@
 #pragma once
 #include <QFrame>
 #include <QModelIndex>
+#include <QPair>
 #include <QString>
 
 #include "xmlalarmlink.h"
@@ -78,6 +79,7 @@ private:
     AlarmLinkDevice *m_record = nullptr;
     XMLAlarmLink *m_document = nullptr;
     int m_currentRow = 0;
+    QPair<int, int> m_stayRange; // the stay editor's usual range
     bool m_inputList = false;
 
     QLabel *m_lbAlarmType;

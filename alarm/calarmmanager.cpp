@@ -1,5 +1,7 @@
 #include "calarmmanager.h"
 
+#include <QRegularExpression>
+
 #include <QSerialPort>
 #include <QTimerEvent>
 
@@ -186,17 +188,20 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
 
 QByteArray CAlarmManager::hexToBytes(const QString &text)
 {
-    const QString simple = text.simplified();
+    // Blanks separate groups of hexadecimal pairs ("AA BB" is AA and BB, "A B" is 0A and 0B);
+    // a blank never becomes part of a byte.
     QByteArray bytes;
-    for (int i = 0; i < simple.size(); i += 2) {
-        const QString piece = simple.mid(i, 2);
-        bool ok = false;
-        const uint value = piece.toUInt(&ok, 16);
-        if (!ok) {
-            qCDebug(lcAlarm) << "invalid code piece" << piece;
-            continue;
+    for (const QString &group : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        for (int i = 0; i < group.size(); i += 2) {
+            const QString piece = group.mid(i, 2);
+            bool ok = false;
+            const uint value = piece.toUInt(&ok, 16);
+            if (!ok) {
+                qCDebug(lcAlarm) << "invalid code piece" << piece;
+                continue;
+            }
+            bytes.append(char(value & 0xff));
         }
-        bytes.append(char(value & 0xff));
     }
     return bytes;
 }

@@ -170,9 +170,14 @@ public:
     XMLAlarmGlobal *alarmGlobal() { return &m_alarmGlobal; }
     XMLAlarmEnable *alarmEnable() { return &m_alarmEnable; }
     XMLAlarmLink *alarmLink() { return &m_alarmLink; }
-    // False while the server's last AlarmLink document could not be read whole: the document
-    // keeps what it held before, and uploading it would replace the server's linkage.
-    bool alarmLinkRead() const { return m_alarmLinkRead; }
+    // True once the server's alarm document of that type (3, 4 or 5) was read whole, or the
+    // server answered that it holds none. False from the start until then, and again after a
+    // fetch that failed or a text that stopped part way: the document keeps what it held, and
+    // uploading it would replace the server's copy, so it is not uploaded.
+    bool alarmDocumentRead(int type) const;
+    // The key of the text that says the document of that type was not uploaded because the
+    // server's copy could not be read.
+    static const char *alarmDocumentNotReadKey(int type);
     XMLAlarmSchemeParser *alarmScheme() { return &m_alarmScheme; }
     CXmlDecoderPreProgramManager *preProgramManager() { return &m_preProgramManager; }
     CXmlCameraLayoutManager *cameraLayoutManager() { return &m_cameraLayoutManager; }
@@ -404,7 +409,11 @@ private:
     void loadOrganizationText(const QByteArray &text);
     // Reads server document type into a zeroed buffer one byte longer than its length.
     QByteArray fetchDocument(int type);
+    // 1 with the text of the server document, 0 when the server holds none, or the SDK's
+    // negative code when the fetch failed (the size or the copy).
+    int fetchServerDocument(int type, QByteArray *text);
     int uploadAlarmDocument(int type);
+    void writeAlarmSounds(); // the sound map to "sound.ini", a failure told
     QStandardItemModel *m_treeModels[4] = {}; // slots 0, 1, 2 and 5
     CClientModelHost *m_modelHost = nullptr;
 
@@ -448,7 +457,7 @@ private:
     XMLAlarmGlobal m_alarmGlobal;
     XMLAlarmEnable m_alarmEnable;
     XMLAlarmLink m_alarmLink;
-    bool m_alarmLinkRead = true;
+    bool m_alarmDocumentRead[3] = {false, false, false}; // AlarmGlobal, AlarmEnable, AlarmLink
     XMLAlarmSchemeParser m_alarmScheme;
     QMap<int, QString> m_alarmSounds;
     XMLMonitorScheme m_monitorScheme;

@@ -42,33 +42,78 @@ QByteArray CClient::fetchDocument(int type)
     return buffer;
 }
 
+int CClient::fetchServerDocument(int type, QByteArray *text)
+{
+    text->clear();
+    const int length = P_Client_GetServerDocument(type, nullptr, 0);
+    if (length <= 0)
+        return length;
+    // One byte more than reported and zeroed: the parse stops inside the buffer.
+    QByteArray buffer(length + 1, '\0');
+    const int copied = P_Client_GetServerDocument(type, buffer.data(), length);
+    if (copied < 0)
+        return copied;
+    *text = buffer;
+    return 1;
+}
+
+bool CClient::alarmDocumentRead(int type) const
+{
+    return type >= P_CLIENT_DOC_ALARM_GLOBAL && type <= P_CLIENT_DOC_ALARM_LINK
+           && m_alarmDocumentRead[type - P_CLIENT_DOC_ALARM_GLOBAL];
+}
+
+const char *CClient::alarmDocumentNotReadKey(int type)
+{
+    switch (type) {
+    case P_CLIENT_DOC_ALARM_GLOBAL: return LANGKEY("Tip.The alarm settings on the server could not be read");
+    case P_CLIENT_DOC_ALARM_ENABLE: return LANGKEY("Tip.The alarm arming on the server could not be read");
+    default: return LANGKEY("Tip.The alarm linkage on the server could not be read");
+    }
+}
+
+namespace {
+
+// Takes the text into the document only when it reads whole: a read that stops part way would
+// leave part of the server's document (AlarmEnable and AlarmLink are cleared before reading,
+// AlarmGlobal is read over what it holds). The document keeps what it held otherwise.
+template <typename Document>
+int takeWhole(Document &document, const char *text)
+{
+    Document probe;
+    const int read = probe.Parse(text);
+    if (read == 0)
+        document.Parse(text);
+    return read;
+}
+
+} // namespace
+
 int CClient::loadAlarmConfigs()
 {
     static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
     for (int i = 0; i < 3; ++i) {
-        const QByteArray text = fetchDocument(P_CLIENT_DOC_ALARM_GLOBAL + i);
-        if (text.isEmpty()) {
-            if (P_CLIENT_DOC_ALARM_GLOBAL + i == P_CLIENT_DOC_ALARM_LINK)
-                m_alarmLinkRead = true; // the server holds no linkage that an upload could replace
+        const int type = P_CLIENT_DOC_ALARM_GLOBAL + i;
+        QByteArray text;
+        const int fetched = fetchServerDocument(type, &text);
+        if (fetched <= 0) {
+            // A server that holds none has nothing an upload could replace; a failed fetch says
+            // nothing of what it holds.
+            m_alarmDocumentRead[i] = fetched == 0;
+            if (fetched < 0)
+                qCWarning(lcCore).noquote() << headings[i] << "not fetched:" << fetched;
             continue;
         }
         qCDebug(lcCore).noquote() << headings[i] << text.constData();
-        switch (P_CLIENT_DOC_ALARM_GLOBAL + i) {
-        case P_CLIENT_DOC_ALARM_GLOBAL: m_alarmGlobal.Parse(text.constData()); break;
-        case P_CLIENT_DOC_ALARM_ENABLE: m_alarmEnable.Parse(text.constData()); break;
-        default: {
-            // A read that stops part way would leave only part of the server's linkage: the
-            // document is taken only when it reads whole, and keeps what it held otherwise.
-            XMLAlarmLink probe;
-            const int read = probe.Parse(text.constData());
-            m_alarmLinkRead = read == 0;
-            if (m_alarmLinkRead)
-                m_alarmLink.Parse(text.constData());
-            else
-                qCWarning(lcCore) << "AlarmLink document not read:" << read;
-            break;
+        int read = 0;
+        switch (type) {
+        case P_CLIENT_DOC_ALARM_GLOBAL: read = takeWhole(m_alarmGlobal, text.constData()); break;
+        case P_CLIENT_DOC_ALARM_ENABLE: read = takeWhole(m_alarmEnable, text.constData()); break;
+        default: read = takeWhole(m_alarmLink, text.constData()); break;
         }
-        }
+        m_alarmDocumentRead[i] = read == 0;
+        if (read != 0)
+            qCWarning(lcCore).noquote() << headings[i] << "not read:" << read;
     }
     emit alarmCfgUpdated();
     return 0;
@@ -93,9 +138,8 @@ int CClient::uploadAlarmDocument(int type)
         buffer = QByteArray(needed + 1, '\0');
         result = serialize(buffer.data(), buffer.size(), &needed);
     }
-    if (type == P_CLIENT_DOC_ALARM_GLOBAL && !LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              SavedFile::failureText(LocalSettings::soundIniPath(appPath())), QMessageBox::Ok);
+    if (type == P_CLIENT_DOC_ALARM_GLOBAL)
+        writeAlarmSounds();
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
@@ -104,8 +148,24 @@ int CClient::uploadAlarmDocument(int type)
     return P_Client_SetServerDocument(type, buffer.constData(), 0);
 }
 
+void CClient::writeAlarmSounds()
+{
+    if (!LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(LocalSettings::soundIniPath(appPath())), QMessageBox::Ok);
+}
+
 int CClient::uploadAlarmConfig(int type, bool showSuccess)
 {
+    if (!alarmDocumentRead(type)) {
+        // The sound files are this computer's own: they are kept even while the server's copy
+        // of AlarmGlobal stays where it is.
+        if (type == P_CLIENT_DOC_ALARM_GLOBAL)
+            writeAlarmSounds();
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(alarmDocumentNotReadKey(type)), QMessageBox::Ok);
+        return 0;
+    }
     const int result = uploadAlarmDocument(type);
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -120,12 +180,24 @@ int CClient::uploadAlarmConfig(int type, bool showSuccess)
 
 int CClient::uploadAllAlarmConfigs()
 {
-    // Any one failure fails the whole upload.
+    // Any one failure fails the whole upload. A document whose server copy was not read whole
+    // stays here.
     bool failed = false;
-    for (int type = P_CLIENT_DOC_ALARM_GLOBAL; type <= P_CLIENT_DOC_ALARM_LINK; ++type)
-        if (uploadAlarmDocument(type) < 0)
+    QStringList held;
+    for (int type = P_CLIENT_DOC_ALARM_GLOBAL; type <= P_CLIENT_DOC_ALARM_LINK; ++type) {
+        if (!alarmDocumentRead(type)) {
+            held << CInitLanguage::text(alarmDocumentNotReadKey(type));
+            if (type == P_CLIENT_DOC_ALARM_GLOBAL)
+                writeAlarmSounds();
+        } else if (uploadAlarmDocument(type) < 0)
             failed = true;
-    if (failed) {
+    }
+    if (!held.isEmpty())
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              held.join(QLatin1Char('\n')), QMessageBox::Ok);
+    if (failed || !held.isEmpty()) {
+        if (!failed)
+            return 0;
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload Failed!")),
                               QMessageBox::Ok);
         return 0;

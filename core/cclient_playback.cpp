@@ -316,9 +316,10 @@ void CClient::seekPlayback(void *hWnd, const QDateTime &time)
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
     if (info->m_nPlayHandle == 0)
         return;
+    // From a range's begin up to its end: the end itself has nothing left to play.
     bool inside = false;
     for (const PlaySegment &s : info->pbs._segments)
-        if (s.first < time && time < s.second)
+        if (s.first <= time && time < s.second)
             inside = true;
     if (!inside)
         return;

@@ -99,8 +99,10 @@ void CClient::showQueryError(int code, const QString &channelName)
     case -209: key = LANGKEY("no mtss to user"); break;
     case -211: key = LANGKEY("ss exception"); break;
     case -210: {
+        // Each word is its own key (the whole text is none); the channel's name stays as it is.
         const QString text = QStringLiteral("%1:%2 %3")
-                                 .arg(QStringLiteral("Channel"), channelName, QString::fromLatin1(LANGKEY("Tip.No Record")));
+                                 .arg(CInitLanguage::text(LANGKEY("Channel")), channelName,
+                                      CInitLanguage::text(LANGKEY("Tip.No Record")));
         CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), text, 0);
         return;
     }

@@ -491,7 +491,7 @@ void CClientPrivate::onPlayBackClosed(int handle)
         const QList<PlaySegment> segments = snapshot.pbs.segments();
         const PlaySegment *range = nullptr;
         for (const PlaySegment &s : segments) {
-            if (s.first < pos && s.second > pos) {
+            if (s.first <= pos && pos < s.second) {
                 range = &s;
                 break;
             }

@@ -221,6 +221,13 @@ int XMLAlarmEnable::Read(const TiXmlDocument *doc)
             ch->lostTime = v[6];
             ch->coverTime = v[7];
             ch->alizeTime = v[8];
+            // Human detection: written by this program beside the others, absent from older
+            // documents (the entry then keeps what it holds).
+            if (const char *human = c->Attribute("human")) {
+                const char *humanTime = c->Attribute("humanTime");
+                ch->human = uint8_t(xmlfields::toInt(human));
+                ch->humanTime = humanTime ? uint8_t(xmlfields::toInt(humanTime)) : 0;
+            }
         }
     }
     return 0;
@@ -251,7 +258,7 @@ int XMLAlarmEnable::Write(tinyxml2::XMLDocument *doc)
         d->SetAttribute("exTime", flags);
         for (int k = 0; k < 256; ++k) {
             const ChannelAlarmEnable &ch = record->m_channels[k];
-            if (!ch.motion && !ch.lost && !ch.cover && !ch.anylize)
+            if (!ch.motion && !ch.lost && !ch.cover && !ch.anylize && !ch.human)
                 continue;
             tinyxml2::XMLElement *c = doc->NewElement("Channel");
             c->SetAttribute("num", k + 1);
@@ -263,6 +270,11 @@ int XMLAlarmEnable::Write(tinyxml2::XMLDocument *doc)
             c->SetAttribute("lostTime", int(ch.lostTime));
             c->SetAttribute("coverTime", int(ch.coverTime));
             c->SetAttribute("alizeTime", int(ch.alizeTime));
+            // Human detection armed: kept with the document, so that it outlives the next read.
+            if (ch.human) {
+                c->SetAttribute("human", int(ch.human));
+                c->SetAttribute("humanTime", int(ch.humanTime));
+            }
             d->InsertEndChild(c);
         }
         byDevice->InsertEndChild(d);

@@ -156,7 +156,12 @@ void CPlaybackOption::onLocationTypeChanged(int index)
     if (index == 0) {
         onSourceTypeChanged(m_cbSource->currentIndex());
     } else {
-        m_chkMulty->setChecked(false);
+        // The wall plays one channel: multi-play ends with its box, so that the box never shows
+        // off while the channels are still taken four at a time.
+        if (m_chkMulty->isChecked()) {
+            m_chkMulty->setChecked(false);
+            OnMultyPlay(false);
+        }
         m_cbType->clear();
         addType(0, LANGKEY("Playback.AllRecord"));
         addType(1, LANGKEY("Playback.AlarmRecord"));
@@ -248,8 +253,9 @@ void CPlaybackOption::onSearched()
     QApplication::restoreOverrideCursor();
     if (result == -1)
         return;
+    // The search lists the records of the first checked channel: the label names that one.
     const QStringList labels{
-        m_checkedChannels.last().data(NodeIdRole).toString(),
+        checkedChannels().value(0).data(NodeIdRole).toString(),
         CInitLanguage::text(LANGKEY("%1-%2")).arg(begin.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
                                         end.toString(QStringLiteral("hh:mm:ss")))};
     emit searched(m_dateEdit->date(), source, type, labels, result >= 0);

@@ -592,6 +592,7 @@ void CPlayBackPanel::playCheckedFiles()
             if (!hWnd)
                 break;
             m_grid->SetWndMessage(hWnd, QString());
+            m_filePlaybacks.remove(hWnd); // an earlier file list no longer plays there
             client->playbackSegments(hWnd, id, ranges, m_nSource, 0, 0);
             ++j;
         }
@@ -634,23 +635,23 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
     m_timeLine->setDate(begin.date());
     if (registry->m_multiPlay) {
         onCloseAll();
-        int started = 0;
-        bool through = true;
-        for (int i = 0; i < channels.size(); ++i) {
-            void *hWnd = m_grid->GetWndHandle(i);
+        // A row whose channel resolves to nothing is passed over, as in the multi-play of files:
+        // stopping there would leave the windows before it playing without the running flag.
+        int j = 0;
+        for (const QModelIndex &row : channels) {
+            const QString id = resolveChannel(row);
+            if (id.isEmpty())
+                continue;
+            void *hWnd = m_grid->GetWndHandle(j);
             if (!hWnd)
                 break;
             m_grid->SetWndMessage(hWnd, QString());
-            const QString id = resolveChannel(channels.at(i));
-            if (id.isEmpty()) {
-                through = false;
-                break;
-            }
+            m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
             client->playbackByTime(hWnd, id, 2, source, type, begin, end);
-            client->emitRecordTimes(i);
-            ++started;
+            client->emitRecordTimes(j);
+            ++j;
         }
-        if (through && started > 0)
+        if (j > 0)
             registry->m_multiPlayRunning = true;
     } else {
         void *hWnd = m_grid->GetActiveWnd();
@@ -662,6 +663,7 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
                 onClosePlay(hWnd);
         }
         if (info && !id.isEmpty()) {
+            m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
             client->playbackByTime(hWnd, id, 2, source, type, begin, end);
             client->emitRecordTimes(info->m_nWndNo);
             m_grid->ActiveNext(true);
@@ -779,7 +781,10 @@ void CPlayBackPanel::onSound(bool on)
         return;
     CClient *client = CClient::instance();
     if (on) {
-        if (client->openPlaybackSound(info->m_hWnd) >= 0) {
+        // The facade gives sound only to a window that plays, and marks it then; a paused or
+        // stepping window answers 0 without sound, and its flag stays as it was.
+        if (client->openPlaybackSound(info->m_hWnd) >= 0
+            && CGlobalRegistry::instance()->m_playbackSoundWnd == info->m_hWnd) {
             info->m_bSound = true;
             info->m_nVolume = 100;
         }
@@ -832,8 +837,12 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
         if (registry->m_playbackSoundWnd != hWnd) {
             if (registry->m_playbackSoundWnd)
                 client->closePlaybackSound(registry->m_playbackSoundWnd);
-            client->openPlaybackSound(hWnd);
-            client->setPlaybackVolume(hWnd, info->m_nVolume);
+            // A window the facade gives no sound (paused, stepping, or the SDK refused) shows its
+            // sound off, as it is, rather than a sound that does not play.
+            if (client->openPlaybackSound(hWnd) >= 0 && registry->m_playbackSoundWnd == hWnd)
+                client->setPlaybackVolume(hWnd, info->m_nVolume);
+            else
+                info->m_bSound = false;
         }
     } else if (registry->m_playbackSoundWnd) {
         client->closePlaybackSound(registry->m_playbackSoundWnd);
@@ -889,9 +898,11 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
 
         if (!info || info->m_nPlayHandle == 0)
             return;
-        const quint32 played = quint32(p - int(info->m_timeBegin.toSecsSinceEpoch()));
-        const quint32 length = quint32(int(info->m_timeEnd.toSecsSinceEpoch()) - int(info->m_timeBegin.toSecsSinceEpoch()));
-        const double progress = length ? double(played) / double(length) : 0.0;
+        // Signed: a position before the range's begin has played nothing of it.
+        const qint64 begin = info->m_timeBegin.toSecsSinceEpoch();
+        const qint64 played = position.toSecsSinceEpoch() - begin;
+        const qint64 length = info->m_timeEnd.toSecsSinceEpoch() - begin;
+        const double progress = length > 0 ? double(played) / double(length) : 0.0;
         if (!((progress > 0.9 && m_nStallState == 9999) || m_nStallState == 99999))
             return;
         int next = 0;

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cinitlanguage.h"
 
 CSearchResultPanel::CSearchResultPanel(QWidget *parent)
@@ -64,15 +65,26 @@ void CSearchResultPanel::fitNumberColumn()
 void CSearchResultPanel::onPagePre()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    CClient::instance()->previousRecordPage();
+    const int result = CClient::instance()->previousRecordPage();
     emit pageChanged();
     QApplication::restoreOverrideCursor();
+    if (result < 0)
+        showPageError(result);
 }
 
 void CSearchResultPanel::onPageNext()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    CClient::instance()->nextRecordPage();
+    const int result = CClient::instance()->nextRecordPage();
     emit pageChanged();
     QApplication::restoreOverrideCursor();
+    if (result < -1) // -1: there is no next page
+        showPageError(result);
+}
+
+void CSearchResultPanel::showPageError(int code)
+{
+    // The page could not be fetched: the table is empty, and the operator is told why, as by
+    // the search itself.
+    CClient::instance()->showQueryError(code, CDeviceManager::getChannelFullName(m_lbChannel->text()));
 }

@@ -23,4 +23,5 @@ protected:
 
 private:
     void fitNumberColumn();
+    void showPageError(int code);
 };

@@ -453,7 +453,7 @@ private slots:
             "</AlarmLink>\n";
         QCOMPARE(P_Client_SetServerDocument(5, broken.constData(), 0), 0);
         m_page->onRefresh();
-        QVERIFY(!CClient::instance()->alarmLinkRead());
+        QVERIFY(!CClient::instance()->alarmDocumentRead(5));
         QVERIFY(doc->HasDevice("D1001C02") && doc->HasDevice("D1002C01"));
         QVERIFY(!doc->HasDevice("D1003C01"));
         QVERIFY(CClient::instance()->getAlarmDeviceLink("D1001C02", 3)); // the linkage video still finds it
@@ -476,7 +476,7 @@ private slots:
                                                             "<Policy cameraId=\"D1003C02\" window=\"1\" ");
         QCOMPARE(P_Client_SetServerDocument(5, whole.constData(), 0), 0);
         m_page->onRefresh();
-        QVERIFY(CClient::instance()->alarmLinkRead());
+        QVERIFY(CClient::instance()->alarmDocumentRead(5));
         QVERIFY(doc->HasDevice("D1003C03") && !doc->HasDevice("D1001C02"));
         m_page->onConfigureChagned(5);
         ModalSeam::clearRequests();
@@ -484,6 +484,165 @@ private slots:
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(CorsettControl::document(5).contains("D1003C03"));
         QVERIFY(!m_page->linkChanged());
+    }
+
+    // Every alarm document: a server copy that could not be read whole (the fetch failed, or the
+    // text stopped part way) leaves the program's copy as it was, and an edit of it is not
+    // uploaded over the server's; the others go up, and Apply names what stayed.
+    void unreadDocumentIsNotUploaded_data()
+    {
+        QTest::addColumn<QString>("failure"); // "link down", "refused" (the first fetch) or "part way"
+        QTest::addColumn<int>("type");         // the document given part way
+        QTest::addColumn<QByteArray>("partWay");
+        QTest::addColumn<QString>("held");     // the documents not read
+        QTest::newRow("server link down") << "link down" << 0 << QByteArray() << "345";
+        QTest::newRow("AlarmGlobal refused") << "refused" << 0 << QByteArray() << "3";
+        // Stops at the missing AlarmStay after the notices and VideoStay.
+        QTest::newRow("AlarmGlobal part way")
+            << "part way" << 3
+            << QByteArray("<AlarmGlobal><Notice><MotionDetect sound=\"0\" view=\"0\" file=\"\"/>"
+                          "<VideoLost sound=\"0\" view=\"0\" file=\"\"/><VAnalyze sound=\"0\" view=\"0\" file=\"\"/>"
+                          "<ExternalAlarm sound=\"0\" view=\"0\" file=\"\"/><HumanDetect sound=\"0\" view=\"0\" file=\"\"/>"
+                          "</Notice><Other><VideoStay value=\"45\"/></Other></AlarmGlobal>")
+            << "3";
+        // Stops at the second device, which has no harddisk.
+        QTest::newRow("AlarmEnable part way")
+            << "part way" << 4
+            << QByteArray("<AlarmEnable><ByType><MotionDetect enable=\"0\"/><VideoLost enable=\"0\"/>"
+                          "<VAnalyze enable=\"0\"/><ExternalAlarm enable=\"0\"/><HumanDetect enable=\"0\"/></ByType>"
+                          "<ByDevice><Device id=\"D1003\" harddisk=\"0\" outside=\"0\" exTime=\"0\"/>"
+                          "<Device id=\"D1004\" outside=\"0\" exTime=\"0\"/></ByDevice></AlarmEnable>")
+            << "4";
+        // Stops at the second device's policy without its window.
+        QTest::newRow("AlarmLink part way")
+            << "part way" << 5
+            << QByteArray("<AlarmLink><AlarmDevice id=\"D1003C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                          "<Policy cameraId=\"D1003C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/></MotionDetect></AlarmDevice>"
+                          "<AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                          "<Policy cameraId=\"D1003C02\" prePoint=\"1\" stay=\"10\"/></MotionDetect></AlarmDevice></AlarmLink>")
+            << "5";
+    }
+
+    void unreadDocumentIsNotUploaded()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, type);
+        QFETCH(QByteArray, partWay);
+        QFETCH(QString, held);
+        const QMap<QChar, QString> texts{{'3', "Tip.The alarm settings on the server could not be read"},
+                                         {'4', "Tip.The alarm arming on the server could not be read"},
+                                         {'5', "Tip.The alarm linkage on the server could not be read"}};
+        CClient *client = CClient::instance();
+        QByteArray demo[6];
+        for (int t = 3; t <= 5; ++t)
+            demo[t] = CorsettControl::document(t);
+        // What the program holds of the demo server's documents.
+        auto holding = [client] {
+            return QStringList{QString::number(client->alarmGlobal()->other()->GetVideoStay()),
+                               QString::number(client->alarmGlobal()->notices()->Find(3)->GetSound()),
+                               QString::number(client->alarmEnable()->FindDevice("D1001") != nullptr),
+                               QString::number(client->alarmEnable()->FindDevice("D1003") != nullptr),
+                               QString::number(client->alarmLink()->HasDevice("D1001C02")),
+                               QString::number(client->alarmLink()->HasDevice("D1003C01"))};
+        };
+        const QStringList before = holding();
+        QCOMPARE(before, (QStringList{"30", "1", "1", "0", "1", "0"}));
+
+        if (failure == "link down") {
+            CorsettControl::setServerLink(false);
+            m_page->onRefresh();
+            CorsettControl::setServerLink(true);
+        } else if (failure == "refused") {
+            CorsettControl::scriptResult("P_Client_GetServerDocument", -601);
+            m_page->onRefresh();
+        } else {
+            QCOMPARE(P_Client_SetServerDocument(type, partWay.constData(), 0), 0);
+            m_page->onRefresh();
+        }
+        QByteArray server[6];
+        QStringList heldTexts;
+        for (int t = 3; t <= 5; ++t) {
+            server[t] = CorsettControl::document(t);
+            const bool isHeld = held.contains(QString::number(t));
+            QCOMPARE(client->alarmDocumentRead(t), !isHeld);
+            if (isHeld)
+                heldTexts << texts.value(QChar('0' + t));
+        }
+        QCOMPARE(holding(), before);
+
+        // An edit of each document, then Apply: the held ones stay, the others go up.
+        m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        m_page->onConfigureChagned(4);
+        m_page->onConfigureChagned(5);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        m_page->onApply();
+        QString uploaded;
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_SetServerDocument"))
+            uploaded += c.args.value(0);
+        QString others = "345";
+        for (const QChar c : held)
+            others.remove(c);
+        QCOMPARE(uploaded, others);
+        for (const QChar c : held)
+            QCOMPARE(CorsettControl::document(c.digitValue()), server[c.digitValue()]);
+        QCOMPARE(messages(), QStringList{heldTexts.join('\n')});
+        QCOMPARE(m_page->globalChanged(), held.contains('3'));
+        QCOMPARE(m_page->enableChanged(), held.contains('4'));
+        QCOMPARE(m_page->linkChanged(), held.contains('5'));
+        // Asked of the facade directly, they stay too.
+        ModalSeam::clearRequests();
+        const int first = held.at(0).digitValue();
+        QCOMPARE(client->uploadAlarmConfig(first, true), 0);
+        QCOMPARE(client->uploadAllAlarmConfigs(), 0);
+        for (const QChar c : held)
+            QCOMPARE(CorsettControl::document(c.digitValue()), server[c.digitValue()]);
+        QCOMPARE(messages(), (QStringList{texts.value(held.at(0)), heldTexts.join('\n')}));
+
+        // Once the server's copies read whole, they are taken and an edit goes up again.
+        for (int t = 3; t <= 5; ++t)
+            QCOMPARE(P_Client_SetServerDocument(t, demo[t].constData(), 0), 0);
+        m_page->onRefresh();
+        for (int t = 3; t <= 5; ++t)
+            QVERIFY(client->alarmDocumentRead(t));
+        m_page->onConfigureChagned(4);
+        m_page->onConfigureChagned(5);
+        m_page->form().m_teDayStart->setTime(QTime(7, 30));
+        ModalSeam::clearRequests();
+        m_page->onApply();
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(!m_page->globalChanged() && !m_page->enableChanged() && !m_page->linkChanged());
+    }
+
+    // A new start whose first load of the organisation failed holds none of the server's alarm
+    // documents: nothing of them is uploaded.
+    void nothingUploadedBeforeTheDocumentsAreRead()
+    {
+        delete m_page;
+        m_page = nullptr;
+        CClient::release();
+        CorsettControl::reset();
+        CClient *client = CClient::instance();
+        client->init();
+        QVERIFY(client->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CorsettControl::scriptResult("P_Client_GetOrganizationSize", -601);
+        client->updateDeviceInfo();
+        client->alarmLink()->AddDevice("D1003C01")->AddItem(3); // one edit
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        QCOMPARE(client->uploadAlarmConfig(5, true), 0);
+        QCOMPARE(client->uploadAllAlarmConfigs(), 0);
+        QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+        QCOMPARE(messages(), (QStringList{"Tip.The alarm linkage on the server could not be read",
+                                          "Tip.The alarm settings on the server could not be read\n"
+                                          "Tip.The alarm arming on the server could not be read\n"
+                                          "Tip.The alarm linkage on the server could not be read"}));
+        QVERIFY(CorsettControl::document(5).contains("D1001C02"));
+
+        // The next load reads them.
+        client->updateDeviceInfo();
+        for (int type = 3; type <= 5; ++type)
+            QVERIFY(client->alarmDocumentRead(type));
     }
 
     void refreshReloadsTheServerCopies()
@@ -553,6 +712,45 @@ private slots:
         rows[2]->unit(1)->choice()->setCurrentIndex(0);
         QCOMPARE(int(e->GetLost()), 0);
         QCOMPARE(int(e->GetLostTime()), 255);
+    }
+
+    // A refresh shows the server's arming of the device on show, alarm inputs included, and
+    // marks nothing changed: the operator has edited nothing.
+    void refreshShowsTheServerArmingWithoutMarkingIt_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QList<int>>("shown"); // channel 1 motion, channel 1 video lost, input 1, input 2
+        QTest::newRow("the device's record gone") << QByteArray("<Device id=\"D1001\"") << QByteArray("<Device id=\"D1009\"")
+                                                  << QList<int>{0, 0, 0, 0};
+        QTest::newRow("other choices") << QByteArray("outside=\"10\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"1\" lost=\"1\"")
+                                       << QByteArray("outside=\"01\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"0\" lost=\"1\"")
+                                       << QList<int>{0, 2, 0, 2};
+    }
+    void refreshShowsTheServerArmingWithoutMarkingIt()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QList<int>, shown);
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
+        const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
+        auto choices = [&rows] {
+            return QList<int>{rows[0]->unit(3)->choice()->currentIndex(), rows[0]->unit(1)->choice()->currentIndex(),
+                              rows[8]->unit(2)->choice()->currentIndex(), rows[9]->unit(2)->choice()->currentIndex()};
+        };
+        QCOMPARE(choices(), (QList<int>{1, 2, 1, 0}));
+        QByteArray text = CorsettControl::document(4);
+        QVERIFY2(text.contains(from), text.constData());
+        text.replace(from, to);
+        QCOMPARE(P_Client_SetServerDocument(4, text.constData(), 0), 0);
+        m_page->onRefresh();
+        QCOMPARE(choices(), shown);
+        QVERIFY(!m_page->enableChanged());
+        QCOMPARE(CClient::instance()->alarmEnable()->FindDevice("D1001") != nullptr, !to.contains("D1009"));
+        // An edit of the operator is marked as ever.
+        rows[0]->unit(3)->choice()->setCurrentIndex(1);
+        QVERIFY(m_page->enableChanged());
     }
 
     void oddPeriodShowsNotArmed()
@@ -693,6 +891,74 @@ private slots:
         QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, centre(0));
         QCOMPARE(link->currentRow(), 0);
         QCOMPARE(link->presetEditor()->value(), 3);
+    }
+
+    // A row pressed without an edit changes nothing: its stored values, also those outside the
+    // editors' usual ranges, show as they are; only an edit writes the policy.
+    void pressedRowShowsItsStoredValues_data()
+    {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<int>("stay");
+        QTest::newRow("preset 0") << 0 << 20;
+        QTest::newRow("stay below 10") << 3 << 5;
+        QTest::newRow("stay above 999") << 3 << 4464;
+        QTest::newRow("in range") << 255 << 999;
+    }
+    void pressedRowShowsItsStoredValues()
+    {
+        QFETCH(int, preset);
+        QFETCH(int, stay);
+        const QByteArray policy = QStringLiteral("<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"%1\" stay=\"%2\"/>")
+                                      .arg(preset).arg(stay).toLatin1();
+        const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C02\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                + policy + "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, text.constData(), 0), 0);
+        m_page->onRefresh();
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1003", nullptr);
+        editor->drawer()->setCurrentItem(editor->rows()[1]);
+        CAlarmLinkPanel *link = editor->linkPanel();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 2);
+        QSignalSpy changed(link, &CAlarmLinkPanel::configureChanged);
+        auto centre = [table](int row) { return table->visualRect(table->model()->index(row, 1)).center(); };
+        for (int row : {1, 0, 1}) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre(row));
+            QCOMPARE(link->currentRow(), row);
+        }
+        QCOMPARE(link->presetEditor()->value(), preset);
+        QCOMPARE(link->stayEditor()->value(), stay);
+        QCOMPARE(link->windowChooser()->currentIndex(), 3);
+        QCOMPARE(table->item(1, 3)->text(), QString::number(preset));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!m_page->linkChanged());
+        AlarmLinkPolicy stored;
+        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1003C02", 3);
+        QVERIFY(item);
+        QCOMPARE(item->GetPolicy("D1001C01", &stored), 0);
+        QCOMPARE(int(stored.prePoint), preset);
+        QCOMPARE(int(stored.stay), stay);
+
+        // A window another policy of the item uses is refused, and the chooser goes back to the
+        // row's own window.
+        ModalSeam::clearRequests();
+        link->windowChooser()->setCurrentIndex(1);
+        emit link->windowChooser()->activated(1);
+        QCOMPARE(messages(), QStringList{"Tip.Current window exists!"});
+        QCOMPARE(link->windowChooser()->currentIndex(), 3);
+        QCOMPARE(table->item(1, 2)->text(), QString("3"));
+        QCOMPARE(changed.count(), 0);
+
+        // An edit writes the policy, and that field alone.
+        link->presetEditor()->setValue(7);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(m_page->linkChanged());
+        QCOMPARE(item->GetPolicy("D1001C01", &stored), 0);
+        QCOMPARE(int(stored.prePoint), 7);
+        QCOMPARE(int(stored.stay), stay);
+        QCOMPARE(table->item(1, 3)->text(), QString("7"));
     }
 
     void deletingTheLastPolicyRemovesItemAndRecord()

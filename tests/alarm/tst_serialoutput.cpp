@@ -63,7 +63,8 @@ private slots:
         QTest::newRow("single trailing digit") << "A" << QByteArray::fromHex("0a");
         QTest::newRow("lower case") << "0f1e" << QByteArray::fromHex("0f1e");
         QTest::newRow("invalid piece skipped") << "AAZZ55" << QByteArray::fromHex("aa55");
-        QTest::newRow("blank starts a piece") << "AA BB" << QByteArray::fromHex("aa0b0b");
+        QTest::newRow("blanks separate pairs") << "AA BB" << QByteArray::fromHex("aabb");
+        QTest::newRow("blanks separate single digits") << " A  B\t0C " << QByteArray::fromHex("0a0b0c");
         QTest::newRow("empty") << "" << QByteArray();
     }
 

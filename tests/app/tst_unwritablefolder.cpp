@@ -181,6 +181,7 @@ private slots:
     // The alarm sounds go with the upload of the alarm settings.
     void alarmSoundsWithUpload()
     {
+        CClient::instance()->loadAlarmConfigs(); // as the page does when shown: the server's copy read
         CClient::instance()->uploadAlarmConfig(P_CLIENT_DOC_ALARM_GLOBAL, false);
         QCOMPARE(childfolder::boxTexts(), QStringList{failure("sound.ini")});
     }

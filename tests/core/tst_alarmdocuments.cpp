@@ -665,23 +665,30 @@ void TestAlarmDocuments::enableWrite()
     a->SetExTime(1, 1);
     a->GetChannel(4)->SetMotionTime(1); // flags all 0: not written
     a->GetChannel(255)->SetAnylize(1);
-    a->GetChannel(255)->SetHuman(1);    // not in the XML
+    a->GetChannel(255)->SetHuman(1);
+    a->GetChannel(6)->SetHuman(1);      // human detection alone is armed too
+    a->GetChannel(6)->SetHumanTime(1);
     DeviceAlarmEnable *b = doc.AddDevice("B");
     b->SetOutside(255, 1);
     const QByteArray text = printDoc(doc);
     QVERIFY(text.contains("<Device id=\"" + QByteArray(31, 'L') + "\" harddisk=\"0\" outside=\"0101\" exTime=\"01\">\n"
+                          "            <Channel num=\"7\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"0\" "
+                          "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\" human=\"1\" humanTime=\"1\"/>\n"
                           "            <Channel num=\"256\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"1\" motionTime=\"0\" "
-                          "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\"/>\n        </Device>\n"));
+                          "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\" human=\"1\" humanTime=\"0\"/>\n        </Device>\n"));
     QVERIFY(text.contains("<Device id=\"B\" harddisk=\"0\" outside=\"" + QByteArray(255, '0') + "1\" exTime=\"0\"/>"));
     QVERIFY(text.indexOf("id=\"B\"") < text.indexOf("id=\"LLL"));
     QVERIFY(!text.contains("num=\"5\""));
 
-    // Read back: num 256 lands on the last entry again; human detection is not carried.
+    // Read back: num 256 lands on the last entry again; human detection travels with the rest.
     XMLAlarmEnable back;
     QCOMPARE(back.Parse(text.constData()), 0);
     QVERIFY(back.FindDevice(QByteArray(31, 'L').constData()));
     QCOMPARE(back.FindDevice(QByteArray(31, 'L').constData())->GetChannel(255)->GetAnylize(), uint8_t(1));
-    QCOMPARE(back.FindDevice(QByteArray(31, 'L').constData())->GetChannel(255)->GetHuman(), uint8_t(0));
+    QCOMPARE(back.FindDevice(QByteArray(31, 'L').constData())->GetChannel(255)->GetHuman(), uint8_t(1));
+    QCOMPARE(back.FindDevice(QByteArray(31, 'L').constData())->GetChannel(6)->GetHuman(), uint8_t(1));
+    QCOMPARE(back.FindDevice(QByteArray(31, 'L').constData())->GetChannel(6)->GetHumanTime(), uint8_t(1));
+    QCOMPARE(printDoc(back), text);
     QCOMPARE(back.FindDevice("B")->GetOutside(255), uint8_t(1));
 
     // "outside" longer than 256 characters: the first 256 are taken.

@@ -586,9 +586,16 @@ private slots:
     }
     void cleanup() { CGlobalRegistry::release(); }
 
+    void reopensInsideTheSegment_data()
+    {
+        QTest::addColumn<QDateTime>("position");
+        QTest::newRow("inside") << at(11, 10);
+        QTest::newRow("on its begin") << at(11, 0);
+    }
     void reopensInsideTheSegment()
     {
-        m_rec->pbs._seekPos = at(11, 10);
+        QFETCH(QDateTime, position);
+        m_rec->pbs._seekPos = position;
         m_rec->pbs._count = 5;
         m_rec->pbs._speed = 2;
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 123);
@@ -598,7 +605,7 @@ private slots:
         const auto calls = CorsettControl::calls("P_Client_PlaybackByTime_V2");
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].args.mid(0, 3), (QStringList{"ch-p", "1", "1"}));
-        QCOMPARE(calls[0].args.value(4), at(11, 10).toString(Qt::ISODate));
+        QCOMPARE(calls[0].args.value(4), position.toString(Qt::ISODate));
         QCOMPARE(calls[0].args.value(5), at(11, 30).toString(Qt::ISODate));
         QVERIFY(!reg->findPlaybackWnd(90));
         QCOMPARE(m_rec->m_nPlayHandle, 123);
@@ -615,7 +622,6 @@ private slots:
     {
         QTest::addColumn<QDateTime>("position");
         QTest::addColumn<bool>("seekPending");
-        QTest::newRow("on a segment's begin") << at(10, 0) << true;
         QTest::newRow("on a segment's end") << at(10, 30) << true;
         QTest::newRow("between segments") << at(10, 45) << true;
         QTest::newRow("no seek pending") << at(10, 10) << false;

@@ -133,24 +133,45 @@ private slots:
         QCOMPARE(opens().size(), 3);
     }
 
+    // A time from the begin of a range up to (not including) its end reopens there; the end of
+    // the last range and a time between ranges are ignored. Where one range ends as the next
+    // begins, that time is the next one's begin.
+    void seekReopensAtTheTime_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<int>("range"); // -1: ignored
+        QTest::newRow("inside the third") << at(9, 10) << 2;
+        QTest::newRow("begin of the first") << at(8, 0) << 0;
+        QTest::newRow("begin of the third") << at(9, 0) << 2;
+        QTest::newRow("end of the first, begin of the second") << at(8, 30) << 1;
+        QTest::newRow("end of the second, between ranges") << at(8, 50) << -1;
+        QTest::newRow("between ranges") << at(8, 55) << -1;
+        QTest::newRow("end of the last") << at(9, 30) << -1;
+        QTest::newRow("before the first") << at(7, 59) << -1;
+    }
     void seekReopensAtTheTime()
     {
+        QFETCH(QDateTime, time);
+        QFETCH(int, range);
+        const QList<QPair<QDateTime, QDateTime>> ranges{{at(8, 0), at(8, 30)}, {at(8, 30), at(8, 50)}, {at(9, 0), at(9, 30)}};
         void *w = wnd(0x9100);
-        const int handle = play(w, "D1001C01", {{at(8, 0), at(8, 30)}, {at(9, 0), at(9, 30)}});
+        const int handle = play(w, "D1001C01", ranges);
         QVERIFY(handle > 0);
-        // The exact begin or end of a range, or a time between ranges, is ignored.
-        for (const QDateTime &t : {at(8, 0), at(8, 30), at(8, 45)})
-            client()->seekPlayback(w, t);
-        QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
-        client()->seekPlayback(w, at(9, 10));
+        client()->seekPlayback(w, time);
+        if (range < 0) {
+            QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+            QVERIFY(!info(w)->m_bReconnect);
+            QCOMPARE(info(w)->m_nPlayHandle, handle);
+            return;
+        }
         QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 1);
         QTRY_COMPARE(opens().size(), 2);
-        QCOMPARE(opens().last().args.value(4), at(9, 10).toString(Qt::ISODate));
-        QCOMPARE(opens().last().args.value(5), at(9, 30).toString(Qt::ISODate));
+        QCOMPARE(opens().last().args.value(4), time.toString(Qt::ISODate));
+        QCOMPARE(opens().last().args.value(5), ranges.at(range).second.toString(Qt::ISODate));
         QTRY_VERIFY(info(w)->m_nPlayHandle > handle);
         QVERIFY(!info(w)->m_bReconnect);
-        QCOMPARE(info(w)->pbs.count(), 2);
-        QCOMPARE(info(w)->pbs._current, 1);
+        QCOMPARE(info(w)->pbs.count(), 3);
+        QCOMPARE(info(w)->pbs._current, range);
         // The times were kept.
         QCOMPARE(full(*m_rec, "clearTimes").size(), 0);
     }

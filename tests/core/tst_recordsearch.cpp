@@ -2,15 +2,18 @@
 // roles, the refusal texts, the check and the search of recorded spans.
 #include <QtTest>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cinitlanguage.h"
 #include "corsett_control.h"
 #include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "helper_signalrecorder.h"
 #include "modalseam.h"
 #include "recordsearchresult.h"
+#include "shippedskin.h"
 
 namespace {
 
@@ -202,6 +205,33 @@ private slots:
         CorsettControl::scriptResult("P_Client_QueryRecordOpen", code);
         QCOMPARE(client()->nextRecordPage(), code);
         QVERIFY(modalTexts().isEmpty());
+    }
+
+    // The no-record refusal in a shipped language: "Channel" and "Tip.No Record" are read in it
+    // one by one, the channel's full name stays as the device model gives it.
+    void noRecordTextInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("channelWord");
+        QTest::newRow("English") << "English" << "Channel";
+        QTest::newRow("Chinese") << QString::fromUtf8("简体中文") << QString::fromUtf8("通道");
+    }
+    void noRecordTextInTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, channelWord);
+        const QString appPath = CInitLanguage::instance()->appPath();
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
+        const QString noRecord = CInitLanguage::instance()->translate(QStringLiteral("Tip.No Record"));
+        CorsettControl::scriptResult("P_Client_QueryRecordOpen", -210);
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 0), -1);
+        const QStringList shown = modalTexts();
+        CInitLanguage::release();
+        CInitLanguage::instance()->init(appPath);
+        QVERIFY(noRecord != QLatin1String("Tip.No Record"));
+        QCOMPARE(shown, QStringList{channelWord + ':' + CDeviceManager::getChannelFullName("D1001C01") + ' '
+                                           + noRecord});
     }
 
     void searchFailures()

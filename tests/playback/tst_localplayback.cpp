@@ -120,6 +120,27 @@ private slots:
         QVERIFY(!m_panel->controlBar()->pauseButton()->isEnabled());
     }
 
+    // A window that played files and then plays by time is no longer watched as a file
+    // playback: a stream standing still is not moved onto the old file list.
+    void byTimeTakesTheWindowFromItsFileList()
+    {
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(m_panel->filePlaybacks().contains(wnd(0)));
+        m_panel->grid()->SetActiveWnd(0, true);
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, m_ranges[2].first, m_ranges[4].second, 0, 0);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QTRY_VERIFY(info->m_nPlayHandle > 0);
+        QCOMPARE(info->m_timeBegin, m_ranges[2].first);
+        QVERIFY(!m_panel->filePlaybacks().contains(wnd(0)));
+        CorsettControl::clearCalls();
+        const QDateTime at = m_ranges[2].first.addSecs(5);
+        for (int n = 0; n < 25; ++n)
+            emit CClient::instance()->playProcess(0, at);
+        QVERIFY(opens().isEmpty());
+    }
+
     void playWithoutTickedRowsDoesNothing()
     {
         searchAndTick({});
@@ -171,6 +192,29 @@ private slots:
         m_panel->onCommanded(CPlayBackBar::Stop);
         QVERIFY(!CGlobalRegistry::instance()->m_multiPlayRunning);
         for (int i = 0; i < 4; ++i)
+            QTRY_COMPARE(panelfixture::record(m_panel, i)->m_nPlayHandle, 0);
+    }
+
+    // A checked row whose channel resolves to nothing is passed over: the channels after it
+    // play in the next windows, and the running flag lets the bar drive and stop them all.
+    void multiPlayByTimePassesOverAnUnresolvedChannel()
+    {
+        m_panel->optionPage()->m_chkMulty->click();
+        for (const char *id : {"D1001C01", "D1001C02"})
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
+        QList<QModelIndex> checked = m_panel->optionPage()->checkedChannels();
+        QList<QModelIndex> rows{checked.at(0), QModelIndex(), checked.at(1)};
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_strChannelId, QString("D1001C01"));
+        QCOMPARE(panelfixture::record(m_panel, 1)->m_strChannelId, QString("D1001C02"));
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        QCOMPARE(panelfixture::record(m_panel, 2)->m_nPlayHandle, 0);
+        QVERIFY(!m_panel->timeLine()->row(1)->times().isEmpty());
+        QVERIFY(m_panel->timeLine()->row(2)->times().isEmpty());
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlayRunning);
+        m_panel->onCommanded(CPlayBackBar::Stop);
+        QVERIFY(!CGlobalRegistry::instance()->m_multiPlayRunning);
+        for (int i = 0; i < 2; ++i)
             QTRY_COMPARE(panelfixture::record(m_panel, i)->m_nPlayHandle, 0);
     }
 
@@ -263,6 +307,7 @@ private slots:
         QTest::newRow("near the end: 12th") << 0 << 95 << 12;
         QTest::newRow("early in the range: 21st") << 0 << 10 << 21;
         QTest::newRow("exactly 90%: 21st") << 1 << 90 << 21;
+        QTest::newRow("before the range's begin: 21st") << 1 << -50 << 21;
         QTest::newRow("last range: never") << 2 << 95 << 0;
     }
     void stallWatch()
@@ -373,6 +418,40 @@ private slots:
         }
         QCOMPARE(opens().first().args.value(4), iso(m_ranges[1].first));
         QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != handle);
+    }
+
+    // The facade gives sound only to a window that plays: asked in a paused window, the sound
+    // stays off and the bar says so, and nothing is left to be turned off later.
+    void noSoundInAPausedWindow()
+    {
+        searchAndTick({0});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QVERIFY(info->m_nPlayHandle > 0);
+        m_panel->onCommanded(CPlayBackBar::Pause);
+        QCOMPARE(info->m_nState, 2);
+        CorsettControl::clearCalls();
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QVERIFY(CorsettControl::calls("P_Client_OpenSound").isEmpty());
+        QVERIFY(!info->m_bSound);
+        QVERIFY(!m_panel->controlBar()->soundButton()->isChecked());
+        // Played on, the sound can be turned on.
+        m_panel->onCommanded(CPlayBackBar::Play);
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+        QVERIFY(info->m_bSound);
+        QVERIFY(m_panel->controlBar()->soundButton()->isChecked());
+
+        // Paused with its sound on, left for another window and taken up again: the sound
+        // cannot follow it, and the bar shows it off.
+        m_panel->onCommanded(CPlayBackBar::Pause);
+        m_panel->grid()->SetActiveWnd(1, true);
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackSoundWnd);
+        m_panel->grid()->SetActiveWnd(0, true);
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackSoundWnd);
+        QVERIFY(!info->m_bSound);
+        QVERIFY(!m_panel->controlBar()->soundButton()->isChecked());
     }
 
     void soundFollowsTheActiveWindow()

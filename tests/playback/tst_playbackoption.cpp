@@ -139,6 +139,22 @@ private slots:
         m_page->m_cbSource->setCurrentIndex(1);
         m_page->m_cbType->setCurrentIndex(2);
         QVERIFY(!m_page->m_btnDownloadByTime->isEnabled());
+
+        // A search lists the first checked channel's records, and its label names that channel.
+        QSignalSpy searched(m_page, &CPlaybackOption::searched);
+        m_page->m_btnSearch->click();
+        QCOMPARE(searched.size(), 1);
+        QCOMPARE(searched[0].at(3).toStringList().value(0), QString("D1001C01"));
+        QCOMPARE(CClient::instance()->recordModel()->item(0, 0)->data(Qt::UserRole + 2).toString(), QString("D1001C01"));
+
+        // Choosing the TV wall ends multi-play with its box: the flag goes off, the channels are
+        // unchecked and download by time is offered again.
+        m_page->m_cbLocation->setCurrentIndex(1);
+        QVERIFY(!m_page->m_chkMulty->isChecked());
+        QCOMPARE(multi.size(), 2);
+        QCOMPARE(multi.last().at(0).toBool(), false);
+        QVERIFY(checkedIds().isEmpty());
+        QVERIFY(m_page->m_btnDownloadByTime->isEnabled());
     }
 
     void typesBySourceAndLocation()

@@ -210,6 +210,38 @@ private slots:
 
     // Download takes the rows ticked at that moment, as Play does, whatever ticks came and went
     // before: Select All pressed twice, or a page turned away and back, which unticks them.
+    // A page the server does not hand out leaves an empty table: the operator is told why.
+    void failedPageIsTold_data()
+    {
+        QTest::addColumn<bool>("next");
+        QTest::newRow("next page") << true;
+        QTest::newRow("previous page") << false;
+    }
+    void failedPageIsTold()
+    {
+        QFETCH(bool, next);
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C02"));
+        panelfixture::searchToday(m_panel);
+        QCOMPARE(results()->rowCount(), CClient::recordPageSize(0));
+        if (!next)
+            m_panel->resultPanel()->m_btnPageNxt->click();
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_QueryRecordOpen", -206);
+        (next ? m_panel->resultPanel()->m_btnPageNxt : m_panel->resultPanel()->m_btnPagePre)->click();
+        QCOMPARE(results()->rowCount(), 0);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, langText("Query record time out"));
+        // No page left to go to is no failure.
+        ModalSeam::clearRequests();
+        CClient::instance()->clearRecordList();
+        if (next) {
+            m_panel->resultPanel()->m_btnPagePre->click();
+            m_panel->resultPanel()->m_btnPageNxt->click();
+        }
+        m_panel->resultPanel()->m_btnPageNxt->click();
+        QVERIFY(ModalSeam::requests().isEmpty());
+    }
+
     void downloadTakesTheRowsTickedNow_data()
     {
         QTest::addColumn<bool>("paging");
