@@ -347,7 +347,8 @@ qint64 CEncodeConfigPanel::remainingBitRate(int channel) const
     for (int i = 0; i < localCount(); ++i)
         if (i != channel && m_working[size_t(i)].main().videoEnable)
             left -= m_working[size_t(i)].main().bitRate;
-    return left;
+    // A spent budget leaves nothing to offer (a negative ceiling must not read as "none").
+    return qMax<qint64>(0, left);
 }
 
 qint64 CEncodeConfigPanel::mainStreamLoad() const
@@ -853,7 +854,7 @@ bool CEncodeConfigPanel::showAllChannelsStream(int channel, ChannelEncodeConfig 
         const int largest = largestResolutionInMask(all);
         if (largest >= 0 && resolutionSlot(largest).pixels < resolutionSlot(record.main().resolution).pixels)
             record.main().resolution = largest;
-        const qint64 ceiling = n > 0 ? m_caps.totalBitRate / n : m_caps.totalBitRate;
+        const qint64 ceiling = qMax<qint64>(0, n > 0 ? m_caps.totalBitRate / n : m_caps.totalBitRate);
         return showStream(channel, record, Main, power, mask, ceiling);
     }
     const int mr = record.main().resolution;
