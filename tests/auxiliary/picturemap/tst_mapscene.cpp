@@ -210,6 +210,27 @@ void TestMapScene::clicksAndClose()
     QVERIFY(!doc->RootElement()->FirstChildElement());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(clicked.count(), 1);
+
+    // Two markers of one id: the earlier one's close icon removes that one and its element only.
+    auto twice = parseXml("<Map id=\"M9\"><Camera id=\"D1001C01\" pos=\"100:100\" name=\"first\"/>"
+                          "<Camera id=\"D1001C01\" pos=\"300:300\" name=\"second\"/></Map>");
+    scene.loadItems(twice->RootElement());
+    auto *later = qobject_cast<CMapLabelItem *>(scene.items().value("D1001C01"));
+    QVERIFY(later);
+    CMapLabelItem *earlier = nullptr;
+    for (QGraphicsItem *item : static_cast<QGraphicsScene &>(scene).items()) {
+        if (auto *m = dynamic_cast<CMapLabelItem *>(item); m && m != later)
+            earlier = m;
+    }
+    QVERIFY(earlier);
+    sendMouse(&scene, earlier, QEvent::GraphicsSceneMousePress, Qt::LeftButton,
+              earlier->mapToScene(earlier->closeRect().center()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(static_cast<QGraphicsScene &>(scene).items(), QList<QGraphicsItem *>{later});
+    QCOMPARE(scene.items().value("D1001C01"), static_cast<QGraphicsWidget *>(later));
+    QCOMPARE(later->element(), twice->RootElement()->FirstChildElement());
+    QCOMPARE(QByteArray(twice->RootElement()->FirstChildElement()->Attribute("name")), QByteArray("second"));
+    QVERIFY(!twice->RootElement()->FirstChildElement()->NextSiblingElement());
 }
 
 void TestMapScene::sceneFromDocument()
