@@ -366,13 +366,36 @@ void TestMapView::sourceEditorCopy()
     QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate("Tip.The name of picture is empty!"));
     child<QLineEdit>(&editor, "mapName")->setText(QString::fromUtf8("平面图"));
     child<QTextEdit>(&editor, "description")->setPlainText("ground floor");
+    // A different picture of that name in maps/: neither replaced nor taken for the operator's.
     child<QPushButton>(&editor, "ok")->click();
+    QCOMPARE(ModalSeam::requests().size(), 2);
+    QCOMPARE(ModalSeam::requests().value(1).icon, QMessageBox::Warning);
+    QCOMPARE(ModalSeam::requests().value(1).text,
+             CInitLanguage::instance()->translate("Tip.A different picture of this name is already in the maps folder!"));
+    QVERIFY(editor.result() != int(QDialog::Accepted));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("already here"));
+    kept.close();
+
+    // The same picture already there is used as it is.
+    QVERIFY(QFile::remove(kept.fileName()));
+    QVERIFY(QFile::copy(picture, kept.fileName()));
+    child<QPushButton>(&editor, "ok")->click();
+    QCOMPARE(ModalSeam::requests().size(), 2);
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     QCOMPARE(editor.picturePath(), QString("plan.png"));
     QCOMPARE(editor.pictureName(), QString::fromUtf8("平面图"));
     QCOMPARE(editor.pictureDesc(), QString("ground floor"));
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("already here"));
+
+    // A new name is copied in.
+    const QString other = source.path() + "/annex.png";
+    filled(20, 10).save(other);
+    CEditMapSources second;
+    child<QLineEdit>(&second, "filepath")->setText(other);
+    child<QLineEdit>(&second, "mapName")->setText("annex");
+    child<QPushButton>(&second, "ok")->click();
+    QCOMPARE(second.result(), int(QDialog::Accepted));
+    QCOMPARE(QImage(m_fx->appPath() + "/maps/annex.png").size(), QSize(20, 10));
 }
 
 void TestMapView::listRightClick()
