@@ -486,7 +486,21 @@ void TestTpClient::processSets()
     QCOMPARE(events, 0);
     QCOMPARE(r.received, QByteArray("abc"));
     QCOMPARE(closed, 0);
-    // Here a receive that would block counts as a close.
+    // A receive that would block (a set that went stale) keeps the connection.
+    events = 1;
+    const int32_t socket = client.GetSocket();
+    QCOMPARE(client.ProcessSets(&events, readSet.get(), nullptr, &closed), 1);
+    QCOMPARE(closed, 0);
+    QCOMPARE(r.closes, 0);
+    QCOMPARE(client.GetSocket(), socket);
+    ::send(l.peer, "de", 2, 0);
+    QCOMPARE(::poll(&p, 1, 5000), 1);
+    events = 1;
+    QCOMPARE(client.ProcessSets(&events, readSet.get(), nullptr, &closed), 1);
+    QCOMPARE(r.received, QByteArray("abcde"));
+    // The peer's close is one.
+    ::shutdown(l.peer, SHUT_WR);
+    QCOMPARE(::poll(&p, 1, 5000), 1);
     events = 1;
     QCOMPARE(client.ProcessSets(&events, readSet.get(), nullptr, &closed), 1);
     QCOMPARE(closed, 1);
