@@ -12,6 +12,11 @@
 #include <mutex>
 
 namespace SavedFile {
+// How a replaced file is kept. Synced: a file the program keeps (settings, lists, schemes) is
+// on the disk before the old one goes. Unsynced: a file that can be fetched again (a downloaded
+// picture) is still replaced whole or not at all, without a sync of its own.
+enum class Durability { Synced, Unsynced };
+
 // One file being replaced: the bytes go to a file beside it, unbuffered, so that every write
 // reports whether its bytes reached the disk; commit() replaces the file only when all did. A
 // writer that is not committed removes what it wrote and leaves the file as it was. ownerOnly:
@@ -19,7 +24,7 @@ namespace SavedFile {
 class Writer
 {
 public:
-    explicit Writer(const QString &path, bool ownerOnly = false);
+    explicit Writer(const QString &path, bool ownerOnly = false, Durability durability = Durability::Synced);
     ~Writer();
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
@@ -35,8 +40,13 @@ public:
 
 private:
     void fail(const char *step, const QString &detail = QString());
+    bool openUnsynced(bool ownerOnly);
 
     QSaveFile m_file;
+    // Unsynced: the file beside the target, written with plain calls (one open, no sync).
+    int m_fd = -1;
+    QByteArray m_target;
+    QByteArray m_temp;
     bool m_ok = false;
     bool m_done = false;
     bool m_failed = false;

@@ -5,13 +5,44 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcBase, "client.base")
 
 namespace SavedFile {
 
-Writer::Writer(const QString &path, bool ownerOnly)
+bool Writer::openUnsynced(bool ownerOnly)
+{
+    m_target = QFile::encodeName(m_file.fileName());
+    static std::atomic<unsigned> counter {0};
+    // A name of its own beside the target; taken by someone else, another one.
+    for (int tries = 0; tries < 16; ++tries) {
+        m_temp = m_target + ".part-" + QByteArray::number(qint64(::getpid())) + '-'
+                 + QByteArray::number(counter.fetch_add(1));
+        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+        if (m_fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        fail("open", QString::fromLocal8Bit(std::strerror(errno)));
+        m_temp.clear();
+        return false;
+    }
+    return true;
+}
+
+Writer::Writer(const QString &path, bool ownerOnly, Durability durability)
     : m_file(path)
 {
+    if (durability == Durability::Unsynced) {
+        m_ok = openUnsynced(ownerOnly);
+        return;
+    }
     m_file.setDirectWriteFallback(false);
     // Unbuffered: a write that does not reach the file says so at once. QSaveFile would flush a
     // buffer inside commit() and rename the file over the old one even when that flush failed.
@@ -45,6 +76,21 @@ bool Writer::append(const char *data, qint64 size)
         return false;
     if (size <= 0)
         return true;
+    if (m_fd >= 0) {
+        // A full disk (or a size limit) takes part of the bytes; the next write tells why.
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                fail("write", n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("no byte taken"));
+                return false;
+            }
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
     // A full disk (or a size limit) takes part of the bytes and reports no error.
     const qint64 written = m_file.write(data, size);
     if (written != size)
@@ -56,6 +102,28 @@ bool Writer::commit()
 {
     if (m_done)
         return false;
+    if (m_fd >= 0 || !m_temp.isEmpty()) {
+        if (!m_ok) {
+            cancel();
+            return false;
+        }
+        const int fd = m_fd;
+        m_fd = -1;
+        // close() reports a write the file system took late (NFS, quotas).
+        if (::close(fd) != 0) {
+            fail("close", QString::fromLocal8Bit(std::strerror(errno)));
+            cancel();
+            return false;
+        }
+        if (::rename(m_temp.constData(), m_target.constData()) != 0) {
+            fail("commit", QString::fromLocal8Bit(std::strerror(errno)));
+            cancel();
+            return false;
+        }
+        m_temp.clear();
+        m_done = true;
+        return true;
+    }
     if (m_ok && (!m_file.flush() || m_file.error() != QFileDevice::NoError))
         fail("flush");
     if (!m_ok) {
@@ -74,6 +142,15 @@ void Writer::cancel()
 {
     m_done = true;
     m_ok = false;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+        return;
+    }
     if (m_file.isOpen()) {
         m_file.cancelWriting();
         m_file.commit(); // with the writing cancelled this removes the file beside it

@@ -571,7 +571,9 @@ int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unse
 {
     *unserved = false;
     // Each received piece goes to the file in one write, without a copy into a buffer.
-    auto file = std::make_unique<SavedFile::Writer>(QFile::decodeName(localPath));
+    // A picture can be fetched again: it replaces its file whole, without a sync of its own.
+    auto file = std::make_unique<SavedFile::Writer>(QFile::decodeName(localPath), false,
+                                                    SavedFile::Durability::Unsynced);
     if (!file->ok())
         return HTTP_FILE_OPEN_FAILED;
     const int32_t seq = m_processor.NextSequence();
