@@ -1157,7 +1157,9 @@ void CEncodeConfigPanel::applyMainResolution()
     const int n = localCount();
     const uint32_t share = n > 0 ? m_caps.totalPower / uint32_t(n) : m_caps.totalPower;
     const uint32_t other = m_hasSub && m_all.sub().videoEnable ? uint32_t(streamLoad(m_all.sub())) : 0;
-    if (share == other) {
+    // No room beside the other stream (its load at or above the share): the sub stream gives way,
+    // as it does at an equal load; the difference must not wrap to an unlimited power.
+    if (share <= other) {
         ui->m_cbSubVideo->setChecked(false);
         return;
     }
@@ -1171,7 +1173,7 @@ void CEncodeConfigPanel::applySubResolutionAll()
     const int n = localCount();
     const uint32_t share = n > 0 ? m_caps.totalPower / uint32_t(n) : m_caps.totalPower;
     const uint32_t other = m_all.main().videoEnable ? uint32_t(streamLoad(m_all.main())) : 0;
-    if (share == other) {
+    if (share <= other) {
         ui->m_cbSubVideo->setChecked(false);
         return;
     }
