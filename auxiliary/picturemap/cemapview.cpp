@@ -354,7 +354,9 @@ void CEMapView::mousePressEvent(QMouseEvent *event)
 void CEMapView::mouseReleaseEvent(QMouseEvent *event)
 {
     QGraphicsView::mouseReleaseEvent(event);
-    m_center += m_pressPos - event->pos();
+    // The pointer's way in view pixels is a shorter or longer way on the zoomed map.
+    const qreal scale = transform().m11() > 0 ? transform().m11() : 1.0;
+    m_center += (QPointF(m_pressPos - event->pos()) / scale).toPoint();
     m_thumbnail->translate(m_center);
 }
 

@@ -184,6 +184,12 @@ void TestMapView::panButtons()
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
     QCOMPARE(view.center(), QPoint(340, 320));
+    // Zoomed in eight steps (1.125^8, about 2.57 view pixels a unit): the same way is 16 by 12 units.
+    view.on_zoomChanged(58);
+    view.translateto(QPoint(400, 300));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
+    QCOMPARE(view.center(), QPoint(416, 288));
 }
 
 void TestMapView::thumbnailRectangle()
