@@ -596,10 +596,12 @@ bool CGPSRMCParse::parseGSensor(const char *slot, GSensorVector *gsensor) const
         if (p >= length || slot[p] == ',')
             continue; // missing or empty field
         bool ok = false;
-        const float magnitude = fieldToFloat(slot + p + 1, &ok);
+        // The sign is optional: a value without one is positive and keeps its first digit.
+        const bool sign = slot[p] == '+' || slot[p] == '-';
+        const float magnitude = fieldToFloat(slot + p + (sign ? 1 : 0), &ok);
         if (!ok)
             return false;
-        values[j] = slot[p] == '+' ? magnitude : -magnitude;
+        values[j] = slot[p] == '-' ? -magnitude : magnitude;
     }
     for (int j = 0; j < 3; ++j)
         gsensor->value[j] = values[j];

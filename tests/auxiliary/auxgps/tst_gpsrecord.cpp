@@ -414,8 +414,10 @@ private slots:
                                       << QList<float>{-1.25f, 9.8f, 0.5f};
         QTest::newRow("identity axes") << QByteArray("+0.50,-1.25,+9.80") << QList<int>{0, 1, 2}
                                        << QList<float>{0.5f, -1.25f, 9.8f};
-        QTest::newRow("unsigned value loses its first digit")
-            << QByteArray("+0.50,1.50,+9.80") << defaults << QList<float>{-0.5f, 9.8f, 0.5f};
+        QTest::newRow("value without a sign is positive and whole")
+            << QByteArray("+0.50,1.50,+9.80") << defaults << QList<float>{1.5f, 9.8f, 0.5f};
+        QTest::newRow("values without signs") << QByteArray("0.50,12,9.80") << defaults
+                                              << QList<float>{12.0f, 9.8f, 0.5f};
         QTest::newRow("missing field is zero") << QByteArray("+0.50,-1.25") << defaults
                                                << QList<float>{-1.25f, 0.0f, 0.5f};
         QTest::newRow("empty field is zero") << QByteArray("+0.50,,+9.80") << defaults
