@@ -258,8 +258,9 @@ int CGPSRMCParse::parseRecord(const char *record, int length, GpsFix *fix, GSens
         boundedCopy(text, sizeof text, part, size_t(end - part));
         const size_t partLength = std::strlen(text);
         for (int s = 0; s < SlotCount; ++s) {
-            if (std::strstr(text, kTags[s])) {
-                const size_t from = std::strlen(kTags[s]);
+            if (const char *tag = std::strstr(text, kTags[s])) {
+                // The part's text starts after its tag, wherever the tag stands in the part.
+                const size_t from = size_t(tag - text) + std::strlen(kTags[s]);
                 boundedCopy(partText[s], kSlotSize, text + from, partLength - from);
                 break;
             }
