@@ -330,8 +330,12 @@ double CEMapView::thumbnailScale() const
 
 void CEMapView::on_zoomChanged(int val)
 {
-    if (val == m_zoom || val < 1 || val > 100 || !m_currentPicture)
+    if (val == m_zoom || val < 1 || val > 100 || !m_currentPicture) {
+        // A refused step leaves the slider at the zoom that is shown.
+        const QSignalBlocker quiet(m_ui->slider);
+        m_ui->slider->setValue(int(m_zoom));
         return;
+    }
     const double factor = std::pow(1.125, val - m_zoom);
     scale(factor, factor);
     m_zoom = val;

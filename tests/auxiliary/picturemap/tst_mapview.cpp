@@ -132,7 +132,8 @@ void TestMapView::zoomWithoutPicture()
     CEMapView view(false, nullptr);
     QSignalSpy zoomed(&view, &CEMapView::zoomChanged);
     slider(view)->setValue(60);
-    QCOMPARE(slider(view)->value(), 60);
+    // Nothing to zoom: the slider stays at the zoom the view has.
+    QCOMPARE(slider(view)->value(), 50);
     QCOMPARE(view.zoom(), 50.0);
     QCOMPARE(view.transform().m11(), 1.0);
     QCOMPARE(zoomed.count(), 0);
