@@ -715,12 +715,15 @@ int32_t TPTCPClient::ProcessSets(int32_t *events, TPSocketSet *readSet, TPSocket
         // A receive that would block is no close: the connection stays as it is.
         const int32_t n = ReceiveOnce();
         if (n == 0) {
+            // Closed under the lock (no other thread sees a dead socket as open), then reported
+            // without it, so that a listener may wait for threads that use this object.
             const int32_t s = m_socket;
-            if (m_listener)
-                m_listener->OnClose(m_id, s);
             CloseSocket();
             if (closed)
                 *closed = 1;
+            lock.unlock();
+            if (m_listener)
+                m_listener->OnClose(m_id, s);
             return 1;
         }
         if (n > 0 && m_listener)
