@@ -238,11 +238,11 @@ void TestMapView::thumbnailToggle()
     QCOMPARE(thumb.size(), QSize(15, 15));
     thumb.toggle()->click();
     QCOMPARE(thumb.size(), QSize(201, 151));
-    thumb.setPixmap(QPixmap()); // reset collapses; the toggle keeps its state
+    thumb.setPixmap(QPixmap()); // reset collapses, and the toggle shows it collapsed
     QCOMPARE(thumb.size(), QSize(15, 15));
-    QVERIFY(thumb.toggle()->isChecked());
+    QVERIFY(!thumb.toggle()->isChecked());
     thumb.toggle()->click();
-    QCOMPARE(thumb.size(), QSize(15, 15));
+    QCOMPARE(thumb.size(), QSize(201, 151));
 }
 
 void TestMapView::alarms()
