@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <mutex>
 
 namespace SavedFile {
@@ -41,9 +42,15 @@ public:
 private:
     void fail(const char *step, const QString &detail = QString());
     bool openUnsynced(bool ownerOnly);
+    bool nameTemp(const std::function<int(const QByteArray &)> &create);
+    bool commitUnsynced();
 
     QSaveFile m_file;
-    // Unsynced: the file beside the target, written with plain calls (one open, no sync).
+    // Unsynced: a file of the target's folder written with plain calls (one open, no sync);
+    // without a name until the commit where the file system allows it, so a process that dies
+    // leaves nothing behind.
+    bool m_unsynced = false;
+    bool m_unnamed = false;
     int m_fd = -1;
     QByteArray m_target;
     QByteArray m_temp;

@@ -16,23 +16,79 @@ Q_LOGGING_CATEGORY(lcBase, "client.base")
 
 namespace SavedFile {
 
-bool Writer::openUnsynced(bool ownerOnly)
+bool Writer::nameTemp(const std::function<int(const QByteArray &)> &create)
 {
-    m_target = QFile::encodeName(m_file.fileName());
     static std::atomic<unsigned> counter {0};
     // A name of its own beside the target; taken by someone else, another one.
     for (int tries = 0; tries < 16; ++tries) {
         m_temp = m_target + ".part-" + QByteArray::number(qint64(::getpid())) + '-'
                  + QByteArray::number(counter.fetch_add(1));
-        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
-        if (m_fd >= 0 || errno != EEXIST)
+        if (create(m_temp) == 0)
+            return true;
+        if (errno != EEXIST)
             break;
+    }
+    m_temp.clear();
+    return false;
+}
+
+bool Writer::openUnsynced(bool ownerOnly)
+{
+    m_unsynced = true;
+    m_target = QFile::encodeName(m_file.fileName());
+    const mode_t mode = ownerOnly ? 0600 : 0666;
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_file.fileName()).absolutePath());
+    m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (m_fd >= 0) {
+        m_unnamed = true;
+        return true;
+    }
+    // File systems without unnamed files: a named one beside the target.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        nameTemp([this, mode](const QByteArray &name) {
+            m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            return m_fd >= 0 ? 0 : -1;
+        });
     }
     if (m_fd < 0) {
         fail("open", QString::fromLocal8Bit(std::strerror(errno)));
-        m_temp.clear();
         return false;
     }
+    return true;
+}
+
+bool Writer::commitUnsynced()
+{
+    if (!m_ok) {
+        cancel();
+        return false;
+    }
+    if (m_unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        const bool linked = nameTemp([&self](const QByteArray &name) {
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+        });
+        if (!linked) {
+            fail("commit", QString::fromLocal8Bit(std::strerror(errno)));
+            cancel();
+            return false;
+        }
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    // close() reports a write the file system took late (NFS, quotas).
+    if (::close(fd) != 0) {
+        fail("close", QString::fromLocal8Bit(std::strerror(errno)));
+        cancel();
+        return false;
+    }
+    if (::rename(m_temp.constData(), m_target.constData()) != 0) {
+        fail("commit", QString::fromLocal8Bit(std::strerror(errno)));
+        cancel();
+        return false;
+    }
+    m_temp.clear();
+    m_done = true;
     return true;
 }
 
@@ -76,7 +132,7 @@ bool Writer::append(const char *data, qint64 size)
         return false;
     if (size <= 0)
         return true;
-    if (m_fd >= 0) {
+    if (m_unsynced) {
         // A full disk (or a size limit) takes part of the bytes; the next write tells why.
         while (size > 0) {
             const ssize_t n = ::write(m_fd, data, size_t(size));
@@ -102,28 +158,8 @@ bool Writer::commit()
 {
     if (m_done)
         return false;
-    if (m_fd >= 0 || !m_temp.isEmpty()) {
-        if (!m_ok) {
-            cancel();
-            return false;
-        }
-        const int fd = m_fd;
-        m_fd = -1;
-        // close() reports a write the file system took late (NFS, quotas).
-        if (::close(fd) != 0) {
-            fail("close", QString::fromLocal8Bit(std::strerror(errno)));
-            cancel();
-            return false;
-        }
-        if (::rename(m_temp.constData(), m_target.constData()) != 0) {
-            fail("commit", QString::fromLocal8Bit(std::strerror(errno)));
-            cancel();
-            return false;
-        }
-        m_temp.clear();
-        m_done = true;
-        return true;
-    }
+    if (m_unsynced)
+        return commitUnsynced();
     if (m_ok && (!m_file.flush() || m_file.error() != QFileDevice::NoError))
         fail("flush");
     if (!m_ok) {
@@ -146,8 +182,9 @@ void Writer::cancel()
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_temp.isEmpty()) {
-        ::unlink(m_temp.constData());
+    if (m_unsynced) {
+        if (!m_temp.isEmpty())
+            ::unlink(m_temp.constData());
         m_temp.clear();
         return;
     }

@@ -97,6 +97,29 @@ private slots:
         QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 
+    // A process that dies while writing leaves the old file and nothing beside it.
+    void diedWhileWriting_data() { durabilities(); }
+    void diedWhileWriting()
+    {
+        QFETCH(SavedFile::Durability, durability);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/plan.png";
+        QVERIFY(seed(path, "previous picture"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            auto *writer = new SavedFile::Writer(path, false, durability);
+            const bool appended = writer->append(QByteArray(5000, 'a'));
+            ::_exit(appended ? 0 : 1); // no destructor, no commit
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(bytesOf(path), QByteArray("previous picture"));
+        QCOMPARE(entries(dir), QStringList{"plan.png"});
+    }
+
     void fullDisk_data() { durabilities(); }
     void fullDisk()
     {
