@@ -1402,9 +1402,28 @@ void CEncodeConfigPanel::collectConfig()
     readStreamControls(rec->main(), Main);
     if (m_hasSub)
         readStreamControls(rec->sub(), Sub);
-    if (selection() == AllChannels)
-        for (int i = 0; i < localCount(); ++i)
-            m_working[size_t(i)] = m_all;
+    if (selection() == AllChannels) {
+        // Every local channel takes what the page shows; the fields and stream formats it does
+        // not show stay each channel's own.
+        for (int i = 0; i < localCount(); ++i) {
+            copyShownFields(m_all.main(), m_working[size_t(i)].main());
+            if (m_hasSub)
+                copyShownFields(m_all.sub(), m_working[size_t(i)].sub());
+        }
+    }
+}
+
+void CEncodeConfigPanel::copyShownFields(const EncodeStreamFormat &from, EncodeStreamFormat &to)
+{
+    to.encodeType = from.encodeType;
+    to.resolution = from.resolution;
+    to.bitRateControl = from.bitRateControl;
+    to.quality = from.quality;
+    to.frameRate = from.frameRate;
+    to.bitRate = from.bitRate;
+    to.interval = from.interval;
+    to.videoEnable = from.videoEnable;
+    to.audioEnable = from.audioEnable;
 }
 
 void CEncodeConfigPanel::prepareSetConfig()
