@@ -65,6 +65,25 @@ bool Writer::commitUnsynced()
     }
     if (m_unnamed) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        // No file at the target yet: the whole file appears there at once.
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            const int fd = m_fd;
+            m_fd = -1;
+            if (::close(fd) != 0) {
+                fail("close", QString::fromLocal8Bit(std::strerror(errno)));
+                ::unlink(m_target.constData()); // it was not there before
+                cancel();
+                return false;
+            }
+            m_done = true;
+            return true;
+        }
+        if (errno != EEXIST) {
+            fail("commit", QString::fromLocal8Bit(std::strerror(errno)));
+            cancel();
+            return false;
+        }
+        // A file is there: linked beside it, then renamed over it.
         const bool linked = nameTemp([&self](const QByteArray &name) {
             return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
         });

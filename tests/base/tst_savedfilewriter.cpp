@@ -95,6 +95,8 @@ private slots:
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(secret).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
+        QCOMPARE(bytesOf(secret), QByteArray("Password=1"));
+        QCOMPARE(entries(dir), (QStringList{"plan.png", "secret.ini"}));
     }
 
     // A process that dies while writing leaves the old file and nothing beside it.
