@@ -9,9 +9,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <mutex>
 
 namespace SavedFile {
+// How a replaced file is kept. Synced: a file the program keeps (settings, lists, schemes) is
+// on the disk before the old one goes. Unsynced: a file that can be fetched again (a downloaded
+// picture) is still replaced whole or not at all, without a sync of its own.
+enum class Durability { Synced, Unsynced };
+
 // One file being replaced: the bytes go to a file beside it, unbuffered, so that every write
 // reports whether its bytes reached the disk; commit() replaces the file only when all did. A
 // writer that is not committed removes what it wrote and leaves the file as it was. ownerOnly:
@@ -19,7 +25,7 @@ namespace SavedFile {
 class Writer
 {
 public:
-    explicit Writer(const QString &path, bool ownerOnly = false);
+    explicit Writer(const QString &path, bool ownerOnly = false, Durability durability = Durability::Synced);
     ~Writer();
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
@@ -35,8 +41,19 @@ public:
 
 private:
     void fail(const char *step, const QString &detail = QString());
+    bool openUnsynced(bool ownerOnly);
+    bool nameTemp(const std::function<int(const QByteArray &)> &create);
+    bool commitUnsynced();
 
     QSaveFile m_file;
+    // Unsynced: a file of the target's folder written with plain calls (one open, no sync);
+    // without a name until the commit where the file system allows it, so a process that dies
+    // leaves nothing behind.
+    bool m_unsynced = false;
+    bool m_unnamed = false;
+    int m_fd = -1;
+    QByteArray m_target;
+    QByteArray m_temp;
     bool m_ok = false;
     bool m_done = false;
     bool m_failed = false;

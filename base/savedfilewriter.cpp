@@ -5,13 +5,119 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcBase, "client.base")
 
 namespace SavedFile {
 
-Writer::Writer(const QString &path, bool ownerOnly)
+bool Writer::nameTemp(const std::function<int(const QByteArray &)> &create)
+{
+    static std::atomic<unsigned> counter {0};
+    // A name of its own beside the target; taken by someone else, another one.
+    for (int tries = 0; tries < 16; ++tries) {
+        m_temp = m_target + ".part-" + QByteArray::number(qint64(::getpid())) + '-'
+                 + QByteArray::number(counter.fetch_add(1));
+        if (create(m_temp) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    m_temp.clear();
+    return false;
+}
+
+bool Writer::openUnsynced(bool ownerOnly)
+{
+    m_unsynced = true;
+    m_target = QFile::encodeName(m_file.fileName());
+    const mode_t mode = ownerOnly ? 0600 : 0666;
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_file.fileName()).absolutePath());
+    m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (m_fd >= 0) {
+        m_unnamed = true;
+        return true;
+    }
+    // File systems without unnamed files: a named one beside the target.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        nameTemp([this, mode](const QByteArray &name) {
+            m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            return m_fd >= 0 ? 0 : -1;
+        });
+    }
+    if (m_fd < 0) {
+        fail("open", QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+bool Writer::commitUnsynced()
+{
+    if (!m_ok) {
+        cancel();
+        return false;
+    }
+    if (m_unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        // No file at the target yet: the whole file appears there at once.
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            const int fd = m_fd;
+            m_fd = -1;
+            if (::close(fd) != 0) {
+                fail("close", QString::fromLocal8Bit(std::strerror(errno)));
+                ::unlink(m_target.constData()); // it was not there before
+                cancel();
+                return false;
+            }
+            m_done = true;
+            return true;
+        }
+        if (errno != EEXIST) {
+            fail("commit", QString::fromLocal8Bit(std::strerror(errno)));
+            cancel();
+            return false;
+        }
+        // A file is there: linked beside it, then renamed over it.
+        const bool linked = nameTemp([&self](const QByteArray &name) {
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+        });
+        if (!linked) {
+            fail("commit", QString::fromLocal8Bit(std::strerror(errno)));
+            cancel();
+            return false;
+        }
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    // close() reports a write the file system took late (NFS, quotas).
+    if (::close(fd) != 0) {
+        fail("close", QString::fromLocal8Bit(std::strerror(errno)));
+        cancel();
+        return false;
+    }
+    if (::rename(m_temp.constData(), m_target.constData()) != 0) {
+        fail("commit", QString::fromLocal8Bit(std::strerror(errno)));
+        cancel();
+        return false;
+    }
+    m_temp.clear();
+    m_done = true;
+    return true;
+}
+
+Writer::Writer(const QString &path, bool ownerOnly, Durability durability)
     : m_file(path)
 {
+    if (durability == Durability::Unsynced) {
+        m_ok = openUnsynced(ownerOnly);
+        return;
+    }
     m_file.setDirectWriteFallback(false);
     // Unbuffered: a write that does not reach the file says so at once. QSaveFile would flush a
     // buffer inside commit() and rename the file over the old one even when that flush failed.
@@ -45,6 +151,21 @@ bool Writer::append(const char *data, qint64 size)
         return false;
     if (size <= 0)
         return true;
+    if (m_unsynced) {
+        // A full disk (or a size limit) takes part of the bytes; the next write tells why.
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                fail("write", n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("no byte taken"));
+                return false;
+            }
+            data += n;
+            size -= n;
+        }
+        return true;
+    }
     // A full disk (or a size limit) takes part of the bytes and reports no error.
     const qint64 written = m_file.write(data, size);
     if (written != size)
@@ -56,6 +177,8 @@ bool Writer::commit()
 {
     if (m_done)
         return false;
+    if (m_unsynced)
+        return commitUnsynced();
     if (m_ok && (!m_file.flush() || m_file.error() != QFileDevice::NoError))
         fail("flush");
     if (!m_ok) {
@@ -74,6 +197,16 @@ void Writer::cancel()
 {
     m_done = true;
     m_ok = false;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_unsynced) {
+        if (!m_temp.isEmpty())
+            ::unlink(m_temp.constData());
+        m_temp.clear();
+        return;
+    }
     if (m_file.isOpen()) {
         m_file.cancelWriting();
         m_file.commit(); // with the writing cancelled this removes the file beside it

@@ -148,8 +148,11 @@ bool CDeviceConfigPanel::updateFunctions(const QString &nodeId, int nodeType)
     }
     CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
     info->setDevice(deviceId);
+    // An alarm input's number is no channel number: it has no encoding.
+    const bool videoChannel = nodeType == KindChannel || nodeType == KindDigitalChannel;
     const bool offered = nodeType == KindSingleChannelDevice
-        || (channel >= 0 && (channel < info->localChannelCount() || info->supportsDigitalChannels()));
+        || (videoChannel && channel >= 0
+            && (channel < info->localChannelCount() || info->supportsDigitalChannels()));
     qCDebug(lcDeviceConfig) << "node" << nodeId << nodeType << "channel" << channel << "encoding" << offered;
     setFunctionHidden(SystemPanel, EncodeFunction, !offered);
     return true;
@@ -234,5 +237,7 @@ void CDeviceConfigPanel::onCancel()
 void CDeviceConfigPanel::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
-    m_stack->setCurrentWidget(m_functionFrame);
+    // Shown again with the functions: no page stays current behind them, so Apply cannot
+    // reach a page the operator does not see.
+    onReturnMainPanel();
 }

@@ -347,7 +347,8 @@ qint64 CEncodeConfigPanel::remainingBitRate(int channel) const
     for (int i = 0; i < localCount(); ++i)
         if (i != channel && m_working[size_t(i)].main().videoEnable)
             left -= m_working[size_t(i)].main().bitRate;
-    return left;
+    // A spent budget leaves nothing to offer (a negative ceiling must not read as "none").
+    return qMax<qint64>(0, left);
 }
 
 qint64 CEncodeConfigPanel::mainStreamLoad() const
@@ -853,7 +854,7 @@ bool CEncodeConfigPanel::showAllChannelsStream(int channel, ChannelEncodeConfig 
         const int largest = largestResolutionInMask(all);
         if (largest >= 0 && resolutionSlot(largest).pixels < resolutionSlot(record.main().resolution).pixels)
             record.main().resolution = largest;
-        const qint64 ceiling = n > 0 ? m_caps.totalBitRate / n : m_caps.totalBitRate;
+        const qint64 ceiling = qMax<qint64>(0, n > 0 ? m_caps.totalBitRate / n : m_caps.totalBitRate);
         return showStream(channel, record, Main, power, mask, ceiling);
     }
     const int mr = record.main().resolution;
@@ -1156,7 +1157,9 @@ void CEncodeConfigPanel::applyMainResolution()
     const int n = localCount();
     const uint32_t share = n > 0 ? m_caps.totalPower / uint32_t(n) : m_caps.totalPower;
     const uint32_t other = m_hasSub && m_all.sub().videoEnable ? uint32_t(streamLoad(m_all.sub())) : 0;
-    if (share == other) {
+    // No room beside the other stream (its load at or above the share): the sub stream gives way,
+    // as it does at an equal load; the difference must not wrap to an unlimited power.
+    if (share <= other) {
         ui->m_cbSubVideo->setChecked(false);
         return;
     }
@@ -1170,7 +1173,7 @@ void CEncodeConfigPanel::applySubResolutionAll()
     const int n = localCount();
     const uint32_t share = n > 0 ? m_caps.totalPower / uint32_t(n) : m_caps.totalPower;
     const uint32_t other = m_all.main().videoEnable ? uint32_t(streamLoad(m_all.main())) : 0;
-    if (share == other) {
+    if (share <= other) {
         ui->m_cbSubVideo->setChecked(false);
         return;
     }
@@ -1399,9 +1402,28 @@ void CEncodeConfigPanel::collectConfig()
     readStreamControls(rec->main(), Main);
     if (m_hasSub)
         readStreamControls(rec->sub(), Sub);
-    if (selection() == AllChannels)
-        for (int i = 0; i < localCount(); ++i)
-            m_working[size_t(i)] = m_all;
+    if (selection() == AllChannels) {
+        // Every local channel takes what the page shows; the fields and stream formats it does
+        // not show stay each channel's own.
+        for (int i = 0; i < localCount(); ++i) {
+            copyShownFields(m_all.main(), m_working[size_t(i)].main());
+            if (m_hasSub)
+                copyShownFields(m_all.sub(), m_working[size_t(i)].sub());
+        }
+    }
+}
+
+void CEncodeConfigPanel::copyShownFields(const EncodeStreamFormat &from, EncodeStreamFormat &to)
+{
+    to.encodeType = from.encodeType;
+    to.resolution = from.resolution;
+    to.bitRateControl = from.bitRateControl;
+    to.quality = from.quality;
+    to.frameRate = from.frameRate;
+    to.bitRate = from.bitRate;
+    to.interval = from.interval;
+    to.videoEnable = from.videoEnable;
+    to.audioEnable = from.audioEnable;
 }
 
 void CEncodeConfigPanel::prepareSetConfig()

@@ -149,6 +149,7 @@ private:
     void applyStreamControl(EncodeStreamFormat &s, int stream);
     void readStreamControls(EncodeStreamFormat &s, int stream) const;
     void collectConfig();
+    static void copyShownFields(const EncodeStreamFormat &from, EncodeStreamFormat &to);
     void applyMainResolution();
     void applySubResolutionAll();
     void applyChannelResolution(int stream);

@@ -219,11 +219,15 @@ QString COutputModeConfig::timeText(const QByteArray &general)
     case 0:
         time = QStringLiteral("%1:%2:%3").arg(hour).arg(n(20), n(24));
         break;
-    case 1:
+    case 1: {
+        // 0 is 12 AM, 12 is 12 PM; an hour outside the day is shown as it stands.
+        const bool inDay = hour >= 0 && hour < 24;
+        const int shown = inDay ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
         time = QStringLiteral("%1:%2:%3 %4")
-                   .arg(hour > 12 ? hour - 12 : hour)
-                   .arg(n(20), n(24), hour > 12 ? QStringLiteral("PM") : QStringLiteral("AM"));
+                   .arg(shown)
+                   .arg(n(20), n(24), inDay && hour >= 12 ? QStringLiteral("PM") : QStringLiteral("AM"));
         break;
+    }
     default:
         break;
     }

@@ -258,8 +258,9 @@ int CGPSRMCParse::parseRecord(const char *record, int length, GpsFix *fix, GSens
         boundedCopy(text, sizeof text, part, size_t(end - part));
         const size_t partLength = std::strlen(text);
         for (int s = 0; s < SlotCount; ++s) {
-            if (std::strstr(text, kTags[s])) {
-                const size_t from = std::strlen(kTags[s]);
+            if (const char *tag = std::strstr(text, kTags[s])) {
+                // The part's text starts after its tag, wherever the tag stands in the part.
+                const size_t from = size_t(tag - text) + std::strlen(kTags[s]);
                 boundedCopy(partText[s], kSlotSize, text + from, partLength - from);
                 break;
             }
@@ -596,10 +597,12 @@ bool CGPSRMCParse::parseGSensor(const char *slot, GSensorVector *gsensor) const
         if (p >= length || slot[p] == ',')
             continue; // missing or empty field
         bool ok = false;
-        const float magnitude = fieldToFloat(slot + p + 1, &ok);
+        // The sign is optional: a value without one is positive and keeps its first digit.
+        const bool sign = slot[p] == '+' || slot[p] == '-';
+        const float magnitude = fieldToFloat(slot + p + (sign ? 1 : 0), &ok);
         if (!ok)
             return false;
-        values[j] = slot[p] == '+' ? magnitude : -magnitude;
+        values[j] = slot[p] == '-' ? -magnitude : magnitude;
     }
     for (int j = 0; j < 3; ++j)
         gsensor->value[j] = values[j];

@@ -170,7 +170,7 @@ std::deque<int32_t> HTTPFileProcessor::CloseConnection()
     return lost;
 }
 
-int32_t HTTPFileProcessor::OpenServerLocked(const char *host, int32_t port)
+int32_t HTTPFileProcessor::OpenServerLocked(const char *host, int32_t port, int32_t connectMs)
 {
     m_tcpMutex->Lock();
     if (m_connected.load()) {
@@ -202,7 +202,8 @@ int32_t HTTPFileProcessor::OpenServerLocked(const char *host, int32_t port)
     m_answerBytes = 0;
     m_reusable = true;
     m_tcpMutex->Unlock();
-    m_tcp->SetTimeout(5, 0);
+    connectMs = qBound(1, connectMs, 5000);
+    m_tcp->SetTimeout(connectMs / 1000, (connectMs % 1000) * 1000);
     if (m_tcp->Connect(host, port) < 0)
         return HTTP_FILE_CONNECT_FAILED;
     m_tcp->SetTimeout(0, 0);
@@ -233,6 +234,11 @@ int32_t HTTPFileProcessor::GetFile(const char *url)
 
 int32_t HTTPFileProcessor::GetFile(const char *url, int32_t seq)
 {
+    return GetFile(url, seq, 5000);
+}
+
+int32_t HTTPFileProcessor::GetFile(const char *url, int32_t seq, int32_t connectMs)
+{
     char host[32];
     int32_t port = 0;
     if (SplitUrl(url, host, &port) < 0)
@@ -242,7 +248,7 @@ int32_t HTTPFileProcessor::GetFile(const char *url, int32_t seq)
     if (!request)
         return HTTP_FILE_INVALID_URL;
     CAutoLock lock(&m_connectLock);
-    const int32_t opened = OpenServerLocked(host, port);
+    const int32_t opened = OpenServerLocked(host, port, connectMs);
     if (opened < 0) {
         request->AddRef();
         request->Release();
@@ -545,24 +551,29 @@ int CPicFileDownload::downloadFile(const char *url, const char *localPath)
     if (!safeLocalPath(localPath))
         return HTTP_FILE_OPEN_FAILED;
     bool unserved = false;
-    // The answer is waited for at most 5000 ms from the first request sent, the retry included.
-    std::chrono::steady_clock::time_point deadline;
-    int result = attempt(url, localPath, &unserved, &deadline);
+    // The whole call, connects and the retry included, ends within 5000 ms.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
+    int result = attempt(url, localPath, &unserved, deadline);
     // A kept connection that the server had closed, or that carried bytes answering nothing,
     // takes the request with it unserved: it is sent once more, on a new connection (the old
     // one is closed by then, so the request is never outstanding twice), in the time left.
-    const bool waited = deadline != std::chrono::steady_clock::time_point();
-    if ((unserved || result == HTTP_FILE_SEND_FAILED) && (!waited || std::chrono::steady_clock::now() < deadline))
-        result = attempt(url, localPath, &unserved, &deadline);
+    if ((unserved || result == HTTP_FILE_SEND_FAILED) && std::chrono::steady_clock::now() < deadline)
+        result = attempt(url, localPath, &unserved, deadline);
+    // A connect cut short by the end of the time is the time-out.
+    if (result == HTTP_FILE_CONNECT_FAILED
+        && std::chrono::steady_clock::now() + std::chrono::milliseconds(20) >= deadline)
+        result = HTTP_FILE_TIMEOUT;
     return result;
 }
 
 int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unserved,
-                              std::chrono::steady_clock::time_point *deadline)
+                              std::chrono::steady_clock::time_point deadline)
 {
     *unserved = false;
     // Each received piece goes to the file in one write, without a copy into a buffer.
-    auto file = std::make_unique<SavedFile::Writer>(QFile::decodeName(localPath));
+    // A picture can be fetched again: it replaces its file whole, without a sync of its own.
+    auto file = std::make_unique<SavedFile::Writer>(QFile::decodeName(localPath), false,
+                                                    SavedFile::Durability::Unsynced);
     if (!file->ok())
         return HTTP_FILE_OPEN_FAILED;
     const int32_t seq = m_processor.NextSequence();
@@ -576,22 +587,21 @@ int CPicFileDownload::attempt(const char *url, const char *localPath, bool *unse
         m_waitSeq = seq;
         m_unserved = false;
     }
-    const int32_t sent = m_processor.GetFile(url, seq);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int32_t sent = m_processor.GetFile(url, seq, int32_t(qBound<int64_t>(1, left.count(), 5000)));
     if (sent < 0) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_waiting = false;
         closeAndRemove();
         return sent;
     }
-    if (*deadline == std::chrono::steady_clock::time_point())
-        *deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
     // A small answer usually ends within a few tens of microseconds: look for it briefly before
     // sleeping, which saves this thread's wake-up on each of many small downloads.
     const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
     while (!m_signalled.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil)
         std::this_thread::yield();
     std::unique_lock<std::mutex> guard(m_lock);
-    const bool ended = m_event.wait_until(guard, *deadline, [this] { return m_signalled.load(); });
+    const bool ended = m_event.wait_until(guard, deadline, [this] { return m_signalled.load(); });
     m_signalled = false;
     if (ended) {
         *unserved = m_unserved;

@@ -60,6 +60,8 @@ public:
     // The same with a number taken before from NextSequence, so that the caller knows it
     // before any report about the request can come.
     int32_t GetFile(const char *url, int32_t seq);
+    // The same, a new connection's connect waiting at most connectMs (5000 by default).
+    int32_t GetFile(const char *url, int32_t seq, int32_t connectMs);
     int32_t NextSequence();
     // Stops the worker and closes the connection; the next GetFile connects anew.
     void DropConnection();
@@ -99,7 +101,7 @@ private:
     // Connects anew when not connected or when the open connection is no longer fit for a
     // request; under the connection lock. 0, -2 or -4; -3 while answers are still owed on a
     // connection that ends after them.
-    int32_t OpenServerLocked(const char *host, int32_t port);
+    int32_t OpenServerLocked(const char *host, int32_t port, int32_t connectMs = 5000);
     // With the client's mutex held: closes the connection and forgets its bytes and the
     // requests sent on it; gives back those requests' numbers, oldest first.
     std::deque<int32_t> CloseConnection();
@@ -145,8 +147,8 @@ public:
     explicit CPicFileDownload(QObject *parent = nullptr);
     ~CPicFileDownload() override;
 
-    // Blocks for the connect (at most 5 s) and the answer (at most 5000 ms from the request,
-    // a request sent again after a connection that ended unserved included).
+    // Blocks at most 5000 ms in all: connects, the answer, and a request sent again after a
+    // connection that ended unserved.
     int downloadFile(const char *url, const char *localPath);
     int downloadFile(const QByteArray &url, const QByteArray &localPath)
     {
@@ -168,9 +170,9 @@ signals:
 
 private:
     void closeAndRemove();
-    // One request and the wait for its answer until *deadline (set at the first request sent).
+    // One request (its connect included) and the wait for its answer, all until deadline.
     int attempt(const char *url, const char *localPath, bool *unserved,
-                std::chrono::steady_clock::time_point *deadline);
+                std::chrono::steady_clock::time_point deadline);
 
     // The file being downloaded replaces the one at its path only when every byte reached it.
     std::unique_ptr<SavedFile::Writer> m_file;

@@ -712,18 +712,22 @@ int32_t TPTCPClient::ProcessSets(int32_t *events, TPSocketSet *readSet, TPSocket
     int32_t result = 0;
     if (readable) {
         result = 1;
-        const ssize_t n = ::recv(m_socket, m_recvBuffer, size_t(m_recvLength), 0);
-        if (n <= 0) {
+        // A receive that would block is no close: the connection stays as it is.
+        const int32_t n = ReceiveOnce();
+        if (n == 0) {
+            // Closed under the lock (no other thread sees a dead socket as open), then reported
+            // without it, so that a listener may wait for threads that use this object.
             const int32_t s = m_socket;
-            if (m_listener)
-                m_listener->OnClose(m_id, s);
             CloseSocket();
             if (closed)
                 *closed = 1;
+            lock.unlock();
+            if (m_listener)
+                m_listener->OnClose(m_id, s);
             return 1;
         }
-        if (m_listener)
-            m_listener->OnRecv(m_id, m_socket, m_recvBuffer, int32_t(n));
+        if (n > 0 && m_listener)
+            m_listener->OnRecv(m_id, m_socket, m_recvBuffer, n);
     }
     if (writable && !m_queue.empty())
         result += WriteQueued();

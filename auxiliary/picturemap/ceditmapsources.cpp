@@ -14,6 +14,19 @@ QString tr_(const char *key)
 {
     return CInitLanguage::instance()->translate(QString::fromLatin1(key));
 }
+
+bool sameContents(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray chunk = fa.read(1 << 16);
+        if (chunk.isEmpty() || chunk != fb.read(chunk.size()))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 CEditMapSources::CEditMapSources(QWidget *parent) : QDialog(parent), m_form(new Ui_CEditMapSources)
@@ -64,8 +77,16 @@ void CEditMapSources::on_ok_clicked()
     const QString folder = CInitLanguage::instance()->appPath() + QStringLiteral("/maps/");
     QDir().mkpath(folder);
     const QString fileName = m_picturePath.mid(m_picturePath.lastIndexOf(QLatin1Char('/')) + 1);
-    // A picture of that name already there is used as it is.
-    if (!QFileInfo::exists(folder + fileName) && !SavedFile::copyNew(m_picturePath, folder + fileName)) {
+    // The same picture already there is used as it is; a different one of that name is not
+    // replaced (other maps may show it) and the operator is told.
+    if (QFileInfo::exists(folder + fileName)) {
+        if (!sameContents(m_picturePath, folder + fileName)) {
+            ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
+                                  tr_(LANGKEY("Tip.A different picture of this name is already in the maps folder!")),
+                                  QMessageBox::Ok, this);
+            return;
+        }
+    } else if (!SavedFile::copyNew(m_picturePath, folder + fileName)) {
         ModalSeam::messageBox(QMessageBox::Warning, tr_(LANGKEY("System.Prompt")),
                               SavedFile::failureText(folder + fileName), QMessageBox::Ok, this);
         return;

@@ -94,8 +94,11 @@ void CEMapDisplay::openVideo(const QString &channelId)
 {
     m_titleBar->setTitle(CDeviceManager::getChannelFullName(channelId));
     CChannel *node = CDeviceManager::getChannel(channelId);
-    if (!node || node->isAlarmInput())
+    if (!node || node->isAlarmInput()) {
+        // The title names no camera now: the one played before must not take the PTZ input.
+        onClosed();
         return;
+    }
     CClient *client = CClient::instance();
     client->onOpenVideo(videoHandle(), channelId, 1, 1, QString());
     // The preset and cruise lists of the panel are this camera's.

@@ -364,8 +364,11 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
     if (Status == 1 && m_ckShowWnd->isChecked()) {
         if (!isVisible())
             return;
+        // An alarm input's pop-up plays its camera: a second start of the input finds it there.
+        QString videoId = id;
+        const bool known = nType != 2 || videoChannelOf(videoId, true);
         for (CDisplay *popup : qAsConst(m_alarmPopups)) {
-            if (popup->isChannel(id))
+            if (known && popup->isChannel(videoId))
                 return;
         }
         CDisplay *popup = nullptr;
@@ -384,9 +387,9 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
             if (++m_nextPopup >= m_spWndCount->value())
                 m_nextPopup = 0;
         }
-        if (nType == 2 && !videoChannelOf(id, true))
+        if (!known)
             return;
-        popup->openVideo(id);
+        popup->openVideo(videoId);
         show();
         return;
     }

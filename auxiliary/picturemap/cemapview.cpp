@@ -330,8 +330,12 @@ double CEMapView::thumbnailScale() const
 
 void CEMapView::on_zoomChanged(int val)
 {
-    if (val == m_zoom || val < 1 || val > 100 || !m_currentPicture)
+    if (val == m_zoom || val < 1 || val > 100 || !m_currentPicture) {
+        // A refused step leaves the slider at the zoom that is shown.
+        const QSignalBlocker quiet(m_ui->slider);
+        m_ui->slider->setValue(int(m_zoom));
         return;
+    }
     const double factor = std::pow(1.125, val - m_zoom);
     scale(factor, factor);
     m_zoom = val;
@@ -354,7 +358,9 @@ void CEMapView::mousePressEvent(QMouseEvent *event)
 void CEMapView::mouseReleaseEvent(QMouseEvent *event)
 {
     QGraphicsView::mouseReleaseEvent(event);
-    m_center += m_pressPos - event->pos();
+    // The pointer's way in view pixels is a shorter or longer way on the zoomed map.
+    const qreal scale = transform().m11() > 0 ? transform().m11() : 1.0;
+    m_center += (QPointF(m_pressPos - event->pos()) / scale).toPoint();
     m_thumbnail->translate(m_center);
 }
 

@@ -136,7 +136,9 @@ void CMapLabelItem::connectToScene()
     connect(this, qOverload<>(&CMapLabelItem::RClicked), s, qOverload<>(&CMapScene::itemRClicked));
     connect(this, qOverload<QString>(&CMapLabelItem::RClicked), s, qOverload<QString>(&CMapScene::itemRClicked));
     connect(this, qOverload<void *>(&CMapLabelItem::RClicked), s, qOverload<void *>(&CMapScene::itemRClicked));
-    connect(this, &CMapLabelItem::itemRmoved, s, qOverload<QString>(&CMapScene::removeItem));
+    // The close icon removes this marker, not whichever marker holds its id in the map.
+    connect(this, &CMapLabelItem::itemRmoved, s,
+            [s, this](const QString &) { s->removeItem(static_cast<QGraphicsItem *>(this)); });
     connect(this, &CMapLabelItem::itemMoved, s, &CMapScene::itemChanged);
 }
 

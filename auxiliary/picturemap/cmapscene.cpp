@@ -189,9 +189,13 @@ bool CMapScene::addNode(TiXmlElement *element, int x, int y)
         if (!MapDoc::hasId(element))
             return false;
         const QString id = MapDoc::id(element);
-        if (m_items.contains(id))
-            return false;
         const QString tag = QString::fromUtf8(element->Value());
+        // A dropped channel's marker is known by its channel: "id" names its device, which
+        // other channels of the same device share.
+        const char *channel = tag == QLatin1String("IDEV") ? element->Attribute("channel") : nullptr;
+        const QString key = channel && *channel ? QString::fromUtf8(channel) : id;
+        if (m_items.contains(key))
+            return false;
         CMapLabelItem *marker = nullptr;
         if (tag == QLatin1String("IDEV")) {
             MapDoc::writeInt(element, "posx", x);
@@ -221,8 +225,8 @@ bool CMapScene::addNode(TiXmlElement *element, int x, int y)
                 m_orphans.append(link);
         }
         if (marker) {
-            m_items.insert(id, marker);
-            marker->setIndex(id);
+            m_items.insert(key, marker);
+            marker->setIndex(key);
         }
     }
     emit updateItems(m_items);

@@ -42,6 +42,8 @@ void CThumbnail::reset()
         m_toggle->setWindowOpacity(0.8);
         connect(m_toggle, &QToolButton::clicked, this, &CThumbnail::showHide);
     }
+    // Collapsed: the toggle shows it, so that its next click opens the overview again.
+    m_toggle->setChecked(false);
 }
 
 void CThumbnail::setPixmap(const QPixmap &picture)

@@ -164,7 +164,8 @@ void CMyCtrlList::removeItemAt(int index)
     if (!accept)
         return;
     CMyListItem *item = m_items.at(index);
-    const bool wasCurrent = m_group->checkedButton() == item;
+    CMyListItem *current = currentItem();
+    const bool wasCurrent = current == item;
     detach(item);
     m_items.removeAt(index);
     // The item may be the sender of close(): it goes once the signal has returned.
@@ -172,7 +173,16 @@ void CMyCtrlList::removeItemAt(int index)
     item->deleteLater();
     afterRemoval(index, wasCurrent);
     emit itemRemoved(index);
-    setCurrentIndex(index < m_items.size() ? index : index - 1);
+    setCurrentIndex(nextCurrent(index, wasCurrent ? nullptr : current));
+}
+
+int CMyCtrlList::nextCurrent(int removedIndex, CMyListItem *current) const
+{
+    // Another entry that was current stays current (at its new place); the removed current
+    // entry's place goes to the entry after it, or to the new last one.
+    if (current && m_items.contains(current))
+        return m_items.indexOf(current);
+    return removedIndex < m_items.size() ? removedIndex : removedIndex - 1;
 }
 
 void CMyCtrlList::removeItem(CMyListItem *item)
@@ -189,6 +199,8 @@ CMyListItem *CMyCtrlList::takeItem(int index)
     CMyListItem *item = m_items.takeAt(index);
     detach(item);
     item->hide();
+    // The stored index follows the current entry to its new place (none when it was taken).
+    m_current = currentIndex();
     return item;
 }
 
@@ -197,12 +209,13 @@ int CMyCtrlList::erase(int index)
     if (index < 0 || index >= m_items.size())
         return index;
     CMyListItem *item = m_items.at(index);
-    const bool wasCurrent = m_group->checkedButton() == item;
+    CMyListItem *current = currentItem();
+    const bool wasCurrent = current == item;
     detach(item);
     m_items.removeAt(index);
     item->hide();
     afterRemoval(index, wasCurrent);
-    setCurrentIndex(index < m_items.size() ? index : index - 1);
+    setCurrentIndex(nextCurrent(index, wasCurrent ? nullptr : current));
     return index;
 }
 

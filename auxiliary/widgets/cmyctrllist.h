@@ -91,6 +91,7 @@ public slots:
 private:
     void detach(CMyListItem *item);
     void afterRemoval(int index, bool wasCurrent);
+    int nextCurrent(int removedIndex, CMyListItem *current) const;
 
     QVBoxLayout *m_layout;
     QList<CMyListItem *> m_items;

@@ -220,9 +220,9 @@ void CSplitWnd::layoutScreens()
             const int position = r * m_columns + c;
             if (position >= m_screens.size())
                 continue;
-            CScreenFrame *screen = m_screens.at(position);
-            screen->setScreenId(position + 1);
-            m_grid->addWidget(screen, r, c, 1, 1);
+            // Each screen keeps its number (the window file's, or its place in a local split):
+            // the decoder's requests and the saved windows go to the screen of that number.
+            m_grid->addWidget(m_screens.at(position), r, c, 1, 1);
         }
     }
 }

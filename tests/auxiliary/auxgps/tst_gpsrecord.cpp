@@ -414,8 +414,10 @@ private slots:
                                       << QList<float>{-1.25f, 9.8f, 0.5f};
         QTest::newRow("identity axes") << QByteArray("+0.50,-1.25,+9.80") << QList<int>{0, 1, 2}
                                        << QList<float>{0.5f, -1.25f, 9.8f};
-        QTest::newRow("unsigned value loses its first digit")
-            << QByteArray("+0.50,1.50,+9.80") << defaults << QList<float>{-0.5f, 9.8f, 0.5f};
+        QTest::newRow("value without a sign is positive and whole")
+            << QByteArray("+0.50,1.50,+9.80") << defaults << QList<float>{1.5f, 9.8f, 0.5f};
+        QTest::newRow("values without signs") << QByteArray("0.50,12,9.80") << defaults
+                                              << QList<float>{12.0f, 9.8f, 0.5f};
         QTest::newRow("missing field is zero") << QByteArray("+0.50,-1.25") << defaults
                                                << QList<float>{-1.25f, 0.0f, 0.5f};
         QTest::newRow("empty field is zero") << QByteArray("+0.50,,+9.80") << defaults
@@ -456,9 +458,23 @@ private slots:
             << QByteArray("G-SENSOR:+1,+2x,+3;") << QByteArray("previous") << kept;
         QTest::newRow("untagged part ignored") << QByteArray("SPEED:12;") << QByteArray("previous")
                                                << kept;
+        QTest::newRow("tag after a line break") << QByteArray("\r\nINFO:after the break;STATUS:0101;")
+                                                << QByteArray("after the break")
+                                                << QList<int>{0, 1, 0, 1, -48, -48, -48, -48};
         QTest::newRow("text after the last separator ignored")
             << QByteArray("INFO:kept;INFO:dropped") << QByteArray("kept") << kept;
     }
+    // A part's text starts after its tag wherever the tag stands in the part.
+    void tagInsideAPart()
+    {
+        CGPSRMCParse parser;
+        Outputs o;
+        const QByteArray record = "x GPS:" + nmea(kRmcBody) + "; INFO:late;";
+        QCOMPARE(parser.parseRecord(record.constData(), record.size(), &o.fix, &o.g, o.info, o.status), 0);
+        QCOMPARE(o.fix.latDegrees, 48);
+        QCOMPARE(QByteArray(o.info), QByteArray("late"));
+    }
+
     void partsLeftOutKeepOldValues()
     {
         QFETCH(QByteArray, tail);
@@ -494,8 +510,6 @@ private slots:
         QTest::newRow("only separators") << QByteArray(256, ';') << -2 << -1;
         QTest::newRow("only FF bytes") << QByteArray(256, '\xFF') << -2 << -2;
         QTest::newRow("NUL before the separator") << QByteArray("GPS:\0;", 6) << -2 << -2;
-        QTest::newRow("tag inside a part shifts the slot")
-            << ("x" + good) << -2 << -1;
         QTest::newRow("overlong multibyte junk")
             << QByteArray(250, '\xC3') + ";GPS:" << -2 << -1;
     }

@@ -110,8 +110,11 @@ private slots:
         QTest::addColumn<int>("remove");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("newCurrent");
+        // Another entry that was current stays current, at its new place.
         QTest::newRow("entry before the current one")
-            << 3 << 2 << 0 << QStringList{"pre 0", "removed 0", "currentItem e1", "current 0"} << 0;
+            << 3 << 2 << 0 << QStringList{"pre 0", "removed 0", "currentItem e2", "current 1"} << 1;
+        QTest::newRow("last entry after the current one")
+            << 3 << 0 << 2 << QStringList{"pre 2", "removed 2", "currentItem e0", "current 0"} << 0;
         QTest::newRow("the current entry")
             << 3 << 1 << 1
             << QStringList{"pre 1", "currentRemoved 1", "removed 1", "currentItem e2", "current 1"}
@@ -200,6 +203,20 @@ private slots:
         QCOMPARE(m_list->currentIndex(), 2);
         m_list->setCurrentItem(m_list->item(0), true);
         QCOMPARE(log.lines, QStringList({"currentItem e0", "current 0"}));
+    }
+
+    // Taking an entry before the current one: a click on the entry now at the current one's old
+    // place is a click like any other.
+    void takeBeforeTheCurrentEntry()
+    {
+        fill(3);
+        m_list->setCurrentIndex(1);
+        QScopedPointer<CMyListItem> first(m_list->takeItem(0));
+        QCOMPARE(m_list->currentIndex(), 0);
+        Log log(m_list);
+        QTest::mouseClick(m_list->item(1), Qt::LeftButton, {}, textPoint(m_list->item(1)));
+        QCOMPARE(log.lines, QStringList({"clickedItem e2", "clicked 1", "currentItem e2", "current 1"}));
+        QVERIFY(m_list->item(1)->isChecked());
     }
 
     void takeClearAndErase()

@@ -182,6 +182,30 @@ private slots:
         QVERIFY(m_wnd->screens().at(1)->isHidden());
     }
 
+    // A window file that lists its screens out of number order: each screen keeps the number the
+    // file gave it, and saving writes each screen's windows back to that screen.
+    void screensKeepTheirNumbers()
+    {
+        QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {1, 1})));
+        HdCanvas *c = WallFixture::canvas(1, 2, WallFixture::evenScreens(1, 2, {2, 1}));
+        c->screens->id = 2;
+        c->screens->next->id = 1;
+        uint32_t info[6] = {};
+        HdSocket socket = 0;
+        QCOMPARE(NetworkHdLogin("admin", "", info, kIp, &socket), 0);
+        const int written = NetworkHdWindowConfigFile(c, socket);
+        NetworkHdLogout(socket);
+        WallFixture::freeCanvas(c);
+        QCOMPARE(written, 0);
+        m_wnd->loadScreens();
+        QCOMPARE(screenIds(*m_wnd), QList<int>({2, 1}));
+        const QList<int> before = WallFixture::decoderWindows(kIp);
+        QCOMPARE(before, QList<int>({4, 1}));
+        m_wnd->saveScreens();
+        QVERIFY(waitForDecoderCalls());
+        QCOMPARE(WallFixture::decoderWindows(kIp), before);
+    }
+
     // No canvas for the id: no screens and no message.
     void unknownDecoder()
     {

@@ -88,6 +88,7 @@ private slots:
         QTest::newRow("empty") << "empty" << 0;
         QTest::newRow("short") << "short" << 0;
         QTest::newRow("as before") << "as before" << 0; // no bytes come with it
+        QTest::newRow("success with no bytes") << "no bytes" << 0;
     }
 
     void stopsAfterFailingRead()
@@ -104,8 +105,9 @@ private slots:
             ConfigFixture::storeBlock(QStringLiteral("D1003"), -1, 101, QByteArray(400, '\x07'));
         CorsettControl::clearCalls();
         auto script = [&answer] {
-            if (answer == "error" || answer == "as before")
-                CorsettControl::scriptConfigRead(101, QStringLiteral("D1003"), -1, answer == "error" ? -114 : 2);
+            if (answer == "error" || answer == "as before" || answer == "no bytes")
+                CorsettControl::scriptConfigRead(101, QStringLiteral("D1003"), -1,
+                                                 answer == "error" ? -114 : answer == "no bytes" ? 1 : 2);
         };
         script();
 

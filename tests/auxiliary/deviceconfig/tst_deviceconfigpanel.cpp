@@ -84,6 +84,8 @@ private slots:
         QTest::newRow("channel 4 of 4") << "D1001C05" << 4 << 4 << false << true << false;
         QTest::newRow("channel 4 of 4, digital capable") << "D1001C05" << 4 << 4 << true << true << true;
         QTest::newRow("unknown channel") << "D1001C99" << 4 << -1 << false << false << true;
+        QTest::newRow("alarm input 1 of a 4-channel device") << "D1001A1" << 6 << 4 << false << true << false;
+        QTest::newRow("alarm input, digital capable") << "D1001A1" << 6 << 4 << true << true << false;
     }
 
     void nodeOffersEncoding()
@@ -193,8 +195,11 @@ private slots:
         panel.hide();
         panel.show();
         QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
-        QCOMPARE(panel.currentPage(), panel.encodePage());
-        QVERIFY(!panel.applyButton()->isHidden());
+        // No hidden page stays behind the functions for Apply to reach.
+        QVERIFY(!panel.currentPage());
+        QVERIFY(panel.applyButton()->isHidden());
+        panel.onApply();
+        QCOMPARE(ConfigFixture::busyDialogRuns(), 1);
     }
 
     void nodeMenuLoadsOnDemand_data()

@@ -267,6 +267,13 @@ private slots:
     void applyToAllChannels()
     {
         copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53, 54});
+        // Words the page does not show, different in each channel: each channel keeps its own.
+        QByteArray shorts = CorsettControl::configBlock(0, QStringLiteral("D1001"), -1);
+        for (int c = 0; c < 4; ++c) {
+            shorts.replace(c * 88 + 28, 4, i32Bytes(1000 + c));      // main stream
+            shorts.replace(c * 88 + 44 + 28, 4, i32Bytes(2000 + c)); // sub stream
+        }
+        ConfigFixture::storeBlock(QStringLiteral("D1001"), -1, 0, shorts);
         CEncodeConfigPanel page;
         page.setDevice(QStringLiteral("D1001C05"), 4); // number 4 of 4 local channels: all of them
         QVERIFY(ConfigFixture::waitIdle(&page));
@@ -287,13 +294,52 @@ private slots:
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), 1);
         QCOMPARE(ConfigFixture::writes(), (QStringList{"0/0/88", "0/1/88", "0/2/88", "0/3/88"}));
-        for (int c = 0; c < 4; ++c)
-            QCOMPARE(fieldOf(CorsettControl::configBlock(0, QStringLiteral("D1001"), c), 0, 16), 15);
+        for (int c = 0; c < 4; ++c) {
+            const QByteArray written = CorsettControl::configBlock(0, QStringLiteral("D1001"), c);
+            QCOMPARE(fieldOf(written, 0, 16), 15);
+            QCOMPARE(i32At(written, 28), 1000 + c);
+            QCOMPARE(i32At(written, 44 + 28), 2000 + c);
+        }
 
         CorsettControl::clearCalls();
         page.apply();
         QVERIFY(ConfigFixture::waitIdle(&page));
         QVERIFY(ConfigFixture::writes().isEmpty());
+    }
+
+    // The all-channels entry: a channel's share of the power at or below the other stream's load
+    // leaves no room, and the sub stream gives way; the main stream is not taken as unlimited.
+    void allChannelsShareBelowTheOtherStream_data()
+    {
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("share below the sub stream's load") << false;
+        QTest::newRow("share equal to it") << true;
+    }
+
+    void allChannelsShareBelowTheOtherStream()
+    {
+        QFETCH(bool, equal);
+        copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53, 54});
+        const QByteArray shorts = CorsettControl::configBlock(0, QStringLiteral("D1001"), -1);
+        CEncodeConfigPanel probe;
+        probe.initResolutionTable();
+        const qint64 subLoad = qint64(probe.resolutionSlot(i32At(shorts, 44 + 4)).pixels) * i32At(shorts, 44 + 16);
+        QVERIFY(subLoad > 4);
+        QByteArray caps = CorsettControl::configBlock(50, QStringLiteral("D1001"), -1);
+        caps.replace(0, 4, i32Bytes(int(equal ? subLoad * 4 : subLoad * 2)));
+        ConfigFixture::storeBlock(QStringLiteral("D1001"), -1, 50, caps);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1001C05"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.selection(), CEncodeConfigPanel::AllChannels);
+        QVERIFY(page.videoBox(1)->isChecked());
+        const EncodeStreamFormat before = page.allChannelsRecord().main();
+        QComboBox *res = page.list(0, "resolution");
+        QVERIFY(res->count() > 1);
+        res->setCurrentIndex(res->currentIndex() == 0 ? 1 : 0);
+        QVERIFY(!page.videoBox(1)->isChecked());
+        QCOMPARE(page.allChannelsRecord().main().resolution, before.resolution);
+        QCOMPARE(page.allChannelsRecord().main().frameRate, before.frameRate);
     }
 
     void applyDigitalChannel()

@@ -9,6 +9,7 @@
 #include "cclient.h"
 #include "cdeviceconfigcommoninfo.h"
 #include "cencodeconfigpanel.h"
+#include "configbytes.h"
 #include "corsett_control.h"
 #include "helper_configfixture.h"
 #include "helper_encodepage.h"
@@ -101,6 +102,39 @@ private slots:
         QVERIFY(ConfigFixture::waitIdle(&page));
         QVERIFY(page.isLoaded());
         QCOMPARE(page.list(0, "frameRate")->count(), 25);
+    }
+
+    // The main stream's bit rates are bounded by what the other channels leave of the budget.
+    void bitRateBudget_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("room for two") << 2500 << QStringList{"1024", "2048"};
+        QTest::newRow("nothing left") << 0 << QStringList{};
+        QTest::newRow("one over the budget") << -1 << QStringList{};
+        QTest::newRow("far over the budget") << -3000 << QStringList{};
+    }
+
+    void bitRateBudget()
+    {
+        QFETCH(int, left);
+        QFETCH(QStringList, offered);
+        const QString d1002 = QStringLiteral("D1002");
+        const QByteArray shorts = CorsettControl::configBlock(0, d1002, -1);
+        qint64 others = 0;
+        for (int c = 1; c < 4; ++c) {
+            if (shorts.at(88 * c + 40))
+                others += ConfigBytes::i32(shorts, 88 * c + 20);
+        }
+        QVERIFY(others > 3000);
+        QByteArray caps = CorsettControl::configBlock(50, d1002, -1);
+        caps.replace(936, 4, i32Bytes(int(others + left)));
+        ConfigFixture::storeBlock(d1002, -1, 50, caps);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        QCOMPARE(itemTexts(page.list(0, "streamValue")), offered);
     }
 
     void ahdNames()
@@ -235,7 +269,7 @@ private slots:
     }
 
     // Every block the fetch reads must come whole. The failing read is the row's command: an
-    // error (-114), an empty answer (0), a short block, or "as before" (2) with nothing read
+    // error (-114), an empty answer (0), a short block, a success (1) with no bytes, or "as before" (2) with nothing read
     // before for this device; on a page that showed the device a moment ago, or on a new one.
     void blockReadFailures_data()
     {
@@ -258,6 +292,22 @@ private slots:
             QTest::addRow("56 of digital error, %s", when) << "D3001C02" << true << 56 << -1 << "error" << after;
             QTest::addRow("60 short, %s", when) << "D3001C02" << true << 60 << 1 << "short" << after;
             QTest::addRow("61 short, %s", when) << "D3001C02" << true << 61 << 1 << "short" << after;
+        }
+        // A success (1) that gives no bytes is no read, on every block of the fetch.
+        for (bool after : {true, false}) {
+            const char *when = after ? "after a good fetch" : "first fetch";
+            for (int command : {17, 101, 100, 50, 54, 56})
+                QTest::addRow("%d no bytes, byte 118, %s", command, when) << "D1002C02" << true << command << -1
+                                                                         << "nobytes" << after;
+            for (int command : {0, 53})
+                QTest::addRow("%d no bytes, %s", command, when) << "D1002C02" << false << command << -1 << "nobytes"
+                                                               << after;
+            for (int command : {51, 12, 56})
+                QTest::addRow("%d of digital no bytes, %s", command, when) << "D3001C02" << true << command << -1
+                                                                          << "nobytes" << after;
+            for (int command : {60, 61})
+                QTest::addRow("%d no bytes, %s", command, when) << "D3001C02" << true << command << 1 << "nobytes"
+                                                               << after;
         }
         // "As before" (2) gives no bytes: a fresh read only where this page read the block from
         // the same device before (0, 53, 56), nowhere on a first fetch.
@@ -314,7 +364,10 @@ private slots:
         } else {
             // Only this block's read answers so, and gives no byte; the others read as ever.
             CorsettControl::scriptConfigRead(command, device, blockChannel,
-                                             answer == "error" ? -114 : answer == "empty" ? 0 : 2);
+                                             answer == "error"   ? -114
+                                             : answer == "empty" ? 0
+                                             : answer == "nobytes" ? 1
+                                                                 : 2);
         }
         ConfigFixture::clearMessage();
         CorsettControl::clearCalls();

@@ -89,9 +89,11 @@ private slots:
         QTest::addColumn<QByteArray>("block");
         QTest::addColumn<QString>("text");
         QTest::newRow("day-month-year, 12-hour") << general(2025, 3, 7, 14, 5, 9, 2, 1, 1) << "7-3-2025 2:5:9 PM";
-        QTest::newRow("noon stays 12 AM") << general(2025, 3, 7, 12, 0, 0, 0, 0, 1) << "2025.3.7 12:0:0 AM";
+        QTest::newRow("noon is 12 PM") << general(2025, 3, 7, 12, 0, 0, 0, 0, 1) << "2025.3.7 12:0:0 PM";
+        QTest::newRow("11 is 11 AM") << general(2025, 3, 7, 11, 59, 59, 0, 0, 1) << "2025.3.7 11:59:59 AM";
         QTest::newRow("13 is 1 PM") << general(2025, 3, 7, 13, 1, 2, 1, 2, 1) << "3/7/2025 1:1:2 PM";
-        QTest::newRow("midnight 0 AM") << general(2024, 12, 31, 0, 0, 0, 0, 1, 1) << "2024-12-31 0:0:0 AM";
+        QTest::newRow("midnight is 12 AM") << general(2024, 12, 31, 0, 0, 0, 0, 1, 1) << "2024-12-31 12:0:0 AM";
+        QTest::newRow("23 is 11 PM") << general(2024, 12, 31, 23, 0, 0, 0, 1, 1) << "2024-12-31 11:0:0 PM";
         QTest::newRow("24-hour, no zeros") << general(2025, 1, 2, 9, 5, 0, 0, 0, 0) << "2025.1.2 9:5:0";
         QTest::newRow("no separator") << general(2025, 3, 7, 23, 59, 59, 0, 3, 0) << "202537 23:59:59";
         QTest::newRow("unknown order and format") << general(2025, 3, 7, 8, 0, 0, 5, 0, 4) << " ";
@@ -209,7 +211,7 @@ private slots:
 
     // Titles (2), overlay (16) and general (17) blocks all come whole, or the fetch fails: no
     // title, nothing checked, no box shown, and Apply writes nothing. "As before" (2) gives no
-    // bytes, so it fails the fetch too.
+    // bytes, so it fails the fetch too, and so does a success (1) that gives none.
     void failedFetchTouchesNothing_data()
     {
         QTest::addColumn<int>("command");
@@ -217,7 +219,7 @@ private slots:
         QTest::addColumn<bool>("afterGoodFetch");
         for (bool after : {true, false}) {
             for (int command : {2, 16, 17}) {
-                for (const char *answer : {"error", "short", "as before"})
+                for (const char *answer : {"error", "short", "as before", "no bytes"})
                     QTest::addRow("%d %s, %s", command, answer, after ? "after a good fetch" : "first fetch")
                         << command << answer << after;
             }
@@ -251,7 +253,8 @@ private slots:
             ConfigFixture::storeBlock(d1002, 0, command, block.left(100));
         } else {
             // Only this block's read answers so, and gives no byte.
-            CorsettControl::scriptConfigRead(command, d1002, 0, answer == "error" ? -114 : 2);
+            CorsettControl::scriptConfigRead(command, d1002, 0,
+                                             answer == "error" ? -114 : answer == "no bytes" ? 1 : 2);
         }
         ConfigFixture::clearMessage();
         CorsettControl::clearCalls();

@@ -190,6 +190,7 @@ private slots:
     void sequenceWrap();
     void peerClose();
     void processSets();
+    void processSetsCloseReportedUnlocked();
     void timers();
     void options();
 };
@@ -486,12 +487,79 @@ void TestTpClient::processSets()
     QCOMPARE(events, 0);
     QCOMPARE(r.received, QByteArray("abc"));
     QCOMPARE(closed, 0);
-    // Here a receive that would block counts as a close.
+    // A receive that would block (a set that went stale) keeps the connection.
+    events = 1;
+    const int32_t socket = client.GetSocket();
+    QCOMPARE(client.ProcessSets(&events, readSet.get(), nullptr, &closed), 1);
+    QCOMPARE(closed, 0);
+    QCOMPARE(r.closes, 0);
+    QCOMPARE(client.GetSocket(), socket);
+    ::send(l.peer, "de", 2, 0);
+    QCOMPARE(::poll(&p, 1, 5000), 1);
+    events = 1;
+    QCOMPARE(client.ProcessSets(&events, readSet.get(), nullptr, &closed), 1);
+    QCOMPARE(r.received, QByteArray("abcde"));
+    // The peer's close is one.
+    ::shutdown(l.peer, SHUT_WR);
+    QCOMPARE(::poll(&p, 1, 5000), 1);
     events = 1;
     QCOMPARE(client.ProcessSets(&events, readSet.get(), nullptr, &closed), 1);
     QCOMPARE(closed, 1);
     QCOMPARE(r.closes, 1);
     QCOMPARE(client.GetSocket(), -1);
+}
+
+// The peer's close found by ProcessSets is reported with the client's mutex free: a listener may
+// wait for another thread that uses the client.
+void TestTpClient::processSetsCloseReportedUnlocked()
+{
+    struct WaitingListener : Recorder
+    {
+        TPTCPClient *client = nullptr;
+        int32_t socketSeen = 0;
+        bool otherThreadGotIn = false;
+        std::atomic<bool> done {false};
+        std::thread other;
+        int32_t OnClose(int32_t id, int32_t socket) override
+        {
+            socketSeen = socket;
+            other = std::thread([this] {
+                client->SetTimeout(0, 1000); // takes the client's mutex
+                done = true;
+            });
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            otherThreadGotIn = done;
+            return Recorder::OnClose(id, socket);
+        }
+    };
+    auto *mutex = new CThreadMutex;
+    WaitingListener r;
+    Listener l;
+    {
+        TPTCPClient client(3, &r, mutex);
+        r.client = &client;
+        QVERIFY(connectClient(client, l));
+        const int32_t socket = client.GetSocket();
+        auto readSet = std::make_unique<TPSocketSet>();
+        int32_t highest = -1;
+        client.AddToSets(&highest, readSet.get(), nullptr);
+        ::shutdown(l.peer, SHUT_WR);
+        pollfd p {socket, POLLIN, 0};
+        QCOMPARE(::poll(&p, 1, 5000), 1);
+        int32_t events = 1;
+        int32_t closed = 0;
+        QCOMPARE(client.ProcessSets(&events, readSet.get(), nullptr, &closed), 1);
+        // A mutex held through the report frees the other thread only once the report is over.
+        if (r.other.joinable())
+            r.other.join();
+        QCOMPARE(closed, 1);
+        QCOMPARE(r.closes, 1);
+        QCOMPARE(r.socketSeen, socket);
+        QVERIFY(r.otherThreadGotIn);
+        QCOMPARE(client.GetSocket(), -1);
+    }
 }
 
 void TestTpClient::timers()

@@ -381,8 +381,8 @@ void TestEMapDialog::popupChoice_data()
         << 5 << QStringList{"D1001C01 3 1", "D1001C01 3 1"} << QStringList{"D1001C01"} << 1 << true;
     QTest::newRow("alarm input plays its camera")
         << 5 << QStringList{kFenceInput + " 2 1"} << QStringList{kFenceCamera} << 1 << true;
-    QTest::newRow("alarm input again: not recognised, next pop-up")
-        << 5 << QStringList{kFenceInput + " 2 1", kFenceInput + " 2 1"} << QStringList{kFenceCamera, kFenceCamera} << 2 << true;
+    QTest::newRow("alarm input again: its pop-up already plays it")
+        << 5 << QStringList{kFenceInput + " 2 1", kFenceInput + " 2 1"} << QStringList{kFenceCamera} << 1 << true;
     QTest::newRow("alarm input without camera: pop-up stays idle")
         << 5 << QStringList{kLooseInput + " 2 1"} << QStringList{"-"} << 1 << true;
     QTest::newRow("type without preview")

@@ -351,6 +351,13 @@ void TestMapPopups::ptzWithoutVideo()
     popup.openVideo(kCamera);
     mouse(popup.m_ptzControls->pad()->sector(2), QTest::MousePress);
     QCOMPARE(ptzCalls(), (QStringList{kCamera + " 3 8 0 0 0"}));
+    // Opened on an alarm input (titled so, no video): the camera before takes no more PTZ input.
+    popup.openVideo(QStringLiteral("D1001A1"));
+    QCOMPARE(popup.windowTitle(), QStringLiteral("Bus 101:Door open"));
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+    CorsettControl::clearCalls();
+    mouse(popup.m_ptzControls->pad()->sector(2), QTest::MousePress);
+    QVERIFY(ptzCalls().isEmpty());
     // A new pop-up's slider still starts at 5.
     CEMapDisplay second(&owner);
     QCOMPARE(second.m_ptzControls->speedSlider()->value(), 5);

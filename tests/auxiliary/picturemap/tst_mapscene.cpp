@@ -210,6 +210,27 @@ void TestMapScene::clicksAndClose()
     QVERIFY(!doc->RootElement()->FirstChildElement());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(clicked.count(), 1);
+
+    // Two markers of one id: the earlier one's close icon removes that one and its element only.
+    auto twice = parseXml("<Map id=\"M9\"><Camera id=\"D1001C01\" pos=\"100:100\" name=\"first\"/>"
+                          "<Camera id=\"D1001C01\" pos=\"300:300\" name=\"second\"/></Map>");
+    scene.loadItems(twice->RootElement());
+    auto *later = qobject_cast<CMapLabelItem *>(scene.items().value("D1001C01"));
+    QVERIFY(later);
+    CMapLabelItem *earlier = nullptr;
+    for (QGraphicsItem *item : static_cast<QGraphicsScene &>(scene).items()) {
+        if (auto *m = dynamic_cast<CMapLabelItem *>(item); m && m != later)
+            earlier = m;
+    }
+    QVERIFY(earlier);
+    sendMouse(&scene, earlier, QEvent::GraphicsSceneMousePress, Qt::LeftButton,
+              earlier->mapToScene(earlier->closeRect().center()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(static_cast<QGraphicsScene &>(scene).items(), QList<QGraphicsItem *>{later});
+    QCOMPARE(scene.items().value("D1001C01"), static_cast<QGraphicsWidget *>(later));
+    QCOMPARE(later->element(), twice->RootElement()->FirstChildElement());
+    QCOMPARE(QByteArray(twice->RootElement()->FirstChildElement()->Attribute("name")), QByteArray("second"));
+    QVERIFY(!twice->RootElement()->FirstChildElement()->NextSiblingElement());
 }
 
 void TestMapScene::sceneFromDocument()
@@ -306,22 +327,28 @@ void TestMapScene::drops()
     QVERIFY(m2);
     TiXmlElement *m2Element = m2->mapElement();
 
-    // Two channels of one device: the first becomes an "IDEV" marker, the second is refused.
+    // Two channels of one device: each becomes an "IDEV" marker of its own, known by its channel;
+    // the same channel again is refused, and an unknown one adds nothing.
     QMimeData channels;
-    channels.setData("application/x-qabstractitemmodeldatalist", itemModelData({"D1001C03", "D1001C04", "NOPE"}));
+    channels.setData("application/x-qabstractitemmodeldatalist",
+                     itemModelData({"D1001C03", "D1001C04", "D1001C03", "NOPE"}));
     const QPoint at = view.mapFromScene(QPointF(200, 150));
     QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &channels, Qt::LeftButton, Qt::NoModifier);
+    const QString tagsBefore = childTags(m2Element);
     view.dropEvent(&drop);
     QCOMPARE(drop.dropAction(), Qt::IgnoreAction);
     QVERIFY(drop.isAccepted());
-    TiXmlElement *idev = m2Element->LastChild()->ToElement();
+    QCOMPARE(childTags(m2Element), tagsBefore + (tagsBefore.isEmpty() ? "" : ",") + "IDEV:D1001,IDEV:D1001");
+    QCOMPARE(QByteArray(m2Element->LastChild()->ToElement()->Attribute("channel")), QByteArray("D1001C04"));
+    QVERIFY(m2->items().contains("D1001C04"));
+    TiXmlElement *idev = m2Element->LastChild()->PreviousSibling()->ToElement();
     QCOMPARE(QByteArray(idev->Value()), QByteArray("IDEV"));
     QCOMPARE(QByteArray(idev->Attribute("id")), QByteArray("D1001"));
     QCOMPARE(QByteArray(idev->Attribute("channel")), QByteArray("D1001C03"));
     QCOMPARE(QByteArray(idev->Attribute("channelType")), QByteArray("0"));
     QCOMPARE(QByteArray(idev->Attribute("posx")), QByteArray("200"));
     QCOMPARE(QByteArray(idev->Attribute("posy")), QByteArray("150"));
-    QVERIFY(m2->items().contains("D1001"));
+    QVERIFY(m2->items().contains("D1001C03"));
 
     // An image source from the drag list becomes an "IIMG" link; its own map's source adds nothing.
     CListWidgetWithDrag list;

@@ -132,7 +132,8 @@ void TestMapView::zoomWithoutPicture()
     CEMapView view(false, nullptr);
     QSignalSpy zoomed(&view, &CEMapView::zoomChanged);
     slider(view)->setValue(60);
-    QCOMPARE(slider(view)->value(), 60);
+    // Nothing to zoom: the slider stays at the zoom the view has.
+    QCOMPARE(slider(view)->value(), 50);
     QCOMPARE(view.zoom(), 50.0);
     QCOMPARE(view.transform().m11(), 1.0);
     QCOMPARE(zoomed.count(), 0);
@@ -184,6 +185,12 @@ void TestMapView::panButtons()
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
     QCOMPARE(view.center(), QPoint(340, 320));
+    // Zoomed in eight steps (1.125^8, about 2.57 view pixels a unit): the same way is 16 by 12 units.
+    view.on_zoomChanged(58);
+    view.translateto(QPoint(400, 300));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
+    QCOMPARE(view.center(), QPoint(416, 288));
 }
 
 void TestMapView::thumbnailRectangle()
@@ -231,11 +238,11 @@ void TestMapView::thumbnailToggle()
     QCOMPARE(thumb.size(), QSize(15, 15));
     thumb.toggle()->click();
     QCOMPARE(thumb.size(), QSize(201, 151));
-    thumb.setPixmap(QPixmap()); // reset collapses; the toggle keeps its state
+    thumb.setPixmap(QPixmap()); // reset collapses, and the toggle shows it collapsed
     QCOMPARE(thumb.size(), QSize(15, 15));
-    QVERIFY(thumb.toggle()->isChecked());
+    QVERIFY(!thumb.toggle()->isChecked());
     thumb.toggle()->click();
-    QCOMPARE(thumb.size(), QSize(15, 15));
+    QCOMPARE(thumb.size(), QSize(201, 151));
 }
 
 void TestMapView::alarms()
@@ -366,13 +373,36 @@ void TestMapView::sourceEditorCopy()
     QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate("Tip.The name of picture is empty!"));
     child<QLineEdit>(&editor, "mapName")->setText(QString::fromUtf8("平面图"));
     child<QTextEdit>(&editor, "description")->setPlainText("ground floor");
+    // A different picture of that name in maps/: neither replaced nor taken for the operator's.
     child<QPushButton>(&editor, "ok")->click();
+    QCOMPARE(ModalSeam::requests().size(), 2);
+    QCOMPARE(ModalSeam::requests().value(1).icon, QMessageBox::Warning);
+    QCOMPARE(ModalSeam::requests().value(1).text,
+             CInitLanguage::instance()->translate("Tip.A different picture of this name is already in the maps folder!"));
+    QVERIFY(editor.result() != int(QDialog::Accepted));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("already here"));
+    kept.close();
+
+    // The same picture already there is used as it is.
+    QVERIFY(QFile::remove(kept.fileName()));
+    QVERIFY(QFile::copy(picture, kept.fileName()));
+    child<QPushButton>(&editor, "ok")->click();
+    QCOMPARE(ModalSeam::requests().size(), 2);
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     QCOMPARE(editor.picturePath(), QString("plan.png"));
     QCOMPARE(editor.pictureName(), QString::fromUtf8("平面图"));
     QCOMPARE(editor.pictureDesc(), QString("ground floor"));
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("already here"));
+
+    // A new name is copied in.
+    const QString other = source.path() + "/annex.png";
+    filled(20, 10).save(other);
+    CEditMapSources second;
+    child<QLineEdit>(&second, "filepath")->setText(other);
+    child<QLineEdit>(&second, "mapName")->setText("annex");
+    child<QPushButton>(&second, "ok")->click();
+    QCOMPARE(second.result(), int(QDialog::Accepted));
+    QCOMPARE(QImage(m_fx->appPath() + "/maps/annex.png").size(), QSize(20, 10));
 }
 
 void TestMapView::listRightClick()

@@ -1,0 +1,155 @@
+// The checked writer, kept (synced) and fetched-again (unsynced) files alike: a file is replaced
+// whole or not at all, nothing is left beside it, and a full disk fails the commit. The disk
+// fills through a limit on the size of the files a child process writes (RLIMIT_FSIZE, SIGXFSZ
+// ignored: writes past it fail with EFBIG).
+#include "savedfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(SavedFile::Durability)
+
+namespace {
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+bool seed(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+QStringList entries(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+} // namespace
+
+class TestSavedFileWriter : public QObject
+{
+    Q_OBJECT
+    static void durabilities()
+    {
+        QTest::addColumn<SavedFile::Durability>("durability");
+        QTest::newRow("synced") << SavedFile::Durability::Synced;
+        QTest::newRow("unsynced") << SavedFile::Durability::Unsynced;
+    }
+
+private slots:
+
+    // Replaced whole at the commit, not before; a writer dropped or failed leaves the old file.
+    void replacesWholeOrNothing_data() { durabilities(); }
+    void replacesWholeOrNothing()
+    {
+        QFETCH(SavedFile::Durability, durability);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/plan.png";
+        QVERIFY(seed(path, "previous picture"));
+        {
+            SavedFile::Writer writer(path, false, durability);
+            QVERIFY(writer.ok());
+            QVERIFY(writer.append(QByteArray("new ")));
+            QVERIFY(writer.append("picture bytes", 13));
+            QCOMPARE(bytesOf(path), QByteArray("previous picture"));
+            QVERIFY(writer.commit());
+            QVERIFY(!writer.commit());
+        }
+        QCOMPARE(bytesOf(path), QByteArray("new picture bytes"));
+        QCOMPARE(entries(dir), QStringList{"plan.png"});
+
+        {
+            SavedFile::Writer dropped(path, false, durability);
+            dropped.append(QByteArray(5000, 'x'));
+        }
+        {
+            SavedFile::Writer cancelled(path, false, durability);
+            cancelled.append(QByteArray(5000, 'y'));
+            cancelled.cancel();
+            QVERIFY(!cancelled.commit());
+        }
+        QCOMPARE(bytesOf(path), QByteArray("new picture bytes"));
+        QCOMPARE(entries(dir), QStringList{"plan.png"});
+
+        // A folder that is not there: nothing opens, nothing commits.
+        SavedFile::Writer nowhere(dir.path() + "/missing/plan.png", false, durability);
+        QVERIFY(!nowhere.ok());
+        QVERIFY(!nowhere.append(QByteArray("x")));
+        QVERIFY(!nowhere.commit());
+
+        // Owner only: nobody else reads a file with passwords.
+        const QString secret = dir.path() + "/secret.ini";
+        SavedFile::Writer owner(secret, true, durability);
+        QVERIFY(owner.append(QByteArray("Password=1")));
+        QVERIFY(owner.commit());
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(secret).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QCOMPARE(bytesOf(secret), QByteArray("Password=1"));
+        QCOMPARE(entries(dir), (QStringList{"plan.png", "secret.ini"}));
+    }
+
+    // A process that dies while writing leaves the old file and nothing beside it.
+    void diedWhileWriting_data() { durabilities(); }
+    void diedWhileWriting()
+    {
+        QFETCH(SavedFile::Durability, durability);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/plan.png";
+        QVERIFY(seed(path, "previous picture"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            auto *writer = new SavedFile::Writer(path, false, durability);
+            const bool appended = writer->append(QByteArray(5000, 'a'));
+            ::_exit(appended ? 0 : 1); // no destructor, no commit
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(bytesOf(path), QByteArray("previous picture"));
+        QCOMPARE(entries(dir), QStringList{"plan.png"});
+    }
+
+    void fullDisk_data() { durabilities(); }
+    void fullDisk()
+    {
+        QFETCH(SavedFile::Durability, durability);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/plan.png";
+        QVERIFY(seed(path, "previous picture"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1000;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            SavedFile::Writer writer(path, false, durability);
+            const bool appended = writer.append(QByteArray(600, 'a')) && writer.append(QByteArray(600, 'b'));
+            const bool committed = writer.commit();
+            ::_exit((appended ? 1 : 0) | (committed ? 2 : 0));
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(bytesOf(path), QByteArray("previous picture"));
+        QCOMPARE(entries(dir), QStringList{"plan.png"});
+    }
+};
+
+QTEST_MAIN(TestSavedFileWriter)
+#include "tst_savedfilewriter.moc"
