@@ -333,6 +333,12 @@ void CDecCofingPanel::onSavePreProgram(bool bHandle)
     saveSchemeFile(m_current);
     const int result = CClient::instance()->saveDecoderPreProgram();
     qCDebug(lcTvWall) << "pre-programs uploaded" << result;
+    if (result == CClient::PreProgramNotRead) {
+        // Also after a removal: the operator learns that the server keeps its schemes.
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))), QMessageBox::Ok);
+        return;
+    }
     if (!bHandle)
         return;
     if (result < 0) {

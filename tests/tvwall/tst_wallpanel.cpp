@@ -246,6 +246,56 @@ private slots:
         QVERIFY(requestTexts().contains(QStringLiteral("Tip.Upload Failed!error:-601")));
     }
 
+    // The schemes go back to the server only when its document was read whole: a nameless
+    // program is read like any other, a document read part way or a failed fetch is never
+    // uploaded over the server's (Save and leaving the page), and the operator is told.
+    void schemesUploadedOnlyWhenReadWhole_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("fetch"); // scripted result of the fetch's first call; 0 none
+        QTest::addColumn<bool>("uploaded");
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"Control room\" used=\"1\" />\n";
+        const QByteArray tail = "    <PROGRAM id=\"3\" name=\"Night shift\" used=\"0\" />\n"
+                                "    <GLOBAL index=\"4\" />\n</PPRPROGRAM>\n";
+        QTest::newRow("nameless program in the middle")
+            << head + "    <PROGRAM id=\"2\" name=\"\" used=\"0\" />\n" + tail << 0 << true;
+        QTest::newRow("read part way") << head + "    <PROGRAM id=\"2\" name=\"B\" />\n" + tail << 0 << false;
+        QTest::newRow("fetch failed") << head + tail << -601 << false;
+    }
+
+    void schemesUploadedOnlyWhenReadWhole()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, fetch);
+        QFETCH(bool, uploaded);
+        QCOMPARE(P_Client_SetServerDocument(6, document.constData(), document.size()), 0);
+        if (fetch)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), fetch);
+        const QString refused = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Schemes not read whole"));
+        {
+            CDecCofingPanel panel;
+            panel.show();
+            panel.m_btnNew->click();
+            panel.m_btnSave->click();
+            const QByteArray stored = CorsettControl::document(6);
+            if (uploaded) {
+                QVERIFY(stored.contains("name=\"Night shift\""));
+                QVERIFY(stored.contains("<PROGRAM id=\"2\" name=\"\""));
+                QVERIFY(stored.contains("name=\"New Scheme\""));
+                QVERIFY(!requestTexts().contains(refused));
+            } else {
+                QCOMPARE(stored, document);
+                QCOMPARE(requestTexts(), (QStringList{QStringLiteral("CInputDialog"), refused}));
+            }
+            panel.hide();
+        }
+        if (!uploaded)
+            QCOMPARE(CorsettControl::document(6), document);
+        else
+            QVERIFY(CorsettControl::document(6).contains("name=\"Night shift\""));
+    }
+
     // Saving again replaces the scheme's own element only.
     void savingAgainReplacesOnlyItsScheme()
     {
