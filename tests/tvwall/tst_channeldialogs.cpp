@@ -364,20 +364,28 @@ private slots:
         // An empty channel and port are refused (remoteDialogRefusesNoChannelOrPort); 32 and a
         // port are written.
         d.m_leChannel->setText(QStringLiteral("32"));
-        d.m_lePort->setText(QStringLiteral("8000"));
-        d.m_leIp->setText(QStringLiteral(" 10.20.2.24")); // differs by a blank: accepted
+        d.m_lePort->setText(QStringLiteral("65535"));
         d.m_leUserName->setText(QString(100, QLatin1Char('u')));
+        // The decoder's own address with blanks around it is still its own: refused.
+        d.m_leIp->setText(QStringLiteral(" 10.20.2.24 "));
+        ModalSeam::clearRequests();
+        d.onOk();
+        QCOMPARE(d.result(), 0);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, tr_("Tip.Can't set the decoder own channel!"));
+        QCOMPARE(QByteArray(e.address), QByteArray("10.0.0.5"));
+        d.m_leIp->setText(QStringLiteral(" 10.20.2.25 ")); // written without its blanks
         d.onOk();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(e.remoteChannel, 31);
-        QCOMPARE(e.port, 8000);
-        QCOMPARE(QByteArray(e.address), QByteArray(" 10.20.2.24"));
+        QCOMPARE(e.port, 65535);
+        QCOMPARE(QByteArray(e.address), QByteArray("10.20.2.25"));
         QCOMPARE(fieldLength(e.userName), size_t(63));
         QCOMPARE(int(e.reserved2[7]), 0x5a);
     }
 
     // A channel or port the decoder could never connect to is refused aloud; the dialog stays
-    // open and the entry keeps what it held.
+    // open and the entry keeps what it held (65535, the highest port, is written above).
     void remoteDialogRefusesNoChannelOrPort_data()
     {
         QTest::addColumn<QString>("channel");
@@ -385,11 +393,16 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString channelTip = "Tip.The remote channel must be from 1 to 32!";
         const QString portTip = "Tip.Please enter the port of the remote device!";
+        const QString rangeTip = "Tip.The port must be from 1 to 65535!";
         QTest::newRow("empty channel") << "" << "554" << channelTip;
         QTest::newRow("channel 0") << "0" << "554" << channelTip;
         QTest::newRow("channel 00") << "00" << "554" << channelTip;
         QTest::newRow("empty port") << "3" << "" << portTip;
         QTest::newRow("neither") << "" << "" << channelTip;
+        QTest::newRow("port 0") << "3" << "0" << rangeTip;
+        QTest::newRow("port 65536") << "3" << "65536" << rangeTip;
+        QTest::newRow("port 2^32, 0 in 32 bits") << "3" << "4294967296" << rangeTip;
+        QTest::newRow("port of 25 digits") << "3" << "1000000000000000000000554" << rangeTip;
     }
 
     void remoteDialogRefusesNoChannelOrPort()
@@ -442,6 +455,7 @@ private slots:
         QFETCH(QString, kept);
         RemoteChannelEntry e;
         std::memset(&e, 0, sizeof e);
+        e.port = 554;
         if (QTextCodec::codecForLocale()->mibEnum() != 106)
             QSKIP("the texts here are counted in UTF-8, the local encoding of the test machine");
         CRemoteChannelCfgPanel d;
