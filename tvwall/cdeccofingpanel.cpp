@@ -1,6 +1,7 @@
 #include "cdeccofingpanel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
@@ -549,6 +550,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         layout.deviceId = deviceId;
         layout.kind = 5;
         layout.element1 = copyOf(m->FirstChildElement("Canvas"));
+        layout.context = quint64(quintptr(this));
         CNvdDeviceHandle::instance()->AddTask(std::move(layout));
 
         MatrixTask video;
@@ -557,9 +559,27 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         video.element1 = copyOf(m->FirstChildElement("WinState"));
         video.element2 = copyOf(m->FirstChildElement("Tour"));
         video.context = quint64(quintptr(this));
+        // The worker's answer for this decoder; its call is delivered before the next turn.
+        int applied = 0;
+        QObject turn;
+        connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult, &turn,
+                [&applied, deviceId](QString device, int result) {
+                    if (device == deviceId)
+                        applied = result;
+                });
         CNvdDeviceHandle::instance()->AddTask(std::move(video));
-        qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId;
         ModalSeam::exec(CLoadingWidget::instance());
+        QCoreApplication::sendPostedEvents(&turn, QEvent::MetaCall);
+        qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId << applied;
+        if (applied != 0) {
+            // A refused layout or a failed video: the decoders after this one are left as they are.
+            CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(deviceId);
+            const QString name = device ? device->GetTitle() : deviceId;
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                                  CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name).arg(applied),
+                                  QMessageBox::Ok, this);
+            break;
+        }
     }
     return true;
 }

@@ -402,6 +402,44 @@ private slots:
         QVERIFY(ModalSeam::requests().isEmpty());
     }
 
+    // A saved wall whose layout the decoder refuses (no screen keeps a window): the scheme
+    // stops there, the decoder keeps its tours and window videos, and the operator is told.
+    void refusedLayoutStopsTheScheme()
+    {
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        CSchemeButton *own = panel.selectedButton();
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        TiXmlElement *canvas = doc.RootElement()->FirstChildElement("Scheme")->FirstChildElement("Matrix")->FirstChildElement("Canvas");
+        QVERIFY(canvas);
+        for (TiXmlElement *screen = canvas->FirstChildElement("Screen"); screen; screen = screen->NextSiblingElement("Screen"))
+            while (TiXmlElement *window = screen->FirstChildElement("Window"))
+                screen->RemoveChild(window);
+        CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}, true));
+        const std::string tours = m_wall.decoder()->fileText(7);
+        QVERIFY(!tours.empty());
+        panel.schemeButtons().first()->click();
+        m_wall.decoder()->clearRequests();
+        ModalSeam::clearRequests();
+        own->click();
+        QVERIFY(m_indicatorClosed);
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not applied")).arg(kWall).arg(-2);
+        QCOMPARE(requestTexts(), (QStringList{CLoadingWidget::instance()->objectName(), told}));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
+        QCOMPARE(m_wall.decoder()->fileText(7), tours);
+        // The decoder was only read (the scene's box): no file written or deleted (operation 1),
+        // no window cleared or given a video (control group 2, code 0).
+        for (const auto &r : m_wall.decoder()->requests()) {
+            QVERIFY(r.size() > 10);
+            QVERIFY2(r[7] != 1, "a file was written or deleted");
+            QVERIFY2(!(r[7] == 0 && r[8] == 0 && r[9] == 2 && r[10] == 0), "a window's video was changed");
+        }
+    }
+
     // With several schemes switched off no file is read or written.
     void noSchemeFileWithoutMultiScheme()
     {
