@@ -196,6 +196,17 @@ private slots:
         worker()->AddTask(matrixTask("404", 6));
         QTRY_COMPARE(saved.size(), 2);
         QCOMPARE(saved[1], QVariantList({"404", -1}));
+
+        // A window the decoder cannot show (number 0) fails the task; the others are set.
+        changed.clear();
+        MatrixTask partly = matrixTask("5", 6);
+        TiXmlDocument two;
+        two.Parse("<WinState><Window ID=\"0\" InputID=\"1\" Channel=\"0\" /><Window ID=\"3\" InputID=\"1\" Channel=\"0\" /></WinState>");
+        partly.element1.reset(two.RootElement()->Clone()->ToElement());
+        worker()->AddTask(std::move(partly));
+        QTRY_COMPARE(saved.size(), 3);
+        QCOMPARE(saved[2], QVariantList({"5", -1}));
+        QTRY_VERIFY(changed.contains(QVariantList({"5", 1, 3, 0})));
     }
 
     // A layout the decoder refuses (5) stops its scheme: the same scheme's task 6 leaves the
