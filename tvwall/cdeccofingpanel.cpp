@@ -340,7 +340,8 @@ void CDecCofingPanel::onSavePreProgram(bool bHandle)
                               CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))), QMessageBox::Ok);
         return;
     }
-    if (!bHandle)
+    // A removal's upload is silent when it succeeds; its failure is told like the save's.
+    if (!bHandle && result >= 0)
         return;
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -803,6 +804,11 @@ void CDecCofingPanel::resizeEvent(QResizeEvent *event)
 
 void CDecCofingPanel::hideEvent(QHideEvent *event)
 {
-    CClient::instance()->saveDecoderPreProgram();
+    // Leaving the page asks for nothing: a failure is a notice, not a box.
+    const int result = CClient::instance()->saveDecoderPreProgram();
+    if (result == CClient::PreProgramNotRead)
+        FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))));
+    else if (result < 0)
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + CInitLanguage::text(LANGKEY("error:%1")).arg(result));
     QFrame::hideEvent(event);
 }

@@ -236,14 +236,27 @@ private slots:
                  QString::fromUtf8(readAll(clienttest::testData("/tvwall/MatrixScheme.xml"))));
     }
 
-    // A failed upload is said with its code.
+    // A failed upload is said with its code: after Save and after a removal in a box, after
+    // leaving the page in a notice.
     void failedUploadIsReported()
     {
+        const QString failed = QStringLiteral("Tip.Upload Failed!error:-601");
         CDecCofingPanel panel;
+        panel.show();
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
         panel.m_btnModify->click();
         panel.m_btnSave->click();
-        QVERIFY(requestTexts().contains(QStringLiteral("Tip.Upload Failed!error:-601")));
+        QVERIFY(requestTexts().contains(failed));
+
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        panel.m_btnDelete->click();
+        QCOMPARE(requestTexts(), QStringList{failed});
+
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        panel.hide();
+        QCOMPARE(FancyMessageBox::instance()->text(), failed);
     }
 
     // The schemes go back to the server only when its document was read whole: a nameless
