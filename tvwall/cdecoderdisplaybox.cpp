@@ -150,17 +150,21 @@ void CDecoderDisplayBox::warnSplit()
 
 void CDecoderDisplayBox::changePageNo(int count)
 {
-    m_windowCount = count;
+    // The count is the grid's: a split the decoder refused is not kept, so a window restored
+    // later sends the split that is shown.
     if (!m_syncBox->isChecked()) {
+        m_windowCount = count;
         m_grid->SetShowWndNum(count, 0, false);
         return;
     }
     const int result = CClient::instance()->setDecoderSplitMode(m_decoderId, count, 0);
     qCDebug(lcTvWall) << "decoder split" << m_decoderId << count << result;
-    if (result >= 0)
+    if (result >= 0) {
+        m_windowCount = count;
         m_grid->SetShowWndNum(count, 0, false);
-    else
+    } else {
         warnSplit();
+    }
 }
 
 void CDecoderDisplayBox::onSyncWndMode(bool on)
