@@ -275,8 +275,41 @@ private slots:
         QCOMPARE(QByteArray(r->entries[3].configName), QByteArray());
         QStringList shown;
         for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            shown << cell(i, 0);
-        QCOMPARE(shown, (QStringList{"1", "3", "4"}));
+            shown << cell(i, 0) + ' ' + cell(i, 1);
+        QCOMPARE(shown, (QStringList{"1 E1", "2 E3", "3 E4"}));
+    }
+
+    // In single mode the chosen entry keeps its mark when an entry above it is deleted, and
+    // deleting the chosen entry leaves none chosen.
+    void deleteKeepsTheSingleEntry_data()
+    {
+        QTest::addColumn<int>("chosen");  // singleEntryNo before
+        QTest::addColumn<int>("deleted"); // row index
+        QTest::addColumn<int>("after");   // singleEntryNo after
+        QTest::newRow("an entry above") << 3 << 0 << 2;
+        QTest::newRow("the chosen entry") << 3 << 2 << 0;
+        QTest::newRow("an entry below") << 2 << 3 << 2;
+    }
+
+    void deleteKeepsTheSingleEntry()
+    {
+        QFETCH(int, chosen);
+        QFETCH(int, deleted);
+        QFETCH(int, after);
+        fillEntries(4);
+        DigitalChannelConfig *r = m_panel->record(0);
+        r->linkMode = 0;
+        r->singleEntryNo = chosen;
+        m_panel->onCurrentChannelChanged(0);
+        const QByteArray name = QByteArray(r->entries[chosen - 1].configName);
+        list()->setCurrentItem(list()->topLevelItem(deleted));
+        m_panel->onBtnDelete();
+        QCOMPARE(r->singleEntryNo, after);
+        QStringList marked;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            if (list()->topLevelItem(i)->checkState(0) == Qt::Checked)
+                marked << cell(i, 1);
+        QCOMPARE(marked, after ? QStringList{QString::fromLatin1(name)} : QStringList());
     }
 
     void dropAddsEntries()
