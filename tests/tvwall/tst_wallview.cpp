@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
 
 using Screens = QList<WallFixture::Screen>;
 Q_DECLARE_METATYPE(Screens)
@@ -392,6 +393,35 @@ private slots:
         auto *other = new CScreenFrame(kViewWallId, m_view.data(), 9);
         other->setScreenId(9);
         QCOMPARE(other->saveWindows(), -1);
+    }
+
+    // A window file whose screens are not numbered from 1 (a scheme left its first screen out):
+    // each screen of the view keeps its id, and saving one screen's windows edits that screen.
+    void screensKeepTheirIds()
+    {
+        QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {1, 1})));
+        // Screens 2 and 3 of a row of three.
+        HdCanvas *c = WallFixture::canvas(1, 3, WallFixture::evenScreens(1, 3, {1, 1, 2}));
+        HdScreen *first = c->screens;
+        c->screens = first->next;
+        first->next = nullptr;
+        std::free(first->windows);
+        std::free(first);
+        uint32_t info[6];
+        HdSocket s = 0;
+        QCOMPARE(NetworkHdLogin("admin", "", info, viewWallIp(), &s), 0);
+        const int written = NetworkHdWindowConfigFile(c, s);
+        NetworkHdLogout(s);
+        WallFixture::freeCanvas(c);
+        QCOMPARE(written, 0);
+        QVERIFY(m_view->loadScreens());
+        const QList<CScreenFrame *> screens = m_view->screens();
+        QCOMPARE(screens.size(), 2);
+        QCOMPARE(screens.at(0)->screenId(), 2);
+        QCOMPARE(screens.at(1)->screenId(), 3);
+
+        QCOMPARE(screens.at(1)->saveWindows(), 0);
+        QCOMPARE(WallFixture::decoderWindows(viewWallIp()), (QList<int>{1, 4}));
     }
 
     void wallMaximiseHidesOtherScreens()
