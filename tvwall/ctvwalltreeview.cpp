@@ -231,13 +231,26 @@ void CTVWallTreeView::editRemembered()
     CMatrixDevice *d = registry->GetDevice(id);
     if (!d)
         return;
+    // No type chosen (a stored type the dialog does not offer): the device keeps its own, which
+    // the list file must hold for the device to be loaded again.
+    const int vender = dlg.vender() == 0 || dlg.vender() == 1 ? dlg.vender() : d->GetVender();
+    if (vender != d->GetVender()) {
+        // Another type is another kind of device: made anew under the same id, as the next
+        // start would make it from the list file.
+        if (!registry->AddDevice(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(),
+                                 vender, d->GetPort())) {
+            tellUnsavedList(registry->deviceListSaved());
+            return;
+        }
+        setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), vender);
+        return;
+    }
     d->SetRow(dlg.row());
     d->SetColumn(dlg.column());
     d->SetLoginInfo(dlg.ip(), dlg.user(), dlg.password());
     d->SetTitle(dlg.title());
-    d->SetVender(dlg.vender());
     registry->StartReLogin(id); // off the GUI thread: the decoder may answer slowly
-    setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), dlg.vender());
+    setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), vender);
     tellUnsavedList(registry->SaveDeviceList());
 }
 

@@ -6,6 +6,7 @@
 #include "cmatrixdeviceeditdlg.h"
 #include "cmatrixsdkconnect.h"
 #include "cmyfiltertreeview.h"
+#include "cnvddevice.h"
 #include "cqvmatrixsearch.h"
 #include "ctvwalltreeview.h"
 #include "decoderstandin.h"
@@ -413,6 +414,37 @@ private slots:
         QCOMPARE(dlg.vender(), 1);
         QCOMPARE(dlg.findChild<QLineEdit *>("m_lePassword")->echoMode(), QLineEdit::Password);
         QCOMPARE(dlg.findChild<QLineEdit *>("m_leTitle")->maxLength(), 32);
+    }
+
+    // Another type in the dialog makes the device of that kind at once (written to the list
+    // file); a type the dialog does not offer leaves the device's own, so it is not dropped from
+    // the file at the next start.
+    void editChangesTheKind()
+    {
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.8.1", "u", "p", 1, 1, 1, 8090));
+        CTVWallTreeView list(m_page);
+        QAction edit;
+        edit.setData(0);
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { d->setVender(0); });
+        QTimer::singleShot(0, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            menu->actions().at(0)->trigger();
+            menu->close();
+        });
+        list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
+        QVERIFY(qobject_cast<CNvdDevice *>(registry()->GetDevice("1")));
+        QCOMPARE(registry()->GetDevice("1")->GetVender(), 0);
+        QVERIFY(readAll(CMatrixSdkConnect::listPath()).contains("vender=\"0\""));
+        QCOMPARE(list.model()->item(0)->data(CTVWallTreeView::VenderRole).toInt(), 0);
+
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { d->setVender(5); d->setTitle("Lobby"); });
+        list.onMenuTriggered(&edit);
+        QCOMPARE(registry()->GetTitle("1"), QString("Lobby"));
+        QCOMPARE(registry()->GetDevice("1")->GetVender(), 0);
+        CMatrixSdkConnect::release();
+        registry()->LoadDeviceList();
+        QVERIFY(qobject_cast<CNvdDevice *>(registry()->GetDevice("1")));
     }
 
     void editAndRemove()
