@@ -316,6 +316,13 @@ void CScreenFrame::changeChannel(CChildFrame *cell, bool &answer)
     const int channel = cell->channel() + (device->isSingleChannel() ? 0 : 1);
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     const int input = registry->GetInputIdByUrl(m_matrixDeviceId, cell->sourceDeviceId());
+    if (input < 1) {
+        // No input of the decoder carries the device: the window would be left without video
+        // while the cell showed the source. The cell keeps none, and the operator is told.
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Device:")) + device->name() + QLatin1Char(' ')
+                                     + CInitLanguage::text(LANGKEY("The decoder has no input for this channel")));
+        return;
+    }
     const QString id = m_matrixDeviceId;
     const int window = cell->windowId();
     queueDecoderCall(id, [=] { registry->VideoChange(id, input, channel, window); });

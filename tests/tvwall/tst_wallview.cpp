@@ -10,6 +10,8 @@
 #include "cscreenframe.h"
 #include "csplitdialog.h"
 #include "fancymessagebox.h"
+#include "cnvddevice.h"
+#include "helper_orgfixture.h"
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
@@ -54,6 +56,12 @@ Screens bigAndSmall(double side, int small)
         s.windows.append(QRectF(i * 26.25, 393.75, 26.25, 26.25));
     return {s};
 }
+
+// One decoder input, carrying device D1001.
+const char *const kOneInput =
+    "@300/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"typeName\":\"\",\"group\":\"0\",\"location\":\"10.0.0.1\","
+    "\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\",\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,"
+    "\"fond\":\"\",\"fondColor\":\"\",\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0}]";
 
 } // namespace
 
@@ -373,6 +381,35 @@ private slots:
         for (const WallTask &t : m_wall.tasks)
             removed << t.window;
         QCOMPARE(removed, (QList<int>{1, 3, 4}));
+    }
+
+    // A channel dropped on a window goes to the decoder only through an input that carries its
+    // device; without one the cell keeps no source and the operator is told.
+    void droppedChannelNeedsADecoderInput_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("device with an input") << "D1001" << true;
+        QTest::newRow("device without an input") << "D1002" << false;
+    }
+
+    void droppedChannelNeedsADecoderInput()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, shown);
+        OrgFixture org;
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        m_wall.decoder()->setFile(3, std::string(kOneInput));
+        static_cast<CNvdDevice *>(CMatrixSdkConnect::instance()->GetDevice(kViewWallId))->GetInputList();
+        CScreenFrame *screen = editScreen();
+        CChildFrame *cell = screen->cells().at(1);
+        FancyMessageBox::instance()->setText(QString());
+        cell->setChannel(device, 0);
+        bool answer = false;
+        screen->onSetMatrixChannelConfig(cell, answer);
+        QCOMPARE(answer, shown);
+        QCOMPARE(FancyMessageBox::instance()->text().contains(CInitLanguage::text("The decoder has no input for this channel")),
+                 !shown);
     }
 
     void saveWindowsWritesTheFile()
