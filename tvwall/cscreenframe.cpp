@@ -1,8 +1,10 @@
 #include "cscreenframe.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <cstdlib>
 
 #include "bramlin.h"
@@ -159,9 +161,19 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
     const bool restream = m_viewMode == 2;
     const QString cellDevice = cell->matrixDeviceId();
     const QString failed = CInitLanguage::text(LANGKEY("Failed"));
+    const QPointer<CChildFrame> target(cell);
+    const QPointer<CScreenFrame> self(this);
     queueDecoderCall(id, [=] {
         if (tellDecoder && registry->DoubleClickScreen(id, screenId, window, maximise) != 0) {
             FancyMessageBox::showMessage(failed);
+            // The decoder kept its layout: the screen goes back to showing what the decoder shows.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, target, maximise] {
+                    if (self)
+                        self->undoShowChild(target, maximise);
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (restream) {
@@ -169,6 +181,15 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
             registry->SendStreamRequest(cellDevice, window);
         }
     });
+}
+
+void CScreenFrame::undoShowChild(CChildFrame *cell, bool maximise)
+{
+    if (!cell || !m_cells.contains(cell))
+        return;
+    m_maximised = !maximise;
+    cell->setZoomed(!maximise);
+    showChild(cell, !maximise, false);
 }
 
 void CScreenFrame::restoreShowMode()

@@ -267,6 +267,25 @@ private slots:
         QVERIFY(press.isAccepted());
     }
 
+    // A window the decoder refuses to enlarge over its screen: "Failed", and the screen shows
+    // the grid again, as the decoder does.
+    void refusedEnlargementIsUndone()
+    {
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CScreenFrame *screen = m_view->screens().first();
+        CChildFrame *cell = screen->cells().at(1);
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &twice);
+        QVERIFY(screen->isMaximum() && cell->isZoomed()); // as asked, until the decoder answers
+        QTRY_COMPARE(FancyMessageBox::instance()->text(), tr_("Failed"));
+        QTRY_VERIFY(!screen->isMaximum());
+        QVERIFY(!cell->isZoomed());
+        for (CChildFrame *c : screen->cells())
+            QVERIFY(!c->isHidden());
+    }
+
     void splitChecks_data()
     {
         QTest::addColumn<int>("deviceInfo");
