@@ -207,7 +207,11 @@ void CDecoderDisplayBox::onShowModeChanged(void *hWnd, int mode)
         const int number = m_grid->GetWndIndex(hWnd) + 1;
         if (number > 16)
             return;
-        client->setDecoderSplitMode(m_decoderId, mode == 2 ? 1 : m_windowCount, number);
+        // A refusal is told, and the mode is not kept: the decoder still shows the split before.
+        if (client->setDecoderSplitMode(m_decoderId, mode == 2 ? 1 : m_windowCount, number) < 0) {
+            warnSplit();
+            return;
+        }
     }
     info->m_nShowMode = mode;
 }

@@ -198,6 +198,16 @@ private slots:
         QCOMPARE(splitCalls().size(), 2);
         QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 0), 6);
         QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 1), 3);
+
+        // Refused by the decoder: told, and the mode not kept, so restoring sends nothing.
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -1);
+        m_box->onShowModeChanged(window(4), 2);
+        QCOMPARE(splitCalls().size(), 3);
+        QVERIFY(warnings().contains(QStringLiteral("The configuration failed. The device may not support this split."))
+                || warnings().contains(QStringLiteral("Tip.The configuration failed! May the device not support this split.")));
+        QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(window(4))->m_nShowMode, 0);
+        m_box->onShowModeChanged(window(4), 0);
+        QCOMPARE(splitCalls().size(), 3);
     }
 
     void channelDropWritesTheRecord()
