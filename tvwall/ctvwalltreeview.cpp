@@ -234,23 +234,26 @@ void CTVWallTreeView::editRemembered()
     // No type chosen (a stored type the dialog does not offer): the device keeps its own, which
     // the list file must hold for the device to be loaded again.
     const int vender = dlg.vender() == 0 || dlg.vender() == 1 ? dlg.vender() : d->GetVender();
+    // Likewise rows and columns the dialog does not offer (it reads them back as 0).
+    const int rows = dlg.row() >= 1 ? dlg.row() : d->GetRow();
+    const int columns = dlg.column() >= 1 ? dlg.column() : d->GetColumn();
     if (vender != d->GetVender()) {
         // Another type is another kind of device: made anew under the same id, as the next
         // start would make it from the list file.
-        if (!registry->AddDevice(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(),
-                                 vender, d->GetPort())) {
+        if (!registry->AddDevice(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), rows, columns, vender,
+                                 d->GetPort())) {
             tellUnsavedList(registry->deviceListSaved());
             return;
         }
-        setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), vender);
+        setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), rows, columns, vender);
         return;
     }
-    d->SetRow(dlg.row());
-    d->SetColumn(dlg.column());
+    d->SetRow(rows);
+    d->SetColumn(columns);
     d->SetLoginInfo(dlg.ip(), dlg.user(), dlg.password());
     d->SetTitle(dlg.title());
     registry->StartReLogin(id); // off the GUI thread: the decoder may answer slowly
-    setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), vender);
+    setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), rows, columns, vender);
     tellUnsavedList(registry->SaveDeviceList());
 }
 

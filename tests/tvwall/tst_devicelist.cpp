@@ -417,11 +417,11 @@ private slots:
     }
 
     // Another type in the dialog makes the device of that kind at once (written to the list
-    // file); a type the dialog does not offer leaves the device's own, so it is not dropped from
-    // the file at the next start.
+    // file); a type, rows or columns the dialog does not offer leave the device's own, so it is
+    // not dropped from the file at the next start nor given a wall of 0 rows.
     void editChangesTheKind()
     {
-        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.8.1", "u", "p", 1, 1, 1, 8090));
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.8.1", "u", "p", 9, 12, 1, 8090));
         CTVWallTreeView list(m_page);
         QAction edit;
         edit.setData(0);
@@ -442,6 +442,8 @@ private slots:
         list.onMenuTriggered(&edit);
         QCOMPARE(registry()->GetTitle("1"), QString("Lobby"));
         QCOMPARE(registry()->GetDevice("1")->GetVender(), 0);
+        QCOMPARE(registry()->GetDevice("1")->GetRow(), 9);
+        QCOMPARE(registry()->GetDevice("1")->GetColumn(), 12);
         CMatrixSdkConnect::release();
         registry()->LoadDeviceList();
         QVERIFY(qobject_cast<CNvdDevice *>(registry()->GetDevice("1")));
