@@ -152,8 +152,13 @@ public:
     QStringList composeAlarmEmail(const QString &text, CDevice *device, const QString &channelId, int type);
     void loadMonitorProject();
     int saveMonitorProject();
+    // Fetches the pre-programs into the document; 0, the fetch's negative result, or the parse's.
     int loadDecoderPreProgram();
+    // Uploads the pre-programs; PreProgramNotRead (nothing sent) while the last fetch did not
+    // read the server's document whole: the upload would replace it with part of it.
     int saveDecoderPreProgram(int kind = 1);
+    enum { PreProgramNotRead = -103 };
+    bool preProgramRead() const { return m_preProgramRead; }
     // Both also run from the SDK's e-map messages, by name.
     Q_INVOKABLE int loadEmapDocument();
     Q_INVOKABLE int updateEmapInfo();
@@ -463,6 +468,7 @@ private:
     XMLMonitorScheme m_monitorScheme;
     bool m_monitorSchemeRead = true;
     CXmlDecoderPreProgramManager m_preProgramManager;
+    bool m_preProgramRead = false;
     CXmlCameraLayoutManager m_cameraLayoutManager;
     LocalSettings m_localSettings;
     QString m_timeFormat;

@@ -271,10 +271,28 @@ int CClient::saveMonitorProject()
 
 int CClient::loadDecoderPreProgram()
 {
-    const QByteArray text = fetchDocument(P_CLIENT_DOC_PRE_PROGRAM);
-    if (!text.isEmpty())
-        m_preProgramManager.Parse(text.constData());
-    return 0;
+    // Told apart: the server holds none (0), the fetch failed (negative), a document.
+    m_preProgramRead = false;
+    const int length = P_Client_GetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, nullptr, 0);
+    if (length < 0) {
+        qCWarning(lcCore) << "pre-programs not fetched:" << length;
+        return length;
+    }
+    if (length == 0) {
+        m_preProgramRead = true;
+        return 0;
+    }
+    QByteArray buffer(length + 1, '\0');
+    const int copied = P_Client_GetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, buffer.data(), length);
+    if (copied < 0) {
+        qCWarning(lcCore) << "pre-programs not fetched:" << copied;
+        return copied;
+    }
+    const int read = m_preProgramManager.Parse(buffer.constData());
+    m_preProgramRead = read == 0;
+    if (!m_preProgramRead)
+        qCWarning(lcCore) << "pre-programs read part way:" << read;
+    return read;
 }
 
 int CClient::saveDecoderPreProgram(int)
@@ -286,6 +304,10 @@ int CClient::saveDecoderPreProgram(int)
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
         return result;
+    }
+    if (!m_preProgramRead) {
+        qCWarning(lcCore) << "pre-programs not uploaded: the server's document was not read whole";
+        return PreProgramNotRead;
     }
     return P_Client_SetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, buffer.constData(), printed);
 }

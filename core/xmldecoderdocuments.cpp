@@ -252,8 +252,8 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
             return -402;
         if (!numberAttribute(e, "used", used))
             return -401;
-        if (!*name)
-            return 0;
+        // A program without a name is kept like any other: a reading that stopped here would
+        // leave out every program after it, and the shortened document would go back to the server.
         auto *p = new DecoderPreProgram;
         p->id = id;
         p->used = used != 0;
@@ -414,8 +414,7 @@ int CXmlCameraLayoutManager::ReadDocument(const TiXmlDocument *doc)
             return -402;
         if (!numberAttribute(e, "times", times))
             return -401;
-        if (!*name)
-            break;
+        // A layout without a name is kept: the file is read whole before it is written back.
         auto *l = new CameraLayout;
         l->id = id;
         l->name = QString::fromUtf8(name);

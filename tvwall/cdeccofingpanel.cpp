@@ -1,6 +1,7 @@
 #include "cdeccofingpanel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
@@ -333,7 +334,14 @@ void CDecCofingPanel::onSavePreProgram(bool bHandle)
     saveSchemeFile(m_current);
     const int result = CClient::instance()->saveDecoderPreProgram();
     qCDebug(lcTvWall) << "pre-programs uploaded" << result;
-    if (!bHandle)
+    if (result == CClient::PreProgramNotRead) {
+        // Also after a removal: the operator learns that the server keeps its schemes.
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))), QMessageBox::Ok);
+        return;
+    }
+    // A removal's upload is silent when it succeeds; its failure is told like the save's.
+    if (!bHandle && result >= 0)
         return;
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -543,6 +551,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         layout.deviceId = deviceId;
         layout.kind = 5;
         layout.element1 = copyOf(m->FirstChildElement("Canvas"));
+        layout.context = quint64(quintptr(this));
         CNvdDeviceHandle::instance()->AddTask(std::move(layout));
 
         MatrixTask video;
@@ -551,9 +560,27 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         video.element1 = copyOf(m->FirstChildElement("WinState"));
         video.element2 = copyOf(m->FirstChildElement("Tour"));
         video.context = quint64(quintptr(this));
+        // The worker's answer for this decoder; its call is delivered before the next turn.
+        int applied = 0;
+        QObject turn;
+        connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult, &turn,
+                [&applied, deviceId](QString device, int result) {
+                    if (device == deviceId)
+                        applied = result;
+                });
         CNvdDeviceHandle::instance()->AddTask(std::move(video));
-        qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId;
         ModalSeam::exec(CLoadingWidget::instance());
+        QCoreApplication::sendPostedEvents(&turn, QEvent::MetaCall);
+        qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId << applied;
+        if (applied != 0) {
+            // A refused layout or a failed video: the decoders after this one are left as they are.
+            CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(deviceId);
+            const QString name = device ? device->GetTitle() : deviceId;
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                                  CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name).arg(applied),
+                                  QMessageBox::Ok, this);
+            break;
+        }
     }
     return true;
 }
@@ -777,6 +804,11 @@ void CDecCofingPanel::resizeEvent(QResizeEvent *event)
 
 void CDecCofingPanel::hideEvent(QHideEvent *event)
 {
-    CClient::instance()->saveDecoderPreProgram();
+    // Leaving the page asks for nothing: a failure is a notice, not a box.
+    const int result = CClient::instance()->saveDecoderPreProgram();
+    if (result == CClient::PreProgramNotRead)
+        FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))));
+    else if (result < 0)
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + CInitLanguage::text(LANGKEY("error:%1")).arg(result));
     QFrame::hideEvent(event);
 }

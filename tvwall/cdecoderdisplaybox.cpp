@@ -150,17 +150,21 @@ void CDecoderDisplayBox::warnSplit()
 
 void CDecoderDisplayBox::changePageNo(int count)
 {
-    m_windowCount = count;
+    // The count is the grid's: a split the decoder refused is not kept, so a window restored
+    // later sends the split that is shown.
     if (!m_syncBox->isChecked()) {
+        m_windowCount = count;
         m_grid->SetShowWndNum(count, 0, false);
         return;
     }
     const int result = CClient::instance()->setDecoderSplitMode(m_decoderId, count, 0);
     qCDebug(lcTvWall) << "decoder split" << m_decoderId << count << result;
-    if (result >= 0)
+    if (result >= 0) {
+        m_windowCount = count;
         m_grid->SetShowWndNum(count, 0, false);
-    else
+    } else {
         warnSplit();
+    }
 }
 
 void CDecoderDisplayBox::onSyncWndMode(bool on)
@@ -203,7 +207,11 @@ void CDecoderDisplayBox::onShowModeChanged(void *hWnd, int mode)
         const int number = m_grid->GetWndIndex(hWnd) + 1;
         if (number > 16)
             return;
-        client->setDecoderSplitMode(m_decoderId, mode == 2 ? 1 : m_windowCount, number);
+        // A refusal is told, and the mode is not kept: the decoder still shows the split before.
+        if (client->setDecoderSplitMode(m_decoderId, mode == 2 ? 1 : m_windowCount, number) < 0) {
+            warnSplit();
+            return;
+        }
     }
     info->m_nShowMode = mode;
 }

@@ -446,8 +446,17 @@ void CDigiChannelCfgPanel::onBtnDelete()
             r->entries[i - 1] = r->entries[i];
         std::memset(&r->entries[used - 1], 0, sizeof(RemoteChannelEntry));
         r->entryCount = used - 1;
+        // The single mode's entry number follows its entry up; the removed one leaves none.
+        if (r->singleEntryNo == row + 1)
+            r->singleEntryNo = 0;
+        else if (r->singleEntryNo > row + 1)
+            --r->singleEntryNo;
     }
     delete item;
+    // The rows below show their new numbers, and the marks their entries.
+    for (int i = qMax(row, 0); i < m_channelList->topLevelItemCount(); ++i)
+        updateRow(i, false);
+    onLinkModeChanged(r->linkMode);
 }
 
 void CDigiChannelCfgPanel::onBtnUpdate()

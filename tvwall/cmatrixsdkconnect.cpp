@@ -306,6 +306,34 @@ QSharedPointer<CMatrixDevice> CMatrixSdkConnect::device(const QString &id) const
 bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const QString &ip, const QString &user,
                                   const QString &password, int row, int column, int vender, int port)
 {
+    std::lock_guard<std::mutex> lock(m_mapMutex);
+    QSharedPointer<CMatrixDevice> replaced;
+    QSharedPointer<CMatrixDevice> added = insertDevice(id, title, ip, user, password, row, column, vender, port, &replaced);
+    if (!added)
+        return false;
+    m_listSaved = SaveDeviceList();
+    if (!m_listSaved) {
+        // A device the list file does not hold would be gone at the next start, and its id
+        // given to another device: it is not added, and what the id named stays.
+        {
+            std::lock_guard<std::mutex> lookup(m_lookupMutex);
+            if (replaced)
+                m_devices.insert(id, replaced);
+            else
+                m_devices.remove(id);
+        }
+        letGo(added);
+        return false;
+    }
+    letGo(replaced); // no longer reachable: logged out off the GUI thread
+    return true;
+}
+
+QSharedPointer<CMatrixDevice> CMatrixSdkConnect::insertDevice(const QString &id, const QString &title, const QString &ip,
+                                                              const QString &user, const QString &password, int row,
+                                                              int column, int vender, int port,
+                                                              QSharedPointer<CMatrixDevice> *replaced)
+{
     CMatrixDevice *d = nullptr;
     if (vender == 0) {
         auto *nvd = new CNvdDevice;
@@ -316,7 +344,7 @@ bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const
         d = new CQvMatrix;
         d->SetPort(port);
     } else {
-        return false;
+        return {};
     }
     d->SetId(id);
     d->SetLoginInfo(ip, user, password);
@@ -324,18 +352,11 @@ bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const
     d->SetColumn(column);
     d->SetTitle(title);
     d->SetVender(vender);
-    QSharedPointer<CMatrixDevice> replaced;
-    {
-        std::lock_guard<std::mutex> lock(m_mapMutex);
-        {
-            std::lock_guard<std::mutex> lookup(m_lookupMutex);
-            replaced = m_devices.value(id);
-            m_devices.insert(id, QSharedPointer<CMatrixDevice>(d, deleteDevice));
-        }
-        m_listSaved = SaveDeviceList();
-    }
-    letGo(replaced); // no longer reachable: logged out off the GUI thread
-    return true;
+    QSharedPointer<CMatrixDevice> added(d, deleteDevice);
+    std::lock_guard<std::mutex> lookup(m_lookupMutex);
+    *replaced = m_devices.value(id);
+    m_devices.insert(id, added);
+    return added;
 }
 
 void CMatrixSdkConnect::RemoveDevice(const QString &id)
@@ -405,21 +426,43 @@ void CMatrixSdkConnect::ParseStreamUrl(const QString &url, QString &deviceId, in
 void CMatrixSdkConnect::LoadDeviceList()
 {
     TiXmlDocument doc;
-    const QByteArray path = QFile::encodeName(listPath());
+    const QString file = listPath();
+    const QByteArray path = QFile::encodeName(file);
     if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(path.constData()))
         return;
     TiXmlElement *root = doc.FirstChildElement("DeviceList");
     if (!root)
         return;
-    for (TiXmlElement *e = root->FirstChildElement("Device"); e; e = e->NextSiblingElement()) {
-        const char *id = e->Attribute("id");
-        AddDevice(id ? QString::fromUtf8(id) : QString(), attributeText(e, "title"), attributeText(e, "ip"),
-                  attributeText(e, "user"), readPassword(attributeText(e, "password")), attributeInt(e, "row"),
-                  attributeInt(e, "column"), attributeInt(e, "vender"), attributeInt(e, "port"));
+    // Read whole before anything is written: the file is written once afterwards, and only when
+    // the list it holds differs from what it would be written as (plain passwords, skipped
+    // devices).
+    {
+        std::lock_guard<std::mutex> lock(m_mapMutex);
+        for (TiXmlElement *e = root->FirstChildElement("Device"); e; e = e->NextSiblingElement()) {
+            const char *id = e->Attribute("id");
+            QSharedPointer<CMatrixDevice> replaced;
+            insertDevice(id ? QString::fromUtf8(id) : QString(), attributeText(e, "title"), attributeText(e, "ip"),
+                         attributeText(e, "user"), readPassword(attributeText(e, "password")), attributeInt(e, "row"),
+                         attributeInt(e, "column"), attributeInt(e, "vender"), attributeInt(e, "port"), &replaced);
+            letGo(replaced);
+        }
     }
+    QFile stored(file);
+    const QByteArray held = stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+    if (held != deviceListText())
+        m_listSaved = SaveDeviceList();
 }
 
 bool CMatrixSdkConnect::SaveDeviceList()
+{
+    // The list holds the devices' passwords: for its owner only.
+    if (SavedFile::write(listPath(), deviceListText(), true))
+        return true;
+    qCWarning(lcTvWall) << "MatrixDeviceList.xml not saved";
+    return false;
+}
+
+QByteArray CMatrixSdkConnect::deviceListText() const
 {
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
@@ -448,11 +491,7 @@ bool CMatrixSdkConnect::SaveDeviceList()
     }
     TiXmlPrinter printer;
     doc.Accept(&printer);
-    // The list holds the devices' passwords: for its owner only.
-    if (SavedFile::write(listPath(), QByteArray(printer.CStr(), int(printer.Size())), true))
-        return true;
-    qCWarning(lcTvWall) << "MatrixDeviceList.xml not saved";
-    return false;
+    return QByteArray(printer.CStr(), int(printer.Size()));
 }
 
 void CMatrixSdkConnect::getInputList()

@@ -41,6 +41,8 @@ public:
     // The list file's path: the application folder and "/MatrixDeviceList.xml".
     static QString listPath();
 
+    // Registers the device and writes the list file; false for a vender other than 0 and 1, and
+    // when the list file was not written (the device is then not added).
     bool AddDevice(const QString &id, const QString &title, const QString &ip, const QString &user,
                    const QString &password, int row, int column, int vender, int port);
     void RemoveDevice(const QString &id);
@@ -49,9 +51,13 @@ public:
     bool HasDevice(const QString &id) const;
     bool IsIpUsed(const QString &ip) const;
     static void ParseStreamUrl(const QString &url, QString &deviceId, int &channel, int &streamType);
+    // Registers the file's devices; the file is written once afterwards when what it holds
+    // differs from what it would be written as.
     void LoadDeviceList();
     // false when the list file was not written.
     bool SaveDeviceList();
+    // The list file's text for the registered devices.
+    QByteArray deviceListText() const;
     // Whether the last write of the list file (by AddDevice) reached the file.
     bool deviceListSaved() const { return m_listSaved; }
 
@@ -147,6 +153,11 @@ private:
     static void loginDetached(const QSharedPointer<CMatrixDevice> &d, std::function<void(CMatrixDevice *)> call);
     // Lets the device go: no keep-alive or login for it any more, its connection logged out.
     static void letGo(const QSharedPointer<CMatrixDevice> &d);
+
+    // The device made and put in the map (map lock held by the caller); null for another vender.
+    QSharedPointer<CMatrixDevice> insertDevice(const QString &id, const QString &title, const QString &ip,
+                                               const QString &user, const QString &password, int row, int column,
+                                               int vender, int port, QSharedPointer<CMatrixDevice> *replaced);
 
     // Guards the map's structure; insertion, removal and release hold it (a keep-alive pass only
     // takes the look-up lock long enough to copy the list).

@@ -74,8 +74,9 @@ void CMatrixWnd::layoutScreens()
             const int k = j + i * m_columns;
             if (k >= m_screens.size())
                 return;
+            // A screen keeps the id the window file gives it: the decoder's commands and the
+            // saved windows find their screen by it, also when screens were left out of the file.
             m_layout->addWidget(m_screens.at(k), i, j, 1, 1);
-            m_screens.at(k)->setScreenId(k + 1);
         }
     }
 }

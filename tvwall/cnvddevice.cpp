@@ -647,7 +647,7 @@ bool CNvdDevice::VideoChange(int input, int channel, int window)
     const int r = NetworkHdVideoChange(static_cast<uint16_t>(window), static_cast<uint16_t>(input),
                                        static_cast<uint8_t>(channel), m_handle);
     emit Sig_MatrixDeviceConfigChanged(m_id, 1, window, r);
-    return true;
+    return r == 0;
 }
 
 int CNvdDevice::OpenVideo(int window)
@@ -750,9 +750,11 @@ int CNvdDevice::SetWindowVideoByXml(TiXmlElement *states)
 {
     if (!states)
         return -1;
+    // Every window is given its video; a window the decoder refused fails the whole.
+    bool all = true;
     for (TiXmlElement *e = states->FirstChildElement(); e; e = e->NextSiblingElement())
-        VideoChange(intAttribute(e, "InputID"), intAttribute(e, "Channel"), intAttribute(e, "ID"));
-    return 0;
+        all = VideoChange(intAttribute(e, "InputID"), intAttribute(e, "Channel"), intAttribute(e, "ID")) && all;
+    return all ? 0 : -1;
 }
 
 // ---- Inputs ----

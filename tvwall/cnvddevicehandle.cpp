@@ -116,17 +116,30 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
     case 4:
         registry->VideoChange(t.deviceId, -1, 0, t.window);
         break;
-    case 5:
-        registry->SetWindowConfigByXml(t.deviceId, t.element1.get());
+    case 5: {
+        const int result = registry->SetWindowConfigByXml(t.deviceId, t.element1.get());
         t.element1.reset();
+        // A refused layout stops the scheme there: its window videos (6) are not applied.
+        if (result != 0)
+            m_refusedLayout = RefusedLayout{t.deviceId, t.context, result};
         break;
-    case 6:
-        registry->DeleteTourConfig(t.deviceId);
-        registry->SetWindowVideoByXml(t.deviceId, t.element1.get());
+    }
+    case 6: {
+        int result = 0;
+        if (m_refusedLayout.result != 0 && m_refusedLayout.deviceId == t.deviceId && m_refusedLayout.context == t.context) {
+            result = m_refusedLayout.result;
+        } else {
+            result = registry->DeleteTourConfig(t.deviceId);
+            const int videos = registry->SetWindowVideoByXml(t.deviceId, t.element1.get());
+            if (result == 0)
+                result = videos;
+        }
+        m_refusedLayout = RefusedLayout();
         t.element1.reset();
         t.element2.reset();
-        emit sig_SaveWindowVideoByXmlResult(t.deviceId, 0);
+        emit sig_SaveWindowVideoByXmlResult(t.deviceId, result);
         break;
+    }
     case 7:
         emit sig_WindowConfigChanged(registry->WindowSplit(t.deviceId, t.window, t.value2, t.value3));
         break;

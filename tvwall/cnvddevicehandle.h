@@ -24,7 +24,7 @@ struct MatrixTask
     int value3 = 0; // channel (2, 3), columns (7)
     std::unique_ptr<TiXmlElement> element1; // "Canvas" (5) or "WinState" (6)
     std::unique_ptr<TiXmlElement> element2; // "Tour" (6)
-    quint64 context = 0; // the queuing panel; not read here
+    quint64 context = 0; // the queuing panel (5, 6): a refused layout stops that scheme's task 6
 };
 
 // The decoder task worker: takes decoder tasks one by one from its list; sleeps 500 ms while
@@ -47,6 +47,8 @@ public:
 
 signals:
     void sig_handle_result(QString strDeviceID, QString strParam1, int nParam1, int nParam2, int nParam3, int nParam4);
+    // After a scheme's task 6: 0, or the refused layout's result (nothing applied) or the
+    // device's failure.
     void sig_SaveWindowVideoByXmlResult(QString strDeviceID, int nResult);
     void sig_WindowConfigChanged(int nResult);
 
@@ -62,6 +64,15 @@ private:
     ~CNvdDeviceHandle() override;
 
     void runTask(MatrixTask &task);
+
+    // The last layout (5) the device refused, read by the scheme's next task (6); worker thread only.
+    struct RefusedLayout
+    {
+        QString deviceId;
+        quint64 context = 0;
+        int result = 0;
+    };
+    RefusedLayout m_refusedLayout;
 
     std::atomic<bool> m_stop{false};
     mutable QMutex m_queueMutex;

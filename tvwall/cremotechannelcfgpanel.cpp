@@ -156,19 +156,25 @@ void CRemoteChannelCfgPanel::onOk()
 {
     if (!m_entry)
         return;
-    if (m_leIp->text() == m_ownAddress) {
+    // Blanks around the address are not part of it: trimmed, it is compared and written.
+    const QString address = m_leIp->text().trimmed();
+    if (address == m_ownAddress.trimmed()) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
         return;
     }
-    // The validators only restrict typing: an empty or zero channel and an empty port would
-    // give an entry the decoder can never connect.
+    // The validators only restrict typing: an empty or zero channel and a port outside 1 to
+    // 65535 would give an entry the decoder can never connect.
     const char *missing = nullptr;
     const uint channel = m_leChannel->text().toUInt();
+    bool portRead = false;
+    const qulonglong port = m_lePort->text().toULongLong(&portRead);
     if (channel < 1 || channel > 32)
         missing = LANGKEY("Tip.The remote channel must be from 1 to 32!");
     else if (m_lePort->text().isEmpty())
         missing = LANGKEY("Tip.Please enter the port of the remote device!");
+    else if (!portRead || port < 1 || port > 65535)
+        missing = LANGKEY("Tip.The port must be from 1 to 65535!");
     if (missing) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(missing), QMessageBox::Ok, this);
@@ -179,8 +185,8 @@ void CRemoteChannelCfgPanel::onOk()
     m_entry->protocol = m_cmbProtocol->currentIndex();
     m_entry->remoteChannel = int32_t(channel) - 1;
     m_entry->streamType = m_cmbStreamType->currentIndex();
-    putLocal(m_entry->address, m_leIp->text());
-    m_entry->port = int32_t(m_lePort->text().toUInt());
+    putLocal(m_entry->address, address);
+    m_entry->port = int32_t(port);
     putLocal(m_entry->userName, m_leUserName->text());
     putLocal(m_entry->password, m_lePassword->text());
     accept();

@@ -1,8 +1,10 @@
 #include "cscreenframe.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <cstdlib>
 
 #include "bramlin.h"
@@ -159,9 +161,19 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
     const bool restream = m_viewMode == 2;
     const QString cellDevice = cell->matrixDeviceId();
     const QString failed = CInitLanguage::text(LANGKEY("Failed"));
+    const QPointer<CChildFrame> target(cell);
+    const QPointer<CScreenFrame> self(this);
     queueDecoderCall(id, [=] {
         if (tellDecoder && registry->DoubleClickScreen(id, screenId, window, maximise) != 0) {
             FancyMessageBox::showMessage(failed);
+            // The decoder kept its layout: the screen goes back to showing what the decoder shows.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, target, maximise] {
+                    if (self)
+                        self->undoShowChild(target, maximise);
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (restream) {
@@ -169,6 +181,15 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
             registry->SendStreamRequest(cellDevice, window);
         }
     });
+}
+
+void CScreenFrame::undoShowChild(CChildFrame *cell, bool maximise)
+{
+    if (!cell || !m_cells.contains(cell))
+        return;
+    m_maximised = !maximise;
+    cell->setZoomed(!maximise);
+    showChild(cell, !maximise, false);
 }
 
 void CScreenFrame::restoreShowMode()
@@ -316,6 +337,13 @@ void CScreenFrame::changeChannel(CChildFrame *cell, bool &answer)
     const int channel = cell->channel() + (device->isSingleChannel() ? 0 : 1);
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     const int input = registry->GetInputIdByUrl(m_matrixDeviceId, cell->sourceDeviceId());
+    if (input < 1) {
+        // No input of the decoder carries the device: the window would be left without video
+        // while the cell showed the source. The cell keeps none, and the operator is told.
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Device:")) + device->name() + QLatin1Char(' ')
+                                     + CInitLanguage::text(LANGKEY("The decoder has no input for this channel")));
+        return;
+    }
     const QString id = m_matrixDeviceId;
     const int window = cell->windowId();
     queueDecoderCall(id, [=] { registry->VideoChange(id, input, channel, window); });

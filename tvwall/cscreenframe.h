@@ -72,6 +72,8 @@ private:
     void layoutCells();
     void changeChannel(CChildFrame *cell, bool &answer);
     void clearSelection();
+    // After the decoder refused to enlarge (or restore) the cell: the screen shows it as before.
+    void undoShowChild(CChildFrame *cell, bool maximise);
 
     CChildFrame *m_current = nullptr;
     QList<CChildFrame *> m_cells;

@@ -9,11 +9,13 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "savedfile.h"
+#include "xmldecoderdocuments.h"
 
 #include <QAbstractProxyModel>
 #include <QCursor>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardItemModel>
 
 CTVWallTreeView::CTVWallTreeView(QWidget *parent)
@@ -83,7 +85,17 @@ QString CTVWallTreeView::newId() const
     const QMap<QString, CMatrixDevice *> devices = CMatrixSdkConnect::instance()->GetDeviceMap();
     for (auto it = devices.begin(); it != devices.end(); ++it)
         highest = qMax(highest, it.key().toLongLong());
-    return QString::number(highest + 1);
+    // An id a wall scheme still names (a device removed, or lost with an unsaved list) is not
+    // given again: the scheme would show the new device in its place.
+    QSet<QString> named;
+    for (const DecoderPreProgram *program : CClient::instance()->preProgramManager()->Programs())
+        for (const PreProgramWnd *entry : program->windows)
+            if (entry)
+                named.insert(entry->devID);
+    qlonglong id = highest + 1;
+    while (named.contains(QString::number(id)))
+        ++id;
+    return QString::number(id);
 }
 
 void CTVWallTreeView::setItemValues(QStandardItem *item, const QString &title, const QString &ip,
@@ -126,16 +138,17 @@ void CTVWallTreeView::onAddDevice()
     }
     const QString id = newId();
     if (!registry->AddDevice(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(),
-                             dlg.vender(), 0))
+                             dlg.vender(), 0)) {
+        tellUnsavedList(registry->deviceListSaved());
         return;
+    }
     appendItem(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), dlg.vender());
-    tellUnsavedList();
 }
 
-void CTVWallTreeView::tellUnsavedList()
+void CTVWallTreeView::tellUnsavedList(bool saved)
 {
-    // The device is in the list for this run; the file kept the list it had.
-    if (!CMatrixSdkConnect::instance()->deviceListSaved())
+    // A device the file does not hold is not added; an edit or removal holds for this run.
+    if (!saved)
         FancyMessageBox::showMessage(SavedFile::failureText(CMatrixSdkConnect::listPath()));
 }
 
@@ -148,10 +161,11 @@ void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
             return;
     const LocalSettings &s = CClient::instance()->localSettings();
     const QString id = newId();
-    if (!registry->AddDevice(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1, port))
+    if (!registry->AddDevice(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1, port)) {
+        tellUnsavedList(registry->deviceListSaved());
         return;
+    }
     appendItem(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1);
-    tellUnsavedList();
 }
 
 void CTVWallTreeView::onDeviceTreeRightClicked(const QModelIndex &index)
@@ -217,13 +231,30 @@ void CTVWallTreeView::editRemembered()
     CMatrixDevice *d = registry->GetDevice(id);
     if (!d)
         return;
-    d->SetRow(dlg.row());
-    d->SetColumn(dlg.column());
+    // No type chosen (a stored type the dialog does not offer): the device keeps its own, which
+    // the list file must hold for the device to be loaded again.
+    const int vender = dlg.vender() == 0 || dlg.vender() == 1 ? dlg.vender() : d->GetVender();
+    // Likewise rows and columns the dialog does not offer (it reads them back as 0).
+    const int rows = dlg.row() >= 1 ? dlg.row() : d->GetRow();
+    const int columns = dlg.column() >= 1 ? dlg.column() : d->GetColumn();
+    if (vender != d->GetVender()) {
+        // Another type is another kind of device: made anew under the same id, as the next
+        // start would make it from the list file.
+        if (!registry->AddDevice(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), rows, columns, vender,
+                                 d->GetPort())) {
+            tellUnsavedList(registry->deviceListSaved());
+            return;
+        }
+        setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), rows, columns, vender);
+        return;
+    }
+    d->SetRow(rows);
+    d->SetColumn(columns);
     d->SetLoginInfo(dlg.ip(), dlg.user(), dlg.password());
     d->SetTitle(dlg.title());
-    d->SetVender(dlg.vender());
     registry->StartReLogin(id); // off the GUI thread: the decoder may answer slowly
-    setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), dlg.row(), dlg.column(), dlg.vender());
+    setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), rows, columns, vender);
+    tellUnsavedList(registry->SaveDeviceList());
 }
 
 void CTVWallTreeView::removeRemembered()
@@ -236,4 +267,6 @@ void CTVWallTreeView::removeRemembered()
     CMatrixSdkConnect::instance()->RemoveDevice(id);
     m_model->removeRow(item->row());
     m_remembered = QModelIndex();
+    // Written now: a removed device does not come back at the next start.
+    tellUnsavedList(CMatrixSdkConnect::instance()->SaveDeviceList());
 }

@@ -51,10 +51,10 @@ protected:
 
 private:
     void placeChildren();
-    // Above every id of the list and of the registry, as decimal text.
+    // Above every id of the list and of the registry, as decimal text, and named by no wall scheme.
     QString newId() const;
-    // A fading line when the device list file was not written.
-    void tellUnsavedList();
+    // A fading line telling that the device list file was not written, when saved is false.
+    void tellUnsavedList(bool saved);
     void appendItem(QString id, const QString &title, const QString &ip, const QString &user,
                     const QString &password, int rows, int columns, int vender);
     static void setItemValues(QStandardItem *item, const QString &title, const QString &ip, const QString &user,

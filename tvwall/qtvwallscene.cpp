@@ -367,7 +367,10 @@ void QTVWallScene::loadProgram(DecoderPreProgram *program)
     clear();
     m_program = program;
     for (PreProgramWnd *w : qAsConst(program->windows)) {
-        if (!w)
+        // A second entry of a device already shown gets no box of its own: one box per device
+        // id, which the removal and clearing reach (a box left out of the map would outlive
+        // its entry).
+        if (!w || m_items.contains(w->devID))
             continue;
         auto *box = new CDecoderItem;
         box->setWindow(w);

@@ -111,7 +111,7 @@ private slots:
         QTest::newRow("devID missing") << preDoc(program("1", "A", "        <WND left=\"1\" top=\"1\" right=\"1\" bottom=\"1\" />\n")) << -402 << "" << 1;
         QTest::newRow("bottom missing") << preDoc(program("1", "A", "        <WND devID=\"D\" left=\"1\" top=\"1\" right=\"1\" />\n")) << -401 << "" << 1;
         QTest::newRow("index missing") << preDoc(program("1", "A"), "    <GLOBAL />\n") << -401 << "1:A" << 1;
-        QTest::newRow("empty name ends the reading") << preDoc(program("1", "A") + program("2", "") + program("3", "C")) << 0 << "1:A" << 9;
+        QTest::newRow("empty name read like any other") << preDoc(program("1", "A") + program("2", "") + program("3", "C")) << 0 << "1:A,2:,3:C" << 9;
         QTest::newRow("GLOBAL without PROGRAM") << preDoc("") << 0 << "" << 1;
         // Without GLOBAL the next id goes above the highest id read, never back to 1.
         QTest::newRow("PROGRAM without GLOBAL") << preDoc(program("1", "A") + program("4", "D"), "") << 0 << "1:A,4:D" << 5;
@@ -272,8 +272,7 @@ private slots:
         QTest::newRow("other root") << QByteArray("<Doc/>") << -201 << 0 << 1;
         QTest::newRow("times missing") << QByteArray("<DECODERWND><LAYOUT id=\"1\" name=\"a\" /></DECODERWND>") << -401 << 0 << 1;
         QTest::newRow("channel text missing") << QByteArray("<DECODERWND><LAYOUT id=\"1\" name=\"a\" times=\"0\"><Channel /></LAYOUT></DECODERWND>") << -402 << 0 << 1;
-        // GLOBAL is read also after an empty name ended the loop.
-        QTest::newRow("empty name") << QByteArray("<DECODERWND><LAYOUT id=\"1\" name=\"a\" times=\"0\" /><LAYOUT id=\"2\" name=\"\" times=\"0\" />" + g + "</DECODERWND>") << 0 << 1 << 6;
+        QTest::newRow("empty name read like any other") << QByteArray("<DECODERWND><LAYOUT id=\"1\" name=\"a\" times=\"0\" /><LAYOUT id=\"2\" name=\"\" times=\"0\" /><LAYOUT id=\"3\" name=\"c\" times=\"0\" />" + g + "</DECODERWND>") << 0 << 3 << 6;
         QTest::newRow("no GLOBAL") << QByteArray("<DECODERWND><LAYOUT id=\"3\" name=\"a\" times=\"0\" /></DECODERWND>") << 0 << 1 << 4;
     }
 

@@ -275,8 +275,41 @@ private slots:
         QCOMPARE(QByteArray(r->entries[3].configName), QByteArray());
         QStringList shown;
         for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            shown << cell(i, 0);
-        QCOMPARE(shown, (QStringList{"1", "3", "4"}));
+            shown << cell(i, 0) + ' ' + cell(i, 1);
+        QCOMPARE(shown, (QStringList{"1 E1", "2 E3", "3 E4"}));
+    }
+
+    // In single mode the chosen entry keeps its mark when an entry above it is deleted, and
+    // deleting the chosen entry leaves none chosen.
+    void deleteKeepsTheSingleEntry_data()
+    {
+        QTest::addColumn<int>("chosen");  // singleEntryNo before
+        QTest::addColumn<int>("deleted"); // row index
+        QTest::addColumn<int>("after");   // singleEntryNo after
+        QTest::newRow("an entry above") << 3 << 0 << 2;
+        QTest::newRow("the chosen entry") << 3 << 2 << 0;
+        QTest::newRow("an entry below") << 2 << 3 << 2;
+    }
+
+    void deleteKeepsTheSingleEntry()
+    {
+        QFETCH(int, chosen);
+        QFETCH(int, deleted);
+        QFETCH(int, after);
+        fillEntries(4);
+        DigitalChannelConfig *r = m_panel->record(0);
+        r->linkMode = 0;
+        r->singleEntryNo = chosen;
+        m_panel->onCurrentChannelChanged(0);
+        const QByteArray name = QByteArray(r->entries[chosen - 1].configName);
+        list()->setCurrentItem(list()->topLevelItem(deleted));
+        m_panel->onBtnDelete();
+        QCOMPARE(r->singleEntryNo, after);
+        QStringList marked;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            if (list()->topLevelItem(i)->checkState(0) == Qt::Checked)
+                marked << cell(i, 1);
+        QCOMPARE(marked, after ? QStringList{QString::fromLatin1(name)} : QStringList());
     }
 
     void dropAddsEntries()
@@ -364,20 +397,28 @@ private slots:
         // An empty channel and port are refused (remoteDialogRefusesNoChannelOrPort); 32 and a
         // port are written.
         d.m_leChannel->setText(QStringLiteral("32"));
-        d.m_lePort->setText(QStringLiteral("8000"));
-        d.m_leIp->setText(QStringLiteral(" 10.20.2.24")); // differs by a blank: accepted
+        d.m_lePort->setText(QStringLiteral("65535"));
         d.m_leUserName->setText(QString(100, QLatin1Char('u')));
+        // The decoder's own address with blanks around it is still its own: refused.
+        d.m_leIp->setText(QStringLiteral(" 10.20.2.24 "));
+        ModalSeam::clearRequests();
+        d.onOk();
+        QCOMPARE(d.result(), 0);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, tr_("Tip.Can't set the decoder own channel!"));
+        QCOMPARE(QByteArray(e.address), QByteArray("10.0.0.5"));
+        d.m_leIp->setText(QStringLiteral(" 10.20.2.25 ")); // written without its blanks
         d.onOk();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(e.remoteChannel, 31);
-        QCOMPARE(e.port, 8000);
-        QCOMPARE(QByteArray(e.address), QByteArray(" 10.20.2.24"));
+        QCOMPARE(e.port, 65535);
+        QCOMPARE(QByteArray(e.address), QByteArray("10.20.2.25"));
         QCOMPARE(fieldLength(e.userName), size_t(63));
         QCOMPARE(int(e.reserved2[7]), 0x5a);
     }
 
     // A channel or port the decoder could never connect to is refused aloud; the dialog stays
-    // open and the entry keeps what it held.
+    // open and the entry keeps what it held (65535, the highest port, is written above).
     void remoteDialogRefusesNoChannelOrPort_data()
     {
         QTest::addColumn<QString>("channel");
@@ -385,11 +426,16 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString channelTip = "Tip.The remote channel must be from 1 to 32!";
         const QString portTip = "Tip.Please enter the port of the remote device!";
+        const QString rangeTip = "Tip.The port must be from 1 to 65535!";
         QTest::newRow("empty channel") << "" << "554" << channelTip;
         QTest::newRow("channel 0") << "0" << "554" << channelTip;
         QTest::newRow("channel 00") << "00" << "554" << channelTip;
         QTest::newRow("empty port") << "3" << "" << portTip;
         QTest::newRow("neither") << "" << "" << channelTip;
+        QTest::newRow("port 0") << "3" << "0" << rangeTip;
+        QTest::newRow("port 65536") << "3" << "65536" << rangeTip;
+        QTest::newRow("port 2^32, 0 in 32 bits") << "3" << "4294967296" << rangeTip;
+        QTest::newRow("port of 25 digits") << "3" << "1000000000000000000000554" << rangeTip;
     }
 
     void remoteDialogRefusesNoChannelOrPort()
@@ -442,6 +488,7 @@ private slots:
         QFETCH(QString, kept);
         RemoteChannelEntry e;
         std::memset(&e, 0, sizeof e);
+        e.port = 554;
         if (QTextCodec::codecForLocale()->mibEnum() != 106)
             QSKIP("the texts here are counted in UTF-8, the local encoding of the test machine");
         CRemoteChannelCfgPanel d;

@@ -168,10 +168,15 @@ private slots:
         m_box->syncCheckBox()->setChecked(true);
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -1);
         m_box->changePageNo(9);
-        QCOMPARE(m_box->windowCount(), 9); // stored even when refused
+        QCOMPARE(m_box->windowCount(), 4); // the refused split is not kept
         QCOMPARE(m_box->videoGrid()->GetWndCount(), 4);
         QVERIFY(warnings().contains(QStringLiteral("The configuration failed. The device may not support this split."))
                 || warnings().contains(QStringLiteral("Tip.The configuration failed! May the device not support this split.")));
+        // A window restored afterwards sends the split shown (4 windows, code 2), not the refused one.
+        m_box->onShowModeChanged(window(1), 2);
+        m_box->onShowModeChanged(window(1), 0);
+        QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 0), 2);
+        QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 1), 2);
     }
 
     void maximisedWindowsAreMirrored()
@@ -193,6 +198,16 @@ private slots:
         QCOMPARE(splitCalls().size(), 2);
         QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 0), 6);
         QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 1), 3);
+
+        // Refused by the decoder: told, and the mode not kept, so restoring sends nothing.
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -1);
+        m_box->onShowModeChanged(window(4), 2);
+        QCOMPARE(splitCalls().size(), 3);
+        QVERIFY(warnings().contains(QStringLiteral("The configuration failed. The device may not support this split."))
+                || warnings().contains(QStringLiteral("Tip.The configuration failed! May the device not support this split.")));
+        QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(window(4))->m_nShowMode, 0);
+        m_box->onShowModeChanged(window(4), 0);
+        QCOMPARE(splitCalls().size(), 3);
     }
 
     void channelDropWritesTheRecord()

@@ -192,10 +192,58 @@ private slots:
         QCOMPARE(videos.last().mid(0, 3), QVariantList({"5", 1, 2}));
         QVERIFY(changed.contains(QVariantList({"5", 3, 0, 0})));
 
-        // For a device that is not registered the result is still 0.
+        // For a device that is not registered the failure is reported, not 0.
         worker()->AddTask(matrixTask("404", 6));
         QTRY_COMPARE(saved.size(), 2);
-        QCOMPARE(saved[1], QVariantList({"404", 0}));
+        QCOMPARE(saved[1], QVariantList({"404", -1}));
+
+        // A window the decoder cannot show (number 0) fails the task; the others are set.
+        changed.clear();
+        MatrixTask partly = matrixTask("5", 6);
+        TiXmlDocument two;
+        two.Parse("<WinState><Window ID=\"0\" InputID=\"1\" Channel=\"0\" /><Window ID=\"3\" InputID=\"1\" Channel=\"0\" /></WinState>");
+        partly.element1.reset(two.RootElement()->Clone()->ToElement());
+        worker()->AddTask(std::move(partly));
+        QTRY_COMPARE(saved.size(), 3);
+        QCOMPARE(saved[2], QVariantList({"5", -1}));
+        QTRY_VERIFY(changed.contains(QVariantList({"5", 1, 3, 0})));
+    }
+
+    // A layout the decoder refuses (5) stops its scheme: the same scheme's task 6 leaves the
+    // tours and the windows alone and reports the refusal; another scheme's task 6 still runs.
+    void refusedLayoutStopsTheScheme()
+    {
+        QSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
+        const std::string marker = "tours before the scheme";
+        m_decoder->setFile(kRelationFile, marker);
+        auto schemeTasks = [this](quint64 context) {
+            MatrixTask canvas = matrixTask("5", 5);
+            TiXmlDocument doc;
+            doc.Parse("<Canvas Width=\"420\" Height=\"420\" Row=\"1\" Col=\"1\" Mode=\"0\" Resolution=\"0\">"
+                      "<Screen ID=\"1\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\" /></Canvas>");
+            canvas.element1.reset(doc.RootElement()->Clone()->ToElement());
+            canvas.context = context;
+            worker()->AddTask(std::move(canvas));
+            MatrixTask apply = matrixTask("5", 6);
+            TiXmlDocument states;
+            states.Parse("<WinState><Window ID=\"2\" InputID=\"1\" Channel=\"0\" /></WinState>");
+            apply.element1.reset(states.RootElement()->Clone()->ToElement());
+            apply.context = context;
+            return apply;
+        };
+        worker()->AddTask(schemeTasks(7));
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(saved[0], QVariantList({"5", -2}));
+        QCOMPARE(m_decoder->fileText(kRelationFile), marker);
+        QCOMPARE(m_decoder->requestCount(), size_t(0));
+
+        // The refusal belongs to that scheme only.
+        MatrixTask other = schemeTasks(8);
+        other.context = 9;
+        worker()->AddTask(std::move(other));
+        QTRY_COMPARE(saved.size(), 2);
+        QCOMPARE(saved[1], QVariantList({"5", 0}));
+        QVERIFY(!m_decoder->hasFile(kRelationFile) || m_decoder->fileText(kRelationFile) != marker);
     }
 
     void schemeScreensWithoutWindow_data()
@@ -243,7 +291,10 @@ private slots:
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed[0], QVariantList({"5", 0, 0, result}));
         if (result != 0) {
-            // Refused: the decoder's layout and the copy the wall screens show stay.
+            // Refused: the copy the wall screens show stays (read from the cache as it is, before
+            // anything reads the decoder again), and so does the decoder's layout.
+            for (const QString &id : cachedBefore.split(','))
+                QVERIFY2(device->FindScreen(id.toInt()), qPrintable("cached screen " + id));
             QCOMPARE(m_decoder->fileText(1), before);
             QCOMPARE(screenIds(), cachedBefore);
             return;

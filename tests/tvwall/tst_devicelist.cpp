@@ -6,16 +6,20 @@
 #include "cmatrixdeviceeditdlg.h"
 #include "cmatrixsdkconnect.h"
 #include "cmyfiltertreeview.h"
+#include "cnvddevice.h"
 #include "cqvmatrixsearch.h"
 #include "ctvwalltreeview.h"
 #include "decoderstandin.h"
 #include "fancymessagebox.h"
 #include "itemdragrows.h"
 #include "modalseam.h"
+#include "xmldecoderdocuments.h"
+#include "savedfile.h"
 #include "helper_walltests.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -280,6 +284,53 @@ private slots:
         QCOMPARE(registry()->GetDevice("11")->GetPort(), 0); // the dialog has no port field
     }
 
+    // A device whose list file could not be written is not added, through the dialog or the
+    // LAN search: at the next start its id would be free and a wall scheme naming it would show
+    // another device. The failure is told; with the file writable again the add goes through.
+    void deviceNotAddedWhenListUnsaved()
+    {
+        const QString file = CMatrixSdkConnect::listPath();
+        QVERIFY(QDir().mkpath(file)); // a folder in the file's place: no write of it succeeds
+        CTVWallTreeView list(m_page);
+        const QString told = SavedFile::failureText(file);
+        FancyMessageBox::instance()->setText(QString());
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { fillEntry(d, {"Wall", "10.0.5.1", "u", "p", 1, 1, 0}); });
+        list.onAddDevice();
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        FancyMessageBox::instance()->setText(QString());
+        list.onQvMatrixSearched(QStringLiteral("10.0.5.2"), 8088);
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(list.model()->rowCount(), 0);
+        QVERIFY(registry()->GetDeviceMap().isEmpty());
+
+        QVERIFY(QDir(file).removeRecursively());
+        list.onAddDevice();
+        QCOMPARE(rowIds(list.model()), QStringList({"1"}));
+        QVERIFY(readAll(file).contains("ip=\"10.0.5.1\""));
+    }
+
+    // An id a wall scheme names (its device removed, or lost with a list that was not saved) is
+    // not given to a new device.
+    void newIdsSkipIdsNamedBySchemes()
+    {
+        QVERIFY(registry()->AddDevice("1", "D", "10.0.6.1", "u", "p", 1, 1, 1, 8088));
+        CXmlDecoderPreProgramManager *programs = CClient::instance()->preProgramManager();
+        programs->Clear();
+        DecoderPreProgram *program = programs->Add("Night shift");
+        for (const char *id : {"2", "3", "5"}) {
+            auto *entry = new PreProgramWnd;
+            entry->devID = QString::fromLatin1(id);
+            entry->rect = QRect(0, 0, 100, 80);
+            program->windows << entry;
+        }
+        CTVWallTreeView list(m_page);
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { fillEntry(d, {"New", "10.0.6.2", "u", "p", 1, 1, 1}); });
+        list.onAddDevice();
+        list.onQvMatrixSearched(QStringLiteral("10.0.6.3"), 8088);
+        programs->Clear();
+        QCOMPARE(rowIds(list.model()), QStringList({"1", "4", "6"}));
+    }
+
     void addThroughDialog()
     {
         CTVWallTreeView list(m_page);
@@ -365,6 +416,39 @@ private slots:
         QCOMPARE(dlg.findChild<QLineEdit *>("m_leTitle")->maxLength(), 32);
     }
 
+    // Another type in the dialog makes the device of that kind at once (written to the list
+    // file); a type, rows or columns the dialog does not offer leave the device's own, so it is
+    // not dropped from the file at the next start nor given a wall of 0 rows.
+    void editChangesTheKind()
+    {
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.8.1", "u", "p", 9, 12, 1, 8090));
+        CTVWallTreeView list(m_page);
+        QAction edit;
+        edit.setData(0);
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { d->setVender(0); });
+        QTimer::singleShot(0, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            menu->actions().at(0)->trigger();
+            menu->close();
+        });
+        list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
+        QVERIFY(qobject_cast<CNvdDevice *>(registry()->GetDevice("1")));
+        QCOMPARE(registry()->GetDevice("1")->GetVender(), 0);
+        QVERIFY(readAll(CMatrixSdkConnect::listPath()).contains("vender=\"0\""));
+        QCOMPARE(list.model()->item(0)->data(CTVWallTreeView::VenderRole).toInt(), 0);
+
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { d->setVender(5); d->setTitle("Lobby"); });
+        list.onMenuTriggered(&edit);
+        QCOMPARE(registry()->GetTitle("1"), QString("Lobby"));
+        QCOMPARE(registry()->GetDevice("1")->GetVender(), 0);
+        QCOMPARE(registry()->GetDevice("1")->GetRow(), 9);
+        QCOMPARE(registry()->GetDevice("1")->GetColumn(), 12);
+        CMatrixSdkConnect::release();
+        registry()->LoadDeviceList();
+        QVERIFY(qobject_cast<CNvdDevice *>(registry()->GetDevice("1")));
+    }
+
     void editAndRemove()
     {
         QVERIFY(registry()->AddDevice("1", "Hall", "10.0.4.1", "u", "p", 1, 1, 1, 8090));
@@ -397,6 +481,7 @@ private slots:
         QCOMPARE(list.model()->item(0)->data(CTVWallTreeView::IdRole).toString(), QString("1"));
         QCOMPARE(titles.last(), QVariantList({"1", "X"}));
         QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        QVERIFY(readAll(CMatrixSdkConnect::listPath()).contains("title=\"X\"")); // written at once
 
         // Another device's address: the toast, the device unchanged.
         answerDialogWith([](CMatrixDeviceEditDlg *d) { d->setIp("10.0.4.2"); d->setTitle("Y"); });
@@ -416,6 +501,7 @@ private slots:
         QVERIFY(registeredAtSignal);
         QVERIFY(!registry()->HasDevice("1"));
         QCOMPARE(rowIds(list.model()), QStringList({"2"}));
+        QVERIFY(!readAll(CMatrixSdkConnect::listPath()).contains("id=\"1\"")); // gone from the file too
         list.onMenuTriggered(&remove); // the remembered entry is gone
         QCOMPARE(rowIds(list.model()), QStringList({"2"}));
     }

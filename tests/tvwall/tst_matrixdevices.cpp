@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -254,6 +255,26 @@ private slots:
         registry()->RemoveDevice("9");
         registry()->RemoveDevice("9");
         QVERIFY(!registry()->HasDevice("9"));
+    }
+
+    // Loading reads the whole list before anything is written, and writes nothing when the file
+    // already holds it as it would be written (once per device, a crash during the load left part
+    // of the list).
+    void loadingLeavesAWrittenListAlone()
+    {
+        for (int i = 1; i <= 24; ++i)
+            QVERIFY(registry()->AddDevice(QString::number(i), "D", QString("10.0.7.%1").arg(i), "u", "p", 1, 1, i % 2, 8088));
+        CMatrixSdkConnect::release();
+        const QString file = CMatrixSdkConnect::listPath();
+        const QByteArray written = readAll(file);
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetDeviceMap().size(), 24);
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino); // a write replaces the file, and its inode
+        QCOMPARE(readAll(file), written);
     }
 
     // The list holds the devices' passwords: written for its owner only, also over an older

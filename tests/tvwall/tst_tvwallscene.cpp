@@ -344,12 +344,22 @@ private slots:
     {
         m_program->windows << entry("A", QRect(0, 0, 100, 80)) << entry("B", QRect(200, 0, 100, 80))
                            << entry("A", QRect(0, 100, 100, 80));
+        // Boxes on the scene, not only those the scene names: a second entry of a device adds
+        // none (one left out of the map would outlive the entries removed below).
+        auto boxesOnScene = [this] {
+            int n = 0;
+            for (QGraphicsItem *item : scene()->items())
+                n += item->type() == CDecoderItem::Type;
+            return n;
+        };
         scene()->loadProgram(m_program.get());
         QCOMPARE(scene()->boxes().size(), 2);
+        QCOMPARE(boxesOnScene(), 2);
         QVERIFY(!scene()->removeDecoder("Z"));
         QCOMPARE(m_program->windows.size(), 3);
         scene()->onMatrixDeviceRemoved("A");
         QVERIFY(!scene()->box("A"));
+        QCOMPARE(boxesOnScene(), 1);
         QCOMPARE(m_program->windows.size(), 1);
         QCOMPARE(m_program->windows[0]->devID, QString("B"));
 

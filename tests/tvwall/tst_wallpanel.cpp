@@ -236,14 +236,77 @@ private slots:
                  QString::fromUtf8(readAll(clienttest::testData("/tvwall/MatrixScheme.xml"))));
     }
 
-    // A failed upload is said with its code.
+    // A failed upload is said with its code: after Save and after a removal in a box, after
+    // leaving the page in a notice.
     void failedUploadIsReported()
     {
+        const QString failed = QStringLiteral("Tip.Upload Failed!error:-601");
         CDecCofingPanel panel;
+        panel.show();
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
         panel.m_btnModify->click();
         panel.m_btnSave->click();
-        QVERIFY(requestTexts().contains(QStringLiteral("Tip.Upload Failed!error:-601")));
+        QVERIFY(requestTexts().contains(failed));
+
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        panel.m_btnDelete->click();
+        QCOMPARE(requestTexts(), QStringList{failed});
+
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        panel.hide();
+        QCOMPARE(FancyMessageBox::instance()->text(), failed);
+    }
+
+    // The schemes go back to the server only when its document was read whole: a nameless
+    // program is read like any other, a document read part way or a failed fetch is never
+    // uploaded over the server's (Save and leaving the page), and the operator is told.
+    void schemesUploadedOnlyWhenReadWhole_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("fetch"); // scripted result of the fetch's first call; 0 none
+        QTest::addColumn<bool>("uploaded");
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"Control room\" used=\"1\" />\n";
+        const QByteArray tail = "    <PROGRAM id=\"3\" name=\"Night shift\" used=\"0\" />\n"
+                                "    <GLOBAL index=\"4\" />\n</PPRPROGRAM>\n";
+        QTest::newRow("nameless program in the middle")
+            << head + "    <PROGRAM id=\"2\" name=\"\" used=\"0\" />\n" + tail << 0 << true;
+        QTest::newRow("read part way") << head + "    <PROGRAM id=\"2\" name=\"B\" />\n" + tail << 0 << false;
+        QTest::newRow("fetch failed") << head + tail << -601 << false;
+    }
+
+    void schemesUploadedOnlyWhenReadWhole()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(int, fetch);
+        QFETCH(bool, uploaded);
+        QCOMPARE(P_Client_SetServerDocument(6, document.constData(), document.size()), 0);
+        if (fetch)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), fetch);
+        const QString refused = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Schemes not read whole"));
+        {
+            CDecCofingPanel panel;
+            panel.show();
+            panel.m_btnNew->click();
+            panel.m_btnSave->click();
+            const QByteArray stored = CorsettControl::document(6);
+            if (uploaded) {
+                QVERIFY(stored.contains("name=\"Night shift\""));
+                QVERIFY(stored.contains("<PROGRAM id=\"2\" name=\"\""));
+                QVERIFY(stored.contains("name=\"New Scheme\""));
+                QVERIFY(!requestTexts().contains(refused));
+            } else {
+                QCOMPARE(stored, document);
+                QCOMPARE(requestTexts(), (QStringList{QStringLiteral("CInputDialog"), refused}));
+            }
+            panel.hide();
+        }
+        if (!uploaded)
+            QCOMPARE(CorsettControl::document(6), document);
+        else
+            QVERIFY(CorsettControl::document(6).contains("name=\"Night shift\""));
     }
 
     // Saving again replaces the scheme's own element only.
@@ -350,6 +413,44 @@ private slots:
         own->click();
         QVERIFY(own->isChecked());
         QVERIFY(ModalSeam::requests().isEmpty());
+    }
+
+    // A saved wall whose layout the decoder refuses (no screen keeps a window): the scheme
+    // stops there, the decoder keeps its tours and window videos, and the operator is told.
+    void refusedLayoutStopsTheScheme()
+    {
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        CSchemeButton *own = panel.selectedButton();
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        TiXmlElement *canvas = doc.RootElement()->FirstChildElement("Scheme")->FirstChildElement("Matrix")->FirstChildElement("Canvas");
+        QVERIFY(canvas);
+        for (TiXmlElement *screen = canvas->FirstChildElement("Screen"); screen; screen = screen->NextSiblingElement("Screen"))
+            while (TiXmlElement *window = screen->FirstChildElement("Window"))
+                screen->RemoveChild(window);
+        CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}, true));
+        const std::string tours = m_wall.decoder()->fileText(7);
+        QVERIFY(!tours.empty());
+        panel.schemeButtons().first()->click();
+        m_wall.decoder()->clearRequests();
+        ModalSeam::clearRequests();
+        own->click();
+        QVERIFY(m_indicatorClosed);
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not applied")).arg(kWall).arg(-2);
+        QCOMPARE(requestTexts(), (QStringList{CLoadingWidget::instance()->objectName(), told}));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
+        QCOMPARE(m_wall.decoder()->fileText(7), tours);
+        // The decoder was only read (the scene's box): no file written or deleted (operation 1),
+        // no window cleared or given a video (control group 2, code 0).
+        for (const auto &r : m_wall.decoder()->requests()) {
+            QVERIFY(r.size() > 10);
+            QVERIFY2(r[7] != 1, "a file was written or deleted");
+            QVERIFY2(!(r[7] == 0 && r[8] == 0 && r[9] == 2 && r[10] == 0), "a window's video was changed");
+        }
     }
 
     // With several schemes switched off no file is read or written.

@@ -10,6 +10,8 @@
 #include "cscreenframe.h"
 #include "csplitdialog.h"
 #include "fancymessagebox.h"
+#include "cnvddevice.h"
+#include "helper_orgfixture.h"
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
 
 using Screens = QList<WallFixture::Screen>;
 Q_DECLARE_METATYPE(Screens)
@@ -53,6 +56,12 @@ Screens bigAndSmall(double side, int small)
         s.windows.append(QRectF(i * 26.25, 393.75, 26.25, 26.25));
     return {s};
 }
+
+// One decoder input, carrying device D1001.
+const char *const kOneInput =
+    "@300/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"typeName\":\"\",\"group\":\"0\",\"location\":\"10.0.0.1\","
+    "\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\",\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,"
+    "\"fond\":\"\",\"fondColor\":\"\",\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0}]";
 
 } // namespace
 
@@ -258,6 +267,25 @@ private slots:
         QVERIFY(press.isAccepted());
     }
 
+    // A window the decoder refuses to enlarge over its screen: "Failed", and the screen shows
+    // the grid again, as the decoder does.
+    void refusedEnlargementIsUndone()
+    {
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CScreenFrame *screen = m_view->screens().first();
+        CChildFrame *cell = screen->cells().at(1);
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &twice);
+        QVERIFY(screen->isMaximum() && cell->isZoomed()); // as asked, until the decoder answers
+        QTRY_COMPARE(FancyMessageBox::instance()->text(), tr_("Failed"));
+        QTRY_VERIFY(!screen->isMaximum());
+        QVERIFY(!cell->isZoomed());
+        for (CChildFrame *c : screen->cells())
+            QVERIFY(!c->isHidden());
+    }
+
     void splitChecks_data()
     {
         QTest::addColumn<int>("deviceInfo");
@@ -374,6 +402,35 @@ private slots:
         QCOMPARE(removed, (QList<int>{1, 3, 4}));
     }
 
+    // A channel dropped on a window goes to the decoder only through an input that carries its
+    // device; without one the cell keeps no source and the operator is told.
+    void droppedChannelNeedsADecoderInput_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("device with an input") << "D1001" << true;
+        QTest::newRow("device without an input") << "D1002" << false;
+    }
+
+    void droppedChannelNeedsADecoderInput()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, shown);
+        OrgFixture org;
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        m_wall.decoder()->setFile(3, std::string(kOneInput));
+        static_cast<CNvdDevice *>(CMatrixSdkConnect::instance()->GetDevice(kViewWallId))->GetInputList();
+        CScreenFrame *screen = editScreen();
+        CChildFrame *cell = screen->cells().at(1);
+        FancyMessageBox::instance()->setText(QString());
+        cell->setChannel(device, 0);
+        bool answer = false;
+        screen->onSetMatrixChannelConfig(cell, answer);
+        QCOMPARE(answer, shown);
+        QCOMPARE(FancyMessageBox::instance()->text().contains(CInitLanguage::text("The decoder has no input for this channel")),
+                 !shown);
+    }
+
     void saveWindowsWritesTheFile()
     {
         QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
@@ -392,6 +449,35 @@ private slots:
         auto *other = new CScreenFrame(kViewWallId, m_view.data(), 9);
         other->setScreenId(9);
         QCOMPARE(other->saveWindows(), -1);
+    }
+
+    // A window file whose screens are not numbered from 1 (a scheme left its first screen out):
+    // each screen of the view keeps its id, and saving one screen's windows edits that screen.
+    void screensKeepTheirIds()
+    {
+        QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {1, 1})));
+        // Screens 2 and 3 of a row of three.
+        HdCanvas *c = WallFixture::canvas(1, 3, WallFixture::evenScreens(1, 3, {1, 1, 2}));
+        HdScreen *first = c->screens;
+        c->screens = first->next;
+        first->next = nullptr;
+        std::free(first->windows);
+        std::free(first);
+        uint32_t info[6];
+        HdSocket s = 0;
+        QCOMPARE(NetworkHdLogin("admin", "", info, viewWallIp(), &s), 0);
+        const int written = NetworkHdWindowConfigFile(c, s);
+        NetworkHdLogout(s);
+        WallFixture::freeCanvas(c);
+        QCOMPARE(written, 0);
+        QVERIFY(m_view->loadScreens());
+        const QList<CScreenFrame *> screens = m_view->screens();
+        QCOMPARE(screens.size(), 2);
+        QCOMPARE(screens.at(0)->screenId(), 2);
+        QCOMPARE(screens.at(1)->screenId(), 3);
+
+        QCOMPARE(screens.at(1)->saveWindows(), 0);
+        QCOMPARE(WallFixture::decoderWindows(viewWallIp()), (QList<int>{1, 4}));
     }
 
     void wallMaximiseHidesOtherScreens()
