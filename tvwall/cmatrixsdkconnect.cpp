@@ -141,7 +141,7 @@ CMatrixSdkConnect::~CMatrixSdkConnect()
     QMap<QString, QSharedPointer<CMatrixDevice>> devices;
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
-        if (!SaveDeviceList()) // at exit, asked by nobody: a notice
+        if (!saveIfChanged()) // at exit, asked by nobody: a notice
             WriteFailures::report(listPath());
         std::lock_guard<std::mutex> lookup(m_lookupMutex);
         devices.swap(m_devices);
@@ -447,10 +447,14 @@ void CMatrixSdkConnect::LoadDeviceList()
             letGo(replaced);
         }
     }
-    QFile stored(file);
+    m_listSaved = saveIfChanged();
+}
+
+bool CMatrixSdkConnect::saveIfChanged()
+{
+    QFile stored(listPath());
     const QByteArray held = stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
-    if (held != deviceListText())
-        m_listSaved = SaveDeviceList();
+    return held == deviceListText() || SaveDeviceList();
 }
 
 bool CMatrixSdkConnect::SaveDeviceList()

@@ -56,6 +56,8 @@ public:
     void LoadDeviceList();
     // false when the list file was not written.
     bool SaveDeviceList();
+    // Writes the list file only when it does not already hold the registered devices.
+    bool saveIfChanged();
     // The list file's text for the registered devices.
     QByteArray deviceListText() const;
     // Whether the last write of the list file (by AddDevice) reached the file.

@@ -186,17 +186,18 @@ private slots:
         QCOMPARE(childfolder::boxTexts(), QStringList{failure("sound.ini")});
     }
 
-    // A device added to the TV wall's list stays for this run; the list file is not written. At
-    // exit the list is written again, asked by nobody.
+    // A device the TV wall's list file cannot hold is not added (a wall scheme could name its id,
+    // which another device takes after a restart); the list is unchanged, so nothing is written
+    // at exit.
     void deviceList()
     {
         CMatrixSdkConnect::instance();
         CTVWallTreeView view(nullptr);
         view.onQvMatrixSearched("127.0.0.1", 1);
-        QVERIFY(CMatrixSdkConnect::instance()->IsIpUsed("127.0.0.1"));
+        QVERIFY(!CMatrixSdkConnect::instance()->IsIpUsed("127.0.0.1"));
         QCOMPARE(FancyMessageBox::instance()->text(), failure("MatrixDeviceList.xml"));
         CMatrixSdkConnect::release();
-        QVERIFY(WriteFailures::announced().contains(failure("MatrixDeviceList.xml")));
+        QVERIFY(!WriteFailures::announced().contains(failure("MatrixDeviceList.xml")));
     }
 
     void wallSchemeFile()
@@ -276,8 +277,8 @@ private slots:
     {
         CMainWindow w;
         w.SavePreview(false);
-        const QStringList unasked{failure("sound.ini"), failure("MatrixDeviceList.xml"),
-                                  failure("admin_127_0_0_1.json"), failure("Config.ini"), failure("preview.xml")};
+        const QStringList unasked{failure("sound.ini"), failure("admin_127_0_0_1.json"), failure("Config.ini"),
+                                  failure("preview.xml")};
         QCOMPARE(WriteFailures::announced(), unasked);
         const QList<CNoticeBar *> bars = w.findChildren<CNoticeBar *>();
         QVERIFY(!bars.isEmpty());
