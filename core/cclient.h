@@ -454,6 +454,9 @@ private:
     CClientPrivate *m_private = nullptr;
     int m_convertPollMs = 20;
     int m_convertMaxPolls = 1000;
-    void convertRecording(const QString &file);
+    // The MP4 name that could not be made, else empty (converted, or no conversion asked for).
+    QString convertRecording(const QString &file);
+    // A box naming a file the operator asked for that was not written.
+    void tellFileNotSaved(const QString &file);
     void splitRecordings(const QList<CPlayWndInfo *> &records);
 };

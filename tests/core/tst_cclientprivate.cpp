@@ -346,7 +346,9 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, QMessageBox::Warning);
         QCOMPARE(boxes[0].title, QString("System.Prompt"));
-        QCOMPARE(boxes[0].text, QString("Tip.Capture faild!"));
+        // The picture that is missing is named.
+        QCOMPARE(boxes[0].text, QString("Tip.Capture faild!\nTip.File not saved: %1")
+                                    .arg(QDir::toNativeSeparators(QFileInfo("/p/a.jpg").absoluteFilePath())));
     }
 
     void framesAreCopiedAndDeliveredOnTheGuiThread()
