@@ -132,7 +132,9 @@ public:
     int writeChannelTitles(QStandardItem *item);
     // Fills a name bitmap block from a rendered title: exactly black pixels become 1 bits.
     static void packTitleBitmap(const QImage &image, TitleBitmapBlock *block);
-    static QImage renderTitle(const QString &name);
+    // The title as the device's bitmap shows it: 16 x 24 pixels a character, the same picture on
+    // a screen of any resolution (dpi, above 0: the picture's resolution; else the default one).
+    static QImage renderTitle(const QString &name, int dpi = 0);
     int modifyPassword(const QString &oldPassword, const QString &newPassword);
     int getMtsInfo(const QString &deviceId, char *address, int32_t *port);
     int startBroadcast(const QString &devices);

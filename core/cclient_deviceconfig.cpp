@@ -173,14 +173,19 @@ int CClient::writeChannelTitles(QStandardItem *item)
     return 0;
 }
 
-QImage CClient::renderTitle(const QString &name)
+QImage CClient::renderTitle(const QString &name, int dpi)
 {
     const QString text = name.left(kMaxTitleChars);
     if (text.isEmpty())
         return QImage(QSize(0, kGlyphHeight), QImage::Format_RGB32);
+    // 12 points at 96 dpi, fixed in pixels: the cells do not grow with the screen's resolution,
+    // so a scaled screen does not push letters out of them.
+    QFont font(QString::fromUtf8("宋体"));
+    font.setPixelSize(16);
+    font.setWeight(60);
     // Unsmoothed, as the OSD page draws it: only exactly black pixels become ink.
-    return TitleBitmap::draw(text, QFont(QString::fromUtf8("宋体"), 12, 60), QSize(kGlyphWidth * text.size(), kGlyphHeight),
-                             Qt::AlignLeft | Qt::AlignTop);
+    return TitleBitmap::draw(text, font, QSize(kGlyphWidth * text.size(), kGlyphHeight), Qt::AlignLeft | Qt::AlignTop,
+                             dpi, dpi);
 }
 
 void CClient::packTitleBitmap(const QImage &image, TitleBitmapBlock *block)
