@@ -400,7 +400,9 @@ private:
     void releaseOrganisation();
     void loadOrganizationText(const QByteArray &text);
     // Reads server document type into a zeroed buffer one byte longer than its length.
-    QByteArray fetchDocument(int type);
+    // The document's text; empty when the server holds none or the fetch failed (failed, when
+    // given, tells the two apart).
+    QByteArray fetchDocument(int type, bool *failed = nullptr);
     int uploadAlarmDocument(int type);
     QStandardItemModel *m_treeModels[4] = {}; // slots 0, 1, 2 and 5
     CClientModelHost *m_modelHost = nullptr;

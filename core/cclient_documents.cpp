@@ -31,14 +31,23 @@ QString fixedTourText(int index)
 
 } // namespace
 
-QByteArray CClient::fetchDocument(int type)
+QByteArray CClient::fetchDocument(int type, bool *failed)
 {
+    if (failed)
+        *failed = false;
     const int length = P_Client_GetServerDocument(type, nullptr, 0);
     if (length <= 0)
         return QByteArray();
     // One byte more than reported and zeroed: the parse stops inside the buffer.
     QByteArray buffer(length + 1, '\0');
-    P_Client_GetServerDocument(type, buffer.data(), length);
+    // A copy that gives nothing is a failed fetch, not an empty document: the documents keep what
+    // they hold.
+    if (P_Client_GetServerDocument(type, buffer.data(), length) < 1) {
+        qCWarning(lcCore) << "server document" << type << "not fetched";
+        if (failed)
+            *failed = true;
+        return QByteArray();
+    }
     return buffer;
 }
 
@@ -46,10 +55,13 @@ int CClient::loadAlarmConfigs()
 {
     static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
     for (int i = 0; i < 3; ++i) {
-        const QByteArray text = fetchDocument(P_CLIENT_DOC_ALARM_GLOBAL + i);
+        bool failed = false;
+        const QByteArray text = fetchDocument(P_CLIENT_DOC_ALARM_GLOBAL + i, &failed);
         if (text.isEmpty()) {
+            // None on the server: nothing an upload could replace. A failed fetch: the server's
+            // linkage is not known, so it is not uploaded over.
             if (P_CLIENT_DOC_ALARM_GLOBAL + i == P_CLIENT_DOC_ALARM_LINK)
-                m_alarmLinkRead = true; // the server holds no linkage that an upload could replace
+                m_alarmLinkRead = !failed;
             continue;
         }
         qCDebug(lcCore).noquote() << headings[i] << text.constData();

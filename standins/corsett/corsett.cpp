@@ -669,6 +669,13 @@ int32_t P_Client_GetServerDocument(int32_t nType, char *pBuffer, int32_t nSize)
     // The length counts the terminating zero, so a buffer of that length holds the whole text.
     if (!pBuffer)
         DONE("P_Client_GetServerDocument", text.size() + 1);
+    auto scripted = e.documentCopyAnswers.find(nType);
+    if (scripted != e.documentCopyAnswers.end() && !scripted->isEmpty()) {
+        const int result = scripted->takeFirst();
+        if (scripted->isEmpty())
+            e.documentCopyAnswers.erase(scripted);
+        DONE("P_Client_GetServerDocument", result);
+    }
     if (nSize <= 0)
         DONE("P_Client_GetServerDocument", P_CLIENT_ERR_BUFFER_TOO_SMALL);
     const int n = copyOut(text, pBuffer, nSize);
