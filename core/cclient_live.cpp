@@ -536,10 +536,10 @@ void CClient::tellFileNotSaved(const QString &file)
 // file is never converted onto itself.
 QString CClient::convertRecording(const QString &file)
 {
-    QString target = file;
-    target.replace(QLatin1String(".h264"), QLatin1String(".mp4"));
-    if (file.isEmpty() || target == file)
+    // Only the name's ending changes: a folder whose name holds ".h264" stays the folder.
+    if (!file.endsWith(QLatin1String(".h264")))
         return QString();
+    const QString target = file.left(file.size() - 5) + QStringLiteral(".mp4");
     // The SDK takes these names in GB18030.
     QTextCodec *codec = QTextCodec::codecForName("GB18030");
     const QByteArray source8 = codec->fromUnicode(file);

@@ -785,7 +785,8 @@ void TestLive::playbackPieceClosesWithoutConversion()
 // The MP4 the settings ask for cannot be made (a full disk): the stop names it; the H.264 stays.
 void TestLive::unconvertedRecordingIsNamed()
 {
-    const QString folder = m_dir.path() + "/rec-unconverted";
+    // A folder whose name holds ".h264": the MP4 goes beside the recording all the same.
+    const QString folder = m_dir.path() + "/rec.h264-unconverted";
     QVERIFY(QDir().mkpath(folder));
     client()->localSettings().RecordPath = folder;
     client()->localSettings().VideoStorageFormat = "mp4";
@@ -801,8 +802,9 @@ void TestLive::unconvertedRecordingIsNamed()
     ModalSeam::clearRequests();
     client()->onStopLocalRecord(h);
     QVERIFY(!info->m_bRecording);
-    QString mp4 = h264;
-    mp4.replace(".h264", ".mp4");
+    QVERIFY(h264.endsWith(".h264"));
+    const QString mp4 = h264.left(h264.size() - 5) + ".mp4";
+    QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4").last().args.value(1), mp4);
     const QList<ModalRequest> boxes = ModalSeam::requests();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, SavedFile::failureText(mp4));
