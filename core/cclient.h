@@ -129,6 +129,8 @@ public:
     int getDecoderChannelConfig(const QString &decoderId, int channel, void *buffer);
     int setDecoderChannelConfig(const QString &decoderId, int channel, const void *buffer);
     int setChannelTitleOsd(const QString &deviceId);
+    // Writes the titles of the item's device, or of every device below it; a write the device
+    // refuses is shown (its SDK code, once) and returned.
     int writeChannelTitles(QStandardItem *item);
     // Fills a name bitmap block from a rendered title: exactly black pixels become 1 bits.
     static void packTitleBitmap(const QImage &image, TitleBitmapBlock *block);
@@ -460,6 +462,7 @@ private:
     int m_convertMaxPolls = 1000;
     // The MP4 name that could not be made, else empty (converted, or no conversion asked for).
     QString convertRecording(const QString &file);
+    int writeChannelTitles(QStandardItem *item, int *refused);
     // A box naming a file the operator asked for that was not written.
     void tellFileNotSaved(const QString &file);
     void splitRecordings(const QList<CPlayWndInfo *> &records);

@@ -129,12 +129,23 @@ int CClient::setChannelTitleOsd(const QString &deviceId)
 
 int CClient::writeChannelTitles(QStandardItem *item)
 {
+    int refused = 0;
+    const int result = writeChannelTitles(item, &refused);
+    if (refused < 0) {
+        CErrorMessager::instance()->showError(refused);
+        return refused;
+    }
+    return result;
+}
+
+int CClient::writeChannelTitles(QStandardItem *item, int *refused)
+{
     if (!item)
         return -1;
     const int kind = item->data(NodeKindRole).toInt();
     if (kind != KindDevice && kind != KindSingleChannelDevice) {
         for (int r = 0; r < item->rowCount(); ++r)
-            writeChannelTitles(item->child(r, 0));
+            writeChannelTitles(item->child(r, 0), refused);
         return 0;
     }
     const QString deviceId = item->data(NodeIdRole).toString();
@@ -162,13 +173,18 @@ int CClient::writeChannelTitles(QStandardItem *item)
             if (CChannel *c = device->getChannel(j, KindChannel))
                 putTitle(block.get(), j, c->name());
     }
-    setDeviceConfig(deviceId, -1, P_CLIENT_CFG_CHANNEL_TITLES, block.get(), int(sizeof(ChannelTitleBlock)));
+    // The first write a device refuses is what the operator is shown.
+    auto note = [refused](int result) {
+        if (result < 0 && *refused == 0)
+            *refused = result;
+    };
+    note(setDeviceConfig(deviceId, -1, P_CLIENT_CFG_CHANNEL_TITLES, block.get(), int(sizeof(ChannelTitleBlock))));
 
     if (kind == KindSingleChannelDevice) {
         auto bitmap = std::make_unique<TitleBitmapBlock>();
         // The bitmap shows the title as its entry holds it.
         packTitleBitmap(renderTitle(TextBytes::local()->toUnicode(titleEntryBytes(device->name()))), bitmap.get());
-        setDeviceConfig(deviceId, 0, P_CLIENT_CFG_TITLE_BITMAP, bitmap.get(), int(sizeof(TitleBitmapBlock)));
+        note(setDeviceConfig(deviceId, 0, P_CLIENT_CFG_TITLE_BITMAP, bitmap.get(), int(sizeof(TitleBitmapBlock))));
     }
     return 0;
 }

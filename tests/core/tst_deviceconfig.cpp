@@ -7,6 +7,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cnode.h"
 #include "corsett_control.h"
@@ -54,6 +55,7 @@ private slots:
     void titleBlockBoundedAndCut();
     void singleChannelTitleAndBitmap();
     void titleOfUnknownOrEmptyTree();
+    void refusedTitlesAreShown();
     void titleAtAnyResolution_data();
     void titleAtAnyResolution();
     void bitmapPacking_data();
@@ -172,6 +174,29 @@ void TestDeviceConfig::titlesOfChannels()
     QCOMPARE(client()->writeChannelTitles(top), 0);
     QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size() > 3);
     QCOMPARE(client()->writeChannelTitles(nullptr), -1);
+}
+
+// A device that refuses the titles (offline) is not taken as written: its code is shown, once
+// for a department whose devices all refuse.
+void TestDeviceConfig::refusedTitlesAreShown()
+{
+    QSignalSpy shown(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+    CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -114);
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1002")), 0);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toInt(), -114);
+
+    shown.clear();
+    CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -114);
+    CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -115);
+    QCOMPARE(client()->writeChannelTitles(client()->liveTreeModel()->item(0)), -114);
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size() > 3);
+
+    shown.clear();
+    CorsettControl::clearCalls();
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1002")), 0);
+    QCOMPARE(shown.count(), 0);
 }
 
 void TestDeviceConfig::titlesOfDigitalChannels()
