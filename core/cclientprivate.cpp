@@ -495,7 +495,8 @@ void CClientPrivate::onPlayBackClosed(int handle)
         const QList<PlaySegment> segments = snapshot.pbs.segments();
         const PlaySegment *range = nullptr;
         for (const PlaySegment &s : segments) {
-            if (s.first < pos && s.second > pos) {
+            // From a segment's begin (its first picture) up to, not including, its end.
+            if (s.first <= pos && s.second > pos) {
                 range = &s;
                 break;
             }

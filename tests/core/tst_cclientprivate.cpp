@@ -588,9 +588,17 @@ private slots:
     }
     void cleanup() { CGlobalRegistry::release(); }
 
+    // A position on a segment's begin is inside it: that is where its pictures start.
+    void reopensInsideTheSegment_data()
+    {
+        QTest::addColumn<QDateTime>("position");
+        QTest::newRow("inside") << at(11, 10);
+        QTest::newRow("on its begin") << at(11, 0);
+    }
     void reopensInsideTheSegment()
     {
-        m_rec->pbs._seekPos = at(11, 10);
+        QFETCH(QDateTime, position);
+        m_rec->pbs._seekPos = position;
         m_rec->pbs._count = 5;
         m_rec->pbs._speed = 2;
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 123);
@@ -600,7 +608,7 @@ private slots:
         const auto calls = CorsettControl::calls("P_Client_PlaybackByTime_V2");
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].args.mid(0, 3), (QStringList{"ch-p", "1", "1"}));
-        QCOMPARE(calls[0].args.value(4), at(11, 10).toString(Qt::ISODate));
+        QCOMPARE(calls[0].args.value(4), position.toString(Qt::ISODate));
         QCOMPARE(calls[0].args.value(5), at(11, 30).toString(Qt::ISODate));
         QVERIFY(!reg->findPlaybackWnd(90));
         QCOMPARE(m_rec->m_nPlayHandle, 123);
@@ -617,7 +625,6 @@ private slots:
     {
         QTest::addColumn<QDateTime>("position");
         QTest::addColumn<bool>("seekPending");
-        QTest::newRow("on a segment's begin") << at(10, 0) << true;
         QTest::newRow("on a segment's end") << at(10, 30) << true;
         QTest::newRow("between segments") << at(10, 45) << true;
         QTest::newRow("no seek pending") << at(10, 10) << false;
