@@ -129,10 +129,14 @@ public:
     int getDecoderChannelConfig(const QString &decoderId, int channel, void *buffer);
     int setDecoderChannelConfig(const QString &decoderId, int channel, const void *buffer);
     int setChannelTitleOsd(const QString &deviceId);
+    // Writes the titles of the item's device, or of every device below it; a write the device
+    // refuses is shown (its SDK code, once) and returned.
     int writeChannelTitles(QStandardItem *item);
     // Fills a name bitmap block from a rendered title: exactly black pixels become 1 bits.
     static void packTitleBitmap(const QImage &image, TitleBitmapBlock *block);
-    static QImage renderTitle(const QString &name);
+    // The title as the device's bitmap shows it: 16 x 24 pixels a character, the same picture on
+    // a screen of any resolution (dpi, above 0: the picture's resolution; else the default one).
+    static QImage renderTitle(const QString &name, int dpi = 0);
     int modifyPassword(const QString &oldPassword, const QString &newPassword);
     int getMtsInfo(const QString &deviceId, char *address, int32_t *port);
     int startBroadcast(const QString &devices);
@@ -413,9 +417,11 @@ private:
     void releaseOrganisation();
     void loadOrganizationText(const QByteArray &text);
     // Reads server document type into a zeroed buffer one byte longer than its length.
-    QByteArray fetchDocument(int type);
-    // 1 with the text of the server document, 0 when the server holds none, or the SDK's
-    // negative code when the fetch failed (the size or the copy).
+    // The document's text; empty when the server holds none or the fetch failed (failed, when
+    // given, tells the two apart).
+    QByteArray fetchDocument(int type, bool *failed = nullptr);
+    // 1 with the text of the server document, 0 when the server holds none, or a negative code
+    // when the fetch failed (the size, or a copy that gives nothing).
     int fetchServerDocument(int type, QByteArray *text);
     int uploadAlarmDocument(int type);
     void writeAlarmSounds(); // the sound map to "sound.ini", a failure told
@@ -475,6 +481,10 @@ private:
     CClientPrivate *m_private = nullptr;
     int m_convertPollMs = 20;
     int m_convertMaxPolls = 1000;
-    void convertRecording(const QString &file);
+    // The MP4 name that could not be made, else empty (converted, or no conversion asked for).
+    QString convertRecording(const QString &file);
+    int writeChannelTitles(QStandardItem *item, int *refused);
+    // A box naming a file the operator asked for that was not written.
+    void tellFileNotSaved(const QString &file);
     void splitRecordings(const QList<CPlayWndInfo *> &records);
 };

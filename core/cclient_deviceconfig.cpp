@@ -129,12 +129,23 @@ int CClient::setChannelTitleOsd(const QString &deviceId)
 
 int CClient::writeChannelTitles(QStandardItem *item)
 {
+    int refused = 0;
+    const int result = writeChannelTitles(item, &refused);
+    if (refused < 0) {
+        CErrorMessager::instance()->showError(refused);
+        return refused;
+    }
+    return result;
+}
+
+int CClient::writeChannelTitles(QStandardItem *item, int *refused)
+{
     if (!item)
         return -1;
     const int kind = item->data(NodeKindRole).toInt();
     if (kind != KindDevice && kind != KindSingleChannelDevice) {
         for (int r = 0; r < item->rowCount(); ++r)
-            writeChannelTitles(item->child(r, 0));
+            writeChannelTitles(item->child(r, 0), refused);
         return 0;
     }
     const QString deviceId = item->data(NodeIdRole).toString();
@@ -162,25 +173,35 @@ int CClient::writeChannelTitles(QStandardItem *item)
             if (CChannel *c = device->getChannel(j, KindChannel))
                 putTitle(block.get(), j, c->name());
     }
-    setDeviceConfig(deviceId, -1, P_CLIENT_CFG_CHANNEL_TITLES, block.get(), int(sizeof(ChannelTitleBlock)));
+    // The first write a device refuses is what the operator is shown.
+    auto note = [refused](int result) {
+        if (result < 0 && *refused == 0)
+            *refused = result;
+    };
+    note(setDeviceConfig(deviceId, -1, P_CLIENT_CFG_CHANNEL_TITLES, block.get(), int(sizeof(ChannelTitleBlock))));
 
     if (kind == KindSingleChannelDevice) {
         auto bitmap = std::make_unique<TitleBitmapBlock>();
         // The bitmap shows the title as its entry holds it.
         packTitleBitmap(renderTitle(TextBytes::local()->toUnicode(titleEntryBytes(device->name()))), bitmap.get());
-        setDeviceConfig(deviceId, 0, P_CLIENT_CFG_TITLE_BITMAP, bitmap.get(), int(sizeof(TitleBitmapBlock)));
+        note(setDeviceConfig(deviceId, 0, P_CLIENT_CFG_TITLE_BITMAP, bitmap.get(), int(sizeof(TitleBitmapBlock))));
     }
     return 0;
 }
 
-QImage CClient::renderTitle(const QString &name)
+QImage CClient::renderTitle(const QString &name, int dpi)
 {
     const QString text = name.left(kMaxTitleChars);
     if (text.isEmpty())
         return QImage(QSize(0, kGlyphHeight), QImage::Format_RGB32);
+    // 12 points at 96 dpi, fixed in pixels: the cells do not grow with the screen's resolution,
+    // so a scaled screen does not push letters out of them.
+    QFont font(QString::fromUtf8("宋体"));
+    font.setPixelSize(16);
+    font.setWeight(60);
     // Unsmoothed, as the OSD page draws it: only exactly black pixels become ink.
-    return TitleBitmap::draw(text, QFont(QString::fromUtf8("宋体"), 12, 60), QSize(kGlyphWidth * text.size(), kGlyphHeight),
-                             Qt::AlignLeft | Qt::AlignTop);
+    return TitleBitmap::draw(text, font, QSize(kGlyphWidth * text.size(), kGlyphHeight), Qt::AlignLeft | Qt::AlignTop,
+                             dpi, dpi);
 }
 
 void CClient::packTitleBitmap(const QImage &image, TitleBitmapBlock *block)

@@ -31,15 +31,13 @@ QString fixedTourText(int index)
 
 } // namespace
 
-QByteArray CClient::fetchDocument(int type)
+QByteArray CClient::fetchDocument(int type, bool *failed)
 {
-    const int length = P_Client_GetServerDocument(type, nullptr, 0);
-    if (length <= 0)
-        return QByteArray();
-    // One byte more than reported and zeroed: the parse stops inside the buffer.
-    QByteArray buffer(length + 1, '\0');
-    P_Client_GetServerDocument(type, buffer.data(), length);
-    return buffer;
+    QByteArray text;
+    const int fetched = fetchServerDocument(type, &text);
+    if (failed)
+        *failed = fetched < 0;
+    return text;
 }
 
 int CClient::fetchServerDocument(int type, QByteArray *text)
@@ -50,9 +48,13 @@ int CClient::fetchServerDocument(int type, QByteArray *text)
         return length;
     // One byte more than reported and zeroed: the parse stops inside the buffer.
     QByteArray buffer(length + 1, '\0');
+    // A copy that gives nothing is a failed fetch, not an empty document: the documents keep what
+    // they hold.
     const int copied = P_Client_GetServerDocument(type, buffer.data(), length);
-    if (copied < 0)
-        return copied;
+    if (copied < 1) {
+        qCWarning(lcCore) << "server document" << type << "not fetched:" << copied;
+        return copied < 0 ? copied : -1;
+    }
     *text = buffer;
     return 1;
 }
@@ -273,20 +275,15 @@ int CClient::loadDecoderPreProgram()
 {
     // Told apart: the server holds none (0), the fetch failed (negative), a document.
     m_preProgramRead = false;
-    const int length = P_Client_GetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, nullptr, 0);
-    if (length < 0) {
-        qCWarning(lcCore) << "pre-programs not fetched:" << length;
-        return length;
+    QByteArray buffer;
+    const int fetched = fetchServerDocument(P_CLIENT_DOC_PRE_PROGRAM, &buffer);
+    if (fetched < 0) {
+        qCWarning(lcCore) << "pre-programs not fetched:" << fetched;
+        return fetched;
     }
-    if (length == 0) {
+    if (fetched == 0) {
         m_preProgramRead = true;
         return 0;
-    }
-    QByteArray buffer(length + 1, '\0');
-    const int copied = P_Client_GetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, buffer.data(), length);
-    if (copied < 0) {
-        qCWarning(lcCore) << "pre-programs not fetched:" << copied;
-        return copied;
     }
     const int read = m_preProgramManager.Parse(buffer.constData());
     m_preProgramRead = read == 0;

@@ -26,6 +26,7 @@
 #include "registrylinks.h"
 #include "invokebyname.h"
 #include "modalseam.h"
+#include "savedfile.h"
 #include "corelog.h"
 
 namespace {
@@ -511,34 +512,52 @@ void CClient::onStopLocalRecord(void *hWnd)
     if (!info || !info->m_bRecording)
         return;
     const int result = P_Client_StopRecord(hWnd);
+    info->m_bRecording = false;
+    if (result == P_CLIENT_ERR_FAILED) {
+        // The file did not take every picture (a full disk): it is gone, and the operator is told.
+        tellFileNotSaved(info->m_strRecordFile);
+        return;
+    }
     if (result < 0)
         reportError(result);
-    convertRecording(info->m_strRecordFile);
-    info->m_bRecording = false;
+    const QString unconverted = convertRecording(info->m_strRecordFile);
+    if (!unconverted.isEmpty())
+        tellFileNotSaved(unconverted);
+}
+
+void CClient::tellFileNotSaved(const QString &file)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                          SavedFile::failureText(file), QMessageBox::Ok);
 }
 
 // Hands a finished recording to the SDK's MP4 conversion (which converts only when the MP4
 // storage format is set) and waits for the job. A name that would not change is left alone, so a
 // file is never converted onto itself.
-void CClient::convertRecording(const QString &file)
+QString CClient::convertRecording(const QString &file)
 {
-    QString target = file;
-    target.replace(QLatin1String(".h264"), QLatin1String(".mp4"));
-    if (file.isEmpty() || target == file)
-        return;
+    // Only the name's ending changes: a folder whose name holds ".h264" stays the folder.
+    if (!file.endsWith(QLatin1String(".h264")))
+        return QString();
+    const QString target = file.left(file.size() - 5) + QStringLiteral(".mp4");
     // The SDK takes these names in GB18030.
     QTextCodec *codec = QTextCodec::codecForName("GB18030");
     const QByteArray source8 = codec->fromUnicode(file);
     const QByteArray target8 = codec->fromUnicode(target);
     const int job = P_Client_H264ToMp4(source8.constData(), target8.constData());
-    if (job <= 0)
-        return;
+    if (job == 0) // no conversion asked for
+        return QString();
+    if (job < 0)
+        return target;
     for (int i = 0; i < m_convertMaxPolls; ++i) {
         const int progress = P_Client_H264ToMp4Progress(job);
-        if (progress > 99 || progress < 0)
+        if (progress > 99)
             break;
+        if (progress < 0)
+            return target;
         QThread::msleep(ulong(qMax(0, m_convertPollMs)));
     }
+    return QString();
 }
 
 void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
@@ -548,8 +567,10 @@ void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
     for (CPlayWndInfo *info : records) {
         if (!info->m_bRecording || info->m_timeRecordStart.secsTo(now) < size)
             continue;
-        // The piece is closed as it is: only the stop of a recording converts.
-        P_Client_StopRecord(info->m_hWnd);
+        // The piece is closed as it is: only the stop of a recording converts. A piece the disk
+        // did not take is gone; nobody asked for this write, so it is announced.
+        if (P_Client_StopRecord(info->m_hWnd) == P_CLIENT_ERR_FAILED)
+            WriteFailures::report(info->m_strRecordFile);
         info->m_bRecording = false;
         onStartLocalRecord(info->m_hWnd);
     }

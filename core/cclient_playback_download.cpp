@@ -16,6 +16,7 @@
 #include "cplaywndinfo.h"
 #include "passwordcipher.h"
 #include "playbacktask.h"
+#include "savedfile.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ void CClient::startDownload(PlaybackTask *task)
         const QString folder = task->picture ? m_localSettings.PicPath : m_localSettings.RecordPath;
         QDir().mkpath(folder);
         const QString file = downloadFileName(*task, folder, task->picture ? QStringLiteral("jpg") : QStringLiteral("h264"));
+        task->file = file;
         handle = downloadByTime(task->channelId, file, task->source, task->recordType, task->begin, task->end,
                                 task->extraText);
         if (!task->picture)
@@ -265,18 +267,27 @@ void CClient::finishDownload(int handle, bool failed)
         QTextCodec *gb = QTextCodec::codecForName("GB18030");
         const int job = P_Client_H264ToMp4(gb->fromUnicode(names.first).constData(),
                                            gb->fromUnicode(names.second).constData());
+        bool converted = job >= 0;
         if (job >= 1) {
             for (int i = 0; i < m_convertMaxPolls; ++i) {
                 const int progress = P_Client_H264ToMp4Progress(job);
-                if (progress > 99 || progress < 0)
+                if (progress > 99)
                     break;
+                if (progress < 0) {
+                    converted = false;
+                    break;
+                }
                 QThread::msleep(ulong(qMax(0, m_convertPollMs)));
             }
             m_conversionNames.remove(handle);
         }
+        if (!converted) // the .h264 stays; the MP4 the list names is not there
+            WriteFailures::report(names.second);
     } else if (failed) {
         m_conversionNames.remove(handle);
     }
+    if (failed && !task->hasWindow && !task->file.isEmpty()) // the SDK leaves no part of it; say which
+        WriteFailures::report(task->file);
     if (task->hasWindow) {
         void *window = task->window;
         removeDownloadTask(task);

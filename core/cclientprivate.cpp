@@ -18,6 +18,7 @@
 #include "modalseam.h"
 #include "playbacktask.h"
 #include "registrylinks.h"
+#include "savedfile.h"
 #include "invokebyname.h"
 #include "corelog.h"
 
@@ -398,8 +399,11 @@ void CClientPrivate::onChangeDeviceStatus(QString deviceId, int status)
 void CClientPrivate::onCaptureResult(int nResult, QString path)
 {
     if (nResult < 0) {
-        ModalSeam::messageBox(QMessageBox::Warning, translate("System.Prompt"),
-                              translate("Tip.Capture faild!"), QMessageBox::Ok);
+        // The picture that was not written is named, so the operator knows which one is missing.
+        QString text = translate("Tip.Capture faild!");
+        if (!path.isEmpty())
+            text += QLatin1Char('\n') + SavedFile::failureText(path);
+        ModalSeam::messageBox(QMessageBox::Warning, translate("System.Prompt"), text, QMessageBox::Ok);
         return;
     }
     emit captureFinished(path);
@@ -491,7 +495,8 @@ void CClientPrivate::onPlayBackClosed(int handle)
         const QList<PlaySegment> segments = snapshot.pbs.segments();
         const PlaySegment *range = nullptr;
         for (const PlaySegment &s : segments) {
-            if (s.first <= pos && pos < s.second) {
+            // From a segment's begin (its first picture) up to, not including, its end.
+            if (s.first <= pos && s.second > pos) {
                 range = &s;
                 break;
             }

@@ -105,7 +105,7 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
     if (sdk.setConvertToMp4)
         sdk.setConvertToMp4(VideoStorageFormat == QLatin1String("mp4"));
 
-    if (RecordSize == 0)
+    if (RecordSize <= 0) // no length, or one below zero that would cut every check
         RecordSize = 300;
     if (DefaultFluency < 0 || DefaultFluency > 6)
         DefaultFluency = 1;

@@ -23,6 +23,7 @@ struct PlaybackTask
     bool hasWindow = false; // a picture task for a play window: no progress row
     void *window = nullptr;
     QString extraText;
+    QString file; // the file a task without a window downloads to
     int state = Waiting;
     int kind = DownloadKind;
     // Set when the download is being stopped: its late progress reports are dropped.

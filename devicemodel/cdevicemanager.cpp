@@ -244,8 +244,12 @@ QString CDeviceManager::getChannelName(const QString &id)
 
 QString CDeviceManager::getChannelFullName(const QString &id, bool *found)
 {
+    // The id as given names its channel; its first 16 characters are looked up (and shown) only
+    // when it names none.
     const QString cut = id.left(16);
-    CChannel *c = getChannel(cut);
+    CChannel *c = getChannel(id);
+    if (!c)
+        c = getChannel(cut);
     if (found)
         *found = c != nullptr;
     if (!c)

@@ -120,20 +120,23 @@ static void markChannels(const char *list, const char *end, unsigned char *table
 {
     char num[5];
     int len = 0;
+    bool tooLong = false;
     auto finish = [&] {
         num[len] = 0;
-        if (len > 0) {
+        if (len > 0 && !tooLong) {
             const int n = readInt(num);
             if (table && n >= 1 && n <= FLRights::ChannelSlots)
                 table[n - 1] = 1;
         }
         len = 0;
+        tooLong = false;
     };
     for (const char *p = list; p < end; ++p) {
         if (*p == ',') {
             finish();
         } else if (len == 4) {
-            finish(); // the fifth character ends the number and is dropped
+            // A fifth character: no channel has such a number, and no part of it is one.
+            tooLong = true;
         } else {
             num[len++] = *p;
         }

@@ -32,6 +32,13 @@ void scriptResult(const QString &function, int result)
     Engine::instance().scriptResult(function, result);
 }
 
+void scriptDocumentCopy(int type, int result)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    e.documentCopyAnswers[type].append(result);
+}
+
 void scriptConfigRead(int command, const QString &deviceId, int channel, int result)
 {
     Engine &e = Engine::instance();

@@ -235,7 +235,7 @@ int32_t P_Client_CapturePicture(void *hWnd, const char *pPath)
                                                : s->lastImage;
     const QByteArray pathBytes = boundedBytes(pPath);
     e.post([&e, image, path, pathBytes] {
-        const bool ok = image.save(path) || image.save(path, "PNG");
+        const bool ok = corsett::savePicture(image, path);
         e.deliverMessage(P_CLIENT_MSG_CAPTURE_OR_EMAP, 0, QByteArray(), ok ? 0 : P_CLIENT_ERR_FAILED, pathBytes);
     });
     DONE("P_Client_CapturePicture", 0);
@@ -290,6 +290,14 @@ int32_t P_Client_StartRecord(void *hWnd, const char *pPath)
     auto recorder = std::make_shared<corsett::H264Writer>();
     if (path.isEmpty() || !recorder->open(path, size.width(), size.height()))
         DONE("P_Client_StartRecord", P_CLIENT_ERR_FAILED);
+    // The picture on show now is the first one, written at once: a file that cannot take it is
+    // refused here (and removed) instead of staying empty.
+    const QImage first = s->lastImage.isNull() ? corsett::testPicture(s->title, s->channelId, QDateTime::currentDateTime(), 0, s->playback)
+                                               : s->lastImage;
+    if (!recorder->write(first)) {
+        recorder->finish();
+        DONE("P_Client_StartRecord", P_CLIENT_ERR_FAILED);
+    }
     if (s->recorder)
         s->recorder->finish();
     s->recorder = recorder;
@@ -308,8 +316,9 @@ int32_t P_Client_StopRecord(void *hWnd)
     s->recordPath.clear();
     const std::shared_ptr<corsett::H264Writer> recorder = std::move(s->recorder);
     lock.unlock();
-    if (recorder)
-        recorder->finish();
+    // A recording whose pictures did not all reach the disk is removed and the stop says so.
+    if (recorder && !recorder->finish())
+        DONE("P_Client_StopRecord", P_CLIENT_ERR_FAILED);
     DONE("P_Client_StopRecord", 0);
 }
 
@@ -660,6 +669,13 @@ int32_t P_Client_GetServerDocument(int32_t nType, char *pBuffer, int32_t nSize)
     // The length counts the terminating zero, so a buffer of that length holds the whole text.
     if (!pBuffer)
         DONE("P_Client_GetServerDocument", text.size() + 1);
+    auto scripted = e.documentCopyAnswers.find(nType);
+    if (scripted != e.documentCopyAnswers.end() && !scripted->isEmpty()) {
+        const int result = scripted->takeFirst();
+        if (scripted->isEmpty())
+            e.documentCopyAnswers.erase(scripted);
+        DONE("P_Client_GetServerDocument", result);
+    }
     if (nSize <= 0)
         DONE("P_Client_GetServerDocument", P_CLIENT_ERR_BUFFER_TOO_SMALL);
     const int n = copyOut(text, pBuffer, nSize);

@@ -281,6 +281,7 @@ void Engine::reset(bool restart)
         m_calls.clear();
         m_scripts.clear();
         configReadAnswers.clear();
+        documentCopyAnswers.clear();
         m_loggedIn = false;
         m_user.clear();
         m_linkUp = true;

@@ -178,6 +178,7 @@ public:
     QMap<QString, QByteArray> configBlocks;
     // Answers for the next reads of a block (by configKey): the result alone, no byte given.
     QMap<QString, QList<int>> configReadAnswers;
+    QMap<int, QList<int>> documentCopyAnswers; // by document type: the next copies' results
     QMap<QString, QList<int>> presets;
     QMap<QString, QByteArray> cruises;
     QMap<QString, QList<QPair<double, double>>> gpsTracks;

@@ -2,8 +2,12 @@
 // bit rate for the pictures, libavformat for the MP4.
 #include "h264writer.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
 #include <QMutexLocker>
 #include <cstdio>
 
@@ -88,6 +92,7 @@ bool H264Writer::open(const QString &path, int width, int height)
         release();
         return false;
     }
+    m_path = path;
     m_frames = 0;
     m_failed = false;
     return true;
@@ -139,11 +144,14 @@ bool H264Writer::finish()
     QMutexLocker lock(&m_mutex);
     if (!m_codec)
         return false;
-    bool ok = !m_failed && avcodec_send_frame(m_codec, nullptr) >= 0 && drain();
+    bool ok = !m_failed && avcodec_send_frame(m_codec, nullptr) >= 0 && drain() && std::fflush(m_file) == 0;
     if (m_file && std::fclose(m_file) != 0)
         ok = false;
     m_file = nullptr;
     release();
+    if (!ok && !m_path.isEmpty())
+        QFile::remove(m_path);
+    m_path.clear();
     return ok;
 }
 
@@ -163,6 +171,31 @@ void H264Writer::release()
     av_packet_free(&m_packet);
     sws_freeContext(m_sws);
     m_sws = nullptr;
+}
+
+bool savePicture(const QImage &image, const QString &path, const char *format)
+{
+    QByteArray kind = format ? QByteArray(format) : QFileInfo(path).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(kind))
+        kind = "PNG";
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, kind);
+        if (!writer.write(image))
+            return false;
+    }
+    // Unbuffered, so that the write itself reports a disk that is full (a buffered file's failed
+    // flush would still let commit() replace the picture with an empty file).
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 int h264ToMp4(const QString &source, const QString &target)

@@ -36,7 +36,8 @@ public:
     bool open(const QString &path, int width, int height);
     // Appends one picture (any format; converted to 4:2:0); false on a write or encoder error.
     bool write(const QImage &picture);
-    // Drains the encoder and closes the file.
+    // Drains the encoder and closes the file; a file that did not take every picture whole is
+    // removed (false).
     bool finish();
     int frames() const;
 
@@ -50,9 +51,14 @@ private:
     AVPacket *m_packet = nullptr;
     SwsContext *m_sws = nullptr;
     FILE *m_file = nullptr;
+    QString m_path;
     int m_frames = 0;
     bool m_failed = false;
 };
+
+// Writes the picture to path (format by its suffix, else PNG) through a file beside it that
+// replaces path only when every byte reached the disk; false, and no file, otherwise.
+bool savePicture(const QImage &image, const QString &path, const char *format = nullptr);
 
 // Muxes the H.264 stream of `source` into the MP4 `target`: 0, P_CLIENT_ERR_NOT_FOUND (no
 // readable source) or P_CLIENT_ERR_FAILED (not an H.264 stream, or the target cannot be

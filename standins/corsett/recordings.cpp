@@ -205,7 +205,7 @@ void stepDownload(Engine &e, int handle)
         if (d->picture && percent >= 100) {
             const QImage image = corsett::testPicture(d->title, d->channelId,
                                                       d->begin.addSecs(d->begin.secsTo(d->end) / 2), 0, true);
-            if (!image.save(d->path, "JPG"))
+            if (!corsett::savePicture(image, d->path, "JPG"))
                 percent = -1;
         }
         lock.unlock();
@@ -251,8 +251,13 @@ void reportDownload(Engine &e, int handle, int percent)
             return; // stopped meanwhile
         cb = d->progressCb;
         user = d->user;
-        if (done)
-            delete e.downloads.take(handle);
+        if (done) {
+            const QString path = d->path;
+            delete e.downloads.take(handle); // closes the file
+            // A failed download leaves no file behind, neither empty nor cut short.
+            if (percent < 0)
+                QFile::remove(path);
+        }
     }
     if (cb && e.beginDelivery())
         cb(handle, percent, user);

@@ -14,6 +14,7 @@
 #include <tinyxml.h>
 
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cdeccofingpanel.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
@@ -29,6 +30,9 @@
 #include "localsettings.h"
 #include "modalseam.h"
 #include "savedfile.h"
+#include "tablemodel.h"
+#include "cglobalregistry.h"
+#include "cplaywndinfo.h"
 
 #include "helper_childfolder.h"
 
@@ -172,7 +176,100 @@ QList<DiskWriter> diskWriters()
     return rows;
 }
 
+// The files below the picture and record folders, with their bytes.
+QMap<QString, QByteArray> mediaFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files = childfolder::snapshot(folder);
+    for (auto it = files.begin(); it != files.end();) {
+        if (it.key().startsWith(QLatin1String("Pictures/")) || it.key().startsWith(QLatin1String("Records/")))
+            ++it;
+        else
+            it = files.erase(it);
+    }
+    return files;
+}
+
+// A folder of the disk as the operator's words name it, up to its files' names.
+QString folderWords(const char *subFolder)
+{
+    return QDir::toNativeSeparators(QFileInfo(diskFile(QLatin1String(subFolder))).absoluteFilePath()) + QLatin1Char('/');
+}
+
+// The operator's words for a file of that folder that was not written.
+QString notSavedIn(const char *subFolder)
+{
+    return QStringLiteral("Tip.File not saved: ") + folderWords(subFolder);
+}
+
+const CorsettControl::StreamInfo *streamOf(const QList<CorsettControl::StreamInfo> &streams, void *hWnd)
+{
+    for (const CorsettControl::StreamInfo &s : streams)
+        if (s.window == quintptr(hWnd))
+            return &s;
+    return nullptr;
+}
+
+int framesOf(void *hWnd)
+{
+    const QList<CorsettControl::StreamInfo> streams = CorsettControl::streams();
+    const CorsettControl::StreamInfo *s = streamOf(streams, hWnd);
+    return s ? s->framesDelivered : -1;
+}
+
+// A snapshot, a recording or a download of the live window, as the operator starts it, with the
+// disk full from `fullFrom` on; it returns when the program has told what it will tell.
+struct MediaWrite
+{
+    const char *tag;
+    std::function<void(void *hWnd)> write;
+    QString words; // what the operator reads, up to the file's name
+};
+
 } // namespace
+
+QList<MediaWrite> mediaWrites()
+{
+    QList<MediaWrite> rows;
+    rows.append({"snapshot", [](void *h) {
+                     QVERIFY(limitFileSize(0));
+                     CClient::instance()->onCapture(h);
+                     QTRY_VERIFY_WITH_TIMEOUT(!childfolder::boxTexts().isEmpty(), 60000);
+                 },
+                 QStringLiteral("Tip.Capture faild!\n") + notSavedIn("Pictures")});
+    rows.append({"recording that cannot begin", [](void *h) {
+                     QVERIFY(limitFileSize(0));
+                     CClient::instance()->onStartLocalRecord(h);
+                 },
+                 QStringLiteral("Tip.Recording not started: ") + folderWords("Records")});
+    rows.append({"recording that runs out of room", [](void *h) {
+                     CClient *client = CClient::instance();
+                     client->onStartLocalRecord(h);
+                     QVERIFY(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_bRecording);
+                     const int from = framesOf(h);
+                     QTRY_VERIFY_WITH_TIMEOUT(framesOf(h) >= from + 2, 60000);
+                     // Nothing more fits: the pictures from now on are not written.
+                     QVERIFY(limitFileSize(1));
+                     const int full = framesOf(h);
+                     QTRY_VERIFY_WITH_TIMEOUT(framesOf(h) >= full + 3, 60000);
+                     client->onStopLocalRecord(h);
+                 },
+                 notSavedIn("Records")});
+    const auto download = [](const char *channel, int recordType) {
+        return [channel, recordType](void *) {
+            CClient *client = CClient::instance();
+            QVERIFY(limitFileSize(0));
+            QPair<QDateTime, QDateTime> range(QDateTime::currentDateTime().addSecs(-20), QDateTime::currentDateTime());
+            const int rows = client->downloadModel()->rowCount();
+            client->addDownloadTask(QString::fromLatin1(channel), range, 0, recordType, nullptr, QString());
+            TableModel *table = client->downloadModel();
+            QTRY_COMPARE_WITH_TIMEOUT(table->index(rows, 2).data().toInt(), -1, 60000); // "Download failed"
+            QTRY_VERIFY_WITH_TIMEOUT(!client->isDownloading(), 60000);
+        };
+    };
+    rows.append({"video download", download("D1001C02", 0), notSavedIn("Records")});
+    rows.append({"picture download", download("D1001C03", 18), notSavedIn("Pictures")});
+    return rows;
+}
 
 // Runs in the child, whose file size limit the rows set and lift.
 class FullDiskChild : public QObject
@@ -254,6 +351,44 @@ private slots:
             QCOMPARE(ini.value("LocalSet_Info/DisplayChannelInfo").toBool(), true);
             QVERIFY(!QFile::exists(tempConfig));
         }
+    }
+
+    // Snapshots, recordings and downloads are written by the SDK: on a full disk each says so in
+    // words that name its file, and none leaves an empty or cut-short file behind.
+    void mediaOnFullDisk_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < mediaWrites().size(); ++i)
+            QTest::newRow(mediaWrites().at(i).tag) << i;
+    }
+    void mediaOnFullDisk()
+    {
+        QFETCH(int, row);
+        const MediaWrite w = mediaWrites().at(row);
+        CClient *client = CClient::instance();
+        if (!CorsettControl::loggedIn())
+            QVERIFY(client->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        if (!CDeviceManager::getChannel("D1001C01")) {
+            client->m_serverVersion = "20190520";
+            client->updateDeviceInfo();
+        }
+        CorsettControl::setDownloadPace(20, 25);
+        QWidget wnd;
+        wnd.resize(160, 120);
+        void *h = reinterpret_cast<void *>(wnd.winId());
+        client->onOpenVideo(h, "D1001C01", 1, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(h) > 0, 60000);
+
+        const QString folder = qEnvironmentVariable(kDiskFolderVariable);
+        const QMap<QString, QByteArray> before = mediaFiles(folder);
+        Told told;
+        told.start();
+        w.write(h);
+        QVERIFY(liftFileSizeLimit());
+        QVERIFY2(told.text().contains(w.words), qPrintable(told.text()));
+        QCOMPARE(mediaFiles(folder), before);
+        QVERIFY(!CGlobalRegistry::instance()->getPlayWndInfo(h)->m_bRecording);
+        client->onCloseVideo(h);
     }
 };
 

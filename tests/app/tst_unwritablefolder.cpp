@@ -242,7 +242,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(streamOpened(h), 120000);
 
         client->onCapture(h);
-        QTRY_COMPARE_WITH_TIMEOUT(childfolder::boxTexts(), QStringList{"Tip.Capture faild!"}, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(childfolder::boxTexts().size(), 1, 120000);
+        // The warning names the picture that was not written.
+        const QString pictures = QDir::toNativeSeparators(QFileInfo(folderFile("Pictures")).absoluteFilePath());
+        QVERIFY2(childfolder::boxTexts().first().startsWith("Tip.Capture faild!\nTip.File not saved: " + pictures + "/"),
+                 qPrintable(childfolder::boxTexts().first()));
+        QVERIFY(childfolder::boxTexts().first().endsWith(".bmp"));
 
         ModalSeam::clearRequests();
         client->onStartLocalRecord(h);

@@ -346,7 +346,9 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].icon, QMessageBox::Warning);
         QCOMPARE(boxes[0].title, QString("System.Prompt"));
-        QCOMPARE(boxes[0].text, QString("Tip.Capture faild!"));
+        // The picture that is missing is named.
+        QCOMPARE(boxes[0].text, QString("Tip.Capture faild!\nTip.File not saved: %1")
+                                    .arg(QDir::toNativeSeparators(QFileInfo("/p/a.jpg").absoluteFilePath())));
     }
 
     void framesAreCopiedAndDeliveredOnTheGuiThread()
@@ -586,6 +588,7 @@ private slots:
     }
     void cleanup() { CGlobalRegistry::release(); }
 
+    // A position on a segment's begin is inside it: that is where its pictures start.
     void reopensInsideTheSegment_data()
     {
         QTest::addColumn<QDateTime>("position");

@@ -7,6 +7,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cnode.h"
 #include "corsett_control.h"
@@ -54,6 +55,9 @@ private slots:
     void titleBlockBoundedAndCut();
     void singleChannelTitleAndBitmap();
     void titleOfUnknownOrEmptyTree();
+    void refusedTitlesAreShown();
+    void titleAtAnyResolution_data();
+    void titleAtAnyResolution();
     void bitmapPacking_data();
     void bitmapPacking();
     void password_data();
@@ -170,6 +174,29 @@ void TestDeviceConfig::titlesOfChannels()
     QCOMPARE(client()->writeChannelTitles(top), 0);
     QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size() > 3);
     QCOMPARE(client()->writeChannelTitles(nullptr), -1);
+}
+
+// A device that refuses the titles (offline) is not taken as written: its code is shown, once
+// for a department whose devices all refuse.
+void TestDeviceConfig::refusedTitlesAreShown()
+{
+    QSignalSpy shown(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+    CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -114);
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1002")), 0);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toInt(), -114);
+
+    shown.clear();
+    CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -114);
+    CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -115);
+    QCOMPARE(client()->writeChannelTitles(client()->liveTreeModel()->item(0)), -114);
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size() > 3);
+
+    shown.clear();
+    CorsettControl::clearCalls();
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1002")), 0);
+    QCOMPARE(shown.count(), 0);
 }
 
 void TestDeviceConfig::titlesOfDigitalChannels()
@@ -290,6 +317,37 @@ void TestDeviceConfig::titleOfUnknownOrEmptyTree()
 {
     QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("NO-SUCH")), 0);
     QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).isEmpty());
+}
+
+// A scaled screen (120 dpi, 144 dpi) draws the name bitmap pixel for pixel as 96 dpi does, every
+// character inside its 16 x 24 cell.
+void TestDeviceConfig::titleAtAnyResolution_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("120 dpi (125 %)") << 120;
+    QTest::newRow("144 dpi (150 %)") << 144;
+}
+
+void TestDeviceConfig::titleAtAnyResolution()
+{
+    QFETCH(int, dpi);
+    const QString name = QString::fromUtf8("东门停车场摄像机");
+    const QImage plain = CClient::renderTitle(name, 96).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(plain.size(), QSize(16 * name.size(), 24));
+    for (int cell = 0; cell < name.size(); ++cell) {
+        bool ink = false;
+        for (int y = 0; y < 24 && !ink; ++y)
+            for (int x = cell * 16; x < cell * 16 + 16 && !ink; ++x)
+                ink = plain.pixel(x, y) == qRgb(0, 0, 0);
+        QVERIFY2(ink, qPrintable(QString("character %1 has no ink").arg(cell)));
+    }
+    const QImage scaled = CClient::renderTitle(name, dpi).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(scaled.size(), plain.size());
+    int differing = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            differing += scaled.pixel(x, y) != plain.pixel(x, y);
+    QCOMPARE(differing, 0);
 }
 
 void TestDeviceConfig::bitmapPacking_data()

@@ -14,6 +14,7 @@
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "playbacktask.h"
+#include "savedfile.h"
 
 namespace {
 
@@ -121,6 +122,22 @@ private slots:
         QVERIFY(QFileInfo(mp4).size() > 0);
         QCOMPARE(progress(0).toInt(), 100);
         QVERIFY(!client()->isDownloading());
+    }
+
+    // The MP4 the list names cannot be made (a full disk): the operator is told which; the H.264
+    // stays.
+    void unconvertedDownloadIsNamed()
+    {
+        client()->localSettings().VideoStorageFormat = "mp4";
+        P_Client_IsConvertToMp4(1);
+        CorsettControl::scriptResult("P_Client_H264ToMp4", -1);
+        queue("D1002C02", 10);
+        QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::calls("P_Client_H264ToMp4").size(), 1, kDownloadWorkMs);
+        const QString h264 = starts()[0].args.value(5);
+        const QString mp4 = h264.left(h264.size() - 4) + "mp4";
+        QVERIFY(WriteFailures::announced().contains(SavedFile::failureText(mp4)));
+        QVERIFY(!WriteFailures::announced().contains(SavedFile::failureText(h264)));
+        QVERIFY(QFileInfo(h264).size() > 0);
     }
 
     void failedDownloadShowsFailed()

@@ -24,6 +24,7 @@
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "registrylinks.h"
+#include "savedfile.h"
 #include "videoprobe.h"
 
 namespace {
@@ -95,6 +96,7 @@ private slots:
     void recordingPieces_data();
     void recordingPieces();
     void playbackPieceClosesWithoutConversion();
+    void unconvertedRecordingIsNamed();
     void olderOpenByDeviceAndNumber_data();
     void olderOpenByDeviceAndNumber();
     void closeByTreeRow_data();
@@ -778,6 +780,35 @@ void TestLive::playbackPieceClosesWithoutConversion()
     QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
     QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
     QVERIFY(!rec->m_bRecording);
+}
+
+// The MP4 the settings ask for cannot be made (a full disk): the stop names it; the H.264 stays.
+void TestLive::unconvertedRecordingIsNamed()
+{
+    // A folder whose name holds ".h264": the MP4 goes beside the recording all the same.
+    const QString folder = m_dir.path() + "/rec.h264-unconverted";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    client()->localSettings().VideoStorageFormat = "mp4";
+    LocalSettingsSdk::sdk().setConvertToMp4(true);
+    void *h = openPlaying(0, "D1004C01");
+    QTRY_VERIFY(streamOpened(h));
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    client()->onStartLocalRecord(h);
+    QVERIFY(info->m_bRecording);
+    const QString h264 = info->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(h264).size() > 0);
+    CorsettControl::scriptResult("P_Client_H264ToMp4", -1);
+    ModalSeam::clearRequests();
+    client()->onStopLocalRecord(h);
+    QVERIFY(!info->m_bRecording);
+    QVERIFY(h264.endsWith(".h264"));
+    const QString mp4 = h264.left(h264.size() - 5) + ".mp4";
+    QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4").last().args.value(1), mp4);
+    const QList<ModalRequest> boxes = ModalSeam::requests();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, SavedFile::failureText(mp4));
+    QVERIFY(QFileInfo(h264).size() > 0);
 }
 
 void TestLive::olderOpenByDeviceAndNumber_data()

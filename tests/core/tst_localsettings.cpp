@@ -105,6 +105,8 @@ void TstLocalSettings::loadAppliesDefaultsAndCorrections_data()
 
     QTest::newRow("RecordSize absent") << QByteArray() << "RecordSize" << QVariant(300);
     QTest::newRow("RecordSize 0") << QByteArray("[LocalSet_Info]\r\nRecordSize=0\r\n") << "RecordSize" << QVariant(300);
+    // A negative length would cut a piece at every check (15 s).
+    QTest::newRow("RecordSize -300") << QByteArray("[LocalSet_Info]\r\nRecordSize=-300\r\n") << "RecordSize" << QVariant(300);
     QTest::newRow("RecordSize 600") << QByteArray("[LocalSet_Info]\r\nRecordSize=600\r\n") << "RecordSize" << QVariant(600);
     QTest::newRow("key case ignored") << QByteArray("[localset_info]\r\nrecordsize=60\r\n") << "RecordSize" << QVariant(60);
     QTest::newRow("DefaultFluency absent") << QByteArray() << "DefaultFluency" << QVariant(0);

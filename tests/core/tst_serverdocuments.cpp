@@ -149,6 +149,8 @@ private slots:
     void fetchEachType_data();
     void fetchEachType();
     void emptyDocumentsKeepContents();
+    void failedCopyKeepsContents_data();
+    void failedCopyKeepsContents();
     void alarmConfigsSignalAlways();
     void uploadRetriedWithNeededSize();
     void uploadBoxes_data();
@@ -255,6 +257,59 @@ void TestServerDocuments::emptyDocumentsKeepContents()
     CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
     client()->loadMonitorProject();
     QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetServerDocument")).size(), 1);
+}
+
+void TestServerDocuments::failedCopyKeepsContents_data()
+{
+    QTest::addColumn<int>("type");
+    for (int t : {1, 2, 3, 4, 5, 6})
+        QTest::addRow("type %d", t) << t;
+}
+
+// The length query answers, the copy fails: nothing is taken as the document, which keeps what it
+// held; the linkage then counts as not read.
+void TestServerDocuments::failedCopyKeepsContents()
+{
+    QFETCH(int, type);
+    const QByteArray text = type == 1 ? scheme({{"A", 4}})
+                            : type == 2 ? QByteArray("<Map/>")
+                            : type == 6 ? preProgramText("Scheme")
+                                        : alarmDocument(type);
+    putDocument(type, text);
+    auto load = [type] {
+        switch (type) {
+        case 1: client()->loadMonitorProject(); return 0;
+        case 2: return client()->loadEmapDocument();
+        case 6: return client()->loadDecoderPreProgram();
+        default: return client()->loadAlarmConfigs();
+        }
+    };
+    auto holds = [type] {
+        switch (type) {
+        case 1: return client()->monitorScheme()->FindTask("A") != nullptr;
+        case 3: return client()->alarmGlobal()->other()->GetVideoStay() == 17;
+        case 4: return client()->alarmEnable()->FindDevice("D1001") != nullptr;
+        case 5: return client()->alarmLink()->HasDevice("D1001");
+        case 6: return client()->preProgramManager()->FindById(1) != nullptr;
+        default: return true;
+        }
+    };
+    QCOMPARE(load(), type == 2 ? 1 : 0);
+    QVERIFY(holds());
+    const bool alarms = type >= 3 && type <= 5;
+    if (alarms)
+        QVERIFY(client()->alarmDocumentRead(type));
+    const int actions = client()->tourPlanActions()->actions().size();
+
+    CorsettControl::scriptDocumentCopy(type, P_CLIENT_ERR_NO_CONNECT);
+    QSignalSpy emap(client(), SIGNAL(updateEMap(char*)));
+    // The pre-programs' load returns the failure; the others return 0 as for a server with none.
+    QCOMPARE(load(), type == 6 ? P_CLIENT_ERR_NO_CONNECT : 0);
+    QVERIFY(holds());
+    QCOMPARE(emap.count(), 0);
+    QCOMPARE(client()->tourPlanActions()->actions().size(), actions);
+    if (alarms)
+        QVERIFY(!client()->alarmDocumentRead(type));
 }
 
 void TestServerDocuments::alarmConfigsSignalAlways()

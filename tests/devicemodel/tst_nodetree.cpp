@@ -553,7 +553,7 @@ void TestNodeTree::removedChannelLetsGoOfWindows()
 void TestNodeTree::lookups()
 {
     const QString xml = "<Organization>"
-        "<Department id=\"1\" type=\"x\" name=\"A\">" + dev("0123456789abcdef", "channel=\"2\" rights=\"\"", chn(1, "0123456789abcdef") + "<Alarm num=\"1\" title=\"x\"/>") + "</Department>"
+        "<Department id=\"1\" type=\"x\" name=\"A\">" + dev("0123456789abcdef", "channel=\"2\" rights=\"\"", chn(1, "0123456789abcdef") + chn(3, "0123456789abcdefGHIJ") + "<Alarm num=\"1\" title=\"x\"/>") + "</Department>"
         "<Department id=\"3\" type=\"x\" name=\"B\">" + dev("DUP", "channel=\"2\" rights=\"\"", chn(1, "C1")) + "</Department>"
         "<Department id=\"4\" type=\"x\" name=\"C\">" + dev("DUP", "channel=\"2\" rights=\"\"", chn(1, "C2")) + "</Department>"
         "</Organization>";
@@ -561,6 +561,10 @@ void TestNodeTree::lookups()
     bool found = false;
     QCOMPARE(CDeviceManager::getChannelFullName("0123456789abcdefXXXX", &found),
              QString("0123456789abcdef title:0123456789abcdef title"));
+    QVERIFY(found);
+    // A longer id names its own channel, not the one its first 16 characters name.
+    QCOMPARE(CDeviceManager::getChannelFullName("0123456789abcdefGHIJ", &found),
+             QString("0123456789abcdef title:0123456789abcdefGHIJ title"));
     QVERIFY(found);
     QCOMPARE(CDeviceManager::getChannelFullName("nothing-here-at-all", &found), QString("nothing-here-at-"));
     QVERIFY(!found);

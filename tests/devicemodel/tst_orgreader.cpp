@@ -182,7 +182,9 @@ void TestOrgReader::rights_data()
     QTest::newRow("all codes") << QByteArray("9001$9002$9003$9004$9005$9006$9007$9008$9009$9010") << 1 << "1111111111" << "" << "";
     QTest::newRow("unknown code") << QByteArray("1234:1") << 1 << "0000000000" << "" << "";
     QTest::newRow("empty pieces skipped") << QByteArray("$9002:3$$") << 1 << "0001000000" << "" << "3";
-    QTest::newRow("five-char number ends at 4") << QByteArray("9001:00012,3") << 1 << "1000000000" << "1,3" << "";
+    // A number longer than four characters names no channel: none of its pieces is granted.
+    QTest::newRow("five-char number grants nothing") << QByteArray("9001:00012,3") << 1 << "1000000000" << "3" << "";
+    QTest::newRow("six-char number grants nothing") << QByteArray("9001:123456,7") << 1 << "1000000000" << "7" << "";
     QTest::newRow("spaces in numbers") << QByteArray("9001: 5, 6") << 1 << "1000000000" << "5,6" << "";
     QTest::newRow("overlong code refused") << QByteArray("0000000000000009001:1$9002:1") << 1 << "0001000000" << "" << "1";
     QTest::newRow("code of 15 chars") << QByteArray("000000000009001:7") << 1 << "1000000000" << "7" << "";

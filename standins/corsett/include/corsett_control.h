@@ -61,6 +61,10 @@ CORSETT_API void scriptResult(const QString &function, int result);
 // answer as ever.
 CORSETT_API void scriptConfigRead(int command, const QString &deviceId, int channel, int result);
 
+// The next copy of that server document (P_Client_GetServerDocument with a buffer) returns the
+// result and writes no byte; its length query answers as ever.
+CORSETT_API void scriptDocumentCopy(int type, int result);
+
 // Events delivered from the stand-in's own thread.
 CORSETT_API void pushMessage(int type, int param, const QByteArray &text, int value,
                              const QByteArray &data);

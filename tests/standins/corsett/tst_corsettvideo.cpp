@@ -262,6 +262,21 @@ private slots:
         QVERIFY(qAbs(mp4.containerSeconds - 3.0) < 0.01);
     }
 
+    // A download that fails part way takes back what it wrote: no cut-short file stays.
+    void failedDownloadLeavesNoFile()
+    {
+        CorsettControl::setDownloadPace(50, 10);
+        const QDateTime begin(QDate(2026, 5, 4), QTime(8, 0));
+        Progress progress;
+        progress.path = m_dir.path() + "/failed.h264";
+        const int handle = startDownload("D1002C03", begin, begin.addSecs(60), &progress);
+        QVERIFY(handle >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(progress.path).size() > 0, 30000);
+        CorsettControl::failDownload(handle);
+        QTRY_COMPARE_WITH_TIMEOUT(progress.last(), -1, 30000);
+        QVERIFY(!QFileInfo::exists(progress.path));
+    }
+
     void recordingOfALiveWindowPlays_data()
     {
         QTest::addColumn<QString>("file");
@@ -290,8 +305,9 @@ private slots:
         };
         QTRY_VERIFY(delivered() > 0);
         const QString path = m_dir.path() + "/" + file;
-        QCOMPARE(P_Client_StartRecord(info.hWnd, QFile::encodeName(path).constData()), 0);
+        // Counted from before the start: the recording opens with the picture on show.
         const int from = delivered();
+        QCOMPARE(P_Client_StartRecord(info.hWnd, QFile::encodeName(path).constData()), 0);
         QTRY_VERIFY(delivered() >= from + 15);
         QCOMPARE(P_Client_StopRecord(info.hWnd), 0);
         const int frames = delivered() - from;
