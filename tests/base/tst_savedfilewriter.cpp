@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +34,21 @@ bool seed(const QString &path, const QByteArray &content)
 QStringList entries(const QTemporaryDir &dir)
 {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Runs body in a child process that ends with _exit (no destructor, no commit of its own); the
+// child's exit code, or -1 when it did not exit.
+int exitCodeOfChild(const std::function<int()> &body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 } // namespace
 
@@ -107,17 +123,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.path() + "/plan.png";
         QVERIFY(seed(path, "previous picture"));
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            auto *writer = new SavedFile::Writer(path, false, durability);
-            const bool appended = writer->append(QByteArray(5000, 'a'));
-            ::_exit(appended ? 0 : 1); // no destructor, no commit
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+        const int code = exitCodeOfChild([&] {
+            auto *writer = new SavedFile::Writer(path, false, durability); // never destroyed
+            return writer->append(QByteArray(5000, 'a')) ? 0 : 1;
+        });
+        QCOMPARE(code, 0);
         QCOMPARE(bytesOf(path), QByteArray("previous picture"));
         QCOMPARE(entries(dir), QStringList{"plan.png"});
     }
@@ -129,23 +139,19 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.path() + "/plan.png";
         QVERIFY(seed(path, "previous picture"));
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
+        const int code = exitCodeOfChild([&] {
             ::signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit;
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = 1000;
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            SavedFile::Writer writer(path, false, durability);
-            const bool appended = writer.append(QByteArray(600, 'a')) && writer.append(QByteArray(600, 'b'));
-            const bool committed = writer.commit();
-            ::_exit((appended ? 1 : 0) | (committed ? 2 : 0));
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
+            // Never destroyed: the failed commit itself leaves nothing behind.
+            auto *writer = new SavedFile::Writer(path, false, durability);
+            const bool appended = writer->append(QByteArray(600, 'a')) && writer->append(QByteArray(600, 'b'));
+            const bool committed = writer->commit();
+            return (appended ? 1 : 0) | (committed ? 2 : 0);
+        });
+        QCOMPARE(code, 0);
         QCOMPARE(bytesOf(path), QByteArray("previous picture"));
         QCOMPARE(entries(dir), QStringList{"plan.png"});
     }
