@@ -117,16 +117,22 @@ void CListWidget::setCurrentRow(int row)
         const QModelIndex previous = m_current;
         clearSelection();
         m_current = QTreeWidget::indexFromItem(item, 0);
-        selectionModel()->select(m_current, QItemSelectionModel::ClearAndSelect
-                                                | QItemSelectionModel::Rows);
+        // The view's own current index follows, so Enter and Delete act on this row and the
+        // view scrolls to it.
+        selectionModel()->setCurrentIndex(m_current, QItemSelectionModel::ClearAndSelect
+                                                         | QItemSelectionModel::Rows);
         scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
         emit currentRowChanged(QModelIndex(m_current), previous);
         emit currentRowChanged(row, previous.isValid() ? previous.row() : -1);
         return;
     }
     if (row == -1) {
-        emit currentRowChanged(QModelIndex(), QModelIndex());
-        emit currentRowChanged(-1, -1);
+        // No row is current any more: a later setCurrentItemText must not rename the old one.
+        const QModelIndex previous = m_current;
+        m_current = QPersistentModelIndex();
+        clearSelection();
+        emit currentRowChanged(QModelIndex(), previous);
+        emit currentRowChanged(-1, previous.isValid() ? previous.row() : -1);
     }
 }
 
@@ -178,7 +184,8 @@ bool CListWidget::eventFilter(QObject *watched, QEvent *event)
     if (watched == this && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         const QModelIndex cur = currentIndex();
-        if (cur.isValid() && ke->modifiers() == Qt::NoModifier) {
+        // A key of the numeric keypad is the same key: only real modifiers stop it.
+        if (cur.isValid() && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             switch (ke->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:

@@ -199,6 +199,48 @@ private slots:
         QVERIFY(l.log.isEmpty());
     }
 
+    // A row made current by the owner is the row the keys act on and the view shows, not the
+    // one the mouse last pressed.
+    void currentRowTakesKeysAndView_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Return") << int(Qt::Key_Return) << "activated:50";
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << "closed:50";
+    }
+    void currentRowTakesKeysAndView()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        QStringList names;
+        for (int i = 0; i < 60; ++i)
+            names << QString("row %1").arg(i);
+        List l(names);
+        QVERIFY(QTest::qWaitForWindowActive(&l.list));
+        QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, l.textAt(0));
+        l.list.setCurrentRow(50);
+        QVERIFY(l.list.selectionModel()->isRowSelected(50, QModelIndex()));
+        l.log.clear();
+        QTest::keyClick(&l.list, Qt::Key(key));
+        QCOMPARE(l.log, QStringList{expected});
+        QVERIFY(l.list.viewport()->rect().contains(l.textAt(50)));
+    }
+
+    // Asked for no row while one is current: none is current afterwards, and the report says
+    // which one it was.
+    void noCurrentRowForgetsTheOldOne()
+    {
+        List l({"a", "b"});
+        l.list.setCurrentRow(1);
+        l.log.clear();
+        l.list.setCurrentRow(-1);
+        QCOMPARE(l.log, QStringList{"current:-1<-1"});
+        QVERIFY(!l.list.currentRowIndex().isValid());
+        QVERIFY(l.list.selectionModel()->selectedRows().isEmpty());
+        l.list.setCurrentItemText("renamed");
+        QCOMPARE(l.texts(), (QStringList{"a", "b"}));
+    }
+
     void keys_data()
     {
         QTest::addColumn<int>("key");
@@ -208,7 +250,10 @@ private slots:
         QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << QStringList{"closed:1"};
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << QStringList{"closed:1"};
         QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << QStringList{};
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringList{};
+        // the keypad's Enter and Delete are the same keys
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringList{"activated:1"};
+        QTest::newRow("keypad Delete") << int(Qt::Key_Delete) << int(Qt::KeypadModifier) << QStringList{"closed:1"};
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << QStringList{};
     }
     void keys()
     {
