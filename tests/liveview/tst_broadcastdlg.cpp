@@ -108,6 +108,9 @@ class TestBroadcastDlg : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_appDir;
+    // The converted sound goes to the user's private folder: this run's own, so that a second
+    // copy of the suite converting at the same moment does not replace or remove it.
+    QTemporaryDir m_runtimeDir;
     int m_answer = QMessageBox::Ok;
 
     static void untick(QStandardItem *parent)
@@ -122,6 +125,8 @@ class TestBroadcastDlg : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_runtimeDir.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtimeDir.path()));
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
             return r.kind == ModalRequest::MessageBox ? m_answer : int(QDialog::Rejected);
         });
