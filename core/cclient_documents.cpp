@@ -197,13 +197,11 @@ int CClient::uploadAllAlarmConfigs()
     if (!held.isEmpty())
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               held.join(QLatin1Char('\n')), QMessageBox::Ok);
-    if (failed || !held.isEmpty()) {
-        if (!failed)
-            return 0;
+    if (failed)
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload Failed!")),
                               QMessageBox::Ok);
+    if (failed || !held.isEmpty())
         return 0;
-    }
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload successfully!")),
                           QMessageBox::Ok | QMessageBox::Cancel);
     return 1;
@@ -243,14 +241,19 @@ QStringList CClient::composeAlarmEmail(const QString &text, CDevice *device, con
 
 void CClient::loadMonitorProject()
 {
-    const QByteArray text = fetchDocument(P_CLIENT_DOC_MONITOR_SCHEME);
-    if (!text.isEmpty()) {
+    QByteArray text;
+    const int fetched = fetchServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, &text);
+    if (fetched > 0) {
         // The tasks read before a failure stay usable, but the scheme is not uploaded over the
         // server's whole one until a later fetch reads it whole.
         const int read = m_monitorScheme.Parse(text.constData());
         m_monitorSchemeRead = read == 0;
         if (!m_monitorSchemeRead)
             qCWarning(lcCore) << "MonitorScheme document not read whole:" << read;
+    } else {
+        // None on the server: nothing an upload could replace. A failed fetch says nothing of
+        // what the server holds.
+        m_monitorSchemeRead = fetched == 0;
     }
     rebuildTourPlanActions();
 }

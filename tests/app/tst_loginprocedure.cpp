@@ -14,6 +14,19 @@
 
 // The login procedure against the SDK stand-in and its demo server (127.0.0.1:9000,
 // admin/admin123).
+
+namespace {
+// Config.ini's last login as the dialog saves it with "Save password" and automatic login ticked.
+void saveAutoLogin(CIniSettings &c, const QString &address)
+{
+    c.setValue("Login_Info/UserName", "admin");
+    c.setValue("Login_Info/Check", true);
+    c.setValue("Login_Info/AutoLogin", true);
+    c.setValue("Login_Info/ServerIP", address);
+    c.setValue("Login_Info/ServerPort", "9000");
+    c.setValue("Login_Info/Password", encryptPasswordText("admin123"));
+}
+} // namespace
 class TestLoginProcedure : public QObject
 {
     Q_OBJECT
@@ -267,12 +280,7 @@ private slots:
     {
         {
             CIniSettings c(m_fx.configPath());
-            c.setValue("Login_Info/UserName", "admin");
-            c.setValue("Login_Info/Check", true);
-            c.setValue("Login_Info/AutoLogin", true);
-            c.setValue("Login_Info/ServerIP", "127.0.0.1");
-            c.setValue("Login_Info/ServerPort", "9000");
-            c.setValue("Login_Info/Password", encryptPasswordText("admin123"));
+            saveAutoLogin(c, "127.0.0.1");
             c.setValue("Login_Info/WebPort", "8080");
             CIniSettings u(m_fx.userConfigPath());
             u.setValue("Login_Count/Count", 3);
@@ -377,12 +385,7 @@ private slots:
         QFETCH(bool, save);
         {
             CIniSettings c(m_fx.configPath());
-            c.setValue("Login_Info/UserName", "admin");
-            c.setValue("Login_Info/Check", true);
-            c.setValue("Login_Info/AutoLogin", true);
-            c.setValue("Login_Info/ServerIP", " 127.0.0.1 ");
-            c.setValue("Login_Info/ServerPort", "9000");
-            c.setValue("Login_Info/Password", encryptPasswordText("admin123"));
+            saveAutoLogin(c, " 127.0.0.1 ");
             CIniSettings u(m_fx.userConfigPath());
             u.setValue("Login_Count/Count", 1);
             u.setValue("Login_Count/nLastSelect", "0");
@@ -449,12 +452,7 @@ private slots:
         // password is deciphered and login is called directly.
         {
             CIniSettings c(m_fx.configPath());
-            c.setValue("Login_Info/UserName", "admin");
-            c.setValue("Login_Info/Check", true);
-            c.setValue("Login_Info/AutoLogin", true);
-            c.setValue("Login_Info/ServerIP", "127.0.0.1");
-            c.setValue("Login_Info/ServerPort", "9000");
-            c.setValue("Login_Info/Password", encryptPasswordText("admin123"));
+            saveAutoLogin(c, "127.0.0.1");
         }
         Dialog d;
         QVERIFY(settings().AutoLogin);

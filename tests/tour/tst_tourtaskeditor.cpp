@@ -732,6 +732,14 @@ private slots:
         TourFixture::loadScheme(whole);
         QVERIFY(CClient::instance()->monitorSchemeRead());
         QVERIFY(CClient::instance()->saveMonitorProject() >= 0);
+        // A fetch that fails says nothing of the server's scheme: it is not uploaded over either.
+        CorsettControl::scriptDocumentCopy(P_CLIENT_DOC_MONITOR_SCHEME, P_CLIENT_ERR_NO_CONNECT);
+        CClient::instance()->loadMonitorProject();
+        QVERIFY(!CClient::instance()->monitorSchemeRead());
+        QVERIFY(CClient::instance()->saveMonitorProject() < 0);
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), whole);
+        TourFixture::loadScheme(whole);
+        QVERIFY(CClient::instance()->monitorSchemeRead());
     }
 };
 

@@ -96,6 +96,20 @@ class TestSplitWnd : public QObject
         return true;
     }
 
+    // Writes the canvas as the decoder's window file behind the dialog's back, then frees it.
+    static int writeToDecoder(HdCanvas *canvas)
+    {
+        uint32_t info[6] = {};
+        HdSocket socket = 0;
+        int written = NetworkHdLogin("admin", "", info, kIp, &socket);
+        if (written == 0) {
+            written = NetworkHdWindowConfigFile(canvas, socket);
+            NetworkHdLogout(socket);
+        }
+        WallFixture::freeCanvas(canvas);
+        return written;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -169,13 +183,7 @@ private slots:
         QVERIFY(!m_wnd->screens().at(1)->isHidden());
         HdCanvas *c = WallFixture::canvas(1, 2, WallFixture::evenScreens(1, 2, {1, 1}));
         c->screens->next->st = 1;
-        uint32_t info[6] = {};
-        HdSocket socket = 0;
-        QCOMPARE(NetworkHdLogin("admin", "", info, kIp, &socket), 0);
-        const int written = NetworkHdWindowConfigFile(c, socket);
-        NetworkHdLogout(socket);
-        WallFixture::freeCanvas(c);
-        QCOMPARE(written, 0);
+        QCOMPARE(writeToDecoder(c), 0);
         m_wnd->loadScreens();
         QCOMPARE(m_wnd->screens().size(), 2);
         QVERIFY(!m_wnd->screens().at(0)->isHidden());
@@ -190,13 +198,7 @@ private slots:
         HdCanvas *c = WallFixture::canvas(1, 2, WallFixture::evenScreens(1, 2, {2, 1}));
         c->screens->id = 2;
         c->screens->next->id = 1;
-        uint32_t info[6] = {};
-        HdSocket socket = 0;
-        QCOMPARE(NetworkHdLogin("admin", "", info, kIp, &socket), 0);
-        const int written = NetworkHdWindowConfigFile(c, socket);
-        NetworkHdLogout(socket);
-        WallFixture::freeCanvas(c);
-        QCOMPARE(written, 0);
+        QCOMPARE(writeToDecoder(c), 0);
         m_wnd->loadScreens();
         QCOMPARE(screenIds(*m_wnd), QList<int>({2, 1}));
         const QList<int> before = WallFixture::decoderWindows(kIp);
