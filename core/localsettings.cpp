@@ -1,6 +1,7 @@
 #include "localsettings.h"
 
 #include "cinisettings.h"
+#include "cinitlanguage.h"
 #include "clock.h"
 #include "corsett.h"
 #include "ownerfile.h"
@@ -215,7 +216,9 @@ bool LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QStr
 
 void writeClientLog(const QString &text)
 {
-    writeClientLog(text, QCoreApplication::applicationDirPath());
+    // The application folder the program was started with (the executable's when none was set).
+    const QString dir = CInitLanguage::instance()->appPath();
+    writeClientLog(text, dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir);
 }
 
 void writeClientLog(const QString &text, const QString &dir)

@@ -87,7 +87,7 @@ struct LocalSettings
     static bool writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths);
 };
 
-// Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the program's folder
+// Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the application folder
 // (or in dir when given). Failures are ignored.
 void writeClientLog(const QString &text);
 void writeClientLog(const QString &text, const QString &dir);

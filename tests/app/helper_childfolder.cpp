@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cstdio>
 
 #include "clienttest.h"
 #include "modalseam.h"
@@ -83,7 +84,31 @@ ChildRun runChild(const char *childFlag, const QString &home, const QProcessEnvi
     }
     run.output = child.readAll();
     run.passed = run.finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!run.passed) {
+        std::fprintf(stderr, "---- output of the child %s (%s) ----\n%s\n---- its failing rows ----\n%s---- end of the child ----\n",
+                     childFlag, run.finished ? "ended" : "did not end in time", run.output.constData(),
+                     run.failingRows().constData());
+        std::fflush(stderr);
+    }
     return run;
+}
+
+QByteArray ChildRun::failingRows() const
+{
+    QByteArray rows;
+    bool inFailure = false;
+    for (const QByteArray &line : output.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("FAIL!"))
+            inFailure = true;
+        else if (trimmed.startsWith("PASS ") || trimmed.startsWith("XFAIL") || trimmed.startsWith("SKIP")
+                 || trimmed.startsWith("QDEBUG") || trimmed.startsWith("QWARN") || trimmed.startsWith("Totals:")
+                 || trimmed.startsWith("*********"))
+            inFailure = false;
+        if (inFailure)
+            rows += line + '\n';
+    }
+    return rows.isEmpty() ? QByteArray("(none)") : rows;
 }
 
 } // namespace childfolder

@@ -26,11 +26,16 @@ struct ChildRun
     bool finished = false;
     bool passed = false; // ended by itself with exit code 0
     QByteArray output;
+    // The child's failing rows: each "FAIL!" line with the lines that follow it up to the next
+    // result line, whole; "(none)" when it failed without one (a crash, a time-out).
+    QByteArray failingRows() const;
 };
 
 // Runs this test executable again as the child named by childFlag (its first argument), with
 // home and the XDG folders in home and the variables of extra; wrapper is a command (with its
-// arguments) the child is started under. Waits up to four minutes.
+// arguments) the child is started under. Waits up to four minutes. A child that did not pass has
+// its whole output and its failing rows written to standard error (a test's failure message is
+// cut at 1 KB).
 ChildRun runChild(const char *childFlag, const QString &home, const QProcessEnvironment &extra,
                   const QStringList &wrapper = QStringList());
 

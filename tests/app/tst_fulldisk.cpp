@@ -405,8 +405,8 @@ private slots:
         QProcessEnvironment env;
         env.insert(kDiskFolderVariable, folder);
         const childfolder::ChildRun child = childfolder::runChild(kDiskChildFlag, base.filePath("home"), env);
-        QVERIFY2(child.finished, child.output.constData());
-        QVERIFY2(child.passed, child.output.constData());
+        QVERIFY2(child.finished, "the child did not end in time: its output is above");
+        QVERIFY2(child.passed, "the child failed: its output and its failing rows stand whole above");
     }
 };
 

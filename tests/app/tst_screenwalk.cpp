@@ -595,8 +595,9 @@ class TestScreenWalk : public QObject
             for (int windows : {4, 16, 1, 4}) {
                 if (QAbstractButton *split = box->toolBar()->splitGroup()->button(windows))
                     split->click();
-                QCoreApplication::processEvents();
-                const QString fault = messageFault(surface);
+                // The windows lay out again after the split: the message is read once they have.
+                QString fault;
+                QTest::qWaitFor([&] { return (fault = messageFault(surface)).isEmpty(); }, 10000);
                 if (!fault.isEmpty())
                     g_walk->fault(QStringLiteral("%1 windows: ").arg(windows) + fault);
             }

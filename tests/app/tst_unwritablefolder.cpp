@@ -318,8 +318,8 @@ private slots:
         env.insert(kFolderVariable, folder);
         const childfolder::ChildRun child = childfolder::runChild(kChildFlag, home, env, wrapper);
         setTreeWritable(folder, true);
-        QVERIFY2(child.finished, child.output.constData());
-        QVERIFY2(child.passed, child.output.constData());
+        QVERIFY2(child.finished, "the child did not end in time: its output is above");
+        QVERIFY2(child.passed, "the child failed: its output and its failing rows stand whole above");
         QCOMPARE(childfolder::snapshot(folder), before);
     }
 };

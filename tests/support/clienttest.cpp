@@ -1,10 +1,14 @@
 #include "clienttest.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 
+#include "cinitlanguage.h"
 #include "invokebyname.h"
 
 #undef qExec
@@ -48,9 +52,28 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
         failRun(message);
 }
 
+// A test that sets no application folder of its own gets an empty temporary one, so that what
+// the program keeps there (the log, "Records", "Pictures", "sound.ini") never lands beside the
+// test executables.
+void giveDefaultAppFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/client-test-app-XXXXXX"));
+    if (!CInitLanguage::instance()->appPath().isEmpty() || !folder.isValid())
+        return;
+    // A language folder and a skin, empty: nothing to read, so no box about them.
+    QDir(folder.path()).mkpath(QStringLiteral("Language"));
+    QDir(folder.path()).mkpath(QStringLiteral("skin/Pellmark"));
+    QFile skin(folder.path() + QStringLiteral("/skin/Pellmark/skin.xml"));
+    if (!skin.open(QIODevice::WriteOnly) || skin.write("<Skin/>\n") < 0)
+        return;
+    skin.close();
+    CInitLanguage::instance()->init(folder.path());
+}
+
 int run(QObject *testObject, int argc, char **argv)
 {
     g_failuresOutsideTests = 0;
+    giveDefaultAppFolder();
     QTest::qInit(testObject, argc, argv);
     // Installed after the test library's own handler, which still logs every message.
     g_testlibHandler = qInstallMessageHandler(handler);

@@ -78,16 +78,24 @@ class TestCorsettVideo : public QObject
 
     QTemporaryDir m_dir;
 
-    // Downloads a range at the fastest pace and waits for its end.
+    // Downloads a range at the fastest pace and waits for its end, as long as it advances: a
+    // loaded or instrumented build encodes slowly; a download that reports nothing new for a
+    // minute has stalled.
     bool download(const char *channel, const QDateTime &begin, const QDateTime &end, Progress *progress)
     {
         const int handle = startDownload(channel, begin, end, progress);
         if (handle < 1)
             return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (progress->last() != 100 && progress->last() != -1 && waited.elapsed() < 30000)
+        QElapsedTimer quiet;
+        quiet.start();
+        int seen = progress->last();
+        while (progress->last() != 100 && progress->last() != -1 && quiet.elapsed() < 60000) {
             QTest::qWait(10);
+            if (progress->last() != seen) {
+                seen = progress->last();
+                quiet.restart();
+            }
+        }
         return progress->last() == 100;
     }
 
