@@ -915,6 +915,11 @@ HdTourStepsCopy CNvdDevice::GetTourNodesCopy(int window)
 
 void CNvdDevice::AddTourNode(int window, int input, int channel, int stay)
 {
+    addTourStep(window, input, channel, stay, nullptr, nullptr);
+}
+
+void CNvdDevice::addTourStep(int window, int input, int channel, int stay, const char *begin, const char *end)
+{
     std::lock_guard<std::recursive_mutex> lock(m_cache);
     HdWinListNode *w = tourWindow(window);
     if (!w) {
@@ -937,6 +942,15 @@ void CNvdDevice::AddTourNode(int window, int input, int channel, int stay)
     step->inputId = input;
     step->longTime = stay;
     step->gn = channel;
+    // A timed step keeps both of its times, or neither.
+    if (begin && end) {
+        step->beginTime = copyText(begin);
+        step->endTime = copyText(end);
+        if (!step->beginTime || !step->endTime) {
+            freeSteps(step);
+            return;
+        }
+    }
     HdInputTurningNode **link = &w->turningList;
     while (*link)
         link = &(*link)->next;
@@ -1028,10 +1042,10 @@ int CNvdDevice::SetTourConfigByXml(TiXmlElement *tour)
     for (TiXmlElement *w = tour->FirstChildElement(); w; w = w->NextSiblingElement()) {
         const int window = intAttribute(w, "ID");
         for (TiXmlElement *s = w->FirstChildElement(); s; s = s->NextSiblingElement())
-            AddTourNode(window, intAttribute(s, "InputID"), intAttribute(s, "Channel"), intAttribute(s, "StayTime"));
+            addTourStep(window, intAttribute(s, "InputID"), intAttribute(s, "Channel"), intAttribute(s, "StayTime"),
+                        s->Attribute("BeginTime"), s->Attribute("EndTime"));
     }
-    SaveTourConfig();
-    return 0;
+    return SaveTourConfig();
 }
 
 int CNvdDevice::GetWindowTourState(int window)

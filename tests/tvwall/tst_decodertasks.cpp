@@ -246,6 +246,69 @@ private slots:
         QVERIFY(!m_decoder->hasFile(kRelationFile) || m_decoder->fileText(kRelationFile) != marker);
     }
 
+    // The scheme's tours go back onto the decoder after the delete, timed steps with their
+    // times; a failure of the delete or of the write is the task's result.
+    void schemeToursWrittenBack_data()
+    {
+        QTest::addColumn<QByteArray>("tour");
+        QTest::addColumn<bool>("refuseDelete");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("held"); // the decoder's tours afterwards; "marker" when untouched
+        const QByteArray two = "<Tour><Window ID=\"2\"><TourNode InputID=\"1\" StayTime=\"20\" Channel=\"3\" />"
+                               "<TourNode InputID=\"2\" StayTime=\"30\" BeginTime=\"08:00:00\" EndTime=\"18:30:00\" Channel=\"0\" />"
+                               "</Window><Window ID=\"4\"><TourNode InputID=\"1\" StayTime=\"5\" Channel=\"1\" /></Window></Tour>";
+        QTest::newRow("two windows, one step timed") << two << false << 0 << "2: 1/20/3 2/30/0/08:00:00-18:30:00; 4: 1/5/1";
+        QTest::newRow("no steps") << QByteArray("<Tour />") << false << 0 << "";
+        // An input id of six digits does not fit the relation file: nothing is written.
+        QTest::newRow("step the file cannot hold")
+            << QByteArray("<Tour><Window ID=\"2\"><TourNode InputID=\"123456\" StayTime=\"20\" Channel=\"0\" /></Window></Tour>")
+            << false << -102 << "";
+        QTest::newRow("delete refused") << two << true << 3 << "marker";
+    }
+
+    void schemeToursWrittenBack()
+    {
+        QFETCH(QByteArray, tour);
+        QFETCH(bool, refuseDelete);
+        QFETCH(int, result);
+        QFETCH(QString, held);
+        QSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
+        const std::string marker = "tours before the scheme";
+        m_decoder->setFile(kRelationFile, marker);
+        if (refuseDelete)
+            m_decoder->scriptFrame(DecoderStandin::frame(0, 1, kRelationFile, 1, 1, DecoderStandin::Bytes{3}));
+        MatrixTask apply = matrixTask("5", 6);
+        TiXmlDocument states;
+        states.Parse("<WinState><Window ID=\"2\" InputID=\"1\" Channel=\"0\" /></WinState>");
+        apply.element1.reset(states.RootElement()->Clone()->ToElement());
+        TiXmlDocument tours;
+        tours.Parse(tour.constData());
+        QVERIFY(tours.RootElement());
+        apply.element2.reset(tours.RootElement()->Clone()->ToElement());
+        worker()->AddTask(std::move(apply));
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(saved[0], QVariantList({"5", result}));
+        QCOMPARE(m_decoder->scriptLeft(), size_t(0));
+        if (held == "marker") {
+            QCOMPARE(m_decoder->fileText(kRelationFile), marker);
+            return;
+        }
+        QStringList windows;
+        const HdTourListCopy read = registry()->CreateTourConfigCopy("5");
+        for (const HdWinListNode *w = read.get(); w; w = w->next) {
+            QStringList steps;
+            for (const HdInputTurningNode *n = w->turningList; n; n = n->next) {
+                QString step = QString("%1/%2/%3").arg(n->inputId).arg(n->longTime).arg(n->gn);
+                if (n->beginTime || n->endTime)
+                    step += QString("/%1-%2").arg(n->beginTime, n->endTime);
+                steps << step;
+            }
+            if (!steps.isEmpty())
+                windows << QString("%1: %2").arg(w->outputId).arg(steps.join(' '));
+        }
+        QCOMPARE(windows.join("; "), held);
+    }
+
     void schemeScreensWithoutWindow_data()
     {
         QTest::addColumn<QByteArray>("screens");
