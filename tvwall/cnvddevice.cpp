@@ -251,12 +251,15 @@ int CNvdDevice::Login()
                                                     m_handle);
     const QByteArray serverIp = settings.ServerIP.toLocal8Bit();
     const QByteArray operatorUser = settings.UserName.toLocal8Bit();
+    const QByteArray operatorPassword = settings.Password.toLocal8Bit();
+    // The password too: after the operator changed it, the decoder must log in with the new one.
     const bool same = got == 0 && status == 0 && serverIp == QByteArray(ipBuffer)
-                      && port == settings.ServerPort.toInt() && operatorUser == QByteArray(userBuffer);
+                      && port == settings.ServerPort.toInt() && operatorUser == QByteArray(userBuffer)
+                      && operatorPassword == QByteArray(passwordBuffer);
     if (!same && !IsRemoved()) {
         const int set = NetworkHdSetServerInterface(serverIp.constData(), settings.ServerPort.toInt(),
-                                                    operatorUser.constData(),
-                                                    settings.Password.toLocal8Bit().constData(), m_handle);
+                                                    operatorUser.constData(), operatorPassword.constData(),
+                                                    m_handle);
         qCDebug(lcTvWall) << "NetworkHdSetServerInterface" << m_id << set;
     }
     if (!IsRemoved())
@@ -351,6 +354,9 @@ HdCanvas *CNvdDevice::GetWindowConfig()
     HdCanvas *read = NetworkHdGetWindowConfigFile(&err, m_handle);
     if (err != 0 || !read) {
         NetworkHdFreeCanvas(read);
+        // The decoder holds no window file: neither does the copy. A failed read keeps it.
+        if (err == 0)
+            CopyCanvas(nullptr);
         return nullptr;
     }
     CopyCanvas(read);
@@ -833,6 +839,10 @@ HdWinListNode *CNvdDevice::CreateTourConfig()
     HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, m_handle);
     if (err != 0 || !list) {
         NetworkHdFreeWinList(list);
+        // The decoder holds no relation file: its tours are gone from the copy too, so that the
+        // next save does not write them back. A failed read keeps the copy.
+        if (err == 0)
+            copyTours(nullptr);
         return nullptr;
     }
     copyTours(list);

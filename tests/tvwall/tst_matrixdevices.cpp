@@ -347,6 +347,84 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.last() == QVariantList({"21", 0}), 8000);
     }
 
+    // A login again (re-login, or a keep-alive that finds the connection gone) drops the tours
+    // and the layout the decoder no longer holds: the next tour save writes none of them back.
+    void loginDropsWhatDecoderNoLongerHolds_data()
+    {
+        QTest::addColumn<bool>("keepAlive");
+        QTest::newRow("re-login") << false;
+        QTest::newRow("keep-alive after the connection was lost") << true;
+    }
+
+    void loginDropsWhatDecoderNoLongerHolds()
+    {
+        QFETCH(bool, keepAlive);
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        decoder.setWindows(4);
+        QFile window(clienttest::sourceDir("/resources/app/demo-server/decoder/window.txt"));
+        QVERIFY(window.open(QIODevice::ReadOnly));
+        decoder.setFile(1, window.readAll().toStdString());
+        QVERIFY(registry()->AddDevice("23", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("23"));
+        QCOMPARE(d->Login(), 0);
+        d->AddTourNode(2, 1, 0, 10);
+        QCOMPARE(d->SaveTourConfig(), 0);
+        QVERIFY(d->GetTourNodes(2));
+        QVERIFY(d->FindScreen(1));
+
+        decoder.removeFile(7);
+        decoder.removeFile(1);
+        QSignalSpy state(d, &CMatrixDevice::Sig_LoginState);
+        if (keepAlive) {
+            decoder.dropConnections();
+            d->KeepAlive();
+        } else {
+            QCOMPARE(d->ReLogin(), 0);
+        }
+        QCOMPARE(state.last(), QVariantList({"23", keepAlive}));
+        QVERIFY(d->handle() != 0);
+        QVERIFY(!d->GetTourNodes(2));
+        QVERIFY(!d->FindScreen(1));
+        QVERIFY(!d->GetWindowConfigCopy());
+
+        d->AddTourNode(3, 1, 0, 5);
+        QCOMPARE(d->SaveTourConfig(), 0);
+        QVERIFY(d->CreateTourConfig());
+        QVERIFY(!d->GetTourNodes(2));
+        QVERIFY(d->GetTourNodes(3));
+    }
+
+    // At login the decoder is pointed at the operator's server unless it already is, with the
+    // same address, port, user and password.
+    void serverInterfaceFollowsOperator_data()
+    {
+        QTest::addColumn<QString>("held"); // ip, port, user, password the decoder holds
+        QTest::addColumn<bool>("set");
+        QTest::newRow("the same") << "127.0.0.1 9000 admin admin123" << false;
+        QTest::newRow("the password before a change") << "127.0.0.1 9000 admin old-secret" << true;
+        QTest::newRow("another user") << "127.0.0.1 9000 guard admin123" << true;
+        QTest::newRow("another port") << "127.0.0.1 9001 admin admin123" << true;
+    }
+
+    void serverInterfaceFollowsOperator()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, set);
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        const QStringList parts = held.split(' ');
+        decoder.setServerInterface(parts[0].toStdString(), quint16(parts[1].toInt()), parts[2].toStdString(),
+                                   parts[3].toStdString());
+        QVERIFY(registry()->AddDevice("24", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice("24"))->Login(), 0);
+        int setRequests = 0;
+        for (const auto &r : decoder.requests())
+            setRequests += r.size() > 10 && r[7] == 0 && r[9] == 6 && r[10] == 0x27;
+        QCOMPARE(setRequests, set ? 1 : 0);
+        QCOMPARE(QString::fromStdString(decoder.serverInterface()), QString("127.0.0.1:9000 admin admin123"));
+    }
+
     void decoderStreamFlags()
     {
         DecoderStandin decoder(listDecoderIp());
