@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QUdpSocket>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -146,19 +147,35 @@ private slots:
         QCOMPARE(probe(&matrix), expected);
     }
 
-    // A web matrix is online on every pass; titles and states reach CClient.
+    // A web matrix is online while its web port accepts a connection, checked off the GUI
+    // thread at each pass; titles and states reach CClient.
     void webMatrixOnlineAndTitle()
     {
+        QTcpServer web;
+        QVERIFY(web.listen(QHostAddress(QString::fromLatin1(listDecoderIp()))));
+        const int port = web.serverPort();
         QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
         QSignalSpy title(CClient::instance(), &CClient::matrixDeviceTitleChanged);
-        QVERIFY(registry()->AddDevice("7", "Hall", "10.9.9.9", "u", "p", 1, 2, 1, 8090));
+        QVERIFY(registry()->AddDevice("7", "Hall", listDecoderIp(), "u", "p", 1, 2, 1, port));
         QCOMPARE(title.size(), 1);
         QCOMPARE(title[0], QVariantList({"7", "Hall"}));
-        QCOMPARE(registry()->GetDevice("7")->GetPort(), 8090);
+        QCOMPARE(registry()->GetDevice("7")->GetPort(), port);
+        std::atomic<bool> onGuiThread{false};
+        connect(registry()->GetDevice("7"), &CMatrixDevice::MatrixDeviceStateChanged, this,
+                [&] { onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread(); }, Qt::DirectConnection);
         registry()->keepAlivePass();
+        QTRY_COMPARE(status.size(), 1);
+        QCOMPARE(status[0], QVariantList({"7", 1}));
+        // Switched off: offline at the next pass, and online again once it answers.
+        web.close();
         registry()->keepAlivePass();
         QTRY_COMPARE(status.size(), 2);
-        QCOMPARE(status[1], QVariantList({"7", 1}));
+        QCOMPARE(status[1], QVariantList({"7", 0}));
+        QVERIFY(web.listen(QHostAddress(QString::fromLatin1(listDecoderIp())), quint16(port)));
+        registry()->keepAlivePass();
+        QTRY_COMPARE(status.size(), 3);
+        QCOMPARE(status[2], QVariantList({"7", 1}));
+        QVERIFY(!onGuiThread);
         registry()->SetTitle("7", "Lobby");
         QCOMPARE(title.last(), QVariantList({"7", "Lobby"}));
         QCOMPARE(registry()->GetWindowStreamType("7", 1), -1);
