@@ -442,6 +442,38 @@ private slots:
         QCOMPARE(QString::fromStdString(decoder.serverInterface()), QString("127.0.0.1:9000 admin admin123"));
     }
 
+    // A decoder without a login tries twice per pass; a refusal (status 2, the library's -6) is
+    // offline like any other failure, and a second attempt that gets in is online.
+    void refusedLoginsReportedOffline_data()
+    {
+        QTest::addColumn<int>("first");  // status of the first login's answer
+        QTest::addColumn<int>("second"); // of the second; -1: answered from the stand-in's state
+        QTest::addColumn<int>("state");
+        QTest::newRow("refused twice") << 2 << 2 << 0;
+        QTest::newRow("refused, then a wrong user") << 2 << 1 << 0;
+        QTest::newRow("refused, then in") << 2 << -1 << 1;
+    }
+
+    void refusedLoginsReportedOffline()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, state);
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        decoder.scriptFrame(DecoderStandin::reply(0, 1, uint8_t(first), DecoderStandin::Bytes(12, 0)));
+        if (second >= 0)
+            decoder.scriptFrame(DecoderStandin::reply(0, 1, uint8_t(second), DecoderStandin::Bytes(12, 0)));
+        QVERIFY(registry()->AddDevice("25", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("25"));
+        QSignalSpy states(d, &CMatrixDevice::MatrixDeviceStateChanged);
+        d->KeepAlive();
+        QCOMPARE(decoder.scriptLeft(), size_t(0));
+        QTRY_COMPARE(states.size(), 1);
+        QCOMPARE(states[0], QVariantList({"25", state}));
+        QCOMPARE(d->handle() != 0, state == 1);
+    }
+
     void decoderStreamFlags()
     {
         DecoderStandin decoder(listDecoderIp());
