@@ -176,6 +176,9 @@ private slots:
         QTRY_COMPARE(status.size(), 3);
         QCOMPARE(status[2], QVariantList({"7", 1}));
         QVERIFY(!onGuiThread);
+        // One without a port of its own (a decoder turned into a web matrix) asks the default.
+        QVERIFY(registry()->AddDevice("8", "Gate", listDecoderIp(), "u", "p", 1, 1, 1, 0));
+        QCOMPARE(registry()->GetDevice("8")->GetPort(), 8088);
         registry()->SetTitle("7", "Lobby");
         QCOMPARE(title.last(), QVariantList({"7", "Lobby"}));
         QCOMPARE(registry()->GetWindowStreamType("7", 1), -1);
