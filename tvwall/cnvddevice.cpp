@@ -514,13 +514,26 @@ int CNvdDevice::SetWindowConfigByXml(TiXmlElement *canvas)
         emit Sig_MatrixDeviceConfigChanged(m_id, 0, 0, -2);
         return -2;
     }
+    // The new layout becomes the copy that is sent; the one before comes back when the decoder
+    // does not store it, so the copy stays what the decoder holds.
+    HdCanvas before{};
     {
         std::lock_guard<std::recursive_mutex> lock(m_cache);
-        FreeCanvas(m_canvas);
+        before = *m_canvas;
         *m_canvas = *read;
         read->screens = nullptr;
     }
-    return SaveWindowConfig();
+    const int r = SaveWindowConfig();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
+        if (r != 0) {
+            FreeCanvas(m_canvas);
+            *m_canvas = before;
+        } else {
+            freeScreens(before.screens);
+        }
+    }
+    return r;
 }
 
 bool CNvdDevice::InitScreen()

@@ -367,6 +367,46 @@ private slots:
         QCOMPARE(screenIds(), uploaded);
     }
 
+    // A layout that is not stored (refused by the decoder, or one the library cannot write) is
+    // not kept as the device's copy: the wall screens go on showing the layout the decoder holds.
+    void refusedUploadKeepsTheCopy_data()
+    {
+        QTest::addColumn<QByteArray>("screen");
+        QTest::addColumn<bool>("decoderRefuses");
+        QTest::addColumn<int>("result");
+        QTest::newRow("refused by the decoder") << QByteArray("<Screen ID=\"1\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\">"
+                                                            "<Window ID=\"1\" Number=\"1\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\" /></Screen>")
+                                                << true << 3;
+        QTest::newRow("screen beyond the wall") << QByteArray("<Screen ID=\"7\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\">"
+                                                            "<Window ID=\"7\" Number=\"7\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\" /></Screen>")
+                                                << false << -15;
+    }
+
+    void refusedUploadKeepsTheCopy()
+    {
+        QFETCH(QByteArray, screen);
+        QFETCH(bool, decoderRefuses);
+        QFETCH(int, result);
+        auto *device = static_cast<CNvdDevice *>(registry()->GetDevice("5"));
+        QFile window(clienttest::sourceDir("/resources/app/demo-server/decoder/window.txt"));
+        QVERIFY(window.open(QIODevice::ReadOnly));
+        const std::string before = window.readAll().toStdString(); // a wall of 2 x 2 screens
+        m_decoder->setFile(1, before);
+        QVERIFY(device->GetWindowConfig());
+        TiXmlDocument doc;
+        doc.Parse(("<Canvas Width=\"420\" Height=\"420\" Row=\"1\" Col=\"1\" Mode=\"0\" Resolution=\"0\">" + screen
+                   + "</Canvas>").constData());
+        QVERIFY(doc.RootElement());
+        if (decoderRefuses)
+            m_decoder->scriptFrame(DecoderStandin::frame(0, 1, 1, 1, 1, DecoderStandin::Bytes{3}));
+        QCOMPARE(device->SetWindowConfigByXml(doc.RootElement()), result);
+        QCOMPARE(m_decoder->scriptLeft(), size_t(0));
+        QCOMPARE(m_decoder->fileText(1), before);
+        for (int id = 1; id <= 4; ++id)
+            QVERIFY2(device->FindScreen(id), qPrintable(QString("cached screen %1").arg(id)));
+        QVERIFY(!device->IsSingleScreen());
+    }
+
     // Tasks run one by one in arrival order; stop leaves the queued ones unrun.
     void stopLeavesQueuedTasks()
     {
