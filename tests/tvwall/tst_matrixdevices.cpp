@@ -18,6 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -183,6 +189,41 @@ private slots:
         QCOMPARE(title.last(), QVariantList({"7", "Lobby"}));
         QCOMPARE(registry()->GetWindowStreamType("7", 1), -1);
         QCOMPARE(registry()->GetWindowStreamType("nobody", 1), 1);
+    }
+
+    // A web port that takes no connection (its queue full, so the connection is never
+    // answered) is offline after a bounded wait, not a pass held up for as long as the system
+    // tries.
+    void webMatrixCheckIsBounded()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        QCOMPARE(::inet_pton(AF_INET, listDecoderIp(), &address.sin_addr), 1);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 0), 0);
+        socklen_t length = sizeof address;
+        QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        const quint16 port = ntohs(address.sin_port);
+        // Fill the queue: connections nobody accepts.
+        std::vector<std::unique_ptr<QTcpSocket>> waiting;
+        for (int i = 0; i < 4; ++i) {
+            waiting.push_back(std::make_unique<QTcpSocket>());
+            waiting.back()->connectToHost(QString::fromLatin1(listDecoderIp()), port);
+            waiting.back()->waitForConnected(300);
+        }
+        QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
+        QVERIFY(registry()->AddDevice("6", "Hall", listDecoderIp(), "u", "p", 1, 1, 1, port));
+        QElapsedTimer timer;
+        timer.start();
+        registry()->keepAlivePass();
+        const qint64 took = timer.elapsed();
+        QTRY_COMPARE(status.size(), 1);
+        QCOMPARE(status[0], QVariantList({"6", 0}));
+        QVERIFY2(took >= CQvMatrix::kWebPortWaitMs - 200 && took < CQvMatrix::kWebPortWaitMs + 10000, qPrintable(QString::number(took)));
+        waiting.clear();
+        ::close(listener);
     }
 
     // Forwarders for an id that is not registered.
