@@ -1062,13 +1062,18 @@ int CNvdDevice::SetTourConfigByXml(TiXmlElement *tour)
 {
     if (!tour)
         return -1;
+    // The copy goes back to what the decoder holds when the tours are not stored.
+    const HdTourListCopy before = toursCopy();
     for (TiXmlElement *w = tour->FirstChildElement(); w; w = w->NextSiblingElement()) {
         const int window = intAttribute(w, "ID");
         for (TiXmlElement *s = w->FirstChildElement(); s; s = s->NextSiblingElement())
             addTourStep(window, intAttribute(s, "InputID"), intAttribute(s, "Channel"), intAttribute(s, "StayTime"),
                         s->Attribute("BeginTime"), s->Attribute("EndTime"));
     }
-    return SaveTourConfig();
+    const int r = SaveTourConfig();
+    if (r != 0)
+        copyTours(before.get());
+    return r;
 }
 
 int CNvdDevice::GetWindowTourState(int window)

@@ -293,20 +293,28 @@ private slots:
             QCOMPARE(m_decoder->fileText(kRelationFile), marker);
             return;
         }
-        QStringList windows;
-        const HdTourListCopy read = registry()->CreateTourConfigCopy("5");
-        for (const HdWinListNode *w = read.get(); w; w = w->next) {
-            QStringList steps;
-            for (const HdInputTurningNode *n = w->turningList; n; n = n->next) {
-                QString step = QString("%1/%2/%3").arg(n->inputId).arg(n->longTime).arg(n->gn);
-                if (n->beginTime || n->endTime)
-                    step += QString("/%1-%2").arg(n->beginTime, n->endTime);
-                steps << step;
+        auto *device = static_cast<CNvdDevice *>(registry()->GetDevice("5"));
+        // Windows 1 to 4, each as its steps: of the device's copy, then of the decoder's file.
+        auto describe = [device] {
+            QStringList windows;
+            for (int w = 1; w <= 4; ++w) {
+                QStringList steps;
+                const HdTourStepsCopy copy = device->GetTourNodesCopy(w);
+                for (const HdInputTurningNode *n = copy.get(); n; n = n->next) {
+                    QString step = QString("%1/%2/%3").arg(n->inputId).arg(n->longTime).arg(n->gn);
+                    if (n->beginTime || n->endTime)
+                        step += QString("/%1-%2").arg(n->beginTime, n->endTime);
+                    steps << step;
+                }
+                if (!steps.isEmpty())
+                    windows << QString("%1: %2").arg(w).arg(steps.join(' '));
             }
-            if (!steps.isEmpty())
-                windows << QString("%1: %2").arg(w->outputId).arg(steps.join(' '));
-        }
-        QCOMPARE(windows.join("; "), held);
+            return windows.join("; ");
+        };
+        // The device's copy is what the decoder holds, also after a refused write.
+        QCOMPARE(describe(), held);
+        device->CreateTourConfig(); // null for a file without steps
+        QCOMPARE(describe(), held);
     }
 
     void schemeScreensWithoutWindow_data()
