@@ -3,6 +3,11 @@
 #include "cclient.h"
 #include "tvwalllog.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
 Q_LOGGING_CATEGORY(lcTvWall, "client.tvwall")
 
 CMatrixDevice::CMatrixDevice(QObject *parent) : QObject(parent)
@@ -51,9 +56,46 @@ QString CMatrixDevice::GetTitle() const
     return m_title;
 }
 
+bool CQvMatrix::webPortAnswers() const
+{
+    const int port = GetPort();
+    const QString host = GetIp().trimmed();
+    if (port < 1 || port > 65535 || host.isEmpty())
+        return false;
+    // An event loop of this thread's own, so that a name lookup is bounded by the same time as
+    // the connection; a device let go meanwhile ends the wait at the next look.
+    QEventLoop loop;
+    QTcpSocket socket;
+    bool connected = false;
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] {
+        connected = true;
+        loop.quit();
+    });
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (IsRemoved() || elapsed.elapsed() >= kWebPortWaitMs)
+            loop.quit();
+    });
+    look.start(100);
+    socket.connectToHost(host, quint16(port));
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        loop.exec();
+    connected = connected || socket.state() == QAbstractSocket::ConnectedState;
+    socket.abort();
+    return connected;
+}
+
 void CQvMatrix::KeepAlive()
 {
     if (IsRemoved())
         return;
-    emit MatrixDeviceStateChanged(m_id, 1);
+    // Online only while its web page can be reached.
+    const bool online = webPortAnswers();
+    if (IsRemoved())
+        return;
+    qCDebug(lcTvWall) << "web matrix" << m_id << GetIp() << GetPort() << (online ? "online" : "offline");
+    emit MatrixDeviceStateChanged(m_id, online ? 1 : 0);
 }

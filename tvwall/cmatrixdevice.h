@@ -168,8 +168,14 @@ public:
 
     int GetPort() const override { return m_port; }
     void SetPort(int port) override { m_port = port; }
+    // Reports the matrix online when its web port accepts a connection within
+    // kWebPortWaitMs, offline otherwise. Called off the GUI thread.
     void KeepAlive() override;
 
+    static constexpr int kWebPortWaitMs = 3000;
+
 private:
-    int m_port = 8088;
+    bool webPortAnswers() const;
+
+    std::atomic<int> m_port{8088};
 };

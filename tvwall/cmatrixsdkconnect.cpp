@@ -342,7 +342,9 @@ QSharedPointer<CMatrixDevice> CMatrixSdkConnect::insertDevice(const QString &id,
         d = nvd;
     } else if (vender == 1) {
         d = new CQvMatrix;
-        d->SetPort(port);
+        // No port (a decoder made a web matrix, whose port is 0): the default web port.
+        if (port >= 1 && port <= 65535)
+            d->SetPort(port);
     } else {
         return {};
     }

@@ -251,12 +251,15 @@ int CNvdDevice::Login()
                                                     m_handle);
     const QByteArray serverIp = settings.ServerIP.toLocal8Bit();
     const QByteArray operatorUser = settings.UserName.toLocal8Bit();
+    const QByteArray operatorPassword = settings.Password.toLocal8Bit();
+    // The password too: after the operator changed it, the decoder must log in with the new one.
     const bool same = got == 0 && status == 0 && serverIp == QByteArray(ipBuffer)
-                      && port == settings.ServerPort.toInt() && operatorUser == QByteArray(userBuffer);
+                      && port == settings.ServerPort.toInt() && operatorUser == QByteArray(userBuffer)
+                      && operatorPassword == QByteArray(passwordBuffer);
     if (!same && !IsRemoved()) {
         const int set = NetworkHdSetServerInterface(serverIp.constData(), settings.ServerPort.toInt(),
-                                                    operatorUser.constData(),
-                                                    settings.Password.toLocal8Bit().constData(), m_handle);
+                                                    operatorUser.constData(), operatorPassword.constData(),
+                                                    m_handle);
         qCDebug(lcTvWall) << "NetworkHdSetServerInterface" << m_id << set;
     }
     if (!IsRemoved())
@@ -351,6 +354,9 @@ HdCanvas *CNvdDevice::GetWindowConfig()
     HdCanvas *read = NetworkHdGetWindowConfigFile(&err, m_handle);
     if (err != 0 || !read) {
         NetworkHdFreeCanvas(read);
+        // The decoder holds no window file: neither does the copy. A failed read keeps it.
+        if (err == 0)
+            CopyCanvas(nullptr);
         return nullptr;
     }
     CopyCanvas(read);
@@ -508,13 +514,26 @@ int CNvdDevice::SetWindowConfigByXml(TiXmlElement *canvas)
         emit Sig_MatrixDeviceConfigChanged(m_id, 0, 0, -2);
         return -2;
     }
+    // The new layout becomes the copy that is sent; the one before comes back when the decoder
+    // does not store it, so the copy stays what the decoder holds.
+    HdCanvas before{};
     {
         std::lock_guard<std::recursive_mutex> lock(m_cache);
-        FreeCanvas(m_canvas);
+        before = *m_canvas;
         *m_canvas = *read;
         read->screens = nullptr;
     }
-    return SaveWindowConfig();
+    const int r = SaveWindowConfig();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cache);
+        if (r != 0) {
+            FreeCanvas(m_canvas);
+            *m_canvas = before;
+        } else {
+            freeScreens(before.screens);
+        }
+    }
+    return r;
 }
 
 bool CNvdDevice::InitScreen()
@@ -833,6 +852,10 @@ HdWinListNode *CNvdDevice::CreateTourConfig()
     HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, m_handle);
     if (err != 0 || !list) {
         NetworkHdFreeWinList(list);
+        // The decoder holds no relation file: its tours are gone from the copy too, so that the
+        // next save does not write them back. A failed read keeps the copy.
+        if (err == 0)
+            copyTours(nullptr);
         return nullptr;
     }
     copyTours(list);
@@ -915,6 +938,11 @@ HdTourStepsCopy CNvdDevice::GetTourNodesCopy(int window)
 
 void CNvdDevice::AddTourNode(int window, int input, int channel, int stay)
 {
+    addTourStep(window, input, channel, stay, nullptr, nullptr);
+}
+
+void CNvdDevice::addTourStep(int window, int input, int channel, int stay, const char *begin, const char *end)
+{
     std::lock_guard<std::recursive_mutex> lock(m_cache);
     HdWinListNode *w = tourWindow(window);
     if (!w) {
@@ -937,6 +965,15 @@ void CNvdDevice::AddTourNode(int window, int input, int channel, int stay)
     step->inputId = input;
     step->longTime = stay;
     step->gn = channel;
+    // A timed step keeps both of its times, or neither.
+    if (begin && end) {
+        step->beginTime = copyText(begin);
+        step->endTime = copyText(end);
+        if (!step->beginTime || !step->endTime) {
+            freeSteps(step);
+            return;
+        }
+    }
     HdInputTurningNode **link = &w->turningList;
     while (*link)
         link = &(*link)->next;
@@ -1025,13 +1062,18 @@ int CNvdDevice::SetTourConfigByXml(TiXmlElement *tour)
 {
     if (!tour)
         return -1;
+    // The copy goes back to what the decoder holds when the tours are not stored.
+    const HdTourListCopy before = toursCopy();
     for (TiXmlElement *w = tour->FirstChildElement(); w; w = w->NextSiblingElement()) {
         const int window = intAttribute(w, "ID");
         for (TiXmlElement *s = w->FirstChildElement(); s; s = s->NextSiblingElement())
-            AddTourNode(window, intAttribute(s, "InputID"), intAttribute(s, "Channel"), intAttribute(s, "StayTime"));
+            addTourStep(window, intAttribute(s, "InputID"), intAttribute(s, "Channel"), intAttribute(s, "StayTime"),
+                        s->Attribute("BeginTime"), s->Attribute("EndTime"));
     }
-    SaveTourConfig();
-    return 0;
+    const int r = SaveTourConfig();
+    if (r != 0)
+        copyTours(before.get());
+    return r;
 }
 
 int CNvdDevice::GetWindowTourState(int window)

@@ -98,6 +98,8 @@ private:
     void copyTours(const HdWinListNode *from);
     HdTourListCopy toursCopy();
     HdWinListNode *tourWindow(int window) const;
+    // Appends a step to the window's tour; begin and end (both or none) are copied.
+    void addTourStep(int window, int input, int channel, int stay, const char *begin, const char *end);
 
     HdCanvas *m_canvas = nullptr;
     std::atomic<HdSocket> m_handle{0}; // read by every operation, set by login and logout

@@ -131,8 +131,13 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
         } else {
             result = registry->DeleteTourConfig(t.deviceId);
             const int videos = registry->SetWindowVideoByXml(t.deviceId, t.element1.get());
+            // The scheme's tours replace the deleted ones; not when the delete failed, which
+            // left the decoder's tours in place.
+            const int tours = result == 0 && t.element2 ? registry->SetTourConfigByXml(t.deviceId, t.element2.get()) : 0;
             if (result == 0)
                 result = videos;
+            if (result == 0)
+                result = tours;
         }
         m_refusedLayout = RefusedLayout();
         t.element1.reset();

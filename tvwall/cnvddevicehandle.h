@@ -48,7 +48,7 @@ public:
 signals:
     void sig_handle_result(QString strDeviceID, QString strParam1, int nParam1, int nParam2, int nParam3, int nParam4);
     // After a scheme's task 6: 0, or the refused layout's result (nothing applied) or the
-    // device's failure.
+    // device's failure (tours deleted or written, window videos).
     void sig_SaveWindowVideoByXmlResult(QString strDeviceID, int nResult);
     void sig_WindowConfigChanged(int nResult);
 

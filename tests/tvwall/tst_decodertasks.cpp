@@ -246,6 +246,77 @@ private slots:
         QVERIFY(!m_decoder->hasFile(kRelationFile) || m_decoder->fileText(kRelationFile) != marker);
     }
 
+    // The scheme's tours go back onto the decoder after the delete, timed steps with their
+    // times; a failure of the delete or of the write is the task's result.
+    void schemeToursWrittenBack_data()
+    {
+        QTest::addColumn<QByteArray>("tour");
+        QTest::addColumn<bool>("refuseDelete");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("held"); // the decoder's tours afterwards; "marker" when untouched
+        const QByteArray two = "<Tour><Window ID=\"2\"><TourNode InputID=\"1\" StayTime=\"20\" Channel=\"3\" />"
+                               "<TourNode InputID=\"2\" StayTime=\"30\" BeginTime=\"08:00:00\" EndTime=\"18:30:00\" Channel=\"0\" />"
+                               "</Window><Window ID=\"4\"><TourNode InputID=\"1\" StayTime=\"5\" Channel=\"1\" /></Window></Tour>";
+        QTest::newRow("two windows, one step timed") << two << false << 0 << "2: 1/20/3 2/30/0/08:00:00-18:30:00; 4: 1/5/1";
+        QTest::newRow("no steps") << QByteArray("<Tour />") << false << 0 << "";
+        // An input id of six digits does not fit the relation file: nothing is written.
+        QTest::newRow("step the file cannot hold")
+            << QByteArray("<Tour><Window ID=\"2\"><TourNode InputID=\"123456\" StayTime=\"20\" Channel=\"0\" /></Window></Tour>")
+            << false << -102 << "";
+        QTest::newRow("delete refused") << two << true << 3 << "marker";
+    }
+
+    void schemeToursWrittenBack()
+    {
+        QFETCH(QByteArray, tour);
+        QFETCH(bool, refuseDelete);
+        QFETCH(int, result);
+        QFETCH(QString, held);
+        QSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
+        const std::string marker = "tours before the scheme";
+        m_decoder->setFile(kRelationFile, marker);
+        if (refuseDelete)
+            m_decoder->scriptFrame(DecoderStandin::frame(0, 1, kRelationFile, 1, 1, DecoderStandin::Bytes{3}));
+        MatrixTask apply = matrixTask("5", 6);
+        TiXmlDocument states;
+        states.Parse("<WinState><Window ID=\"2\" InputID=\"1\" Channel=\"0\" /></WinState>");
+        apply.element1.reset(states.RootElement()->Clone()->ToElement());
+        TiXmlDocument tours;
+        tours.Parse(tour.constData());
+        QVERIFY(tours.RootElement());
+        apply.element2.reset(tours.RootElement()->Clone()->ToElement());
+        worker()->AddTask(std::move(apply));
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(saved[0], QVariantList({"5", result}));
+        QCOMPARE(m_decoder->scriptLeft(), size_t(0));
+        if (held == "marker") {
+            QCOMPARE(m_decoder->fileText(kRelationFile), marker);
+            return;
+        }
+        auto *device = static_cast<CNvdDevice *>(registry()->GetDevice("5"));
+        // Windows 1 to 4, each as its steps: of the device's copy, then of the decoder's file.
+        auto describe = [device] {
+            QStringList windows;
+            for (int w = 1; w <= 4; ++w) {
+                QStringList steps;
+                const HdTourStepsCopy copy = device->GetTourNodesCopy(w);
+                for (const HdInputTurningNode *n = copy.get(); n; n = n->next) {
+                    QString step = QString("%1/%2/%3").arg(n->inputId).arg(n->longTime).arg(n->gn);
+                    if (n->beginTime || n->endTime)
+                        step += QString("/%1-%2").arg(n->beginTime, n->endTime);
+                    steps << step;
+                }
+                if (!steps.isEmpty())
+                    windows << QString("%1: %2").arg(w).arg(steps.join(' '));
+            }
+            return windows.join("; ");
+        };
+        // The device's copy is what the decoder holds, also after a refused write.
+        QCOMPARE(describe(), held);
+        device->CreateTourConfig(); // null for a file without steps
+        QCOMPARE(describe(), held);
+    }
+
     void schemeScreensWithoutWindow_data()
     {
         QTest::addColumn<QByteArray>("screens");
@@ -302,6 +373,46 @@ private slots:
         QCOMPARE(screenIds(), uploaded);
         QVERIFY(device->GetWindowConfig()); // read back from the decoder
         QCOMPARE(screenIds(), uploaded);
+    }
+
+    // A layout that is not stored (refused by the decoder, or one the library cannot write) is
+    // not kept as the device's copy: the wall screens go on showing the layout the decoder holds.
+    void refusedUploadKeepsTheCopy_data()
+    {
+        QTest::addColumn<QByteArray>("screen");
+        QTest::addColumn<bool>("decoderRefuses");
+        QTest::addColumn<int>("result");
+        QTest::newRow("refused by the decoder") << QByteArray("<Screen ID=\"1\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\">"
+                                                            "<Window ID=\"1\" Number=\"1\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\" /></Screen>")
+                                                << true << 3;
+        QTest::newRow("screen beyond the wall") << QByteArray("<Screen ID=\"7\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\">"
+                                                            "<Window ID=\"7\" Number=\"7\" X1=\"0\" Y1=\"0\" X2=\"420\" Y2=\"420\" /></Screen>")
+                                                << false << -15;
+    }
+
+    void refusedUploadKeepsTheCopy()
+    {
+        QFETCH(QByteArray, screen);
+        QFETCH(bool, decoderRefuses);
+        QFETCH(int, result);
+        auto *device = static_cast<CNvdDevice *>(registry()->GetDevice("5"));
+        QFile window(clienttest::sourceDir("/resources/app/demo-server/decoder/window.txt"));
+        QVERIFY(window.open(QIODevice::ReadOnly));
+        const std::string before = window.readAll().toStdString(); // a wall of 2 x 2 screens
+        m_decoder->setFile(1, before);
+        QVERIFY(device->GetWindowConfig());
+        TiXmlDocument doc;
+        doc.Parse(("<Canvas Width=\"420\" Height=\"420\" Row=\"1\" Col=\"1\" Mode=\"0\" Resolution=\"0\">" + screen
+                   + "</Canvas>").constData());
+        QVERIFY(doc.RootElement());
+        if (decoderRefuses)
+            m_decoder->scriptFrame(DecoderStandin::frame(0, 1, 1, 1, 1, DecoderStandin::Bytes{3}));
+        QCOMPARE(device->SetWindowConfigByXml(doc.RootElement()), result);
+        QCOMPARE(m_decoder->scriptLeft(), size_t(0));
+        QCOMPARE(m_decoder->fileText(1), before);
+        for (int id = 1; id <= 4; ++id)
+            QVERIFY2(device->FindScreen(id), qPrintable(QString("cached screen %1").arg(id)));
+        QVERIFY(!device->IsSingleScreen());
     }
 
     // Tasks run one by one in arrival order; stop leaves the queued ones unrun.

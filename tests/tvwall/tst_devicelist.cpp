@@ -281,7 +281,8 @@ private slots:
         QCOMPARE(rowIds(list.model()).last(), QString("11"));
         QCOMPARE(registry()->GetTitle("10"), QString("D"));
         QCOMPARE(registry()->GetTitle("11"), QString("New"));
-        QCOMPARE(registry()->GetDevice("11")->GetPort(), 0); // the dialog has no port field
+        // The dialog has no port field: a web matrix asks the default web port.
+        QCOMPARE(registry()->GetDevice("11")->GetPort(), 8088);
     }
 
     // A device whose list file could not be written is not added, through the dialog or the

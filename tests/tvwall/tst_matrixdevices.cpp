@@ -14,9 +14,16 @@
 #include <QJsonObject>
 #include <QUdpSocket>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -146,23 +153,77 @@ private slots:
         QCOMPARE(probe(&matrix), expected);
     }
 
-    // A web matrix is online on every pass; titles and states reach CClient.
+    // A web matrix is online while its web port accepts a connection, checked off the GUI
+    // thread at each pass; titles and states reach CClient.
     void webMatrixOnlineAndTitle()
     {
+        QTcpServer web;
+        QVERIFY(web.listen(QHostAddress(QString::fromLatin1(listDecoderIp()))));
+        const int port = web.serverPort();
         QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
         QSignalSpy title(CClient::instance(), &CClient::matrixDeviceTitleChanged);
-        QVERIFY(registry()->AddDevice("7", "Hall", "10.9.9.9", "u", "p", 1, 2, 1, 8090));
+        QVERIFY(registry()->AddDevice("7", "Hall", listDecoderIp(), "u", "p", 1, 2, 1, port));
         QCOMPARE(title.size(), 1);
         QCOMPARE(title[0], QVariantList({"7", "Hall"}));
-        QCOMPARE(registry()->GetDevice("7")->GetPort(), 8090);
+        QCOMPARE(registry()->GetDevice("7")->GetPort(), port);
+        std::atomic<bool> onGuiThread{false};
+        connect(registry()->GetDevice("7"), &CMatrixDevice::MatrixDeviceStateChanged, this,
+                [&] { onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread(); }, Qt::DirectConnection);
         registry()->keepAlivePass();
+        QTRY_COMPARE(status.size(), 1);
+        QCOMPARE(status[0], QVariantList({"7", 1}));
+        // Switched off: offline at the next pass, and online again once it answers.
+        web.close();
         registry()->keepAlivePass();
         QTRY_COMPARE(status.size(), 2);
-        QCOMPARE(status[1], QVariantList({"7", 1}));
+        QCOMPARE(status[1], QVariantList({"7", 0}));
+        QVERIFY(web.listen(QHostAddress(QString::fromLatin1(listDecoderIp())), quint16(port)));
+        registry()->keepAlivePass();
+        QTRY_COMPARE(status.size(), 3);
+        QCOMPARE(status[2], QVariantList({"7", 1}));
+        QVERIFY(!onGuiThread);
+        // One without a port of its own (a decoder turned into a web matrix) asks the default.
+        QVERIFY(registry()->AddDevice("8", "Gate", listDecoderIp(), "u", "p", 1, 1, 1, 0));
+        QCOMPARE(registry()->GetDevice("8")->GetPort(), 8088);
         registry()->SetTitle("7", "Lobby");
         QCOMPARE(title.last(), QVariantList({"7", "Lobby"}));
         QCOMPARE(registry()->GetWindowStreamType("7", 1), -1);
         QCOMPARE(registry()->GetWindowStreamType("nobody", 1), 1);
+    }
+
+    // A web port that takes no connection (its queue full, so the connection is never
+    // answered) is offline after a bounded wait, not a pass held up for as long as the system
+    // tries.
+    void webMatrixCheckIsBounded()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        QCOMPARE(::inet_pton(AF_INET, listDecoderIp(), &address.sin_addr), 1);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 0), 0);
+        socklen_t length = sizeof address;
+        QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        const quint16 port = ntohs(address.sin_port);
+        // Fill the queue: connections nobody accepts.
+        std::vector<std::unique_ptr<QTcpSocket>> waiting;
+        for (int i = 0; i < 4; ++i) {
+            waiting.push_back(std::make_unique<QTcpSocket>());
+            waiting.back()->connectToHost(QString::fromLatin1(listDecoderIp()), port);
+            waiting.back()->waitForConnected(300);
+        }
+        QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
+        QVERIFY(registry()->AddDevice("6", "Hall", listDecoderIp(), "u", "p", 1, 1, 1, port));
+        QElapsedTimer timer;
+        timer.start();
+        registry()->keepAlivePass();
+        const qint64 took = timer.elapsed();
+        QTRY_COMPARE(status.size(), 1);
+        QCOMPARE(status[0], QVariantList({"6", 0}));
+        QVERIFY2(took >= CQvMatrix::kWebPortWaitMs - 200 && took < CQvMatrix::kWebPortWaitMs + 10000, qPrintable(QString::number(took)));
+        waiting.clear();
+        ::close(listener);
     }
 
     // Forwarders for an id that is not registered.
@@ -345,6 +406,116 @@ private slots:
         status.clear();
         decoder.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.last() == QVariantList({"21", 0}), 8000);
+    }
+
+    // A login again (re-login, or a keep-alive that finds the connection gone) drops the tours
+    // and the layout the decoder no longer holds: the next tour save writes none of them back.
+    void loginDropsWhatDecoderNoLongerHolds_data()
+    {
+        QTest::addColumn<bool>("keepAlive");
+        QTest::newRow("re-login") << false;
+        QTest::newRow("keep-alive after the connection was lost") << true;
+    }
+
+    void loginDropsWhatDecoderNoLongerHolds()
+    {
+        QFETCH(bool, keepAlive);
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        decoder.setWindows(4);
+        QFile window(clienttest::sourceDir("/resources/app/demo-server/decoder/window.txt"));
+        QVERIFY(window.open(QIODevice::ReadOnly));
+        decoder.setFile(1, window.readAll().toStdString());
+        QVERIFY(registry()->AddDevice("23", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("23"));
+        QCOMPARE(d->Login(), 0);
+        d->AddTourNode(2, 1, 0, 10);
+        QCOMPARE(d->SaveTourConfig(), 0);
+        QVERIFY(d->GetTourNodes(2));
+        QVERIFY(d->FindScreen(1));
+
+        decoder.removeFile(7);
+        decoder.removeFile(1);
+        QSignalSpy state(d, &CMatrixDevice::Sig_LoginState);
+        if (keepAlive) {
+            decoder.dropConnections();
+            d->KeepAlive();
+        } else {
+            QCOMPARE(d->ReLogin(), 0);
+        }
+        QCOMPARE(state.last(), QVariantList({"23", keepAlive}));
+        QVERIFY(d->handle() != 0);
+        QVERIFY(!d->GetTourNodes(2));
+        QVERIFY(!d->FindScreen(1));
+        QVERIFY(!d->GetWindowConfigCopy());
+
+        d->AddTourNode(3, 1, 0, 5);
+        QCOMPARE(d->SaveTourConfig(), 0);
+        QVERIFY(d->CreateTourConfig());
+        QVERIFY(!d->GetTourNodes(2));
+        QVERIFY(d->GetTourNodes(3));
+    }
+
+    // At login the decoder is pointed at the operator's server unless it already is, with the
+    // same address, port, user and password.
+    void serverInterfaceFollowsOperator_data()
+    {
+        QTest::addColumn<QString>("held"); // ip, port, user, password the decoder holds
+        QTest::addColumn<bool>("set");
+        QTest::newRow("the same") << "127.0.0.1 9000 admin admin123" << false;
+        QTest::newRow("the password before a change") << "127.0.0.1 9000 admin old-secret" << true;
+        QTest::newRow("another user") << "127.0.0.1 9000 guard admin123" << true;
+        QTest::newRow("another port") << "127.0.0.1 9001 admin admin123" << true;
+    }
+
+    void serverInterfaceFollowsOperator()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, set);
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        const QStringList parts = held.split(' ');
+        decoder.setServerInterface(parts[0].toStdString(), quint16(parts[1].toInt()), parts[2].toStdString(),
+                                   parts[3].toStdString());
+        QVERIFY(registry()->AddDevice("24", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice("24"))->Login(), 0);
+        int setRequests = 0;
+        for (const auto &r : decoder.requests())
+            setRequests += r.size() > 10 && r[7] == 0 && r[9] == 6 && r[10] == 0x27;
+        QCOMPARE(setRequests, set ? 1 : 0);
+        QCOMPARE(QString::fromStdString(decoder.serverInterface()), QString("127.0.0.1:9000 admin admin123"));
+    }
+
+    // A decoder without a login tries twice per pass; a refusal (status 2, the library's -6) is
+    // offline like any other failure, and a second attempt that gets in is online.
+    void refusedLoginsReportedOffline_data()
+    {
+        QTest::addColumn<int>("first");  // status of the first login's answer
+        QTest::addColumn<int>("second"); // of the second; -1: answered from the stand-in's state
+        QTest::addColumn<int>("state");
+        QTest::newRow("refused twice") << 2 << 2 << 0;
+        QTest::newRow("refused, then a wrong user") << 2 << 1 << 0;
+        QTest::newRow("refused, then in") << 2 << -1 << 1;
+    }
+
+    void refusedLoginsReportedOffline()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, state);
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        decoder.scriptFrame(DecoderStandin::reply(0, 1, uint8_t(first), DecoderStandin::Bytes(12, 0)));
+        if (second >= 0)
+            decoder.scriptFrame(DecoderStandin::reply(0, 1, uint8_t(second), DecoderStandin::Bytes(12, 0)));
+        QVERIFY(registry()->AddDevice("25", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("25"));
+        QSignalSpy states(d, &CMatrixDevice::MatrixDeviceStateChanged);
+        d->KeepAlive();
+        QCOMPARE(decoder.scriptLeft(), size_t(0));
+        QTRY_COMPARE(states.size(), 1);
+        QCOMPARE(states[0], QVariantList({"25", state}));
+        QCOMPARE(d->handle() != 0, state == 1);
     }
 
     void decoderStreamFlags()

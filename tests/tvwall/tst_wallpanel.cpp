@@ -401,11 +401,20 @@ private slots:
 
         QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
         QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
+        m_wall.decoder()->removeFile(7);
         ModalSeam::clearRequests();
         own->click();
         QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
         QVERIFY(m_indicatorClosed);
         QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{4, 1}));
+        // The scheme's tour is back on window 2, its timed step with its times.
+        const HdTourListCopy tours = CMatrixSdkConnect::instance()->CreateTourConfigCopy(kWall);
+        QStringList steps;
+        for (const HdWinListNode *w = tours.get(); w; w = w->next)
+            for (const HdInputTurningNode *n = w->turningList; n; n = n->next)
+                steps << QString("%1:%2/%3 %4-%5").arg(w->outputId).arg(n->inputId).arg(n->longTime)
+                             .arg(QString::fromLatin1(n->beginTime), QString::fromLatin1(n->endTime));
+        QCOMPARE(steps, (QStringList{"2:1/20 -", "2:2/30 08:00:00-18:30:00"}));
         QVERIFY(program->used);
 
         // The selected button again: nothing is applied.

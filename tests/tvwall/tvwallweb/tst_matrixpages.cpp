@@ -115,8 +115,8 @@ private slots:
         QVERIFY2(!log.contains("p/w") && !log.contains("p%2Fw") && !log.contains("/login/"), qPrintable(log));
     }
 
-    // A device with no usable port for its login page (a decoder stores 0, a web matrix added by
-    // hand has 0): no address with port 0 is ever loaded; the view says that the page cannot be
+    // A device with no usable port for its login page (a decoder stores 0; a web matrix given
+    // port 0): no address with port 0 is ever loaded; the view says that the page cannot be
     // shown, and stays so.
     void deviceWithoutPagePort_data()
     {
@@ -132,6 +132,7 @@ private slots:
         QFETCH(int, failedLoads);
         const QString id = QStringLiteral("P%1").arg(vender);
         QVERIFY(CMatrixSdkConnect::instance()->AddDevice(id, "Dev", "127.0.0.1", "admin", "pw", 1, 1, vender, 0));
+        CMatrixSdkConnect::instance()->GetDevice(id)->SetPort(0); // the registry gives a web matrix 8088
         std::unique_ptr<CMatrixPageDialog> dlg;
         if (vender == 0)
             dlg = std::make_unique<CZMMatrixContainer>();
