@@ -450,7 +450,11 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
         w->hide();
 }
 
-CAlarmConfigPanel::~CAlarmConfigPanel() = default;
+CAlarmConfigPanel::~CAlarmConfigPanel()
+{
+    if (isArming())
+        CClient::instance()->holdAlarmDocuments(false);
+}
 
 int CAlarmConfigPanel::currentType() const
 {
@@ -459,8 +463,13 @@ int CAlarmConfigPanel::currentType() const
 
 void CAlarmConfigPanel::showEvent(QShowEvent *event)
 {
-    loadGlobalSettings();
-    onRefresh();
+    // While arm all runs, the documents it changes are not replaced: the reload follows it.
+    if (isArming()) {
+        m_refreshWaiting = true;
+    } else {
+        loadGlobalSettings();
+        onRefresh();
+    }
     fitTreeWidth(m_pTree->namesWidth());
     QFrame::showEvent(event);
 }
@@ -747,6 +756,8 @@ void CAlarmConfigPanel::setAlarmAll(bool bEnableAlarm, int nAlarmDate)
         m_pendingDevices << id;
     }
     m_arming = true;
+    // No reload replaces the documents until every device is armed and the changes went up.
+    CClient::instance()->holdAlarmDocuments(true);
     CLoadingWidget::instance()->show();
     QTimer::singleShot(0, this, &CAlarmConfigPanel::armNextDevice);
 }
@@ -818,8 +829,11 @@ void CAlarmConfigPanel::armDevice(const QString &deviceId)
 {
     CDevice *device = CDeviceManager::getDevice(deviceId);
     DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice(deviceId.toLocal8Bit().constData());
-    if (!device || !record)
+    if (!device || !record) {
+        // Gone from the organisation meanwhile: not armed, and named so.
+        m_unwritten << deviceId;
         return;
+    }
     bool ok = true;
     if (m_armType == 2) {
         for (int i = 0; i < device->alarmInputCount() && i < 256; ++i)
@@ -932,6 +946,12 @@ void CAlarmConfigPanel::finishAlarmAll()
     m_arming = false;
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());
+    CClient::instance()->holdAlarmDocuments(false);
+    if (m_refreshWaiting) {
+        m_refreshWaiting = false;
+        loadGlobalSettings();
+        onRefresh();
+    }
     showDeviceSettings(m_sCurDeviceId);
     emit alarmAllFinished();
 }
@@ -985,6 +1005,12 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
 
 void CAlarmConfigPanel::onRefresh()
 {
+    // Arm all changes the documents device by device: a reload now would drop its changes, so
+    // it waits until arm all has uploaded them.
+    if (isArming()) {
+        m_refreshWaiting = true;
+        return;
+    }
     CClient::instance()->loadAlarmConfigs();
     loadGlobalSettings();
     updateMusicPath();

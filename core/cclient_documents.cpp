@@ -100,8 +100,22 @@ void takeNone(Document &document)
 
 } // namespace
 
+void CClient::holdAlarmDocuments(bool hold)
+{
+    m_alarmDocumentsHeld = hold;
+    if (!hold && m_alarmLoadWaiting) {
+        m_alarmLoadWaiting = false;
+        loadAlarmConfigs();
+    }
+}
+
 int CClient::loadAlarmConfigs()
 {
+    if (m_alarmDocumentsHeld) {
+        qCDebug(lcCore) << "alarm documents held: their load waits";
+        m_alarmLoadWaiting = true;
+        return 0;
+    }
     static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
     for (int i = 0; i < 3; ++i) {
         const int type = P_CLIENT_DOC_ALARM_GLOBAL + i;

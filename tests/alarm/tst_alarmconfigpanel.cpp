@@ -268,6 +268,83 @@ private slots:
         QVERIFY(m_page->unwrittenDevices().isEmpty());
     }
 
+    // A reload asked for while arm all runs (Refresh, the page shown again, a device-list change
+    // from the server) waits until every device is armed and the changes went up.
+    void reloadsWaitWhileArmingAll_data()
+    {
+        QTest::addColumn<QString>("reload");
+        QTest::newRow("Refresh") << "refresh";
+        QTest::newRow("page shown again") << "show";
+        QTest::newRow("device list changed") << "devices";
+    }
+    void reloadsWaitWhileArmingAll()
+    {
+        QFETCH(QString, reload);
+        selectType(3);
+        // The server's copy holds no device: a reload taken mid-way would drop every record.
+        const QByteArray none = "<AlarmEnable><ByType><MotionDetect enable=\"0\"/><VideoLost enable=\"0\"/>"
+                                "<VAnalyze enable=\"0\"/><ExternalAlarm enable=\"0\"/><HumanDetect enable=\"0\"/>"
+                                "</ByType><ByDevice/></AlarmEnable>";
+        QCOMPARE(P_Client_SetServerDocument(4, none.constData(), 0), 0);
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        m_page->findChild<QPushButton *>("Defend")->click();
+        QVERIFY(m_page->isArming());
+        QCoreApplication::processEvents();
+        QVERIFY(m_page->isArming());
+        if (reload == "refresh") {
+            m_page->form().m_btnDefault->click();
+        } else if (reload == "show") {
+            m_page->hide();
+            m_page->show();
+        } else {
+            CClient::instance()->updateDeviceInfo();
+        }
+        QVERIFY(done.wait(10000));
+
+        QStringList ids;
+        for (const QString &id : DeviceMaps::instance().devices.uniqueKeys())
+            if (!id.isEmpty())
+                ids << id;
+        QVERIFY(ids.size() > 5);
+        const QByteArray uploaded = CorsettControl::document(4);
+        for (const QString &id : ids) {
+            CDevice *device = CDeviceManager::getDevice(id);
+            QVERIFY(device);
+            DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice(id.toLocal8Bit().constData());
+            QVERIFY2(record, qPrintable(id));
+            for (int c = 0; c < device->channelCount(); ++c)
+                QVERIFY2(record->GetChannel(uint8_t(c))->GetMotion() == 1, qPrintable(id));
+            QVERIFY2(uploaded.contains("<Device id=\"" + id.toLocal8Bit() + "\""), qPrintable(id));
+        }
+        QVERIFY(m_page->unwrittenDevices().isEmpty());
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(!CClient::instance()->alarmDocumentsHeld());
+    }
+
+    // A device that leaves the organisation while arm all runs is named as not armed, and the
+    // page does not say that all went up.
+    void deviceGoneWhileArmingIsNamed()
+    {
+        selectType(7);
+        const int size = P_Client_GetOrganizationSize();
+        QByteArray org(size + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(org.data(), size + 1) > 0);
+        org.truncate(int(qstrlen(org.constData())));
+        const int from = org.indexOf("<Device id=\"D3003\"");
+        QVERIFY(from > 0);
+        org.remove(from, org.indexOf("</Device>", from) + 9 - from);
+        m_page->findChild<QPushButton *>("Defend")->click();
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        CClient::instance()->onUpdateOrganization(org.data(), org.size());
+        QVERIFY(!CDeviceManager::getDevice("D3003"));
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_page->unwrittenDevices(), QStringList{"D3003"});
+        const QStringList shown = messages();
+        QVERIFY2(shown.size() == 1 && shown.first().contains("D3003"), qPrintable(shown.join('|')));
+        QVERIFY(CClient::instance()->alarmEnable()->FindDevice("D1001")->GetChannel(0)->GetAnylize() == 1);
+        CClient::instance()->updateDeviceInfo();
+    }
+
     void disarmAllClearsAndWritesTheNightRange()
     {
         selectType(3);
