@@ -273,14 +273,14 @@ void CAlarmLinkPanel::setLinkChannel(const QString &id)
     CDevice *device = node->getDevice();
     if (node->kind() != KindAlarmInput && device && device->isSingleChannel()) {
         m_sourceId = device->id();
-        m_currentRow = -1;
+        forgetCurrentRow();
         m_cmbWndNo->setCurrentIndex(1);
         changeAlarmTypeCmb(KindChannel);
         loadPolicies(device->id());
         return;
     }
     m_sourceId = id;
-    m_currentRow = -1;
+    forgetCurrentRow();
     changeAlarmTypeCmb(node->kind());
     loadPolicies(id);
 }
@@ -317,6 +317,7 @@ void CAlarmLinkPanel::loadPolicies(const QString &id)
     AlarmLinkDevice *record = id.isEmpty() ? nullptr : m_document->FindDevice(id.toLocal8Bit().constData());
     const int type = m_cmbAlarmType->currentData().toInt();
     if (!record) {
+        forgetCurrentRow();
         m_linkList->setRowCount(0);
         m_item = nullptr;
         m_record = nullptr;
@@ -327,6 +328,8 @@ void CAlarmLinkPanel::loadPolicies(const QString &id)
         return;
     m_record = record;
     m_currentType = type;
+    // The rows are those of another record or type now: no row stays current.
+    forgetCurrentRow();
     m_linkList->setRowCount(0);
     m_item = record->FindItem(uint8_t(type));
     if (!m_item)
@@ -466,8 +469,7 @@ bool CAlarmLinkPanel::eventFilter(QObject *watched, QEvent *event)
         const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
         const QModelIndex index = m_linkList->indexAt(pos);
         if (!index.isValid()) {
-            m_linkList->clearSelection();
-            m_currentRow = -1;
+            forgetCurrentRow();
             return true;
         }
         onLinkListClicked(index.row(), 0);
@@ -495,6 +497,20 @@ void CAlarmLinkPanel::onLinkListClicked(int nRow, int nColumn)
     m_editStayTime->setValue(stay);
     m_spPreset->setRange(qMin(kPresetMin, preset), qMax(kPresetMax, preset));
     m_spPreset->setValue(preset);
+}
+
+void CAlarmLinkPanel::forgetCurrentRow()
+{
+    // The editors change nothing until a row is pressed, and their usual ranges come back: a
+    // range widened to show a stored value (preset 0, say) would let it be typed for another row
+    // or taken by the next camera added.
+    m_currentRow = -1;
+    m_linkList->clearSelection();
+    m_linkList->setCurrentCell(-1, -1);
+    const QSignalBlocker stayBlock(m_editStayTime);
+    const QSignalBlocker presetBlock(m_spPreset);
+    m_editStayTime->setRange(m_stayRange.first, m_stayRange.second);
+    m_spPreset->setRange(kPresetMin, kPresetMax);
 }
 
 bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const
@@ -588,8 +604,7 @@ void CAlarmLinkPanel::onDeletePolicy()
         m_item->RemovePolicy(idItem->data(kIdRole).toString().toLocal8Bit().constData());
     m_linkList->removeRow(row);
     cleanUpEmpty();
-    m_linkList->setCurrentCell(-1, -1);
-    m_currentRow = -1;
+    forgetCurrentRow();
     emit configureChanged(5);
 }
 
@@ -599,8 +614,7 @@ void CAlarmLinkPanel::onDeletePolicy(QString sChannelId)
         m_item->RemovePolicy(sChannelId.toLocal8Bit().constData());
         cleanUpEmpty();
     }
-    m_linkList->setCurrentCell(-1, -1);
-    m_currentRow = -1;
+    forgetCurrentRow();
     emit configureChanged(5);
 }
 

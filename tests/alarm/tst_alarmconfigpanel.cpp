@@ -1038,6 +1038,83 @@ private slots:
         QCOMPARE(table->item(1, 3)->text(), QString("7"));
     }
 
+    // After the table is loaded anew (another alarm type, the documents refreshed) no row is
+    // current: the editors change no policy until a row is pressed, and the ranges widened for a
+    // stored out-of-range preset are back to the usual ones.
+    void reloadLeavesNoRowToEdit_data()
+    {
+        QTest::addColumn<QString>("reload");
+        QTest::newRow("alarm type changed") << "type";
+        QTest::newRow("documents refreshed") << "refresh";
+    }
+    void reloadLeavesNoRowToEdit()
+    {
+        QFETCH(QString, reload);
+        const QByteArray text =
+            "<AlarmLink><AlarmDevice id=\"D1003C02\">"
+            "<MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+            "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"0\" stay=\"20\"/></MotionDetect>"
+            "<VideoShelter resumeTask=\"0\" notice=\"0\" view=\"1\">"
+            "<Policy cameraId=\"D1001C02\" window=\"0\" prePoint=\"1\" stay=\"20\"/></VideoShelter>"
+            "</AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, text.constData(), 0), 0);
+        m_page->onRefresh();
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1003", nullptr);
+        editor->drawer()->setCurrentItem(editor->rows()[1]);
+        CAlarmLinkPanel *link = editor->linkPanel();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 1)).center());
+        QCOMPARE(link->currentRow(), 0);
+        QCOMPARE(link->presetEditor()->minimum(), 0); // widened to show the stored 0
+
+        if (reload == "type") {
+            link->selectAlarmType(4);
+        } else {
+            // The server's copy now holds another camera first under the same type.
+            const QByteArray changed =
+                "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                "<Policy cameraId=\"D1001C03\" window=\"4\" prePoint=\"5\" stay=\"30\"/></MotionDetect>"
+                "</AlarmDevice></AlarmLink>";
+            QCOMPARE(P_Client_SetServerDocument(5, changed.constData(), 0), 0);
+            m_page->onRefresh();
+        }
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(link->currentRow(), -1);
+        QVERIFY(table->selectedItems().isEmpty());
+        QCOMPARE(link->presetEditor()->minimum(), 1);
+        QCOMPARE(link->stayEditor()->minimum(), 10);
+
+        QSignalSpy changedSpy(link, &CAlarmLinkPanel::configureChanged);
+        link->presetEditor()->setValue(3);
+        link->stayEditor()->setValue(55);
+        link->windowChooser()->setCurrentIndex(6);
+        emit link->windowChooser()->activated(6);
+        QCOMPARE(changedSpy.count(), 0);
+        QVERIFY(!m_page->linkChanged());
+        const int type = reload == "type" ? 4 : 3;
+        const char *camera = reload == "type" ? "D1001C02" : "D1001C03";
+        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1003C02", type);
+        QVERIFY(item);
+        AlarmLinkPolicy stored;
+        QCOMPARE(item->GetPolicy(camera, &stored), 0);
+        QCOMPARE(int(stored.prePoint), reload == "type" ? 1 : 5);
+        QCOMPARE(int(stored.stay), reload == "type" ? 20 : 30);
+        QCOMPARE(int(stored.window), reload == "type" ? 0 : 4);
+        QCOMPARE(table->item(0, 3)->text(), QString::number(stored.prePoint));
+
+        // A press takes the row up again.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 1)).center());
+        QCOMPARE(link->currentRow(), 0);
+        link->presetEditor()->setValue(9);
+        QCOMPARE(item->GetPolicy(camera, &stored), 0);
+        QCOMPARE(int(stored.prePoint), 9);
+    }
+
     void deletingTheLastPolicyRemovesItemAndRecord()
     {
         CAlarmLinkPanel link;
