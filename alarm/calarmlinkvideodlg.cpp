@@ -181,7 +181,8 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
             client->onOpenVideo(record->m_hWnd, cameraId, stream, 3, QString());
         record->m_nOpenTime = int(nowSeconds());
         record->m_nStayTime = policy.stay;
-        if (online) {
+        // Preset 0: the policy names no preset, and the camera stays where it is.
+        if (online && policy.prePoint != 0) {
             qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
             client->ptzControl(cameraId, 14, policy.prePoint);
         }

@@ -94,6 +94,21 @@ private slots:
         QVERIFY(m_dlg->isHidden());             // AlarmVideo off: opened all the same
     }
 
+    // A policy without a preset (a document's preset that a byte cannot hold) opens its camera
+    // and leaves it where it is, rather than moving it to another preset.
+    void policyWithoutPresetDoesNotMoveTheCamera()
+    {
+        const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1001C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"300\" stay=\"20\"/>"
+                                "<Policy cameraId=\"D1001C03\" window=\"1\" prePoint=\"4\" stay=\"20\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(CClient::instance()->alarmLink()->Parse(text.constData()), 0);
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+        QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
+        QCOMPARE(presetCalls(), QStringList{"D1001C03:14:4"});
+    }
+
     void singlePolicyShowsOneWindowAndTheWindowShowsItself()
     {
         CClient::instance()->localSettings().AlarmVideo = true;
