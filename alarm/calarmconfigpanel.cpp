@@ -604,6 +604,9 @@ void CAlarmConfigPanel::onAlarmTypeChanged(int index)
         return;
     ui.m_ckbEnable->setChecked(notice->GetView() != 0);
     ui.m_ckbMusic->setChecked(notice->GetSound() != 0);
+    // Showing the type's sound file is no edit: the path's handler would store it again and
+    // mark AlarmGlobal changed.
+    const QSignalBlocker block(ui.m_leMusicPath);
     ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(type));
 }
 

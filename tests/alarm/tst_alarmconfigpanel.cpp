@@ -722,6 +722,25 @@ private slots:
             QVERIFY(client->alarmDocumentRead(type));
     }
 
+    // Choosing another alarm type shows its settings and sound file; that is no edit, and only
+    // an edit of the path marks AlarmGlobal changed.
+    void choosingTheTypeIsNoEdit()
+    {
+        CClient *client = CClient::instance();
+        client->setAlarmSound(3, QStringLiteral("motion.wav"));
+        client->setAlarmSound(4, QStringLiteral("cover.wav"));
+        client->setAlarmSound(1, QString());
+        QLineEdit *path = m_page->form().m_leMusicPath;
+        for (int type : {4, 3, 1, 4}) {
+            selectType(type);
+            QCOMPARE(path->text(), client->alarmSounds().value(type));
+            QVERIFY(!m_page->globalChanged());
+        }
+        path->setText(QStringLiteral("other.wav"));
+        QVERIFY(m_page->globalChanged());
+        QCOMPARE(client->alarmSounds().value(4), QString("other.wav"));
+    }
+
     void refreshReloadsTheServerCopies()
     {
         CClient::instance()->alarmGlobal()->period(0)->beginHour = 3;
