@@ -199,10 +199,11 @@ void CAlarmLinkVideoDlg::playNextAlarm(CPlayWndInfo *record)
     const QPair<QString, int> entry = record->m_listAlarmQueue.takeFirst();
     while (!record->m_listAlarmQueue.isEmpty() && record->m_listAlarmQueue.first() == entry)
         record->m_listAlarmQueue.removeFirst();
-    if (AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(entry.first, entry.second)) {
+    // An entry whose linkage item is gone by now plays nothing; it is taken all the same, and
+    // the waiting fields say so.
+    if (AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(entry.first, entry.second))
         playLinkage(item);
-        updateWaitingInfo(record);
-    }
+    updateWaitingInfo(record);
 }
 
 void CAlarmLinkVideoDlg::onTick()
@@ -283,8 +284,11 @@ void CAlarmLinkVideoDlg::updateWaitingInfo(CPlayWndInfo *record)
     m_leSource->setText(sourceText(first.first));
     AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(first.first, first.second);
     AlarmLinkPolicy policy;
+    // Without a policy there is no video to name: the field shows no earlier entry's.
     if (item && item->FirstPolicy(&policy) == 0)
         m_leVideo->setText(sourceText(first.first));
+    else
+        m_leVideo->clear();
 }
 
 void CAlarmLinkVideoDlg::hideEvent(QHideEvent *event)

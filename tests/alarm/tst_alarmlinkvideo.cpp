@@ -184,6 +184,35 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 2), QString("D1001C02"));
     }
 
+    // An entry whose linkage item is gone by its turn plays nothing, and the waiting fields
+    // count it as taken all the same.
+    void entryWithoutItemLeavesTheQueue()
+    {
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+        m_dlg->pushOneAlarmVideo("D1001C01", 19, false);
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("2"));
+        QCOMPARE(CClient::instance()->alarmLink()->RemoveDevice("D1001C02"), 0);
+        advance(1);
+        QCOMPARE(first->m_listAlarmQueue.size(), 1);
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("1"));
+        QVERIFY(m_dlg->nextSourceField()->text().endsWith(CClient::instance()->getChannelName("D1001C01")));
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QCOMPARE(m_dlg->nextVideoField()->text(), m_dlg->nextSourceField()->text());
+        // An item left without a policy names no video, not an earlier entry's.
+        AlarmLinkDevice *device = CClient::instance()->alarmLink()->FindDevice("D1001C01");
+        device->FindItem(19)->ClearPolicies();
+        m_dlg->onActivePlayWnd(0);
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("1"));
+        QCOMPARE(m_dlg->nextVideoField()->text(), QString());
+        // The last one goes the same way: the fields are emptied.
+        QCOMPARE(device->RemoveItem(19), 0);
+        advance(1);
+        QVERIFY(first->m_listAlarmQueue.isEmpty());
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString());
+        QCOMPARE(m_dlg->nextSourceField()->text(), QString());
+    }
+
     void alarmWithoutLinkIsIgnored()
     {
         m_dlg->pushOneAlarmVideo("D1002C03", 3, true);
