@@ -342,8 +342,10 @@ void CAlarmLinkPanel::loadPolicies(const QString &id)
 QString CAlarmLinkPanel::displayName(const QString &cameraId, bool fromPanel) const
 {
     CClient *client = CClient::instance();
+    // A stored camera id names a device exactly when that device is shown as a single channel
+    // (its policies keep the device id); the id's length says nothing of it.
     const bool single = fromPanel ? client->isSingleChannelDevice(client->getDeviceIdOfChannel(cameraId))
-                                  : cameraId.size() == 13;
+                                  : CDeviceManager::getDevice(cameraId) != nullptr;
     if (single)
         return client->getDeviceName(fromPanel ? client->getDeviceIdOfChannel(cameraId) : cameraId);
     return QStringLiteral("%1_%2").arg(client->getChannelDeviceName(cameraId), client->getChannelName(cameraId));
@@ -552,12 +554,13 @@ void CAlarmLinkPanel::onStayTimeChanged(QString text)
     QTableWidgetItem *cell = m_linkList->item(m_currentRow, 4);
     if (!ok || stay <= 0 || !cell)
         return;
+    // A row whose policy is gone takes no edit: the table would show what is not stored.
     AlarmLinkPolicy policy;
     QByteArray id;
-    if (rowPolicy(&policy, &id)) {
-        policy.stay = uint16_t(stay);
-        m_item->ModifyPolicy(id.constData(), policy);
-    }
+    if (!rowPolicy(&policy, &id))
+        return;
+    policy.stay = uint16_t(stay);
+    m_item->ModifyPolicy(id.constData(), policy);
     cell->setText(text);
     emit configureChanged(5);
 }
@@ -571,10 +574,10 @@ void CAlarmLinkPanel::onPresetChanged(int nIndex)
         return;
     AlarmLinkPolicy policy;
     QByteArray id;
-    if (rowPolicy(&policy, &id)) {
-        policy.prePoint = uint8_t(nIndex);
-        m_item->ModifyPolicy(id.constData(), policy);
-    }
+    if (!rowPolicy(&policy, &id))
+        return;
+    policy.prePoint = uint8_t(nIndex);
+    m_item->ModifyPolicy(id.constData(), policy);
     cell->setText(QStringLiteral("%1").arg(nIndex));
     emit configureChanged(5);
 }
@@ -610,8 +613,15 @@ void CAlarmLinkPanel::onDeletePolicy()
 
 void CAlarmLinkPanel::onDeletePolicy(QString sChannelId)
 {
-    if (m_item) {
-        m_item->RemovePolicy(sChannelId.toLocal8Bit().constData());
+    if (m_item && m_item->RemovePolicy(sChannelId.toLocal8Bit().constData()) == 0) {
+        // The table shows no camera that is no longer linked.
+        for (int row = 0; row < m_linkList->rowCount(); ++row) {
+            QTableWidgetItem *idItem = m_linkList->item(row, 0);
+            if (idItem && idItem->data(kIdRole).toString() == sChannelId) {
+                m_linkList->removeRow(row);
+                break;
+            }
+        }
         cleanUpEmpty();
     }
     forgetCurrentRow();

@@ -1134,6 +1134,47 @@ private slots:
         QCOMPARE(int(stored.prePoint), 9);
     }
 
+    // A policy removed by id leaves the table too; a row whose policy is gone from the document
+    // takes no edit (the table would show a value that is not stored).
+    void removedPolicyLeavesNoRowToEdit()
+    {
+        const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"3\" stay=\"20\"/>"
+                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"4\" stay=\"30\"/>"
+                                "<Policy cameraId=\"D1004\" window=\"2\" prePoint=\"5\" stay=\"40\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, text.constData(), 0), 0);
+        m_page->onRefresh();
+        CAlarmLinkPanel link;
+        link.setLinkChannel("D1003C02");
+        QTableWidget *table = link.table();
+        QCOMPARE(table->rowCount(), 3);
+        // Names: a channel with its device, a device shown as a single channel by its own name.
+        CClient *client = CClient::instance();
+        QCOMPARE(table->item(0, 1)->text(),
+                 client->getChannelDeviceName("D1001C01") + "_" + client->getChannelName("D1001C01"));
+        QCOMPARE(table->item(2, 1)->text(), client->getDeviceName("D1004"));
+        QVERIFY(!client->getDeviceName("D1004").isEmpty());
+
+        link.onDeletePolicy(QStringLiteral("D1001C01"));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), QString("D1001C02"));
+        QCOMPARE(table->item(1, 0)->text(), QString("D1004"));
+
+        // The document loses D1001C02's policy under the table: pressing its row and editing
+        // changes neither the table nor the document, and nothing is announced.
+        AlarmLinkItem *item = client->getAlarmDeviceLink("D1003C02", 3);
+        QCOMPARE(item->RemovePolicy("D1001C02"), 0);
+        link.onLinkListClicked(0, 0);
+        QSignalSpy changed(&link, &CAlarmLinkPanel::configureChanged);
+        link.stayEditor()->setValue(99);
+        link.presetEditor()->setValue(9);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(table->item(0, 4)->text(), QString("30"));
+        QCOMPARE(table->item(0, 3)->text(), QString("4"));
+        QVERIFY(!item->HasPolicy("D1001C02"));
+    }
+
     void deletingTheLastPolicyRemovesItemAndRecord()
     {
         CAlarmLinkPanel link;
