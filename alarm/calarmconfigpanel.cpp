@@ -677,7 +677,9 @@ void CAlarmConfigPanel::onDefinedChanged(QString chlId, int nType, int nTime)
     if (m_bLoadingDefined)
         return;
     CChannel *node = CDeviceManager::getChannel(chlId);
-    if (!node)
+    // A record holds 256 channels and inputs: one beyond them has no entry (its low byte names
+    // another channel's).
+    if (!node || node->number() < 0 || node->number() > 255)
         return;
     const uint8_t flag = nTime != 0 ? 1 : 0;
     const uint8_t period = uint8_t(nTime - 1);

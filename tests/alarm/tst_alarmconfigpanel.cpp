@@ -861,6 +861,34 @@ private slots:
         QVERIFY(editor->rows().isEmpty());
     }
 
+    // Channels beyond the 256 a record holds neither show nor change another channel's entry.
+    void channelsBeyondTheRecordHaveNoChoice()
+    {
+        QVERIFY(AlarmFixture::addDevice(QStringLiteral("DBIG"), 258));
+        DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->AddDevice("DBIG");
+        record->GetChannel(0)->SetMotion(1);
+        record->GetChannel(0)->SetMotionTime(1);
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("DBIG", record);
+        QCOMPARE(editor->rows().size(), 258);
+        QCOMPARE(editor->rows()[0]->unit(3)->choice()->currentIndex(), 2);
+        QVERIFY(editor->rows()[0]->unit(3)->isEnabled());
+        CAlarmChnlDefinedUint *beyond = editor->rows()[256];
+        QCOMPARE(beyond->number(), 256);
+        QCOMPARE(beyond->unit(3)->choice()->currentIndex(), 0);
+        QVERIFY(!beyond->unit(3)->isEnabled());
+        // A change for it (the editor's signal, as a program would send it) is refused.
+        m_page->onDefinedChanged(beyond->chlId(), 3, 1);
+        QCOMPARE(int(record->GetChannel(0)->GetMotion()), 1);
+        QCOMPARE(int(record->GetChannel(0)->GetMotionTime()), 1);
+        QVERIFY(!m_page->enableChanged());
+        m_page->onDefinedChanged(editor->rows()[1]->chlId(), 3, 1);
+        QVERIFY(m_page->enableChanged());
+        QCOMPARE(int(record->GetChannel(1)->GetMotion()), 1);
+        CClient::instance()->alarmEnable()->RemoveDevice("DBIG");
+        CClient::instance()->updateDeviceInfo();
+    }
+
     void pressingRowsMovesTheLinkageEditor()
     {
         CAlarmDefinedPanel *editor = m_page->form().m_definedTable;

@@ -296,6 +296,35 @@ private slots:
         QCOMPARE(m_ports.asked > 0, serial);
     }
 
+    // A device of more channels than a record holds (256): a channel beyond them is not armed by
+    // the entry of its low byte (channel 256 is not channel 0).
+    void channelsBeyondTheRecordAreNotArmed()
+    {
+        CClient *client = CClient::instance();
+        QVERIFY(AlarmFixture::addDevice(QStringLiteral("DBIG"), 258));
+        CDevice *big = CDeviceManager::getDevice("DBIG");
+        QVERIFY(big);
+        QVERIFY(big->getChannel(256, KindChannel));
+        ChannelAlarmEnable *first = client->alarmEnable()->AddDevice("DBIG")->GetChannel(0);
+        first->SetMotion(1);
+        first->SetMotionTime(0);
+        AlarmPeriodItem *range = client->alarmGlobal()->period(0);
+        range->beginHour = 0;
+        range->beginMinute = 0;
+        range->endHour = 23;
+        range->endMinute = 59;
+
+        CAlarmManager manager;
+        QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("DBIG"), 256, 1, 0);
+        QCOMPARE(logs.count(), 0);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("DBIG"), 0, 1, 0);
+        QCOMPARE(logs.count(), 1);
+        client->alarmEnable()->RemoveDevice("DBIG");
+        client->updateDeviceInfo();
+        QVERIFY(!CDeviceManager::getDevice("DBIG"));
+    }
+
     void alarmEmailLines_data()
     {
         QTest::addColumn<bool>("setting");
