@@ -1047,5 +1047,7 @@ void CAlarmConfigPanel::appandLinkChannel(QString) {}
 void CAlarmConfigPanel::updateMusicPath()
 {
     CClient::instance()->loadAlarmSoundPaths();
+    // The file's path as read is no edit: the path's handler would mark AlarmGlobal changed.
+    const QSignalBlocker block(ui.m_leMusicPath);
     ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(currentType()));
 }

@@ -739,6 +739,13 @@ private slots:
         path->setText(QStringLiteral("other.wav"));
         QVERIFY(m_page->globalChanged());
         QCOMPARE(client->alarmSounds().value(4), QString("other.wav"));
+
+        // Refresh reads the sound files back from "sound.ini": the path an edit had put there
+        // goes, and that is no edit either.
+        m_page->onRefresh();
+        QCOMPARE(path->text(), client->alarmSounds().value(4));
+        QVERIFY(path->text() != QString("other.wav"));
+        QVERIFY(!m_page->globalChanged());
     }
 
     void refreshReloadsTheServerCopies()
