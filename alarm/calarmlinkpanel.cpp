@@ -405,8 +405,12 @@ void CAlarmLinkPanel::appendLinkChannel(const QString &channelId)
     const QString deviceId = client->getDeviceIdOfChannel(channelId);
     if (client->isSingleChannelDevice(deviceId))
         cameraId = deviceId;
-    const QString presetText = m_spPreset->text();
-    const QString stayText = m_editStayTime->text();
+    // The editors may show a pressed row's stored value outside their usual ranges (preset 0,
+    // say): a new camera takes its values within those ranges, as the operator could type them.
+    const int preset = qBound(kPresetMin, m_spPreset->value(), kPresetMax);
+    const int stay = qBound(m_stayRange.first, m_editStayTime->value(), m_stayRange.second);
+    const QString presetText = QString::number(preset);
+    const QString stayText = QString::number(stay);
 
     int window = 0;
     if (m_cmbWndNo->currentIndex() > 0) {
@@ -426,9 +430,9 @@ void CAlarmLinkPanel::appendLinkChannel(const QString &channelId)
     AlarmLinkPolicy policy;
     const QByteArray id = cameraId.toLocal8Bit();
     qstrncpy(policy.cameraId, id.constData(), sizeof policy.cameraId);
-    policy.stay = uint16_t(stayText.toInt());
+    policy.stay = uint16_t(stay);
     policy.window = uint8_t(window);
-    policy.prePoint = uint8_t(m_spPreset->value());
+    policy.prePoint = uint8_t(preset);
 
     m_document = client->alarmLink();
     if (!m_item) {

@@ -1082,6 +1082,19 @@ private slots:
         QCOMPARE(table->item(1, 2)->text(), QString("3"));
         QCOMPARE(changed.count(), 0);
 
+        // A camera added meanwhile takes values within the usual ranges, not the stored ones
+        // that are out of them.
+        link->windowChooser()->setCurrentIndex(0);
+        link->appendLinkChannel(QStringLiteral("D1001C05"));
+        AlarmLinkPolicy added;
+        QCOMPARE(item->GetPolicy("D1001C05", &added), 0);
+        QCOMPARE(int(added.prePoint), qBound(1, preset, 255));
+        QCOMPARE(int(added.stay), qBound(10, stay, 999));
+        QCOMPARE(table->item(2, 3)->text(), QString::number(added.prePoint));
+        QCOMPARE(table->item(2, 4)->text(), QString::number(added.stay));
+        changed.clear();
+        link->onLinkListClicked(1, 0);
+
         // An edit writes the policy, and that field alone.
         link->presetEditor()->setValue(7);
         QCOMPARE(changed.count(), 1);
