@@ -1028,7 +1028,13 @@ void CAlarmConfigPanel::onRefresh()
 
 void CAlarmConfigPanel::onUpdateCfg()
 {
-    ui.m_definedTable->refreshDevice(QString(), nullptr);
+    // The documents were read anew, by Refresh or at a device-list change of the server: the
+    // rows of the device shown take its new record (no edit of the operator's), and the
+    // linkage editor its new items.
+    m_bLoadingDefined = true;
+    ui.m_definedTable->refreshDevice(
+        m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
+    m_bLoadingDefined = false;
 }
 
 void CAlarmConfigPanel::onTreeDoubleClicked(QModelIndex) {}

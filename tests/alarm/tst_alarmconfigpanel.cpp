@@ -824,17 +824,20 @@ private slots:
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<QList<int>>("shown"); // channel 1 motion, channel 1 video lost, input 1, input 2
+        QTest::addColumn<bool>("deviceList");    // read at a device-list change instead of Refresh
+        const QByteArray choicesFrom = "outside=\"10\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"1\" lost=\"1\"";
+        const QByteArray choicesTo = "outside=\"01\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"0\" lost=\"1\"";
         QTest::newRow("the device's record gone") << QByteArray("<Device id=\"D1001\"") << QByteArray("<Device id=\"D1009\"")
-                                                  << QList<int>{0, 0, 0, 0};
-        QTest::newRow("other choices") << QByteArray("outside=\"10\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"1\" lost=\"1\"")
-                                       << QByteArray("outside=\"01\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"0\" lost=\"1\"")
-                                       << QList<int>{0, 2, 0, 2};
+                                                  << QList<int>{0, 0, 0, 0} << false;
+        QTest::newRow("other choices") << choicesFrom << choicesTo << QList<int>{0, 2, 0, 2} << false;
+        QTest::newRow("other choices, device list changed") << choicesFrom << choicesTo << QList<int>{0, 2, 0, 2} << true;
     }
     void refreshShowsTheServerArmingWithoutMarkingIt()
     {
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
         QFETCH(QList<int>, shown);
+        QFETCH(bool, deviceList);
         m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
         QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
         const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
@@ -847,7 +850,10 @@ private slots:
         QVERIFY2(text.contains(from), text.constData());
         text.replace(from, to);
         QCOMPARE(P_Client_SetServerDocument(4, text.constData(), 0), 0);
-        m_page->onRefresh();
+        if (deviceList)
+            CClient::instance()->updateDeviceInfo();
+        else
+            m_page->onRefresh();
         QCOMPARE(choices(), shown);
         QVERIFY(!m_page->enableChanged());
         QCOMPARE(CClient::instance()->alarmEnable()->FindDevice("D1001") != nullptr, !to.contains("D1009"));
