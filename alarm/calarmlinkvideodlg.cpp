@@ -113,6 +113,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
         QAction *action = m_splitMenu->addAction(CInitLanguage::text(split.first));
         action->setCheckable(true);
         action->setChecked(split.second == 9);
+        action->setData(split.second);
         m_splitGroup->addAction(action);
         const int count = split.second;
         connect(action, &QAction::triggered, this, [this, count] { changeScreenCount(count); });
@@ -245,6 +246,10 @@ void CAlarmLinkVideoDlg::onVideoClosed(QString channelId, void *hWnd)
 void CAlarmLinkVideoDlg::changeScreenCount(int count)
 {
     m_grid->SetShowWndNum(count, 0, false);
+    // The split menu names what the grid shows, also after an alarm changed it.
+    for (QAction *action : m_splitGroup->actions())
+        if (action->data().toInt() == count)
+            action->setChecked(true);
 }
 
 void CAlarmLinkVideoDlg::onSwitchTalk()

@@ -1,10 +1,12 @@
 // The alarm linkage video window on the stand-in: which of the nine windows open which camera,
 // queued alarms, stays that run out on a manual clock, presets, and the stand-in's call log.
+#include <QMenu>
 #include <QLineEdit>
 
 #include "calarmlinkvideodlg.h"
 #include "calarmmanager.h"
 #include "cclient.h"
+#include "cinitlanguage.h"
 #include "cdevicemanager.h"
 #include "cnode.h"
 #include "cglobalregistry.h"
@@ -116,6 +118,14 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 4), QString("D1004C01"));
         QCOMPARE(m_dlg->grid()->GetPage(0)->shownCount(), 1);
         QVERIFY(m_dlg->isVisible());
+        // The split menu names the one window shown, not the nine of before.
+        QMenu *splits = m_dlg->findChild<QMenu *>();
+        QVERIFY(splits);
+        QStringList checked;
+        for (QAction *action : splits->actions())
+            if (action->isChecked())
+                checked << action->text();
+        QCOMPARE(checked, QStringList{CInitLanguage::text("Desktop.Split1")});
     }
 
     void staysEndAtTheirTick_data()
