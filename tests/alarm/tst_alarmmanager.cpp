@@ -10,6 +10,8 @@
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cnode.h"
+#include "corsett.h"
+#include "corsett_control.h"
 #include "helper_alarmfixture.h"
 
 class CountingPorts : public AlarmPortEnumerator
@@ -323,6 +325,27 @@ private slots:
         client->alarmEnable()->RemoveDevice("DBIG");
         client->updateDeviceInfo();
         QVERIFY(!CDeviceManager::getDevice("DBIG"));
+    }
+
+    // The server no longer holds the arming: what was armed before is not acted on.
+    void armingTheServerNoLongerHoldsIsNotActedOn()
+    {
+        CClient *client = CClient::instance();
+        CAlarmManager manager;
+        QSignalSpy maps(&manager, &CAlarmManager::emapAlarm);
+        QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("D1001"), 0, 1, 0);
+        QCOMPARE(logs.count(), 1);
+        const QByteArray held = CorsettControl::document(4);
+        QCOMPARE(P_Client_SetServerDocument(4, "", 0), 0);
+        client->loadAlarmConfigs();
+        QCOMPARE(P_Client_SetServerDocument(4, held.constData(), 0), 0);
+        QVERIFY(client->alarmDocumentRead(4));
+        maps.clear();
+        logs.clear();
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("D1001"), 0, 1, 0);
+        QCOMPARE(maps.count(), 0);
+        QCOMPARE(logs.count(), 0);
     }
 
     void alarmEmailLines_data()
