@@ -450,7 +450,11 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
         w->hide();
 }
 
-CAlarmConfigPanel::~CAlarmConfigPanel() = default;
+CAlarmConfigPanel::~CAlarmConfigPanel()
+{
+    if (isArming())
+        CClient::instance()->holdAlarmDocuments(false);
+}
 
 int CAlarmConfigPanel::currentType() const
 {
@@ -459,8 +463,13 @@ int CAlarmConfigPanel::currentType() const
 
 void CAlarmConfigPanel::showEvent(QShowEvent *event)
 {
-    loadGlobalSettings();
-    onRefresh();
+    // While arm all runs, the documents it changes are not replaced: the reload follows it.
+    if (isArming()) {
+        m_refreshWaiting = true;
+    } else {
+        loadGlobalSettings();
+        onRefresh();
+    }
     fitTreeWidth(m_pTree->namesWidth());
     QFrame::showEvent(event);
 }
@@ -595,6 +604,9 @@ void CAlarmConfigPanel::onAlarmTypeChanged(int index)
         return;
     ui.m_ckbEnable->setChecked(notice->GetView() != 0);
     ui.m_ckbMusic->setChecked(notice->GetSound() != 0);
+    // Showing the type's sound file is no edit: the path's handler would store it again and
+    // mark AlarmGlobal changed.
+    const QSignalBlocker block(ui.m_leMusicPath);
     ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(type));
 }
 
@@ -665,7 +677,9 @@ void CAlarmConfigPanel::onDefinedChanged(QString chlId, int nType, int nTime)
     if (m_bLoadingDefined)
         return;
     CChannel *node = CDeviceManager::getChannel(chlId);
-    if (!node)
+    // A record holds 256 channels and inputs: one beyond them has no entry (its low byte names
+    // another channel's).
+    if (!node || node->number() < 0 || node->number() > 255)
         return;
     const uint8_t flag = nTime != 0 ? 1 : 0;
     const uint8_t period = uint8_t(nTime - 1);
@@ -747,6 +761,8 @@ void CAlarmConfigPanel::setAlarmAll(bool bEnableAlarm, int nAlarmDate)
         m_pendingDevices << id;
     }
     m_arming = true;
+    // No reload replaces the documents until every device is armed and the changes went up.
+    CClient::instance()->holdAlarmDocuments(true);
     CLoadingWidget::instance()->show();
     QTimer::singleShot(0, this, &CAlarmConfigPanel::armNextDevice);
 }
@@ -818,8 +834,11 @@ void CAlarmConfigPanel::armDevice(const QString &deviceId)
 {
     CDevice *device = CDeviceManager::getDevice(deviceId);
     DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice(deviceId.toLocal8Bit().constData());
-    if (!device || !record)
+    if (!device || !record) {
+        // Gone from the organisation meanwhile: not armed, and named so.
+        m_unwritten << deviceId;
         return;
+    }
     bool ok = true;
     if (m_armType == 2) {
         for (int i = 0; i < device->alarmInputCount() && i < 256; ++i)
@@ -932,6 +951,12 @@ void CAlarmConfigPanel::finishAlarmAll()
     m_arming = false;
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());
+    CClient::instance()->holdAlarmDocuments(false);
+    if (m_refreshWaiting) {
+        m_refreshWaiting = false;
+        loadGlobalSettings();
+        onRefresh();
+    }
     showDeviceSettings(m_sCurDeviceId);
     emit alarmAllFinished();
 }
@@ -985,6 +1010,12 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
 
 void CAlarmConfigPanel::onRefresh()
 {
+    // Arm all changes the documents device by device: a reload now would drop its changes, so
+    // it waits until arm all has uploaded them.
+    if (isArming()) {
+        m_refreshWaiting = true;
+        return;
+    }
     CClient::instance()->loadAlarmConfigs();
     loadGlobalSettings();
     updateMusicPath();
@@ -997,7 +1028,13 @@ void CAlarmConfigPanel::onRefresh()
 
 void CAlarmConfigPanel::onUpdateCfg()
 {
-    ui.m_definedTable->refreshDevice(QString(), nullptr);
+    // The documents were read anew, by Refresh or at a device-list change of the server: the
+    // rows of the device shown take its new record (no edit of the operator's), and the
+    // linkage editor its new items.
+    m_bLoadingDefined = true;
+    ui.m_definedTable->refreshDevice(
+        m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
+    m_bLoadingDefined = false;
 }
 
 void CAlarmConfigPanel::onTreeDoubleClicked(QModelIndex) {}
@@ -1016,5 +1053,7 @@ void CAlarmConfigPanel::appandLinkChannel(QString) {}
 void CAlarmConfigPanel::updateMusicPath()
 {
     CClient::instance()->loadAlarmSoundPaths();
+    // The file's path as read is no edit: the path's handler would mark AlarmGlobal changed.
+    const QSignalBlocker block(ui.m_leMusicPath);
     ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(currentType()));
 }

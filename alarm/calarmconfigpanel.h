@@ -212,6 +212,7 @@ private:
     QStringList m_pendingDevices;
     QStringList m_unwritten;
     bool m_arming = false;
+    bool m_refreshWaiting = false; // a reload asked for while arming
     bool m_armEnable = false;
     int m_armDate = 0;
     int m_armType = 0;

@@ -110,6 +110,10 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
         layout->addWidget(unit, at / UnitsPerLine, at % UnitsPerLine);
         connect(unit, &CAlarmDefinedUnit::definedStatusChanged, this, &CAlarmChnlDefinedUint::onDefinedStatusChanged);
     }
+    // A record holds 256 channels and inputs: one beyond them has no entry to show or change.
+    if (!hasEntry())
+        for (CAlarmDefinedUnit *unit : qAsConst(m_units))
+            unit->setEnabled(false);
     setStyleSheet(QStringLiteral(
         "QComboBox{border-radius:0px;}QComboBox:!hover{border-style:none;background:rgba(0,0,0,0);}"));
     ensurePolished();
@@ -137,7 +141,7 @@ void CAlarmChnlDefinedUint::setVideoUnits(DeviceAlarmEnable *record)
 
 void CAlarmChnlDefinedUint::setAlarmEnable(DeviceAlarmEnable *record)
 {
-    if (!record)
+    if (!record || !hasEntry())
         return;
     if (m_channelType == 2) {
         if (CAlarmDefinedUnit *unit = m_units.value(2))

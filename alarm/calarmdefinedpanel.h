@@ -59,6 +59,8 @@ public:
     const QString &chlId() const { return m_chlId; }
     int channelType() const { return m_channelType; }
     int number() const { return m_number; }
+    // False for a channel or input beyond the 256 that a device's record holds.
+    bool hasEntry() const { return m_number >= 0 && m_number < 256; }
     CAlarmDefinedUnit *unit(int type) const { return m_units.value(type); }
     QList<int> unitTypes() const { return m_order; }
     // As wide as its kinds need, not only its name: a narrow page scrolls instead of squeezing them.

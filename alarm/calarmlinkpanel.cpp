@@ -273,14 +273,14 @@ void CAlarmLinkPanel::setLinkChannel(const QString &id)
     CDevice *device = node->getDevice();
     if (node->kind() != KindAlarmInput && device && device->isSingleChannel()) {
         m_sourceId = device->id();
-        m_currentRow = -1;
+        forgetCurrentRow();
         m_cmbWndNo->setCurrentIndex(1);
         changeAlarmTypeCmb(KindChannel);
         loadPolicies(device->id());
         return;
     }
     m_sourceId = id;
-    m_currentRow = -1;
+    forgetCurrentRow();
     changeAlarmTypeCmb(node->kind());
     loadPolicies(id);
 }
@@ -317,6 +317,7 @@ void CAlarmLinkPanel::loadPolicies(const QString &id)
     AlarmLinkDevice *record = id.isEmpty() ? nullptr : m_document->FindDevice(id.toLocal8Bit().constData());
     const int type = m_cmbAlarmType->currentData().toInt();
     if (!record) {
+        forgetCurrentRow();
         m_linkList->setRowCount(0);
         m_item = nullptr;
         m_record = nullptr;
@@ -327,6 +328,8 @@ void CAlarmLinkPanel::loadPolicies(const QString &id)
         return;
     m_record = record;
     m_currentType = type;
+    // The rows are those of another record or type now: no row stays current.
+    forgetCurrentRow();
     m_linkList->setRowCount(0);
     m_item = record->FindItem(uint8_t(type));
     if (!m_item)
@@ -339,8 +342,10 @@ void CAlarmLinkPanel::loadPolicies(const QString &id)
 QString CAlarmLinkPanel::displayName(const QString &cameraId, bool fromPanel) const
 {
     CClient *client = CClient::instance();
+    // A stored camera id names a device exactly when that device is shown as a single channel
+    // (its policies keep the device id); the id's length says nothing of it.
     const bool single = fromPanel ? client->isSingleChannelDevice(client->getDeviceIdOfChannel(cameraId))
-                                  : cameraId.size() == 13;
+                                  : CDeviceManager::getDevice(cameraId) != nullptr;
     if (single)
         return client->getDeviceName(fromPanel ? client->getDeviceIdOfChannel(cameraId) : cameraId);
     return QStringLiteral("%1_%2").arg(client->getChannelDeviceName(cameraId), client->getChannelName(cameraId));
@@ -400,8 +405,12 @@ void CAlarmLinkPanel::appendLinkChannel(const QString &channelId)
     const QString deviceId = client->getDeviceIdOfChannel(channelId);
     if (client->isSingleChannelDevice(deviceId))
         cameraId = deviceId;
-    const QString presetText = m_spPreset->text();
-    const QString stayText = m_editStayTime->text();
+    // The editors may show a pressed row's stored value outside their usual ranges (preset 0,
+    // say): a new camera takes its values within those ranges, as the operator could type them.
+    const int preset = qBound(kPresetMin, m_spPreset->value(), kPresetMax);
+    const int stay = qBound(m_stayRange.first, m_editStayTime->value(), m_stayRange.second);
+    const QString presetText = QString::number(preset);
+    const QString stayText = QString::number(stay);
 
     int window = 0;
     if (m_cmbWndNo->currentIndex() > 0) {
@@ -421,9 +430,9 @@ void CAlarmLinkPanel::appendLinkChannel(const QString &channelId)
     AlarmLinkPolicy policy;
     const QByteArray id = cameraId.toLocal8Bit();
     qstrncpy(policy.cameraId, id.constData(), sizeof policy.cameraId);
-    policy.stay = uint16_t(stayText.toInt());
+    policy.stay = uint16_t(stay);
     policy.window = uint8_t(window);
-    policy.prePoint = uint8_t(m_spPreset->value());
+    policy.prePoint = uint8_t(preset);
 
     m_document = client->alarmLink();
     if (!m_item) {
@@ -466,8 +475,7 @@ bool CAlarmLinkPanel::eventFilter(QObject *watched, QEvent *event)
         const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
         const QModelIndex index = m_linkList->indexAt(pos);
         if (!index.isValid()) {
-            m_linkList->clearSelection();
-            m_currentRow = -1;
+            forgetCurrentRow();
             return true;
         }
         onLinkListClicked(index.row(), 0);
@@ -495,6 +503,20 @@ void CAlarmLinkPanel::onLinkListClicked(int nRow, int nColumn)
     m_editStayTime->setValue(stay);
     m_spPreset->setRange(qMin(kPresetMin, preset), qMax(kPresetMax, preset));
     m_spPreset->setValue(preset);
+}
+
+void CAlarmLinkPanel::forgetCurrentRow()
+{
+    // The editors change nothing until a row is pressed, and their usual ranges come back: a
+    // range widened to show a stored value (preset 0, say) would let it be typed for another row
+    // or taken by the next camera added.
+    m_currentRow = -1;
+    m_linkList->clearSelection();
+    m_linkList->setCurrentCell(-1, -1);
+    const QSignalBlocker stayBlock(m_editStayTime);
+    const QSignalBlocker presetBlock(m_spPreset);
+    m_editStayTime->setRange(m_stayRange.first, m_stayRange.second);
+    m_spPreset->setRange(kPresetMin, kPresetMax);
 }
 
 bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const
@@ -536,12 +558,13 @@ void CAlarmLinkPanel::onStayTimeChanged(QString text)
     QTableWidgetItem *cell = m_linkList->item(m_currentRow, 4);
     if (!ok || stay <= 0 || !cell)
         return;
+    // A row whose policy is gone takes no edit: the table would show what is not stored.
     AlarmLinkPolicy policy;
     QByteArray id;
-    if (rowPolicy(&policy, &id)) {
-        policy.stay = uint16_t(stay);
-        m_item->ModifyPolicy(id.constData(), policy);
-    }
+    if (!rowPolicy(&policy, &id))
+        return;
+    policy.stay = uint16_t(stay);
+    m_item->ModifyPolicy(id.constData(), policy);
     cell->setText(text);
     emit configureChanged(5);
 }
@@ -555,10 +578,10 @@ void CAlarmLinkPanel::onPresetChanged(int nIndex)
         return;
     AlarmLinkPolicy policy;
     QByteArray id;
-    if (rowPolicy(&policy, &id)) {
-        policy.prePoint = uint8_t(nIndex);
-        m_item->ModifyPolicy(id.constData(), policy);
-    }
+    if (!rowPolicy(&policy, &id))
+        return;
+    policy.prePoint = uint8_t(nIndex);
+    m_item->ModifyPolicy(id.constData(), policy);
     cell->setText(QStringLiteral("%1").arg(nIndex));
     emit configureChanged(5);
 }
@@ -588,19 +611,24 @@ void CAlarmLinkPanel::onDeletePolicy()
         m_item->RemovePolicy(idItem->data(kIdRole).toString().toLocal8Bit().constData());
     m_linkList->removeRow(row);
     cleanUpEmpty();
-    m_linkList->setCurrentCell(-1, -1);
-    m_currentRow = -1;
+    forgetCurrentRow();
     emit configureChanged(5);
 }
 
 void CAlarmLinkPanel::onDeletePolicy(QString sChannelId)
 {
-    if (m_item) {
-        m_item->RemovePolicy(sChannelId.toLocal8Bit().constData());
+    if (m_item && m_item->RemovePolicy(sChannelId.toLocal8Bit().constData()) == 0) {
+        // The table shows no camera that is no longer linked.
+        for (int row = 0; row < m_linkList->rowCount(); ++row) {
+            QTableWidgetItem *idItem = m_linkList->item(row, 0);
+            if (idItem && idItem->data(kIdRole).toString() == sChannelId) {
+                m_linkList->removeRow(row);
+                break;
+            }
+        }
         cleanUpEmpty();
     }
-    m_linkList->setCurrentCell(-1, -1);
-    m_currentRow = -1;
+    forgetCurrentRow();
     emit configureChanged(5);
 }
 

@@ -71,6 +71,7 @@ private:
     QString displayName(const QString &cameraId, bool fromPanel) const;
     bool rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const;
     void cleanUpEmpty();
+    void forgetCurrentRow();
     void warn(const char *key);
 
     QString m_sourceId;

@@ -113,6 +113,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
         QAction *action = m_splitMenu->addAction(CInitLanguage::text(split.first));
         action->setCheckable(true);
         action->setChecked(split.second == 9);
+        action->setData(split.second);
         m_splitGroup->addAction(action);
         const int count = split.second;
         connect(action, &QAction::triggered, this, [this, count] { changeScreenCount(count); });
@@ -181,7 +182,8 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
             client->onOpenVideo(record->m_hWnd, cameraId, stream, 3, QString());
         record->m_nOpenTime = int(nowSeconds());
         record->m_nStayTime = policy.stay;
-        if (online) {
+        // Preset 0: the policy names no preset, and the camera stays where it is.
+        if (online && policy.prePoint != 0) {
             qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
             client->ptzControl(cameraId, 14, policy.prePoint);
         }
@@ -198,10 +200,11 @@ void CAlarmLinkVideoDlg::playNextAlarm(CPlayWndInfo *record)
     const QPair<QString, int> entry = record->m_listAlarmQueue.takeFirst();
     while (!record->m_listAlarmQueue.isEmpty() && record->m_listAlarmQueue.first() == entry)
         record->m_listAlarmQueue.removeFirst();
-    if (AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(entry.first, entry.second)) {
+    // An entry whose linkage item is gone by now plays nothing; it is taken all the same, and
+    // the waiting fields say so.
+    if (AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(entry.first, entry.second))
         playLinkage(item);
-        updateWaitingInfo(record);
-    }
+    updateWaitingInfo(record);
 }
 
 void CAlarmLinkVideoDlg::onTick()
@@ -243,6 +246,10 @@ void CAlarmLinkVideoDlg::onVideoClosed(QString channelId, void *hWnd)
 void CAlarmLinkVideoDlg::changeScreenCount(int count)
 {
     m_grid->SetShowWndNum(count, 0, false);
+    // The split menu names what the grid shows, also after an alarm changed it.
+    for (QAction *action : m_splitGroup->actions())
+        if (action->data().toInt() == count)
+            action->setChecked(true);
 }
 
 void CAlarmLinkVideoDlg::onSwitchTalk()
@@ -282,8 +289,11 @@ void CAlarmLinkVideoDlg::updateWaitingInfo(CPlayWndInfo *record)
     m_leSource->setText(sourceText(first.first));
     AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(first.first, first.second);
     AlarmLinkPolicy policy;
+    // Without a policy there is no video to name: the field shows no earlier entry's.
     if (item && item->FirstPolicy(&policy) == 0)
         m_leVideo->setText(sourceText(first.first));
+    else
+        m_leVideo->clear();
 }
 
 void CAlarmLinkVideoDlg::hideEvent(QHideEvent *event)

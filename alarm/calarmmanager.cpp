@@ -134,6 +134,10 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     else if (m_bComEnable)
         m_nStayLeft = stay;
 
+    // A record holds 256 channels and inputs: one beyond them is not armed (its low byte names
+    // another channel's entry).
+    if (channel < 0 || channel > 255)
+        return;
     uint8_t flag = 0;
     uint8_t period = 0;
     const char *key = nullptr;

@@ -147,6 +147,10 @@ public:
 
     // Server documents (cclient_documents.cpp).
     Q_INVOKABLE int loadAlarmConfigs(); // also run after every organisation load
+    // While held, a load of the alarm documents waits (the documents are being changed over
+    // several turns of the event loop); releasing the hold runs the load that waited.
+    void holdAlarmDocuments(bool hold);
+    bool alarmDocumentsHeld() const { return m_alarmDocumentsHeld; }
     int uploadAlarmConfig(int type, bool showSuccess);
     int uploadAllAlarmConfigs();
     // The AlarmLink item of this alarm type code for a device or channel id, or null.
@@ -469,6 +473,8 @@ private:
     XMLAlarmEnable m_alarmEnable;
     XMLAlarmLink m_alarmLink;
     bool m_alarmDocumentRead[3] = {false, false, false}; // AlarmGlobal, AlarmEnable, AlarmLink
+    bool m_alarmDocumentsHeld = false;
+    bool m_alarmLoadWaiting = false;
     XMLAlarmSchemeParser m_alarmScheme;
     QMap<int, QString> m_alarmSounds;
     XMLMonitorScheme m_monitorScheme;

@@ -76,34 +76,66 @@ const char *CClient::alarmDocumentNotReadKey(int type)
 
 namespace {
 
-// Takes the text into the document only when it reads whole: a read that stops part way would
-// leave part of the server's document (AlarmEnable and AlarmLink are cleared before reading,
-// AlarmGlobal is read over what it holds). The document keeps what it held otherwise.
+// What the server holds replaces what the document held: a text that reads whole is taken as it
+// reads into a fresh document, so parts the text leaves out (AlarmGlobal's optional settings, the
+// second period, AlarmEnable's VideoShelter) do not keep old values. A text that stops part way
+// is not taken: the document keeps what it held, and counts as not read.
 template <typename Document>
 int takeWhole(Document &document, const char *text)
 {
     Document probe;
     const int read = probe.Parse(text);
     if (read == 0)
-        document.Parse(text);
+        document.Copy(&probe);
     return read;
+}
+
+// The server holds none: the document is empty, as a new one.
+template <typename Document>
+void takeNone(Document &document)
+{
+    const Document fresh;
+    document.Copy(&fresh);
 }
 
 } // namespace
 
+void CClient::holdAlarmDocuments(bool hold)
+{
+    m_alarmDocumentsHeld = hold;
+    if (!hold && m_alarmLoadWaiting) {
+        m_alarmLoadWaiting = false;
+        loadAlarmConfigs();
+    }
+}
+
 int CClient::loadAlarmConfigs()
 {
+    if (m_alarmDocumentsHeld) {
+        qCDebug(lcCore) << "alarm documents held: their load waits";
+        m_alarmLoadWaiting = true;
+        return 0;
+    }
     static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
     for (int i = 0; i < 3; ++i) {
         const int type = P_CLIENT_DOC_ALARM_GLOBAL + i;
         QByteArray text;
         const int fetched = fetchServerDocument(type, &text);
-        if (fetched <= 0) {
-            // A server that holds none has nothing an upload could replace; a failed fetch says
-            // nothing of what it holds.
-            m_alarmDocumentRead[i] = fetched == 0;
-            if (fetched < 0)
-                qCWarning(lcCore).noquote() << headings[i] << "not fetched:" << fetched;
+        if (fetched < 0) {
+            // A failed fetch says nothing of what the server holds.
+            m_alarmDocumentRead[i] = false;
+            qCWarning(lcCore).noquote() << headings[i] << "not fetched:" << fetched;
+            continue;
+        }
+        if (fetched == 0) {
+            // None on the server: nothing of the old document stays to be acted on or uploaded.
+            switch (type) {
+            case P_CLIENT_DOC_ALARM_GLOBAL: takeNone(m_alarmGlobal); break;
+            case P_CLIENT_DOC_ALARM_ENABLE: takeNone(m_alarmEnable); break;
+            default: takeNone(m_alarmLink); break;
+            }
+            m_alarmDocumentRead[i] = true;
+            qCDebug(lcCore).noquote() << headings[i] << "none on the server";
             continue;
         }
         qCDebug(lcCore).noquote() << headings[i] << text.constData();
@@ -251,9 +283,13 @@ void CClient::loadMonitorProject()
         if (!m_monitorSchemeRead)
             qCWarning(lcCore) << "MonitorScheme document not read whole:" << read;
     } else {
-        // None on the server: nothing an upload could replace. A failed fetch says nothing of
-        // what the server holds.
+        // None on the server: nothing an upload could replace, and no task of an earlier fetch
+        // stays. A failed fetch says nothing of what the server holds.
         m_monitorSchemeRead = fetched == 0;
+        if (fetched == 0) {
+            m_monitorScheme.ClearTasks();
+            m_monitorScheme.ClearProjects();
+        }
     }
     rebuildTourPlanActions();
 }
@@ -285,9 +321,19 @@ int CClient::loadDecoderPreProgram()
         return fetched;
     }
     if (fetched == 0) {
+        // None on the server: no program of an earlier fetch stays.
+        m_preProgramManager.Clear();
         m_preProgramRead = true;
         return 0;
     }
+    // The server's programs replace the ones held: a program it no longer holds goes too. Text
+    // that is no XML at all changes nothing.
+    CXmlDecoderPreProgramManager probe;
+    if (probe.Parse(buffer.constData()) == -102) {
+        qCWarning(lcCore) << "pre-programs not read:" << -102;
+        return -102;
+    }
+    m_preProgramManager.Clear();
     const int read = m_preProgramManager.Parse(buffer.constData());
     m_preProgramRead = read == 0;
     if (!m_preProgramRead)

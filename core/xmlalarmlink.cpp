@@ -152,7 +152,10 @@ int AlarmLinkItem::ModifyPolicy(const char *cameraId, const AlarmLinkPolicy &pol
     const int i = findEntry(m_policies, cameraId);
     if (i < 0)
         return -1;
+    const AlarmLinkPolicy old = m_policies[size_t(i)];
     m_policies[size_t(i)] = terminated(policy);
+    if (policy.prePoint != 0 || std::strcmp(old.cameraId, m_policies[size_t(i)].cameraId) != 0)
+        m_widePresets.erase(old.cameraId);
     return 0;
 }
 
@@ -161,6 +164,7 @@ int AlarmLinkItem::RemovePolicy(const char *cameraId)
     const int i = findEntry(m_policies, cameraId);
     if (i < 0)
         return -1;
+    m_widePresets.erase(m_policies[size_t(i)].cameraId);
     eraseEntry(m_policies, m_policyCursor, i);
     return 0;
 }
@@ -168,6 +172,7 @@ int AlarmLinkItem::RemovePolicy(const char *cameraId)
 void AlarmLinkItem::ClearPolicies()
 {
     m_policies.clear();
+    m_widePresets.clear();
     m_policyCursor = -1;
 }
 
@@ -255,6 +260,7 @@ int AlarmLinkItem::Copy(const AlarmLinkItem *source)
     m_popVideo = source->m_popVideo;
     std::memcpy(m_soundFile, source->m_soundFile, sizeof(m_soundFile));
     m_policies = source->m_policies;
+    m_widePresets = source->m_widePresets;
     m_actions = source->m_actions;
     // The entries the cursors stood on are gone.
     m_policyCursor = -1;
@@ -455,6 +461,11 @@ int XMLAlarmLink::Read(const TiXmlDocument *doc)
                 return -401;
             const char *popVideo = typeEl->Attribute("popVideo");
             const char *soundFile = typeEl->Attribute("soundFile");
+            // A "Track" after a "Fiber": the Fiber content is kept aside, Track's takes code 9.
+            if (std::strcmp(type.name, "Fiber") == 0)
+                device->m_items.erase(AlarmLinkDevice::FiberCode);
+            else if (std::strcmp(type.name, "Track") == 0 && device->m_items.count(9))
+                device->m_items[AlarmLinkDevice::FiberCode] = std::move(device->m_items[9]);
             AlarmLinkItem *item = device->AddItem(type.code);
             item->SetResumeTask(uint8_t(readNumber(resumeTask)));
             item->SetNotice(uint8_t(readNumber(notice)));
@@ -475,9 +486,14 @@ int XMLAlarmLink::Read(const TiXmlDocument *doc)
                     return -401;
                 SafeStrCpy(policy.cameraId, cameraId);
                 policy.window = uint8_t(readNumber(window));
-                policy.prePoint = uint8_t(readNumber(prePoint));
+                // A preset outside a byte is no preset here (not its low byte, another preset);
+                // its text goes back unchanged.
+                const int32_t preset = readNumber(prePoint);
+                policy.prePoint = preset >= 0 && preset <= 255 ? uint8_t(preset) : 0;
                 policy.stay = uint16_t(readNumber(stay));
                 item->AddPolicy(policy);
+                if (preset < 0 || preset > 255)
+                    item->m_widePresets[policy.cameraId] = preset;
             }
             for (const TiXmlElement *a = typeEl->FirstChildElement("Action"); a;
                  a = a->NextSiblingElement("Action")) {
@@ -513,6 +529,10 @@ int XMLAlarmLink::Write(tinyxml2::XMLDocument *doc)
         devEl->SetAttribute("id", device->GetId());
         for (const AlarmTypeElement &type : kLinkWriteOrder) {
             AlarmLinkItem *item = device->FindItem(type.code);
+            // A "Fiber" read apart from its "Track" goes back with its own content.
+            if (std::strcmp(type.name, "Fiber") == 0)
+                if (AlarmLinkItem *fiber = device->FindItem(AlarmLinkDevice::FiberCode))
+                    item = fiber;
             if (!item)
                 continue;
             tinyxml2::XMLElement *typeEl = doc->NewElement(type.name);
@@ -527,7 +547,9 @@ int XMLAlarmLink::Write(tinyxml2::XMLDocument *doc)
                 tinyxml2::XMLElement *p = doc->NewElement("Policy");
                 p->SetAttribute("cameraId", policy.cameraId);
                 p->SetAttribute("window", int(policy.window));
-                p->SetAttribute("prePoint", int(policy.prePoint));
+                const auto wide = policy.prePoint == 0 ? item->m_widePresets.find(policy.cameraId)
+                                                       : item->m_widePresets.end();
+                p->SetAttribute("prePoint", wide != item->m_widePresets.end() ? int(wide->second) : int(policy.prePoint));
                 p->SetAttribute("stay", int(policy.stay));
                 typeEl->InsertEndChild(p);
             }

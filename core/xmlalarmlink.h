@@ -92,6 +92,7 @@ public:
     AlarmLinkItem *Clone() const;
 
 private:
+    friend class XMLAlarmLink;
     uint8_t m_code;
     uint8_t m_resumeTask = 0;
     uint8_t m_notice = 0;
@@ -102,6 +103,10 @@ private:
     int m_policyCursor = -1; // -1: at the end
     std::vector<AlarmLinkAction> m_actions;
     int m_actionCursor = -1;
+    // Presets a document gave that a byte cannot hold, by camera id: the policy holds 0 (no
+    // preset, the camera is not moved) and the text goes back as it was read until the
+    // policy's preset is set anew or the policy goes.
+    std::map<std::string, int32_t> m_widePresets;
 };
 
 class AlarmLinkDevice
@@ -122,6 +127,10 @@ public:
     void Clear();
     int Copy(const AlarmLinkDevice *source);
     static AlarmLinkDevice *Clone(const AlarmLinkDevice *source);
+
+    // "Fiber" and "Track" both stand for code 9; the reader keeps a "Fiber" that a later "Track"
+    // replaced under this code, so that each goes back with its own content.
+    static constexpr uint8_t FiberCode = 0xF9;
 
 private:
     friend class XMLAlarmLink;

@@ -34,7 +34,11 @@ AlarmSchemeItem *XMLAlarmSchemeParser::AddScheme(const char *name)
     if (!name)
         return nullptr;
     ReleasePrint();
-    const int32_t id = int32_t(uint32_t(m_idCreator) + 1u);
+    // The next id after the last handed out that no scheme holds: a text's idCreator may lag
+    // behind the ids of its schemes, and a scheme in use is never replaced.
+    int32_t id = int32_t(uint32_t(m_idCreator) + 1u);
+    while (m_schemes.count(id))
+        id = int32_t(uint32_t(id) + 1u);
     m_idCreator = id;
     auto it = m_schemes.find(id);
     if (it == m_cursor)

@@ -177,6 +177,11 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     connect(client, &CClient::deviceStatusChanged, m_scene, &QTVWallScene::onDecoderStatusChanged);
     connect(client, &CClient::matrixDeviceTitleChanged, m_scene, &QTVWallScene::onTitleChanged);
     connect(client, &CClient::matrixDeviceRemoved, m_scene, &QTVWallScene::onMatrixDeviceRemoved);
+    // Logged in again: the pre-programs that could not be fetched are fetched now.
+    connect(client, &CClient::cmsServerStatus, this, [this](int status) {
+        if (status != 0)
+            refetchUnreadPrograms();
+    });
 }
 
 CDecCofingPanel::~CDecCofingPanel()
@@ -222,7 +227,7 @@ void CDecCofingPanel::insertSchemeButton(CSchemeButton *button)
     horizontalLayout_3->insertWidget(horizontalLayout_3->indexOf(m_spacer), button);
 }
 
-void CDecCofingPanel::loadSchemeButtons()
+void CDecCofingPanel::loadSchemeButtons(bool apply)
 {
     const QList<DecoderPreProgram *> programs = m_programs->Programs();
     if (programs.isEmpty()) {
@@ -237,11 +242,35 @@ void CDecCofingPanel::loadSchemeButtons()
         insertSchemeButton(button);
         if (program->used) {
             m_scene->loadProgram(program);
-            selectScheme(button);
+            if (apply) {
+                selectScheme(button);
+            } else {
+                button->setChecked(true);
+                m_selected = button;
+            }
             m_current = program;
         }
     }
     onModify(false);
+}
+
+void CDecCofingPanel::refetchUnreadPrograms()
+{
+    CClient *client = CClient::instance();
+    if (client->preProgramRead() || m_editMode || m_unsaved)
+        return;
+    // The buttons and the scene hold the programs a new fetch replaces: they go first.
+    for (CSchemeButton *button : qAsConst(m_buttons)) {
+        horizontalLayout_3->removeWidget(button);
+        delete button;
+    }
+    m_buttons.clear();
+    m_selected = nullptr;
+    m_current = nullptr;
+    m_scene->clear();
+    client->loadDecoderPreProgram();
+    // Shown, not applied: the wall keeps what it shows until a scheme is chosen.
+    loadSchemeButtons(false);
 }
 
 void CDecCofingPanel::selectScheme(CSchemeButton *button)
@@ -791,8 +820,11 @@ void CDecCofingPanel::setVisible(bool visible)
             m_channelDialogWasVisible = m_digiDialog->isVisible();
             m_digiDialog->hide();
         }
-    } else if (m_digiDialog && m_channelDialogWasVisible) {
-        m_digiDialog->show();
+    } else {
+        if (!isVisible())
+            refetchUnreadPrograms();
+        if (m_digiDialog && m_channelDialogWasVisible)
+            m_digiDialog->show();
     }
     QFrame::setVisible(visible);
 }

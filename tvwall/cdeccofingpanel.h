@@ -120,7 +120,12 @@ protected:
 
 private:
     void buildDeviceTrees();
-    void loadSchemeButtons();
+    // One button per program; the program in use is selected, and applied to the wall when
+    // apply is true (the page's first fetch).
+    void loadSchemeButtons(bool apply = true);
+    // While the last pre-program fetch did not read the server's document, fetches it again
+    // and shows its schemes (not while a scheme is being edited).
+    void refetchUnreadPrograms();
     void selectScheme(CSchemeButton *button);
     void writeScheme(DecoderPreProgram *program, TiXmlElement *scheme);
     bool multiScheme() const;

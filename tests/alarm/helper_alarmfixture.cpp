@@ -7,6 +7,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "corsett.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "corsett_control.h"
@@ -71,4 +72,29 @@ void AlarmFixture::writeConfig(const QVariantMap &values) const
     CIniSettings ini(m_dir->path() + QStringLiteral("/Config.ini"));
     for (auto it = values.begin(); it != values.end(); ++it)
         ini.setValue(QStringLiteral("LocalSet_Info/") + it.key(), it.value());
+}
+
+bool AlarmFixture::addDevice(const QString &id, int channels)
+{
+    const int size = P_Client_GetOrganizationSize();
+    QByteArray org(size + 1, '\0');
+    if (size < 1 || P_Client_GetOrganization(org.data(), size + 1) <= 0)
+        return false;
+    org.truncate(int(qstrlen(org.constData())));
+    const QByteArray key = id.toLatin1();
+    QByteArray device = "<Device id=\"" + key + "\" type=\"1\" model=\"NVR\" manufacturer=\"1\" ip=\"10.20.9.9\" title=\""
+                        + key + "\" desc=\"\" channel=\"" + QByteArray::number(channels)
+                        + "\" alertout=\"0\" alert=\"0\" port=\"9001\" coding=\"00010199\" typeid=\"1\" rights=\"9001$9002$9003\">";
+    for (int n = 1; n <= channels; ++n) {
+        const QByteArray channel = key + 'C' + QByteArray::number(n);
+        device += "<Channel num=\"" + QByteArray::number(n) + "\" type=\"0\" id=\"" + channel + "\" camera=\"" + channel
+                  + "\" title=\"C" + QByteArray::number(n) + "\"/>";
+    }
+    device += "</Device>";
+    const int at = org.indexOf("</Department>");
+    if (at < 0)
+        return false;
+    org.insert(at, device);
+    CClient::instance()->onUpdateOrganization(org.data(), org.size());
+    return CDeviceManager::getDevice(id) != nullptr;
 }

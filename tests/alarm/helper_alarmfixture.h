@@ -32,6 +32,10 @@ public:
     QString appDir() const { return m_dir ? m_dir->path() : QString(); }
     // Writes "LocalSet_Info" keys into the program folder's "Config.ini".
     void writeConfig(const QVariantMap &values) const;
+    // Loads the server's organisation with one more device of that many channels (ids
+    // <id>C1, <id>C2, ...), as the server's update message delivers it; false when it is not
+    // found afterwards. The next full refresh (updateDeviceInfo) drops it again.
+    static bool addDevice(const QString &id, int channels);
 
     platform::ManualClock *clock = nullptr;
     RecordingSoundPlayer sounds;

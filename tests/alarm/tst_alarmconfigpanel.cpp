@@ -268,6 +268,83 @@ private slots:
         QVERIFY(m_page->unwrittenDevices().isEmpty());
     }
 
+    // A reload asked for while arm all runs (Refresh, the page shown again, a device-list change
+    // from the server) waits until every device is armed and the changes went up.
+    void reloadsWaitWhileArmingAll_data()
+    {
+        QTest::addColumn<QString>("reload");
+        QTest::newRow("Refresh") << "refresh";
+        QTest::newRow("page shown again") << "show";
+        QTest::newRow("device list changed") << "devices";
+    }
+    void reloadsWaitWhileArmingAll()
+    {
+        QFETCH(QString, reload);
+        selectType(3);
+        // The server's copy holds no device: a reload taken mid-way would drop every record.
+        const QByteArray none = "<AlarmEnable><ByType><MotionDetect enable=\"0\"/><VideoLost enable=\"0\"/>"
+                                "<VAnalyze enable=\"0\"/><ExternalAlarm enable=\"0\"/><HumanDetect enable=\"0\"/>"
+                                "</ByType><ByDevice/></AlarmEnable>";
+        QCOMPARE(P_Client_SetServerDocument(4, none.constData(), 0), 0);
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        m_page->findChild<QPushButton *>("Defend")->click();
+        QVERIFY(m_page->isArming());
+        QCoreApplication::processEvents();
+        QVERIFY(m_page->isArming());
+        if (reload == "refresh") {
+            m_page->form().m_btnDefault->click();
+        } else if (reload == "show") {
+            m_page->hide();
+            m_page->show();
+        } else {
+            CClient::instance()->updateDeviceInfo();
+        }
+        QVERIFY(done.wait(10000));
+
+        QStringList ids;
+        for (const QString &id : DeviceMaps::instance().devices.uniqueKeys())
+            if (!id.isEmpty())
+                ids << id;
+        QVERIFY(ids.size() > 5);
+        const QByteArray uploaded = CorsettControl::document(4);
+        for (const QString &id : ids) {
+            CDevice *device = CDeviceManager::getDevice(id);
+            QVERIFY(device);
+            DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice(id.toLocal8Bit().constData());
+            QVERIFY2(record, qPrintable(id));
+            for (int c = 0; c < device->channelCount(); ++c)
+                QVERIFY2(record->GetChannel(uint8_t(c))->GetMotion() == 1, qPrintable(id));
+            QVERIFY2(uploaded.contains("<Device id=\"" + id.toLocal8Bit() + "\""), qPrintable(id));
+        }
+        QVERIFY(m_page->unwrittenDevices().isEmpty());
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(!CClient::instance()->alarmDocumentsHeld());
+    }
+
+    // A device that leaves the organisation while arm all runs is named as not armed, and the
+    // page does not say that all went up.
+    void deviceGoneWhileArmingIsNamed()
+    {
+        selectType(7);
+        const int size = P_Client_GetOrganizationSize();
+        QByteArray org(size + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(org.data(), size + 1) > 0);
+        org.truncate(int(qstrlen(org.constData())));
+        const int from = org.indexOf("<Device id=\"D3003\"");
+        QVERIFY(from > 0);
+        org.remove(from, org.indexOf("</Device>", from) + 9 - from);
+        m_page->findChild<QPushButton *>("Defend")->click();
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        CClient::instance()->onUpdateOrganization(org.data(), org.size());
+        QVERIFY(!CDeviceManager::getDevice("D3003"));
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_page->unwrittenDevices(), QStringList{"D3003"});
+        const QStringList shown = messages();
+        QVERIFY2(shown.size() == 1 && shown.first().contains("D3003"), qPrintable(shown.join('|')));
+        QVERIFY(CClient::instance()->alarmEnable()->FindDevice("D1001")->GetChannel(0)->GetAnylize() == 1);
+        CClient::instance()->updateDeviceInfo();
+    }
+
     void disarmAllClearsAndWritesTheNightRange()
     {
         selectType(3);
@@ -645,6 +722,32 @@ private slots:
             QVERIFY(client->alarmDocumentRead(type));
     }
 
+    // Choosing another alarm type shows its settings and sound file; that is no edit, and only
+    // an edit of the path marks AlarmGlobal changed.
+    void choosingTheTypeIsNoEdit()
+    {
+        CClient *client = CClient::instance();
+        client->setAlarmSound(3, QStringLiteral("motion.wav"));
+        client->setAlarmSound(4, QStringLiteral("cover.wav"));
+        client->setAlarmSound(1, QString());
+        QLineEdit *path = m_page->form().m_leMusicPath;
+        for (int type : {4, 3, 1, 4}) {
+            selectType(type);
+            QCOMPARE(path->text(), client->alarmSounds().value(type));
+            QVERIFY(!m_page->globalChanged());
+        }
+        path->setText(QStringLiteral("other.wav"));
+        QVERIFY(m_page->globalChanged());
+        QCOMPARE(client->alarmSounds().value(4), QString("other.wav"));
+
+        // Refresh reads the sound files back from "sound.ini": the path an edit had put there
+        // goes, and that is no edit either.
+        m_page->onRefresh();
+        QCOMPARE(path->text(), client->alarmSounds().value(4));
+        QVERIFY(path->text() != QString("other.wav"));
+        QVERIFY(!m_page->globalChanged());
+    }
+
     void refreshReloadsTheServerCopies()
     {
         CClient::instance()->alarmGlobal()->period(0)->beginHour = 3;
@@ -721,17 +824,20 @@ private slots:
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<QList<int>>("shown"); // channel 1 motion, channel 1 video lost, input 1, input 2
+        QTest::addColumn<bool>("deviceList");    // read at a device-list change instead of Refresh
+        const QByteArray choicesFrom = "outside=\"10\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"1\" lost=\"1\"";
+        const QByteArray choicesTo = "outside=\"01\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"0\" lost=\"1\"";
         QTest::newRow("the device's record gone") << QByteArray("<Device id=\"D1001\"") << QByteArray("<Device id=\"D1009\"")
-                                                  << QList<int>{0, 0, 0, 0};
-        QTest::newRow("other choices") << QByteArray("outside=\"10\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"1\" lost=\"1\"")
-                                       << QByteArray("outside=\"01\" exTime=\"01\">\n            <Channel num=\"1\" motion=\"0\" lost=\"1\"")
-                                       << QList<int>{0, 2, 0, 2};
+                                                  << QList<int>{0, 0, 0, 0} << false;
+        QTest::newRow("other choices") << choicesFrom << choicesTo << QList<int>{0, 2, 0, 2} << false;
+        QTest::newRow("other choices, device list changed") << choicesFrom << choicesTo << QList<int>{0, 2, 0, 2} << true;
     }
     void refreshShowsTheServerArmingWithoutMarkingIt()
     {
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
         QFETCH(QList<int>, shown);
+        QFETCH(bool, deviceList);
         m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
         QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
         const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
@@ -744,7 +850,10 @@ private slots:
         QVERIFY2(text.contains(from), text.constData());
         text.replace(from, to);
         QCOMPARE(P_Client_SetServerDocument(4, text.constData(), 0), 0);
-        m_page->onRefresh();
+        if (deviceList)
+            CClient::instance()->updateDeviceInfo();
+        else
+            m_page->onRefresh();
         QCOMPARE(choices(), shown);
         QVERIFY(!m_page->enableChanged());
         QCOMPARE(CClient::instance()->alarmEnable()->FindDevice("D1001") != nullptr, !to.contains("D1009"));
@@ -763,6 +872,34 @@ private slots:
         QCOMPARE(editor->rows()[0]->unit(3)->choice()->currentIndex(), 0);
         editor->showDevice("D9999", r);
         QVERIFY(editor->rows().isEmpty());
+    }
+
+    // Channels beyond the 256 a record holds neither show nor change another channel's entry.
+    void channelsBeyondTheRecordHaveNoChoice()
+    {
+        QVERIFY(AlarmFixture::addDevice(QStringLiteral("DBIG"), 258));
+        DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->AddDevice("DBIG");
+        record->GetChannel(0)->SetMotion(1);
+        record->GetChannel(0)->SetMotionTime(1);
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("DBIG", record);
+        QCOMPARE(editor->rows().size(), 258);
+        QCOMPARE(editor->rows()[0]->unit(3)->choice()->currentIndex(), 2);
+        QVERIFY(editor->rows()[0]->unit(3)->isEnabled());
+        CAlarmChnlDefinedUint *beyond = editor->rows()[256];
+        QCOMPARE(beyond->number(), 256);
+        QCOMPARE(beyond->unit(3)->choice()->currentIndex(), 0);
+        QVERIFY(!beyond->unit(3)->isEnabled());
+        // A change for it (the editor's signal, as a program would send it) is refused.
+        m_page->onDefinedChanged(beyond->chlId(), 3, 1);
+        QCOMPARE(int(record->GetChannel(0)->GetMotion()), 1);
+        QCOMPARE(int(record->GetChannel(0)->GetMotionTime()), 1);
+        QVERIFY(!m_page->enableChanged());
+        m_page->onDefinedChanged(editor->rows()[1]->chlId(), 3, 1);
+        QVERIFY(m_page->enableChanged());
+        QCOMPARE(int(record->GetChannel(1)->GetMotion()), 1);
+        CClient::instance()->alarmEnable()->RemoveDevice("DBIG");
+        CClient::instance()->updateDeviceInfo();
     }
 
     void pressingRowsMovesTheLinkageEditor()
@@ -951,6 +1088,19 @@ private slots:
         QCOMPARE(table->item(1, 2)->text(), QString("3"));
         QCOMPARE(changed.count(), 0);
 
+        // A camera added meanwhile takes values within the usual ranges, not the stored ones
+        // that are out of them.
+        link->windowChooser()->setCurrentIndex(0);
+        link->appendLinkChannel(QStringLiteral("D1001C05"));
+        AlarmLinkPolicy added;
+        QCOMPARE(item->GetPolicy("D1001C05", &added), 0);
+        QCOMPARE(int(added.prePoint), qBound(1, preset, 255));
+        QCOMPARE(int(added.stay), qBound(10, stay, 999));
+        QCOMPARE(table->item(2, 3)->text(), QString::number(added.prePoint));
+        QCOMPARE(table->item(2, 4)->text(), QString::number(added.stay));
+        changed.clear();
+        link->onLinkListClicked(1, 0);
+
         // An edit writes the policy, and that field alone.
         link->presetEditor()->setValue(7);
         QCOMPARE(changed.count(), 1);
@@ -959,6 +1109,124 @@ private slots:
         QCOMPARE(int(stored.prePoint), 7);
         QCOMPARE(int(stored.stay), stay);
         QCOMPARE(table->item(1, 3)->text(), QString("7"));
+    }
+
+    // After the table is loaded anew (another alarm type, the documents refreshed) no row is
+    // current: the editors change no policy until a row is pressed, and the ranges widened for a
+    // stored out-of-range preset are back to the usual ones.
+    void reloadLeavesNoRowToEdit_data()
+    {
+        QTest::addColumn<QString>("reload");
+        QTest::newRow("alarm type changed") << "type";
+        QTest::newRow("documents refreshed") << "refresh";
+    }
+    void reloadLeavesNoRowToEdit()
+    {
+        QFETCH(QString, reload);
+        const QByteArray text =
+            "<AlarmLink><AlarmDevice id=\"D1003C02\">"
+            "<MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+            "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"0\" stay=\"20\"/></MotionDetect>"
+            "<VideoShelter resumeTask=\"0\" notice=\"0\" view=\"1\">"
+            "<Policy cameraId=\"D1001C02\" window=\"0\" prePoint=\"1\" stay=\"20\"/></VideoShelter>"
+            "</AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, text.constData(), 0), 0);
+        m_page->onRefresh();
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1003", nullptr);
+        editor->drawer()->setCurrentItem(editor->rows()[1]);
+        CAlarmLinkPanel *link = editor->linkPanel();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 1)).center());
+        QCOMPARE(link->currentRow(), 0);
+        QCOMPARE(link->presetEditor()->minimum(), 0); // widened to show the stored 0
+
+        if (reload == "type") {
+            link->selectAlarmType(4);
+        } else {
+            // The server's copy now holds another camera first under the same type.
+            const QByteArray changed =
+                "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                "<Policy cameraId=\"D1001C03\" window=\"4\" prePoint=\"5\" stay=\"30\"/></MotionDetect>"
+                "</AlarmDevice></AlarmLink>";
+            QCOMPARE(P_Client_SetServerDocument(5, changed.constData(), 0), 0);
+            m_page->onRefresh();
+        }
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(link->currentRow(), -1);
+        QVERIFY(table->selectedItems().isEmpty());
+        QCOMPARE(link->presetEditor()->minimum(), 1);
+        QCOMPARE(link->stayEditor()->minimum(), 10);
+
+        QSignalSpy changedSpy(link, &CAlarmLinkPanel::configureChanged);
+        link->presetEditor()->setValue(3);
+        link->stayEditor()->setValue(55);
+        link->windowChooser()->setCurrentIndex(6);
+        emit link->windowChooser()->activated(6);
+        QCOMPARE(changedSpy.count(), 0);
+        QVERIFY(!m_page->linkChanged());
+        const int type = reload == "type" ? 4 : 3;
+        const char *camera = reload == "type" ? "D1001C02" : "D1001C03";
+        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1003C02", type);
+        QVERIFY(item);
+        AlarmLinkPolicy stored;
+        QCOMPARE(item->GetPolicy(camera, &stored), 0);
+        QCOMPARE(int(stored.prePoint), reload == "type" ? 1 : 5);
+        QCOMPARE(int(stored.stay), reload == "type" ? 20 : 30);
+        QCOMPARE(int(stored.window), reload == "type" ? 0 : 4);
+        QCOMPARE(table->item(0, 3)->text(), QString::number(stored.prePoint));
+
+        // A press takes the row up again.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 1)).center());
+        QCOMPARE(link->currentRow(), 0);
+        link->presetEditor()->setValue(9);
+        QCOMPARE(item->GetPolicy(camera, &stored), 0);
+        QCOMPARE(int(stored.prePoint), 9);
+    }
+
+    // A policy removed by id leaves the table too; a row whose policy is gone from the document
+    // takes no edit (the table would show a value that is not stored).
+    void removedPolicyLeavesNoRowToEdit()
+    {
+        const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"3\" stay=\"20\"/>"
+                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"4\" stay=\"30\"/>"
+                                "<Policy cameraId=\"D1004\" window=\"2\" prePoint=\"5\" stay=\"40\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, text.constData(), 0), 0);
+        m_page->onRefresh();
+        CAlarmLinkPanel link;
+        link.setLinkChannel("D1003C02");
+        QTableWidget *table = link.table();
+        QCOMPARE(table->rowCount(), 3);
+        // Names: a channel with its device, a device shown as a single channel by its own name.
+        CClient *client = CClient::instance();
+        QCOMPARE(table->item(0, 1)->text(),
+                 client->getChannelDeviceName("D1001C01") + "_" + client->getChannelName("D1001C01"));
+        QCOMPARE(table->item(2, 1)->text(), client->getDeviceName("D1004"));
+        QVERIFY(!client->getDeviceName("D1004").isEmpty());
+
+        link.onDeletePolicy(QStringLiteral("D1001C01"));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), QString("D1001C02"));
+        QCOMPARE(table->item(1, 0)->text(), QString("D1004"));
+
+        // The document loses D1001C02's policy under the table: pressing its row and editing
+        // changes neither the table nor the document, and nothing is announced.
+        AlarmLinkItem *item = client->getAlarmDeviceLink("D1003C02", 3);
+        QCOMPARE(item->RemovePolicy("D1001C02"), 0);
+        link.onLinkListClicked(0, 0);
+        QSignalSpy changed(&link, &CAlarmLinkPanel::configureChanged);
+        link.stayEditor()->setValue(99);
+        link.presetEditor()->setValue(9);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(table->item(0, 4)->text(), QString("30"));
+        QCOMPARE(table->item(0, 3)->text(), QString("4"));
+        QVERIFY(!item->HasPolicy("D1001C02"));
     }
 
     void deletingTheLastPolicyRemovesItemAndRecord()

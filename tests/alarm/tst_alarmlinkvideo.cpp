@@ -1,10 +1,12 @@
 // The alarm linkage video window on the stand-in: which of the nine windows open which camera,
 // queued alarms, stays that run out on a manual clock, presets, and the stand-in's call log.
+#include <QMenu>
 #include <QLineEdit>
 
 #include "calarmlinkvideodlg.h"
 #include "calarmmanager.h"
 #include "cclient.h"
+#include "cinitlanguage.h"
 #include "cdevicemanager.h"
 #include "cnode.h"
 #include "cglobalregistry.h"
@@ -94,6 +96,21 @@ private slots:
         QVERIFY(m_dlg->isHidden());             // AlarmVideo off: opened all the same
     }
 
+    // A policy without a preset (a document's preset that a byte cannot hold) opens its camera
+    // and leaves it where it is, rather than moving it to another preset.
+    void policyWithoutPresetDoesNotMoveTheCamera()
+    {
+        const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1001C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"300\" stay=\"20\"/>"
+                                "<Policy cameraId=\"D1001C03\" window=\"1\" prePoint=\"4\" stay=\"20\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(CClient::instance()->alarmLink()->Parse(text.constData()), 0);
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+        QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
+        QCOMPARE(presetCalls(), QStringList{"D1001C03:14:4"});
+    }
+
     void singlePolicyShowsOneWindowAndTheWindowShowsItself()
     {
         CClient::instance()->localSettings().AlarmVideo = true;
@@ -101,6 +118,14 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 4), QString("D1004C01"));
         QCOMPARE(m_dlg->grid()->GetPage(0)->shownCount(), 1);
         QVERIFY(m_dlg->isVisible());
+        // The split menu names the one window shown, not the nine of before.
+        QMenu *splits = m_dlg->findChild<QMenu *>();
+        QVERIFY(splits);
+        QStringList checked;
+        for (QAction *action : splits->actions())
+            if (action->isChecked())
+                checked << action->text();
+        QCOMPARE(checked, QStringList{CInitLanguage::text("Desktop.Split1")});
     }
 
     void staysEndAtTheirTick_data()
@@ -167,6 +192,35 @@ private slots:
         advance(1);
         QCOMPARE(first->m_listAlarmQueue.size(), 0);
         QCOMPARE(cameraIn(m_dlg->grid(), 2), QString("D1001C02"));
+    }
+
+    // An entry whose linkage item is gone by its turn plays nothing, and the waiting fields
+    // count it as taken all the same.
+    void entryWithoutItemLeavesTheQueue()
+    {
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+        m_dlg->pushOneAlarmVideo("D1001C01", 19, false);
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("2"));
+        QCOMPARE(CClient::instance()->alarmLink()->RemoveDevice("D1001C02"), 0);
+        advance(1);
+        QCOMPARE(first->m_listAlarmQueue.size(), 1);
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("1"));
+        QVERIFY(m_dlg->nextSourceField()->text().endsWith(CClient::instance()->getChannelName("D1001C01")));
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QCOMPARE(m_dlg->nextVideoField()->text(), m_dlg->nextSourceField()->text());
+        // An item left without a policy names no video, not an earlier entry's.
+        AlarmLinkDevice *device = CClient::instance()->alarmLink()->FindDevice("D1001C01");
+        device->FindItem(19)->ClearPolicies();
+        m_dlg->onActivePlayWnd(0);
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("1"));
+        QCOMPARE(m_dlg->nextVideoField()->text(), QString());
+        // The last one goes the same way: the fields are emptied.
+        QCOMPARE(device->RemoveItem(19), 0);
+        advance(1);
+        QVERIFY(first->m_listAlarmQueue.isEmpty());
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString());
+        QCOMPARE(m_dlg->nextSourceField()->text(), QString());
     }
 
     void alarmWithoutLinkIsIgnored()

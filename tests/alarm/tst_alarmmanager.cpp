@@ -10,6 +10,8 @@
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cnode.h"
+#include "corsett.h"
+#include "corsett_control.h"
 #include "helper_alarmfixture.h"
 
 class CountingPorts : public AlarmPortEnumerator
@@ -294,6 +296,56 @@ private slots:
             sound == "map" ? CClient::instance()->alarmSounds().value(type == 11 ? 19 : type) : sound;
         QCOMPARE(m_fixture.sounds.played, expectedSound.isEmpty() ? QStringList() : QStringList{expectedSound});
         QCOMPARE(m_ports.asked > 0, serial);
+    }
+
+    // A device of more channels than a record holds (256): a channel beyond them is not armed by
+    // the entry of its low byte (channel 256 is not channel 0).
+    void channelsBeyondTheRecordAreNotArmed()
+    {
+        CClient *client = CClient::instance();
+        QVERIFY(AlarmFixture::addDevice(QStringLiteral("DBIG"), 258));
+        CDevice *big = CDeviceManager::getDevice("DBIG");
+        QVERIFY(big);
+        QVERIFY(big->getChannel(256, KindChannel));
+        ChannelAlarmEnable *first = client->alarmEnable()->AddDevice("DBIG")->GetChannel(0);
+        first->SetMotion(1);
+        first->SetMotionTime(0);
+        AlarmPeriodItem *range = client->alarmGlobal()->period(0);
+        range->beginHour = 0;
+        range->beginMinute = 0;
+        range->endHour = 23;
+        range->endMinute = 59;
+
+        CAlarmManager manager;
+        QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("DBIG"), 256, 1, 0);
+        QCOMPARE(logs.count(), 0);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("DBIG"), 0, 1, 0);
+        QCOMPARE(logs.count(), 1);
+        client->alarmEnable()->RemoveDevice("DBIG");
+        client->updateDeviceInfo();
+        QVERIFY(!CDeviceManager::getDevice("DBIG"));
+    }
+
+    // The server no longer holds the arming: what was armed before is not acted on.
+    void armingTheServerNoLongerHoldsIsNotActedOn()
+    {
+        CClient *client = CClient::instance();
+        CAlarmManager manager;
+        QSignalSpy maps(&manager, &CAlarmManager::emapAlarm);
+        QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("D1001"), 0, 1, 0);
+        QCOMPARE(logs.count(), 1);
+        const QByteArray held = CorsettControl::document(4);
+        QCOMPARE(P_Client_SetServerDocument(4, "", 0), 0);
+        client->loadAlarmConfigs();
+        QCOMPARE(P_Client_SetServerDocument(4, held.constData(), 0), 0);
+        QVERIFY(client->alarmDocumentRead(4));
+        maps.clear();
+        logs.clear();
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("D1001"), 0, 1, 0);
+        QCOMPARE(maps.count(), 0);
+        QCOMPARE(logs.count(), 0);
     }
 
     void alarmEmailLines_data()

@@ -432,6 +432,17 @@ void TestAlarmDocuments::schemeRecords()
     QCOMPARE(doc.AddScheme("next")->GetId(), 5);
     QCOMPARE(doc.Parse("<AlarmScheme><Schemes idCreator=\"10\"/></AlarmScheme>"), 0);
     QCOMPARE(doc.AddScheme("next")->GetId(), 11);
+    // An idCreator that lags behind the schemes' ids: the new scheme takes the next free id and
+    // leaves the ones in use alone.
+    QCOMPARE(doc.Parse("<AlarmScheme><Schemes idCreator=\"1\"><Scheme id=\"2\" name=\"two\"/>"
+                       "<Scheme id=\"3\" name=\"three\"/><Scheme id=\"5\" name=\"five\"/></Schemes></AlarmScheme>"),
+             0);
+    QCOMPARE(doc.AddScheme("added")->GetId(), 4);
+    QCOMPARE(doc.AddScheme("more")->GetId(), 6);
+    QCOMPARE(QByteArray(doc.FindScheme(2)->GetName()), QByteArray("two"));
+    QCOMPARE(QByteArray(doc.FindScheme(3)->GetName()), QByteArray("three"));
+    QCOMPARE(QByteArray(doc.FindScheme(5)->GetName()), QByteArray("five"));
+    QCOMPARE(doc.GetIdCreator(), 6);
 
     XMLAlarmSchemeParser source;
     QCOMPARE(source.Parse(fixture("/alarmdocs/", QStringLiteral("scheme.xml")).constData()), 0);

@@ -148,7 +148,11 @@ private slots:
 
     void fetchEachType_data();
     void fetchEachType();
-    void emptyDocumentsKeepContents();
+    void emptyDocumentsAreEmpty();
+    void noneOnTheServerLeavesNothing_data();
+    void noneOnTheServerLeavesNothing();
+    void serverCopyReplacesWhatWasHeld_data();
+    void serverCopyReplacesWhatWasHeld();
     void failedCopyKeepsContents_data();
     void failedCopyKeepsContents();
     void alarmConfigsSignalAlways();
@@ -242,13 +246,21 @@ void TestServerDocuments::fetchEachType()
         QCOMPARE(CorsettControl::document(type), text);
 }
 
-void TestServerDocuments::emptyDocumentsKeepContents()
+void TestServerDocuments::emptyDocumentsAreEmpty()
 {
+    // A program the server no longer holds goes; one it holds stays.
+    putDocument(6, "<PPRPROGRAM><PROGRAM id=\"1\" name=\"Gone\" used=\"0\"/><PROGRAM id=\"2\" name=\"Keep\" used=\"1\"/>"
+                   "</PPRPROGRAM>");
+    client()->loadDecoderPreProgram();
+    QVERIFY(client()->preProgramManager()->FindByName("Gone"));
     putDocument(6, preProgramText("Keep"));
     client()->loadDecoderPreProgram();
+    QVERIFY(client()->preProgramManager()->FindByName("Keep"));
+    QVERIFY(!client()->preProgramManager()->FindByName("Gone"));
     putDocument(6, "");
     client()->loadDecoderPreProgram();
-    QVERIFY(client()->preProgramManager()->FindByName("Keep"));
+    QVERIFY(!client()->preProgramManager()->FindByName("Keep"));
+    QVERIFY(client()->preProgramRead());
     QCOMPARE(client()->loadEmapDocument(), P_Client_GetServerDocument(2, nullptr, 0) > 0 ? 1 : 0);
     putDocument(2, "");
     QCOMPARE(client()->loadEmapDocument(), 0);
@@ -257,6 +269,138 @@ void TestServerDocuments::emptyDocumentsKeepContents()
     CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
     client()->loadMonitorProject();
     QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetServerDocument")).size(), 1);
+}
+
+void TestServerDocuments::noneOnTheServerLeavesNothing_data()
+{
+    QTest::addColumn<int>("type");
+    for (int t : {1, 3, 4, 5, 6})
+        QTest::addRow("type %d", t) << t;
+}
+
+// A document the server no longer holds is empty here: nothing of it is acted on or uploaded.
+void TestServerDocuments::noneOnTheServerLeavesNothing()
+{
+    QFETCH(int, type);
+    const QByteArray text = type == 1 ? scheme({{"A", 4}}) : type == 6 ? preProgramText("Scheme") : alarmDocument(type);
+    auto load = [type] {
+        switch (type) {
+        case 1: client()->loadMonitorProject(); break;
+        case 6: client()->loadDecoderPreProgram(); break;
+        default: client()->loadAlarmConfigs(); break;
+        }
+    };
+    auto holds = [type] {
+        switch (type) {
+        case 1: return client()->monitorScheme()->FindTask("A") != nullptr;
+        case 3: return client()->alarmGlobal()->other()->GetVideoStay() == 17
+                       || client()->alarmGlobal()->notices()->Find(3)->GetView() != 0;
+        case 4: return client()->alarmEnable()->FindDevice("D1001") != nullptr;
+        case 5: return client()->alarmLink()->HasDevice("D1001");
+        default: return client()->preProgramManager()->FindById(1) != nullptr;
+        }
+    };
+    putDocument(type, text);
+    load();
+    QVERIFY(holds());
+    putDocument(type, "");
+    load();
+    QVERIFY(!holds());
+    switch (type) {
+    case 1: QVERIFY(client()->monitorSchemeRead()); QCOMPARE(client()->monitorScheme()->TaskCount(), 0); break;
+    case 6: QVERIFY(client()->preProgramRead()); QVERIFY(client()->preProgramManager()->Programs().isEmpty()); break;
+    default: {
+        // What goes up at the next upload is an empty document, not the old one.
+        QVERIFY(client()->alarmDocumentRead(type));
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->uploadAlarmConfig(type, false), 1);
+        const QByteArray sent = CorsettControl::document(type);
+        QVERIFY2(!sent.contains("D1001") && !sent.contains("value=\"17\"") && !sent.contains("view=\"1\""),
+                 sent.constData());
+        break;
+    }
+    }
+}
+
+namespace {
+
+QByteArray globalText(const QByteArray &shelter, const QByteArray &other, const QByteArray &periods)
+{
+    return "<AlarmGlobal><Notice><MotionDetect sound=\"0\" view=\"1\" file=\"\"/><VideoLost sound=\"0\" view=\"0\" file=\"\"/>"
+           "<VAnalyze sound=\"0\" view=\"0\" file=\"\"/><ExternalAlarm sound=\"0\" view=\"0\" file=\"\"/>"
+           "<HumanDetect sound=\"0\" view=\"0\" file=\"\"/>"
+           + shelter + "</Notice><Other><VideoStay value=\"5\"/><AlarmStay value=\"6\"/>" + other
+           + "</Other><AlarmPeriod>" + periods + "</AlarmPeriod></AlarmGlobal>";
+}
+
+QByteArray enableText(const QByteArray &shelter)
+{
+    return "<AlarmEnable><ByType><MotionDetect enable=\"1\"/><VideoLost enable=\"1\"/><VAnalyze enable=\"1\"/>"
+           "<ExternalAlarm enable=\"1\"/><HumanDetect enable=\"1\"/>"
+           + shelter + "</ByType><ByDevice/></AlarmEnable>";
+}
+
+} // namespace
+
+void TestServerDocuments::serverCopyReplacesWhatWasHeld_data()
+{
+    const QByteArray shelter = "<VideoShelter sound=\"1\" view=\"1\" file=\"s.wav\"/>";
+    const QByteArray other = "<CoverPrevious value=\"1\"/><ShellExecute enable=\"1\" shell=\"sh\" cmdline=\"run\"/>";
+    const QByteArray day = "<Period begintime=\"08:00\" endtime=\"20:00\" schemeId=\"0\"/>";
+    const QByteArray night = "<Period begintime=\"21:30\" endtime=\"06:15\" schemeId=\"0\"/>";
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("VideoShelter notice") << 3 << globalText(shelter, other, day + night)
+                                         << globalText("", other, day + night) << "shelter";
+    QTest::newRow("CoverPrevious") << 3 << globalText(shelter, other, day + night)
+                                   << globalText(shelter, "<ShellExecute enable=\"1\" shell=\"sh\" cmdline=\"run\"/>", day + night)
+                                   << "cover";
+    QTest::newRow("ShellExecute") << 3 << globalText(shelter, other, day + night)
+                                  << globalText(shelter, "<CoverPrevious value=\"1\"/>", day + night) << "shell";
+    QTest::newRow("second Period") << 3 << globalText(shelter, other, day + night) << globalText(shelter, other, day)
+                                   << "night";
+    QTest::newRow("VideoShelter arming") << 4 << enableText("<VideoShelter enable=\"1\"/>") << enableText("")
+                                         << "enable";
+}
+
+// The server's copy replaces what was held: a part it leaves out is empty, not the old value.
+void TestServerDocuments::serverCopyReplacesWhatWasHeld()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, part);
+    XMLAlarmGlobal *global = client()->alarmGlobal();
+    auto value = [&]() -> QString {
+        if (part == "shelter")
+            return QString::number(global->notices()->Find(4)->GetView()) + QString::fromLatin1(global->notices()->Find(4)->GetFile());
+        if (part == "cover")
+            return QString::number(global->other()->GetCoverPrevious());
+        if (part == "shell")
+            return QString::number(global->other()->GetShellEnable()) + QString::fromLatin1(global->other()->GetShell())
+                   + QString::fromLatin1(global->other()->GetCmdLine());
+        if (part == "night")
+            return QStringLiteral("%1:%2-%3:%4").arg(global->period(1)->beginHour).arg(global->period(1)->beginMinute)
+                .arg(global->period(1)->endHour).arg(global->period(1)->endMinute);
+        return QString::number(client()->alarmEnable()->GetTypeEnable(4));
+    };
+    const QString empty = part == "night" ? QStringLiteral("0:0-0:0") : QStringLiteral("0");
+    putDocument(type, before);
+    client()->loadAlarmConfigs();
+    QVERIFY(value() != empty);
+    putDocument(type, after);
+    client()->loadAlarmConfigs();
+    QVERIFY(client()->alarmDocumentRead(type));
+    QCOMPARE(value(), empty);
+    // The parts the text carries are taken.
+    if (type == 3) {
+        QCOMPARE(global->other()->GetVideoStay(), 5);
+        QCOMPARE(int(global->notices()->Find(3)->GetView()), 1);
+    } else {
+        QCOMPARE(int(client()->alarmEnable()->GetTypeEnable(3)), 1);
+    }
 }
 
 void TestServerDocuments::failedCopyKeepsContents_data()

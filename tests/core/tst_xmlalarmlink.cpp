@@ -100,6 +100,8 @@ private slots:
     void writtenForm();
     void serializeBounded();
     void roundTrips();
+    void presetsBeyondAByte_data();
+    void presetsBeyondAByte();
     void files();
     void copyAndClone();
     void deviceAndItemRecords();
@@ -148,10 +150,13 @@ void TestXmlAlarmLink::read_data()
                                     << 1;
     QTest::newRow("duplicates") << fixture("/alarmlink/", "duplicates.xml") << 0 << d1001 << "D1001: 1[r0 n0 v1 p0] 3[r0 n1 v0 p0]"
                                 << 1;
+    // "Track" decides code 9; a "Fiber" of other content is kept apart (listed after it).
     QTest::newRow("Track decides code 9") << fixture("/alarmlink/", "fiber-track.xml") << 0 << d1001
-                                          << "D1001: 9[r0 n1 v1 p0 P(D1001C02,1,2,30)]" << 1;
+                                          << "D1001: 9[r0 n1 v1 p0 P(D1001C02,1,2,30)]"
+                                             " 9[r1 n0 v0 p0 s=fiber.wav P(D1001C01,0,1,10)]"
+                                          << 1;
     QTest::newRow("numbers in field widths") << fixture("/alarmlink/", "number-widths.xml") << 0 << d1001
-                                             << "D1001: 1[r7 n0 v1 p0 P(D1001C01,255,44,4464) A(D1001C01,1,2,65535)]"
+                                             << "D1001: 1[r7 n0 v1 p0 P(D1001C01,255,0,4464) A(D1001C01,1,2,65535)]"
                                              << 1;
     QTest::newRow("malformed") << fixture("/alarmlink/", "malformed.xml") << -101 << d1001 << kKeep << 1;
     QTest::newRow("empty text") << QByteArray("") << -101 << d1001 << kKeep << 1;
@@ -255,13 +260,73 @@ void TestXmlAlarmLink::roundTrips()
     // The printed form of the writer reads back to itself byte for byte.
     QCOMPARE(printLink(doc), fixture("/alarmlink/", "written.xml"));
 
-    // Both code-9 names carry the "Track" content.
+    // "Fiber" and "Track" of different content go back each with its own.
     QCOMPARE(doc.Parse(fixture("/alarmlink/", "fiber-track.xml").constData()), 0);
-    const QByteArray text = printLink(doc);
-    const QByteArray policy = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"2\" stay=\"30\"/>";
-    QCOMPARE(text.count(policy), 2);
-    QVERIFY(text.indexOf("<Fiber resumeTask=\"0\" notice=\"1\"") < text.indexOf("<Track resumeTask=\"0\" notice=\"1\""));
-    QVERIFY(!text.contains("fiber.wav"));
+    QByteArray text = printLink(doc);
+    const int fiber = text.indexOf("<Fiber resumeTask=\"1\" notice=\"0\" view=\"0\" popVideo=\"0\" soundFile=\"fiber.wav\">");
+    const int track = text.indexOf("<Track resumeTask=\"0\" notice=\"1\" view=\"1\" popVideo=\"0\">");
+    QVERIFY2(fiber > 0 && track > fiber, text.constData());
+    const int fiberPolicy = text.indexOf("<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>");
+    QVERIFY(fiberPolicy > fiber && fiberPolicy < track);
+    QVERIFY(text.indexOf("<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"2\" stay=\"30\"/>") > track);
+    QCOMPARE(text.count("cameraId=\"D1001C01\""), 1);
+    QCOMPARE(text.count("cameraId=\"D1001C02\""), 1);
+    // A code-9 item made here still goes out under both names.
+    XMLAlarmLink made;
+    made.AddDevice("D1")->AddItem(9)->SetView(1);
+    text = printLink(made);
+    QCOMPARE(text.count("resumeTask=\"0\" notice=\"0\" view=\"1\""), 2);
+    QVERIFY(text.contains("<Fiber ") && text.contains("<Track "));
+}
+
+void TestXmlAlarmLink::presetsBeyondAByte_data()
+{
+    QTest::addColumn<QByteArray>("preset");
+    QTest::newRow("300") << QByteArray("300");
+    QTest::newRow("256") << QByteArray("256");
+    QTest::newRow("negative") << QByteArray("-1");
+    QTest::newRow("beyond 16 bits") << QByteArray("70000");
+}
+
+// A preset a byte cannot hold is no preset here, never its low byte (300 is not preset 44); the
+// document's text goes back as it was read until the preset is set anew.
+void TestXmlAlarmLink::presetsBeyondAByte()
+{
+    QFETCH(QByteArray, preset);
+    const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1001\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                            "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"" + preset + "\" stay=\"20\"/>"
+                            "<Policy cameraId=\"D1001C02\" window=\"3\" prePoint=\"44\" stay=\"20\"/>"
+                            "</MotionDetect></AlarmDevice></AlarmLink>";
+    XMLAlarmLink doc;
+    QCOMPARE(doc.Parse(text.constData()), 0);
+    AlarmLinkItem *item = doc.FindDevice("D1001")->FindItem(3);
+    AlarmLinkPolicy p;
+    QCOMPARE(item->GetPolicy("D1001C01", &p), 0);
+    QCOMPARE(int(p.prePoint), 0);
+    QCOMPARE(item->GetPolicy("D1001C02", &p), 0);
+    QCOMPARE(int(p.prePoint), 44);
+    const QByteArray kept = "cameraId=\"D1001C01\" window=\"2\" prePoint=\"" + preset + "\"";
+    QVERIFY2(printLink(doc).contains(kept), printLink(doc).constData());
+    QVERIFY(printLink(doc).contains("cameraId=\"D1001C02\" window=\"3\" prePoint=\"44\""));
+
+    // Kept through a copy and a change of window; a preset set anew replaces it.
+    XMLAlarmLink copy;
+    QCOMPARE(copy.Copy(&doc), 0);
+    QVERIFY(printLink(copy).contains(kept));
+    QCOMPARE(item->GetPolicy("D1001C01", &p), 0);
+    p.window = 5;
+    QCOMPARE(item->ModifyPolicy("D1001C01", p), 0);
+    QVERIFY(printLink(doc).contains("cameraId=\"D1001C01\" window=\"5\" prePoint=\"" + preset + "\""));
+    p.prePoint = 7;
+    QCOMPARE(item->ModifyPolicy("D1001C01", p), 0);
+    QVERIFY(printLink(doc).contains("cameraId=\"D1001C01\" window=\"5\" prePoint=\"7\""));
+    // A policy removed and added again starts without it.
+    QVERIFY(printLink(copy).contains(kept));
+    AlarmLinkItem *copied = copy.FindDevice("D1001")->FindItem(3);
+    QCOMPARE(copied->GetPolicy("D1001C01", &p), 0);
+    QCOMPARE(copied->RemovePolicy("D1001C01"), 0);
+    QCOMPARE(copied->AddPolicy(p), 0);
+    QVERIFY(printLink(copy).contains("cameraId=\"D1001C01\" window=\"2\" prePoint=\"0\""));
 }
 
 void TestXmlAlarmLink::files()

@@ -265,7 +265,9 @@ private slots:
     void schemesUploadedOnlyWhenReadWhole_data()
     {
         QTest::addColumn<QByteArray>("document");
-        QTest::addColumn<int>("fetch"); // scripted result of the fetch's first call; 0 none
+        // Scripted result of the fetch's first call, at construction and again when the page
+        // opens; 0 none.
+        QTest::addColumn<int>("fetch");
         QTest::addColumn<bool>("uploaded");
         const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
                                 "    <PROGRAM id=\"1\" name=\"Control room\" used=\"1\" />\n";
@@ -283,8 +285,10 @@ private slots:
         QFETCH(int, fetch);
         QFETCH(bool, uploaded);
         QCOMPARE(P_Client_SetServerDocument(6, document.constData(), document.size()), 0);
-        if (fetch)
+        if (fetch) {
             CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), fetch);
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), fetch);
+        }
         const QString refused = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Schemes not read whole"));
         {
             CDecCofingPanel panel;
@@ -307,6 +311,60 @@ private slots:
             QCOMPARE(CorsettControl::document(6), document);
         else
             QVERIFY(CorsettControl::document(6).contains("name=\"Night shift\""));
+    }
+
+    // A pre-program fetch that failed is made again when the page opens or after a login again,
+    // until one reads the server's document; the schemes it holds are then shown and can be saved.
+    void failedFetchIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("page opened") << "open";
+        QTest::newRow("logged in again") << "login";
+    }
+    void failedFetchIsMadeAgain()
+    {
+        QFETCH(QString, when);
+        CClient *client = CClient::instance();
+        auto fetches = [] {
+            int n = 0;
+            for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_GetServerDocument")))
+                n += c.args.value(0) == QLatin1String("6") && c.args.value(1) == QLatin1String("0x0");
+            return n;
+        };
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
+        if (when == "login")
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
+        CDecCofingPanel panel;
+        QVERIFY(panel.schemeButtons().isEmpty());
+        QVERIFY(!client->preProgramRead());
+        panel.show();
+        if (when == "open") {
+            QCOMPARE(fetches(), 2);
+        } else {
+            // The page's own fetch failed again; the login that follows fetches.
+            QVERIFY(panel.schemeButtons().isEmpty());
+            CorsettControl::pushMessage(0, 1, QByteArray(), 0, QByteArray());
+            QTRY_VERIFY_WITH_TIMEOUT(client->preProgramRead(), 10000);
+            QCOMPARE(fetches(), 3);
+        }
+        QVERIFY(client->preProgramRead());
+        QCOMPARE(panel.schemeButtons().size(), 1);
+        QCOMPARE(panel.currentProgram()->name, QStringLiteral("Control room"));
+        QVERIFY(panel.selectedButton() && panel.selectedButton()->isChecked());
+        QVERIFY(panel.scene()->box(QStringLiteral("X9001")));
+
+        // Read: opening the page again fetches nothing more.
+        panel.hide();
+        panel.show();
+        QCOMPARE(fetches(), when == "open" ? 2 : 3);
+
+        // The schemes go up with the one added.
+        ModalSeam::clearRequests();
+        panel.m_btnNew->click();
+        panel.m_btnSave->click();
+        const QByteArray stored = CorsettControl::document(6);
+        QVERIFY2(stored.contains("name=\"Control room\"") && stored.contains("name=\"New Scheme\""), stored.constData());
+        panel.hide();
     }
 
     // Saving again replaces the scheme's own element only.
