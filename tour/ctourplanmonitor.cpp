@@ -124,12 +124,21 @@ CTourPlanMonitor::~CTourPlanMonitor()
 
 QString CTourPlanMonitor::planFilePath()
 {
-    const QString appPath = CInitLanguage::instance()->appPath();
-    CIniSettings config(appPath + QStringLiteral("/Config.ini"));
-    const QString user = safePart(config.value(QStringLiteral("Login_Info/UserName")).toString());
-    QString server = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+    // The login in effect, which a login without a saved password leaves out of Config.ini;
+    // before any login, the last saved one.
+    const LocalSettings &login = CClient::instance()->localSettings();
+    if (!login.UserName.isEmpty())
+        return planFilePath(login.UserName, login.ServerIP);
+    CIniSettings config(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
+    return planFilePath(config.value(QStringLiteral("Login_Info/UserName")).toString(),
+                        config.value(QStringLiteral("Login_Info/ServerIP")).toString());
+}
+
+QString CTourPlanMonitor::planFilePath(const QString &user, QString server)
+{
     server.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return appPath + QLatin1Char('/') + user + QLatin1Char('_') + safePart(server) + QStringLiteral(".json");
+    return CInitLanguage::instance()->appPath() + QLatin1Char('/') + safePart(user) + QLatin1Char('_') + safePart(server)
+        + QStringLiteral(".json");
 }
 
 int CTourPlanMonitor::minutesOfDay(const QTime &time)

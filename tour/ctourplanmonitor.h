@@ -67,7 +67,10 @@ public:
     QStandardItemModel *reloadPlans();
     void saveState(int state);
     static int readState();
+    // The plan file of the login in effect (before any login, of the last saved login).
     static QString planFilePath();
+    // The plan file of that user at that server address.
+    static QString planFilePath(const QString &user, QString server);
     static int minutesOfDay(const QTime &time);
 
     int runState() const { return m_runState.loadAcquire(); }

@@ -134,6 +134,89 @@ private slots:
         QVERIFY(!path.mid(m_fixture.appPath().size() + 1).contains(".."));
     }
 
+    // The file belongs to the login in effect; a login without a saved password leaves
+    // Config.ini's login empty, and the last saved login is only used before any login.
+    void fileOfTheLoginInEffect_data()
+    {
+        QTest::addColumn<QString>("savedUser");
+        QTest::addColumn<QString>("savedServer");
+        QTest::addColumn<QString>("user"); // the login in effect, "" before any login
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("password not saved") << "" << "" << "admin" << "127.0.0.1" << "admin_127_0_0_1.json";
+        QTest::newRow("another user, not saved") << "" << "" << "operator" << "127.0.0.1" << "operator_127_0_0_1.json";
+        QTest::newRow("another user than saved") << "admin" << "127.0.0.1" << "operator" << "10.0.0.2" << "operator_10_0_0_2.json";
+        QTest::newRow("before any login") << "admin" << "127.0.0.1" << "" << "" << "admin_127_0_0_1.json";
+    }
+    void fileOfTheLoginInEffect()
+    {
+        QFETCH(QString, savedUser);
+        QFETCH(QString, savedServer);
+        QFETCH(QString, user);
+        QFETCH(QString, server);
+        QFETCH(QString, file);
+        const QString config = m_fixture.appPath() + "/Config.ini";
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([&] {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", "admin");
+            edit.setValue("Login_Info/ServerIP", "127.0.0.1");
+            login.UserName.clear();
+            login.ServerIP = "127.0.0.1";
+        });
+        {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", savedUser);
+            edit.setValue("Login_Info/ServerIP", savedServer);
+        }
+        login.UserName = user;
+        login.ServerIP = server;
+        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fixture.appPath() + "/" + file);
+    }
+
+    // Two logins without a saved password, one after the other: the second neither lists nor
+    // rewrites the plans of the first.
+    void plansOfOneLoginNotTheOthers()
+    {
+        const QString config = m_fixture.appPath() + "/Config.ini";
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([&] {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", "admin");
+            edit.setValue("Login_Info/ServerIP", "127.0.0.1");
+            login.UserName.clear();
+            login.ServerIP = "127.0.0.1";
+        });
+        {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", "");
+            edit.setValue("Login_Info/ServerIP", "");
+        }
+        login.UserName = "admin";
+        login.ServerIP = "127.0.0.1";
+        {
+            CTourPlanMonitor monitor;
+            monitor.reloadPlans();
+            monitor.addPlanTime("Noon", "00:00", "02:00", TourTime::Added);
+            QCOMPARE(monitor.savePlans(), 0);
+        }
+        const QString adminFile = CTourPlanMonitor::planFilePath();
+        QFile admin(adminFile);
+        QVERIFY(admin.open(QIODevice::ReadOnly));
+        const QByteArray adminPlans = admin.readAll();
+        admin.close();
+        login.UserName = "operator";
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.model()->rowCount(), 0);
+        QCOMPARE(monitor.savePlans(), 0);
+        QVERIFY(CTourPlanMonitor::planFilePath() != adminFile);
+        QVERIFY(admin.open(QIODevice::ReadOnly));
+        QCOMPARE(admin.readAll(), adminPlans);
+        QFile::remove(adminFile);
+        QFile::remove(CTourPlanMonitor::planFilePath());
+    }
+
     void windowChecks_data()
     {
         QTest::addColumn<QString>("begin");
