@@ -469,6 +469,8 @@ int CTourPlanMonitor::savePlans()
                     times.append(QJsonObject{{QStringLiteral("begin"), w.begin.toString(kTimeFormat)},
                                              {QStringLiteral("end"), w.end.toString(kTimeFormat)}});
                 }
+                for (const QJsonValue &window : qAsConst(plan.refused))
+                    times.append(window);
                 array.append(QJsonObject{{QStringLiteral("name"), plan.name}, {QStringLiteral("time"), times}});
             }
         } else {
@@ -510,8 +512,13 @@ void CTourPlanMonitor::loadPlans()
             // The item model is rebuilt once, by the callers, after the whole file.
             const QString begin = window.value(QStringLiteral("begin")).toString();
             const QString end = window.value(QStringLiteral("end")).toString();
-            if (!insertPlanTime(name, begin, end, TourTime::Saved))
+            if (!insertPlanTime(name, begin, end, TourTime::Saved)) {
                 refused << name + QLatin1Char('\t') + begin + QLatin1Char('\t') + end;
+                QMutexLocker lock(&m_mutex);
+                const auto found = m_planIndex.constFind(name);
+                if (found != m_planIndex.constEnd())
+                    m_plans[found.value()].refused.append(time);
+            }
         }
     }
     if (refused.isEmpty())

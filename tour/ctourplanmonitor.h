@@ -4,6 +4,7 @@
 // begins and off when it ends; the switching itself runs on the GUI thread.
 #include <QAtomicInt>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QMutex>
 #include <QPointer>
@@ -30,6 +31,8 @@ struct TourPlan
 {
     QString name;
     QList<TourTime> windows;
+    // Windows of the file that the load refused, as read: written back at the next save.
+    QJsonArray refused;
 };
 
 class CTourPlanMonitor : public QThread
@@ -61,7 +64,7 @@ public:
     static constexpr int WriteFailed = -2;
     int savePlans();
     // Reads the plan file; the windows it refuses are counted in one notice for the whole load,
-    // shown once for the same refusals of the same file.
+    // shown once for the same refusals of the same file, and kept as read for the next save.
     void loadPlans();
     void clearPlans();
     QStandardItemModel *reloadPlans();

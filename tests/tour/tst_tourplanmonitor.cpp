@@ -313,6 +313,32 @@ private slots:
         QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Noon", "Night"}));
     }
 
+    // Windows the load refused are not switched, listed or checked against, but the next save
+    // writes them back as they were read: a save of other edits loses none of the file.
+    void refusedWindowsStayInTheFile()
+    {
+        writeFile("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"},"
+                  "{\"begin\":\"08:30\",\"end\":\"10:00\"},{\"begin\":\"bad\",\"end\":\"11:00\"}]},"
+                  "{\"name\":\"Night\",\"time\":[{\"begin\":\"08:15\",\"end\":\"08:45\",\"x\":1}]}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.model()->rowCount(), 1);
+        monitor.addPlanTime("Morning", "06:00", "07:00", TourTime::Added);
+        QCOMPARE(monitor.savePlans(), 0);
+        QJsonObject times;
+        for (const QJsonValue &plan : QJsonDocument::fromJson(readFile()).array())
+            times.insert(plan.toObject().value("name").toString(), plan.toObject().value("time"));
+        QCOMPARE(times.value("Noon").toArray(),
+                 (QJsonArray{QJsonObject{{"begin", "08:00"}, {"end", "09:00"}}, QJsonObject{{"begin", "08:30"}, {"end", "10:00"}},
+                             QJsonObject{{"begin", "bad"}, {"end", "11:00"}}}));
+        QCOMPARE(times.value("Night").toArray(), (QJsonArray{QJsonObject{{"begin", "08:15"}, {"end", "08:45"}, {"x", 1}}}));
+        QCOMPARE(times.value("Morning").toArray(), (QJsonArray{QJsonObject{{"begin", "06:00"}, {"end", "07:00"}}}));
+        // Read again, they are refused again and the rest is as saved.
+        monitor.reloadPlans();
+        QCOMPARE(rows(monitor.model()), (QStringList{"Morning|06:00 - 07:00|TourPlanGroup.NotPlaying",
+                                                     "Noon|08:00 - 09:00|TourPlanGroup.NotPlaying"}));
+    }
+
     // 2,000 plans whose windows all overlap the first one's, between plans whose windows fit:
     // one notice for the load (it used to be one box per window, pressed away 2,000 times), the
     // plans and their fitting windows kept. Adding a window by hand still warns at once.
