@@ -9,6 +9,7 @@
 #include <QSignalMapper>
 #include <QTextCodec>
 
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
 #include "cnode.h"
@@ -370,5 +371,17 @@ void CClient::rebuildTourPlanActions()
         m_tourPlanActions->removeAction(action);
         m_tourPlanMapper->removeMappings(action);
         delete action;
+    }
+    // The entries are renamed by position: the check goes with the running task's name (unless
+    // the scheduled tours hold it).
+    actions = m_tourPlanActions->actions();
+    if (!actions.at(2)->isChecked()) {
+        const QString running = CGlobalRegistry::instance()->m_planTaskName;
+        bool found = false;
+        for (int i = 3; i < actions.size(); ++i) {
+            const bool mine = !found && !running.isEmpty() && actions.at(i)->text() == running;
+            found = found || mine;
+            actions.at(i)->setChecked(mine);
+        }
     }
 }

@@ -188,6 +188,39 @@ private slots:
         platform::setClock(nullptr);
     }
 
+    // The menu is rebuilt from the scheme by position: when a task before the running one goes
+    // or comes, the check stays with the running task's entry, so that a click on it is what
+    // it looks like.
+    void checkFollowsTheRunningTask()
+    {
+        CClient *client = CClient::instance();
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kRunnerScheme); });
+        auto checked = [client] {
+            QStringList out;
+            for (QAction *a : client->tourPlanActions()->actions())
+                if (a->isChecked())
+                    out << a->text();
+            return out;
+        };
+        triggerMenu(4); // "Single"
+        QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Single"));
+        QCOMPARE(checked(), QStringList{"Single"});
+        const QByteArray single = "<Task id=\"2\" name=\"Single\" windows=\"1\">"
+                                  "<Window wndNO=\"1\"><Channel id=\"D1002C01\" subStream=\"2\" timeSpan=\"30\" presetPos=\"0\"/>"
+                                  "</Window></Task>";
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"2\">" + single + "</Tasks></MonitorScheme>");
+        QCOMPARE(checked(), QStringList{"Single"});
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"3\"><Task id=\"3\" name=\"Yard\" windows=\"1\"/>"
+                                "<Task id=\"4\" name=\"Gate\" windows=\"1\"/>" + single + "</Tasks></MonitorScheme>");
+        QCOMPARE(checked(), QStringList{"Single"});
+        // A click on the checked entry stops the running task, as it says.
+        triggerMenu(5);
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
+        QVERIFY(checked().isEmpty());
+        TourFixture::loadScheme(kRunnerScheme);
+        QVERIFY(checked().isEmpty());
+    }
+
     void tourMenuDrivesTheRunner()
     {
         CClient *client = CClient::instance();
