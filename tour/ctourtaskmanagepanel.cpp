@@ -552,9 +552,7 @@ void CTourTaskManagePanel::onSetModifyState()
 
 void CTourTaskManagePanel::updateEditable(const MonitorTask *task)
 {
-    CGlobalRegistry *reg = CGlobalRegistry::instance();
-    const bool editable = !(reg->m_planState == 1 && !reg->m_planTaskName.isEmpty()
-                            && reg->m_planTaskName == deviceText(task->Name()));
+    const bool editable = !m_taskList->isRunningTask(task);
     if (editable != m_bEditable) {
         m_bEditable = editable;
         RefreshAllPlanTable();

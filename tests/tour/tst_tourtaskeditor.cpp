@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTextCodec>
 #include <QToolButton>
 
 #include "cclient.h"
@@ -435,6 +436,97 @@ private slots:
         list()->closeItem(list()->model()->index(row, 0));
         QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks);
         QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Tour.Double clicked to add a new plan"));
+    }
+
+    // Names are cut to the record's 63 bytes before they are made unique: two long names that
+    // differ only past the cut do not end up equal, and the counter fits in the 63 bytes.
+    void longNamesCutThenMadeUnique_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("name"); // what the second row ends up with
+        const QString a63(63, QLatin1Char('A'));
+        QTest::newRow("63 letters twice") << a63 << a63 << QString(61, QLatin1Char('A')) + " 1";
+        const QString han = QString::fromUtf8("巡");
+        const QString long1 = han.repeated(31) + QString::fromUtf8("东门");
+        const QString long2 = han.repeated(31) + QString::fromUtf8("西门");
+        QTest::newRow("equal in their first 31 characters") << long1 << long2 << han.repeated(30) + " 1";
+        QTest::newRow("short names keep the counter") << "Gate" << "Gate" << "Gate 1";
+    }
+    void longNamesCutThenMadeUnique()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, name);
+        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible()) {
+                open->setText("Left open");
+                QTest::keyClick(open, Qt::Key_Return);
+            }
+        QCoreApplication::processEvents();
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        QList<QTreeWidgetItem *> rows;
+        for (const QString &typed : {first, second}) {
+            list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
+            const int row = list()->topLevelItemCount() - 2;
+            QLineEdit *editor = nameEditor(row);
+            QVERIFY(editor);
+            editor->setText(typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            rows << list()->topLevelItem(row);
+        }
+        QCOMPARE(rows.at(1)->text(0), name);
+        QVERIFY(rows.at(0)->text(0) != rows.at(1)->text(0));
+        for (QTreeWidgetItem *row : rows) {
+            const QByteArray stored = CTourTaskList::taskOf(row)->Name();
+            QVERIFY(stored.size() <= 63);
+            QCOMPARE(gb->toUnicode(stored), row->text(0));
+        }
+        QVERIFY(QByteArray(CTourTaskList::taskOf(rows.at(0))->Name()) != QByteArray(CTourTaskList::taskOf(rows.at(1))->Name()));
+        for (QTreeWidgetItem *row : rows)
+            list()->closeItem(list()->indexFromItem(row));
+    }
+
+    // The running task renamed in the list and not uploaded yet is still the running task: it
+    // can neither be deleted nor lose channels from its window tables.
+    void renamedRunningTaskStaysProtected()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        reg->m_planState = 1;
+        reg->m_planTaskName = QStringLiteral("Depot");
+        const auto restore = qScopeGuard([this, reg] {
+            reg->m_planState = 0;
+            reg->m_planTaskName.clear();
+            m_panel->tabBar()->setCurrentIndex(0);
+        });
+        auto rename = [this](const QString &from, const QString &to) {
+            const int row = rowOf(from);
+            QVERIFY(row >= 0);
+            list()->setCurrentRow(row);
+            list()->editItem(list()->topLevelItem(row), 0);
+            QLineEdit *editor = nameEditor(row);
+            QVERIFY(editor);
+            editor->setText(to);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QVERIFY(rowOf(to) >= 0);
+        };
+        rename("Depot", "Harbour");
+        list()->setCurrentRow(rowOf("Default Task"));
+        list()->setCurrentRow(rowOf("Harbour"));
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table->itemCount() > 0);
+        const int channels = table->itemCount();
+        ModalSeam::clearRequests();
+        emit table->closed(table->topLevelItem(0));
+        QCOMPARE(table->itemCount(), channels);
+        list()->closeItem(list()->model()->index(rowOf("Harbour"), 0));
+        QVERIFY(rowOf("Harbour") >= 0);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Please first stop the task!", "Tip.This task is now running!Can't be deleted!"}));
+        m_panel->tabBar()->setCurrentIndex(0);
+        rename("Harbour", "Depot");
     }
 
     // A refused name keeps the editor open while another row becomes current: the name then
