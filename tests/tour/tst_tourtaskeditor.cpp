@@ -801,6 +801,62 @@ private slots:
         QVERIFY(CClient::instance()->saveMonitorProject() >= 0);
     }
 
+    // A task whose window count the combo does not offer (another writer's 8): the editor shows
+    // its 8 windows, not the tabs of the task before, so no channel goes to a window past its
+    // count (where the record would not take it).
+    void windowCountTheComboDoesNotOffer()
+    {
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const auto restore = qScopeGuard([whole] { TourFixture::loadScheme(whole); });
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"3\">"
+                                "<Task id=\"1\" name=\"Sixteen\" windows=\"16\"/>"
+                                "<Task id=\"2\" name=\"Eight\" windows=\"8\"><Window wndNO=\"8\">"
+                                "<Channel id=\"D1001C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window></Task>"
+                                "<Task id=\"3\" name=\"Four\" windows=\"4\"/></Tasks></MonitorScheme>");
+        CTourTaskManagePanel panel;
+        panel.resize(984, 682);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CTourTaskList *tasks = panel.taskList();
+        auto select = [tasks](const QString &name) {
+            for (int i = 0; i < tasks->topLevelItemCount(); ++i)
+                if (tasks->topLevelItem(i)->text(0) == name)
+                    tasks->setCurrentRow(i);
+        };
+        auto visibleWindows = [&panel] {
+            int n = 0;
+            for (int i = 0; i < panel.planList()->topLevelItemCount(); ++i)
+                n += panel.planList()->topLevelItem(i)->isHidden() ? 0 : 1;
+            return n;
+        };
+        select("Sixteen");
+        QCOMPARE(panel.windowCountBox()->currentText(), QStringLiteral("16"));
+        select("Eight");
+        MonitorTask *eight = panel.currentTask();
+        QCOMPARE(QByteArray(eight->Name()), QByteArray("Eight"));
+        QCOMPARE(panel.windowCountBox()->currentText(), QStringLiteral("8"));
+        QCOMPARE(panel.tabBar()->count(), 9);
+        QCOMPARE(visibleWindows(), 8);
+        QCOMPARE(eight->WindowCount(), 8);
+        QVERIFY(!panel.isModified());
+
+        panel.tabBar()->setCurrentIndex(8);
+        QCOMPARE(panel.planTable(8)->itemCount(), 1);
+        panel.addChannel(findRow(panel.deviceList()->model(), "D1002C01"));
+        QCOMPARE(panel.planTable(8)->itemCount(), 2);
+        QCOMPARE(eight->Window(7)->ChannelCount(), 2);
+        panel.tabBar()->setCurrentIndex(0);
+
+        // The count offered for the task goes with it.
+        select("Four");
+        QCOMPARE(panel.windowCountBox()->currentText(), QStringLiteral("4"));
+        QStringList items;
+        for (int i = 0; i < panel.windowCountBox()->count(); ++i)
+            items << panel.windowCountBox()->itemText(i);
+        QCOMPARE(items, (QStringList{"1", "4", "9", "16", "36", "64"}));
+        QCOMPARE(panel.tabBar()->count(), 5);
+    }
+
     // A server scheme whose reading stops at its second task (no "windows"): no save replaces
     // the server's document, which still holds the tasks the program could not read.
     void partlyReadSchemeIsNotUploaded()
