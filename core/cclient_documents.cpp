@@ -245,8 +245,8 @@ void CClient::loadMonitorProject()
     QByteArray text;
     const int fetched = fetchServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, &text);
     if (fetched > 0) {
-        // The tasks read before a failure stay usable, but the scheme is not uploaded over the
-        // server's whole one until a later fetch reads it whole.
+        // A text not read whole leaves the scheme as it was (Parse takes none of it), and the
+        // scheme is not uploaded over the server's whole one until a later fetch reads it whole.
         const int read = m_monitorScheme.Parse(text.constData());
         m_monitorSchemeRead = read == 0;
         if (!m_monitorSchemeRead)
