@@ -14,6 +14,7 @@
 #include "cmonitorpanel.h"
 #include "cplaywndinfo.h"
 #include "cprocessmonitorproject.h"
+#include "ctourtasklist.h"
 #include "cvideownd.h"
 #include "helper_tourfixture.h"
 
@@ -219,6 +220,37 @@ private slots:
         QVERIFY(checked().isEmpty());
         TourFixture::loadScheme(kRunnerScheme);
         QVERIFY(checked().isEmpty());
+    }
+
+    // The running task renamed and uploaded runs on under its new name: its entry keeps the
+    // check, a click on it stops it, and the task list refuses to delete it.
+    void renamedRunningTaskKeepsRunning()
+    {
+        CClient *client = CClient::instance();
+        XMLMonitorScheme *scheme = client->monitorScheme();
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kRunnerScheme); });
+        triggerMenu(4); // "Single"
+        scheme->FindTask("Single")->SetName("Solo");
+        QVERIFY(client->saveMonitorProject() >= 0);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        QCOMPARE(reg->m_planTaskName, QStringLiteral("Solo"));
+        QAction *entry = client->tourPlanActions()->actions().at(4);
+        QCOMPARE(entry->text(), QStringLiteral("Solo"));
+        QVERIFY(entry->isChecked());
+        CTourTaskList list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        int row = -1;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            if (list.topLevelItem(i)->text(0) == QStringLiteral("Solo"))
+                row = i;
+        QVERIFY(row >= 0);
+        QVERIFY(list.isRunningTask(CTourTaskList::taskOf(list.topLevelItem(row))));
+        list.closeItem(list.model()->index(row, 0));
+        QVERIFY(scheme->FindTask("Solo"));
+        triggerMenu(4);
+        QVERIFY(reg->m_planTaskName.isEmpty());
+        QVERIFY(!runner()->isRunning());
     }
 
     void tourMenuDrivesTheRunner()
