@@ -423,6 +423,11 @@ void CTourTaskManagePanel::loadTask(bool isNew, MonitorTask *task)
     m_nWndNum = count;
     m_bApplyWndNum = true;
     checkPlanList();
+    // A channel row of the task before stays under its collapsed window row: it is no channel
+    // of this task, so the stream and dwell editors must not take it for one.
+    if (QTreeWidgetItem *current = m_planlist->currentItem())
+        if (current->parent())
+            m_planlist->setCurrentItem(current->parent());
 }
 
 void CTourTaskManagePanel::showWindowCount(int count)

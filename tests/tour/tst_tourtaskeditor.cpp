@@ -857,6 +857,40 @@ private slots:
         QCOMPARE(panel.tabBar()->count(), 5);
     }
 
+    // A channel row of the task selected before stays current in the all-windows tree (its
+    // window row collapsed): a stream or dwell edit after the switch must not change the
+    // channel at that position of the task now selected.
+    void channelEditAfterATaskSwitch_data()
+    {
+        QTest::addColumn<bool>("stream"); // or the dwell
+        QTest::newRow("stream") << true;
+        QTest::newRow("dwell") << false;
+    }
+    void channelEditAfterATaskSwitch()
+    {
+        QFETCH(bool, stream);
+        list()->setCurrentRow(rowOf("Depot"));
+        QTreeWidgetItem *row = m_panel->planList()->topLevelItem(0);
+        row->setExpanded(true);
+        QVERIFY(row->childCount() > 0);
+        m_panel->planList()->setCurrentItem(row->child(0));
+        list()->setCurrentRow(rowOf("Default Task"));
+        const MonitorChannel *channel = m_panel->currentTask()->Window(0)->Channel(0);
+        QVERIFY(channel);
+        const int subStream = channel->subStream;
+        const int timeSpan = channel->timeSpan;
+        if (stream) {
+            const int other = subStream == 1 ? 1 : 0;
+            m_panel->streamBox()->setCurrentIndex(other);
+            emit m_panel->streamBox()->activated(other);
+        } else {
+            m_panel->hourSpin()->setValue(0);
+            m_panel->minuteSpin()->setValue(m_panel->minuteSpin()->value() == 2 ? 3 : 2);
+        }
+        QCOMPARE(channel->subStream, subStream);
+        QCOMPARE(channel->timeSpan, timeSpan);
+    }
+
     // A server scheme whose reading stops at its second task (no "windows"): no save replaces
     // the server's document, which still holds the tasks the program could not read.
     void partlyReadSchemeIsNotUploaded()
