@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QBrush>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,6 +64,21 @@ bool readPlanFile(QJsonDocument *doc)
     QJsonParseError error;
     *doc = QJsonDocument::fromJson(file.readAll(), &error);
     return error.error == QJsonParseError::NoError && !doc->isNull();
+}
+
+// The plan file's bytes when it holds something that does not read as plans (not JSON, or
+// not an array); empty when it is missing, empty or readable.
+QByteArray unreadablePlanFile()
+{
+    QFile file(CTourPlanMonitor::planFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (bytes.trimmed().isEmpty() || (error.error == QJsonParseError::NoError && doc.isArray()))
+        return QByteArray();
+    return bytes;
 }
 
 bool writePlanFile(const QJsonArray &array)
@@ -480,6 +496,11 @@ int CTourPlanMonitor::savePlans()
             return -1;
         }
     }
+    // A file the plans could not be read from is kept beside the new one, never replaced unseen.
+    if (!unreadablePlanFile().isEmpty() && !SavedFile::copyNew(planFilePath(), unreadableCopyPath())) {
+        qCWarning(lcTour) << "the unreadable tour plan file could not be kept as" << unreadableCopyPath();
+        return WriteFailed;
+    }
     if (!writePlanFile(array)) {
         qCWarning(lcTour) << "the tour plans could not be written to" << planFilePath();
         return WriteFailed;
@@ -493,11 +514,27 @@ int CTourPlanMonitor::savePlans()
     return 0;
 }
 
+QString CTourPlanMonitor::unreadableCopyPath()
+{
+    return planFilePath() + QStringLiteral(".unread");
+}
+
 void CTourPlanMonitor::loadPlans()
 {
     QJsonDocument doc;
-    if (!readPlanFile(&doc) || !doc.isArray())
+    if (!readPlanFile(&doc) || !doc.isArray()) {
+        // Told once for the same content: the plans are missing from the list for a reason.
+        const QByteArray unreadable = unreadablePlanFile();
+        const QString load = planFilePath() + QStringLiteral("\nunreadable\n") + QString::number(qHash(unreadable));
+        if (unreadable.isEmpty() || m_noticedLoads.contains(load))
+            return;
+        m_noticedLoads.insert(load);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                              CInitLanguage::text("Tip.The tour plan file %1 could not be read: it is kept as %2 when the plans are saved")
+                                  .arg(QDir::toNativeSeparators(planFilePath()), QDir::toNativeSeparators(unreadableCopyPath())),
+                              QMessageBox::Yes, m_boxParent);
         return;
+    }
     QStringList refused;
     for (const QJsonValue &element : doc.array()) {
         if (!element.isObject())

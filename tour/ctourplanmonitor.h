@@ -60,7 +60,7 @@ public:
     void syncPlans();
     void updateModel();
     // 0 when written; -1 when refused (a window's task runs); WriteFailed when the file could not
-    // be written.
+    // be written (or a file that does not read as plans could not be kept first).
     static constexpr int WriteFailed = -2;
     int savePlans();
     // Reads the plan file; the windows it refuses are counted in one notice for the whole load,
@@ -72,6 +72,8 @@ public:
     static int readState();
     // The plan file of the login in effect (before any login, of the last saved login).
     static QString planFilePath();
+    // Where a plan file that does not read as plans is kept when the plans are saved over it.
+    static QString unreadableCopyPath();
     // The plan file of that user at that server address.
     static QString planFilePath(const QString &user, QString server);
     static int minutesOfDay(const QTime &time);

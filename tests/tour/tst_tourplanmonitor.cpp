@@ -339,6 +339,51 @@ private slots:
                                                      "Noon|08:00 - 09:00|TourPlanGroup.NotPlaying"}));
     }
 
+    // A plan file that does not read as plans (a hand edit gone wrong): the operator is told,
+    // and a save keeps the old file beside the new one instead of replacing it unseen; when it
+    // cannot be kept, the save fails and the file stays.
+    void unreadableFileToldAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("not JSON") << QByteArray("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",}]}]");
+        QTest::newRow("not an array") << QByteArray("{\"name\":\"Noon\"}");
+    }
+    void unreadableFileToldAndKept()
+    {
+        QFETCH(QByteArray, text);
+        const QString kept = CTourPlanMonitor::unreadableCopyPath();
+        QFile::remove(kept);
+        const auto restore = qScopeGuard([kept] { QFile::remove(kept); });
+        writeFile(text);
+        CTourPlanMonitor monitor;
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QVERIFY(ModalSeam::requests().first().text.startsWith(
+            QStringLiteral("Tip.The tour plan file %1 could not be read").arg(QDir::toNativeSeparators(CTourPlanMonitor::planFilePath()))));
+        monitor.reloadPlans(); // the same file: no second notice
+        QCOMPARE(ModalSeam::requests().size(), 1);
+
+        // The kept name taken already: the save fails, the file stays as it was.
+        {
+            QFile other(kept);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("older");
+        }
+        monitor.addPlanTime("Noon", "06:00", "07:00", TourTime::Added);
+        QCOMPARE(monitor.savePlans(), int(CTourPlanMonitor::WriteFailed));
+        QCOMPARE(readFile(), text);
+        QFile::remove(kept);
+
+        QCOMPARE(monitor.savePlans(), 0);
+        QFile copy(kept);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), text);
+        QCOMPARE(QJsonDocument::fromJson(readFile()).array().at(1).toObject().value("time").toArray().size(), 1);
+        // A readable file is replaced as ever.
+        QFile::remove(kept);
+        QCOMPARE(monitor.savePlans(), 0);
+        QVERIFY(!QFile::exists(kept));
+    }
+
     // 2,000 plans whose windows all overlap the first one's, between plans whose windows fit:
     // one notice for the load (it used to be one box per window, pressed away 2,000 times), the
     // plans and their fitting windows kept. Adding a window by hand still warns at once.
