@@ -481,6 +481,10 @@ void CTourTaskManagePanel::changeWndNum(const QString &text)
         while (m_tabBar->count() > n + 1) {
             const int w = m_tabBar->count() - 1;
             m_tabBar->removeTab(w);
+            // Collapsed, so that shown again it is rebuilt from the record, which may have lost
+            // the window's channels meanwhile.
+            if (QTreeWidgetItem *row = m_planlist->topLevelItem(w - 1))
+                row->setExpanded(false);
             m_planlist->setItemVisible(w - 1, false);
         }
     }

@@ -891,6 +891,23 @@ private slots:
         QCOMPARE(channel->timeSpan, timeSpan);
     }
 
+    // Lowering the window count deletes the windows above it with their channels: raised again,
+    // an all-windows row that was expanded shows what the record holds, not the channels gone.
+    void windowsRaisedAgainShowTheRecord()
+    {
+        list()->setCurrentRow(rowOf("Depot"));
+        QTreeWidgetItem *row = m_panel->planList()->topLevelItem(1);
+        row->setExpanded(true);
+        QVERIFY(row->childCount() > 0);
+        m_panel->windowCountBox()->setCurrentText("1");
+        m_panel->windowCountBox()->setCurrentText("4");
+        const MonitorWindow *window = m_panel->currentTask()->Window(1);
+        QVERIFY(window);
+        QCOMPARE(window->ChannelCount(), 0);
+        row->setExpanded(true);
+        QCOMPARE(row->childCount(), 0);
+    }
+
     // A server scheme whose reading stops at its second task (no "windows"): no save replaces
     // the server's document, which still holds the tasks the program could not read.
     void partlyReadSchemeIsNotUploaded()
