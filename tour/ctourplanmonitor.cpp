@@ -125,7 +125,7 @@ CTourPlanMonitor::CTourPlanMonitor()
 {
     m_model = new QStandardItemModel(this);
     // Queued always: the worker ticks with the plans locked.
-    connect(this, &CTourPlanMonitor::sendTimingTask, this, &CTourPlanMonitor::monitorPlan, Qt::QueuedConnection);
+    connect(this, &CTourPlanMonitor::sendTimingTask, this, &CTourPlanMonitor::onTimingTask, Qt::QueuedConnection);
     clearPlans();
     loadPlans();
     updateModel();
@@ -188,10 +188,12 @@ void CTourPlanMonitor::tick()
                 const int begin = minutesOfDay(window.begin);
                 const int end = minutesOfDay(window.end);
                 if (begin <= now && now < end && !window.running) {
+                    m_timedPlans.enqueue(plan.name);
                     emit sendTimingTask(i, true);
                     window.running = true;
                     changed = true;
                 } else if (now >= end && window.running) {
+                    m_timedPlans.enqueue(plan.name);
                     emit sendTimingTask(i, false);
                     window.running = false;
                     changed = true;
@@ -212,6 +214,24 @@ void CTourPlanMonitor::tick()
         Qt::QueuedConnection);
 }
 
+void CTourPlanMonitor::onTimingTask(int pos, bool start)
+{
+    // The plan the tick meant, by name: the plan list may have been reloaded or changed since,
+    // so that pos stands for another plan now.
+    QString name;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_timedPlans.isEmpty()) {
+            if (pos < 0 || pos >= m_plans.size())
+                return;
+            name = m_plans.at(pos).name;
+        } else {
+            name = m_timedPlans.dequeue();
+        }
+    }
+    switchPlan(name, start);
+}
+
 void CTourPlanMonitor::monitorPlan(int pos, bool start)
 {
     QString own;
@@ -221,6 +241,11 @@ void CTourPlanMonitor::monitorPlan(int pos, bool start)
             return;
         own = m_plans.at(pos).name;
     }
+    switchPlan(own, start);
+}
+
+void CTourPlanMonitor::switchPlan(const QString &own, bool start)
+{
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     const QString running = reg->m_planTaskName;
     // A beginning first switches off whatever plan task runs, its own included; an end switches

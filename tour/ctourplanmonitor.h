@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
+#include <QQueue>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -94,6 +95,10 @@ signals:
 public slots:
     void monitorPlan(int pos, bool start);
 
+private slots:
+    // A switch the tick asked for, for the plan it named.
+    void onTimingTask(int pos, bool start);
+
 protected:
     void run() override;
 
@@ -117,4 +122,8 @@ private:
     // Loads whose refused windows were noticed: the file's path and those windows.
     QSet<QString> m_noticedLoads;
     QPointer<QWidget> m_boxParent;
+    // The plan of each switch the tick asked for and the GUI thread has not carried out yet.
+    QQueue<QString> m_timedPlans;
+    // Switches the named plan's task on (start) or, when it runs, off.
+    void switchPlan(const QString &own, bool start);
 };

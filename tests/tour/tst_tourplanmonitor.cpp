@@ -520,6 +520,24 @@ private slots:
         monitor.setRunState(0);
     }
 
+    // A switch the tick asked for is carried out for the plan it meant, also when the plan list
+    // changed before the GUI thread came to it (a plan dropped or the plans reloaded).
+    void switchFollowsThePlanNotItsPosition()
+    {
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Noon", "Night"}));
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        monitor.setRunState(3);
+        setTime(8, 0);
+        monitor.tick(); // asks for the plan at 1, Noon
+        monitor.removePlan("Morning"); // Noon is at 0 now, Night at 1
+        QCoreApplication::processEvents();
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
+        QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Noon"));
+        monitor.setRunState(0);
+    }
+
     // Plans in another order than the scheme's tasks (a task deleted and another created after
     // the save): every window switches its own plan's task, and its end stops that task only.
     void plansRunTheirOwnTasks()
