@@ -205,6 +205,9 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
     settings.Password = password;
 
     const SavedLogins saved(CInitLanguage::instance()->appPath());
+    // The scheduled tours are kept under the login's user and address: an address saved with
+    // spaces around it (older files) keeps its tours under the trimmed one.
+    const SavedLogin previous = saved.configLogin();
     bool passwordTooLong = false;
     QStringList unsaved;
     // "UserConfig.ini" is written first, then "Config.ini".
@@ -221,22 +224,19 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         bool ok = false;
         entry.password = encryptPasswordText(password, &ok);
         passwordTooLong = !ok;
-        // The scheduled tours are kept under the last login's user and address: an address
-        // saved with spaces around it (older files) keeps its tours under the trimmed one.
-        const SavedLogin previous = saved.configLogin();
-        const QString previousPlans = CTourPlanMonitor::planFilePath();
         if (!saved.writeConfigLogin(entry))
             unsaved << saved.configPath();
-        const QString plans = CTourPlanMonitor::planFilePath();
-        if (previous.serverIP != address && previous.serverIP.trimmed() == address
-            && previous.userName == user && plans != previousPlans && !QFile::exists(plans))
-            QFile::rename(previousPlans, plans);
     } else {
         if (!saved.forgetServer(address))
             unsaved << saved.userConfigPath();
         if (!saved.clearConfigLogin())
             unsaved << saved.configPath();
     }
+    const QString previousPlans = CTourPlanMonitor::planFilePath(previous.userName, previous.serverIP);
+    const QString plans = CTourPlanMonitor::planFilePath(user, address);
+    if (previous.serverIP != address && previous.serverIP.trimmed() == address && previous.userName == user
+        && plans != previousPlans && !QFile::exists(plans))
+        QFile::rename(previousPlans, plans);
     if (passwordTooLong)
         warn(QStringLiteral(LANGKEY("Tip.Password too long to save")));
     // Logged in all the same; the operator learns which file kept its old login.

@@ -9,6 +9,7 @@
 #include <QSignalMapper>
 #include <QTextCodec>
 
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
 #include "cnode.h"
@@ -276,8 +277,8 @@ void CClient::loadMonitorProject()
     QByteArray text;
     const int fetched = fetchServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, &text);
     if (fetched > 0) {
-        // The tasks read before a failure stay usable, but the scheme is not uploaded over the
-        // server's whole one until a later fetch reads it whole.
+        // A text not read whole leaves the scheme as it was (Parse takes none of it), and the
+        // scheme is not uploaded over the server's whole one until a later fetch reads it whole.
         const int read = m_monitorScheme.Parse(text.constData());
         m_monitorSchemeRead = read == 0;
         if (!m_monitorSchemeRead)
@@ -416,5 +417,23 @@ void CClient::rebuildTourPlanActions()
         m_tourPlanActions->removeAction(action);
         m_tourPlanMapper->removeMappings(action);
         delete action;
+    }
+    // The entries are renamed by position: the check goes with the running task's name (unless
+    // the scheduled tours hold it).
+    // A running task that the scheme now holds under another name (renamed and uploaded) runs
+    // under that name.
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    if (!reg->m_planTaskName.isEmpty() && !m_monitorScheme.TaskExists(codec->fromUnicode(reg->m_planTaskName).constData()))
+        if (const MonitorTask *running = m_monitorScheme.FindTaskById(reg->m_planTaskId))
+            reg->m_planTaskName = codec->toUnicode(running->Name());
+    actions = m_tourPlanActions->actions();
+    if (!actions.at(2)->isChecked()) {
+        const QString running = reg->m_planTaskName;
+        bool found = false;
+        for (int i = 3; i < actions.size(); ++i) {
+            const bool mine = !found && !running.isEmpty() && actions.at(i)->text() == running;
+            found = found || mine;
+            actions.at(i)->setChecked(mine);
+        }
     }
 }

@@ -136,11 +136,13 @@ void CClient::onMonitorPlan(int pos)
         }
         reg->m_planState = 1;
         reg->m_planTaskName = name;
+        reg->m_planTaskId = task.Id();
     } else {
         if (runner)
             runner->stop();
         reg->m_planState = 0;
         reg->m_planTaskName.clear();
+        reg->m_planTaskId = -1;
         uncheckChecked(m_tourPlanActions);
     }
 }
@@ -154,6 +156,7 @@ void CClient::onMonitorPlan(QString name)
             runner->stop();
         reg->m_planState = 0;
         reg->m_planTaskName.clear();
+        reg->m_planTaskId = -1;
         uncheckChecked(m_tourPlanActions);
         return;
     }
@@ -167,6 +170,7 @@ void CClient::onMonitorPlan(QString name)
         }
         reg->m_planState = 1;
         reg->m_planTaskName = name;
+        reg->m_planTaskId = task->Id();
         if (QAction *entry = m_tourPlanActions->actions().value(3 + n))
             entry->setChecked(true);
         return;

@@ -148,6 +148,7 @@ public:
     QWidget *m_tourPlanGroup = nullptr;
     int m_planState = 0;
     QString m_planTaskName;
+    int m_planTaskId = -1; // the scheme id of the running task
     QString m_talkDeviceId;
     void *m_activeLiveWnd = nullptr;
     void *m_liveSoundWnd = nullptr;

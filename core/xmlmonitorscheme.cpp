@@ -526,7 +526,9 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
             const char *begin = id ? need(i, "beginTime") : nullptr;
             if (!begin)
                 return fail();
-            project->AddItem(xmlfields::toInt(id), xmlfields::toInt(begin), 0);
+            // Optional: kept as another writer gave it, 0 without it.
+            const char *end = i->Attribute("endTime");
+            project->AddItem(xmlfields::toInt(id), xmlfields::toInt(begin), end ? xmlfields::toInt(end) : 0);
         }
     }
     return 0;

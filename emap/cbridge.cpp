@@ -59,15 +59,24 @@ CBridge::~CBridge()
 QByteArray CBridge::loginObject(const QString &appPath)
 {
     CIniSettings config(appPath + QLatin1String("/Config.ini"));
-    const QString serverIp = config.value(QStringLiteral("Login_Info/ServerIP")).toString().trimmed();
+    QString serverIp = config.value(QStringLiteral("Login_Info/ServerIP")).toString().trimmed();
     const int localWebPort = leadingInt(config.value(QStringLiteral("Login_Info/WebPort"), QStringLiteral("8088")).toString());
     int32_t webPort = 0, dmzPort = 0;
     P_Client_GetWebPort(&webPort, &dmzPort);
-    const QString serverPort = config.value(QStringLiteral("Login_Info/ServerPort")).toString();
-    const QString userName = config.value(QStringLiteral("Login_Info/UserName")).toString();
+    QString serverPort = config.value(QStringLiteral("Login_Info/ServerPort")).toString();
+    QString userName = config.value(QStringLiteral("Login_Info/UserName")).toString();
     QString password;
-    if (!decryptPasswordText(config.value(QStringLiteral("Login_Info/Password")).toString(), &password))
+    // The login in effect, which a login without a saved password leaves out of Config.ini;
+    // before any login, the last saved one.
+    const LocalSettings &inEffect = CClient::instance()->localSettings();
+    if (!inEffect.UserName.isEmpty()) {
+        serverIp = inEffect.ServerIP.trimmed();
+        serverPort = inEffect.ServerPort;
+        userName = inEffect.UserName;
+        password = inEffect.Password;
+    } else if (!decryptPasswordText(config.value(QStringLiteral("Login_Info/Password")).toString(), &password)) {
         password.clear();
+    }
 
     QJsonObject login;
     login.insert(QStringLiteral("WebIP"), serverIp);

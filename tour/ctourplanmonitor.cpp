@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QBrush>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,6 +66,21 @@ bool readPlanFile(QJsonDocument *doc)
     return error.error == QJsonParseError::NoError && !doc->isNull();
 }
 
+// The plan file's bytes when it holds something that does not read as plans (not JSON, or
+// not an array); empty when it is missing, empty or readable.
+QByteArray unreadablePlanFile()
+{
+    QFile file(CTourPlanMonitor::planFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (bytes.trimmed().isEmpty() || (error.error == QJsonParseError::NoError && doc.isArray()))
+        return QByteArray();
+    return bytes;
+}
+
 bool writePlanFile(const QJsonArray &array)
 {
     return SavedFile::write(CTourPlanMonitor::planFilePath(), QJsonDocument(array).toJson(QJsonDocument::Indented));
@@ -109,7 +125,7 @@ CTourPlanMonitor::CTourPlanMonitor()
 {
     m_model = new QStandardItemModel(this);
     // Queued always: the worker ticks with the plans locked.
-    connect(this, &CTourPlanMonitor::sendTimingTask, this, &CTourPlanMonitor::monitorPlan, Qt::QueuedConnection);
+    connect(this, &CTourPlanMonitor::sendTimingTask, this, &CTourPlanMonitor::onTimingTask, Qt::QueuedConnection);
     clearPlans();
     loadPlans();
     updateModel();
@@ -124,12 +140,21 @@ CTourPlanMonitor::~CTourPlanMonitor()
 
 QString CTourPlanMonitor::planFilePath()
 {
-    const QString appPath = CInitLanguage::instance()->appPath();
-    CIniSettings config(appPath + QStringLiteral("/Config.ini"));
-    const QString user = safePart(config.value(QStringLiteral("Login_Info/UserName")).toString());
-    QString server = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+    // The login in effect, which a login without a saved password leaves out of Config.ini;
+    // before any login, the last saved one.
+    const LocalSettings &login = CClient::instance()->localSettings();
+    if (!login.UserName.isEmpty())
+        return planFilePath(login.UserName, login.ServerIP);
+    CIniSettings config(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
+    return planFilePath(config.value(QStringLiteral("Login_Info/UserName")).toString(),
+                        config.value(QStringLiteral("Login_Info/ServerIP")).toString());
+}
+
+QString CTourPlanMonitor::planFilePath(const QString &user, QString server)
+{
     server.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return appPath + QLatin1Char('/') + user + QLatin1Char('_') + safePart(server) + QStringLiteral(".json");
+    return CInitLanguage::instance()->appPath() + QLatin1Char('/') + safePart(user) + QLatin1Char('_') + safePart(server)
+        + QStringLiteral(".json");
 }
 
 int CTourPlanMonitor::minutesOfDay(const QTime &time)
@@ -163,10 +188,12 @@ void CTourPlanMonitor::tick()
                 const int begin = minutesOfDay(window.begin);
                 const int end = minutesOfDay(window.end);
                 if (begin <= now && now < end && !window.running) {
+                    m_timedPlans.enqueue(plan.name);
                     emit sendTimingTask(i, true);
                     window.running = true;
                     changed = true;
                 } else if (now >= end && window.running) {
+                    m_timedPlans.enqueue(plan.name);
                     emit sendTimingTask(i, false);
                     window.running = false;
                     changed = true;
@@ -187,6 +214,24 @@ void CTourPlanMonitor::tick()
         Qt::QueuedConnection);
 }
 
+void CTourPlanMonitor::onTimingTask(int pos, bool start)
+{
+    // The plan the tick meant, by name: the plan list may have been reloaded or changed since,
+    // so that pos stands for another plan now.
+    QString name;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_timedPlans.isEmpty()) {
+            if (pos < 0 || pos >= m_plans.size())
+                return;
+            name = m_plans.at(pos).name;
+        } else {
+            name = m_timedPlans.dequeue();
+        }
+    }
+    switchPlan(name, start);
+}
+
 void CTourPlanMonitor::monitorPlan(int pos, bool start)
 {
     QString own;
@@ -196,6 +241,11 @@ void CTourPlanMonitor::monitorPlan(int pos, bool start)
             return;
         own = m_plans.at(pos).name;
     }
+    switchPlan(own, start);
+}
+
+void CTourPlanMonitor::switchPlan(const QString &own, bool start)
+{
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     const QString running = reg->m_planTaskName;
     // A beginning first switches off whatever plan task runs, its own included; an end switches
@@ -460,6 +510,8 @@ int CTourPlanMonitor::savePlans()
                     times.append(QJsonObject{{QStringLiteral("begin"), w.begin.toString(kTimeFormat)},
                                              {QStringLiteral("end"), w.end.toString(kTimeFormat)}});
                 }
+                for (const QJsonValue &window : qAsConst(plan.refused))
+                    times.append(window);
                 array.append(QJsonObject{{QStringLiteral("name"), plan.name}, {QStringLiteral("time"), times}});
             }
         } else {
@@ -468,6 +520,11 @@ int CTourPlanMonitor::savePlans()
                                   CInitLanguage::text("Tip.A task is being executed Save failed!"), QMessageBox::Yes, m_boxParent);
             return -1;
         }
+    }
+    // A file the plans could not be read from is kept beside the new one, never replaced unseen.
+    if (!unreadablePlanFile().isEmpty() && !SavedFile::copyNew(planFilePath(), unreadableCopyPath())) {
+        qCWarning(lcTour) << "the unreadable tour plan file could not be kept as" << unreadableCopyPath();
+        return WriteFailed;
     }
     if (!writePlanFile(array)) {
         qCWarning(lcTour) << "the tour plans could not be written to" << planFilePath();
@@ -482,11 +539,27 @@ int CTourPlanMonitor::savePlans()
     return 0;
 }
 
+QString CTourPlanMonitor::unreadableCopyPath()
+{
+    return planFilePath() + QStringLiteral(".unread");
+}
+
 void CTourPlanMonitor::loadPlans()
 {
     QJsonDocument doc;
-    if (!readPlanFile(&doc) || !doc.isArray())
+    if (!readPlanFile(&doc) || !doc.isArray()) {
+        // Told once for the same content: the plans are missing from the list for a reason.
+        const QByteArray unreadable = unreadablePlanFile();
+        const QString load = planFilePath() + QStringLiteral("\nunreadable\n") + QString::number(qHash(unreadable));
+        if (unreadable.isEmpty() || m_noticedLoads.contains(load))
+            return;
+        m_noticedLoads.insert(load);
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                              CInitLanguage::text("Tip.The tour plan file %1 could not be read: it is kept as %2 when the plans are saved")
+                                  .arg(QDir::toNativeSeparators(planFilePath()), QDir::toNativeSeparators(unreadableCopyPath())),
+                              QMessageBox::Yes, m_boxParent);
         return;
+    }
     QStringList refused;
     for (const QJsonValue &element : doc.array()) {
         if (!element.isObject())
@@ -501,8 +574,13 @@ void CTourPlanMonitor::loadPlans()
             // The item model is rebuilt once, by the callers, after the whole file.
             const QString begin = window.value(QStringLiteral("begin")).toString();
             const QString end = window.value(QStringLiteral("end")).toString();
-            if (!insertPlanTime(name, begin, end, TourTime::Saved))
+            if (!insertPlanTime(name, begin, end, TourTime::Saved)) {
                 refused << name + QLatin1Char('\t') + begin + QLatin1Char('\t') + end;
+                QMutexLocker lock(&m_mutex);
+                const auto found = m_planIndex.constFind(name);
+                if (found != m_planIndex.constEnd())
+                    m_plans[found.value()].refused.append(time);
+            }
         }
     }
     if (refused.isEmpty())

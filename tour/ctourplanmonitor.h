@@ -4,9 +4,11 @@
 // begins and off when it ends; the switching itself runs on the GUI thread.
 #include <QAtomicInt>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QMutex>
 #include <QPointer>
+#include <QQueue>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -30,6 +32,8 @@ struct TourPlan
 {
     QString name;
     QList<TourTime> windows;
+    // Windows of the file that the load refused, as read: written back at the next save.
+    QJsonArray refused;
 };
 
 class CTourPlanMonitor : public QThread
@@ -57,17 +61,22 @@ public:
     void syncPlans();
     void updateModel();
     // 0 when written; -1 when refused (a window's task runs); WriteFailed when the file could not
-    // be written.
+    // be written (or a file that does not read as plans could not be kept first).
     static constexpr int WriteFailed = -2;
     int savePlans();
     // Reads the plan file; the windows it refuses are counted in one notice for the whole load,
-    // shown once for the same refusals of the same file.
+    // shown once for the same refusals of the same file, and kept as read for the next save.
     void loadPlans();
     void clearPlans();
     QStandardItemModel *reloadPlans();
     void saveState(int state);
     static int readState();
+    // The plan file of the login in effect (before any login, of the last saved login).
     static QString planFilePath();
+    // Where a plan file that does not read as plans is kept when the plans are saved over it.
+    static QString unreadableCopyPath();
+    // The plan file of that user at that server address.
+    static QString planFilePath(const QString &user, QString server);
     static int minutesOfDay(const QTime &time);
 
     int runState() const { return m_runState.loadAcquire(); }
@@ -85,6 +94,10 @@ signals:
 
 public slots:
     void monitorPlan(int pos, bool start);
+
+private slots:
+    // A switch the tick asked for, for the plan it named.
+    void onTimingTask(int pos, bool start);
 
 protected:
     void run() override;
@@ -109,4 +122,8 @@ private:
     // Loads whose refused windows were noticed: the file's path and those windows.
     QSet<QString> m_noticedLoads;
     QPointer<QWidget> m_boxParent;
+    // The plan of each switch the tick asked for and the GUI thread has not carried out yet.
+    QQueue<QString> m_timedPlans;
+    // Switches the named plan's task on (start) or, when it runs, off.
+    void switchPlan(const QString &own, bool start);
 };

@@ -197,15 +197,14 @@ void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
         }
         const QPersistentModelIndex edited = m_pTempEditor->property(kEditedRow).value<QPersistentModelIndex>();
         QTreeWidgetItem *target = edited.isValid() ? itemFromIndex(edited) : itemFromIndex(currentRowIndex());
+        // The record holds at most 63 bytes: the GB18030 form is cut at a whole character first,
+        // and a counter that makes it unique is given room in those bytes, so that two long
+        // names do not end up equal.
         const QString typed = text;
+        text = fittedName(typed, QString());
         for (int n = 1; isNameUsedBesides(text, target); ++n)
-            text = QStringLiteral("%1 %2").arg(typed).arg(n);
-        // The record holds at most 63 bytes: a longer GB18030 form is cut at a whole character.
-        QByteArray bytes = deviceBytes(text);
-        while (bytes.size() > 63) {
-            text.chop(1);
-            bytes = deviceBytes(text);
-        }
+            text = fittedName(typed, QStringLiteral(" %1").arg(n));
+        const QByteArray bytes = deviceBytes(text);
         if (QTreeWidgetItem *item = target) {
             if (MonitorTask *task = taskOf(item))
                 task->SetName(bytes.constData());
@@ -215,6 +214,24 @@ void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
         m_pTempEditor.clear();
     }
     CListWidget::closeEditor(editor, hint);
+}
+
+QString CTourTaskList::fittedName(QString name, const QString &suffix)
+{
+    while (!name.isEmpty() && deviceBytes(name + suffix).size() > 63)
+        name.chop(name.size() > 1 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return name + suffix;
+}
+
+bool CTourTaskList::isRunningTask(const MonitorTask *copy) const
+{
+    const CGlobalRegistry *reg = CGlobalRegistry::instance();
+    if (!copy || reg->m_planState != 1 || reg->m_planTaskName.isEmpty())
+        return false;
+    // The runner knows the task by the scheme's name, which a rename in the list changes only
+    // at the upload.
+    const MonitorTask *saved = m_pScheme && copy->Id() != -1 ? m_pScheme->FindTaskById(copy->Id()) : nullptr;
+    return reg->m_planTaskName == deviceText(saved ? saved->Name() : copy->Name());
 }
 
 void CTourTaskList::closeItem(const QModelIndex &index)
@@ -229,8 +246,7 @@ void CTourTaskList::removeItem(const QModelIndex &index)
 {
     MonitorTask *task = taskOf(index);
     if (m_pScheme && task && task->Id() != -1) {
-        CGlobalRegistry *reg = CGlobalRegistry::instance();
-        if (reg->m_planState == 1 && reg->m_planTaskName == deviceText(task->Name())) {
+        if (isRunningTask(task)) {
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
                                   CInitLanguage::text("Tip.This task is now running!Can't be deleted!"), QMessageBox::Ok);
             return;

@@ -40,6 +40,11 @@ public:
     bool isNameUsed(const QString &name, int mode) const;
     // Whether a row other than `skipped` shows that name.
     bool isNameUsedBesides(const QString &name, const QTreeWidgetItem *skipped) const;
+    // Whether the working copy stands for the monitor plan task that runs now.
+    bool isRunningTask(const MonitorTask *copy) const;
+    // The name with the suffix, the name cut at a whole character so that both fit in the
+    // record's 63 bytes.
+    static QString fittedName(QString name, const QString &suffix);
     static MonitorTask *taskOf(const QModelIndex &index);
     static MonitorTask *taskOf(const QTreeWidgetItem *item);
     // The window count of the default task for that many online channels.

@@ -410,22 +410,54 @@ void CTourTaskManagePanel::loadTask(bool isNew, MonitorTask *task)
     m_taskName->setEnabled(false);
     m_bApplyWndNum = false;
     int count = 1;
+    m_curTask = nullptr; // the count change below leaves the task alone
     if (task) {
         m_taskName->setText(deviceText(task->Name()));
-        const int at = m_wndNum->findText(QString::number(task->WindowCount()));
-        m_curTask = nullptr; // the count change below leaves the task alone
-        if (at >= 0)
-            m_wndNum->setCurrentIndex(at);
-        count = task->WindowCount();
+        count = task->WindowSlots();
     } else {
         m_taskName->clear();
-        m_wndNum->setCurrentIndex(0);
     }
+    showWindowCount(count);
     m_bNewTask = isNew;
     m_curTask = task;
     m_nWndNum = count;
     m_bApplyWndNum = true;
     checkPlanList();
+    // A channel row of the task before stays under its collapsed window row: it is no channel
+    // of this task, so the stream and dwell editors must not take it for one.
+    if (QTreeWidgetItem *current = m_planlist->currentItem())
+        if (current->parent())
+            m_planlist->setCurrentItem(current->parent());
+}
+
+void CTourTaskManagePanel::showWindowCount(int count)
+{
+    static const QStringList offered{"1", "4", "9", "16", "36", "64"};
+    const QString text = QString::number(count);
+    int at = m_wndNum->findText(text);
+    if (at < 0) {
+        // A count that another writer gave the task is offered while the task is edited, so
+        // that the tabs and the tree show its windows, not those of the task before.
+        at = 0;
+        while (at < m_wndNum->count() && m_wndNum->itemText(at).toInt() < count)
+            ++at;
+        m_wndNum->insertItem(at, text);
+    }
+    m_wndNum->setCurrentIndex(at);
+    changeWndNum(text);
+    for (int i = m_wndNum->count() - 1; i >= 0; --i)
+        if (i != m_wndNum->currentIndex() && !offered.contains(m_wndNum->itemText(i)))
+            m_wndNum->removeItem(i);
+}
+
+MonitorWindow *CTourTaskManagePanel::windowToFill(int w) const
+{
+    if (!m_curTask || w < 0 || w >= m_nWndNum)
+        return nullptr;
+    MonitorWindow *window = m_curTask->Window(w);
+    if (!window && m_curTask->PutWindow(new MonitorWindow(w)) == 0)
+        window = m_curTask->Window(w); // a slot the text left empty
+    return window;
 }
 
 void CTourTaskManagePanel::changeWndNum(const QString &text)
@@ -449,6 +481,10 @@ void CTourTaskManagePanel::changeWndNum(const QString &text)
         while (m_tabBar->count() > n + 1) {
             const int w = m_tabBar->count() - 1;
             m_tabBar->removeTab(w);
+            // Collapsed, so that shown again it is rebuilt from the record, which may have lost
+            // the window's channels meanwhile.
+            if (QTreeWidgetItem *row = m_planlist->topLevelItem(w - 1))
+                row->setExpanded(false);
             m_planlist->setItemVisible(w - 1, false);
         }
     }
@@ -552,9 +588,7 @@ void CTourTaskManagePanel::onSetModifyState()
 
 void CTourTaskManagePanel::updateEditable(const MonitorTask *task)
 {
-    CGlobalRegistry *reg = CGlobalRegistry::instance();
-    const bool editable = !(reg->m_planState == 1 && !reg->m_planTaskName.isEmpty()
-                            && reg->m_planTaskName == deviceText(task->Name()));
+    const bool editable = !m_taskList->isRunningTask(task);
     if (editable != m_bEditable) {
         m_bEditable = editable;
         RefreshAllPlanTable();
@@ -607,10 +641,11 @@ void CTourTaskManagePanel::addChannel(const QString &id)
             target = target->parent();
         const int w = m_planlist->indexOfTopLevelItem(target);
         if (m_curTask) {
-            if (MonitorWindow *window = m_curTask->Window(w)) {
-                window->AddChannel(bytes.constData(), stream, seconds, 0);
-                m_bModified = true;
-            }
+            MonitorWindow *window = windowToFill(w);
+            if (!window)
+                return; // no row for a channel the record does not take
+            window->AddChannel(bytes.constData(), stream, seconds, 0);
+            m_bModified = true;
         }
         const bool wasExpanded = target->isExpanded();
         target->addChild(channelRow(target->childCount() + 1, id));
@@ -621,14 +656,15 @@ void CTourTaskManagePanel::addChannel(const QString &id)
     CTourPlanTable *table = m_planTables.value(m_nCurWnd);
     if (!table)
         return;
+    MonitorWindow *window = windowToFill(m_nCurWnd);
+    if (m_curTask && !window)
+        return; // no row for a channel the record does not take
     QTreeWidgetItem *row = table->addItem(CTourPlanTable::rowTexts(table->itemCount() + 1, id, seconds, stream), QVariant());
     row->setData(0, ChannelIdRole, id);
     row->setData(0, ClosableRole, 1);
-    if (m_curTask) {
-        if (MonitorWindow *window = m_curTask->Window(m_nCurWnd)) {
-            window->AddChannel(bytes.constData(), stream, seconds, 0);
-            m_bModified = true;
-        }
+    if (window) {
+        window->AddChannel(bytes.constData(), stream, seconds, 0);
+        m_bModified = true;
     }
     if (QTreeWidgetItem *treeRow = m_planlist->topLevelItem(m_nCurWnd)) {
         if (treeRow->isExpanded())

@@ -12,6 +12,7 @@ class CTourPlanTable;
 class CTourTaskList;
 class FilterWidget;
 class MonitorTask;
+class MonitorWindow;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -85,6 +86,12 @@ private:
     void initViews();
     void initTexts();
     void loadTask(bool isNew, MonitorTask *task);
+    // Makes the count the combo's current item (offered for the time being when it is none of
+    // the usual counts) and shows that many windows.
+    void showWindowCount(int count);
+    // The edited task's window w for a new channel (made when its slot below the count is
+    // empty); none without a task or past the count.
+    MonitorWindow *windowToFill(int w) const;
     // Editable unless the task is the monitor plan task that runs now; copied into the tables.
     void updateEditable(const MonitorTask *task);
     void clearTaskViews();

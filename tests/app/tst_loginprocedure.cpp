@@ -412,11 +412,10 @@ private slots:
         QCOMPARE(m_fx.userConfig("Login_Info0/ServerIP").toString(), save ? QString("127.0.0.1") : QString());
         QCOMPARE(m_fx.userConfig("Login_Info0/Password").toString().isEmpty(), !save);
         QVERIFY(!m_fx.userConfig("Login_Info1/ServerIP").isValid());
-        if (save) {
-            QCOMPARE(CTourPlanMonitor::planFilePath(), m_fx.path("admin_127_0_0_1.json"));
-            QVERIFY(QFile::exists(CTourPlanMonitor::planFilePath()));
-            QVERIFY(!QFile::exists(oldPlans));
-        }
+        // Saved or not, the tours stay with the login in effect.
+        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fx.path("admin_127_0_0_1.json"));
+        QVERIFY(QFile::exists(CTourPlanMonitor::planFilePath()));
+        QVERIFY(!QFile::exists(oldPlans));
     }
 
     void tooLongPasswordIsNotSaved()

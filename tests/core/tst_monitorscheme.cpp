@@ -128,7 +128,11 @@ void TestMonitorScheme::readValues()
     // Window numbers 0 and above the count are skipped with their channels.
     QCOMPARE(loose.FirstTask()->Window(0)->ChannelCount(), 0);
     QCOMPARE(loose.FirstTask()->Window(1)->ChannelCount(), 1);
-    QCOMPARE(loose.FindProject("P")->Item(0)->endTime, 0);
+    // An item's end minute, which another writer set, is kept; without one it is 0.
+    QCOMPARE(loose.FindProject("P")->Item(0)->endTime, 120);
+    XMLMonitorScheme noEnd;
+    QCOMPARE(noEnd.Parse("<MonitorScheme><Projects><Project name=\"P\"><ITask id=\"1\" beginTime=\"5\"/></Project></Projects></MonitorScheme>"), 0);
+    QCOMPARE(noEnd.FindProject("P")->Item(0)->endTime, 0);
 }
 
 void TestMonitorScheme::readerCodes_data()

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -167,6 +168,33 @@ private slots:
         QCOMPARE(o.value("CMSPort"), cmsPort);
         QCOMPARE(o.value("UserName").toString(), QString("operator"));
         QCOMPARE(o.value("Password").toString(), QString("secret1"));
+    }
+
+    // A login without a saved password leaves Config.ini's login empty: the page is told the
+    // login in effect all the same.
+    void loginObjectOfTheLoginInEffect()
+    {
+        writeConfig("", "", "8080", "");
+        {
+            CIniSettings config(m_app.filePath("Config.ini"));
+            config.setValue("Login_Info/ServerIP", "");
+            config.setValue("Login_Info/Password", "");
+        }
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([&login] {
+            login.UserName.clear();
+            login.Password.clear();
+        });
+        login.ServerIP = "127.0.0.1";
+        login.ServerPort = "9000";
+        login.UserName = "operator";
+        login.Password = "operator1";
+        const QJsonObject o = QJsonDocument::fromJson(CBridge::loginObject(m_app.path())).object();
+        QCOMPARE(o.value("WebIP").toString(), QString("127.0.0.1"));
+        QCOMPARE(o.value("CMSPort"), QJsonValue(9000));
+        QCOMPARE(o.value("UserName").toString(), QString("operator"));
+        QCOMPARE(o.value("Password").toString(), QString("operator1"));
+        QCOMPARE(o.value("LocalWebPort").toInt(), 8080);
     }
 
     void pageReceivesTheLogin()

@@ -14,6 +14,7 @@
 #include "cmonitorpanel.h"
 #include "cplaywndinfo.h"
 #include "cprocessmonitorproject.h"
+#include "ctourtasklist.h"
 #include "cvideownd.h"
 #include "helper_tourfixture.h"
 
@@ -186,6 +187,70 @@ private slots:
         QCOMPARE(shown(1), QStringLiteral("D1003C01"));
         runner()->stop();
         platform::setClock(nullptr);
+    }
+
+    // The menu is rebuilt from the scheme by position: when a task before the running one goes
+    // or comes, the check stays with the running task's entry, so that a click on it is what
+    // it looks like.
+    void checkFollowsTheRunningTask()
+    {
+        CClient *client = CClient::instance();
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kRunnerScheme); });
+        auto checked = [client] {
+            QStringList out;
+            for (QAction *a : client->tourPlanActions()->actions())
+                if (a->isChecked())
+                    out << a->text();
+            return out;
+        };
+        triggerMenu(4); // "Single"
+        QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Single"));
+        QCOMPARE(checked(), QStringList{"Single"});
+        const QByteArray single = "<Task id=\"2\" name=\"Single\" windows=\"1\">"
+                                  "<Window wndNO=\"1\"><Channel id=\"D1002C01\" subStream=\"2\" timeSpan=\"30\" presetPos=\"0\"/>"
+                                  "</Window></Task>";
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"2\">" + single + "</Tasks></MonitorScheme>");
+        QCOMPARE(checked(), QStringList{"Single"});
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"3\"><Task id=\"3\" name=\"Yard\" windows=\"1\"/>"
+                                "<Task id=\"4\" name=\"Gate\" windows=\"1\"/>" + single + "</Tasks></MonitorScheme>");
+        QCOMPARE(checked(), QStringList{"Single"});
+        // A click on the checked entry stops the running task, as it says.
+        triggerMenu(5);
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
+        QVERIFY(checked().isEmpty());
+        TourFixture::loadScheme(kRunnerScheme);
+        QVERIFY(checked().isEmpty());
+    }
+
+    // The running task renamed and uploaded runs on under its new name: its entry keeps the
+    // check, a click on it stops it, and the task list refuses to delete it.
+    void renamedRunningTaskKeepsRunning()
+    {
+        CClient *client = CClient::instance();
+        XMLMonitorScheme *scheme = client->monitorScheme();
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kRunnerScheme); });
+        triggerMenu(4); // "Single"
+        scheme->FindTask("Single")->SetName("Solo");
+        QVERIFY(client->saveMonitorProject() >= 0);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        QCOMPARE(reg->m_planTaskName, QStringLiteral("Solo"));
+        QAction *entry = client->tourPlanActions()->actions().at(4);
+        QCOMPARE(entry->text(), QStringLiteral("Solo"));
+        QVERIFY(entry->isChecked());
+        CTourTaskList list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        int row = -1;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            if (list.topLevelItem(i)->text(0) == QStringLiteral("Solo"))
+                row = i;
+        QVERIFY(row >= 0);
+        QVERIFY(list.isRunningTask(CTourTaskList::taskOf(list.topLevelItem(row))));
+        list.closeItem(list.model()->index(row, 0));
+        QVERIFY(scheme->FindTask("Solo"));
+        triggerMenu(4);
+        QVERIFY(reg->m_planTaskName.isEmpty());
+        QVERIFY(!runner()->isRunning());
     }
 
     void tourMenuDrivesTheRunner()

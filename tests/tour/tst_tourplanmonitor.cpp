@@ -134,6 +134,89 @@ private slots:
         QVERIFY(!path.mid(m_fixture.appPath().size() + 1).contains(".."));
     }
 
+    // The file belongs to the login in effect; a login without a saved password leaves
+    // Config.ini's login empty, and the last saved login is only used before any login.
+    void fileOfTheLoginInEffect_data()
+    {
+        QTest::addColumn<QString>("savedUser");
+        QTest::addColumn<QString>("savedServer");
+        QTest::addColumn<QString>("user"); // the login in effect, "" before any login
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("password not saved") << "" << "" << "admin" << "127.0.0.1" << "admin_127_0_0_1.json";
+        QTest::newRow("another user, not saved") << "" << "" << "operator" << "127.0.0.1" << "operator_127_0_0_1.json";
+        QTest::newRow("another user than saved") << "admin" << "127.0.0.1" << "operator" << "10.0.0.2" << "operator_10_0_0_2.json";
+        QTest::newRow("before any login") << "admin" << "127.0.0.1" << "" << "" << "admin_127_0_0_1.json";
+    }
+    void fileOfTheLoginInEffect()
+    {
+        QFETCH(QString, savedUser);
+        QFETCH(QString, savedServer);
+        QFETCH(QString, user);
+        QFETCH(QString, server);
+        QFETCH(QString, file);
+        const QString config = m_fixture.appPath() + "/Config.ini";
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([&] {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", "admin");
+            edit.setValue("Login_Info/ServerIP", "127.0.0.1");
+            login.UserName.clear();
+            login.ServerIP = "127.0.0.1";
+        });
+        {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", savedUser);
+            edit.setValue("Login_Info/ServerIP", savedServer);
+        }
+        login.UserName = user;
+        login.ServerIP = server;
+        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fixture.appPath() + "/" + file);
+    }
+
+    // Two logins without a saved password, one after the other: the second neither lists nor
+    // rewrites the plans of the first.
+    void plansOfOneLoginNotTheOthers()
+    {
+        const QString config = m_fixture.appPath() + "/Config.ini";
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([&] {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", "admin");
+            edit.setValue("Login_Info/ServerIP", "127.0.0.1");
+            login.UserName.clear();
+            login.ServerIP = "127.0.0.1";
+        });
+        {
+            CIniSettings edit(config);
+            edit.setValue("Login_Info/UserName", "");
+            edit.setValue("Login_Info/ServerIP", "");
+        }
+        login.UserName = "admin";
+        login.ServerIP = "127.0.0.1";
+        {
+            CTourPlanMonitor monitor;
+            monitor.reloadPlans();
+            monitor.addPlanTime("Noon", "00:00", "02:00", TourTime::Added);
+            QCOMPARE(monitor.savePlans(), 0);
+        }
+        const QString adminFile = CTourPlanMonitor::planFilePath();
+        QFile admin(adminFile);
+        QVERIFY(admin.open(QIODevice::ReadOnly));
+        const QByteArray adminPlans = admin.readAll();
+        admin.close();
+        login.UserName = "operator";
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.model()->rowCount(), 0);
+        QCOMPARE(monitor.savePlans(), 0);
+        QVERIFY(CTourPlanMonitor::planFilePath() != adminFile);
+        QVERIFY(admin.open(QIODevice::ReadOnly));
+        QCOMPARE(admin.readAll(), adminPlans);
+        QFile::remove(adminFile);
+        QFile::remove(CTourPlanMonitor::planFilePath());
+    }
+
     void windowChecks_data()
     {
         QTest::addColumn<QString>("begin");
@@ -228,6 +311,77 @@ private slots:
         // The synchronisation drops the plan of no task and adds one per task in task order.
         monitor.reloadPlans();
         QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Noon", "Night"}));
+    }
+
+    // Windows the load refused are not switched, listed or checked against, but the next save
+    // writes them back as they were read: a save of other edits loses none of the file.
+    void refusedWindowsStayInTheFile()
+    {
+        writeFile("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"},"
+                  "{\"begin\":\"08:30\",\"end\":\"10:00\"},{\"begin\":\"bad\",\"end\":\"11:00\"}]},"
+                  "{\"name\":\"Night\",\"time\":[{\"begin\":\"08:15\",\"end\":\"08:45\",\"x\":1}]}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.model()->rowCount(), 1);
+        monitor.addPlanTime("Morning", "06:00", "07:00", TourTime::Added);
+        QCOMPARE(monitor.savePlans(), 0);
+        QJsonObject times;
+        for (const QJsonValue &plan : QJsonDocument::fromJson(readFile()).array())
+            times.insert(plan.toObject().value("name").toString(), plan.toObject().value("time"));
+        QCOMPARE(times.value("Noon").toArray(),
+                 (QJsonArray{QJsonObject{{"begin", "08:00"}, {"end", "09:00"}}, QJsonObject{{"begin", "08:30"}, {"end", "10:00"}},
+                             QJsonObject{{"begin", "bad"}, {"end", "11:00"}}}));
+        QCOMPARE(times.value("Night").toArray(), (QJsonArray{QJsonObject{{"begin", "08:15"}, {"end", "08:45"}, {"x", 1}}}));
+        QCOMPARE(times.value("Morning").toArray(), (QJsonArray{QJsonObject{{"begin", "06:00"}, {"end", "07:00"}}}));
+        // Read again, they are refused again and the rest is as saved.
+        monitor.reloadPlans();
+        QCOMPARE(rows(monitor.model()), (QStringList{"Morning|06:00 - 07:00|TourPlanGroup.NotPlaying",
+                                                     "Noon|08:00 - 09:00|TourPlanGroup.NotPlaying"}));
+    }
+
+    // A plan file that does not read as plans (a hand edit gone wrong): the operator is told,
+    // and a save keeps the old file beside the new one instead of replacing it unseen; when it
+    // cannot be kept, the save fails and the file stays.
+    void unreadableFileToldAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("not JSON") << QByteArray("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",}]}]");
+        QTest::newRow("not an array") << QByteArray("{\"name\":\"Noon\"}");
+    }
+    void unreadableFileToldAndKept()
+    {
+        QFETCH(QByteArray, text);
+        const QString kept = CTourPlanMonitor::unreadableCopyPath();
+        QFile::remove(kept);
+        const auto restore = qScopeGuard([kept] { QFile::remove(kept); });
+        writeFile(text);
+        CTourPlanMonitor monitor;
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QVERIFY(ModalSeam::requests().first().text.startsWith(
+            QStringLiteral("Tip.The tour plan file %1 could not be read").arg(QDir::toNativeSeparators(CTourPlanMonitor::planFilePath()))));
+        monitor.reloadPlans(); // the same file: no second notice
+        QCOMPARE(ModalSeam::requests().size(), 1);
+
+        // The kept name taken already: the save fails, the file stays as it was.
+        {
+            QFile other(kept);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("older");
+        }
+        monitor.addPlanTime("Noon", "06:00", "07:00", TourTime::Added);
+        QCOMPARE(monitor.savePlans(), int(CTourPlanMonitor::WriteFailed));
+        QCOMPARE(readFile(), text);
+        QFile::remove(kept);
+
+        QCOMPARE(monitor.savePlans(), 0);
+        QFile copy(kept);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), text);
+        QCOMPARE(QJsonDocument::fromJson(readFile()).array().at(1).toObject().value("time").toArray().size(), 1);
+        // A readable file is replaced as ever.
+        QFile::remove(kept);
+        QCOMPARE(monitor.savePlans(), 0);
+        QVERIFY(!QFile::exists(kept));
     }
 
     // 2,000 plans whose windows all overlap the first one's, between plans whose windows fit:
@@ -363,6 +517,24 @@ private slots:
         tick(monitor);
         QCOMPARE(m_runner.log.last(), QStringLiteral("off"));
         QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
+        monitor.setRunState(0);
+    }
+
+    // A switch the tick asked for is carried out for the plan it meant, also when the plan list
+    // changed before the GUI thread came to it (a plan dropped or the plans reloaded).
+    void switchFollowsThePlanNotItsPosition()
+    {
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Noon", "Night"}));
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        monitor.setRunState(3);
+        setTime(8, 0);
+        monitor.tick(); // asks for the plan at 1, Noon
+        monitor.removePlan("Morning"); // Noon is at 0 now, Night at 1
+        QCoreApplication::processEvents();
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
+        QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Noon"));
         monitor.setRunState(0);
     }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTextCodec>
 #include <QToolButton>
 
 #include "cclient.h"
@@ -437,6 +438,97 @@ private slots:
         QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Tour.Double clicked to add a new plan"));
     }
 
+    // Names are cut to the record's 63 bytes before they are made unique: two long names that
+    // differ only past the cut do not end up equal, and the counter fits in the 63 bytes.
+    void longNamesCutThenMadeUnique_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("name"); // what the second row ends up with
+        const QString a63(63, QLatin1Char('A'));
+        QTest::newRow("63 letters twice") << a63 << a63 << QString(61, QLatin1Char('A')) + " 1";
+        const QString han = QString::fromUtf8("巡");
+        const QString long1 = han.repeated(31) + QString::fromUtf8("东门");
+        const QString long2 = han.repeated(31) + QString::fromUtf8("西门");
+        QTest::newRow("equal in their first 31 characters") << long1 << long2 << han.repeated(30) + " 1";
+        QTest::newRow("short names keep the counter") << "Gate" << "Gate" << "Gate 1";
+    }
+    void longNamesCutThenMadeUnique()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, name);
+        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible()) {
+                open->setText("Left open");
+                QTest::keyClick(open, Qt::Key_Return);
+            }
+        QCoreApplication::processEvents();
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        QList<QTreeWidgetItem *> rows;
+        for (const QString &typed : {first, second}) {
+            list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
+            const int row = list()->topLevelItemCount() - 2;
+            QLineEdit *editor = nameEditor(row);
+            QVERIFY(editor);
+            editor->setText(typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            rows << list()->topLevelItem(row);
+        }
+        QCOMPARE(rows.at(1)->text(0), name);
+        QVERIFY(rows.at(0)->text(0) != rows.at(1)->text(0));
+        for (QTreeWidgetItem *row : rows) {
+            const QByteArray stored = CTourTaskList::taskOf(row)->Name();
+            QVERIFY(stored.size() <= 63);
+            QCOMPARE(gb->toUnicode(stored), row->text(0));
+        }
+        QVERIFY(QByteArray(CTourTaskList::taskOf(rows.at(0))->Name()) != QByteArray(CTourTaskList::taskOf(rows.at(1))->Name()));
+        for (QTreeWidgetItem *row : rows)
+            list()->closeItem(list()->indexFromItem(row));
+    }
+
+    // The running task renamed in the list and not uploaded yet is still the running task: it
+    // can neither be deleted nor lose channels from its window tables.
+    void renamedRunningTaskStaysProtected()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        reg->m_planState = 1;
+        reg->m_planTaskName = QStringLiteral("Depot");
+        const auto restore = qScopeGuard([this, reg] {
+            reg->m_planState = 0;
+            reg->m_planTaskName.clear();
+            m_panel->tabBar()->setCurrentIndex(0);
+        });
+        auto rename = [this](const QString &from, const QString &to) {
+            const int row = rowOf(from);
+            QVERIFY(row >= 0);
+            list()->setCurrentRow(row);
+            list()->editItem(list()->topLevelItem(row), 0);
+            QLineEdit *editor = nameEditor(row);
+            QVERIFY(editor);
+            editor->setText(to);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QVERIFY(rowOf(to) >= 0);
+        };
+        rename("Depot", "Harbour");
+        list()->setCurrentRow(rowOf("Default Task"));
+        list()->setCurrentRow(rowOf("Harbour"));
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table->itemCount() > 0);
+        const int channels = table->itemCount();
+        ModalSeam::clearRequests();
+        emit table->closed(table->topLevelItem(0));
+        QCOMPARE(table->itemCount(), channels);
+        list()->closeItem(list()->model()->index(rowOf("Harbour"), 0));
+        QVERIFY(rowOf("Harbour") >= 0);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Please first stop the task!", "Tip.This task is now running!Can't be deleted!"}));
+        m_panel->tabBar()->setCurrentIndex(0);
+        rename("Harbour", "Depot");
+    }
+
     // A refused name keeps the editor open while another row becomes current: the name then
     // confirmed goes to the row being edited, not to the current one.
     void renameGoesToTheEditedRow()
@@ -707,6 +799,113 @@ private slots:
         }
         TourFixture::loadScheme(whole);
         QVERIFY(CClient::instance()->saveMonitorProject() >= 0);
+    }
+
+    // A task whose window count the combo does not offer (another writer's 8): the editor shows
+    // its 8 windows, not the tabs of the task before, so no channel goes to a window past its
+    // count (where the record would not take it).
+    void windowCountTheComboDoesNotOffer()
+    {
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const auto restore = qScopeGuard([whole] { TourFixture::loadScheme(whole); });
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"3\">"
+                                "<Task id=\"1\" name=\"Sixteen\" windows=\"16\"/>"
+                                "<Task id=\"2\" name=\"Eight\" windows=\"8\"><Window wndNO=\"8\">"
+                                "<Channel id=\"D1001C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window></Task>"
+                                "<Task id=\"3\" name=\"Four\" windows=\"4\"/></Tasks></MonitorScheme>");
+        CTourTaskManagePanel panel;
+        panel.resize(984, 682);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CTourTaskList *tasks = panel.taskList();
+        auto select = [tasks](const QString &name) {
+            for (int i = 0; i < tasks->topLevelItemCount(); ++i)
+                if (tasks->topLevelItem(i)->text(0) == name)
+                    tasks->setCurrentRow(i);
+        };
+        auto visibleWindows = [&panel] {
+            int n = 0;
+            for (int i = 0; i < panel.planList()->topLevelItemCount(); ++i)
+                n += panel.planList()->topLevelItem(i)->isHidden() ? 0 : 1;
+            return n;
+        };
+        select("Sixteen");
+        QCOMPARE(panel.windowCountBox()->currentText(), QStringLiteral("16"));
+        select("Eight");
+        MonitorTask *eight = panel.currentTask();
+        QCOMPARE(QByteArray(eight->Name()), QByteArray("Eight"));
+        QCOMPARE(panel.windowCountBox()->currentText(), QStringLiteral("8"));
+        QCOMPARE(panel.tabBar()->count(), 9);
+        QCOMPARE(visibleWindows(), 8);
+        QCOMPARE(eight->WindowCount(), 8);
+        QVERIFY(!panel.isModified());
+
+        panel.tabBar()->setCurrentIndex(8);
+        QCOMPARE(panel.planTable(8)->itemCount(), 1);
+        panel.addChannel(findRow(panel.deviceList()->model(), "D1002C01"));
+        QCOMPARE(panel.planTable(8)->itemCount(), 2);
+        QCOMPARE(eight->Window(7)->ChannelCount(), 2);
+        panel.tabBar()->setCurrentIndex(0);
+
+        // The count offered for the task goes with it.
+        select("Four");
+        QCOMPARE(panel.windowCountBox()->currentText(), QStringLiteral("4"));
+        QStringList items;
+        for (int i = 0; i < panel.windowCountBox()->count(); ++i)
+            items << panel.windowCountBox()->itemText(i);
+        QCOMPARE(items, (QStringList{"1", "4", "9", "16", "36", "64"}));
+        QCOMPARE(panel.tabBar()->count(), 5);
+    }
+
+    // A channel row of the task selected before stays current in the all-windows tree (its
+    // window row collapsed): a stream or dwell edit after the switch must not change the
+    // channel at that position of the task now selected.
+    void channelEditAfterATaskSwitch_data()
+    {
+        QTest::addColumn<bool>("stream"); // or the dwell
+        QTest::newRow("stream") << true;
+        QTest::newRow("dwell") << false;
+    }
+    void channelEditAfterATaskSwitch()
+    {
+        QFETCH(bool, stream);
+        list()->setCurrentRow(rowOf("Depot"));
+        QTreeWidgetItem *row = m_panel->planList()->topLevelItem(0);
+        row->setExpanded(true);
+        QVERIFY(row->childCount() > 0);
+        m_panel->planList()->setCurrentItem(row->child(0));
+        list()->setCurrentRow(rowOf("Default Task"));
+        const MonitorChannel *channel = m_panel->currentTask()->Window(0)->Channel(0);
+        QVERIFY(channel);
+        const int subStream = channel->subStream;
+        const int timeSpan = channel->timeSpan;
+        if (stream) {
+            const int other = subStream == 1 ? 1 : 0;
+            m_panel->streamBox()->setCurrentIndex(other);
+            emit m_panel->streamBox()->activated(other);
+        } else {
+            m_panel->hourSpin()->setValue(0);
+            m_panel->minuteSpin()->setValue(m_panel->minuteSpin()->value() == 2 ? 3 : 2);
+        }
+        QCOMPARE(channel->subStream, subStream);
+        QCOMPARE(channel->timeSpan, timeSpan);
+    }
+
+    // Lowering the window count deletes the windows above it with their channels: raised again,
+    // an all-windows row that was expanded shows what the record holds, not the channels gone.
+    void windowsRaisedAgainShowTheRecord()
+    {
+        list()->setCurrentRow(rowOf("Depot"));
+        QTreeWidgetItem *row = m_panel->planList()->topLevelItem(1);
+        row->setExpanded(true);
+        QVERIFY(row->childCount() > 0);
+        m_panel->windowCountBox()->setCurrentText("1");
+        m_panel->windowCountBox()->setCurrentText("4");
+        const MonitorWindow *window = m_panel->currentTask()->Window(1);
+        QVERIFY(window);
+        QCOMPARE(window->ChannelCount(), 0);
+        row->setExpanded(true);
+        QCOMPARE(row->childCount(), 0);
     }
 
     // A server scheme whose reading stops at its second task (no "windows"): no save replaces
