@@ -3,6 +3,7 @@
 
 #include "cclientprivate.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
@@ -130,13 +131,18 @@ void CClient::loadOrganizationText(const QByteArray &text)
     if (!m_deviceManager)
         return;
     CFLOrganization doc;
-    // The reader's result is not examined: whatever it read before an error is loaded.
+    // What was read before an error is loaded, but nothing the reader did not reach is removed,
+    // and the operator learns that the tree is not whole.
     const int rc = doc.Parse(text.constData(), size_t(text.size()));
     if (rc != 0)
         qCDebug(lcCore) << "organisation read stopped with" << rc;
-    m_deviceManager->loadOrganization(&doc);
+    m_deviceManager->loadOrganization(&doc, rc == 0);
     for (int i = 0; i < 4; ++i)
         m_deviceManager->fillModel(m_treeModels[i], kModelSlots[i]);
+    if (rc != 0)
+        CErrorMessager::instance()->showMessageBox(
+            QStringLiteral("System.Prompt"),
+            CInitLanguage::text(LANGKEY("Tip.Organisation read part way")).arg(rc), 1);
 }
 
 void CClient::updateDeviceInfo()

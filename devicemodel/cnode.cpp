@@ -161,6 +161,8 @@ void CNode::clearSeenMarks()
 
 void CNode::removeUnseenChildren()
 {
+    if (maps().keepUnseen)
+        return;
     const QList<QString> ids = m_children.keys();
     for (const QString &id : ids) {
         CNode *c = m_children.value(id);
@@ -244,6 +246,8 @@ void CDepartment::removeSubDepartment(int id)
 
 void CDepartment::removeUnseen()
 {
+    if (maps().keepUnseen)
+        return;
     removeUnseenChildren();
     const QList<int> ids = m_subDepartments.keys();
     for (int id : ids) {
@@ -559,9 +563,14 @@ void CDevice::loadDevice(CFLDevice *doc)
                 continue;
             }
             placed.append(c);
-            rows[SlotLive] << c->m_items[SlotLive];
-            rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
-            rows[SlotPlayback] << c->m_items[SlotPlayback];
+            // The same rights as a channel that stays: live and decoder rows by key 1,
+            // playback by key 4.
+            if (c->right(1)) {
+                rows[SlotLive] << c->m_items[SlotLive];
+                rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
+            }
+            if (c->right(4))
+                rows[SlotPlayback] << c->m_items[SlotPlayback];
             if (!wasSingle)
                 rows[SlotBroadcast] << c->m_items[SlotBroadcast];
             m_items[SlotConfig]->appendRow(c->m_items[SlotConfig]);

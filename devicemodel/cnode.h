@@ -279,6 +279,8 @@ struct DeviceMaps
     QList<QIcon> icons;
     int iconIndex[8][8] = {};
     CDeviceModelHost *host = nullptr;
+    // Set while a document the reader did not finish is loaded: nodes it does not name stay.
+    bool keepUnseen = false;
 
     static DeviceMaps &instance();
     // The icon of a kind's entry; an empty icon before the icons are loaded.

@@ -66,6 +66,8 @@ private slots:
     void deviceOfflineAndOnline();
     void channelStateMessage();
     void organisationByMessage();
+    void partReadIsToldAndRemovesNothing_data();
+    void partReadIsToldAndRemovesNothing();
     void emptiedTreesRefillAfterRefresh();
     void oldServer_data();
     void oldServer();
@@ -288,6 +290,67 @@ void TestOrganisation::organisationByMessage()
     client()->updateDeviceInfo();
     QCOMPARE(client()->liveTreeModel()->rowCount(), 4);
     QVERIFY(CDeviceManager::getDevice("D1001"));
+}
+
+void TestOrganisation::partReadIsToldAndRemovesNothing_data()
+{
+    QTest::addColumn<QString>("cut"); // attribute taken from device D3003 ("" none)
+    QTest::addColumn<QString>("code"); // named in the box; empty: no box
+    QTest::newRow("whole") << QString() << QString();
+    QTest::newRow("device without desc") << "desc" << "-402";
+    QTest::newRow("device without rights") << "rights" << "-1";
+}
+
+void TestOrganisation::partReadIsToldAndRemovesNothing()
+{
+    QFETCH(QString, cut);
+    QFETCH(QString, code);
+    // The organisation as the server hands it over, with one attribute of D3003 left out.
+    const int n = P_Client_GetOrganizationSize();
+    QVERIFY(n > 0);
+    QByteArray xml(n + 1, '\0');
+    QVERIFY(P_Client_GetOrganization(xml.data(), n + 1) > 0);
+    xml.truncate(int(qstrlen(xml.constData())));
+    if (!cut.isEmpty()) {
+        const int at = xml.indexOf("<Device id=\"D3003\"");
+        QVERIFY(at >= 0);
+        const QRegularExpression attr(" " + cut + "=\"[^\"]*\"");
+        const QRegularExpressionMatch m = attr.match(QString::fromLatin1(xml), at);
+        QVERIFY(m.hasMatch() && m.capturedStart() < xml.indexOf('>', at));
+        xml.remove(m.capturedStart(), m.capturedLength());
+    }
+    // A department read before the fault, renamed at each row, shows that the document was loaded.
+    const QString marker = QString("Marker ") + QTest::currentDataTag();
+    const int org = xml.indexOf("<Organization");
+    QVERIFY(org >= 0);
+    xml.insert(xml.indexOf('>', org) + 1,
+               "<Department id=\"96\" type=\"x\" name=\"" + marker.toUtf8() + "\"/>");
+    CDevice *d1 = CDeviceManager::getDevice("D1001");
+    CDevice *d3 = CDeviceManager::getDevice("D3003");
+    QVERIFY(d1 && d3);
+    QStandardItem *top = client()->liveTreeModel()->item(0);
+    ModalSeam::clearRequests();
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    struct Unset { ~Unset() { ModalSeam::setAnswerer({}); } } unset;
+    sdkpush::message(1, 8, "", xml.size(), xml);
+    auto markerName = [] {
+        CDepartment *d = CDeviceManager::getDepartment(96);
+        return d ? d->item(SlotLive)->text() : QString();
+    };
+    QTRY_COMPARE(markerName(), marker);
+    QCOMPARE(CDeviceManager::getDevice("D1001"), d1);
+    QCOMPARE(CDeviceManager::getDevice("D3003"), d3);
+    QCOMPARE(findItem(client()->liveTreeModel(), "D3003"), d3->item(SlotLive));
+    QCOMPARE(client()->liveTreeModel()->item(0), top);
+    if (code.isEmpty()) {
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    const ModalRequest box = ModalSeam::requests().first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(code), qPrintable(box.text));
+    QVERIFY(!box.text.contains("%1"));
 }
 
 void TestOrganisation::emptiedTreesRefillAfterRefresh()
