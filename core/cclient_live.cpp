@@ -58,6 +58,44 @@ CPlayWndInfo *playingRecord(void *hWnd)
 
 // ---------------------------------------------------------------- open
 
+namespace {
+
+void tellMapCameraNotOpened(const QString &channelId, int code)
+{
+    const QString reason = code == P_CLIENT_ERR_DEVICE_OFFLINE
+                               ? CInitLanguage::text(LANGKEY("Tip.DeviceOffLine."))
+                               : QString::number(code);
+    CErrorMessager::instance()->showMessageBox(
+        QStringLiteral("System.Prompt"),
+        QStringLiteral("%1\n%2: %3")
+            .arg(CInitLanguage::text(LANGKEY("Tip.Map camera not opened")),
+                 CDeviceManager::getChannelFullName(channelId), reason),
+        1);
+}
+
+// Stops by its handle the live video that a new open into the same window replaces (the window
+// now holds two streams, so it cannot name the old one).
+void closeReplacedVideo(CClient *client, int handle, void *hWnd)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
+    if (!info || info->m_nPlayHandle != handle)
+        return;
+    const QString channelId = info->m_strChannelId;
+    const bool counted = info->m_nState == 1;
+    const int stream = info->m_nStream;
+    P_Client_StopPlayHandle(handle, 0);
+    if (counted) {
+        registry->decOpenLiveCount();
+        if (stream == 1)
+            registry->removeOpenLiveHandle(handle);
+    }
+    registry->unbindLiveHandle(handle);
+    emit client->videoClosed(counted ? channelId : QString(), hWnd);
+}
+
+} // namespace
+
 void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubType,
                           QString strReConnected)
 {
@@ -88,7 +126,11 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
         else if (showsWindow(node, hWnd) && strReConnected.isEmpty())
             return;
     }
-    if (info->m_nPlayHandle != 0 && info->m_nPlayKind == 1)
+    // A map camera replaces the window's video only once it plays: the window keeps what it
+    // showed when the open fails.
+    const bool replaceAfterOpen = nSubType == 5;
+    const int replaced = info->m_nPlayHandle != 0 && info->m_nPlayKind == 1 ? info->m_nPlayHandle : 0;
+    if (replaced && !replaceAfterOpen)
         onCloseVideo(hWnd);
 
     P_Client_RealInfo_V2 request;
@@ -108,8 +150,12 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             FancyMessageBox::showMessage(handle == P_CLIENT_ERR_DEVICE_OFFLINE
                                              ? CInitLanguage::text(LANGKEY("Tip.DeviceOffLine."))
                                              : QString::number(handle));
+        else if (nSubType == 5)
+            tellMapCameraNotOpened(sChannelId, handle);
         return;
     }
+    if (replaced && replaceAfterOpen)
+        closeReplacedVideo(this, replaced, hWnd);
     bindLiveOpen(info, handle, sChannelId, node->videoAdjust(), nStream, nSubType);
     emit videoOpened(sChannelId, hWnd);
     if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd))
