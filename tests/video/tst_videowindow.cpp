@@ -131,11 +131,28 @@ private slots:
         QCOMPARE(mode.at(1).at(1).toInt(), 0);
         for (int i = 0; i < 4; ++i)
             QVERIFY(f.windows.at(i)->isVisible());
+        // A rebuild with the same split shows every window and leaves the maximised mode, so the
+        // next double click maximises again.
+        f.page.changeShowMode(h);
+        QCOMPARE(f.page.showMode(), 2);
+        f.page.SetShowWndNum(4);
+        f.page.updateLayout();
+        QCOMPARE(f.page.showMode(), 0);
+        QCOMPARE(mode.count(), 4);
+        QCOMPARE(mode.at(3).at(0).value<void *>(), h);
+        QCOMPARE(mode.at(3).at(1).toInt(), 0);
+        void *other = f.windows.at(1)->wndHandle();
+        f.page.changeShowMode(other);
+        QCOMPARE(mode.at(4).at(1).toInt(), 2);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(f.windows.at(i)->isVisible(), i == 1);
+        mode.clear();
+        f.page.changeShowMode(other);
         // a single window does not change
         f.page.SetShowWndNum(1);
         f.page.updateLayout();
         f.page.changeShowMode(h);
-        QCOMPARE(mode.at(2).at(1).toInt(), 1);
+        QCOMPARE(mode.last().at(1).toInt(), 1);
         QVERIFY(f.windows.at(0)->isVisible());
     }
 
