@@ -142,7 +142,8 @@ void CClient::loadOrganizationText(const QByteArray &text)
     if (rc != 0)
         CErrorMessager::instance()->showMessageBox(
             QStringLiteral("System.Prompt"),
-            CInitLanguage::text(LANGKEY("Tip.Organisation read part way")).arg(rc), 1);
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Organisation read part way"))).arg(rc),
+            1);
 }
 
 void CClient::updateDeviceInfo()
