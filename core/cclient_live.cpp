@@ -450,16 +450,16 @@ void CClient::onTalk(QString devID)
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Is broadcast now, please close broadcast first")));
         return;
     }
+    // The running talk is stopped whether or not its device is still in the organisation.
+    if (!registry->m_talkDeviceId.isEmpty() && registry->m_talkDeviceId == devID) {
+        closeTalk(devID);
+        return;
+    }
     CDevice *device = CDeviceManager::getDevice(devID);
     if (!device)
         return;
-    if (!registry->m_talkDeviceId.isEmpty()) {
-        if (registry->m_talkDeviceId == devID) {
-            closeTalk(devID);
-            return;
-        }
-        onTalk(registry->m_talkDeviceId);
-    }
+    if (!registry->m_talkDeviceId.isEmpty())
+        closeTalk(registry->m_talkDeviceId);
     if (void *playback = registry->m_playbackSoundWnd) {
         if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
             closePlaybackSound(playback);
@@ -478,6 +478,7 @@ void CClient::onTalk(QString devID)
         device->talking = true;
         device->talkHandle = result;
         registry->m_talkDeviceId = device->id();
+        registry->m_talkHandle = result;
     } else {
         reportError(result);
     }
@@ -485,15 +486,22 @@ void CClient::onTalk(QString devID)
 
 void CClient::closeTalk(QString devID)
 {
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
     CDevice *device = CDeviceManager::getDevice(devID);
-    if (!device)
+    // The running talk goes by the handle kept with it: its device may have left the
+    // organisation, or come back as a new node that knows no talk.
+    const bool running = !devID.isEmpty() && devID == registry->m_talkDeviceId;
+    if (!device && !running)
         return;
-    const int result = P_Client_StopTalk(device->talkHandle);
+    const int result = P_Client_StopTalk(running ? registry->m_talkHandle : device->talkHandle);
     if (result < 0)
         reportError(result);
-    device->talking = false;
-    device->talkHandle = 0;
-    CGlobalRegistry::instance()->m_talkDeviceId.clear();
+    if (device) {
+        device->talking = false;
+        device->talkHandle = 0;
+    }
+    registry->m_talkDeviceId.clear();
+    registry->m_talkHandle = 0;
 }
 
 // ---------------------------------------------------------------- snapshots

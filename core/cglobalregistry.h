@@ -149,6 +149,8 @@ public:
     int m_planState = 0;
     QString m_planTaskName;
     QString m_talkDeviceId;
+    // The running talk's handle: it outlives the device node, which may leave the organisation.
+    int m_talkHandle = 0;
     void *m_activeLiveWnd = nullptr;
     void *m_liveSoundWnd = nullptr;
     int m_liveSplitCount = 0;
