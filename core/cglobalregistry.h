@@ -125,8 +125,6 @@ public:
     QString gpsDeviceAt(int index) const;
 
     CChannel *findChannelNode(const QString &id) const;
-    // The channel node is about to be deleted: no record may keep its picture settings.
-    void forgetChannelNode(CChannel *channel);
 
     // Pending reconnections.
     void addPendingReconnect(OfflineReconnectEntry *entry);
