@@ -16,7 +16,11 @@ void CVideoWindow::SetShowWndNum(int nNum)
     if (n == m_shown)
         return;
     m_shown = n;
+    const bool wasMaximised = m_mode == 2;
     m_mode = n == 1 ? 1 : 0;
+    // Whoever followed the maximised window learns that it no longer fills the page.
+    if (wasMaximised)
+        emit showModeChanged(m_maximised, m_mode);
 }
 
 void CVideoWindow::updateLayout()

@@ -146,8 +146,19 @@ private slots:
         QCOMPARE(mode.at(4).at(1).toInt(), 2);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(f.windows.at(i)->isVisible(), i == 1);
+        // so does a change of the split while a window fills the page
         mode.clear();
-        f.page.changeShowMode(other);
+        f.page.SetShowWndNum(3);
+        QCOMPARE(f.page.showMode(), 0);
+        QCOMPARE(mode.count(), 1);
+        QCOMPARE(mode.at(0).at(0).value<void *>(), other);
+        QCOMPARE(mode.at(0).at(1).toInt(), 0);
+        f.page.updateLayout();
+        QCOMPARE(mode.count(), 1);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(f.windows.at(i)->isVisible(), i < 3);
+        f.page.SetShowWndNum(4);
+        f.page.updateLayout();
         // a single window does not change
         f.page.SetShowWndNum(1);
         f.page.updateLayout();
