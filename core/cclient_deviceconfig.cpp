@@ -247,7 +247,7 @@ int CClient::startBroadcast(const QString &devices)
         // A talking device that has left the organisation is stopped by the talk's own handle.
         CDevice *device = CDeviceManager::getDevice(reg->m_talkDeviceId);
         if (!device || device->talking || device->talkHandle != reg->m_talkHandle) {
-            const int result = P_Client_StopTalk(reg->m_talkHandle);
+            const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : reg->m_talkHandle);
             if (result < 0) {
                 CErrorMessager::instance()->showError(result);
                 return -1;

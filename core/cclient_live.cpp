@@ -493,7 +493,7 @@ void CClient::closeTalk(QString devID)
     const bool running = !devID.isEmpty() && devID == registry->m_talkDeviceId;
     if (!device && !running)
         return;
-    const int result = P_Client_StopTalk(running ? registry->m_talkHandle : device->talkHandle);
+    const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : registry->m_talkHandle);
     if (result < 0)
         reportError(result);
     if (device) {
