@@ -4,6 +4,7 @@
 #include "cclientprivate.h"
 #include "cdevicemanager.h"
 #include "cerrormessager.h"
+#include "fancymessagebox.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
@@ -254,14 +255,24 @@ int CClient::getDeviceOnlineState(const QString &deviceId) const
     return P_Client_GetDeviceState(deviceId.toLocal8Bit().constData());
 }
 
+namespace {
+// An expanded row whose contents the server will not send stays empty: say why.
+void tellNotLoaded(int result)
+{
+    if (result < 0)
+        FancyMessageBox::showMessage(
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Organisation part not loaded"))).arg(result));
+}
+} // namespace
+
 void CClient::loadDepartment(const QString &departmentId)
 {
-    P_Client_GetDepartment(departmentId.toLocal8Bit().constData());
+    tellNotLoaded(P_Client_GetDepartment(departmentId.toLocal8Bit().constData()));
 }
 
 void CClient::loadChannels(const QString &deviceId)
 {
-    P_Client_GetChannels(deviceId.toLocal8Bit().constData());
+    tellNotLoaded(P_Client_GetChannels(deviceId.toLocal8Bit().constData()));
 }
 
 bool CClient::isOnline(const QString &id) const

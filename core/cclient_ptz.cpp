@@ -12,6 +12,7 @@
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "fancymessagebox.h"
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "modalseam.h"
@@ -86,7 +87,12 @@ void CClient::ptzControl(const QString &id, int command, int param)
     } else {
         return;
     }
-    P_Client_PtzControl(cameraId.toLocal8Bit().constData(), command, p1, 0, 0, stop);
+    // Told on the notice line: a held button sends one command at the press and one at the
+    // release, and a box for each would stand in the operator's way.
+    const int result = P_Client_PtzControl(cameraId.toLocal8Bit().constData(), command, p1, 0, 0, stop);
+    if (result < 0)
+        FancyMessageBox::showMessage(
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.PTZ command failed"))).arg(result));
 }
 
 int CClient::ptzCommand(const QString &id, int command, int param1, int param2, int param3)

@@ -13,6 +13,7 @@
 #include "cplaywndinfo.h"
 #include "cinitlanguage.h"
 #include "corsett_control.h"
+#include "fancymessagebox.h"
 #include "helper_sdkpush.h"
 #include "modalseam.h"
 
@@ -67,6 +68,8 @@ private slots:
     void channelStateMessage();
     void organisationByMessage();
     void partReadIsToldAndRemovesNothing_data();
+    void onDemandLoadFailureIsTold_data();
+    void onDemandLoadFailureIsTold();
     void partReadIsToldAndRemovesNothing();
     void emptiedTreesRefillAfterRefresh();
     void oldServer_data();
@@ -290,6 +293,40 @@ void TestOrganisation::organisationByMessage()
     client()->updateDeviceInfo();
     QCOMPARE(client()->liveTreeModel()->rowCount(), 4);
     QVERIFY(CDeviceManager::getDevice("D1001"));
+}
+
+// A department or a device whose contents the server refuses to send is told on the notice
+// line, with the code.
+void TestOrganisation::onDemandLoadFailureIsTold_data()
+{
+    QTest::addColumn<bool>("department");
+    QTest::addColumn<int>("result");
+    QTest::newRow("department refused") << true << -1;
+    QTest::newRow("channels refused") << false << -116;
+    QTest::newRow("department sent") << true << 0;
+    QTest::newRow("channels sent") << false << 0;
+}
+
+void TestOrganisation::onDemandLoadFailureIsTold()
+{
+    QFETCH(bool, department);
+    QFETCH(int, result);
+    FancyMessageBox::instance()->setText(QString());
+    const QString function = department ? "P_Client_GetDepartment" : "P_Client_GetChannels";
+    if (result < 0)
+        CorsettControl::scriptResult(function, result);
+    if (department)
+        client()->loadDepartment("000101");
+    else
+        client()->loadChannels("D1001");
+    QCOMPARE(CorsettControl::calls(function).size(), 1);
+    const QString told = FancyMessageBox::instance()->text();
+    if (result >= 0) {
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+        return;
+    }
+    QVERIFY2(told.startsWith(CInitLanguage::text("Tip.Organisation part not loaded")), qPrintable(told));
+    QVERIFY2(told.contains(QString::number(result)), qPrintable(told));
 }
 
 void TestOrganisation::partReadIsToldAndRemovesNothing_data()
