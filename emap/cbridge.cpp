@@ -7,6 +7,7 @@
 #include "cinitlanguage.h"
 #include "corsett.h"
 #include "emaplog.h"
+#include "localsettings.h"
 #include "passwordcipher.h"
 #include "qsubwidget.h"
 #include "savedfile.h"
@@ -59,15 +60,24 @@ CBridge::~CBridge()
 QByteArray CBridge::loginObject(const QString &appPath)
 {
     CIniSettings config(appPath + QLatin1String("/Config.ini"));
-    const QString serverIp = config.value(QStringLiteral("Login_Info/ServerIP")).toString().trimmed();
+    QString serverIp = config.value(QStringLiteral("Login_Info/ServerIP")).toString().trimmed();
     const int localWebPort = leadingInt(config.value(QStringLiteral("Login_Info/WebPort"), QStringLiteral("8088")).toString());
     int32_t webPort = 0, dmzPort = 0;
     P_Client_GetWebPort(&webPort, &dmzPort);
-    const QString serverPort = config.value(QStringLiteral("Login_Info/ServerPort")).toString();
-    const QString userName = config.value(QStringLiteral("Login_Info/UserName")).toString();
+    QString serverPort = config.value(QStringLiteral("Login_Info/ServerPort")).toString();
+    QString userName = config.value(QStringLiteral("Login_Info/UserName")).toString();
     QString password;
     if (!decryptPasswordText(config.value(QStringLiteral("Login_Info/Password")).toString(), &password))
         password.clear();
+    // The login in effect: the saved fields are blank after a login whose password was not
+    // saved, and name another login after a switch of user or server.
+    const LocalSettings &session = CClient::instance()->localSettings();
+    if (!session.UserName.isEmpty()) {
+        serverIp = session.ServerIP.trimmed();
+        serverPort = session.ServerPort;
+        userName = session.UserName;
+        password = session.Password;
+    }
 
     QJsonObject login;
     login.insert(QStringLiteral("WebIP"), serverIp);

@@ -15,6 +15,7 @@
 #include "corsett_control.h"
 #include "helper_webpage.h"
 #include "cvideownd.h"
+#include "localsettings.h"
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "qsubwidget.h"
@@ -30,6 +31,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -169,6 +171,34 @@ private slots:
         QCOMPARE(o.value("CMSPort"), cmsPort);
         QCOMPARE(o.value("UserName").toString(), QString("operator"));
         QCOMPARE(o.value("Password").toString(), QString("secret1"));
+    }
+
+    // A login whose password was not saved clears the saved fields: the page is told the login
+    // in effect, not the blanks.
+    void loginObjectFollowsTheLoginInEffect()
+    {
+        QFile::remove(m_app.filePath("Config.ini"));
+        {
+            CIniSettings config(m_app.filePath("Config.ini"));
+            config.setValue("Login_Info/ServerIP", "");
+            config.setValue("Login_Info/ServerPort", "");
+            config.setValue("Login_Info/UserName", "");
+            config.setValue("Login_Info/Password", "");
+        }
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const LocalSettings before = settings;
+        auto restore = qScopeGuard([&settings, before] { settings = before; });
+        settings.ServerIP = "127.0.0.1";
+        settings.ServerPort = "9000";
+        settings.UserName = "operator";
+        settings.Password = "operator1";
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(CBridge::loginObject(m_app.path()), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(o.value("WebIP").toString(), QString("127.0.0.1"));
+        QCOMPARE(o.value("CMSPort"), QJsonValue(9000));
+        QCOMPARE(o.value("UserName").toString(), QString("operator"));
+        QCOMPARE(o.value("Password").toString(), QString("operator1"));
     }
 
     void pageReceivesTheLogin()
