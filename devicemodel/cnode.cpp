@@ -638,6 +638,12 @@ void CDevice::loadDevice(CFLDevice *doc)
             a->m_name = displayName(fa->title);
             a->setItemText(SlotConfig, a->m_name);
             a->loadRights(doc);
+            // Offered in the configuration tree by the same right as a new one, at every load.
+            QStandardItem *row = a->m_items[SlotConfig];
+            if (a->right(7) && !row->parent())
+                m_items[SlotConfig]->appendRow(row);
+            else if (!a->right(7) && row->parent() == m_items[SlotConfig])
+                m_items[SlotConfig]->takeRow(row->row());
         } else {
             auto *a = new CChannel(this, m_id);
             a->loadAlarmInput(fa, aid);

@@ -93,6 +93,7 @@ private slots:
     void refreshKeepsIdentity();
     void refreshChanges();
     void partReadRefreshRemovesNothing();
+    void alarmInputRowFollowsItsRight();
     void deviceStatus();
     void channelStatus_data();
     void channelStatus();
@@ -360,6 +361,25 @@ void TestNodeTree::partReadRefreshRemovesNothing()
     QVERIFY(!CDeviceManager::getDevice("N"));
     QVERIFY(!CDeviceManager::getChannel("M2"));
     QVERIFY(!CDeviceManager::getDepartment(2));
+}
+
+// The configuration tree offers an alarm input while the device grants it (9007), at every
+// load: one that loses the right leaves, one that gains it comes.
+void TestNodeTree::alarmInputRowFollowsItsRight()
+{
+    load(*m_mgr, baseOrg());
+    CDevice *m = CDeviceManager::getDevice("M");
+    CChannel *door = CDeviceManager::getChannel("MA0");
+    QVERIFY(door);
+    QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
+    QString without = baseOrg();
+    without.replace("rights=\"9001:1$9002:1,2$9007:1\"", "rights=\"9001:1$9002:1,2\"");
+    QVERIFY(without != baseOrg());
+    load(*m_mgr, without);
+    QCOMPARE(CDeviceManager::getChannel("MA0"), door);
+    QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2"}));
+    load(*m_mgr, baseOrg());
+    QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
 }
 
 void TestNodeTree::deviceStatus()
