@@ -315,6 +315,7 @@ void CDepartment::loadDepartment(CFLDepartment *doc, int depth)
         const QString id = QString::fromUtf8(fd->id);
         if (CDevice *dev = findDevice(id)) {
             dev->loadDevice(fd);
+            placeDevice(dev, oldServer);
             continue;
         }
         auto *dev = new CDevice;
@@ -324,15 +325,30 @@ void CDepartment::loadDepartment(CFLDepartment *doc, int depth)
             delete dev;
             continue;
         }
-        if (!oldServer || dev->childCount() > 0) {
-            for (int s : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast})
-                m_items[s]->appendRow(dev->m_items[s]);
-            if (dev->digitalChannelCount() > 0 && dev->manufacturer() == 0)
-                m_items[SlotDecoderDevice]->appendRow(dev->m_items[SlotDecoderDevice]);
-            m_items[SlotDecoderChannel]->appendRow(dev->m_items[SlotDecoderChannel]);
-        }
+        placeDevice(dev, oldServer);
     }
     removeUnseen();
+}
+
+// A device's rows, new or staying, by the same tests at every load: with an old server only
+// while it has channels or alarm inputs; in the decoder device tree only while it has a digital
+// channel and manufacturer code 0. Rows that stay where they are are not touched.
+void CDepartment::placeDevice(CDevice *dev, bool oldServer)
+{
+    const bool shown = !oldServer || dev->childCount() > 0;
+    const bool decoder = shown && dev->digitalChannelCount() > 0 && dev->manufacturer() == 0;
+    auto place = [&](int slot, bool wanted) {
+        QStandardItem *row = dev->m_items[slot];
+        QStandardItem *parent = m_items[slot];
+        if (wanted && !row->parent() && !row->model())
+            parent->appendRow(row);
+        else if (!wanted && row->parent() == parent)
+            parent->takeRow(row->row());
+    };
+    for (int s : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast})
+        place(s, shown);
+    place(SlotDecoderDevice, decoder);
+    place(SlotDecoderChannel, shown);
 }
 
 // ---- CDevice ------------------------------------------------------------------------------

@@ -151,6 +151,7 @@ public:
 protected:
     static CDepartment *create(CFLDepartment *doc, int iconDepth);
     void removeSubDepartment(int id);
+    void placeDevice(CDevice *dev, bool oldServer);
 
     int m_numericId = 0;
     QMap<int, CDepartment *> m_subDepartments;

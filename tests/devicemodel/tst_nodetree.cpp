@@ -94,6 +94,7 @@ private slots:
     void refreshChanges();
     void partReadRefreshRemovesNothing();
     void alarmInputRowFollowsItsRight();
+    void deviceRowsFollowEveryLoad();
     void deviceStatus();
     void channelStatus_data();
     void channelStatus();
@@ -380,6 +381,46 @@ void TestNodeTree::alarmInputRowFollowsItsRight()
     QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2"}));
     load(*m_mgr, baseOrg());
     QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
+}
+
+// A device that stays is offered by the same tests as a new one, at every load: with an old
+// server only while it has channels, in the decoder device tree only while it has a digital
+// channel.
+void TestNodeTree::deviceRowsFollowEveryLoad()
+{
+    m_host->oldServer = true;
+    const QString bare = "<Organization><Department id=\"1\" type=\"x\" name=\"A\">"
+        + dev("E", "channel=\"0\" rights=\"9001:1\"") + dev("M", "channel=\"2\" rights=\"\"", chn(1, "M1"))
+        + "</Department></Organization>";
+    QString withChannels = bare;
+    withChannels.replace(dev("E", "channel=\"0\" rights=\"9001:1\""),
+                         dev("E", "channel=\"1\" rights=\"9001:1\"", chn(1, "E1", 1)));
+    load(*m_mgr, bare);
+    CDepartment *a = CDeviceManager::getDepartment(1);
+    CDevice *e = CDeviceManager::getDevice("E");
+    QVERIFY(e);
+    for (int slot : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast, SlotDecoderDevice, SlotDecoderChannel})
+        QVERIFY2(!childIds(a->item(slot)).contains("E"), qPrintable(QString::number(slot)));
+    load(*m_mgr, withChannels);
+    QCOMPARE(CDeviceManager::getDevice("E"), e);
+    for (int slot : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast, SlotDecoderDevice, SlotDecoderChannel})
+        QVERIFY2(childIds(a->item(slot)).contains("E"), qPrintable(QString::number(slot)));
+    QCOMPARE(CDeviceManager::decoderDeviceModel()->rowCount(), 1);
+    load(*m_mgr, bare);
+    for (int slot : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast, SlotDecoderDevice, SlotDecoderChannel})
+        QVERIFY2(!childIds(a->item(slot)).contains("E"), qPrintable(QString::number(slot)));
+    QCOMPARE(CDeviceManager::decoderDeviceModel()->rowCount(), 0);
+    QCOMPARE(childIds(a->item(SlotLive)), QStringList({"M"}));
+
+    // A new server shows every device; the decoder device tree still asks for a digital channel.
+    m_host->oldServer = false;
+    load(*m_mgr, bare);
+    QCOMPARE(childIds(a->item(SlotLive)), QStringList({"M", "E"}));
+    QVERIFY(!childIds(a->item(SlotDecoderDevice)).contains("E"));
+    load(*m_mgr, withChannels);
+    QCOMPARE(childIds(a->item(SlotDecoderDevice)), QStringList({"E"}));
+    load(*m_mgr, bare);
+    QCOMPARE(childIds(a->item(SlotDecoderDevice)), QStringList());
 }
 
 void TestNodeTree::deviceStatus()
