@@ -88,7 +88,9 @@ public:
 
     // PTZ, presets, cruises, picture, electronic zoom and GPS (cclient_ptz.cpp).
     void ptzControl(const QString &id, int command, int param);
-    void ptzCommand(const QString &id, int command, int param1, int param2, int param3);
+    // The SDK's result, or P_CLIENT_ERR_NO_RIGHT; a refusal or failure is told here. An empty id
+    // sends nothing and gives 0.
+    int ptzCommand(const QString &id, int command, int param1, int param2, int param3);
     void getCruiseList(const QString &cameraId);
     XMLCruiseConfig *cruiseConfig() { return &m_cruiseConfig; }
     bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);

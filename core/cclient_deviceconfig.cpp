@@ -244,16 +244,20 @@ int CClient::startBroadcast(const QString &devices)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     if (!reg->m_talkDeviceId.isEmpty()) {
+        // A talking device that has left the organisation is stopped by the talk's own handle.
         CDevice *device = CDeviceManager::getDevice(reg->m_talkDeviceId);
-        if (device && device->talking) {
-            const int result = P_Client_StopTalk(device->talkHandle);
+        if (!device || device->talking || device->talkHandle != reg->m_talkHandle) {
+            const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : reg->m_talkHandle);
             if (result < 0) {
                 CErrorMessager::instance()->showError(result);
                 return -1;
             }
-            device->talking = false;
-            device->talkHandle = 0;
+            if (device) {
+                device->talking = false;
+                device->talkHandle = 0;
+            }
             reg->m_talkDeviceId.clear();
+            reg->m_talkHandle = 0;
         }
     }
     return P_Client_StartBroadcast(devices.toLocal8Bit().constData());

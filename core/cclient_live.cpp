@@ -58,6 +58,44 @@ CPlayWndInfo *playingRecord(void *hWnd)
 
 // ---------------------------------------------------------------- open
 
+namespace {
+
+void tellMapCameraNotOpened(const QString &channelId, int code)
+{
+    const QString reason = code == P_CLIENT_ERR_DEVICE_OFFLINE
+                               ? CInitLanguage::text(LANGKEY("Tip.DeviceOffLine."))
+                               : QString::number(code);
+    CErrorMessager::instance()->showMessageBox(
+        QStringLiteral("System.Prompt"),
+        QStringLiteral("%1\n%2: %3")
+            .arg(CInitLanguage::text(LANGKEY("Tip.Map camera not opened")),
+                 CDeviceManager::getChannelFullName(channelId), reason),
+        1);
+}
+
+// Stops by its handle the live video that a new open into the same window replaces (the window
+// now holds two streams, so it cannot name the old one).
+void closeReplacedVideo(CClient *client, int handle, void *hWnd)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
+    if (!info || info->m_nPlayHandle != handle)
+        return;
+    const QString channelId = info->m_strChannelId;
+    const bool counted = info->m_nState == 1;
+    const int stream = info->m_nStream;
+    P_Client_StopPlayHandle(handle, 0);
+    if (counted) {
+        registry->decOpenLiveCount();
+        if (stream == 1)
+            registry->removeOpenLiveHandle(handle);
+    }
+    registry->unbindLiveHandle(handle);
+    emit client->videoClosed(counted ? channelId : QString(), hWnd);
+}
+
+} // namespace
+
 void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubType,
                           QString strReConnected)
 {
@@ -88,7 +126,11 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
         else if (showsWindow(node, hWnd) && strReConnected.isEmpty())
             return;
     }
-    if (info->m_nPlayHandle != 0 && info->m_nPlayKind == 1)
+    // A map camera replaces the window's video only once it plays: the window keeps what it
+    // showed when the open fails.
+    const bool replaceAfterOpen = nSubType == 5;
+    const int replaced = info->m_nPlayHandle != 0 && info->m_nPlayKind == 1 ? info->m_nPlayHandle : 0;
+    if (replaced && !replaceAfterOpen)
         onCloseVideo(hWnd);
 
     P_Client_RealInfo_V2 request;
@@ -108,8 +150,12 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             FancyMessageBox::showMessage(handle == P_CLIENT_ERR_DEVICE_OFFLINE
                                              ? CInitLanguage::text(LANGKEY("Tip.DeviceOffLine."))
                                              : QString::number(handle));
+        else if (nSubType == 5)
+            tellMapCameraNotOpened(sChannelId, handle);
         return;
     }
+    if (replaced && replaceAfterOpen)
+        closeReplacedVideo(this, replaced, hWnd);
     bindLiveOpen(info, handle, sChannelId, node->videoAdjust(), nStream, nSubType);
     emit videoOpened(sChannelId, hWnd);
     if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd))
@@ -404,16 +450,16 @@ void CClient::onTalk(QString devID)
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Is broadcast now, please close broadcast first")));
         return;
     }
+    // The running talk is stopped whether or not its device is still in the organisation.
+    if (!registry->m_talkDeviceId.isEmpty() && registry->m_talkDeviceId == devID) {
+        closeTalk(devID);
+        return;
+    }
     CDevice *device = CDeviceManager::getDevice(devID);
     if (!device)
         return;
-    if (!registry->m_talkDeviceId.isEmpty()) {
-        if (registry->m_talkDeviceId == devID) {
-            closeTalk(devID);
-            return;
-        }
-        onTalk(registry->m_talkDeviceId);
-    }
+    if (!registry->m_talkDeviceId.isEmpty())
+        closeTalk(registry->m_talkDeviceId);
     if (void *playback = registry->m_playbackSoundWnd) {
         if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
             closePlaybackSound(playback);
@@ -432,6 +478,7 @@ void CClient::onTalk(QString devID)
         device->talking = true;
         device->talkHandle = result;
         registry->m_talkDeviceId = device->id();
+        registry->m_talkHandle = result;
     } else {
         reportError(result);
     }
@@ -439,15 +486,22 @@ void CClient::onTalk(QString devID)
 
 void CClient::closeTalk(QString devID)
 {
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
     CDevice *device = CDeviceManager::getDevice(devID);
-    if (!device)
+    // The running talk goes by the handle kept with it: its device may have left the
+    // organisation, or come back as a new node that knows no talk.
+    const bool running = !devID.isEmpty() && devID == registry->m_talkDeviceId;
+    if (!device && !running)
         return;
-    const int result = P_Client_StopTalk(device->talkHandle);
+    const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : registry->m_talkHandle);
     if (result < 0)
         reportError(result);
-    device->talking = false;
-    device->talkHandle = 0;
-    CGlobalRegistry::instance()->m_talkDeviceId.clear();
+    if (device) {
+        device->talking = false;
+        device->talkHandle = 0;
+    }
+    registry->m_talkDeviceId.clear();
+    registry->m_talkHandle = 0;
 }
 
 // ---------------------------------------------------------------- snapshots

@@ -3,6 +3,8 @@
 
 #include "cclientprivate.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
+#include "fancymessagebox.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
@@ -130,13 +132,19 @@ void CClient::loadOrganizationText(const QByteArray &text)
     if (!m_deviceManager)
         return;
     CFLOrganization doc;
-    // The reader's result is not examined: whatever it read before an error is loaded.
+    // What was read before an error is loaded, but nothing the reader did not reach is removed,
+    // and the operator learns that the tree is not whole.
     const int rc = doc.Parse(text.constData(), size_t(text.size()));
     if (rc != 0)
         qCDebug(lcCore) << "organisation read stopped with" << rc;
-    m_deviceManager->loadOrganization(&doc);
+    m_deviceManager->loadOrganization(&doc, rc == 0);
     for (int i = 0; i < 4; ++i)
         m_deviceManager->fillModel(m_treeModels[i], kModelSlots[i]);
+    if (rc != 0)
+        CErrorMessager::instance()->showMessageBox(
+            QStringLiteral("System.Prompt"),
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Organisation read part way"))).arg(rc),
+            1);
 }
 
 void CClient::updateDeviceInfo()
@@ -247,14 +255,24 @@ int CClient::getDeviceOnlineState(const QString &deviceId) const
     return P_Client_GetDeviceState(deviceId.toLocal8Bit().constData());
 }
 
+namespace {
+// An expanded row whose contents the server will not send stays empty: say why.
+void tellNotLoaded(int result)
+{
+    if (result < 0)
+        FancyMessageBox::showMessage(
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Organisation part not loaded"))).arg(result));
+}
+} // namespace
+
 void CClient::loadDepartment(const QString &departmentId)
 {
-    P_Client_GetDepartment(departmentId.toLocal8Bit().constData());
+    tellNotLoaded(P_Client_GetDepartment(departmentId.toLocal8Bit().constData()));
 }
 
 void CClient::loadChannels(const QString &deviceId)
 {
-    P_Client_GetChannels(deviceId.toLocal8Bit().constData());
+    tellNotLoaded(P_Client_GetChannels(deviceId.toLocal8Bit().constData()));
 }
 
 bool CClient::isOnline(const QString &id) const

@@ -12,6 +12,7 @@
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "fancymessagebox.h"
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "modalseam.h"
@@ -86,20 +87,30 @@ void CClient::ptzControl(const QString &id, int command, int param)
     } else {
         return;
     }
-    P_Client_PtzControl(cameraId.toLocal8Bit().constData(), command, p1, 0, 0, stop);
+    // Told on the notice line: a held button sends one command at the press and one at the
+    // release, and a box for each would stand in the operator's way.
+    const int result = P_Client_PtzControl(cameraId.toLocal8Bit().constData(), command, p1, 0, 0, stop);
+    if (result < 0)
+        FancyMessageBox::showMessage(
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.PTZ command failed"))).arg(result));
 }
 
-void CClient::ptzCommand(const QString &id, int command, int param1, int param2, int param3)
+int CClient::ptzCommand(const QString &id, int command, int param1, int param2, int param3)
 {
     if (id.isEmpty())
-        return;
+        return 0;
     // Programming cruises moves the camera: the same right as the PTZ panels.
     if (!checkChannelRight(id, P_CLIENT_RIGHT_PTZ)) {
         CErrorMessager::instance()->showMessageBox("System.Prompt",
                                                    "Tip.No PtzControl right", 0);
-        return;
+        return P_CLIENT_ERR_NO_RIGHT;
     }
-    P_Client_PtzControl(id.toLocal8Bit().constData(), command, param1, param2, param3, 0);
+    const int result = P_Client_PtzControl(id.toLocal8Bit().constData(), command, param1, param2, param3, 0);
+    if (result < 0)
+        CErrorMessager::instance()->showMessageBox(
+            "System.Prompt",
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Cruise change refused"))).arg(result), 1);
+    return result;
 }
 
 void CClient::GetPrePonitData(QString cameraId)

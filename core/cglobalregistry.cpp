@@ -398,17 +398,6 @@ CChannel *CGlobalRegistry::findChannelNode(const QString &id) const
     return registrylinks::findChannel(id);
 }
 
-void CGlobalRegistry::forgetChannelNode(CChannel *channel)
-{
-    if (!channel)
-        return;
-    ChannelVideoAdjust *adjust = channel->videoAdjust();
-    for (auto *table : {&m_liveWnds, &m_playbackWnds, &m_popupWnds})
-        for (CPlayWndInfo *info : qAsConst(*table))
-            if (info->m_pChannelLive == adjust)
-                info->m_pChannelLive = nullptr;
-}
-
 // ---------------------------------------------------------------- pending reconnections
 
 void CGlobalRegistry::addPendingReconnect(OfflineReconnectEntry *entry)

@@ -125,8 +125,6 @@ public:
     QString gpsDeviceAt(int index) const;
 
     CChannel *findChannelNode(const QString &id) const;
-    // The channel node is about to be deleted: no record may keep its picture settings.
-    void forgetChannelNode(CChannel *channel);
 
     // Pending reconnections.
     void addPendingReconnect(OfflineReconnectEntry *entry);
@@ -150,6 +148,8 @@ public:
     QString m_planTaskName;
     int m_planTaskId = -1; // the scheme id of the running task
     QString m_talkDeviceId;
+    // The running talk's handle: it outlives the device node, which may leave the organisation.
+    int m_talkHandle = 0;
     void *m_activeLiveWnd = nullptr;
     void *m_liveSoundWnd = nullptr;
     int m_liveSplitCount = 0;

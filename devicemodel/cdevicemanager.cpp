@@ -125,10 +125,16 @@ void CDeviceManager::fillModel(QStandardItemModel *model, int slot) const
     setTopRows(model, wanted);
 }
 
-void CDeviceManager::loadOrganization(CFLXmlNode *node)
+void CDeviceManager::loadOrganization(CFLXmlNode *node, bool whole)
 {
     if (!node)
         return;
+    struct KeepUnseen
+    {
+        bool old;
+        explicit KeepUnseen(bool keep) : old(DeviceMaps::instance().keepUnseen) { DeviceMaps::instance().keepUnseen = keep; }
+        ~KeepUnseen() { DeviceMaps::instance().keepUnseen = old; }
+    } keep(!whole);
     if (node->nodeType() == FLOrganizationNode) {
         // The decoder models end up holding every top-level department with rows in them, in
         // ascending id; rows that stay are left in place rather than taken out and put back.

@@ -25,8 +25,9 @@ public:
     CDeviceManager();
     ~CDeviceManager() override;
 
-    // Builds or refreshes the tree from a document root (or one top-level department).
-    void loadOrganization(CFLXmlNode *node);
+    // Builds or refreshes the tree from a document root (or one top-level department). A
+    // document read only in part (whole false) adds and updates, and removes nothing.
+    void loadOrganization(CFLXmlNode *node, bool whole = true);
     void loadTreeIcons();
 
     // The facade (or a test) answers the tree's questions; not owned.

@@ -161,6 +161,8 @@ void CNode::clearSeenMarks()
 
 void CNode::removeUnseenChildren()
 {
+    if (maps().keepUnseen)
+        return;
     const QList<QString> ids = m_children.keys();
     for (const QString &id : ids) {
         CNode *c = m_children.value(id);
@@ -244,6 +246,8 @@ void CDepartment::removeSubDepartment(int id)
 
 void CDepartment::removeUnseen()
 {
+    if (maps().keepUnseen)
+        return;
     removeUnseenChildren();
     const QList<int> ids = m_subDepartments.keys();
     for (int id : ids) {
@@ -311,6 +315,7 @@ void CDepartment::loadDepartment(CFLDepartment *doc, int depth)
         const QString id = QString::fromUtf8(fd->id);
         if (CDevice *dev = findDevice(id)) {
             dev->loadDevice(fd);
+            placeDevice(dev, oldServer);
             continue;
         }
         auto *dev = new CDevice;
@@ -320,15 +325,30 @@ void CDepartment::loadDepartment(CFLDepartment *doc, int depth)
             delete dev;
             continue;
         }
-        if (!oldServer || dev->childCount() > 0) {
-            for (int s : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast})
-                m_items[s]->appendRow(dev->m_items[s]);
-            if (dev->digitalChannelCount() > 0 && dev->manufacturer() == 0)
-                m_items[SlotDecoderDevice]->appendRow(dev->m_items[SlotDecoderDevice]);
-            m_items[SlotDecoderChannel]->appendRow(dev->m_items[SlotDecoderChannel]);
-        }
+        placeDevice(dev, oldServer);
     }
     removeUnseen();
+}
+
+// A device's rows, new or staying, by the same tests at every load: with an old server only
+// while it has channels or alarm inputs; in the decoder device tree only while it has a digital
+// channel and manufacturer code 0. Rows that stay where they are are not touched.
+void CDepartment::placeDevice(CDevice *dev, bool oldServer)
+{
+    const bool shown = !oldServer || dev->childCount() > 0;
+    const bool decoder = shown && dev->digitalChannelCount() > 0 && dev->manufacturer() == 0;
+    auto place = [&](int slot, bool wanted) {
+        QStandardItem *row = dev->m_items[slot];
+        QStandardItem *parent = m_items[slot];
+        if (wanted && !row->parent() && !row->model())
+            parent->appendRow(row);
+        else if (!wanted && row->parent() == parent)
+            parent->takeRow(row->row());
+    };
+    for (int s : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast})
+        place(s, shown);
+    place(SlotDecoderDevice, decoder);
+    place(SlotDecoderChannel, shown);
 }
 
 // ---- CDevice ------------------------------------------------------------------------------
@@ -559,9 +579,14 @@ void CDevice::loadDevice(CFLDevice *doc)
                 continue;
             }
             placed.append(c);
-            rows[SlotLive] << c->m_items[SlotLive];
-            rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
-            rows[SlotPlayback] << c->m_items[SlotPlayback];
+            // The same rights as a channel that stays: live and decoder rows by key 1,
+            // playback by key 4.
+            if (c->right(1)) {
+                rows[SlotLive] << c->m_items[SlotLive];
+                rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
+            }
+            if (c->right(4))
+                rows[SlotPlayback] << c->m_items[SlotPlayback];
             if (!wasSingle)
                 rows[SlotBroadcast] << c->m_items[SlotBroadcast];
             m_items[SlotConfig]->appendRow(c->m_items[SlotConfig]);
@@ -629,6 +654,12 @@ void CDevice::loadDevice(CFLDevice *doc)
             a->m_name = displayName(fa->title);
             a->setItemText(SlotConfig, a->m_name);
             a->loadRights(doc);
+            // Offered in the configuration tree by the same right as a new one, at every load.
+            QStandardItem *row = a->m_items[SlotConfig];
+            if (a->right(7) && !row->parent())
+                m_items[SlotConfig]->appendRow(row);
+            else if (!a->right(7) && row->parent() == m_items[SlotConfig])
+                m_items[SlotConfig]->takeRow(row->row());
         } else {
             auto *a = new CChannel(this, m_id);
             a->loadAlarmInput(fa, aid);

@@ -151,6 +151,7 @@ public:
 protected:
     static CDepartment *create(CFLDepartment *doc, int iconDepth);
     void removeSubDepartment(int id);
+    void placeDevice(CDevice *dev, bool oldServer);
 
     int m_numericId = 0;
     QMap<int, CDepartment *> m_subDepartments;
@@ -279,6 +280,8 @@ struct DeviceMaps
     QList<QIcon> icons;
     int iconIndex[8][8] = {};
     CDeviceModelHost *host = nullptr;
+    // Set while a document the reader did not finish is loaded: nodes it does not name stay.
+    bool keepUnseen = false;
 
     static DeviceMaps &instance();
     // The icon of a kind's entry; an empty icon before the icons are loaded.

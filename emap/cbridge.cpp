@@ -7,6 +7,7 @@
 #include "cinitlanguage.h"
 #include "corsett.h"
 #include "emaplog.h"
+#include "localsettings.h"
 #include "passwordcipher.h"
 #include "qsubwidget.h"
 #include "savedfile.h"

@@ -221,6 +221,22 @@ void CBroadcastDlg::warn(const char *key)
     ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"), CInitLanguage::text(key), QMessageBox::Ok, this);
 }
 
+void CBroadcastDlg::warnNotAdded(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                          CInitLanguage::text(LANGKEY("Tip.Broadcast targets not added")) + QLatin1Char('\n')
+                              + names.join(QStringLiteral(", ")),
+                          QMessageBox::Ok, this);
+}
+
+QString CBroadcastDlg::targetName(int kind, const QString &id)
+{
+    return kind == KindChannel || kind == KindDigitalChannel ? CDeviceManager::getChannelFullName(id)
+                                                             : CDeviceManager::getDeviceName(id);
+}
+
 void CBroadcastDlg::onBrowse()
 {
     // Every sound file the dialog plays first, then each kind by itself.
@@ -298,11 +314,13 @@ void CBroadcastDlg::onStartBroadcast(bool)
             return;
         }
     }
+    QStringList notAdded;
     for (const auto &t : qAsConst(m_targets)) {
         const Address a = addressOf(t.first, t.second);
         qCDebug(lcBroadcast, "add device:%d %s %s\n", m_nBroadcastType, a.deviceId.constData(),
                 qPrintable(pcm));
-        P_Client_AddDevToTalkBroadcast(a.deviceId.constData(), a.channel);
+        if (P_Client_AddDevToTalkBroadcast(a.deviceId.constData(), a.channel) < 0)
+            notAdded << targetName(t.first, t.second);
     }
     const QByteArray path = m_nBroadcastType == 1 ? QFile::encodeName(pcm) : QByteArray();
     const int result = P_Client_StartTalkBroadcast(P_Client_AudioType(m_nBroadcastType), path.constData());
@@ -319,6 +337,7 @@ void CBroadcastDlg::onStartBroadcast(bool)
     g_running = true;
     m_btnStart->setEnabled(false);
     m_btnStop->setEnabled(true);
+    warnNotAdded(notAdded);
 }
 
 void CBroadcastDlg::onStopBroadcast(bool)
@@ -393,8 +412,9 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
         return;
     m_targets.append(node);
     if (g_running) {
-        P_Client_AddDevToTalkBroadcast(a.deviceId.constData(), a.channel);
         qCDebug(lcBroadcast, "add:%s \n", a.deviceId.constData());
+        if (P_Client_AddDevToTalkBroadcast(a.deviceId.constData(), a.channel) < 0)
+            warnNotAdded({targetName(kind, id)});
     }
 }
 

@@ -85,6 +85,9 @@ private:
     };
     static Address addressOf(int kind, const QString &id);
     void warn(const char *key);
+    // Names the targets the SDK did not take into the broadcast.
+    void warnNotAdded(const QStringList &names);
+    static QString targetName(int kind, const QString &id);
 
     CBroadcastDlgLogoTitle *m_title = nullptr;
     FilterWidget *m_filter = nullptr;

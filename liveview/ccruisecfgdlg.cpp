@@ -258,7 +258,9 @@ void CCruiseCfgDlg::removeCruise(QModelIndex index)
     if (!cruise)
         return;
     const int id = cruise->GetId();
-    CClient::instance()->ptzCommand(channelId(), 21, id, 0, 0);
+    // What the camera refuses stays in the editor, as it stays on the camera.
+    if (CClient::instance()->ptzCommand(channelId(), 21, id, 0, 0) < 0)
+        return;
     if (m_current == cruise)
         m_current = nullptr;
     m_config->RemoveCruise(id);
@@ -301,8 +303,12 @@ void CCruiseCfgDlg::addPrePoint()
     CruisePrePoint *point = m_current->AddPrePoint(preset, stay);
     if (!point)
         return;
+    // A point the camera refuses is not shown as added.
+    if (CClient::instance()->ptzCommand(channelId(), 19, m_current->GetId(), preset, stay) < 0) {
+        m_current->RemovePrePoint(point->GetId());
+        return;
+    }
     appendPointRow(preset, stay, point);
-    CClient::instance()->ptzCommand(channelId(), 19, m_current->GetId(), preset, stay);
 }
 
 void CCruiseCfgDlg::removePrePoint()
@@ -315,7 +321,8 @@ void CCruiseCfgDlg::removePrePoint()
     if (!point)
         return;
     const int id = point->GetId();
-    CClient::instance()->ptzCommand(channelId(), 20, m_current->GetId(), point->GetCode(), point->GetStay());
+    if (CClient::instance()->ptzCommand(channelId(), 20, m_current->GetId(), point->GetCode(), point->GetStay()) < 0)
+        return;
     m_current->RemovePrePoint(id);
     m_prePointList->removeRow(row);
 }

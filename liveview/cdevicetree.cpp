@@ -251,12 +251,14 @@ void CDeviceTree::onSelectChannel(QString sId)
 
 void CDeviceTree::onExpanded(QModelIndex index)
 {
-    m_currentId = index.data(NodeIdRole).toString();
+    // The current id stays the row of the last click: a row expanded while its menu is open
+    // (a refresh expands the departments again) must not become the menu's target.
+    const QString id = index.data(NodeIdRole).toString();
     const int kind = index.data(NodeKindRole).toInt();
     CClient *client = CClient::instance();
     if (kind == KindDevice) {
-        client->loadChannels(m_currentId);
-        client->updateChannelStatus(m_currentId);
+        client->loadChannels(id);
+        client->updateChannelStatus(id);
     } else if (kind == KindDepartment) {
         const QString coding = index.data(NodeCodingRole).toString();
         if (!m_view->isExpanded(index))

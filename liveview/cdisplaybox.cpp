@@ -373,8 +373,12 @@ void CDisplayBox::changePageNo(int n)
             }
         }
     }
-    if (a >= n)
+    if (a >= n) {
         m_grid->SetActiveWnd(0, false);
+        // The window that was active is no longer shown: the registry, the PTZ and colour
+        // panels and the live sound follow the new active window, as at a click on it.
+        onActiveWnd(m_grid->GetActiveWnd());
+    }
     reg->m_liveSplitCount = n;
 }
 

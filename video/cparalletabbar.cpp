@@ -134,8 +134,16 @@ void CParalleTabBar::removeTab(int index)
     m_nextX -= step;
     m_group->removeButton(b);
     delete b;
-    if (m_first > m_tabs.size() - 1)
+    if (m_first > m_tabs.size() - 1) {
+        // The removed tab was the only one shown: the new last tab takes its place.
         m_first = qMax(0, int(m_tabs.size()) - 1);
+        if (!m_tabs.isEmpty() && m_tabs.at(m_first)->isHidden()) {
+            CParalleButton *last = m_tabs.at(m_first);
+            m_nextX += last->width() - CParalleButton::slant();
+            last->show();
+            layoutTabs();
+        }
+    }
     while (m_room >= m_nextX) {
         onPreOne();
         if (m_room >= m_total) {

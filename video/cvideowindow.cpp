@@ -16,7 +16,11 @@ void CVideoWindow::SetShowWndNum(int nNum)
     if (n == m_shown)
         return;
     m_shown = n;
+    const bool wasMaximised = m_mode == 2;
     m_mode = n == 1 ? 1 : 0;
+    // Whoever followed the maximised window learns that it no longer fills the page.
+    if (wasMaximised)
+        emit showModeChanged(m_maximised, m_mode);
 }
 
 void CVideoWindow::updateLayout()
@@ -86,6 +90,12 @@ void CVideoWindow::buildLayout(bool install)
         m_windows.at(i)->setVisible(i < n);
     if (wasVisible)
         show();
+    // Every shown window is back, so no window fills the page any longer: the next double
+    // click maximises again.
+    if (m_mode == 2) {
+        m_mode = n == 1 ? 1 : 0;
+        emit showModeChanged(m_maximised, m_mode);
+    }
 }
 
 void CVideoWindow::changeShowMode(void *hWnd)
@@ -95,6 +105,7 @@ void CVideoWindow::changeShowMode(void *hWnd)
         for (CVideoWidget *w : qAsConst(m_windows))
             w->setVisible(w->wndHandle() == hWnd);
         m_mode = 2;
+        m_maximised = hWnd;
     } else if (m_mode == 2) {
         const int want = qMax(1, m_shown);
         for (int i = 0; i < m_windows.size() && i < want; ++i)

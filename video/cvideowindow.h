@@ -47,5 +47,6 @@ private:
     QList<CVideoWidget *> m_windows;
     int m_shown = 0;
     int m_mode = 0;
+    void *m_maximised = nullptr; // the window that fills the page in mode 2
     QGridLayout *m_grid = nullptr;
 };

@@ -128,23 +128,23 @@ void CVRToolWidget::setMountAndShape(int mount, int shape)
         return;
     }
     const int kind = layoutKind();
-    if (kind == 2) {
-        for (int id = 44; id <= 54; ++id)
-            if (QAbstractButton *b = m_group->button(id))
-                b->setChecked(false);
-    } else if (kind == 1) {
-        if (m_ceiling && m_wall) {
-            m_ceiling->setChecked(mount == 0);
-            m_wall->setChecked(mount == 1);
-        }
-        for (int id = 0; id <= 43; ++id)
-            if (QAbstractButton *b = m_group->button(id))
-                b->setChecked(false);
-    } else {
+    if (kind != 1 && kind != 2)
         return;
+    if (kind == 1 && m_ceiling && m_wall) {
+        m_ceiling->setChecked(mount == 0);
+        m_wall->setChecked(mount == 1);
     }
+    // An exclusive group keeps its checked button when it is unchecked: a shape that this mount
+    // does not offer would leave the old shape checked beside it.
+    m_group->setExclusive(false);
+    const int first = kind == 2 ? 44 : 0;
+    const int last = kind == 2 ? 54 : 43;
+    for (int id = first; id <= last; ++id)
+        if (QAbstractButton *b = m_group->button(id))
+            b->setChecked(false);
     if (QAbstractButton *b = m_group->button(mount * 11 + shape))
         b->setChecked(true);
+    m_group->setExclusive(true);
 }
 
 void CVRToolWidget::setSmallButtons(bool small)

@@ -9,7 +9,7 @@ public:
     using Task = void (*)(void *);
 
     explicit CMyThread(QObject *parent = nullptr);
-    // Does not wait: the owner destroys the object only after the task has returned.
+    // Waits for a running task to return before the object goes.
     ~CMyThread() override;
 
     // Called on the owner's thread before start(); the next start() runs the task.

@@ -516,9 +516,15 @@ void TestLiveLayoutFile::reopenedAtTheNextLogin()
     box->onOpenVideo(QStringLiteral("D1001C03"), 1);
     grid->SetActiveWnd(0, false);
     box->onOpenVideo(QStringLiteral("D1002C01"), 2);
+    grid->SetActiveWnd(2, false);
+    box->onOpenVideo(QStringLiteral("D1003C01"), 1);
     void *h6 = grid->GetWndHandle(6);
-    grid->slot_setActiveWnd(h6); // a click: the box records the active window
-    QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h6);
+    void *h2 = grid->GetWndHandle(2);
+    // A click: the box records the active window (one the smaller split below still shows; a
+    // split that hides the active window makes window 0 active).
+    grid->slot_setActiveWnd(h6);
+    grid->slot_setActiveWnd(h2);
+    QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h2);
 
     // The server connection drops: the layout is written, the streams end.
     emit CClient::instance()->savePreview(true);
@@ -533,10 +539,10 @@ void TestLiveLayoutFile::reopenedAtTheNextLogin()
     QCOMPARE(channelIn(h6), QStringLiteral("D1001C03"));
     QCOMPARE(channelIn(grid->GetWndHandle(0)), QStringLiteral("D1002C01"));
     QCOMPARE(CGlobalRegistry::instance()->m_liveWnds.value(grid->GetWndHandle(0))->m_nStream, 2);
-    QCOMPARE(CorsettControl::streams().size(), 2);
+    QCOMPARE(CorsettControl::streams().size(), 3);
     // and the active window's channel is taken up again by the display box
     QVERIFY(selected.count() >= 1);
-    QCOMPARE(selected.last().at(0).toString(), QStringLiteral("D1001C03"));
+    QCOMPARE(selected.last().at(0).toString(), QStringLiteral("D1003C01"));
     CClient::instance()->onCloseVideoAll();
 }
 

@@ -326,8 +326,6 @@ private slots:
         QCOMPARE(rec->m_pChannelLive, m1->videoAdjust());
         QCOMPARE(m1->videoAdjust()->stream, 2);
 
-        reg->forgetChannelNode(m1);
-        QVERIFY(!rec->m_pChannelLive);
         reg->unbindLiveHandle(5);
         QVERIFY(!m1->playHandles().contains(5));
 

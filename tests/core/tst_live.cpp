@@ -89,6 +89,7 @@ private slots:
     void secondSoundWindowLeavesTheFirstOn();
     void talkSwitches();
     void talkRefusedDuringBroadcast();
+    void talkOfADeviceThatLeftIsStopped();
     void fluencyAndText();
     void snapshotName();
     void namesTakenWithinOneSecond_data();
@@ -569,6 +570,64 @@ void TestLive::talkRefusedDuringBroadcast()
     QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
     QVERIFY(registry()->m_talkDeviceId.isEmpty());
     QCOMPARE(FancyMessageBox::instance()->text(), lang("Is broadcast now, please close broadcast first"));
+}
+
+// A device that leaves the organisation while it talks: the next talk, live sound or broadcast
+// stops that talk by its handle first.
+void TestLive::talkOfADeviceThatLeftIsStopped()
+{
+    const int n = P_Client_GetOrganizationSize();
+    QVERIFY(n > 0);
+    QByteArray whole(n + 1, '\0');
+    QVERIFY(P_Client_GetOrganization(whole.data(), n + 1) > 0);
+    whole.truncate(int(qstrlen(whole.constData())));
+    QByteArray without = whole;
+    const int at = without.indexOf("<Device id=\"D1003\"");
+    const int end = without.indexOf("</Device>", at);
+    QVERIFY(at > 0 && end > at);
+    without.remove(at, end + 9 - at);
+    auto leave = [&] {
+        sdkpush::message(1, 8, "", without.size(), without);
+        QTRY_VERIFY(!CDeviceManager::getDevice("D1003"));
+    };
+    auto comeBack = [&] {
+        sdkpush::message(1, 8, "", whole.size(), whole);
+        QTRY_VERIFY(CDeviceManager::getDevice("D1003"));
+    };
+    struct Next { const char *name; std::function<void()> act; };
+    void *a = openPlaying(0, "D1001C01");
+    const Next nexts[] = {
+        {"talk", [] { client()->onTalk("D1002"); }},
+        {"talk of the device back", [] { client()->onTalk("D1003"); }},
+        {"live sound", [a] { client()->onOpenSound(a); }},
+        {"broadcast", [] {
+             const int handle = client()->startBroadcast("D1002");
+             QVERIFY(handle >= 0);
+             client()->stopBroadcast(handle);
+         }},
+    };
+    for (const Next &next : nexts) {
+        client()->onTalk("D1003");
+        QCOMPARE(registry()->m_talkDeviceId, QString("D1003"));
+        const int handle = CDeviceManager::getDevice("D1003")->talkHandle;
+        leave();
+        if (QByteArray(next.name) == "talk of the device back")
+            comeBack();
+        CorsettControl::clearCalls();
+        next.act();
+        const QList<CorsettControl::Call> stops = CorsettControl::calls("P_Client_StopTalk");
+        QVERIFY2(stops.size() == 1, next.name);
+        QCOMPARE(stops.first().args.at(0), QString::number(handle));
+        QVERIFY2(stops.first().result >= 0, next.name);
+        if (QByteArray(next.name) == "talk") {
+            QCOMPARE(registry()->m_talkDeviceId, QString("D1002"));
+            QVERIFY(CDeviceManager::getDevice("D1002")->talking);
+            client()->closeTalk("D1002");
+        } else {
+            QVERIFY2(registry()->m_talkDeviceId.isEmpty(), next.name);
+        }
+        comeBack();
+    }
 }
 
 void TestLive::fluencyAndText()

@@ -13,6 +13,7 @@
 #include "cplaywndinfo.h"
 #include "cinitlanguage.h"
 #include "corsett_control.h"
+#include "fancymessagebox.h"
 #include "helper_sdkpush.h"
 #include "modalseam.h"
 
@@ -66,6 +67,10 @@ private slots:
     void deviceOfflineAndOnline();
     void channelStateMessage();
     void organisationByMessage();
+    void partReadIsToldAndRemovesNothing_data();
+    void onDemandLoadFailureIsTold_data();
+    void onDemandLoadFailureIsTold();
+    void partReadIsToldAndRemovesNothing();
     void emptiedTreesRefillAfterRefresh();
     void oldServer_data();
     void oldServer();
@@ -288,6 +293,101 @@ void TestOrganisation::organisationByMessage()
     client()->updateDeviceInfo();
     QCOMPARE(client()->liveTreeModel()->rowCount(), 4);
     QVERIFY(CDeviceManager::getDevice("D1001"));
+}
+
+// A department or a device whose contents the server refuses to send is told on the notice
+// line, with the code.
+void TestOrganisation::onDemandLoadFailureIsTold_data()
+{
+    QTest::addColumn<bool>("department");
+    QTest::addColumn<int>("result");
+    QTest::newRow("department refused") << true << -1;
+    QTest::newRow("channels refused") << false << -116;
+    QTest::newRow("department sent") << true << 0;
+    QTest::newRow("channels sent") << false << 0;
+}
+
+void TestOrganisation::onDemandLoadFailureIsTold()
+{
+    QFETCH(bool, department);
+    QFETCH(int, result);
+    FancyMessageBox::instance()->setText(QString());
+    const QString function = department ? "P_Client_GetDepartment" : "P_Client_GetChannels";
+    if (result < 0)
+        CorsettControl::scriptResult(function, result);
+    if (department)
+        client()->loadDepartment("000101");
+    else
+        client()->loadChannels("D1001");
+    QCOMPARE(CorsettControl::calls(function).size(), 1);
+    const QString told = FancyMessageBox::instance()->text();
+    if (result >= 0) {
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+        return;
+    }
+    QVERIFY2(told.startsWith(CInitLanguage::text("Tip.Organisation part not loaded")), qPrintable(told));
+    QVERIFY2(told.contains(QString::number(result)), qPrintable(told));
+}
+
+void TestOrganisation::partReadIsToldAndRemovesNothing_data()
+{
+    QTest::addColumn<QString>("cut"); // attribute taken from device D3003 ("" none)
+    QTest::addColumn<QString>("code"); // named in the box; empty: no box
+    QTest::newRow("whole") << QString() << QString();
+    QTest::newRow("device without desc") << "desc" << "-402";
+    QTest::newRow("device without rights") << "rights" << "-1";
+}
+
+void TestOrganisation::partReadIsToldAndRemovesNothing()
+{
+    QFETCH(QString, cut);
+    QFETCH(QString, code);
+    // The organisation as the server hands it over, with one attribute of D3003 left out.
+    const int n = P_Client_GetOrganizationSize();
+    QVERIFY(n > 0);
+    QByteArray xml(n + 1, '\0');
+    QVERIFY(P_Client_GetOrganization(xml.data(), n + 1) > 0);
+    xml.truncate(int(qstrlen(xml.constData())));
+    if (!cut.isEmpty()) {
+        const int at = xml.indexOf("<Device id=\"D3003\"");
+        QVERIFY(at >= 0);
+        const QRegularExpression attr(" " + cut + "=\"[^\"]*\"");
+        const QRegularExpressionMatch m = attr.match(QString::fromLatin1(xml), at);
+        QVERIFY(m.hasMatch() && m.capturedStart() < xml.indexOf('>', at));
+        xml.remove(m.capturedStart(), m.capturedLength());
+    }
+    // A department read before the fault, renamed at each row, shows that the document was loaded.
+    const QString marker = QString("Marker ") + QTest::currentDataTag();
+    const int org = xml.indexOf("<Organization");
+    QVERIFY(org >= 0);
+    xml.insert(xml.indexOf('>', org) + 1,
+               "<Department id=\"96\" type=\"x\" name=\"" + marker.toUtf8() + "\"/>");
+    CDevice *d1 = CDeviceManager::getDevice("D1001");
+    CDevice *d3 = CDeviceManager::getDevice("D3003");
+    QVERIFY(d1 && d3);
+    QStandardItem *top = client()->liveTreeModel()->item(0);
+    ModalSeam::clearRequests();
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    struct Unset { ~Unset() { ModalSeam::setAnswerer({}); } } unset;
+    sdkpush::message(1, 8, "", xml.size(), xml);
+    auto markerName = [] {
+        CDepartment *d = CDeviceManager::getDepartment(96);
+        return d ? d->item(SlotLive)->text() : QString();
+    };
+    QTRY_COMPARE(markerName(), marker);
+    QCOMPARE(CDeviceManager::getDevice("D1001"), d1);
+    QCOMPARE(CDeviceManager::getDevice("D3003"), d3);
+    QCOMPARE(findItem(client()->liveTreeModel(), "D3003"), d3->item(SlotLive));
+    QCOMPARE(client()->liveTreeModel()->item(0), top);
+    if (code.isEmpty()) {
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    const ModalRequest box = ModalSeam::requests().first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(code), qPrintable(box.text));
+    QVERIFY(!box.text.contains("%1"));
 }
 
 void TestOrganisation::emptiedTreesRefillAfterRefresh()

@@ -7,6 +7,8 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
 #include "helper_common.h"
 #include "playbacktask.h"
 #include "cnode.h"
@@ -78,6 +80,8 @@ private slots:
     void ptzCodeTable();
     void ptzRightRefused_data();
     void ptzRightRefused();
+    void ptzFailureIsTold_data();
+    void ptzFailureIsTold();
     void singleChannelDeviceUsesChannelZero();
     void presetsFromBuffer_data();
     void presetsFromBuffer();
@@ -157,6 +161,33 @@ void TestPtzServices::ptzCodeTable()
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.first().args,
              (QStringList{"D1001C02", QString::number(command), QString::number(p1), "0", "0", QString::number(stop)}));
+}
+
+// A command the SDK refuses is told on the notice line, with its code; one it takes is not.
+void TestPtzServices::ptzFailureIsTold_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("result");
+    QTest::newRow("up, device offline") << 0 << -114;
+    QTest::newRow("goto preset, failed") << 14 << -1;
+    QTest::newRow("zoom in, taken") << 8 << 0;
+}
+
+void TestPtzServices::ptzFailureIsTold()
+{
+    QFETCH(int, command);
+    QFETCH(int, result);
+    FancyMessageBox::instance()->setText(QString());
+    CorsettControl::scriptResult(QStringLiteral("P_Client_PtzControl"), result);
+    client()->ptzControl(QStringLiteral("D1001C02"), command, 1);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PtzControl")).size(), 1);
+    const QString told = FancyMessageBox::instance()->text();
+    if (result >= 0) {
+        QVERIFY(told.isEmpty());
+        return;
+    }
+    QVERIFY2(told.startsWith(CInitLanguage::text("Tip.PTZ command failed")), qPrintable(told));
+    QVERIFY2(told.contains(QString::number(result)), qPrintable(told));
 }
 
 void TestPtzServices::ptzRightRefused_data()

@@ -37,12 +37,12 @@ QString baseOrg()
            "</Organization>";
 }
 
-void load(CDeviceManager &m, const QString &xml)
+void load(CDeviceManager &m, const QString &xml, bool whole = true)
 {
     CFLOrganization doc;
     const QByteArray bytes = xml.toUtf8();
     QCOMPARE(doc.Parse(bytes.constData()), 0);
-    m.loadOrganization(&doc);
+    m.loadOrganization(&doc, whole);
 }
 
 QStringList childIds(QStandardItem *item)
@@ -92,6 +92,9 @@ private slots:
     void rowsOfEachTree();
     void refreshKeepsIdentity();
     void refreshChanges();
+    void partReadRefreshRemovesNothing();
+    void alarmInputRowFollowsItsRight();
+    void deviceRowsFollowEveryLoad();
     void deviceStatus();
     void channelStatus_data();
     void channelStatus();
@@ -210,16 +213,16 @@ void TestNodeTree::rowsOfEachTree()
     // Sub-departments come before devices; the single-channel device S shows no channel rows.
     QCOMPARE(childIds(top->item(0)), QStringList({"2", "M", "N"}));
     CDevice *m = CDeviceManager::getDevice("M");
-    // New channels are shown whatever their rights; rights apply from the next refresh on.
-    QCOMPARE(childIds(m->item(SlotLive)), QStringList({"M1", "M2"}));
-    QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
-    QCOMPARE(childIds(m->item(SlotPlayback)), QStringList({"M1", "M2"}));
-    QCOMPARE(childIds(m->item(SlotBroadcast)), QStringList({"M1", "M2"}));
-    QCOMPARE(childIds(m->item(SlotDecoderChannel)), QStringList({"M1", "M2"}));
-    load(*m_mgr, baseOrg());
-    QCOMPARE(childIds(m->item(SlotLive)), QStringList({"M1"}));
-    QCOMPARE(childIds(m->item(SlotDecoderChannel)), QStringList({"M1"}));
-    QCOMPARE(childIds(m->item(SlotPlayback)), QStringList({"M1", "M2"}));
+    // Rights decide the rows of a new channel as they do at every refresh: M2 has no live right.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            load(*m_mgr, baseOrg());
+        QCOMPARE(childIds(m->item(SlotLive)), QStringList({"M1"}));
+        QCOMPARE(childIds(m->item(SlotDecoderChannel)), QStringList({"M1"}));
+        QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
+        QCOMPARE(childIds(m->item(SlotPlayback)), QStringList({"M1", "M2"}));
+        QCOMPARE(childIds(m->item(SlotBroadcast)), QStringList({"M1", "M2"}));
+    }
     CDevice *s = CDeviceManager::getDevice("S");
     QVERIFY(s->isSingleChannel());
     QCOMPARE(s->kind(), int(KindSingleChannelDevice));
@@ -243,7 +246,7 @@ void TestNodeTree::rowsOfEachTree()
 void TestNodeTree::refreshKeepsIdentity()
 {
     load(*m_mgr, baseOrg());
-    load(*m_mgr, baseOrg()); // rights apply to the channels from here on
+    load(*m_mgr, baseOrg());
     QHash<QString, CNode *> nodes;
     QHash<QString, QStandardItem *> items;
     for (const QString &id : {"1", "2", "5", "S", "M", "N", "F", "M1", "M2", "MA0", "F1", "S1"}) {
@@ -313,9 +316,11 @@ void TestNodeTree::refreshChanges()
     QCOMPARE(childIds(m->item(SlotPlayback)), QStringList());
     QCOMPARE(childIds(m->item(SlotLive)), QStringList({"M1"}));
     QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2"}));
-    // New channel F3 shows without rights; F1 lost its live right.
+    // F has no rights left: neither F1 nor the new F3 is offered for live video or playback.
     CDevice *f = CDeviceManager::getDevice("F");
-    QCOMPARE(childIds(f->item(SlotLive)), QStringList({"F3"}));
+    for (int slot : {SlotLive, SlotDecoderChannel, SlotPlayback})
+        QCOMPARE(childIds(f->item(slot)), QStringList());
+    QCOMPARE(childIds(f->item(SlotConfig)), QStringList({"F1", "F3"}));
     // The new sub-department 6 comes before device F.
     CDepartment *five = CDeviceManager::getDepartment(5);
     QCOMPARE(childIds(five->item(SlotConfig)), QStringList({"6", "F"}));
@@ -327,6 +332,95 @@ void TestNodeTree::refreshChanges()
     QVERIFY(CDeviceManager::getDepartment(5));
     QVERIFY(CDeviceManager::getDevice("M")); // a department the document lacks is not visited
     QCOMPARE(m_mgr->topLevelDepartments().size(), 2);
+}
+
+// A document the reader stopped in (it lacks whatever came after the fault) updates and adds,
+// and every node it does not name stays with its rows.
+void TestNodeTree::partReadRefreshRemovesNothing()
+{
+    load(*m_mgr, baseOrg());
+    CDevice *s = CDeviceManager::getDevice("S");
+    CChannel *f2 = CDeviceManager::getChannel("F2");
+    const QString part = "<Organization>"
+        "<Department id=\"1\" type=\"x\" name=\"Top\" coding=\"01\">"
+        + dev("M", "channel=\"2\" rights=\"9001:1\"", chn(1, "M1"))
+        + dev("X", "channel=\"1\" rights=\"9001:1\"", chn(1, "X1")) +
+        "</Department></Organization>";
+    load(*m_mgr, part, false);
+    QCOMPARE(CDeviceManager::getDevice("S"), s);
+    QCOMPARE(CDeviceManager::getChannel("F2"), f2);
+    QVERIFY(CDeviceManager::getDepartment(2));
+    QVERIFY(CDeviceManager::getDevice("N"));
+    QVERIFY(CDeviceManager::getChannel("M2"));
+    QVERIFY(CDeviceManager::getChannel("MA0"));
+    QVERIFY(m_host->removed.isEmpty());
+    QVERIFY(CDeviceManager::getDevice("X"));
+    CDepartment *top = CDeviceManager::getDepartment(1);
+    QCOMPARE(childIds(top->item(SlotLive)), QStringList({"2", "M", "N", "X"}));
+    // The next whole document removes what it lacks.
+    load(*m_mgr, part);
+    QVERIFY(!CDeviceManager::getDevice("N"));
+    QVERIFY(!CDeviceManager::getChannel("M2"));
+    QVERIFY(!CDeviceManager::getDepartment(2));
+}
+
+// The configuration tree offers an alarm input while the device grants it (9007), at every
+// load: one that loses the right leaves, one that gains it comes.
+void TestNodeTree::alarmInputRowFollowsItsRight()
+{
+    load(*m_mgr, baseOrg());
+    CDevice *m = CDeviceManager::getDevice("M");
+    CChannel *door = CDeviceManager::getChannel("MA0");
+    QVERIFY(door);
+    QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
+    QString without = baseOrg();
+    without.replace("rights=\"9001:1$9002:1,2$9007:1\"", "rights=\"9001:1$9002:1,2\"");
+    QVERIFY(without != baseOrg());
+    load(*m_mgr, without);
+    QCOMPARE(CDeviceManager::getChannel("MA0"), door);
+    QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2"}));
+    load(*m_mgr, baseOrg());
+    QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
+}
+
+// A device that stays is offered by the same tests as a new one, at every load: with an old
+// server only while it has channels, in the decoder device tree only while it has a digital
+// channel.
+void TestNodeTree::deviceRowsFollowEveryLoad()
+{
+    m_host->oldServer = true;
+    const QString bare = "<Organization><Department id=\"1\" type=\"x\" name=\"A\">"
+        + dev("E", "channel=\"0\" rights=\"9001:1\"") + dev("M", "channel=\"2\" rights=\"\"", chn(1, "M1"))
+        + "</Department></Organization>";
+    QString withChannels = bare;
+    withChannels.replace(dev("E", "channel=\"0\" rights=\"9001:1\""),
+                         dev("E", "channel=\"1\" rights=\"9001:1\"", chn(1, "E1", 1)));
+    load(*m_mgr, bare);
+    CDepartment *a = CDeviceManager::getDepartment(1);
+    CDevice *e = CDeviceManager::getDevice("E");
+    QVERIFY(e);
+    for (int slot : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast, SlotDecoderDevice, SlotDecoderChannel})
+        QVERIFY2(!childIds(a->item(slot)).contains("E"), qPrintable(QString::number(slot)));
+    load(*m_mgr, withChannels);
+    QCOMPARE(CDeviceManager::getDevice("E"), e);
+    for (int slot : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast, SlotDecoderDevice, SlotDecoderChannel})
+        QVERIFY2(childIds(a->item(slot)).contains("E"), qPrintable(QString::number(slot)));
+    QCOMPARE(CDeviceManager::decoderDeviceModel()->rowCount(), 1);
+    load(*m_mgr, bare);
+    for (int slot : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast, SlotDecoderDevice, SlotDecoderChannel})
+        QVERIFY2(!childIds(a->item(slot)).contains("E"), qPrintable(QString::number(slot)));
+    QCOMPARE(CDeviceManager::decoderDeviceModel()->rowCount(), 0);
+    QCOMPARE(childIds(a->item(SlotLive)), QStringList({"M"}));
+
+    // A new server shows every device; the decoder device tree still asks for a digital channel.
+    m_host->oldServer = false;
+    load(*m_mgr, bare);
+    QCOMPARE(childIds(a->item(SlotLive)), QStringList({"M", "E"}));
+    QVERIFY(!childIds(a->item(SlotDecoderDevice)).contains("E"));
+    load(*m_mgr, withChannels);
+    QCOMPARE(childIds(a->item(SlotDecoderDevice)), QStringList({"E"}));
+    load(*m_mgr, bare);
+    QCOMPARE(childIds(a->item(SlotDecoderDevice)), QStringList());
 }
 
 void TestNodeTree::deviceStatus()

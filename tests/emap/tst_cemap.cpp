@@ -2,7 +2,9 @@
 // web channel, takes "CBridge" and records what the program runs in it.
 #include "cbridge.h"
 #include "ccontralpanel.h"
+#include "cdevicemanager.h"
 #include "cglobalregistry.h"
+#include "cplaywndinfo.h"
 #include "clock.h"
 #include "cpanelhost.h"
 #include "cclient.h"
@@ -13,6 +15,7 @@
 #include "corsett_control.h"
 #include "helper_webpage.h"
 #include "cvideownd.h"
+#include "localsettings.h"
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "qsubwidget.h"
@@ -29,6 +32,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -341,6 +345,35 @@ private slots:
         bridge->playVideo("D1001C03", 1);
         QCOMPARE(bridge->mapVideoWnd(), hWnd);
         QTRY_COMPARE(opened(), QStringList{"D1001C03"});
+
+        // A camera that does not open is told, and the window keeps the video it showed.
+        struct Failure { const char *channel; int result; QString told; QMessageBox::Icon icon; };
+        const Failure failures[] = {
+            {"D1001C04", -114, CInitLanguage::text("Tip.DeviceOffLine."), QMessageBox::Warning},
+            {"D1001C01", -1, QString("-1"), QMessageBox::Warning},
+            {"NOSUCHCAMERA", 0, CInitLanguage::text("Tip.No realplay right"), QMessageBox::Information},
+        };
+        for (const Failure &f : failures) {
+            ModalSeam::clearRequests();
+            if (f.result)
+                CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", f.result);
+            bridge->playVideo(f.channel, 0);
+            QCOMPARE(bridge->mapVideoWnd(), hWnd);
+            QCOMPARE(opened(), QStringList{"D1001C03"});
+            CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
+            QVERIFY(record);
+            QCOMPARE(record->m_strChannelId, QString("D1001C03"));
+            QTRY_COMPARE(ModalSeam::requests().size(), 1);
+            const ModalRequest box = ModalSeam::requests().first();
+            QCOMPARE(box.icon, f.icon);
+            QVERIFY2(box.text.contains(f.told), qPrintable(box.text));
+            if (f.result)
+                QVERIFY2(box.text.contains(CDeviceManager::getChannelName(f.channel)), qPrintable(box.text));
+        }
+        // and a camera that opens replaces it
+        bridge->playVideo("D1001C02", 0);
+        QTRY_COMPARE(opened(), QStringList{"D1001C02"});
+        QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(hWnd)->m_strChannelId, QString("D1001C02"));
 
         bridge->closeMapVideo(false);
         QVERIFY(!bridge->mapVideoWnd());

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "cbroadcastdlg.h"
+#include "cdevicemanager.h"
 #include "cclient.h"
 #include "cdisplaybox.h"
 #include "cmonitortoolbar.h"
@@ -598,6 +599,37 @@ private slots:
         } else {
             QVERIFY(!QFileInfo::exists(folder + "/sound.pcm"));
         }
+    }
+
+    // A camera the SDK does not take into the broadcast, at the start or while it runs, is
+    // named to the operator.
+    void refusedTargetsAreNamed()
+    {
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C01")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
+        CorsettControl::scriptResult("P_Client_AddDevToTalkBroadcast", -1);
+        dlg.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QString text = ModalSeam::requests().first().text;
+        QVERIFY2(text.startsWith(langText("Tip.Broadcast targets not added")), qPrintable(text));
+        QVERIFY2(text.contains(CDeviceManager::getChannelFullName("D1001C01")), qPrintable(text));
+        QVERIFY2(!text.contains(CDeviceManager::getDeviceName("D1004")), qPrintable(text));
+
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_AddDevToTalkBroadcast", -1);
+        item("D1001C03")->setCheckState(Qt::Checked);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        text = ModalSeam::requests().first().text;
+        QVERIFY2(text.contains(CDeviceManager::getChannelFullName("D1001C03")), qPrintable(text));
+        // one the SDK takes raises nothing
+        ModalSeam::clearRequests();
+        item("D1001C02")->setCheckState(Qt::Checked);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        dlg.stopButton()->click();
+        untickAll();
     }
 
     void refusedStartLeavesTheDialogIdle()

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "cclient.h"
@@ -46,6 +47,17 @@ QAction *answerTreeMenu(QMenu *menu)
             chosen = a;
     }
     return chosen;
+}
+
+// A row the tree is asked to expand while the menu is shown (as a refresh of the organisation
+// expands the departments again), then the usual answer.
+CDeviceTree *g_expandingTree = nullptr;
+QPersistentModelIndex g_expandDuringMenu;
+QAction *expandThenAnswer(QMenu *menu)
+{
+    if (g_expandingTree && g_expandDuringMenu.isValid())
+        emit g_expandingTree->Expand(g_expandDuringMenu);
+    return answerTreeMenu(menu);
 }
 
 // The expected entries, written with the language keys.
@@ -242,6 +254,30 @@ private slots:
     }
 
     // Closing entries name the row; the names entry writes the device's channel names to it.
+    // The chosen entry acts on the row the menu was opened for, even when a department was
+    // expanded (and its contents asked for) while the menu stood open.
+    void menuActsOnItsRow()
+    {
+        QSignalSpy closedDevice(m_tree, SIGNAL(closeDevice(QString)));
+        QSignalSpy played(m_tree, SIGNAL(playChannel(QString,int)));
+        g_expandingTree = m_tree;
+        g_expandDuringMenu = rowOf("3");
+        QVERIFY(g_expandDuringMenu.isValid());
+        CDeviceTree::setMenuRunner(expandThenAnswer);
+        auto restore = qScopeGuard([] {
+            CDeviceTree::setMenuRunner(answerTreeMenu);
+            g_expandingTree = nullptr;
+            g_expandDuringMenu = QPersistentModelIndex();
+        });
+        rightClick("D1002", "Monitor.CloseAll");
+        rightClick("D1001C02", "Monitor.Accessory");
+        QVERIFY(!CorsettControl::calls("P_Client_GetDepartment").isEmpty()); // the expansion ran
+        QCOMPARE(closedDevice.count(), 1);
+        QCOMPARE(closedDevice.first().at(0).toString(), QStringLiteral("D1002"));
+        QCOMPARE(played.count(), 1);
+        QCOMPARE(played.first().at(0).toString(), QStringLiteral("D1001C02"));
+    }
+
     void closeAndNameEntries()
     {
         QSignalSpy closedDevice(m_tree, SIGNAL(closeDevice(QString)));

@@ -402,6 +402,29 @@ private slots:
         box()->changePageNo(4);
     }
 
+    // A split that no longer shows the active window makes window 0 active for everyone: the
+    // PTZ and colour paths follow it, not the window that left.
+    void shrinkingTheSplitMovesTheActiveWindow()
+    {
+        void *h0 = grid()->GetWndHandle(0);
+        void *h3 = grid()->GetWndHandle(3);
+        grid()->SetActiveWnd(0, false);
+        box()->onOpenVideo("D1001C05", 1);
+        grid()->SetActiveWnd(3, true);
+        box()->onOpenVideo("D1001C06", 1);
+        grid()->SetActiveWnd(3, true);
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h3);
+        box()->changePageNo(1);
+        QCOMPARE(grid()->GetActiveWnd(), h0);
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h0);
+        CorsettControl::clearCalls();
+        box()->onPTZCommand(0, 1);
+        const QList<CorsettControl::Call> ptz = CorsettControl::calls("P_Client_PtzControl");
+        QCOMPARE(ptz.size(), 1);
+        QCOMPARE(ptz.first().args.value(0), QStringLiteral("D1001C05"));
+        box()->onPTZCommand(0, 0);
+    }
+
     void maximisingSwitchesToTheMainStream()
     {
         CClient::instance()->localSettings().SingleMulty = true;

@@ -401,6 +401,48 @@ private slots:
         QCOMPARE(ptzCalls().size(), 2);
     }
 
+    // A change the camera refuses is told, and the editor and the document stay as they were.
+    void refusedCruiseChangesStay_data()
+    {
+        QTest::addColumn<int>("change"); // 0 add a pre-point, 1 remove it, 2 remove the cruise
+        QTest::addColumn<int>("result");
+        QTest::newRow("add, device offline") << 0 << -114;
+        QTest::newRow("remove point, failed") << 1 << -1;
+        QTest::newRow("remove cruise, failed") << 2 << -1;
+    }
+    void refusedCruiseChangesStay()
+    {
+        QFETCH(int, change);
+        QFETCH(int, result);
+        resetDoc({0});
+        doc()->FindCruise(0)->AddPrePoint(2, 8);
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.m_cruiseList->setCurrentRow(0);
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_PtzControl", result);
+        if (change == 0) {
+            dlg.comboBox->setCurrentIndex(4);
+            dlg.m_btnAdd->click();
+        } else if (change == 1) {
+            dlg.m_prePointList->setCurrentCell(0, 0);
+            dlg.m_btnDel->click();
+        } else {
+            dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0), 1));
+        }
+        QCOMPARE(ptzCalls().size(), 1);
+        QCOMPARE(doc()->count(), 1);
+        CruiseItem *cruise = doc()->FindCruise(0);
+        QVERIFY(cruise);
+        CruisePrePoint *p = cruise->FirstPrePoint();
+        QVERIFY(p && p->GetCode() == 2 && !cruise->NextPrePoint());
+        QCOMPARE(dlg.m_cruiseList->topLevelItemCount(), 2);
+        QCOMPARE(dlg.currentCruise(), cruise);
+        QCOMPARE(tableRows(dlg.m_prePointList), QStringList{"2/8"});
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QVERIFY2(ModalSeam::requests().first().text.contains(QString::number(result)),
+                 qPrintable(ModalSeam::requests().first().text));
+    }
+
     void movingSwapsValuesNotPlaces()
     {
         resetDoc({1});
@@ -455,6 +497,10 @@ private slots:
             dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0)));
         }
         QVERIFY(ptzCalls().isEmpty());
+        // and the document keeps what the camera holds
+        QVERIFY(doc()->FindCruise(0));
+        QCOMPARE(doc()->FindCruise(0)->FirstPrePoint()->GetCode(), 1);
+        QVERIFY(!doc()->FindCruise(0)->NextPrePoint());
         QStringList texts;
         for (const ModalRequest &r : ModalSeam::requests())
             texts << r.text;

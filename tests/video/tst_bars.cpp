@@ -79,6 +79,31 @@ private slots:
         QVERIFY(bar.nextButton()->isHidden());
     }
 
+    // A bar too narrow for any one tab scrolls to its last tab alone; removing that tab shows the
+    // tab before it, at the left end.
+    void removingTheOnlyShownTab()
+    {
+        CParalleTabBar bar;
+        bar.resize(80, 24);
+        bar.show();
+        for (const char *t : {"Main", "1", "2", "3"})
+            bar.addTab(t);
+        for (int i = 0; i < bar.count(); ++i)
+            bar.onNxtOne();
+        QCOMPARE(bar.firstVisible(), 3);
+        bar.removeTab(3);
+        QCOMPARE(bar.count(), 3);
+        QCOMPARE(bar.firstVisible(), 2);
+        QVERIFY(!bar.tab(2)->isHidden());
+        QCOMPARE(bar.tab(2)->x(), 0);
+        // and the bar scrolls back from there
+        bar.onPreOne();
+        QCOMPARE(bar.firstVisible(), 1);
+        QVERIFY(!bar.tab(1)->isHidden());
+        QVERIFY(!bar.tab(2)->isHidden());
+        QCOMPARE(bar.tab(2)->x(), bar.tab(1)->width() - 12);
+    }
+
     void fitToHeightBelowTheFont()
     {
         CParalleButton b;

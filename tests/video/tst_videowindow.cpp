@@ -131,11 +131,39 @@ private slots:
         QCOMPARE(mode.at(1).at(1).toInt(), 0);
         for (int i = 0; i < 4; ++i)
             QVERIFY(f.windows.at(i)->isVisible());
+        // A rebuild with the same split shows every window and leaves the maximised mode, so the
+        // next double click maximises again.
+        f.page.changeShowMode(h);
+        QCOMPARE(f.page.showMode(), 2);
+        f.page.SetShowWndNum(4);
+        f.page.updateLayout();
+        QCOMPARE(f.page.showMode(), 0);
+        QCOMPARE(mode.count(), 4);
+        QCOMPARE(mode.at(3).at(0).value<void *>(), h);
+        QCOMPARE(mode.at(3).at(1).toInt(), 0);
+        void *other = f.windows.at(1)->wndHandle();
+        f.page.changeShowMode(other);
+        QCOMPARE(mode.at(4).at(1).toInt(), 2);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(f.windows.at(i)->isVisible(), i == 1);
+        // so does a change of the split while a window fills the page
+        mode.clear();
+        f.page.SetShowWndNum(3);
+        QCOMPARE(f.page.showMode(), 0);
+        QCOMPARE(mode.count(), 1);
+        QCOMPARE(mode.at(0).at(0).value<void *>(), other);
+        QCOMPARE(mode.at(0).at(1).toInt(), 0);
+        f.page.updateLayout();
+        QCOMPARE(mode.count(), 1);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(f.windows.at(i)->isVisible(), i < 3);
+        f.page.SetShowWndNum(4);
+        f.page.updateLayout();
         // a single window does not change
         f.page.SetShowWndNum(1);
         f.page.updateLayout();
         f.page.changeShowMode(h);
-        QCOMPARE(mode.at(2).at(1).toInt(), 1);
+        QCOMPARE(mode.last().at(1).toInt(), 1);
         QVERIFY(f.windows.at(0)->isVisible());
     }
 

@@ -163,11 +163,13 @@ private slots:
         QSignalSpy chosen(&strip, SIGNAL(sig_setVRMountAndShapeType(int,int)));
         QCOMPARE(checkedIds(strip), QList<int>{7});
         QVERIFY(strip.ceilingButton()->isChecked());
-        // no wall button for shape 3: the mount buttons follow, the shape stays
+        // no wall button for shape 3: the mount buttons follow, and no shape of the ceiling
+        // stays checked beside the wall
         strip.setMountAndShape(1, 3);
         QVERIFY(strip.wallButton()->isChecked());
         QVERIFY(!strip.ceilingButton()->isChecked());
-        QCOMPARE(checkedIds(strip), QList<int>{7});
+        QCOMPARE(checkedIds(strip), QList<int>{});
+        QVERIFY(strip.shapeGroup()->exclusive());
         strip.setMountAndShape(1, 0);
         QCOMPARE(checkedIds(strip), QList<int>{11});
         // a mount button shows the mount in effect: clicking either changes nothing
@@ -178,6 +180,16 @@ private slots:
         }
         QCOMPARE(chosen.count(), 0);
         QCOMPARE(checkedIds(strip), QList<int>{11});
+
+        // the one-row strip alike: a shape it does not offer leaves none checked, and the next
+        // click checks one alone
+        CVRToolWidget row(5, 4, 3);
+        QCOMPARE(checkedIds(row), QList<int>{47});
+        row.setMountAndShape(4, 1);
+        QCOMPARE(checkedIds(row), QList<int>{});
+        QTest::mouseClick(row.shapeGroup()->button(49), Qt::LeftButton);
+        QTest::mouseClick(row.shapeGroup()->button(51), Qt::LeftButton);
+        QCOMPARE(checkedIds(row), QList<int>{51});
     }
 
     void smallButtons()
