@@ -237,6 +237,10 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         if (!saved.clearConfigLogin())
             unsaved << saved.configPath();
     }
+    // A tick of the automatic login that Config.ini did not take is not kept in memory, where
+    // the next save of the local settings would write it unasked.
+    if (unsaved.contains(saved.configPath()))
+        settings.AutoLogin = saved.configLogin().autoLogin;
     if (passwordTooLong)
         warn(QStringLiteral(LANGKEY("Tip.Password too long to save")));
     // Logged in all the same; the operator learns which file kept its old login.

@@ -206,6 +206,8 @@ void CLocalConfigPanel::applySettings()
     }
     CClient *client = CClient::instance();
     LocalSettings &settings = client->localSettings();
+    // Put back when the file is not written: memory holds what the file holds.
+    const LocalSettings stored = settings;
     // A length left as shown keeps its stored seconds (90 s shows as 1 minute).
     if (minutes != m_shownLength)
         settings.RecordSize = qint32(length * 60);
@@ -234,7 +236,9 @@ void CLocalConfigPanel::applySettings()
     settings.AlarmVideo = m_ckbAlarmVideo->isChecked();
     // The write's own result: a save that did not reach the file is reported, not taken for success.
     const bool saved = client->applyLocalSettings();
-    const bool autostart = writeAutostart(settings.AutoStart);
+    if (!saved)
+        settings = stored;
+    const bool autostart = saved && writeAutostart(settings.AutoStart);
     if (!saved || !autostart) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Save failed!")),
                               QMessageBox::Ok, this);

@@ -310,6 +310,26 @@ private slots:
         QCOMPARE(settings().Password, QString("admin123"));
     }
 
+    // Config.ini cannot be written (a folder stands in its place): the login goes on, the
+    // failure names the file, and the automatic login ticked in the dialog is not kept in
+    // memory, where the local configuration page would show it and its next save write it.
+    void unsavedAutoLoginIsNotKept()
+    {
+        QVERIFY(QDir(m_fx.appPath()).mkdir("Config.ini"));
+        Dialog d;
+        d.fill("127.0.0.1", "9000", "admin", "admin123");
+        d.autoLogin->setChecked(true);
+        QVERIFY(settings().AutoLogin);
+        ModalSeam::clearRequests();
+        d.clickLogin();
+        QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+        const QStringList texts = shownTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts[0].contains("Config.ini"));
+        QVERIFY(!settings().AutoLogin);
+        QVERIFY(m_fx.userConfig("Login_Info0/AutoLogin").toBool()); // the file that was written
+    }
+
     // The whole of "Config.ini" after a login, byte for byte: CR LF line ends, the six
     // "Login_Info" keys in the order they are set, the group's other keys and the other groups
     // unchanged and in their places.

@@ -275,6 +275,33 @@ private slots:
         QCOMPARE(s.Language, QStringLiteral("Deutsch"));
     }
 
+    // Config.ini cannot be written (a folder stands in its place): the failure is told, no
+    // restart is offered, and the record in memory keeps what the file holds, so that the page
+    // shows it again and no later save writes the refused edits.
+    void failedSaveKeepsTheRecord()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir("Config.ini"));
+        CLocalConfigPanel page;
+        page.m_leRecordLength->setText("2");
+        page.m_cmblanguage->setCurrentIndex(1);
+        page.m_ckbChannelName->setChecked(true);
+        page.m_ckbAutoStart->setChecked(true);
+        page.m_ckbSingle_Multy->click();
+        page.applySettings();
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save failed!"});
+        const LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.RecordSize, 600);
+        QCOMPARE(s.Language, QStringLiteral("English"));
+        QVERIFY(!s.ShowChannelName);
+        QVERIFY(!s.AutoStart);
+        QVERIFY(!s.SingleMulty && !s.UseAccessory);
+        QVERIFY(!QFile::exists(CLocalConfigPanel::autostartPath()));
+        page.hide();
+        page.show();
+        QCOMPARE(page.m_leRecordLength->text(), QStringLiteral("10"));
+        QCOMPARE(page.m_cmblanguage->currentText(), QStringLiteral("English"));
+    }
+
     void singleMulty()
     {
         CClient::instance()->localSettings().UseAccessory = false;
