@@ -209,6 +209,33 @@ bool SavedLogins::storeWebPort(const QString &port) const
     return written;
 }
 
+QStringList SavedLogins::replacePassword(const QString &address, const QString &user,
+                                         const QString &cipher) const
+{
+    auto matches = [&](const CIniSettings &ini, const QString &group) {
+        return sameAddress(ini.value(key(group, "ServerIP")).toString(), address)
+               && ini.value(key(group, "UserName")).toString() == user
+               && !ini.value(key(group, "Password")).toString().isEmpty();
+    };
+    QStringList unwritten;
+    {
+        CIniSettings ini(userConfigPath());
+        const int n = count(ini);
+        for (int i = 0; i < n; ++i) {
+            if (matches(ini, entryGroup(i)))
+                ini.setValue(key(entryGroup(i), "Password"), cipher);
+        }
+        if (!ini.commit())
+            unwritten << userConfigPath();
+    } // "UserConfig.ini" first, then "Config.ini"
+    CIniSettings config(configPath());
+    if (matches(config, kConfigGroup))
+        config.setValue(key(kConfigGroup, "Password"), cipher);
+    if (!config.commit())
+        unwritten << configPath();
+    return unwritten;
+}
+
 SavedLogin SavedLogins::configLogin() const
 {
     return readGroup(CIniSettings(configPath()), kConfigGroup);
