@@ -188,6 +188,15 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         }
     }
 
+    // A port no server can have is refused here, as the decoder's remote ports are: the SDK
+    // would be handed 0 or a number cut to 16 bits.
+    bool portRead = false;
+    const qulonglong portNumber = port.toULongLong(&portRead);
+    if (!portRead || portNumber < 1 || portNumber > 65535) {
+        warn(QStringLiteral(LANGKEY("Tip.The port must be from 1 to 65535!")));
+        return BadPort;
+    }
+
     // The address is logged in, kept and saved without the spaces around it, so that the
     // saved login works again and matches its own entry (older files may hold spaces).
     address = address.trimmed();

@@ -130,6 +130,38 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_Login").size(), 1);
     }
 
+    // A port the server cannot have is refused before the SDK is asked; the ends of the range
+    // are asked.
+    void portRange_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("65536") << "65536" << false;
+        QTest::newRow("one more than 32 bits") << "4294967297" << false;
+        QTest::newRow("negative") << "-1" << false;
+        QTest::newRow("not a number") << "90a" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("65535") << "65535" << true;
+    }
+    void portRange()
+    {
+        QFETCH(QString, port);
+        QFETCH(bool, asked);
+        Dialog d;
+        d.save->setChecked(true);
+        ModalSeam::clearRequests();
+        const int result = d.dlg.login("127.0.0.1", port, "admin", "admin123");
+        QCOMPARE(CorsettControl::calls("P_Client_Login").size(), asked ? 1 : 0);
+        if (!asked) {
+            QCOMPARE(result, int(CLoginDlg::BadPort));
+            QCOMPARE(shownTexts(), QStringList{"Tip.The port must be from 1 to 65535!"});
+            QVERIFY(!QFile::exists(m_fx.configPath()));
+        } else {
+            QVERIFY(!shownTexts().contains("Tip.The port must be from 1 to 65535!"));
+        }
+    }
+
     void failureTexts_data()
     {
         QTest::addColumn<int>("code");
