@@ -186,10 +186,10 @@ bool SavedLogins::clear() const
     return clearConfigLogin() && written;
 }
 
-bool SavedLogins::storeWebPort(const QString &port) const
+QStringList SavedLogins::storeWebPort(const QString &port) const
 {
     QString address;
-    bool written = true;
+    QStringList unwritten;
     {
         CIniSettings config(configPath());
         config.setValue(QStringLiteral("Login_Info/WebPort"), port);
@@ -203,10 +203,12 @@ bool SavedLogins::storeWebPort(const QString &port) const
                 ini.setValue(key(entryGroup(i), "WebPort"), port);
             }
         }
-        written = ini.commit(); // "UserConfig.ini" first, then "Config.ini"
-        written = config.commit() && written;
+        if (!ini.commit()) // "UserConfig.ini" first, then "Config.ini"
+            unwritten << userConfigPath();
+        if (!config.commit())
+            unwritten << configPath();
     }
-    return written;
+    return unwritten;
 }
 
 QStringList SavedLogins::replacePassword(const QString &address, const QString &user,

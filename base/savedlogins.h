@@ -49,7 +49,8 @@ public:
     QList<SavedLoginRow> list(int *preselect = nullptr) const;
     // Blanks the last login and every entry and sets the count to 0.
     bool clear() const;
-    bool storeWebPort(const QString &port) const;
+    // Stores the web port of the last login's server; the paths of the files not written.
+    QStringList storeWebPort(const QString &port) const;
     // After a password change: every saved password of this user on this address (the last
     // login of "Config.ini" and the entries of "UserConfig.ini") becomes `cipher`; logins saved
     // without a password stay without. The paths of the files not written.
