@@ -12,6 +12,11 @@
 
 namespace {
 
+// The usual size of a tab button, and what the bar leaves below it.
+const int kTabWidth = 86;
+const int kTabHeight = 84;
+const int kBarMargin = 6;
+
 // Tab icons by the translated tab text; the first equal key wins.
 QIcon tabIcon(const QString &name)
 {
@@ -76,8 +81,7 @@ CMainTab::CMainTab(QWidget *parent)
 
     m_tabButton = new QToolButton(this);
     m_tabButton->setObjectName(QStringLiteral("MainTabButton"));
-    m_tabButton->setMinimumSize(86, 84);
-    m_tabButton->setMaximumSize(86, 84);
+    m_tabButton->setFixedSize(kTabWidth, kTabHeight);
     m_tabButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_tabButton->setCheckable(false);
     m_tabButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -99,6 +103,9 @@ void CMainTab::setTabName(const QString &name)
     m_tabButton->setText(fittedText(m_tabButton, name));
     m_tabButton->setIcon(tabIcon(name));
     m_tabButton->setIconSize(QSize(40, 40));
+    // A larger font (a screen of 120 or 144 DPI) needs more than the usual size: the tab grows
+    // to its text rather than cutting it.
+    m_tabButton->setFixedSize(m_tabButton->sizeHint().expandedTo(QSize(kTabWidth, kTabHeight)));
 }
 
 void CMainTab::setChecked(bool checked)
@@ -129,7 +136,7 @@ CMainTabBar::CMainTabBar(QWidget *window)
     : QFrame(window), m_window(window)
 {
     setObjectName(QStringLiteral("MainTabBar"));
-    setFixedHeight(90);
+    setFixedHeight(kTabHeight + kBarMargin);
     m_group = new QButtonGroup(this);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(1, 0, 1, 0);
@@ -163,6 +170,7 @@ int CMainTabBar::addTab(const QString &tabName, bool bClose, int id)
     tab->setClosable(bClose);
     tab->setTabName(tabName);
     tab->button()->setAutoRaise(true);
+    setFixedHeight(qMax(height(), tab->button()->height() + kBarMargin));
     m_group->addButton(tab->button(), id);
     m_tabs.insert(id, tab);
     appendToRow(tab);
