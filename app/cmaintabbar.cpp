@@ -46,16 +46,22 @@ QIcon tabIcon(const QString &name)
     return QIcon();
 }
 
-// A text too wide for the fixed tab button goes onto two lines, broken at the space nearest its
-// middle; the room is what the button's style leaves of its width.
-QString fittedText(QToolButton *button, const QString &text)
+// What the button's style takes of its width around the text.
+int textFrame(QToolButton *button)
 {
     button->ensurePolished();
     QStyleOptionToolButton option;
     option.initFrom(button);
     option.toolButtonStyle = button->toolButtonStyle();
-    const int frame = button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), button).width();
-    if (button->fontMetrics().horizontalAdvance(text) <= button->width() - frame)
+    return button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), button).width();
+}
+
+// A text too wide for the tab button goes onto two lines, broken at the space nearest its
+// middle; the room is what the button's style leaves of its width.
+QString fittedText(QToolButton *button, const QString &text)
+{
+    button->ensurePolished(); // the skin's font, not the default one
+    if (button->fontMetrics().horizontalAdvance(text) <= button->width() - textFrame(button))
         return text;
     int best = -1;
     for (int i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1))
@@ -100,12 +106,19 @@ CMainTab::CMainTab(QWidget *parent)
 void CMainTab::setTabName(const QString &name)
 {
     m_tabButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_tabButton->setText(fittedText(m_tabButton, name));
+    m_tabButton->setFixedSize(kTabWidth, kTabHeight);
+    const QString text = fittedText(m_tabButton, name);
+    m_tabButton->setText(text);
     m_tabButton->setIcon(tabIcon(name));
     m_tabButton->setIconSize(QSize(40, 40));
     // A larger font (a screen of 120 or 144 DPI) needs more than the usual size: the tab grows
     // to its text rather than cutting it.
-    m_tabButton->setFixedSize(m_tabButton->sizeHint().expandedTo(QSize(kTabWidth, kTabHeight)));
+    m_tabButton->ensurePolished();
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, m_tabButton->fontMetrics().horizontalAdvance(line));
+    m_tabButton->setFixedSize(qMax(kTabWidth, widest + textFrame(m_tabButton)),
+                              qMax(kTabHeight, m_tabButton->sizeHint().height()));
 }
 
 void CMainTab::setChecked(bool checked)
