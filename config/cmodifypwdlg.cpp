@@ -114,7 +114,8 @@ void CModifyPWDlg::OnBnClickedOk()
     keepNewPassword(newPassword);
     // Log in again in a new instance: this one ends as in a normal exit, one new one starts.
     QApplication::closeAllWindows();
-    platform::restartSelf({});
+    if (!platform::restartSelf({}))
+        warn(LANGKEY("Tip.Restart failed, start it again!"));
     platform::clock()->sleepMs(RestartWaitMs);
     accept();
 }

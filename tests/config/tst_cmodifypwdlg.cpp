@@ -213,6 +213,23 @@ private slots:
         CInitLanguage::release();
     }
 
+    // The new copy cannot be started: the operator is told to start the program again.
+    void failedRestartIsTold()
+    {
+        CModifyPWDlg dlg;
+        field(dlg, "m_leOldPsw")->setText("old");
+        field(dlg, "m_leNewPsw")->setText("secret1");
+        field(dlg, "m_leConfirmPsw")->setText("secret1");
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ModifyPassword"), 0);
+        m_launcher.setStartResult(false);
+        dlg.OnBnClickedOk();
+        m_launcher.setStartResult(true);
+        QCOMPARE(m_launcher.requests().size(), 1);
+        const QList<ModalRequest> boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.last().text, QStringLiteral("Tip.Restart failed, start it again!"));
+    }
+
     void cancelRejects()
     {
         CModifyPWDlg dlg;
