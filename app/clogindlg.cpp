@@ -123,8 +123,10 @@ void CLoginDlg::loadLastLogin()
     const bool haveLast = !last.serverIP.isEmpty() || saved.lastLogin(&last);
     if (haveLast) {
         fillFields(last);
-        if (ui->saveCB->isChecked())
-            ui->passwordLE->setText(savedPassword(last.password));
+        if (ui->saveCB->isChecked()) {
+            m_savedPassword = savedPassword(last.password);
+            ui->passwordLE->setText(m_savedPassword);
+        }
     }
     QFont font(QStringLiteral("Agency FB"), 12);
     font.setBold(true);
@@ -141,8 +143,14 @@ void CLoginDlg::selectSavedLogin(int index)
         return;
     const SavedLogin entry = SavedLogins(CInitLanguage::instance()->appPath()).readEntry(index);
     fillFields(entry);
-    if (ui->saveCB->isChecked())
-        ui->passwordLE->setText(savedPassword(entry.password));
+    if (ui->saveCB->isChecked()) {
+        m_savedPassword = savedPassword(entry.password);
+        ui->passwordLE->setText(m_savedPassword);
+    } else if (!m_savedPassword.isEmpty() && ui->passwordLE->text() == m_savedPassword) {
+        // Another login's saved password is not sent to this one's server; a typed one stays.
+        ui->passwordLE->clear();
+        m_savedPassword.clear();
+    }
 }
 
 QString CLoginDlg::loginErrorKey(int result)

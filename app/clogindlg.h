@@ -52,6 +52,8 @@ private:
 
     Ui::LoginDlg *ui;
     bool m_bDragging = false;
+    // The password a saved login put into the field (not typed by the operator).
+    QString m_savedPassword;
     QPoint m_ptPressGlobal;
     QPoint m_ptWindowPos;
 };
