@@ -197,7 +197,9 @@ QStringList SavedLogins::storeWebPort(const QString &port) const
         address = config.value(QStringLiteral("Login_Info/ServerIP")).toString().trimmed();
         CIniSettings ini(userConfigPath());
         const int n = count(ini);
-        for (int i = 0; i < n; ++i) {
+        // Without a last login (one not saved clears it) no entry is its server: a blank
+        // entry is a free slot, not a match.
+        for (int i = 0; i < n && !address.isEmpty(); ++i) {
             if (sameAddress(entryAddress(ini, i), address)) {
                 ini.setValue(kLastSelect, QString::number(i));
                 ini.setValue(key(entryGroup(i), "WebPort"), port);
