@@ -169,9 +169,9 @@ void CLocalConfigPanel::initSettings()
     m_ckbUseSubStream->setChecked(settings.UseAccessory);
     m_ckbSingle_Multy->setChecked(settings.SingleMulty);
     m_ckbUseSubStream->setEnabled(!settings.SingleMulty);
-    const int format = m_cmVideoStorageFormat->findText(settings.VideoStorageFormat, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (format >= 0)
-        m_cmVideoStorageFormat->setCurrentIndex(format);
+    // A stored format the list lacks selects no entry: an edit not applied does not stay shown.
+    m_cmVideoStorageFormat->setCurrentIndex(
+        m_cmVideoStorageFormat->findText(settings.VideoStorageFormat, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 QString CLocalConfigPanel::autostartPath()
@@ -228,7 +228,9 @@ void CLocalConfigPanel::applySettings()
     settings.DisplayChannelInfo = m_ckbDisplayChannelInfo->isChecked();
     settings.ResumeLastTask = m_ckbRecoveryPreview->isChecked();
     settings.ShowChannelName = m_ckbChannelName->isChecked();
-    settings.VideoStorageFormat = m_cmVideoStorageFormat->currentText();
+    // No entry selected (a stored format the list lacks): the stored format stays.
+    if (m_cmVideoStorageFormat->currentIndex() >= 0)
+        settings.VideoStorageFormat = m_cmVideoStorageFormat->currentText();
     settings.UseAccessory = m_ckbUseSubStream->isChecked();
     settings.SingleMulty = m_ckbSingle_Multy->isChecked();
     settings.PicPath = m_lePicturePath->text();

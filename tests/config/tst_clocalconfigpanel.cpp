@@ -248,6 +248,7 @@ private slots:
         QTest::newRow("90 s") << 90 << 0 << "English";
         QTest::newRow("map type 7") << 600 << 7 << "English";
         QTest::newRow("language not listed") << 600 << 0 << "deutsch";
+        QTest::newRow("storage format not listed") << 600 << 0 << "English";
     }
     void applyKeepsWhatTheControlsCannotShow()
     {
@@ -258,13 +259,24 @@ private slots:
         s.RecordSize = recordSize;
         s.MapType = mapType;
         s.Language = language;
+        const bool oddFormat = QByteArray(QTest::currentDataTag()) == "storage format not listed";
+        s.VideoStorageFormat = oddFormat ? QStringLiteral("MP4") : QStringLiteral("mp4");
         CLocalConfigPanel page;
+        if (oddFormat) {
+            // An edit left unapplied is not shown again when the page comes back.
+            QCOMPARE(page.m_cmVideoStorageFormat->currentIndex(), -1);
+            page.m_cmVideoStorageFormat->setCurrentIndex(1);
+            page.hide();
+            page.show();
+            QCOMPARE(page.m_cmVideoStorageFormat->currentIndex(), -1);
+        }
         page.m_ckbChannelName->setChecked(!s.ShowChannelName);
         page.applySettings();
         QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"}); // no restart offered
         QCOMPARE(s.RecordSize, recordSize);
         QCOMPARE(s.MapType, mapType);
         QCOMPARE(s.Language, language);
+        QCOMPARE(s.VideoStorageFormat, oddFormat ? QStringLiteral("MP4") : QStringLiteral("mp4"));
         QVERIFY(configBytes().contains("RecordSize=" + QByteArray::number(recordSize)));
         // What the operator does change is written.
         page.m_leRecordLength->setText("2");
