@@ -240,10 +240,15 @@ void CLocalConfigPanel::applySettings()
     const bool saved = client->applyLocalSettings();
     if (!saved)
         settings = stored;
-    const bool autostart = saved && writeAutostart(settings.AutoStart);
-    if (!saved || !autostart) {
+    if (!saved) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Save failed!")),
                               QMessageBox::Ok, this);
+        return;
+    }
+    // The settings are saved; only the start-up entry is not: that file is named.
+    if (!writeAutostart(settings.AutoStart)) {
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(autostartPath()), QMessageBox::Ok, this);
         return;
     }
 

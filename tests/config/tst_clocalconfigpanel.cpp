@@ -12,6 +12,7 @@
 #include "cinitlanguage.h"
 #include "clocalconfigpanel.h"
 #include "modalseam.h"
+#include "savedfile.h"
 
 class TestCLocalConfigPanel : public QObject
 {
@@ -201,6 +202,24 @@ private slots:
         // Removing an entry that is not there is no failure.
         page.applySettings();
         QCOMPARE(boxTexts(), (QStringList{"Tip.Save success!", "Tip.Save success!", "Tip.Save success!"}));
+    }
+
+    // The start-up entry's folder cannot be made (a file stands in its place): the settings are
+    // saved, and the box names the entry that was not written instead of saying nothing was saved.
+    void autostartEntryNotWritten()
+    {
+        const QString folder = QFileInfo(CLocalConfigPanel::autostartPath()).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        CLocalConfigPanel page;
+        page.m_ckbAutoStart->setChecked(true);
+        page.applySettings();
+        QVERIFY(QFile::remove(folder));
+        QCOMPARE(boxTexts(), QStringList{SavedFile::failureText(CLocalConfigPanel::autostartPath())});
+        QVERIFY(configBytes().contains("AutoStart=true"));
+        QVERIFY(CClient::instance()->localSettings().AutoStart);
     }
 
     void restartOffer_data()
