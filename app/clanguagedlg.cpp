@@ -15,9 +15,13 @@ CLanguageDlg::CLanguageDlg(QWidget *parent) : QDialog(parent), ui(new Ui::CLangu
     ui->m_lblanguage->setText(lang->translate("LocalSet.Language"));
     ui->m_tbApply->setText(lang->translate("OK"));
     ui->m_tbCancel->setText(lang->translate("Cancel"));
-    // The first language is current, whatever is stored.
     for (const LanguageEntry *e : lang->languageList())
         ui->m_cmblanguage->addItem(e->language);
+    // Opens on the stored language, so that OK at once changes nothing.
+    const int stored = ui->m_cmblanguage->findText(CClient::instance()->localSettings().Language,
+                                                   Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (stored >= 0)
+        ui->m_cmblanguage->setCurrentIndex(stored);
     connect(ui->m_tbApply, &QToolButton::clicked, this, &CLanguageDlg::onApplyClicked);
     connect(ui->m_tbCancel, &QToolButton::clicked, this, &QWidget::close);
 }
@@ -36,22 +40,30 @@ void CLanguageDlg::onApplyClicked()
 {
     const QString chosen = ui->m_cmblanguage->currentText();
     CClient *client = CClient::instance();
+    const QString previous = client->localSettings().Language;
     bool changed = false;
     // With no language listed nothing is chosen: the stored language stays.
-    if (!chosen.isEmpty() && chosen != client->localSettings().Language) {
+    if (!chosen.isEmpty() && chosen != previous) {
         client->localSettings().Language = chosen;
         changed = true;
     }
     if (!client->applyLocalSettings()) {
+        // What the file does not hold is not kept: a later save would write it unasked.
+        client->localSettings().Language = previous;
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Save failed!")), QMessageBox::Ok, this);
         return;
     }
     if (!changed)
         return;
-    // The language is loaded only at start: end every event loop (the login dialog returns
-    // without a login) and start the program again.
+    // The language is loaded only at start. The new instance is started first: when it cannot
+    // start, this one keeps running and says so (the language is saved for the next start).
+    if (!platform::restartSelf({QStringLiteral("-Auto")})) {
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Restart failed!")), QMessageBox::Ok, this);
+        return;
+    }
+    // End every event loop: the login dialog returns without a login and this instance ends.
     QApplication::closeAllWindows();
     QCoreApplication::exit(RestartCode);
-    platform::restartSelf({QStringLiteral("-Auto")});
 }

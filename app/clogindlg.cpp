@@ -123,8 +123,10 @@ void CLoginDlg::loadLastLogin()
     const bool haveLast = !last.serverIP.isEmpty() || saved.lastLogin(&last);
     if (haveLast) {
         fillFields(last);
-        if (ui->saveCB->isChecked())
-            ui->passwordLE->setText(savedPassword(last.password));
+        if (ui->saveCB->isChecked()) {
+            m_savedPassword = savedPassword(last.password);
+            ui->passwordLE->setText(m_savedPassword);
+        }
     }
     QFont font(QStringLiteral("Agency FB"), 12);
     font.setBold(true);
@@ -141,8 +143,14 @@ void CLoginDlg::selectSavedLogin(int index)
         return;
     const SavedLogin entry = SavedLogins(CInitLanguage::instance()->appPath()).readEntry(index);
     fillFields(entry);
-    if (ui->saveCB->isChecked())
-        ui->passwordLE->setText(savedPassword(entry.password));
+    if (ui->saveCB->isChecked()) {
+        m_savedPassword = savedPassword(entry.password);
+        ui->passwordLE->setText(m_savedPassword);
+    } else if (!m_savedPassword.isEmpty() && ui->passwordLE->text() == m_savedPassword) {
+        // Another login's saved password is not sent to this one's server; a typed one stays.
+        ui->passwordLE->clear();
+        m_savedPassword.clear();
+    }
 }
 
 QString CLoginDlg::loginErrorKey(int result)
@@ -186,6 +194,15 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
             warn(QLatin1String(r.key));
             return r.code;
         }
+    }
+
+    // A port no server can have is refused here, as the decoder's remote ports are: the SDK
+    // would be handed 0 or a number cut to 16 bits.
+    bool portRead = false;
+    const qulonglong portNumber = port.toULongLong(&portRead);
+    if (!portRead || portNumber < 1 || portNumber > 65535) {
+        warn(QStringLiteral(LANGKEY("Tip.The port must be from 1 to 65535!")));
+        return BadPort;
     }
 
     // The address is logged in, kept and saved without the spaces around it, so that the
@@ -237,6 +254,10 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
     if (previous.serverIP != address && previous.serverIP.trimmed() == address && previous.userName == user
         && plans != previousPlans && !QFile::exists(plans))
         QFile::rename(previousPlans, plans);
+    // A tick of the automatic login that Config.ini did not take is not kept in memory, where
+    // the next save of the local settings would write it unasked.
+    if (unsaved.contains(saved.configPath()))
+        settings.AutoLogin = saved.configLogin().autoLogin;
     if (passwordTooLong)
         warn(QStringLiteral(LANGKEY("Tip.Password too long to save")));
     // Logged in all the same; the operator learns which file kept its old login.

@@ -15,10 +15,12 @@ public:
     ~CLoginDlg() override;
 
     // Logs in through CClient. 0 or more on success; negative codes: -16 to -19 for an empty
-    // address, port, user name or password, else the login's own code. Every failure is shown
+    // address, port, user name or password, BadPort, else the login's own code. Every failure is shown
     // in a message box. A success is kept in the local settings and, depending on the
     // save-password box, saved in or removed from "Config.ini" and "UserConfig.ini".
     int login(QString address, QString port, QString user, QString password);
+    // The result for a port that is not a whole number from 1 to 65535.
+    static const int BadPort = -20;
 
     // Fills the fields from entry `index` of "UserConfig.ini"; nothing for a negative index.
     void selectSavedLogin(int index);
@@ -50,6 +52,8 @@ private:
 
     Ui::LoginDlg *ui;
     bool m_bDragging = false;
+    // The password a saved login put into the field (not typed by the operator).
+    QString m_savedPassword;
     QPoint m_ptPressGlobal;
     QPoint m_ptWindowPos;
 };

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The usual size of a tab button, and what the bar leaves below it.
+const int kTabWidth = 86;
+const int kTabHeight = 84;
+const int kBarMargin = 6;
+
 // Tab icons by the translated tab text; the first equal key wins.
 QIcon tabIcon(const QString &name)
 {
@@ -41,16 +46,22 @@ QIcon tabIcon(const QString &name)
     return QIcon();
 }
 
-// A text too wide for the fixed tab button goes onto two lines, broken at the space nearest its
-// middle; the room is what the button's style leaves of its width.
-QString fittedText(QToolButton *button, const QString &text)
+// What the button's style takes of its width around the text.
+int textFrame(QToolButton *button)
 {
     button->ensurePolished();
     QStyleOptionToolButton option;
     option.initFrom(button);
     option.toolButtonStyle = button->toolButtonStyle();
-    const int frame = button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), button).width();
-    if (button->fontMetrics().horizontalAdvance(text) <= button->width() - frame)
+    return button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), button).width();
+}
+
+// A text too wide for the tab button goes onto two lines, broken at the space nearest its
+// middle; the room is what the button's style leaves of its width.
+QString fittedText(QToolButton *button, const QString &text)
+{
+    button->ensurePolished(); // the skin's font, not the default one
+    if (button->fontMetrics().horizontalAdvance(text) <= button->width() - textFrame(button))
         return text;
     int best = -1;
     for (int i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1))
@@ -76,8 +87,7 @@ CMainTab::CMainTab(QWidget *parent)
 
     m_tabButton = new QToolButton(this);
     m_tabButton->setObjectName(QStringLiteral("MainTabButton"));
-    m_tabButton->setMinimumSize(86, 84);
-    m_tabButton->setMaximumSize(86, 84);
+    m_tabButton->setFixedSize(kTabWidth, kTabHeight);
     m_tabButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_tabButton->setCheckable(false);
     m_tabButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -96,9 +106,19 @@ CMainTab::CMainTab(QWidget *parent)
 void CMainTab::setTabName(const QString &name)
 {
     m_tabButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_tabButton->setText(fittedText(m_tabButton, name));
+    m_tabButton->setFixedSize(kTabWidth, kTabHeight);
+    const QString text = fittedText(m_tabButton, name);
+    m_tabButton->setText(text);
     m_tabButton->setIcon(tabIcon(name));
     m_tabButton->setIconSize(QSize(40, 40));
+    // A larger font (a screen of 120 or 144 DPI) needs more than the usual size: the tab grows
+    // to its text rather than cutting it.
+    m_tabButton->ensurePolished();
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, m_tabButton->fontMetrics().horizontalAdvance(line));
+    m_tabButton->setFixedSize(qMax(kTabWidth, widest + textFrame(m_tabButton)),
+                              qMax(kTabHeight, m_tabButton->sizeHint().height()));
 }
 
 void CMainTab::setChecked(bool checked)
@@ -129,7 +149,7 @@ CMainTabBar::CMainTabBar(QWidget *window)
     : QFrame(window), m_window(window)
 {
     setObjectName(QStringLiteral("MainTabBar"));
-    setFixedHeight(90);
+    setFixedHeight(kTabHeight + kBarMargin);
     m_group = new QButtonGroup(this);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(1, 0, 1, 0);
@@ -163,6 +183,7 @@ int CMainTabBar::addTab(const QString &tabName, bool bClose, int id)
     tab->setClosable(bClose);
     tab->setTabName(tabName);
     tab->button()->setAutoRaise(true);
+    setFixedHeight(qMax(height(), tab->button()->height() + kBarMargin));
     m_group->addButton(tab->button(), id);
     m_tabs.insert(id, tab);
     appendToRow(tab);

@@ -3,6 +3,8 @@
 #include "calarmlinkvideodlg.h"
 #include "cclient.h"
 #include "ccontralpanel.h"
+#include "cdevicetree.h"
+#include "cmyfiltertreeview.h"
 #include "cdevicealarm.h"
 #include "cdevicepicture.h"
 #include "cdisplaybox.h"
@@ -28,10 +30,15 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcApp, "client.app")
 
@@ -42,6 +49,50 @@ QRect availableGeometryOf(QWidget *w)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen->availableGeometry();
+}
+
+// The width the names of a tree's rows need, their indentation and icons included; rows not
+// expanded yet count too (the tree expands as the organisation arrives).
+int namesWidth(QTreeView *view)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    QAbstractItemModel *model = view->model();
+    int widest = 0;
+    std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
+        for (int r = 0; model && r < model->rowCount(parent); ++r) {
+            const QModelIndex index = model->index(r, 0, parent);
+            if (view->isRowHidden(r, parent))
+                continue;
+            const int indent = view->indentation() * (depth + (view->rootIsDecorated() ? 1 : 0));
+            widest = qMax(widest, indent + view->itemDelegate(index)->sizeHint(option, index).width());
+            walk(index, depth + 1);
+        }
+    };
+    walk(view->rootIndex(), 0);
+    return widest;
+}
+
+// The device tree's dock is wide enough for the names it shows: with a larger font (a screen
+// of 120 or 144 DPI) its usual width cuts them.
+void fitDeviceTreeDock(CMonitorPanel *panel)
+{
+    QTreeView *view = panel->deviceTree() ? panel->deviceTree()->view() : nullptr;
+    QWidget *dock = panel->deviceTreeDock();
+    if (!view || !dock)
+        return;
+    view->ensurePolished();
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const int need = namesWidth(view) + 2 * view->frameWidth() + scrollBar + 4;
+    if (need <= dock->minimumWidth())
+        return;
+    dock->setMinimumWidth(qMin(need, dock->maximumWidth()));
+    panel->onAjustDeviceTree(dock->minimumWidth(), 1);
 }
 } // namespace
 
@@ -211,6 +262,7 @@ CMainWindow::CMainWindow(QWidget *parent)
     m_pagesFrame = new QFrame;
     m_pages = new QStackedLayout(m_pagesFrame);
     m_monitorPanel = new CMonitorPanel(this);
+    fitDeviceTreeDock(m_monitorPanel);
     m_pages->addWidget(m_monitorPanel);
     m_playback = new CPlayBackPanel(this);
     m_playback->setWallSide(new CWallSideAdapter(m_playback));

@@ -114,6 +114,7 @@ public slots:
     void showNormaled();
     void onModifyPw();
     void onAlarm(int) {}
+    // flag: the save at the server's loss.
     void SavePreview(bool flag = false);
     void restorePreview(bool manual = false);
     void slot_convert();
@@ -147,4 +148,6 @@ private:
     int m_currentTab = 0;
     bool m_compact = false;
     bool m_restoringState = false;
+    // The file holds the layout saved at the server's loss, not yet brought back.
+    bool m_layoutAwaitsRestore = false;
 };

@@ -6,17 +6,25 @@
 #include "livelayoutfile.h"
 #include "savedfile.h"
 
-void CMainWindow::SavePreview(bool)
+void CMainWindow::SavePreview(bool flag)
 {
+    // The loss closed every video: until the layout saved then is back, a grid with nothing
+    // open is not the operator's layout (a second loss, or a quit, before the restore).
+    if (m_layoutAwaitsRestore && !LiveLayoutFile::anyChannelOpen())
+        return;
     // At quit or on server loss, asked by nobody: a failure is a notice.
     if (!LiveLayoutFile::save(LiveLayoutFile::defaultPath()))
         WriteFailures::report(LiveLayoutFile::defaultPath());
+    else if (flag && CGlobalRegistry::findObject(QStringLiteral("DisplayBox")))
+        m_layoutAwaitsRestore = true;
 }
 
 void CMainWindow::restorePreview(bool manual)
 {
     const bool reopen = manual || CClient::instance()->localSettings().ResumeLastTask;
     LiveLayoutFile::restore(LiveLayoutFile::defaultPath(), reopen);
+    if (manual)
+        m_layoutAwaitsRestore = false;
     // The save at the server's loss stopped the scheduled tours: back with the server, they
     // take up the state they had (at start-up main does this after the restore).
     if (manual) {

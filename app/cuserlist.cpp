@@ -43,8 +43,14 @@ CUserList::CUserList(const QString &, QWidget *parent)
     ui->btnClear->setText(lang->translate(QStringLiteral("Login.Clear")));
     ui->btnCancel->setText(lang->translate(QStringLiteral("Login.Cancel")));
 
+    fillRows();
+}
+
+void CUserList::fillRows()
+{
+    m_model->removeRows(0, m_model->rowCount());
     int preselect = -1;
-    const QList<SavedLoginRow> rows = SavedLogins(lang->appPath()).list(&preselect);
+    const QList<SavedLoginRow> rows = SavedLogins(CInitLanguage::instance()->appPath()).list(&preselect);
     for (const SavedLoginRow &row : rows) {
         QStandardItem *number = centred(QString::number(m_model->rowCount() + 1));
         number->setData(row.entry, Qt::UserRole);
@@ -88,7 +94,8 @@ void CUserList::on_btnClear_clicked()
 {
     const SavedLogins saved(CInitLanguage::instance()->appPath());
     if (!saved.clear()) {
-        // The list stays as the files still hold it.
+        // The list shows what the files hold now: "UserConfig.ini" may be cleared already.
+        fillRows();
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Save failed!")), QMessageBox::Ok, this);
         return;

@@ -26,6 +26,8 @@ public slots:
 
 private:
     int entryOfRow(int row) const;
+    // The rows of the saved logins as the files hold them.
+    void fillRows();
 
     int m_selected = -1;
     QStandardItemModel *m_model = nullptr;

@@ -245,6 +245,14 @@ bool save(const QString &path)
     return SavedFile::write(path, QByteArray(printer.CStr(), int(printer.Size())));
 }
 
+bool anyChannelOpen()
+{
+    for (const CPlayWndInfo *info : qAsConst(CGlobalRegistry::instance()->m_liveWnds))
+        if (info && info->m_nOpenType == 1)
+            return true;
+    return false;
+}
+
 void restore(const QString &path, bool reopen)
 {
     QObject *grid = CGlobalRegistry::findObject(QStringLiteral("DisplayBox"));

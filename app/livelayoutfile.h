@@ -11,6 +11,8 @@ QString defaultPath();
 // Nothing happens without a live grid ("DisplayBox").
 // false when the file was not written (nothing written without a live grid is no failure).
 bool save(const QString &path);
+// Whether any live window shows a channel.
+bool anyChannelOpen();
 // Rebuilds the layout; channels are reopened only when reopen is set.
 void restore(const QString &path, bool reopen);
 // Leading decimal integer of an attribute text: blanks skipped, optional sign, rest ignored.

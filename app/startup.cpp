@@ -145,8 +145,12 @@ int runClient(int argc, char *argv[])
         } catch (const char *text) {
             std::printf("%s\n", text);
         }
-        if (exitCode == 773)
-            platform::restartSelf({QStringLiteral("-Auto")});
+        if (exitCode == 773 && !platform::restartSelf({QStringLiteral("-Auto")})) {
+            // Said in the language of this run, whose objects are gone by now.
+            CInitLanguage::instance()->init(appPath);
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                                  CInitLanguage::text(LANGKEY("Tip.Restart failed, start it again!")));
+        }
         delete mainWindow;
         // Widgets cannot outlive the application object: the login dialog goes first.
         delete loginDlg;

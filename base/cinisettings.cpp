@@ -935,6 +935,10 @@ CIniSettings::~CIniSettings()
     }
     if (!m_data->ref.deref()) {
         s_filesInUse->remove(m_data->path);
+        // Changes that could not be written go with the last object that held them: kept, the
+        // next writer of the file would write them unasked.
+        m_data->added.clear();
+        m_data->removed.clear();
         if (m_data->size == 0 && m_data->added.isEmpty()) {
             delete m_data;
         } else {

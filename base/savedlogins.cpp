@@ -186,10 +186,10 @@ bool SavedLogins::clear() const
     return clearConfigLogin() && written;
 }
 
-bool SavedLogins::storeWebPort(const QString &port) const
+QStringList SavedLogins::storeWebPort(const QString &port) const
 {
     QString address;
-    bool written = true;
+    QStringList unwritten;
     {
         CIniSettings config(configPath());
         config.setValue(QStringLiteral("Login_Info/WebPort"), port);
@@ -197,16 +197,47 @@ bool SavedLogins::storeWebPort(const QString &port) const
         address = config.value(QStringLiteral("Login_Info/ServerIP")).toString().trimmed();
         CIniSettings ini(userConfigPath());
         const int n = count(ini);
-        for (int i = 0; i < n; ++i) {
+        // Without a last login (one not saved clears it) no entry is its server: a blank
+        // entry is a free slot, not a match.
+        for (int i = 0; i < n && !address.isEmpty(); ++i) {
             if (sameAddress(entryAddress(ini, i), address)) {
                 ini.setValue(kLastSelect, QString::number(i));
                 ini.setValue(key(entryGroup(i), "WebPort"), port);
             }
         }
-        written = ini.commit(); // "UserConfig.ini" first, then "Config.ini"
-        written = config.commit() && written;
+        if (!ini.commit()) // "UserConfig.ini" first, then "Config.ini"
+            unwritten << userConfigPath();
+        if (!config.commit())
+            unwritten << configPath();
     }
-    return written;
+    return unwritten;
+}
+
+QStringList SavedLogins::replacePassword(const QString &address, const QString &user,
+                                         const QString &cipher) const
+{
+    auto matches = [&](const CIniSettings &ini, const QString &group) {
+        return sameAddress(ini.value(key(group, "ServerIP")).toString(), address)
+               && ini.value(key(group, "UserName")).toString() == user
+               && !ini.value(key(group, "Password")).toString().isEmpty();
+    };
+    QStringList unwritten;
+    {
+        CIniSettings ini(userConfigPath());
+        const int n = count(ini);
+        for (int i = 0; i < n; ++i) {
+            if (matches(ini, entryGroup(i)))
+                ini.setValue(key(entryGroup(i), "Password"), cipher);
+        }
+        if (!ini.commit())
+            unwritten << userConfigPath();
+    } // "UserConfig.ini" first, then "Config.ini"
+    CIniSettings config(configPath());
+    if (matches(config, kConfigGroup))
+        config.setValue(key(kConfigGroup, "Password"), cipher);
+    if (!config.commit())
+        unwritten << configPath();
+    return unwritten;
 }
 
 SavedLogin SavedLogins::configLogin() const

@@ -3,6 +3,7 @@
 // login in the "Login_Info" group of "Config.ini". Every operation opens the files, changes
 // them and closes them again before it returns.
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -48,7 +49,12 @@ public:
     QList<SavedLoginRow> list(int *preselect = nullptr) const;
     // Blanks the last login and every entry and sets the count to 0.
     bool clear() const;
-    bool storeWebPort(const QString &port) const;
+    // Stores the web port of the last login's server; the paths of the files not written.
+    QStringList storeWebPort(const QString &port) const;
+    // After a password change: every saved password of this user on this address (the last
+    // login of "Config.ini" and the entries of "UserConfig.ini") becomes `cipher`; logins saved
+    // without a password stay without. The paths of the files not written.
+    QStringList replacePassword(const QString &address, const QString &user, const QString &cipher) const;
 
     // The "Login_Info" group of "Config.ini" (the last login). The writers set the six keys
     // in the order UserName, Check, AutoLogin, ServerIP, ServerPort, Password; the group's

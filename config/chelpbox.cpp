@@ -122,7 +122,9 @@ void CHelpBox::showEvent(QShowEvent *event)
 {
     if (m_autoShow) {
         CIniSettings ini(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
-        m_autoShow->setChecked(!ini.value(QString::fromLatin1(kAutoShowKey), false).toBool());
+        m_fileAutoShow = ini.value(QString::fromLatin1(kAutoShowKey), false).toBool();
+        m_fileRead = true;
+        m_autoShow->setChecked(!m_fileAutoShow);
     }
     QDialog::showEvent(event);
 }
@@ -136,9 +138,15 @@ void CHelpBox::saveChoice()
     LocalSettings::keepPreviousConfig(folder);
     CIniSettings ini(folder + QStringLiteral("/Config.ini"));
     ini.setValue(QString::fromLatin1(kAutoShowKey), CClient::instance()->localSettings().AutoShowHelp);
-    if (!ini.commit())
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              SavedFile::failureText(ini.fileName()), QMessageBox::Ok, this);
+    if (ini.commit()) {
+        m_fileAutoShow = CClient::instance()->localSettings().AutoShowHelp;
+        return;
+    }
+    // The control panel goes on as the file says.
+    if (m_fileRead)
+        CClient::instance()->localSettings().AutoShowHelp = m_fileAutoShow;
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                          SavedFile::failureText(ini.fileName()), QMessageBox::Ok, this);
 }
 
 void CHelpBox::closeEvent(QCloseEvent *event)

@@ -169,9 +169,9 @@ void CLocalConfigPanel::initSettings()
     m_ckbUseSubStream->setChecked(settings.UseAccessory);
     m_ckbSingle_Multy->setChecked(settings.SingleMulty);
     m_ckbUseSubStream->setEnabled(!settings.SingleMulty);
-    const int format = m_cmVideoStorageFormat->findText(settings.VideoStorageFormat, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (format >= 0)
-        m_cmVideoStorageFormat->setCurrentIndex(format);
+    // A stored format the list lacks selects no entry: an edit not applied does not stay shown.
+    m_cmVideoStorageFormat->setCurrentIndex(
+        m_cmVideoStorageFormat->findText(settings.VideoStorageFormat, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 QString CLocalConfigPanel::autostartPath()
@@ -206,6 +206,8 @@ void CLocalConfigPanel::applySettings()
     }
     CClient *client = CClient::instance();
     LocalSettings &settings = client->localSettings();
+    // Put back when the file is not written: memory holds what the file holds.
+    const LocalSettings stored = settings;
     // A length left as shown keeps its stored seconds (90 s shows as 1 minute).
     if (minutes != m_shownLength)
         settings.RecordSize = qint32(length * 60);
@@ -226,7 +228,9 @@ void CLocalConfigPanel::applySettings()
     settings.DisplayChannelInfo = m_ckbDisplayChannelInfo->isChecked();
     settings.ResumeLastTask = m_ckbRecoveryPreview->isChecked();
     settings.ShowChannelName = m_ckbChannelName->isChecked();
-    settings.VideoStorageFormat = m_cmVideoStorageFormat->currentText();
+    // No entry selected (a stored format the list lacks): the stored format stays.
+    if (m_cmVideoStorageFormat->currentIndex() >= 0)
+        settings.VideoStorageFormat = m_cmVideoStorageFormat->currentText();
     settings.UseAccessory = m_ckbUseSubStream->isChecked();
     settings.SingleMulty = m_ckbSingle_Multy->isChecked();
     settings.PicPath = m_lePicturePath->text();
@@ -234,10 +238,17 @@ void CLocalConfigPanel::applySettings()
     settings.AlarmVideo = m_ckbAlarmVideo->isChecked();
     // The write's own result: a save that did not reach the file is reported, not taken for success.
     const bool saved = client->applyLocalSettings();
-    const bool autostart = writeAutostart(settings.AutoStart);
-    if (!saved || !autostart) {
+    if (!saved)
+        settings = stored;
+    if (!saved) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Save failed!")),
                               QMessageBox::Ok, this);
+        return;
+    }
+    // The settings are saved; only the start-up entry is not: that file is named.
+    if (!writeAutostart(settings.AutoStart)) {
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              SavedFile::failureText(autostartPath()), QMessageBox::Ok, this);
         return;
     }
 

@@ -10,6 +10,9 @@
 #include "ctitlebar.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "passwordcipher.h"
+#include "savedfile.h"
+#include "savedlogins.h"
 #include "skincolors.h"
 
 CModifyPWDlg::CModifyPWDlg(QWidget *parent)
@@ -58,6 +61,25 @@ void CModifyPWDlg::warn(const char *key)
     ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(key), QMessageBox::Ok, this);
 }
 
+void CModifyPWDlg::keepNewPassword(const QString &newPassword)
+{
+    // The saved logins of this account would log in with the old password at the restart.
+    LocalSettings &settings = CClient::instance()->localSettings();
+    settings.Password = newPassword;
+    bool ok = false;
+    const QString cipher = encryptPasswordText(newPassword, &ok);
+    if (!ok)
+        return;
+    const QStringList unwritten = SavedLogins(CInitLanguage::instance()->appPath())
+                                      .replacePassword(settings.ServerIP, settings.UserName, cipher);
+    QStringList texts;
+    for (const QString &path : unwritten)
+        texts << SavedFile::failureText(path);
+    if (!texts.isEmpty())
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              texts.join(QLatin1Char('\n')), QMessageBox::Ok, this);
+}
+
 void CModifyPWDlg::OnBnClickedOk()
 {
     const QString oldPassword = ui->m_leOldPsw->text();
@@ -89,9 +111,11 @@ void CModifyPWDlg::OnBnClickedOk()
     default: warn(LANGKEY("Tip.Failed to modify password!")); return;
     }
     warn(LANGKEY("Tip.Success to modify password,Please login again!"));
+    keepNewPassword(newPassword);
     // Log in again in a new instance: this one ends as in a normal exit, one new one starts.
     QApplication::closeAllWindows();
-    platform::restartSelf({});
+    if (!platform::restartSelf({}))
+        warn(LANGKEY("Tip.Restart failed, start it again!"));
     platform::clock()->sleepMs(RestartWaitMs);
     accept();
 }

@@ -27,6 +27,8 @@ public slots:
 
 private:
     void warn(const char *key);
+    // The new password replaces the old one in memory and in the saved logins of this account.
+    void keepNewPassword(const QString &newPassword);
 
     Ui::CModifyPWDlg *ui;
     CDialogTitle *m_title;

@@ -114,6 +114,12 @@ CClientPrivate::CClientPrivate(CClient *parent)
     if (g_matrixConnectGetter)
         m_matrixConnect = g_matrixConnectGetter();
     connectCallbacks();
+    m_restoreTimer = new QTimer(this);
+    m_restoreTimer->setSingleShot(true);
+    connect(m_restoreTimer, &QTimer::timeout, this, [this] {
+        if (_client)
+            emit _client->restorePreview(true);
+    });
     if (m_matrixConnect)
         connect(this, SIGNAL(onGetInputList()), m_matrixConnect, SLOT(getInputList()));
     qRegisterMetaType<enum_P_Client_AlarmMsg>("enum_P_Client_AlarmMsg");
@@ -364,13 +370,11 @@ void CClientPrivate::onCmsServerStatus(int nStatus)
     QString notice;
     if (nStatus != 0) {
         callClient("updateDeviceInfo");
-        QPointer<CClient> client(_client);
-        QTimer::singleShot(m_restoreDelayMs, _client, [client] {
-            if (client)
-                emit client->restorePreview(true);
-        });
+        m_restoreTimer->start(m_restoreDelayMs);
         notice = translate("Tip.ReLogin successfully");
     } else {
+        // A restore still waiting would reopen the layout with the link down.
+        m_restoreTimer->stop();
         emit _client->savePreview(true);
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         if (registry->m_planState == 1)

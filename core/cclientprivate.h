@@ -98,4 +98,6 @@ private:
     QObject *m_alarmManager = nullptr;
     int m_restartPrompts = 0;
     int m_restoreDelayMs = 2000;
+    // The restore that waits after the link is back; a new loss stops it.
+    class QTimer *m_restoreTimer = nullptr;
 };

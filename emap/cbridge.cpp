@@ -125,8 +125,8 @@ void CBridge::setWebPort(QString port)
 {
     // The page asks for this write, not the operator: a failure is a notice.
     const SavedLogins saved(CInitLanguage::instance()->appPath());
-    if (!saved.storeWebPort(port))
-        WriteFailures::report(saved.configPath());
+    for (const QString &path : saved.storeWebPort(port))
+        WriteFailures::report(path);
 }
 
 void CBridge::updateWebPortInfo()

@@ -8,6 +8,7 @@
 #include "clanguagedlg.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "savedlogins.h"
 
 class TestCLanguageDlg : public QObject
 {
@@ -82,22 +83,52 @@ private slots:
         delete m_dir;
     }
 
-    void listsLanguagesFirstCurrent()
+    void listsLanguagesOnTheStoredOne_data()
     {
-        setUpApp(QString::fromUtf8("简体中文"));
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("current");
+        QTest::newRow("second stored") << QString::fromUtf8("简体中文") << 1;
+        QTest::newRow("first stored") << "English" << 0;
+        QTest::newRow("stored name not listed: the first") << "english" << 0;
+    }
+    void listsLanguagesOnTheStoredOne()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, current);
+        setUpApp(stored);
         CLanguageDlg dlg;
         auto *combo = dlg.findChild<QComboBox *>("m_cmblanguage");
         QVERIFY(combo);
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(0), QString("English"));
         QCOMPARE(combo->itemText(1), QString::fromUtf8("简体中文"));
-        QCOMPARE(combo->currentIndex(), 0); // not the stored one
+        QCOMPARE(combo->currentIndex(), current);
+    }
+
+    void texts()
+    {
+        setUpApp(QString::fromUtf8("简体中文"));
+        CLanguageDlg dlg;
         QCOMPARE(dlg.findChild<QLabel *>("m_lblanguage")->text(), QString::fromUtf8("语言"));
         QCOMPARE(dlg.findChild<QToolButton *>("m_tbApply")->text(), QString("OK"));
         QCOMPARE(dlg.findChild<QToolButton *>("m_tbCancel")->text(), QString("Cancel"));
         setUpApp("English");
         CLanguageDlg english;
         QCOMPARE(english.findChild<QLabel *>("m_lblanguage")->text(), QString("Language"));
+    }
+
+    // OK at once, as the dialog opens: the stored language stays and nothing restarts.
+    void okAtOnceKeepsTheStoredLanguage()
+    {
+        setUpApp(QString::fromUtf8("简体中文"));
+        write("Config.ini", "[skin]\nStyle=Pellmark\n");
+        CLanguageDlg dlg;
+        dlg.show();
+        QCOMPARE(applyInLoop(dlg), -1);
+        QCOMPARE(CClient::instance()->localSettings().Language, QString::fromUtf8("简体中文"));
+        QCOMPARE(storedLanguage(), QString::fromUtf8("简体中文"));
+        QVERIFY(m_launcher.requests().isEmpty());
+        QVERIFY(dlg.isVisible());
     }
 
     void applyStoresAndRestartsOnChange_data()
@@ -107,7 +138,7 @@ private slots:
         QTest::addColumn<int>("pick");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("restart");
-        QTest::newRow("OK at once switches to the first") << QString::fromUtf8("简体中文") << true << 0
+        QTest::newRow("first language picked") << QString::fromUtf8("简体中文") << true << 0
                                                          << "English" << true;
         QTest::newRow("other language") << "English" << true << 1 << QString::fromUtf8("简体中文") << true;
         QTest::newRow("stored language: no restart") << "English" << true << 0 << "English" << false;
@@ -163,6 +194,40 @@ private slots:
         QCOMPARE(boxes[0].parent.data(), static_cast<QWidget *>(&dlg));
         QVERIFY(m_launcher.requests().isEmpty());
         QVERIFY(dlg.isVisible());
+        // The change the file did not take is not kept in memory either.
+        QCOMPARE(CClient::instance()->localSettings().Language, QString("English"));
+        // Later writers of the file write what was stored, not the refused choice: the login's
+        // own keys first, then the local settings.
+        QVERIFY(QDir(m_dir->filePath("Config.ini")).removeRecursively());
+        SavedLogin login;
+        login.userName = QStringLiteral("admin");
+        login.serverIP = QStringLiteral("127.0.0.1");
+        QVERIFY(SavedLogins(m_dir->path()).writeConfigLogin(login));
+        QCOMPARE(storedLanguage(), QString());
+        QVERIFY(CClient::instance()->applyLocalSettings());
+        QCOMPARE(storedLanguage(), QString("English"));
+    }
+
+    // The new instance cannot be started: the operator is told, this one keeps running and no
+    // event loop ends; the language is saved for the next start.
+    void failedRestartIsTold()
+    {
+        setUpApp("English");
+        CLanguageDlg dlg;
+        dlg.findChild<QComboBox *>("m_cmblanguage")->setCurrentIndex(1);
+        dlg.show();
+        ModalSeam::clearRequests();
+        m_launcher.setStartResult(false);
+        const int code = applyInLoop(dlg);
+        m_launcher.setStartResult(true);
+        QCOMPARE(code, -1);
+        QCOMPARE(m_launcher.requests().size(), 1);
+        const QList<ModalRequest> boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("Tip.Restart failed!"));
+        QCOMPARE(boxes[0].parent.data(), static_cast<QWidget *>(&dlg));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(storedLanguage(), QString::fromUtf8("简体中文"));
     }
 
     void cancelClosesWithoutStoring()

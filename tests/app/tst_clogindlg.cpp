@@ -212,6 +212,11 @@ private slots:
         QVERIFY(!f.save->isChecked());
         QVERIFY(!f.autoLogin->isChecked());
         QVERIFY(!autoLoginFlag());
+        // The password saved for another login does not stay for this one.
+        dlg.selectSavedLogin(0);
+        QCOMPARE(f.password->text(), QString("pa"));
+        dlg.selectSavedLogin(1);
+        QCOMPARE(f.password->text(), QString());
         dlg.selectSavedLogin(-1);
         QCOMPARE(f.address->text(), QString("10.0.0.2"));
         // No such entry: empty fields, both boxes off.

@@ -4,6 +4,7 @@
 #include <QTableView>
 #include "cuserlist.h"
 #include "helper_loginfixture.h"
+#include "modalseam.h"
 #include "savedlogins.h"
 
 class TestUserList : public QObject
@@ -114,6 +115,24 @@ private slots:
         QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), 0);
         CUserList again(QString(), nullptr);
         QCOMPARE(again.model()->rowCount(), 0);
+    }
+
+    // Config.ini cannot be written (a folder stands in its place) after UserConfig.ini was
+    // cleared: the failure is told and the list shows what the files hold, not the old rows.
+    void clearHalfDoneShowsTheFiles()
+    {
+        saveThree();
+        QVERIFY(QDir(m_fx.appPath()).mkdir("Config.ini"));
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        ModalSeam::clearRequests();
+        CUserList list(QString(), nullptr);
+        QCOMPARE(list.model()->rowCount(), 3);
+        list.findChild<QPushButton *>("btnClear")->click();
+        const int boxes = ModalSeam::requests().size();
+        ModalSeam::setAnswerer(nullptr);
+        QCOMPARE(boxes, 1);
+        QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), 0);
+        QCOMPARE(list.model()->rowCount(), 0);
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include <tinyxml.h>
 
+#include "cbridge.h"
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cdeccofingpanel.h"
@@ -129,6 +130,14 @@ QList<DiskWriter> diskWriters()
                      dlg.findChild<QLineEdit *>("servaddrLE")->setText("127.0.0.1");
                      dlg.findChild<QLineEdit *>("portLE")->setText("9000");
                      dlg.login("127.0.0.1", "9000", "admin", "admin123");
+                 },
+                 failure("UserConfig.ini")});
+    // Config.ini fails too: each file is named.
+    rows.append({"UserConfig.ini through the map page's web port", "UserConfig.ini",
+                 "[Login_Count]\r\nCount=1\r\n[Login_Info0]\r\nServerIP=127.0.0.1\r\n",
+                 [] {
+                     static int port = 8090;
+                     CBridge().setWebPort(QString::number(++port));
                  },
                  failure("UserConfig.ini")});
     rows.append({"sound.ini through the alarm settings' upload", "sound.ini",

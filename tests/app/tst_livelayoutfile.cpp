@@ -118,6 +118,7 @@ private slots:
     void saveStopsTours();
     void savedOnServerLossAndAtExit_data();
     void savedOnServerLossAndAtExit();
+    void secondLossKeepsTheLayout();
     void reopenedAtTheNextLogin();
     void toursResumeWhenTheServerReturns();
     void hugeFileStaysWithinTheWindowLimit();
@@ -502,6 +503,36 @@ void TestLiveLayoutFile::savedOnServerLossAndAtExit()
     }
     QVERIFY2(readFile().contains("<Wnd WndNo=\"1\" RealPlayType=\"2\" ChannelID=\"D1001C02\" PlayStatus=\"1\" />"),
              readFile().constData());
+}
+
+// The link drops again, or the program ends, before the layout saved at the first loss is back:
+// the grid emptied by that loss does not replace it. Once it is back, the operator's own changes
+// are saved again, an emptied grid too.
+void TestLiveLayoutFile::secondLossKeepsTheLayout()
+{
+    QFile::remove(path());
+    CMainWindow w;
+    auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    QVERIFY(grid);
+    grid->SetActiveWnd(2, false);
+    w.monitorPanel()->displayBox()->onOpenVideo(QStringLiteral("D1001C02"), 1);
+    const QByteArray saved = "<Wnd WndNo=\"2\" RealPlayType=\"1\" ChannelID=\"D1001C02\" PlayStatus=\"1\" />";
+
+    emit CClient::instance()->savePreview(true);
+    CClient::instance()->onCloseVideoAll();
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+    QVERIFY2(readFile().contains(saved), readFile().constData());
+    emit CClient::instance()->savePreview(true);
+    QVERIFY2(readFile().contains(saved), readFile().constData());
+    QVERIFY(invokeByName(qApp, "aboutToQuit", Qt::DirectConnection));
+    QVERIFY2(readFile().contains(saved), readFile().constData());
+
+    emit CClient::instance()->restorePreview(true);
+    QCOMPARE(channelIn(grid->GetWndHandle(2)), QStringLiteral("D1001C02"));
+    CClient::instance()->onCloseVideoAll();
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+    emit CClient::instance()->savePreview(true);
+    QVERIFY2(!readFile().contains("ChannelID"), readFile().constData());
 }
 
 void TestLiveLayoutFile::reopenedAtTheNextLogin()

@@ -130,6 +130,38 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_Login").size(), 1);
     }
 
+    // A port the server cannot have is refused before the SDK is asked; the ends of the range
+    // are asked.
+    void portRange_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("65536") << "65536" << false;
+        QTest::newRow("one more than 32 bits") << "4294967297" << false;
+        QTest::newRow("negative") << "-1" << false;
+        QTest::newRow("not a number") << "90a" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("65535") << "65535" << true;
+    }
+    void portRange()
+    {
+        QFETCH(QString, port);
+        QFETCH(bool, asked);
+        Dialog d;
+        d.save->setChecked(true);
+        ModalSeam::clearRequests();
+        const int result = d.dlg.login("127.0.0.1", port, "admin", "admin123");
+        QCOMPARE(CorsettControl::calls("P_Client_Login").size(), asked ? 1 : 0);
+        if (!asked) {
+            QCOMPARE(result, int(CLoginDlg::BadPort));
+            QCOMPARE(shownTexts(), QStringList{"Tip.The port must be from 1 to 65535!"});
+            QVERIFY(!QFile::exists(m_fx.configPath()));
+        } else {
+            QVERIFY(!shownTexts().contains("Tip.The port must be from 1 to 65535!"));
+        }
+    }
+
     void failureTexts_data()
     {
         QTest::addColumn<int>("code");
@@ -308,6 +340,26 @@ private slots:
         QCOMPARE(m_fx.userConfig("Login_Count/nLastSelect").toString(), QString("2"));
         // The in-memory login is kept for the run all the same.
         QCOMPARE(settings().Password, QString("admin123"));
+    }
+
+    // Config.ini cannot be written (a folder stands in its place): the login goes on, the
+    // failure names the file, and the automatic login ticked in the dialog is not kept in
+    // memory, where the local configuration page would show it and its next save write it.
+    void unsavedAutoLoginIsNotKept()
+    {
+        QVERIFY(QDir(m_fx.appPath()).mkdir("Config.ini"));
+        Dialog d;
+        d.fill("127.0.0.1", "9000", "admin", "admin123");
+        d.autoLogin->setChecked(true);
+        QVERIFY(settings().AutoLogin);
+        ModalSeam::clearRequests();
+        d.clickLogin();
+        QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+        const QStringList texts = shownTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts[0].contains("Config.ini"));
+        QVERIFY(!settings().AutoLogin);
+        QVERIFY(m_fx.userConfig("Login_Info0/AutoLogin").toBool()); // the file that was written
     }
 
     // The whole of "Config.ini" after a login, byte for byte: CR LF line ends, the six

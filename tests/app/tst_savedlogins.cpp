@@ -240,6 +240,27 @@ private slots:
         QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("2"));
     }
 
+    // A login that was not saved leaves no last login: the port goes to Config.ini alone, and
+    // no blank entry takes it or becomes the last selected one.
+    void storeWebPortWithoutLastLogin()
+    {
+        {
+            CIniSettings u(m_fx.userConfigPath());
+            u.setValue("Login_Count/Count", 3);
+            u.setValue("Login_Count/nLastSelect", "1");
+            const char *ips[] = {"", "B", ""};
+            for (int i = 0; i < 3; ++i)
+                u.setValue(QString("Login_Info%1/ServerIP").arg(i), ips[i]);
+        }
+        m_fx.setConfig("Login_Info/ServerIP", "");
+        SavedLogins s(m_fx.appPath());
+        QVERIFY(s.storeWebPort("8088").isEmpty());
+        QCOMPARE(m_fx.config("Login_Info/WebPort").toString(), QString("8088"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!user(QString("Login_Info%1/WebPort").arg(i)).isValid());
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("1"));
+    }
+
     void damagedCount_data()
     {
         QTest::addColumn<QByteArray>("count");

@@ -28,6 +28,7 @@ static int runStartupChild(int argc, char **argv)
     static platform::RecordingLauncher launcher;
     if (!realRestart)
         platform::setLauncher(&launcher);
+    launcher.setStartResult(qEnvironmentVariableIsEmpty("CLIENT_TEST_START_FAILS"));
     ModalSeam::setAnswerer([](const ModalRequest &r) {
         if (r.kind == ModalRequest::Dialog) {
             std::printf("DIALOG:%s\n", qPrintable(r.objectName));
@@ -87,10 +88,13 @@ class TestStartup : public QObject
         ini.setValue("Login_Info/AutoLogin", autoLogin);
     }
 
-    QByteArray run(int exitCode = 0, int pushMessage = 0, const QStringList &arguments = QStringList())
+    QByteArray run(int exitCode = 0, int pushMessage = 0, const QStringList &arguments = QStringList(),
+                   bool startFails = false)
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        if (startFails)
+            e.insert("CLIENT_TEST_START_FAILS", "1");
         if (pushMessage)
             e.insert("CLIENT_TEST_PUSH", QString::number(pushMessage));
         e.insert("CLIENT_TEST_CHILD", "1");
@@ -172,6 +176,17 @@ private slots:
         QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
         QVERIFY(out.contains("START:-Auto\n"));
         QVERIFY2(out.contains("RETURN:0"), out.constData());
+    }
+
+    // The new copy cannot be started: the operator is told, in the language of the run, before
+    // the program ends.
+    void failedRestartIsTold()
+    {
+        writeLogin(true, "admin123");
+        const QByteArray out = run(773, 0, QStringList(), true);
+        QVERIFY2(out.contains("START:-Auto\n"), out.constData());
+        QVERIFY2(out.contains("BOX:The program could not be started again."), out.constData());
+        QVERIFY2(out.indexOf("BOX:The program") < out.indexOf("RETURN:0"), out.constData());
     }
 
     void serverMessageRestartsForReal()

@@ -73,6 +73,7 @@ private slots:
     void objectsOnOneFileShareValues();
     void readerSeesChangesOfOtherWriters();
     void failedWriteKeepsChangesInMemory();
+    void unwrittenChangesGoWithTheLastObject();
     void commitTellsWhetherWritten_data();
     void commitTellsWhetherWritten();
     void newFileIsOwnerOnly();
@@ -482,6 +483,33 @@ void TstCIniSettings::failedWriteKeepsChangesInMemory()
     }
     QVERIFY(!QFile::exists(file));
     QCOMPARE(keeper.value("k").toString(), QString("kept"));
+}
+
+// A folder stands where the file should be while the changes are made; once the last object
+// that made them is gone, the next writer of the file writes its own changes only, and no
+// reader sees the lost ones.
+void TstCIniSettings::unwrittenChangesGoWithTheLastObject()
+{
+    const QString file = path("settings.ini");
+    writeAll(file, "[skin]\r\nLanguage=English\r\n");
+    {
+        CIniSettings s(file);
+        QCOMPARE(s.value("skin/Language").toString(), QString("English"));
+    }
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir(m_dir->path()).mkdir("settings.ini"));
+    {
+        CIniSettings s(file);
+        s.setValue("skin/Language", "Deutsch");
+        QVERIFY(!s.commit());
+    }
+    QVERIFY(QDir(file).removeRecursively());
+    {
+        CIniSettings s(file);
+        QVERIFY(!s.value("skin/Language").isValid());
+        s.setValue("Login_Info/UserName", "admin");
+    }
+    QCOMPARE(readAll(file), QByteArray("[Login_Info]\r\nUserName=admin\r\n"));
 }
 
 void TstCIniSettings::commitTellsWhetherWritten_data()

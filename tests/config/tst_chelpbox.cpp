@@ -9,6 +9,7 @@
 #include "chelpbox.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "modalseam.h"
 
 class TestCHelpBox : public QObject
 {
@@ -212,6 +213,32 @@ private slots:
         QVERIFY(!box.isVisible());
         QVERIFY(stored().isValid());
         QCOMPARE(stored().toBool(), false); // the file held true
+    }
+
+    // Config.ini cannot be written at the close (a folder stands in its place): the failure is
+    // told and the setting in memory goes back to what the file held, so the control panel does
+    // not act on a choice that was not saved.
+    void failedWriteKeepsTheStoredChoice()
+    {
+        setUpApp("English", "<Help><English><T title=\"a\" content=\"one\"/></English></Help>",
+                 "[LocalSet_Info]\nAutoShowHelp=true\n");
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        ModalSeam::clearRequests();
+        CClient::instance()->localSettings().AutoShowHelp = true;
+        CHelpBox box;
+        box.show();
+        auto *check = box.findChild<QCheckBox *>();
+        QVERIFY(!check->isChecked());
+        check->click();
+        QVERIFY(!CClient::instance()->localSettings().AutoShowHelp);
+        QVERIFY(QFile::remove(m_dir->filePath("Config.ini")));
+        QVERIFY(QDir(m_dir->path()).mkdir("Config.ini"));
+        box.close();
+        const QList<ModalRequest> boxes = ModalSeam::requests();
+        ModalSeam::setAnswerer(nullptr);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].text.contains("Config.ini"));
+        QVERIFY(CClient::instance()->localSettings().AutoShowHelp);
     }
 };
 

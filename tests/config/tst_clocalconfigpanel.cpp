@@ -12,6 +12,7 @@
 #include "cinitlanguage.h"
 #include "clocalconfigpanel.h"
 #include "modalseam.h"
+#include "savedfile.h"
 
 class TestCLocalConfigPanel : public QObject
 {
@@ -203,6 +204,24 @@ private slots:
         QCOMPARE(boxTexts(), (QStringList{"Tip.Save success!", "Tip.Save success!", "Tip.Save success!"}));
     }
 
+    // The start-up entry's folder cannot be made (a file stands in its place): the settings are
+    // saved, and the box names the entry that was not written instead of saying nothing was saved.
+    void autostartEntryNotWritten()
+    {
+        const QString folder = QFileInfo(CLocalConfigPanel::autostartPath()).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        CLocalConfigPanel page;
+        page.m_ckbAutoStart->setChecked(true);
+        page.applySettings();
+        QVERIFY(QFile::remove(folder));
+        QCOMPARE(boxTexts(), QStringList{SavedFile::failureText(CLocalConfigPanel::autostartPath())});
+        QVERIFY(configBytes().contains("AutoStart=true"));
+        QVERIFY(CClient::instance()->localSettings().AutoStart);
+    }
+
     void restartOffer_data()
     {
         QTest::addColumn<int>("answer");
@@ -248,6 +267,7 @@ private slots:
         QTest::newRow("90 s") << 90 << 0 << "English";
         QTest::newRow("map type 7") << 600 << 7 << "English";
         QTest::newRow("language not listed") << 600 << 0 << "deutsch";
+        QTest::newRow("storage format not listed") << 600 << 0 << "English";
     }
     void applyKeepsWhatTheControlsCannotShow()
     {
@@ -258,13 +278,24 @@ private slots:
         s.RecordSize = recordSize;
         s.MapType = mapType;
         s.Language = language;
+        const bool oddFormat = QByteArray(QTest::currentDataTag()) == "storage format not listed";
+        s.VideoStorageFormat = oddFormat ? QStringLiteral("MP4") : QStringLiteral("mp4");
         CLocalConfigPanel page;
+        if (oddFormat) {
+            // An edit left unapplied is not shown again when the page comes back.
+            QCOMPARE(page.m_cmVideoStorageFormat->currentIndex(), -1);
+            page.m_cmVideoStorageFormat->setCurrentIndex(1);
+            page.hide();
+            page.show();
+            QCOMPARE(page.m_cmVideoStorageFormat->currentIndex(), -1);
+        }
         page.m_ckbChannelName->setChecked(!s.ShowChannelName);
         page.applySettings();
         QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"}); // no restart offered
         QCOMPARE(s.RecordSize, recordSize);
         QCOMPARE(s.MapType, mapType);
         QCOMPARE(s.Language, language);
+        QCOMPARE(s.VideoStorageFormat, oddFormat ? QStringLiteral("MP4") : QStringLiteral("mp4"));
         QVERIFY(configBytes().contains("RecordSize=" + QByteArray::number(recordSize)));
         // What the operator does change is written.
         page.m_leRecordLength->setText("2");
@@ -273,6 +304,33 @@ private slots:
         page.applySettings();
         QCOMPARE(s.RecordSize, 120);
         QCOMPARE(s.Language, QStringLiteral("Deutsch"));
+    }
+
+    // Config.ini cannot be written (a folder stands in its place): the failure is told, no
+    // restart is offered, and the record in memory keeps what the file holds, so that the page
+    // shows it again and no later save writes the refused edits.
+    void failedSaveKeepsTheRecord()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir("Config.ini"));
+        CLocalConfigPanel page;
+        page.m_leRecordLength->setText("2");
+        page.m_cmblanguage->setCurrentIndex(1);
+        page.m_ckbChannelName->setChecked(true);
+        page.m_ckbAutoStart->setChecked(true);
+        page.m_ckbSingle_Multy->click();
+        page.applySettings();
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save failed!"});
+        const LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.RecordSize, 600);
+        QCOMPARE(s.Language, QStringLiteral("English"));
+        QVERIFY(!s.ShowChannelName);
+        QVERIFY(!s.AutoStart);
+        QVERIFY(!s.SingleMulty && !s.UseAccessory);
+        QVERIFY(!QFile::exists(CLocalConfigPanel::autostartPath()));
+        page.hide();
+        page.show();
+        QCOMPARE(page.m_leRecordLength->text(), QStringLiteral("10"));
+        QCOMPARE(page.m_cmblanguage->currentText(), QStringLiteral("English"));
     }
 
     void singleMulty()

@@ -6,10 +6,13 @@
 
 #include "cclient.h"
 #include "clock.h"
+#include "cinisettings.h"
+#include "cinitlanguage.h"
 #include "cmodifypwdlg.h"
 #include "corsett_control.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "passwordcipher.h"
 
 class TestCModifyPWDlg : public QObject
 {
@@ -144,6 +147,87 @@ private slots:
         QCOMPARE(starts.first().program, QCoreApplication::applicationFilePath());
         QVERIFY(starts.first().arguments.isEmpty());
         QCOMPARE(m_clock.tickMs() - before, qint64(CModifyPWDlg::RestartWaitMs));
+    }
+
+    // After a change, the saved logins of this account (user and address) hold the new password,
+    // ciphered, so the automatic login at the restart works; other accounts, and logins saved
+    // without a password, stay as they were.
+    void savedLoginsTakeTheNewPassword_data()
+    {
+        QTest::addColumn<bool>("configSaved");
+        QTest::newRow("saved everywhere") << true;
+        QTest::newRow("last login saved without password") << false;
+    }
+    void savedLoginsTakeTheNewPassword()
+    {
+        QFETCH(bool, configSaved);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("Language");
+        QDir(dir.path()).mkpath("skin/Pellmark");
+        QFile skin(dir.filePath("skin/Pellmark/skin.xml"));
+        QVERIFY(skin.open(QIODevice::WriteOnly));
+        skin.write("<Skin/>");
+        skin.close();
+        CInitLanguage::instance()->init(dir.path());
+        const QString oldCipher = encryptPasswordText("old");
+        {
+            CIniSettings c(dir.filePath("Config.ini"));
+            c.setValue("Login_Info/UserName", "admin");
+            c.setValue("Login_Info/ServerIP", "127.0.0.1");
+            c.setValue("Login_Info/Password", configSaved ? oldCipher : QString());
+            c.setValue("skin/Language", "English");
+            CIniSettings u(dir.filePath("UserConfig.ini"));
+            u.setValue("Login_Count/Count", 3);
+            const char *users[] = {"admin", "operator", "admin"};
+            const char *servers[] = {" 127.0.0.1", "127.0.0.1", "10.0.0.5"};
+            for (int i = 0; i < 3; ++i) {
+                const QString g = QStringLiteral("Login_Info%1/").arg(i);
+                u.setValue(g + "UserName", users[i]);
+                u.setValue(g + "ServerIP", servers[i]);
+                u.setValue(g + "Password", oldCipher);
+            }
+        }
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.UserName = "admin";
+        s.ServerIP = "127.0.0.1";
+        s.Password = "old";
+        CModifyPWDlg dlg;
+        field(dlg, "m_leOldPsw")->setText("old");
+        field(dlg, "m_leNewPsw")->setText("secret1");
+        field(dlg, "m_leConfirmPsw")->setText("secret1");
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ModifyPassword"), 0);
+        dlg.OnBnClickedOk();
+        QCOMPARE(s.Password, QStringLiteral("secret1"));
+
+        auto password = [&dir](const char *file, const QString &key) {
+            const QString cipher = CIniSettings(dir.filePath(file)).value(key).toString();
+            QString plain;
+            return cipher.isEmpty() ? QString() : decryptPasswordText(cipher, &plain) ? plain : QStringLiteral("?");
+        };
+        QCOMPARE(password("Config.ini", "Login_Info/Password"), configSaved ? QStringLiteral("secret1") : QString());
+        QCOMPARE(CIniSettings(dir.filePath("Config.ini")).value("skin/Language").toString(), QStringLiteral("English"));
+        QCOMPARE(password("UserConfig.ini", "Login_Info0/Password"), QStringLiteral("secret1"));
+        QCOMPARE(password("UserConfig.ini", "Login_Info1/Password"), QStringLiteral("old"));
+        QCOMPARE(password("UserConfig.ini", "Login_Info2/Password"), QStringLiteral("old"));
+        QCOMPARE(ModalSeam::requests().size(), 1); // the success alone
+        CInitLanguage::release();
+    }
+
+    // The new copy cannot be started: the operator is told to start the program again.
+    void failedRestartIsTold()
+    {
+        CModifyPWDlg dlg;
+        field(dlg, "m_leOldPsw")->setText("old");
+        field(dlg, "m_leNewPsw")->setText("secret1");
+        field(dlg, "m_leConfirmPsw")->setText("secret1");
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ModifyPassword"), 0);
+        m_launcher.setStartResult(false);
+        dlg.OnBnClickedOk();
+        m_launcher.setStartResult(true);
+        QCOMPARE(m_launcher.requests().size(), 1);
+        const QList<ModalRequest> boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.last().text, QStringLiteral("Tip.Restart failed, start it again!"));
     }
 
     void cancelRejects()

@@ -480,6 +480,33 @@ private slots:
         QCOMPARE(notice->number, 0);
         priv()->setRestoreDelay(0);
     }
+
+    // Lost, back, lost again before the restore ran: the pending restore is dropped, so it
+    // does not run with the link down; the next return restores once.
+    void lossCancelsPendingRestore()
+    {
+        const int delay = 3000;
+        priv()->setRestoreDelay(delay);
+        sdkpush::message(0, 0, QByteArray(), 0, QByteArray());
+        flush();
+        sdkpush::message(0, 1, QByteArray(), 0, QByteArray());
+        flush();
+        sdkpush::message(0, 0, QByteArray(), 0, QByteArray());
+        flush();
+        // A timer started after the restore's own one, with the same delay, fires after it
+        // would have.
+        QTimer later;
+        later.setSingleShot(true);
+        QSignalSpy fired(&later, &QTimer::timeout);
+        later.start(delay);
+        QVERIFY(fired.wait(delay + 30000));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_rec->count("restorePreview"), 0);
+        QCOMPARE(m_rec->count("savePreview"), 2);
+        priv()->setRestoreDelay(0);
+        sdkpush::message(0, 1, QByteArray(), 0, QByteArray());
+        QTRY_COMPARE(m_rec->count("restorePreview"), 1);
+    }
 };
 
 // Stand-ins for the alarm manager and the TV-wall device registry of the upper libraries.
