@@ -381,7 +381,10 @@ private slots:
         RemoteChannelEntry e;
         std::memset(&e, 0, sizeof e);
         const QByteArray gbName = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("南门"));
+        QCOMPARE(gbName, QByteArray("\xc4\xcf\xc3\xc5"));
         putField(e.configName, gbName.constData(), size_t(gbName.size()));
+        const QByteArray gbUser = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("车载一号"));
+        putField(e.userName, gbUser.constData(), size_t(gbUser.size()));
         putField(e.address, "10.0.0.5", 8);
         e.port = 554;
         e.deviceType = 2;
@@ -390,6 +393,7 @@ private slots:
         CRemoteChannelCfgPanel d;
         d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
         QCOMPARE(d.m_leCfgName->text(), QStringLiteral("南门"));
+        QCOMPARE(d.m_leUserName->text(), QStringLiteral("车载一号"));
         QCOMPARE(d.m_leChannel->text(), QStringLiteral("1"));
         QCOMPARE(d.m_cmbDevType->currentText(), QStringLiteral("DVR").replace("DVR", "HVR"));
         QCOMPARE(d.m_cmbStreamType->currentIndex(), 1);
@@ -398,7 +402,6 @@ private slots:
         // port are written.
         d.m_leChannel->setText(QStringLiteral("32"));
         d.m_lePort->setText(QStringLiteral("65535"));
-        d.m_leUserName->setText(QString(100, QLatin1Char('u')));
         // The decoder's own address with blanks around it is still its own: refused.
         d.m_leIp->setText(QStringLiteral(" 10.20.2.24 "));
         ModalSeam::clearRequests();
@@ -413,8 +416,54 @@ private slots:
         QCOMPARE(e.remoteChannel, 31);
         QCOMPARE(e.port, 65535);
         QCOMPARE(QByteArray(e.address), QByteArray("10.20.2.25"));
-        QCOMPARE(fieldLength(e.userName), size_t(63));
+        // The names went back in the bytes they were read in, though they were not edited.
+        QCOMPARE(QByteArray(e.configName), gbName);
+        QCOMPARE(QByteArray(e.userName), gbUser);
         QCOMPARE(int(e.reserved2[7]), 0x5a);
+        // Read again and OK again: still the same bytes.
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        QCOMPARE(d.m_leCfgName->text(), QStringLiteral("南门"));
+        d.onOk();
+        QCOMPARE(QByteArray(e.configName), gbName);
+        QCOMPARE(QByteArray(e.userName), gbUser);
+    }
+
+    // Edited texts go back in the encoding their field is read in: names and user names in
+    // GB18030, the address and password in UTF-8; a text longer than its field keeps the
+    // characters that fit whole.
+    void entryTextsKeepTheirEncoding_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        const QString bei = QStringLiteral("北");
+        QTest::newRow("name") << "configName" << QStringLiteral("北门") << gb->fromUnicode(QStringLiteral("北门"));
+        QTest::newRow("user") << "userName" << QStringLiteral("北门车") << gb->fromUnicode(QStringLiteral("北门车"));
+        QTest::newRow("password") << "password" << QStringLiteral("密码") << QStringLiteral("密码").toUtf8();
+        // Two bytes each in GB18030, three in UTF-8: 63 bytes hold "A" and 31 of them.
+        QTest::newRow("name, 2-byte across 63") << "configName" << "A" + bei.repeated(32) << gb->fromUnicode("A" + bei.repeated(31));
+        QTest::newRow("user, 2-byte across 63") << "userName" << bei.repeated(33) << gb->fromUnicode(bei.repeated(31));
+        QTest::newRow("password, 3-byte across 63") << "password" << "ab" + bei.repeated(21) << ("ab" + bei.repeated(20)).toUtf8();
+    }
+
+    void entryTextsKeepTheirEncoding()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        RemoteChannelEntry e;
+        std::memset(&e, 0, sizeof e);
+        e.port = 554;
+        CRemoteChannelCfgPanel d;
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        d.m_leIp->setText(QStringLiteral("10.0.0.5"));
+        QLineEdit *edit = field == "configName" ? d.m_leCfgName : field == "userName" ? d.m_leUserName : d.m_lePassword;
+        edit->setText(text);
+        d.onOk();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        const char *written = field == "configName" ? e.configName : field == "userName" ? e.userName : e.password;
+        QCOMPARE(QByteArray(written), bytes);
     }
 
     // A channel or port the decoder could never connect to is refused aloud; the dialog stays
@@ -466,40 +515,6 @@ private slots:
         QTest::keyClick(d.m_leChannel, Qt::Key_Return);
         QCOMPARE(ModalSeam::requests().size(), 1);
         QVERIFY(std::memcmp(&e, &before, sizeof e) == 0);
-    }
-
-    // Typed texts longer than their entry fields keep the characters that fit whole, in the
-    // local encoding they are written in.
-    void entryTextsCutBetweenCharacters_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("kept");
-        const QString bei = QStringLiteral("北");
-        QTest::newRow("name, 3-byte across 63") << "configName" << "A" + bei.repeated(21) << "A" + bei.repeated(20);
-        QTest::newRow("user, 3-byte across 63") << "userName" << bei.repeated(22) << bei.repeated(21);
-        QTest::newRow("password, 3-byte across 63") << "password" << "ab" + bei.repeated(21) << "ab" + bei.repeated(20);
-    }
-
-    void entryTextsCutBetweenCharacters()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, text);
-        QFETCH(QString, kept);
-        RemoteChannelEntry e;
-        std::memset(&e, 0, sizeof e);
-        e.port = 554;
-        if (QTextCodec::codecForLocale()->mibEnum() != 106)
-            QSKIP("the texts here are counted in UTF-8, the local encoding of the test machine");
-        CRemoteChannelCfgPanel d;
-        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
-        d.m_leIp->setText(QStringLiteral("10.0.0.5"));
-        QLineEdit *edit = field == "configName" ? d.m_leCfgName : field == "userName" ? d.m_leUserName : d.m_lePassword;
-        edit->setText(text);
-        d.onOk();
-        QCOMPARE(d.result(), int(QDialog::Accepted));
-        const char *bytes = field == "configName" ? e.configName : field == "userName" ? e.userName : e.password;
-        QCOMPARE(QByteArray(bytes), kept.toUtf8());
     }
 
     void remoteDialogRefusesTheDecoderAndBadTyping()
