@@ -71,8 +71,10 @@ QSize CTreeGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     : QDialog(parent)
     , m_records(new DigitalChannelConfig[kDecoderChannels])
+    , m_read(new DigitalChannelConfig[kDecoderChannels])
 {
     std::memset(m_records.get(), 0, sizeof(DigitalChannelConfig) * kDecoderChannels);
+    std::memset(m_read.get(), 0, sizeof(DigitalChannelConfig) * kDecoderChannels);
     setObjectName(QStringLiteral("CDigiChannelCfgPanel"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     resize(361, 401);
@@ -186,6 +188,11 @@ int CDigiChannelCfgPanel::usedEntries()
     return qBound(0, int(current()->entryCount), kDecoderEntries);
 }
 
+bool CDigiChannelCfgPanel::edited(int channel) const
+{
+    return std::memcmp(&m_records[size_t(channel)], &m_read[size_t(channel)], sizeof(DigitalChannelConfig)) != 0;
+}
+
 QString CDigiChannelCfgPanel::failureText(int result, bool saving)
 {
     switch (result) {
@@ -253,30 +260,39 @@ void CDigiChannelCfgPanel::onUpdateConfig()
     std::memset(m_records.get(), 0, sizeof(DigitalChannelConfig) * kDecoderChannels);
     const int result = CClient::instance()->getDecoderChannelConfig(m_decoderId, -1, m_records.get());
     qCDebug(lcTvWall) << "digital channel configuration of" << m_decoderId << result;
+    std::memcpy(m_read.get(), m_records.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
     if (result < 0) {
         warn(failureText(result, false));
         return;
     }
+    showChannel(m_currentChannel);
+}
+
+void CDigiChannelCfgPanel::showChannel(int channel)
+{
     m_cmbChannel->blockSignals(true);
-    m_cmbChannel->setCurrentIndex(m_currentChannel);
+    m_cmbChannel->setCurrentIndex(channel);
     m_cmbChannel->blockSignals(false);
-    onCurrentChannelChanged(m_currentChannel);
+    onCurrentChannelChanged(channel);
 }
 
 void CDigiChannelCfgPanel::onCurrentChannelChanged(int index)
 {
-    // Every record the buffer holds can be shown, so a save always writes the channel on view.
+    // Every record the buffer holds can be shown and saved. Showing a record leaves it as it
+    // is, so only the operator's edits mark it for the next save.
     if (index < 0 || index >= kDecoderChannels)
         return;
     m_currentChannel = index;
     DigitalChannelConfig *r = current();
     m_ckbEnable->setChecked(r->enabled != 0);
-    onEnableChanged(r->enabled != 0);
+    showEnabled(r->enabled != 0);
     m_ckbTimeSyn->setChecked(r->timeSync != 0);
     m_cmbLinkMode->blockSignals(true);
     m_cmbLinkMode->setCurrentIndex(r->linkMode == 1 ? 1 : 0);
     m_cmbLinkMode->blockSignals(false);
+    m_sbTourTime->blockSignals(true);
     m_sbTourTime->setValue(r->stayTime);
+    m_sbTourTime->blockSignals(false);
     const int used = usedEntries();
     for (int i = 0; i < used; ++i)
         updateRow(i, false);
@@ -332,6 +348,11 @@ void CDigiChannelCfgPanel::onTreeItemClicked(QTreeWidgetItem *item, int column)
 void CDigiChannelCfgPanel::onEnableChanged(bool on)
 {
     current()->enabled = on ? 1 : 0;
+    showEnabled(on);
+}
+
+void CDigiChannelCfgPanel::showEnabled(bool on)
+{
     m_ckbTimeSyn->setEnabled(on);
     m_cmbLinkMode->setEnabled(on);
     m_sbTourTime->setEnabled(on);
@@ -473,20 +494,31 @@ void CDigiChannelCfgPanel::onBtnUpdate()
         return;
     }
     *r = fresh;
-    m_cmbChannel->blockSignals(true);
-    m_cmbChannel->setCurrentIndex(m_currentChannel);
-    m_cmbChannel->blockSignals(false);
-    onCurrentChannelChanged(m_currentChannel);
+    m_read[size_t(m_currentChannel)] = fresh;
+    showChannel(m_currentChannel);
 }
 
 void CDigiChannelCfgPanel::onBtnSave()
 {
     onStayTimeChanged();
-    const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, m_currentChannel, current());
-    qCDebug(lcTvWall) << "save digital channel" << m_currentChannel << "of" << m_decoderId << result;
-    if (result < 0) {
-        warn(failureText(result, true));
-        return;
+    // Every other channel edited since it was read, then the channel on view: an edit made
+    // before switching channels is not left behind.
+    QList<int> channels;
+    for (int i = 0; i < kDecoderChannels; ++i)
+        if (i != m_currentChannel && edited(i))
+            channels << i;
+    channels << m_currentChannel;
+    for (int channel : qAsConst(channels)) {
+        const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, channel, record(channel));
+        qCDebug(lcTvWall) << "save digital channel" << channel << "of" << m_decoderId << result;
+        if (result < 0) {
+            // The form shows the channel that was not saved; its edits stay for the next Save.
+            if (channel != m_currentChannel)
+                showChannel(channel);
+            warn(failureText(result, true));
+            return;
+        }
+        m_read[size_t(channel)] = m_records[size_t(channel)];
     }
     accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The digital channel configuration of one decoder: per digital channel whether it is in use,
 // single or multiple link mode, the stay time and the list of sources. All 64 records are read
-// at binding; Save writes the current channel's record.
+// at binding; Save writes the current channel's record and every other record edited since it
+// was read.
 #include <QDialog>
 #include <QStyledItemDelegate>
 #include <memory>
@@ -93,6 +94,9 @@ protected:
 private:
     DigitalChannelConfig *current() { return record(m_currentChannel); }
     int usedEntries(); // entryCount of the current record, held to 0..32
+    bool edited(int channel) const; // differs from the record as read
+    void showChannel(int channel);
+    void showEnabled(bool on);
     void updateRow(int row, bool isNew);
     QTreeWidgetItem *rowItem(int row);
     QString ownAddress() const;
@@ -101,4 +105,5 @@ private:
     QString m_decoderId;
     int m_currentChannel = 0;
     std::unique_ptr<DigitalChannelConfig[]> m_records;
+    std::unique_ptr<DigitalChannelConfig[]> m_read; // the records as read or last saved
 };

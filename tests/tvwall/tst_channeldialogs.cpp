@@ -191,6 +191,36 @@ private slots:
         QCOMPARE(m_panel->currentChannel(), 40);
     }
 
+    // An edit made on one channel before switching to another is saved with it, and a channel
+    // only looked at is not written. A refused save shows the channel it failed on, keeps its
+    // edit and leaves the dialog open; the next Save writes both.
+    void editsOfEveryChannelAreSaved()
+    {
+        QCOMPARE(int(stored(0).enabled), 1);
+        m_panel->m_ckbEnable->click();
+        QCOMPARE(int(m_panel->record(0)->enabled), 0);
+        m_panel->m_cmbChannel->setCurrentIndex(1);
+        m_panel->m_sbTourTime->setValue(30);
+        m_panel->onCurrentChannelChanged(5); // looked at only
+        m_panel->onCurrentChannelChanged(1);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -403);
+        m_panel->onBtnSave();
+        QCOMPARE(ModalSeam::requests().last().text, tr_("Tip.Set Device config timeout, save failed"));
+        QCOMPARE(m_panel->result(), 0);
+        QCOMPARE(m_panel->currentChannel(), 0);
+        QCOMPARE(m_panel->m_cmbChannel->currentIndex(), 0);
+        QVERIFY(!m_panel->m_ckbEnable->isChecked());
+        QCOMPARE(int(stored(0).enabled), 1);
+        QCOMPARE(stored(1).stayTime, 20);
+
+        CorsettControl::clearCalls();
+        m_panel->onBtnSave();
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QCOMPARE(int(stored(0).enabled), 0);
+        QCOMPARE(stored(1).stayTime, 30);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 2);
+    }
+
     void singleModeMarksOneRow()
     {
         fillEntries(6);
