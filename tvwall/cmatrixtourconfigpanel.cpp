@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -139,6 +140,8 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     // The worker runs on its own thread: its results arrive queued.
     connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_handle_result, this,
             &CMatrixTourConfigPanel::onHandleResult, Qt::QueuedConnection);
+    connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_TourStepNotSaved, this,
+            &CMatrixTourConfigPanel::onTourStepNotSaved, Qt::QueuedConnection);
 }
 
 CMatrixTourConfigPanel::~CMatrixTourConfigPanel() = default;
@@ -234,9 +237,12 @@ void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
         return;
     }
     setEditable(true);
-    const int window = index.data(WindowIdRole).toInt();
-    m_tourTable->clearItems();
+    showTour(index.data(WindowIdRole).toInt());
+}
 
+void CMatrixTourConfigPanel::showTour(int window)
+{
+    m_tourTable->clearItems();
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     const HdTourStepsCopy steps = registry->GetTourNodesCopy(m_deviceId, window);
     for (const HdInputTurningNode *step = steps.get(); step; step = step->next) {
@@ -412,6 +418,29 @@ void CMatrixTourConfigPanel::onHandleResult(const QString &, const QString &text
         message = head + QStringLiteral(",") + CInitLanguage::text(LANGKEY("This channel already used"));
     if (!message.isEmpty())
         FancyMessageBox::showMessage(message);
+}
+
+void CMatrixTourConfigPanel::onTourStepNotSaved(const QString &deviceId, const QString &text, int kind, int window,
+                                                int channel, int result)
+{
+    // An addition carries the source device's id, a removal the stream address built from it.
+    QString sourceId = text;
+    if (kind == 3) {
+        static const QRegularExpression path(QStringLiteral("/device/([^/]+)/channel/"));
+        sourceId = path.match(text).captured(1);
+    }
+    const CDevice *device = CDeviceManager::getDevice(sourceId);
+    const CChannel *node = nullptr;
+    if (device)
+        node = channelByNumber(device, device->isSingleChannel() ? 0 : channel - 1);
+    if (device && node)
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Device:")) + device->name() + CInitLanguage::text(LANGKEY("Channel:"))
+                                     + node->name() + QStringLiteral(" ")
+                                     + CInitLanguage::text(LANGKEY("Tour step not saved")).arg(result));
+    else
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tour not saved")).arg(result));
+    if (deviceId == m_deviceId && window == currentWindow())
+        showTour(window);
 }
 
 void CMatrixTourConfigPanel::onCancel()
