@@ -9,6 +9,7 @@
 #include "cnvddevicehandle.h"
 #include "cscreenframe.h"
 #include "csplitdialog.h"
+#include "decodercall.h"
 #include "fancymessagebox.h"
 #include "cnvddevice.h"
 #include "helper_orgfixture.h"
@@ -284,6 +285,41 @@ private slots:
         QVERIFY(!cell->isZoomed());
         for (CChildFrame *c : screen->cells())
             QVERIFY(!c->isHidden());
+    }
+
+    // The decoder refuses to enlarge a window over the wall, or to end that: "Failed", and the
+    // wall goes back to what the decoder shows, the window's button with it.
+    void refusedWallZoomIsUndone_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("enlarge") << false;
+        QTest::newRow("restore") << true;
+    }
+
+    void refusedWallZoomIsUndone()
+    {
+        QFETCH(bool, restore);
+        QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
+        const QList<CScreenFrame *> screens = m_view->screens();
+        CChildFrame *cell = screens.at(0)->cells().at(1);
+        screens.at(0)->onCurrentWndChanged(cell);
+        FancyMessageBox::instance()->setText(QString());
+        if (restore) {
+            cell->maximumButton()->setChecked(true);
+            QVERIFY(waitForDecoderCalls(60000));
+            QCoreApplication::processEvents();
+            QVERIFY(m_view->isWallMaximum());
+            QCOMPARE(notice(), QString());
+        }
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        cell->maximumButton()->setChecked(!restore);
+        QCOMPARE(m_view->isWallMaximum(), !restore); // as asked, until the decoder answers
+        QTRY_COMPARE(notice(), tr_("Failed"));
+        QTRY_COMPARE(m_view->isWallMaximum(), restore);
+        QCOMPARE(cell->maximumButton()->isChecked(), restore);
+        QCOMPARE(cell->isZoomedByView(), restore);
+        QCOMPARE(screens.at(1)->isHidden(), restore);
+        QCOMPARE(screens.at(0)->cells().at(0)->isHidden(), restore);
     }
 
     void splitChecks_data()
