@@ -20,6 +20,7 @@
 #include "cclient.h"
 #include "cdecoderdisplaybox.h"
 #include "cdigichannelcfgpanel.h"
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cinputdialog.h"
 #include "cloadingwidget.h"
@@ -100,6 +101,17 @@ SchemeFile loadSchemeFile(TiXmlDocument &doc, const QString &path, QString *why)
         return SchemeFile::Unreadable;
     }
     return SchemeFile::Loaded;
+}
+
+// The window a box of the panel stands over: the panel's own while it is shown, else the main
+// window (the used scheme is applied while the page is built, before it is shown).
+QWidget *boxParent(QWidget *panel)
+{
+    if (panel->window()->isVisible())
+        return panel;
+    if (auto *main = qobject_cast<QWidget *>(CGlobalRegistry::findObject(QStringLiteral("MainWindow"))))
+        return main;
+    return panel;
 }
 
 std::unique_ptr<TiXmlElement> copyOf(const TiXmlElement *e)
@@ -578,7 +590,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
             const QString name = device ? device->GetTitle() : deviceId;
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                                   CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name).arg(applied),
-                                  QMessageBox::Ok, this);
+                                  QMessageBox::Ok, boxParent(this));
             break;
         }
     }
