@@ -133,6 +133,14 @@ int CDecoderDisplayBox::windowCountFor(int n)
 
 void CDecoderDisplayBox::setDecoder(const QString &decoderId)
 {
+    if (decoderId != m_decoderId) {
+        // The previews and the sources shown on the windows were the other decoder's.
+        closeAll();
+        const int count = m_grid->GetWndCount();
+        for (int i = 0; i < count; ++i)
+            if (void *h = m_grid->GetWndHandle(i))
+                m_grid->SetWndMessage(h, QString());
+    }
     m_decoderId = decoderId;
     CDevice *device = CDeviceManager::getDevice(decoderId);
     if (!device)

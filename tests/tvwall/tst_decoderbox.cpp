@@ -289,6 +289,29 @@ private slots:
         QCOMPARE(ModalSeam::requests().first().text, CInitLanguage::instance()->translate(key));
     }
 
+    // Bound to another decoder, the box drops what it showed for the one before: the sources
+    // dropped on its windows and the previews of its digital channels. The same decoder again
+    // keeps them.
+    void rebindingForgetsTheOtherDecoder()
+    {
+        drop(1, {{QStringLiteral("D1001C03"), KindChannel}});
+        m_box->runWindowAction(window(0), 12);
+        auto message = [this](int index) { return m_box->videoGrid()->GetSubWidget(window(index))->messageText(); };
+        auto playing = [this](int index) {
+            const CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(window(index));
+            return info && info->m_nPlayHandle;
+        };
+        QCOMPARE(message(1), QStringLiteral("Bus 101:3"));
+        QVERIFY(playing(0));
+        m_box->setDecoder(kSixChannelDecoder);
+        QCOMPARE(message(1), QStringLiteral("Bus 101:3"));
+        QVERIFY(playing(0));
+        m_box->setDecoder(QStringLiteral("X9001"));
+        QCOMPARE(m_box->windowCount(), 4);
+        QCOMPARE(message(1), QString());
+        QVERIFY(!playing(0));
+    }
+
     void previewOpensTheDigitalChannel()
     {
         m_box->runWindowAction(window(1), 12);
