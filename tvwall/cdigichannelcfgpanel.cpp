@@ -241,6 +241,20 @@ void CDigiChannelCfgPanel::setDecoder(const QString &decoderId)
     CDevice *device = CDeviceManager::getDevice(decoderId);
     if (!device)
         return;
+    // Binding reads every record again: edits not yet saved are saved first or let go, as the
+    // operator answers; edits whose save fails keep the dialog on their decoder.
+    bool pending = false;
+    for (int i = 0; i < kDecoderChannels && !pending; ++i)
+        pending = edited(i);
+    if (pending && !m_decoderId.isEmpty()) {
+        const int answer = ModalSeam::messageBox(
+            QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+            CInitLanguage::text(LANGKEY("Tip.The channel configuration of %1 has changes that are not saved. Save them?"))
+                .arg(CDeviceManager::getDeviceName(m_decoderId)),
+            QMessageBox::Save | QMessageBox::Discard, this);
+        if (answer == QMessageBox::Save && !saveEdits(false))
+            return;
+    }
     m_decoderId = decoderId;
     m_cmbChannel->blockSignals(true);
     m_cmbChannel->clear();
@@ -501,13 +515,20 @@ void CDigiChannelCfgPanel::onBtnUpdate()
 void CDigiChannelCfgPanel::onBtnSave()
 {
     onStayTimeChanged();
+    if (saveEdits(true))
+        accept();
+}
+
+bool CDigiChannelCfgPanel::saveEdits(bool withCurrent)
+{
     // Every other channel edited since it was read, then the channel on view: an edit made
     // before switching channels is not left behind.
     QList<int> channels;
     for (int i = 0; i < kDecoderChannels; ++i)
         if (i != m_currentChannel && edited(i))
             channels << i;
-    channels << m_currentChannel;
+    if (withCurrent || edited(m_currentChannel))
+        channels << m_currentChannel;
     for (int channel : qAsConst(channels)) {
         const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, channel, record(channel));
         qCDebug(lcTvWall) << "save digital channel" << channel << "of" << m_decoderId << result;
@@ -516,15 +537,17 @@ void CDigiChannelCfgPanel::onBtnSave()
             if (channel != m_currentChannel)
                 showChannel(channel);
             warn(failureText(result, true));
-            return;
+            return false;
         }
         m_read[size_t(channel)] = m_records[size_t(channel)];
     }
-    accept();
+    return true;
 }
 
 void CDigiChannelCfgPanel::onBtnCancel()
 {
+    // Closed without saving: the edits are let go.
+    std::memcpy(m_records.get(), m_read.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
     reject();
 }
 

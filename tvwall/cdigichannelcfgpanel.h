@@ -95,6 +95,8 @@ private:
     DigitalChannelConfig *current() { return record(m_currentChannel); }
     int usedEntries(); // entryCount of the current record, held to 0..32
     bool edited(int channel) const; // differs from the record as read
+    // Writes every edited channel (and the one on view when asked); false, told, at a refusal.
+    bool saveEdits(bool withCurrent);
     void showChannel(int channel);
     void showEnabled(bool on);
     void updateRow(int row, bool isNew);

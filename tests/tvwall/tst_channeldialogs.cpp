@@ -221,6 +221,55 @@ private slots:
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 2);
     }
 
+    // Bound again with edits not saved, the dialog asks: Save writes them before the new
+    // binding reads, Discard lets them go, and a refused save keeps the dialog on its decoder
+    // with its edits. After Close nothing is pending and nothing is asked.
+    void rebindingAsksForUnsavedEdits_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("storedEnabled");
+        QTest::addColumn<QString>("boundTo");
+        QTest::newRow("save") << false << int(QMessageBox::Save) << false << 0 << "X9001";
+        QTest::newRow("discard") << false << int(QMessageBox::Discard) << false << 1 << "X9001";
+        QTest::newRow("save refused") << false << int(QMessageBox::Save) << true << 1 << kSixChannelDecoder;
+        QTest::newRow("closed before") << true << int(QMessageBox::Save) << false << 1 << "X9001";
+    }
+
+    void rebindingAsksForUnsavedEdits()
+    {
+        QFETCH(bool, closeFirst);
+        QFETCH(int, answer);
+        QFETCH(bool, refused);
+        QFETCH(int, storedEnabled);
+        QFETCH(QString, boundTo);
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Discard) ? answer : int(QMessageBox::Ok);
+        });
+        m_panel->m_ckbEnable->click();
+        if (closeFirst)
+            m_panel->onBtnCancel();
+        if (refused)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -403);
+        ModalSeam::clearRequests();
+        m_panel->setDecoder(QStringLiteral("X9001"));
+        QStringList asked;
+        for (const ModalRequest &r : ModalSeam::requests())
+            asked << r.text;
+        QStringList expected;
+        if (!closeFirst)
+            expected << tr_("Tip.The channel configuration of %1 has changes that are not saved. Save them?")
+                            .arg(CDeviceManager::getDeviceName(kSixChannelDecoder));
+        if (refused)
+            expected << tr_("Tip.Set Device config timeout, save failed");
+        QCOMPARE(asked, expected);
+        QCOMPARE(int(stored(0).enabled), storedEnabled);
+        QCOMPARE(m_panel->decoderId(), boundTo);
+        if (refused)
+            QVERIFY(!m_panel->m_ckbEnable->isChecked());
+    }
+
     void singleModeMarksOneRow()
     {
         fillEntries(6);
