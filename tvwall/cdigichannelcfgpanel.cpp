@@ -298,6 +298,9 @@ void CDigiChannelCfgPanel::onCurrentChannelChanged(int index)
         return;
     m_currentChannel = index;
     DigitalChannelConfig *r = current();
+    // A row chosen in the list was the other record's: Delete waits for a row of this one.
+    m_channelList->setCurrentItem(nullptr);
+    m_channelList->clearSelection();
     m_ckbEnable->setChecked(r->enabled != 0);
     showEnabled(r->enabled != 0);
     m_ckbTimeSyn->setChecked(r->timeSync != 0);

@@ -51,6 +51,8 @@ bool CMatrixWnd::loadScreens()
     if (!canvas || !self)
         return false;
     clearScreens();
+    // New screens show every window: nothing is enlarged over the wall any more.
+    m_maximised = false;
     m_rows = canvas->rows;
     m_columns = canvas->cols;
     for (const HdScreen *s = canvas->screens; s; s = s->next) {

@@ -358,6 +358,21 @@ private slots:
         QCOMPARE(shown, (QStringList{"1 E1", "2 E3", "3 E4"}));
     }
 
+    // A row chosen in one channel's list is not taken for a row of the next channel shown:
+    // Delete there removes nothing.
+    void deleteAfterSwitchingChannels()
+    {
+        fillEntries(2);
+        list()->setCurrentItem(list()->topLevelItem(1));
+        m_panel->m_cmbChannel->setCurrentIndex(1);
+        const int entries = m_panel->record(1)->entryCount;
+        QCOMPARE(entries, 2);
+        m_panel->onBtnDelete();
+        QCOMPARE(m_panel->record(1)->entryCount, entries);
+        QCOMPARE(list()->topLevelItemCount(), entries);
+        QCOMPARE(m_panel->record(0)->entryCount, 2);
+    }
+
     // In single mode the chosen entry keeps its mark when an entry above it is deleted, and
     // deleting the chosen entry leaves none chosen.
     void deleteKeepsTheSingleEntry_data()

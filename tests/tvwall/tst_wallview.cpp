@@ -535,6 +535,13 @@ private slots:
         cell->maximumButton()->setChecked(false);
         QVERIFY(!screens.at(1)->isHidden());
         QVERIFY(!screens.at(0)->cells().at(0)->isHidden());
+
+        // A wall loaded again while enlarged shows every window: it is not enlarged any more.
+        m_view->findWindow(3)->maximumButton()->setChecked(true);
+        QVERIFY(m_view->isWallMaximum());
+        QVERIFY(waitForDecoderCalls(60000));
+        QVERIFY(m_view->loadScreens());
+        QVERIFY(!m_view->isWallMaximum());
     }
 };
 
