@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <cstdlib>
+#include <memory>
 
 #include "bramlin.h"
 #include "cchildframe.h"
@@ -233,7 +234,30 @@ void CScreenFrame::onRemoveVideo(CChildFrame *cell)
 {
     if (!cell)
         return;
-    queueWallTask(WallTask{m_matrixDeviceId, 4, cell->windowId(), 0, 0});
+    const QString device = m_matrixDeviceId;
+    const int window = cell->windowId();
+    const QString source = cell->sourceDeviceId();
+    const int channel = cell->channel();
+    const QString second = cell->secondText();
+    const QString failed = CInitLanguage::text(LANGKEY("Failed"));
+    const QPointer<CChildFrame> target(cell);
+    // The decoder's answer to the removal: a refusal is told and the window shows its video again.
+    auto answer = std::make_shared<QMetaObject::Connection>();
+    *answer = connect(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged, this,
+                      [=](QString id, int type, int changed, int result) {
+                          if (id != device || type != 1 || changed != window)
+                              return;
+                          disconnect(*answer);
+                          if (result == 0)
+                              return;
+                          FancyMessageBox::showMessage(failed);
+                          if (target && target->sourceDeviceId().isEmpty()) {
+                              target->setChannel(source, channel);
+                              target->setSecondText(second);
+                              target->update();
+                          }
+                      });
+    queueWallTask(WallTask{device, 4, window, 0, 0});
     cell->setChannel(QString(), 0);
     cell->setSecondText(QString());
     cell->update();

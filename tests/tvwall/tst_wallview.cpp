@@ -251,6 +251,40 @@ private slots:
         QCOMPARE(notice(), tr_("this window is touring, can not close"));
     }
 
+    // "Remove Video" clears the window at once; when the decoder refuses, "Failed", and the
+    // window shows its video again.
+    void refusedVideoRemovalIsUndone_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void refusedVideoRemovalIsUndone()
+    {
+        QFETCH(bool, refused);
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CChildFrame *cell = m_view->findWindow(2);
+        cell->setChannel(QStringLiteral("D1001"), 1);
+        cell->setSecondText(QStringLiteral("1920*1080"));
+        setWallTaskSink({}); // the real worker
+        FancyMessageBox::instance()->setText(QString());
+        QSignalSpy answered(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        if (refused)
+            m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        cell->runAction(4);
+        QCOMPARE(cell->sourceDeviceId(), QString());
+        QVERIFY(answered.wait(60000));
+        QCOMPARE(answered.first().at(1).toInt(), 1);
+        QCOMPARE(answered.first().at(3).toInt() != 0, refused);
+        QTRY_COMPARE(cell->sourceDeviceId(), refused ? QStringLiteral("D1001") : QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(cell->sourceDeviceId(), refused ? QStringLiteral("D1001") : QString());
+        QCOMPARE(cell->channel(), refused ? 1 : 0);
+        QCOMPARE(cell->secondText(), refused ? QStringLiteral("1920*1080") : QString());
+        QCOMPARE(notice(), refused ? tr_("Failed") : QString());
+    }
+
     void editMenus()
     {
         QVERIFY(start(1, 1, bigAndSmall(210, 3)));
