@@ -584,11 +584,17 @@ private slots:
             << "rtsp://127.0.0.1:554/device/1300000000002/channel/0/stream/0" << 3 << 0 << "Yard| |url can not find";
         QTest::newRow("removal, other result") << coach << 3 << 1 << "";
         QTest::newRow("other kind") << coach << 5 << 0 << "";
+        // A removal that did not happen is told even when its source cannot be named.
         QTest::newRow("device not in the model")
-            << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 3 << 0 << "";
+            << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 3 << 0 << "Tour step not removed";
         QTest::newRow("channel the device lacks")
-            << "rtsp://127.0.0.1:554/device/1300000000001/channel/9/stream/0" << 3 << 0 << "";
-        QTest::newRow("no address") << "" << 3 << 0 << "";
+            << "rtsp://127.0.0.1:554/device/1300000000001/channel/9/stream/0" << 3 << 0 << "Tour step not removed";
+        QTest::newRow("no address") << "" << 3 << 0 << "Tour step not removed";
+        QTest::newRow("addition, device not in the model")
+            << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 2 << 0 << "";
+        // The address this dialog builds for an id of another form names its device too.
+        QTest::newRow("id of another form")
+            << "rtsp://127.0.0.1:554/device/D1001/channel/2/stream/0" << 3 << 0 << "Door| |url can not find";
     }
 
     void workerResults()
@@ -608,9 +614,11 @@ private slots:
         CMatrixTourConfigPanel d;
         d.onHandleResult(kTourDecoder, text, kind, result, 0, 0);
         QString expected;
-        if (!message.isEmpty()) {
-            const QStringList parts = message.split('|');
-            const QString device = text.contains("1300000000002") ? "Yard camera" : "Coach 1";
+        const QStringList parts = message.split('|');
+        if (parts.size() == 1 && !message.isEmpty()) {
+            expected = tr_(qPrintable(message));
+        } else if (!message.isEmpty()) {
+            const QString device = text.contains("1300000000002") ? "Yard camera" : text.contains("D1001") ? "Bus 101" : "Coach 1";
             expected = tr_("Device:") + device + tr_("Channel:") + parts[0] + parts[1] + tr_(qPrintable(parts[2]));
         }
         QCOMPARE(fancyText(), expected);
@@ -699,6 +707,40 @@ private slots:
                          QStringList({"1", CDeviceManager::getDeviceNameOfChannel(channelId),
                                       CDeviceManager::getChannelName(channelId), "25"}));
             QCOMPARE(wall.decoder()->fileText(7), file);
+        }
+        CNvdDeviceHandle::release();
+        wall.tearDown();
+        registry()->RemoveDevice(decoder);
+    }
+
+    // A step whose input the decoder no longer has cannot be removed: told, and its row comes
+    // back, as the step stays in the decoder's tour.
+    void removalWithoutInputIsTold()
+    {
+        const QString decoder = QStringLiteral("T4");
+        WallFixture wall;
+        QVERIFY(wall.setUp(ownAddress(121).constData(), decoder, 1, 1, WallFixture::evenScreens(1, 1, {2})));
+        wall.decoder()->setFile(3, std::string(kTourInputs));
+        auto *device = static_cast<CNvdDevice *>(registry()->GetDevice(decoder));
+        device->GetInputList();
+        QSignalSpy saved(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        {
+            CMatrixTourConfigPanel d;
+            d.setDeviceId(decoder);
+            d.loadWindows();
+            d.onWindowClick(windowItem(d, 1, 0));
+            emit d.deviceTree()->doubleClicked(node(d, QStringLiteral("D1001C03"), KindChannel));
+            QTRY_COMPARE(saved.size(), 1);
+            wall.decoder()->setFile(3, std::string("@600/[]"));
+            device->GetInputList();
+            d.tourTable()->handleClicked(d.tourTable()->model()->index(0, CTableTree::CloseColumn));
+            QCOMPARE(d.tourTable()->itemCount(), 0);
+            QTRY_VERIFY(!fancyText().isEmpty());
+            QCOMPARE(fancyText(), tr_("Device:") + CDeviceManager::getDeviceNameOfChannel("D1001C03") + tr_("Channel:")
+                                      + CDeviceManager::getChannelName("D1001C03") + " " + tr_("url can not find"));
+            QCOMPARE(d.tourTable()->itemCount(), 1);
+            QCOMPARE(d.tourTable()->topLevelItem(0)->text(3), QStringLiteral("20"));
+            QCOMPARE(saved.size(), 1); // nothing written
         }
         CNvdDeviceHandle::release();
         wall.tearDown();
