@@ -473,7 +473,7 @@ private slots:
     }
 
     // A channel dropped on a window goes to the decoder only through an input that carries its
-    // device; without one the cell keeps no source and the operator is told.
+    // device; without one the decoder is not asked and the operator is told.
     void droppedChannelNeedsADecoderInput_data()
     {
         QTest::addColumn<QString>("device");
@@ -499,6 +499,50 @@ private slots:
         QCOMPARE(answer, shown);
         QCOMPARE(FancyMessageBox::instance()->text().contains(CInitLanguage::text("The decoder has no input for this channel")),
                  !shown);
+    }
+
+    // A channel dropped on a window that the decoder does not show (no input for its device, or
+    // the decoder refuses the change) leaves the window showing what it showed before.
+    void refusedDropKeepsTheSource_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("shown") << "D1001C01" << false << "D1001" << "";
+        QTest::newRow("no input") << "D1002C01" << false << "D1004" << "The decoder has no input for this channel";
+        QTest::newRow("refused") << "D1001C01" << true << "D1004" << "Failed";
+    }
+
+    void refusedDropKeepsTheSource()
+    {
+        QFETCH(QString, channel);
+        QFETCH(bool, refused);
+        QFETCH(QString, shown);
+        QFETCH(QString, told);
+        OrgFixture org;
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        m_wall.decoder()->setFile(3, std::string(kOneInput));
+        static_cast<CNvdDevice *>(CMatrixSdkConnect::instance()->GetDevice(kViewWallId))->GetInputList();
+        CScreenFrame *screen = editScreen();
+        CChildFrame *cell = screen->cells().at(1);
+        cell->setChannel(QStringLiteral("D1004"), 0);
+        cell->setSecondText(QStringLiteral("704*576"));
+        FancyMessageBox::instance()->setText(QString());
+        if (refused)
+            m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        const std::unique_ptr<QMimeData> mime = itemViewDrag({{KindChannel, channel}});
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        // Straight to the cell, as the drag's target window hands it over.
+        static_cast<QObject *>(cell)->event(&drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(waitForDecoderCalls(60000));
+        if (told.isEmpty())
+            QCOMPARE(notice(), QString());
+        else
+            QTRY_VERIFY(notice().contains(tr_(qPrintable(told))));
+        QTRY_COMPARE(cell->sourceDeviceId(), shown);
+        QCOMPARE(cell->secondText(), QStringLiteral("704*576"));
     }
 
     void saveWindowsWritesTheFile()
