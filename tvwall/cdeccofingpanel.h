@@ -122,7 +122,9 @@ private:
     void buildDeviceTrees();
     void loadSchemeButtons();
     void selectScheme(CSchemeButton *button);
-    void writeScheme(DecoderPreProgram *program, TiXmlElement *scheme);
+    // Fills the scheme element; a decoder whose wall cannot be read keeps its element of the
+    // scheme as saved before (previous), and the operator is told.
+    void writeScheme(DecoderPreProgram *program, TiXmlElement *scheme, const TiXmlElement *previous = nullptr);
     bool multiScheme() const;
     CSchemeButton *addSchemeButton(DecoderPreProgram *program);
     void insertSchemeButton(CSchemeButton *button);

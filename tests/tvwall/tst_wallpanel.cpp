@@ -650,6 +650,38 @@ private slots:
                      && main.frameGeometry().contains(shown->frameGeometry()),
                  qPrintable(QStringLiteral("box at %1,%2").arg(shown->x()).arg(shown->y())));
     }
+
+    // Saving a scheme while one of its decoders cannot be read keeps that decoder's wall as
+    // saved before, and says so; the other schemes' walls are not touched either.
+    void unreadWallKeepsItsSavedState()
+    {
+        CDecCofingPanel panel;
+        QVERIFY(savedSchemeWithWall(panel));
+        auto matrixText = [this] {
+            TiXmlDocument doc;
+            if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()))
+                return QByteArray();
+            const TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+            const TiXmlElement *matrix = scheme ? scheme->FirstChildElement("Matrix") : nullptr;
+            if (!matrix)
+                return QByteArray();
+            TiXmlPrinter printer;
+            matrix->Accept(&printer);
+            return QByteArray(printer.CStr());
+        };
+        const QByteArray saved = matrixText();
+        QVERIFY(saved.contains("<Canvas"));
+        const auto relogin = qScopeGuard([] { CMatrixSdkConnect::instance()->GetDevice(kWall)->ReLogin(); });
+        m_wall.decoder()->scriptClose(); // the window file's read: the connection closes
+        ModalSeam::clearRequests();
+        panel.m_btnModify->click();
+        panel.m_btnSave->click();
+        const QString told = CInitLanguage::instance()
+                                 ->translate(QStringLiteral("TvWall.Scheme wall not read"))
+                                 .arg(CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle());
+        QVERIFY2(requestTexts().contains(told), qPrintable(requestTexts().join('|')));
+        QCOMPARE(matrixText(), saved);
+    }
 };
 
 QTEST_MAIN(TestWallPanel)
