@@ -275,11 +275,12 @@ void CDigiChannelCfgPanel::onUpdateConfig()
     const int result = CClient::instance()->getDecoderChannelConfig(m_decoderId, -1, m_records.get());
     qCDebug(lcTvWall) << "digital channel configuration of" << m_decoderId << result;
     std::memcpy(m_read.get(), m_records.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
-    if (result < 0) {
-        warn(failureText(result, false));
-        return;
-    }
+    m_wasRead.fill(result >= 0);
+    // The form shows what the buffer holds, also after a failed read: no values of the read
+    // before stand for this one.
     showChannel(m_currentChannel);
+    if (result < 0)
+        warn(failureText(result, false));
 }
 
 void CDigiChannelCfgPanel::showChannel(int channel)
@@ -512,6 +513,7 @@ void CDigiChannelCfgPanel::onBtnUpdate()
     }
     *r = fresh;
     m_read[size_t(m_currentChannel)] = fresh;
+    m_wasRead.setBit(m_currentChannel);
     showChannel(m_currentChannel);
 }
 
@@ -533,6 +535,13 @@ bool CDigiChannelCfgPanel::saveEdits(bool withCurrent)
     if (withCurrent || edited(m_currentChannel))
         channels << m_currentChannel;
     for (int channel : qAsConst(channels)) {
+        // A record that never came from the decoder would be written over its configuration.
+        if (!m_wasRead.testBit(channel)) {
+            if (channel != m_currentChannel)
+                showChannel(channel);
+            warn(CInitLanguage::text(LANGKEY("Tip.The configuration of this channel was not read, so it is not saved.")));
+            return false;
+        }
         const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, channel, record(channel));
         qCDebug(lcTvWall) << "save digital channel" << channel << "of" << m_decoderId << result;
         if (result < 0) {

@@ -3,6 +3,7 @@
 // single or multiple link mode, the stay time and the list of sources. All 64 records are read
 // at binding; Save writes the current channel's record and every other record edited since it
 // was read.
+#include <QBitArray>
 #include <QDialog>
 #include <QStyledItemDelegate>
 #include <memory>
@@ -108,4 +109,5 @@ private:
     int m_currentChannel = 0;
     std::unique_ptr<DigitalChannelConfig[]> m_records;
     std::unique_ptr<DigitalChannelConfig[]> m_read; // the records as read or last saved
+    QBitArray m_wasRead{kDecoderChannels};           // record i came from the decoder
 };

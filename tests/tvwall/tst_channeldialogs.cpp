@@ -453,10 +453,37 @@ private slots:
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), result);
         m_panel->onUpdateConfig();
         QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(reading));
+        m_panel->onUpdateConfig(); // read again, so there is something to save
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), result);
         m_panel->onBtnSave();
         QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(saving));
         QCOMPARE(m_panel->result(), 0); // the dialog stays open
+    }
+
+    // After a failed read the form shows no values of the read before, and Save writes nothing
+    // over the decoder's configuration until the channel has been read (Update).
+    void failedReadIsNotSaved()
+    {
+        QVERIFY(m_panel->m_ckbEnable->isChecked());
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -403);
+        m_panel->onUpdateConfig();
+        QVERIFY(!m_panel->m_ckbEnable->isChecked());
+        QCOMPARE(list()->topLevelItemCount(), 0);
+        m_panel->m_ckbEnable->click();
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        m_panel->onBtnSave();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).isEmpty());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, tr_("Tip.The configuration of this channel was not read, so it is not saved."));
+        QCOMPARE(m_panel->result(), 0);
+        QCOMPARE(stored(0).entryCount, 1);
+
+        m_panel->onBtnUpdate();
+        QCOMPARE(list()->topLevelItemCount(), 1);
+        m_panel->onBtnSave();
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 1);
     }
 
     void failedUpdateKeepsTheRecord()
