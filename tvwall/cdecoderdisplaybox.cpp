@@ -142,11 +142,12 @@ void CDecoderDisplayBox::setDecoder(const QString &decoderId)
                 m_grid->SetWndMessage(h, QString());
     }
     m_decoderId = decoderId;
+    // The title names the decoder bound, also one the organisation does not hold (its id).
+    m_title->setTitle(QStringLiteral("%1-%2").arg(CInitLanguage::text(LANGKEY("Title.Decoder")), CDeviceManager::getDeviceName(decoderId)));
     CDevice *device = CDeviceManager::getDevice(decoderId);
     if (!device)
         return;
     changePageNo(windowCountFor(device->digitalChannelCount()));
-    m_title->setTitle(QStringLiteral("%1-%2").arg(CInitLanguage::text(LANGKEY("Title.Decoder")), CDeviceManager::getDeviceName(decoderId)));
 }
 
 void CDecoderDisplayBox::warnSplit()

@@ -125,9 +125,11 @@ private slots:
         QCOMPARE(m_box->windowCount(), 4);
         QCOMPARE(m_box->videoGrid()->GetWndCount(), 4);
         QVERIFY(m_box->windowTitle().endsWith(QStringLiteral("-") + CDeviceManager::getDeviceName(kSixChannelDecoder)));
-        // An unknown id is stored but changes nothing else.
+        // An unknown id is stored and named in the title, not the decoder before; the grid
+        // stays as it was.
         m_box->setDecoder(QStringLiteral("NOPE"));
         QCOMPARE(m_box->decoderId(), QStringLiteral("NOPE"));
+        QVERIFY2(m_box->windowTitle().endsWith(QStringLiteral("-NOPE")), qPrintable(m_box->windowTitle()));
         QCOMPARE(m_box->windowCount(), 4);
     }
 
