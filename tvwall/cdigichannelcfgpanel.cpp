@@ -442,8 +442,10 @@ void CDigiChannelCfgPanel::onBtnInsert()
         return;
     DigitalChannelConfig *r = current();
     const int used = usedEntries();
-    if (m_channelList->topLevelItemCount() >= kDecoderEntries - 1 || used >= kDecoderEntries)
+    if (m_channelList->topLevelItemCount() >= kDecoderEntries - 1 || used >= kDecoderEntries) {
+        warn(CInitLanguage::text(LANGKEY("Tip.The source list is full: at most %1 sources.")).arg(kDecoderEntries - 1));
         return;
+    }
     RemoteChannelEntry &e = r->entries[used];
     std::memset(&e, 0, sizeof e);
     e.enabled = 1;
@@ -609,8 +611,10 @@ void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
             return;
         }
         const int used = usedEntries();
-        if (used > 30)
+        if (used > 30) {
+            warn(CInitLanguage::text(LANGKEY("Tip.The source list is full: at most %1 sources.")).arg(kDecoderEntries - 1));
             return;
+        }
         fillDecoderEntry(r->entries[used], device, channel->number());
         r->entryCount = used + 1;
         QTreeWidgetItem *item = rowItem(used);

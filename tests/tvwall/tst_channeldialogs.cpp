@@ -322,6 +322,7 @@ private slots:
     {
         fillEntries(31);
         answerRemoteDialog({}, true);
+        ModalSeam::clearRequests();
         m_panel->onBtnInsert();
         QCOMPARE(m_panel->record(0)->entryCount, 31);
         QScopedPointer<QMimeData> mime(idKindDrag({{QStringLiteral("D1001C02"), KindChannel}}));
@@ -329,6 +330,12 @@ private slots:
         m_panel->onDropEvent(&event);
         QCOMPARE(m_panel->record(0)->entryCount, 31);
         QVERIFY(!event.isAccepted());
+        // Both refusals are told.
+        const QString full = tr_("Tip.The source list is full: at most %1 sources.").arg(31);
+        QStringList told;
+        for (const ModalRequest &r : ModalSeam::requests())
+            told << r.text;
+        QCOMPARE(told, (QStringList{full, full}));
     }
 
     void editRefreshesTheRow()
