@@ -4,6 +4,7 @@
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
+#include "fancymessagebox.h"
 #include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
@@ -462,6 +463,7 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
             break;
         const QString id = itemdrag::id(row);
         if (m_items.contains(id)) {
+            FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Device already in the scheme"))));
             event->ignore();
             return;
         }

@@ -4,6 +4,7 @@
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
+#include "fancymessagebox.h"
 #include "helper_orgfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
@@ -168,8 +169,10 @@ private slots:
         QCOMPARE(m_program->windows[0]->devID, QString("D1001"));
         QCOMPARE(m_program->windows[0]->rect, QRect(30, 40, 100, 80));
 
-        // Already on the scene: refused, nothing changes.
+        // Already on the scene: refused aloud, nothing changes.
+        FancyMessageBox::instance()->setText(QString());
         QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {200, 100}));
+        QCOMPARE(FancyMessageBox::instance()->text(), tr_("TvWall.Device already in the scheme"));
         QCOMPARE(m_program->windows.size(), 1);
         QCOMPARE(m_program->windows[0]->rect, QRect(30, 40, 100, 80));
 
