@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPen>
+#include <cmath>
 
 namespace {
 
@@ -427,6 +428,34 @@ void QTVWallScene::onMatrixDeviceRemoved(QString id)
     removeDecoder(id);
 }
 
+bool QTVWallScene::freePlace(QRect &place) const
+{
+    const QRectF bounds = sceneRect();
+    QRectF r(place);
+    // A row that runs out starts again lower, from the drop point or as far right as fits.
+    const qreal left = qMax(bounds.left(), qMin(r.left(), bounds.right() - r.width()));
+    const qreal lowest = qMax(bounds.bottom(), r.top());
+    // Bounded: each turn passes a box or steps lower.
+    for (int turn = 0; turn < 100000 && r.top() <= lowest; ++turn) {
+        const CDecoderItem *blocking = nullptr;
+        for (const CDecoderItem *box : m_items)
+            if (box->sceneBoundingRect().intersects(r)) {
+                blocking = box;
+                break;
+            }
+        if (!blocking) {
+            place.moveTo(int(r.left()), int(r.top()));
+            return true;
+        }
+        r.moveLeft(std::ceil(blocking->sceneBoundingRect().right()));
+        if (r.right() > bounds.right()) {
+            r.moveLeft(left);
+            r.moveTop(r.top() + 10);
+        }
+    }
+    return false;
+}
+
 void QTVWallScene::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
 {
     QGraphicsScene::dragEnterEvent(event);
@@ -467,10 +496,18 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
             event->ignore();
             return;
         }
+        // Boxes may not overlap, dropped ones no more than moved ones: a box dropped on another,
+        // or several dropped at once, go to the first free place beside it.
+        QRect place(int(at.x()), int(at.y()), 100, 80);
+        if (!freePlace(place)) {
+            FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.No room on the scene"))));
+            event->ignore();
+            return;
+        }
         auto *box = new CDecoderItem(CClient::instance()->getDeviceName(id));
         auto *entry = new PreProgramWnd;
         entry->devID = id;
-        entry->rect = QRect(int(at.x()), int(at.y()), 100, 80);
+        entry->rect = place;
         m_program->windows.append(entry);
         box->setWindow(entry);
         box->setEditable(true);
