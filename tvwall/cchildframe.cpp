@@ -83,6 +83,13 @@ void CChildFrame::setChannel(const QString &sourceDeviceId, int channel)
     m_channel = channel;
 }
 
+void CChildFrame::showSource(const Source &source)
+{
+    setChannel(source.device, source.channel);
+    m_secondText = source.second;
+    update();
+}
+
 void CChildFrame::setDisplayText(const QString &text)
 {
     m_displayText = text;
@@ -445,11 +452,13 @@ void CChildFrame::dropEvent(QDropEvent *event)
         // An item the organisation cannot resolve leaves the cell as it was.
         if (!channel || deviceId.isEmpty())
             continue;
+        m_beforeDrop = source();
         setChannel(deviceId, channel->number());
         bool answer = false;
         emit setMatrixChannelConfig(this, answer);
+        // Not asked of the decoder: the window still shows what it showed.
         if (!answer)
-            setChannel(QString(), 0);
+            showSource(m_beforeDrop);
     }
     setFocus();
     update();

@@ -30,6 +30,17 @@ public:
     int channel() const { return m_channel; }
     void setSecondText(const QString &text) { m_secondText = text; }
     QString secondText() const { return m_secondText; }
+    // The source the cell shows and its second text; the one it showed before the last drop,
+    // which a drop the decoder refuses puts back.
+    struct Source
+    {
+        QString device;
+        int channel = 0;
+        QString second;
+    };
+    Source source() const { return Source{m_sourceDeviceId, m_channel, m_secondText}; }
+    void showSource(const Source &source);
+    Source sourceBeforeDrop() const { return m_beforeDrop; }
     void setDisplayText(const QString &text);
     QString displayText() const { return m_displayText; }
     void setGridRect(int row, int column, int rowSpan, int columnSpan);
@@ -134,6 +145,7 @@ private:
     int m_windowId = 0;
     QString m_matrixDeviceId;
     QString m_displayText;
+    Source m_beforeDrop;
     QString m_secondText;
     std::atomic<qint64> m_playHandle{0};
     int m_recordIndex = 0;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "cclient.h"
 #include "cdecoderdisplaybox.h"
 #include "cdigichannelcfgpanel.h"
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cinputdialog.h"
 #include "cloadingwidget.h"
@@ -78,6 +80,17 @@ TiXmlElement *childWithId(TiXmlElement *root, int id)
     return nullptr;
 }
 
+// The "Matrix" element of the device in a scheme element, or null.
+const TiXmlElement *matrixOf(const TiXmlElement *scheme, const QString &deviceId)
+{
+    const QByteArray id = deviceId.toUtf8();
+    for (const TiXmlElement *e = scheme ? scheme->FirstChildElement("Matrix") : nullptr; e; e = e->NextSiblingElement("Matrix"))
+        if (const char *value = e->Attribute("ID"))
+            if (id == value)
+                return e;
+    return nullptr;
+}
+
 enum class SchemeFile { Missing, Loaded, Unreadable };
 
 // Loads the scheme file through the nesting guard. A file that is there but does not parse,
@@ -100,6 +113,17 @@ SchemeFile loadSchemeFile(TiXmlDocument &doc, const QString &path, QString *why)
         return SchemeFile::Unreadable;
     }
     return SchemeFile::Loaded;
+}
+
+// The window a box of the panel stands over: the panel's own while it is shown, else the main
+// window (the used scheme is applied while the page is built, before it is shown).
+QWidget *boxParent(QWidget *panel)
+{
+    if (panel->window()->isVisible())
+        return panel;
+    if (auto *main = qobject_cast<QWidget *>(CGlobalRegistry::findObject(QStringLiteral("MainWindow"))))
+        return main;
+    return panel;
 }
 
 std::unique_ptr<TiXmlElement> copyOf(const TiXmlElement *e)
@@ -446,13 +470,15 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
     }
     TiXmlElement *root = doc.RootElement();
     TiXmlElement *scheme = childWithId(root, program->id);
+    std::unique_ptr<TiXmlElement> previous;
     if (scheme) {
+        previous = copyOf(scheme);
         scheme->Clear();
     } else {
         scheme = append(root, "Scheme");
         setInt(scheme, "ID", program->id);
     }
-    writeScheme(program, scheme);
+    writeScheme(program, scheme, previous.get());
     writeSchemeFile(doc, file);
 }
 
@@ -467,7 +493,7 @@ void CDecCofingPanel::writeSchemeFile(const TiXmlDocument &doc, const QString &f
                           QMessageBox::Ok);
 }
 
-void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *scheme)
+void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *scheme, const TiXmlElement *previous)
 {
     if (!program || !scheme || !multiScheme())
         return;
@@ -476,6 +502,15 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
     for (const PreProgramWnd *entry : qAsConst(program->windows))
         if (entry && registry->HasDevice(entry->devID))
             ids << entry->devID;
+    QStringList unread;
+    const auto tellUnread = qScopeGuard([&] {
+        if (unread.isEmpty())
+            return;
+        qCWarning(lcTvWall) << "walls not read for the scheme:" << unread;
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme wall not read"))).arg(unread.join(QStringLiteral(", "))),
+                              QMessageBox::Ok, boxParent(this));
+    });
     for (const QString &id : qAsConst(ids)) {
         // Read off the GUI thread, each decoder in its own turn.
         HdCanvasCopy canvas;
@@ -488,8 +523,14 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
                 windowStates = registry->GetWindowsStateCopy(id);
             }
         });
-        if (!canvas)
+        if (!canvas) {
+            // The decoder's wall as saved before stays in the scheme, rather than none.
+            CMatrixDevice *device = registry->GetDevice(id);
+            unread << (device ? device->GetTitle() : id);
+            if (const TiXmlElement *kept = matrixOf(previous, id))
+                scheme->LinkEndChild(kept->Clone());
             continue;
+        }
         TiXmlElement *matrix = append(scheme, "Matrix");
         matrix->SetAttribute("ID", id.toUtf8().constData());
 
@@ -607,7 +648,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
             const QString name = device ? device->GetTitle() : deviceId;
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                                   CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name).arg(applied),
-                                  QMessageBox::Ok, this);
+                                  QMessageBox::Ok, boxParent(this));
             break;
         }
     }

@@ -127,7 +127,9 @@ private:
     // and shows its schemes (not while a scheme is being edited).
     void refetchUnreadPrograms();
     void selectScheme(CSchemeButton *button);
-    void writeScheme(DecoderPreProgram *program, TiXmlElement *scheme);
+    // Fills the scheme element; a decoder whose wall cannot be read keeps its element of the
+    // scheme as saved before (previous), and the operator is told.
+    void writeScheme(DecoderPreProgram *program, TiXmlElement *scheme, const TiXmlElement *previous = nullptr);
     bool multiScheme() const;
     CSchemeButton *addSchemeButton(DecoderPreProgram *program);
     void insertSchemeButton(CSchemeButton *button);

@@ -133,12 +133,21 @@ int CDecoderDisplayBox::windowCountFor(int n)
 
 void CDecoderDisplayBox::setDecoder(const QString &decoderId)
 {
+    if (decoderId != m_decoderId) {
+        // The previews and the sources shown on the windows were the other decoder's.
+        closeAll();
+        const int count = m_grid->GetWndCount();
+        for (int i = 0; i < count; ++i)
+            if (void *h = m_grid->GetWndHandle(i))
+                m_grid->SetWndMessage(h, QString());
+    }
     m_decoderId = decoderId;
+    // The title names the decoder bound, also one the organisation does not hold (its id).
+    m_title->setTitle(QStringLiteral("%1-%2").arg(CInitLanguage::text(LANGKEY("Title.Decoder")), CDeviceManager::getDeviceName(decoderId)));
     CDevice *device = CDeviceManager::getDevice(decoderId);
     if (!device)
         return;
     changePageNo(windowCountFor(device->digitalChannelCount()));
-    m_title->setTitle(QStringLiteral("%1-%2").arg(CInitLanguage::text(LANGKEY("Title.Decoder")), CDeviceManager::getDeviceName(decoderId)));
 }
 
 void CDecoderDisplayBox::warnSplit()

@@ -71,8 +71,10 @@ QSize CTreeGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     : QDialog(parent)
     , m_records(new DigitalChannelConfig[kDecoderChannels])
+    , m_read(new DigitalChannelConfig[kDecoderChannels])
 {
     std::memset(m_records.get(), 0, sizeof(DigitalChannelConfig) * kDecoderChannels);
+    std::memset(m_read.get(), 0, sizeof(DigitalChannelConfig) * kDecoderChannels);
     setObjectName(QStringLiteral("CDigiChannelCfgPanel"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     resize(361, 401);
@@ -186,6 +188,11 @@ int CDigiChannelCfgPanel::usedEntries()
     return qBound(0, int(current()->entryCount), kDecoderEntries);
 }
 
+bool CDigiChannelCfgPanel::edited(int channel) const
+{
+    return std::memcmp(&m_records[size_t(channel)], &m_read[size_t(channel)], sizeof(DigitalChannelConfig)) != 0;
+}
+
 QString CDigiChannelCfgPanel::failureText(int result, bool saving)
 {
     switch (result) {
@@ -234,6 +241,20 @@ void CDigiChannelCfgPanel::setDecoder(const QString &decoderId)
     CDevice *device = CDeviceManager::getDevice(decoderId);
     if (!device)
         return;
+    // Binding reads every record again: edits not yet saved are saved first or let go, as the
+    // operator answers; edits whose save fails keep the dialog on their decoder.
+    bool pending = false;
+    for (int i = 0; i < kDecoderChannels && !pending; ++i)
+        pending = edited(i);
+    if (pending && !m_decoderId.isEmpty()) {
+        const int answer = ModalSeam::messageBox(
+            QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+            CInitLanguage::text(LANGKEY("Tip.The channel configuration of %1 has changes that are not saved. Save them?"))
+                .arg(CDeviceManager::getDeviceName(m_decoderId)),
+            QMessageBox::Save | QMessageBox::Discard, this);
+        if (answer == QMessageBox::Save && !saveEdits(false))
+            return;
+    }
     m_decoderId = decoderId;
     m_cmbChannel->blockSignals(true);
     m_cmbChannel->clear();
@@ -253,30 +274,43 @@ void CDigiChannelCfgPanel::onUpdateConfig()
     std::memset(m_records.get(), 0, sizeof(DigitalChannelConfig) * kDecoderChannels);
     const int result = CClient::instance()->getDecoderChannelConfig(m_decoderId, -1, m_records.get());
     qCDebug(lcTvWall) << "digital channel configuration of" << m_decoderId << result;
-    if (result < 0) {
+    std::memcpy(m_read.get(), m_records.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
+    m_wasRead.fill(result >= 0);
+    // The form shows what the buffer holds, also after a failed read: no values of the read
+    // before stand for this one.
+    showChannel(m_currentChannel);
+    if (result < 0)
         warn(failureText(result, false));
-        return;
-    }
+}
+
+void CDigiChannelCfgPanel::showChannel(int channel)
+{
     m_cmbChannel->blockSignals(true);
-    m_cmbChannel->setCurrentIndex(m_currentChannel);
+    m_cmbChannel->setCurrentIndex(channel);
     m_cmbChannel->blockSignals(false);
-    onCurrentChannelChanged(m_currentChannel);
+    onCurrentChannelChanged(channel);
 }
 
 void CDigiChannelCfgPanel::onCurrentChannelChanged(int index)
 {
-    // Every record the buffer holds can be shown, so a save always writes the channel on view.
+    // Every record the buffer holds can be shown and saved. Showing a record leaves it as it
+    // is, so only the operator's edits mark it for the next save.
     if (index < 0 || index >= kDecoderChannels)
         return;
     m_currentChannel = index;
     DigitalChannelConfig *r = current();
+    // A row chosen in the list was the other record's: Delete waits for a row of this one.
+    m_channelList->setCurrentItem(nullptr);
+    m_channelList->clearSelection();
     m_ckbEnable->setChecked(r->enabled != 0);
-    onEnableChanged(r->enabled != 0);
+    showEnabled(r->enabled != 0);
     m_ckbTimeSyn->setChecked(r->timeSync != 0);
     m_cmbLinkMode->blockSignals(true);
     m_cmbLinkMode->setCurrentIndex(r->linkMode == 1 ? 1 : 0);
     m_cmbLinkMode->blockSignals(false);
+    m_sbTourTime->blockSignals(true);
     m_sbTourTime->setValue(r->stayTime);
+    m_sbTourTime->blockSignals(false);
     const int used = usedEntries();
     for (int i = 0; i < used; ++i)
         updateRow(i, false);
@@ -332,6 +366,11 @@ void CDigiChannelCfgPanel::onTreeItemClicked(QTreeWidgetItem *item, int column)
 void CDigiChannelCfgPanel::onEnableChanged(bool on)
 {
     current()->enabled = on ? 1 : 0;
+    showEnabled(on);
+}
+
+void CDigiChannelCfgPanel::showEnabled(bool on)
+{
     m_ckbTimeSyn->setEnabled(on);
     m_cmbLinkMode->setEnabled(on);
     m_sbTourTime->setEnabled(on);
@@ -403,8 +442,10 @@ void CDigiChannelCfgPanel::onBtnInsert()
         return;
     DigitalChannelConfig *r = current();
     const int used = usedEntries();
-    if (m_channelList->topLevelItemCount() >= kDecoderEntries - 1 || used >= kDecoderEntries)
+    if (m_channelList->topLevelItemCount() >= kDecoderEntries - 1 || used >= kDecoderEntries) {
+        warn(CInitLanguage::text(LANGKEY("Tip.The source list is full: at most %1 sources.")).arg(kDecoderEntries - 1));
         return;
+    }
     RemoteChannelEntry &e = r->entries[used];
     std::memset(&e, 0, sizeof e);
     e.enabled = 1;
@@ -473,26 +514,54 @@ void CDigiChannelCfgPanel::onBtnUpdate()
         return;
     }
     *r = fresh;
-    m_cmbChannel->blockSignals(true);
-    m_cmbChannel->setCurrentIndex(m_currentChannel);
-    m_cmbChannel->blockSignals(false);
-    onCurrentChannelChanged(m_currentChannel);
+    m_read[size_t(m_currentChannel)] = fresh;
+    m_wasRead.setBit(m_currentChannel);
+    showChannel(m_currentChannel);
 }
 
 void CDigiChannelCfgPanel::onBtnSave()
 {
     onStayTimeChanged();
-    const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, m_currentChannel, current());
-    qCDebug(lcTvWall) << "save digital channel" << m_currentChannel << "of" << m_decoderId << result;
-    if (result < 0) {
-        warn(failureText(result, true));
-        return;
+    if (saveEdits(true))
+        accept();
+}
+
+bool CDigiChannelCfgPanel::saveEdits(bool withCurrent)
+{
+    // Every other channel edited since it was read, then the channel on view: an edit made
+    // before switching channels is not left behind.
+    QList<int> channels;
+    for (int i = 0; i < kDecoderChannels; ++i)
+        if (i != m_currentChannel && edited(i))
+            channels << i;
+    if (withCurrent || edited(m_currentChannel))
+        channels << m_currentChannel;
+    for (int channel : qAsConst(channels)) {
+        // A record that never came from the decoder would be written over its configuration.
+        if (!m_wasRead.testBit(channel)) {
+            if (channel != m_currentChannel)
+                showChannel(channel);
+            warn(CInitLanguage::text(LANGKEY("Tip.The configuration of this channel was not read, so it is not saved.")));
+            return false;
+        }
+        const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, channel, record(channel));
+        qCDebug(lcTvWall) << "save digital channel" << channel << "of" << m_decoderId << result;
+        if (result < 0) {
+            // The form shows the channel that was not saved; its edits stay for the next Save.
+            if (channel != m_currentChannel)
+                showChannel(channel);
+            warn(failureText(result, true));
+            return false;
+        }
+        m_read[size_t(channel)] = m_records[size_t(channel)];
     }
-    accept();
+    return true;
 }
 
 void CDigiChannelCfgPanel::onBtnCancel()
 {
+    // Closed without saving: the edits are let go.
+    std::memcpy(m_records.get(), m_read.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
     reject();
 }
 
@@ -542,8 +611,10 @@ void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
             return;
         }
         const int used = usedEntries();
-        if (used > 30)
+        if (used > 30) {
+            warn(CInitLanguage::text(LANGKEY("Tip.The source list is full: at most %1 sources.")).arg(kDecoderEntries - 1));
             return;
+        }
         fillDecoderEntry(r->entries[used], device, channel->number());
         r->entryCount = used + 1;
         QTreeWidgetItem *item = rowItem(used);

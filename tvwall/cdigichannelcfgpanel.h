@@ -1,7 +1,9 @@
 #pragma once
 // The digital channel configuration of one decoder: per digital channel whether it is in use,
 // single or multiple link mode, the stay time and the list of sources. All 64 records are read
-// at binding; Save writes the current channel's record.
+// at binding; Save writes the current channel's record and every other record edited since it
+// was read.
+#include <QBitArray>
 #include <QDialog>
 #include <QStyledItemDelegate>
 #include <memory>
@@ -93,6 +95,11 @@ protected:
 private:
     DigitalChannelConfig *current() { return record(m_currentChannel); }
     int usedEntries(); // entryCount of the current record, held to 0..32
+    bool edited(int channel) const; // differs from the record as read
+    // Writes every edited channel (and the one on view when asked); false, told, at a refusal.
+    bool saveEdits(bool withCurrent);
+    void showChannel(int channel);
+    void showEnabled(bool on);
     void updateRow(int row, bool isNew);
     QTreeWidgetItem *rowItem(int row);
     QString ownAddress() const;
@@ -101,4 +108,6 @@ private:
     QString m_decoderId;
     int m_currentChannel = 0;
     std::unique_ptr<DigitalChannelConfig[]> m_records;
+    std::unique_ptr<DigitalChannelConfig[]> m_read; // the records as read or last saved
+    QBitArray m_wasRead{kDecoderChannels};           // record i came from the decoder
 };

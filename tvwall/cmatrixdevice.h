@@ -109,6 +109,8 @@ public:
     virtual void RemoveTourNode(int, int, int) {}
     virtual void AddTourNode(int, int, int, int) {}
     virtual void RemoveTour(int) {}
+    // Gives the window's tour copies of these steps, in place; no steps removes the tour.
+    virtual void SetTourNodes(int, const HdInputTurningNode *) {}
     virtual void FreeTourList(HdWinListNode *) {}
     virtual void FreeTourNodes(HdInputTurningNode *) {}
     virtual bool FindTourOfInput(int, int, int &) { return false; }

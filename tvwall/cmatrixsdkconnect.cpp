@@ -575,6 +575,7 @@ HdTourStepsCopy CMatrixSdkConnect::GetTourNodesCopy(const QString &id, int windo
 void CMatrixSdkConnect::RemoveTourNode(const QString &id, int window, int input, int channel) { FORWARD_VOID(RemoveTourNode(window, input, channel)) }
 void CMatrixSdkConnect::AddTourNode(const QString &id, int window, int input, int channel, int stay) { FORWARD_VOID(AddTourNode(window, input, channel, stay)) }
 void CMatrixSdkConnect::RemoveTour(const QString &id, int window) { FORWARD_VOID(RemoveTour(window)) }
+void CMatrixSdkConnect::SetTourNodes(const QString &id, int window, const HdInputTurningNode *steps) { FORWARD_VOID(SetTourNodes(window, steps)) }
 void CMatrixSdkConnect::FreeTourList(const QString &id, HdWinListNode *list) { FORWARD_VOID(FreeTourList(list)) }
 void CMatrixSdkConnect::FreeTourNodes(const QString &id, HdInputTurningNode *step) { FORWARD_VOID(FreeTourNodes(step)) }
 bool CMatrixSdkConnect::FindTourOfInput(const QString &id, int input, int channel, int &window) { FORWARD(false, FindTourOfInput(input, channel, window)) }

@@ -108,6 +108,7 @@ public:
     void RemoveTourNode(const QString &id, int window, int input, int channel);
     void AddTourNode(const QString &id, int window, int input, int channel, int stay);
     void RemoveTour(const QString &id, int window);
+    void SetTourNodes(const QString &id, int window, const HdInputTurningNode *steps);
     void FreeTourList(const QString &id, HdWinListNode *list);
     void FreeTourNodes(const QString &id, HdInputTurningNode *step);
     bool FindTourOfInput(const QString &id, int input, int channel, int &window);

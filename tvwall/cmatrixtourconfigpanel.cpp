@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -139,6 +140,8 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     // The worker runs on its own thread: its results arrive queued.
     connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_handle_result, this,
             &CMatrixTourConfigPanel::onHandleResult, Qt::QueuedConnection);
+    connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_TourStepNotSaved, this,
+            &CMatrixTourConfigPanel::onTourStepNotSaved, Qt::QueuedConnection);
 }
 
 CMatrixTourConfigPanel::~CMatrixTourConfigPanel() = default;
@@ -234,9 +237,12 @@ void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
         return;
     }
     setEditable(true);
-    const int window = index.data(WindowIdRole).toInt();
-    m_tourTable->clearItems();
+    showTour(index.data(WindowIdRole).toInt());
+}
 
+void CMatrixTourConfigPanel::showTour(int window)
+{
+    m_tourTable->clearItems();
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     const HdTourStepsCopy steps = registry->GetTourNodesCopy(m_deviceId, window);
     for (const HdInputTurningNode *step = steps.get(); step; step = step->next) {
@@ -387,31 +393,71 @@ QString CMatrixTourConfigPanel::buildStreamUrl(const QString &deviceId, int chan
         .arg(streamType);
 }
 
-void CMatrixTourConfigPanel::onHandleResult(const QString &, const QString &text, int kind, int result, int, int)
+void CMatrixTourConfigPanel::onHandleResult(const QString &deviceId, const QString &text, int kind, int result, int, int)
 {
     QString sourceId;
     int channel = -1;
     int streamType = 0;
     CMatrixSdkConnect::ParseStreamUrl(text, sourceId, channel, streamType);
+    if (!CDeviceManager::getDevice(sourceId)) {
+        // The address as this dialog builds it, for device ids of any form.
+        static const QRegularExpression path(QStringLiteral("/device/([^/]+)/channel/([0-9]+)/"));
+        const QRegularExpressionMatch m = path.match(text);
+        if (m.hasMatch()) {
+            sourceId = m.captured(1);
+            channel = m.captured(2).toInt();
+        }
+    }
     const CDevice *device = CDeviceManager::getDevice(sourceId);
-    if (!device)
-        return;
-    // The address carries the channel as the decoder counts it.
-    if (channel < 0)
-        channel = 0;
-    else if (!device->isSingleChannel())
-        channel -= 1;
-    const CChannel *node = channelByNumber(device, channel);
-    if (!node)
-        return;
-    const QString head = CInitLanguage::text(LANGKEY("Device:")) + device->name() + CInitLanguage::text(LANGKEY("Channel:")) + node->name();
+    const CChannel *node = nullptr;
+    if (device) {
+        // The address carries the channel as the decoder counts it.
+        if (channel < 0)
+            channel = 0;
+        else if (!device->isSingleChannel())
+            channel -= 1;
+        node = channelByNumber(device, channel);
+    }
+    const bool notRemoved = kind == 3 && result == 0;
     QString message;
-    if ((kind == 2 || kind == 3) && result == 0)
-        message = head + QStringLiteral(" ") + CInitLanguage::text(LANGKEY("url can not find"));
-    else if (kind == 2 && result == 1)
-        message = head + QStringLiteral(",") + CInitLanguage::text(LANGKEY("This channel already used"));
+    if (device && node) {
+        const QString head = CInitLanguage::text(LANGKEY("Device:")) + device->name() + CInitLanguage::text(LANGKEY("Channel:")) + node->name();
+        if ((kind == 2 || kind == 3) && result == 0)
+            message = head + QStringLiteral(" ") + CInitLanguage::text(LANGKEY("url can not find"));
+        else if (kind == 2 && result == 1)
+            message = head + QStringLiteral(",") + CInitLanguage::text(LANGKEY("This channel already used"));
+    } else if (notRemoved) {
+        // A step that stays on the decoder is told even when its source cannot be named.
+        message = CInitLanguage::text(LANGKEY("Tour step not removed"));
+    }
     if (!message.isEmpty())
         FancyMessageBox::showMessage(message);
+    // The row was taken away at once: the window's rows as the decoder still holds them.
+    if (notRemoved && deviceId == m_deviceId && currentWindow() >= 0)
+        showTour(currentWindow());
+}
+
+void CMatrixTourConfigPanel::onTourStepNotSaved(const QString &deviceId, const QString &text, int kind, int window,
+                                                int channel, int result)
+{
+    // An addition carries the source device's id, a removal the stream address built from it.
+    QString sourceId = text;
+    if (kind == 3) {
+        static const QRegularExpression path(QStringLiteral("/device/([^/]+)/channel/"));
+        sourceId = path.match(text).captured(1);
+    }
+    const CDevice *device = CDeviceManager::getDevice(sourceId);
+    const CChannel *node = nullptr;
+    if (device)
+        node = channelByNumber(device, device->isSingleChannel() ? 0 : channel - 1);
+    if (device && node)
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Device:")) + device->name() + CInitLanguage::text(LANGKEY("Channel:"))
+                                     + node->name() + QStringLiteral(" ")
+                                     + CInitLanguage::text(LANGKEY("Tour step not saved")).arg(result));
+    else
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tour not saved")).arg(result));
+    if (deviceId == m_deviceId && window == currentWindow())
+        showTour(window);
 }
 
 void CMatrixTourConfigPanel::onCancel()

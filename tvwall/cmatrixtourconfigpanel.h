@@ -59,6 +59,9 @@ public slots:
     void onDeviceTreeDoubleClicked(const QModelIndex &index);
     void onRemoveChannel(QTreeWidgetItem *item);
     void onHandleResult(const QString &deviceId, const QString &text, int kind, int result, int third, int fourth);
+    // A step the decoder did not save: told, and the window's rows shown again as the decoder
+    // holds them.
+    void onTourStepNotSaved(const QString &deviceId, const QString &text, int kind, int window, int channel, int result);
     void onCancel();
 
 private slots:
@@ -69,6 +72,7 @@ protected:
 
 private:
     int currentWindow() const;
+    void showTour(int window);
     void setEditable(bool on);
     void fitTourColumns();
     QTreeWidgetItem *appendRow(const QString &deviceName, const QString &channelName, const QString &stay);

@@ -2,13 +2,18 @@
 
 #include <QGridLayout>
 #include <QPainter>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
 
 #include "bramlin.h"
 #include "cchildframe.h"
 #include "cmatrixsdkconnect.h"
 #include "cscreenframe.h"
+#include "cinitlanguage.h"
 #include "decodercall.h"
+#include "fancymessagebox.h"
 #include "tvwalllog.h"
 
 CMatrixWnd::CMatrixWnd(QWidget *parent)
@@ -46,6 +51,8 @@ bool CMatrixWnd::loadScreens()
     if (!canvas || !self)
         return false;
     clearScreens();
+    // New screens show every window: nothing is enlarged over the wall any more.
+    m_maximised = false;
     m_rows = canvas->rows;
     m_columns = canvas->cols;
     for (const HdScreen *s = canvas->screens; s; s = s->next) {
@@ -123,12 +130,48 @@ void CMatrixWnd::notifyWallZoom(bool on)
     const QString id = m_deviceId;
     const int screen = m_current->screenId();
     const int window = cell ? cell->windowId() : 0;
-    queueDecoderCall(id, [id, screen, window, on] { CMatrixSdkConnect::instance()->DoubleClickWall(id, screen, window, on); });
+    const QString failed = CInitLanguage::text(LANGKEY("Failed"));
+    const QPointer<CMatrixWnd> self(this);
+    const QPointer<CScreenFrame> target(m_current);
+    const QPointer<CChildFrame> targetCell(cell);
+    queueDecoderCall(id, [=] {
+        if (CMatrixSdkConnect::instance()->DoubleClickWall(id, screen, window, on) == 0)
+            return;
+        FancyMessageBox::showMessage(failed);
+        // The decoder kept its wall: the view goes back to showing what the decoder shows.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, target, targetCell, on] {
+                if (self)
+                    self->undoWallZoom(target, targetCell, on);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMatrixWnd::undoWallZoom(CScreenFrame *screen, CChildFrame *cell, bool on)
+{
+    // Nothing to undo when the wall was rebuilt or the operator has changed it since.
+    if (!screen || !m_screens.contains(screen) || m_maximised != on || screen->currentChild() != cell)
+        return;
+    m_maximised = !on;
+    m_current = screen;
+    if (cell) {
+        const QSignalBlocker quiet(cell->maximumButton());
+        cell->maximumButton()->setChecked(!on);
+    }
+    showMaximum(!on);
 }
 
 void CMatrixWnd::setMaximum(bool on)
 {
+    m_maximised = on;
     notifyWallZoom(on);
+    showMaximum(on);
+}
+
+void CMatrixWnd::showMaximum(bool on)
+{
     for (CScreenFrame *s : qAsConst(m_screens)) {
         if (s == m_current) {
             s->setShowMode(s->currentChild(), on);

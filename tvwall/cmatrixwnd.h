@@ -45,7 +45,11 @@ protected:
 private:
     void clearScreens();
     void layoutScreens();
+    // Tells the decoder; when it refuses, says "Failed" and undoes the change (undoWallZoom).
     void notifyWallZoom(bool on);
+    void undoWallZoom(CScreenFrame *screen, CChildFrame *cell, bool on);
+    // The widgets of an enlargement over the wall, or of its end.
+    void showMaximum(bool on);
 
     CScreenFrame *m_current = nullptr;
     QList<CScreenFrame *> m_screens;

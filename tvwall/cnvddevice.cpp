@@ -1011,6 +1011,25 @@ void CNvdDevice::RemoveTour(int window)
     }
 }
 
+void CNvdDevice::SetTourNodes(int window, const HdInputTurningNode *steps)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cache);
+    if (!steps) {
+        RemoveTour(window);
+        return;
+    }
+    HdWinListNode *w = tourWindow(window);
+    if (!w) {
+        // A window that had no tour gets one at the list's end, as AddTourNode adds it.
+        AddTourNode(window, steps->inputId, steps->gn, steps->longTime);
+        w = tourWindow(window);
+        if (!w)
+            return;
+    }
+    freeSteps(w->turningList);
+    w->turningList = copySteps(steps);
+}
+
 bool CNvdDevice::FindTourOfInput(int input, int channel, int &window)
 {
     std::lock_guard<std::recursive_mutex> lock(m_cache);

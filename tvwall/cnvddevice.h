@@ -68,6 +68,7 @@ public:
     void AddTourNode(int window, int input, int channel, int stay) override;
     void RemoveTourNode(int window, int input, int channel) override;
     void RemoveTour(int window) override;
+    void SetTourNodes(int window, const HdInputTurningNode *steps) override;
     bool FindTourOfInput(int input, int channel, int &window) override;
     int SaveTourConfig() override;
     int DeleteTourConfig() override;

@@ -87,6 +87,20 @@ void CNvdDeviceHandle::run()
     }
 }
 
+bool CNvdDeviceHandle::tourSaved(const MatrixTask &t, const HdInputTurningNode *before)
+{
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    const int result = registry->SaveTourConfig(t.deviceId);
+    if (result == 0)
+        return true;
+    // The decoder keeps the tour it had: so does the cache, or the next save would write the
+    // refused step after all.
+    registry->SetTourNodes(t.deviceId, t.window, before);
+    qCWarning(lcTvWall) << "tour of window" << t.window << "of" << t.deviceId << "not saved:" << result;
+    emit sig_TourStepNotSaved(t.deviceId, t.text, t.kind, t.window, t.value3, result);
+    return false;
+}
+
 void CNvdDeviceHandle::runTask(MatrixTask &t)
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
@@ -97,8 +111,9 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
         break;
     case 2: {
         const int input = registry->GetInputIdByUrl(t.deviceId, t.text);
+        const HdTourStepsCopy before = registry->GetTourNodesCopy(t.deviceId, t.window);
         registry->AddTourNode(t.deviceId, t.window, input, t.value3, t.value2);
-        registry->SaveTourConfig(t.deviceId);
+        tourSaved(t, before.get());
         break;
     }
     case 3: {
@@ -109,8 +124,9 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
             emit sig_handle_result(t.deviceId, t.text, 3, 0, 0, 0);
             break;
         }
+        const HdTourStepsCopy before = registry->GetTourNodesCopy(t.deviceId, t.window);
         registry->RemoveTourNode(t.deviceId, t.window, input, t.value3);
-        registry->SaveTourConfig(t.deviceId);
+        tourSaved(t, before.get());
         break;
     }
     case 4:

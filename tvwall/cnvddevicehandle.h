@@ -7,6 +7,7 @@
 #include <memory>
 
 class TiXmlElement;
+struct HdInputTurningNode;
 
 // One queued decoder job. The record owns its XML elements; moving it hands them over.
 struct MatrixTask
@@ -51,6 +52,9 @@ signals:
     // device's failure (tours deleted or written, window videos).
     void sig_SaveWindowVideoByXmlResult(QString strDeviceID, int nResult);
     void sig_WindowConfigChanged(int nResult);
+    // A tour step added (kind 2) or removed (3) that the decoder did not save: the window's
+    // cached tour is back as it was. The text and channel are the task's.
+    void sig_TourStepNotSaved(QString strDeviceID, QString strParam1, int nKind, int nWindow, int nChannel, int nResult);
 
 public slots:
     // Closes the busy indicator that the scheme applier runs.
@@ -64,6 +68,9 @@ private:
     ~CNvdDeviceHandle() override;
 
     void runTask(MatrixTask &task);
+    // Writes the tour list after a step was added or removed; when the decoder refuses it, puts
+    // the window's steps back as they were before and reports it.
+    bool tourSaved(const MatrixTask &task, const HdInputTurningNode *before);
 
     // The last layout (5) the device refused, read by the scheme's next task (6); worker thread only.
     struct RefusedLayout

@@ -25,11 +25,19 @@ QString fromGb(const char *text, size_t length)
     return QTextCodec::codecForName("GB18030")->toUnicode(text, int(length));
 }
 
-// The text in the local 8-bit encoding, cut between characters to fit the field.
-template <size_t N>
-void putLocal(char (&field)[N], const QString &text)
+QTextCodec *utf8()
 {
-    const QByteArray bytes = TextBytes::encode(text, int(N) - 1, TextBytes::local());
+    return QTextCodec::codecForName("UTF-8");
+}
+
+// A field goes back in the encoding it was read in (shown is the text it was shown as): left as
+// it was when its text was not edited, else the text, cut between characters to fit the field.
+template <size_t N>
+void putText(char (&field)[N], const QString &text, const QString &shown, QTextCodec *codec)
+{
+    if (text == shown)
+        return;
+    const QByteArray bytes = TextBytes::encode(text, int(N) - 1, codec);
     putField(field, bytes.constData(), size_t(bytes.size()));
 }
 
@@ -139,17 +147,20 @@ void CRemoteChannelCfgPanel::setChannelConfig(RemoteChannelEntry *entry, const Q
     m_ownAddress = ownAddress;
     if (!entry)
         return;
-    const QString name = fromGb(entry->configName, fieldLength(entry->configName));
-    m_titlebar->setTitle(name);
-    m_leCfgName->setText(name);
+    m_shownName = fromGb(entry->configName, fieldLength(entry->configName));
+    m_shownAddress = utf8()->toUnicode(entry->address, int(fieldLength(entry->address)));
+    m_shownUser = fromGb(entry->userName, fieldLength(entry->userName));
+    m_shownPassword = utf8()->toUnicode(entry->password, int(fieldLength(entry->password)));
+    m_titlebar->setTitle(m_shownName);
+    m_leCfgName->setText(m_shownName);
     m_cmbDevType->setCurrentIndex(entry->deviceType);
     m_cmbProtocol->setCurrentIndex(entry->protocol);
     m_cmbStreamType->setCurrentIndex(entry->streamType);
     m_leChannel->setText(QString::number(entry->remoteChannel + 1));
-    m_leIp->setText(QString::fromUtf8(entry->address, int(fieldLength(entry->address))));
-    m_lePassword->setText(QString::fromUtf8(entry->password, int(fieldLength(entry->password))));
+    m_leIp->setText(m_shownAddress);
+    m_lePassword->setText(m_shownPassword);
     m_lePort->setText(QString::number(entry->port));
-    m_leUserName->setText(fromGb(entry->userName, fieldLength(entry->userName)));
+    m_leUserName->setText(m_shownUser);
 }
 
 void CRemoteChannelCfgPanel::onOk()
@@ -180,15 +191,16 @@ void CRemoteChannelCfgPanel::onOk()
                               CInitLanguage::text(missing), QMessageBox::Ok, this);
         return;
     }
-    putLocal(m_entry->configName, m_leCfgName->text());
+    // Names as the devices write them (GB18030), the address and password as UTF-8.
+    putText(m_entry->configName, m_leCfgName->text(), m_shownName, TextBytes::gb18030());
     m_entry->deviceType = m_cmbDevType->currentIndex();
     m_entry->protocol = m_cmbProtocol->currentIndex();
     m_entry->remoteChannel = int32_t(channel) - 1;
     m_entry->streamType = m_cmbStreamType->currentIndex();
-    putLocal(m_entry->address, address);
+    putText(m_entry->address, address, m_shownAddress, utf8());
     m_entry->port = int32_t(port);
-    putLocal(m_entry->userName, m_leUserName->text());
-    putLocal(m_entry->password, m_lePassword->text());
+    putText(m_entry->userName, m_leUserName->text(), m_shownUser, TextBytes::gb18030());
+    putText(m_entry->password, m_lePassword->text(), m_shownPassword, utf8());
     accept();
 }
 

@@ -52,4 +52,9 @@ protected:
 private:
     RemoteChannelEntry *m_entry = nullptr;
     QString m_ownAddress;
+    // The entry's texts as shown: a text left as shown keeps the entry's bytes.
+    QString m_shownName;
+    QString m_shownAddress;
+    QString m_shownUser;
+    QString m_shownPassword;
 };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <cstdlib>
+#include <memory>
 
 #include "bramlin.h"
 #include "cchildframe.h"
@@ -233,7 +234,30 @@ void CScreenFrame::onRemoveVideo(CChildFrame *cell)
 {
     if (!cell)
         return;
-    queueWallTask(WallTask{m_matrixDeviceId, 4, cell->windowId(), 0, 0});
+    const QString device = m_matrixDeviceId;
+    const int window = cell->windowId();
+    const QString source = cell->sourceDeviceId();
+    const int channel = cell->channel();
+    const QString second = cell->secondText();
+    const QString failed = CInitLanguage::text(LANGKEY("Failed"));
+    const QPointer<CChildFrame> target(cell);
+    // The decoder's answer to the removal: a refusal is told and the window shows its video again.
+    auto answer = std::make_shared<QMetaObject::Connection>();
+    *answer = connect(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged, this,
+                      [=](QString id, int type, int changed, int result) {
+                          if (id != device || type != 1 || changed != window)
+                              return;
+                          disconnect(*answer);
+                          if (result == 0)
+                              return;
+                          FancyMessageBox::showMessage(failed);
+                          if (target && target->sourceDeviceId().isEmpty()) {
+                              target->setChannel(source, channel);
+                              target->setSecondText(second);
+                              target->update();
+                          }
+                      });
+    queueWallTask(WallTask{device, 4, window, 0, 0});
     cell->setChannel(QString(), 0);
     cell->setSecondText(QString());
     cell->update();
@@ -339,14 +363,30 @@ void CScreenFrame::changeChannel(CChildFrame *cell, bool &answer)
     const int input = registry->GetInputIdByUrl(m_matrixDeviceId, cell->sourceDeviceId());
     if (input < 1) {
         // No input of the decoder carries the device: the window would be left without video
-        // while the cell showed the source. The cell keeps none, and the operator is told.
+        // while the cell showed the source. The decoder is not asked, and the operator is told.
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Device:")) + device->name() + QLatin1Char(' ')
                                      + CInitLanguage::text(LANGKEY("The decoder has no input for this channel")));
         return;
     }
     const QString id = m_matrixDeviceId;
     const int window = cell->windowId();
-    queueDecoderCall(id, [=] { registry->VideoChange(id, input, channel, window); });
+    const CChildFrame::Source shown = cell->source();
+    const CChildFrame::Source before = cell->sourceBeforeDrop();
+    const QString failed = CInitLanguage::text(LANGKEY("Failed"));
+    const QPointer<CChildFrame> target(cell);
+    queueDecoderCall(id, [=] {
+        if (registry->VideoChange(id, input, channel, window))
+            return;
+        FancyMessageBox::showMessage(failed);
+        // The decoder kept the video it showed: so does the cell, unless it was changed since.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, shown, before] {
+                if (target && target->sourceDeviceId() == shown.device && target->channel() == shown.channel)
+                    target->showSource(before);
+            },
+            Qt::QueuedConnection);
+    });
     answer = true;
 }
 

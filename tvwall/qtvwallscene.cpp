@@ -4,6 +4,7 @@
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
+#include "fancymessagebox.h"
 #include "itemdragrows.h"
 #include "modalseam.h"
 #include "skincolors.h"
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPen>
+#include <cmath>
 
 namespace {
 
@@ -426,6 +428,34 @@ void QTVWallScene::onMatrixDeviceRemoved(QString id)
     removeDecoder(id);
 }
 
+bool QTVWallScene::freePlace(QRect &place) const
+{
+    const QRectF bounds = sceneRect();
+    QRectF r(place);
+    // A row that runs out starts again lower, from the drop point or as far right as fits.
+    const qreal left = qMax(bounds.left(), qMin(r.left(), bounds.right() - r.width()));
+    const qreal lowest = qMax(bounds.bottom(), r.top());
+    // Bounded: each turn passes a box or steps lower.
+    for (int turn = 0; turn < 100000 && r.top() <= lowest; ++turn) {
+        const CDecoderItem *blocking = nullptr;
+        for (const CDecoderItem *box : m_items)
+            if (box->sceneBoundingRect().intersects(r)) {
+                blocking = box;
+                break;
+            }
+        if (!blocking) {
+            place.moveTo(int(r.left()), int(r.top()));
+            return true;
+        }
+        r.moveLeft(std::ceil(blocking->sceneBoundingRect().right()));
+        if (r.right() > bounds.right()) {
+            r.moveLeft(left);
+            r.moveTop(r.top() + 10);
+        }
+    }
+    return false;
+}
+
 void QTVWallScene::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
 {
     QGraphicsScene::dragEnterEvent(event);
@@ -462,13 +492,22 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
             break;
         const QString id = itemdrag::id(row);
         if (m_items.contains(id)) {
+            FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Device already in the scheme"))));
+            event->ignore();
+            return;
+        }
+        // Boxes may not overlap, dropped ones no more than moved ones: a box dropped on another,
+        // or several dropped at once, go to the first free place beside it.
+        QRect place(int(at.x()), int(at.y()), 100, 80);
+        if (!freePlace(place)) {
+            FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.No room on the scene"))));
             event->ignore();
             return;
         }
         auto *box = new CDecoderItem(CClient::instance()->getDeviceName(id));
         auto *entry = new PreProgramWnd;
         entry->devID = id;
-        entry->rect = QRect(int(at.x()), int(at.y()), 100, 80);
+        entry->rect = place;
         m_program->windows.append(entry);
         box->setWindow(entry);
         box->setEditable(true);

@@ -131,6 +131,9 @@ protected:
 
 private:
     void addBox(CDecoderItem *box, const QString &id);
+    // The first place at or after the wanted one (to the right, then lower) where a box of that
+    // size overlaps no box; false when the scene has none.
+    bool freePlace(QRect &place) const;
 
     DecoderPreProgram *m_program = nullptr;
     bool m_dragAccepted = false;

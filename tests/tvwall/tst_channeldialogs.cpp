@@ -191,6 +191,85 @@ private slots:
         QCOMPARE(m_panel->currentChannel(), 40);
     }
 
+    // An edit made on one channel before switching to another is saved with it, and a channel
+    // only looked at is not written. A refused save shows the channel it failed on, keeps its
+    // edit and leaves the dialog open; the next Save writes both.
+    void editsOfEveryChannelAreSaved()
+    {
+        QCOMPARE(int(stored(0).enabled), 1);
+        m_panel->m_ckbEnable->click();
+        QCOMPARE(int(m_panel->record(0)->enabled), 0);
+        m_panel->m_cmbChannel->setCurrentIndex(1);
+        m_panel->m_sbTourTime->setValue(30);
+        m_panel->onCurrentChannelChanged(5); // looked at only
+        m_panel->onCurrentChannelChanged(1);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -403);
+        m_panel->onBtnSave();
+        QCOMPARE(ModalSeam::requests().last().text, tr_("Tip.Set Device config timeout, save failed"));
+        QCOMPARE(m_panel->result(), 0);
+        QCOMPARE(m_panel->currentChannel(), 0);
+        QCOMPARE(m_panel->m_cmbChannel->currentIndex(), 0);
+        QVERIFY(!m_panel->m_ckbEnable->isChecked());
+        QCOMPARE(int(stored(0).enabled), 1);
+        QCOMPARE(stored(1).stayTime, 20);
+
+        CorsettControl::clearCalls();
+        m_panel->onBtnSave();
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QCOMPARE(int(stored(0).enabled), 0);
+        QCOMPARE(stored(1).stayTime, 30);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 2);
+    }
+
+    // Bound again with edits not saved, the dialog asks: Save writes them before the new
+    // binding reads, Discard lets them go, and a refused save keeps the dialog on its decoder
+    // with its edits. After Close nothing is pending and nothing is asked.
+    void rebindingAsksForUnsavedEdits_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("storedEnabled");
+        QTest::addColumn<QString>("boundTo");
+        QTest::newRow("save") << false << int(QMessageBox::Save) << false << 0 << "X9001";
+        QTest::newRow("discard") << false << int(QMessageBox::Discard) << false << 1 << "X9001";
+        QTest::newRow("save refused") << false << int(QMessageBox::Save) << true << 1 << kSixChannelDecoder;
+        QTest::newRow("closed before") << true << int(QMessageBox::Save) << false << 1 << "X9001";
+    }
+
+    void rebindingAsksForUnsavedEdits()
+    {
+        QFETCH(bool, closeFirst);
+        QFETCH(int, answer);
+        QFETCH(bool, refused);
+        QFETCH(int, storedEnabled);
+        QFETCH(QString, boundTo);
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Discard) ? answer : int(QMessageBox::Ok);
+        });
+        m_panel->m_ckbEnable->click();
+        if (closeFirst)
+            m_panel->onBtnCancel();
+        if (refused)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -403);
+        ModalSeam::clearRequests();
+        m_panel->setDecoder(QStringLiteral("X9001"));
+        QStringList asked;
+        for (const ModalRequest &r : ModalSeam::requests())
+            asked << r.text;
+        QStringList expected;
+        if (!closeFirst)
+            expected << tr_("Tip.The channel configuration of %1 has changes that are not saved. Save them?")
+                            .arg(CDeviceManager::getDeviceName(kSixChannelDecoder));
+        if (refused)
+            expected << tr_("Tip.Set Device config timeout, save failed");
+        QCOMPARE(asked, expected);
+        QCOMPARE(int(stored(0).enabled), storedEnabled);
+        QCOMPARE(m_panel->decoderId(), boundTo);
+        if (refused)
+            QVERIFY(!m_panel->m_ckbEnable->isChecked());
+    }
+
     void singleModeMarksOneRow()
     {
         fillEntries(6);
@@ -243,6 +322,7 @@ private slots:
     {
         fillEntries(31);
         answerRemoteDialog({}, true);
+        ModalSeam::clearRequests();
         m_panel->onBtnInsert();
         QCOMPARE(m_panel->record(0)->entryCount, 31);
         QScopedPointer<QMimeData> mime(idKindDrag({{QStringLiteral("D1001C02"), KindChannel}}));
@@ -250,6 +330,12 @@ private slots:
         m_panel->onDropEvent(&event);
         QCOMPARE(m_panel->record(0)->entryCount, 31);
         QVERIFY(!event.isAccepted());
+        // Both refusals are told.
+        const QString full = tr_("Tip.The source list is full: at most %1 sources.").arg(31);
+        QStringList told;
+        for (const ModalRequest &r : ModalSeam::requests())
+            told << r.text;
+        QCOMPARE(told, (QStringList{full, full}));
     }
 
     void editRefreshesTheRow()
@@ -277,6 +363,21 @@ private slots:
         for (int i = 0; i < list()->topLevelItemCount(); ++i)
             shown << cell(i, 0) + ' ' + cell(i, 1);
         QCOMPARE(shown, (QStringList{"1 E1", "2 E3", "3 E4"}));
+    }
+
+    // A row chosen in one channel's list is not taken for a row of the next channel shown:
+    // Delete there removes nothing.
+    void deleteAfterSwitchingChannels()
+    {
+        fillEntries(2);
+        list()->setCurrentItem(list()->topLevelItem(1));
+        m_panel->m_cmbChannel->setCurrentIndex(1);
+        const int entries = m_panel->record(1)->entryCount;
+        QCOMPARE(entries, 2);
+        m_panel->onBtnDelete();
+        QCOMPARE(m_panel->record(1)->entryCount, entries);
+        QCOMPARE(list()->topLevelItemCount(), entries);
+        QCOMPARE(m_panel->record(0)->entryCount, 2);
     }
 
     // In single mode the chosen entry keeps its mark when an entry above it is deleted, and
@@ -359,10 +460,37 @@ private slots:
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), result);
         m_panel->onUpdateConfig();
         QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(reading));
+        m_panel->onUpdateConfig(); // read again, so there is something to save
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), result);
         m_panel->onBtnSave();
         QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(saving));
         QCOMPARE(m_panel->result(), 0); // the dialog stays open
+    }
+
+    // After a failed read the form shows no values of the read before, and Save writes nothing
+    // over the decoder's configuration until the channel has been read (Update).
+    void failedReadIsNotSaved()
+    {
+        QVERIFY(m_panel->m_ckbEnable->isChecked());
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -403);
+        m_panel->onUpdateConfig();
+        QVERIFY(!m_panel->m_ckbEnable->isChecked());
+        QCOMPARE(list()->topLevelItemCount(), 0);
+        m_panel->m_ckbEnable->click();
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        m_panel->onBtnSave();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).isEmpty());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, tr_("Tip.The configuration of this channel was not read, so it is not saved."));
+        QCOMPARE(m_panel->result(), 0);
+        QCOMPARE(stored(0).entryCount, 1);
+
+        m_panel->onBtnUpdate();
+        QCOMPARE(list()->topLevelItemCount(), 1);
+        m_panel->onBtnSave();
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 1);
     }
 
     void failedUpdateKeepsTheRecord()
@@ -381,7 +509,10 @@ private slots:
         RemoteChannelEntry e;
         std::memset(&e, 0, sizeof e);
         const QByteArray gbName = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("南门"));
+        QCOMPARE(gbName, QByteArray("\xc4\xcf\xc3\xc5"));
         putField(e.configName, gbName.constData(), size_t(gbName.size()));
+        const QByteArray gbUser = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("车载一号"));
+        putField(e.userName, gbUser.constData(), size_t(gbUser.size()));
         putField(e.address, "10.0.0.5", 8);
         e.port = 554;
         e.deviceType = 2;
@@ -390,6 +521,7 @@ private slots:
         CRemoteChannelCfgPanel d;
         d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
         QCOMPARE(d.m_leCfgName->text(), QStringLiteral("南门"));
+        QCOMPARE(d.m_leUserName->text(), QStringLiteral("车载一号"));
         QCOMPARE(d.m_leChannel->text(), QStringLiteral("1"));
         QCOMPARE(d.m_cmbDevType->currentText(), QStringLiteral("DVR").replace("DVR", "HVR"));
         QCOMPARE(d.m_cmbStreamType->currentIndex(), 1);
@@ -398,7 +530,6 @@ private slots:
         // port are written.
         d.m_leChannel->setText(QStringLiteral("32"));
         d.m_lePort->setText(QStringLiteral("65535"));
-        d.m_leUserName->setText(QString(100, QLatin1Char('u')));
         // The decoder's own address with blanks around it is still its own: refused.
         d.m_leIp->setText(QStringLiteral(" 10.20.2.24 "));
         ModalSeam::clearRequests();
@@ -413,8 +544,54 @@ private slots:
         QCOMPARE(e.remoteChannel, 31);
         QCOMPARE(e.port, 65535);
         QCOMPARE(QByteArray(e.address), QByteArray("10.20.2.25"));
-        QCOMPARE(fieldLength(e.userName), size_t(63));
+        // The names went back in the bytes they were read in, though they were not edited.
+        QCOMPARE(QByteArray(e.configName), gbName);
+        QCOMPARE(QByteArray(e.userName), gbUser);
         QCOMPARE(int(e.reserved2[7]), 0x5a);
+        // Read again and OK again: still the same bytes.
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        QCOMPARE(d.m_leCfgName->text(), QStringLiteral("南门"));
+        d.onOk();
+        QCOMPARE(QByteArray(e.configName), gbName);
+        QCOMPARE(QByteArray(e.userName), gbUser);
+    }
+
+    // Edited texts go back in the encoding their field is read in: names and user names in
+    // GB18030, the address and password in UTF-8; a text longer than its field keeps the
+    // characters that fit whole.
+    void entryTextsKeepTheirEncoding_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        const QString bei = QStringLiteral("北");
+        QTest::newRow("name") << "configName" << QStringLiteral("北门") << gb->fromUnicode(QStringLiteral("北门"));
+        QTest::newRow("user") << "userName" << QStringLiteral("北门车") << gb->fromUnicode(QStringLiteral("北门车"));
+        QTest::newRow("password") << "password" << QStringLiteral("密码") << QStringLiteral("密码").toUtf8();
+        // Two bytes each in GB18030, three in UTF-8: 63 bytes hold "A" and 31 of them.
+        QTest::newRow("name, 2-byte across 63") << "configName" << "A" + bei.repeated(32) << gb->fromUnicode("A" + bei.repeated(31));
+        QTest::newRow("user, 2-byte across 63") << "userName" << bei.repeated(33) << gb->fromUnicode(bei.repeated(31));
+        QTest::newRow("password, 3-byte across 63") << "password" << "ab" + bei.repeated(21) << ("ab" + bei.repeated(20)).toUtf8();
+    }
+
+    void entryTextsKeepTheirEncoding()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        RemoteChannelEntry e;
+        std::memset(&e, 0, sizeof e);
+        e.port = 554;
+        CRemoteChannelCfgPanel d;
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        d.m_leIp->setText(QStringLiteral("10.0.0.5"));
+        QLineEdit *edit = field == "configName" ? d.m_leCfgName : field == "userName" ? d.m_leUserName : d.m_lePassword;
+        edit->setText(text);
+        d.onOk();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        const char *written = field == "configName" ? e.configName : field == "userName" ? e.userName : e.password;
+        QCOMPARE(QByteArray(written), bytes);
     }
 
     // A channel or port the decoder could never connect to is refused aloud; the dialog stays
@@ -466,40 +643,6 @@ private slots:
         QTest::keyClick(d.m_leChannel, Qt::Key_Return);
         QCOMPARE(ModalSeam::requests().size(), 1);
         QVERIFY(std::memcmp(&e, &before, sizeof e) == 0);
-    }
-
-    // Typed texts longer than their entry fields keep the characters that fit whole, in the
-    // local encoding they are written in.
-    void entryTextsCutBetweenCharacters_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("kept");
-        const QString bei = QStringLiteral("北");
-        QTest::newRow("name, 3-byte across 63") << "configName" << "A" + bei.repeated(21) << "A" + bei.repeated(20);
-        QTest::newRow("user, 3-byte across 63") << "userName" << bei.repeated(22) << bei.repeated(21);
-        QTest::newRow("password, 3-byte across 63") << "password" << "ab" + bei.repeated(21) << "ab" + bei.repeated(20);
-    }
-
-    void entryTextsCutBetweenCharacters()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, text);
-        QFETCH(QString, kept);
-        RemoteChannelEntry e;
-        std::memset(&e, 0, sizeof e);
-        e.port = 554;
-        if (QTextCodec::codecForLocale()->mibEnum() != 106)
-            QSKIP("the texts here are counted in UTF-8, the local encoding of the test machine");
-        CRemoteChannelCfgPanel d;
-        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
-        d.m_leIp->setText(QStringLiteral("10.0.0.5"));
-        QLineEdit *edit = field == "configName" ? d.m_leCfgName : field == "userName" ? d.m_leUserName : d.m_lePassword;
-        edit->setText(text);
-        d.onOk();
-        QCOMPARE(d.result(), int(QDialog::Accepted));
-        const char *bytes = field == "configName" ? e.configName : field == "userName" ? e.userName : e.password;
-        QCOMPARE(QByteArray(bytes), kept.toUtf8());
     }
 
     void remoteDialogRefusesTheDecoderAndBadTyping()

@@ -125,9 +125,11 @@ private slots:
         QCOMPARE(m_box->windowCount(), 4);
         QCOMPARE(m_box->videoGrid()->GetWndCount(), 4);
         QVERIFY(m_box->windowTitle().endsWith(QStringLiteral("-") + CDeviceManager::getDeviceName(kSixChannelDecoder)));
-        // An unknown id is stored but changes nothing else.
+        // An unknown id is stored and named in the title, not the decoder before; the grid
+        // stays as it was.
         m_box->setDecoder(QStringLiteral("NOPE"));
         QCOMPARE(m_box->decoderId(), QStringLiteral("NOPE"));
+        QVERIFY2(m_box->windowTitle().endsWith(QStringLiteral("-NOPE")), qPrintable(m_box->windowTitle()));
         QCOMPARE(m_box->windowCount(), 4);
     }
 
@@ -287,6 +289,29 @@ private slots:
         drop(0, {{QStringLiteral("D1001C03"), KindChannel}});
         QCOMPARE(ModalSeam::requests().size(), 1);
         QCOMPARE(ModalSeam::requests().first().text, CInitLanguage::instance()->translate(key));
+    }
+
+    // Bound to another decoder, the box drops what it showed for the one before: the sources
+    // dropped on its windows and the previews of its digital channels. The same decoder again
+    // keeps them.
+    void rebindingForgetsTheOtherDecoder()
+    {
+        drop(1, {{QStringLiteral("D1001C03"), KindChannel}});
+        m_box->runWindowAction(window(0), 12);
+        auto message = [this](int index) { return m_box->videoGrid()->GetSubWidget(window(index))->messageText(); };
+        auto playing = [this](int index) {
+            const CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(window(index));
+            return info && info->m_nPlayHandle;
+        };
+        QCOMPARE(message(1), QStringLiteral("Bus 101:3"));
+        QVERIFY(playing(0));
+        m_box->setDecoder(kSixChannelDecoder);
+        QCOMPARE(message(1), QStringLiteral("Bus 101:3"));
+        QVERIFY(playing(0));
+        m_box->setDecoder(QStringLiteral("X9001"));
+        QCOMPARE(m_box->windowCount(), 4);
+        QCOMPARE(message(1), QString());
+        QVERIFY(!playing(0));
     }
 
     void previewOpensTheDigitalChannel()

@@ -584,11 +584,17 @@ private slots:
             << "rtsp://127.0.0.1:554/device/1300000000002/channel/0/stream/0" << 3 << 0 << "Yard| |url can not find";
         QTest::newRow("removal, other result") << coach << 3 << 1 << "";
         QTest::newRow("other kind") << coach << 5 << 0 << "";
+        // A removal that did not happen is told even when its source cannot be named.
         QTest::newRow("device not in the model")
-            << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 3 << 0 << "";
+            << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 3 << 0 << "Tour step not removed";
         QTest::newRow("channel the device lacks")
-            << "rtsp://127.0.0.1:554/device/1300000000001/channel/9/stream/0" << 3 << 0 << "";
-        QTest::newRow("no address") << "" << 3 << 0 << "";
+            << "rtsp://127.0.0.1:554/device/1300000000001/channel/9/stream/0" << 3 << 0 << "Tour step not removed";
+        QTest::newRow("no address") << "" << 3 << 0 << "Tour step not removed";
+        QTest::newRow("addition, device not in the model")
+            << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 2 << 0 << "";
+        // The address this dialog builds for an id of another form names its device too.
+        QTest::newRow("id of another form")
+            << "rtsp://127.0.0.1:554/device/D1001/channel/2/stream/0" << 3 << 0 << "Door| |url can not find";
     }
 
     void workerResults()
@@ -608,9 +614,11 @@ private slots:
         CMatrixTourConfigPanel d;
         d.onHandleResult(kTourDecoder, text, kind, result, 0, 0);
         QString expected;
-        if (!message.isEmpty()) {
-            const QStringList parts = message.split('|');
-            const QString device = text.contains("1300000000002") ? "Yard camera" : "Coach 1";
+        const QStringList parts = message.split('|');
+        if (parts.size() == 1 && !message.isEmpty()) {
+            expected = tr_(qPrintable(message));
+        } else if (!message.isEmpty()) {
+            const QString device = text.contains("1300000000002") ? "Yard camera" : text.contains("D1001") ? "Bus 101" : "Coach 1";
             expected = tr_("Device:") + device + tr_("Channel:") + parts[0] + parts[1] + tr_(qPrintable(parts[2]));
         }
         QCOMPARE(fancyText(), expected);
@@ -636,6 +644,107 @@ private slots:
         CNvdDeviceHandle::instance()->AddTask(std::move(task));
         QTRY_VERIFY(!fancyText().isEmpty());
         QCOMPARE(fancyText(), tr_("Device:") + "Coach 1" + tr_("Channel:") + "Front " + tr_("url can not find"));
+    }
+
+    // A tour the decoder refuses to write: the operator is told which step, the table shows the
+    // window's tour as the decoder still holds it (an added step gone, a removed one back), and
+    // the cached tour holds no refused change for the next save to write.
+    void refusedTourSave_data()
+    {
+        QTest::addColumn<bool>("removal");
+        QTest::addColumn<bool>("named"); // the step's device is named (its stream address is known)
+        QTest::newRow("addition") << false << true;
+        QTest::newRow("removal") << true << true;
+        QTest::newRow("removal without a stream address") << true << false;
+    }
+
+    void refusedTourSave()
+    {
+        QFETCH(bool, removal);
+        QFETCH(bool, named);
+        const QString decoder = QStringLiteral("T4");
+        WallFixture wall;
+        QVERIFY(wall.setUp(ownAddress(121).constData(), decoder, 1, 1, WallFixture::evenScreens(1, 1, {2})));
+        wall.decoder()->setFile(3, std::string(kTourInputs));
+        static_cast<CNvdDevice *>(registry()->GetDevice(decoder))->GetInputList();
+        QSignalSpy saved(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        {
+            CMatrixTourConfigPanel d;
+            d.setDeviceId(decoder);
+            d.loadWindows();
+            d.onWindowClick(windowItem(d, 1, 0));
+            d.stayTimeEdit()->setText(QStringLiteral("25"));
+            if (removal) {
+                emit d.deviceTree()->doubleClicked(node(d, QStringLiteral("D1001C03"), KindChannel));
+                QTRY_COMPARE(saved.size(), 1);
+                QCOMPARE(saved.first().at(3).toInt(), 0);
+            }
+            const std::string file = wall.decoder()->fileText(7);
+            wall.decoder()->scriptClose(); // the write's first request: the connection closes
+            const QString channelId = removal ? QStringLiteral("D1001C03") : QStringLiteral("D1004C01");
+            if (!named)
+                CorsettControl::scriptResult(QStringLiteral("P_Client_GetMtsInfo"), -601);
+            if (removal)
+                d.tourTable()->handleClicked(d.tourTable()->model()->index(0, CTableTree::CloseColumn));
+            else
+                emit d.deviceTree()->doubleClicked(node(d, channelId, KindChannel));
+            QCOMPARE(d.tourTable()->itemCount(), removal ? 0 : 1); // as asked, until the worker runs
+            QTRY_VERIFY(!fancyText().isEmpty());
+            const int result = saved.last().at(3).toInt();
+            QVERIFY(result != 0);
+            QCOMPARE(fancyText(), named ? tr_("Device:") + CDeviceManager::getDeviceNameOfChannel(channelId) + tr_("Channel:")
+                                              + CDeviceManager::getChannelName(channelId) + " "
+                                              + tr_("Tour step not saved").arg(result)
+                                        : tr_("Tour not saved").arg(result));
+            QList<Step> cached;
+            const HdTourStepsCopy steps = registry()->GetTourNodesCopy(decoder, 1);
+            for (const HdInputTurningNode *n = steps.get(); n; n = n->next)
+                cached.append({1, n->inputId, n->gn, n->longTime});
+            QCOMPARE(cached, removal ? QList<Step>({{1, 1, 3, 25}}) : QList<Step>());
+            QCOMPARE(d.tourTable()->itemCount(), removal ? 1 : 0);
+            if (removal)
+                QCOMPARE(columnTexts(d.tourTable()->topLevelItem(0)).mid(0, 4),
+                         QStringList({"1", CDeviceManager::getDeviceNameOfChannel(channelId),
+                                      CDeviceManager::getChannelName(channelId), "25"}));
+            QCOMPARE(wall.decoder()->fileText(7), file);
+        }
+        CNvdDeviceHandle::release();
+        wall.tearDown();
+        registry()->RemoveDevice(decoder);
+    }
+
+    // A step whose input the decoder no longer has cannot be removed: told, and its row comes
+    // back, as the step stays in the decoder's tour.
+    void removalWithoutInputIsTold()
+    {
+        const QString decoder = QStringLiteral("T4");
+        WallFixture wall;
+        QVERIFY(wall.setUp(ownAddress(121).constData(), decoder, 1, 1, WallFixture::evenScreens(1, 1, {2})));
+        wall.decoder()->setFile(3, std::string(kTourInputs));
+        auto *device = static_cast<CNvdDevice *>(registry()->GetDevice(decoder));
+        device->GetInputList();
+        QSignalSpy saved(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        {
+            CMatrixTourConfigPanel d;
+            d.setDeviceId(decoder);
+            d.loadWindows();
+            d.onWindowClick(windowItem(d, 1, 0));
+            emit d.deviceTree()->doubleClicked(node(d, QStringLiteral("D1001C03"), KindChannel));
+            QTRY_COMPARE(saved.size(), 1);
+            wall.decoder()->setFile(3, std::string("@600/[]"));
+            device->GetInputList();
+            d.tourTable()->handleClicked(d.tourTable()->model()->index(0, CTableTree::CloseColumn));
+            QCOMPARE(d.tourTable()->itemCount(), 0);
+            QTRY_VERIFY(!fancyText().isEmpty());
+            QCOMPARE(fancyText(), tr_("Device:") + CDeviceManager::getDeviceNameOfChannel("D1001C03") + tr_("Channel:")
+                                      + CDeviceManager::getChannelName("D1001C03") + " " + tr_("url can not find"));
+            QCOMPARE(d.tourTable()->itemCount(), 1);
+            QCOMPARE(d.tourTable()->topLevelItem(0)->text(3), QStringLiteral("20"));
+            QCOMPARE(saved.size(), 1); // nothing written
+        }
+        CNvdDeviceHandle::release();
+        wall.tearDown();
+        registry()->RemoveDevice(decoder);
     }
 
     // Screens 1 and 2 of a wall of two: an empty first row, then both screens.

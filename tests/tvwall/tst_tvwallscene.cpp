@@ -4,6 +4,7 @@
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
+#include "fancymessagebox.h"
 #include "helper_orgfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
@@ -150,6 +151,7 @@ private slots:
     void dropPlacesBoxes()
     {
         QVERIFY(CMatrixSdkConnect::instance()->AddDevice("7", "Hall matrix", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
+        scene()->setSceneRect(0, 0, 2000, 1000); // as the panel sets it
         scene()->loadProgram(m_program.get());
         scene()->setEditable(true);
         auto mime = itemViewDrag({{2, "D1001"}});
@@ -168,19 +170,40 @@ private slots:
         QCOMPARE(m_program->windows[0]->devID, QString("D1001"));
         QCOMPARE(m_program->windows[0]->rect, QRect(30, 40, 100, 80));
 
-        // Already on the scene: refused, nothing changes.
+        // Already on the scene: refused aloud, nothing changes.
+        FancyMessageBox::instance()->setText(QString());
         QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, mime.get(), {200, 100}));
+        QCOMPARE(FancyMessageBox::instance()->text(), tr_("TvWall.Device already in the scheme"));
         QCOMPARE(m_program->windows.size(), 1);
         QCOMPARE(m_program->windows[0]->rect, QRect(30, 40, 100, 80));
 
-        // Two rows: two boxes at the same point; a row of another kind ends the decoding.
+        // Two rows: the second box goes beside the first, as boxes may not overlap; a row of
+        // another kind ends the decoding.
         auto two = itemViewDrag({{2, "7"}, {2, "X1"}, {4, "D1001C01"}, {2, "X2"}});
         QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, two.get(), {200, 100}));
         QCOMPARE(scene()->box("7")->title(), QString("Hall matrix"));
         QCOMPARE(scene()->box("X1")->title(), QString("X1"));
-        QCOMPARE(scene()->box("X1")->pos(), scene()->box("7")->pos());
+        QCOMPARE(scene()->box("7")->pos(), QPointF(200, 100));
+        QCOMPARE(scene()->box("X1")->pos(), QPointF(300, 100));
         QVERIFY(!scene()->box("X2"));
         QCOMPARE(m_program->windows.size(), 3);
+
+        // Dropped on a box: the first free place to its right, past every box in the way; the
+        // entry holds where the box stands.
+        auto onBox = itemViewDrag({{2, "X3"}});
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, onBox.get(), {50, 50}));
+        QCOMPARE(scene()->box("X3")->pos(), QPointF(400, 50));
+        QCOMPARE(m_program->windows.last()->rect, QRect(400, 50, 100, 80));
+        // At the right edge: the next row down, from as far right as fits.
+        auto atEdge = itemViewDrag({{2, "X4"}, {2, "X5"}});
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, atEdge.get(), {1950, 0}));
+        QCOMPARE(scene()->box("X4")->pos(), QPointF(1950, 0));
+        QCOMPARE(scene()->box("X5")->pos(), QPointF(1900, 80));
+        const QList<QString> ids = {"D1001", "7", "X1", "X3", "X4", "X5"};
+        for (const QString &a : ids)
+            for (const QString &b : ids)
+                QVERIFY2(a == b || !scene()->box(a)->sceneBoundingRect().intersects(scene()->box(b)->sceneBoundingRect()),
+                         qPrintable(a + " on " + b));
     }
 
     void dragEnterByLastRow_data()

@@ -5,6 +5,7 @@
 #include "cclient.h"
 #include "cdeccofingpanel.h"
 #include "cdecoderdisplaybox.h"
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cloadingwidget.h"
 #include "cmatrixsdkconnect.h"
@@ -672,6 +673,81 @@ private slots:
         QCOMPARE(clienttest::runMenuEntry(-1, [&] { release(device); }),
                  (QList<QPair<QString, int>>{{QStringLiteral("Decoder.Preview"), 0}, {QStringLiteral("Decoder.ChannelConfig"), 1}}));
         panel.hide();
+    }
+
+    // The used scheme is applied while the page is built, before the page is shown: a refusal's
+    // box stands over the main window, centred on it.
+    void refusalAtOpeningStandsOverTheMainWindow()
+    {
+        {
+            CDecCofingPanel panel;
+            QVERIFY(savedSchemeWithWall(panel));
+            QCOMPARE(panel.currentProgram()->used, true);
+        }
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        TiXmlElement *canvas = doc.RootElement()->FirstChildElement("Scheme")->FirstChildElement("Matrix")->FirstChildElement("Canvas");
+        QVERIFY(canvas);
+        for (TiXmlElement *screen = canvas->FirstChildElement("Screen"); screen; screen = screen->NextSiblingElement("Screen"))
+            while (TiXmlElement *window = screen->FirstChildElement("Window"))
+                screen->RemoveChild(window);
+        CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+
+        QWidget main;
+        main.setObjectName(QStringLiteral("MainWindow"));
+        CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), &main);
+        main.setGeometry(300, 200, 1000, 700);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        ModalSeam::clearRequests();
+        CDecCofingPanel opening;
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not applied")).arg(kWall).arg(-2);
+        ModalRequest box;
+        for (const ModalRequest &r : ModalSeam::requests())
+            if (r.text == told)
+                box = r;
+        QCOMPARE(box.text, told);
+        QCOMPARE(box.parent.data(), &main);
+        QScopedPointer<QMessageBox> shown(ModalSeam::makeMessageBox(box, box.parent));
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.data()));
+        const QPoint off = shown->frameGeometry().center() - main.frameGeometry().center();
+        // Qt places a box before it has its final size: near the middle, wholly inside.
+        QVERIFY2(qAbs(off.x()) < main.width() / 4 && qAbs(off.y()) < main.height() / 4
+                     && main.frameGeometry().contains(shown->frameGeometry()),
+                 qPrintable(QStringLiteral("box at %1,%2").arg(shown->x()).arg(shown->y())));
+    }
+
+    // Saving a scheme while one of its decoders cannot be read keeps that decoder's wall as
+    // saved before, and says so; the other schemes' walls are not touched either.
+    void unreadWallKeepsItsSavedState()
+    {
+        CDecCofingPanel panel;
+        QVERIFY(savedSchemeWithWall(panel));
+        auto matrixText = [this] {
+            TiXmlDocument doc;
+            if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()))
+                return QByteArray();
+            const TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+            const TiXmlElement *matrix = scheme ? scheme->FirstChildElement("Matrix") : nullptr;
+            if (!matrix)
+                return QByteArray();
+            TiXmlPrinter printer;
+            matrix->Accept(&printer);
+            return QByteArray(printer.CStr());
+        };
+        const QByteArray saved = matrixText();
+        QVERIFY(saved.contains("<Canvas"));
+        const auto relogin = qScopeGuard([] { CMatrixSdkConnect::instance()->GetDevice(kWall)->ReLogin(); });
+        m_wall.decoder()->scriptClose(); // the window file's read: the connection closes
+        ModalSeam::clearRequests();
+        panel.m_btnModify->click();
+        panel.m_btnSave->click();
+        const QString told = CInitLanguage::instance()
+                                 ->translate(QStringLiteral("TvWall.Scheme wall not read"))
+                                 .arg(CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle());
+        QVERIFY2(requestTexts().contains(told), qPrintable(requestTexts().join('|')));
+        QCOMPARE(matrixText(), saved);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "cnvddevicehandle.h"
 #include "cscreenframe.h"
 #include "csplitdialog.h"
+#include "decodercall.h"
 #include "fancymessagebox.h"
 #include "cnvddevice.h"
 #include "helper_orgfixture.h"
@@ -250,6 +251,40 @@ private slots:
         QCOMPARE(notice(), tr_("this window is touring, can not close"));
     }
 
+    // "Remove Video" clears the window at once; when the decoder refuses, "Failed", and the
+    // window shows its video again.
+    void refusedVideoRemovalIsUndone_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void refusedVideoRemovalIsUndone()
+    {
+        QFETCH(bool, refused);
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CChildFrame *cell = m_view->findWindow(2);
+        cell->setChannel(QStringLiteral("D1001"), 1);
+        cell->setSecondText(QStringLiteral("1920*1080"));
+        setWallTaskSink({}); // the real worker
+        FancyMessageBox::instance()->setText(QString());
+        QSignalSpy answered(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        if (refused)
+            m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        cell->runAction(4);
+        QCOMPARE(cell->sourceDeviceId(), QString());
+        QVERIFY(answered.wait(60000));
+        QCOMPARE(answered.first().at(1).toInt(), 1);
+        QCOMPARE(answered.first().at(3).toInt() != 0, refused);
+        QTRY_COMPARE(cell->sourceDeviceId(), refused ? QStringLiteral("D1001") : QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(cell->sourceDeviceId(), refused ? QStringLiteral("D1001") : QString());
+        QCOMPARE(cell->channel(), refused ? 1 : 0);
+        QCOMPARE(cell->secondText(), refused ? QStringLiteral("1920*1080") : QString());
+        QCOMPARE(notice(), refused ? tr_("Failed") : QString());
+    }
+
     void editMenus()
     {
         QVERIFY(start(1, 1, bigAndSmall(210, 3)));
@@ -284,6 +319,41 @@ private slots:
         QVERIFY(!cell->isZoomed());
         for (CChildFrame *c : screen->cells())
             QVERIFY(!c->isHidden());
+    }
+
+    // The decoder refuses to enlarge a window over the wall, or to end that: "Failed", and the
+    // wall goes back to what the decoder shows, the window's button with it.
+    void refusedWallZoomIsUndone_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("enlarge") << false;
+        QTest::newRow("restore") << true;
+    }
+
+    void refusedWallZoomIsUndone()
+    {
+        QFETCH(bool, restore);
+        QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
+        const QList<CScreenFrame *> screens = m_view->screens();
+        CChildFrame *cell = screens.at(0)->cells().at(1);
+        screens.at(0)->onCurrentWndChanged(cell);
+        FancyMessageBox::instance()->setText(QString());
+        if (restore) {
+            cell->maximumButton()->setChecked(true);
+            QVERIFY(waitForDecoderCalls(60000));
+            QCoreApplication::processEvents();
+            QVERIFY(m_view->isWallMaximum());
+            QCOMPARE(notice(), QString());
+        }
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        cell->maximumButton()->setChecked(!restore);
+        QCOMPARE(m_view->isWallMaximum(), !restore); // as asked, until the decoder answers
+        QTRY_COMPARE(notice(), tr_("Failed"));
+        QTRY_COMPARE(m_view->isWallMaximum(), restore);
+        QCOMPARE(cell->maximumButton()->isChecked(), restore);
+        QCOMPARE(cell->isZoomedByView(), restore);
+        QCOMPARE(screens.at(1)->isHidden(), restore);
+        QCOMPARE(screens.at(0)->cells().at(0)->isHidden(), restore);
     }
 
     void splitChecks_data()
@@ -403,7 +473,7 @@ private slots:
     }
 
     // A channel dropped on a window goes to the decoder only through an input that carries its
-    // device; without one the cell keeps no source and the operator is told.
+    // device; without one the decoder is not asked and the operator is told.
     void droppedChannelNeedsADecoderInput_data()
     {
         QTest::addColumn<QString>("device");
@@ -429,6 +499,50 @@ private slots:
         QCOMPARE(answer, shown);
         QCOMPARE(FancyMessageBox::instance()->text().contains(CInitLanguage::text("The decoder has no input for this channel")),
                  !shown);
+    }
+
+    // A channel dropped on a window that the decoder does not show (no input for its device, or
+    // the decoder refuses the change) leaves the window showing what it showed before.
+    void refusedDropKeepsTheSource_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("shown") << "D1001C01" << false << "D1001" << "";
+        QTest::newRow("no input") << "D1002C01" << false << "D1004" << "The decoder has no input for this channel";
+        QTest::newRow("refused") << "D1001C01" << true << "D1004" << "Failed";
+    }
+
+    void refusedDropKeepsTheSource()
+    {
+        QFETCH(QString, channel);
+        QFETCH(bool, refused);
+        QFETCH(QString, shown);
+        QFETCH(QString, told);
+        OrgFixture org;
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        m_wall.decoder()->setFile(3, std::string(kOneInput));
+        static_cast<CNvdDevice *>(CMatrixSdkConnect::instance()->GetDevice(kViewWallId))->GetInputList();
+        CScreenFrame *screen = editScreen();
+        CChildFrame *cell = screen->cells().at(1);
+        cell->setChannel(QStringLiteral("D1004"), 0);
+        cell->setSecondText(QStringLiteral("704*576"));
+        FancyMessageBox::instance()->setText(QString());
+        if (refused)
+            m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        const std::unique_ptr<QMimeData> mime = itemViewDrag({{KindChannel, channel}});
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        // Straight to the cell, as the drag's target window hands it over.
+        static_cast<QObject *>(cell)->event(&drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(waitForDecoderCalls(60000));
+        if (told.isEmpty())
+            QCOMPARE(notice(), QString());
+        else
+            QTRY_VERIFY(notice().contains(tr_(qPrintable(told))));
+        QTRY_COMPARE(cell->sourceDeviceId(), shown);
+        QCOMPARE(cell->secondText(), QStringLiteral("704*576"));
     }
 
     void saveWindowsWritesTheFile()
@@ -499,6 +613,13 @@ private slots:
         cell->maximumButton()->setChecked(false);
         QVERIFY(!screens.at(1)->isHidden());
         QVERIFY(!screens.at(0)->cells().at(0)->isHidden());
+
+        // A wall loaded again while enlarged shows every window: it is not enlarged any more.
+        m_view->findWindow(3)->maximumButton()->setChecked(true);
+        QVERIFY(m_view->isWallMaximum());
+        QVERIFY(waitForDecoderCalls(60000));
+        QVERIFY(m_view->loadScreens());
+        QVERIFY(!m_view->isWallMaximum());
     }
 };
 
