@@ -394,6 +394,9 @@ public slots:
     void onCapture(void *hWnd);
     void onStartLocalRecord(void *hWnd);
     void onStopLocalRecord(void *hWnd);
+    // The SDK ended a recording by itself (out of room): the window records no more, and the
+    // operator learns which file keeps what was written.
+    void onRecordingEnded(const QString &file);
 
 public:
     // How often and how many times a finished recording's conversion is polled.
@@ -486,5 +489,7 @@ private:
     int writeChannelTitles(QStandardItem *item, int *refused);
     // A box naming a file the operator asked for that was not written.
     void tellFileNotSaved(const QString &file);
+    // A box naming a recording that ran out of room and keeps what was written.
+    void tellRecordingCut(const QString &file);
     void splitRecordings(const QList<CPlayWndInfo *> &records);
 };
