@@ -230,7 +230,8 @@ public:
     int stopPlaybackByHandle(int handle);
     void seekPlayback(void *hWnd, const QDateTime &time);
     void seekChannelPlayback(const QString &channelId, const QDateTime &time);
-    void playbackControl(void *hWnd, int code);
+    // 0, or the SDK's negative code when it refuses the control (nothing changes then).
+    int playbackControl(void *hWnd, int code);
     // The SDK control code for a control-bar command at a window's speed and state; -1: none.
     static int playbackCodeForCommand(int command, int speed, int state);
     void emitClearTimes(int wndNo);

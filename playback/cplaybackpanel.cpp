@@ -16,6 +16,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmytabwidget.h"
@@ -721,21 +722,27 @@ void CPlayBackPanel::onLocalCommanded(int command)
     if (code < 0)
         return;
     CClient *client = CClient::instance();
+    // Each window shows the speed it plays at; a refusal is told once.
+    int refused = 0;
     if (CGlobalRegistry::instance()->m_multiPlayRunning) {
         QList<CPlayWndInfo *> playing;
         for (int i = 0; i < m_grid->GetWndCount(); ++i) {
             CPlayWndInfo *info = record(m_grid->GetWndHandle(i));
             if (info && info->m_nPlayHandle != 0) {
-                client->playbackControl(info->m_hWnd, code);
+                const int result = client->playbackControl(info->m_hWnd, code);
+                if (result < 0 && refused == 0)
+                    refused = result;
                 playing << info;
             }
         }
         for (CPlayWndInfo *info : qAsConst(playing))
             showSpeed(info->m_nWndNo, info->pbs._speed);
-        return;
+    } else {
+        refused = qMin(0, client->playbackControl(active->m_hWnd, code));
+        showSpeed(active->m_nWndNo, active->pbs._speed);
     }
-    client->playbackControl(active->m_hWnd, code);
-    showSpeed(active->m_nWndNo, active->pbs._speed);
+    if (refused < 0)
+        CErrorMessager::instance()->showError(refused);
 }
 
 void CPlayBackPanel::onCommanded(int command, int value)

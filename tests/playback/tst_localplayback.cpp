@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "cclient.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "corsett_control.h"
 #include "cplaybackbar.h"
@@ -285,6 +286,47 @@ private slots:
             QVERIFY2(plain.contains(caption), qPrintable(plain));
             QCOMPARE(m_panel->controlBar()->fastButton()->toolTip(), caption);
         }
+    }
+
+    // The SDK refuses the control: the window stays in its state and speed, the captions say
+    // what plays, and the operator is told the SDK's code.
+    void refusedControlChangesNothing_data()
+    {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<int>("command");
+        using L = QList<int>;
+        QTest::newRow("pause") << L{} << int(CPlayBackBar::Pause);
+        QTest::newRow("fast") << L{} << int(CPlayBackBar::Fast);
+        QTest::newRow("slow at x2") << L{int(CPlayBackBar::Fast)} << int(CPlayBackBar::Slow);
+        QTest::newRow("next frame") << L{} << int(CPlayBackBar::NextFrame);
+        QTest::newRow("play while paused") << L{int(CPlayBackBar::Pause)} << int(CPlayBackBar::Play);
+    }
+    void refusedControlChangesNothing()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(int, command);
+        searchAndTick({0});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QVERIFY(info->m_nPlayHandle > 0);
+        for (int c : before)
+            m_panel->onCommanded(c);
+        const int state = info->m_nState, segmentState = info->pbs._state, speed = info->pbs._speed;
+        const bool paused = CorsettControl::playbackPaused(info->m_nPlayHandle);
+        const QString caption = m_panel->timeLine()->rowCaption(0);
+        const QString speedTip = m_panel->controlBar()->fastButton()->toolTip();
+        QSignalSpy told(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+        CorsettControl::scriptResult("P_Client_PlaybackControl", P_CLIENT_ERR_UNKNOWN_STREAM);
+        m_panel->onCommanded(command);
+        QCOMPARE(info->m_nState, state);
+        QCOMPARE(info->pbs._state, segmentState);
+        QCOMPARE(info->pbs._speed, speed);
+        QCOMPARE(CorsettControl::playbackPaused(info->m_nPlayHandle), paused);
+        QCOMPARE(m_panel->timeLine()->rowCaption(0), caption);
+        QCOMPARE(m_panel->controlBar()->fastButton()->toolTip(), speedTip);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().first().toInt(), P_CLIENT_ERR_UNKNOWN_STREAM);
     }
 
     void commandsWithNothingPlaying()
