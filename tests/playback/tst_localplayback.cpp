@@ -142,6 +142,48 @@ private slots:
         QVERIFY(opens().isEmpty());
     }
 
+    // The same in multi-play: a window that played a file list and is then taken by a multi-play
+    // (of files or by time) is watched on no old list; a stream standing still there is not
+    // moved onto the ranges it played before.
+    void multiPlayTakesTheWindowsFromTheirFileLists_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("multi-play of files") << false;
+        QTest::newRow("multi-play by time") << true;
+    }
+    void multiPlayTakesTheWindowsFromTheirFileLists()
+    {
+        QFETCH(bool, byTime);
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(m_panel->filePlaybacks().contains(wnd(0)));
+        m_panel->optionPage()->m_chkMulty->click();
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
+        QVERIFY(m_panel->optionPage()->checkedChannels().isEmpty()); // the switch unticks the channels
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+        const panelfixture::Range played = byTime ? m_ranges[2] : m_ranges[3];
+        if (byTime) {
+            QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+            QCOMPARE(rows.size(), 1);
+            m_panel->onPlayByTime(rows, m_ranges[2].first, m_ranges[4].second, 0, 0);
+        } else {
+            panelfixture::tickRow(m_panel, 0, false);
+            panelfixture::tickRow(m_panel, 1, false);
+            panelfixture::tickRow(m_panel, 3);
+            m_panel->resultPanel()->m_btnPlayAll->click();
+        }
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QTRY_VERIFY(info->m_nPlayHandle > 0);
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlayRunning);
+        QCOMPARE(opens().last().args.value(4), iso(played.first));
+        QVERIFY(!m_panel->filePlaybacks().contains(wnd(0)));
+        CorsettControl::clearCalls();
+        const QDateTime at = played.first.addSecs(5);
+        for (int n = 0; n < 25; ++n)
+            emit CClient::instance()->playProcess(0, at);
+        QVERIFY(opens().isEmpty());
+    }
+
     void playWithoutTickedRowsDoesNothing()
     {
         searchAndTick({});
