@@ -220,6 +220,8 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
     const QString channelId = resolveSearchChannel(index.data(kRoleChannel).toString(), &ok);
     if (!ok)
         return -1;
+    // The list of the search before is gone, and its pages with it.
+    m_paging = RecordPaging();
     m_paging.channelId = channelId;
     if (!checkChannelRight(channelId, 2)) {
         showMessage(LANGKEY("Tip.No playback right"));

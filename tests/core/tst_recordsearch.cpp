@@ -331,6 +331,21 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 2);
     }
 
+    // The check (a download by time asks it) empties the list of a search by file: the pages of
+    // that search go with it, and none is fetched for the checked channel from the old search's
+    // times, source and type.
+    void checkEndsThePagingOfTheSearchBefore()
+    {
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(0, 0), at(23, 59, 59), 1, 0), 63);
+        QVERIFY(client()->nextRecordPage() > 0);
+        QCOMPARE(client()->hasRecords(channel("D1001C02"), at(8, 0), at(9, 0), 0, 0), 0);
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->nextRecordPage(), -1);
+        QCOMPARE(client()->previousRecordPage(), 0);
+        QVERIFY(queries().isEmpty());
+        QCOMPARE(client()->recordModel()->rowCount(), 0);
+    }
+
     void spansPageBy64()
     {
         CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(64));
