@@ -225,6 +225,7 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
         emit clearTimes(info->m_nWndNo);
         emit playBackClosed(channelId, hWnd);
         registry->removePlaybackMap(handle);
+        emit playBackFiled(hWnd, newHandle); // the window says why the rest of its list is not played
         return;
     }
     info->m_timeBegin = next.first;
