@@ -506,6 +506,39 @@ private slots:
 
     // The facade gives sound only to a window that plays: asked in a paused window, the sound
     // stays off and the bar says so, and nothing is left to be turned off later.
+    // Sound on or a volume the SDK refuses: the bar shows what the window has, and the operator
+    // is told the SDK's code.
+    void refusedSoundIsTold()
+    {
+        searchAndTick({0});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QVERIFY(info->m_nPlayHandle > 0);
+        CPlayBackBar *bar = m_panel->controlBar();
+        QSignalSpy told(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+
+        CorsettControl::scriptResult("P_Client_OpenSound", P_CLIENT_ERR_UNKNOWN_STREAM);
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QVERIFY(!info->m_bSound);
+        QVERIFY(!bar->soundButton()->isChecked());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.takeFirst().first().toInt(), P_CLIENT_ERR_UNKNOWN_STREAM);
+
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QVERIFY(info->m_bSound);
+        QCOMPARE(bar->volumeSlider()->value(), 100);
+        CorsettControl::scriptResult("P_Client_SetVolume", P_CLIENT_ERR_UNKNOWN_STREAM);
+        bar->volumeSlider()->setValue(40); // as a drag does
+        QCOMPARE(info->m_nVolume, 100);
+        QCOMPARE(bar->volumeSlider()->value(), 100);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.takeFirst().first().toInt(), P_CLIENT_ERR_UNKNOWN_STREAM);
+        bar->volumeSlider()->setValue(40);
+        QCOMPARE(info->m_nVolume, 40);
+        QVERIFY(told.isEmpty());
+    }
+
     void noSoundInAPausedWindow()
     {
         searchAndTick({0});
