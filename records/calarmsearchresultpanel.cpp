@@ -182,6 +182,21 @@ void CAlarmSearchResultPanel::setAlarmResult(const QDateTime &begin, const QStri
     emit showSearchAlarmResult();
 }
 
+void CAlarmSearchResultPanel::clearAlarmResult()
+{
+    m_deviceId.clear();
+    m_channelId.clear();
+    m_channel = 0;
+    m_alarmType = 0;
+    m_times.clear();
+    m_records.clear();
+    m_nextStart = 0;
+    m_pageStart = 0;
+    m_model->clearRows();
+    for (QLabel *label : {m_lbAlarmType, m_lbChannel, m_lbTime, m_lbRecordSource})
+        label->clear();
+}
+
 int CAlarmSearchResultPanel::queryRecordSlice(const QDateTime &begin, const QDateTime &end)
 {
     if (m_channelId.isEmpty())

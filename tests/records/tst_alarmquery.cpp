@@ -220,17 +220,34 @@ private slots:
         QCOMPARE(takeMessages(), count ? QStringList() : QStringList{kAlarmNotFound});
     }
 
-    void refusedAndEmptyRepliesLeaveTheResult()
+    // A query that was asked and brought no alarm (refused, or none in the range) leaves none of
+    // an earlier query's alarms on show as if they were its own; refused inputs change nothing.
+    void refusedAndEmptyRepliesClearTheResult_data()
     {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused by the SDK") << true;
+        QTest::newRow("no alarm in the range") << false;
+    }
+    void refusedAndEmptyRepliesClearTheResult()
+    {
+        QFETCH(bool, refused);
         CorsettControl::addAlarmHistory("D1001", 0, 3, {secs("2026-03-01 08:00:00")});
         click("D1001C01");
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 1);
-        CorsettControl::scriptResult("P_Client_QueryAlarm", -1);
-        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 0);
+        QCOMPARE(m_result->resultModel()->rowCount(), 1);
+        // A range the page refuses asks nothing and keeps the result.
+        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 10:00:00"), at("2026-03-01 09:00:00")), 0);
+        takeMessages();
+        QCOMPARE(m_result->resultModel()->rowCount(), 1);
+        if (refused)
+            CorsettControl::scriptResult("P_Client_QueryAlarm", -1);
+        const QDateTime day = refused ? at("2026-03-01 00:00:00") : at("2026-03-02 00:00:00");
+        QCOMPARE(m_option->queryAlarm(0, 3, day, day.addSecs(23 * 3600)), 0);
         QCOMPARE(takeMessages(), QStringList{kAlarmNotFound});
-        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-02 00:00:00"), at("2026-03-02 23:00:00")), 0);
-        QCOMPARE(takeMessages(), QStringList{kAlarmNotFound});
-        QCOMPARE(m_result->resultModel()->rowCount(), 1); // the earlier reply stays
+        QCOMPARE(m_result->resultModel()->rowCount(), 0);
+        QCOMPARE(m_result->alarmCount(), 0);
+        QCOMPARE(m_result->channelId(), QString());
+        QCOMPARE(m_result->m_lbChannel->text(), QString());
     }
 
     void parseReply_data()
