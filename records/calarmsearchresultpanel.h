@@ -63,6 +63,7 @@ signals:
     void showSearchAlarmResult();
 
 private:
+    // The records found in the slice, or -1 when they could not be looked up.
     int queryRecordSlice(const QDateTime &begin, const QDateTime &end);
     void fillFrom(int start);
     void fitColumns();

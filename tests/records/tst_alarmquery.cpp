@@ -12,6 +12,7 @@
 #include "cdownloadlist.h"
 #include "corsett_control.h"
 #include "helper_alarmclient.h"
+#include "cinitlanguage.h"
 #include "modalseam.h"
 #include "tablemodel.h"
 
@@ -42,6 +43,7 @@ struct SliceRecorder
     QList<QPair<QDateTime, QDateTime>> slices;
     QStringList ids;
     QVector<AlarmRecordSpan> recordings;
+    QList<int> failing; // slices (counted from 0) whose query cannot be made
     void install()
     {
         CAlarmSearchResultPanel::setRecordSliceQuery(
@@ -49,6 +51,8 @@ struct SliceRecorder
                    QVector<AlarmRecordSpan> *out) {
                 slices.append(qMakePair(b, e));
                 ids << id;
+                if (failing.contains(slices.size() - 1))
+                    return -1;
                 for (const AlarmRecordSpan &r : qAsConst(recordings))
                     if (r.end > b.toSecsSinceEpoch() && r.begin <= e.toSecsSinceEpoch())
                         out->append(r);
@@ -422,6 +426,33 @@ private slots:
         QCOMPARE(page(), qMakePair(20, QString("2026-03-01 01:40:00")));
         panel.m_btnPagePre->click();
         QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:50:00")));
+    }
+
+    // A slice whose record query cannot be made reads "b_No" in its rows like a slice without
+    // recordings: the operator is told how many slices could not be looked up.
+    void failedSlicesAreTold_data()
+    {
+        QTest::addColumn<QList<int>>("failing");
+        QTest::newRow("none") << QList<int>{};
+        QTest::newRow("the second") << QList<int>{1};
+        QTest::newRow("both") << QList<int>{0, 1};
+    }
+    void failedSlicesAreTold()
+    {
+        QFETCH(QList<int>, failing);
+        const qint64 t = secs("2026-03-01 10:00:00");
+        SliceRecorder recorder;
+        recorder.failing = failing;
+        recorder.install();
+        ModalSeam::clearRequests();
+        CAlarmSearchResultPanel panel;
+        panel.setAlarmResult(QDateTime::fromSecsSinceEpoch(t), "D1001", 0, 3, 0, timesArray({t, t + 14400}));
+        QCOMPARE(recorder.slices.size(), 2);
+        QCOMPARE(panel.resultModel()->rowCount(), 2);
+        QStringList told;
+        if (!failing.isEmpty())
+            told << CInitLanguage::text("Tip.Records not looked up: %1").replace("%1", QString::number(failing.size()));
+        QCOMPARE(takeMessages(), told);
     }
 
     void recordCoverage_data()
