@@ -13,6 +13,7 @@
 #include "corsett_control.h"
 #include "helper_alarmclient.h"
 #include "cinitlanguage.h"
+#include "qsubwidget.h"
 #include "modalseam.h"
 #include "tablemodel.h"
 
@@ -591,6 +592,29 @@ private slots:
         QCOMPARE(playing(window), QStringList{"0 D1001C01"});
         window.onCloseAll();
         QCOMPARE(playing(window), QStringList());
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // A playback the SDK refuses: window 0 says why, as the playback window's windows do; a
+    // refusal in another view's window is not shown here.
+    void refusedPlaybackShowsOnWindowZero()
+    {
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
+        CDeviceAlarm window;
+        CAlarmSearchResultPanel *result = window.resultPanel();
+        result->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1, timesArray({secs("2026-03-01 10:00:00")}));
+        void *first = window.videoWindowHandle(0);
+        emit CClient::instance()->playBackFiled(reinterpret_cast<void *>(quintptr(0x7123)), -220);
+        QCOMPARE(window.videoArea()->GetSubWidget(first)->messageText(), QString());
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
+        emit result->m_searchResultTable->doubleClicked(result->resultModel()->index(0, 0));
+        QCOMPARE(window.videoArea()->GetSubWidget(first)->messageText(),
+                 CInitLanguage::text("Tip.Reach the limit of PU playback"));
+        QCOMPARE(playing(window), QStringList());
+        // Played again, the window's text goes.
+        emit result->m_searchResultTable->doubleClicked(result->resultModel()->index(0, 0));
+        QCOMPARE(window.videoArea()->GetSubWidget(first)->messageText(), QString());
+        window.onCloseAll();
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
     }
 
