@@ -236,7 +236,8 @@ public:
     int stopPlaybackByHandle(int handle);
     void seekPlayback(void *hWnd, const QDateTime &time);
     void seekChannelPlayback(const QString &channelId, const QDateTime &time);
-    void playbackControl(void *hWnd, int code);
+    // 0, or the SDK's negative code when it refuses the control (nothing changes then).
+    int playbackControl(void *hWnd, int code);
     // The SDK control code for a control-bar command at a window's speed and state; -1: none.
     static int playbackCodeForCommand(int command, int speed, int state);
     void emitClearTimes(int wndNo);
@@ -400,6 +401,9 @@ public slots:
     void onCapture(void *hWnd);
     void onStartLocalRecord(void *hWnd);
     void onStopLocalRecord(void *hWnd);
+    // The SDK ended a recording by itself (out of room): the window records no more, and the
+    // operator learns which file keeps what was written.
+    void onRecordingEnded(const QString &file);
 
 public:
     // How often and how many times a finished recording's conversion is polled.
@@ -494,5 +498,7 @@ private:
     int writeChannelTitles(QStandardItem *item, int *refused);
     // A box naming a file the operator asked for that was not written.
     void tellFileNotSaved(const QString &file);
+    // A box naming a recording that ran out of room and keeps what was written.
+    void tellRecordingCut(const QString &file);
     void splitRecordings(const QList<CPlayWndInfo *> &records);
 };

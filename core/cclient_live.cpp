@@ -568,8 +568,8 @@ void CClient::onStopLocalRecord(void *hWnd)
     const int result = P_Client_StopRecord(hWnd);
     info->m_bRecording = false;
     if (result == P_CLIENT_ERR_FAILED) {
-        // The file did not take every picture (a full disk): it is gone, and the operator is told.
-        tellFileNotSaved(info->m_strRecordFile);
+        // The last pictures did not fit (a full disk): the file keeps those written before.
+        tellRecordingCut(info->m_strRecordFile);
         return;
     }
     if (result < 0)
@@ -577,6 +577,32 @@ void CClient::onStopLocalRecord(void *hWnd)
     const QString unconverted = convertRecording(info->m_strRecordFile);
     if (!unconverted.isEmpty())
         tellFileNotSaved(unconverted);
+}
+
+void CClient::onRecordingEnded(const QString &file)
+{
+    tellRecordingCut(file);
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (CPlayWndInfo *info : registry->m_liveHandleWnds.values()) {
+        if (!info->m_bRecording || info->m_strRecordFile != file)
+            continue;
+        // Ended as a stop would end it: the file is converted when the settings ask for it.
+        info->m_bRecording = false;
+        const QString unconverted = convertRecording(file);
+        if (!unconverted.isEmpty())
+            tellFileNotSaved(unconverted);
+        return;
+    }
+    for (CPlayWndInfo *info : registry->m_playbackWnds.values())
+        if (info->m_bRecording && info->m_strRecordFile == file)
+            info->m_bRecording = false;
+}
+
+void CClient::tellRecordingCut(const QString &file)
+{
+    QString text = CInitLanguage::text(LANGKEY("Tip.Recording ended, disk full: %s"));
+    text.replace(QLatin1String("%s"), QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), text, QMessageBox::Ok);
 }
 
 void CClient::tellFileNotSaved(const QString &file)
@@ -621,8 +647,8 @@ void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
     for (CPlayWndInfo *info : records) {
         if (!info->m_bRecording || info->m_timeRecordStart.secsTo(now) < size)
             continue;
-        // The piece is closed as it is: only the stop of a recording converts. A piece the disk
-        // did not take is gone; nobody asked for this write, so it is announced.
+        // The piece is closed as it is: only the stop of a recording converts. A piece whose
+        // last pictures the disk did not take is announced; nobody asked for this write.
         if (P_Client_StopRecord(info->m_hWnd) == P_CLIENT_ERR_FAILED)
             WriteFailures::report(info->m_strRecordFile);
         info->m_bRecording = false;

@@ -225,6 +225,7 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
         emit clearTimes(info->m_nWndNo);
         emit playBackClosed(channelId, hWnd);
         registry->removePlaybackMap(handle);
+        emit playBackFiled(hWnd, newHandle); // the window says why the rest of its list is not played
         return;
     }
     info->m_timeBegin = next.first;
@@ -348,16 +349,16 @@ int CClient::playbackCodeForCommand(int command, int speed, int state)
     }
 }
 
-void CClient::playbackControl(void *hWnd, int code)
+int CClient::playbackControl(void *hWnd, int code)
 {
     if (!hWnd)
-        return;
+        return 0;
     CPlayWndInfo *info = CGlobalRegistry::instance()->m_playbackWnds.value(hWnd, nullptr);
     if (!info || info->m_nState == 0)
-        return;
+        return 0;
     if (info->pbs._mode == kKindPicture) {
         if (code != 1 && code != 6)
-            return;
+            return 0;
         closePlayback(hWnd, false);
         ++info->pbs._picIndex;
         if (info->pbs._picIndex < info->pbs._count && info->pbs._picIndex < info->pbs.count()) {
@@ -366,9 +367,12 @@ void CClient::playbackControl(void *hWnd, int code)
             addDownloadTask(info->m_strChannelId, range, info->pbs._source, info->pbs._recordType, hWnd,
                             QString());
         }
-        return;
+        return 0;
     }
-    P_Client_PlaybackControl(hWnd, code);
+    // A refused code leaves the window in the state and speed it is in.
+    const int result = P_Client_PlaybackControl(hWnd, code);
+    if (result < 0)
+        return result;
     switch (code) {
     case 0: info->pbs._speed = 0; break;
     case 1: ++info->pbs._speed; break;
@@ -384,6 +388,7 @@ void CClient::playbackControl(void *hWnd, int code)
     case 6: info->m_nState = 4; info->pbs._state = 4; break;
     default: break;
     }
+    return 0;
 }
 
 void CClient::updatePlaybackTime()

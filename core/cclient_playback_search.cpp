@@ -220,6 +220,8 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
     const QString channelId = resolveSearchChannel(index.data(kRoleChannel).toString(), &ok);
     if (!ok)
         return -1;
+    // The list of the search before is gone, and its pages with it.
+    m_paging = RecordPaging();
     m_paging.channelId = channelId;
     if (!checkChannelRight(channelId, 2)) {
         showMessage(LANGKEY("Tip.No playback right"));
@@ -307,24 +309,34 @@ int CClient::queryRecordPage(const QDateTime &begin)
     return m_recordResults.size();
 }
 
+// A page that cannot be fetched leaves the paging at the page shown last, so that the next step
+// either way starts from there (and the failed one can be tried again).
 int CClient::nextRecordPage()
 {
     if (m_paging.channelId.isEmpty() || !m_paging.nextBegin.isValid())
         return -1;
     clearRecordList();
+    const RecordPaging shown = m_paging;
     m_paging.earlier.append(m_paging.pageBegin);
     m_paging.pageBegin = m_paging.nextBegin;
-    return queryRecordPage(m_paging.pageBegin);
+    const int result = queryRecordPage(m_paging.pageBegin);
+    if (result < 0)
+        m_paging = shown;
+    return result;
 }
 
 int CClient::previousRecordPage()
 {
     if (m_paging.channelId.isEmpty() || m_paging.earlier.isEmpty())
         return 0;
+    const RecordPaging shown = m_paging;
     const QDateTime begin = m_paging.earlier.takeLast();
     if (!begin.isValid())
         return 0;
     m_paging.pageBegin = begin;
     clearRecordList();
-    return queryRecordPage(begin);
+    const int result = queryRecordPage(begin);
+    if (result < 0)
+        m_paging = shown;
+    return result;
 }

@@ -29,6 +29,7 @@ constexpr qint64 kMaxFrameBytes = 64 * 1024 * 1024;
 constexpr int kMaxFrameSide = 16384;
 constexpr int kMaxInfoBytes = 16 * 1024 * 1024;
 constexpr int kMaxDocumentBytes = 64 * 1024 * 1024;
+constexpr uint kMaxPathBytes = 4096;
 
 QString tr8(const char *text)
 {
@@ -150,7 +151,7 @@ void CClientPrivate::messageCallBack(int32_t nType, int32_t nParam, const char *
                                      int32_t nValue, const char *pData, void *pUser)
 {
     auto *pThis = static_cast<CClientPrivate *>(pUser);
-    if (!pThis || nType < 0 || nType > 16)
+    if (!pThis || nType < 0 || nType > P_CLIENT_MSG_RECORD_ENDED)
         return;
     pThis->handleMessage(nType, nParam, tr8(pText), nValue, pData);
 }
@@ -258,6 +259,11 @@ void CClientPrivate::handleMessage(int nType, int nParam, const QString &text, i
     case 16:
         emit deviceChannelStatusChanged(text, nParam);
         break;
+    case 17: {
+        const QString file = pData ? QString::fromLocal8Bit(pData, int(qstrnlen(pData, kMaxPathBytes))) : QString();
+        QMetaObject::invokeMethod(this, [client, file] { client->onRecordingEnded(file); }, Qt::QueuedConnection);
+        break;
+    }
     default:
         break;
     }

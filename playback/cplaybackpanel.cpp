@@ -16,6 +16,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmytabwidget.h"
@@ -721,21 +722,27 @@ void CPlayBackPanel::onLocalCommanded(int command)
     if (code < 0)
         return;
     CClient *client = CClient::instance();
+    // Each window shows the speed it plays at; a refusal is told once.
+    int refused = 0;
     if (CGlobalRegistry::instance()->m_multiPlayRunning) {
         QList<CPlayWndInfo *> playing;
         for (int i = 0; i < m_grid->GetWndCount(); ++i) {
             CPlayWndInfo *info = record(m_grid->GetWndHandle(i));
             if (info && info->m_nPlayHandle != 0) {
-                client->playbackControl(info->m_hWnd, code);
+                const int result = client->playbackControl(info->m_hWnd, code);
+                if (result < 0 && refused == 0)
+                    refused = result;
                 playing << info;
             }
         }
         for (CPlayWndInfo *info : qAsConst(playing))
             showSpeed(info->m_nWndNo, info->pbs._speed);
-        return;
+    } else {
+        refused = qMin(0, client->playbackControl(active->m_hWnd, code));
+        showSpeed(active->m_nWndNo, active->pbs._speed);
     }
-    client->playbackControl(active->m_hWnd, code);
-    showSpeed(active->m_nWndNo, active->pbs._speed);
+    if (refused < 0)
+        CErrorMessager::instance()->showError(refused);
 }
 
 void CPlayBackPanel::onCommanded(int command, int value)
@@ -780,20 +787,24 @@ void CPlayBackPanel::onSound(bool on)
     if (!info)
         return;
     CClient *client = CClient::instance();
+    int refused = 0;
     if (on) {
         // The facade gives sound only to a window that plays, and marks it then; a paused or
         // stepping window answers 0 without sound, and its flag stays as it was.
-        if (client->openPlaybackSound(info->m_hWnd) >= 0
-            && CGlobalRegistry::instance()->m_playbackSoundWnd == info->m_hWnd) {
+        const int result = client->openPlaybackSound(info->m_hWnd);
+        if (result >= 0 && CGlobalRegistry::instance()->m_playbackSoundWnd == info->m_hWnd) {
             info->m_bSound = true;
             info->m_nVolume = 100;
         }
+        refused = qMin(0, result);
     } else {
         client->closePlaybackSound(info->m_hWnd);
         info->m_bSound = false;
         info->m_nVolume = 100;
     }
     m_bar->setSound(info->m_bSound, info->m_nVolume);
+    if (refused < 0)
+        CErrorMessager::instance()->showError(refused);
 }
 
 void CPlayBackPanel::onVolume(int volume)
@@ -801,8 +812,14 @@ void CPlayBackPanel::onVolume(int volume)
     CPlayWndInfo *info = activeRecord();
     if (!info || !info->m_bSound || info->m_nVolume == volume)
         return;
-    if (CClient::instance()->setPlaybackVolume(info->m_hWnd, volume) >= 0)
+    const int result = CClient::instance()->setPlaybackVolume(info->m_hWnd, volume);
+    if (result >= 0) {
         info->m_nVolume = volume;
+        return;
+    }
+    // Refused: the slider goes back to the volume the window plays at.
+    m_bar->setSound(true, info->m_nVolume);
+    CErrorMessager::instance()->showError(result);
 }
 
 void CPlayBackPanel::onCapture()

@@ -32,8 +32,9 @@ CTimePanelItem::CTimePanelItem(CTimeAxle *axle, int index, QWidget *parent)
 CTimePanelItem::Secs CTimePanelItem::toSecs(const TimeSpan &span)
 {
     QDateTime end = span.second;
-    // A span ending at midnight is drawn to the end of its date.
-    if (end.isValid() && end.time() == QTime(0, 0))
+    // A span ending at midnight of its own date is drawn to the end of that date; one ending at
+    // a later midnight stops there.
+    if (end.isValid() && end.time() == QTime(0, 0) && (!span.first.isValid() || end <= span.first))
         end.setTime(QTime(23, 59, 59));
     return {span.first.toSecsSinceEpoch(), end.toSecsSinceEpoch()};
 }

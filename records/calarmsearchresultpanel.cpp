@@ -3,6 +3,7 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
+#include "modalseam.h"
 #include "recordslog.h"
 #include "sdktime.h"
 #include "skincolors.h"
@@ -150,6 +151,7 @@ void CAlarmSearchResultPanel::setAlarmResult(const QDateTime &begin, const QStri
                                           : CInitLanguage::text(LANGKEY("Playback.platform")));
 
     m_records.clear();
+    int unread = 0; // slices whose records could not be looked up
     if (!m_times.isEmpty()) {
         // One record query per 4-hour slice from the earliest alarm on. Slices without an
         // alarm are skipped (they could cover nothing), and at most MaxSlices are asked, so a
@@ -165,7 +167,8 @@ void CAlarmSearchResultPanel::setAlarmResult(const QDateTime &begin, const QStri
                 qCDebug(lcRecords) << "alarm result: record queries stop after" << MaxSlices << "slices";
                 break;
             }
-            queryRecordSlice(QDateTime::fromSecsSinceEpoch(t), QDateTime::fromSecsSinceEpoch(t + SliceSeconds));
+            if (queryRecordSlice(QDateTime::fromSecsSinceEpoch(t), QDateTime::fromSecsSinceEpoch(t + SliceSeconds)) < 0)
+                ++unread;
             ++slices;
             next = std::lower_bound(next, sorted.cend(), t + SliceSeconds);
             if (next == sorted.cend())
@@ -180,12 +183,34 @@ void CAlarmSearchResultPanel::setAlarmResult(const QDateTime &begin, const QStri
     m_pageStart = 0;
     onPageNext();
     emit showSearchAlarmResult();
+    if (unread > 0) {
+        // Their rows read "No" without the records having been seen.
+        QString text = CInitLanguage::text(LANGKEY("Tip.Records not looked up: %1"));
+        text.replace(QLatin1String("%1"), QString::number(unread));
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), text,
+                              QMessageBox::Ok, this);
+    }
+}
+
+void CAlarmSearchResultPanel::clearAlarmResult()
+{
+    m_deviceId.clear();
+    m_channelId.clear();
+    m_channel = 0;
+    m_alarmType = 0;
+    m_times.clear();
+    m_records.clear();
+    m_nextStart = 0;
+    m_pageStart = 0;
+    m_model->clearRows();
+    for (QLabel *label : {m_lbAlarmType, m_lbChannel, m_lbTime, m_lbRecordSource})
+        label->clear();
 }
 
 int CAlarmSearchResultPanel::queryRecordSlice(const QDateTime &begin, const QDateTime &end)
 {
     if (m_channelId.isEmpty())
-        return 0;
+        return -1;
     QString id = m_channelId;
     CDevice *device = CDeviceManager::getDevice(id);
     if (device && CClient::instance()->isSingleChannelDevice(id)) {
@@ -197,7 +222,7 @@ int CAlarmSearchResultPanel::queryRecordSlice(const QDateTime &begin, const QDat
     const int before = m_records.size();
     const RecordSliceQuery &query = sliceQuery() ? sliceQuery() : sdkRecordSlice;
     if (query(id, m_recordSource, begin, end, &m_records) < 0)
-        return 0;
+        return -1;
     return m_records.size() - before;
 }
 

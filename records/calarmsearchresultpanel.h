@@ -39,6 +39,8 @@ public:
 
     void setAlarmResult(const QDateTime &begin, const QString &deviceId, int channel, int alarmType,
                         int source, const QJsonArray &times);
+    // A query that brought no alarm: nothing of an earlier one stays on show.
+    void clearAlarmResult();
 
     QString channelId() const { return m_channelId; }
     int recordSource() const { return m_recordSource; }
@@ -61,6 +63,7 @@ signals:
     void showSearchAlarmResult();
 
 private:
+    // The records found in the slice, or -1 when they could not be looked up.
     int queryRecordSlice(const QDateTime &begin, const QDateTime &end);
     void fillFrom(int start);
     void fitColumns();

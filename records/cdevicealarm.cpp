@@ -9,6 +9,7 @@
 #include "cinitlanguage.h"
 #include "cmytabwidget.h"
 #include "cnode.h"
+#include "cplaybackpanel.h"
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
 #include "querywindowparts.h"
@@ -66,6 +67,7 @@ CDeviceAlarm::CDeviceAlarm(QWidget *parent)
             QOverload<void *, QPoint, QPoint, int, int>::of(&CDeviceAlarm::onLocalRange));
     connect(m_result, &CAlarmSearchResultPanel::showSearchAlarmResult, this,
             &CDeviceAlarm::onShowSearchResult);
+    connect(CClient::instance(), &CClient::playBackFiled, this, &CDeviceAlarm::onPlayFailed);
 }
 
 CDeviceAlarm::~CDeviceAlarm()
@@ -113,6 +115,13 @@ void CDeviceAlarm::onPlay(const QModelIndex &index)
     m_videoWnd->SetWndMessage(window, QString());
     CClient::instance()->playbackByTime(window, m_result->channelId(), 2, m_result->recordSource(), 0,
                                         begin, end);
+}
+
+void CDeviceAlarm::onPlayFailed(void *hWnd, int code)
+{
+    if (code == 0 || !hWnd || m_videoWnd->GetWndIndex(hWnd) < 0)
+        return;
+    m_videoWnd->SetWndMessage(hWnd, CPlayBackPanel::failureText(code));
 }
 
 QMenu *CDeviceAlarm::buildVideoMenu(void *hWnd)

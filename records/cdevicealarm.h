@@ -54,6 +54,9 @@ public slots:
     void onCapture();
     void onRecord(bool on);
     void onShowSearchResult();
+    // A playback of one of its windows that the SDK refused or ended with a code: the window
+    // says why.
+    void onPlayFailed(void *hWnd, int code);
     void setCurrentTab(int index);
 
 private:

@@ -72,6 +72,8 @@ int CDeviceAlarmOption::queryAlarm(int source, int alarmType, const QDateTime &b
     }
     if (n > 0)
         return n;
+    if (m_resultPanel)
+        m_resultPanel->clearAlarmResult();
     warn(QStringLiteral(LANGKEY("Tip.AlarmNotFound")));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "cdevicepictureoption.h"
 #include "cinitlanguage.h"
+#include "modalseam.h"
 #include "clistwidgetuse.h"
 #include "cmytabwidget.h"
 #include "querywindowparts.h"
@@ -31,6 +32,8 @@ CDevicePicture::CDevicePicture(QWidget *parent)
 
     connect(m_option, &CDevicePictureOption::onOpenPictureUrl, this, &CDevicePicture::onOpenPicture);
     connect(m_option, &CDevicePictureOption::clearPicture, this, &CDevicePicture::onClearPicture);
+    connect(&m_http, &CHttpClient::picturesNotFetched, this, &CDevicePicture::onPicturesNotFetched,
+            Qt::QueuedConnection);
 }
 
 CDevicePicture::~CDevicePicture()
@@ -60,6 +63,19 @@ void CDevicePicture::onClearPicture()
 {
     m_http.newSearch();
     m_pictureList->clearPictures();
+}
+
+void CDevicePicture::onPicturesNotFetched(int search)
+{
+    // Told when the search's downloads are done (the count of that moment), once for each
+    // new count.
+    const int failed = m_http.takeFailureCount(search);
+    if (failed == 0)
+        return;
+    QString text = CInitLanguage::text(LANGKEY("Tip.Pictures not fetched: %1"));
+    text.replace(QLatin1String("%1"), QString::number(failed));
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), text, QMessageBox::Ok,
+                          this);
 }
 
 void CDevicePicture::onCancelRequestPicture()

@@ -31,6 +31,9 @@ public slots:
     void onClearPicture();
     void onCancelRequestPicture();
 
+private slots:
+    void onPicturesNotFetched(int search);
+
 private:
     CHttpClient m_http;
     CLogoTitle *m_titleBar = nullptr;

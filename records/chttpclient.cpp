@@ -66,7 +66,18 @@ void CHttpClient::newSearch()
     QMutexLocker lock(&m_lock);
     m_queue.clear();
     ++m_search;
+    m_failed = 0;
+    m_failedTold = 0;
     abortCurrent();
+}
+
+int CHttpClient::takeFailureCount(int search)
+{
+    QMutexLocker lock(&m_lock);
+    if (search != m_search || m_busy || !m_queue.isEmpty() || m_failed <= m_failedTold)
+        return 0;
+    m_failedTold = m_failed;
+    return m_failed;
 }
 
 void CHttpClient::abortCurrent()
@@ -129,17 +140,31 @@ void CHttpClient::run()
                 continue;
             }
             next = m_queue.takeFirst();
+            m_busy = true;
         }
-        downloadPicture(next);
+        const bool fetched = downloadPicture(next);
+        bool report = false;
+        {
+            QMutexLocker lock(&m_lock);
+            m_busy = false;
+            // A download ended by a new search or a stop is no failure of the search.
+            if (next.search == m_search && !m_stop) {
+                if (!fetched)
+                    ++m_failed;
+                report = m_queue.isEmpty() && m_failed > 0;
+            }
+        }
+        if (report)
+            emit picturesNotFetched(next.search);
     }
 }
 
-void CHttpClient::downloadPicture(const Request &next)
+bool CHttpClient::downloadPicture(const Request &next)
 {
     const QUrl address(next.url, QUrl::TolerantMode);
     if (!isFetchable(address)) {
         qCDebug(lcRecords) << "picture address refused:" << address.toDisplayString();
-        return;
+        return false;
     }
     // A plain GET with the manager's defaults, which follow no redirect.
     QNetworkRequest request(address);
@@ -171,7 +196,8 @@ void CHttpClient::downloadPicture(const Request &next)
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcRecords) << "picture download failed:" << reply->error()
                            << (timedOut ? "(timed out)" : "") << address.toDisplayString();
-        return;
+        return false;
     }
     emit pictureDownloaded(reply->readAll(), next.name, next.search);
+    return true;
 }

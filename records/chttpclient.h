@@ -34,6 +34,10 @@ public:
     void setTimeoutMs(int ms);
     int timeoutMs() const;
     int pendingRequests() const;
+    // How many downloads of the search failed, when a report of it is to be told now: it is the
+    // current search, the worker has nothing left to fetch, and failures came since the last
+    // count taken; else 0.
+    int takeFailureCount(int search);
     // Addresses fetched by the worker: http and https with a host.
     static bool isFetchable(const QUrl &url);
 
@@ -41,6 +45,9 @@ signals:
     // Emitted on the worker thread for every picture that arrived whole, with the number of the
     // search it was queued in.
     void pictureDownloaded(const QByteArray &bytes, const QString &name, int search);
+    // Emitted on the worker thread when its queue runs empty while downloads of the search
+    // have failed (address refused, network or HTTP error, time-out).
+    void picturesNotFetched(int search);
 
 protected:
     void run() override;
@@ -52,7 +59,8 @@ private:
         QString name;
         int search = 0;
     };
-    void downloadPicture(const Request &request);
+    // False when the picture could not be fetched.
+    bool downloadPicture(const Request &request);
     // Under m_lock: aborts the reply under way, if any.
     void abortCurrent();
     // On the GUI thread: a picture of the current search goes to the list.
@@ -64,6 +72,9 @@ private:
     QList<Request> m_queue;
     int m_search = 0;
     bool m_stop = false;
+    bool m_busy = false;   // a request is taken and not yet done
+    int m_failed = 0;      // downloads of the current search that failed
+    int m_failedTold = 0;  // the count of the last report taken
     int m_timeoutMs = DefaultTimeoutMs;
     // The reply under way, set and cleared by the worker under the lock.
     QPointer<QNetworkReply> m_current;

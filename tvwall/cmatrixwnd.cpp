@@ -33,6 +33,15 @@ void CMatrixWnd::clearScreens()
     qDeleteAll(old);
 }
 
+void CMatrixWnd::clearWall()
+{
+    clearScreens();
+    m_rows = 0;
+    m_columns = 0;
+    layoutScreens();
+    update();
+}
+
 bool CMatrixWnd::loadScreens()
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();

@@ -20,6 +20,8 @@ public:
     QString deviceId() const { return m_deviceId; }
     // Rebuilds the wall from the decoder's window file; false (the old wall kept) without one.
     bool loadScreens();
+    // Removes every screen: the wall shows no windows (and its notice, when set).
+    void clearWall();
     CChildFrame *currentWindow() const;
     CChildFrame *findWindow(int number) const;
     QList<CScreenFrame *> screens() const { return m_screens; }

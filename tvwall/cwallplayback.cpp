@@ -58,10 +58,18 @@ bool CWallPlayback::enterWall()
     onCloseAllMatrixPlay();
     if (!m_view)
         return false;
-    m_view->setDeviceId(m_deviceId);
-    // A device that cannot be read says so on the wall as well as in the notice.
-    const bool loaded = m_matrixHandles.isEmpty() && m_view->loadScreens();
     const QString failed = CInitLanguage::text(LANGKEY("Get device config failed, please check device is online"));
+    if (!m_matrixHandles.isEmpty()) {
+        // Playbacks that would not stop keep their wall and its device, whose loss still stops them.
+        FancyMessageBox::showMessage(failed);
+        return true;
+    }
+    m_view->setDeviceId(m_deviceId);
+    // A device that cannot be read says so on the wall as well as in the notice, and shows no
+    // other device's wall, which would take the next playback.
+    const bool loaded = m_view->loadScreens();
+    if (!loaded)
+        m_view->clearWall();
     m_view->setNotice(loaded ? QString() : failed);
     if (!loaded)
         FancyMessageBox::showMessage(failed);
@@ -109,6 +117,12 @@ void CWallPlayback::releaseWallHandle(CChildFrame *cell, int handle)
     unbindWallHandle(cell);
 }
 
+void CWallPlayback::dropRanges(CChildFrame *cell)
+{
+    cell->clearRecordTimes();
+    cell->clearFileList();
+}
+
 void CWallPlayback::registerChannel(CChildFrame *cell, int handle)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
@@ -131,6 +145,8 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
         cell->setDisplayText(CInitLanguage::text(LANGKEY("Tip.Camera playback or download is under process")));
         return;
     }
+    // The window plays the ranges checked now, and only those.
+    cell->clearRecordTimes();
     for (const Range &r : checked)
         cell->addRecordTime(r.first, r.second);
     const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
@@ -139,8 +155,10 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
         return;
     const int handle = startOnWall(cell, channelId, source, recType, ranges.first().first, ranges.first().second);
     qCDebug(lcTvWall) << "wall playback of" << channelId << "on window" << cell->windowId() << handle;
-    if (handle < 0)
+    if (handle < 0) {
+        cell->clearRecordTimes(); // a start that failed leaves no ranges for the next Play
         return;
+    }
     bindWallHandle(cell, handle);
     cell->setPlayState(1);
     cell->setPlaybackChannel(channelId);
@@ -199,8 +217,10 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int)
     }
     const int started = startOnWall(cell, cell->playbackChannel(), cell->searchSource(), cell->searchRecType(),
                                     next.first, next.second);
-    if (started < 0)
+    if (started < 0) {
+        dropRanges(cell);
         return;
+    }
     bindWallHandle(cell, started);
     cell->setPlayState(1);
     cell->setRecordIndex(index);
@@ -225,8 +245,10 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
     releaseWallHandle(cell, handle);
     const int started = startOnWall(cell, cell->playbackChannel(), cell->searchSource(), cell->searchRecType(), time,
                                     range.second);
-    if (started < 0)
+    if (started < 0) {
+        dropRanges(cell);
         return;
+    }
     bindWallHandle(cell, started);
     cell->setPlayState(1);
     cell->setRecordIndex(index);

@@ -287,8 +287,9 @@ int32_t P_Client_StartRecord(void *hWnd, const char *pPath)
     // The stream's pictures from now on, encoded as H.264 at its size.
     const QSize size = s->lastImage.isNull() ? QSize(corsett::kTestPictureWidth, corsett::kTestPictureHeight)
                                              : s->lastImage.size();
+    // A recording that runs out of room keeps the pictures that fitted (see Engine::tick).
     auto recorder = std::make_shared<corsett::H264Writer>();
-    if (path.isEmpty() || !recorder->open(path, size.width(), size.height()))
+    if (path.isEmpty() || !recorder->open(path, size.width(), size.height(), corsett::H264Writer::KeepWholeFrames))
         DONE("P_Client_StartRecord", P_CLIENT_ERR_FAILED);
     // The picture on show now is the first one, written at once: a file that cannot take it is
     // refused here (and removed) instead of staying empty.
@@ -296,12 +297,14 @@ int32_t P_Client_StartRecord(void *hWnd, const char *pPath)
                                                : s->lastImage;
     if (!recorder->write(first)) {
         recorder->finish();
+        QFile::remove(path);
         DONE("P_Client_StartRecord", P_CLIENT_ERR_FAILED);
     }
     if (s->recorder)
         s->recorder->finish();
     s->recorder = recorder;
     s->recording = true;
+    s->recordEnded = false;
     s->recordPath = path;
     DONE("P_Client_StartRecord", 0);
 }
@@ -310,13 +313,19 @@ int32_t P_Client_StopRecord(void *hWnd)
 {
     SCRIPTED("P_Client_StopRecord", QStringList{argPtr(hWnd)});
     Stream *s = hWnd ? e.streamByWindow(corsett::windowOf(hWnd)) : nullptr;
+    if (s && !s->recording && s->recordEnded) {
+        // It ended by itself (out of room) and said so then: nothing is left to stop.
+        s->recordEnded = false;
+        DONE("P_Client_StopRecord", 0);
+    }
     if (!s || !s->recording)
         DONE("P_Client_StopRecord", P_CLIENT_ERR_UNKNOWN_STREAM);
     s->recording = false;
     s->recordPath.clear();
     const std::shared_ptr<corsett::H264Writer> recorder = std::move(s->recorder);
     lock.unlock();
-    // A recording whose pictures did not all reach the disk is removed and the stop says so.
+    // A recording whose last pictures did not reach the disk keeps those that did, whole, and
+    // the stop says so.
     if (recorder && !recorder->finish())
         DONE("P_Client_StopRecord", P_CLIENT_ERR_FAILED);
     DONE("P_Client_StopRecord", 0);

@@ -1139,9 +1139,10 @@ void Engine::streamTick(int handle)
         ++s->framesDelivered;
         recorder = s->recording ? s->recorder : nullptr;
     }
-    // Encoded outside the lock; a recording stopped meanwhile takes no more pictures.
-    if (recorder)
-        recorder->write(image);
+    // Encoded outside the lock; a recording stopped meanwhile takes no more pictures. One that
+    // runs out of room ends at once, keeping the pictures that fitted, and the client is told.
+    if (recorder && !recorder->write(image))
+        endRecording(handle, recorder);
     if (frameCb && beginDelivery())
         frameCb(0, yuv.constData(), image.width(), image.height(), intptr_t(window));
     if (lens.valid && infoCb) {
@@ -1168,6 +1169,24 @@ void Engine::streamTick(int handle)
         stopStream(handle);
         deliverMessage(P_CLIENT_MSG_PLAYBACK_CLOSED, 0, channelId.toLocal8Bit(), handle, QByteArray(), window);
     }
+}
+
+void Engine::endRecording(int handle, const std::shared_ptr<H264Writer> &recorder)
+{
+    QByteArray path;
+    {
+        QMutexLocker lock(&mutex);
+        Stream *s = streamByHandle(handle);
+        if (!s || !s->recording || s->recorder != recorder)
+            return; // stopped or restarted meanwhile
+        path = s->recordPath.toLocal8Bit();
+        s->recording = false;
+        s->recordEnded = true;
+        s->recordPath.clear();
+        s->recorder.reset();
+    }
+    recorder->finish();
+    deliverMessage(P_CLIENT_MSG_RECORD_ENDED, P_CLIENT_ERR_FAILED, QByteArray(), 0, path);
 }
 
 // One block of stream data per tick: an H.264 start code and slice header, the time and the

@@ -99,6 +99,7 @@ struct Stream
     int tick = 0;
     bool active = true;
     bool recording = false;
+    bool recordEnded = false; // the recording ended by itself and was not stopped since
     QString recordPath;
     std::shared_ptr<H264Writer> recorder; // local recording: the stream's pictures as H.264
     int speed = 0;           // playback control: steps faster (+) or slower (-)
@@ -227,6 +228,8 @@ public:
     // --- streams
     int openStream(Stream *s);     // takes ownership, returns the handle
     Stream *streamByHandle(int handle) const;
+    // The stream's recording stopped taking pictures: it ends, and the client is told its file.
+    void endRecording(int handle, const std::shared_ptr<H264Writer> &recorder);
     Stream *streamByWindow(quintptr window) const;
     bool stopStream(int handle);
     QList<CorsettControl::StreamInfo> streamInfos() const;

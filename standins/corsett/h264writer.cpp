@@ -43,7 +43,7 @@ H264Writer::~H264Writer()
     finish();
 }
 
-bool H264Writer::open(const QString &path, int width, int height)
+bool H264Writer::open(const QString &path, int width, int height, OnFailure onFailure)
 {
     QMutexLocker lock(&m_mutex);
     release();
@@ -95,6 +95,9 @@ bool H264Writer::open(const QString &path, int width, int height)
     m_path = path;
     m_frames = 0;
     m_failed = false;
+    m_onFailure = onFailure;
+    m_wholeBytes = 0;
+    m_bytes = 0;
     return true;
 }
 
@@ -118,9 +121,22 @@ bool H264Writer::write(const QImage &picture)
     // On disk at once: a recording grows while it runs, a download as it reports.
     if (avcodec_send_frame(m_codec, m_frame) < 0 || !drain() || std::fflush(m_file) != 0) {
         m_failed = true;
+        if (m_onFailure == KeepWholeFrames)
+            closeFailed();
         return false;
     }
+    m_wholeBytes = m_bytes;
     return true;
+}
+
+// The picture that did not fit is cut off; what came before it stays as it was written.
+void H264Writer::closeFailed()
+{
+    if (m_file)
+        std::fclose(m_file); // its buffer may hold part of the picture: the cut below drops it
+    m_file = nullptr;
+    release();
+    QFile::resize(m_path, m_wholeBytes);
 }
 
 bool H264Writer::drain()
@@ -133,6 +149,7 @@ bool H264Writer::drain()
             return false;
         const bool written = std::fwrite(m_packet->data, 1, size_t(m_packet->size), m_file)
                              == size_t(m_packet->size);
+        m_bytes += m_packet->size;
         av_packet_unref(m_packet);
         if (!written)
             return false;
@@ -142,9 +159,18 @@ bool H264Writer::drain()
 bool H264Writer::finish()
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_codec)
+    if (!m_codec) { // never opened, finished, or closed by a failed write
+        m_path.clear();
         return false;
+    }
     bool ok = !m_failed && avcodec_send_frame(m_codec, nullptr) >= 0 && drain() && std::fflush(m_file) == 0;
+    if (ok)
+        m_wholeBytes = m_bytes;
+    if (!ok && m_onFailure == KeepWholeFrames) {
+        closeFailed();
+        m_path.clear();
+        return false;
+    }
     if (m_file && std::fclose(m_file) != 0)
         ok = false;
     m_file = nullptr;

@@ -32,18 +32,27 @@ public:
     H264Writer(const H264Writer &) = delete;
     H264Writer &operator=(const H264Writer &) = delete;
 
+    // What a file that could not take a picture becomes.
+    enum OnFailure {
+        RemoveFile,     // removed: a download is whole or not at all
+        KeepWholeFrames // cut back to the last whole picture and closed: a recording keeps what fitted
+    };
+
     // Opens (truncates) the file and the encoder for pictures of this size.
-    bool open(const QString &path, int width, int height);
+    bool open(const QString &path, int width, int height, OnFailure onFailure = RemoveFile);
     // Appends one picture (any format; converted to 4:2:0); false on a write or encoder error.
+    // With KeepWholeFrames the first failure closes the file at once, cut back to the pictures
+    // that reached it whole.
     bool write(const QImage &picture);
-    // Drains the encoder and closes the file; a file that did not take every picture whole is
-    // removed (false).
+    // Drains the encoder and closes the file; false when the file did not take every picture
+    // whole (then removed, or cut back to its whole pictures with KeepWholeFrames).
     bool finish();
     int frames() const;
 
 private:
     bool drain();
     void release();
+    void closeFailed();
 
     mutable QMutex m_mutex;
     AVCodecContext *m_codec = nullptr;
@@ -54,6 +63,9 @@ private:
     QString m_path;
     int m_frames = 0;
     bool m_failed = false;
+    OnFailure m_onFailure = RemoveFile;
+    qint64 m_wholeBytes = 0; // bytes on disk after the last whole picture
+    qint64 m_bytes = 0;      // bytes handed to the file
 };
 
 // Writes the picture to path (format by its suffix, else PNG) through a file beside it that

@@ -36,6 +36,7 @@
 #include "cplaywndinfo.h"
 
 #include "helper_childfolder.h"
+#include "videoprobe.h"
 
 namespace {
 
@@ -232,7 +233,11 @@ struct MediaWrite
     const char *tag;
     std::function<void(void *hWnd)> write;
     QString words; // what the operator reads, up to the file's name
+    bool keepsWhatFitted = false; // a recording keeps its pictures written whole; the others leave no file
 };
+
+// Where the disk filled up in the last row that let a file grow, in bytes.
+qint64 fullAt = 0;
 
 } // namespace
 
@@ -253,16 +258,18 @@ QList<MediaWrite> mediaWrites()
     rows.append({"recording that runs out of room", [](void *h) {
                      CClient *client = CClient::instance();
                      client->onStartLocalRecord(h);
-                     QVERIFY(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_bRecording);
+                     const CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(h);
+                     QVERIFY(info->m_bRecording);
                      const int from = framesOf(h);
                      QTRY_VERIFY_WITH_TIMEOUT(framesOf(h) >= from + 2, 60000);
-                     // Nothing more fits: the pictures from now on are not written.
-                     QVERIFY(limitFileSize(1));
-                     const int full = framesOf(h);
-                     QTRY_VERIFY_WITH_TIMEOUT(framesOf(h) >= full + 3, 60000);
-                     client->onStopLocalRecord(h);
+                     // Room for part of the next picture, not for all of it.
+                     fullAt = QFileInfo(info->m_strRecordFile).size() + 1000;
+                     QVERIFY(limitFileSize(rlim_t(fullAt)));
+                     // The recording ends by itself and the operator is told at once: no stop.
+                     QTRY_VERIFY_WITH_TIMEOUT(!childfolder::boxTexts().isEmpty(), 60000);
+                     QVERIFY(!info->m_bRecording);
                  },
-                 notSavedIn("Records")});
+                 QStringLiteral("Tip.Recording ended, disk full: ") + folderWords("Records"), true});
     const auto download = [](const char *channel, int recordType) {
         return [channel, recordType](void *) {
             CClient *client = CClient::instance();
@@ -363,7 +370,8 @@ private slots:
     }
 
     // Snapshots, recordings and downloads are written by the SDK: on a full disk each says so in
-    // words that name its file, and none leaves an empty or cut-short file behind.
+    // words that name its file; a recording keeps the pictures that fitted, whole, and the
+    // others leave no file behind.
     void mediaOnFullDisk_data()
     {
         QTest::addColumn<int>("row");
@@ -395,7 +403,24 @@ private slots:
         w.write(h);
         QVERIFY(liftFileSizeLimit());
         QVERIFY2(told.text().contains(w.words), qPrintable(told.text()));
-        QCOMPARE(mediaFiles(folder), before);
+        QMap<QString, QByteArray> after = mediaFiles(folder);
+        if (w.keepsWhatFitted) {
+            // One file more: the pictures before the one that did not fit, whole, and it plays.
+            QStringList added = after.keys();
+            for (const QString &name : before.keys())
+                added.removeOne(name);
+            QCOMPARE(added.size(), 1);
+            const QString kept = folder + QLatin1Char('/') + added.first();
+            QVERIFY2(told.text().contains(QDir::toNativeSeparators(QFileInfo(kept).absoluteFilePath())),
+                     qPrintable(told.text()));
+            const qint64 size = after.take(added.first()).size();
+            QVERIFY2(size > 0 && size != fullAt, qPrintable(QString::number(size)));
+            const VideoProbe probe = probeVideo(kept);
+            QCOMPARE(probe.codec, QString("h264"));
+            QVERIFY(probe.packets >= 2);
+            QCOMPARE(probe.decodedFrames, probe.packets);
+        }
+        QCOMPARE(after, before);
         QVERIFY(!CGlobalRegistry::instance()->getPlayWndInfo(h)->m_bRecording);
         client->onCloseVideo(h);
     }

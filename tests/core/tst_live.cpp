@@ -98,6 +98,8 @@ private slots:
     void recordingPieces();
     void playbackPieceClosesWithoutConversion();
     void unconvertedRecordingIsNamed();
+    void recordingEndedByTheSdk_data();
+    void recordingEndedByTheSdk();
     void olderOpenByDeviceAndNumber_data();
     void olderOpenByDeviceAndNumber();
     void closeByTreeRow_data();
@@ -868,6 +870,44 @@ void TestLive::unconvertedRecordingIsNamed()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, SavedFile::failureText(mp4));
     QVERIFY(QFileInfo(h264).size() > 0);
+}
+
+// The SDK ends a recording that ran out of room and says which file: the window that records
+// into that file stops recording (and no other), and the operator is told at once, naming it.
+void TestLive::recordingEndedByTheSdk_data()
+{
+    QTest::addColumn<bool>("playback");
+    QTest::newRow("live window") << false;
+    QTest::newRow("playback window") << true;
+}
+
+void TestLive::recordingEndedByTheSdk()
+{
+    QFETCH(bool, playback);
+    client()->localSettings().VideoStorageFormat = "h264";
+    LocalSettingsSdk::sdk().setConvertToMp4(false);
+    CPlayWndInfo *ended = nullptr, *other = nullptr;
+    if (playback) {
+        ended = registry()->getPlaybackWndInfo(reinterpret_cast<void *>(quintptr(0x6610)));
+        other = registry()->getPlaybackWndInfo(reinterpret_cast<void *>(quintptr(0x6611)));
+    } else {
+        ended = registry()->getPlayWndInfo(openPlaying(0, "D1001C01"));
+        other = registry()->getPlayWndInfo(openPlaying(1, "D1001C02"));
+    }
+    const QString file = m_dir.path() + "/ended.h264";
+    ended->m_bRecording = other->m_bRecording = true;
+    ended->m_strRecordFile = file;
+    other->m_strRecordFile = m_dir.path() + "/other.h264";
+    ModalSeam::clearRequests();
+    sdkpush::message(P_CLIENT_MSG_RECORD_ENDED, P_CLIENT_ERR_FAILED, QByteArray(), 0, file.toLocal8Bit());
+    QTRY_VERIFY(!ended->m_bRecording);
+    QVERIFY(other->m_bRecording);
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    QString told = CInitLanguage::text("Tip.Recording ended, disk full: %s");
+    told.replace("%s", QDir::toNativeSeparators(file));
+    QVERIFY2(told.contains("ended.h264"), qPrintable(told));
+    QCOMPARE(ModalSeam::requests().first().text, told);
+    other->m_bRecording = false;
 }
 
 void TestLive::olderOpenByDeviceAndNumber_data()

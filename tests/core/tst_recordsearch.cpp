@@ -109,6 +109,48 @@ private slots:
         QVERIFY(modalTexts().isEmpty());
     }
 
+    // A page that cannot be fetched moves nothing: the pages before and after the one last shown
+    // are reached in their order, none skipped, and the failed step can be tried again.
+    void pagesKeepTheirOrderAfterAFailedFetch_data()
+    {
+        QTest::addColumn<QString>("steps");   // N next, P previous; "!" the fetch fails
+        QTest::addColumn<QList<int>>("shown"); // the page (from 0) after each step that fetched
+        QTest::newRow("previous fails on the second page") << "N P! N P P" << QList<int>{1, 2, 1, 0};
+        QTest::newRow("previous fails on the third page") << "N N P! P P" << QList<int>{1, 2, 1, 0};
+        QTest::newRow("next fails on the first page") << "N! N N P" << QList<int>{1, 2, 1};
+        QTest::newRow("next fails twice") << "N N! N! N P P" << QList<int>{1, 2, 1, 0};
+        QTest::newRow("previous fails twice") << "N N P! P! P P" << QList<int>{1, 2, 1, 0};
+    }
+    void pagesKeepTheirOrderAfterAFailedFetch()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, shown);
+        const QModelIndex index = channel("D1001C01");
+        // The demo day from the device: pages of 64, 64 and 10 recordings.
+        QList<QDateTime> begins;
+        QCOMPARE(client()->searchRecordFiles({index}, at(0, 0), at(23, 59, 59), 1, 0), 63);
+        begins << client()->recordResults().first()->begin();
+        while (client()->nextRecordPage() > 0)
+            begins << client()->recordResults().first()->begin();
+        QCOMPARE(begins.size(), 3);
+        QCOMPARE(client()->searchRecordFiles({index}, at(0, 0), at(23, 59, 59), 1, 0), 63);
+
+        QList<int> pages;
+        for (const QString &step : steps.split(' ')) {
+            const bool fails = step.endsWith('!');
+            if (fails)
+                CorsettControl::scriptResult("P_Client_QueryRecordOpen", -206);
+            const int result = step.startsWith('N') ? client()->nextRecordPage() : client()->previousRecordPage();
+            if (fails) {
+                QCOMPARE(result, -206);
+                continue;
+            }
+            QVERIFY2(result > 0, qPrintable(step));
+            pages << begins.indexOf(client()->recordResults().first()->begin());
+        }
+        QCOMPARE(pages, shown);
+    }
+
     void nextPageNeedsAFullPageEndingEarly_data()
     {
         QTest::addColumn<int>("source");
@@ -287,6 +329,21 @@ private slots:
         QCOMPARE(client()->hasRecords(QModelIndex(), at(8, 0), at(9, 0), 1, 0), -1);
         QCOMPARE(modalTexts(), QStringList{"Tip.playback model error!"});
         QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 2);
+    }
+
+    // The check (a download by time asks it) empties the list of a search by file: the pages of
+    // that search go with it, and none is fetched for the checked channel from the old search's
+    // times, source and type.
+    void checkEndsThePagingOfTheSearchBefore()
+    {
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(0, 0), at(23, 59, 59), 1, 0), 63);
+        QVERIFY(client()->nextRecordPage() > 0);
+        QCOMPARE(client()->hasRecords(channel("D1001C02"), at(8, 0), at(9, 0), 0, 0), 0);
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->nextRecordPage(), -1);
+        QCOMPARE(client()->previousRecordPage(), 0);
+        QVERIFY(queries().isEmpty());
+        QCOMPARE(client()->recordModel()->rowCount(), 0);
     }
 
     void spansPageBy64()

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "cclient.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "corsett_control.h"
 #include "cplaybackbar.h"
@@ -136,6 +137,48 @@ private slots:
         QVERIFY(!m_panel->filePlaybacks().contains(wnd(0)));
         CorsettControl::clearCalls();
         const QDateTime at = m_ranges[2].first.addSecs(5);
+        for (int n = 0; n < 25; ++n)
+            emit CClient::instance()->playProcess(0, at);
+        QVERIFY(opens().isEmpty());
+    }
+
+    // The same in multi-play: a window that played a file list and is then taken by a multi-play
+    // (of files or by time) is watched on no old list; a stream standing still there is not
+    // moved onto the ranges it played before.
+    void multiPlayTakesTheWindowsFromTheirFileLists_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("multi-play of files") << false;
+        QTest::newRow("multi-play by time") << true;
+    }
+    void multiPlayTakesTheWindowsFromTheirFileLists()
+    {
+        QFETCH(bool, byTime);
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(m_panel->filePlaybacks().contains(wnd(0)));
+        m_panel->optionPage()->m_chkMulty->click();
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
+        QVERIFY(m_panel->optionPage()->checkedChannels().isEmpty()); // the switch unticks the channels
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+        const panelfixture::Range played = byTime ? m_ranges[2] : m_ranges[3];
+        if (byTime) {
+            QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+            QCOMPARE(rows.size(), 1);
+            m_panel->onPlayByTime(rows, m_ranges[2].first, m_ranges[4].second, 0, 0);
+        } else {
+            panelfixture::tickRow(m_panel, 0, false);
+            panelfixture::tickRow(m_panel, 1, false);
+            panelfixture::tickRow(m_panel, 3);
+            m_panel->resultPanel()->m_btnPlayAll->click();
+        }
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QTRY_VERIFY(info->m_nPlayHandle > 0);
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlayRunning);
+        QCOMPARE(opens().last().args.value(4), iso(played.first));
+        QVERIFY(!m_panel->filePlaybacks().contains(wnd(0)));
+        CorsettControl::clearCalls();
+        const QDateTime at = played.first.addSecs(5);
         for (int n = 0; n < 25; ++n)
             emit CClient::instance()->playProcess(0, at);
         QVERIFY(opens().isEmpty());
@@ -287,6 +330,47 @@ private slots:
         }
     }
 
+    // The SDK refuses the control: the window stays in its state and speed, the captions say
+    // what plays, and the operator is told the SDK's code.
+    void refusedControlChangesNothing_data()
+    {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<int>("command");
+        using L = QList<int>;
+        QTest::newRow("pause") << L{} << int(CPlayBackBar::Pause);
+        QTest::newRow("fast") << L{} << int(CPlayBackBar::Fast);
+        QTest::newRow("slow at x2") << L{int(CPlayBackBar::Fast)} << int(CPlayBackBar::Slow);
+        QTest::newRow("next frame") << L{} << int(CPlayBackBar::NextFrame);
+        QTest::newRow("play while paused") << L{int(CPlayBackBar::Pause)} << int(CPlayBackBar::Play);
+    }
+    void refusedControlChangesNothing()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(int, command);
+        searchAndTick({0});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QVERIFY(info->m_nPlayHandle > 0);
+        for (int c : before)
+            m_panel->onCommanded(c);
+        const int state = info->m_nState, segmentState = info->pbs._state, speed = info->pbs._speed;
+        const bool paused = CorsettControl::playbackPaused(info->m_nPlayHandle);
+        const QString caption = m_panel->timeLine()->rowCaption(0);
+        const QString speedTip = m_panel->controlBar()->fastButton()->toolTip();
+        QSignalSpy told(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+        CorsettControl::scriptResult("P_Client_PlaybackControl", P_CLIENT_ERR_UNKNOWN_STREAM);
+        m_panel->onCommanded(command);
+        QCOMPARE(info->m_nState, state);
+        QCOMPARE(info->pbs._state, segmentState);
+        QCOMPARE(info->pbs._speed, speed);
+        QCOMPARE(CorsettControl::playbackPaused(info->m_nPlayHandle), paused);
+        QCOMPARE(m_panel->timeLine()->rowCaption(0), caption);
+        QCOMPARE(m_panel->controlBar()->fastButton()->toolTip(), speedTip);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().first().toInt(), P_CLIENT_ERR_UNKNOWN_STREAM);
+    }
+
     void commandsWithNothingPlaying()
     {
         m_panel->controlBar()->setControlsEnabled(true);
@@ -422,6 +506,39 @@ private slots:
 
     // The facade gives sound only to a window that plays: asked in a paused window, the sound
     // stays off and the bar says so, and nothing is left to be turned off later.
+    // Sound on or a volume the SDK refuses: the bar shows what the window has, and the operator
+    // is told the SDK's code.
+    void refusedSoundIsTold()
+    {
+        searchAndTick({0});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QVERIFY(info->m_nPlayHandle > 0);
+        CPlayBackBar *bar = m_panel->controlBar();
+        QSignalSpy told(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+
+        CorsettControl::scriptResult("P_Client_OpenSound", P_CLIENT_ERR_UNKNOWN_STREAM);
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QVERIFY(!info->m_bSound);
+        QVERIFY(!bar->soundButton()->isChecked());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.takeFirst().first().toInt(), P_CLIENT_ERR_UNKNOWN_STREAM);
+
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QVERIFY(info->m_bSound);
+        QCOMPARE(bar->volumeSlider()->value(), 100);
+        CorsettControl::scriptResult("P_Client_SetVolume", P_CLIENT_ERR_UNKNOWN_STREAM);
+        bar->volumeSlider()->setValue(40); // as a drag does
+        QCOMPARE(info->m_nVolume, 100);
+        QCOMPARE(bar->volumeSlider()->value(), 100);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.takeFirst().first().toInt(), P_CLIENT_ERR_UNKNOWN_STREAM);
+        bar->volumeSlider()->setValue(40);
+        QCOMPARE(info->m_nVolume, 40);
+        QVERIFY(told.isEmpty());
+    }
+
     void noSoundInAPausedWindow()
     {
         searchAndTick({0});

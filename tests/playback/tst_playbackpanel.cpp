@@ -422,13 +422,33 @@ private slots:
         QCOMPARE(m_panel->grid()->GetSubWidget(active)->messageText(), code ? text : QStringLiteral("before"));
     }
 
+    // The first range that cannot be opened, or the next one when a range ends: the window says
+    // why it plays nothing.
+    void aPlaybackFailureShowsOnItsWindow_data()
+    {
+        QTest::addColumn<bool>("nextRange");
+        QTest::newRow("first range") << false;
+        QTest::newRow("next range") << true;
+    }
     void aPlaybackFailureShowsOnItsWindow()
     {
+        QFETCH(bool, nextRange);
         searchOneChannel();
         panelfixture::tickRow(m_panel, 0);
+        panelfixture::tickRow(m_panel, 1);
         void *active = m_panel->grid()->GetActiveWnd();
-        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
-        m_panel->resultPanel()->m_btnPlayAll->click();
+        if (nextRange) {
+            m_panel->resultPanel()->m_btnPlayAll->click();
+            const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
+            QVERIFY(handle > 0);
+            QCOMPARE(m_panel->grid()->GetSubWidget(active)->messageText(), QString());
+            CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
+            CorsettControl::finishPlayback(handle);
+            QTRY_COMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
+        } else {
+            CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
+            m_panel->resultPanel()->m_btnPlayAll->click();
+        }
         QCOMPARE(m_panel->grid()->GetSubWidget(active)->messageText(), langText("Tip.Reach the limit of PU playback"));
         QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
     }

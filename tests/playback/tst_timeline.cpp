@@ -245,6 +245,41 @@ private slots:
         // The current time is a full red line.
         QCOMPARE(QColor(image.pixel(axle->timeToX(today(12, 0)), 0)), QColor(Qt::red));
     }
+
+    // A span whose end is a midnight: one of its own date reaches the end of that date; one of a
+    // later date stops at that midnight and paints nothing of the day it names.
+    void spansEndingAtMidnight_data()
+    {
+        const QDate day(2026, 3, 10);
+        const auto at = [day](int days, int h, int m = 0) { return QDateTime(day.addDays(days), QTime(h, m)); };
+        QTest::addColumn<QDateTime>("begin");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QDateTime>("probe");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("same date, its last hour") << at(0, 22) << at(0, 0) << at(0, 23, 30) << true;
+        QTest::newRow("next midnight, its last hour") << at(0, 22) << at(1, 0) << at(0, 23, 30) << true;
+        QTest::newRow("next midnight, the day after") << at(0, 22) << at(1, 0) << at(1, 6) << false;
+        QTest::newRow("two midnights on, the day between") << at(0, 22) << at(2, 0) << at(1, 6) << true;
+        QTest::newRow("two midnights on, the last day") << at(0, 22) << at(2, 0) << at(2, 6) << false;
+    }
+
+    void spansEndingAtMidnight()
+    {
+        QFETCH(QDateTime, begin);
+        QFETCH(QDateTime, end);
+        QFETCH(QDateTime, probe);
+        QFETCH(bool, painted);
+        QScopedPointer<CTimePanel> panel(makePanel(1));
+        CTimePanelItem *row = panel->row(0);
+        panel->axle()->setDate(probe.date());
+        panel->addTime(0, begin, end);
+        QImage image(row->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int x = panel->axle()->timeToX(probe);
+        QVERIFY(x > 0 && x < image.width());
+        QCOMPARE(QColor(image.pixel(x, row->height() / 2)) != QColor(Qt::white), painted);
+    }
 };
 
 QTEST_MAIN(TestTimeLine)

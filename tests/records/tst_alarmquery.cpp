@@ -12,6 +12,8 @@
 #include "cdownloadlist.h"
 #include "corsett_control.h"
 #include "helper_alarmclient.h"
+#include "cinitlanguage.h"
+#include "qsubwidget.h"
 #include "modalseam.h"
 #include "tablemodel.h"
 
@@ -42,6 +44,7 @@ struct SliceRecorder
     QList<QPair<QDateTime, QDateTime>> slices;
     QStringList ids;
     QVector<AlarmRecordSpan> recordings;
+    QList<int> failing; // slices (counted from 0) whose query cannot be made
     void install()
     {
         CAlarmSearchResultPanel::setRecordSliceQuery(
@@ -49,6 +52,8 @@ struct SliceRecorder
                    QVector<AlarmRecordSpan> *out) {
                 slices.append(qMakePair(b, e));
                 ids << id;
+                if (failing.contains(slices.size() - 1))
+                    return -1;
                 for (const AlarmRecordSpan &r : qAsConst(recordings))
                     if (r.end > b.toSecsSinceEpoch() && r.begin <= e.toSecsSinceEpoch())
                         out->append(r);
@@ -220,17 +225,34 @@ private slots:
         QCOMPARE(takeMessages(), count ? QStringList() : QStringList{kAlarmNotFound});
     }
 
-    void refusedAndEmptyRepliesLeaveTheResult()
+    // A query that was asked and brought no alarm (refused, or none in the range) leaves none of
+    // an earlier query's alarms on show as if they were its own; refused inputs change nothing.
+    void refusedAndEmptyRepliesClearTheResult_data()
     {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused by the SDK") << true;
+        QTest::newRow("no alarm in the range") << false;
+    }
+    void refusedAndEmptyRepliesClearTheResult()
+    {
+        QFETCH(bool, refused);
         CorsettControl::addAlarmHistory("D1001", 0, 3, {secs("2026-03-01 08:00:00")});
         click("D1001C01");
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 1);
-        CorsettControl::scriptResult("P_Client_QueryAlarm", -1);
-        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 0);
+        QCOMPARE(m_result->resultModel()->rowCount(), 1);
+        // A range the page refuses asks nothing and keeps the result.
+        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 10:00:00"), at("2026-03-01 09:00:00")), 0);
+        takeMessages();
+        QCOMPARE(m_result->resultModel()->rowCount(), 1);
+        if (refused)
+            CorsettControl::scriptResult("P_Client_QueryAlarm", -1);
+        const QDateTime day = refused ? at("2026-03-01 00:00:00") : at("2026-03-02 00:00:00");
+        QCOMPARE(m_option->queryAlarm(0, 3, day, day.addSecs(23 * 3600)), 0);
         QCOMPARE(takeMessages(), QStringList{kAlarmNotFound});
-        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-02 00:00:00"), at("2026-03-02 23:00:00")), 0);
-        QCOMPARE(takeMessages(), QStringList{kAlarmNotFound});
-        QCOMPARE(m_result->resultModel()->rowCount(), 1); // the earlier reply stays
+        QCOMPARE(m_result->resultModel()->rowCount(), 0);
+        QCOMPARE(m_result->alarmCount(), 0);
+        QCOMPARE(m_result->channelId(), QString());
+        QCOMPARE(m_result->m_lbChannel->text(), QString());
     }
 
     void parseReply_data()
@@ -407,6 +429,33 @@ private slots:
         QCOMPARE(page(), qMakePair(50, QString("2026-03-01 00:50:00")));
     }
 
+    // A slice whose record query cannot be made reads "b_No" in its rows like a slice without
+    // recordings: the operator is told how many slices could not be looked up.
+    void failedSlicesAreTold_data()
+    {
+        QTest::addColumn<QList<int>>("failing");
+        QTest::newRow("none") << QList<int>{};
+        QTest::newRow("the second") << QList<int>{1};
+        QTest::newRow("both") << QList<int>{0, 1};
+    }
+    void failedSlicesAreTold()
+    {
+        QFETCH(QList<int>, failing);
+        const qint64 t = secs("2026-03-01 10:00:00");
+        SliceRecorder recorder;
+        recorder.failing = failing;
+        recorder.install();
+        ModalSeam::clearRequests();
+        CAlarmSearchResultPanel panel;
+        panel.setAlarmResult(QDateTime::fromSecsSinceEpoch(t), "D1001", 0, 3, 0, timesArray({t, t + 14400}));
+        QCOMPARE(recorder.slices.size(), 2);
+        QCOMPARE(panel.resultModel()->rowCount(), 2);
+        QStringList told;
+        if (!failing.isEmpty())
+            told << CInitLanguage::text("Tip.Records not looked up: %1").replace("%1", QString::number(failing.size()));
+        QCOMPARE(takeMessages(), told);
+    }
+
     void recordCoverage_data()
     {
         QTest::addColumn<qint64>("alarm");
@@ -543,6 +592,29 @@ private slots:
         QCOMPARE(playing(window), QStringList{"0 D1001C01"});
         window.onCloseAll();
         QCOMPARE(playing(window), QStringList());
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // A playback the SDK refuses: window 0 says why, as the playback window's windows do; a
+    // refusal in another view's window is not shown here.
+    void refusedPlaybackShowsOnWindowZero()
+    {
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
+        CDeviceAlarm window;
+        CAlarmSearchResultPanel *result = window.resultPanel();
+        result->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1, timesArray({secs("2026-03-01 10:00:00")}));
+        void *first = window.videoWindowHandle(0);
+        emit CClient::instance()->playBackFiled(reinterpret_cast<void *>(quintptr(0x7123)), -220);
+        QCOMPARE(window.videoArea()->GetSubWidget(first)->messageText(), QString());
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
+        emit result->m_searchResultTable->doubleClicked(result->resultModel()->index(0, 0));
+        QCOMPARE(window.videoArea()->GetSubWidget(first)->messageText(),
+                 CInitLanguage::text("Tip.Reach the limit of PU playback"));
+        QCOMPARE(playing(window), QStringList());
+        // Played again, the window's text goes.
+        emit result->m_searchResultTable->doubleClicked(result->resultModel()->index(0, 0));
+        QCOMPARE(window.videoArea()->GetSubWidget(first)->messageText(), QString());
+        window.onCloseAll();
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
     }
 

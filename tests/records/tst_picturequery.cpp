@@ -6,6 +6,7 @@
 #include "cdevicepictureoption.h"
 #include "cglobalregistry.h"
 #include "chttpclient.h"
+#include "cinitlanguage.h"
 #include "clistwidgetuse.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
@@ -317,33 +318,46 @@ private slots:
         QTRY_COMPARE(itemTexts(*list), QStringList{shotName("2026-03-01 10:00:00")});
     }
 
-    // A picture that fails is skipped and the rest still arrive, in order.
+    // A picture that fails is skipped and the rest still arrive, in order; once the search's
+    // downloads are done the operator is told how many could not be fetched.
     void failedPictureIsSkipped_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("hang");
-        QTest::newRow("server never answers: timed out") << 200 << true;
-        QTest::newRow("HTTP 404") << 404 << false;
-        QTest::newRow("HTTP 500") << 500 << false;
+        QTest::addColumn<QStringList>("failing"); // times of the shots whose download fails
+        const QString second = "2026-03-01 08:30:00", last = "2026-03-01 09:30:00";
+        QTest::newRow("server never answers: timed out") << 200 << true << QStringList{second};
+        QTest::newRow("HTTP 404") << 404 << false << QStringList{second};
+        QTest::newRow("HTTP 500") << 500 << false << QStringList{second};
+        QTest::newRow("HTTP 404, two of them, the last too") << 404 << false << QStringList{second, last};
     }
     void failedPictureIsSkipped()
     {
         QFETCH(int, status);
         QFETCH(bool, hang);
+        QFETCH(QStringList, failing);
         CorsettControl::PictureReply reply;
         reply.status = status;
         reply.hang = hang;
         reply.body = status == 200 ? QByteArray() : QByteArray("no");
-        CorsettControl::scriptPictureReply("_20260301083000.jpg", reply);
+        QStringList arriving;
+        for (const QString &t : fourShots()) {
+            if (failing.contains(t))
+                CorsettControl::scriptPictureReply(snapshotFile("D1001C01", t).section('_', -1), reply);
+            else
+                arriving << shotName(t);
+        }
         QScopedPointer<CDevicePicture> w(newWindow(400));
         w->optionPanel()->onSearched();
         QTRY_COMPARE(CorsettControl::pictureRequests().size(), 4);
-        QTRY_COMPARE(w->pictureList()->listView()->count(), 3);
-        QCOMPARE(itemTexts(*w->pictureList()),
-                 (QStringList{shotName("2026-03-01 08:00:00"), shotName("2026-03-01 09:00:00"),
-                              shotName("2026-03-01 09:30:00")}));
+        QTRY_COMPARE(w->pictureList()->listView()->count(), arriving.size());
+        QCOMPARE(itemTexts(*w->pictureList()), arriving);
         if (hang)
             QTRY_COMPARE(CorsettControl::pictureRequestsDropped(), 1);
+        QString told = CInitLanguage::instance()->translate(QStringLiteral("Tip.Pictures not fetched: %1"));
+        told.replace(QLatin1String("%1"), QString::number(failing.size()));
+        QTRY_COMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(takeMessages(), QStringList{told});
     }
 
     void closingMidDownloadEndsCleanly()
@@ -378,17 +392,22 @@ private slots:
             connect(w->downloader(), &CHttpClient::pictureDownloaded, w.data(),
                     [&sent](const QByteArray &, const QString &, int) { sent.release(); }, Qt::DirectConnection);
         } else {
+            // The second download stays under way until the clear ends it: the worker takes
+            // nothing more meanwhile, however slow the machine.
             CorsettControl::PictureReply reply;
-            reply.delayMs = 300;
+            reply.hang = true;
             CorsettControl::scriptPictureReply("_20260301083000.jpg", reply);
+            w->downloader()->setTimeoutMs(600000);
         }
         w->optionPanel()->onSearched();
         if (inFlight)
             QVERIFY(sent.tryAcquire(1, 20000)); // no event delivered meanwhile
         else
-            QTRY_COMPARE(CorsettControl::pictureRequests().size(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::pictureRequests().size(), 2, 60000);
         w->onClearPicture();
         QCOMPARE(w->pictureList()->listView()->count(), 0);
+        if (!inFlight)
+            QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::pictureRequestsDropped(), 1, 60000);
         // The worker takes the new address after the running download; the list gets only it.
         w->onOpenPicture(CorsettControl::startPictureServer() + "/snapshot/D1001/1/late_20260301120000.jpg", "late", 1);
         QTRY_COMPARE(itemTexts(*w->pictureList()), QStringList{"late"});

@@ -308,6 +308,84 @@ private slots:
         QTRY_VERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
     }
 
+    // A start that fails (the first range, the next range after an end, a seek) leaves the window
+    // stopped with no ranges: the next Play plays its own ranges, each once.
+    void failedStartsLeaveNoRanges_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("first range") << "play";
+        QTest::newRow("next range") << "end";
+        QTest::newRow("seek") << "seek";
+    }
+
+    void failedStartsLeaveNoRanges()
+    {
+        QFETCH(QString, start);
+        const auto ranges = threeRanges();
+        const QString openCall = QStringLiteral("P_Client_PlaybackByTime_V2");
+        if (start == "play") {
+            CorsettControl::scriptResult(openCall, -1);
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        } else if (start == "end") {
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges.mid(0, 2), 0, 0);
+            QCOMPARE(m_cell->recordTimes().size(), 2);
+            CorsettControl::scriptResult(openCall, -1);
+            CorsettControl::finishPlayback(runningHandle());
+            QTRY_VERIFY(m_playback->handles().isEmpty());
+        } else {
+            // By time: the window also holds the search's ranges for its time line.
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+            m_playback->onMatrixCommanded(1);
+            m_playback->playByTime(kChannel, KindChannel, ranges.at(0).first, ranges.at(2).second, 0, ranges, 0, 0);
+            QCOMPARE(m_cell->fileList().size(), 3);
+            CorsettControl::scriptResult(openCall, -1);
+            m_playback->onSetMatrixPlayPos(0, ranges.at(1).first.addSecs(60));
+        }
+        QVERIFY(m_playback->handles().isEmpty());
+        QVERIFY(m_cell->recordTimes().isEmpty());
+        QVERIFY(m_cell->fileList().isEmpty());
+        QVERIFY(!m_cell->isBusy());
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+
+        // The next Play starts at its own first range and holds only its ranges.
+        const int opened = starts().size();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges.mid(2, 1), 0, 0);
+        QCOMPARE(starts().size(), opened + 1);
+        QCOMPARE(starts().last(), ranges.at(2).first);
+        QCOMPARE(m_cell->recordTimes(), ranges.mid(2, 1));
+        m_playback->onMatrixCommanded(1);
+    }
+
+    // The device list names a decoder whose wall cannot be read: no other wall stays on show to
+    // take the next playback, and the loss of the device shown stops what plays on its wall.
+    void unreadableWallShowsNoOtherWall()
+    {
+        QFile list(CMatrixSdkConnect::listPath());
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n  <Device id=\"unread\" ip=\"10.1.1.1\" />\n</DeviceList>\n");
+        list.close();
+
+        // Playback that will not stop keeps its wall, and the wall its device.
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 1), 0, 0);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
+        QVERIFY(m_playback->enterWall());
+        QCOMPARE(m_playback->handles().size(), 1);
+        QCOMPARE(m_playback->view()->deviceId(), kPlaybackWallId);
+        QCOMPARE(m_playback->view()->currentWindow(), m_cell);
+        m_playback->onMatrixDeviceStateChanged(kPlaybackWallId, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+
+        // Nothing runs any more: the unread wall replaces the old one, and shows no window.
+        QVERIFY(m_playback->enterWall());
+        QCOMPARE(m_playback->view()->deviceId(), QStringLiteral("unread"));
+        QVERIFY(m_playback->view()->screens().isEmpty());
+        QVERIFY(!m_playback->view()->currentWindow());
+        QVERIFY(!m_playback->view()->notice().isEmpty());
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(starts().size(), 1);
+    }
+
     void byTimeWithoutRecords()
     {
         const auto r = threeRanges().first();

@@ -91,7 +91,9 @@ typedef enum enum_P_Client_MsgType {
     P_CLIENT_MSG_SERVER_VERSION = 13, /* data: version text */
     P_CLIENT_MSG_CAPTURE_OR_EMAP = 14,/* param 0 snapshot, 1 e-map; value: result; data: path/error */
     P_CLIENT_MSG_CLOSE_ALL_VIDEO = 15,
-    P_CLIENT_MSG_CHANNEL_STATE = 16   /* text: channel id, param: state */
+    P_CLIENT_MSG_CHANNEL_STATE = 16,  /* text: channel id, param: state */
+    P_CLIENT_MSG_RECORD_ENDED = 17    /* param: result (negative: out of room, the file keeps the
+                                         pictures written whole); data: path of the recording */
 } enum_P_Client_MsgType;
 
 /* Live stream states of message type 8 (negative values are error codes). */
