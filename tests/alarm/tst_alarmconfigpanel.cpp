@@ -82,6 +82,16 @@ private:
         types->setCurrentIndex(types->findData(code));
     }
 
+    // The server's documents read again, with D1003C02's linkage on show.
+    CAlarmLinkPanel *refreshedLinkOfD1003C02()
+    {
+        m_page->onRefresh();
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1003", nullptr);
+        editor->drawer()->setCurrentItem(editor->rows()[1]);
+        return editor->linkPanel();
+    }
+
     void runAll(const char *button)
     {
         QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
@@ -1051,11 +1061,7 @@ private slots:
                                 "<Policy cameraId=\"D1001C02\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
                                 + policy + "</MotionDetect></AlarmDevice></AlarmLink>";
         QCOMPARE(P_Client_SetServerDocument(5, text.constData(), 0), 0);
-        m_page->onRefresh();
-        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
-        editor->showDevice("D1003", nullptr);
-        editor->drawer()->setCurrentItem(editor->rows()[1]);
-        CAlarmLinkPanel *link = editor->linkPanel();
+        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
         QVERIFY(QTest::qWaitForWindowExposed(m_page));
         QTableWidget *table = link->table();
         QCOMPARE(table->rowCount(), 2);
@@ -1131,11 +1137,7 @@ private slots:
             "<Policy cameraId=\"D1001C02\" window=\"0\" prePoint=\"1\" stay=\"20\"/></VideoShelter>"
             "</AlarmDevice></AlarmLink>";
         QCOMPARE(P_Client_SetServerDocument(5, text.constData(), 0), 0);
-        m_page->onRefresh();
-        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
-        editor->showDevice("D1003", nullptr);
-        editor->drawer()->setCurrentItem(editor->rows()[1]);
-        CAlarmLinkPanel *link = editor->linkPanel();
+        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
         QVERIFY(QTest::qWaitForWindowExposed(m_page));
         QTableWidget *table = link->table();
         QCOMPARE(table->rowCount(), 1);

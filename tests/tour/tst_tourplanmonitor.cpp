@@ -80,6 +80,21 @@ class TestTourPlanMonitor : public QObject
     SetClock m_clock{at(7, 0)};
 
     void setTime(int hour, int minute) { m_clock.set(at(hour, minute)); }
+    // The last saved login of Config.ini.
+    void saveLogin(const QString &user, const QString &server)
+    {
+        CIniSettings edit(m_fixture.appPath() + "/Config.ini");
+        edit.setValue("Login_Info/UserName", user);
+        edit.setValue("Login_Info/ServerIP", server);
+    }
+    // The fixture's login again: saved as admin of 127.0.0.1, none in effect.
+    void restoreLogin()
+    {
+        saveLogin("admin", "127.0.0.1");
+        LocalSettings &login = CClient::instance()->localSettings();
+        login.UserName.clear();
+        login.ServerIP = "127.0.0.1";
+    }
     // One tick and the switching it queued.
     void tick(CTourPlanMonitor &monitor)
     {
@@ -118,18 +133,9 @@ private slots:
 
     void hostileLoginValuesStayInTheFolder()
     {
-        const QString config = m_fixture.appPath() + "/Config.ini";
-        {
-            CIniSettings edit(config);
-            edit.setValue("Login_Info/UserName", "../../etc/x");
-            edit.setValue("Login_Info/ServerIP", "a/..\\b");
-        }
+        saveLogin("../../etc/x", "a/..\\b");
         const QString path = CTourPlanMonitor::planFilePath();
-        {
-            CIniSettings edit(config);
-            edit.setValue("Login_Info/UserName", "admin");
-            edit.setValue("Login_Info/ServerIP", "127.0.0.1");
-        }
+        saveLogin("admin", "127.0.0.1");
         QCOMPARE(QFileInfo(path).absolutePath(), m_fixture.appPath());
         QVERIFY(!path.mid(m_fixture.appPath().size() + 1).contains(".."));
     }
@@ -155,20 +161,9 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, server);
         QFETCH(QString, file);
-        const QString config = m_fixture.appPath() + "/Config.ini";
         LocalSettings &login = CClient::instance()->localSettings();
-        const auto restore = qScopeGuard([&] {
-            CIniSettings edit(config);
-            edit.setValue("Login_Info/UserName", "admin");
-            edit.setValue("Login_Info/ServerIP", "127.0.0.1");
-            login.UserName.clear();
-            login.ServerIP = "127.0.0.1";
-        });
-        {
-            CIniSettings edit(config);
-            edit.setValue("Login_Info/UserName", savedUser);
-            edit.setValue("Login_Info/ServerIP", savedServer);
-        }
+        const auto restore = qScopeGuard([this] { restoreLogin(); });
+        saveLogin(savedUser, savedServer);
         login.UserName = user;
         login.ServerIP = server;
         QCOMPARE(CTourPlanMonitor::planFilePath(), m_fixture.appPath() + "/" + file);
@@ -178,20 +173,9 @@ private slots:
     // rewrites the plans of the first.
     void plansOfOneLoginNotTheOthers()
     {
-        const QString config = m_fixture.appPath() + "/Config.ini";
         LocalSettings &login = CClient::instance()->localSettings();
-        const auto restore = qScopeGuard([&] {
-            CIniSettings edit(config);
-            edit.setValue("Login_Info/UserName", "admin");
-            edit.setValue("Login_Info/ServerIP", "127.0.0.1");
-            login.UserName.clear();
-            login.ServerIP = "127.0.0.1";
-        });
-        {
-            CIniSettings edit(config);
-            edit.setValue("Login_Info/UserName", "");
-            edit.setValue("Login_Info/ServerIP", "");
-        }
+        const auto restore = qScopeGuard([this] { restoreLogin(); });
+        saveLogin(QString(), QString()); // as a login without a saved password leaves it
         login.UserName = "admin";
         login.ServerIP = "127.0.0.1";
         {

@@ -73,6 +73,16 @@ class TestTourTaskEditor : public QObject
                 return e;
         return nullptr;
     }
+    // A name editor left open by the test before is confirmed first: one editor at a time.
+    void confirmOpenNameEditor() const
+    {
+        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible()) {
+                open->setText("Left open");
+                QTest::keyClick(open, Qt::Key_Return);
+            }
+        QCoreApplication::processEvents();
+    }
     QToolButton *bottomButton(const QString &text) const
     {
         for (QToolButton *b : m_panel->findChildren<QToolButton *>("BtnBottom"))
@@ -410,13 +420,7 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QString, message);
         QFETCH(QString, name);
-        // The name editor left open by the test before is confirmed first: one editor at a time.
-        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
-            if (open->isVisible()) {
-                open->setText("Left open");
-                QTest::keyClick(open, Qt::Key_Return);
-            }
-        QCoreApplication::processEvents();
+        confirmOpenNameEditor();
         list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
         const int row = list()->topLevelItemCount() - 2;
         for (const QString &text : typed) {
@@ -458,12 +462,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, name);
-        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
-            if (open->isVisible()) {
-                open->setText("Left open");
-                QTest::keyClick(open, Qt::Key_Return);
-            }
-        QCoreApplication::processEvents();
+        confirmOpenNameEditor();
         QTextCodec *gb = QTextCodec::codecForName("GB18030");
         QList<QTreeWidgetItem *> rows;
         for (const QString &typed : {first, second}) {
@@ -533,12 +532,7 @@ private slots:
     // confirmed goes to the row being edited, not to the current one.
     void renameGoesToTheEditedRow()
     {
-        for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
-            if (open->isVisible()) {
-                open->setText("Left open");
-                QTest::keyClick(open, Qt::Key_Return);
-            }
-        QCoreApplication::processEvents();
+        confirmOpenNameEditor();
         list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
         const int row = list()->topLevelItemCount() - 2;
         QLineEdit *editor = nameEditor(row);
