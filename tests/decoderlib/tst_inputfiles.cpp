@@ -283,11 +283,7 @@ private slots:
         else
             QVERIFY(!NetworkHdGetLocalInputConfigFile(&err, m_socket));
         QCOMPARE(err, read);
-        if (droppedByLibrary() || m_fake->openConnections() == 0 || read == -5) {
-            NetworkHdLogout(m_socket);
-            uint32_t info[6];
-            QCOMPARE(NetworkHdLogin("admin", "pw", info, kInputFilesIp, &m_socket), 0);
-        }
+        loginAgainIfEnded(kInputFilesIp, answer.close);
     }
 
     void writeAndDeleteCodes()

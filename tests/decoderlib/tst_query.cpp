@@ -78,7 +78,7 @@ private slots:
     void cleanup()
     {
         QCOMPARE(m_fake->scriptLeft(), size_t(0));
-        QCOMPARE(m_fake->openConnections(), 1);
+        checkOpenConnections(1);
         // The stream is still in step for the next exchange.
         QCOMPARE(NetworkHdOpenVideo(1, m_socket), 0);
     }

@@ -319,14 +319,7 @@ private slots:
         CanvasPtr c{NetworkHdGetWindowConfigFile(&e, m_socket)};
         QCOMPARE(e, err);
         QVERIFY(!c.c);
-        if (answer.close || err == -5)
-            QVERIFY(m_fake->waitForOpenConnections(0));
-        if (droppedByLibrary() || m_fake->openConnections() == 0) {
-            // reconnect for the next rows
-            NetworkHdLogout(m_socket);
-            uint32_t info[6];
-            QCOMPARE(NetworkHdLogin("admin", "pw", info, kWindowFileIp, &m_socket), 0);
-        }
+        loginAgainIfEnded(kWindowFileIp, answer.close); // for the next rows
     }
 
     // An item's "st": 0 to 2 a screen, above 2 a PIP item over the screen of its id, negative
