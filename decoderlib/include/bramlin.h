@@ -526,7 +526,9 @@ BRAMLIN_API int32_t NetworkHdWindowJointByScreen(uint32_t a, uint32_t b, uint32_
                                                  HdSocket socket);
 BRAMLIN_API int32_t NetworkHdWindowJointByScreenSub(uint32_t a, uint32_t b, uint32_t *window, HdCanvas **slot);
 
-/* ---- PIP windows (corners as ratios of the canvas) ---- */
+/* ---- PIP windows (corners as ratios of the canvas) ----
+ * -15 when the first corner is not above and left of the second, or when the snapped corners
+ * leave no screen to take the PIP (nothing changes then). */
 BRAMLIN_API int32_t NetworkHdWindowSetPipByRatio(float x1, float y1, float x2, float y2, uint32_t *pipId,
                                                  HdCanvas **slot, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdWindowSetPipByRatioSub(float x1, float y1, float x2, float y2, uint32_t *pipId,
