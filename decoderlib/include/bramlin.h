@@ -573,6 +573,7 @@ BRAMLIN_API int32_t NetworkHdDelInputGroupConfigFile(HdSocket socket);
 BRAMLIN_API void NetworkHdFreeInputGroupList(HdInputGroupNode *list);
 
 /* ---- Local input file (socket 0 gives -13) ---- */
+/* *err -31 when an "id", "cs" or "cf" of the file lies outside 0 to 255 (no list is returned). */
 BRAMLIN_API HdLocalInputNode *NetworkHdGetLocalInputConfigFile(int32_t *err, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdLocalInputConfigFile(const HdLocalInputNode *list, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdDelLocalInputConfigFile(HdSocket socket);
