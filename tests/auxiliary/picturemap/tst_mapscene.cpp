@@ -112,7 +112,8 @@ void TestMapScene::markerTexts()
 {
     auto doc = parseXml("<M><Camera id=\"D1001C01\"/><AlarmDev id=\"D1001A1\"/><Device id=\"D2001\"/>"
                      "<Camera id=\"UNKNOWN-CHANNEL-ID-LONG\"/><IIMG id=\"M2\"/><IIMG id=\"M3\" name=\"" +
-                     QString::fromUtf8("北门").toUtf8() + "\"/></M>");
+                     QString::fromUtf8("北门").toUtf8() + "\"/>"
+                     "<IDEV id=\"D1001\" channel=\"D1001C02\" channelType=\"0\"/><IDEV id=\"D1001\" channel=\"D1001A1\"/></M>");
     TiXmlElement *e = doc->RootElement()->FirstChildElement();
     CMapLabelItem camera(e, true);
     QCOMPARE(camera.text(), CDeviceManager::getChannelFullName("D1001C01"));
@@ -130,6 +131,13 @@ void TestMapScene::markerTexts()
     QCOMPARE(noName.text(), map + ":");
     CMapImageItem named(e = e->NextSiblingElement(), true);
     QCOMPARE(named.text(), map + ":" + QString::fromUtf8("北门"));
+    // A dropped channel is named as its channel, with the icon of its kind.
+    CMapLabelItem dropped(e = e->NextSiblingElement(), true);
+    QCOMPARE(dropped.text(), CDeviceManager::getChannelFullName("D1001C02"));
+    QCOMPARE(dropped.kind(), 1);
+    CMapLabelItem droppedAlarm(e = e->NextSiblingElement(), true);
+    QCOMPARE(droppedAlarm.text(), CDeviceManager::getChannelFullName("D1001A1"));
+    QCOMPARE(droppedAlarm.kind(), 0);
 }
 
 void TestMapScene::blinking()
@@ -349,6 +357,12 @@ void TestMapScene::drops()
     QCOMPARE(QByteArray(idev->Attribute("posx")), QByteArray("200"));
     QCOMPARE(QByteArray(idev->Attribute("posy")), QByteArray("150"));
     QVERIFY(m2->items().contains("D1001C03"));
+    // Each marker reads as its channel.
+    for (const char *channel : {"D1001C03", "D1001C04"}) {
+        auto *marker = qobject_cast<CMapLabelItem *>(m2->items().value(channel));
+        QVERIFY(marker);
+        QCOMPARE(marker->text(), CDeviceManager::getChannelFullName(channel));
+    }
 
     // An image source from the drag list becomes an "IIMG" link; its own map's source adds nothing.
     CListWidgetWithDrag list;
