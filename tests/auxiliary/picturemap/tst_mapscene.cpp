@@ -72,6 +72,7 @@ private slots:
     void sceneFromDocument();
     void failedDownload_data();
     void failedDownload();
+    void downloadedFileIsNoPicture();
     void latePicture_data();
     void latePicture();
     void drops();
@@ -297,6 +298,24 @@ void TestMapScene::failedDownload()
     QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate(key));
     QCOMPARE(m1->items().size(), 5);
     QVERIFY(m1->picture().isNull());
+}
+
+// A file that arrives whole but is no picture is told as a download failure is.
+void TestMapScene::downloadedFileIsNoPicture()
+{
+    QByteArray text = m_fx->documentText();
+    text.replace("headquarters.png", "notapicture.png");
+    CEMapView view(true, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(text.constData(), &view));
+    CMapScene *m1 = view.scenes().value("M1");
+    QVERIFY(m1);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(ModalSeam::requests().value(0).icon, QMessageBox::Critical);
+    QCOMPARE(ModalSeam::requests().value(0).text,
+             CInitLanguage::instance()->translate(QStringLiteral("Tip.Map file is not a picture!")));
+    QVERIFY(m1->picture().isNull());
+    QCOMPARE(m1->items().size(), 5);
 }
 
 void TestMapScene::latePicture_data()
