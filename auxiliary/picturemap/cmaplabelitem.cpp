@@ -258,7 +258,8 @@ CMapImageItem::CMapImageItem(const QString &name, bool movable, QGraphicsItem *p
 CMapImageItem::CMapImageItem(TiXmlElement *element, bool movable, QGraphicsItem *parent)
     : CMapLabelItem(element, movable, parent)
 {
-    m_text = linkText(MapDoc::utf8Attribute(element, "name"));
+    // The name as the document holds it, in the devices' encoding (as the map's picture entry).
+    m_text = linkText(MapDoc::sourceName(element));
 }
 
 void CMapImageItem::drawIcon(QPainter *painter)

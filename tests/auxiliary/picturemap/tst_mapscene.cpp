@@ -12,6 +12,7 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QtTest>
+#include <QTextCodec>
 
 namespace {
 
@@ -113,7 +114,7 @@ void TestMapScene::markerTexts()
 {
     auto doc = parseXml("<M><Camera id=\"D1001C01\"/><AlarmDev id=\"D1001A1\"/><Device id=\"D2001\"/>"
                      "<Camera id=\"UNKNOWN-CHANNEL-ID-LONG\"/><IIMG id=\"M2\"/><IIMG id=\"M3\" name=\"" +
-                     QString::fromUtf8("北门").toUtf8() + "\"/>"
+                     QTextCodec::codecForName("GB18030")->fromUnicode(QString::fromUtf8("北门")) + "\"/>"
                      "<IDEV id=\"D1001\" channel=\"D1001C02\" channelType=\"0\"/><IDEV id=\"D1001\" channel=\"D1001A1\"/></M>");
     TiXmlElement *e = doc->RootElement()->FirstChildElement();
     CMapLabelItem camera(e, true);
@@ -398,7 +399,10 @@ void TestMapScene::drops()
     QCOMPARE(QByteArray(iimg->Value()), QByteArray("IIMG"));
     QCOMPARE(QByteArray(iimg->Attribute("id")), QByteArray("M1"));
     QCOMPARE(QByteArray(iimg->Attribute("name")), QByteArray(view.findImage("M1")->Attribute("name")));
-    QVERIFY(qobject_cast<CMapImageItem *>(m2->items().value("M1")));
+    auto *linkMarker = qobject_cast<CMapImageItem *>(m2->items().value("M1"));
+    QVERIFY(linkMarker);
+    // Named as the map's picture entry is, in the document's encoding.
+    QCOMPARE(linkMarker->text(), CInitLanguage::instance()->translate("Map") + ":" + QString::fromUtf8("总部大楼"));
     const QString before = childTags(m2Element);
     entry->setElement(view.findImage("M2"));
     std::unique_ptr<MyMimeData> own(list.makeMimeData());
