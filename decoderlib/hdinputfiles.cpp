@@ -18,6 +18,7 @@ constexpr size_t kMaxGroups = 256;
 constexpr size_t kMaxLocalInputs = 256;
 constexpr int kTooMany = -7;   // more elements than the file holds
 constexpr int kNotJson = -30;  // the file's text is not a JSON array
+constexpr int kNotAByte = -31; // a local input value outside 0 to 255
 constexpr int kIdRange = 9999; // occupancy tables of the first-fit numbering
 
 // A value written as a number or as a decimal text, whichever form the writer chose (a port
@@ -402,10 +403,15 @@ BRAMLIN_API HdLocalInputNode *NetworkHdGetLocalInputConfigFile(int32_t *err, HdS
     return readObjects<HdLocalInputNode>(
         kLocalInputFile, err, socket,
         [](const cJSON *o, HdLocalInputNode *n) {
-            n->id = static_cast<uint8_t>(numberOf(o, "id"));
-            n->cs = static_cast<uint8_t>(numberOf(o, "cs"));
+            // Each value fills one byte: one that does not fit is refused, not cut to its low bits.
+            const int32_t id = numberOf(o, "id"), cs = numberOf(o, "cs"), cf = numberOf(o, "cf");
+            for (int32_t v : {id, cs, cf})
+                if (v < 0 || v > 255)
+                    return kNotAByte;
+            n->id = static_cast<uint8_t>(id);
+            n->cs = static_cast<uint8_t>(cs);
             n->cc = 0;
-            n->cf = static_cast<uint8_t>(numberOf(o, "cf"));
+            n->cf = static_cast<uint8_t>(cf);
             return 0;
         },
         NetworkHdFreeLocalInputList);

@@ -266,6 +266,13 @@ int editJoint(HdCanvas *c, int32_t a, int32_t b, bool checkOrder)
             corner = inside(w->x1, w->y1, w->x2, w->y2, r) && w->x1 == r.x1 && w->y1 == r.y1;
         if (!corner)
             return -99;
+        // A window the region covers in part would overlap the joint: refused before anything
+        // changes, as across screens.
+        for (const HdWindow *w = sa->windows; w; w = w->next) {
+            const bool overlaps = w->x1 < r.x2 && w->x2 > r.x1 && w->y1 < r.y2 && w->y2 > r.y1;
+            if (overlaps && !inside(w->x1, w->y1, w->x2, w->y2, r))
+                return -99;
+        }
         HdWindow **link = &sa->windows;
         int left = 0;
         while (*link) {

@@ -120,7 +120,8 @@ BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket)
     hd::firstLoginId(socket, request + 3);
 
     uint8_t reply[12] = {};
-    hd::BusyGuard busy(socket);
+    // A reply of several packets under way on the connection may take up to its whole bound.
+    hd::BusyGuard busy(socket, hd::kWholeReplyMs + hd::net::kIoTimeoutMs);
     if (!busy.acquired() || hd::isDropped(socket))
         return -1;
     if (hd::keepAliveExchange(request, sizeof request, reply, socket) < 1)

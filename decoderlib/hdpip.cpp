@@ -79,6 +79,15 @@ bool bears(const HdScreen *s, uint32_t id)
     return s->pips && s->pips->id == id;
 }
 
+// true when some screen takes a record of r (corners that snapped onto one edge give none).
+bool taken(const HdCanvas *c, const Rect &r)
+{
+    for (const HdScreen *s = c->screens; s; s = s->next)
+        if (overlaps(s, r))
+            return true;
+    return false;
+}
+
 // 3 when a covered screen carries another PIP (records of `ignore` do not count).
 bool conflict(const HdCanvas *c, const Rect &r, bool ignoring, uint32_t ignore)
 {
@@ -109,6 +118,8 @@ int editPlace(HdCanvas *c, float x1, float y1, float x2, float y2, uint32_t *pip
     Rect r;
     if (!placeRect(c, x1, y1, x2, y2, r))
         return -17;
+    if (!taken(c, r))
+        return -15;
     if (conflict(c, r, false, 0))
         return 3;
     IdSets sets(c);
@@ -148,10 +159,17 @@ int fillPipSlot(HdCanvas **slot, HdSocket socket, bool &readHere)
     return 0;
 }
 
+// A ratio rectangle with its first corner above and left of its second (equal or reversed
+// corners, or a ratio that is not a number, are refused with -15).
+bool ordered(float x1, float y1, float x2, float y2)
+{
+    return x1 < x2 && y1 < y2;
+}
+
 // Checks a ratio rectangle and the slot, then fills an empty slot as fillPipSlot does.
 int ratioSlot(float x1, float y1, float x2, float y2, HdCanvas **slot, HdSocket socket, bool &readHere)
 {
-    if (x1 == x2 || y1 == y2)
+    if (!ordered(x1, y1, x2, y2))
         return -15;
     if (!slot)
         return -11;
@@ -169,7 +187,7 @@ extern "C" {
 BRAMLIN_API int32_t NetworkHdWindowSetPipByRatioSub(float x1, float y1, float x2, float y2, uint32_t *pipId,
                                                     HdCanvas **slot)
 {
-    if (x1 == x2 || y1 == y2)
+    if (!ordered(x1, y1, x2, y2))
         return -15;
     if (!slot)
         return -11;
@@ -246,6 +264,8 @@ BRAMLIN_API int32_t NetworkHdWindowMovePipByRatio(float x1, float y1, float x2, 
     Rect r;
     if (!placeRect(c, x1, y1, x2, y2, r))
         return finish(-17);
+    if (!taken(c, r))
+        return finish(-15);
     if (conflict(c, r, true, pipId))
         return finish(3);
     editDelete(c, pipId);

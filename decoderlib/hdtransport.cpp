@@ -383,10 +383,10 @@ int receiveFrameLocked(uint8_t *buffer, uint32_t capacity, HdSocket socket, Cloc
     return static_cast<int>(3 + l);
 }
 
-// The transaction on a connection whose busy flag the caller holds; *replyDeadline receives the
-// end of the reply's time-out.
+// The transaction on a connection whose busy flag the caller holds; *sentAt receives the time the
+// send ended.
 int transactLocked(uint8_t *request, uint32_t requestLength, uint8_t *reply, uint32_t capacity, HdSocket socket,
-                   Clock::time_point *replyDeadline)
+                   Clock::time_point *sentAt)
 {
     if (hd::isDropped(socket))
         return -1;
@@ -401,9 +401,10 @@ int transactLocked(uint8_t *request, uint32_t requestLength, uint8_t *reply, uin
     const int sent = sendAll(request, requestLength, socket);
     if (sent != 0)
         return sent;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(hd::net::kIoTimeoutMs);
-    if (replyDeadline)
-        *replyDeadline = deadline;
+    const Clock::time_point sentEnd = Clock::now();
+    if (sentAt)
+        *sentAt = sentEnd;
+    const Clock::time_point deadline = sentEnd + std::chrono::milliseconds(hd::net::kIoTimeoutMs);
     std::memset(reply, 0, std::min<uint32_t>(capacity, 12));
     return receiveFrameLocked(reply, capacity, socket, deadline);
 }
@@ -555,7 +556,9 @@ int Reply::exchange(Request &request, HdSocket socket)
         m_busy.emplace(socket);
     if (!m_busy->acquired())
         return m_result = -5;
-    m_result = transactLocked(request.data(), request.size(), m_buf.data(), capacity(), socket, &m_deadline);
+    Clock::time_point sent = Clock::now();
+    m_result = transactLocked(request.data(), request.size(), m_buf.data(), capacity(), socket, &sent);
+    m_wholeDeadline = sent + std::chrono::milliseconds(kWholeReplyMs);
     m_tooLarge = m_result < 0 && t_tooLarge;
     return m_result = checkStep(m_result, socket);
 }
@@ -568,7 +571,9 @@ int Reply::next(HdSocket socket)
     t_tooLarge = false;
     if (!m_busy || !m_busy->acquired() || socket == 0 || isDropped(socket))
         return m_result = -5;
-    m_result = receiveFrameLocked(m_buf.data(), capacity(), socket, m_deadline);
+    const Clock::time_point deadline =
+        std::min(Clock::now() + std::chrono::milliseconds(net::kIoTimeoutMs), m_wholeDeadline);
+    m_result = receiveFrameLocked(m_buf.data(), capacity(), socket, deadline);
     m_tooLarge = m_result < 0 && t_tooLarge;
     return m_result = checkStep(m_result, socket);
 }

@@ -5,9 +5,10 @@
 // parameters, or the status byte and data in a reply.
 //
 // One call at a time runs on each connection (its busy flag); calls on different connections run
-// side by side. A reply, all of its packets included, must be complete within the call's time-out
-// (kIoTimeoutMs from the end of the send); one that is not, or whose framing went wrong, drops
-// its connection so that no later call takes a leftover for its answer.
+// side by side. Each frame of a reply must be complete within its own time-out (kIoTimeoutMs from
+// the end of the send for the first, from the end of the one before for a further packet), and a
+// reply of several packets within kWholeReplyMs of the send; one that is not, or whose framing
+// went wrong, drops its connection so that no later call takes a leftover for its answer.
 //
 // An answer is taken only as the answer to the request it follows. The connection is out of step,
 // dropped, and the call fails, when bytes are already waiting as a request is about to go out,
@@ -74,6 +75,7 @@ constexpr int kBusyWaitMs = net::kIoTimeoutMs; // longest wait for a connection'
 constexpr uint32_t kMaxSkip = kMaxFrame; // stray bytes dropped before a frame start, at most
 constexpr int kResyncMs = 1500;          // time spent dropping stray bytes, at most
 constexpr int kMaxPackets = 255;         // frames of one multi-packet reply, at most
+constexpr int kWholeReplyMs = 10 * net::kIoTimeoutMs; // a multi-packet reply, from the send to its last packet
 
 // ---- Process-wide state ----
 
@@ -191,7 +193,8 @@ public:
 
     // One transaction: sends request, receives the first reply frame. Returns its result. The
     // connection's busy flag is held from here until the reply is destroyed, so the further
-    // packets read with next() are this call's, and all of them share the reply's time-out.
+    // packets read with next() are this call's; each has a time-out of its own, and all of them
+    // must have come within kWholeReplyMs of the send.
     // Out of step (see the top of this file): -1 when bytes were waiting before the send (nothing
     // sent), -5 for a frame of another command or bytes after the last packet; the connection is
     // dropped in each.
@@ -242,7 +245,7 @@ private:
     bool m_wrongCommand = false;
     uint8_t m_command[4] = {0, 0, 0, 0}; // bytes 7 to 10 of the request
     std::optional<BusyGuard> m_busy;
-    Clock::time_point m_deadline{};
+    Clock::time_point m_wholeDeadline{}; // the last packet's, at the latest
 };
 
 // Result codes of a one-frame control command. negative == 0: a failed transaction counts as short.

@@ -81,15 +81,46 @@ QByteArray CDeviceConfigCommonInfo::versionText() const
     return ConfigBytes::text(m_systemInfo, 0, m_systemInfo.size());
 }
 
+namespace {
+
+// The runs of digits of a version text, each without its leading zeros ("V2.62.R07": 2, 62, 7).
+QList<QByteArray> versionNumbers(const QByteArray &text)
+{
+    QList<QByteArray> numbers;
+    for (int i = 0; i < text.size();) {
+        if (text[i] < '0' || text[i] > '9') {
+            ++i;
+            continue;
+        }
+        while (i < text.size() - 1 && text[i] == '0' && text[i + 1] >= '0' && text[i + 1] <= '9')
+            ++i;
+        const int from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        numbers << text.mid(from, i - from);
+    }
+    return numbers;
+}
+
+// Compares two numbers written as digits without leading zeros, however long.
+int compareNumbers(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return std::memcmp(a.constData(), b.constData(), size_t(a.size()));
+}
+
+} // namespace
+
 bool CDeviceConfigCommonInfo::versionAtLeast(const char *reference) const
 {
-    const QByteArray version = versionText();
-    const size_t n = std::strlen(reference);
-    const size_t common = qMin(size_t(version.size()), n);
-    const int c = std::memcmp(version.constData(), reference, common);
-    if (c != 0)
-        return c > 0;
-    return size_t(version.size()) >= n;
+    const QList<QByteArray> version = versionNumbers(versionText());
+    const QList<QByteArray> wanted = versionNumbers(QByteArray(reference));
+    for (int i = 0; i < version.size() && i < wanted.size(); ++i) {
+        if (const int c = compareNumbers(version[i], wanted[i]))
+            return c > 0;
+    }
+    return version.size() >= wanted.size();
 }
 
 bool CDeviceConfigCommonInfo::isVersionAtLeast26207() const { return versionAtLeast("V2.62.R07"); }

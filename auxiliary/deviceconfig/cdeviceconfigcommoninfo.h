@@ -49,7 +49,8 @@ public:
 
     // Firmware version text at byte 0 of the system information block, cut at the block's end.
     QByteArray versionText() const;
-    // Byte-wise (C string) comparison of the version text with reference >= 0.
+    // The version text's numbers (the runs of digits, in order) compared with reference's: at
+    // least as high ("V10.00.R00" is above "V2.62.R07"). A text without numbers is below any.
     bool versionAtLeast(const char *reference) const;
     bool isVersionAtLeast26207() const;
     bool isVersionAtLeast26207Checked() const;

@@ -144,7 +144,7 @@ void COutputModeConfig::onUpdateConfig(int, const QString &, int)
     const int ch = channel();
     QString title;
     if (ch >= 0 && ch < TitleSlots)
-        title = QString::fromUtf8(ConfigBytes::text(m_titles, ch * TitleSlotBytes, TitleSlotBytes));
+        title = TextBytes::gb18030()->toUnicode(ConfigBytes::text(m_titles, ch * TitleSlotBytes, TitleSlotBytes));
     // The fetched title is the accepted one: the box keeps the size of the overlay text.
     m_acceptedTitle = title;
     ui->lineEditChannelName->setText(title);
@@ -184,7 +184,7 @@ void COutputModeConfig::showOverlay(int kind)
     COverplayOSDWidget *box = ensureBox(kind);
     const bool title = kind == COverplayOSDWidget::ChannelTitle;
     const QString text = title
-        ? QString::fromUtf8(ConfigBytes::text(m_overlay, OverlayTextAt, OverlaySize - OverlayTextAt))
+        ? TextBytes::gb18030()->toUnicode(ConfigBytes::text(m_overlay, OverlayTextAt, OverlaySize - OverlayTextAt))
         : timeText(m_general);
     box->resize(boxWidth(box, text), BoxHeight);
     const QRect area = previewRect();
@@ -261,12 +261,12 @@ void COutputModeConfig::onChannelNameChanged(int, int)
 
 bool COutputModeConfig::titleFits(const QString &title)
 {
-    return TextBytes::local()->fromUnicode(title).size() <= MaxTitleBytes;
+    return TextBytes::gb18030()->fromUnicode(title).size() <= MaxTitleBytes;
 }
 
 QByteArray COutputModeConfig::titleBytes(const QString &title)
 {
-    return TextBytes::encode(title, MaxTitleBytes, TextBytes::local());
+    return TextBytes::encode(title, MaxTitleBytes, TextBytes::gb18030());
 }
 
 void COutputModeConfig::showTitle(const QString &text)
@@ -341,7 +341,7 @@ void COutputModeConfig::prepareSetConfig()
     s.title = titleBytes(shown);
     // A title the slot cannot hold whole is shown as it will be stored, in the line edit and,
     // when it shows the title, in the box, so that the bitmap drawn from the box agrees.
-    const QString stored = TextBytes::local()->toUnicode(s.title);
+    const QString stored = TextBytes::gb18030()->toUnicode(s.title);
     if (stored != shown) {
         const bool boxShowsTitle = m_titleBox && m_titleBox->text() == shown;
         m_acceptedTitle = stored;

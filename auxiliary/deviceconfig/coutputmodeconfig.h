@@ -61,9 +61,9 @@ public:
     // Black (opaque) pixels become 1 bits, row after row with no padding, first pixel in the
     // most significant bit; width and height go in front.
     static void packTitleBitmap(const QImage &image, QByteArray *block);
-    // The title in the local 8-bit encoding fits its slot whole.
+    // The title in the device encoding (GB18030) fits its slot whole.
     static bool titleFits(const QString &title);
-    // The title's bytes for its slot: at most MaxTitleBytes, cut between characters.
+    // The title's GB18030 bytes for its slot: at most MaxTitleBytes, cut between characters.
     static QByteArray titleBytes(const QString &title);
 
     QByteArray titlesBlock() const { return m_titles; }

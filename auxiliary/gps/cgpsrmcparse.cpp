@@ -278,9 +278,12 @@ int CGPSRMCParse::parseRecord(const char *record, int length, GpsFix *fix, GSens
         boundedCopy(info, InfoSize, partText[InfoSlot], std::strlen(partText[InfoSlot]));
 
     if (status && partText[StatusSlot][0]) {
+        // A place with no digit (left out, or another character) keeps what it held.
         const size_t n = std::strlen(partText[StatusSlot]);
-        for (size_t i = 0; i < StatusCount; ++i)
-            status[i] = (i < n ? partText[StatusSlot][i] : '\0') - '0';
+        for (size_t i = 0; i < StatusCount && i < n; ++i) {
+            if (isDigit(partText[StatusSlot][i]))
+                status[i] = partText[StatusSlot][i] - '0';
+        }
     }
     return Ok;
 }

@@ -56,7 +56,8 @@ public:
     // 0 on success; -1 for a length outside 0..256 or no accepted sentence; -2 when the record
     // holds no ";". Only an accepted sentence writes anything; parts that are missing leave
     // the caller's values as they were. info (may be null) takes at most InfoSize bytes with
-    // its NUL; status (may be null) takes StatusCount values.
+    // its NUL; status (may be null) takes StatusCount values, a place the STATUS part gives no
+    // digit for keeping its value.
     int parseRecord(const char *record, int length, GpsFix *fix, GSensorVector *gsensor,
                     char *info, int32_t *status);
 

@@ -238,19 +238,20 @@ void TextMove(char *destination, const char *source)
 
 int32_t TextToInt(const char *text, bool *ok)
 {
-    // Horner's rule gives the positional sum; once the magnitude passes 2^40 every further
-    // place only makes it larger, so the loop stops there.
+    // Digits only; the loop stops as soon as the value leaves the 32-bit range.
     int64_t value = 0;
     bool fits = true;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p; ++p) {
-        value = value * 10 + (int64_t(*p) - '0');
-        if (value > (int64_t(1) << 40) || value < -(int64_t(1) << 40)) {
+        if (*p < '0' || *p > '9') {
+            fits = false;
+            break;
+        }
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX) {
             fits = false;
             break;
         }
     }
-    if (fits && (value > INT32_MAX || value < INT32_MIN))
-        fits = false;
     if (ok)
         *ok = fits;
     return fits ? int32_t(value) : -1;

@@ -34,6 +34,7 @@ int32_t TextToUpper(char *text);
 int32_t TextToLower(char *text);
 void TextMove(char *destination, const char *source);
 
-// The text read positionally as decimal digits ("12a" is 169). A value that leaves the
-// 32-bit range is refused: the result is then -1 and *ok (when given) false.
+// The text read as decimal digits; an empty text is 0. A text with anything but digits ("12a",
+// "2OO", a sign or a space) or a value above the 32-bit range is refused: the result is then -1
+// and *ok (when given) false.
 int32_t TextToInt(const char *text, bool *ok = nullptr);

@@ -12,6 +12,7 @@
 #include "cmapscene.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "fancymessagebox.h"
 #include "ctitlebar.h"
 #include "filterwidget.h"
 #include "modalseam.h"
@@ -232,6 +233,9 @@ void CEMapDlg::loadMapDocument(const char *text)
     // parse leaves both as they were, so the view keeps showing the maps it has.
     if (!m_xmlDoc.setText(text, m_mapView, CPictureMapDocument::KeepOld)) {
         qCDebug(lcPictureMap) << "e-map document not loaded:" << m_xmlDoc.errorText();
+        FancyMessageBox::showMessage(
+            CInitLanguage::instance()->translate(QStringLiteral(LANGKEY("Tip.Map document cannot be read!")))
+            + QStringLiteral(" (") + m_xmlDoc.errorText() + QLatin1Char(')'));
         return;
     }
     m_mapsElement = m_xmlDoc.maps();

@@ -1,6 +1,7 @@
 #include "cmaplabelitem.h"
 
 #include "cdevicemanager.h"
+#include "cnode.h"
 #include "cinitlanguage.h"
 #include "cmapscene.h"
 #include "mapdocument.h"
@@ -65,6 +66,12 @@ void CMapLabelItem::updateLabel()
     } else if (tag == QLatin1String("Device")) {
         m_kind = 1;
         m_text = CDeviceManager::getDeviceName(id);
+    } else if (tag == QLatin1String("IDEV")) {
+        // A dropped channel: "id" is its device, "channel" the channel itself.
+        const QString channelId = QString::fromUtf8(m_element->Attribute("channel") ? m_element->Attribute("channel") : "");
+        const CChannel *channel = CDeviceManager::getChannel(channelId);
+        m_kind = channel && channel->isAlarmInput() ? 0 : 1;
+        m_text = CDeviceManager::getChannelFullName(channelId);
     }
 }
 
@@ -251,7 +258,8 @@ CMapImageItem::CMapImageItem(const QString &name, bool movable, QGraphicsItem *p
 CMapImageItem::CMapImageItem(TiXmlElement *element, bool movable, QGraphicsItem *parent)
     : CMapLabelItem(element, movable, parent)
 {
-    m_text = linkText(MapDoc::utf8Attribute(element, "name"));
+    // The name as the document holds it, in the devices' encoding (as the map's picture entry).
+    m_text = linkText(MapDoc::sourceName(element));
 }
 
 void CMapImageItem::drawIcon(QPainter *painter)

@@ -102,6 +102,11 @@ void CMapScene::done(QString path)
     picture.load(path);
     if (picture.isNull()) {
         qCDebug(lcPictureMap) << "Load picture from" << path << "false!";
+        // Arrived whole but no picture: told as a failed download is.
+        CInitLanguage *lang = CInitLanguage::instance();
+        ModalSeam::messageBox(QMessageBox::Critical, lang->translate(QStringLiteral("System.LoadWedServer")),
+                              lang->translate(QStringLiteral(LANGKEY("Tip.Map file is not a picture!"))),
+                              QMessageBox::Ok, nullptr);
         return;
     }
     m_picture = picture;

@@ -30,6 +30,8 @@ void CThumbnail::reset()
     m_rect[3] = QPoint(0, 150);
     m_offset = QPoint(0, 0);
     m_points.clear();
+    // The map it showed is gone: neither drawn nor scaled any more.
+    m_thumbPicture = QPixmap();
     if (!m_toggle) {
         m_toggle = new QToolButton(this);
         m_toggle->move(0, 0);

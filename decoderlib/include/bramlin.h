@@ -16,6 +16,10 @@
  * owner logs out and logs in again. The protocol carries no request number: a stray frame that
  * arrives only after the next request was sent, and that carries that request's command bytes,
  * cannot be told from its answer.
+ *
+ * Time-outs: each reply frame is awaited for 3000 ms (the first from the end of its request, a
+ * further packet of a reply from the end of the packet before it), and a reply of several packets
+ * must be whole within 30 s of its request; one that is not drops the connection.
  */
 #ifndef BRAMLIN_H
 #define BRAMLIN_H
@@ -194,7 +198,8 @@ BRAMLIN_API int32_t NetworkHdLogin(const char *user, const char *password, uint3
  * is closed and its login entry removed whatever the result. */
 BRAMLIN_API int32_t NetworkHdLogout(HdSocket socket);
 /* Byte 11 of the reply (0 when shorter), -1 nothing received, a reply frame not complete within
- * 3000 ms, or the connection out of step (a frame of another command included). */
+ * 3000 ms, or the connection out of step (a frame of another command included). Waits for a call
+ * still under way on the connection (a reply of several packets may take up to 30 s). */
 BRAMLIN_API int32_t NetworkHdKeepAlive(HdSocket socket);
 /* Ends every call in progress at this moment, on any thread, as failed: logins still connecting or
  * waiting for their reply included (-20 or -3). The connections those calls held are dropped (the
@@ -521,7 +526,9 @@ BRAMLIN_API int32_t NetworkHdWindowJointByScreen(uint32_t a, uint32_t b, uint32_
                                                  HdSocket socket);
 BRAMLIN_API int32_t NetworkHdWindowJointByScreenSub(uint32_t a, uint32_t b, uint32_t *window, HdCanvas **slot);
 
-/* ---- PIP windows (corners as ratios of the canvas) ---- */
+/* ---- PIP windows (corners as ratios of the canvas) ----
+ * -15 when the first corner is not above and left of the second, or when the snapped corners
+ * leave no screen to take the PIP (nothing changes then). */
 BRAMLIN_API int32_t NetworkHdWindowSetPipByRatio(float x1, float y1, float x2, float y2, uint32_t *pipId,
                                                  HdCanvas **slot, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdWindowSetPipByRatioSub(float x1, float y1, float x2, float y2, uint32_t *pipId,
@@ -566,6 +573,7 @@ BRAMLIN_API int32_t NetworkHdDelInputGroupConfigFile(HdSocket socket);
 BRAMLIN_API void NetworkHdFreeInputGroupList(HdInputGroupNode *list);
 
 /* ---- Local input file (socket 0 gives -13) ---- */
+/* *err -31 when an "id", "cs" or "cf" of the file lies outside 0 to 255 (no list is returned). */
 BRAMLIN_API HdLocalInputNode *NetworkHdGetLocalInputConfigFile(int32_t *err, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdLocalInputConfigFile(const HdLocalInputNode *list, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdDelLocalInputConfigFile(HdSocket socket);

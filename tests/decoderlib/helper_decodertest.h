@@ -105,11 +105,33 @@ struct DecoderSession {
         return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
     }
 
+    // After a call whose answer may have ended the connection (the library dropped it, or the
+    // decoder closed it after its answer): waits until the decoder's thread has seen it end, then
+    // logs in again to ip. A connection still in use is kept.
+    void loginAgainIfEnded(const char *ip, bool decoderClosed)
+    {
+        if (!decoderClosed && !droppedByLibrary())
+            return;
+        QVERIFY2(m_fake->waitForOpenConnections(0),
+                 qPrintable(QString("open: %1").arg(m_fake->openConnections())));
+        NetworkHdLogout(m_socket);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, ip, &m_socket), 0);
+    }
+
+    // The decoder's thread has seen exactly count connections open (it counts a close on its own
+    // thread, after the library already saw it).
+    void checkOpenConnections(int count)
+    {
+        QVERIFY2(m_fake->waitForOpenConnections(count),
+                 qPrintable(QString("open: %1, awaited %2").arg(m_fake->openConnections()).arg(count)));
+    }
+
     // Every scripted answer was taken; with oneConnection, only the login connection is open.
     void checkScriptTaken(bool oneConnection)
     {
         QCOMPARE(m_fake->scriptLeft(), size_t(0));
         if (oneConnection)
-            QCOMPARE(m_fake->openConnections(), 1);
+            checkOpenConnections(1);
     }
 };

@@ -283,11 +283,7 @@ private slots:
         else
             QVERIFY(!NetworkHdGetLocalInputConfigFile(&err, m_socket));
         QCOMPARE(err, read);
-        if (droppedByLibrary() || m_fake->openConnections() == 0 || read == -5) {
-            NetworkHdLogout(m_socket);
-            uint32_t info[6];
-            QCOMPARE(NetworkHdLogin("admin", "pw", info, kInputFilesIp, &m_socket), 0);
-        }
+        loginAgainIfEnded(kInputFilesIp, answer.close);
     }
 
     void writeAndDeleteCodes()
@@ -310,6 +306,29 @@ private slots:
         NetworkHdFreeInputList(list);
     }
 
+    // A value a byte cannot hold is refused, not cut to its low 8 bits (300 is not input 44).
+    void localInputValueOutOfRange_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::newRow("id 300") << "{\"id\":300,\"cs\":1,\"cc\":0,\"cf\":1}";
+        QTest::newRow("id 256 as a text") << "{\"id\":\"256\",\"cs\":1,\"cc\":0,\"cf\":1}";
+        QTest::newRow("cs 511") << "{\"id\":1,\"cs\":511,\"cc\":0,\"cf\":1}";
+        QTest::newRow("cf -1") << "{\"id\":1,\"cs\":1,\"cc\":0,\"cf\":-1}";
+        QTest::newRow("id 1e20") << "{\"id\":1e20,\"cs\":1,\"cc\":0,\"cf\":1}";
+        QTest::newRow("second element") << "{\"id\":1,\"cs\":1,\"cc\":0,\"cf\":1},{\"id\":257,\"cs\":1,\"cc\":0,\"cf\":1}";
+    }
+
+    void localInputValueOutOfRange()
+    {
+        QFETCH(QString, element);
+        m_fake->setFile(4, payload(element.toStdString()));
+        int32_t err = 1;
+        HdLocalInputNode *back = NetworkHdGetLocalInputConfigFile(&err, m_socket);
+        QVERIFY(!back);
+        QCOMPARE(err, -31);
+        NetworkHdFreeLocalInputList(back);
+    }
+
     void localInputFile()
     {
         HdLocalInputNode *a = NetworkHdMallocLocalInputList();
@@ -327,10 +346,11 @@ private slots:
         QCOMPARE(int(back->cc), 0);
         QCOMPARE(int(back->next->cf), 255);
         NetworkHdFreeLocalInputList(back);
-        m_fake->setFile(4, payload("{\"id\":300,\"cs\":\"7\",\"cc\":9,\"cf\":-1}"));
+        m_fake->setFile(4, payload("{\"id\":255,\"cs\":\"7\",\"cc\":9,\"cf\":0}"));
         back = NetworkHdGetLocalInputConfigFile(&err, m_socket);
-        // low 8 bits; a value written as a text reads as itself
-        QCOMPARE(QString("%1 %2 %3 %4").arg(back->id).arg(back->cs).arg(back->cc).arg(back->cf), QString("44 7 0 255"));
+        // a value written as a text reads as itself
+        QVERIFY(back);
+        QCOMPARE(QString("%1 %2 %3 %4").arg(back->id).arg(back->cs).arg(back->cc).arg(back->cf), QString("255 7 0 0"));
         NetworkHdFreeLocalInputList(back);
         m_fake->setFile(4, std::string("@454/[{"));
         QVERIFY(!NetworkHdGetLocalInputConfigFile(&err, m_socket));

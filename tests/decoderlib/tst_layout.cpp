@@ -152,6 +152,12 @@ private slots:
             << QStringList{"s1 st0 cl0 [0,0,420,420] 1/1@0,0,420,420", "s2 st1 cl0 [420,0,840,420] j0x0 2/2@420,0,840,840",
                            "s3 st0 cl0 [840,0,1260,420] 3/3@840,0,1260,420", "s4 st0 cl0 [0,420,420,840] 4/4@0,420,420,840",
                            "s5 st1 cl0 [420,420,840,840] j0x0 2/2@420,0,840,840", "s6 st0 cl0 [840,420,1260,840] 6/6@840,420,1260,840"};
+        // On one screen too: a region that would cover part of another window is refused, and
+        // nothing changes.
+        QTest::newRow("joint in a screen cutting through other windows changes nothing")
+            << 1 << 1 << "split 2 2 1; split 2 2 1; join 7 4; join 4 7; join 5 4" << "0 0 -99 -99 -99"
+            << QStringList{"s1 st2 cl0 [0,0,420,420] 1/1@0,0,105,105 5/5@105,0,210,105 6/6@0,105,105,210 7/7@105,105,210,210 "
+                           "2/2@210,0,420,210 3/3@0,210,210,420 4/4@210,210,420,420"};
         QTest::newRow("joint by screen of a missing screen") << 2 << 2 << "joinscreen 1 5" << "-13/w99" << fresh;
     }
 

@@ -65,6 +65,13 @@ private slots:
         QTest::newRow("no width") << 2 << 2 << QList<float>{0.3f, 0.1f, 0.3f, 0.4f} << -15 << "";
         QTest::newRow("no height") << 2 << 2 << QList<float>{0.1f, 0.4f, 0.3f, 0.4f} << -15 << "";
         QTest::newRow("a corner off the wall") << 2 << 2 << QList<float>{0.1f, 0.1f, 1.5f, 0.4f} << -17 << "";
+        QTest::newRow("corners reversed across") << 2 << 2 << QList<float>{0.4f, 0.1f, 0.1f, 0.4f} << -15 << "";
+        QTest::newRow("corners reversed down") << 2 << 2 << QList<float>{0.1f, 0.4f, 0.4f, 0.1f} << -15 << "";
+        QTest::newRow("both corners reversed") << 2 << 2 << QList<float>{0.75f, 0.4f, 0.25f, 0.1f} << -15 << "";
+        // Both corners snap to the same frame edge: no screen takes the PIP.
+        QTest::newRow("snapped to the near edge") << 1 << 1 << QList<float>{0.005f, 0.005f, 0.01f, 0.01f} << -15 << "";
+        QTest::newRow("snapped to the far edge") << 1 << 1 << QList<float>{0.99f, 0.2f, 0.995f, 0.6f} << -15 << "";
+        QTest::newRow("snapped to the edge between two screens") << 1 << 2 << QList<float>{0.495f, 0.2f, 0.505f, 0.6f} << -15 << "";
     }
 
     void placement()
@@ -80,6 +87,33 @@ private slots:
         QCOMPARE(pips(c.c), placed);
         if (result == 0)
             QCOMPARE(id, c.c->screens->next ? 5u : 2u);
+        else
+            QCOMPARE(id, 0u);
+    }
+
+    // A move to reversed corners, or to a place that snaps to no screen, is refused and the PIP
+    // stays where it was.
+    void moveRefusedKeepsThePip_data()
+    {
+        QTest::addColumn<QList<float>>("ratios");
+        QTest::addColumn<int>("queries"); // requests sent before the refusal
+        QTest::newRow("corners reversed") << QList<float>{0.9f, 0.6f, 0.6f, 0.9f} << 0;
+        QTest::newRow("snapped to an edge") << QList<float>{0.995f, 0.6f, 0.999f, 0.9f} << 2;
+    }
+
+    void moveRefusedKeepsThePip()
+    {
+        QFETCH(QList<float>, ratios);
+        QFETCH(int, queries);
+        HdCanvas *slot = wall(2, 2);
+        uint32_t id = 0;
+        QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.4f, 0.4f, &id, &slot), 0);
+        if (queries)
+            m_fake->scriptFrame(FakeDecoder::reply(6, 0x21, 3)); // a tour state with nothing to restore
+        QCOMPARE(NetworkHdWindowMovePipByRatio(ratios[0], ratios[1], ratios[2], ratios[3], id, &slot, m_socket), -15);
+        QCOMPARE(pips(slot), QString("s1: 5/5@84,84,336,336"));
+        QVERIFY(int(m_fake->requestCount()) <= queries);
+        NetworkHdFreeCanvas(slot);
     }
 
     void conflicts()

@@ -78,7 +78,7 @@ private slots:
     void cleanup()
     {
         QCOMPARE(m_fake->scriptLeft(), size_t(0));
-        QCOMPARE(m_fake->openConnections(), 1);
+        checkOpenConnections(1);
         // The stream is still in step for the next exchange.
         QCOMPARE(NetworkHdOpenVideo(1, m_socket), 0);
     }
@@ -103,6 +103,10 @@ private slots:
         QTest::newRow("three packets, record cut twice")
             << segments({packet(3, 4, 3, 1, "1:1:1:a"), packet(3, 4, 3, 2, "bc:1:2,2:2:2"), packet(3, 4, 3, 3, ":d:3")}, {14, 15})
             << 0 << "1:1:1:abc:1:2,2:2:2:d:3:0";
+        QTest::newRow("three packets 1.8 s apart")
+            << Answer{{packet(3, 4, 3, 1, "1:2:3:1920*1080:1,"), packet(3, 4, 3, 2, "4:5:6:720*576:2,"), packet(3, 4, 3, 3, "7:8:9:a:3")},
+                      1800, false}
+            << 0 << "1:2:3:1920*1080:1:0,4:5:6:720*576:2:0,7:8:9:a:3:0";
         QTest::newRow("text without separator beyond the working text")
             << Answer{{packet(3, 4, 2, 1, std::string(1500, '1')), packet(3, 4, 2, 2, std::string(600, '2'))}, 0, false}
             << -8 << "";

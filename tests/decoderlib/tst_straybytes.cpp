@@ -21,7 +21,8 @@ namespace {
 const char *const kJunkIp = "127.0.3.1";
 const char *const kHealthyIp = "127.0.3.2";
 constexpr uint32_t kJunkId = 0x0A0B0C0D;
-constexpr int kOwnTimeoutMs = 3000; // a call's time-out for its whole reply
+constexpr int kOwnTimeoutMs = 3000;    // a reply frame's time-out
+constexpr int kWholeReplyMs = 30000;   // a reply of several packets, from the request to its end
 const char *const kWindowText = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
 
 using Clock = std::chrono::steady_clock;
@@ -43,7 +44,8 @@ public:
         ByteASecond,       // a valid version reply, one byte a second
         HeaderThenSilence, // a valid version reply's header, then nothing
         WrappedPackets,    // a window file in 300 packets announced as 300 modulo 256
-        SlowPackets        // a window file in 300 packets of 255 announced, 20 ms apart
+        SlowPackets,       // a window file of 255 packets, one a second
+        PacketThenSilence  // packet 1 of 2 of a window file, then nothing
     };
 
     JunkDecoder(Mode mode, size_t junkBytes = 0) : m_mode(mode), m_junkBytes(junkBytes)
@@ -209,14 +211,21 @@ private:
                 waitGone(fd);
             return;
         }
+        case PacketThenSilence: {
+            const Bytes packet = FakeDecoder::frame(kJunkId, 2, 1, 2, 1, FakeDecoder::text(kWindowText));
+            if (sendAll(fd, packet.data(), packet.size()))
+                waitGone(fd);
+            return;
+        }
         case WrappedPackets:
         case SlowPackets: {
             // Sent at once, the packets beyond the announced count are waiting when the read
-            // has taken its own; sent 20 ms apart, they take longer than the call's time-out.
+            // has taken its own; sent a second apart, each comes within its own time-out, but
+            // the whole reply would take longer than a reply may.
             const bool slow = m_mode == SlowPackets;
             const uint8_t count = slow ? 255 : uint8_t(300 % 256);
             Bytes all;
-            for (int i = 1; i <= 300; ++i) {
+            for (int i = 1; i <= (slow ? 255 : 300); ++i) {
                 const Bytes packet = FakeDecoder::frame(kJunkId, 2, 1, count, uint8_t(i),
                                                         FakeDecoder::text(i == 1 ? kWindowText : " "));
                 if (!slow) {
@@ -225,7 +234,8 @@ private:
                 }
                 if (!sendAll(fd, packet.data(), packet.size()))
                     break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                for (int waited = 0; waited < 1000 && !m_stop && !sawEnd(fd); waited += 20)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             if (sendAll(fd, all.data(), all.size()))
                 waitGone(fd);
@@ -309,13 +319,18 @@ private slots:
         QTest::addColumn<JunkDecoder::Mode>("mode");
         QTest::addColumn<Asked>("asked"); // the call asked of the bad decoder
         QTest::addColumn<int>("err");     // what that call gives when its reply cannot be read
-        QTest::newRow("flood") << JunkDecoder::Flood << Asked::Version << -8;
-        QTest::newRow("trickle") << JunkDecoder::Trickle << Asked::Version << -8;
-        QTest::newRow("endless packets") << JunkDecoder::EndlessPackets << Asked::WindowsState << -11;
-        QTest::newRow("valid reply a byte a second") << JunkDecoder::ByteASecond << Asked::Version << -8;
-        QTest::newRow("valid header, then silence") << JunkDecoder::HeaderThenSilence << Asked::Version << -8;
-        QTest::newRow("300 packets announced as 44") << JunkDecoder::WrappedPackets << Asked::WindowFile << -5;
-        QTest::newRow("300 packets, 20 ms apart") << JunkDecoder::SlowPackets << Asked::WindowFile << -5;
+        QTest::addColumn<int>("fromMs");  // the call gives up this long after its request, at the
+                                          // earliest (0: any time), and at most 500 ms later
+        QTest::newRow("flood") << JunkDecoder::Flood << Asked::Version << -8 << 0;
+        QTest::newRow("trickle") << JunkDecoder::Trickle << Asked::Version << -8 << 0;
+        QTest::newRow("endless packets") << JunkDecoder::EndlessPackets << Asked::WindowsState << -11 << 0;
+        QTest::newRow("valid reply a byte a second") << JunkDecoder::ByteASecond << Asked::Version << -8 << 0;
+        QTest::newRow("valid header, then silence") << JunkDecoder::HeaderThenSilence << Asked::Version << -8 << 0;
+        QTest::newRow("300 packets announced as 44") << JunkDecoder::WrappedPackets << Asked::WindowFile << -5 << 0;
+        QTest::newRow("first of two packets, then silence")
+            << JunkDecoder::PacketThenSilence << Asked::WindowFile << -5 << kOwnTimeoutMs - 100;
+        QTest::newRow("255 packets, a second apart")
+            << JunkDecoder::SlowPackets << Asked::WindowFile << -5 << kWholeReplyMs - 100;
     }
 
     void slowOrJunkDecoderIsDroppedAndOthersAnswer()
@@ -323,6 +338,8 @@ private slots:
         QFETCH(JunkDecoder::Mode, mode);
         QFETCH(Asked, asked);
         QFETCH(int, err);
+        QFETCH(int, fromMs);
+        const int untilMs = std::max(fromMs, kOwnTimeoutMs) + 500;
         struct Joiner {
             std::thread t;
             ~Joiner()
@@ -365,11 +382,11 @@ private slots:
             QTest::qWait(100);
         } while (junkMs.load() < 0 && healthyCalls < 100);
 
-        QTRY_VERIFY_WITH_TIMEOUT(junkMs.load() >= 0, 2 * kOwnTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(junkMs.load() >= 0, 2 * untilMs);
         asker.t.join();
         QVERIFY(!junkAnswered);
         QCOMPARE(junkErr.load(), err);
-        QVERIFY2(junkMs.load() < kOwnTimeoutMs + 500, qPrintable(QString::number(junkMs.load())));
+        QVERIFY2(junkMs.load() >= fromMs && junkMs.load() < untilMs, qPrintable(QString::number(junkMs.load())));
 
         // Dropped: the decoder sees the connection end, further calls fail at once without
         // taking anything still queued for an answer, and the logout releases the socket.

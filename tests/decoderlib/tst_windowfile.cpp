@@ -3,6 +3,9 @@
 #include "helper_canvastext.h"
 #include "helper_decodertest.h"
 
+#include <atomic>
+#include <thread>
+
 #include <QtTest>
 
 namespace {
@@ -319,14 +322,32 @@ private slots:
         CanvasPtr c{NetworkHdGetWindowConfigFile(&e, m_socket)};
         QCOMPARE(e, err);
         QVERIFY(!c.c);
-        if (answer.close || err == -5)
-            QVERIFY(m_fake->waitForOpenConnections(0));
-        if (droppedByLibrary() || m_fake->openConnections() == 0) {
-            // reconnect for the next rows
-            NetworkHdLogout(m_socket);
-            uint32_t info[6];
-            QCOMPARE(NetworkHdLogin("admin", "pw", info, kWindowFileIp, &m_socket), 0);
-        }
+        loginAgainIfEnded(kWindowFileIp, answer.close); // for the next rows
+    }
+
+    // Each packet of a reply has a time-out of its own: three packets 1.8 s apart make the whole
+    // file. A keep-alive asked meanwhile on the connection waits for the read, then is answered.
+    void slowPacketsEachWithinTheirTimeOut()
+    {
+        const std::string text = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
+        m_fake->script(Answer{{readPacket(3, 1, text.substr(0, 25)), readPacket(3, 2, text.substr(25, 25)),
+                               readPacket(3, 3, text.substr(50))},
+                              1800, false});
+        std::atomic<int> err{99};
+        std::atomic<bool> read{false};
+        std::thread reader([&] {
+            int32_t e = 99;
+            CanvasPtr c{NetworkHdGetWindowConfigFile(&e, m_socket)};
+            read = c.c && c.c->screens && c.c->screens->id == 1;
+            err = e;
+        });
+        QVERIFY(m_fake->waitForRequests(1));
+        const int32_t alive = NetworkHdKeepAlive(m_socket);
+        reader.join();
+        loginAgainIfEnded(kWindowFileIp, false); // so that a failure here stays this test's
+        QCOMPARE(err.load(), 0);
+        QVERIFY(read);
+        QCOMPARE(alive, 0);
     }
 
     // An item's "st": 0 to 2 a screen, above 2 a PIP item over the screen of its id, negative

@@ -451,7 +451,13 @@ private slots:
         QTest::newRow("empty INFO") << QByteArray("INFO:;") << QByteArray("previous") << kept;
         QTest::newRow("four status digits")
             << QByteArray("STATUS:0101;") << QByteArray("previous")
-            << QList<int>{0, 1, 0, 1, -48, -48, -48, -48};
+            << QList<int>{0, 1, 0, 1, 7, 7, 7, 7};
+        QTest::newRow("status places without a digit")
+            << QByteArray("STATUS:1x0 1-9?;") << QByteArray("previous")
+            << QList<int>{1, 7, 0, 7, 1, 7, 9, 7};
+        QTest::newRow("status with more than eight digits")
+            << QByteArray("STATUS:9865432101;") << QByteArray("previous")
+            << QList<int>{9, 8, 6, 5, 4, 3, 2, 1};
         QTest::newRow("later part replaces an earlier one")
             << QByteArray("INFO:first;INFO:second;") << QByteArray("second") << kept;
         QTest::newRow("G-sensor with a letter is refused")
@@ -460,7 +466,7 @@ private slots:
                                                << kept;
         QTest::newRow("tag after a line break") << QByteArray("\r\nINFO:after the break;STATUS:0101;")
                                                 << QByteArray("after the break")
-                                                << QList<int>{0, 1, 0, 1, -48, -48, -48, -48};
+                                                << QList<int>{0, 1, 0, 1, 7, 7, 7, 7};
         QTest::newRow("text after the last separator ignored")
             << QByteArray("INFO:kept;INFO:dropped") << QByteArray("kept") << kept;
     }

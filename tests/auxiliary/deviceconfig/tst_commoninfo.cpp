@@ -142,8 +142,15 @@ private slots:
         QTest::newRow("empty") << QByteArray() << true << false << false;
         QTest::newRow("below V1.22.R03") << QByteArray("V1.22.R02") << true << false << false;
         QTest::newRow("V1.22.R03") << QByteArray("V1.22.R03") << true << false << true;
-        // Byte-wise, not by numbers: "V10" sorts below "V2".
-        QTest::newRow("V10.00.R00") << QByteArray("V10.00.R00") << true << false << true;
+        // By numbers, not byte-wise: "V10" is above "V2", "V2.7" below "V2.62".
+        QTest::newRow("V10.00.R00") << QByteArray("V10.00.R00") << true << true << true;
+        QTest::newRow("V2.100.R00") << QByteArray("V2.100.R00") << true << true << true;
+        QTest::newRow("V2.7.R99") << QByteArray("V2.7.R99") << true << false << true;
+        QTest::newRow("V1.9.R99") << QByteArray("V1.9.R99") << true << false << false;
+        QTest::newRow("V2.62.R7 without the zero") << QByteArray("V2.62.R7") << true << true << true;
+        QTest::newRow("V02.062.R007 with more zeros") << QByteArray("V02.062.R007") << true << true << true;
+        QTest::newRow("V2.62 without its release") << QByteArray("V2.62") << true << false << true;
+        QTest::newRow("no numbers") << QByteArray("Vx.yy.Rzz") << true << false << false;
         QTest::newRow("longer text") << QByteArray("V2.62.R07b") << true << true << true;
     }
 
@@ -163,9 +170,9 @@ private slots:
 
     void versionTextWithoutEndIsBounded()
     {
-        std::memset(info()->systemInfo(), 'V', 816);
+        std::memset(info()->systemInfo(), '9', 816);
         QCOMPARE(info()->versionText().size(), 816);
-        QVERIFY(info()->isVersionAtLeast26207()); // "VVV..." sorts above "V2..."
+        QVERIFY(info()->isVersionAtLeast26207()); // one number of 816 digits, above 2
     }
 
     void capabilityFlags_data()

@@ -308,38 +308,48 @@ private slots:
     }
 
     // The all-channels entry: a channel's share of the power at or below the other stream's load
-    // leaves no room, and the sub stream gives way; the main stream is not taken as unlimited.
+    // leaves no room, and the sub stream gives way, whichever stream's resolution was changed;
+    // the changed stream is not taken as unlimited.
     void allChannelsShareBelowTheOtherStream_data()
     {
+        QTest::addColumn<int>("changed"); // the stream whose resolution is changed
         QTest::addColumn<bool>("equal");
-        QTest::newRow("share below the sub stream's load") << false;
-        QTest::newRow("share equal to it") << true;
+        QTest::newRow("main: share below the sub stream's load") << 0 << false;
+        QTest::newRow("main: share equal to it") << 0 << true;
+        QTest::newRow("sub: share below the main stream's load") << 1 << false;
+        QTest::newRow("sub: share equal to it") << 1 << true;
     }
 
     void allChannelsShareBelowTheOtherStream()
     {
+        QFETCH(int, changed);
         QFETCH(bool, equal);
         copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53, 54});
         const QByteArray shorts = CorsettControl::configBlock(0, QStringLiteral("D1001"), -1);
         CEncodeConfigPanel probe;
         probe.initResolutionTable();
-        const qint64 subLoad = qint64(probe.resolutionSlot(i32At(shorts, 44 + 4)).pixels) * i32At(shorts, 44 + 16);
-        QVERIFY(subLoad > 4);
+        // The load of the stream left as it is: its resolution's pixels times its frame rate.
+        const int other = changed == 0 ? 44 : 0;
+        const qint64 otherLoad = qint64(probe.resolutionSlot(i32At(shorts, other + 4)).pixels) * i32At(shorts, other + 16);
+        QVERIFY(otherLoad > 4);
         QByteArray caps = CorsettControl::configBlock(50, QStringLiteral("D1001"), -1);
-        caps.replace(0, 4, i32Bytes(int(equal ? subLoad * 4 : subLoad * 2)));
+        caps.replace(0, 4, i32Bytes(int(equal ? otherLoad * 4 : otherLoad * 2)));
         ConfigFixture::storeBlock(QStringLiteral("D1001"), -1, 50, caps);
         CEncodeConfigPanel page;
         page.setDevice(QStringLiteral("D1001C05"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.selection(), CEncodeConfigPanel::AllChannels);
         QVERIFY(page.videoBox(1)->isChecked());
-        const EncodeStreamFormat before = page.allChannelsRecord().main();
-        QComboBox *res = page.list(0, "resolution");
+        auto streamOf = [&page](int stream) {
+            return stream == 0 ? page.allChannelsRecord().main() : page.allChannelsRecord().sub();
+        };
+        const EncodeStreamFormat before = streamOf(changed);
+        QComboBox *res = page.list(changed, "resolution");
         QVERIFY(res->count() > 1);
         res->setCurrentIndex(res->currentIndex() == 0 ? 1 : 0);
         QVERIFY(!page.videoBox(1)->isChecked());
-        QCOMPARE(page.allChannelsRecord().main().resolution, before.resolution);
-        QCOMPARE(page.allChannelsRecord().main().frameRate, before.frameRate);
+        QCOMPARE(streamOf(changed).resolution, before.resolution);
+        QCOMPARE(streamOf(changed).frameRate, before.frameRate);
     }
 
     void applyDigitalChannel()

@@ -159,6 +159,35 @@ private slots:
         QCOMPARE(page.allChannelsRecord().main().resolution, 14);
     }
 
+    // The all-channels entry offers a channel's share of the total bit rate at most; a device that
+    // reports a negative total leaves none to offer, not every rate.
+    void allChannelsBitRateCeiling_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("room for two a channel") << 4 * 2500 << QStringList{"1024", "2048"};
+        QTest::newRow("minus one a channel") << -4 << QStringList{};
+        QTest::newRow("far below zero") << -40000 << QStringList{};
+    }
+
+    void allChannelsBitRateCeiling()
+    {
+        QFETCH(int, total);
+        QFETCH(QStringList, offered);
+        copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53, 54});
+        QByteArray caps = CorsettControl::configBlock(50, QStringLiteral("D1001"), -1);
+        caps.replace(936, 4, i32Bytes(total));
+        ConfigFixture::storeBlock(QStringLiteral("D1001"), -1, 50, caps);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1001C05"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.selection(), CEncodeConfigPanel::AllChannels);
+        // The entry's own rates show once its main stream is edited.
+        page.list(0, "streamCtrl")->setCurrentIndex(1);
+        page.list(0, "streamCtrl")->setCurrentIndex(0);
+        QCOMPARE(itemTexts(page.list(0, "streamValue")), offered);
+    }
+
     void digitalChannelShown()
     {
         CEncodeConfigPanel page;

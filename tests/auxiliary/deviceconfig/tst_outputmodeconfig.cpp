@@ -471,19 +471,49 @@ private slots:
         QCOMPARE(sent[1], sent[0]);
     }
 
-    // A title's slot holds 63 bytes of the local encoding: a longer title is refused while
-    // typing, and one that came longer from the device is stored cut between characters. The
-    // slot, the line edit, the box and the bitmap then all hold the same title.
+    // A title travels in the device's encoding, GB18030: read as it is stored, and written back
+    // in the same bytes when it was not edited.
+    void titleInTheDeviceEncoding()
+    {
+        const QString d1002 = QStringLiteral("D1002");
+        const QString title = QString::fromUtf8("南门 Gate");
+        const QByteArray stored = TextBytes::gb18030()->fromUnicode(title);
+        QCOMPARE(stored.left(4), QByteArray::fromHex("c4cfc3c5"));
+        QByteArray titles = CorsettControl::configBlock(2, d1002, -1).left(2048);
+        titles.replace(0, 64, stored.leftJustified(64, '\0'));
+        ConfigFixture::storeBlock(d1002, 0, 2, titles);
+        QByteArray overlay = CorsettControl::configBlock(16, d1002, 0);
+        overlay.replace(280, stored.size() + 1, stored + '\0');
+        ConfigFixture::storeBlock(d1002, 0, 16, overlay);
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        QCOMPARE(page.channelNameEdit()->text(), title);
+        QCOMPARE(page.titleBox()->text(), title);
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(CorsettControl::configBlock(2, d1002, 0).left(64), stored.leftJustified(64, '\0'));
+        QCOMPARE(page.channelNameEdit()->text(), title);
+    }
+
+    // A title's slot holds 63 bytes of GB18030 (two for each of these Chinese characters): a
+    // longer title is refused while typing, and one that came longer from the device is stored
+    // cut between characters. The slot, the line edit, the box and the bitmap then all hold the
+    // same title.
     void titleAtTheByteLimit_data()
     {
         QTest::addColumn<bool>("typed");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("kept");
         const QString bei = QStringLiteral("北");
-        QTest::newRow("typed, A and 21 three-byte") << true << "A" + bei.repeated(21) << "A" + bei.repeated(20);
-        QTest::newRow("typed, 24 three-byte") << true << bei.repeated(24) << bei.repeated(21);
-        QTest::newRow("typed, 21 three-byte fit") << true << bei.repeated(21) << bei.repeated(21);
-        QTest::newRow("fetched 64 bytes, A and 21 three-byte") << false << "A" + bei.repeated(21) << "A" + bei.repeated(20);
+        QTest::newRow("typed, A and 32 two-byte") << true << "A" + bei.repeated(32) << "A" + bei.repeated(31);
+        QTest::newRow("typed, 34 two-byte") << true << bei.repeated(34) << bei.repeated(31);
+        QTest::newRow("typed, A and 31 two-byte fit") << true << "A" + bei.repeated(31) << "A" + bei.repeated(31);
+        QTest::newRow("fetched 64 bytes, 32 two-byte") << false << bei.repeated(32) << bei.repeated(31);
+        QTest::newRow("fetched 64 bytes, AB and 31 two-byte") << false << "AB" + bei.repeated(31) << "AB" + bei.repeated(30);
     }
 
     void titleAtTheByteLimit()
@@ -491,16 +521,16 @@ private slots:
         QFETCH(bool, typed);
         QFETCH(QString, title);
         QFETCH(QString, kept);
-        if (TextBytes::local()->mibEnum() != 106)
-            QSKIP("the titles here are counted in UTF-8, the local encoding of the test machine");
+        QTextCodec *gb = TextBytes::gb18030();
         const QString d1004 = QStringLiteral("D1004");
         if (!typed) {
             // The device's slot is full: 64 bytes and no terminating zero.
+            QCOMPARE(gb->fromUnicode(title).size(), 64);
             QByteArray titles = CorsettControl::configBlock(2, d1004, -1).left(2048);
-            titles.replace(0, 64, title.toUtf8());
+            titles.replace(0, 64, gb->fromUnicode(title));
             ConfigFixture::storeBlock(d1004, 0, 2, titles);
             QByteArray overlay = CorsettControl::configBlock(16, d1004, 0);
-            const QByteArray text = title.toUtf8() + '\0';
+            const QByteArray text = gb->fromUnicode(title) + '\0';
             overlay.replace(280, text.size(), text);
             ConfigFixture::storeBlock(d1004, 0, 16, overlay);
         }
@@ -528,7 +558,7 @@ private slots:
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), 1);
         const QByteArray slot = CorsettControl::configBlock(2, d1004, 0).left(64);
-        QCOMPARE(slot, kept.toUtf8().leftJustified(64, '\0'));
+        QCOMPARE(slot, gb->fromUnicode(kept).leftJustified(64, '\0'));
         QCOMPARE(edit->text(), kept);
 
         // The bitmap shows what the box shows: the stored title when the box shows the title.

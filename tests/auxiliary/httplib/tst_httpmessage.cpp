@@ -309,6 +309,7 @@ void TestHttpMessage::responseStartLine_data()
     QTest::newRow("rtsp") << QByteArray("RTSP/1.0 200 OK") << 3 << 200 << QByteArray("OK");
     QTest::newRow("one space") << QByteArray("HTTP/1.1 204") << 1 << 204 << QByteArray("HTTP/1.1 204");
     QTest::newRow("status too large") << QByteArray("HTTP/1.1 99999999999 X") << 1 << -1 << QByteArray("X");
+    QTest::newRow("letters in the status") << QByteArray("HTTP/1.1 2OO OK") << 1 << -1 << QByteArray("OK");
 }
 
 void TestHttpMessage::responseStartLine()
@@ -409,6 +410,7 @@ void TestHttpMessage::refusedMessages_data()
     QTest::newRow("unknown start") << QByteArray("HELLO\r\n\r\n") << -2;
     QTest::newRow("length above maximum") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 8388609\r\n\r\n") << -2;
     QTest::newRow("length beyond 32 bits") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4294967306\r\n\r\nab") << -2;
+    QTest::newRow("length with a letter") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\nab") << -2;
     QTest::newRow("DELETE makes no message") << QByteArray("DELETE / HTTP/1.1\r\n\r\n") << -2;
     QTest::newRow("complete") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabXY") << 40;
     QTest::newRow("partial body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab") << 40;

@@ -125,7 +125,12 @@ void TestHttpText::toInt_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<bool>("fits");
     QTest::newRow("leading zeros") << QByteArray("0042") << 42 << true;
-    QTest::newRow("letter in last place") << QByteArray("12a") << 169 << true;
+    QTest::newRow("letter in last place") << QByteArray("12a") << -1 << false;
+    QTest::newRow("letter after a digit") << QByteArray("1x") << -1 << false;
+    QTest::newRow("letter O for zeros") << QByteArray("2OO") << -1 << false;
+    QTest::newRow("sign") << QByteArray("-5") << -1 << false;
+    QTest::newRow("inner space") << QByteArray("1 2") << -1 << false;
+    QTest::newRow("colon reads as ten") << QByteArray("1:") << -1 << false;
     QTest::newRow("empty") << QByteArray("") << 0 << true;
     QTest::newRow("largest") << QByteArray("2147483647") << 2147483647 << true;
     QTest::newRow("one above") << QByteArray("2147483648") << -1 << false;

@@ -84,6 +84,8 @@ MapFixture::MapFixture()
             a.bodyDelayMs = 300;
             return a;
         }
+        if (path == "/maps/notapicture.png")
+            return LoopbackHttpServer::ok(QByteArray("<html>no picture here</html>"));
         if (path == "/maps/chunked.png") {
             LoopbackHttpServer::Answer a;
             a.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked";

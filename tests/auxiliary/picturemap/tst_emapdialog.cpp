@@ -10,6 +10,7 @@
 #include "cemapview.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "fancymessagebox.h"
 #include "cmaplabelitem.h"
 #include "cmapscene.h"
 #include "cmyfiltertreeview.h"
@@ -266,10 +267,15 @@ void TestEMapDialog::documentReplaced()
     view->centerAt(100, 100);
     view->translateto(QPoint(150, 90));
 
-    // A text that does not parse empties the tree; the view keeps its maps and their elements.
+    // A text that does not parse empties the tree, and the operator is told; the view keeps its
+    // maps and their elements.
+    FancyMessageBox::instance()->setText(QString());
     QByteArray broken("<EMap><Maps>");
     dlg->onUpdateMap(broken.data());
     QCOMPARE(dlg->treeModel()->rowCount(), 0);
+    const QString told = FancyMessageBox::instance()->text();
+    const QString expected = CInitLanguage::instance()->translate(QStringLiteral("Tip.Map document cannot be read!"));
+    QVERIFY2(!expected.isEmpty() && told.startsWith(expected) && told.size() > expected.size(), qPrintable(told));
     QCOMPARE(view->scenes().keys(), (QStringList{"M1", "M2", "M3", "M4"}));
     QVERIFY(marker(view, "M2", "CH00000000000011"));
     QCOMPARE(MapDoc::id(view->scenes().value("M2")->mapElement()), QStringLiteral("M2"));

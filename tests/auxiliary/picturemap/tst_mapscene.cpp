@@ -12,6 +12,7 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QtTest>
+#include <QTextCodec>
 
 namespace {
 
@@ -72,6 +73,7 @@ private slots:
     void sceneFromDocument();
     void failedDownload_data();
     void failedDownload();
+    void downloadedFileIsNoPicture();
     void latePicture_data();
     void latePicture();
     void drops();
@@ -112,7 +114,8 @@ void TestMapScene::markerTexts()
 {
     auto doc = parseXml("<M><Camera id=\"D1001C01\"/><AlarmDev id=\"D1001A1\"/><Device id=\"D2001\"/>"
                      "<Camera id=\"UNKNOWN-CHANNEL-ID-LONG\"/><IIMG id=\"M2\"/><IIMG id=\"M3\" name=\"" +
-                     QString::fromUtf8("北门").toUtf8() + "\"/></M>");
+                     QTextCodec::codecForName("GB18030")->fromUnicode(QString::fromUtf8("北门")) + "\"/>"
+                     "<IDEV id=\"D1001\" channel=\"D1001C02\" channelType=\"0\"/><IDEV id=\"D1001\" channel=\"D1001A1\"/></M>");
     TiXmlElement *e = doc->RootElement()->FirstChildElement();
     CMapLabelItem camera(e, true);
     QCOMPARE(camera.text(), CDeviceManager::getChannelFullName("D1001C01"));
@@ -130,6 +133,13 @@ void TestMapScene::markerTexts()
     QCOMPARE(noName.text(), map + ":");
     CMapImageItem named(e = e->NextSiblingElement(), true);
     QCOMPARE(named.text(), map + ":" + QString::fromUtf8("北门"));
+    // A dropped channel is named as its channel, with the icon of its kind.
+    CMapLabelItem dropped(e = e->NextSiblingElement(), true);
+    QCOMPARE(dropped.text(), CDeviceManager::getChannelFullName("D1001C02"));
+    QCOMPARE(dropped.kind(), 1);
+    CMapLabelItem droppedAlarm(e = e->NextSiblingElement(), true);
+    QCOMPARE(droppedAlarm.text(), CDeviceManager::getChannelFullName("D1001A1"));
+    QCOMPARE(droppedAlarm.kind(), 0);
 }
 
 void TestMapScene::blinking()
@@ -291,6 +301,24 @@ void TestMapScene::failedDownload()
     QVERIFY(m1->picture().isNull());
 }
 
+// A file that arrives whole but is no picture is told as a download failure is.
+void TestMapScene::downloadedFileIsNoPicture()
+{
+    QByteArray text = m_fx->documentText();
+    text.replace("headquarters.png", "notapicture.png");
+    CEMapView view(true, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(text.constData(), &view));
+    CMapScene *m1 = view.scenes().value("M1");
+    QVERIFY(m1);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(ModalSeam::requests().value(0).icon, QMessageBox::Critical);
+    QCOMPARE(ModalSeam::requests().value(0).text,
+             CInitLanguage::instance()->translate(QStringLiteral("Tip.Map file is not a picture!")));
+    QVERIFY(m1->picture().isNull());
+    QCOMPARE(m1->items().size(), 5);
+}
+
 void TestMapScene::latePicture_data()
 {
     QTest::addColumn<QByteArray>("picture");
@@ -349,6 +377,12 @@ void TestMapScene::drops()
     QCOMPARE(QByteArray(idev->Attribute("posx")), QByteArray("200"));
     QCOMPARE(QByteArray(idev->Attribute("posy")), QByteArray("150"));
     QVERIFY(m2->items().contains("D1001C03"));
+    // Each marker reads as its channel.
+    for (const char *channel : {"D1001C03", "D1001C04"}) {
+        auto *marker = qobject_cast<CMapLabelItem *>(m2->items().value(channel));
+        QVERIFY(marker);
+        QCOMPARE(marker->text(), CDeviceManager::getChannelFullName(channel));
+    }
 
     // An image source from the drag list becomes an "IIMG" link; its own map's source adds nothing.
     CListWidgetWithDrag list;
@@ -365,7 +399,10 @@ void TestMapScene::drops()
     QCOMPARE(QByteArray(iimg->Value()), QByteArray("IIMG"));
     QCOMPARE(QByteArray(iimg->Attribute("id")), QByteArray("M1"));
     QCOMPARE(QByteArray(iimg->Attribute("name")), QByteArray(view.findImage("M1")->Attribute("name")));
-    QVERIFY(qobject_cast<CMapImageItem *>(m2->items().value("M1")));
+    auto *linkMarker = qobject_cast<CMapImageItem *>(m2->items().value("M1"));
+    QVERIFY(linkMarker);
+    // Named as the map's picture entry is, in the document's encoding.
+    QCOMPARE(linkMarker->text(), CInitLanguage::instance()->translate("Map") + ":" + QString::fromUtf8("总部大楼"));
     const QString before = childTags(m2Element);
     entry->setElement(view.findImage("M2"));
     std::unique_ptr<MyMimeData> own(list.makeMimeData());

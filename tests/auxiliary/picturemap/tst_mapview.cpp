@@ -59,6 +59,8 @@ private slots:
     void thumbnailRectangle();
     void thumbnailClickMovesView();
     void thumbnailToggle();
+    void thumbnailForgetsARemovedMap_data();
+    void thumbnailForgetsARemovedMap();
     void alarms();
     void alarmEndCountsOnTheMarkersMap();
     void switchByElement();
@@ -230,6 +232,40 @@ void TestMapView::thumbnailClickMovesView()
     // Markers of the map are dots of the overview.
     QCOMPARE(thumb->points().size(), view.currentScene()->items().size());
     QVERIFY(thumb->points().contains(QPoint(30, 20))); // D1001C01 at (120, 80)
+}
+
+void TestMapView::thumbnailForgetsARemovedMap_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::newRow("its map removed") << false;
+    QTest::newRow("every map cleared") << true;
+}
+
+// A reset overview neither draws the old map's picture nor places a view rectangle over it.
+void TestMapView::thumbnailForgetsARemovedMap()
+{
+    QFETCH(bool, all);
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    CThumbnail *thumb = view.thumbnail();
+    thumb->toggle()->click();
+    const QImage shown = thumb->grab().toImage();
+    if (all)
+        view.clearMaps(true);
+    else
+        view.removeMap(QStringLiteral("M1"));
+    thumb->toggle()->click();
+    thumb->scaled(2);
+    thumb->translate(400, 300);
+    QCOMPARE(thumb->rectCorner(2), QPoint(200, 150));
+    QCOMPARE(thumb->offset(), QPoint(0, 0));
+    // Drawn as a new overview is, not as the one that showed the map.
+    CThumbnail fresh(&view);
+    fresh.toggle()->click();
+    const QImage now = thumb->grab().toImage();
+    QCOMPARE(now, fresh.grab().toImage());
+    QVERIFY(now != shown);
 }
 
 void TestMapView::thumbnailToggle()
