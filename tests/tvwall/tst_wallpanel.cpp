@@ -136,6 +136,24 @@ class TestWallPanel : public QObject
 
     QString schemeFile() const { return CDecCofingPanel::schemeFilePath(); }
 
+    // The first saved scheme's wall loses its windows in the file; false when it has no wall.
+    bool removeSavedWindows() const
+    {
+        TiXmlDocument doc;
+        if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()) || !doc.RootElement())
+            return false;
+        TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+        TiXmlElement *matrix = scheme ? scheme->FirstChildElement("Matrix") : nullptr;
+        TiXmlElement *canvas = matrix ? matrix->FirstChildElement("Canvas") : nullptr;
+        if (!canvas)
+            return false;
+        for (TiXmlElement *screen = canvas->FirstChildElement("Screen"); screen; screen = screen->NextSiblingElement("Screen"))
+            while (TiXmlElement *window = screen->FirstChildElement("Window"))
+                screen->RemoveChild(window);
+        CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+        return true;
+    }
+
     // A scheme made with the New button, holding the wall decoder, saved with the Save button.
     DecoderPreProgram *savedSchemeWithWall(CDecCofingPanel &panel)
     {
@@ -491,14 +509,7 @@ private slots:
         DecoderPreProgram *program = savedSchemeWithWall(panel);
         QVERIFY(program);
         CSchemeButton *own = panel.selectedButton();
-        TiXmlDocument doc;
-        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
-        TiXmlElement *canvas = doc.RootElement()->FirstChildElement("Scheme")->FirstChildElement("Matrix")->FirstChildElement("Canvas");
-        QVERIFY(canvas);
-        for (TiXmlElement *screen = canvas->FirstChildElement("Screen"); screen; screen = screen->NextSiblingElement("Screen"))
-            while (TiXmlElement *window = screen->FirstChildElement("Window"))
-                screen->RemoveChild(window);
-        CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+        QVERIFY(removeSavedWindows());
 
         QVERIFY(writeDecoderLayout(wallIp(), {1, 1}, true));
         const std::string tours = m_wall.decoder()->fileText(7);
@@ -684,14 +695,7 @@ private slots:
             QVERIFY(savedSchemeWithWall(panel));
             QCOMPARE(panel.currentProgram()->used, true);
         }
-        TiXmlDocument doc;
-        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
-        TiXmlElement *canvas = doc.RootElement()->FirstChildElement("Scheme")->FirstChildElement("Matrix")->FirstChildElement("Canvas");
-        QVERIFY(canvas);
-        for (TiXmlElement *screen = canvas->FirstChildElement("Screen"); screen; screen = screen->NextSiblingElement("Screen"))
-            while (TiXmlElement *window = screen->FirstChildElement("Window"))
-                screen->RemoveChild(window);
-        CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+        QVERIFY(removeSavedWindows());
 
         QWidget main;
         main.setObjectName(QStringLiteral("MainWindow"));
