@@ -84,6 +84,15 @@ class TestWallView : public QObject {
     }
 
     // An edit-mode screen over the first screen of the decoder's window file.
+    // A two-window wall whose decoder has one input, D1001's, read into the device.
+    bool startWithOneInput()
+    {
+        if (!start(1, 1, WallFixture::evenScreens(1, 1, {2})))
+            return false;
+        m_wall.decoder()->setFile(3, std::string(kOneInput));
+        static_cast<CNvdDevice *>(CMatrixSdkConnect::instance()->GetDevice(kViewWallId))->GetInputList();
+        return true;
+    }
     CScreenFrame *editScreen()
     {
         const HdCanvas *canvas = CMatrixSdkConnect::instance()->GetWindowConfig(kViewWallId);
@@ -487,9 +496,7 @@ private slots:
         QFETCH(QString, device);
         QFETCH(bool, shown);
         OrgFixture org;
-        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
-        m_wall.decoder()->setFile(3, std::string(kOneInput));
-        static_cast<CNvdDevice *>(CMatrixSdkConnect::instance()->GetDevice(kViewWallId))->GetInputList();
+        QVERIFY(startWithOneInput());
         CScreenFrame *screen = editScreen();
         CChildFrame *cell = screen->cells().at(1);
         FancyMessageBox::instance()->setText(QString());
@@ -521,9 +528,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, told);
         OrgFixture org;
-        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
-        m_wall.decoder()->setFile(3, std::string(kOneInput));
-        static_cast<CNvdDevice *>(CMatrixSdkConnect::instance()->GetDevice(kViewWallId))->GetInputList();
+        QVERIFY(startWithOneInput());
         CScreenFrame *screen = editScreen();
         CChildFrame *cell = screen->cells().at(1);
         cell->setChannel(QStringLiteral("D1004"), 0);
