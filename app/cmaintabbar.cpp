@@ -113,7 +113,6 @@ void CMainTab::setTabName(const QString &name)
     m_tabButton->setIconSize(QSize(40, 40));
     // A larger font (a screen of 120 or 144 DPI) needs more than the usual size: the tab grows
     // to its text rather than cutting it.
-    m_tabButton->ensurePolished();
     int widest = 0;
     for (const QString &line : text.split(QLatin1Char('\n')))
         widest = qMax(widest, m_tabButton->fontMetrics().horizontalAdvance(line));

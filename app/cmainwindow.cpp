@@ -263,6 +263,9 @@ CMainWindow::CMainWindow(QWidget *parent)
     m_pages = new QStackedLayout(m_pagesFrame);
     m_monitorPanel = new CMonitorPanel(this);
     fitDeviceTreeDock(m_monitorPanel);
+    // Again at each change of the organisation: a new or renamed device may need more room.
+    connect(CClient::instance(), &CClient::expand, m_monitorPanel,
+            [panel = m_monitorPanel] { fitDeviceTreeDock(panel); });
     m_pages->addWidget(m_monitorPanel);
     m_playback = new CPlayBackPanel(this);
     m_playback->setWallSide(new CWallSideAdapter(m_playback));

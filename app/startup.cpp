@@ -146,7 +146,7 @@ int runClient(int argc, char *argv[])
             std::printf("%s\n", text);
         }
         if (exitCode == 773 && !platform::restartSelf({QStringLiteral("-Auto")})) {
-            // Said in the language of this run, whose objects are gone by now.
+            // Said in the stored language: this run's objects are gone by now.
             CInitLanguage::instance()->init(appPath);
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                                   CInitLanguage::text(LANGKEY("Tip.Restart failed, start it again!")));

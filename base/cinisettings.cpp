@@ -939,7 +939,7 @@ CIniSettings::~CIniSettings()
         // next writer of the file would write them unasked.
         m_data->added.clear();
         m_data->removed.clear();
-        if (m_data->size == 0 && m_data->added.isEmpty()) {
+        if (m_data->size == 0) {
             delete m_data;
         } else {
             const int cost = 10 + m_data->fileEntries.size() / 4;

@@ -238,9 +238,8 @@ void CLocalConfigPanel::applySettings()
     settings.AlarmVideo = m_ckbAlarmVideo->isChecked();
     // The write's own result: a save that did not reach the file is reported, not taken for success.
     const bool saved = client->applyLocalSettings();
-    if (!saved)
-        settings = stored;
     if (!saved) {
+        settings = stored;
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Save failed!")),
                               QMessageBox::Ok, this);
         return;

@@ -397,7 +397,8 @@ public slots:
     void onOSD(void *hWnd);
     void onTalk(void *hWnd);
     void onTalk(QString devID);
-    void closeTalk(QString devID);
+    // Stops the running talk; the SDK's result (negative when refused, and then told).
+    int closeTalk(QString devID);
     void onCapture(void *hWnd);
     void onStartLocalRecord(void *hWnd);
     void onStopLocalRecord(void *hWnd);

@@ -242,24 +242,10 @@ int CClient::getMtsInfo(const QString &deviceId, char *address, int32_t *port)
 
 int CClient::startBroadcast(const QString &devices)
 {
-    CGlobalRegistry *reg = CGlobalRegistry::instance();
-    if (!reg->m_talkDeviceId.isEmpty()) {
-        // A talking device that has left the organisation is stopped by the talk's own handle.
-        CDevice *device = CDeviceManager::getDevice(reg->m_talkDeviceId);
-        if (!device || device->talking || device->talkHandle != reg->m_talkHandle) {
-            const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : reg->m_talkHandle);
-            if (result < 0) {
-                CErrorMessager::instance()->showError(result);
-                return -1;
-            }
-            if (device) {
-                device->talking = false;
-                device->talkHandle = 0;
-            }
-            reg->m_talkDeviceId.clear();
-            reg->m_talkHandle = 0;
-        }
-    }
+    // A running talk stops first, even one whose device has left the organisation.
+    const QString talking = CGlobalRegistry::instance()->m_talkDeviceId;
+    if (!talking.isEmpty() && closeTalk(talking) < 0)
+        return -1;
     return P_Client_StartBroadcast(devices.toLocal8Bit().constData());
 }
 

@@ -458,8 +458,8 @@ void CClient::onTalk(QString devID)
     CDevice *device = CDeviceManager::getDevice(devID);
     if (!device)
         return;
-    if (!registry->m_talkDeviceId.isEmpty())
-        closeTalk(registry->m_talkDeviceId);
+    if (!registry->m_talkDeviceId.isEmpty() && closeTalk(registry->m_talkDeviceId) < 0)
+        return; // the running talk would not stop: no second one beside it
     if (void *playback = registry->m_playbackSoundWnd) {
         if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
             closePlaybackSound(playback);
@@ -484,7 +484,7 @@ void CClient::onTalk(QString devID)
     }
 }
 
-void CClient::closeTalk(QString devID)
+int CClient::closeTalk(QString devID)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CDevice *device = CDeviceManager::getDevice(devID);
@@ -492,16 +492,20 @@ void CClient::closeTalk(QString devID)
     // organisation, or come back as a new node that knows no talk.
     const bool running = !devID.isEmpty() && devID == registry->m_talkDeviceId;
     if (!device && !running)
-        return;
+        return 0;
     const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : registry->m_talkHandle);
-    if (result < 0)
+    if (result < 0) {
+        // Refused: the talk still runs, and a later stop tries again.
         reportError(result);
+        return result;
+    }
     if (device) {
         device->talking = false;
         device->talkHandle = 0;
     }
     registry->m_talkDeviceId.clear();
     registry->m_talkHandle = 0;
+    return result;
 }
 
 // ---------------------------------------------------------------- snapshots
@@ -567,12 +571,9 @@ void CClient::onStopLocalRecord(void *hWnd)
         return;
     const int result = P_Client_StopRecord(hWnd);
     info->m_bRecording = false;
-    if (result == P_CLIENT_ERR_FAILED) {
-        // The last pictures did not fit (a full disk): the file keeps those written before.
+    if (result == P_CLIENT_ERR_FAILED) // the last pictures did not fit: the file keeps the others
         tellRecordingCut(info->m_strRecordFile);
-        return;
-    }
-    if (result < 0)
+    else if (result < 0)
         reportError(result);
     const QString unconverted = convertRecording(info->m_strRecordFile);
     if (!unconverted.isEmpty())

@@ -401,6 +401,7 @@ bool QTVWallScene::removeDecoder(const QString &id)
 
 void QTVWallScene::clear()
 {
+    m_program = nullptr; // its owner may delete it next; loadProgram sets the next one
     const QList<CDecoderItem *> boxes = m_items.values();
     m_items.clear();
     for (CDecoderItem *box : boxes) {

@@ -164,8 +164,6 @@ bool H264Writer::finish()
         return false;
     }
     bool ok = !m_failed && avcodec_send_frame(m_codec, nullptr) >= 0 && drain() && std::fflush(m_file) == 0;
-    if (ok)
-        m_wholeBytes = m_bytes;
     if (!ok && m_onFailure == KeepWholeFrames) {
         closeFailed();
         m_path.clear();
@@ -175,7 +173,8 @@ bool H264Writer::finish()
         ok = false;
     m_file = nullptr;
     release();
-    if (!ok && !m_path.isEmpty())
+    // Flushed whole, a recording keeps its pictures even when the close fails.
+    if (!ok && !m_path.isEmpty() && m_onFailure != KeepWholeFrames)
         QFile::remove(m_path);
     m_path.clear();
     return ok;

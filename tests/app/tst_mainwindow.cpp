@@ -2,6 +2,7 @@
 #include <QtTest>
 #include <QAction>
 #include <QStackedLayout>
+#include <QStandardItemModel>
 #include <QToolButton>
 
 #include "cclient.h"
@@ -13,6 +14,7 @@
 #include "cinitlanguage.h"
 #include "cglobalregistry.h"
 #include "cmainwindow.h"
+#include <QStandardItemModel>
 #include "cmaintabbar.h"
 #include "cmonitorpanel.h"
 #include "cplaybackpanel.h"
@@ -42,6 +44,20 @@ private slots:
     void cleanupTestCase()
     {
         platform::setClock(nullptr);
+    }
+
+    // The device tree's dock widens for a name that arrives with a change of the organisation.
+    void deviceTreeDockFollowsTheOrganisation()
+    {
+        CMainWindow w;
+        QWidget *dock = w.monitorPanel()->deviceTreeDock();
+        const int before = dock->minimumWidth();
+        QStandardItemModel *tree = CClient::instance()->liveTreeModel();
+        auto *row = new QStandardItem(QString(120, QLatin1Char('W')));
+        tree->appendRow(row);
+        const auto remove = qScopeGuard([tree, row] { tree->removeRow(row->row()); });
+        emit CClient::instance()->expand();
+        QVERIFY2(dock->minimumWidth() > before, qPrintable(QString::number(dock->minimumWidth())));
     }
 
     void tabsAndPages()

@@ -630,6 +630,17 @@ void TestLive::talkOfADeviceThatLeftIsStopped()
         }
         comeBack();
     }
+
+    // A stop the SDK refuses keeps the talk, and no second talk starts beside it.
+    client()->onTalk("D1003");
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_StopTalk", -9);
+    client()->onTalk("D1002");
+    QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1003"));
+    QVERIFY(CDeviceManager::getDevice("D1003")->talking);
+    client()->closeTalk("D1003");
+    QVERIFY(registry()->m_talkDeviceId.isEmpty());
 }
 
 void TestLive::fluencyAndText()

@@ -394,9 +394,11 @@ private slots:
         QCOMPARE(scene()->box("B")->title(), QString("Lobby"));
         scene()->onTitleChanged("Z", "None");
 
+        // Cleared, the scene lets go of the program too: its owner may delete it next (a fetch
+        // that replaces the schemes), and a drop must not reach it then.
         scene()->clear();
         QVERIFY(scene()->boxes().isEmpty());
-        QCOMPARE(scene()->program(), m_program.get());
+        QVERIFY(!scene()->program());
         QCOMPARE(m_program->windows.size(), 1);
     }
 
