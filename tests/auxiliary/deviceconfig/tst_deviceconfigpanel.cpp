@@ -149,6 +149,48 @@ private slots:
         QVERIFY(!encodeButtonShown(panel));
     }
 
+    // A node chosen while a page's fetch runs (as when the busy indicator could be dismissed):
+    // the shared blocks stay those of the page's device until its fetch is done; only then are
+    // the chosen device's read.
+    void selectionWaitsForTheRunningFetch()
+    {
+        CDeviceConfigPanel panel;
+        HeldPage page;
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(page.started.tryAcquire(1, 5000));
+        CorsettControl::clearCalls();
+        releaseLater(&page.go);
+        panel.onDeviceSelected(findIndex(panel.tree()->model(), QStringLiteral("D1001C01")));
+        joinReleases();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 9132);
+        QStringList devices;
+        for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig")))
+            devices << c.args.at(1);
+        QCOMPARE(devices, (QStringList{"D1002", "D1002", "D1002", "D1002", "D1001", "D1001", "D1001", "D1001"}));
+        QCOMPARE(CDeviceConfigCommonInfo::instance()->deviceId(), QStringLiteral("D1001"));
+    }
+
+    // A device whose blocks cannot be read is not taken as read: the operator is told, and the
+    // next choice of it reads them again.
+    void unreadDeviceIsToldAndReadAgain()
+    {
+        CDeviceConfigPanel panel;
+        QAbstractItemModel *model = panel.tree()->model();
+        ConfigFixture::clearMessage();
+        CorsettControl::scriptConfigRead(101, QStringLiteral("D1002"), -1, -114);
+        panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C01")));
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        QVERIFY(!encodeButtonShown(panel));
+
+        ConfigFixture::clearMessage();
+        CorsettControl::clearCalls();
+        panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C02")));
+        QCOMPARE(ConfigFixture::reads(), (QStringList{"17/-1/192", "101/-1/816", "100/-1/144", "50/-1/9132"}));
+        QCOMPARE(ConfigFixture::message(), QString());
+        QVERIFY(encodeButtonShown(panel));
+    }
+
     void buttonsReturnToFunctions_data()
     {
         QTest::addColumn<QString>("button");
