@@ -31,11 +31,11 @@ const int kGlyphHeight = 24;
 // Characters whose 16 x 24 cells fit the bitmap of the block.
 const int kMaxTitleChars = int(sizeof(TitleBitmapBlock::bitmap)) * 8 / (kGlyphWidth * kGlyphHeight);
 
-// The name as its entry holds it: at most 64 bytes of the local encoding, cut between
-// characters; a full entry has no terminating zero.
+// The name as its entry holds it: at most 64 bytes of GB18030, the device's encoding, cut
+// between characters; a full entry has no terminating zero.
 QByteArray titleEntryBytes(const QString &name)
 {
-    return TextBytes::encode(name, kTitleEntryBytes, TextBytes::local());
+    return TextBytes::encode(name, kTitleEntryBytes, TextBytes::gb18030());
 }
 
 void putTitle(ChannelTitleBlock *block, int entry, const QString &name)
@@ -183,7 +183,7 @@ int CClient::writeChannelTitles(QStandardItem *item, int *refused)
     if (kind == KindSingleChannelDevice) {
         auto bitmap = std::make_unique<TitleBitmapBlock>();
         // The bitmap shows the title as its entry holds it.
-        packTitleBitmap(renderTitle(TextBytes::local()->toUnicode(titleEntryBytes(device->name()))), bitmap.get());
+        packTitleBitmap(renderTitle(TextBytes::gb18030()->toUnicode(titleEntryBytes(device->name()))), bitmap.get());
         note(setDeviceConfig(deviceId, 0, P_CLIENT_CFG_TITLE_BITMAP, bitmap.get(), int(sizeof(TitleBitmapBlock))));
     }
     return 0;
