@@ -232,7 +232,9 @@ void CClient::packTitleBitmap(const QImage &image, TitleBitmapBlock *block)
 
 int CClient::modifyPassword(const QString &oldPassword, const QString &newPassword)
 {
-    return P_Client_ModifyPassword(oldPassword.toLocal8Bit().constData(), newPassword.toLocal8Bit().constData());
+    // Texts for the server, which reads GB18030, as the login sends the password.
+    QTextCodec *codec = TextBytes::gb18030();
+    return P_Client_ModifyPassword(codec->fromUnicode(oldPassword).constData(), codec->fromUnicode(newPassword).constData());
 }
 
 int CClient::getMtsInfo(const QString &deviceId, char *address, int32_t *port)
