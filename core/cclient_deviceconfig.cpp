@@ -265,10 +265,12 @@ int CClient::rewriteChannelBlocks(const QString &deviceId)
     for (int channel = 0; channel < device->channelCount(); ++channel) {
         QByteArray block(kChannelBlockSize, '\0');
         int32_t returned = 0;
-        if (getDeviceConfig(deviceId, channel, kChannelBlockCommand, block.data(), block.size(), &returned, 0) <= 0)
+        // Only a block read whole goes back: the zeros of a short answer would replace the rest.
+        if (getDeviceConfig(deviceId, channel, kChannelBlockCommand, block.data(), block.size(), &returned, 0) <= 0
+            || returned < kChannelBlockSize)
             continue;
-        setDeviceConfig(deviceId, channel, kChannelBlockCommand, block.constData(), block.size());
-        ++written;
+        if (setDeviceConfig(deviceId, channel, kChannelBlockCommand, block.constData(), block.size()) >= 0)
+            ++written;
     }
     return written;
 }

@@ -478,10 +478,19 @@ void TestDeviceConfig::channelBlocksWrittenBack_data()
     QTest::addColumn<QList<int>>("stored");     // channels that hold a block 16
     QTest::addColumn<int>("firstRead");         // scripted result of channel 0's read, 1: none
     QTest::addColumn<QList<int>>("written");
-    QTest::newRow("every channel") << "D1002" << QList<int>{0, 1, 2, 3} << 1 << QList<int>{0, 1, 2, 3};
-    QTest::newRow("channel 0 read fails") << "D1003" << QList<int>{0, 1, 2, 3} << -114 << QList<int>{1, 2, 3};
-    QTest::newRow("empty reads are not written") << "D2004" << QList<int>{1, 3, 4} << 1 << QList<int>{1, 3, 4};
-    QTest::newRow("unknown device") << "NOPE" << QList<int>{} << 1 << QList<int>{};
+    QTest::addColumn<int>("shortChannel");      // a channel whose block answers 100 bytes, -1: none
+    QTest::addColumn<bool>("firstWriteRefused");
+    QTest::newRow("every channel") << "D1002" << QList<int>{0, 1, 2, 3} << 1 << QList<int>{0, 1, 2, 3} << -1 << false;
+    QTest::newRow("channel 0 read fails") << "D1003" << QList<int>{0, 1, 2, 3} << -114 << QList<int>{1, 2, 3} << -1
+                                          << false;
+    QTest::newRow("empty reads are not written") << "D2004" << QList<int>{1, 3, 4} << 1 << QList<int>{1, 3, 4} << -1
+                                                 << false;
+    // Written back, a short answer would replace the rest of the device's block with zeros.
+    QTest::newRow("short reads are not written") << "D1002" << QList<int>{0, 2, 3} << 1 << QList<int>{0, 2, 3} << 1
+                                                 << false;
+    QTest::newRow("a refused write is not counted") << "D1002" << QList<int>{0, 1, 2, 3} << 1 << QList<int>{0, 1, 2, 3}
+                                                    << -1 << true;
+    QTest::newRow("unknown device") << "NOPE" << QList<int>{} << 1 << QList<int>{} << -1 << false;
 }
 
 void TestDeviceConfig::channelBlocksWrittenBack()
@@ -490,15 +499,21 @@ void TestDeviceConfig::channelBlocksWrittenBack()
     QFETCH(QList<int>, stored);
     QFETCH(int, firstRead);
     QFETCH(QList<int>, written);
+    QFETCH(int, shortChannel);
+    QFETCH(bool, firstWriteRefused);
     for (int ch : stored) {
         QByteArray block(360, char('a' + ch));
         QCOMPARE(client()->setDeviceConfig(device, ch, 16, block.constData(), block.size()), 0);
     }
+    if (shortChannel >= 0)
+        QCOMPARE(client()->setDeviceConfig(device, shortChannel, 16, QByteArray(100, 's').constData(), 100), 0);
     CorsettControl::clearCalls();
     if (firstRead != 1)
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), firstRead);
+    if (firstWriteRefused)
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -114);
 
-    QCOMPARE(client()->rewriteChannelBlocks(device), device == "NOPE" ? -1 : written.size());
+    QCOMPARE(client()->rewriteChannelBlocks(device), device == "NOPE" ? -1 : written.size() - (firstWriteRefused ? 1 : 0));
 
     const auto reads = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
     const int count = client()->getChannelCount(device);
