@@ -56,14 +56,8 @@ void CConfigPageBase::setDevice(const QString &nodeId, int nodeType)
     if (m_busy)
         return;
     m_nodeType = nodeType;
-    const int channel = channelNode ? channelNode->number() : -1;
-    const QString deviceId = device->id();
-    // The shared blocks are those of this device (the fetch job reads them again).
-    CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
-    if (info->deviceId() != deviceId)
-        info->setDevice(deviceId);
-    m_deviceId = deviceId;
-    m_channel = channel;
+    m_deviceId = device->id();
+    m_channel = channelNode ? channelNode->number() : -1;
     runJob(CDeviceConfigThread::GetConfig);
 }
 
@@ -78,10 +72,20 @@ void CConfigPageBase::runJob(int kind)
     worker->finishJob();
     if (m_busy || worker->isRunning())
         return;
+    // The job reads the shared blocks of the page's device; another page or the panel may have
+    // chosen another device for them since (a fetch job reads them again itself).
+    CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
+    const bool shared = m_deviceId.isEmpty() || info->deviceId() == m_deviceId || info->setDevice(m_deviceId) > 0;
     if (kind == CDeviceConfigThread::GetConfig)
         prepareGetConfig();
     else
         prepareSetConfig();
+    if (!shared && kind == CDeviceConfigThread::SetConfig) {
+        // Written by no device's capabilities, the records could be any shape: nothing is sent.
+        m_endedKind = kind;
+        onHandleEnd(0);
+        return;
+    }
     m_busy = true;
     CLoadingWidget *indicator = CLoadingWidget::instance();
     m_hold = indicator->hold();
