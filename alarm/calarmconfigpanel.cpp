@@ -454,6 +454,8 @@ CAlarmConfigPanel::~CAlarmConfigPanel()
 {
     if (isArming())
         CClient::instance()->holdAlarmDocuments(false);
+    if (m_busyHold)
+        CLoadingWidget::instance()->release(m_busyHold);
 }
 
 int CAlarmConfigPanel::currentType() const
@@ -763,7 +765,7 @@ void CAlarmConfigPanel::setAlarmAll(bool bEnableAlarm, int nAlarmDate)
     m_arming = true;
     // No reload replaces the documents until every device is armed and the changes went up.
     CClient::instance()->holdAlarmDocuments(true);
-    CLoadingWidget::instance()->show();
+    m_busyHold = CLoadingWidget::instance()->hold();
     QTimer::singleShot(0, this, &CAlarmConfigPanel::armNextDevice);
 }
 
@@ -947,7 +949,8 @@ void CAlarmConfigPanel::reportUnwritten()
 
 void CAlarmConfigPanel::finishAlarmAll()
 {
-    CLoadingWidget::instance()->close();
+    CLoadingWidget::instance()->release(m_busyHold);
+    m_busyHold = 0;
     m_arming = false;
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());

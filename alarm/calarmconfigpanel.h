@@ -212,6 +212,8 @@ private:
     QStringList m_pendingDevices;
     QStringList m_unwritten;
     bool m_arming = false;
+    // The busy indicator's hold while arm all runs.
+    int m_busyHold = 0;
     bool m_refreshWaiting = false; // a reload asked for while arming
     bool m_armEnable = false;
     int m_armDate = 0;

@@ -143,8 +143,8 @@ public:
     int getMtsInfo(const QString &deviceId, char *address, int32_t *port);
     int startBroadcast(const QString &devices);
     int stopBroadcast(int handle);
-    // Reads block 16 of every channel of the device and writes back each block read with a
-    // positive result; the number written back, -1 for an unknown device.
+    // Reads block 16 of every channel of the device and writes back each block read whole; the
+    // number the device took back, -1 for an unknown device.
     int rewriteChannelBlocks(const QString &deviceId);
 
     // Server documents (cclient_documents.cpp).

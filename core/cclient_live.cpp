@@ -6,9 +6,9 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTextCodec>
 #include <QThread>
 #include <QUrl>
 #include <cstring>
@@ -519,7 +519,8 @@ void CClient::onCapture(void *hWnd)
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
     const QString path = captureFilePath(this, folder, info->m_strChannelId, QStringLiteral(".bmp"));
-    const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
+    // The SDK makes the file by its name as the file system takes it.
+    const int result = P_Client_CapturePicture(hWnd, QFile::encodeName(path).constData());
     if (result < 0)
         reportError(result);
 }
@@ -541,7 +542,7 @@ void CClient::onStartLocalRecord(void *hWnd)
         return;
     const QString path = captureFilePath(this, m_localSettings.RecordPath, info->m_strChannelId,
                                          device->manufacturer() == 1 ? QStringLiteral(".dav") : QStringLiteral(".h264"));
-    const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
+    const int result = P_Client_StartRecord(hWnd, QFile::encodeName(path).constData());
     info->m_strRecordFile = path;
     if (result == P_CLIENT_ERR_FAILED) {
         // The file could not be made: the folder when that is what cannot be written, else the file.
@@ -621,10 +622,10 @@ QString CClient::convertRecording(const QString &file)
     if (!file.endsWith(QLatin1String(".h264")))
         return QString();
     const QString target = file.left(file.size() - 5) + QStringLiteral(".mp4");
-    // The SDK takes these names in GB18030.
-    QTextCodec *codec = QTextCodec::codecForName("GB18030");
-    const QByteArray source8 = codec->fromUnicode(file);
-    const QByteArray target8 = codec->fromUnicode(target);
+    // The SDK opens both files by name: the names as the file system takes them, as the
+    // recording was started with.
+    const QByteArray source8 = QFile::encodeName(file);
+    const QByteArray target8 = QFile::encodeName(target);
     const int job = P_Client_H264ToMp4(source8.constData(), target8.constData());
     if (job == 0) // no conversion asked for
         return QString();

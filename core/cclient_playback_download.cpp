@@ -6,8 +6,8 @@
 #include "corelog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
-#include <QTextCodec>
 #include <QThread>
 #include <cstring>
 
@@ -263,10 +263,10 @@ void CClient::finishDownload(int handle, bool failed)
     task->state = PlaybackTask::Finished;
     if (!failed && m_localSettings.VideoStorageFormat == QLatin1String("mp4") && m_conversionNames.contains(handle)) {
         const QPair<QString, QString> names = m_conversionNames.value(handle);
-        // The conversion takes GB18030 names; the process-wide codec is left alone.
-        QTextCodec *gb = QTextCodec::codecForName("GB18030");
-        const int job = P_Client_H264ToMp4(gb->fromUnicode(names.first).constData(),
-                                           gb->fromUnicode(names.second).constData());
+        // The conversion opens both files by name: the names as the file system takes them, as
+        // the download was written with.
+        const int job = P_Client_H264ToMp4(QFile::encodeName(names.first).constData(),
+                                           QFile::encodeName(names.second).constData());
         bool converted = job >= 0;
         if (job >= 1) {
             for (int i = 0; i < m_convertMaxPolls; ++i) {

@@ -3,6 +3,7 @@
 #include "corelog.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "cdevicemanager.h"
 #include "cerrormessager.h"
@@ -75,7 +76,7 @@ void CClient::capturePlayback(void *hWnd)
     const QString folder = m_localSettings.PicPath;
     QDir().mkpath(folder);
     const QString path = captureFilePath(this, folder, info->m_strChannelId, QStringLiteral("B.bmp"));
-    const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
+    const int result = P_Client_CapturePicture(hWnd, QFile::encodeName(path).constData());
     if (result < 0)
         CErrorMessager::instance()->showError(result);
 }
@@ -92,7 +93,7 @@ void CClient::startPlaybackRecord(void *hWnd)
     QDir().mkpath(folder);
     const QString path = captureFilePath(this, folder, info->m_strChannelId,
                                          device->manufacturer() == 1 ? QStringLiteral("B.dav") : QStringLiteral("B.h264"));
-    const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
+    const int result = P_Client_StartRecord(hWnd, QFile::encodeName(path).constData());
     if (result < 0) {
         CErrorMessager::instance()->showError(result);
         return;

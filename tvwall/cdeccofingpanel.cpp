@@ -630,17 +630,22 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         video.element1 = copyOf(m->FirstChildElement("WinState"));
         video.element2 = copyOf(m->FirstChildElement("Tour"));
         video.context = quint64(quintptr(this));
-        // The worker's answer for this decoder; its call is delivered before the next turn.
+        // The worker's answer for this decoder ends this wait, and only this one.
         int applied = 0;
         QObject turn;
+        CLoadingWidget *indicator = CLoadingWidget::instance();
+        const int hold = indicator->hold();
         connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult, &turn,
-                [&applied, deviceId](QString device, int result) {
-                    if (device == deviceId)
-                        applied = result;
+                [&applied, deviceId, indicator, hold](QString device, int result) {
+                    if (device != deviceId)
+                        return;
+                    applied = result;
+                    indicator->release(hold);
                 });
         CNvdDeviceHandle::instance()->AddTask(std::move(video));
-        ModalSeam::exec(CLoadingWidget::instance());
+        indicator->wait(hold);
         QCoreApplication::sendPostedEvents(&turn, QEvent::MetaCall);
+        indicator->release(hold);
         qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId << applied;
         if (applied != 0) {
             // A refused layout or a failed video: the decoders after this one are left as they are.

@@ -1,7 +1,6 @@
 #include "cnvddevicehandle.h"
 
 #include "clock.h"
-#include "cloadingwidget.h"
 #include "cmatrixsdkconnect.h"
 #include "tvwalllog.h"
 
@@ -29,11 +28,7 @@ void CNvdDeviceHandle::release()
     s_instance = nullptr;
 }
 
-CNvdDeviceHandle::CNvdDeviceHandle()
-{
-    connect(this, &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult, this,
-            &CNvdDeviceHandle::onSaveWindowVideoByXmlResult);
-}
+CNvdDeviceHandle::CNvdDeviceHandle() = default;
 
 CNvdDeviceHandle::~CNvdDeviceHandle()
 {
@@ -62,11 +57,6 @@ void CNvdDeviceHandle::stop()
     m_stop = true;
     if (!wait(1000))
         exit(0);
-}
-
-void CNvdDeviceHandle::onSaveWindowVideoByXmlResult(QString, int)
-{
-    CLoadingWidget::instance()->close();
 }
 
 void CNvdDeviceHandle::run()

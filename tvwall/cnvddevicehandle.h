@@ -56,10 +56,6 @@ signals:
     // cached tour is back as it was. The text and channel are the task's.
     void sig_TourStepNotSaved(QString strDeviceID, QString strParam1, int nKind, int nWindow, int nChannel, int nResult);
 
-public slots:
-    // Closes the busy indicator that the scheme applier runs.
-    void onSaveWindowVideoByXmlResult(QString strDevice, int nResult);
-
 protected:
     void run() override;
 

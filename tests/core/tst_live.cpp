@@ -98,6 +98,7 @@ private slots:
     void recordingPieces();
     void playbackPieceClosesWithoutConversion();
     void unconvertedRecordingIsNamed();
+    void recordingOfChineseNamesConverted();
     void recordingEndedByTheSdk_data();
     void recordingEndedByTheSdk();
     void olderOpenByDeviceAndNumber_data();
@@ -881,6 +882,37 @@ void TestLive::unconvertedRecordingIsNamed()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, SavedFile::failureText(mp4));
     QVERIFY(QFileInfo(h264).size() > 0);
+}
+
+// A recording named after a device and channel with Chinese names: the SDK writes the file the
+// program names, and its conversion opens that file by the same name.
+void TestLive::recordingOfChineseNamesConverted()
+{
+    const QString folder = m_dir.path() + "/rec-names";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    client()->localSettings().VideoStorageFormat = "mp4";
+    LocalSettingsSdk::sdk().setConvertToMp4(true);
+    CDevice *device = CDeviceManager::getDevice("D1004");
+    const QString oldName = device->name();
+    device->setName(QString::fromUtf8("南门 摄像机"));
+    void *h = openPlaying(0, "D1004C01");
+    QTRY_VERIFY(streamOpened(h));
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    client()->onStartLocalRecord(h);
+    device->setName(oldName);
+    QVERIFY(info->m_bRecording);
+    const QString h264 = info->m_strRecordFile;
+    QVERIFY2(h264.contains(QString::fromUtf8("南门 摄像机")), qPrintable(h264));
+    QTRY_VERIFY(QFileInfo(h264).size() > 0);
+    ModalSeam::clearRequests();
+    client()->onStopLocalRecord(h);
+    QVERIFY(!info->m_bRecording);
+    QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4").size(), 1);
+    const QString mp4 = h264.left(h264.size() - 5) + ".mp4";
+    QVERIFY2(QFileInfo(mp4).size() > 0, qPrintable(mp4));
+    QVERIFY(ModalSeam::requests().isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{QFileInfo(h264).fileName(), QFileInfo(mp4).fileName()}));
 }
 
 // The SDK ends a recording that ran out of room and says which file: the window that records

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QGraphicsSceneDragDropEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardItemModel>
@@ -133,6 +134,9 @@ class TestWallPanel : public QObject
     QByteArray m_demoPrograms;
     int m_promptAnswer = QMessageBox::Ok;
     bool m_indicatorClosed = false;
+    // The busy indicator runs for real, and meanwhile Escape is pressed, it is closed and another
+    // user's hold of it ends.
+    bool m_indicatorInterrupted = false;
 
     QString schemeFile() const { return CDecCofingPanel::schemeFilePath(); }
 
@@ -178,6 +182,18 @@ private slots:
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
             if (r.objectName != CLoadingWidget::instance()->objectName())
                 return int(QDialog::Accepted);
+            if (m_indicatorInterrupted) {
+                CLoadingWidget *w = CLoadingWidget::instance();
+                QTimer::singleShot(0, w, [w] {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(w, &escape);
+                    w->close();
+                    w->release(w->hold());
+                });
+                w->exec();
+                m_indicatorClosed = !w->isVisible();
+                return 0;
+            }
             CLoadingWidget::instance()->show();
             QDeadlineTimer deadline(15000);
             while (CLoadingWidget::instance()->isVisible() && !deadline.hasExpired())
@@ -207,6 +223,7 @@ private slots:
         CorsettControl::clearCalls();
         m_promptAnswer = QMessageBox::Ok;
         m_indicatorClosed = false;
+        m_indicatorInterrupted = false;
     }
 
     // The server's used program is selected at construction, shown on the scene, in view mode.
@@ -503,8 +520,17 @@ private slots:
 
     // A saved wall whose layout the decoder refuses (no screen keeps a window): the scheme
     // stops there, the decoder keeps its tours and window videos, and the operator is told.
+    void refusedLayoutStopsTheScheme_data()
+    {
+        QTest::addColumn<bool>("interrupted");
+        QTest::newRow("waited for") << false;
+        // Nothing but the decoder's answer ends the wait, so its refusal is still told.
+        QTest::newRow("Escape and another user's end meanwhile") << true;
+    }
+
     void refusedLayoutStopsTheScheme()
     {
+        QFETCH(bool, interrupted);
         CDecCofingPanel panel;
         DecoderPreProgram *program = savedSchemeWithWall(panel);
         QVERIFY(program);
@@ -517,6 +543,7 @@ private slots:
         panel.schemeButtons().first()->click();
         m_wall.decoder()->clearRequests();
         ModalSeam::clearRequests();
+        m_indicatorInterrupted = interrupted;
         own->click();
         QVERIFY(m_indicatorClosed);
         const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not applied")).arg(kWall).arg(-2);
