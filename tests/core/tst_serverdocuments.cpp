@@ -156,6 +156,8 @@ private slots:
     void failedCopyKeepsContents_data();
     void failedCopyKeepsContents();
     void alarmConfigsSignalAlways();
+    void unreadDocumentToldAtTheRead_data();
+    void unreadDocumentToldAtTheRead();
     void uploadRetriedWithNeededSize();
     void uploadBoxes_data();
     void uploadBoxes();
@@ -454,6 +456,83 @@ void TestServerDocuments::failedCopyKeepsContents()
     QCOMPARE(client()->tourPlanActions()->actions().size(), actions);
     if (alarms)
         QVERIFY(!client()->alarmDocumentRead(type));
+}
+
+void TestServerDocuments::unreadDocumentToldAtTheRead_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refusedCopy"); // else a text that is no document
+    const QList<QPair<int, QString>> types{{1, "Document.Tour tasks"},
+                                           {3, "Document.Alarm settings"},
+                                           {4, "Document.Alarm arming"},
+                                           {5, "Document.Alarm linkage"}};
+    for (const auto &t : types) {
+        QTest::addRow("type %d, copy refused", t.first) << t.first << t.second << true;
+        QTest::addRow("type %d, not read whole", t.first) << t.first << t.second << false;
+    }
+}
+
+// A server document that cannot be read is told when it is read (at login, and at a later load),
+// naming the document and the failure; a load that finds the same failure again does not tell it
+// twice, unless asked (the alarm page's Refresh).
+void TestServerDocuments::unreadDocumentToldAtTheRead()
+{
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(bool, refusedCopy);
+    const QByteArray whole = type == 1 ? scheme({{"A", 4}}) : alarmDocument(type);
+    auto load = [type](bool tellAgain = false) {
+        if (type == 1)
+            client()->loadMonitorProject();
+        else
+            client()->loadAlarmConfigs(tellAgain);
+    };
+    auto spoil = [&] {
+        if (refusedCopy)
+            CorsettControl::scriptDocumentCopy(type, P_CLIENT_ERR_NO_CONNECT);
+        else
+            putDocument(type, "<no document");
+    };
+    // The monitor scheme's reader gives -102 for text that is no XML.
+    const QString code = QString::number(refusedCopy ? P_CLIENT_ERR_NO_CONNECT : type == 1 ? -102 : -101);
+    const QString told = "Tip." + name + " on the server could not be read (error " + code + ")";
+    auto texts = [] {
+        QStringList out;
+        for (const ModalRequest &r : ModalSeam::requests())
+            out << r.text;
+        ModalSeam::clearRequests();
+        return out;
+    };
+
+    putDocument(type, whole);
+    load();
+    QCOMPARE(texts(), QStringList());
+    spoil();
+    load();
+    QCOMPARE(texts(), QStringList{told});
+    if (type != 1)
+        QCOMPARE(client()->alarmDocumentReadFailure(type), told);
+    // The same failure at the next load: told already.
+    spoil();
+    load();
+    QCOMPARE(texts(), QStringList());
+    if (type != 1) {
+        spoil();
+        load(true);
+        QCOMPARE(texts(), QStringList{told});
+    }
+    // Read whole again: nothing to tell, and the next failure is told anew.
+    putDocument(type, whole);
+    load();
+    QCOMPARE(texts(), QStringList());
+    if (type != 1)
+        QCOMPARE(client()->alarmDocumentReadFailure(type), QString());
+    spoil();
+    load();
+    QCOMPARE(texts(), QStringList{told});
+    putDocument(type, whole);
+    load();
 }
 
 void TestServerDocuments::alarmConfigsSignalAlways()
