@@ -1278,10 +1278,11 @@ private slots:
         selectType(type);
         const bool shown = m_page->form().m_ckbEnable->isChecked();
         const int uploads = CorsettControl::calls("P_Client_SetServerDocument").size();
-        if (button == "Apply")
-            m_page->form().m_btnApply->click();
-        else
-            m_page->findChild<QPushButton *>(button)->click();
+        // Pressed by position, as the operator does.
+        QWidget *pressed = button == "Apply" ? static_cast<QWidget *>(m_page->form().m_btnApply)
+                                             : m_page->findChild<QPushButton *>(button);
+        QVERIFY(pressed->isVisible());
+        QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
         QCOMPARE(messages(), QStringList{"Tip.Arm all or disarm all is still running: wait until it ends"});
         QCOMPARE(m_page->form().m_ckbEnable->isChecked(), shown);
         QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), uploads);
