@@ -23,6 +23,7 @@
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
+#include "fancymessagebox.h"
 #include "cvideownd.h"
 #include "skincolors.h"
 
@@ -147,7 +148,12 @@ void CAlarmLinkVideoDlg::pushOneAlarmVideo(QString sourceId, int type, bool bCov
     CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(window);
     if (!record)
         return;
-    record->m_listAlarmQueue.append(qMakePair(sourceId, type));
+    // One entry per source and alarm type: a repeated alarm replaces the entry of the one
+    // before it, which it has outlived, so the queue does not grow with every alarm and what
+    // plays is the latest.
+    const QPair<QString, int> entry(sourceId, type);
+    record->m_listAlarmQueue.removeAll(entry);
+    record->m_listAlarmQueue.append(entry);
     updateWaitingInfo(record);
 }
 
@@ -182,10 +188,18 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
             client->onOpenVideo(record->m_hWnd, cameraId, stream, 3, QString());
         record->m_nOpenTime = int(nowSeconds());
         record->m_nStayTime = policy.stay;
-        // Preset 0: the policy names no preset, and the camera stays where it is.
+        // Preset 0: the policy names no preset, and the camera stays where it is. Without the
+        // PTZ right the camera stays too; an alarm is no operator's action, so no box stands in
+        // the way: the notice line says it.
         if (online && policy.prePoint != 0) {
-            qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
-            client->ptzControl(cameraId, 14, policy.prePoint);
+            if (client->checkChannelRight(shownChannel(cameraId), P_CLIENT_RIGHT_PTZ)) {
+                qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
+                client->ptzControl(cameraId, 14, policy.prePoint);
+            } else {
+                qCDebug(lcAlarm) << "preset not moved, no PTZ right" << cameraId << ":" << policy.prePoint;
+                FancyMessageBox::showMessage(
+                    CInitLanguage::text(LANGKEY("Tip.Alarm linkage: no PTZ right to move %1 to its preset")).arg(sourceText(cameraId)));
+            }
         }
         ++started;
     }

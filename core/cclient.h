@@ -149,6 +149,9 @@ public:
 
     // Server documents (cclient_documents.cpp).
     Q_INVOKABLE int loadAlarmConfigs(); // also run after every organisation load
+    // The same; a document that is not read is told in a box when this load is the first to
+    // find that failure (or, with tellAgain, whatever the loads before found).
+    int loadAlarmConfigs(bool tellAgain);
     // While held, a load of the alarm documents waits (the documents are being changed over
     // several turns of the event loop); releasing the hold runs the load that waited.
     void holdAlarmDocuments(bool hold);
@@ -193,6 +196,9 @@ public:
     // The key of the text that says the document of that type was not uploaded because the
     // server's copy could not be read.
     static const char *alarmDocumentNotReadKey(int type);
+    // What the last load found of the document of that type, when it could not read it: the
+    // document's name and the failure's code. Empty while it was read, and before any load.
+    QString alarmDocumentReadFailure(int type) const;
     XMLAlarmSchemeParser *alarmScheme() { return &m_alarmScheme; }
     CXmlDecoderPreProgramManager *preProgramManager() { return &m_preProgramManager; }
     CXmlCameraLayoutManager *cameraLayoutManager() { return &m_cameraLayoutManager; }
@@ -480,12 +486,15 @@ private:
     XMLAlarmEnable m_alarmEnable;
     XMLAlarmLink m_alarmLink;
     bool m_alarmDocumentRead[3] = {false, false, false}; // AlarmGlobal, AlarmEnable, AlarmLink
+    // Result of each document's last load: 0 read, a negative code, 1 not loaded yet.
+    int m_alarmReadCode[3] = {1, 1, 1};
     bool m_alarmDocumentsHeld = false;
     bool m_alarmLoadWaiting = false;
     XMLAlarmSchemeParser m_alarmScheme;
     QMap<int, QString> m_alarmSounds;
     XMLMonitorScheme m_monitorScheme;
     bool m_monitorSchemeRead = true;
+    int m_monitorReadCode = 1; // as m_alarmReadCode
     CXmlDecoderPreProgramManager m_preProgramManager;
     bool m_preProgramRead = false;
     CXmlCameraLayoutManager m_cameraLayoutManager;
