@@ -180,14 +180,18 @@ private slots:
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved[0], QVariantList({"5", 0}));
         QVERIFY(!m_decoder->hasFile(kRelationFile) || m_decoder->fileText(kRelationFile) != marker);
-        // Every window of the decoder cleared, then window 2 given input 1.
+        // Every window of the decoder cleared, then window 2 given input 1. The registry's
+        // reports reach the test on their own queued path, after the task's result.
         QList<QVariantList> videos;
-        for (const auto &c : changed)
-            if (c.at(1).toInt() == 1)
-                videos << c;
-        QVERIFY(videos.size() >= 2);
+        const auto videoReports = [&] {
+            videos.clear();
+            for (const auto &c : changed)
+                if (c.at(1).toInt() == 1)
+                    videos << c;
+            return videos.size();
+        };
+        QTRY_VERIFY(videoReports() >= 2 && changed.contains(QVariantList({"5", 3, 0, 0})));
         QCOMPARE(videos.last().mid(0, 3), QVariantList({"5", 1, 2}));
-        QVERIFY(changed.contains(QVariantList({"5", 3, 0, 0})));
 
         // For a device that is not registered the failure is reported, not 0.
         worker()->AddTask(matrixTask("404", 6));
