@@ -7,6 +7,8 @@
 
 #include <tinyxml.h>
 
+#include <QTextCodec>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -229,8 +231,10 @@ int CNvdDevice::Login()
     const LocalSettings settings = CClient::instance()->localSettings();
     uint32_t info[6] = {};
     HdSocket handle = 0;
-    const QByteArray user = GetUser().toLocal8Bit();
-    const QByteArray password = GetPassword().toLocal8Bit();
+    // In the decoder's encoding, as a list file written on a Chinese system holds them.
+    static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
+    const QByteArray user = gb18030->fromUnicode(GetUser());
+    const QByteArray password = gb18030->fromUnicode(GetPassword());
     const QByteArray ip = GetIp().toLocal8Bit();
     const int r = NetworkHdLogin(user.constData(), password.constData(), info, ip.constData(), &handle);
     m_handle = handle;
