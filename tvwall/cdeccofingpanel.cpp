@@ -499,9 +499,12 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     QStringList ids;
-    for (const PreProgramWnd *entry : qAsConst(program->windows))
-        if (entry && registry->HasDevice(entry->devID))
+    for (const PreProgramWnd *entry : qAsConst(program->windows)) {
+        // A web matrix has no wall: its page is all there is of it.
+        const CMatrixDevice *device = entry ? registry->GetDevice(entry->devID) : nullptr;
+        if (device && device->GetVender() != 1)
             ids << entry->devID;
+    }
     QStringList unread;
     const auto tellUnread = qScopeGuard([&] {
         if (unread.isEmpty())
@@ -647,7 +650,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
             CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(deviceId);
             const QString name = device ? device->GetTitle() : deviceId;
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                                  CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name).arg(applied),
+                                  CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name, QString::number(applied)),
                                   QMessageBox::Ok, boxParent(this));
             break;
         }
