@@ -687,6 +687,11 @@ int CNvdDevice::UpdateWindowsState()
 {
     int32_t err = 0;
     HdWindowStateNode *list = NetworkHdGetWindowsState(&err, m_handle);
+    if (err != 0) {
+        // Not read: the states read before stay, so the windows keep their sources.
+        NetworkHdFreeWindowsStateList(list);
+        return err;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_cache);
     NetworkHdFreeWindowsStateList(m_states);
     m_states = list;

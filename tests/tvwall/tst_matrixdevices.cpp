@@ -417,6 +417,33 @@ private slots:
         QCOMPARE(readAll(path), expected);
     }
 
+    // A window-state read that fails keeps the states read before: the wall's windows keep
+    // their sources until a read succeeds.
+    void failedStateReadKeepsTheStates()
+    {
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        decoder.setWindows(4);
+        decoder.setFile(3, std::string("@454/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"location\":\"10.0.0.1\",\"gn\":1,"
+                                       "\"port\":\"554\",\"remark\":\"D1001;x\"}]"));
+        QVERIFY(registry()->AddDevice("26", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("26"));
+        QCOMPARE(d->Login(), 0);
+        QVERIFY(d->VideoChange(1, 2, 3));
+        QCOMPARE(d->UpdateWindowsState(), 0);
+        auto source = [d] {
+            QString key, resolution;
+            int channel = -1;
+            return d->GetWindowVideo(key, channel, resolution, 3) ? key + QStringLiteral("/") + QString::number(channel) : QString();
+        };
+        QCOMPARE(source(), QString("D1001/2"));
+        decoder.scriptClose(); // the state query: the connection closes
+        QVERIFY(d->UpdateWindowsState() < 0);
+        QCOMPARE(source(), QString("D1001/2"));
+        d->Logout();
+        registry()->RemoveDevice("26");
+    }
+
     // The list holds the devices' passwords: written for its owner only, also over an older
     // file that others could read.
     void listFileIsOwnerOnly_data()
