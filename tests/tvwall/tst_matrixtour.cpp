@@ -155,6 +155,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_client.setUp());
+        // The messages in their words: a code in a message is checked where it stands.
+        QVERIFY(useShippedEnglish(m_client.dir()));
         QVERIFY(registry()->AddDevice(kTourDecoder, "Wall", kTourDecoderIp, "admin", "", 2, 2, 0, 0));
         QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice(kTourDecoder))->Login(), 0);
     }
@@ -692,10 +694,11 @@ private slots:
             QTRY_VERIFY(!fancyText().isEmpty());
             const int result = saved.last().at(3).toInt();
             QVERIFY(result != 0);
+            const QString refusal = tr_(named ? "Tour step not saved" : "Tour not saved").arg(result);
+            QVERIFY2(refusal.contains(QStringLiteral("(error %1)").arg(result)), qPrintable(refusal));
             QCOMPARE(fancyText(), named ? tr_("Device:") + CDeviceManager::getDeviceNameOfChannel(channelId) + tr_("Channel:")
-                                              + CDeviceManager::getChannelName(channelId) + " "
-                                              + tr_("Tour step not saved").arg(result)
-                                        : tr_("Tour not saved").arg(result));
+                                              + CDeviceManager::getChannelName(channelId) + " " + refusal
+                                        : refusal);
             QList<Step> cached;
             const HdTourStepsCopy steps = registry()->GetTourNodesCopy(decoder, 1);
             for (const HdInputTurningNode *n = steps.get(); n; n = n->next)
