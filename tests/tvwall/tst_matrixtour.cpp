@@ -372,8 +372,9 @@ private slots:
         QCOMPARE(fancyText(), QString());
     }
 
-    // Under the shipped skin the table's columns reach past its width; a click on a row's close
-    // mark removes the row and leaves the table where it was, "No." in sight.
+    // Under the shipped skin, at the size the dialog opens with: each row's close mark shows
+    // inside the dialog, and a click where it shows removes the row and leaves the table where
+    // it was, "No." in sight.
     void closeClickKeepsTheFirstColumns()
     {
         QVERIFY(clienttest::applyShippedSkin());
@@ -405,8 +406,22 @@ private slots:
         // The columns lie within the table: there is nothing to scroll sideways.
         QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(table->horizontalScrollBar()->value(), 0);
+        // The close cell, its mark drawn at its start, lies whole where the table shows.
+        for (int row = 0; row < 2; ++row) {
+            const QRect cell = table->visualRect(table->model()->index(row, CTableTree::CloseColumn));
+            for (const QPoint &at : {cell.topLeft(), cell.topLeft() + QPoint(2 + cell.height(), cell.height() / 2), cell.bottomRight()}) {
+                const QPoint p = table->viewport()->mapTo(&d, at);
+                QWidget *under = d.rect().contains(p) ? d.childAt(p) : nullptr;
+                QVERIFY2(under == table->viewport(),
+                         qPrintable(QStringLiteral("row %1's close cell at %2,%3 of a dialog %4 wide, under %5")
+                                        .arg(QString::number(row), QString::number(p.x()), QString::number(p.y()),
+                                             QString::number(d.width()), under ? under->metaObject()->className() : "nothing")));
+            }
+        }
         const QRect close = table->visualRect(table->model()->index(1, CTableTree::CloseColumn));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, close.topLeft() + QPoint(2 + close.height() / 2, close.height() / 2));
+        const QPoint mark = table->viewport()->mapTo(&d, close.topLeft() + QPoint(2 + close.height() / 2, close.height() / 2));
+        QWidget *under = d.childAt(mark);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&d, mark));
         QCOMPARE(table->itemCount(), 1);
         QCOMPARE(table->horizontalScrollBar()->value(), 0);
         QCOMPARE(table->header()->sectionViewportPosition(0), 0);
