@@ -390,12 +390,10 @@ QString CMatrixTourConfigPanel::buildStreamUrl(const QString &deviceId, int chan
     if (CClient::instance()->getMtsInfo(device->id(), address, &port) < 0)
         return QString();
     address[sizeof address - 1] = '\0';
+    // One substitution: an id holding "%2" stays as it is.
     return QStringLiteral("rtsp://%1:%2/device/%3/channel/%4/stream/%5")
-        .arg(QString::fromLatin1(address))
-        .arg(port)
-        .arg(device->id())
-        .arg(channel)
-        .arg(streamType);
+        .arg(QString::fromLatin1(address), QString::number(port), device->id(), QString::number(channel),
+             QString::number(streamType));
 }
 
 void CMatrixTourConfigPanel::onHandleResult(const QString &deviceId, const QString &text, int kind, int result, int, int)

@@ -551,6 +551,24 @@ private slots:
         QVERIFY(!d.stayTimeEdit()->hasAcceptableInput());
     }
 
+    // A device id that looks like placeholders stands in the address as it is, naming no other
+    // device.
+    void streamUrlOfAnIdWithPercentSigns()
+    {
+        CDeviceManager extra;
+        CFLOrganization doc;
+        doc.Parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"3\" id=\"12\">"
+                  "<Department id=\"73\" type=\"org\" name=\"Marks\" coding=\"0073\">"
+                  "<Device id=\"Q%2\" type=\"1\" model=\"M8\" manufacturer=\"1\" ip=\"10.7.1.8\" title=\"Q\" desc=\"\" "
+                  "rights=\"9001:1,2\" channel=\"1\" alertout=\"0\" alert=\"0\" port=\"9001\" user=\"admin\" password=\"\" "
+                  "coding=\"00730001\" typeid=\"1\"><Channel num=\"1\" type=\"0\" id=\"Q%2C01\" camera=\"c\" title=\"Front\"/>"
+                  "</Device></Department></Organization>");
+        extra.loadOrganization(&doc);
+        QVERIFY(CDeviceManager::getDevice(QStringLiteral("Q%2")));
+        CorsettControl::scriptResult("P_Client_GetMtsInfo", 0); // no address: the fields as the SDK left them
+        QCOMPARE(CMatrixTourConfigPanel::buildStreamUrl(QStringLiteral("Q%2"), 1, 0), QString("rtsp://:0/device/Q%2/channel/1/stream/0"));
+    }
+
     void buildStreamUrl_data()
     {
         QTest::addColumn<QString>("device");
