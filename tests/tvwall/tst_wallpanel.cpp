@@ -411,6 +411,44 @@ private slots:
         QVERIFY(root->FirstChildElement("Scheme")->FirstChildElement("Matrix"));
     }
 
+    // A deleted scheme's walls leave the scheme file once the server has let the scheme go (ids
+    // are not given again, so the file would only grow); while the server keeps it, so does the
+    // file. The other schemes' entries stay.
+    void deletedSchemeLeavesTheFile_data()
+    {
+        QTest::addColumn<int>("upload");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("deleted on the server") << 0 << false;
+        QTest::newRow("upload refused") << -601 << true;
+    }
+
+    void deletedSchemeLeavesTheFile()
+    {
+        QFETCH(int, upload);
+        QFETCH(bool, kept);
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        const int id = program->id;
+        const int other = panel.schemeButtons().first()->data()->id;
+        writeFile(schemeFile(), readAll(schemeFile()).replace("</Schemes>", "    <Scheme ID=\"" + QByteArray::number(other)
+                                                                                 + "\"><Matrix ID=\"Z\" /></Scheme>\n</Schemes>"));
+        auto ids = [this] {
+            QList<int> out;
+            TiXmlDocument doc;
+            if (doc.LoadFile(QFile::encodeName(schemeFile()).constData()) && doc.RootElement())
+                for (const TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+                    out << QByteArray(e->Attribute("ID")).toInt();
+            return out;
+        };
+        QCOMPARE(ids(), (QList<int>{id, other}));
+        if (upload != 0)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), upload);
+        panel.m_btnDelete->click();
+        QVERIFY(!CClient::instance()->preProgramManager()->FindById(id));
+        QCOMPARE(ids(), kept ? (QList<int>{id, other}) : QList<int>{other});
+    }
+
     // A scheme file that cannot be read (nested beyond the guard, without root, cut short) is
     // refused with a message when a scheme is selected, and set aside when a scheme is saved:
     // the new file holds the saved wall, which selecting the scheme then applies.
