@@ -386,7 +386,7 @@ void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId
     }
     const QString title = QTextCodec::codecForName("GB18030")->toUnicode(source->titleBytes(),
                                                                          int(qstrnlen(source->titleBytes(), 256)));
-    m_grid->SetWndMessage(hWnd, QStringLiteral("%1:%2").arg(title).arg(channel->number() + 1));
+    m_grid->SetWndMessage(hWnd, QStringLiteral("%1:%2").arg(title, QString::number(channel->number() + 1)));
 }
 
 void CDecoderDisplayBox::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "cclient.h"
 #include "cdecoderdisplaybox.h"
 #include "cdevicemanager.h"
+#include "florganization.h"
 #include "cglobalregistry.h"
 #include "cmonitortoolbar.h"
 #include "cnode.h"
@@ -332,6 +333,25 @@ private slots:
         QVERIFY(m_box->isHidden());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(box);
+    }
+
+    // A source device whose name looks like a placeholder is named as it is.
+    void sourceNameWithPercentSigns()
+    {
+        CDeviceManager extra;
+        CFLOrganization doc;
+        doc.Parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"3\" id=\"12\">"
+                  "<Department id=\"72\" type=\"org\" name=\"Marks\" coding=\"0072\">"
+                  "<Device id=\"1300000000007\" type=\"1\" model=\"M8\" manufacturer=\"1\" ip=\"10.7.1.7\" title=\"Cam %2\" "
+                  "desc=\"\" rights=\"9001:1,2\" channel=\"1\" alertout=\"0\" alert=\"0\" port=\"9001\" user=\"admin\" "
+                  "password=\"\" coding=\"00720001\" typeid=\"1\">"
+                  "<Channel num=\"1\" type=\"0\" id=\"1300000000007C01\" camera=\"c\" title=\"Front\"/>"
+                  "<Channel num=\"2\" type=\"0\" id=\"1300000000007C02\" camera=\"c\" title=\"Rear\"/>"
+                  "</Device></Department></Organization>");
+        extra.loadOrganization(&doc);
+        QVERIFY(CDeviceManager::getChannel(QStringLiteral("1300000000007C02")));
+        drop(1, {{QStringLiteral("1300000000007C02"), KindChannel}});
+        QCOMPARE(m_box->videoGrid()->GetSubWidget(window(1))->messageText(), QStringLiteral("Cam %2:2"));
     }
 
     // Under the shipped skin the window given a dropped channel shows its name, in the skin's
