@@ -423,7 +423,9 @@ void CClientPrivate::onOpenVideoResult(int handle, int result)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
-    if (!info || registry->m_planState == 1 || info->m_nOpenType != 1)
+    // Only the operator's windows: those of a running plan (open type 4) and the pop-ups get
+    // no state texts, whether or not a plan runs.
+    if (!info || info->m_nOpenType != 1)
         return;
     const char *key = nullptr;
     bool reconnect = false;

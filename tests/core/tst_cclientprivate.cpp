@@ -271,7 +271,7 @@ private slots:
         QTest::addColumn<int>("planState");
         QTest::addColumn<int>("handle");
         QTest::newRow("alarm pop-up") << 3 << 0 << 41;
-        QTest::newRow("monitor plan runs") << 1 << 1 << 41;
+        QTest::newRow("a running plan's own window") << 4 << 1 << 41;
         QTest::newRow("unknown handle") << 1 << 0 << 99;
     }
     void streamStatesOfOtherWindowsShowNoText()

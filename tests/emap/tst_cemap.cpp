@@ -351,7 +351,8 @@ private slots:
         const Failure failures[] = {
             {"D1001C04", -114, CInitLanguage::text("Tip.DeviceOffLine."), QMessageBox::Warning},
             {"D1001C01", -1, QString("-1"), QMessageBox::Warning},
-            {"NOSUCHCAMERA", 0, CInitLanguage::text("Tip.No realplay right"), QMessageBox::Information},
+            // A camera id nobody knows is named as such, not as a missing right.
+            {"NOSUCHCAMERA", 0, CInitLanguage::text("Tip.Channel not in the organisation"), QMessageBox::Warning},
         };
         for (const Failure &f : failures) {
             ModalSeam::clearRequests();
@@ -367,6 +368,7 @@ private slots:
             const ModalRequest box = ModalSeam::requests().first();
             QCOMPARE(box.icon, f.icon);
             QVERIFY2(box.text.contains(f.told), qPrintable(box.text));
+            QVERIFY2(!box.text.contains(CInitLanguage::text("Tip.No realplay right")), qPrintable(box.text));
             if (f.result)
                 QVERIFY2(box.text.contains(CDeviceManager::getChannelName(f.channel)), qPrintable(box.text));
         }
