@@ -343,8 +343,16 @@ void CBroadcastDlg::onStartBroadcast(bool)
 void CBroadcastDlg::onStopBroadcast(bool)
 {
     if (g_running) {
-        P_Client_StopTalkBroadcast();
+        const int result = P_Client_StopTalkBroadcast();
         qCDebug(lcBroadcast, "stop:\n");
+        if (result < 0) {
+            // Refused: the cameras still get the sound, and the dialog still shows it running.
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                                  CInitLanguage::text(LANGKEY("Tip.Broadcast not stopped")) + QLatin1Char(' ')
+                                      + QString::number(result),
+                                  QMessageBox::Ok, this);
+            return;
+        }
     }
     g_running = false;
     m_btnStart->setEnabled(true);

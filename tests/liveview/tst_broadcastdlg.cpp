@@ -283,6 +283,26 @@ private slots:
         dlg.filterBox()->lineEdit()->clear();
     }
 
+    // A stop the SDK refuses is told, and the dialog still shows the broadcast running (the
+    // cameras still get the sound); the next stop ends it.
+    void refusedStopKeepsItRunning()
+    {
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        dlg.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        CorsettControl::scriptResult("P_Client_StopTalkBroadcast", -1);
+        dlg.stopButton()->click();
+        QCOMPARE(messages(), QStringList{langText("Tip.Broadcast not stopped") + " -1"});
+        QVERIFY(CBroadcastDlg::isRunning());
+        QVERIFY(dlg.stopButton()->isEnabled());
+        QVERIFY(!dlg.startButton()->isEnabled());
+        dlg.stopButton()->click();
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(dlg.startButton()->isEnabled());
+        QCOMPARE(CorsettControl::calls("P_Client_StopTalkBroadcast").size(), 2);
+    }
+
     void startWithoutTargetsStillStarts()
     {
         CBroadcastDlg dlg;
