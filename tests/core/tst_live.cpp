@@ -116,6 +116,7 @@ private slots:
     void recordingAcrossAnOfflineDevice();
     void closingARecordingWindowEndsTheRecording_data();
     void closingARecordingWindowEndsTheRecording();
+    void deviceBackWhileTheLinkIsDown();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
     void windowsReopen();
@@ -1371,6 +1372,39 @@ void TestLive::closingARecordingWindowEndsTheRecording()
     const VideoProbe recorded = probeVideo(file);
     QVERIFY(recorded.packets > 0);
     QCOMPARE(recorded.decodedFrames, recorded.packets);
+}
+
+// A "no right" box seen as admin after link losses: a window waiting for its offline device was
+// reopened when the device came back while the server link was down, and the right check that
+// got no answer read as a missing right. The loss now closes that window with the others, and an
+// open while the link is down is told as a failed open.
+void TestLive::deviceBackWhileTheLinkIsDown()
+{
+    auto restore = qScopeGuard([] {
+        CorsettControl::setServerLink(true);
+        CorsettControl::setDeviceOnline("D1002", true);
+    });
+    void *h = openPlaying(5, "D1002C01");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    CorsettControl::setDeviceOnline("D1002", false);
+    QTRY_VERIFY(info->isOfflineWatching());
+    QSignalSpy status(client(), &CClient::cmsServerStatus);
+    CorsettControl::setServerLink(false);
+    QTRY_COMPARE(status.size(), 1);
+    QVERIFY(!info->isOfflineWatching());
+    QVERIFY(registry()->pendingReconnects().isEmpty());
+
+    CorsettControl::clearCalls();
+    CorsettControl::setDeviceOnline("D1002", true);
+    QTRY_VERIFY(CDeviceManager::getDevice("D1002")->status() != 0);
+    QVERIFY(CorsettControl::calls("P_Client_CheckDeviceRight").isEmpty());
+    QVERIFY(ModalSeam::requests().isEmpty());
+
+    openPlaying(6, "D1001C01");
+    QCOMPARE(FancyMessageBox::instance()->text(), QString::number(P_CLIENT_ERR_NO_CONNECT));
+    QVERIFY(ModalSeam::requests().isEmpty());
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
 }
 
 void TestLive::windowsReopen_data()
