@@ -555,8 +555,11 @@ void CClient::onOpenSound(void *hWnd)
             record->m_bSound = false;
         }
     }
-    if (!registry->m_talkDeviceId.isEmpty())
+    if (!registry->m_talkDeviceId.isEmpty()) {
         onTalk(registry->m_talkDeviceId);
+        if (!registry->m_talkDeviceId.isEmpty())
+            return; // the talk would not stop (told): no sound beside it
+    }
     CPlayWndInfo *info = playingRecord(hWnd);
     if (!info)
         return;
@@ -579,8 +582,11 @@ void CClient::onCloseSound(void *hWnd)
     if (!info || !info->m_bSound)
         return;
     const int result = P_Client_CloseSound(hWnd);
-    if (result < 0)
+    if (result < 0) {
+        // Refused: the window's sound still plays, and the registry still names it.
         reportError(result);
+        return;
+    }
     // The record keeps its sound flag: the display box turns the sound on again when the
     // window becomes active again, and clears the flag itself when the operator turns it off.
     registry->m_liveSoundWnd = nullptr;
@@ -652,6 +658,8 @@ void CClient::onTalk(QString devID)
         // The record onCloseSound works on, whose flag a talk clears.
         if (CPlayWndInfo *record = registry->getPlayWndInfo(live)) {
             onCloseSound(live);
+            if (registry->m_liveSoundWnd == live && record->m_bSound)
+                return; // the sound would not stop (told): no talk beside it
             record->m_bSound = false;
         }
     }

@@ -240,7 +240,8 @@ void CDisplayBox::onSound(bool on)
         client->onOpenSound(h);
     else
         client->onCloseSound(h);
-    if (!on)
+    // A refused switch-off leaves the sound on, and the flag says so.
+    if (!on && CGlobalRegistry::instance()->m_liveSoundWnd != h)
         rec->m_bSound = false;
 }
 

@@ -265,6 +265,16 @@ private slots:
                 QVERIFY(r.guiThread);
     }
 
+    // The closed report of a stream the window no longer shows (another one is bound to it now)
+    // leaves the window's present video alone.
+    void lateCloseReportOfAnEarlierStream()
+    {
+        sdkpush::messageWithWindow(8, 1, 40, wnd(0x8000));
+        flush();
+        QCOMPARE(recorded(), QStringList{"videoClosed(40)"});
+        QCOMPARE(m_live->m_nPlayHandle, 41);
+    }
+
     void streamStatesOfOtherWindowsShowNoText_data()
     {
         QTest::addColumn<int>("openType");

@@ -93,6 +93,8 @@ private slots:
     void streamResults();
     void secondSoundWindowLeavesTheFirstOn();
     void talkSwitches();
+    void refusedSoundStopsKeepOneAudioSource();
+    void videoExceptionReopensEachWindowAsItWasOpened();
     void talkRefusedDuringBroadcast();
     void talkOfADeviceThatLeftIsStopped();
     void fluencyAndText();
@@ -712,6 +714,71 @@ void TestLive::talkSwitches()
     client()->onOpenSound(a);
     QVERIFY(registry()->m_talkDeviceId.isEmpty());
     QCOMPARE(registry()->m_liveSoundWnd, a);
+}
+
+// Only one audio source plays: a sound or a talk whose stop is refused (told) stays named, and
+// nothing starts beside it.
+void TestLive::refusedSoundStopsKeepOneAudioSource()
+{
+    void *a = openPlaying(0, "D1001C01");
+    client()->onOpenSound(a);
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+    CorsettControl::scriptResult("P_Client_CloseSound", -1);
+    client()->onCloseSound(a);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_CloseSound", -1);
+    client()->onTalk("D1001");
+    QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
+    QVERIFY(registry()->m_talkDeviceId.isEmpty());
+    QVERIFY(registry()->getPlayWndInfo(a)->m_bSound);
+
+    client()->onTalk("D1001"); // the sound goes, the talk starts
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_StopTalk", -1);
+    client()->onOpenSound(a);
+    QVERIFY(CorsettControl::calls("P_Client_OpenSound").isEmpty());
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+}
+
+// The server's video exception closes and reopens every window of the channel: each as it was
+// opened (an alarm window stays one, so its stay still ends), and one whose stop is refused keeps
+// its single stream.
+void TestLive::videoExceptionReopensEachWindowAsItWasOpened()
+{
+    registrylinks::setReopener({});
+    auto restore = qScopeGuard([] {
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString channel = "D1001C05";
+    void *live = openPlaying(0, channel, 1, 1);
+    void *alarm = openPlaying(1, channel, 1, 3);
+    CPlayWndInfo *liveRecord = registry()->getPlayWndInfo(live);
+    CPlayWndInfo *alarmRecord = registry()->getPopupWndInfo(alarm);
+    const int liveHandle = liveRecord->m_nPlayHandle;
+    const int alarmHandle = alarmRecord->m_nPlayHandle;
+    CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
+    QTRY_VERIFY(liveRecord->m_nPlayHandle > 0 && liveRecord->m_nPlayHandle != liveHandle
+                && alarmRecord->m_nPlayHandle > 0 && alarmRecord->m_nPlayHandle != alarmHandle);
+    QCOMPARE(liveRecord->m_nOpenType, 1);
+    QCOMPARE(alarmRecord->m_nOpenType, 3);
+
+    client()->onCloseVideo(alarm); // the live window, of another kind, is opened again
+    QTRY_VERIFY(streamOpened(live));
+    const int kept = liveRecord->m_nPlayHandle;
+    CorsettControl::clearCalls();
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(liveRecord->m_nPlayHandle, kept);
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
 }
 
 void TestLive::talkRefusedDuringBroadcast()

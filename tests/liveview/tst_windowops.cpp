@@ -618,6 +618,22 @@ private slots:
         QCOMPARE(FancyMessageBox::instance()->text(), QString());
     }
 
+    // A switch-off of the sound that the SDK refuses leaves the audio item checked: the sound
+    // still plays. The next switch-off takes.
+    void refusedSoundOffStaysOn()
+    {
+        void *h = play(0, "D1001C02");
+        choose(6);
+        QVERIFY(rec(h)->m_bSound);
+        CorsettControl::scriptResult("P_Client_CloseSound", -1);
+        choose(6);
+        QVERIFY(rec(h)->m_bSound);
+        QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, h);
+        choose(6);
+        QVERIFY(!rec(h)->m_bSound);
+        QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, nullptr);
+    }
+
     // A fluency level the camera refuses is told and not shown as chosen; choosing it again
     // asks the camera again.
     void refusedFluencyIsNotShownChosen()
