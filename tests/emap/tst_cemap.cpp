@@ -377,6 +377,12 @@ private slots:
         QTRY_COMPARE(opened(), QStringList{"D1001C02"});
         QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(hWnd)->m_strChannelId, QString("D1001C02"));
 
+        // A close the SDK refuses leaves the video playing: the bridge keeps its window and the
+        // next close stops it.
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+        bridge->closeMapVideo(false);
+        QCOMPARE(bridge->mapVideoWnd(), hWnd);
+        QCOMPARE(opened(), QStringList{"D1001C02"});
         bridge->closeMapVideo(false);
         QVERIFY(!bridge->mapVideoWnd());
         QTRY_COMPARE(opened(), QStringList());
