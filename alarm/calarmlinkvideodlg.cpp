@@ -129,6 +129,9 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     connect(m_btnNext, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onNext);
     connect(m_btnTalk, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onSwitchTalk);
     connect(CClient::instance(), &CClient::videoClosed, this, &CAlarmLinkVideoDlg::onVideoClosed);
+    // A linked camera that does not open says why on its window.
+    connect(CClient::instance(), &CClient::videoException, m_grid,
+            [this](void *hWnd, QString text) { m_grid->SetWndMessage(hWnd, text); });
     m_timerId = startTimer(1000, Qt::CoarseTimer);
     connect(m_grid, &CVideoWnd::activeWnd, this, &CAlarmLinkVideoDlg::onActivePlayWnd);
 }

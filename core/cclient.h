@@ -27,6 +27,7 @@
 class CClientPrivate;
 class CPlayWndInfo;
 struct ChannelVideoAdjust;
+struct OfflineReconnectEntry;
 struct PlaybackTask;
 struct RecordSearchResult;
 class CDevice;
@@ -428,6 +429,15 @@ private:
     void fetchCruiseDocument(const QString &cameraId);
     void bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channelId,
                       ChannelVideoAdjust *adjust, int nStream, int nSubType);
+    void tellOpenFailure(void *hWnd, const QString &channelId, int nSubType, int code);
+    // Stops the window's live video; false when the SDK refused (told), and the window keeps it.
+    bool closeLiveWindow(CPlayWndInfo *info);
+    bool closeReplacedVideo(int handle, int *refusal);
+    void closeWaitingWindow(OfflineReconnectEntry *entry);
+    void finishLocalRecord(CPlayWndInfo *info);
+    void endRecordingAtClose(CPlayWndInfo *info, bool logged);
+    void logRecordingChange(const QString &channelId, bool started);
+    void logLiveNotice(const QString &text);
     CClient();
     ~CClient() override;
     void initOrganisation();

@@ -31,6 +31,7 @@ struct OfflineReconnectEntry
     QString channelId;
     int stream = 1;
     int subType = 1;
+    bool recording = false; // the window recorded when its device went away
 };
 using OfflineWndEntry = OfflineReconnectEntry;
 

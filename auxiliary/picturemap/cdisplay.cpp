@@ -6,9 +6,11 @@
 #include "clock.h"
 #include "ctitlebar.h"
 #include "picturemaplog.h"
+#include "qsubwidget.h"
 #include "skincolors.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -26,6 +28,15 @@ CDisplay::CDisplay(int index, QWidget *parent)
 
     m_video = new QWidget(this);
     m_video->setStyleSheet(QStringLiteral("background:rgb(77,82,86);"));
+    // Why the camera does not show, as a live window says it.
+    m_notice = new QLabel(m_video);
+    m_notice->setObjectName(QStringLiteral("DisplayNotice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("background:transparent;color:%1;").arg(QSubWidget::messageColor().name()));
+    m_notice->hide();
+    auto *videoLayout = new QVBoxLayout(m_video);
+    videoLayout->addWidget(m_notice);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -35,6 +46,12 @@ CDisplay::CDisplay(int index, QWidget *parent)
     resize(CellWidth, CellHeight);
 
     connect(m_title, &CDialogTitle::closed, this, &CDisplay::onClosed);
+    connect(CClient::instance(), &CClient::videoException, this, [this](void *hWnd, QString text) {
+        if (hWnd != videoHandle())
+            return;
+        m_notice->setText(text);
+        m_notice->setVisible(!text.isEmpty());
+    });
 
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     move(cellPosition(index, screen ? screen->geometry() : QRect()));
@@ -83,6 +100,7 @@ void CDisplay::onClosed()
 {
     CClient::instance()->onCloseVideo(videoHandle());
     m_channelId.clear();
+    m_notice->hide();
 }
 
 void CDisplay::timerEvent(QTimerEvent *event)

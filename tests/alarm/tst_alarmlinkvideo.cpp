@@ -16,6 +16,7 @@
 #include "cvideowindow.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
+#include "qsubwidget.h"
 #include "helper_alarmfixture.h"
 
 namespace {
@@ -315,6 +316,19 @@ private slots:
 
         CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
         QTRY_VERIFY(client->isOnline(QStringLiteral("D1001C01")));
+    }
+
+    // A linked camera that does not open says why on its window, as a live window is told.
+    void cameraThatDoesNotOpenIsToldOnItsWindow()
+    {
+        CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", -114);
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        CVideoWnd *grid = m_dlg->grid();
+        QCOMPARE(cameraIn(grid, 0), QString());
+        QCOMPARE(cameraIn(grid, 1), QString("D1001C03"));
+        QSubWidget *failed = grid->GetSubWidget(grid->GetWndHandle(0));
+        QCOMPARE(failed->messageText(), CInitLanguage::text("Tip.DeviceOffLine.") + QString(" (-114)"));
+        QCOMPARE(grid->GetSubWidget(grid->GetWndHandle(1))->messageText(), QString());
     }
 
     void sameChannelRestartsItsStay()
