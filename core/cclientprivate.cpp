@@ -495,7 +495,9 @@ void CClientPrivate::onPlayBackClosed(int handle)
                 .arg(info->pbs._timePos.toString(QStringLiteral("yyyyMMddhhmmss")))
                 .arg(handle));
     }
-    if (info && info->m_bReconnect) {
+    // Only the window's own stream reopens at a seek: a window that plays another stream by now
+    // keeps it.
+    if (info && info->m_bReconnect && info->m_nPlayHandle == handle) {
         CPlayWndInfo snapshot(info->m_nWndNo);
         snapshot.copyFrom(*info);
         const int rangeCount = info->pbs._count;
