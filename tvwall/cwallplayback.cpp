@@ -30,7 +30,7 @@ CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
 CWallPlayback::~CWallPlayback()
 {
     // The SDK holds this object and the cells as user values while their playbacks run.
-    onCloseAllMatrixPlay();
+    stopAllWall();
     for (int handle : qAsConst(m_matrixHandles))
         CClient::instance()->stopPlaybackByHandle(handle);
 }
@@ -59,11 +59,10 @@ bool CWallPlayback::enterWall()
     if (!m_view)
         return false;
     const QString failed = CInitLanguage::text(LANGKEY("Get device config failed, please check device is online"));
-    if (!m_matrixHandles.isEmpty()) {
-        // Playbacks that would not stop keep their wall and its device, whose loss still stops them.
-        FancyMessageBox::showMessage(failed);
+    // Playbacks that would not stop (told so) keep their wall and its device, whose loss still
+    // stops them.
+    if (!m_matrixHandles.isEmpty())
         return true;
-    }
     m_view->setDeviceId(m_deviceId);
     // A device that cannot be read says so on the wall as well as in the notice, and shows no
     // other device's wall, which would take the next playback.
@@ -103,11 +102,11 @@ void CWallPlayback::bindWallHandle(CChildFrame *cell, int handle)
         m_matrixHandles.insert(cell, handle);
 }
 
-bool CWallPlayback::stopWallPlayback(int handle)
+int CWallPlayback::stopWallPlayback(int handle)
 {
     // A handle the SDK no longer knows has ended already (its end report may still be queued).
     const int result = CClient::instance()->stopPlaybackByHandle(handle);
-    return result >= 0 || result == P_CLIENT_ERR_UNKNOWN_STREAM;
+    return result == P_CLIENT_ERR_UNKNOWN_STREAM ? 0 : qMin(0, result);
 }
 
 void CWallPlayback::releaseWallHandle(CChildFrame *cell, int handle)
@@ -127,6 +126,14 @@ void CWallPlayback::registerChannel(CChildFrame *cell, int handle)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     registry->addPlaybackMap(handle, cell->playbackChannel(), registry->getPlaybackWndInfo(cell));
+}
+
+void CWallPlayback::tellFailure(CChildFrame *cell, const char *key, int code)
+{
+    const QString text = CClient::refusalText(key, code);
+    if (cell)
+        cell->setDisplayText(text);
+    FancyMessageBox::showMessage(text);
 }
 
 void CWallPlayback::highlightWallRanges(const QList<Range> &ranges)
@@ -157,6 +164,7 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
     qCDebug(lcTvWall) << "wall playback of" << channelId << "on window" << cell->windowId() << handle;
     if (handle < 0) {
         cell->clearRecordTimes(); // a start that failed leaves no ranges for the next Play
+        tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), handle);
         return;
     }
     bindWallHandle(cell, handle);
@@ -183,8 +191,10 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
         return;
     }
     const int handle = startOnWall(cell, channelId, source, recType, begin, end);
-    if (handle < 0)
+    if (handle < 0) {
+        tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), handle);
         return;
+    }
     bindWallHandle(cell, handle);
     cell->setPlayState(1);
     cell->addRecordTime(begin, end);
@@ -202,12 +212,19 @@ void CWallPlayback::wallPlaybackEndCallback(int32_t handle, int32_t code, void *
         emit static_cast<CWallPlayback *>(user)->MatrixPlaybackEnd(long(handle), int(code));
 }
 
-void CWallPlayback::onMatrixPlaybackEnd(long handle, int)
+void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
 {
     CChildFrame *cell = m_matrixHandles.key(int(handle), nullptr);
     if (!cell)
         return;
     releaseWallHandle(cell, int(handle));
+    if (code < 0) {
+        // The stream failed (its device went offline, say): the window stops and says why
+        // instead of asking for the next range.
+        dropRanges(cell);
+        tellFailure(cell, LANGKEY("Tip.Wall playback ended: %1"), code);
+        return;
+    }
     Range next;
     const int index = cell->nextRecordTime(next);
     if (index < 0) {
@@ -219,6 +236,7 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int)
                                     next.first, next.second);
     if (started < 0) {
         dropRanges(cell);
+        tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), started);
         return;
     }
     bindWallHandle(cell, started);
@@ -238,8 +256,10 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
     if (index < 0)
         return;
     // A playback that still runs keeps the window: a second stream is never started beside it.
-    if (!stopWallPlayback(handle)) {
+    const int stopped = stopWallPlayback(handle);
+    if (stopped < 0) {
         qCDebug(lcTvWall) << "wall seek: stop refused, keeping handle" << handle;
+        tellFailure(nullptr, LANGKEY("Tip.Playback not moved: %1"), stopped);
         return;
     }
     releaseWallHandle(cell, handle);
@@ -247,6 +267,7 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
                                     range.second);
     if (started < 0) {
         dropRanges(cell);
+        tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), started);
         return;
     }
     bindWallHandle(cell, started);
@@ -280,21 +301,35 @@ void CWallPlayback::onCloseMatrixPlay(void *window)
     const int handle = m_matrixHandles.value(cell, -1);
     if (!cell || handle < 0)
         return;
-    if (!stopWallPlayback(handle))
+    const int stopped = stopWallPlayback(handle);
+    if (stopped < 0) {
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), stopped);
         return;
+    }
     releaseWallHandle(cell, handle);
     cell->clearRecordTimes();
 }
 
 void CWallPlayback::onCloseAllMatrixPlay()
 {
+    const int refused = stopAllWall();
+    if (refused < 0)
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), refused);
+}
+
+int CWallPlayback::stopAllWall()
+{
     QMap<CChildFrame *, int> kept;
+    int refused = 0;
     for (auto it = m_matrixHandles.begin(); it != m_matrixHandles.end(); ++it) {
         if (it.value() < 0)
             continue;
-        if (!stopWallPlayback(it.value())) {
+        const int stopped = stopWallPlayback(it.value());
+        if (stopped < 0) {
             // Still running at the SDK: keep the binding, so a later stop can end it.
             kept.insert(it.key(), it.value());
+            if (refused == 0)
+                refused = stopped;
             continue;
         }
         CGlobalRegistry::instance()->removePlaybackMap(it.value());
@@ -304,6 +339,7 @@ void CWallPlayback::onCloseAllMatrixPlay()
         }
     }
     m_matrixHandles = kept;
+    return refused;
 }
 
 void CWallPlayback::onActiveMatrixWnd(void *window)
