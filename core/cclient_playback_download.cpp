@@ -292,8 +292,10 @@ void CClient::finishDownload(int handle, bool failed)
     if (!task)
         return;
     task->state = PlaybackTask::Finished;
-    if (!failed && m_localSettings.VideoStorageFormat == QLatin1String("mp4") && m_conversionNames.contains(handle)) {
-        const QPair<QString, QString> names = m_conversionNames.value(handle);
+    // The names are used here once, whatever becomes of the conversion.
+    const bool named = m_conversionNames.contains(handle);
+    const QPair<QString, QString> names = m_conversionNames.take(handle);
+    if (!failed && m_localSettings.VideoStorageFormat == QLatin1String("mp4") && named) {
         // The conversion takes GB18030 names; the process-wide codec is left alone.
         QTextCodec *gb = QTextCodec::codecForName("GB18030");
         const int job = P_Client_H264ToMp4(gb->fromUnicode(names.first).constData(),
@@ -310,12 +312,9 @@ void CClient::finishDownload(int handle, bool failed)
                 }
                 QThread::msleep(ulong(qMax(0, m_convertPollMs)));
             }
-            m_conversionNames.remove(handle);
         }
         if (!converted) // the .h264 stays; the MP4 the list names is not there
             WriteFailures::report(names.second);
-    } else if (failed) {
-        m_conversionNames.remove(handle);
     }
     if (failed && !task->hasWindow && !task->file.isEmpty()) // the SDK leaves no part of it; say which
         WriteFailures::report(task->file);
@@ -366,6 +365,8 @@ bool CClient::removeDownloadTask(PlaybackTask *task)
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     if (task->handle > 0 && registry->downloadTask(task->handle) == task)
         registry->removePlaybackMap(task->handle);
+    if (task->handle > 0)
+        m_conversionNames.remove(task->handle); // stopped before its end: nothing to convert
     if (task->id == m_currentDownloadKey)
         m_currentDownloadKey = -1;
     m_downloads.remove(task->id);

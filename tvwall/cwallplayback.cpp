@@ -4,11 +4,13 @@
 
 #include "cchildframe.h"
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "cnode.h"
+#include "cplaywndinfo.h"
 #include "fancymessagebox.h"
 #include "tvwalllog.h"
 #include "xmlnesting.h"
@@ -112,8 +114,21 @@ int CWallPlayback::stopWallPlayback(int handle)
 void CWallPlayback::releaseWallHandle(CChildFrame *cell, int handle)
 {
     CGlobalRegistry::instance()->removePlaybackMap(handle);
+    forgetCellRecord(cell);
     cell->setPlayState(3);
     unbindWallHandle(cell);
+}
+
+void CWallPlayback::forgetCellRecord(CChildFrame *cell)
+{
+    // The registry's record of a wall window lives while the window plays: a wall rebuilt at
+    // every showing would otherwise leave one behind for each window it ever played into.
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->m_playbackWnds.value(cell, nullptr);
+    if (info && registry->playbackHandlesOf(info).isEmpty()) {
+        registry->m_playbackWnds.remove(cell);
+        delete info;
+    }
 }
 
 void CWallPlayback::dropRanges(CChildFrame *cell)
@@ -186,6 +201,11 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
     const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
     if (channelId.isEmpty())
         return;
+    if (searchResult < -1) {
+        // The server would not search: its reason, not an empty range.
+        CClient::instance()->showQueryError(searchResult, CDeviceManager::getChannelFullName(channelId));
+        return;
+    }
     if (searchResult < 0) {
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.No Record")));
         return;
@@ -333,6 +353,7 @@ int CWallPlayback::stopAllWall()
             continue;
         }
         CGlobalRegistry::instance()->removePlaybackMap(it.value());
+        forgetCellRecord(it.key());
         if (m_view) { // the cells go with the view
             it.key()->setPlayState(3);
             it.key()->clearRecordTimes();

@@ -86,6 +86,7 @@ private:
     // Drops the handle's registry entry and the window's binding; the window is stopped.
     void releaseWallHandle(CChildFrame *cell, int handle);
     void registerChannel(CChildFrame *cell, int handle);
+    void forgetCellRecord(CChildFrame *cell);
     // A restart that failed: the stopped window keeps no ranges to play or show.
     void dropRanges(CChildFrame *cell);
     void highlightWallRanges(const QList<Range> &ranges);

@@ -106,6 +106,8 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(!QFileInfo(file.left(file.size() - 4) + "mp4").exists());
         QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
+        // Nothing is kept for them once they are done.
+        QVERIFY(client()->m_conversionNames.isEmpty());
     }
 
     void finishedVideoGainsItsMp4()
@@ -164,6 +166,7 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_StopDownload").first().args,
                  (QStringList{QString::number(handle), "1"}));
         QCOMPARE(table()->rowCount(), 1);
+        QVERIFY(!client()->m_conversionNames.contains(handle));
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
         QCOMPARE(starts()[1].args.first(), QString("D1003C03"));
         // Deleting a row whose task is gone changes nothing.

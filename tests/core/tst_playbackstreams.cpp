@@ -235,6 +235,23 @@ private slots:
         QCOMPARE(info(w)->m_nPlayHandle, 0);
     }
 
+    // A seek whose reopen the SDK refuses: the window ends idle and shows the SDK's reason.
+    void seekWhoseReopenIsRefused()
+    {
+        void *w = wnd(0x9407);
+        QVERIFY(client()->playbackSegments(w, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        m_rec->clear();
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_DEVICE_OFFLINE);
+        QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
+        QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
+        settle();
+        const auto failed = m_rec->named("playBackFiled");
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().args.value(0).value<void *>(), w);
+        QCOMPARE(failed.first().args.value(1).toInt(), P_CLIENT_ERR_DEVICE_OFFLINE);
+        QVERIFY(registry()->handlesOfChannel(kFront).isEmpty());
+    }
+
     // The device of a playing window goes offline: the window shows the playback stopped with
     // the reason, its recording ends as at a stop and its sound is off; nothing opens again.
     void playbackWhoseDeviceGoesOffline()

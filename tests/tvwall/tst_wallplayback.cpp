@@ -15,6 +15,7 @@
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
+#include "modalseam.h"
 
 #include <QFile>
 #include <QtTest>
@@ -151,6 +152,8 @@ private slots:
         QCOMPARE(m_cell->playState(), 3);
         QCOMPARE(starts().size(), 3);
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        // The window's record goes with its last playback.
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackWnds.contains(m_cell));
     }
 
     void pauseHoldsTheDataBack()
@@ -180,6 +183,7 @@ private slots:
         m_playback->onMatrixCommanded(1);
         QVERIFY(m_playback->handles().isEmpty());
         QVERIFY(m_cell->recordTimes().isEmpty());
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackWnds.contains(m_cell));
     }
 
     void losingTheDecoderStopsEverything()
@@ -428,9 +432,18 @@ private slots:
     void byTimeWithoutRecords()
     {
         const auto r = threeRanges().first();
+        // A search the server refuses is told with its reason, not as an empty range.
+        const QString noRecord = CInitLanguage::instance()->translate(QStringLiteral("Tip.No Record"));
+        FancyMessageBox::showMessage(QStringLiteral("before"));
+        ModalSeam::clearRequests();
+        m_playback->playByTime(kChannel, KindChannel, r.first, r.second, -206, {}, 0, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Query record time out"));
+        QVERIFY(FancyMessageBox::instance()->text() != noRecord);
         m_playback->playByTime(kChannel, KindChannel, r.first, r.second, -1, {}, 0, 0);
         QVERIFY(m_playback->handles().isEmpty());
-        QCOMPARE(FancyMessageBox::instance()->text(), CInitLanguage::instance()->translate(QStringLiteral("Tip.No Record")));
+        QCOMPARE(FancyMessageBox::instance()->text(), noRecord);
         m_playback->playByTime(kChannel, KindChannel, r.first, r.second, 0, {r}, 0, 0);
         QCOMPARE(m_playback->handles().size(), 1);
         QCOMPARE(m_cell->fileList().size(), 1);
