@@ -223,10 +223,11 @@ public:
     static int recordPageSize(int source) { return source == 1 ? 64 : 500; }
     const QList<RecordSearchResult *> &recordResults() const { return m_recordResults; }
 
-    // Time playback (cclient_playback.cpp). Play type 2 is the playback by time.
-    void playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
+    // Time playback (cclient_playback.cpp). Play type 2 is the playback by time. True when the
+    // window took the request (what it played before stopped first); a refusal is told.
+    bool playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
                         const QDateTime &begin, const QDateTime &end);
-    void playbackSegments(void *hWnd, const QString &channelId,
+    bool playbackSegments(void *hWnd, const QString &channelId,
                           const QList<QPair<QDateTime, QDateTime>> &segments, int source,
                           int recordType, int startIndex);
     // Starts a time playback in a window; 1 or more is the play handle.
@@ -238,11 +239,18 @@ public:
                                   P_Client_StreamHook dataCallBack, P_Client_ProgressCallBack endCallBack,
                                   void *user);
     CPlayWndInfo *closePlayback(void *hWnd, bool keepTimes);
-    Q_INVOKABLE void closeChannelPlayback(const QString &channelId, bool keepTimes, int source);
+    // Stops what a window plays: 0, or the SDK's code when it refuses (the window plays on).
+    int stopPlayback(void *hWnd, bool keepTimes);
+    // 0, or the SDK's code of a stop it refused (the playback or download runs on).
+    Q_INVOKABLE int closeChannelPlayback(const QString &channelId, bool keepTimes, int source);
     Q_INVOKABLE void closeAllPlayback();
     int stopPlaybackByHandle(int handle);
-    void seekPlayback(void *hWnd, const QDateTime &time);
-    void seekChannelPlayback(const QString &channelId, const QDateTime &time);
+    // 0, or the SDK's code when the stop for the seek is refused: the window plays on.
+    int seekPlayback(void *hWnd, const QDateTime &time);
+    int seekChannelPlayback(const QString &channelId, const QDateTime &time);
+    // The translated text of key with %1 filled by the reason for an SDK code and the code.
+    static QString refusalText(const char *key, int code);
+    static void tellRefusal(const char *key, int code);
     // 0, or the SDK's negative code when it refuses the control (nothing changes then).
     int playbackControl(void *hWnd, int code);
     // The SDK control code for a control-bar command at a window's speed and state; -1: none.
@@ -267,7 +275,8 @@ public:
 
     // Playback sound, snapshot and local recording (cclient_playback_sound.cpp).
     int openPlaybackSound(void *hWnd);
-    Q_INVOKABLE void closePlaybackSound(void *hWnd);
+    // 0, or the SDK's code when it refuses: the sound plays on.
+    Q_INVOKABLE int closePlaybackSound(void *hWnd);
     int setPlaybackVolume(void *hWnd, int volume);
     void capturePlayback(void *hWnd);
     void startPlaybackRecord(void *hWnd);
@@ -485,8 +494,21 @@ private:
     int queryRecordPage(const QDateTime &begin);
     QString resolveSearchChannel(const QString &id, bool *ok);
     void finishPlaybackRange(CPlayWndInfo *info, int handle);
+    void endFailedPlayback(CPlayWndInfo *info, int handle, int status);
+    int stopWindowStream(CPlayWndInfo *info, bool keepTimes);
+    bool channelHeldElsewhere(const QString &channelId, void *hWnd);
+    bool makeRoomForPlayback(void *hWnd, const QString &channelId, int source);
+    // The picture fetches of a window end: waiting ones leave the queue, a running one stops
+    // (or, refused, shows nothing when it ends).
+    void dropWindowPictures(void *hWnd);
+    // The recorded spans of a channel in a range, without the time line: the SDK's code when the
+    // first query is refused, kSearchNotRun when no channel or no right (told), else the count.
+    static constexpr int kSearchNotRun = -0x7fff;
+    int collectRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
+                              int recordType, QList<QPair<QDateTime, QDateTime>> *found);
     void finishDownload(int handle, bool failed);
     void startDownload(PlaybackTask *task);
+    QString freeDownloadName(PlaybackTask *task, const QString &name);
     QList<RecordSearchResult *> m_recordResults;
     TableModel m_recordModel;
     TableModel m_downloadModel;

@@ -247,14 +247,26 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
 int CClient::searchRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
                                   int recordType, int wndNo)
 {
+    QList<QPair<QDateTime, QDateTime>> found;
+    const int result = collectRecordSegments(id, begin, end, source, recordType, &found);
+    for (const auto &span : qAsConst(found))
+        emit recordTimes(span.first, span.second, wndNo);
+    if (result == kSearchNotRun)
+        return -1;
+    return result < 0 ? result : result - 1;
+}
+
+int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
+                                   int recordType, QList<QPair<QDateTime, QDateTime>> *found)
+{
     clearRecordList();
     bool ok = false;
     const QString channelId = resolveSearchChannel(id, &ok);
     if (!ok)
-        return -1;
+        return kSearchNotRun;
     if (!checkChannelRight(channelId, 2)) {
         showMessage(LANGKEY("Tip.No playback right"));
-        return -1;
+        return kSearchNotRun;
     }
     int count = 0;
     QDateTime from = begin;
@@ -274,7 +286,7 @@ int CClient::searchRecordSegments(const QString &id, const QDateTime &begin, con
             ++onPage;
             const RecordSearchResult r(info);
             lastEnd = r.end();
-            emit recordTimes(r.begin(), lastEnd, wndNo);
+            found->append(qMakePair(r.begin(), lastEnd));
         }
         P_Client_QueryRecordClose(query);
         // A page that ends where it began would ask the same page again.
@@ -282,7 +294,7 @@ int CClient::searchRecordSegments(const QString &id, const QDateTime &begin, con
             break;
         from = lastEnd;
     }
-    return count - 1;
+    return count;
 }
 
 // Queries the stored search from a begin and shows the page; its record count or the SDK's code.

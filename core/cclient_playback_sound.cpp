@@ -50,17 +50,22 @@ int CClient::openPlaybackSound(void *hWnd)
     return 0;
 }
 
-void CClient::closePlaybackSound(void *hWnd)
+int CClient::closePlaybackSound(void *hWnd)
 {
     if (!hWnd)
-        return;
+        return 0;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->m_playbackWnds.value(hWnd, nullptr);
     if (!info || !info->m_bSound)
-        return;
-    if (P_Client_CloseSound(hWnd) < 0)
+        return 0;
+    const int result = P_Client_CloseSound(hWnd);
+    // A stream the SDK no longer knows has no sound left to turn off.
+    if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {
         qCDebug(lcCore) << "CloseSound failed";
+        return result; // the sound plays on, and stays the playback sound
+    }
     registry->m_playbackSoundWnd = nullptr;
+    return 0;
 }
 
 int CClient::setPlaybackVolume(void *hWnd, int volume)

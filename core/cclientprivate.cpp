@@ -512,7 +512,9 @@ void CClientPrivate::onPlayBackClosed(int handle)
                 .arg(info->pbs._timePos.toString(QStringLiteral("yyyyMMddhhmmss")))
                 .arg(handle));
     }
-    if (info && info->m_bReconnect) {
+    // Only the window's own stream reopens at a seek: a window that plays another stream by now
+    // keeps it.
+    if (info && info->m_bReconnect && info->m_nPlayHandle == handle) {
         CPlayWndInfo snapshot(info->m_nWndNo);
         snapshot.copyFrom(*info);
         const int rangeCount = info->pbs._count;
@@ -553,6 +555,10 @@ void CClientPrivate::onPlayBackClosed(int handle)
                 return;
             }
             registrylinks::notify(translate("playback time out"));
+            // The window, idle now, says why it does not play on.
+            registry->removePlaybackMap(handle);
+            emit _client->playBackFiled(snapshot.m_hWnd, result);
+            return;
         }
     }
     registry->removePlaybackMap(handle);

@@ -15,6 +15,7 @@
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
+#include "modalseam.h"
 
 #include <QFile>
 #include <QtTest>
@@ -151,6 +152,8 @@ private slots:
         QCOMPARE(m_cell->playState(), 3);
         QCOMPARE(starts().size(), 3);
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        // The window's record goes with its last playback.
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackWnds.contains(m_cell));
     }
 
     void pauseHoldsTheDataBack()
@@ -180,6 +183,7 @@ private slots:
         m_playback->onMatrixCommanded(1);
         QVERIFY(m_playback->handles().isEmpty());
         QVERIFY(m_cell->recordTimes().isEmpty());
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackWnds.contains(m_cell));
     }
 
     void losingTheDecoderStopsEverything()
@@ -203,6 +207,7 @@ private slots:
         m_playback->onCloseAllMatrixPlay();
         QCOMPARE(m_playback->handles().size(), 1);
         QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(FancyMessageBox::instance()->text(), CClient::refusalText("Tip.Playback not stopped: %1", -1));
         m_playback->onCloseAllMatrixPlay();
         QVERIFY(m_playback->handles().isEmpty());
     }
@@ -283,6 +288,7 @@ private slots:
             QCOMPARE(bound, first);
             QCOMPARE(starts().size(), 1);
             QCOMPARE(wallStreams(), QList<int>{first});
+            QCOMPARE(FancyMessageBox::instance()->text(), CClient::refusalText("Tip.Playback not moved: %1", -1));
         }
         QCOMPARE(m_cell->playState(), 1);
         QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel(kChannel), QList<int>{bound});
@@ -346,6 +352,10 @@ private slots:
         QVERIFY(m_cell->fileList().isEmpty());
         QVERIFY(!m_cell->isBusy());
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        // The operator is told, in the notice line and on the window.
+        const QString told = CClient::refusalText("Tip.Wall playback not started: %1", -1);
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(m_cell->displayText(), told);
 
         // The next Play starts at its own first range and holds only its ranges.
         const int opened = starts().size();
@@ -354,6 +364,39 @@ private slots:
         QCOMPARE(starts().last(), ranges.at(2).first);
         QCOMPARE(m_cell->recordTimes(), ranges.mid(2, 1));
         m_playback->onMatrixCommanded(1);
+    }
+
+    // Play gives the window the ranges checked now, and only those, whatever it held before.
+    void playReplacesWhatTheWindowHeld()
+    {
+        const auto ranges = threeRanges();
+        m_cell->addRecordTime(ranges.at(0).first, ranges.at(0).second);
+        m_cell->setRecordIndex(0);
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges.mid(1, 2), 0, 0);
+        QCOMPARE(m_cell->recordTimes(), ranges.mid(1, 2));
+        QCOMPARE(starts(), QList<QDateTime>{ranges.at(1).first});
+        CorsettControl::finishPlayback(runningHandle());
+        QTRY_COMPARE(starts().size(), 2);
+        QCOMPARE(starts().last(), ranges.at(2).first);
+        m_playback->onMatrixCommanded(1);
+    }
+
+    // The channel's device goes offline while the wall plays it: the window stops, says why,
+    // and no later range is asked for.
+    void sourceDeviceGoesOffline()
+    {
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QCOMPARE(m_playback->handles().size(), 1);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+        QTRY_VERIFY(m_playback->handles().isEmpty());
+        const QString told = CClient::refusalText("Tip.Wall playback ended: %1", P_CLIENT_ERR_DEVICE_OFFLINE);
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(m_cell->displayText(), told);
+        QCOMPARE(m_cell->playState(), 3);
+        QVERIFY(m_cell->recordTimes().isEmpty());
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).size(), 1);
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
     }
 
     // The device list names a decoder whose wall cannot be read: no other wall stays on show to
@@ -389,9 +432,18 @@ private slots:
     void byTimeWithoutRecords()
     {
         const auto r = threeRanges().first();
+        // A search the server refuses is told with its reason, not as an empty range.
+        const QString noRecord = CInitLanguage::instance()->translate(QStringLiteral("Tip.No Record"));
+        FancyMessageBox::showMessage(QStringLiteral("before"));
+        ModalSeam::clearRequests();
+        m_playback->playByTime(kChannel, KindChannel, r.first, r.second, -206, {}, 0, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Query record time out"));
+        QVERIFY(FancyMessageBox::instance()->text() != noRecord);
         m_playback->playByTime(kChannel, KindChannel, r.first, r.second, -1, {}, 0, 0);
         QVERIFY(m_playback->handles().isEmpty());
-        QCOMPARE(FancyMessageBox::instance()->text(), CInitLanguage::instance()->translate(QStringLiteral("Tip.No Record")));
+        QCOMPARE(FancyMessageBox::instance()->text(), noRecord);
         m_playback->playByTime(kChannel, KindChannel, r.first, r.second, 0, {r}, 0, 0);
         QCOMPARE(m_playback->handles().size(), 1);
         QCOMPARE(m_cell->fileList().size(), 1);
