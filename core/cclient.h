@@ -93,6 +93,8 @@ public:
     int ptzCommand(const QString &id, int command, int param1, int param2, int param3);
     void getCruiseList(const QString &cameraId);
     XMLCruiseConfig *cruiseConfig() { return &m_cruiseConfig; }
+    // The channel whose cruises the document holds since its last fetch; empty before one.
+    QString cruiseCameraId() const { return m_cruiseCameraId; }
     bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);
     void setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height);
     int subscribeGps(const QString &deviceId, bool on);
@@ -447,6 +449,7 @@ private:
     QStandardItemModel m_presetModel;
     QStandardItemModel m_cruiseModel;
     XMLCruiseConfig m_cruiseConfig;
+    QString m_cruiseCameraId;
     QMap<int, FenceEntry> m_fences;
     bool m_gpsBusy = false;
     QList<QPair<double, double>> m_trackPoints;

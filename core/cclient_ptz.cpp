@@ -97,8 +97,12 @@ void CClient::ptzControl(const QString &id, int command, int param)
 
 int CClient::ptzCommand(const QString &id, int command, int param1, int param2, int param3)
 {
-    if (id.isEmpty())
-        return 0;
+    // No camera to take it (the window's video closed, its device went offline): refused, so
+    // that the change is not shown as made.
+    if (id.isEmpty()) {
+        CErrorMessager::instance()->showMessageBox("System.Prompt", LANGKEY("Tip.Cruise camera gone"), 1);
+        return P_CLIENT_ERR_NOT_FOUND;
+    }
     // Programming cruises moves the camera: the same right as the PTZ panels.
     if (!checkChannelRight(id, P_CLIENT_RIGHT_PTZ)) {
         CErrorMessager::instance()->showMessageBox("System.Prompt",
@@ -154,6 +158,7 @@ void CClient::fetchCruiseDocument(const QString &cameraId)
     // The document is this camera's or empty: a camera that gives none never shows the one before.
     m_cruiseConfig.Clear();
     CChannel *node = openLiveChannel(cameraId);
+    m_cruiseCameraId = node ? node->id() : QString();
     if (!node)
         return;
     const QByteArray id = node->id().toLocal8Bit();
