@@ -57,6 +57,42 @@ public:
         m_out += ">\n";
     }
     void raw(const char *text) { m_out += text; }
+    void raw(const QByteArray &text) { m_out += text; }
+    // An element as the parser gave it: its attributes, child elements and texts, in order.
+    void element(const TiXmlElement *e, int depth)
+    {
+        open(e->Value(), depth);
+        for (const TiXmlAttribute *a = e->FirstAttribute(); a; a = a->Next())
+            attribute(a->Name(), a->Value());
+        // Comments and other nodes are not kept.
+        std::vector<const TiXmlNode *> kept;
+        for (const TiXmlNode *child = e->FirstChild(); child; child = child->NextSibling())
+            if (child->ToElement() || child->ToText())
+                kept.push_back(child);
+        if (kept.empty()) {
+            closeEmpty();
+            return;
+        }
+        if (kept.size() == 1 && kept.front()->ToText()) {
+            m_out += '>';
+            escape(kept.front()->Value());
+            m_out += "</";
+            m_out += e->Value();
+            m_out += ">\n";
+            return;
+        }
+        closeStart();
+        for (const TiXmlNode *child : kept) {
+            if (const TiXmlElement *c = child->ToElement()) {
+                element(c, depth + 1);
+            } else {
+                indent(depth + 1);
+                escape(child->Value());
+                m_out += '\n';
+            }
+        }
+        end(e->Value(), depth);
+    }
     QByteArray text() const { return m_out; }
 
 private:
@@ -220,10 +256,18 @@ MonitorWindow *MonitorTask::Window(int index) const
     return index >= 0 && index < MaxWindows ? m_windows[index].get() : nullptr;
 }
 
+void MonitorTask::DropKeptWindows()
+{
+    m_keptWindows.clear();
+    if (m_windowCount > MaxWindows)
+        m_windowCount = MaxWindows;
+}
+
 int MonitorTask::SetWindowCount(int count)
 {
     if (count > MaxWindows)
         return -1;
+    DropKeptWindows();
     m_windowCount = count;
     for (int i = 0; i < count; ++i)
         if (!m_windows[i])
@@ -249,6 +293,7 @@ int MonitorTask::PutWindow(MonitorWindow *window)
         delete window;
         return -1;
     }
+    DropKeptWindows();
     m_windows[window->Number()].reset(window);
     return 0;
 }
@@ -257,6 +302,7 @@ void MonitorTask::ClearWindows()
 {
     for (auto &window : m_windows)
         window.reset();
+    m_keptWindows.clear();
     m_windowCount = 0;
 }
 
@@ -274,6 +320,7 @@ int MonitorTask::CopyFrom(const MonitorTask *other)
     m_id = other->m_id;
     std::memcpy(m_name, other->m_name, sizeof m_name);
     m_windowCount = other->m_windowCount;
+    m_keptWindows = other->m_keptWindows;
     return 0;
 }
 
@@ -481,10 +528,17 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
             auto *task = new MonitorTask(xmlfields::toInt(id), name, count);
             m_tasks.emplace_back(task);
             task->SetWindowCount(count);
+            // A count the slots cannot hold: none of its windows is read, all are kept as read.
+            const bool keep = count < 0 || count > MonitorTask::MaxWindows;
+            SchemePrinter kept;
             for (const TiXmlElement *w = t->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window")) {
                 const char *number = need(w, "wndNO");
                 if (!number)
                     return fail();
+                if (keep) {
+                    kept.element(w, 3);
+                    continue;
+                }
                 const int slot = xmlfields::toInt(number);
                 MonitorWindow *window = slot >= 1 && slot <= MonitorTask::MaxWindows ? task->Window(slot - 1) : nullptr;
                 if (!window)
@@ -510,6 +564,8 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
                         channel->SetDevInfo(v);
                 }
             }
+            if (keep)
+                task->KeepWindows(kept.text());
         }
     }
 
@@ -568,6 +624,11 @@ QByteArray XMLMonitorScheme::Print() const
             out.attribute("name", task->Name());
             out.attribute("windows", task->WindowCount());
             bool any = false;
+            if (!task->KeptWindows().isEmpty()) {
+                out.closeStart();
+                out.raw(task->KeptWindows());
+                any = true;
+            }
             for (int i = 0; i < task->WindowSlots(); ++i) {
                 MonitorWindow *window = task->Window(i);
                 if (!window)

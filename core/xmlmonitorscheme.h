@@ -89,12 +89,20 @@ public:
     void ClearWindows();
     int CopyFrom(const MonitorTask *other);
     MonitorTask *Clone() const;
+    // The Window elements of a text whose window count lies outside 0..64, printed as read: the
+    // slots hold none of them, and they are written back unchanged until the windows are set.
+    const QByteArray &KeptWindows() const { return m_keptWindows; }
+    void KeepWindows(const QByteArray &printed) { m_keptWindows = printed; }
 
 private:
+    // The windows are set here: what was kept as read goes, and the count fits the slots.
+    void DropKeptWindows();
+
     char m_name[64];
     int32_t m_windowCount;
     int32_t m_id;
     std::unique_ptr<MonitorWindow> m_windows[MaxWindows];
+    QByteArray m_keptWindows;
 };
 
 struct MonitorProjectItem

@@ -54,6 +54,8 @@ private slots:
     void boundedPrint();
     void files();
     void windowCounts();
+    void windowsOutsideTheSlotsKeptAsRead_data();
+    void windowsOutsideTheSlotsKeptAsRead();
     void rotationOrder();
     void taskAndProjectOperations();
     void clonesAreDeep();
@@ -284,15 +286,68 @@ void TestMonitorScheme::windowCounts()
     QCOMPARE(task.ResizeWindows(65), -1);
     QCOMPARE(task.WindowCount(), 64);
 
-    // A text with more than 64 windows reads no Window element and stays within the slots.
+}
+
+void TestMonitorScheme::windowsOutsideTheSlotsKeptAsRead_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("65 windows") << 65;
+    QTest::newRow("negative count") << -2;
+}
+
+// A task whose window count the slots cannot hold: none of its windows is read, they are all
+// written back as read (another writer's task keeps them through any upload), until the task's
+// windows are set.
+void TestMonitorScheme::windowsOutsideTheSlotsKeptAsRead()
+{
+    QFETCH(int, count);
+    const QByteArray text = "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" name=\"A\" windows=\""
+        + QByteArray::number(count)
+        + "\"><Window wndNO=\"1\">\n <Channel id=\"C\" subStream=\"1\" timeSpan=\"5\" presetPos=\"0\""
+          " text=\"\xc7\xb0 &amp; x\" extra=\"7\"/><!-- note --></Window>"
+          "<Window wndNO=\"65\"><Channel id=\"D\" subStream=\"2\" timeSpan=\"9\" presetPos=\"-1\"/>"
+          "<Note>kept</Note></Window><Window wndNO=\"3\"/></Task>"
+          "<Task id=\"2\" name=\"B\" windows=\"1\"/></Tasks></MonitorScheme>";
+    const QByteArray windows = "            <Window wndNO=\"1\">\n"
+                               "                <Channel id=\"C\" subStream=\"1\" timeSpan=\"5\" presetPos=\"0\""
+                               " text=\"\xc7\xb0 &amp; x\" extra=\"7\" />\n"
+                               "            </Window>\n"
+                               "            <Window wndNO=\"65\">\n"
+                               "                <Channel id=\"D\" subStream=\"2\" timeSpan=\"9\" presetPos=\"-1\" />\n"
+                               "                <Note>kept</Note>\n"
+                               "            </Window>\n"
+                               "            <Window wndNO=\"3\" />\n";
+    const QByteArray task = "        <Task id=\"1\" name=\"A\" windows=\"" + QByteArray::number(count) + "\">\n"
+        + windows + "        </Task>\n";
     XMLMonitorScheme doc;
-    QCOMPARE(doc.Parse("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"A\" windows=\"65\">"
-                       "<Window wndNO=\"1\"><Channel id=\"C\" subStream=\"1\" timeSpan=\"5\" presetPos=\"0\"/>"
-                       "</Window></Task></Tasks></MonitorScheme>"),
-             0);
-    QVERIFY(!doc.FirstTask()->Window(0));
-    QCOMPARE(doc.FirstTask()->WindowSlots(), 64);
-    QVERIFY(printed(doc).contains("<Task id=\"1\" name=\"A\" windows=\"65\" />"));
+    QCOMPARE(doc.Parse(text.constData()), 0);
+    MonitorTask *a = doc.FindTaskById(1);
+    QCOMPARE(a->WindowCount(), count);
+    for (int i = 0; i < MonitorTask::MaxWindows; ++i)
+        QVERIFY(!a->Window(i));
+    QVERIFY(printed(doc).contains(task));
+    // Read back, printed the same.
+    XMLMonitorScheme again;
+    QCOMPARE(again.Parse(printed(doc).constData()), 0);
+    QCOMPARE(printed(again), printed(doc));
+
+    // The editors' copies, and an edit of another task, keep them.
+    std::unique_ptr<MonitorTask> copy(a->Clone());
+    copy->SetName("A2");
+    a->CopyFrom(copy.get());
+    QCOMPARE(doc.FindTaskById(2)->ResizeWindows(4), 0);
+    QVERIFY(printed(doc).contains(QByteArray(task).replace("name=\"A\"", "name=\"A2\"")));
+
+    // Windows the operator sets replace them; the count then fits the slots.
+    QCOMPARE(a->PutWindow(new MonitorWindow(0)), 0);
+    a->Window(0)->AddChannel("E", 1, 5, 0);
+    QVERIFY(a->KeptWindows().isEmpty());
+    QCOMPARE(a->WindowCount(), count > 0 ? 64 : count);
+    QVERIFY(!printed(doc).contains("wndNO=\"65\""));
+    XMLMonitorScheme set;
+    QCOMPARE(set.Parse(printed(doc).constData()), 0);
+    if (count > 0)
+        QCOMPARE(QByteArray(set.FindTaskById(1)->Window(0)->Channel(0)->id), QByteArray("E"));
 }
 
 void TestMonitorScheme::rotationOrder()
