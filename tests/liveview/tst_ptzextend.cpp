@@ -491,14 +491,26 @@ private slots:
         }
         CorsettControl::clearCalls();
         ModalSeam::clearRequests();
+        // Clicked where the operator sees the controls, in the dialog at its opening size.
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto clickAt = [&dlg](QWidget *w, const QPoint &at) {
+            QVERIFY(w->isVisible() && w->rect().contains(at));
+            QVERIFY(dlg.rect().contains(w->mapTo(&dlg, at)));
+            QTest::mouseMove(w, at);
+            QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        };
         if (change == 0) {
             dlg.comboBox->setCurrentIndex(4);
-            dlg.m_btnAdd->click();
+            clickAt(dlg.m_btnAdd, dlg.m_btnAdd->rect().center());
         } else if (change == 1) {
-            dlg.m_prePointList->setCurrentCell(0, 0);
-            dlg.m_btnDel->click();
+            QTableWidget *table = dlg.m_prePointList;
+            clickAt(table->viewport(), table->visualItemRect(table->item(0, 1)).center());
+            QCOMPARE(table->currentRow(), 0);
+            clickAt(dlg.m_btnDel, dlg.m_btnDel->rect().center());
         } else {
-            dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0), 1));
+            CListWidget *list = dlg.m_cruiseList;
+            clickAt(list->viewport(), list->visualRect(list->indexFromItem(list->topLevelItem(0), 1)).center());
         }
         QVERIFY(ptzCalls().isEmpty());
         CruiseItem *cruise = doc()->FindCruise(0);
