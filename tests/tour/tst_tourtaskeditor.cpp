@@ -541,6 +541,32 @@ private slots:
         QVERIFY(renamed("Harbour", "Depot"));
     }
 
+    // The close mark of the running task, clicked while another task is edited: refused, and
+    // the highlight stays on the task the editor shows.
+    void refusedCloseLeavesTheEditedTaskHighlighted()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        reg->m_planState = 1;
+        reg->m_planTaskName = QStringLiteral("Depot");
+        const auto restore = qScopeGuard([reg] {
+            reg->m_planState = 0;
+            reg->m_planTaskName.clear();
+        });
+        const int edited = rowOf("Default Task");
+        list()->setCurrentRow(edited);
+        MonitorTask *shown = m_panel->currentTask();
+        const int depot = rowOf("Depot");
+        const QRect mark = list()->visualRect(list()->model()->index(depot, 1));
+        QVERIFY(list()->viewport()->rect().contains(mark.center()));
+        QTest::mouseMove(list()->viewport(), mark.center());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, mark.center());
+        QCOMPARE(requestTexts(), QStringList{"Tip.This task is now running!Can't be deleted!"});
+        QCOMPARE(rowOf("Depot"), depot);
+        QCOMPARE(m_panel->currentTask(), shown);
+        QCOMPARE(list()->selectedItems(), QList<QTreeWidgetItem *>{list()->topLevelItem(edited)});
+        QCOMPARE(list()->currentIndex().row(), edited);
+    }
+
     // A refused name keeps the editor open while another row becomes current: the name then
     // confirmed goes to the row being edited, not to the current one.
     void renameGoesToTheEditedRow()
