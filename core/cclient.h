@@ -95,6 +95,9 @@ public:
     XMLCruiseConfig *cruiseConfig() { return &m_cruiseConfig; }
     // The channel whose cruises the document holds since its last fetch; empty before one.
     QString cruiseCameraId() const { return m_cruiseCameraId; }
+    // 0 when that fetch read the camera's list (or the camera holds none); else the refusal,
+    // and the empty document says nothing of what the camera holds.
+    int cruiseFetchResult() const { return m_cruiseFetchResult; }
     bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);
     void setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height);
     int subscribeGps(const QString &deviceId, bool on);
@@ -450,6 +453,7 @@ private:
     QStandardItemModel m_cruiseModel;
     XMLCruiseConfig m_cruiseConfig;
     QString m_cruiseCameraId;
+    int m_cruiseFetchResult = 0;
     QMap<int, FenceEntry> m_fences;
     bool m_gpsBusy = false;
     QList<QPair<double, double>> m_trackPoints;

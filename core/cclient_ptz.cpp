@@ -157,21 +157,30 @@ void CClient::fetchCruiseDocument(const QString &cameraId)
 {
     // The document is this camera's or empty: a camera that gives none never shows the one before.
     m_cruiseConfig.Clear();
+    m_cruiseFetchResult = 0;
     CChannel *node = openLiveChannel(cameraId);
     m_cruiseCameraId = node ? node->id() : QString();
     if (!node)
         return;
     const QByteArray id = node->id().toLocal8Bit();
     const int size = P_Client_GetCruiseList(id.constData(), nullptr, 0);
-    if (size <= 0)
+    if (size <= 0) {
+        m_cruiseFetchResult = qMin(size, 0);
         return;
+    }
     // One byte more than reported and zeroed, so the text always ends inside the buffer.
     QByteArray buffer(size + 1, '\0');
-    if (P_Client_GetCruiseList(id.constData(), buffer.data(), size) <= 0)
+    const int copied = P_Client_GetCruiseList(id.constData(), buffer.data(), size);
+    if (copied <= 0) {
+        m_cruiseFetchResult = copied < 0 ? copied : P_CLIENT_ERR_FAILED;
         return;
+    }
     // A document not read whole lists nothing.
-    if (m_cruiseConfig.Parse(buffer.constData()) != 0)
+    const int parsed = m_cruiseConfig.Parse(buffer.constData());
+    if (parsed != 0) {
         m_cruiseConfig.Clear();
+        m_cruiseFetchResult = parsed < 0 ? parsed : P_CLIENT_ERR_FAILED;
+    }
 }
 
 bool CClient::setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue)

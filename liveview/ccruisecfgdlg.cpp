@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "cclient.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clistwidget.h"
@@ -68,6 +69,7 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
     m_config = client->cruiseConfig();
     m_current = nullptr;
     m_camera = channelId();
+    takeFetchResult();
     comboBox->setModel(client->presetModel());
     keepRowColours(comboBox); // the camera's presets stand out
 
@@ -207,6 +209,19 @@ QString CCruiseCfgDlg::cameraId() const
     return shown == m_camera ? shown : QString();
 }
 
+void CCruiseCfgDlg::takeFetchResult()
+{
+    CClient *client = CClient::instance();
+    m_unread = client->cruiseCameraId() == m_camera ? client->cruiseFetchResult() : 0;
+}
+
+void CCruiseCfgDlg::tellListNotRead()
+{
+    CErrorMessager::instance()->showMessageBox(
+        "System.Prompt",
+        QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Cruise list not read"))).arg(m_unread), 1);
+}
+
 void CCruiseCfgDlg::highlightCurrent()
 {
     const QModelIndex current = m_cruiseList->currentRowIndex();
@@ -246,12 +261,18 @@ void CCruiseCfgDlg::reloadConfig()
     prePoints->setEnabled(false);
     // The document now holds the cruises of the camera it was fetched for.
     m_camera = CClient::instance()->cruiseCameraId();
+    takeFetchResult();
+    if (m_unread < 0 && isVisible())
+        tellListNotRead();
 }
 
 void CCruiseCfgDlg::newCruise(QModelIndex index)
 {
     if (!hasRecord() || !m_config || index.sibling(index.row(), 0).data(AddRowRole).toInt() == 0)
         return;
+    // Not knowing the camera's cruises, a new one could take the number of one it holds.
+    if (m_unread < 0)
+        return tellListNotRead();
     int id = 0;
     while (m_config->HasCruise(id))
         ++id;
@@ -405,6 +426,10 @@ void CCruiseCfgDlg::showEvent(QShowEvent *e)
 {
     fitToTexts();
     QDialog::showEvent(e);
+    // An empty list that is not the camera's is told once the dialog stands.
+    if (!m_shownOnce && m_unread < 0)
+        QMetaObject::invokeMethod(this, [this] { if (m_unread < 0) tellListNotRead(); }, Qt::QueuedConnection);
+    m_shownOnce = true;
 }
 
 void CCruiseCfgDlg::fitToTexts()

@@ -79,6 +79,9 @@ private:
     QString cameraId() const;
     // The highlight back on the current cruise after a close mark that removed nothing.
     void highlightCurrent();
+    // Whether the facade could read the list shown, from its last fetch for this camera.
+    void takeFetchResult();
+    void tellListNotRead();
     void appendPointRow(int code, int stay, void *point);
     // The rows again from the facade's document, after it was fetched anew.
     void reloadConfig();
@@ -90,4 +93,7 @@ private:
     void *m_hWnd = nullptr;
     // The channel whose cruises the rows show.
     QString m_camera;
+    // The refusal of the fetch of that list: 0 when it was read (the rows are the camera's).
+    int m_unread = 0;
+    bool m_shownOnce = false;
 };

@@ -565,6 +565,50 @@ private slots:
         QCOMPARE(list->currentIndex().row(), 0);
     }
 
+    // A cruise list the camera did not give (here the link to the server is down) is no list
+    // of the camera's: the editor says so, and a new cruise, which could take the number of one
+    // the camera holds, is refused until the list is read.
+    void unreadListCreatesNoCruise()
+    {
+        CClient *client = CClient::instance();
+        CorsettControl::scriptResult("P_Client_GetCruiseList", P_CLIENT_ERR_NO_CONNECT);
+        client->getCruiseList(kCamera);
+        QCOMPARE(client->cruiseFetchResult(), P_CLIENT_ERR_NO_CONNECT);
+        QCOMPARE(doc()->count(), 0);
+        CCruiseCfgDlg dlg(m_hWnd);
+        ModalSeam::clearRequests();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTRY_COMPARE(ModalSeam::requests().size(), 1);
+        const QString told = ModalSeam::requests().first().text;
+        QVERIFY2(told.startsWith(CInitLanguage::instance()->translate("Tip.Cruise list not read")) && told.contains("-601"),
+                 qPrintable(told));
+
+        CListWidget *list = dlg.m_cruiseList;
+        auto doubleClickAddRow = [list] {
+            const QPoint at = list->visualRect(list->indexFromItem(list->topLevelItem(list->topLevelItemCount() - 1))).center();
+            QVERIFY(list->viewport()->rect().contains(at));
+            // A double click as the system gives it: press and release, then the double click.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        };
+        ModalSeam::clearRequests();
+        doubleClickAddRow();
+        QCOMPARE(doc()->count(), 0);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, told);
+
+        // Read again: the list is the camera's, and cruises can be made.
+        ModalSeam::clearRequests();
+        client->getCruiseList(kCamera);
+        QCOMPARE(client->cruiseFetchResult(), 0);
+        const int held = doc()->count();
+        doubleClickAddRow();
+        QCOMPARE(doc()->count(), held + 1);
+        QVERIFY(ModalSeam::requests().isEmpty());
+    }
+
     void movingSwapsValuesNotPlaces()
     {
         resetDoc({1});
