@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QModelIndex>
 #include <QImage>
@@ -453,6 +454,8 @@ private:
     QStandardItemModel m_cruiseModel;
     XMLCruiseConfig m_cruiseConfig;
     QString m_cruiseCameraId;
+    // The camera each pressed PTZ button (codes 0 to 13) moves until its release.
+    QHash<int, QString> m_ptzHeld;
     int m_cruiseFetchResult = 0;
     QMap<int, FenceEntry> m_fences;
     bool m_gpsBusy = false;

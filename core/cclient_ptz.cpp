@@ -63,6 +63,11 @@ void CClient::ptzControl(const QString &id, int command, int param)
     QString cameraId = id;
     if (!cameraId.isEmpty() && isSingleChannelDevice(cameraId))
         cameraId = getChannelId(cameraId, 0, KindChannel);
+    // A held button's release stops the camera its press moved, whatever the active window
+    // shows by then (a tour may have put another camera there, or none).
+    const bool held = command >= 0 && command <= 13;
+    if (held && param == 0 && m_ptzHeld.contains(command))
+        cameraId = m_ptzHeld.take(command);
     if (cameraId.isEmpty())
         return;
     if (!checkChannelRight(cameraId, P_CLIENT_RIGHT_PTZ)) {
@@ -87,6 +92,8 @@ void CClient::ptzControl(const QString &id, int command, int param)
     } else {
         return;
     }
+    if (held && param != 0)
+        m_ptzHeld.insert(command, cameraId);
     // Told on the notice line: a held button sends one command at the press and one at the
     // release, and a box for each would stand in the operator's way.
     const int result = P_Client_PtzControl(cameraId.toLocal8Bit().constData(), command, p1, 0, 0, stop);
