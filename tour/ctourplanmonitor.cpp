@@ -237,6 +237,10 @@ void CTourPlanMonitor::onTimingTask(int pos, bool start)
             name = m_timedPlans.dequeue();
         }
     }
+    // A tick's switch that arrives after the schedule was stopped or paused (a stop at quit or
+    // at a lost server link) switches nothing: the stop has switched off what ran.
+    if (runState() != 3)
+        return;
     switchPlan(name, start);
 }
 

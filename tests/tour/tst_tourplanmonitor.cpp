@@ -612,6 +612,34 @@ private slots:
         monitor.setRunState(0);
     }
 
+    // A tick's switch still on its way to the GUI thread when the schedule is stopped (at quit,
+    // at a lost server link) or paused switches nothing.
+    void switchAfterTheStopDoesNothing_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("stopped") << 0;
+        QTest::newRow("paused") << 1;
+    }
+    void switchAfterTheStopDoesNothing()
+    {
+        QFETCH(int, state);
+        writeFile("[]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        monitor.setRunState(3);
+        setTime(8, 0);
+        monitor.tick(); // queued, not yet carried out
+        if (state == 0)
+            QCOMPARE(monitor.stopMonitor(), 0);
+        else
+            monitor.setRunState(1);
+        QCoreApplication::processEvents();
+        QVERIFY(m_runner.log.isEmpty());
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
+        monitor.setRunState(0);
+    }
+
     void saveRefusedWhileRunningAndStopSwitchesOff()
     {
         writeFile("[]");
