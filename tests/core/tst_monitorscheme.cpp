@@ -59,6 +59,7 @@ private slots:
     void rotationOrder();
     void taskAndProjectOperations();
     void clonesAreDeep();
+    void unknownPartsTravelWithCopies();
 };
 
 void TestMonitorScheme::printedForm_data()
@@ -68,6 +69,7 @@ void TestMonitorScheme::printedForm_data()
     QTest::newRow("full") << "full.xml" << "full.xml";
     QTest::newRow("empty root") << "empty.xml" << "empty.xml";
     QTest::newRow("another layout") << "loose.xml" << "loose.printed.xml";
+    QTest::newRow("parts it does not know") << "unknown.xml" << "unknown.printed.xml";
 }
 
 void TestMonitorScheme::printedForm()
@@ -449,6 +451,34 @@ void TestMonitorScheme::clonesAreDeep()
     std::unique_ptr<MonitorProject> project(doc.FindProject("Weekday")->Clone());
     project->ClearItems();
     QCOMPARE(doc.FindProject("Weekday")->ItemCount(), 2);
+}
+
+// The editors and the runner work on copies and save them back: what the text held that the
+// records do not know goes with every copy, and the operator's edit of a known field keeps it.
+void TestMonitorScheme::unknownPartsTravelWithCopies()
+{
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(fixture("/monitorscheme/", "unknown.xml").constData()), 0);
+    const QByteArray before = printed(doc);
+    MonitorTask *task = doc.FindTaskById(4);
+    std::unique_ptr<MonitorTask> copy(task->Clone());
+    copy->SetName("Gate");
+    copy->Window(0)->Channel(0)->timeSpan = 45;
+    task->CopyFrom(copy.get());
+    MonitorProject *week = doc.FindProject("Week");
+    std::unique_ptr<MonitorProject> project(week->Clone());
+    QCOMPARE(doc.RemoveProject("Week"), 0);
+    QCOMPARE(doc.PushProject(project.release()), 0);
+    QByteArray expected = before;
+    expected.replace("name=\"Yard\"", "name=\"Gate\"").replace("timeSpan=\"30\"", "timeSpan=\"45\"");
+    QCOMPARE(printed(doc), expected);
+    // A copy that joins another document (a task saved as new) holds them too.
+    XMLMonitorScheme other;
+    QCOMPARE(other.PushTask(task->Clone()), 0);
+    const QByteArray pushed = printed(other);
+    for (const char *part : {"layout=\"wide\"", "<Schedule days=\"1-5\" />", "border=\"1\"", "zoom=\"2\"",
+                             "<Overlay kind=\"clock\" />"})
+        QVERIFY2(pushed.contains(part), part);
 }
 
 QTEST_MAIN(TestMonitorScheme)
