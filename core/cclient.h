@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QModelIndex>
 #include <QImage>
@@ -94,6 +95,11 @@ public:
     int ptzCommand(const QString &id, int command, int param1, int param2, int param3);
     void getCruiseList(const QString &cameraId);
     XMLCruiseConfig *cruiseConfig() { return &m_cruiseConfig; }
+    // The channel whose cruises the document holds since its last fetch; empty before one.
+    QString cruiseCameraId() const { return m_cruiseCameraId; }
+    // 0 when that fetch read the camera's list (or the camera holds none); else the refusal,
+    // and the empty document says nothing of what the camera holds.
+    int cruiseFetchResult() const { return m_cruiseFetchResult; }
     bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);
     void setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height);
     int subscribeGps(const QString &deviceId, bool on);
@@ -472,6 +478,10 @@ private:
     QStandardItemModel m_presetModel;
     QStandardItemModel m_cruiseModel;
     XMLCruiseConfig m_cruiseConfig;
+    QString m_cruiseCameraId;
+    // The camera each pressed PTZ button (codes 0 to 13) moves until its release.
+    QHash<int, QString> m_ptzHeld;
+    int m_cruiseFetchResult = 0;
     QMap<int, FenceEntry> m_fences;
     bool m_gpsBusy = false;
     QList<QPair<double, double>> m_trackPoints;
