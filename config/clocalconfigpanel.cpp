@@ -244,24 +244,27 @@ void CLocalConfigPanel::applySettings()
                               QMessageBox::Ok, this);
         return;
     }
-    // The settings are saved; only the start-up entry is not: that file is named.
-    if (!writeAutostart(settings.AutoStart)) {
+    // The settings are saved; only the start-up entry is not: that file is named, and a saved
+    // change that needs a restart still offers it.
+    const bool entryWritten = writeAutostart(settings.AutoStart);
+    if (!entryWritten)
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(autostartPath()), QMessageBox::Ok, this);
-        return;
-    }
 
     if (restart) {
-        const QString text = CInitLanguage::text(LANGKEY("Tip.Save success!")) + QLatin1Char('\n')
-                             + CInitLanguage::text(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
-                             + QLatin1Char('\n') + CInitLanguage::text(LANGKEY("Tip.Will you restart now?"));
-        if (infoBox(text) == QMessageBox::Ok) {
+        QStringList lines;
+        if (entryWritten)
+            lines << CInitLanguage::text(LANGKEY("Tip.Save success!"));
+        lines << CInitLanguage::text(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
+              << CInitLanguage::text(LANGKEY("Tip.Will you restart now?"));
+        if (infoBox(lines.join(QLatin1Char('\n'))) == QMessageBox::Ok) {
             QApplication::closeAllWindows();
             QCoreApplication::exit(RestartCode);
         }
         return;
     }
-    infoBox(CInitLanguage::text(LANGKEY("Tip.Save success!")));
+    if (entryWritten)
+        infoBox(CInitLanguage::text(LANGKEY("Tip.Save success!")));
 }
 
 void CLocalConfigPanel::chooseFolder(QLineEdit *field, const char *tooLongKey)

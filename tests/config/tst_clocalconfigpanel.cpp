@@ -206,20 +206,35 @@ private slots:
 
     // The start-up entry's folder cannot be made (a file stands in its place): the settings are
     // saved, and the box names the entry that was not written instead of saying nothing was saved.
+    // A saved change of language still offers the restart it needs.
+    void autostartEntryNotWritten_data()
+    {
+        QTest::addColumn<bool>("languageChanged");
+        QTest::newRow("nothing else") << false;
+        QTest::newRow("language changed") << true;
+    }
     void autostartEntryNotWritten()
     {
+        QFETCH(bool, languageChanged);
         const QString folder = QFileInfo(CLocalConfigPanel::autostartPath()).absolutePath();
         QVERIFY(QDir(folder).removeRecursively());
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        m_answer = QMessageBox::Cancel;
         CLocalConfigPanel page;
         page.m_ckbAutoStart->setChecked(true);
+        if (languageChanged)
+            page.m_cmblanguage->setCurrentIndex(1);
         page.applySettings();
         QVERIFY(QFile::remove(folder));
-        QCOMPARE(boxTexts(), QStringList{SavedFile::failureText(CLocalConfigPanel::autostartPath())});
+        QStringList expected{SavedFile::failureText(CLocalConfigPanel::autostartPath())};
+        if (languageChanged)
+            expected << "Tip.Language&some changed will be in effect after the restart!\nTip.Will you restart now?";
+        QCOMPARE(boxTexts(), expected);
         QVERIFY(configBytes().contains("AutoStart=true"));
         QVERIFY(CClient::instance()->localSettings().AutoStart);
+        QCOMPARE(configBytes().contains("Language=Deutsch"), languageChanged);
     }
 
     void restartOffer_data()
