@@ -595,6 +595,43 @@ private slots:
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
     }
 
+    // An alarm in the hour that repeats when the clock goes back (Berlin, 2025-10-26): its
+    // second pass, 02:59:58 CET, plays from 5 s before it, not from the first pass an hour
+    // earlier, whose end would fall back to 02:04:53.
+    void repeatedHourPlaysTheAlarmsOwnPass()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restoreZone = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        auto utc = [](const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); };
+        const QDateTime alarm = utc("2025-10-26T01:59:58Z");
+        QCOMPARE(alarm.toLocalTime().toString("hh:mm:ss t"), QString("02:59:58 CET"));
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{utc("2025-10-25T22:00:00Z"), utc("2025-10-26T04:00:00Z")}});
+        CDeviceAlarm window;
+        CAlarmSearchResultPanel *result = window.resultPanel();
+        result->setAlarmResult(utc("2025-10-25T22:00:00Z"), "D1001", 0, 3, 1,
+                               timesArray({alarm.toSecsSinceEpoch()}));
+        QCOMPARE(result->resultModel()->item(0, 1)->text(), QString("2025-10-26 02:59:58"));
+        CorsettControl::clearCalls();
+        emit result->m_searchResultTable->doubleClicked(result->resultModel()->index(0, 0));
+        const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_PlaybackByTime_V2");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(4), QString("2025-10-26T02:59:53"));
+        QCOMPARE(calls.first().args.value(5), QString("2025-10-26T03:04:53"));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(window.videoWindowHandle(0));
+        QCOMPARE(info->m_timeBegin.toSecsSinceEpoch(), alarm.toSecsSinceEpoch() - 5);
+        window.onCloseAll();
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
     // A playback the SDK refuses: window 0 says why, as the playback window's windows do; a
     // refusal in another view's window is not shown here.
     void refusedPlaybackShowsOnWindowZero()
