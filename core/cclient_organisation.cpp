@@ -184,18 +184,36 @@ void CClient::loadOrganizationText(const QByteArray &text)
     CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), told, 1);
 }
 
+namespace {
+// The organisation was not had at all: the tree shows what it showed before (nothing, at the
+// first load after a login), which the operator must not take for the server's.
+void tellOrganisationNotHad(const char *key, int code)
+{
+    CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
+                                               QStringLiteral("%1 (%2)").arg(CInitLanguage::text(key)).arg(code), 1);
+}
+} // namespace
+
 void CClient::updateDeviceInfo()
 {
     const int n = P_Client_GetOrganizationSize();
-    if (n < 1)
+    if (n < 1) {
+        // 0: the server holds no organisation for this user, which is no refusal.
+        if (n < 0)
+            tellOrganisationNotHad(LANGKEY("Tip.Organisation not sent"), n);
         return;
+    }
     if (n > int(CFLOrganization::MaxTextBytes)) {
         qCDebug(lcCore) << "organisation of" << n << "bytes refused";
+        tellOrganisationNotHad(LANGKEY("Tip.Organisation not read"), FLErrMalformed);
     } else {
         QByteArray buffer(n + 1, '\0');
-        if (P_Client_GetOrganization(buffer.data(), n + 1) > 0) {
+        const int copied = P_Client_GetOrganization(buffer.data(), n + 1);
+        if (copied > 0) {
             buffer.truncate(int(qstrnlen(buffer.constData(), uint(n))));
             loadOrganizationText(buffer);
+        } else {
+            tellOrganisationNotHad(LANGKEY("Tip.Organisation not sent"), copied);
         }
     }
     if (metaObject()->indexOfMethod("loadAlarmConfigs()") >= 0)

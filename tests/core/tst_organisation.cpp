@@ -63,6 +63,8 @@ private slots:
     void statesAndIcons_data();
     void statesAndIcons();
     void sizeZeroChangesNothing();
+    void refusedOrganisationIsTold_data();
+    void refusedOrganisationIsTold();
     void refreshKeepsNodes();
     void deviceOfflineAndOnline();
     void channelStateMessage();
@@ -190,6 +192,8 @@ void TestOrganisation::statesAndIcons()
 
 void TestOrganisation::sizeZeroChangesNothing()
 {
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    struct Unset { ~Unset() { ModalSeam::setAnswerer({}); } } unset;
     QSignalSpy expand(client(), &CClient::expand);
     QStandardItem *before = client()->liveTreeModel()->item(0);
     CorsettControl::scriptResult("P_Client_GetOrganizationSize", 0);
@@ -203,6 +207,43 @@ void TestOrganisation::sizeZeroChangesNothing()
     QCOMPARE(expand.count(), 1);
     QCOMPARE(client()->liveTreeModel()->item(0), before);
     QVERIFY(CDeviceManager::getDevice("D1001"));
+}
+
+// An organisation the server will not send is told with its code, at the first load as at a
+// refresh; one that holds nothing is not a refusal. The tree stays as it was.
+void TestOrganisation::refusedOrganisationIsTold_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("told"); // key of the box; empty: none
+    QTest::newRow("nothing to send") << "P_Client_GetOrganizationSize" << 0 << QString();
+    QTest::newRow("size refused") << "P_Client_GetOrganizationSize" << -601 << "Tip.Organisation not sent";
+    QTest::newRow("copy refused") << "P_Client_GetOrganization" << -102 << "Tip.Organisation not sent";
+    QTest::newRow("too large to read") << "P_Client_GetOrganizationSize" << 40 * 1024 * 1024 << "Tip.Organisation not read";
+}
+
+void TestOrganisation::refusedOrganisationIsTold()
+{
+    QFETCH(QString, function);
+    QFETCH(int, result);
+    QFETCH(QString, told);
+    ModalSeam::clearRequests();
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    struct Unset { ~Unset() { ModalSeam::setAnswerer({}); } } unset;
+    QStandardItem *before = client()->liveTreeModel()->item(0);
+    CorsettControl::scriptResult(function, result);
+    client()->updateDeviceInfo();
+    QCOMPARE(client()->liveTreeModel()->item(0), before);
+    QVERIFY(CDeviceManager::getDevice("D1001"));
+    if (told.isEmpty()) {
+        QTest::qWait(20);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    const QString code = result > 0 ? QStringLiteral("-101") : QString::number(result);
+    QCOMPARE(ModalSeam::requests().first().text, CInitLanguage::text(told) + " (" + code + ")");
+    QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Warning);
 }
 
 void TestOrganisation::refreshKeepsNodes()
