@@ -176,11 +176,18 @@ void CClient::loadOrganizationText(const QByteArray &text)
     m_deviceManager->loadOrganization(&doc, rc == 0);
     for (int i = 0; i < 4; ++i)
         m_deviceManager->fillModel(m_treeModels[i], kModelSlots[i]);
-    if (rc == 0)
+    if (rc == 0) {
+        m_organisationFaultTold.clear();
         return;
+    }
     const QString told = doc.skippedCount() == 0
         ? QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Organisation not read"))).arg(rc)
         : CInitLanguage::text(LANGKEY("Tip.Organisation read part way")) + QLatin1Char('\n') + leftOutText(doc);
+    // The server sends the organisation again for every row expanded: the same fault is told
+    // once, until a read is whole or leaves out something else.
+    if (told == m_organisationFaultTold)
+        return;
+    m_organisationFaultTold = told;
     CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), told, 1);
 }
 

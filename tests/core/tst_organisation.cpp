@@ -457,6 +457,16 @@ void TestOrganisation::partReadIsToldAndRemovesNothing()
         QCOMPARE(lines.mid(1), (QStringList{device + " " + fresh + "B " + fresh + "B title (" + cut + ", " + code + ")",
                                             device + " D3003 Service van 303 (" + cut + ", " + code + ")"}));
     }
+    // The same organisation again (as an expanded row brings it): the same fault is not told
+    // a second time; a whole one in between lets it be told again.
+    if (!code.isEmpty()) {
+        ModalSeam::clearRequests();
+        client()->onUpdateOrganization(xml.data(), xml.size());
+        QVERIFY(ModalSeam::requests().isEmpty());
+        client()->onUpdateOrganization(const_cast<char *>(original.constData()), original.size());
+        client()->onUpdateOrganization(xml.data(), xml.size());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+    }
     // The organisation as it was, for the tests after this one.
     ModalSeam::clearRequests();
     sdkpush::message(1, 8, "", original.size(), original);
