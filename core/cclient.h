@@ -458,6 +458,8 @@ private:
     void initOrganisation();
     void releaseOrganisation();
     void loadOrganizationText(const QByteArray &text);
+    // What the last organisation read left out, as told; empty after a whole read.
+    QString m_organisationFaultTold;
     // Reads server document type into a zeroed buffer one byte longer than its length.
     // The document's text; empty when the server holds none or the fetch failed (failed, when
     // given, tells the two apart).

@@ -490,7 +490,8 @@ void CDevice::detachChannelRows()
 
 bool CDevice::isAutoRegister() const
 {
-    return std::strncmp(m_type, "device.type.AutoRegister", 24) == 0;
+    // The whole type: "device.type.AutoRegistered" or a longer name is another type.
+    return std::strcmp(m_type, "device.type.AutoRegister") == 0;
 }
 
 void CDevice::loadRights(CFLDevice *doc)

@@ -103,11 +103,11 @@ void CDeviceAlarm::onPlay(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    const QModelIndex timeCell = index.sibling(index.row(), 1);
-    const QDateTime alarm = QDateTime::fromString(timeCell.data().toString(),
-                                                  QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!alarm.isValid())
+    // The alarm's own time, not its text read back: at a change of the clock an hour repeats.
+    const QVariant time = index.sibling(index.row(), 1).data(CAlarmSearchResultPanel::AlarmTimeRole);
+    if (!time.isValid())
         return;
+    const QDateTime alarm = QDateTime::fromSecsSinceEpoch(time.toLongLong());
     QDateTime begin, end;
     playRange(alarm, &begin, &end);
     void *window = videoWindowHandle(0);

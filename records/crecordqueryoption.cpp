@@ -2,6 +2,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMap>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -137,6 +139,39 @@ void CRecordQueryOption::warn(const QString &key)
 {
     ModalSeam::messageBox(QMessageBox::Warning, translated(LANGKEY("System.Prompt")),
                           CInitLanguage::instance()->translate(key), QMessageBox::Ok, this);
+}
+
+QString CRecordQueryOption::refusalText(int code)
+{
+    // The reasons the record search by file gives for the same codes.
+    static const QMap<int, const char *> reasons{
+        {-200, LANGKEY("invalid time")},  {-201, LANGKEY("invalid source")},
+        {-202, LANGKEY("invalid type")},  {-203, LANGKEY("invalid param")},
+        {-204, LANGKEY("no camera")},     {-205, LANGKEY("no rights")},
+        {-206, LANGKEY("Query record time out")}, {-207, LANGKEY("login device failed")},
+        {-208, LANGKEY("Query record failed")},   {-209, LANGKEY("no mtss to user")},
+        {-211, LANGKEY("ss exception")},
+    };
+    const QString text = translated(LANGKEY("Tip.Query refused"));
+    if (code == 0)
+        return text;
+    QString reason;
+    if (const char *key = reasons.value(code, nullptr)) {
+        reason = translated(key);
+    } else {
+        // Numbered SDK errors ("errors.ini") name their text key; others only their number.
+        const QString known = CErrorMessager::instance()->errorText(code);
+        if (known != QString::number(code))
+            reason = CInitLanguage::instance()->translate(known);
+    }
+    return reason.isEmpty() ? QStringLiteral("%1 (%2)").arg(text).arg(code)
+                            : QStringLiteral("%1: %2 (%3)").arg(text, reason).arg(code);
+}
+
+void CRecordQueryOption::warnRefused(int code)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, translated(LANGKEY("System.Prompt")), refusalText(code),
+                          QMessageBox::Ok, this);
 }
 
 void CRecordQueryOption::onClickTree(const QModelIndex &index)

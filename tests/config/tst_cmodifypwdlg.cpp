@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("old password wrong") << -21 << "Tip.Invalid old password!";
         QTest::newRow("not stored") << -22 << "Tip.Failed to write new password to database!";
         QTest::newRow("timeout") << -6 << "Tip.Timeout!";
-        QTest::newRow("other") << -1 << "Tip.Failed to modify password!";
+        QTest::newRow("other, with its code") << -601 << "Tip.Failed to modify password! (-601)";
     }
 
     void serverAnswers()

@@ -584,6 +584,9 @@ private slots:
 
     void oldServerAsksTheWallDevicesForInputs()
     {
+        // Not logged in: the organisation the message asks for is refused, and that is told.
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer({}); });
         CorsettControl::pushMessage(6, 0, QByteArray(), 0, QByteArray());
         QTRY_COMPARE(FakeMatrixConnect::inputListAsked, 1);
     }

@@ -105,6 +105,8 @@ private slots:
     void closedVideoReturnsToTheDeviceState();
     void removedChannelLetsGoOfWindows();
     void lookups();
+    void autoRegisterIsTheWholeType_data();
+    void autoRegisterIsTheWholeType();
     void oldServer();
     void fillModelKeepsItems();
     void decoderModelsFollowRefresh();
@@ -682,6 +684,30 @@ void TestNodeTree::lookups()
     QCOMPARE(CDeviceManager::getDeviceByIp("10.0.0.3"), CDeviceManager::getDevice("DUP"));
     QVERIFY(!CDeviceManager::getDeviceByIp("10.9.9.9"));
     QVERIFY(!CDeviceManager::getDeviceByIp(nullptr));
+}
+
+// Only the type "device.type.AutoRegister" itself marks a device that registered itself.
+void TestNodeTree::autoRegisterIsTheWholeType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("autoRegister");
+    QTest::newRow("the type") << "device.type.AutoRegister" << true;
+    QTest::newRow("longer type") << "device.type.AutoRegisterX" << false;
+    QTest::newRow("another word") << "device.type.AutoRegistered" << false;
+    QTest::newRow("shorter type") << "device.type.AutoRegiste" << false;
+    QTest::newRow("other type") << "device.type.DVR" << false;
+}
+
+void TestNodeTree::autoRegisterIsTheWholeType()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, autoRegister);
+    load(*m_mgr, "<Organization><Department id=\"1\" type=\"x\" name=\"A\">"
+                 "<Device id=\"R\" type=\"" + type + "\" model=\"m\" manufacturer=\"0\" ip=\"10.0.0.1\" "
+                 "title=\"R\" desc=\"\" rights=\"9001:1\"/></Department></Organization>");
+    CDevice *d = CDeviceManager::getDevice("R");
+    QVERIFY(d);
+    QCOMPARE(d->isAutoRegister(), autoRegister);
 }
 
 void TestNodeTree::oldServer()

@@ -227,15 +227,23 @@ private slots:
 
     // A query that was asked and brought no alarm (refused, or none in the range) leaves none of
     // an earlier query's alarms on show as if they were its own; refused inputs change nothing.
+    // A refusal is told as one, with its code, apart from a day without alarms; either way the
+    // result of the query before goes.
     void refusedAndEmptyRepliesClearTheResult_data()
     {
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("refused by the SDK") << true;
-        QTest::newRow("no alarm in the range") << false;
+        QTest::addColumn<int>("refusal"); // scripted code; 0 none
+        QTest::addColumn<QByteArray>("reply"); // scripted reply text; empty none
+        QTest::addColumn<QString>("told");
+        QTest::newRow("refused by the SDK") << -1 << QByteArray() << "Tip.Query refused (-1)";
+        QTest::newRow("link down") << -601 << QByteArray() << "Tip.Query refused (-601)";
+        QTest::newRow("reply not JSON") << 0 << QByteArray("{\"QueryAlarmInfo\":") << "Tip.Query refused";
+        QTest::newRow("no alarm in the range") << 0 << QByteArray() << kAlarmNotFound;
     }
     void refusedAndEmptyRepliesClearTheResult()
     {
-        QFETCH(bool, refused);
+        QFETCH(int, refusal);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, told);
         CorsettControl::addAlarmHistory("D1001", 0, 3, {secs("2026-03-01 08:00:00")});
         click("D1001C01");
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 1);
@@ -244,15 +252,19 @@ private slots:
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 10:00:00"), at("2026-03-01 09:00:00")), 0);
         takeMessages();
         QCOMPARE(m_result->resultModel()->rowCount(), 1);
-        if (refused)
-            CorsettControl::scriptResult("P_Client_QueryAlarm", -1);
-        const QDateTime day = refused ? at("2026-03-01 00:00:00") : at("2026-03-02 00:00:00");
+        if (refusal)
+            CorsettControl::scriptResult("P_Client_QueryAlarm", refusal);
+        if (!reply.isEmpty())
+            CorsettControl::scriptAlarmReply(reply);
+        const bool nothing = told == kAlarmNotFound;
+        const QDateTime day = nothing ? at("2026-03-02 00:00:00") : at("2026-03-01 00:00:00");
         QCOMPARE(m_option->queryAlarm(0, 3, day, day.addSecs(23 * 3600)), 0);
-        QCOMPARE(takeMessages(), QStringList{kAlarmNotFound});
+        QCOMPARE(takeMessages(), QStringList{told});
         QCOMPARE(m_result->resultModel()->rowCount(), 0);
         QCOMPARE(m_result->alarmCount(), 0);
         QCOMPARE(m_result->channelId(), QString());
         QCOMPARE(m_result->m_lbChannel->text(), QString());
+        QCOMPARE(CorsettControl::outstandingAlarmReplies(), 0);
     }
 
     void parseReply_data()
@@ -592,6 +604,43 @@ private slots:
         QCOMPARE(playing(window), QStringList{"0 D1001C01"});
         window.onCloseAll();
         QCOMPARE(playing(window), QStringList());
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // An alarm in the hour that repeats when the clock goes back (Berlin, 2025-10-26): its
+    // second pass, 02:59:58 CET, plays from 5 s before it, not from the first pass an hour
+    // earlier, whose end would fall back to 02:04:53.
+    void repeatedHourPlaysTheAlarmsOwnPass()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restoreZone = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        auto utc = [](const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); };
+        const QDateTime alarm = utc("2025-10-26T01:59:58Z");
+        QCOMPARE(alarm.toLocalTime().toString("hh:mm:ss t"), QString("02:59:58 CET"));
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{utc("2025-10-25T22:00:00Z"), utc("2025-10-26T04:00:00Z")}});
+        CDeviceAlarm window;
+        CAlarmSearchResultPanel *result = window.resultPanel();
+        result->setAlarmResult(utc("2025-10-25T22:00:00Z"), "D1001", 0, 3, 1,
+                               timesArray({alarm.toSecsSinceEpoch()}));
+        QCOMPARE(result->resultModel()->item(0, 1)->text(), QString("2025-10-26 02:59:58"));
+        CorsettControl::clearCalls();
+        emit result->m_searchResultTable->doubleClicked(result->resultModel()->index(0, 0));
+        const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_PlaybackByTime_V2");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(4), QString("2025-10-26T02:59:53"));
+        QCOMPARE(calls.first().args.value(5), QString("2025-10-26T03:04:53"));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(window.videoWindowHandle(0));
+        QCOMPARE(info->m_timeBegin.toSecsSinceEpoch(), alarm.toSecsSinceEpoch() - 5);
+        window.onCloseAll();
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
     }
 
