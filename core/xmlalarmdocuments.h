@@ -123,7 +123,7 @@ private:
     // What the text gave that the fields cannot hold or this program does not know (further
     // periods, other elements and attributes), by the element's path ("", "Notice",
     // "Notice/MotionDetect", "Other/VideoStay", "AlarmPeriod/0", ...).
-    std::map<std::string, xmlfields::KeptParts> m_kept;
+    xmlfields::KeptMap m_kept;
 };
 
 // ---- AlarmEnable ---------------------------------------------------------------------------
@@ -245,5 +245,5 @@ private:
     std::map<uint8_t, uint8_t> m_typeEnables;
     std::map<std::string, std::unique_ptr<DeviceAlarmEnable>> m_devices;
     // Kept parts of the elements above the devices, by path ("", "ByType", "ByType/VideoLost", ...).
-    std::map<std::string, xmlfields::KeptParts> m_kept;
+    xmlfields::KeptMap m_kept;
 };

@@ -281,14 +281,7 @@ int XMLAlarmEnable::Read(const TiXmlDocument *doc)
 int XMLAlarmEnable::Write(tinyxml2::XMLDocument *doc)
 {
     using namespace xmlfields;
-    auto keptOf = [this](const std::string &path) -> const KeptParts * {
-        const auto it = m_kept.find(path);
-        return it == m_kept.end() ? nullptr : &it->second;
-    };
-    auto writeUnknown = [](const KeptParts *kept, tinyxml2::XMLElement *el) {
-        if (kept)
-            kept->writeUnknown(el);
-    };
+    auto keptOf = [this](const std::string &path) { return keptAt(m_kept, path); };
     declare(doc);
     tinyxml2::XMLElement *root = doc->NewElement("AlarmEnable");
     tinyxml2::XMLElement *byType = doc->NewElement("ByType");
@@ -296,10 +289,10 @@ int XMLAlarmEnable::Write(tinyxml2::XMLDocument *doc)
         tinyxml2::XMLElement *el = doc->NewElement(type.name);
         const KeptParts *kept = keptOf(std::string("ByType/") + type.name);
         setInt(el, kept, "enable", GetTypeEnable(type.code));
-        writeUnknown(kept, el);
+        writeKept(kept, el);
         byType->InsertEndChild(el);
     }
-    writeUnknown(keptOf("ByType"), byType);
+    writeKept(keptOf("ByType"), byType);
     root->InsertEndChild(byType);
 
     tinyxml2::XMLElement *byDevice = doc->NewElement("ByDevice");
@@ -335,15 +328,15 @@ int XMLAlarmEnable::Write(tinyxml2::XMLDocument *doc)
                 setInt(c, channelKept, "human", ch.human);
                 setInt(c, channelKept, "humanTime", ch.humanTime);
             }
-            writeUnknown(channelKept, c);
+            writeKept(channelKept, c);
             d->InsertEndChild(c);
         }
         kept->writeUnknown(d);
         byDevice->InsertEndChild(d);
     }
-    writeUnknown(keptOf("ByDevice"), byDevice);
+    writeKept(keptOf("ByDevice"), byDevice);
     root->InsertEndChild(byDevice);
-    writeUnknown(keptOf(""), root);
+    writeKept(keptOf(""), root);
     doc->InsertEndChild(root);
     return 0;
 }

@@ -283,14 +283,7 @@ int XMLAlarmGlobal::Read(const TiXmlDocument *doc)
 int XMLAlarmGlobal::Write(tinyxml2::XMLDocument *doc)
 {
     using namespace xmlfields;
-    auto keptOf = [this](const std::string &path) -> const KeptParts * {
-        const auto it = m_kept.find(path);
-        return it == m_kept.end() ? nullptr : &it->second;
-    };
-    auto writeUnknown = [](const KeptParts *kept, tinyxml2::XMLElement *el) {
-        if (kept)
-            kept->writeUnknown(el);
-    };
+    auto keptOf = [this](const std::string &path) { return keptAt(m_kept, path); };
     declare(doc);
     tinyxml2::XMLElement *root = doc->NewElement("AlarmGlobal");
     doc->InsertEndChild(root);
@@ -305,10 +298,10 @@ int XMLAlarmGlobal::Write(tinyxml2::XMLDocument *doc)
         setInt(el, kept, "sound", item->GetSound());
         setInt(el, kept, "view", item->GetView());
         setText(el, kept, "file", item->GetFile());
-        writeUnknown(kept, el);
+        writeKept(kept, el);
         notice->InsertEndChild(el);
     }
-    writeUnknown(keptOf("Notice"), notice);
+    writeKept(keptOf("Notice"), notice);
 
     tinyxml2::XMLElement *other = doc->NewElement("Other");
     root->InsertEndChild(other);
@@ -318,7 +311,7 @@ int XMLAlarmGlobal::Write(tinyxml2::XMLDocument *doc)
         const KeptParts *kept = keptOf(otherPath(kOtherNames[i]));
         tinyxml2::XMLElement *el = doc->NewElement(kOtherNames[i]);
         setUnsigned(el, kept, "value", values[i]);
-        writeUnknown(kept, el);
+        writeKept(kept, el);
         other->InsertEndChild(el);
     }
     const KeptParts *shellKept = keptOf(otherPath("ShellExecute"));
@@ -326,9 +319,9 @@ int XMLAlarmGlobal::Write(tinyxml2::XMLDocument *doc)
     setUnsigned(shell, shellKept, "enable", m_other.GetShellEnable());
     setText(shell, shellKept, "shell", m_other.GetShell());
     setText(shell, shellKept, "cmdline", m_other.GetCmdLine());
-    writeUnknown(shellKept, shell);
+    writeKept(shellKept, shell);
     other->InsertEndChild(shell);
-    writeUnknown(keptOf("Other"), other);
+    writeKept(keptOf("Other"), other);
 
     tinyxml2::XMLElement *holder = doc->NewElement("AlarmPeriod");
     root->InsertEndChild(holder);
@@ -342,10 +335,10 @@ int XMLAlarmGlobal::Write(tinyxml2::XMLDocument *doc)
         formatTime(time, period.endHour, period.endMinute);
         setText(p, kept, "endtime", time);
         setUnsigned(p, kept, "schemeId", period.schemeId);
-        writeUnknown(kept, p);
+        writeKept(kept, p);
         holder->InsertEndChild(p);
     }
-    writeUnknown(keptOf("AlarmPeriod"), holder);
-    writeUnknown(keptOf(""), root);
+    writeKept(keptOf("AlarmPeriod"), holder);
+    writeKept(keptOf(""), root);
     return 0;
 }

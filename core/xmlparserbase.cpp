@@ -242,6 +242,18 @@ void readFlags(uint8_t (&flags)[256], const char *text)
         flags[i] = text[i] == '0' ? 0 : 1;
 }
 
+const KeptParts *keptAt(const KeptMap &kept, const std::string &path)
+{
+    const auto it = kept.find(path);
+    return it == kept.end() ? nullptr : &it->second;
+}
+
+void writeKept(const KeptParts *kept, tinyxml2::XMLElement *element)
+{
+    if (kept)
+        kept->writeUnknown(element);
+}
+
 void declare(tinyxml2::XMLDocument *doc)
 {
     doc->InsertFirstChild(doc->NewDeclaration());

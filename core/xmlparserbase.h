@@ -8,6 +8,7 @@
 // and -301 to -402 reader codes of each document.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -151,6 +152,13 @@ private:
     std::vector<std::string> m_children; // printed as read
     std::vector<Text> m_texts;
 };
+
+// Kept parts of a document by the path of their element.
+using KeptMap = std::map<std::string, KeptParts>;
+// The kept parts at path; null when nothing was kept there.
+const KeptParts *keptAt(const KeptMap &kept, const std::string &path);
+// The kept attributes and children of kept (if any) after the element's own.
+void writeKept(const KeptParts *kept, tinyxml2::XMLElement *element);
 
 // A number for a field of lo..hi: the value itself when it is within; outside, the value
 // 'outside' stands in and the text is kept.
