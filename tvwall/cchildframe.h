@@ -86,7 +86,9 @@ public:
     void setFileList(const QList<Period> &list) { m_fileList = list; }
     QList<Period> fileList() const { return m_fileList; }
     void clearFileList() { m_fileList.clear(); }
-    void setPlayState(int state);
+    // Stores the state, then acts on it. For 1 (playing) it returns the decoder's answer to the
+    // stream request; when refused, the cell keeps the state and text it had. Else 0.
+    int setPlayState(int state);
     int playState() const { return m_playState.load(); }
     // Time (seconds since 1970) of the last block pushed to the decoder.
     qint64 playHandle() const { return m_playHandle.load(); }

@@ -151,6 +151,39 @@ void CWallPlayback::tellFailure(CChildFrame *cell, const char *key, int code)
     FancyMessageBox::showMessage(text);
 }
 
+void CWallPlayback::tellStreamRefused(CChildFrame *cell, int code)
+{
+    const QString text = CInitLanguage::text(LANGKEY("TvWall.Stream refused"))
+                             .arg(QString::number(cell->windowId()), QString::number(code));
+    cell->setDisplayText(text);
+    FancyMessageBox::showMessage(text);
+}
+
+bool CWallPlayback::streamOpened(CChildFrame *cell, int handle)
+{
+    const QPointer<CChildFrame> guard(cell);
+    const int requested = cell->setPlayState(1);
+    // The window went, or its playback ended, while the decoder answered: nothing left to do.
+    if (!guard || wallHandle(cell) != handle)
+        return false;
+    if (requested == 0)
+        return true;
+    // A playback whose blocks the decoder does not take is not left running for nothing.
+    const int stopped = stopWallPlayback(handle);
+    if (stopped < 0) {
+        // Still running at the SDK: it stays bound, paused (no block is pushed), for a later
+        // Play or Stop.
+        cell->setPlayState(2);
+        tellStreamRefused(cell, requested);
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), stopped);
+        return false;
+    }
+    releaseWallHandle(cell, handle);
+    dropRanges(cell);
+    tellStreamRefused(cell, requested);
+    return false;
+}
+
 void CWallPlayback::highlightWallRanges(const QList<Range> &ranges)
 {
     for (const Range &r : ranges)
@@ -182,14 +215,14 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
         tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), handle);
         return;
     }
-    bindWallHandle(cell, handle);
-    cell->setPlayState(1);
     cell->setPlaybackChannel(channelId);
     cell->setSearchSource(source);
     cell->setSearchRecType(recType);
     cell->setRecordIndex(0);
+    bindWallHandle(cell, handle);
     registerChannel(cell, handle);
-    highlightWallRanges(cell->recordTimes());
+    if (streamOpened(cell, handle))
+        highlightWallRanges(cell->recordTimes());
 }
 
 void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime &begin, const QDateTime &end,
@@ -215,15 +248,15 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
         tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), handle);
         return;
     }
-    bindWallHandle(cell, handle);
-    cell->setPlayState(1);
     cell->addRecordTime(begin, end);
     cell->setPlaybackChannel(channelId);
     cell->setSearchSource(source);
     cell->setSearchRecType(recType);
     cell->setFileList(found);
+    bindWallHandle(cell, handle);
     registerChannel(cell, handle);
-    highlightWallRanges(cell->recordTimes());
+    if (streamOpened(cell, handle))
+        highlightWallRanges(cell->recordTimes());
 }
 
 void CWallPlayback::wallPlaybackEndCallback(int32_t handle, int32_t code, void *user)
@@ -237,6 +270,9 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
     CChildFrame *cell = m_matrixHandles.key(int(handle), nullptr);
     if (!cell)
         return;
+    // A stream that failed is still held by the SDK until it is stopped.
+    if (code < 0)
+        stopWallPlayback(int(handle));
     releaseWallHandle(cell, int(handle));
     if (code < 0) {
         // The stream failed (its device went offline, say): the window stops and says why
@@ -259,10 +295,10 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
         tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), started);
         return;
     }
-    bindWallHandle(cell, started);
-    cell->setPlayState(1);
     cell->setRecordIndex(index);
+    bindWallHandle(cell, started);
     registerChannel(cell, started);
+    streamOpened(cell, started);
 }
 
 void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
@@ -290,10 +326,10 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
         tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), started);
         return;
     }
-    bindWallHandle(cell, started);
-    cell->setPlayState(1);
     cell->setRecordIndex(index);
+    bindWallHandle(cell, started);
     registerChannel(cell, started);
+    streamOpened(cell, started);
 }
 
 void CWallPlayback::onMatrixCommanded(int command)
@@ -301,9 +337,13 @@ void CWallPlayback::onMatrixCommanded(int command)
     CChildFrame *cell = m_view ? m_view->currentWindow() : nullptr;
     if (!cell || wallHandle(cell) < 0)
         return;
-    if (command == 0)
-        cell->setPlayState(1);
-    else if (command == 1)
+    if (command == 0) {
+        // Resumed only when the decoder takes the stream again; else it stays paused, told.
+        const QPointer<CChildFrame> guard(cell);
+        const int requested = cell->setPlayState(1);
+        if (requested != 0 && guard)
+            tellStreamRefused(cell, requested);
+    } else if (command == 1)
         onCloseMatrixPlay(cell);
     else if (command == 2)
         cell->setPlayState(2);

@@ -396,6 +396,8 @@ private slots:
         QVERIFY(m_cell->recordTimes().isEmpty());
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).size(), 1);
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        // The SDK lets go of the failed stream.
+        QVERIFY(wallStreams().isEmpty());
         CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
     }
 
@@ -447,6 +449,89 @@ private slots:
         m_playback->playByTime(kChannel, KindChannel, r.first, r.second, 0, {r}, 0, 0);
         QCOMPARE(m_playback->handles().size(), 1);
         QCOMPARE(m_cell->fileList().size(), 1);
+    }
+
+    // The decoder refuses the window's stream: the window is not shown as playing, the playback
+    // started for it does not run on for nothing (or, when it will not stop, is held paused), and
+    // the operator is told, on the window too.
+    void refusedStreamIsNotPlayed_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("stopRefused");
+        QTest::newRow("first range") << "play" << false;
+        QTest::newRow("next range") << "end" << false;
+        QTest::newRow("seek") << "seek" << false;
+        QTest::newRow("first range, playback will not stop") << "play" << true;
+        QTest::newRow("resume after pause") << "resume" << false;
+    }
+
+    void refusedStreamIsNotPlayed()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, stopRefused);
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        const auto ranges = threeRanges();
+        // The decoder names a stream endpoint where nothing listens: the library gives up (-1).
+        auto refuseNextStream = [this] {
+            m_wall.decoder()->scriptFrame(DecoderStandin::reply(7, 1, 0, DecoderStandin::hex("7f 00 00 01 00 01")));
+        };
+        if (when == "play") {
+            refuseNextStream();
+            if (stopRefused)
+                CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        } else if (when == "end") {
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges.mid(0, 2), 0, 0);
+            QCOMPARE(m_cell->playState(), 1);
+            // A window whose stream ended is asked for it again with the next range.
+            CMatrixSdkConnect::instance()->StopStream(kPlaybackWallId, m_cell->windowId());
+            refuseNextStream();
+            CorsettControl::finishPlayback(runningHandle());
+            QTRY_COMPARE(starts().size(), 2);
+        } else if (when == "seek") {
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+            CMatrixSdkConnect::instance()->StopStream(kPlaybackWallId, m_cell->windowId());
+            refuseNextStream();
+            m_playback->onSetMatrixPlayPos(0, ranges.at(1).first.addSecs(60));
+            QCOMPARE(starts().size(), 2);
+        } else {
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+            m_playback->onMatrixCommanded(2);
+            // An enlarged window asks for its stream again; here the decoder let it go.
+            CMatrixSdkConnect::instance()->StopStream(kPlaybackWallId, m_cell->windowId());
+            refuseNextStream();
+            m_playback->onMatrixCommanded(0);
+        }
+        const QString told = QStringLiteral("The decoder did not take the recording on window %1 (error -1): it is not "
+                                            "played there.")
+                                 .arg(m_cell->windowId());
+        QTRY_COMPARE(m_cell->displayText(), told);
+        QCOMPARE(m_wall.decoder()->scriptLeft(), size_t(0));
+        if (when == "resume" || stopRefused) {
+            // Held paused: nothing is pushed, and Play asks for the stream again.
+            QCOMPARE(m_playback->handles().size(), 1);
+            QCOMPARE(wallStreams().size(), 1);
+            QCOMPARE(m_cell->playState(), 2);
+            QVERIFY(m_cell->isBusy());
+            QCOMPARE(FancyMessageBox::instance()->text(),
+                     stopRefused ? CClient::refusalText("Tip.Playback not stopped: %1", -1) : told);
+            m_wall.decoder()->clearStreamBytes();
+            m_playback->onMatrixCommanded(0);
+            QCOMPARE(m_cell->playState(), 1);
+            QCOMPARE(m_cell->displayText(), tr_("Playbacking"));
+            QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+            m_playback->onMatrixCommanded(1);
+        } else {
+            QCOMPARE(FancyMessageBox::instance()->text(), told);
+            QVERIFY(m_playback->handles().isEmpty());
+            QVERIFY(wallStreams().isEmpty());
+            QVERIFY(m_cell->playState() != 1);
+            QVERIFY(!m_cell->isBusy());
+            QVERIFY(m_cell->recordTimes().isEmpty());
+        }
+        QVERIFY(m_playback->handles().isEmpty());
+        QVERIFY(wallStreams().isEmpty());
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
     }
 
     void videoChangeStopsOneWindow()
