@@ -190,6 +190,21 @@ int CChildFrame::setPlayState(int state)
     return 0;
 }
 
+void CChildFrame::showStreamRefused(int code)
+{
+    const QString text = CInitLanguage::text(LANGKEY("TvWall.Stream refused"))
+                             .arg(QString::number(m_windowId), QString::number(code));
+    setDisplayText(text);
+    FancyMessageBox::showMessage(text);
+}
+
+void CChildFrame::streamLost(int code)
+{
+    int playing = 1;
+    if (m_playState.compare_exchange_strong(playing, 2))
+        showStreamRefused(code);
+}
+
 int32_t CChildFrame::RealDataCallBack_V2(int64_t, int32_t, int32_t, const char *data, int32_t, int32_t,
                                          int32_t length, int64_t time, void *user)
 {

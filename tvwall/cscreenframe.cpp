@@ -179,7 +179,16 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
         }
         if (restream) {
             registry->StopStream(cellDevice, window);
-            registry->SendStreamRequest(cellDevice, window);
+            const int requested = registry->SendStreamRequest(cellDevice, window);
+            // A recording that plays there reaches the decoder no more: told, and held.
+            if (requested != 0)
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [target, requested] {
+                        if (target)
+                            target->streamLost(requested);
+                    },
+                    Qt::QueuedConnection);
         }
     });
 }

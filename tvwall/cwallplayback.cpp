@@ -151,14 +151,6 @@ void CWallPlayback::tellFailure(CChildFrame *cell, const char *key, int code)
     FancyMessageBox::showMessage(text);
 }
 
-void CWallPlayback::tellStreamRefused(CChildFrame *cell, int code)
-{
-    const QString text = CInitLanguage::text(LANGKEY("TvWall.Stream refused"))
-                             .arg(QString::number(cell->windowId()), QString::number(code));
-    cell->setDisplayText(text);
-    FancyMessageBox::showMessage(text);
-}
-
 bool CWallPlayback::streamOpened(CChildFrame *cell, int handle)
 {
     const QPointer<CChildFrame> guard(cell);
@@ -174,13 +166,13 @@ bool CWallPlayback::streamOpened(CChildFrame *cell, int handle)
         // Still running at the SDK: it stays bound, paused (no block is pushed), for a later
         // Play or Stop.
         cell->setPlayState(2);
-        tellStreamRefused(cell, requested);
+        cell->showStreamRefused(requested);
         tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), stopped);
         return false;
     }
     releaseWallHandle(cell, handle);
     dropRanges(cell);
-    tellStreamRefused(cell, requested);
+    cell->showStreamRefused(requested);
     return false;
 }
 
@@ -342,7 +334,7 @@ void CWallPlayback::onMatrixCommanded(int command)
         const QPointer<CChildFrame> guard(cell);
         const int requested = cell->setPlayState(1);
         if (requested != 0 && guard)
-            tellStreamRefused(cell, requested);
+            cell->showStreamRefused(requested);
     } else if (command == 1)
         onCloseMatrixPlay(cell);
     else if (command == 2)

@@ -94,7 +94,6 @@ private:
     // refuses, the playback is stopped (or, when it will not stop, kept paused) and the operator
     // told. True when the window plays.
     bool streamOpened(CChildFrame *cell, int handle);
-    void tellStreamRefused(CChildFrame *cell, int code);
 
     QPointer<CMatrixWnd> m_view;
     QString m_deviceId;

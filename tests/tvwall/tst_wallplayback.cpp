@@ -463,6 +463,8 @@ private slots:
         QTest::newRow("seek") << "seek" << false;
         QTest::newRow("first range, playback will not stop") << "play" << true;
         QTest::newRow("resume after pause") << "resume" << false;
+        // An enlarged window asks for its stream again.
+        QTest::newRow("window enlarged") << "enlarge" << false;
     }
 
     void refusedStreamIsNotPlayed()
@@ -494,6 +496,11 @@ private slots:
             refuseNextStream();
             m_playback->onSetMatrixPlayPos(0, ranges.at(1).first.addSecs(60));
             QCOMPARE(starts().size(), 2);
+        } else if (when == "enlarge") {
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+            m_wall.decoder()->scriptFrame(DecoderStandin::reply(7, 2, 0)); // the stream stopped first
+            refuseNextStream();
+            m_playback->view()->screens().first()->showChild(m_cell, true, false);
         } else {
             m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
             m_playback->onMatrixCommanded(2);
@@ -507,7 +514,7 @@ private slots:
                                  .arg(m_cell->windowId());
         QTRY_COMPARE(m_cell->displayText(), told);
         QCOMPARE(m_wall.decoder()->scriptLeft(), size_t(0));
-        if (when == "resume" || stopRefused) {
+        if (when == "resume" || when == "enlarge" || stopRefused) {
             // Held paused: nothing is pushed, and Play asks for the stream again.
             QCOMPARE(m_playback->handles().size(), 1);
             QCOMPARE(wallStreams().size(), 1);
