@@ -50,6 +50,8 @@ bool CWallPlayback::enterWall()
     if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(path.constData())
         || !doc.RootElement()) {
         qCDebug(lcTvWall) << "wall playback: no device list" << path;
+        // Not a wall without windows: the operator learns why playback stays here.
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("TvWall.No wall device list")));
         return false;
     }
     for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {

@@ -431,6 +431,32 @@ private slots:
         QCOMPARE(starts().size(), 1);
     }
 
+    // A device list that is not there or cannot be read keeps playback here, and says so.
+    void wallWithoutDeviceList_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("not XML") << QByteArray("<DeviceList><Device id=");
+        QTest::newRow("no root element") << QByteArray("<?xml version=\"1.0\" ?>\n");
+    }
+
+    void wallWithoutDeviceList()
+    {
+        QFETCH(QByteArray, content);
+        QFile::remove(CMatrixSdkConnect::listPath());
+        if (!content.isEmpty()) {
+            QFile list(CMatrixSdkConnect::listPath());
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            list.write(content);
+        }
+        FancyMessageBox::instance()->setText(QString());
+        QVERIFY(!m_playback->enterWall());
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 CInitLanguage::instance()->translate(QStringLiteral("TvWall.No wall device list")));
+        // The wall shown before stays as it was.
+        QCOMPARE(m_playback->view()->deviceId(), kPlaybackWallId);
+    }
+
     void byTimeWithoutRecords()
     {
         const auto r = threeRanges().first();
