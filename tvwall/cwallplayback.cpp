@@ -422,8 +422,21 @@ void CWallPlayback::updateWallTime()
 
 void CWallPlayback::onMatrixDeviceStateChanged(QString id, int state)
 {
-    if (m_view && id == m_view->deviceId() && state != 1)
-        onCloseAllMatrixPlay();
+    if (!m_view || id != m_view->deviceId() || state == 1)
+        return;
+    const QList<CChildFrame *> playing = m_matrixHandles.keys();
+    const int refused = stopAllWall();
+    if (refused < 0) {
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), refused);
+        return;
+    }
+    if (playing.isEmpty())
+        return;
+    // The recordings stopped with their decoder: the windows and the notice line say why.
+    const QString text = CInitLanguage::text(LANGKEY("TvWall.Decoder offline, playback stopped"));
+    for (CChildFrame *cell : playing)
+        cell->setDisplayText(text);
+    FancyMessageBox::showMessage(text);
 }
 
 void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window, int result)

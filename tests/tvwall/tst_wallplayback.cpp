@@ -193,11 +193,23 @@ private slots:
         screen->onCurrentWndChanged(screen->cells().at(2));
         m_playback->playCheckedFiles(QStringLiteral("D1001C02"), KindChannel, threeRanges().mid(1, 1), 0, 0);
         QCOMPARE(m_playback->handles().size(), 2);
+        FancyMessageBox::instance()->setText(QString());
         m_playback->onMatrixDeviceStateChanged(kPlaybackWallId, 0);
         QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopPlaybackByTime")).size(), 2);
         QCOMPARE(m_cell->playState(), 3);
         QCOMPARE(screen->cells().at(2)->playState(), 3);
+        // The operator learns why, on the stopped windows and in the notice line; a window that
+        // played nothing stays as it was.
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Decoder offline, playback stopped"));
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(m_cell->displayText(), told);
+        QCOMPARE(screen->cells().at(2)->displayText(), told);
+        QCOMPARE(screen->cells().at(0)->displayText(), QString());
+        // Reported again with nothing playing: nothing more is said.
+        FancyMessageBox::instance()->setText(QString());
+        m_playback->onMatrixDeviceStateChanged(kPlaybackWallId, 0);
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
     }
 
     void stopAllKeepsWhatDidNotStop()
