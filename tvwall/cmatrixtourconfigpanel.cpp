@@ -194,8 +194,16 @@ void CMatrixTourConfigPanel::loadWindows()
     const QString id = m_deviceId;
     const QPointer<CMatrixTourConfigPanel> self(this);
     const HdCanvasCopy canvas = awaitDecoderCall(id, [&id] { return CMatrixSdkConnect::instance()->GetWindowConfigCopy(id); });
-    if (!canvas || !self)
+    if (!self)
         return;
+    if (!canvas) {
+        // Not an empty wall: the decoder did not give its windows. A web matrix has none.
+        const CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(id);
+        if (!device || device->GetVender() != 1)
+            FancyMessageBox::showMessage(
+                CInitLanguage::text(LANGKEY("Get device config failed, please check device is online")));
+        return;
+    }
     m_windowModel->clear();
     m_lastIndex = QPersistentModelIndex();
     setEditable(false);

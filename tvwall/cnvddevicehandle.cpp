@@ -120,7 +120,7 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
         break;
     }
     case 4:
-        registry->VideoChange(t.deviceId, -1, 0, t.window);
+        emit sig_VideoRemoved(t.deviceId, t.window, t.context, registry->VideoChange(t.deviceId, -1, 0, t.window));
         break;
     case 5: {
         const int result = registry->SetWindowConfigByXml(t.deviceId, t.element1.get());

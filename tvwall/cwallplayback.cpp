@@ -50,6 +50,8 @@ bool CWallPlayback::enterWall()
     if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(path.constData())
         || !doc.RootElement()) {
         qCDebug(lcTvWall) << "wall playback: no device list" << path;
+        // Not a wall without windows: the operator learns why playback stays here.
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("TvWall.No wall device list")));
         return false;
     }
     for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -151,6 +153,31 @@ void CWallPlayback::tellFailure(CChildFrame *cell, const char *key, int code)
     FancyMessageBox::showMessage(text);
 }
 
+bool CWallPlayback::streamOpened(CChildFrame *cell, int handle)
+{
+    const QPointer<CChildFrame> guard(cell);
+    const int requested = cell->setPlayState(1);
+    // The window went, or its playback ended, while the decoder answered: nothing left to do.
+    if (!guard || wallHandle(cell) != handle)
+        return false;
+    if (requested == 0)
+        return true;
+    // A playback whose blocks the decoder does not take is not left running for nothing.
+    const int stopped = stopWallPlayback(handle);
+    if (stopped < 0) {
+        // Still running at the SDK: it stays bound, paused (no block is pushed), for a later
+        // Play or Stop.
+        cell->setPlayState(2);
+        cell->showStreamRefused(requested);
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), stopped);
+        return false;
+    }
+    releaseWallHandle(cell, handle);
+    dropRanges(cell);
+    cell->showStreamRefused(requested);
+    return false;
+}
+
 void CWallPlayback::highlightWallRanges(const QList<Range> &ranges)
 {
     for (const Range &r : ranges)
@@ -182,14 +209,14 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
         tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), handle);
         return;
     }
-    bindWallHandle(cell, handle);
-    cell->setPlayState(1);
     cell->setPlaybackChannel(channelId);
     cell->setSearchSource(source);
     cell->setSearchRecType(recType);
     cell->setRecordIndex(0);
+    bindWallHandle(cell, handle);
     registerChannel(cell, handle);
-    highlightWallRanges(cell->recordTimes());
+    if (streamOpened(cell, handle))
+        highlightWallRanges(cell->recordTimes());
 }
 
 void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime &begin, const QDateTime &end,
@@ -215,15 +242,15 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
         tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), handle);
         return;
     }
-    bindWallHandle(cell, handle);
-    cell->setPlayState(1);
     cell->addRecordTime(begin, end);
     cell->setPlaybackChannel(channelId);
     cell->setSearchSource(source);
     cell->setSearchRecType(recType);
     cell->setFileList(found);
+    bindWallHandle(cell, handle);
     registerChannel(cell, handle);
-    highlightWallRanges(cell->recordTimes());
+    if (streamOpened(cell, handle))
+        highlightWallRanges(cell->recordTimes());
 }
 
 void CWallPlayback::wallPlaybackEndCallback(int32_t handle, int32_t code, void *user)
@@ -237,6 +264,9 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
     CChildFrame *cell = m_matrixHandles.key(int(handle), nullptr);
     if (!cell)
         return;
+    // A stream that failed is still held by the SDK until it is stopped.
+    if (code < 0)
+        stopWallPlayback(int(handle));
     releaseWallHandle(cell, int(handle));
     if (code < 0) {
         // The stream failed (its device went offline, say): the window stops and says why
@@ -259,10 +289,10 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
         tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), started);
         return;
     }
-    bindWallHandle(cell, started);
-    cell->setPlayState(1);
     cell->setRecordIndex(index);
+    bindWallHandle(cell, started);
     registerChannel(cell, started);
+    streamOpened(cell, started);
 }
 
 void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
@@ -290,10 +320,10 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
         tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), started);
         return;
     }
-    bindWallHandle(cell, started);
-    cell->setPlayState(1);
     cell->setRecordIndex(index);
+    bindWallHandle(cell, started);
     registerChannel(cell, started);
+    streamOpened(cell, started);
 }
 
 void CWallPlayback::onMatrixCommanded(int command)
@@ -301,9 +331,13 @@ void CWallPlayback::onMatrixCommanded(int command)
     CChildFrame *cell = m_view ? m_view->currentWindow() : nullptr;
     if (!cell || wallHandle(cell) < 0)
         return;
-    if (command == 0)
-        cell->setPlayState(1);
-    else if (command == 1)
+    if (command == 0) {
+        // Resumed only when the decoder takes the stream again; else it stays paused, told.
+        const QPointer<CChildFrame> guard(cell);
+        const int requested = cell->setPlayState(1);
+        if (requested != 0 && guard)
+            cell->showStreamRefused(requested);
+    } else if (command == 1)
         onCloseMatrixPlay(cell);
     else if (command == 2)
         cell->setPlayState(2);
@@ -388,8 +422,21 @@ void CWallPlayback::updateWallTime()
 
 void CWallPlayback::onMatrixDeviceStateChanged(QString id, int state)
 {
-    if (m_view && id == m_view->deviceId() && state != 1)
-        onCloseAllMatrixPlay();
+    if (!m_view || id != m_view->deviceId() || state == 1)
+        return;
+    const QList<CChildFrame *> playing = m_matrixHandles.keys();
+    const int refused = stopAllWall();
+    if (refused < 0) {
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), refused);
+        return;
+    }
+    if (playing.isEmpty())
+        return;
+    // The recordings stopped with their decoder: the windows and the notice line say why.
+    const QString text = CInitLanguage::text(LANGKEY("TvWall.Decoder offline, playback stopped"));
+    for (CChildFrame *cell : playing)
+        cell->setDisplayText(text);
+    FancyMessageBox::showMessage(text);
 }
 
 void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window, int result)

@@ -90,6 +90,10 @@ private:
     // A restart that failed: the stopped window keeps no ranges to play or show.
     void dropRanges(CChildFrame *cell);
     void highlightWallRanges(const QList<Range> &ranges);
+    // Asks the decoder for the window's stream of the playback just started and bound; when it
+    // refuses, the playback is stopped (or, when it will not stop, kept paused) and the operator
+    // told. True when the window plays.
+    bool streamOpened(CChildFrame *cell, int handle);
 
     QPointer<CMatrixWnd> m_view;
     QString m_deviceId;

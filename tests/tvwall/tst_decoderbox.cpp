@@ -324,6 +324,37 @@ private slots:
         QCOMPARE(opens.first().args.value(0), QStringLiteral("D2004C06"));
     }
 
+    // A preview that cannot open again when its device returns says why on its window, as a
+    // live window does; once it opens, the window names the source its channel pulls again.
+    // Windows of other grids are not touched.
+    void failedPreviewIsToldOnItsWindow()
+    {
+        auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(kSixChannelDecoder, true); });
+        auto message = [this] { return m_box->videoGrid()->GetSubWidget(window(0))->messageText(); };
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
+        drop(0, {{QStringLiteral("D1001C03"), KindChannel}});
+        QCOMPARE(message(), QStringLiteral("Bus 101:3"));
+        m_box->runWindowAction(window(0), 12);
+        QVERIFY(record->m_nPlayHandle > 0);
+        const QString channel = record->m_strChannelId;
+
+        CorsettControl::setDeviceOnline(kSixChannelDecoder, false);
+        QTRY_VERIFY(record->isOfflineWatching());
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ConnectRealPlay_V2"), P_CLIENT_ERR_DEVICE_OFFLINE);
+        CorsettControl::setDeviceOnline(kSixChannelDecoder, true);
+        const QString offline = CInitLanguage::instance()->translate(QStringLiteral("Tip.DeviceOffLine.")) + " (-114)";
+        QTRY_COMPARE(message(), offline);
+        QCOMPARE(record->m_nPlayHandle, 0);
+
+        // Opened: the failure text goes, the pulled source's name comes back.
+        CClient::instance()->onOpenVideo(window(0), channel, 1, 2, QString());
+        QVERIFY(record->m_nPlayHandle > 0);
+        QCOMPARE(message(), QStringLiteral("Bus 101:3"));
+        QWidget other;
+        emit CClient::instance()->videoException(reinterpret_cast<void *>(other.winId()), offline);
+        QCOMPARE(message(), QStringLiteral("Bus 101:3"));
+    }
+
     void systemCloseOnlyHides()
     {
         QPointer<CDecoderDisplayBox> box(m_box);

@@ -202,11 +202,19 @@ private slots:
         d.onWindowClick(m->index(1, 0));
         QVERIFY(!d.tourTable()->isEnabled() && !d.deviceTree()->isEnabled());
 
-        // A decoder that does not answer leaves the tree as it was.
+        // A decoder that does not answer leaves the tree as it was, and says so; a web matrix,
+        // which has no windows, says nothing.
+        QCOMPARE(fancyText(), QString());
+        QVERIFY(registry()->AddDevice(QStringLiteral("web"), "Web", "127.0.0.1", "admin", "", 1, 1, 1, 8088));
+        d.setDeviceId(QStringLiteral("web"));
+        d.loadWindows();
+        QCOMPARE(fancyText(), QString());
+        registry()->RemoveDevice(QStringLiteral("web"));
         d.setDeviceId(QStringLiteral("not registered"));
         d.loadWindows();
         QCOMPARE(m->rowCount(), 5);
         QCOMPARE(m->item(4)->rowCount(), 1);
+        QCOMPARE(fancyText(), QStringLiteral("Could not read the wall's layout, please check that the device is online"));
 
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
