@@ -72,7 +72,7 @@ QString codeText(int code)
     const QString key = code == P_CLIENT_ERR_DEVICE_OFFLINE ? QStringLiteral(LANGKEY("Tip.DeviceOffLine."))
                                                             : CErrorMessager::instance()->errorText(code);
     const QString text = CInitLanguage::instance()->translate(key);
-    return text == QString::number(code) ? text : QStringLiteral("%1 (%2)").arg(text).arg(code);
+    return text == QString::number(code) ? text : QStringLiteral("%1 (%2)").arg(text, QString::number(code));
 }
 
 void tellMapCameraNotOpened(const QString &channelId, const QString &reason)

@@ -647,7 +647,7 @@ void CDevice::loadDevice(CFLDevice *doc)
 
     for (const auto &e : doc->alarms()) {
         CFLAlarm *fa = e.second;
-        const QString aid = QStringLiteral("%1A%2").arg(m_id).arg(fa->number);
+        const QString aid = QStringLiteral("%1A%2").arg(m_id, QString::number(fa->number));
         if (hasAlarmInput(aid)) {
             auto *a = static_cast<CChannel *>(m_children.value(aid));
             a->setSeen();

@@ -94,6 +94,7 @@ private slots:
     void refreshChanges();
     void partReadRefreshRemovesNothing();
     void alarmInputRowFollowsItsRight();
+    void alarmInputIdsKeepPercentSigns();
     void deviceRowsFollowEveryLoad();
     void deviceStatus();
     void channelStatus_data();
@@ -383,6 +384,25 @@ void TestNodeTree::alarmInputRowFollowsItsRight()
     QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2"}));
     load(*m_mgr, baseOrg());
     QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
+}
+
+// A device id holding "%2" names its own alarm inputs: they do not take the ids of the inputs of
+// device "Q0".
+void TestNodeTree::alarmInputIdsKeepPercentSigns()
+{
+    const QString device = QStringLiteral(
+        "<Device id=\"%1\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"%2\" title=\"%1\" desc=\"\" "
+        "channel=\"1\" rights=\"9001:1$9007:1\"><Alarm num=\"1\" title=\"%3\"/></Device>");
+    load(*m_mgr, "<Organization><Department id=\"1\" type=\"x\" name=\"A\">"
+                     + device.arg("Q0", "10.0.0.1", "Door") + device.arg("Q%2", "10.0.0.2", "Gate")
+                     + "</Department></Organization>");
+    CChannel *door = CDeviceManager::getChannel("Q0A0");
+    CChannel *gate = CDeviceManager::getChannel("Q%2A0");
+    QVERIFY(door && gate);
+    QCOMPARE(door->name(), QString("Door"));
+    QCOMPARE(gate->name(), QString("Gate"));
+    QCOMPARE(childIds(CDeviceManager::getDevice("Q0")->item(SlotConfig)), QStringList({"Q0A0"}));
+    QCOMPARE(childIds(CDeviceManager::getDevice("Q%2")->item(SlotConfig)), QStringList({"Q%2A0"}));
 }
 
 // A device that stays is offered by the same tests as a new one, at every load: with an old
