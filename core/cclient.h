@@ -223,6 +223,9 @@ public:
     void emitRecordTimes(int wndNo);
     bool addRecordRow(const QString &channelId, const RecordSearchResult *result, int row);
     void showQueryError(int code, const QString &channelName);
+    // The key of the reason a record query gives for a refusal code (-200 to -211, -210 "no
+    // record" aside); null for any other code.
+    static const char *queryRefusalKey(int code);
     // Opens a record query; the query handle, or the SDK's error code.
     int openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
                         const QDateTime &end);
