@@ -111,8 +111,9 @@ void CDeviceAlarm::onPlay(const QModelIndex &index)
     QDateTime begin, end;
     playRange(alarm, &begin, &end);
     void *window = videoWindowHandle(0);
-    onClosePlay(window);
     m_videoWnd->SetWndMessage(window, QString());
+    // The facade stops what window 0 plays once the range has something to play: a refused or
+    // empty search leaves it playing, and a stop it refuses is told.
     CClient::instance()->playbackByTime(window, m_result->channelId(), 2, m_result->recordSource(), 0,
                                         begin, end);
 }
