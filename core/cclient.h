@@ -451,6 +451,9 @@ private:
     // Stops the window's live video; false when the SDK refused (told), and the window keeps it.
     bool closeLiveWindow(CPlayWndInfo *info);
     bool closeReplacedVideo(int handle, int *refusal);
+    // Turns the playback sound off before another audio source starts; false when the SDK
+    // refused (told), and the playback sound plays on.
+    bool silencePlaybackSound();
     void closeWaitingWindow(OfflineReconnectEntry *entry);
     void finishLocalRecord(CPlayWndInfo *info);
     void endRecordingAtClose(CPlayWndInfo *info, bool logged);

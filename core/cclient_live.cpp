@@ -546,15 +546,27 @@ void CClient::onVideoClosed(int videoHandle)
 
 // ---------------------------------------------------------------- sound, talk, fluency, text
 
+bool CClient::silencePlaybackSound()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    void *playback = registry->m_playbackSoundWnd;
+    CPlayWndInfo *record = playback ? registry->m_playbackWnds.value(playback) : nullptr;
+    if (!record)
+        return true;
+    const int result = closePlaybackSound(playback);
+    if (result < 0) {
+        tellRefusal(LANGKEY("Tip.Playback sound not turned off: %1"), result);
+        return false;
+    }
+    record->m_bSound = false;
+    return true;
+}
+
 void CClient::onOpenSound(void *hWnd)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    if (void *playback = registry->m_playbackSoundWnd) {
-        if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
-            closePlaybackSound(playback);
-            record->m_bSound = false;
-        }
-    }
+    if (!silencePlaybackSound())
+        return; // the playback sound would not stop (told): no second sound beside it
     if (!registry->m_talkDeviceId.isEmpty()) {
         onTalk(registry->m_talkDeviceId);
         if (!registry->m_talkDeviceId.isEmpty())
@@ -648,12 +660,8 @@ void CClient::onTalk(QString devID)
         return;
     if (!registry->m_talkDeviceId.isEmpty() && closeTalk(registry->m_talkDeviceId) < 0)
         return; // the running talk would not stop: no second one beside it
-    if (void *playback = registry->m_playbackSoundWnd) {
-        if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
-            closePlaybackSound(playback);
-            record->m_bSound = false;
-        }
-    }
+    if (!silencePlaybackSound())
+        return; // the playback sound would not stop (told): no talk beside it
     if (void *live = registry->m_liveSoundWnd) {
         // The record onCloseSound works on, whose flag a talk clears.
         if (CPlayWndInfo *record = registry->getPlayWndInfo(live)) {
