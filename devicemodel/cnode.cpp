@@ -455,6 +455,13 @@ void CDevice::setStatus(int state)
     const QColor color = online ? onlineTextColor() : offlineTextColor();
     for (int s : {SlotLive, SlotPlayback, SlotBroadcast})
         setItemColor(s, color);
+    statusReachesChannels();
+}
+
+void CDevice::statusReachesChannels()
+{
+    const bool online = m_status != 0;
+    const QColor color = online ? onlineTextColor() : offlineTextColor();
     const QIcon chIcon = channelIcon(online ? ChannelIdle : ChannelOffline);
     const QList<CChannel *> chans = m_channels.values();
     for (CChannel *c : chans) {

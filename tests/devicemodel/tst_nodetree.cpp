@@ -97,6 +97,7 @@ private slots:
     void alarmInputIdsKeepPercentSigns();
     void deviceRowsFollowEveryLoad();
     void deviceStatus();
+    void loadThatFindsAStateChangeTellsTheWindows();
     void channelStatus_data();
     void channelStatus();
     void playWindows();
@@ -471,6 +472,37 @@ void TestNodeTree::deviceStatus()
     m_host->calls.clear();
     m_mgr->updateDeviceStatus("F", 1); // no change, no calls
     m_mgr->updateDeviceStatus("nobody", 0);
+    QVERIFY(m_host->calls.isEmpty());
+}
+
+// A load that finds a device gone offline (or back) ahead of its state report: the channels and
+// their windows hear of it as at that report, which then changes nothing.
+void TestNodeTree::loadThatFindsAStateChangeTellsTheWindows()
+{
+    load(*m_mgr, baseOrg());
+    CDevice *f = CDeviceManager::getDevice("F");
+    m_host->calls.clear();
+    load(*m_mgr, baseOrg());
+    QVERIFY(m_host->calls.isEmpty()); // nothing changed
+    m_host->online.insert("F", 0);
+    load(*m_mgr, baseOrg());
+    QCOMPARE(CDeviceManager::getDevice("F"), f);
+    QCOMPARE(f->status(), 0);
+    QCOMPARE(m_host->calls, QStringList({"disconnect:F1", "disconnect:F2"}));
+    for (CChannel *c : f->channels()) {
+        QCOMPARE(c->status(), 0);
+        QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 2));
+    }
+    m_host->calls.clear();
+    m_mgr->updateDeviceStatus("F", 0);
+    QVERIFY(m_host->calls.isEmpty());
+    m_host->online.remove("F");
+    load(*m_mgr, baseOrg());
+    QCOMPARE(m_host->calls, QStringList({"reconnect:F1", "reconnect:F2"}));
+    for (CChannel *c : f->channels())
+        QCOMPARE(c->status(), 1);
+    m_host->calls.clear();
+    m_mgr->updateDeviceStatus("F", 1);
     QVERIFY(m_host->calls.isEmpty());
 }
 
