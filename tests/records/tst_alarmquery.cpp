@@ -742,6 +742,40 @@ private slots:
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
     }
 
+    // A close of the menu whose stop the SDK refuses: told once, and the window plays on.
+    void refusedCloseIsTold_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("close window") << int(CDeviceAlarm::CloseWindow);
+        QTest::newRow("close all") << int(CDeviceAlarm::CloseAll);
+    }
+    void refusedCloseIsTold()
+    {
+        QFETCH(int, entry);
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
+        CDeviceAlarm window;
+        window.resultPanel()->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                                             timesArray({secs("2026-03-01 10:00:00")}));
+        emit window.resultPanel()->m_searchResultTable->doubleClicked(window.resultPanel()->resultModel()->index(0, 0));
+        void *hWnd = window.videoWindowHandle(0);
+        window.videoArea()->SetActiveWnd(hWnd);
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
+        const int handle = info->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        takeMessages();
+        QAction action(QString::number(entry));
+        action.setData(entry);
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        window.onMenuTriggered(&action);
+        QCOMPARE(takeMessages(), QStringList{CClient::refusalText("Tip.Playback not stopped: %1", -1)});
+        QCOMPARE(info->m_nPlayHandle, handle);
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
+        window.onMenuTriggered(&action);
+        QVERIFY(takeMessages().isEmpty());
+        QCOMPARE(playing(window), QStringList());
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
     void videoMenu_data()
     {
         QTest::addColumn<int>("state");
