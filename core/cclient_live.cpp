@@ -308,6 +308,11 @@ bool CClient::closeLiveWindow(CPlayWndInfo *info)
                 tellNotStopped({info->m_strChannelId}, result);
                 return false;
             }
+            // Counted when it opened: it goes from the counts as a playing stream does.
+            if (registry->m_liveHandleWnds.contains(handle)) {
+                registry->decOpenLiveCount();
+                registry->removeOpenLiveHandle(handle);
+            }
         }
         registry->unbindLiveHandle(handle);
         emit videoClosed(QString(), hWnd);

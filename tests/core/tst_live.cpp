@@ -85,6 +85,7 @@ private slots:
     void openIntoWindowWhoseStopIsRefused_data();
     void openIntoWindowWhoseStopIsRefused();
     void closeIdleWindow();
+    void countsAcrossReconnects();
     void closeAll();
     void closeAllKeepsWhatWouldNotStop();
     void mapCameraBesideAStreamThatWouldNotStop();
@@ -492,6 +493,27 @@ void TestLive::closeIdleWindow()
     QCOMPARE(closed.count(), 1);
     QCOMPARE(closed.at(0).at(0).toString(), QString());
     QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+}
+
+// A window reopened from its reconnect countdown again and again, then closed in it: the open
+// streams counted and their handles are those that play, however long the link flaps.
+void TestLive::countsAcrossReconnects()
+{
+    void *h = openPlaying(0, "D1001C05");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    for (int i = 0; i < 3; ++i) {
+        info->m_nState = 5; // its stream broke
+        const int before = info->m_nPlayHandle;
+        client()->onOpenVideo(h, "D1001C05", 1, 1, QStringLiteral("ReConnect"));
+        QVERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != before);
+    }
+    QCOMPARE(registry()->openLiveCount(), 1);
+    info->m_nState = 5;
+    client()->onCloseVideo(h);
+    QCOMPARE(info->m_nPlayHandle, 0);
+    QCOMPARE(registry()->openLiveCount(), 0);
+    QVERIFY(!registry()->hasOpenLiveHandles());
 }
 
 void TestLive::closeAll()
