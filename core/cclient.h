@@ -422,7 +422,7 @@ public slots:
     void onOSD(void *hWnd);
     void onTalk(void *hWnd);
     void onTalk(QString devID);
-    // Stops the running talk; the SDK's result (negative when refused, and then told).
+    // Stops the running talk: 0 once it no longer runs, else the SDK's refusal (told).
     int closeTalk(QString devID);
     void onCapture(void *hWnd);
     void onStartLocalRecord(void *hWnd);

@@ -697,7 +697,8 @@ int CClient::closeTalk(QString devID)
     if (!device && !running)
         return 0;
     const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : registry->m_talkHandle);
-    if (result < 0) {
+    // -111: the SDK ended the talk itself (its device went away, say); it is over all the same.
+    if (stopRefused(result)) {
         // Refused: the talk still runs, and a later stop tries again.
         reportError(result);
         return result;
@@ -708,7 +709,7 @@ int CClient::closeTalk(QString devID)
     }
     registry->m_talkDeviceId.clear();
     registry->m_talkHandle = 0;
-    return result;
+    return 0;
 }
 
 // ---------------------------------------------------------------- snapshots

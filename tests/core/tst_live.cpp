@@ -98,6 +98,7 @@ private slots:
     void videoExceptionReopensEachWindowAsItWasOpened();
     void talkRefusedDuringBroadcast();
     void talkOfADeviceThatLeftIsStopped();
+    void talkTheSdkNoLongerKnowsEnds();
     void fluencyAndText();
     void snapshotName();
     void namesTakenWithinOneSecond_data();
@@ -815,6 +816,34 @@ void TestLive::talkRefusedDuringBroadcast()
 
 // A device that leaves the organisation while it talks: the next talk, live sound or broadcast
 // stops that talk by its handle first.
+// A talk the SDK ended by itself (its stop answers "unknown stream"): the talk is over, not
+// refused; the operator's switch-off, another talk or live sound go on without a box.
+void TestLive::talkTheSdkNoLongerKnowsEnds()
+{
+    void *a = openPlaying(0, "D1001C01");
+    const std::function<void()> nexts[] = {
+        [] { client()->onTalk("D1001"); }, // the same device: switched off
+        [] { client()->onTalk("D1002"); },
+        [a] { client()->onOpenSound(a); },
+    };
+    for (const auto &next : nexts) {
+        client()->onTalk("D1001");
+        QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+        QCOMPARE(P_Client_StopTalk(CDeviceManager::getDevice("D1001")->talkHandle), 0); // gone in the SDK
+        ModalSeam::clearRequests();
+        next();
+        QVERIFY(!CDeviceManager::getDevice("D1001")->talking);
+        QVERIFY(registry()->m_talkDeviceId != QString("D1001"));
+        QCoreApplication::processEvents();
+        QVERIFY(ModalSeam::requests().isEmpty());
+        if (!registry()->m_talkDeviceId.isEmpty())
+            client()->closeTalk(registry()->m_talkDeviceId);
+        client()->onCloseSound(a);
+        registry()->m_liveSoundWnd = nullptr;
+    }
+    QCOMPARE(registry()->getPlayWndInfo(a)->m_nState, 1);
+}
+
 void TestLive::talkOfADeviceThatLeftIsStopped()
 {
     const int n = P_Client_GetOrganizationSize();
