@@ -599,7 +599,8 @@ void CClient::onCloseSound(void *hWnd)
     if (!info || !info->m_bSound)
         return;
     const int result = P_Client_CloseSound(hWnd);
-    if (result < 0) {
+    // -111: the SDK no longer knows the window's stream, and no sound is left to turn off.
+    if (stopRefused(result)) {
         // Refused: the window's sound still plays, and the registry still names it.
         reportError(result);
         return;

@@ -99,6 +99,7 @@ private slots:
     void talkRefusedDuringBroadcast();
     void talkOfADeviceThatLeftIsStopped();
     void talkTheSdkNoLongerKnowsEnds();
+    void soundOfAStreamTheSdkForgotIsOff();
     void fluencyAndText();
     void snapshotName();
     void namesTakenWithinOneSecond_data();
@@ -842,6 +843,22 @@ void TestLive::talkTheSdkNoLongerKnowsEnds()
         registry()->m_liveSoundWnd = nullptr;
     }
     QCOMPARE(registry()->getPlayWndInfo(a)->m_nState, 1);
+}
+
+// The live sound window's stream is gone in the SDK (its sound-off answers "unknown stream"):
+// its sound is off, and a talk starts without a box.
+void TestLive::soundOfAStreamTheSdkForgotIsOff()
+{
+    void *a = openPlaying(0, "D1001C01");
+    client()->onOpenSound(a);
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+    QCOMPARE(P_Client_StopPlayHandle(registry()->getPlayWndInfo(a)->m_nPlayHandle, 0), 0);
+    ModalSeam::clearRequests();
+    client()->onTalk("D1001");
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    QCoreApplication::processEvents();
+    QVERIFY(ModalSeam::requests().isEmpty());
 }
 
 void TestLive::talkOfADeviceThatLeftIsStopped()
