@@ -120,6 +120,28 @@ void CLocalConfigPanel::askAboutEdits()
     }
 }
 
+bool CLocalConfigPanel::settleEditsBeforeQuit()
+{
+    if (!hasUnappliedEdits())
+        return true;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.Local settings not applied")),
+        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, window());
+    if (answer == QMessageBox::Apply) {
+        if (apply())
+            return true;
+        m_keepEditsOnShow = true; // refused or not saved: the edits wait on the page
+        return false;
+    }
+    if (answer == QMessageBox::Discard) {
+        initSettings();
+        return true;
+    }
+    m_keepEditsOnShow = true;
+    return false;
+}
+
 QStringList CLocalConfigPanel::controlState() const
 {
     QStringList state{QString::number(m_cmblanguage->currentIndex()), QString::number(m_cmbMap->currentIndex()),

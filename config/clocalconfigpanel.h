@@ -35,6 +35,9 @@ public slots:
 
     // Whether the controls hold edits that were not applied.
     bool hasUnappliedEdits() const;
+    // The program is about to end: edits not applied are applied or discarded as the operator
+    // answers. False when the program should stay (Cancel, or an apply that saved nothing).
+    bool settleEditsBeforeQuit();
 
 protected:
     void showEvent(QShowEvent *event) override;

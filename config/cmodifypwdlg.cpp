@@ -68,8 +68,11 @@ void CModifyPWDlg::keepNewPassword(const QString &newPassword)
     settings.Password = newPassword;
     bool ok = false;
     const QString cipher = encryptPasswordText(newPassword, &ok);
-    if (!ok)
+    if (!ok) {
+        // The saved logins keep the old password: the automatic login will not work with it.
+        warn(LANGKEY("Tip.New password not kept for the automatic login"));
         return;
+    }
     const QStringList unwritten = SavedLogins(CInitLanguage::instance()->appPath())
                                       .replacePassword(settings.ServerIP, settings.UserName, cipher);
     QStringList texts;

@@ -223,6 +223,9 @@ public:
     void emitRecordTimes(int wndNo);
     bool addRecordRow(const QString &channelId, const RecordSearchResult *result, int row);
     void showQueryError(int code, const QString &channelName);
+    // The key of the reason a record query gives for a refusal code (-200 to -211, -210 "no
+    // record" aside); null for any other code.
+    static const char *queryRefusalKey(int code);
     // Opens a record query; the query handle, or the SDK's error code.
     int openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
                         const QDateTime &end);
@@ -419,7 +422,7 @@ public slots:
     void onOSD(void *hWnd);
     void onTalk(void *hWnd);
     void onTalk(QString devID);
-    // Stops the running talk; the SDK's result (negative when refused, and then told).
+    // Stops the running talk: 0 once it no longer runs, else the SDK's refusal (told).
     int closeTalk(QString devID);
     void onCapture(void *hWnd);
     void onStartLocalRecord(void *hWnd);
@@ -448,6 +451,9 @@ private:
     // Stops the window's live video; false when the SDK refused (told), and the window keeps it.
     bool closeLiveWindow(CPlayWndInfo *info);
     bool closeReplacedVideo(int handle, int *refusal);
+    // Turns the playback sound off before another audio source starts; false when the SDK
+    // refused (told), and the playback sound plays on.
+    bool silencePlaybackSound();
     void closeWaitingWindow(OfflineReconnectEntry *entry);
     void finishLocalRecord(CPlayWndInfo *info);
     void endRecordingAtClose(CPlayWndInfo *info, bool logged);

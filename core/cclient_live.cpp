@@ -72,7 +72,7 @@ QString codeText(int code)
     const QString key = code == P_CLIENT_ERR_DEVICE_OFFLINE ? QStringLiteral(LANGKEY("Tip.DeviceOffLine."))
                                                             : CErrorMessager::instance()->errorText(code);
     const QString text = CInitLanguage::instance()->translate(key);
-    return text == QString::number(code) ? text : QStringLiteral("%1 (%2)").arg(text).arg(code);
+    return text == QString::number(code) ? text : QStringLiteral("%1 (%2)").arg(text, QString::number(code));
 }
 
 void tellMapCameraNotOpened(const QString &channelId, const QString &reason)
@@ -307,6 +307,11 @@ bool CClient::closeLiveWindow(CPlayWndInfo *info)
             if (stopRefused(result)) {
                 tellNotStopped({info->m_strChannelId}, result);
                 return false;
+            }
+            // Counted when it opened: it goes from the counts as a playing stream does.
+            if (registry->m_liveHandleWnds.contains(handle)) {
+                registry->decOpenLiveCount();
+                registry->removeOpenLiveHandle(handle);
             }
         }
         registry->unbindLiveHandle(handle);
@@ -546,15 +551,27 @@ void CClient::onVideoClosed(int videoHandle)
 
 // ---------------------------------------------------------------- sound, talk, fluency, text
 
+bool CClient::silencePlaybackSound()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    void *playback = registry->m_playbackSoundWnd;
+    CPlayWndInfo *record = playback ? registry->m_playbackWnds.value(playback) : nullptr;
+    if (!record)
+        return true;
+    const int result = closePlaybackSound(playback);
+    if (result < 0) {
+        tellRefusal(LANGKEY("Tip.Playback sound not turned off: %1"), result);
+        return false;
+    }
+    record->m_bSound = false;
+    return true;
+}
+
 void CClient::onOpenSound(void *hWnd)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    if (void *playback = registry->m_playbackSoundWnd) {
-        if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
-            closePlaybackSound(playback);
-            record->m_bSound = false;
-        }
-    }
+    if (!silencePlaybackSound())
+        return; // the playback sound would not stop (told): no second sound beside it
     if (!registry->m_talkDeviceId.isEmpty()) {
         onTalk(registry->m_talkDeviceId);
         if (!registry->m_talkDeviceId.isEmpty())
@@ -582,7 +599,8 @@ void CClient::onCloseSound(void *hWnd)
     if (!info || !info->m_bSound)
         return;
     const int result = P_Client_CloseSound(hWnd);
-    if (result < 0) {
+    // -111: the SDK no longer knows the window's stream, and no sound is left to turn off.
+    if (stopRefused(result)) {
         // Refused: the window's sound still plays, and the registry still names it.
         reportError(result);
         return;
@@ -648,12 +666,8 @@ void CClient::onTalk(QString devID)
         return;
     if (!registry->m_talkDeviceId.isEmpty() && closeTalk(registry->m_talkDeviceId) < 0)
         return; // the running talk would not stop: no second one beside it
-    if (void *playback = registry->m_playbackSoundWnd) {
-        if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
-            closePlaybackSound(playback);
-            record->m_bSound = false;
-        }
-    }
+    if (!silencePlaybackSound())
+        return; // the playback sound would not stop (told): no talk beside it
     if (void *live = registry->m_liveSoundWnd) {
         // The record onCloseSound works on, whose flag a talk clears.
         if (CPlayWndInfo *record = registry->getPlayWndInfo(live)) {
@@ -684,7 +698,8 @@ int CClient::closeTalk(QString devID)
     if (!device && !running)
         return 0;
     const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : registry->m_talkHandle);
-    if (result < 0) {
+    // -111: the SDK ended the talk itself (its device went away, say); it is over all the same.
+    if (stopRefused(result)) {
         // Refused: the talk still runs, and a later stop tries again.
         reportError(result);
         return result;
@@ -695,7 +710,7 @@ int CClient::closeTalk(QString devID)
     }
     registry->m_talkDeviceId.clear();
     registry->m_talkHandle = 0;
-    return result;
+    return 0;
 }
 
 // ---------------------------------------------------------------- snapshots

@@ -168,7 +168,7 @@ QString CClient::freeDownloadName(PlaybackTask *task, const QString &name)
     QString candidate = name;
     int number = 1;
     while (taken(candidate))
-        candidate = QStringLiteral("%1_%2%3").arg(stem).arg(++number).arg(extension);
+        candidate = QStringLiteral("%1_%2%3").arg(stem, QString::number(++number), extension);
     if (number > 1) {
         QString shown = downloadDisplayName(*task);
         const int at = shown.lastIndexOf(QLatin1Char('.'));

@@ -32,13 +32,21 @@ CPlayWndInfo *playingWindow(void *hWnd)
 int CClient::openPlaybackSound(void *hWnd)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // One audio source at a time: a live sound or a talk that would not stop (told) keeps
+    // playing, and the playback gets no sound beside it.
     if (void *live = registry->m_liveSoundWnd) {
+        CPlayWndInfo *record = registry->getPlayWndInfo(live);
         onCloseSound(live);
-        if (CPlayWndInfo *info = registry->getPlayWndInfo(live))
-            info->m_bSound = false;
+        if (registry->m_liveSoundWnd == live && record && record->m_bSound)
+            return 0;
+        if (record)
+            record->m_bSound = false;
     }
-    if (!registry->m_talkDeviceId.isEmpty())
+    if (!registry->m_talkDeviceId.isEmpty()) {
         onTalk(registry->m_talkDeviceId);
+        if (!registry->m_talkDeviceId.isEmpty())
+            return 0;
+    }
     CPlayWndInfo *info = playingWindow(hWnd);
     if (!info)
         return 0;

@@ -509,8 +509,7 @@ void CClientPrivate::onPlayBackClosed(int handle)
                                     .arg(info->m_bReconnect ? 1 : 0));
         registrylinks::writeLog(
             QStringLiteral("onPlayBackClosed(), pWndInfo->pbs->timePos = %1, handle = %2")
-                .arg(info->pbs._timePos.toString(QStringLiteral("yyyyMMddhhmmss")))
-                .arg(handle));
+                .arg(info->pbs._timePos.toString(QStringLiteral("yyyyMMddhhmmss")), QString::number(handle)));
     }
     // Only the window's own stream reopens at a seek: a window that plays another stream by now
     // keeps it.

@@ -351,10 +351,12 @@ void CDisplayBox::onPTZCommand(int code, int value)
 
 void CDisplayBox::onCommanded(int type, int code, int value)
 {
-    CPlayWndInfo *rec = playWndRecord(CGlobalRegistry::instance()->m_activeLiveWnd);
-    if (!rec || rec->m_strChannelId.isEmpty() || type != 0)
+    if (type != 0)
         return;
-    CClient::instance()->ptzControl(rec->m_strChannelId, code, value);
+    // A window without a channel still passes a held button's release on: the facade stops
+    // the camera the press moved.
+    CPlayWndInfo *rec = playWndRecord(CGlobalRegistry::instance()->m_activeLiveWnd);
+    CClient::instance()->ptzControl(rec ? rec->m_strChannelId : QString(), code, value);
 }
 
 void CDisplayBox::showFullScreen(bool on)

@@ -143,20 +143,12 @@ void CRecordQueryOption::warn(const QString &key)
 
 QString CRecordQueryOption::refusalText(int code)
 {
-    // The reasons the record search by file gives for the same codes.
-    static const QMap<int, const char *> reasons{
-        {-200, LANGKEY("invalid time")},  {-201, LANGKEY("invalid source")},
-        {-202, LANGKEY("invalid type")},  {-203, LANGKEY("invalid param")},
-        {-204, LANGKEY("no camera")},     {-205, LANGKEY("no rights")},
-        {-206, LANGKEY("Query record time out")}, {-207, LANGKEY("login device failed")},
-        {-208, LANGKEY("Query record failed")},   {-209, LANGKEY("no mtss to user")},
-        {-211, LANGKEY("ss exception")},
-    };
     const QString text = translated(LANGKEY("Tip.Query refused"));
     if (code == 0)
         return text;
     QString reason;
-    if (const char *key = reasons.value(code, nullptr)) {
+    // The reasons the record search by file gives for the same codes.
+    if (const char *key = CClient::queryRefusalKey(code)) {
         reason = translated(key);
     } else {
         // Numbered SDK errors ("errors.ini") name their text key; others only their number.
@@ -164,8 +156,8 @@ QString CRecordQueryOption::refusalText(int code)
         if (known != QString::number(code))
             reason = CInitLanguage::instance()->translate(known);
     }
-    return reason.isEmpty() ? QStringLiteral("%1 (%2)").arg(text).arg(code)
-                            : QStringLiteral("%1: %2 (%3)").arg(text, reason).arg(code);
+    return reason.isEmpty() ? QStringLiteral("%1 (%2)").arg(text, QString::number(code))
+                            : QStringLiteral("%1: %2 (%3)").arg(text, reason, QString::number(code));
 }
 
 void CRecordQueryOption::warnRefused(int code)

@@ -474,8 +474,10 @@ int32_t P_Client_GetPlaybackGps(int32_t nPlayHandle, char *pBuffer, int32_t nSiz
     if (track.isEmpty())
         DONE("P_Client_GetPlaybackGps", 0);
     const auto point = track.at(s->tick % track.size());
-    const QByteArray text = QStringLiteral("%1,%2,%3").arg(s->deviceId).arg(point.first, 0, 'f', 6)
-                                .arg(point.second, 0, 'f', 6).toLatin1();
+    const QByteArray text = QStringLiteral("%1,%2,%3")
+                                .arg(s->deviceId, QString::number(point.first, 'f', 6),
+                                     QString::number(point.second, 'f', 6))
+                                .toLatin1();
     DONE("P_Client_GetPlaybackGps", copyOut(text, pBuffer, nSize));
 }
 

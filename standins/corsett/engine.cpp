@@ -523,7 +523,7 @@ void Engine::buildSession(const DemoUser &user)
 
 QString Engine::configKey(int command, const QString &deviceId, int channel)
 {
-    return QStringLiteral("%1/%2/%3").arg(command).arg(deviceId).arg(channel);
+    return QStringLiteral("%1/%2/%3").arg(QString::number(command), deviceId, QString::number(channel));
 }
 
 bool Engine::hasRecording(const QString &channelId, const QDateTime &begin, const QDateTime &end) const

@@ -381,6 +381,72 @@ private slots:
         settings.DisplayChannelInfo = before;
     }
 
+    // Quitting by the title bar's close mark, clicked where the operator sees it, while the
+    // local settings page holds an edit: Apply, Discard or Cancel is asked first. Cancel keeps
+    // the program and the edit; the other two end the program with the settings as answered.
+    void quitWithLocalSettingsEditAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("apply") << int(QMessageBox::Apply);
+        QTest::newRow("discard") << int(QMessageBox::Discard);
+        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    }
+    void quitWithLocalSettingsEditAsks()
+    {
+        QFETCH(int, answer);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const bool before = settings.DisplayChannelInfo;
+        const auto restoreSetting = qScopeGuard([&] { settings.DisplayChannelInfo = before; });
+        CMainTitleBar::sleeper = [](int) {};
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto clickOn = [&w](QWidget *target, QPoint at = QPoint(-1, -1)) {
+            QVERIFY(target && target->isVisible());
+            const QPoint global = target->mapToGlobal(at.x() < 0 ? target->rect().center() : at);
+            QWidget *hit = w.childAt(w.mapFromGlobal(global));
+            QVERIFY2(hit == target || target->isAncestorOf(hit), qPrintable(target->objectName()));
+            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFromGlobal(global));
+        };
+        w.switchPanel(4);
+        CToolPanelItem *item = nullptr;
+        for (CToolPanelItem *i : w.controlPanel()->findChildren<CToolPanelItem *>())
+            if (i->data(CToolPanelItem::IdRole).toInt() == CContralPanel::LocalConfigItem)
+                item = i;
+        clickOn(item);
+        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
+        QVERIFY(page && page->isVisible());
+        clickOn(page->m_ckbDisplayChannelInfo, QPoint(8, page->m_ckbDisplayChannelInfo->height() / 2));
+        QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), !before);
+
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return int(r.buttons.testFlag(QMessageBox::Discard) ? answer : QMessageBox::Ok);
+        });
+        const auto restoreAnswers = qScopeGuard([] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        });
+        clickOn(w.titleBar()->closeButton());
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        const ModalRequest asked = ModalSeam::requests().first();
+        QCOMPARE(asked.text, CInitLanguage::text("Tip.Local settings not applied"));
+        QCOMPARE(asked.buttons, QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel);
+        const bool stays = answer == QMessageBox::Cancel;
+        QCOMPARE(w.isVisible(), stays);
+        QCOMPARE(settings.DisplayChannelInfo, answer == QMessageBox::Apply ? !before : before);
+        if (stays) {
+            QVERIFY(page->isVisible());
+            QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), !before);
+            // Asked again at the next close; discarded, the program ends.
+            ModalSeam::setAnswerer([](const ModalRequest &r) {
+                return int(r.buttons.testFlag(QMessageBox::Discard) ? QMessageBox::Discard : QMessageBox::Ok);
+            });
+            clickOn(w.titleBar()->closeButton());
+            QVERIFY(!w.isVisible());
+            QCOMPARE(settings.DisplayChannelInfo, before);
+        }
+    }
+
     void tabBarRules()
     {
         QWidget window;

@@ -213,6 +213,25 @@ private slots:
         CInitLanguage::release();
     }
 
+    // A new password the cipher cannot take (a NUL inside would cut it short): the saved logins
+    // keep the old one, and the operator is told so after the success.
+    void newPasswordNotKeptIsTold()
+    {
+        CModifyPWDlg dlg;
+        const QString password = QStringLiteral("secret") + QChar(0) + QStringLiteral("1");
+        field(dlg, "m_leOldPsw")->setText("old");
+        field(dlg, "m_leNewPsw")->setText(password);
+        field(dlg, "m_leConfirmPsw")->setText(password);
+        QCOMPARE(field(dlg, "m_leNewPsw")->text(), password);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ModifyPassword"), 0);
+        dlg.OnBnClickedOk();
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        QCOMPARE(texts, (QStringList{"Tip.Success to modify password,Please login again!",
+                                     "Tip.New password not kept for the automatic login"}));
+    }
+
     // The new copy cannot be started: the operator is told to start the program again.
     void failedRestartIsTold()
     {

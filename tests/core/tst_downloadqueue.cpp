@@ -3,6 +3,7 @@
 // playback and a download running at once (the ThreadSanitizer build runs this file too).
 #include <QtTest>
 #include <QApplication>
+#include <QScopeGuard>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -199,18 +200,26 @@ private slots:
     {
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("hour"); // each row a range of its own
-        QTest::newRow("both finish") << "finish" << 14;
-        QTest::newRow("second deleted part way") << "delete" << 15;
-        QTest::newRow("second fails") << "fail" << 16;
+        QTest::addColumn<QString>("folder"); // below the record folder
+        QTest::newRow("both finish") << "finish" << 14 << "";
+        QTest::newRow("second deleted part way") << "delete" << 15 << "";
+        QTest::newRow("second fails") << "fail" << 16 << "";
+        QTest::newRow("folder named with %2") << "finish" << 17 << "/100%2";
     }
     void sameRangeTwiceKeepsBothFiles()
     {
         QFETCH(QString, second);
         QFETCH(int, hour);
+        QFETCH(QString, folder);
+        QString &records = client()->localSettings().RecordPath;
+        const QString recordsBefore = records;
+        records += folder;
+        const auto restore = qScopeGuard([&] { records = recordsBefore; });
         queue("D2004C01", hour);
         queue("D2004C01", hour);
         QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
         const QString first = starts().value(0).args.value(5);
+        QVERIFY(first.startsWith(records + "/"));
         const qint64 size = QFileInfo(first).size();
         QVERIFY(size > 0);
         if (second != "finish")

@@ -85,6 +85,7 @@ private slots:
     void openIntoWindowWhoseStopIsRefused_data();
     void openIntoWindowWhoseStopIsRefused();
     void closeIdleWindow();
+    void countsAcrossReconnects();
     void closeAll();
     void closeAllKeepsWhatWouldNotStop();
     void mapCameraBesideAStreamThatWouldNotStop();
@@ -97,6 +98,8 @@ private slots:
     void videoExceptionReopensEachWindowAsItWasOpened();
     void talkRefusedDuringBroadcast();
     void talkOfADeviceThatLeftIsStopped();
+    void talkTheSdkNoLongerKnowsEnds();
+    void soundOfAStreamTheSdkForgotIsOff();
     void fluencyAndText();
     void snapshotName();
     void namesTakenWithinOneSecond_data();
@@ -494,6 +497,27 @@ void TestLive::closeIdleWindow()
     QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
 }
 
+// A window reopened from its reconnect countdown again and again, then closed in it: the open
+// streams counted and their handles are those that play, however long the link flaps.
+void TestLive::countsAcrossReconnects()
+{
+    void *h = openPlaying(0, "D1001C05");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    for (int i = 0; i < 3; ++i) {
+        info->m_nState = 5; // its stream broke
+        const int before = info->m_nPlayHandle;
+        client()->onOpenVideo(h, "D1001C05", 1, 1, QStringLiteral("ReConnect"));
+        QVERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != before);
+    }
+    QCOMPARE(registry()->openLiveCount(), 1);
+    info->m_nState = 5;
+    client()->onCloseVideo(h);
+    QCOMPARE(info->m_nPlayHandle, 0);
+    QCOMPARE(registry()->openLiveCount(), 0);
+    QVERIFY(!registry()->hasOpenLiveHandles());
+}
+
 void TestLive::closeAll()
 {
     QList<void *> handles;
@@ -793,6 +817,50 @@ void TestLive::talkRefusedDuringBroadcast()
 
 // A device that leaves the organisation while it talks: the next talk, live sound or broadcast
 // stops that talk by its handle first.
+// A talk the SDK ended by itself (its stop answers "unknown stream"): the talk is over, not
+// refused; the operator's switch-off, another talk or live sound go on without a box.
+void TestLive::talkTheSdkNoLongerKnowsEnds()
+{
+    void *a = openPlaying(0, "D1001C01");
+    const std::function<void()> nexts[] = {
+        [] { client()->onTalk("D1001"); }, // the same device: switched off
+        [] { client()->onTalk("D1002"); },
+        [a] { client()->onOpenSound(a); },
+    };
+    for (const auto &next : nexts) {
+        client()->onTalk("D1001");
+        QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+        QCOMPARE(P_Client_StopTalk(CDeviceManager::getDevice("D1001")->talkHandle), 0); // gone in the SDK
+        ModalSeam::clearRequests();
+        next();
+        QVERIFY(!CDeviceManager::getDevice("D1001")->talking);
+        QVERIFY(registry()->m_talkDeviceId != QString("D1001"));
+        QCoreApplication::processEvents();
+        QVERIFY(ModalSeam::requests().isEmpty());
+        if (!registry()->m_talkDeviceId.isEmpty())
+            client()->closeTalk(registry()->m_talkDeviceId);
+        client()->onCloseSound(a);
+        registry()->m_liveSoundWnd = nullptr;
+    }
+    QCOMPARE(registry()->getPlayWndInfo(a)->m_nState, 1);
+}
+
+// The live sound window's stream is gone in the SDK (its sound-off answers "unknown stream"):
+// its sound is off, and a talk starts without a box.
+void TestLive::soundOfAStreamTheSdkForgotIsOff()
+{
+    void *a = openPlaying(0, "D1001C01");
+    client()->onOpenSound(a);
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+    QCOMPARE(P_Client_StopPlayHandle(registry()->getPlayWndInfo(a)->m_nPlayHandle, 0), 0);
+    ModalSeam::clearRequests();
+    client()->onTalk("D1001");
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    QCoreApplication::processEvents();
+    QVERIFY(ModalSeam::requests().isEmpty());
+}
+
 void TestLive::talkOfADeviceThatLeftIsStopped()
 {
     const int n = P_Client_GetOrganizationSize();

@@ -509,6 +509,32 @@ private slots:
         QCOMPARE(m_prompts.size(), 1);
     }
 
+    // A direction held while the active window loses its channel (closed, or another window
+    // made active): the release still stops the camera the press moved.
+    void heldDirectionReleasedOnAWindowWithoutChannel_data()
+    {
+        QTest::addColumn<bool>("closeVideo"); // else an idle window becomes the active one
+        QTest::newRow("video closed") << true;
+        QTest::newRow("idle window active") << false;
+    }
+    void heldDirectionReleasedOnAWindowWithoutChannel()
+    {
+        QFETCH(bool, closeVideo);
+        CGlobalRegistry::instance()->m_ptzSpeed = 5;
+        void *h = play(0, "D1001C01");
+        CorsettControl::clearCalls();
+        m_box->onPTZCommand(2, 1);
+        if (closeVideo)
+            CClient::instance()->onCloseVideo(h);
+        else
+            CGlobalRegistry::instance()->m_activeLiveWnd = grid()->GetWndHandle(3);
+        QVERIFY(rec(CGlobalRegistry::instance()->m_activeLiveWnd)->m_strChannelId.isEmpty());
+        m_box->onPTZCommand(2, 0);
+        QCOMPARE(callsTo("P_Client_PtzControl"), (QStringList{"2 5 0 0 0", "2 5 0 0 1"}));
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_PtzControl"))
+            QCOMPARE(c.args.value(0), QString("D1001C01"));
+    }
+
     void localZoom()
     {
         void *h = play(0, "D1001C01");

@@ -667,6 +667,115 @@ private slots:
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
     }
 
+    // Another row played while window 0 plays: the window stops only once the new range has
+    // something to play, and a stop the SDK refuses leaves it playing the first range, told.
+    void laterRowKeepsThePlayingWindowUntilItCanPlay_data()
+    {
+        QTest::addColumn<QString>("scriptedCall");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no record there") << "" << 0 << kNoRecord;
+        QTest::newRow("search refused") << "P_Client_QueryRecordOpen" << -205 << "no rights";
+        QTest::newRow("stop refused") << "P_Client_StopPlaybackByTime" << -1
+                                      << CClient::refusalText("Tip.Playback not stopped: %1", -1);
+    }
+    void laterRowKeepsThePlayingWindowUntilItCanPlay()
+    {
+        QFETCH(QString, scriptedCall);
+        QFETCH(int, result);
+        QFETCH(QString, told);
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 11:00:00")}});
+        CDeviceAlarm window;
+        CAlarmSearchResultPanel *result_ = window.resultPanel();
+        // The second alarm lies outside the recordings unless a call is scripted.
+        const char *second = scriptedCall.isEmpty() ? "2026-03-01 12:30:00" : "2026-03-01 10:30:00";
+        result_->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                                timesArray({secs("2026-03-01 10:00:00"), secs(second)}));
+        QTableView *table = result_->m_searchResultTable;
+        emit table->doubleClicked(result_->resultModel()->index(0, 0));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(window.videoWindowHandle(0));
+        const int first = info->m_nPlayHandle;
+        QVERIFY(first > 0);
+        takeMessages();
+        CorsettControl::clearCalls();
+        if (!scriptedCall.isEmpty())
+            CorsettControl::scriptResult(scriptedCall, result);
+        emit table->doubleClicked(result_->resultModel()->index(1, 0));
+        QCOMPARE(takeMessages(), QStringList{told});
+        QCOMPARE(info->m_nPlayHandle, first);
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
+        QVERIFY(CorsettControl::calls("P_Client_PlaybackByTime_V2").isEmpty());
+        if (scriptedCall != "P_Client_StopPlaybackByTime")
+            QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+        window.onCloseAll();
+        QCOMPARE(playing(window), QStringList());
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // The first row's stream fails after the second row took window 0: the window shows the
+    // second row's playback and no word of the first one's failure.
+    void lateFailureOfTheEarlierRowLeavesTheWindowAlone()
+    {
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
+        CDeviceAlarm window;
+        CAlarmSearchResultPanel *result = window.resultPanel();
+        result->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                               timesArray({secs("2026-03-01 10:00:00"), secs("2026-03-01 12:30:00")}));
+        QTableView *table = result->m_searchResultTable;
+        void *first = window.videoWindowHandle(0);
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(first);
+        emit table->doubleClicked(result->resultModel()->index(0, 0));
+        const int earlier = info->m_nPlayHandle;
+        QVERIFY(earlier > 0);
+        // Reported before the switch, handled after it.
+        CorsettControl::pushMessage(P_CLIENT_MSG_PLAYBACK_STATE, -113, QByteArray(), earlier, QByteArray());
+        emit table->doubleClicked(result->resultModel()->index(1, 0));
+        const int later = info->m_nPlayHandle;
+        QVERIFY(later > 0 && later != earlier);
+        const QByteArray marker = "late-failure-marker";
+        CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, marker);
+        QTRY_COMPARE(CClient::instance()->m_serverVersion, QString::fromLatin1(marker));
+        QCOMPARE(window.videoArea()->GetSubWidget(first)->messageText(), QString());
+        QCOMPARE(info->m_nPlayHandle, later);
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
+        window.onCloseAll();
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // A close of the menu whose stop the SDK refuses: told once, and the window plays on.
+    void refusedCloseIsTold_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("close window") << int(CDeviceAlarm::CloseWindow);
+        QTest::newRow("close all") << int(CDeviceAlarm::CloseAll);
+    }
+    void refusedCloseIsTold()
+    {
+        QFETCH(int, entry);
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
+        CDeviceAlarm window;
+        window.resultPanel()->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                                             timesArray({secs("2026-03-01 10:00:00")}));
+        emit window.resultPanel()->m_searchResultTable->doubleClicked(window.resultPanel()->resultModel()->index(0, 0));
+        void *hWnd = window.videoWindowHandle(0);
+        window.videoArea()->SetActiveWnd(hWnd);
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
+        const int handle = info->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        takeMessages();
+        QAction action(QString::number(entry));
+        action.setData(entry);
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        window.onMenuTriggered(&action);
+        QCOMPARE(takeMessages(), QStringList{CClient::refusalText("Tip.Playback not stopped: %1", -1)});
+        QCOMPARE(info->m_nPlayHandle, handle);
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
+        window.onMenuTriggered(&action);
+        QVERIFY(takeMessages().isEmpty());
+        QCOMPARE(playing(window), QStringList());
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
     void videoMenu_data()
     {
         QTest::addColumn<int>("state");
