@@ -382,8 +382,8 @@ void CMainWindow::closeEvent(QCloseEvent *event)
 {
     // Closed from outside the program (the window manager's close, Alt+F4): the title bar's
     // close, which settles edits not applied, stops the decoder work and closes every window.
-    // Within that close, or a restart's, the window just goes.
-    if (!ProgramEnd::closing() && !m_titleBar->quit()) {
+    // Within that close, a restart's, or a close by code, the window just goes.
+    if (event->spontaneous() && !ProgramEnd::closing() && !m_titleBar->quit()) {
         event->ignore();
         return;
     }
