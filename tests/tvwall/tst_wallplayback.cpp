@@ -8,6 +8,7 @@
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "cnode.h"
+#include "cnvddevicehandle.h"
 #include "corsett_control.h"
 #include "cscreenframe.h"
 #include "cwallplayback.h"
@@ -16,6 +17,7 @@
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
+#include "wallviewtasks.h"
 
 #include <QFile>
 #include <QtTest>
@@ -577,6 +579,69 @@ private slots:
         QVERIFY(m_playback->handles().isEmpty());
         QVERIFY(wallStreams().isEmpty());
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+    }
+
+    // "Remove Video" on a wall window, carried out by the decoder task worker: its answer stops
+    // the playback the window held when it was asked, and not one started there while the
+    // removal waited its turn.
+    void removalStopsOnlyTheVideoItTook_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("removal of the playing window") << "play, remove" << true;
+        // The restart at another time is the same playback of the window.
+        QTest::newRow("moved in time after the removal") << "play, remove, seek" << true;
+        QTest::newRow("playback started after the removal") << "remove, play" << false;
+    }
+    void removalStopsOnlyTheVideoItTook()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, stopped);
+        setWallTaskSink({});
+        struct ReleaseWorker
+        {
+            ~ReleaseWorker() { CNvdDeviceHandle::release(); }
+        } releaseWorker;
+        CScreenFrame *screen = m_playback->view()->screens().first();
+        const auto ranges = threeRanges();
+        QSignalSpy reported(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        QSignalSpy answered(WallRemovals::instance(), &WallRemovals::answered);
+        // The worker takes the removal up to half a second after it was queued.
+        for (const QString &step : order.split(QStringLiteral(", "))) {
+            if (step == "play")
+                m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+            else if (step == "remove")
+                screen->onRemoveVideo(m_cell);
+            else
+                m_playback->onSetMatrixPlayPos(0, ranges.at(1).first.addSecs(60));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+        QCOMPARE(answered.first().at(3).toBool(), true);
+        // The decoder's own report of the change came in before the answer.
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(reported.first().at(1).toInt(), 1);
+        QCOMPARE(reported.first().at(2).toInt(), m_cell->windowId());
+        QCOMPARE(reported.first().at(3).toInt(), 0);
+        if (stopped) {
+            QVERIFY(m_playback->handles().isEmpty());
+            QCOMPARE(m_cell->playState(), 3);
+            QVERIFY(wallStreams().isEmpty());
+            QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+            return;
+        }
+        const int handle = m_playback->wallHandle(m_cell);
+        QVERIFY(handle >= 0);
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(wallStreams(), QList<int>{handle});
+        QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel(kChannel), QList<int>{handle});
+        m_wall.decoder()->clearStreamBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        // A later removal stops it.
+        answered.clear();
+        screen->onRemoveVideo(m_cell);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(m_cell->playState(), 3);
     }
 
     void videoChangeStopsOneWindow()
