@@ -17,6 +17,7 @@
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
+#include "sdkstreams.h"
 #include "wallviewtasks.h"
 
 #include <QFile>
@@ -52,37 +53,14 @@ QList<QDateTime> starts()
 
 int runningHandle()
 {
-    for (const auto &s : CorsettControl::streams())
-        if (s.playback)
-            return s.handle;
-    return -1;
+    return clienttest::playbackStreams().value(0, -1);
 }
 
 // Playback streams the SDK hands to a data callback (the wall's; the fixture's wall has one
 // window in use) rather than drawing them into a window.
 QList<int> wallStreams()
 {
-    QList<int> out;
-    for (const auto &s : CorsettControl::streams())
-        if (s.playback && s.window == 0)
-            out << s.handle;
-    return out;
-}
-
-// Waits for the SDK to drop a stream without running the event loop, so that its end report
-// stays queued.
-bool streamGoneUnprocessed(int handle)
-{
-    QDeadlineTimer limit(30000);
-    while (!limit.hasExpired()) {
-        bool running = false;
-        for (const auto &s : CorsettControl::streams())
-            running = running || s.handle == handle;
-        if (!running)
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
+    return clienttest::playbackStreamsIn(0);
 }
 
 } // namespace
@@ -281,7 +259,7 @@ private slots:
         QVERIFY(first >= 0);
         if (alreadyEnded) {
             CorsettControl::finishPlayback(first);
-            QVERIFY(streamGoneUnprocessed(first));
+            QVERIFY(clienttest::streamGoneUnprocessed(first));
         } else {
             CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
         }
