@@ -276,8 +276,15 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
         return;
     const quint64 mark = m_removalMarks.value(cell);
     // A stream that failed is still held by the SDK until it is stopped.
-    if (code < 0)
-        stopWallPlayback(int(handle));
+    if (code < 0) {
+        const int stopped = stopWallPlayback(int(handle));
+        if (stopped < 0) {
+            // Still held: the window keeps it, and its channel, for a later Stop.
+            tellFailure(cell, LANGKEY("Tip.Wall playback ended: %1"), code);
+            tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), stopped);
+            return;
+        }
+    }
     releaseWallHandle(cell, int(handle));
     if (code < 0) {
         // The stream failed (its device went offline, say): the window stops and says why

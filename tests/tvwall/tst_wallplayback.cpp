@@ -374,19 +374,39 @@ private slots:
     }
 
     // The channel's device goes offline while the wall plays it: the window stops, says why,
-    // and no later range is asked for.
+    // and no later range is asked for. A failed stream the SDK will not let go stays with the
+    // window, its channel held, until a Stop ends it.
+    void sourceDeviceGoesOffline_data()
+    {
+        QTest::addColumn<bool>("stopRefused");
+        QTest::newRow("stream let go") << false;
+        QTest::newRow("stop of the failed stream refused") << true;
+    }
     void sourceDeviceGoesOffline()
     {
+        QFETCH(bool, stopRefused);
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
         QCOMPARE(m_playback->handles().size(), 1);
+        const int handle = m_playback->wallHandle(m_cell);
+        if (stopRefused)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
         CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
-        QTRY_VERIFY(m_playback->handles().isEmpty());
         const QString told = CClient::refusalText("Tip.Wall playback ended: %1", P_CLIENT_ERR_DEVICE_OFFLINE);
-        QCOMPARE(FancyMessageBox::instance()->text(), told);
-        QCOMPARE(m_cell->displayText(), told);
+        QTRY_COMPARE(m_cell->displayText(), told);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).size(), 1);
+        if (stopRefused) {
+            QCOMPARE(FancyMessageBox::instance()->text(), CClient::refusalText("Tip.Playback not stopped: %1", -1));
+            QCOMPARE(m_playback->handles(), (QMap<CChildFrame *, int>{{m_cell, handle}}));
+            QCOMPARE(wallStreams(), QList<int>{handle});
+            QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel(kChannel), QList<int>{handle});
+            QVERIFY(m_cell->isBusy());
+            m_playback->onMatrixCommanded(1);
+        } else {
+            QCOMPARE(FancyMessageBox::instance()->text(), told);
+        }
+        QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(m_cell->playState(), 3);
         QVERIFY(m_cell->recordTimes().isEmpty());
-        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).size(), 1);
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
         // The SDK lets go of the failed stream.
         QVERIFY(wallStreams().isEmpty());
