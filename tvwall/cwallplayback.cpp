@@ -42,7 +42,13 @@ CWallPlayback::~CWallPlayback()
 bool CWallPlayback::reloadWall()
 {
     onCloseAllMatrixPlay();
-    return m_view && m_matrixHandles.isEmpty() && m_view->loadScreens();
+    if (!m_view || !m_matrixHandles.isEmpty())
+        return false;
+    if (m_view->loadScreens())
+        return true;
+    // The wall stays as it was, and the operator learns that it was not read.
+    FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Get device config failed, please check device is online")));
+    return false;
 }
 
 bool CWallPlayback::enterWall()

@@ -443,6 +443,22 @@ private slots:
         QCOMPARE(starts().size(), 1);
     }
 
+    // Shown again, the wall is read afresh; a decoder that cannot be read leaves the wall as it
+    // was, and says so.
+    void reloadOfAWallThatCannotBeRead()
+    {
+        const QString failed =
+            CInitLanguage::instance()->translate(QStringLiteral("Get device config failed, please check device is online"));
+        FancyMessageBox::instance()->setText(QString());
+        QVERIFY(m_playback->reloadWall());
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        const int cells = m_playback->view()->screens().first()->cells().size();
+        CMatrixSdkConnect::instance()->RemoveDevice(kPlaybackWallId);
+        QVERIFY(!m_playback->reloadWall());
+        QCOMPARE(FancyMessageBox::instance()->text(), failed);
+        QCOMPARE(m_playback->view()->screens().first()->cells().size(), cells);
+    }
+
     // A device list that is not there or cannot be read keeps playback here, and says so.
     void wallWithoutDeviceList_data()
     {
