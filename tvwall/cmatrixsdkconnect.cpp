@@ -5,6 +5,7 @@
 #include "cnvddevice.h"
 #include "cnvddevicehandle.h"
 #include "decodercall.h"
+#include "modalseam.h"
 #include "passwordcipher.h"
 #include "savedfile.h"
 #include "tvwalllog.h"
@@ -290,6 +291,11 @@ QString CMatrixSdkConnect::listPath()
     return CInitLanguage::instance()->appPath() + QStringLiteral("/MatrixDeviceList.xml");
 }
 
+QString CMatrixSdkConnect::unreadableListPath()
+{
+    return listPath() + QStringLiteral(".unread");
+}
+
 void CMatrixSdkConnect::start()
 {
     LoadDeviceList();
@@ -515,11 +521,14 @@ void CMatrixSdkConnect::LoadDeviceList()
     auto doc = std::make_unique<TiXmlDocument>();
     const QString file = listPath();
     const QByteArray path = QFile::encodeName(file);
-    if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc->LoadFile(path.constData()))
+    m_listUnreadable = false;
+    TiXmlElement *root = nullptr;
+    if (xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) && doc->LoadFile(path.constData()))
+        root = doc->FirstChildElement("DeviceList");
+    if (!root) {
+        noteUnreadableList();
         return;
-    TiXmlElement *root = doc->FirstChildElement("DeviceList");
-    if (!root)
-        return;
+    }
     // Nothing is written here: the file changes only when a device is added, edited or removed.
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
@@ -552,8 +561,46 @@ bool CMatrixSdkConnect::saveIfChanged()
     return printed(*listDocument(nullptr, false)) == held || SaveDeviceList();
 }
 
+void CMatrixSdkConnect::noteUnreadableList()
+{
+    QFile file(listPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return; // no file: an empty list
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        return; // nothing in it to keep
+    m_listUnreadable = true;
+    qCWarning(lcTvWall) << "cannot read" << listPath();
+    const uint key = qHash(bytes);
+    if (m_unreadableTold.contains(key))
+        return;
+    m_unreadableTold.insert(key);
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                          CInitLanguage::text(LANGKEY("TvWall.Device list unreadable")), QMessageBox::Ok);
+}
+
+bool CMatrixSdkConnect::keepUnreadableList()
+{
+    QFile file(listPath());
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QFile aside(unreadableListPath());
+    if (aside.open(QIODevice::ReadOnly) && aside.readAll() == bytes)
+        return true;
+    // An earlier copy that holds something else is not replaced.
+    return SavedFile::copyNew(listPath(), unreadableListPath(), true);
+}
+
 bool CMatrixSdkConnect::SaveDeviceList()
 {
+    // A file that could not be read is kept before it is replaced.
+    if (m_listUnreadable && !keepUnreadableList()) {
+        qCWarning(lcTvWall) << "the unreadable MatrixDeviceList.xml could not be kept as" << unreadableListPath();
+        return false;
+    }
     QMap<QString, const TiXmlElement *> elements;
     std::unique_ptr<TiXmlDocument> doc = listDocument(&elements, true);
     const QByteArray text = printed(*doc);
@@ -562,6 +609,7 @@ bool CMatrixSdkConnect::SaveDeviceList()
         qCWarning(lcTvWall) << "MatrixDeviceList.xml not saved";
         return false;
     }
+    m_listUnreadable = false;
     m_listDoc = std::move(doc);
     m_listElements = elements;
     m_listPrinted = text;

@@ -8,6 +8,7 @@
 // at a tick is left out of that tick. The tick runs on a thread of its own, so a busy GUI thread
 // delays no keep-alive.
 #include <QMap>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QThread>
@@ -42,6 +43,8 @@ public:
     bool isStarted() const { return m_ticker.joinable(); }
     // The list file's path: the application folder and "/MatrixDeviceList.xml".
     static QString listPath();
+    // Where a list file that could not be read is kept before a write replaces it.
+    static QString unreadableListPath();
 
     // Registers the device and writes the list file; false for a vender other than 0 and 1, and
     // when the list file was not written (the device is then not added).
@@ -55,9 +58,10 @@ public:
     static void ParseStreamUrl(const QString &url, QString &deviceId, int &channel, int &streamType);
     // Registers the file's devices and writes nothing. What the registry does not take (other
     // kinds, an earlier element of a repeated id, attributes and elements it does not know) is
-    // kept and written back as it was read.
+    // kept and written back as it was read. A file that cannot be read is told once and kept as
+    // unreadableListPath() by the next write.
     void LoadDeviceList();
-    // false when the list file was not written.
+    // false when the list file was not written (also when an unreadable one could not be kept).
     bool SaveDeviceList();
     // Writes the list file only when the registered devices differ from what it holds.
     bool saveIfChanged();
@@ -167,6 +171,11 @@ private:
     std::unique_ptr<TiXmlDocument> listDocument(QMap<QString, const TiXmlElement *> *elements, bool encipher) const;
     static QByteArray printed(const TiXmlDocument &doc);
 
+    // The list file exists and was not read: noted and told.
+    void noteUnreadableList();
+    // Copies the unreadable list file aside (true when it is kept or gone).
+    bool keepUnreadableList();
+
     // The device made and put in the map (map lock held by the caller); null for another vender.
     QSharedPointer<CMatrixDevice> insertDevice(const QString &id, const QString &title, const QString &ip,
                                                const QString &user, const QString &password, int row, int column,
@@ -180,6 +189,10 @@ private:
     mutable std::mutex m_lookupMutex;
     std::thread m_ticker; // the 2000 ms keep-alive tick
     bool m_listSaved = true;
+    // The file on disk was not read as a list: its bytes go to unreadableListPath() before it is
+    // replaced. The contents already told, so that the same file is told once.
+    bool m_listUnreadable = false;
+    QSet<uint> m_unreadableTold;
     // The list file as last read or written (null when none was read), the element each
     // registered device was read from or written to, and the file's text as that document
     // prints it (what saveIfChanged compares with).

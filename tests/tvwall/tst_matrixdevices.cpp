@@ -482,6 +482,54 @@ private slots:
         QVERIFY(registry()->GetDeviceMap().isEmpty());
     }
 
+    // A list file the reader cannot take is told once, and the first write (a web matrix the LAN
+    // search finds, say) keeps it byte for byte beside the new list; an older kept copy holding
+    // something else is not replaced, and then nothing is written.
+    void unreadableListKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        // 管理 in GB18030 ends in a byte that UTF-8 reads as the lead of three: it takes the quote.
+        QTest::newRow("GB18030 name") << listText(deviceLine("1", "10.0.0.1", "Hall", "\xb9\xdc\xc0\xed", "pw", 1, 1, 0, 0));
+        QTest::newRow("cut short") << listText(deviceLine("1", "10.0.0.1", "Hall", "u", "pw", 1, 1, 0, 0)).left(90);
+        QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\" ?>\n<Devices><Device id=\"1\" vender=\"0\"/></Devices>\n");
+    }
+
+    void unreadableListKeptAside()
+    {
+        QFETCH(QByteArray, file);
+        QVERIFY(useShippedEnglish(m_dir->path()));
+        const QString path = CMatrixSdkConnect::listPath();
+        const QString aside = CMatrixSdkConnect::unreadableListPath();
+        QVERIFY(writeAll(path, file));
+        QStringList told;
+        ModalSeam::setAnswerer([&told](const ModalRequest &r) {
+            told << r.text;
+            return int(QMessageBox::Ok);
+        });
+        registry()->LoadDeviceList();
+        registry()->LoadDeviceList();
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QVERIFY(registry()->GetDeviceMap().isEmpty());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("MatrixDeviceList.xml.unread")), qPrintable(told.first()));
+        QCOMPARE(readAll(path), file);
+
+        QVERIFY(registry()->AddDevice("5", "Found", "10.0.0.5", "u", "p", 1, 1, 1, 8088));
+        QCOMPARE(readAll(aside), file);
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList({"5"}));
+
+        // a copy kept earlier with other bytes stays, and so does the file
+        CMatrixSdkConnect::release();
+        QVERIFY(writeAll(path, file));
+        QVERIFY(writeAll(aside, "earlier"));
+        registry()->LoadDeviceList();
+        QVERIFY(!registry()->AddDevice("6", "Found", "10.0.0.6", "u", "p", 1, 1, 1, 8088));
+        QVERIFY(!registry()->HasDevice("6"));
+        QCOMPARE(readAll(path), file);
+        QCOMPARE(readAll(aside), QByteArray("earlier"));
+    }
+
     // A decoder in the list file: online within one keep-alive pass of the registry's own thread,
     // pointed at the management server once, offline after it stops.
     void decoderKeptAlive()
