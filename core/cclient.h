@@ -61,6 +61,9 @@ public:
     int login(const QString &address, const QString &port, const QString &user,
               const QString &password);
     void shutdown();
+    // Ends every recording that runs, live or playback, as its stop ends it (the quit does this
+    // before the SDK goes).
+    void endRunningRecordings();
     bool checkChannelRight(const QString &channelId, int rightType);
 
     CClientPrivate *clientPrivate() const { return m_private; }

@@ -802,6 +802,23 @@ void CClient::endRecordingAtClose(CPlayWndInfo *info, bool logged)
         logRecordingChange(channelId, false);
 }
 
+void CClient::endRunningRecordings()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    QList<CPlayWndInfo *> live = registry->m_liveWnds.values();
+    live += registry->m_popupWnds.values();
+    QSet<CPlayWndInfo *> ended;
+    for (CPlayWndInfo *info : qAsConst(live)) {
+        if (!info || ended.contains(info))
+            continue;
+        ended.insert(info);
+        endRecordingAtClose(info, true);
+    }
+    for (CPlayWndInfo *info : registry->m_playbackWnds.values())
+        if (info && info->m_bRecording)
+            stopPlaybackRecord(info->m_hWnd);
+}
+
 void CClient::logRecordingChange(const QString &channelId, bool started)
 {
     CDevice *device = CDeviceManager::getDeviceOfChannel(channelId);
