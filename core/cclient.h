@@ -458,7 +458,9 @@ private:
     // refused (told), and the playback sound plays on.
     bool silencePlaybackSound();
     void closeWaitingWindow(OfflineReconnectEntry *entry);
-    void finishLocalRecord(CPlayWndInfo *info);
+    // Stops the window's recording and converts its file; false when the SDK refused the stop
+    // (told), and the window still records.
+    bool finishLocalRecord(CPlayWndInfo *info);
     void endRecordingAtClose(CPlayWndInfo *info, bool logged);
     void logRecordingChange(const QString &channelId, bool started);
     void logLiveNotice(const QString &text);

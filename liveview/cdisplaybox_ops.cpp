@@ -219,8 +219,9 @@ void CDisplayBox::onRecord(bool on)
         client->onStopLocalRecord(h);
     CPlayWndInfo *rec = playWndRecord(h);
     CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
-    // A recording that did not start (its file cannot be written) was reported by the start.
-    if (!dev || (on && !rec->m_bRecording))
+    // A recording that did not start (its file cannot be written), or whose stop the SDK
+    // refused, was reported by the call.
+    if (!dev || rec->m_bRecording != on)
         return;
     QString text = CInitLanguage::text(on ? LANGKEY("Tip.Device[%s] starts recording")
                                : LANGKEY("Tip.Device[%s] stops recording"));

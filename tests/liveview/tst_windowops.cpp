@@ -18,6 +18,7 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cdisplaybox.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cloginfodlg.h"
@@ -388,6 +389,33 @@ private slots:
         grid()->SetActiveWnd(3, false);
         m_box->onRecord(true);
         QCOMPARE(log.count(), 2);
+    }
+
+    // A stop of the recording that the SDK refuses: told with its code, and the window still
+    // records (the menu item stays checked, nothing is converted or logged as stopped). The
+    // next stop ends it.
+    void refusedRecordingStopKeepsTheRecording()
+    {
+        play(0, "D1001C03");
+        choose(5);
+        void *h = grid()->GetActiveWnd();
+        QVERIFY(rec(h)->m_bRecording);
+        QSignalSpy log(CClient::instance(), SIGNAL(sysLog(int,QString)));
+        QSignalSpy errors(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+        CorsettControl::scriptResult("P_Client_StopRecord", -199);
+        choose(5);
+        QVERIFY(rec(h)->m_bRecording);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(0).toInt(), -199);
+        QCOMPARE(log.count(), 0);
+        QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+        for (QAction *a : menu->actions())
+            if (a->data().toInt() == 5)
+                QVERIFY(a->isChecked());
+        choose(5);
+        QVERIFY(!rec(h)->m_bRecording);
+        QCOMPARE(log.count(), 1);
     }
 
     void talkWithTheWindowsDevice()
