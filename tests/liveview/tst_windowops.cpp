@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QWindow>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -731,6 +732,15 @@ private slots:
         QVERIFY(!grid()->IsFullScreen());
         QVERIFY(!bar->fullScreenButton()->isChecked());
         QCOMPARE(grid()->parentWidget(), m_box);
+        // and so does the window system's close (Alt+F4): the grid comes back, not hidden
+        const bool shown = grid()->isVisible();
+        QTest::mouseClick(bar->fullScreenButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(grid()));
+        QVERIFY(!grid()->windowHandle()->close());
+        QTRY_VERIFY(!grid()->IsFullScreen());
+        QVERIFY(!grid()->isWindow());
+        QCOMPARE(grid()->isVisible(), shown);
+        QVERIFY(!bar->fullScreenButton()->isChecked());
     }
 
     void floatingFromTheMenu()
