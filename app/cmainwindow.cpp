@@ -19,6 +19,7 @@
 #include "cmonitorpanel.h"
 #include "cnvddevicehandle.h"
 #include "cplaybackpanel.h"
+#include "cvideownd.h"
 #include "cwallsideadapter.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
@@ -160,12 +161,23 @@ void CMainTitleBar::onClose()
     quit();
 }
 
+bool CMainTitleBar::closeWaits() const
+{
+    // 64-bit ticks from the process clock: no wrap to take care of.
+    return m_tvWallOpened && platform::clock()->tickMs() - m_tvWallTime < 3000;
+}
+
 bool CMainTitleBar::quit()
 {
-    if (auto *main = qobject_cast<CMainWindow *>(controlledWindow()); main && !main->mayQuit())
-        return false;
-    // 64-bit ticks from the process clock: no wrap to take care of.
-    m_delayShutdown = m_tvWallOpened && platform::clock()->tickMs() - m_tvWallTime < 3000;
+    if (auto *main = qobject_cast<CMainWindow *>(controlledWindow())) {
+        // In compact mode the main window is hidden and the grid stays on top of every box: the
+        // main window comes back before anything is asked, with the page a question concerns.
+        if (main->isCompactMode() && (main->quitAsks() || closeWaits()))
+            main->slot_convert();
+        if (!main->mayQuit())
+            return false;
+    }
+    m_delayShutdown = closeWaits();
     if (m_delayShutdown) {
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
                               CInitLanguage::instance()->translate(QStringLiteral("Tip.The system will shut down after 3 seconds!")),
@@ -331,7 +343,12 @@ CMainWindow::CMainWindow(QWidget *parent)
     m_alarmLink = new CAlarmLinkVideoDlg(this);
     m_alarmLink->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SavePreview(); });
+    m_monitorPanel->displayBox()->videoWnd()->installEventFilter(this);
+    // Recordings end while the language and the message boxes are still there.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        CClient::instance()->endRunningRecordings();
+        SavePreview();
+    });
     connect(CClient::instance(), &CClient::savePreview, this, &CMainWindow::SavePreview);
     connect(CClient::instance(), &CClient::restorePreview, this, &CMainWindow::restorePreview);
     if (QObject *alarms = CGlobalRegistry::findObject(QStringLiteral("AlarmManager")))
@@ -363,6 +380,14 @@ int CMainWindow::currentPage() const
     return m_pages->currentIndex();
 }
 
+bool CMainWindow::quitAsks() const
+{
+    CLocalConfigPanel *local = m_controlPanel ? m_controlPanel->localConfigPanel() : nullptr;
+    CAlarmConfigPanel *alarm = m_controlPanel ? m_controlPanel->alarmConfigPanel() : nullptr;
+    return (local && local->hasUnappliedEdits())
+           || (alarm && (alarm->hasUnappliedEdits() || alarm->isArming()));
+}
+
 bool CMainWindow::mayQuit()
 {
     CLocalConfigPanel *local = m_controlPanel ? m_controlPanel->localConfigPanel() : nullptr;
@@ -388,6 +413,19 @@ void CMainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QFrame::closeEvent(event);
+}
+
+bool CMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window system's close of the full-screen grid in compact mode (Alt+F4): the title
+    // bar's close, once this event is over (leaving compact mode takes the grid's window).
+    if (event->type() == QEvent::Close && m_compact && event->spontaneous() && !ProgramEnd::closing()
+        && watched == m_monitorPanel->displayBox()->videoWnd()) {
+        event->ignore();
+        QMetaObject::invokeMethod(m_titleBar, [bar = m_titleBar] { bar->quit(); }, Qt::QueuedConnection);
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 int CMainWindow::addPanel(const QString &tabName, QWidget *widget)

@@ -41,6 +41,8 @@ public:
     static std::function<void(int ms)> sleeper;
     // Ends the program as the close button does; false when the operator chose to stay.
     bool quit();
+    // The close waits a while (the TV wall was opened just before).
+    bool closeWaits() const;
 
 public slots:
     void setSkinPath(const QString &path) override;
@@ -107,6 +109,8 @@ public:
     // Asked before the program ends: pages with edits not applied settle them with the
     // operator; false when the program should stay (and the page is shown).
     bool mayQuit();
+    // The quit will ask the operator something (edits not applied, arm all running).
+    bool quitAsks() const;
 
 signals:
     void wndMoved(const QPoint &pos);
@@ -128,6 +132,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
 

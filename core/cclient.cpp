@@ -188,6 +188,8 @@ void CClient::shutdown()
         m_recordCheckTimer.stop();
     if (m_playbackRecordCheckTimer.isActive())
         m_playbackRecordCheckTimer.stop();
+    // A recording still running would be left as the raw stream, never converted nor logged.
+    endRunningRecordings();
     P_Client_Cleanup();
     clearRecordList();
     {

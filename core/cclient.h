@@ -61,6 +61,9 @@ public:
     int login(const QString &address, const QString &port, const QString &user,
               const QString &password);
     void shutdown();
+    // Ends every recording that runs, live or playback, as its stop ends it (the quit does this
+    // before the SDK goes).
+    void endRunningRecordings();
     bool checkChannelRight(const QString &channelId, int rightType);
 
     CClientPrivate *clientPrivate() const { return m_private; }
@@ -455,7 +458,9 @@ private:
     // refused (told), and the playback sound plays on.
     bool silencePlaybackSound();
     void closeWaitingWindow(OfflineReconnectEntry *entry);
-    void finishLocalRecord(CPlayWndInfo *info);
+    // Stops the window's recording and converts its file; false when the SDK refused the stop
+    // (told), and the window still records.
+    bool finishLocalRecord(CPlayWndInfo *info);
     void endRecordingAtClose(CPlayWndInfo *info, bool logged);
     void logRecordingChange(const QString &channelId, bool started);
     void logLiveNotice(const QString &text);

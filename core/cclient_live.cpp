@@ -778,17 +778,21 @@ void CClient::onStopLocalRecord(void *hWnd)
     finishLocalRecord(info);
 }
 
-void CClient::finishLocalRecord(CPlayWndInfo *info)
+bool CClient::finishLocalRecord(CPlayWndInfo *info)
 {
     const int result = P_Client_StopRecord(info->m_hWnd);
+    if (recordStopRefused(result)) {
+        // Still recording: told, and the file, still written, is not converted.
+        reportError(result);
+        return false;
+    }
     info->m_bRecording = false;
     if (result == P_CLIENT_ERR_FAILED) // the last pictures did not fit: the file keeps the others
         tellRecordingCut(info->m_strRecordFile);
-    else if (result < 0)
-        reportError(result);
     const QString unconverted = convertRecording(info->m_strRecordFile);
     if (!unconverted.isEmpty())
         tellFileNotSaved(unconverted);
+    return true;
 }
 
 // A window that records loses its stream: the recording ends as a stop ends it.
@@ -797,9 +801,25 @@ void CClient::endRecordingAtClose(CPlayWndInfo *info, bool logged)
     if (!info->m_bRecording)
         return;
     const QString channelId = info->m_strChannelId;
-    finishLocalRecord(info);
-    if (logged)
+    if (finishLocalRecord(info) && logged)
         logRecordingChange(channelId, false);
+}
+
+void CClient::endRunningRecordings()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    QList<CPlayWndInfo *> live = registry->m_liveWnds.values();
+    live += registry->m_popupWnds.values();
+    QSet<CPlayWndInfo *> ended;
+    for (CPlayWndInfo *info : qAsConst(live)) {
+        if (!info || ended.contains(info))
+            continue;
+        ended.insert(info);
+        endRecordingAtClose(info, true);
+    }
+    for (CPlayWndInfo *info : registry->m_playbackWnds.values())
+        if (info && info->m_bRecording)
+            stopPlaybackRecord(info->m_hWnd);
 }
 
 void CClient::logRecordingChange(const QString &channelId, bool started)
@@ -965,6 +985,11 @@ void CClient::closeMonitorWndVideo(int wndNo)
 {
     if (void *hWnd = monitorWindow(wndNo))
         onCloseVideo(hWnd);
+}
+
+bool recordStopRefused(int result)
+{
+    return result < 0 && result != P_CLIENT_ERR_FAILED && result != P_CLIENT_ERR_UNKNOWN_STREAM;
 }
 
 QString captureFilePath(const CClient *client, const QString &folder, const QString &channelId,

@@ -128,5 +128,7 @@ void CClient::stopPlaybackRecord(void *hWnd)
     const int result = P_Client_StopRecord(hWnd);
     if (result < 0)
         CErrorMessager::instance()->showError(result);
+    if (recordStopRefused(result))
+        return; // still recording
     info->m_bRecording = false;
 }

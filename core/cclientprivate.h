@@ -13,6 +13,9 @@ class CErrorMessager;
 // A name that exists, or was handed out in this second, gets "_2", "_3", ... before its extension.
 QString captureFilePath(const CClient *client, const QString &folder, const QString &channelId,
                         const QString &tail);
+// A recording stop the SDK refused: the recording runs on. A stop that the disk cut short, or
+// one that found nothing recording, did end it.
+bool recordStopRefused(int result);
 
 class CClientPrivate : public QObject
 {

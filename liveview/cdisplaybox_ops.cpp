@@ -219,8 +219,9 @@ void CDisplayBox::onRecord(bool on)
         client->onStopLocalRecord(h);
     CPlayWndInfo *rec = playWndRecord(h);
     CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
-    // A recording that did not start (its file cannot be written) was reported by the start.
-    if (!dev || (on && !rec->m_bRecording))
+    // A recording that did not start (its file cannot be written), or whose stop the SDK
+    // refused, was reported by the call.
+    if (!dev || rec->m_bRecording != on)
         return;
     QString text = CInitLanguage::text(on ? LANGKEY("Tip.Device[%s] starts recording")
                                : LANGKEY("Tip.Device[%s] stops recording"));
@@ -378,6 +379,19 @@ void CDisplayBox::showFullScreen(bool on)
 
 bool CDisplayBox::eventFilter(QObject *watched, QEvent *e)
 {
+    // The window system's close of the full-screen grid (Alt+F4) leaves full screen as Escape
+    // does, once the event is over (the grid's window goes with it); hidden, the grid would be
+    // gone from the box.
+    if (watched == m_grid && e->type() == QEvent::Close && e->spontaneous() && m_grid->IsFullScreen()) {
+        e->ignore();
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_grid->IsFullScreen())
+                return;
+            showFullScreen(false);
+            m_toolBar->setFullScreenChecked(false);
+        }, Qt::QueuedConnection);
+        return true;
+    }
     if (watched == m_grid && e->type() == QEvent::KeyPress && m_grid->IsFullScreen()
         && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
         showFullScreen(false);

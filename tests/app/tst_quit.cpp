@@ -1,5 +1,6 @@
-// Quitting the logged-in program: the alarm page's edits not applied are settled first, and the
-// window manager's close (Alt+F4) ends the program the way the title bar's close does.
+// Quitting the logged-in program: the alarm page's edits not applied are settled first, the
+// window manager's close (Alt+F4) ends the program the way the title bar's close does, in
+// compact mode too, and recordings that run end with the event loop.
 #include <QtTest>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,12 +11,18 @@
 
 #include "calarmconfigpanel.h"
 #include "cclient.h"
+#include "cdisplaybox.h"
+#include "cglobalregistry.h"
 #include "ccontralpanel.h"
 #include "cinitlanguage.h"
 #include "cmainwindow.h"
+#include "cmonitorpanel.h"
 #include "corsett_control.h"
+#include "cplaywndinfo.h"
 #include "cplaybackpanel.h"
 #include "ctoolpanel.h"
+#include "cvideownd.h"
+#include "invokebyname.h"
 #include "modalseam.h"
 #include "programend.h"
 
@@ -235,6 +242,101 @@ private slots:
         clickOn(w, w.titleBar()->closeButton());
         QVERIFY(!box.isVisible());
         QVERIFY(!w.isVisible());
+    }
+
+    // Alt+F4 on the full-screen grid of compact mode takes the quit path as well. What it asks or
+    // tells is shown with the main window back and the grid inside it again (a box never sits
+    // under the grid, which stays on top), and Cancel leaves the page it concerns on show. With
+    // nothing to say, the program ends from compact mode.
+    void compactGridCloseTakesTheQuitPath_data()
+    {
+        QTest::addColumn<bool>("edits");
+        QTest::addColumn<bool>("tvWall"); // opened just before: the close waits and says so
+        QTest::addColumn<int>("answer");
+        QTest::newRow("nothing to ask") << false << false << int(QMessageBox::Ok);
+        QTest::newRow("edits, discard") << true << false << int(QMessageBox::Discard);
+        QTest::newRow("edits, cancel") << true << false << int(QMessageBox::Cancel);
+        QTest::newRow("TV wall just opened") << false << true << int(QMessageBox::Ok);
+    }
+    void compactGridCloseTakesTheQuitPath()
+    {
+        QFETCH(bool, edits);
+        QFETCH(bool, tvWall);
+        QFETCH(int, answer);
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CAlarmConfigPanel *page = edits ? editAlarmPage(w) : nullptr;
+        QCOMPARE(page != nullptr, edits);
+        w.switchPanel(0);
+        w.slot_convert();
+        const auto normal = qScopeGuard([&w] {
+            if (w.isCompactMode())
+                w.slot_convert();
+        });
+        QVERIFY(w.isCompactMode());
+        QWidget *grid = w.monitorPanel()->displayBox()->videoWnd();
+        QVERIFY(grid->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(grid));
+        QVERIFY(!w.isVisible());
+        if (tvWall)
+            w.titleBar()->setTVWallTime(platform::clock()->tickMs());
+
+        ModalSeam::clearRequests();
+        bool allInView = true;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            allInView = allInView && w.isVisible() && !grid->isWindow() && r.parent && r.parent->window() == &w;
+            return r.buttons.testFlag(QMessageBox::Discard) ? answer : int(QMessageBox::Ok);
+        });
+        // The close is taken over: the quit path runs once the window system's event is done.
+        QVERIFY(!grid->windowHandle()->close());
+        const bool quits = answer != QMessageBox::Cancel;
+        if (quits)
+            QTRY_VERIFY(!grid->isVisible());
+        else
+            QTRY_VERIFY(texts().contains(kAsk));
+        const QStringList told = texts();
+        QCOMPARE(told.contains(kAsk), edits);
+        QCOMPARE(told.contains("Tip.The system will shut down after 3 seconds!"), tvWall);
+        QCOMPARE(told.isEmpty(), !edits && !tvWall);
+        QVERIFY(allInView);
+        QCOMPARE(w.isVisible(), !quits);
+        QCOMPARE(w.isCompactMode(), told.isEmpty()); // nothing said: the main window never came back
+        if (quits)
+            return;
+        QVERIFY(!grid->isWindow());
+        QVERIFY(page->isVisible());
+        QVERIFY(page->globalChanged());
+    }
+
+    // A live recording that runs at the quit ends as its stop ends it when the event loop ends,
+    // while the program's texts and boxes are still there, not only at the client's release.
+    void recordingEndsWithTheEventLoop()
+    {
+        CClient *c = CClient::instance();
+        const QString folder = m_dir.path() + QStringLiteral("/Records");
+        QVERIFY(QDir().mkpath(folder));
+        c->localSettings().RecordPath = folder;
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        void *h = w.monitorPanel()->displayBox()->videoWnd()->GetWndHandle(0);
+        c->onOpenVideo(h, QStringLiteral("D1004C01"));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(h);
+        QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0);
+        c->onStartLocalRecord(h);
+        QVERIFY(info->m_bRecording);
+        QSignalSpy logs(c, &CClient::sysLog);
+        CorsettControl::clearCalls();
+
+        clickOn(w, w.titleBar()->closeButton());
+        QVERIFY(!w.isVisible());
+        QVERIFY(invokeByName(qApp, "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(!info->m_bRecording);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(CorsettControl::calls("P_Client_Cleanup").isEmpty());
+        c->onCloseVideoAll();
     }
 };
 

@@ -2,6 +2,7 @@
 // check and shutdown.
 #include <QtTest>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -10,7 +11,11 @@
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "corsett_control.h"
+#include "cglobalregistry.h"
+#include "cplaywndinfo.h"
 #include "florganization.h"
+#include "helper_common.h"
+#include "localsettings.h"
 #include "modalseam.h"
 
 namespace {
@@ -307,6 +312,69 @@ private slots:
         CorsettControl::pushMessage(P_CLIENT_MSG_DEVICE_STATE, 0, QByteArray("D1001"), 0, QByteArray());
         QTRY_COMPARE(CorsettControl::callbacksSuppressed(), suppressed + 2);
         QCOMPARE(CorsettControl::callbacksDelivered(), delivered);
+    }
+
+
+    // Recordings that run when the client goes (the quit) end as their stop ends them, before
+    // the SDK is cleaned up: a live one is closed, converted and logged, a playback one closed.
+    void runningRecordingsEndBeforeTheSdkGoes()
+    {
+        CClient *c = CClient::instance();
+        c->init();
+        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), QStringLiteral("admin"), QStringLiteral("admin123")), 0);
+        c->m_serverVersion = QStringLiteral("20190520");
+        c->updateDeviceInfo();
+        c->setConversionPoll(0, 1000);
+        const QString folder = m_dir->path() + QStringLiteral("/Records");
+        QVERIFY(QDir().mkpath(folder));
+        c->localSettings().RecordPath = folder;
+        LocalSettingsSdk::sdk().setConvertToMp4(true);
+        const auto restore = qScopeGuard([] { LocalSettingsSdk::sdk().setConvertToMp4(false); });
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+
+        QWidget window;
+        window.resize(352, 288);
+        window.show();
+        void *live = reinterpret_cast<void *>(window.winId());
+        c->onOpenVideo(live, QStringLiteral("D1004C01"));
+        CPlayWndInfo *liveInfo = registry->getPlayWndInfo(live);
+        QTRY_VERIFY(liveInfo->m_nState == 1 && liveInfo->m_nPlayHandle > 0);
+        c->onStartLocalRecord(live);
+        QVERIFY(liveInfo->m_bRecording);
+        const QString liveFile = liveInfo->m_strRecordFile;
+        QVERIFY(liveFile.endsWith(QLatin1String(".h264")));
+        QTRY_VERIFY(QFileInfo(liveFile).size() > 0);
+
+        void *playback = wnd(0x9310);
+        c->playbackSegments(playback, QStringLiteral("D1004C01"), {{at(8, 0), at(8, 30)}}, 1, 16, 0);
+        QVERIFY(registry->getPlaybackWndInfo(playback)->m_nPlayHandle > 0);
+        c->startPlaybackRecord(playback);
+        QVERIFY(registry->getPlaybackWndInfo(playback)->m_bRecording);
+
+        QString stopped = CInitLanguage::text("Tip.Device[%s] stops recording");
+        stopped.replace(QLatin1String("%s"), CDeviceManager::getDevice(QStringLiteral("D1004"))->name());
+        QSignalSpy logs(c, &CClient::sysLog);
+        CorsettControl::clearCalls();
+        CClient::release();
+
+        QStringList order;
+        QStringList stoppedWindows;
+        for (const CorsettControl::Call &call : CorsettControl::calls()) {
+            if (call.function == QLatin1String("P_Client_StopRecord"))
+                stoppedWindows << call.args.value(0);
+            if (call.function == QLatin1String("P_Client_StopRecord") || call.function == QLatin1String("P_Client_H264ToMp4")
+                || call.function == QLatin1String("P_Client_Cleanup"))
+                order << call.function;
+        }
+        QCOMPARE(order, (QStringList{"P_Client_StopRecord", "P_Client_H264ToMp4", "P_Client_StopRecord", "P_Client_Cleanup"}));
+        QCOMPARE(stoppedWindows.size(), 2);
+        QVERIFY(stoppedWindows.contains(ptr(live)));
+        QVERIFY(stoppedWindows.contains(ptr(playback)));
+        QString mp4 = liveFile;
+        mp4.replace(QLatin1String(".h264"), QLatin1String(".mp4"));
+        QVERIFY(QFileInfo(mp4).size() > 0);
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first().at(1).toString(), stopped);
     }
 
 private:

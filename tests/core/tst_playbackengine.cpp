@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "cclient.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "corsett_control.h"
@@ -517,10 +518,16 @@ private slots:
         QVERIFY(info(w)->m_bRecording);
         QCOMPARE(info(w)->m_timeRecordStart, m_clock.now());
         QVERIFY(client()->playbackRecordCheckTimer()->isActive());
-        // A refused stop still clears the flag, and shows the error.
+        // A stop the SDK refuses is told, and the window still records; one that the disk cut
+        // short ended the recording (told as well).
+        QSignalSpy errors(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+        CorsettControl::scriptResult("P_Client_StopRecord", -199);
+        client()->stopPlaybackRecord(w);
+        QVERIFY(info(w)->m_bRecording);
         CorsettControl::scriptResult("P_Client_StopRecord", -1);
         client()->stopPlaybackRecord(w);
         QVERIFY(!info(w)->m_bRecording);
+        QCOMPARE(errors.count(), 2);
         client()->closePlayback(w, false);
         QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
         // Not playing: nothing is asked.

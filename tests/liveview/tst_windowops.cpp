@@ -14,10 +14,12 @@
 #include <QSplitter>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QWindow>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cdisplaybox.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cloginfodlg.h"
@@ -390,6 +392,33 @@ private slots:
         QCOMPARE(log.count(), 2);
     }
 
+    // A stop of the recording that the SDK refuses: told with its code, and the window still
+    // records (the menu item stays checked, nothing is converted or logged as stopped). The
+    // next stop ends it.
+    void refusedRecordingStopKeepsTheRecording()
+    {
+        play(0, "D1001C03");
+        choose(5);
+        void *h = grid()->GetActiveWnd();
+        QVERIFY(rec(h)->m_bRecording);
+        QSignalSpy log(CClient::instance(), SIGNAL(sysLog(int,QString)));
+        QSignalSpy errors(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+        CorsettControl::scriptResult("P_Client_StopRecord", -199);
+        choose(5);
+        QVERIFY(rec(h)->m_bRecording);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(0).toInt(), -199);
+        QCOMPARE(log.count(), 0);
+        QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+        for (QAction *a : menu->actions())
+            if (a->data().toInt() == 5)
+                QVERIFY(a->isChecked());
+        choose(5);
+        QVERIFY(!rec(h)->m_bRecording);
+        QCOMPARE(log.count(), 1);
+    }
+
     void talkWithTheWindowsDevice()
     {
         play(0, "D1003C01");
@@ -703,6 +732,15 @@ private slots:
         QVERIFY(!grid()->IsFullScreen());
         QVERIFY(!bar->fullScreenButton()->isChecked());
         QCOMPARE(grid()->parentWidget(), m_box);
+        // and so does the window system's close (Alt+F4): the grid comes back, not hidden
+        const bool shown = grid()->isVisible();
+        QTest::mouseClick(bar->fullScreenButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(grid()));
+        QVERIFY(!grid()->windowHandle()->close());
+        QTRY_VERIFY(!grid()->IsFullScreen());
+        QVERIFY(!grid()->isWindow());
+        QCOMPARE(grid()->isVisible(), shown);
+        QVERIFY(!bar->fullScreenButton()->isChecked());
     }
 
     void floatingFromTheMenu()
