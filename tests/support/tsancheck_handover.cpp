@@ -1,6 +1,7 @@
 // Built only with the thread checker. The hand-overs the checker is told of: what one thread
 // wrote before it handed work over through Qt (a queued signal, an invoked method, a posted
-// event, a deferred delete, its own end) is read by the receiving thread without a report. And
+// event, a deferred delete, its own end, a lock a wait lets go) is read by the receiving thread
+// without a report. And
 // what it must still see: a write after the hand-over, and a spy filled on another thread, are
 // reported (those two runs are expected to end with the checker's report).
 //
@@ -10,6 +11,7 @@
 #include <QtTest>
 #include <QSignalSpy>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -169,6 +171,35 @@ private slots:
         worker.start();
         QVERIFY(worker.wait(10000));
         QCOMPARE(shared.value, 12);
+    }
+
+    void waitConditionLetsItsMutexGo()
+    {
+        // The worker reads under the lock, then waits (the wait lets the lock go inside Qt); the
+        // test takes the lock meanwhile and writes.
+        QMutex lock;
+        QWaitCondition wake;
+        Shared shared;
+        std::atomic<bool> waiting {false};
+        int seen = -1;
+        Worker worker;
+        worker.fn = [&] {
+            QMutexLocker locker(&lock);
+            seen = shared.value;
+            waiting.store(true, std::memory_order_relaxed);
+            wake.wait(&lock, 10000);
+            seen = shared.value;
+        };
+        worker.start();
+        while (!waiting.load(std::memory_order_relaxed))
+            QThread::yieldCurrentThread();
+        {
+            QMutexLocker locker(&lock);
+            shared.value = 13;
+            wake.wakeAll();
+        }
+        QVERIFY(worker.wait(10000));
+        QCOMPARE(seen, 13);
     }
 
     // Expected to be reported.
