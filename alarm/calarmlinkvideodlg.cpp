@@ -25,6 +25,7 @@
 #include "ctitlebar.h"
 #include "cvideownd.h"
 #include "skincolors.h"
+#include "textroom.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
         auto *b = new QToolButton(this);
         b->setText(CInitLanguage::text(key));
         b->setFixedSize(115, 22);
+        keepTextRoom(b);
         return b;
     };
     m_leCount = field();

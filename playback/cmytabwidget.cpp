@@ -1,6 +1,7 @@
 #include "cmytabwidget.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -73,7 +74,19 @@ CPlaybackLeftPanel::CPlaybackLeftPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
-    setFixedWidth(300);
+    setFixedWidth(kWidth);
+}
+
+bool CPlaybackLeftPanel::event(QEvent *e)
+{
+    const bool done = QFrame::event(e);
+    // 300 px wide, or as wide as its pages need where the font or the language asks for more.
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) {
+        const int need = qMax(int(kWidth), layout()->minimumSize().width());
+        if (need != minimumWidth())
+            setFixedWidth(need);
+    }
+    return done;
 }
 
 int CPlaybackLeftPanel::addTab(const QString &text, QWidget *page)

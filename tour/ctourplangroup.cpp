@@ -56,6 +56,16 @@ public:
         hint.setHeight(qMax(hint.height(), header + rows + bar + 2 * frameWidth()));
         return hint;
     }
+
+protected:
+    // Each column at least as wide as its header's text needs in the skin's font.
+    void showEvent(QShowEvent *event) override
+    {
+        QTableView::showEvent(event);
+        QHeaderView *header = horizontalHeader();
+        for (int c = 0; c + 1 < header->count(); ++c)
+            setColumnWidth(c, qMax(columnWidth(c), header->sectionSizeHint(c)));
+    }
 };
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "filterwidget.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "textroom.h"
 #include "xmlmonitorscheme.h"
 
 namespace {
@@ -238,6 +239,7 @@ void CTourTaskManagePanel::initViews()
     bottomLayout->addStretch();
     m_tourPlanGroup = bottomButton(bottom, "TourPlanGroup.ConfigureScheduledTour");
     m_tourPlanGroup->setMaximumHeight(24);
+    keepTextRoom(m_tourPlanGroup, Qt::Vertical);
     // At least 100 x 24, wider where the text needs it.
     m_saveAllBtn = bottomButton(bottom, "Monitor.SaveAll");
     m_saveAllBtn->setMinimumSize(100, 24);

@@ -32,6 +32,7 @@
 #include "modalseam.h"
 #include "skincolors.h"
 #include "tvwalllog.h"
+#include "textroom.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     m_cancel = new QToolButton(this);
     m_cancel->setText(CInitLanguage::text(LANGKEY("Cancel")));
     m_cancel->setFixedWidth(80);
+    keepTextRoom(m_cancel, Qt::Horizontal);
     buttonRow->addWidget(m_cancel);
 
     auto *body = new QVBoxLayout;

@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
 
 CEMapDisplay::CEMapDisplay(QWidget *parent)
@@ -104,6 +106,23 @@ void CEMapDisplay::openVideo(const QString &channelId)
     // The preset and cruise lists of the panel are this camera's.
     client->GetPrePonitData(channelId);
     client->getCruiseList(channelId);
+}
+
+void CEMapDisplay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // 200 px, or wider by what a caption of the PTZ controls lacks in the skin's font (120 or
+    // 144 DPI); laid out again after each widening, until every caption has its text's width.
+    for (int round = 0; round < 4; ++round) {
+        m_ptzPanel->layout()->activate();
+        int lack = 0;
+        for (QLabel *caption : m_ptzPanel->findChildren<QLabel *>())
+            if (caption->isVisibleTo(m_ptzPanel) && !caption->text().isEmpty())
+                lack = qMax(lack, caption->sizeHint().width() - caption->width());
+        if (lack <= 0)
+            break;
+        m_ptzPanel->setFixedWidth(m_ptzPanel->width() + lack);
+    }
 }
 
 void CEMapDisplay::onClosed()

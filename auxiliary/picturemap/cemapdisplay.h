@@ -42,4 +42,7 @@ public slots:
     void onCruiseConfig();
     void onPTZCommand(int command, int value);
     void onCommanded(int nType, int nCmd, int nStop);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
