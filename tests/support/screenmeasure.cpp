@@ -981,6 +981,10 @@ void ScreenMeasure::checkStateMarks(QWidget *w)
     o.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
     for (auto part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
         const QRect r = spin->style()->subControlRect(QStyle::CC_SpinBox, &o, part, spin);
+        // An arrow a scroll area shows only in part is read where it is scrolled into view; a
+        // parent that cuts the box is the cut check's finding.
+        if (r.width() >= 3 && r.height() >= 3 && (toWindow(spin, r) & visibleRect(spin)) != toWindow(spin, r))
+            continue;
         if (r.width() < 3 || r.height() < 3 || drawnTextContrast(m_shot, toWindow(spin, r)) < 3.0)
             fault(w, QString(), part == QStyle::SC_SpinBoxUp ? QStringLiteral("its up arrow is not shown")
                                                              : QStringLiteral("its down arrow is not shown"));
