@@ -80,9 +80,13 @@ CPlaybackLeftPanel::CPlaybackLeftPanel(QWidget *parent)
 bool CPlaybackLeftPanel::event(QEvent *e)
 {
     const bool done = QFrame::event(e);
-    // 300 px wide, or as wide as its pages need where the font or the language asks for more.
+    // 300 px wide, or as wide as its pages need where the font or the language asks for more
+    // (a page's own least width does not hide what its form needs).
     if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) {
-        const int need = qMax(int(kWidth), layout()->minimumSize().width());
+        int need = qMax(int(kWidth), layout()->minimumSize().width());
+        if (auto *pages = m_tabs->findChild<QStackedWidget *>())
+            for (int i = 0; i < pages->count(); ++i)
+                need = qMax(need, pages->widget(i)->minimumSizeHint().width());
         if (need != minimumWidth())
             setFixedWidth(need);
     }

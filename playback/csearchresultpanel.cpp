@@ -64,6 +64,9 @@ void CSearchResultPanel::fitNumberColumn()
     if (rows > 0)
         width = qMax(width, t->sizeHintForIndex(t->model()->index(rows - 1, 0)).width() + (t->showGrid() ? 1 : 0));
     t->setColumnWidth(0, width);
+    // The time column keeps its 150 px, or what its ranges need in the table's font.
+    if (rows > 0)
+        t->setColumnWidth(1, qMax(150, t->sizeHintForIndex(t->model()->index(rows - 1, 1)).width() + (t->showGrid() ? 1 : 0)));
     // Never narrower than its columns with the last one's header and a scroll bar beside them, so
     // that a larger font widens the panel instead of cutting the header.
     QHeaderView *header = t->horizontalHeader();
