@@ -2,8 +2,10 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
+#include "cplaywndinfo.h"
 #include "ctitlebar.h"
 #include "picturemaplog.h"
 #include "skincolors.h"
@@ -82,7 +84,11 @@ void CDisplay::onAlarmStop(const QString &channelId)
 void CDisplay::onClosed()
 {
     CClient::instance()->onCloseVideo(videoHandle());
-    m_channelId.clear();
+    // A stop the SDK refused leaves the stream in the window: the pop-up still plays it, is not
+    // taken for another alarm's video, and the end of its alarm closes it again.
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    if (!record || record->m_nPlayHandle <= 0)
+        m_channelId.clear();
 }
 
 void CDisplay::timerEvent(QTimerEvent *event)

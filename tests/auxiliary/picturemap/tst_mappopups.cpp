@@ -86,6 +86,7 @@ private slots:
     void countdown();
     void countdownOfEarlierVideo();
     void closeButton();
+    void refusedStopKeepsThePopupPlaying();
     void cameraPopupOpens_data();
     void cameraPopupOpens();
     void ptzControls_data();
@@ -223,6 +224,30 @@ void TestMapPopups::closeButton()
     QTRY_VERIFY(!popup.closePending());
     QVERIFY(!popup.isVisible());
     QVERIFY(popup.isIdle());
+}
+
+void TestMapPopups::refusedStopKeepsThePopupPlaying()
+{
+    QWidget owner;
+    CDisplay popup(0, &owner);
+    popup.setPollInterval(5);
+    popup.openVideo(kCamera);
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle());
+    QTRY_COMPARE(record->m_nState, 1);
+    // The SDK refuses the stop: the stream still plays, so the pop-up is not free for another
+    // alarm's video.
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    popup.onClosed();
+    QVERIFY(popup.isPlaying());
+    QVERIFY(!popup.isIdle());
+    QVERIFY(popup.isChannel(kCamera));
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kCamera);
+    // The end of its alarm closes it again, and then it is free.
+    popup.onAlarmStop(kCamera);
+    m_clock.advance(20000);
+    poll(popup);
+    QTRY_VERIFY(popup.isIdle());
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
 }
 
 void TestMapPopups::cameraPopupOpens_data()
