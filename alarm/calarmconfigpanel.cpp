@@ -59,6 +59,21 @@ QTimeEdit *timeEdit(QWidget *parent, const char *name)
     return edit;
 }
 
+// The document's time in a time edit. A time of day the edit cannot hold (24:00) is shown as
+// its text on the edit's minimum, and stays the document's until the operator sets another.
+void showPeriodTime(QTimeEdit *edit, int hour, int minute)
+{
+    const QSignalBlocker block(edit);
+    const QTime time(hour, minute);
+    if (time.isValid()) {
+        edit->setSpecialValueText(QString());
+        edit->setTime(time);
+    } else {
+        edit->setSpecialValueText(QStringLiteral("%1:%2").arg(QString::number(hour), QStringLiteral("%1").arg(minute, 2, 10, QLatin1Char('0'))));
+        edit->setTime(edit->minimumTime());
+    }
+}
+
 // Flag and period bytes of a channel entry for an alarm type; false for types without them.
 bool setEntry(ChannelAlarmEnable *e, int type, uint8_t flag, uint8_t period)
 {
@@ -454,12 +469,23 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
                        static_cast<QWidget *>(ui.m_leVoicePath2), static_cast<QWidget *>(ui.m_btnVoiceBrowse2),
                        ui.recordConf_2, static_cast<QWidget *>(ui.m_lbDefinCfg), static_cast<QWidget *>(ui.widget_3)})
         w->hide();
+
+    // Above the arming: what of the page is not the server's copy.
+    m_lbNotRead = new QLabel(this);
+    m_lbNotRead->setObjectName(QStringLiteral("m_lbNotRead"));
+    m_lbNotRead->setWordWrap(true);
+    m_lbNotRead->setContentsMargins(9, 4, 9, 4);
+    m_lbNotRead->hide();
+    ui.verticalLayout->insertWidget(0, m_lbNotRead);
+    updateNotReadNotice();
 }
 
 CAlarmConfigPanel::~CAlarmConfigPanel()
 {
     if (isArming())
         CClient::instance()->holdAlarmDocuments(false);
+    if (m_busyHold)
+        CLoadingWidget::instance()->release(m_busyHold);
 }
 
 int CAlarmConfigPanel::currentType() const
@@ -473,8 +499,23 @@ void CAlarmConfigPanel::showEvent(QShowEvent *event)
     if (isArming()) {
         m_refreshWaiting = true;
     } else {
-        loadGlobalSettings();
-        onRefresh();
+        // Edits not applied yet would go with the server's copies: the operator says whether
+        // they go up first. Edits that do not reach the server stay on show, still to apply.
+        bool reloadNow = true;
+        if (m_bGlobalChanged || m_bEnableChanged || m_bLinkChanged) {
+            const int answer = ModalSeam::messageBox(
+                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                CInitLanguage::text(LANGKEY("Tip.The alarm settings have changes that are not applied. Apply them?")),
+                QMessageBox::Apply | QMessageBox::Discard, this);
+            if (answer == QMessageBox::Apply) {
+                applyChanges(true);
+                reloadNow = !(m_bGlobalChanged || m_bEnableChanged || m_bLinkChanged);
+            }
+        }
+        if (reloadNow) {
+            loadGlobalSettings();
+            reload(false);
+        }
     }
     fitTreeWidth(m_pTree->namesWidth());
     QFrame::showEvent(event);
@@ -499,10 +540,10 @@ void CAlarmConfigPanel::loadGlobalSettings()
     ui.m_ckbAutoCover->setChecked(global->other()->GetCoverPrevious() != 0);
     const AlarmPeriodItem *day = global->period(0);
     const AlarmPeriodItem *night = global->period(1);
-    ui.m_teDayStart->setTime(QTime(day->beginHour, day->beginMinute));
-    ui.m_teDayEnd->setTime(QTime(day->endHour, day->endMinute));
-    ui.m_teNightStart->setTime(QTime(night->beginHour, night->beginMinute));
-    ui.m_teNightEnd->setTime(QTime(night->endHour, night->endMinute));
+    showPeriodTime(ui.m_teDayStart, day->beginHour, day->beginMinute);
+    showPeriodTime(ui.m_teDayEnd, day->endHour, day->endMinute);
+    showPeriodTime(ui.m_teNightStart, night->beginHour, night->beginMinute);
+    showPeriodTime(ui.m_teNightEnd, night->endHour, night->endMinute);
     if (AlarmNoticeItem *notice = global->notices()->Find(uint8_t(currentType()))) {
         ui.m_ckbEnable->setChecked(notice->GetView() != 0);
         ui.m_ckbMusic->setChecked(notice->GetSound() != 0);
@@ -580,24 +621,28 @@ void storeEnd(AlarmPeriodItem *item, const QTime &t)
 
 void CAlarmConfigPanel::onDayStartChanged()
 {
+    ui.m_teDayStart->setSpecialValueText(QString());
     storeBegin(CClient::instance()->alarmGlobal()->period(0), ui.m_teDayStart->time());
     onGlobalChanged();
 }
 
 void CAlarmConfigPanel::onDayEndChanged()
 {
+    ui.m_teDayEnd->setSpecialValueText(QString());
     storeEnd(CClient::instance()->alarmGlobal()->period(0), ui.m_teDayEnd->time());
     onGlobalChanged();
 }
 
 void CAlarmConfigPanel::onNightStartChanged()
 {
+    ui.m_teNightStart->setSpecialValueText(QString());
     storeBegin(CClient::instance()->alarmGlobal()->period(1), ui.m_teNightStart->time());
     onGlobalChanged();
 }
 
 void CAlarmConfigPanel::onNightEndChanged()
 {
+    ui.m_teNightEnd->setSpecialValueText(QString());
     storeEnd(CClient::instance()->alarmGlobal()->period(1), ui.m_teNightEnd->time());
     onGlobalChanged();
 }
@@ -708,8 +753,21 @@ void CAlarmConfigPanel::onDefinedChanged(QString chlId, int nType, int nTime)
 
 // ---------------------------------------------------------------- arm all, disarm all
 
+bool CAlarmConfigPanel::refusedWhileArming()
+{
+    if (!isArming())
+        return false;
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                          CInitLanguage::text(LANGKEY("Tip.Arm all or disarm all is still running: wait until it ends")),
+                          QMessageBox::Ok, this);
+    return true;
+}
+
 void CAlarmConfigPanel::onDefendAll()
 {
+    // Nothing of a second request is done half way: the type's view stays as it is.
+    if (refusedWhileArming())
+        return;
     {
         const QSignalBlocker block(ui.m_ckbEnable);
         ui.m_ckbEnable->setChecked(true);
@@ -720,6 +778,8 @@ void CAlarmConfigPanel::onDefendAll()
 
 void CAlarmConfigPanel::onUndefendedAll()
 {
+    if (refusedWhileArming())
+        return;
     {
         const QSignalBlocker block(ui.m_ckbEnable);
         ui.m_ckbEnable->setChecked(false);
@@ -730,19 +790,20 @@ void CAlarmConfigPanel::onUndefendedAll()
 
 void CAlarmConfigPanel::writeSchedule(int nAlarmDate, char *schedule) const
 {
-    const QTime start = nAlarmDate == 0 ? ui.m_teDayStart->time() : ui.m_teNightStart->time();
-    const QTime end = nAlarmDate == 0 ? ui.m_teDayEnd->time() : ui.m_teNightEnd->time();
+    // The period as the document holds it, which the time edits show (they store every change
+    // into it at once); a time they cannot show (24:00) is the document's too.
+    const AlarmPeriodItem *period = CClient::instance()->alarmGlobal()->period(nAlarmDate == 0 ? 0 : 1);
     AlarmWeekSchedule week;
     std::memcpy(&week, schedule, sizeof week);
     for (auto &day : week.days) {
         AlarmTimeSection &s = day[0];
         s.enabled = qToLittleEndian<int32_t>(1);
-        s.beginHour = qToLittleEndian<int32_t>(start.hour());
-        s.beginMinute = qToLittleEndian<int32_t>(start.minute());
-        s.beginSecond = qToLittleEndian<int32_t>(start.second());
-        s.endHour = qToLittleEndian<int32_t>(end.hour());
-        s.endMinute = qToLittleEndian<int32_t>(end.minute());
-        s.endSecond = qToLittleEndian<int32_t>(end.second());
+        s.beginHour = qToLittleEndian<int32_t>(period->beginHour);
+        s.beginMinute = qToLittleEndian<int32_t>(period->beginMinute);
+        s.beginSecond = qToLittleEndian<int32_t>(0);
+        s.endHour = qToLittleEndian<int32_t>(period->endHour);
+        s.endMinute = qToLittleEndian<int32_t>(period->endMinute);
+        s.endSecond = qToLittleEndian<int32_t>(0);
     }
     std::memcpy(schedule, &week, sizeof week);
 }
@@ -769,7 +830,7 @@ void CAlarmConfigPanel::setAlarmAll(bool bEnableAlarm, int nAlarmDate)
     m_arming = true;
     // No reload replaces the documents until every device is armed and the changes went up.
     CClient::instance()->holdAlarmDocuments(true);
-    CLoadingWidget::instance()->show();
+    m_busyHold = CLoadingWidget::instance()->hold();
     QTimer::singleShot(0, this, &CAlarmConfigPanel::armNextDevice);
 }
 
@@ -953,7 +1014,8 @@ void CAlarmConfigPanel::reportUnwritten()
 
 void CAlarmConfigPanel::finishAlarmAll()
 {
-    CLoadingWidget::instance()->close();
+    CLoadingWidget::instance()->release(m_busyHold);
+    m_busyHold = 0;
     m_arming = false;
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());
@@ -961,7 +1023,7 @@ void CAlarmConfigPanel::finishAlarmAll()
     if (m_refreshWaiting) {
         m_refreshWaiting = false;
         loadGlobalSettings();
-        onRefresh();
+        reload(false);
     }
     showDeviceSettings(m_sCurDeviceId);
     emit alarmAllFinished();
@@ -971,6 +1033,9 @@ void CAlarmConfigPanel::finishAlarmAll()
 
 void CAlarmConfigPanel::onApply()
 {
+    // Arm all uploads what it changed when it ends; an upload now would send it half done.
+    if (refusedWhileArming())
+        return;
     applyChanges(true);
 }
 
@@ -1016,13 +1081,19 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
 
 void CAlarmConfigPanel::onRefresh()
 {
+    // Asked for by the operator: a document that still cannot be read is told again.
+    reload(true);
+}
+
+void CAlarmConfigPanel::reload(bool tellAgain)
+{
     // Arm all changes the documents device by device: a reload now would drop its changes, so
     // it waits until arm all has uploaded them.
     if (isArming()) {
         m_refreshWaiting = true;
         return;
     }
-    CClient::instance()->loadAlarmConfigs();
+    CClient::instance()->loadAlarmConfigs(tellAgain);
     loadGlobalSettings();
     updateMusicPath();
     // The rows take the server's values: that is no edit of the operator's.
@@ -1041,6 +1112,19 @@ void CAlarmConfigPanel::onUpdateCfg()
     ui.m_definedTable->refreshDevice(
         m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
     m_bLoadingDefined = false;
+    updateNotReadNotice();
+}
+
+void CAlarmConfigPanel::updateNotReadNotice()
+{
+    QStringList failures;
+    for (int type = P_CLIENT_DOC_ALARM_GLOBAL; type <= P_CLIENT_DOC_ALARM_LINK; ++type) {
+        const QString failure = CClient::instance()->alarmDocumentReadFailure(type);
+        if (!failure.isEmpty())
+            failures << failure;
+    }
+    m_lbNotRead->setText(failures.join(QLatin1Char('\n')));
+    m_lbNotRead->setVisible(!failures.isEmpty());
 }
 
 void CAlarmConfigPanel::onTreeDoubleClicked(QModelIndex) {}

@@ -126,6 +126,8 @@ public:
     QStringList unwrittenDevices() const { return m_unwritten; }
     // The device tree's context menu as last opened; null before the first right click.
     QMenu *treeMenu() const { return m_treeMenu; }
+    // Names the alarm documents the last load could not read; hidden while all were read.
+    QLabel *notReadNotice() const { return m_lbNotRead; }
 
 signals:
     // Arm all or disarm all has run over every device.
@@ -179,6 +181,11 @@ protected:
     void fitTreeWidth(int need);
 
 private:
+    // Loads the server's documents again; tellAgain: failures already told are told again.
+    void reload(bool tellAgain);
+    void updateNotReadNotice();
+    // Arm all or disarm all runs: a second request is not taken, and the operator is told.
+    bool refusedWhileArming();
     void loadGlobalSettings();
     void showDeviceSettings(const QString &deviceId);
     void writeSchedule(int nAlarmDate, char *schedule) const;
@@ -207,11 +214,14 @@ private:
     QString m_sCurDeviceId;
     QComboBox *m_cmbDayNight;
     QMenu *m_treeMenu = nullptr;
+    QLabel *m_lbNotRead = nullptr;
 
     // Arm all / disarm all in progress: one device per turn of the event loop.
     QStringList m_pendingDevices;
     QStringList m_unwritten;
     bool m_arming = false;
+    // The busy indicator's hold while arm all runs.
+    int m_busyHold = 0;
     bool m_refreshWaiting = false; // a reload asked for while arming
     bool m_armEnable = false;
     int m_armDate = 0;

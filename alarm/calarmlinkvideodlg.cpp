@@ -23,6 +23,7 @@
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
+#include "fancymessagebox.h"
 #include "cvideownd.h"
 #include "skincolors.h"
 #include "textroom.h"
@@ -130,6 +131,9 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     connect(m_btnNext, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onNext);
     connect(m_btnTalk, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onSwitchTalk);
     connect(CClient::instance(), &CClient::videoClosed, this, &CAlarmLinkVideoDlg::onVideoClosed);
+    // A linked camera that does not open says why on its window.
+    connect(CClient::instance(), &CClient::videoException, m_grid,
+            [this](void *hWnd, QString text) { m_grid->SetWndMessage(hWnd, text); });
     m_timerId = startTimer(1000, Qt::CoarseTimer);
     connect(m_grid, &CVideoWnd::activeWnd, this, &CAlarmLinkVideoDlg::onActivePlayWnd);
 }
@@ -149,7 +153,12 @@ void CAlarmLinkVideoDlg::pushOneAlarmVideo(QString sourceId, int type, bool bCov
     CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(window);
     if (!record)
         return;
-    record->m_listAlarmQueue.append(qMakePair(sourceId, type));
+    // One entry per source and alarm type: a repeated alarm replaces the entry of the one
+    // before it, which it has outlived, so the queue does not grow with every alarm and what
+    // plays is the latest.
+    const QPair<QString, int> entry(sourceId, type);
+    record->m_listAlarmQueue.removeAll(entry);
+    record->m_listAlarmQueue.append(entry);
     updateWaitingInfo(record);
 }
 
@@ -184,10 +193,18 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
             client->onOpenVideo(record->m_hWnd, cameraId, stream, 3, QString());
         record->m_nOpenTime = int(nowSeconds());
         record->m_nStayTime = policy.stay;
-        // Preset 0: the policy names no preset, and the camera stays where it is.
+        // Preset 0: the policy names no preset, and the camera stays where it is. Without the
+        // PTZ right the camera stays too; an alarm is no operator's action, so no box stands in
+        // the way: the notice line says it.
         if (online && policy.prePoint != 0) {
-            qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
-            client->ptzControl(cameraId, 14, policy.prePoint);
+            if (client->checkChannelRight(shownChannel(cameraId), P_CLIENT_RIGHT_PTZ)) {
+                qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
+                client->ptzControl(cameraId, 14, policy.prePoint);
+            } else {
+                qCDebug(lcAlarm) << "preset not moved, no PTZ right" << cameraId << ":" << policy.prePoint;
+                FancyMessageBox::showMessage(
+                    CInitLanguage::text(LANGKEY("Tip.Alarm linkage: no PTZ right to move %1 to its preset")).arg(sourceText(cameraId)));
+            }
         }
         ++started;
     }

@@ -92,6 +92,10 @@ void CComSendDlg::initDlg()
     lineEditEnd->setText(s.endCode);
     lineEditTimes->setText(QString::number(s.sendTimes));
     lineEditInterval->setText(QString::number(s.sendInterval));
+    // A stored port or rate the lists lack (a port unplugged now, a rate set by another program)
+    // is shown as stored, not replaced by the first entry: Set writes what the dialog shows.
+    if (!s.baudRate.isEmpty() && comboBoxBaud->findText(s.baudRate) < 0)
+        comboBoxBaud->addItem(s.baudRate);
     const int baud = comboBoxBaud->findText(s.baudRate);
     if (baud >= 0)
         comboBoxBaud->setCurrentIndex(baud);
@@ -100,6 +104,8 @@ void CComSendDlg::initDlg()
         qCDebug(lcAlarm) << "serial port" << port;
         comboBoxCom->addItem(port);
     }
+    if (!s.com.isEmpty() && comboBoxCom->findText(s.com) < 0)
+        comboBoxCom->addItem(s.com);
     const int com = comboBoxCom->findText(s.com);
     comboBoxCom->setCurrentIndex(com >= 0 ? com : 0);
 }

@@ -11,6 +11,7 @@
 #include "cfloatingframe.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "clocalconfigpanel.h"
 #include "cmaintabbar.h"
 #include "cmatrixsdkconnect.h"
 #include "cmodifypwdlg.h"
@@ -153,6 +154,8 @@ void CMainTitleBar::onMaxNormal(bool)
 
 void CMainTitleBar::onClose()
 {
+    if (auto *main = qobject_cast<CMainWindow *>(controlledWindow()); main && !main->mayQuit())
+        return;
     // 64-bit ticks from the process clock: no wrap to take care of.
     m_delayShutdown = m_tvWallOpened && platform::clock()->tickMs() - m_tvWallTime < 3000;
     if (m_delayShutdown) {
@@ -349,6 +352,15 @@ void CMainWindow::initGeometry()
 int CMainWindow::currentPage() const
 {
     return m_pages->currentIndex();
+}
+
+bool CMainWindow::mayQuit()
+{
+    CLocalConfigPanel *local = m_controlPanel ? m_controlPanel->localConfigPanel() : nullptr;
+    if (!local || local->settleEditsBeforeQuit())
+        return true;
+    setCurrentPanel(local);
+    return false;
 }
 
 int CMainWindow::addPanel(const QString &tabName, QWidget *widget)

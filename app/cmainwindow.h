@@ -102,6 +102,9 @@ public:
     int currentTab() const { return m_currentTab; }
     bool isCompactMode() const { return m_compact; }
     int currentPage() const;
+    // Asked before the program ends: pages with edits not applied settle them with the
+    // operator; false when the program should stay (and the page is shown).
+    bool mayQuit();
 
 signals:
     void wndMoved(const QPoint &pos);

@@ -142,6 +142,58 @@ private:
     using QObject::QObject;
 };
 
+// The login a layout belongs to: user name, server address and port, as the login dialog set
+// them. A layout written without them (older files) belongs to none of the program's logins.
+struct LoginKey
+{
+    QByteArray user, serverIp, serverPort;
+};
+
+LoginKey currentLogin()
+{
+    const LocalSettings &s = CClient::instance()->localSettings();
+    return {local8(s.UserName), local8(s.ServerIP), local8(s.ServerPort)};
+}
+
+const char *const kOwnerAttributes[3] = {"User", "ServerIP", "ServerPort"};
+
+bool ownedBy(const TiXmlElement *monitor, const LoginKey &login)
+{
+    const QByteArray *parts[3] = {&login.user, &login.serverIp, &login.serverPort};
+    for (int i = 0; i < 3; ++i) {
+        const char *value = monitor->Attribute(kOwnerAttributes[i]);
+        if (QByteArray(value ? value : "") != *parts[i])
+            return false;
+    }
+    return true;
+}
+
+void setOwner(TiXmlElement *monitor, const LoginKey &login)
+{
+    const QByteArray *parts[3] = {&login.user, &login.serverIp, &login.serverPort};
+    for (int i = 0; i < 3; ++i)
+        if (!parts[i]->isEmpty())
+            monitor->SetAttribute(kOwnerAttributes[i], parts[i]->constData());
+}
+
+// The file's "preview" element, when the file loads whole; null otherwise.
+TiXmlElement *loadedRoot(TiXmlDocument *doc, const QString &path)
+{
+    const QByteArray file = local8(path);
+    if (!xmlguard::fileNestingWithin(file.constData(), xmlguard::DefaultMaxDepth) || !doc->LoadFile(file.constData()))
+        return nullptr;
+    return doc->FirstChildElement("preview");
+}
+
+// The layout of the login in effect, or null.
+TiXmlElement *ownMonitor(TiXmlElement *root, const LoginKey &login)
+{
+    for (TiXmlElement *m = root ? root->FirstChildElement("monitor") : nullptr; m; m = m->NextSiblingElement("monitor"))
+        if (ownedBy(m, login))
+            return m;
+    return nullptr;
+}
+
 } // namespace
 
 namespace LiveLayoutFile {
@@ -180,12 +232,28 @@ bool save(const QString &path)
         invokeByName(group, "saveState", Qt::DirectConnection, Q_ARG(int, state));
     }
 
+    // One layout per login: the layouts of other logins, and whatever else the file holds, are
+    // written back as they were read; this login's takes the place of the one it had.
+    const LoginKey login = currentLogin();
+    TiXmlDocument before;
+    TiXmlElement *oldRoot = loadedRoot(&before, path);
+    TiXmlElement *replaced = ownMonitor(oldRoot, login);
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     auto *root = new TiXmlElement("preview");
     doc.LinkEndChild(root);
     auto *monitor = new TiXmlElement("monitor");
-    root->LinkEndChild(monitor);
+    bool placed = false;
+    for (const TiXmlNode *n = oldRoot ? oldRoot->FirstChild() : nullptr; n; n = n->NextSibling()) {
+        if (n == replaced) {
+            root->LinkEndChild(monitor);
+            placed = true;
+        } else {
+            root->LinkEndChild(n->Clone());
+        }
+    }
+    if (!placed)
+        root->LinkEndChild(monitor);
 
     const int pages = pageCount(grid);
     monitor->SetAttribute("Page", pages);
@@ -196,6 +264,7 @@ bool save(const QString &path)
     const bool proj = reg->m_planState == 1 && !reg->m_planTaskName.isEmpty();
     monitor->SetAttribute("bProj", proj ? 1 : 0);
     monitor->SetAttribute("ProjName", proj ? local8(reg->m_planTaskName).constData() : "");
+    setOwner(monitor, login);
 
     if (mapGrid && !pendingMapWnds().isEmpty())
         applyPendingMapWnds(mapGrid);
@@ -261,12 +330,9 @@ void restore(const QString &path, bool reopen)
     QObject *mapGrid = CGlobalRegistry::findObject(QStringLiteral("MapDisplayBox"));
     CGlobalRegistry *reg = CGlobalRegistry::instance();
 
+    // Only the layout this login saved: another user's windows and running plan are not its own.
     TiXmlDocument doc;
-    const QByteArray file = local8(path);
-    if (!xmlguard::fileNestingWithin(file.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(file.constData()))
-        return;
-    TiXmlElement *root = doc.FirstChildElement("preview");
-    TiXmlElement *monitor = root ? root->FirstChildElement("monitor") : nullptr;
+    TiXmlElement *monitor = ownMonitor(loadedRoot(&doc, path), currentLogin());
     if (!monitor)
         return;
     pendingMapWnds().clear();

@@ -29,6 +29,9 @@ struct IniEntry
     QString original;
     int position = -1;
     QVariant value;
+    // The value's text as the file holds it, when its bytes are no UTF-8 (GB18030 written by
+    // another program): written back as it was until the value is set to another.
+    QByteArray raw;
 };
 
 // Raw lines of one section, parsed when one of its keys is first needed.
@@ -466,7 +469,8 @@ inline void chopTrailingSpaces(QString &str, int limit)
 }
 
 // The value text from..to: one item (returns false, text in single) or a list of items.
-bool unescapeValue(const char *str, int from, int to, QString &single, QStringList &list)
+// *notUtf8 is set when a run of bytes from 0x80 up is no UTF-8.
+bool unescapeValue(const char *str, int from, int to, QString &single, QStringList &list, bool *notUtf8 = nullptr)
 {
     single.reserve(to - from);
     static const char escapes[][2] = {
@@ -562,10 +566,14 @@ bool unescapeValue(const char *str, int from, int to, QString &single, QStringLi
             bool ascii = true;
             for (int k = i; k < j && ascii; ++k)
                 ascii = uchar(str[k]) < 0x80;
-            if (ascii)
+            if (ascii) {
                 single += QLatin1String(str + i, j - i);
-            else
-                single += QString::fromUtf8(str + i, j - i);
+            } else {
+                const QString text = QString::fromUtf8(str + i, j - i);
+                if (notUtf8 && text.toUtf8() != QByteArray::fromRawData(str + i, j - i))
+                    *notUtf8 = true;
+                single += text;
+            }
             i = j;
         }
     }
@@ -576,11 +584,11 @@ bool unescapeValue(const char *str, int from, int to, QString &single, QStringLi
     return isList;
 }
 
-QVariant valueFromRaw(const char *data, int from, int to)
+QVariant valueFromRaw(const char *data, int from, int to, bool *notUtf8 = nullptr)
 {
     QString single;
     QStringList list;
-    if (unescapeValue(data, from, to, single, list))
+    if (unescapeValue(data, from, to, single, list, notUtf8))
         return stringListToVariant(list);
     return stringToVariant(single);
 }
@@ -751,14 +759,18 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
             --keyEnd;
         QString key = section.original;
         appendUnescapedKey(data, lineStart, keyEnd, key);
-        const QVariant value = valueFromRaw(data, equalsPos + 1, lineStart + lineLen);
+        bool notUtf8 = false;
+        const QVariant value = valueFromRaw(data, equalsPos + 1, lineStart + lineLen, &notUtf8);
+        const QByteArray raw = notUtf8 ? QByteArray(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1) : QByteArray();
 
         const QString lower = lowerKey(key);
         auto it = entries.find(lower);
-        if (it == entries.end())
-            entries.insert(lower, IniEntry{key, position, value});
-        else
+        if (it == entries.end()) {
+            entries.insert(lower, IniEntry{key, position, value, raw});
+        } else {
             it->value = value; // a repeated key keeps its first spelling and place
+            it->raw = raw;
+        }
         ++position;
     }
     return ok;
@@ -779,7 +791,7 @@ struct WriteKey
 struct WriteSection
 {
     int position = -1; // -1: not set (sorts last)
-    QMap<WriteKey, const QVariant *> keys;
+    QMap<WriteKey, const IniEntry *> keys;
 };
 
 // A key named "Password" in any group, with a value that is not empty.
@@ -809,7 +821,7 @@ QByteArray formatFile(const IniEntryMap &entries)
         WriteSection &ws = sectionMap[section];
         if (uint(e.position) < uint(ws.position))
             ws.position = e.position;
-        ws.keys[WriteKey{key, e.position}] = &e.value;
+        ws.keys[WriteKey{key, e.position}] = &e;
     }
 
     QVector<WriteKey> order;
@@ -839,7 +851,8 @@ QByteArray formatFile(const IniEntryMap &entries)
         for (auto k = ws.keys.cbegin(); k != ws.keys.cend(); ++k) {
             appendEscapedKey(k.key().key, out);
             out += '=';
-            out += CIniSettings::escapedValue(*k.value());
+            const IniEntry &e = *k.value();
+            out += e.raw.isEmpty() ? CIniSettings::escapedValue(e.value) : e.raw;
             out += "\r\n";
         }
     }
@@ -1074,10 +1087,15 @@ bool CIniSettings::sync(bool write)
         merged.remove(it.key());
     for (auto it = d->added.cbegin(); it != d->added.cend(); ++it) {
         auto m = merged.find(it.key());
-        if (m != merged.end())
-            m->value = it->value; // keeps the spelling and place already in the file
-        else
+        if (m != merged.end()) {
+            // Keeps the spelling and place already in the file, and its bytes while the value is
+            // the one they read as.
+            if (m->value != it->value)
+                m->raw.clear();
+            m->value = it->value;
+        } else {
             merged.insert(it.key(), it.value());
+        }
     }
 
     // Written beside the file and renamed over it, so the file is never half written. A new

@@ -33,8 +33,12 @@ void WriteFailures::report(const QString &path)
         std::lock_guard<std::mutex> lock(w->m_mutex);
         if (w->m_paths.contains(absolute))
             return;
-        w->m_paths.insert(absolute);
+        w->m_paths << absolute;
         w->m_texts << text;
+        while (w->m_paths.size() > kRemembered) {
+            w->m_paths.removeFirst();
+            w->m_texts.removeFirst();
+        }
     }
     qCWarning(lcBase) << "a write nobody asked for failed:" << absolute;
     emit w->failed(absolute, text);

@@ -72,11 +72,16 @@ class WriteFailures : public QObject
 {
     Q_OBJECT
 public:
+    // The files remembered: a run of weeks names more than that (a recording a day, each
+    // failing), and the oldest are forgotten.
+    static constexpr int kRemembered = 100;
+
     static WriteFailures *instance();
-    // A write nobody asked for failed: the first failure of each file in this run is announced
+    // A write nobody asked for failed: the first failure of each file remembered is announced
     // (failed() is emitted); later ones are not. Any thread.
     static void report(const QString &path);
-    // The texts announced so far, in order (for a notice bar made after them).
+    // The texts announced, oldest first, of the files remembered (for a notice bar made after
+    // them).
     static QStringList announced();
 
 signals:
@@ -85,6 +90,7 @@ signals:
 private:
     WriteFailures() = default;
     std::mutex m_mutex;
-    QSet<QString> m_paths;
+    // Paths and their texts, oldest first.
+    QStringList m_paths;
     QStringList m_texts;
 };

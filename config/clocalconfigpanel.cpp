@@ -1,6 +1,9 @@
 #include "clocalconfigpanel.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -87,8 +90,75 @@ bool CLocalConfigPanel::eventFilter(QObject *watched, QEvent *event)
 
 void CLocalConfigPanel::showEvent(QShowEvent *event)
 {
-    initSettings();
+    // A window coming back from the task bar shows the page as it was left.
+    if (!event->spontaneous() && !m_keepEditsOnShow)
+        initSettings();
+    m_keepEditsOnShow = false;
     QFrame::showEvent(event);
+}
+
+void CLocalConfigPanel::hideEvent(QHideEvent *event)
+{
+    // Another page of the main window takes the place of this one: edits not applied are not
+    // dropped without a word. Asked once the switch is done, not in its middle.
+    if (!event->spontaneous() && window() != this && window()->isVisible() && hasUnappliedEdits())
+        QMetaObject::invokeMethod(this, &CLocalConfigPanel::askAboutEdits, Qt::QueuedConnection);
+    QFrame::hideEvent(event);
+}
+
+void CLocalConfigPanel::askAboutEdits()
+{
+    if (isVisible() || !hasUnappliedEdits())
+        return;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.Local settings not applied")), QMessageBox::Apply | QMessageBox::Discard,
+        window());
+    if (answer == QMessageBox::Apply) {
+        // Refused or not saved: the edits wait on the page for the next try.
+        if (!apply())
+            m_keepEditsOnShow = true;
+    } else {
+        initSettings();
+    }
+}
+
+bool CLocalConfigPanel::settleEditsBeforeQuit()
+{
+    if (!hasUnappliedEdits())
+        return true;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.Local settings not applied")),
+        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, window());
+    if (answer == QMessageBox::Apply) {
+        if (apply())
+            return true;
+        m_keepEditsOnShow = true; // refused or not saved: the edits wait on the page
+        return false;
+    }
+    if (answer == QMessageBox::Discard) {
+        initSettings();
+        return true;
+    }
+    m_keepEditsOnShow = true;
+    return false;
+}
+
+QStringList CLocalConfigPanel::controlState() const
+{
+    QStringList state{QString::number(m_cmblanguage->currentIndex()), QString::number(m_cmbMap->currentIndex()),
+                      QString::number(m_cmVideoStorageFormat->currentIndex()), m_lePicturePath->text(),
+                      m_leHandleRdPath->text(), m_leRecordLength->text()};
+    for (const QCheckBox *box : {m_ckbAutoStart, m_ckAutoLogin, m_ckbDisplayChannelInfo, m_ckbRecoveryPreview,
+                                 m_ckbChannelName, m_ckbUseSubStream, m_ckbSingle_Multy, m_ckbAlarmVideo})
+        state << QString::number(box->isChecked());
+    return state;
+}
+
+bool CLocalConfigPanel::hasUnappliedEdits() const
+{
+    return controlState() != m_shownState;
 }
 
 QDate CLocalConfigPanel::getBuildDate(const char *text)
@@ -175,6 +245,7 @@ void CLocalConfigPanel::initSettings()
     // A stored format the list lacks selects no entry: an edit not applied does not stay shown.
     m_cmVideoStorageFormat->setCurrentIndex(
         m_cmVideoStorageFormat->findText(settings.VideoStorageFormat, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_shownState = controlState();
 }
 
 QString CLocalConfigPanel::autostartPath()
@@ -200,12 +271,17 @@ bool CLocalConfigPanel::writeAutostart(bool on)
 
 void CLocalConfigPanel::applySettings()
 {
+    apply();
+}
+
+bool CLocalConfigPanel::apply()
+{
     const QString minutes = m_leRecordLength->text();
     const uint length = minutes.toUInt();
     if (minutes.isEmpty() || length == 0) {
         infoBox(CInitLanguage::text(LANGKEY("Tip.Record size must be greater than 1 minute,save failed")));
         m_leRecordLength->setText(QStringLiteral("1"));
-        return;
+        return false;
     }
     CClient *client = CClient::instance();
     LocalSettings &settings = client->localSettings();
@@ -245,26 +321,32 @@ void CLocalConfigPanel::applySettings()
         settings = stored;
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Save failed!")),
                               QMessageBox::Ok, this);
-        return;
+        return false;
     }
-    // The settings are saved; only the start-up entry is not: that file is named.
-    if (!writeAutostart(settings.AutoStart)) {
+    m_shownState = controlState();
+    m_shownLength = m_leRecordLength->text();
+    // The settings are saved; only the start-up entry is not: that file is named, and a saved
+    // change that needs a restart still offers it.
+    const bool entryWritten = writeAutostart(settings.AutoStart);
+    if (!entryWritten)
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(autostartPath()), QMessageBox::Ok, this);
-        return;
-    }
 
     if (restart) {
-        const QString text = CInitLanguage::text(LANGKEY("Tip.Save success!")) + QLatin1Char('\n')
-                             + CInitLanguage::text(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
-                             + QLatin1Char('\n') + CInitLanguage::text(LANGKEY("Tip.Will you restart now?"));
-        if (infoBox(text) == QMessageBox::Ok) {
+        QStringList lines;
+        if (entryWritten)
+            lines << CInitLanguage::text(LANGKEY("Tip.Save success!"));
+        lines << CInitLanguage::text(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
+              << CInitLanguage::text(LANGKEY("Tip.Will you restart now?"));
+        if (infoBox(lines.join(QLatin1Char('\n'))) == QMessageBox::Ok) {
             QApplication::closeAllWindows();
             QCoreApplication::exit(RestartCode);
         }
-        return;
+        return true;
     }
-    infoBox(CInitLanguage::text(LANGKEY("Tip.Save success!")));
+    if (entryWritten)
+        infoBox(CInitLanguage::text(LANGKEY("Tip.Save success!")));
+    return true;
 }
 
 void CLocalConfigPanel::chooseFolder(QLineEdit *field, const char *tooLongKey)

@@ -33,11 +33,23 @@ public slots:
     void onSingalMulty(bool bCheck);
     void onModifyPw();
 
+    // Whether the controls hold edits that were not applied.
+    bool hasUnappliedEdits() const;
+    // The program is about to end: edits not applied are applied or discarded as the operator
+    // answers. False when the program should stay (Cancel, or an apply that saved nothing).
+    bool settleEditsBeforeQuit();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void initTexts();
+    // Applies the controls; false when nothing was saved.
+    bool apply();
+    // Left with edits: Apply or Discard, as the operator answers.
+    void askAboutEdits();
+    QStringList controlState() const;
     void chooseFolder(QLineEdit *field, const char *tooLongKey);
     static bool writeAutostart(bool on);
 
@@ -46,4 +58,7 @@ private:
     QString m_shownLength;
     bool m_languageListed = true;
     int m_shownLanguage = -1;
+    // The controls as loaded or last applied; edits that failed to apply stay on show.
+    QStringList m_shownState;
+    bool m_keepEditsOnShow = false;
 };

@@ -68,8 +68,11 @@ void CModifyPWDlg::keepNewPassword(const QString &newPassword)
     settings.Password = newPassword;
     bool ok = false;
     const QString cipher = encryptPasswordText(newPassword, &ok);
-    if (!ok)
+    if (!ok) {
+        // The saved logins keep the old password: the automatic login will not work with it.
+        warn(LANGKEY("Tip.New password not kept for the automatic login"));
         return;
+    }
     const QStringList unwritten = SavedLogins(CInitLanguage::instance()->appPath())
                                       .replacePassword(settings.ServerIP, settings.UserName, cipher);
     QStringList texts;
@@ -103,12 +106,18 @@ void CModifyPWDlg::OnBnClickedOk()
         ui->m_leConfirmPsw->setFocus();
         return;
     }
-    switch (CClient::instance()->modifyPassword(oldPassword, newPassword)) {
+    const int result = CClient::instance()->modifyPassword(oldPassword, newPassword);
+    switch (result) {
     case 0: break;
     case -21: warn(LANGKEY("Tip.Invalid old password!")); return;
     case -22: warn(LANGKEY("Tip.Failed to write new password to database!")); return;
     case -6: warn(LANGKEY("Tip.Timeout!")); return;
-    default: warn(LANGKEY("Tip.Failed to modify password!")); return;
+    default:
+        // A refusal without a text of its own names its code.
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Failed to modify password!"))).arg(result),
+                              QMessageBox::Ok, this);
+        return;
     }
     warn(LANGKEY("Tip.Success to modify password,Please login again!"));
     keepNewPassword(newPassword);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QSignalMapper>
+#include <QTextCodec>
 #include <QTimerEvent>
 
 #include "cdevicemanager.h"
@@ -13,6 +14,7 @@
 #include "cclientprivate.h"
 #include "cinisettings.h"
 #include "savedfile.h"
+#include "textbytes.h"
 #include "playbacktask.h"
 #include "recordsearchresult.h"
 #include "corelog.h"
@@ -151,8 +153,9 @@ int CClient::login(const QString &address, const QString &port, const QString &u
     uint nPort = port.toUInt(&ok, 10);
     if (!ok)
         nPort = 0;
-    return P_Client_Login(address.toUtf8().constData(), nPort, user.toLocal8Bit().constData(),
-                          password.toLocal8Bit().constData(), 5000);
+    // The user name and password are texts for the server, which reads GB18030.
+    return P_Client_Login(address.toUtf8().constData(), nPort, TextBytes::gb18030()->fromUnicode(user).constData(),
+                          TextBytes::gb18030()->fromUnicode(password).constData(), 5000);
 }
 
 bool CClient::checkChannelRight(const QString &channelId, int rightType)

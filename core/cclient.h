@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QModelIndex>
 #include <QImage>
@@ -27,6 +28,7 @@
 class CClientPrivate;
 class CPlayWndInfo;
 struct ChannelVideoAdjust;
+struct OfflineReconnectEntry;
 struct PlaybackTask;
 struct RecordSearchResult;
 class CDevice;
@@ -93,6 +95,11 @@ public:
     int ptzCommand(const QString &id, int command, int param1, int param2, int param3);
     void getCruiseList(const QString &cameraId);
     XMLCruiseConfig *cruiseConfig() { return &m_cruiseConfig; }
+    // The channel whose cruises the document holds since its last fetch; empty before one.
+    QString cruiseCameraId() const { return m_cruiseCameraId; }
+    // 0 when that fetch read the camera's list (or the camera holds none); else the refusal,
+    // and the empty document says nothing of what the camera holds.
+    int cruiseFetchResult() const { return m_cruiseFetchResult; }
     bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);
     void setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height);
     int subscribeGps(const QString &deviceId, bool on);
@@ -143,12 +150,15 @@ public:
     int getMtsInfo(const QString &deviceId, char *address, int32_t *port);
     int startBroadcast(const QString &devices);
     int stopBroadcast(int handle);
-    // Reads block 16 of every channel of the device and writes back each block read with a
-    // positive result; the number written back, -1 for an unknown device.
+    // Reads block 16 of every channel of the device and writes back each block read whole; the
+    // number the device took back, -1 for an unknown device.
     int rewriteChannelBlocks(const QString &deviceId);
 
     // Server documents (cclient_documents.cpp).
     Q_INVOKABLE int loadAlarmConfigs(); // also run after every organisation load
+    // The same; a document that is not read is told in a box when this load is the first to
+    // find that failure (or, with tellAgain, whatever the loads before found).
+    int loadAlarmConfigs(bool tellAgain);
     // While held, a load of the alarm documents waits (the documents are being changed over
     // several turns of the event loop); releasing the hold runs the load that waited.
     void holdAlarmDocuments(bool hold);
@@ -193,6 +203,9 @@ public:
     // The key of the text that says the document of that type was not uploaded because the
     // server's copy could not be read.
     static const char *alarmDocumentNotReadKey(int type);
+    // What the last load found of the document of that type, when it could not read it: the
+    // document's name and the failure's code. Empty while it was read, and before any load.
+    QString alarmDocumentReadFailure(int type) const;
     XMLAlarmSchemeParser *alarmScheme() { return &m_alarmScheme; }
     CXmlDecoderPreProgramManager *preProgramManager() { return &m_preProgramManager; }
     CXmlCameraLayoutManager *cameraLayoutManager() { return &m_cameraLayoutManager; }
@@ -210,16 +223,20 @@ public:
     void emitRecordTimes(int wndNo);
     bool addRecordRow(const QString &channelId, const RecordSearchResult *result, int row);
     void showQueryError(int code, const QString &channelName);
+    // The key of the reason a record query gives for a refusal code (-200 to -211, -210 "no
+    // record" aside); null for any other code.
+    static const char *queryRefusalKey(int code);
     // Opens a record query; the query handle, or the SDK's error code.
     int openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
                         const QDateTime &end);
     static int recordPageSize(int source) { return source == 1 ? 64 : 500; }
     const QList<RecordSearchResult *> &recordResults() const { return m_recordResults; }
 
-    // Time playback (cclient_playback.cpp). Play type 2 is the playback by time.
-    void playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
+    // Time playback (cclient_playback.cpp). Play type 2 is the playback by time. True when the
+    // window took the request (what it played before stopped first); a refusal is told.
+    bool playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
                         const QDateTime &begin, const QDateTime &end);
-    void playbackSegments(void *hWnd, const QString &channelId,
+    bool playbackSegments(void *hWnd, const QString &channelId,
                           const QList<QPair<QDateTime, QDateTime>> &segments, int source,
                           int recordType, int startIndex);
     // Starts a time playback in a window; 1 or more is the play handle.
@@ -231,11 +248,18 @@ public:
                                   P_Client_StreamHook dataCallBack, P_Client_ProgressCallBack endCallBack,
                                   void *user);
     CPlayWndInfo *closePlayback(void *hWnd, bool keepTimes);
-    Q_INVOKABLE void closeChannelPlayback(const QString &channelId, bool keepTimes, int source);
+    // Stops what a window plays: 0, or the SDK's code when it refuses (the window plays on).
+    int stopPlayback(void *hWnd, bool keepTimes);
+    // 0, or the SDK's code of a stop it refused (the playback or download runs on).
+    Q_INVOKABLE int closeChannelPlayback(const QString &channelId, bool keepTimes, int source);
     Q_INVOKABLE void closeAllPlayback();
     int stopPlaybackByHandle(int handle);
-    void seekPlayback(void *hWnd, const QDateTime &time);
-    void seekChannelPlayback(const QString &channelId, const QDateTime &time);
+    // 0, or the SDK's code when the stop for the seek is refused: the window plays on.
+    int seekPlayback(void *hWnd, const QDateTime &time);
+    int seekChannelPlayback(const QString &channelId, const QDateTime &time);
+    // The translated text of key with %1 filled by the reason for an SDK code and the code.
+    static QString refusalText(const char *key, int code);
+    static void tellRefusal(const char *key, int code);
     // 0, or the SDK's negative code when it refuses the control (nothing changes then).
     int playbackControl(void *hWnd, int code);
     // The SDK control code for a control-bar command at a window's speed and state; -1: none.
@@ -260,7 +284,8 @@ public:
 
     // Playback sound, snapshot and local recording (cclient_playback_sound.cpp).
     int openPlaybackSound(void *hWnd);
-    Q_INVOKABLE void closePlaybackSound(void *hWnd);
+    // 0, or the SDK's code when it refuses: the sound plays on.
+    Q_INVOKABLE int closePlaybackSound(void *hWnd);
     int setPlaybackVolume(void *hWnd, int volume);
     void capturePlayback(void *hWnd);
     void startPlaybackRecord(void *hWnd);
@@ -397,7 +422,7 @@ public slots:
     void onOSD(void *hWnd);
     void onTalk(void *hWnd);
     void onTalk(QString devID);
-    // Stops the running talk; the SDK's result (negative when refused, and then told).
+    // Stops the running talk: 0 once it no longer runs, else the SDK's refusal (told).
     int closeTalk(QString devID);
     void onCapture(void *hWnd);
     void onStartLocalRecord(void *hWnd);
@@ -422,11 +447,25 @@ private:
     void fetchCruiseDocument(const QString &cameraId);
     void bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channelId,
                       ChannelVideoAdjust *adjust, int nStream, int nSubType);
+    void tellOpenFailure(void *hWnd, const QString &channelId, int nSubType, int code);
+    // Stops the window's live video; false when the SDK refused (told), and the window keeps it.
+    bool closeLiveWindow(CPlayWndInfo *info);
+    bool closeReplacedVideo(int handle, int *refusal);
+    // Turns the playback sound off before another audio source starts; false when the SDK
+    // refused (told), and the playback sound plays on.
+    bool silencePlaybackSound();
+    void closeWaitingWindow(OfflineReconnectEntry *entry);
+    void finishLocalRecord(CPlayWndInfo *info);
+    void endRecordingAtClose(CPlayWndInfo *info, bool logged);
+    void logRecordingChange(const QString &channelId, bool started);
+    void logLiveNotice(const QString &text);
     CClient();
     ~CClient() override;
     void initOrganisation();
     void releaseOrganisation();
     void loadOrganizationText(const QByteArray &text);
+    // What the last organisation read left out, as told; empty after a whole read.
+    QString m_organisationFaultTold;
     // Reads server document type into a zeroed buffer one byte longer than its length.
     // The document's text; empty when the server holds none or the fetch failed (failed, when
     // given, tells the two apart).
@@ -447,6 +486,10 @@ private:
     QStandardItemModel m_presetModel;
     QStandardItemModel m_cruiseModel;
     XMLCruiseConfig m_cruiseConfig;
+    QString m_cruiseCameraId;
+    // The camera each pressed PTZ button (codes 0 to 13) moves until its release.
+    QHash<int, QString> m_ptzHeld;
+    int m_cruiseFetchResult = 0;
     QMap<int, FenceEntry> m_fences;
     bool m_gpsBusy = false;
     QList<QPair<double, double>> m_trackPoints;
@@ -469,8 +512,21 @@ private:
     int queryRecordPage(const QDateTime &begin);
     QString resolveSearchChannel(const QString &id, bool *ok);
     void finishPlaybackRange(CPlayWndInfo *info, int handle);
+    void endFailedPlayback(CPlayWndInfo *info, int handle, int status);
+    int stopWindowStream(CPlayWndInfo *info, bool keepTimes);
+    bool channelHeldElsewhere(const QString &channelId, void *hWnd);
+    bool makeRoomForPlayback(void *hWnd, const QString &channelId, int source);
+    // The picture fetches of a window end: waiting ones leave the queue, a running one stops
+    // (or, refused, shows nothing when it ends).
+    void dropWindowPictures(void *hWnd);
+    // The recorded spans of a channel in a range, without the time line: the SDK's code when the
+    // first query is refused, kSearchNotRun when no channel or no right (told), else the count.
+    static constexpr int kSearchNotRun = -0x7fff;
+    int collectRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
+                              int recordType, QList<QPair<QDateTime, QDateTime>> *found);
     void finishDownload(int handle, bool failed);
     void startDownload(PlaybackTask *task);
+    QString freeDownloadName(PlaybackTask *task, const QString &name);
     QList<RecordSearchResult *> m_recordResults;
     TableModel m_recordModel;
     TableModel m_downloadModel;
@@ -480,12 +536,15 @@ private:
     XMLAlarmEnable m_alarmEnable;
     XMLAlarmLink m_alarmLink;
     bool m_alarmDocumentRead[3] = {false, false, false}; // AlarmGlobal, AlarmEnable, AlarmLink
+    // Result of each document's last load: 0 read, a negative code, 1 not loaded yet.
+    int m_alarmReadCode[3] = {1, 1, 1};
     bool m_alarmDocumentsHeld = false;
     bool m_alarmLoadWaiting = false;
     XMLAlarmSchemeParser m_alarmScheme;
     QMap<int, QString> m_alarmSounds;
     XMLMonitorScheme m_monitorScheme;
     bool m_monitorSchemeRead = true;
+    int m_monitorReadCode = 1; // as m_alarmReadCode
     CXmlDecoderPreProgramManager m_preProgramManager;
     bool m_preProgramRead = false;
     CXmlCameraLayoutManager m_cameraLayoutManager;

@@ -31,11 +31,11 @@ const int kGlyphHeight = 24;
 // Characters whose 16 x 24 cells fit the bitmap of the block.
 const int kMaxTitleChars = int(sizeof(TitleBitmapBlock::bitmap)) * 8 / (kGlyphWidth * kGlyphHeight);
 
-// The name as its entry holds it: at most 64 bytes of the local encoding, cut between
-// characters; a full entry has no terminating zero.
+// The name as its entry holds it: at most 64 bytes of GB18030, the device's encoding, cut
+// between characters; a full entry has no terminating zero.
 QByteArray titleEntryBytes(const QString &name)
 {
-    return TextBytes::encode(name, kTitleEntryBytes, TextBytes::local());
+    return TextBytes::encode(name, kTitleEntryBytes, TextBytes::gb18030());
 }
 
 void putTitle(ChannelTitleBlock *block, int entry, const QString &name)
@@ -183,7 +183,7 @@ int CClient::writeChannelTitles(QStandardItem *item, int *refused)
     if (kind == KindSingleChannelDevice) {
         auto bitmap = std::make_unique<TitleBitmapBlock>();
         // The bitmap shows the title as its entry holds it.
-        packTitleBitmap(renderTitle(TextBytes::local()->toUnicode(titleEntryBytes(device->name()))), bitmap.get());
+        packTitleBitmap(renderTitle(TextBytes::gb18030()->toUnicode(titleEntryBytes(device->name()))), bitmap.get());
         note(setDeviceConfig(deviceId, 0, P_CLIENT_CFG_TITLE_BITMAP, bitmap.get(), int(sizeof(TitleBitmapBlock))));
     }
     return 0;
@@ -232,7 +232,9 @@ void CClient::packTitleBitmap(const QImage &image, TitleBitmapBlock *block)
 
 int CClient::modifyPassword(const QString &oldPassword, const QString &newPassword)
 {
-    return P_Client_ModifyPassword(oldPassword.toLocal8Bit().constData(), newPassword.toLocal8Bit().constData());
+    // Texts for the server, which reads GB18030, as the login sends the password.
+    QTextCodec *codec = TextBytes::gb18030();
+    return P_Client_ModifyPassword(codec->fromUnicode(oldPassword).constData(), codec->fromUnicode(newPassword).constData());
 }
 
 int CClient::getMtsInfo(const QString &deviceId, char *address, int32_t *port)
@@ -263,10 +265,12 @@ int CClient::rewriteChannelBlocks(const QString &deviceId)
     for (int channel = 0; channel < device->channelCount(); ++channel) {
         QByteArray block(kChannelBlockSize, '\0');
         int32_t returned = 0;
-        if (getDeviceConfig(deviceId, channel, kChannelBlockCommand, block.data(), block.size(), &returned, 0) <= 0)
+        // Only a block read whole goes back: the zeros of a short answer would replace the rest.
+        if (getDeviceConfig(deviceId, channel, kChannelBlockCommand, block.data(), block.size(), &returned, 0) <= 0
+            || returned < kChannelBlockSize)
             continue;
-        setDeviceConfig(deviceId, channel, kChannelBlockCommand, block.constData(), block.size());
-        ++written;
+        if (setDeviceConfig(deviceId, channel, kChannelBlockCommand, block.constData(), block.size()) >= 0)
+            ++written;
     }
     return written;
 }

@@ -9,6 +9,8 @@
 #include <QSignalMapper>
 #include <QTextCodec>
 
+#include <algorithm>
+
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
@@ -66,6 +68,34 @@ bool CClient::alarmDocumentRead(int type) const
            && m_alarmDocumentRead[type - P_CLIENT_DOC_ALARM_GLOBAL];
 }
 
+namespace {
+
+// A server document that could not be read, named, with the code of the failure.
+QString documentNotReadText(const char *nameKey, int code)
+{
+    return CInitLanguage::text(LANGKEY("Tip.%1 on the server could not be read (error %2)"))
+        .arg(CInitLanguage::text(nameKey), QString::number(code));
+}
+
+const char *alarmDocumentNameKey(int type)
+{
+    switch (type) {
+    case P_CLIENT_DOC_ALARM_GLOBAL: return LANGKEY("Document.Alarm settings");
+    case P_CLIENT_DOC_ALARM_ENABLE: return LANGKEY("Document.Alarm arming");
+    default: return LANGKEY("Document.Alarm linkage");
+    }
+}
+
+} // namespace
+
+QString CClient::alarmDocumentReadFailure(int type) const
+{
+    if (type < P_CLIENT_DOC_ALARM_GLOBAL || type > P_CLIENT_DOC_ALARM_LINK)
+        return QString();
+    const int code = m_alarmReadCode[type - P_CLIENT_DOC_ALARM_GLOBAL];
+    return code < 0 ? documentNotReadText(alarmDocumentNameKey(type), code) : QString();
+}
+
 const char *CClient::alarmDocumentNotReadKey(int type)
 {
     switch (type) {
@@ -112,12 +142,19 @@ void CClient::holdAlarmDocuments(bool hold)
 
 int CClient::loadAlarmConfigs()
 {
+    return loadAlarmConfigs(false);
+}
+
+int CClient::loadAlarmConfigs(bool tellAgain)
+{
     if (m_alarmDocumentsHeld) {
         qCDebug(lcCore) << "alarm documents held: their load waits";
         m_alarmLoadWaiting = true;
         return 0;
     }
     static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
+    int before[3];
+    std::copy(m_alarmReadCode, m_alarmReadCode + 3, before);
     for (int i = 0; i < 3; ++i) {
         const int type = P_CLIENT_DOC_ALARM_GLOBAL + i;
         QByteArray text;
@@ -125,6 +162,7 @@ int CClient::loadAlarmConfigs()
         if (fetched < 0) {
             // A failed fetch says nothing of what the server holds.
             m_alarmDocumentRead[i] = false;
+            m_alarmReadCode[i] = fetched;
             qCWarning(lcCore).noquote() << headings[i] << "not fetched:" << fetched;
             continue;
         }
@@ -136,6 +174,7 @@ int CClient::loadAlarmConfigs()
             default: takeNone(m_alarmLink); break;
             }
             m_alarmDocumentRead[i] = true;
+            m_alarmReadCode[i] = 0;
             qCDebug(lcCore).noquote() << headings[i] << "none on the server";
             continue;
         }
@@ -147,10 +186,20 @@ int CClient::loadAlarmConfigs()
         default: read = takeWhole(m_alarmLink, text.constData()); break;
         }
         m_alarmDocumentRead[i] = read == 0;
+        m_alarmReadCode[i] = read;
         if (read != 0)
             qCWarning(lcCore).noquote() << headings[i] << "not read:" << read;
     }
     emit alarmCfgUpdated();
+    // Told at the read, naming the document: what the program acts on and shows of it is not
+    // the server's copy. A failure already told is not told again at each load.
+    QStringList failures;
+    for (int i = 0; i < 3; ++i)
+        if (m_alarmReadCode[i] < 0 && (tellAgain || m_alarmReadCode[i] != before[i]))
+            failures << alarmDocumentReadFailure(P_CLIENT_DOC_ALARM_GLOBAL + i);
+    if (!failures.isEmpty())
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              failures.join(QLatin1Char('\n')), QMessageBox::Ok);
     return 0;
 }
 
@@ -275,24 +324,32 @@ QStringList CClient::composeAlarmEmail(const QString &text, CDevice *device, con
 void CClient::loadMonitorProject()
 {
     QByteArray text;
+    const int before = m_monitorReadCode;
     const int fetched = fetchServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, &text);
     if (fetched > 0) {
         // A text not read whole leaves the scheme as it was (Parse takes none of it), and the
         // scheme is not uploaded over the server's whole one until a later fetch reads it whole.
         const int read = m_monitorScheme.Parse(text.constData());
         m_monitorSchemeRead = read == 0;
+        m_monitorReadCode = read;
         if (!m_monitorSchemeRead)
             qCWarning(lcCore) << "MonitorScheme document not read whole:" << read;
     } else {
         // None on the server: nothing an upload could replace, and no task of an earlier fetch
         // stays. A failed fetch says nothing of what the server holds.
         m_monitorSchemeRead = fetched == 0;
+        m_monitorReadCode = fetched;
         if (fetched == 0) {
             m_monitorScheme.ClearTasks();
             m_monitorScheme.ClearProjects();
         }
     }
     rebuildTourPlanActions();
+    // Told at the read, as the alarm documents are: the tasks shown are not the server's, and
+    // they are not uploaded over it.
+    if (m_monitorReadCode < 0 && m_monitorReadCode != before)
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              documentNotReadText(LANGKEY("Document.Tour tasks"), m_monitorReadCode), QMessageBox::Ok);
 }
 
 int CClient::saveMonitorProject()

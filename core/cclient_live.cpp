@@ -6,9 +6,9 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTextCodec>
 #include <QThread>
 #include <QUrl>
 #include <cstring>
@@ -60,11 +60,23 @@ CPlayWndInfo *playingRecord(void *hWnd)
 
 namespace {
 
-void tellMapCameraNotOpened(const QString &channelId, int code)
+// A stop the SDK did not carry out: -111 means it no longer knows the stream.
+bool stopRefused(int result)
 {
-    const QString reason = code == P_CLIENT_ERR_DEVICE_OFFLINE
-                               ? CInitLanguage::text(LANGKEY("Tip.DeviceOffLine."))
-                               : QString::number(code);
+    return result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM;
+}
+
+// The text of an SDK code for a window or a box: its text from the error file, with the code.
+QString codeText(int code)
+{
+    const QString key = code == P_CLIENT_ERR_DEVICE_OFFLINE ? QStringLiteral(LANGKEY("Tip.DeviceOffLine."))
+                                                            : CErrorMessager::instance()->errorText(code);
+    const QString text = CInitLanguage::instance()->translate(key);
+    return text == QString::number(code) ? text : QStringLiteral("%1 (%2)").arg(text, QString::number(code));
+}
+
+void tellMapCameraNotOpened(const QString &channelId, const QString &reason)
+{
     CErrorMessager::instance()->showMessageBox(
         QStringLiteral("System.Prompt"),
         QStringLiteral("%1\n%2: %3")
@@ -73,25 +85,39 @@ void tellMapCameraNotOpened(const QString &channelId, int code)
         1);
 }
 
-// Stops by its handle the live video that a new open into the same window replaces (the window
-// now holds two streams, so it cannot name the old one).
-void closeReplacedVideo(CClient *client, int handle, void *hWnd)
+QString openFailureText(int code)
 {
-    CGlobalRegistry *registry = CGlobalRegistry::instance();
-    CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
-    if (!info || info->m_nPlayHandle != handle)
-        return;
-    const QString channelId = info->m_strChannelId;
-    const bool counted = info->m_nState == 1;
-    const int stream = info->m_nStream;
-    P_Client_StopPlayHandle(handle, 0);
-    if (counted) {
-        registry->decOpenLiveCount();
-        if (stream == 1)
-            registry->removeOpenLiveHandle(handle);
-    }
-    registry->unbindLiveHandle(handle);
-    emit client->videoClosed(counted ? channelId : QString(), hWnd);
+    return code == P_CLIENT_ERR_DEVICE_OFFLINE ? CInitLanguage::text(LANGKEY("Tip.DeviceOffLine."))
+                                               : QString::number(code);
+}
+
+// Video that still plays because the SDK would not stop it.
+void tellNotStopped(const QStringList &channelIds, int code)
+{
+    QStringList names;
+    for (const QString &id : channelIds)
+        names << CDeviceManager::getChannelFullName(id);
+    CErrorMessager::instance()->showMessageBox(
+        QStringLiteral("System.Prompt"),
+        QStringLiteral("%1\n%2\n%3").arg(CInitLanguage::text(LANGKEY("Tip.Video not stopped")),
+                                         names.join(QLatin1Char('\n')), codeText(code)),
+        1);
+}
+
+// What the SDK answers about the live-view right of a channel.
+enum class LiveRight { Held, NotHeld, UnknownChannel, NoAnswer };
+
+LiveRight liveRightOf(const QString &channelId, int *code)
+{
+    CChannel *channel = CDeviceManager::getChannel(channelId);
+    if (!channel)
+        return LiveRight::UnknownChannel;
+    const int result = P_Client_CheckDeviceRight(channel->deviceId().toUtf8().constData(), channel->number(),
+                                                 P_CLIENT_RIGHT_LIVE);
+    *code = result;
+    if (result > 0)
+        return LiveRight::Held;
+    return result == 0 ? LiveRight::NotHeld : LiveRight::NoAnswer;
 }
 
 } // namespace
@@ -109,9 +135,26 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             return;
         sChannelId = first->id();
     }
-    if (!checkChannelRight(sChannelId, P_CLIENT_RIGHT_LIVE)) {
+    int rightCode = 0;
+    switch (liveRightOf(sChannelId, &rightCode)) {
+    case LiveRight::Held:
+        break;
+    case LiveRight::NotHeld:
         CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
                                                    QStringLiteral("Tip.No realplay right"), 0);
+        return;
+    case LiveRight::UnknownChannel: {
+        const QString reason = CInitLanguage::text(LANGKEY("Tip.Channel not in the organisation"));
+        if (nSubType == 5)
+            tellMapCameraNotOpened(sChannelId, reason);
+        else
+            CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
+                                                       QStringLiteral("%1: %2").arg(reason, sChannelId), 1);
+        return;
+    }
+    case LiveRight::NoAnswer:
+        // The server did not answer the question (no link, say): a failed open, not a missing right.
+        tellOpenFailure(hWnd, sChannelId, nSubType, rightCode);
         return;
     }
     CGlobalRegistry *registry = CGlobalRegistry::instance();
@@ -119,19 +162,27 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     CPlayWndInfo *info = nSubType == 3 ? registry->getPopupWndInfo(hWnd) : registry->getPlayWndInfo(hWnd);
     if (!node || !info)
         return;
+    // The window gets other video than the one it waited for: its device's return opens nothing.
+    if (info->m_pOfflineEntry && info->m_pOfflineEntry->channelId != sChannelId)
+        info->endOfflineWatch();
+    const int held = info->m_nPlayKind == 1 ? info->m_nPlayHandle : 0;
     if (node->status() != 0) {
         const int current = node->videoAdjust()->stream;
-        if ((nSubType == 1 || nSubType == 4) && current != 0 && current != nStream)
+        if ((nSubType == 1 || nSubType == 4) && current != 0 && current != nStream) {
+            const bool ownChannel = held && showsWindow(node, hWnd);
             onCloseVideo(sChannelId); // a channel shows one stream at a time
-        else if (showsWindow(node, hWnd) && strReConnected.isEmpty())
+            if (ownChannel && info->m_nPlayHandle == held)
+                return; // its stop was refused, and told: one stream per window
+        } else if (showsWindow(node, hWnd) && strReConnected.isEmpty()) {
             return;
+        }
     }
     // A map camera replaces the window's video only once it plays: the window keeps what it
     // showed when the open fails.
     const bool replaceAfterOpen = nSubType == 5;
     const int replaced = info->m_nPlayHandle != 0 && info->m_nPlayKind == 1 ? info->m_nPlayHandle : 0;
-    if (replaced && !replaceAfterOpen)
-        onCloseVideo(hWnd);
+    if (replaced && !replaceAfterOpen && !closeLiveWindow(info))
+        return; // refused and told: nothing opens beside a stream that still runs
 
     P_Client_RealInfo_V2 request;
     std::memset(&request, 0, sizeof request);
@@ -146,20 +197,42 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     request.nFlag = 1;
     const int handle = P_Client_ConnectRealPlay_V2(&request);
     if (handle < 1) {
-        if (nSubType == 1)
-            FancyMessageBox::showMessage(handle == P_CLIENT_ERR_DEVICE_OFFLINE
-                                             ? CInitLanguage::text(LANGKEY("Tip.DeviceOffLine."))
-                                             : QString::number(handle));
-        else if (nSubType == 5)
-            tellMapCameraNotOpened(sChannelId, handle);
+        tellOpenFailure(hWnd, sChannelId, nSubType, handle);
         return;
     }
-    if (replaced && replaceAfterOpen)
-        closeReplacedVideo(this, replaced, hWnd);
+    if (replaced && replaceAfterOpen) {
+        int refusal = 0;
+        if (!closeReplacedVideo(replaced, &refusal)) {
+            // The old video would not stop: the new one goes again, and the window keeps the old.
+            const int stopped = P_Client_StopPlayHandle(handle, 0);
+            if (stopRefused(stopped))
+                qCWarning(lcCore) << "a stream opened beside one that would not stop runs on:" << handle << stopped;
+            tellMapCameraNotOpened(sChannelId, QStringLiteral("%1 %2 (%3)")
+                                                   .arg(CInitLanguage::text(LANGKEY("Tip.Video not stopped")),
+                                                        CDeviceManager::getChannelFullName(info->m_strChannelId),
+                                                        codeText(refusal)));
+            return;
+        }
+    }
     bindLiveOpen(info, handle, sChannelId, node->videoAdjust(), nStream, nSubType);
+    // A text an earlier failure left on a window that nobody else clears.
+    if (nSubType >= 2 && nSubType <= 4)
+        emit videoException(hWnd, QString());
     emit videoOpened(sChannelId, hWnd);
     if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd))
         P_Clinet_SetOSDEnalble(again->m_hWnd, m_localSettings.DisplayChannelInfo ? 1 : 0);
+}
+
+// A live open that did not succeed, told as the opener shows it: the fading line of the live
+// box, the box of the map, and on the window itself for the pop-ups, alarm and tour windows.
+void CClient::tellOpenFailure(void *hWnd, const QString &channelId, int nSubType, int code)
+{
+    if (nSubType == 1)
+        FancyMessageBox::showMessage(openFailureText(code));
+    else if (nSubType == 5)
+        tellMapCameraNotOpened(channelId, openFailureText(code));
+    else
+        emit videoException(hWnd, codeText(code));
 }
 
 void CClient::onOpenVideo(void *hWnd, QString sDevId, uint nChannelId, int nStream, int nSubType)
@@ -185,8 +258,8 @@ void CClient::onOpenVideo(void *hWnd, QString sDevId, uint nChannelId, int nStre
                                                    QStringLiteral("Tip.No realplay right"), 0);
         return;
     }
-    if (info->m_nPlayHandle != 0 && info->m_nPlayKind == 1)
-        onCloseVideo(hWnd);
+    if (info->m_nPlayHandle != 0 && info->m_nPlayKind == 1 && !closeLiveWindow(info))
+        return; // refused and told
     if (channel->status() != 0) {
         const int current = channel->videoAdjust()->stream;
         if (nSubType == 1 && current != 0 && current != nStream)
@@ -214,42 +287,106 @@ void CClient::onCloseVideo(void *hWnd)
 {
     if (!hWnd)
         return;
+    if (CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd))
+        closeLiveWindow(info);
+}
+
+bool CClient::closeLiveWindow(CPlayWndInfo *info)
+{
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    CPlayWndInfo *info = registry->getPlayWndInfo(hWnd);
-    if (!info)
-        return;
+    void *hWnd = info->m_hWnd;
+    // A window that waits for its offline device is closed too: the device's return opens nothing.
+    info->endOfflineWatch();
     const int handle = info->m_nPlayHandle;
     if (info->m_nState != 1) {
         // A window in its reconnect countdown still holds the stream it lost: stopped by its
         // handle, or the SDK keeps it and draws into the window after it was closed.
-        if (handle > 0)
-            P_Client_StopPlayHandle(handle, 0);
+        if (handle > 0) {
+            endRecordingAtClose(info, true);
+            const int result = P_Client_StopPlayHandle(handle, 0);
+            if (stopRefused(result)) {
+                tellNotStopped({info->m_strChannelId}, result);
+                return false;
+            }
+            // Counted when it opened: it goes from the counts as a playing stream does.
+            if (registry->m_liveHandleWnds.contains(handle)) {
+                registry->decOpenLiveCount();
+                registry->removeOpenLiveHandle(handle);
+            }
+        }
         registry->unbindLiveHandle(handle);
         emit videoClosed(QString(), hWnd);
-        return;
+        return true;
     }
+    // The recording ends as at a stop (converted, logged) while its stream is still there.
+    endRecordingAtClose(info, true);
     const int result = P_Client_StopRealPlay(hWnd, 0);
-    if (result < 0) {
-        if (result == P_CLIENT_ERR_UNKNOWN_STREAM)
-            registry->unbindLiveHandle(handle);
-        return;
+    if (stopRefused(result)) {
+        tellNotStopped({info->m_strChannelId}, result);
+        return false;
     }
     registry->decOpenLiveCount();
     if (info->m_nStream == 1)
         registry->removeOpenLiveHandle(handle);
     const QString channelId = info->m_strChannelId;
     registry->unbindLiveHandle(handle);
-    emit videoClosed(channelId, hWnd);
+    if (result >= 0) // -111: the SDK no longer knew the stream, and nothing is announced
+        emit videoClosed(channelId, hWnd);
+    return true;
+}
+
+// Stops by its handle the live video that a new open into the same window replaces (the window
+// now holds two streams, so it cannot name the old one). False when the SDK refused: the window
+// keeps its record.
+bool CClient::closeReplacedVideo(int handle, int *refusal)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
+    if (!info || info->m_nPlayHandle != handle)
+        return true;
+    void *hWnd = info->m_hWnd;
+    const QString channelId = info->m_strChannelId;
+    const bool counted = info->m_nState == 1;
+    const int stream = info->m_nStream;
+    endRecordingAtClose(info, true);
+    const int result = P_Client_StopPlayHandle(handle, 0);
+    if (stopRefused(result)) {
+        *refusal = result;
+        return false;
+    }
+    if (counted) {
+        registry->decOpenLiveCount();
+        if (stream == 1)
+            registry->removeOpenLiveHandle(handle);
+    }
+    registry->unbindLiveHandle(handle);
+    emit videoClosed(counted ? channelId : QString(), hWnd);
+    return true;
+}
+
+// Closes a window that waits for the offline device of the entry's channel; an entry no window
+// waits with any more just goes.
+void CClient::closeWaitingWindow(OfflineReconnectEntry *entry)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->getPlayWndInfo(entry->wnd);
+    if (info && info->m_pOfflineEntry == entry)
+        closeLiveWindow(info);
+    else
+        registry->releaseOfflineEntry(entry);
 }
 
 void CClient::onCloseVideo(QString szId)
 {
-    CChannel *node = CGlobalRegistry::instance()->findChannelNode(szId);
-    if (!node)
-        return;
-    const QMap<int, WndHandle> windows = node->playHandles();
-    for (WndHandle wnd : windows)
-        onCloseVideo(static_cast<void *>(wnd));
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (CChannel *node = registry->findChannelNode(szId)) {
+        const QMap<int, WndHandle> windows = node->playHandles();
+        for (WndHandle wnd : windows)
+            onCloseVideo(static_cast<void *>(wnd));
+    }
+    for (OfflineReconnectEntry *entry : registry->pendingReconnects())
+        if (registry->pendingReconnects().contains(entry) && entry->channelId == szId)
+            closeWaitingWindow(entry);
 }
 
 void CClient::onCloseVideo(QModelIndex index)
@@ -271,9 +408,19 @@ void CClient::onCloseVideoAll()
     // A window left while others close would be reopened: it is closed too.
     const registrylinks::ReopenHold hold;
     const QMap<int, CPlayWndInfo *> live = registry->m_liveHandleWnds;
+    QStringList refused;
+    int refusal = 0;
     for (auto it = live.cbegin(); it != live.cend(); ++it) {
-        P_Client_StopPlayHandle(it.key(), 0);
         CPlayWndInfo *info = it.value();
+        if (info->m_nPlayHandle == it.key())
+            endRecordingAtClose(info, true);
+        const int result = P_Client_StopPlayHandle(it.key(), 0);
+        if (stopRefused(result)) {
+            // Still running: the window keeps its record, and nothing opens beside it.
+            refused << info->m_strChannelId;
+            refusal = result;
+            continue;
+        }
         if (info->m_nState == 1) {
             registry->unbindLiveHandle(it.key());
         } else if (info->m_nState == 5) {
@@ -282,9 +429,21 @@ void CClient::onCloseVideoAll()
             emit videoClosed(QString(), wnd);
         }
     }
+    // Windows that wait for an offline device close as well.
+    for (OfflineReconnectEntry *entry : registry->pendingReconnects())
+        if (registry->pendingReconnects().contains(entry))
+            closeWaitingWindow(entry);
     registry->resetOpenLiveCount();
     registry->clearOpenLiveHandles();
+    for (auto it = registry->m_liveHandleWnds.cbegin(); it != registry->m_liveHandleWnds.cend(); ++it) {
+        if (it.value()->m_nState == 1)
+            registry->incOpenLiveCount();
+        if (it.value()->m_nStream == 1)
+            registry->addOpenLiveHandle(it.key());
+    }
     emit videoClosed(QString(), nullptr);
+    if (!refused.isEmpty())
+        tellNotStopped(refused, refusal);
 }
 
 // ---------------------------------------------------------------- reopen
@@ -325,19 +484,44 @@ void CClient::disconnectChannel(QString channelID)
         entry->channelId = channelID;
         entry->stream = info->m_nStream;
         entry->subType = info->m_nOpenType;
+        entry->recording = info->m_bRecording;
         registry->addPendingReconnect(entry);
-        onCloseVideo(static_cast<void *>(wnd));
+        if (entry->recording) {
+            // Ended as at a stop, and the operator learns it at once: it starts again at the return.
+            endRecordingAtClose(info, false);
+            QString text = CInitLanguage::text(LANGKEY("Tip.Recording stopped, device offline: %s"));
+            text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(channelID));
+            FancyMessageBox::showMessage(text);
+            logLiveNotice(text);
+        }
+        if (!closeLiveWindow(info)) {
+            registry->releaseOfflineEntry(entry); // still holds its stream: nothing to reopen
+            continue;
+        }
         info->requestDisconnect(entry);
     }
 }
 
 void CClient::reconnectedChannel(QString channelID)
 {
-    const QList<OfflineReconnectEntry *> pending = CGlobalRegistry::instance()->pendingReconnects();
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const QList<OfflineReconnectEntry *> pending = registry->pendingReconnects();
     for (int i = pending.size() - 1; i >= 0; --i) {
-        const OfflineReconnectEntry *e = pending.at(i);
-        if (e->channelId == channelID)
-            onOpenVideo(e->wnd, e->channelId, e->stream, e->subType, QString());
+        OfflineReconnectEntry *e = pending.at(i);
+        // An entry that a close or another open ended meanwhile is gone.
+        if (!registry->pendingReconnects().contains(e) || e->channelId != channelID)
+            continue;
+        void *wnd = e->wnd;
+        const int stream = e->stream;
+        const int subType = e->subType;
+        const bool recording = e->recording;
+        onOpenVideo(wnd, channelID, stream, subType, QString());
+        CPlayWndInfo *info = registry->getPlayWndInfo(wnd);
+        if (!recording || !info || info->m_nState != 1 || info->m_strChannelId != channelID)
+            continue;
+        onStartLocalRecord(wnd);
+        if (info->m_bRecording)
+            logRecordingChange(channelID, true);
     }
 }
 
@@ -367,17 +551,32 @@ void CClient::onVideoClosed(int videoHandle)
 
 // ---------------------------------------------------------------- sound, talk, fluency, text
 
+bool CClient::silencePlaybackSound()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    void *playback = registry->m_playbackSoundWnd;
+    CPlayWndInfo *record = playback ? registry->m_playbackWnds.value(playback) : nullptr;
+    if (!record)
+        return true;
+    const int result = closePlaybackSound(playback);
+    if (result < 0) {
+        tellRefusal(LANGKEY("Tip.Playback sound not turned off: %1"), result);
+        return false;
+    }
+    record->m_bSound = false;
+    return true;
+}
+
 void CClient::onOpenSound(void *hWnd)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    if (void *playback = registry->m_playbackSoundWnd) {
-        if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
-            closePlaybackSound(playback);
-            record->m_bSound = false;
-        }
-    }
-    if (!registry->m_talkDeviceId.isEmpty())
+    if (!silencePlaybackSound())
+        return; // the playback sound would not stop (told): no second sound beside it
+    if (!registry->m_talkDeviceId.isEmpty()) {
         onTalk(registry->m_talkDeviceId);
+        if (!registry->m_talkDeviceId.isEmpty())
+            return; // the talk would not stop (told): no sound beside it
+    }
     CPlayWndInfo *info = playingRecord(hWnd);
     if (!info)
         return;
@@ -400,8 +599,12 @@ void CClient::onCloseSound(void *hWnd)
     if (!info || !info->m_bSound)
         return;
     const int result = P_Client_CloseSound(hWnd);
-    if (result < 0)
+    // -111: the SDK no longer knows the window's stream, and no sound is left to turn off.
+    if (stopRefused(result)) {
+        // Refused: the window's sound still plays, and the registry still names it.
         reportError(result);
+        return;
+    }
     // The record keeps its sound flag: the display box turns the sound on again when the
     // window becomes active again, and clears the flag itself when the operator turns it off.
     registry->m_liveSoundWnd = nullptr;
@@ -415,8 +618,11 @@ void CClient::onPlayMode(void *hWnd, int nLevel)
     if (!info || info->m_nFluency == nLevel)
         return;
     const int result = P_Client_SetFluency(hWnd, nLevel);
-    if (result < 0)
+    if (result < 0) {
+        // Refused: the window keeps the level it has, and the same choice may be tried again.
         reportError(result);
+        return;
+    }
     info->m_nFluency = nLevel;
     if (info->m_pChannelLive)
         info->m_pChannelLive->fluency = nLevel;
@@ -460,16 +666,14 @@ void CClient::onTalk(QString devID)
         return;
     if (!registry->m_talkDeviceId.isEmpty() && closeTalk(registry->m_talkDeviceId) < 0)
         return; // the running talk would not stop: no second one beside it
-    if (void *playback = registry->m_playbackSoundWnd) {
-        if (CPlayWndInfo *record = registry->m_playbackWnds.value(playback)) {
-            closePlaybackSound(playback);
-            record->m_bSound = false;
-        }
-    }
+    if (!silencePlaybackSound())
+        return; // the playback sound would not stop (told): no talk beside it
     if (void *live = registry->m_liveSoundWnd) {
         // The record onCloseSound works on, whose flag a talk clears.
         if (CPlayWndInfo *record = registry->getPlayWndInfo(live)) {
             onCloseSound(live);
+            if (registry->m_liveSoundWnd == live && record->m_bSound)
+                return; // the sound would not stop (told): no talk beside it
             record->m_bSound = false;
         }
     }
@@ -494,7 +698,8 @@ int CClient::closeTalk(QString devID)
     if (!device && !running)
         return 0;
     const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : registry->m_talkHandle);
-    if (result < 0) {
+    // -111: the SDK ended the talk itself (its device went away, say); it is over all the same.
+    if (stopRefused(result)) {
         // Refused: the talk still runs, and a later stop tries again.
         reportError(result);
         return result;
@@ -505,7 +710,7 @@ int CClient::closeTalk(QString devID)
     }
     registry->m_talkDeviceId.clear();
     registry->m_talkHandle = 0;
-    return result;
+    return 0;
 }
 
 // ---------------------------------------------------------------- snapshots
@@ -519,7 +724,8 @@ void CClient::onCapture(void *hWnd)
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
     const QString path = captureFilePath(this, folder, info->m_strChannelId, QStringLiteral(".bmp"));
-    const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
+    // The SDK makes the file by its name as the file system takes it.
+    const int result = P_Client_CapturePicture(hWnd, QFile::encodeName(path).constData());
     if (result < 0)
         reportError(result);
 }
@@ -541,7 +747,7 @@ void CClient::onStartLocalRecord(void *hWnd)
         return;
     const QString path = captureFilePath(this, m_localSettings.RecordPath, info->m_strChannelId,
                                          device->manufacturer() == 1 ? QStringLiteral(".dav") : QStringLiteral(".h264"));
-    const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
+    const int result = P_Client_StartRecord(hWnd, QFile::encodeName(path).constData());
     info->m_strRecordFile = path;
     if (result == P_CLIENT_ERR_FAILED) {
         // The file could not be made: the folder when that is what cannot be written, else the file.
@@ -569,7 +775,12 @@ void CClient::onStopLocalRecord(void *hWnd)
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
     if (!info || !info->m_bRecording)
         return;
-    const int result = P_Client_StopRecord(hWnd);
+    finishLocalRecord(info);
+}
+
+void CClient::finishLocalRecord(CPlayWndInfo *info)
+{
+    const int result = P_Client_StopRecord(info->m_hWnd);
     info->m_bRecording = false;
     if (result == P_CLIENT_ERR_FAILED) // the last pictures did not fit: the file keeps the others
         tellRecordingCut(info->m_strRecordFile);
@@ -578,6 +789,44 @@ void CClient::onStopLocalRecord(void *hWnd)
     const QString unconverted = convertRecording(info->m_strRecordFile);
     if (!unconverted.isEmpty())
         tellFileNotSaved(unconverted);
+}
+
+// A window that records loses its stream: the recording ends as a stop ends it.
+void CClient::endRecordingAtClose(CPlayWndInfo *info, bool logged)
+{
+    if (!info->m_bRecording)
+        return;
+    const QString channelId = info->m_strChannelId;
+    finishLocalRecord(info);
+    if (logged)
+        logRecordingChange(channelId, false);
+}
+
+void CClient::logRecordingChange(const QString &channelId, bool started)
+{
+    CDevice *device = CDeviceManager::getDeviceOfChannel(channelId);
+    if (!device)
+        return;
+    QString text = CInitLanguage::text(started ? LANGKEY("Tip.Device[%s] starts recording")
+                                               : LANGKEY("Tip.Device[%s] stops recording"));
+    text.replace(QLatin1String("%s"), device->name());
+    logLiveNotice(text);
+}
+
+// A line of the notice bar and the log window, as the live box writes for a recording.
+void CClient::logLiveNotice(const QString &text)
+{
+    AlarmLogRecord *log = CGlobalRegistry::instance()->newLogRecord();
+    if (!log)
+        return;
+    log->clear();
+    log->type = -1;
+    log->subKind = 1;
+    log->read = false;
+    log->number = 0;
+    log->text = text;
+    log->time = QDateTime::currentDateTime();
+    emit sysLog(log->id, text);
 }
 
 void CClient::onRecordingEnded(const QString &file)
@@ -621,10 +870,10 @@ QString CClient::convertRecording(const QString &file)
     if (!file.endsWith(QLatin1String(".h264")))
         return QString();
     const QString target = file.left(file.size() - 5) + QStringLiteral(".mp4");
-    // The SDK takes these names in GB18030.
-    QTextCodec *codec = QTextCodec::codecForName("GB18030");
-    const QByteArray source8 = codec->fromUnicode(file);
-    const QByteArray target8 = codec->fromUnicode(target);
+    // The SDK opens both files by name: the names as the file system takes them, as the
+    // recording was started with.
+    const QByteArray source8 = QFile::encodeName(file);
+    const QByteArray target8 = QFile::encodeName(target);
     const int job = P_Client_H264ToMp4(source8.constData(), target8.constData());
     if (job == 0) // no conversion asked for
         return QString();
@@ -673,6 +922,8 @@ void CClient::bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channe
                            ChannelVideoAdjust *adjust, int nStream, int nSubType)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // Whatever the window waited for, it plays now.
+    info->endOfflineWatch();
     info->m_nPlayHandle = handle;
     info->m_strChannelId = channelId;
     info->m_pChannelLive = adjust;
@@ -704,9 +955,10 @@ void CClient::openMonitorWndVideo(int wndNo, QString channelId, int nStream, int
     void *hWnd = monitorWindow(wndNo);
     if (!hWnd || channelId.isEmpty())
         return;
-    onOpenVideo(hWnd, channelId, nStream, nSubType, QString());
+    // Cleared first: a failed open leaves its text on the window.
     invokeByName(CGlobalRegistry::findObject(QStringLiteral("MonitorWnd")), "SetWndMessage",
                               Qt::DirectConnection, Q_ARG(void *, hWnd), Q_ARG(QString, QString()));
+    onOpenVideo(hWnd, channelId, nStream, nSubType, QString());
 }
 
 void CClient::closeMonitorWndVideo(int wndNo)

@@ -127,38 +127,100 @@ QStandardItemModel *CClient::broadcastTreeModel() const { return m_treeModels[3]
 
 void CClient::setDeviceTitleLookup(DeviceTitleLookup lookup) { s_deviceTitleLookup = lookup; }
 
+namespace {
+
+// The entries the reader left out, one a line, by kind, id and name, with what each lacked.
+QString leftOutText(const CFLOrganization &doc)
+{
+    static const struct { const char *element; const char *key; } kinds[] = {
+        {"Department", LANGKEY("Organisation.Department")},
+        {"Device", LANGKEY("Organisation.Device")},
+        {"Decoder", LANGKEY("Organisation.Decoder")},
+        {"Domain", LANGKEY("Organisation.Domain")},
+    };
+    const int shown = 10;
+    QStringList lines;
+    for (const FLSkipped &s : doc.skipped()) {
+        if (lines.size() == shown)
+            break;
+        QString kind = QString::fromStdString(s.element);
+        for (const auto &k : kinds)
+            if (s.element == k.element)
+                kind = CInitLanguage::text(k.key);
+        QStringList words{kind};
+        if (!s.id.empty())
+            words << deviceText(s.id.c_str()).left(32);
+        if (!s.name.empty())
+            words << deviceText(s.name.c_str()).left(64);
+        lines << QStringLiteral("%1 (%2, %3)").arg(words.join(QLatin1Char(' ')), QString::fromStdString(s.missing),
+                                                   QString::number(s.code));
+    }
+    if (doc.skippedCount() > size_t(lines.size()))
+        lines << CInitLanguage::text(LANGKEY("Tip.Organisation more left out"))
+                     .arg(qulonglong(doc.skippedCount() - size_t(lines.size())));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void CClient::loadOrganizationText(const QByteArray &text)
 {
     if (!m_deviceManager)
         return;
     CFLOrganization doc;
-    // What was read before an error is loaded, but nothing the reader did not reach is removed,
-    // and the operator learns that the tree is not whole.
+    // The reader leaves out only what is not whole: the rest is loaded, but nothing the
+    // document does not hold is removed, and the operator learns what is left out.
     const int rc = doc.Parse(text.constData(), size_t(text.size()));
     if (rc != 0)
-        qCDebug(lcCore) << "organisation read stopped with" << rc;
+        qCDebug(lcCore) << "organisation read with" << rc << "," << doc.skippedCount() << "entries left out";
     m_deviceManager->loadOrganization(&doc, rc == 0);
     for (int i = 0; i < 4; ++i)
         m_deviceManager->fillModel(m_treeModels[i], kModelSlots[i]);
-    if (rc != 0)
-        CErrorMessager::instance()->showMessageBox(
-            QStringLiteral("System.Prompt"),
-            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Organisation read part way"))).arg(rc),
-            1);
+    if (rc == 0) {
+        m_organisationFaultTold.clear();
+        return;
+    }
+    const QString told = doc.skippedCount() == 0
+        ? QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Organisation not read"))).arg(rc)
+        : CInitLanguage::text(LANGKEY("Tip.Organisation read part way")) + QLatin1Char('\n') + leftOutText(doc);
+    // The server sends the organisation again for every row expanded: the same fault is told
+    // once, until a read is whole or leaves out something else.
+    if (told == m_organisationFaultTold)
+        return;
+    m_organisationFaultTold = told;
+    CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), told, 1);
 }
+
+namespace {
+// The organisation was not had at all: the tree shows what it showed before (nothing, at the
+// first load after a login), which the operator must not take for the server's.
+void tellOrganisationNotHad(const char *key, int code)
+{
+    CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
+                                               QStringLiteral("%1 (%2)").arg(CInitLanguage::text(key)).arg(code), 1);
+}
+} // namespace
 
 void CClient::updateDeviceInfo()
 {
     const int n = P_Client_GetOrganizationSize();
-    if (n < 1)
+    if (n < 1) {
+        // 0: the server holds no organisation for this user, which is no refusal.
+        if (n < 0)
+            tellOrganisationNotHad(LANGKEY("Tip.Organisation not sent"), n);
         return;
+    }
     if (n > int(CFLOrganization::MaxTextBytes)) {
         qCDebug(lcCore) << "organisation of" << n << "bytes refused";
+        tellOrganisationNotHad(LANGKEY("Tip.Organisation not read"), FLErrMalformed);
     } else {
         QByteArray buffer(n + 1, '\0');
-        if (P_Client_GetOrganization(buffer.data(), n + 1) > 0) {
+        const int copied = P_Client_GetOrganization(buffer.data(), n + 1);
+        if (copied > 0) {
             buffer.truncate(int(qstrnlen(buffer.constData(), uint(n))));
             loadOrganizationText(buffer);
+        } else {
+            tellOrganisationNotHad(LANGKEY("Tip.Organisation not sent"), copied);
         }
     }
     if (metaObject()->indexOfMethod("loadAlarmConfigs()") >= 0)

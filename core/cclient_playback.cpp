@@ -7,8 +7,12 @@
 #include <QDebug>
 #include <cstring>
 
+#include "cdevicemanager.h"
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
+#include "modalseam.h"
+
+#include <QMessageBox>
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "cclientprivate.h"
@@ -70,29 +74,85 @@ void CClient::emitClearTimes(int wndNo)
     emit clearTimes(wndNo);
 }
 
-void CClient::playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
+QString CClient::refusalText(const char *key, int code)
+{
+    const QString number = QString::number(code);
+    const QString known = CErrorMessager::instance()->errorText(code);
+    const QString reason = known == number ? number
+                                            : QStringLiteral("%1, %2").arg(CInitLanguage::text(known), number);
+    return CInitLanguage::text(key).arg(reason);
+}
+
+void CClient::tellRefusal(const char *key, int code)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                          refusalText(key, code), QMessageBox::Ok);
+}
+
+bool CClient::channelHeldElsewhere(const QString &channelId, void *hWnd)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (int handle : registry->handlesOfChannel(channelId)) {
+        if (registry->taskModeOfHandle(handle) == kKindPlayback)
+            continue; // a window's playback: it is stopped for the new one
+        // The window's own picture fetch goes with the window's new request.
+        QMutexLocker lock(&m_downloadMutex);
+        const PlaybackTask *task = registry->downloadTask(handle);
+        if (!task || !task->hasWindow || task->window != hWnd)
+            return true;
+    }
+    return false;
+}
+
+// Makes room for a new playback of a channel in a window: the channel stops in the window that
+// plays it, and the window stops what it plays. Whatever refuses to stop is told, and nothing
+// new opens beside it.
+bool CClient::makeRoomForPlayback(void *hWnd, const QString &channelId, int source)
+{
+    int result = closeChannelPlayback(channelId, false, source);
+    if (result >= 0)
+        result = stopPlayback(hWnd, false);
+    if (result < 0) {
+        tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), result);
+        return false;
+    }
+    dropWindowPictures(hWnd);
+    return true;
+}
+
+bool CClient::playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
                              const QDateTime &begin, const QDateTime &end)
 {
     QMutexLocker lock(&m_playMutex);
-    if (!hWnd || channelId.isEmpty())
-        return;
+    if (!hWnd || channelId.isEmpty() || playType != 2)
+        return false;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->getPlaybackWndInfo(hWnd);
-    const QList<int> running = registry->handlesOfChannel(channelId);
-    if (!running.isEmpty()) {
-        if (registry->taskModeOfHandle(running.first()) != kKindPlayback) {
-            qCDebug(lcCore) << "playbackByTime: channel is downloading" << channelId;
-            return;
-        }
-        closeChannelPlayback(channelId, false, source);
+    if (channelHeldElsewhere(channelId, hWnd)) {
+        qCDebug(lcCore) << "playbackByTime: channel is downloading" << channelId;
+        CErrorMessager::instance()->showMessageBox(
+            QStringLiteral("System.Prompt"), QString::fromLatin1(LANGKEY("Tip.Camera playback or download is under process")), 0);
+        return false;
     }
-    if (playType != 2)
-        return;
-    if (searchRecordSegments(channelId, begin, end, source, recordType, info->m_nWndNo) < 0) {
+    // What the range holds is known before anything stops: a refused search or an empty range
+    // leaves every window as it was.
+    QList<PlaySegment> found;
+    const int searched = collectRecordSegments(channelId, begin, end, source, recordType, &found);
+    if (searched == kSearchNotRun)
+        return false;
+    if (searched < 0) {
+        showQueryError(searched, CDeviceManager::getChannelFullName(channelId));
+        return false;
+    }
+    if (found.isEmpty()) {
         CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
                                                    QString::fromLatin1(LANGKEY("Tip.No Record")), 0);
-        return;
+        return false;
     }
+    if (!makeRoomForPlayback(hWnd, channelId, source))
+        return false;
+    for (const PlaySegment &s : qAsConst(found))
+        emit recordTimes(s.first, s.second, info->m_nWndNo);
     int32_t b[6], e[6];
     splitTime(begin, b);
     splitTime(end, e);
@@ -103,13 +163,15 @@ void CClient::playbackByTime(void *hWnd, const QString &channelId, int playType,
     if (handle < 1) {
         emit playBackClosed(channelId, hWnd);
         emit playBackFiled(hWnd, handle);
-        return;
+        return false;
     }
+    info->m_bReconnect = false;
     info->m_nPlayHandle = handle;
     info->m_nOpenType = 2;
     info->m_nState = 1;
     info->pbs._mode = kKindPlayback;
     info->pbs._state = 1;
+    info->pbs._speed = 0;
     info->pbs.clearSegments();
     info->pbs.insertSorted(qMakePair(begin, end));
     info->pbs.setCurrent(qMakePair(begin, end));
@@ -119,33 +181,33 @@ void CClient::playbackByTime(void *hWnd, const QString &channelId, int playType,
     info->pbs._count = 1;
     info->m_strChannelId = channelId;
     registry->addPlaybackMap(handle, channelId, info);
+    return true;
 }
 
-void CClient::playbackSegments(void *hWnd, const QString &channelId,
+bool CClient::playbackSegments(void *hWnd, const QString &channelId,
                                const QList<QPair<QDateTime, QDateTime>> &segments, int source,
                                int recordType, int startIndex)
 {
     if (segments.isEmpty())
-        return;
+        return false;
     QMutexLocker lock(&m_playMutex);
     if (!hWnd || channelId.isEmpty())
-        return;
+        return false;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->getPlaybackWndInfo(hWnd);
     const int start = qBound(0, startIndex, segments.size() - 1);
     emit clearPlayTimes(info->m_nWndNo);
-    const QList<int> running = registry->handlesOfChannel(channelId);
-    if (!running.isEmpty()) {
-        if (registry->taskModeOfHandle(running.first()) == kKindPlayback) {
-            closeChannelPlayback(channelId, false, source);
-        } else {
-            CErrorMessager::instance()->showMessageBox(
-                QStringLiteral("System.Prompt"), QString::fromLatin1(LANGKEY("Tip.Camera playback or download is under process")), 0);
-            return;
-        }
+    if (channelHeldElsewhere(channelId, hWnd)) {
+        CErrorMessager::instance()->showMessageBox(
+            QStringLiteral("System.Prompt"), QString::fromLatin1(LANGKEY("Tip.Camera playback or download is under process")), 0);
+        return false;
     }
+    if (!makeRoomForPlayback(hWnd, channelId, source))
+        return false;
     // The window's list starts afresh with this request.
+    info->m_bReconnect = false;
     info->pbs.clearSegments();
+    info->pbs._speed = 0;
     const QPair<QDateTime, QDateTime> started = segments.at(start);
     auto insertOthers = [&] {
         for (int i = 0; i < segments.size(); ++i) {
@@ -165,7 +227,7 @@ void CClient::playbackSegments(void *hWnd, const QString &channelId,
         if (handle < 1) {
             emit playBackClosed(channelId, hWnd);
             emit playBackFiled(hWnd, handle);
-            return;
+            return false;
         }
         info->m_nPlayHandle = handle;
         info->m_nOpenType = 2;
@@ -182,7 +244,7 @@ void CClient::playbackSegments(void *hWnd, const QString &channelId,
         info->pbs._count = info->pbs.count();
         info->m_strChannelId = channelId;
         registry->addPlaybackMap(handle, channelId, info);
-        return;
+        return true;
     }
     // Pictures: fetched one at a time into the window's picture file.
     QPair<QDateTime, QDateTime> range(started.second.addSecs(-2), started.second.addSecs(2));
@@ -200,6 +262,7 @@ void CClient::playbackSegments(void *hWnd, const QString &channelId,
     info->pbs._count = info->pbs.count();
     info->m_strChannelId = channelId;
     addDownloadTask(channelId, range, source, recordType, hWnd, QString());
+    return true;
 }
 
 // A range of the window ended: the next one is requested, or the window ends idle.
@@ -235,29 +298,72 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
     info->pbs._mode = kKindPlayback;
     info->pbs._state = 1;
     registry->addPlaybackMap(newHandle, channelId, info);
-    // The ended handle goes once the new one holds the window: only the playback fields of
-    // the window are reset (the new range plays at normal speed).
     registry->removePlaybackMap(handle);
+    // The new range plays at normal speed, without the sound and recording of the ended one.
+    info->resetPlayback();
 }
 
-void CClient::closeChannelPlayback(const QString &channelId, bool keepTimes, int source)
+// The SDK reported that the window's stream failed (its device went offline, say): the window
+// shows the playback stopped, with the reason, and a recording of it ends as at a stop.
+void CClient::endFailedPlayback(CPlayWndInfo *info, int handle, int status)
+{
+    void *hWnd = info->m_hWnd;
+    const QString channelId = info->m_strChannelId;
+    const int wndNo = info->m_nWndNo;
+    if (info->m_bRecording)
+        stopPlaybackRecord(hWnd);
+    if (info->m_bSound)
+        closePlaybackSound(hWnd);
+    info->m_bSound = false;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // The SDK lets go of the stream; its close report then only forgets the handle.
+    if (P_Client_StopPlaybackByTime(handle) >= 0)
+        registry->releasePlaybackWnd(info);
+    else
+        registry->removePlaybackMap(handle);
+    emit clearTimes(wndNo);
+    emit playBackClosed(channelId, hWnd);
+    emit playBackFiled(hWnd, status);
+}
+
+// Stops the stream a window plays now; 0 once it no longer plays (also when the SDK no longer
+// knows it), else the SDK's code and the window keeps playing. A seek keeps the window's
+// record: the close report reopens it.
+int CClient::stopWindowStream(CPlayWndInfo *info, bool keepTimes)
+{
+    if (!info || info->m_nPlayHandle == 0 || info->pbs._mode != kKindPlayback)
+        return 0;
+    const int handle = info->m_nPlayHandle;
+    const int result = P_Client_StopPlaybackByTime(handle);
+    if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM)
+        return result;
+    // Its sound ends as the operator's sound off ends it.
+    if (!keepTimes && info->m_bSound)
+        closePlaybackSound(info->m_hWnd);
+    const QString channelId = info->m_strChannelId;
+    void *hWnd = info->m_hWnd;
+    const int wndNo = info->m_nWndNo;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (result < 0)
+        registry->removePlaybackMap(handle); // gone already: no close report will come
+    else if (!keepTimes)
+        registry->releasePlaybackWnd(info);
+    emit playBackClosed(channelId, hWnd);
+    if (!keepTimes)
+        emit clearTimes(wndNo);
+    return 0;
+}
+
+int CClient::closeChannelPlayback(const QString &channelId, bool keepTimes, int source)
 {
     if (channelId.isEmpty())
-        return;
+        return 0;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     const QList<CPlayWndInfo *> wnds = registry->playbackWndsOfChannel(channelId);
-    CPlayWndInfo *info = wnds.isEmpty() ? nullptr : wnds.first();
-    if (info) {
-        if (info->m_nPlayHandle != 0 && info->pbs._mode == kKindPlayback) {
-            if (P_Client_StopPlaybackByTime(info->pbs._handle) >= 0) {
-                emit playBackClosed(channelId, info->m_hWnd);
-                if (!keepTimes)
-                    emit clearTimes(info->m_nWndNo);
-            }
-        }
-        return;
-    }
+    if (!wnds.isEmpty())
+        return stopWindowStream(wnds.first(), keepTimes);
     // A download runs on the channel.
+    int refused = 0;
     const QList<int> handles = registry->handlesOfChannel(channelId);
     for (int handle : handles) {
         if (!registry->downloadTask(handle))
@@ -267,15 +373,35 @@ void CClient::closeChannelPlayback(const QString &channelId, bool keepTimes, int
             if (PlaybackTask *task = registry->downloadTask(handle))
                 task->stopped = true;
         }
-        if (P_Client_StopDownload(handle, source) >= 0) {
+        const int result = P_Client_StopDownload(handle, source);
+        if (result >= 0 || result == P_CLIENT_ERR_UNKNOWN_STREAM) {
             m_downloading = false;
             registry->removePlaybackMap(handle);
         } else {
             QMutexLocker lock(&m_downloadMutex);
             if (PlaybackTask *task = registry->downloadTask(handle))
                 task->stopped = false;
+            if (refused == 0)
+                refused = result;
         }
     }
+    return refused;
+}
+
+int CClient::stopPlayback(void *hWnd, bool keepTimes)
+{
+    if (!hWnd)
+        return 0;
+    CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
+    // A stop ends a seek whose reopen is still to come.
+    info->m_bReconnect = false;
+    if (info->m_nPlayHandle != 0)
+        return stopWindowStream(info, keepTimes);
+    if (info->pbs._mode == kKindPicture) {
+        dropWindowPictures(hWnd);
+        emit stopPicture(hWnd);
+    }
+    return 0;
 }
 
 CPlayWndInfo *CClient::closePlayback(void *hWnd, bool keepTimes)
@@ -283,15 +409,10 @@ CPlayWndInfo *CClient::closePlayback(void *hWnd, bool keepTimes)
     if (!hWnd)
         return nullptr;
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
-    if (info->m_nPlayHandle != 0) {
-        closeChannelPlayback(info->m_strChannelId, keepTimes, 1);
-        return nullptr;
-    }
-    if (info->pbs._mode == kKindPicture) {
-        emit stopPicture(hWnd);
-        return nullptr;
-    }
-    return info;
+    if (info->m_nPlayHandle == 0 && info->pbs._mode != kKindPicture)
+        return info;
+    stopPlayback(hWnd, keepTimes);
+    return nullptr;
 }
 
 void CClient::closeAllPlayback()
@@ -310,30 +431,32 @@ int CClient::stopPlaybackByHandle(int handle)
     return P_Client_StopPlaybackByTime(handle);
 }
 
-void CClient::seekPlayback(void *hWnd, const QDateTime &time)
+int CClient::seekPlayback(void *hWnd, const QDateTime &time)
 {
     if (!hWnd)
-        return;
+        return 0;
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
     if (info->m_nPlayHandle == 0)
-        return;
+        return 0;
     // From a range's begin up to its end: the end itself has nothing left to play.
     bool inside = false;
     for (const PlaySegment &s : info->pbs._segments)
         if (s.first <= time && time < s.second)
             inside = true;
     if (!inside)
-        return;
+        return 0;
     info->m_bReconnect = true;
     info->pbs._seekPos = time;
-    closeChannelPlayback(info->m_strChannelId, true, info->pbs._source);
+    const int result = stopWindowStream(info, true);
+    if (result < 0)
+        info->m_bReconnect = false; // it plays on where it was; nothing reopens later
+    return result;
 }
 
-void CClient::seekChannelPlayback(const QString &channelId, const QDateTime &time)
+int CClient::seekChannelPlayback(const QString &channelId, const QDateTime &time)
 {
     const QList<CPlayWndInfo *> wnds = CGlobalRegistry::instance()->playbackWndsOfChannel(channelId);
-    if (!wnds.isEmpty())
-        seekPlayback(wnds.first()->m_hWnd, time);
+    return wnds.isEmpty() ? 0 : seekPlayback(wnds.first()->m_hWnd, time);
 }
 
 int CClient::playbackCodeForCommand(int command, int speed, int state)
@@ -397,7 +520,8 @@ void CClient::updatePlaybackTime()
     QList<QPair<int, CPlayWndInfo *>> playing;
     for (CPlayWndInfo *info : qAsConst(registry->m_playbackWnds))
         for (int handle : registry->playbackHandlesOf(info))
-            playing.append(qMakePair(handle, info));
+            if (handle == info->m_nPlayHandle) // a stream stopped there has no time to show
+                playing.append(qMakePair(handle, info));
     std::sort(playing.begin(), playing.end(),
               [](const QPair<int, CPlayWndInfo *> &a, const QPair<int, CPlayWndInfo *> &b) { return a.first < b.first; });
     for (const auto &p : qAsConst(playing)) {
@@ -422,8 +546,16 @@ void CClient::onPlayBackFiled(int playHandle, int nType)
         finishDownload(playHandle, nType < 0);
         return;
     }
-    emit playBackFiled(info->m_hWnd, nType);
-    if (nType < 0)
+    if (info->m_nPlayHandle != playHandle) {
+        // A stream the window no longer plays (stopped, or replaced by another): what it
+        // reports changes nothing in the window.
+        registry->removePlaybackMap(playHandle);
         return;
+    }
+    if (nType < 0) {
+        endFailedPlayback(info, playHandle, nType);
+        return;
+    }
+    emit playBackFiled(info->m_hWnd, nType);
     finishPlaybackRange(info, playHandle);
 }

@@ -6,13 +6,15 @@
 #include "corelog.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
-#include <QTextCodec>
 #include <QThread>
 #include <cstring>
 
 #include "cclientprivate.h"
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "passwordcipher.h"
 #include "playbacktask.h"
@@ -149,6 +151,35 @@ int CClient::downloadByTime(const QString &channelId, const QString &fileName, i
     return handle;
 }
 
+// The file a task downloads to: its own name, or with "_2", "_3", ... before the extension
+// while another task holds that name or a file of it is on disk (the download would truncate
+// it). The task's row shows the number too.
+QString CClient::freeDownloadName(PlaybackTask *task, const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = name.left(dot), extension = name.mid(dot);
+    auto taken = [&](const QString &candidate) {
+        const QString mp4 = candidate.left(candidate.size() - extension.size()) + QStringLiteral(".mp4");
+        for (const PlaybackTask *other : qAsConst(m_downloads))
+            if (other != task && (other->file == candidate || (!task->picture && other->file == mp4)))
+                return true;
+        return QFileInfo::exists(candidate) || (!task->picture && QFileInfo::exists(mp4));
+    };
+    QString candidate = name;
+    int number = 1;
+    while (taken(candidate))
+        candidate = QStringLiteral("%1_%2%3").arg(stem, QString::number(++number), extension);
+    if (number > 1) {
+        QString shown = downloadDisplayName(*task);
+        const int at = shown.lastIndexOf(QLatin1Char('.'));
+        shown.insert(at, QStringLiteral("_%1").arg(number));
+        for (int row = 0; row < m_downloadModel.rowCount(); ++row)
+            if (m_downloadModel.index(row, 0).data(kRoleId).toInt() == task->id)
+                m_downloadModel.setData(m_downloadModel.index(row, 1), shown, Qt::EditRole);
+    }
+    return candidate;
+}
+
 // Starts one waiting task (download mutex held).
 void CClient::startDownload(PlaybackTask *task)
 {
@@ -160,7 +191,7 @@ void CClient::startDownload(PlaybackTask *task)
     } else {
         const QString folder = task->picture ? m_localSettings.PicPath : m_localSettings.RecordPath;
         QDir().mkpath(folder);
-        const QString file = downloadFileName(*task, folder, task->picture ? QStringLiteral("jpg") : QStringLiteral("h264"));
+        const QString file = freeDownloadName(task, downloadFileName(*task, folder, task->picture ? QStringLiteral("jpg") : QStringLiteral("h264")));
         task->file = file;
         handle = downloadByTime(task->channelId, file, task->source, task->recordType, task->begin, task->end,
                                 task->extraText);
@@ -261,12 +292,14 @@ void CClient::finishDownload(int handle, bool failed)
     if (!task)
         return;
     task->state = PlaybackTask::Finished;
-    if (!failed && m_localSettings.VideoStorageFormat == QLatin1String("mp4") && m_conversionNames.contains(handle)) {
-        const QPair<QString, QString> names = m_conversionNames.value(handle);
-        // The conversion takes GB18030 names; the process-wide codec is left alone.
-        QTextCodec *gb = QTextCodec::codecForName("GB18030");
-        const int job = P_Client_H264ToMp4(gb->fromUnicode(names.first).constData(),
-                                           gb->fromUnicode(names.second).constData());
+    // The names are used here once, whatever becomes of the conversion.
+    const bool named = m_conversionNames.contains(handle);
+    const QPair<QString, QString> names = m_conversionNames.take(handle);
+    if (!failed && m_localSettings.VideoStorageFormat == QLatin1String("mp4") && named) {
+        // The conversion opens both files by name: the names as the file system takes them, as
+        // the download was written with.
+        const int job = P_Client_H264ToMp4(QFile::encodeName(names.first).constData(),
+                                           QFile::encodeName(names.second).constData());
         bool converted = job >= 0;
         if (job >= 1) {
             for (int i = 0; i < m_convertMaxPolls; ++i) {
@@ -279,22 +312,46 @@ void CClient::finishDownload(int handle, bool failed)
                 }
                 QThread::msleep(ulong(qMax(0, m_convertPollMs)));
             }
-            m_conversionNames.remove(handle);
         }
         if (!converted) // the .h264 stays; the MP4 the list names is not there
             WriteFailures::report(names.second);
-    } else if (failed) {
-        m_conversionNames.remove(handle);
     }
     if (failed && !task->hasWindow && !task->file.isEmpty()) // the SDK leaves no part of it; say which
         WriteFailures::report(task->file);
     if (task->hasWindow) {
         void *window = task->window;
         removeDownloadTask(task);
+        if (!window) // the window went on to something else meanwhile
+            return;
         if (failed)
             emit playBackFiled(window, -1000);
         else
             emit playPicture(window);
+    }
+}
+
+void CClient::dropWindowPictures(void *hWnd)
+{
+    if (!hWnd)
+        return;
+    QMutexLocker lock(&m_downloadMutex);
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const QList<PlaybackTask *> tasks = m_downloads.values();
+    for (PlaybackTask *task : tasks) {
+        if (!task->hasWindow || task->window != hWnd)
+            continue;
+        if (task->state == PlaybackTask::Running) {
+            task->stopped = true;
+            const int result = P_Client_StopDownload(task->handle, task->source);
+            if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {
+                task->window = nullptr; // it runs to its end and shows nothing
+                continue;
+            }
+            m_downloading = false;
+            if (registry->downloadTask(task->handle) == task)
+                registry->removePlaybackMap(task->handle);
+        }
+        removeDownloadTask(task);
     }
 }
 
@@ -308,6 +365,8 @@ bool CClient::removeDownloadTask(PlaybackTask *task)
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     if (task->handle > 0 && registry->downloadTask(task->handle) == task)
         registry->removePlaybackMap(task->handle);
+    if (task->handle > 0)
+        m_conversionNames.remove(task->handle); // stopped before its end: nothing to convert
     if (task->id == m_currentDownloadKey)
         m_currentDownloadKey = -1;
     m_downloads.remove(task->id);
@@ -341,7 +400,13 @@ bool CClient::deleteDownload(const QModelIndex &index, int removedBefore)
         task->modelIndex = m_downloadModel.index(row, 0);
     }
     if (task->state == PlaybackTask::Running) {
-        closeChannelPlayback(task->channelId, false, task->source);
+        // A download that will not stop keeps writing its file: it keeps its row, and the
+        // queue starts nothing beside it.
+        const int result = closeChannelPlayback(task->channelId, false, task->source);
+        if (result < 0) {
+            tellRefusal(LANGKEY("Tip.Download not stopped: %1"), result);
+            return false;
+        }
         m_downloading = false;
         QThread::msleep(1);
     }

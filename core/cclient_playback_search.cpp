@@ -83,22 +83,27 @@ int CClient::openRecordQuery(const QString &channelId, int source, int recordTyp
     return handle;
 }
 
+const char *CClient::queryRefusalKey(int code)
+{
+    switch (code) {
+    case -200: return LANGKEY("invalid time");
+    case -201: return LANGKEY("invalid source");
+    case -202: return LANGKEY("invalid type");
+    case -203: return LANGKEY("invalid param");
+    case -204: return LANGKEY("no camera");
+    case -205: return LANGKEY("no rights");
+    case -206: return LANGKEY("Query record time out");
+    case -207: return LANGKEY("login device failed");
+    case -208: return LANGKEY("Query record failed");
+    case -209: return LANGKEY("no mtss to user");
+    case -211: return LANGKEY("ss exception");
+    default: return nullptr;
+    }
+}
+
 void CClient::showQueryError(int code, const QString &channelName)
 {
-    const char *key = nullptr;
-    switch (code) {
-    case -200: key = LANGKEY("invalid time"); break;
-    case -201: key = LANGKEY("invalid source"); break;
-    case -202: key = LANGKEY("invalid type"); break;
-    case -203: key = LANGKEY("invalid param"); break;
-    case -204: key = LANGKEY("no camera"); break;
-    case -205: key = LANGKEY("no rights"); break;
-    case -206: key = LANGKEY("Query record time out"); break;
-    case -207: key = LANGKEY("login device failed"); break;
-    case -208: key = LANGKEY("Query record failed"); break;
-    case -209: key = LANGKEY("no mtss to user"); break;
-    case -211: key = LANGKEY("ss exception"); break;
-    case -210: {
+    if (code == -210) {
         // Each word is its own key (the whole text is none); the channel's name stays as it is.
         const QString text = QStringLiteral("%1:%2 %3")
                                  .arg(CInitLanguage::text(LANGKEY("Channel")), channelName,
@@ -106,9 +111,8 @@ void CClient::showQueryError(int code, const QString &channelName)
         CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), text, 0);
         return;
     }
-    default: key = LANGKEY("Tip.UnKnow_Error_6"); break;
-    }
-    showMessage(key);
+    const char *key = queryRefusalKey(code);
+    showMessage(key ? key : LANGKEY("Tip.UnKnow_Error_6"));
 }
 
 bool CClient::addRecordRow(const QString &channelId, const RecordSearchResult *result, int row)
@@ -247,14 +251,26 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
 int CClient::searchRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
                                   int recordType, int wndNo)
 {
+    QList<QPair<QDateTime, QDateTime>> found;
+    const int result = collectRecordSegments(id, begin, end, source, recordType, &found);
+    for (const auto &span : qAsConst(found))
+        emit recordTimes(span.first, span.second, wndNo);
+    if (result == kSearchNotRun)
+        return -1;
+    return result < 0 ? result : result - 1;
+}
+
+int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
+                                   int recordType, QList<QPair<QDateTime, QDateTime>> *found)
+{
     clearRecordList();
     bool ok = false;
     const QString channelId = resolveSearchChannel(id, &ok);
     if (!ok)
-        return -1;
+        return kSearchNotRun;
     if (!checkChannelRight(channelId, 2)) {
         showMessage(LANGKEY("Tip.No playback right"));
-        return -1;
+        return kSearchNotRun;
     }
     int count = 0;
     QDateTime from = begin;
@@ -274,7 +290,7 @@ int CClient::searchRecordSegments(const QString &id, const QDateTime &begin, con
             ++onPage;
             const RecordSearchResult r(info);
             lastEnd = r.end();
-            emit recordTimes(r.begin(), lastEnd, wndNo);
+            found->append(qMakePair(r.begin(), lastEnd));
         }
         P_Client_QueryRecordClose(query);
         // A page that ends where it began would ask the same page again.
@@ -282,7 +298,7 @@ int CClient::searchRecordSegments(const QString &id, const QDateTime &begin, con
             break;
         from = lastEnd;
     }
-    return count - 1;
+    return count;
 }
 
 // Queries the stored search from a begin and shows the page; its record count or the SDK's code.

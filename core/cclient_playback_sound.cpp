@@ -3,6 +3,7 @@
 #include "corelog.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "cdevicemanager.h"
 #include "cerrormessager.h"
@@ -31,13 +32,21 @@ CPlayWndInfo *playingWindow(void *hWnd)
 int CClient::openPlaybackSound(void *hWnd)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // One audio source at a time: a live sound or a talk that would not stop (told) keeps
+    // playing, and the playback gets no sound beside it.
     if (void *live = registry->m_liveSoundWnd) {
+        CPlayWndInfo *record = registry->getPlayWndInfo(live);
         onCloseSound(live);
-        if (CPlayWndInfo *info = registry->getPlayWndInfo(live))
-            info->m_bSound = false;
+        if (registry->m_liveSoundWnd == live && record && record->m_bSound)
+            return 0;
+        if (record)
+            record->m_bSound = false;
     }
-    if (!registry->m_talkDeviceId.isEmpty())
+    if (!registry->m_talkDeviceId.isEmpty()) {
         onTalk(registry->m_talkDeviceId);
+        if (!registry->m_talkDeviceId.isEmpty())
+            return 0;
+    }
     CPlayWndInfo *info = playingWindow(hWnd);
     if (!info)
         return 0;
@@ -49,17 +58,22 @@ int CClient::openPlaybackSound(void *hWnd)
     return 0;
 }
 
-void CClient::closePlaybackSound(void *hWnd)
+int CClient::closePlaybackSound(void *hWnd)
 {
     if (!hWnd)
-        return;
+        return 0;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->m_playbackWnds.value(hWnd, nullptr);
     if (!info || !info->m_bSound)
-        return;
-    if (P_Client_CloseSound(hWnd) < 0)
+        return 0;
+    const int result = P_Client_CloseSound(hWnd);
+    // A stream the SDK no longer knows has no sound left to turn off.
+    if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {
         qCDebug(lcCore) << "CloseSound failed";
+        return result; // the sound plays on, and stays the playback sound
+    }
     registry->m_playbackSoundWnd = nullptr;
+    return 0;
 }
 
 int CClient::setPlaybackVolume(void *hWnd, int volume)
@@ -75,7 +89,7 @@ void CClient::capturePlayback(void *hWnd)
     const QString folder = m_localSettings.PicPath;
     QDir().mkpath(folder);
     const QString path = captureFilePath(this, folder, info->m_strChannelId, QStringLiteral("B.bmp"));
-    const int result = P_Client_CapturePicture(hWnd, path.toLocal8Bit().constData());
+    const int result = P_Client_CapturePicture(hWnd, QFile::encodeName(path).constData());
     if (result < 0)
         CErrorMessager::instance()->showError(result);
 }
@@ -92,7 +106,7 @@ void CClient::startPlaybackRecord(void *hWnd)
     QDir().mkpath(folder);
     const QString path = captureFilePath(this, folder, info->m_strChannelId,
                                          device->manufacturer() == 1 ? QStringLiteral("B.dav") : QStringLiteral("B.h264"));
-    const int result = P_Client_StartRecord(hWnd, path.toLocal8Bit().constData());
+    const int result = P_Client_StartRecord(hWnd, QFile::encodeName(path).constData());
     if (result < 0) {
         CErrorMessager::instance()->showError(result);
         return;

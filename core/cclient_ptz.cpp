@@ -63,6 +63,11 @@ void CClient::ptzControl(const QString &id, int command, int param)
     QString cameraId = id;
     if (!cameraId.isEmpty() && isSingleChannelDevice(cameraId))
         cameraId = getChannelId(cameraId, 0, KindChannel);
+    // A held button's release stops the camera its press moved, whatever the active window
+    // shows by then (a tour may have put another camera there, or none).
+    const bool held = command >= 0 && command <= 13;
+    if (held && param == 0 && m_ptzHeld.contains(command))
+        cameraId = m_ptzHeld.take(command);
     if (cameraId.isEmpty())
         return;
     if (!checkChannelRight(cameraId, P_CLIENT_RIGHT_PTZ)) {
@@ -87,6 +92,8 @@ void CClient::ptzControl(const QString &id, int command, int param)
     } else {
         return;
     }
+    if (held && param != 0)
+        m_ptzHeld.insert(command, cameraId);
     // Told on the notice line: a held button sends one command at the press and one at the
     // release, and a box for each would stand in the operator's way.
     const int result = P_Client_PtzControl(cameraId.toLocal8Bit().constData(), command, p1, 0, 0, stop);
@@ -97,8 +104,12 @@ void CClient::ptzControl(const QString &id, int command, int param)
 
 int CClient::ptzCommand(const QString &id, int command, int param1, int param2, int param3)
 {
-    if (id.isEmpty())
-        return 0;
+    // No camera to take it (the window's video closed, its device went offline): refused, so
+    // that the change is not shown as made.
+    if (id.isEmpty()) {
+        CErrorMessager::instance()->showMessageBox("System.Prompt", LANGKEY("Tip.Cruise camera gone"), 1);
+        return P_CLIENT_ERR_NOT_FOUND;
+    }
     // Programming cruises moves the camera: the same right as the PTZ panels.
     if (!checkChannelRight(id, P_CLIENT_RIGHT_PTZ)) {
         CErrorMessager::instance()->showMessageBox("System.Prompt",
@@ -153,20 +164,30 @@ void CClient::fetchCruiseDocument(const QString &cameraId)
 {
     // The document is this camera's or empty: a camera that gives none never shows the one before.
     m_cruiseConfig.Clear();
+    m_cruiseFetchResult = 0;
     CChannel *node = openLiveChannel(cameraId);
+    m_cruiseCameraId = node ? node->id() : QString();
     if (!node)
         return;
     const QByteArray id = node->id().toLocal8Bit();
     const int size = P_Client_GetCruiseList(id.constData(), nullptr, 0);
-    if (size <= 0)
+    if (size <= 0) {
+        m_cruiseFetchResult = qMin(size, 0);
         return;
+    }
     // One byte more than reported and zeroed, so the text always ends inside the buffer.
     QByteArray buffer(size + 1, '\0');
-    if (P_Client_GetCruiseList(id.constData(), buffer.data(), size) <= 0)
+    const int copied = P_Client_GetCruiseList(id.constData(), buffer.data(), size);
+    if (copied <= 0) {
+        m_cruiseFetchResult = copied < 0 ? copied : P_CLIENT_ERR_FAILED;
         return;
+    }
     // A document not read whole lists nothing.
-    if (m_cruiseConfig.Parse(buffer.constData()) != 0)
+    const int parsed = m_cruiseConfig.Parse(buffer.constData());
+    if (parsed != 0) {
         m_cruiseConfig.Clear();
+        m_cruiseFetchResult = parsed < 0 ? parsed : P_CLIENT_ERR_FAILED;
+    }
 }
 
 bool CClient::setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue)

@@ -90,6 +90,16 @@ void queueFrame(const char *pData, int32_t nWidth, int32_t nHeight, intptr_t hWn
     }, Qt::QueuedConnection);
 }
 
+// The window plays a live stream other than the handle.
+bool showsAnotherStream(void *hWnd, int handle)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->m_liveWnds.value(hWnd, nullptr);
+    if (!info)
+        info = registry->m_popupWnds.value(hWnd, nullptr);
+    return info && info->m_nPlayKind == 1 && info->m_nPlayHandle != 0 && info->m_nPlayHandle != handle;
+}
+
 CClientPrivate::ChildMaker g_alarmManagerMaker = nullptr;
 CClientPrivate::InstanceGetter g_matrixConnectGetter = nullptr;
 
@@ -213,7 +223,9 @@ void CClientPrivate::handleMessage(int nType, int nParam, const QString &text, i
                 onOpenVideoResult(handle, 0); // the stream plays: its state text goes
             } else if (state == 1) {
                 qCDebug(lcCore) << "pThis->_client->videoClosed();";
-                emit client->videoClosed(QString(), hWnd);
+                // A late report of a stream the window no longer shows leaves its video alone.
+                if (!showsAnotherStream(hWnd, handle))
+                    emit client->videoClosed(QString(), hWnd);
                 emit videoClosed(handle);
                 onOpenVideoResult(handle, 1);
             } else if (state >= 2 && state <= 4) {
@@ -423,7 +435,9 @@ void CClientPrivate::onOpenVideoResult(int handle, int result)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
-    if (!info || registry->m_planState == 1 || info->m_nOpenType != 1)
+    // Only the operator's windows: those of a running plan (open type 4) and the pop-ups get
+    // no state texts, whether or not a plan runs.
+    if (!info || info->m_nOpenType != 1)
         return;
     const char *key = nullptr;
     bool reconnect = false;
@@ -468,14 +482,17 @@ void CClientPrivate::onVideoOpened(int handle)
 void CClientPrivate::onVideoException(int, QString channelId)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    QList<QPair<void *, int>> windows;
+    struct Window { void *hWnd; int stream; int openType; };
+    QList<Window> windows;
     for (CPlayWndInfo *info : qAsConst(registry->m_liveHandleWnds))
         if (info->m_strChannelId == channelId)
-            windows.append({info->m_hWnd, info->m_nStream});
-    for (const auto &w : qAsConst(windows)) {
-        callClient("onCloseVideo", Q_ARG(void *, w.first));
-        callClient("onOpenVideo", Q_ARG(void *, w.first), Q_ARG(QString, channelId),
-                   Q_ARG(int, w.second), Q_ARG(int, 1), Q_ARG(QString, QString()));
+            windows.append({info->m_hWnd, info->m_nStream, info->m_nOpenType});
+    for (const Window &w : qAsConst(windows)) {
+        callClient("onCloseVideo", Q_ARG(void *, w.hWnd));
+        // Each window comes back as it was opened: an alarm window stays an alarm window. One
+        // whose stop was refused still shows the channel, and the open leaves it so.
+        callClient("onOpenVideo", Q_ARG(void *, w.hWnd), Q_ARG(QString, channelId),
+                   Q_ARG(int, w.stream), Q_ARG(int, w.openType), Q_ARG(QString, QString()));
     }
 }
 
@@ -492,10 +509,11 @@ void CClientPrivate::onPlayBackClosed(int handle)
                                     .arg(info->m_bReconnect ? 1 : 0));
         registrylinks::writeLog(
             QStringLiteral("onPlayBackClosed(), pWndInfo->pbs->timePos = %1, handle = %2")
-                .arg(info->pbs._timePos.toString(QStringLiteral("yyyyMMddhhmmss")))
-                .arg(handle));
+                .arg(info->pbs._timePos.toString(QStringLiteral("yyyyMMddhhmmss")), QString::number(handle)));
     }
-    if (info && info->m_bReconnect) {
+    // Only the window's own stream reopens at a seek: a window that plays another stream by now
+    // keeps it.
+    if (info && info->m_bReconnect && info->m_nPlayHandle == handle) {
         CPlayWndInfo snapshot(info->m_nWndNo);
         snapshot.copyFrom(*info);
         const int rangeCount = info->pbs._count;
@@ -536,6 +554,10 @@ void CClientPrivate::onPlayBackClosed(int handle)
                 return;
             }
             registrylinks::notify(translate("playback time out"));
+            // The window, idle now, says why it does not play on.
+            registry->removePlaybackMap(handle);
+            emit _client->playBackFiled(snapshot.m_hWnd, result);
+            return;
         }
     }
     registry->removePlaybackMap(handle);

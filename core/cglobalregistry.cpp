@@ -51,7 +51,7 @@ CGlobalRegistry::~CGlobalRegistry()
         // Download tasks belong to the facade; the segment lists to the play-window records.
         QMutexLocker lock(&m_mapMutex);
         m_downloadTasks.clear();
-        m_taskHandles.clear();
+        m_playbackKinds.clear();
         m_playbackHandles.clear();
         m_channelPlaybackWnds.clear();
         m_channelHandles.clear();
@@ -225,17 +225,48 @@ void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlay
         return;
     {
         QMutexLocker lock(&m_mapMutex);
+        // A window plays one channel: a stream it played before (whose close may not be
+        // reported yet) no longer stands for the window.
+        dropWndEntries(info);
         info->m_nPlayHandle = handle;
         info->m_strChannelId = channelId;
         m_playbackHandles.insert(info, handle);
-        if (!m_channelPlaybackWnds.contains(channelId, info))
-            m_channelPlaybackWnds.insert(channelId, info);
+        m_channelPlaybackWnds.insert(channelId, info);
         info->pbs._handle = handle;
         m_channelHandles.insert(channelId, handle);
-        m_taskHandles.insert(&info->pbs, handle);
+        m_playbackKinds.insert(handle, info->pbs._mode);
     }
     if (CChannel *node = findChannelNode(channelId))
         registrylinks::setPlayback(node, handle, info->m_hWnd, &info->pbs);
+}
+
+void CGlobalRegistry::dropWndEntries(CPlayWndInfo *info)
+{
+    for (auto it = m_channelPlaybackWnds.begin(); it != m_channelPlaybackWnds.end();) {
+        if (it.value() == info)
+            it = m_channelPlaybackWnds.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CGlobalRegistry::releasePlaybackWnd(CPlayWndInfo *info)
+{
+    if (!info)
+        return;
+    {
+        QMutexLocker lock(&m_mapMutex);
+        dropWndEntries(info);
+    }
+    idleWindow(info);
+}
+
+void CGlobalRegistry::idleWindow(CPlayWndInfo *info)
+{
+    // The sound went with the window's stream.
+    if (m_playbackSoundWnd && m_playbackSoundWnd == info->m_hWnd)
+        m_playbackSoundWnd = nullptr;
+    info->clear();
 }
 
 void CGlobalRegistry::addDownloadMap(int handle, const QString &channelId, PlaybackTask *task)
@@ -261,78 +292,47 @@ PlaybackTask *CGlobalRegistry::downloadTask(int handle) const
 void CGlobalRegistry::removePlaybackMap(int handle)
 {
     CPlayWndInfo *info = nullptr;
-    bool lastHandle = false;
+    bool current = false;
+    bool channelFree = false;
     QString channelId;
-    bool removedTask = false;
     {
         QMutexLocker lock(&m_mapMutex);
         info = m_playbackHandles.key(handle, nullptr);
-        PlaySegmentList *task = m_taskHandles.key(handle, nullptr);
         if (info) {
-            channelId = info->m_strChannelId;
+            // The channel the handle was asked for: by now the window may show another one.
+            channelId = m_channelHandles.key(handle, info->m_strChannelId);
             m_channelHandles.remove(channelId, handle);
             registrylinks::writeLog(QStringLiteral("removePlaybackMap() by handle, nHandle = %1")
                                         .arg(handle));
             m_playbackHandles.remove(info, handle);
-            m_taskHandles.remove(&info->pbs, handle);
-            lastHandle = !m_playbackHandles.contains(info);
-            if (lastHandle)
-                m_channelPlaybackWnds.remove(channelId, info);
+            m_playbackKinds.remove(handle);
+            // Only the window's own stream leaves the window idle; an older one only goes.
+            current = info->m_nPlayHandle == handle;
+            if (current)
+                dropWndEntries(info);
         } else if (m_downloadTasks.contains(handle)) {
-            Q_UNUSED(task)
             channelId = m_channelHandles.key(handle);
             m_channelHandles.remove(channelId, handle);
             m_downloadTasks.remove(handle);
-            removedTask = true;
         } else {
             qCDebug(lcCore) << "PlayBackStatusError!";
             return;
         }
+        channelFree = !m_channelHandles.contains(channelId);
     }
-    if (info) {
-        if (!lastHandle) {
-            info->resetPlayback();
-            return;
-        }
+    if (channelFree)
         clearChannelPlayback(channelId);
-        info->clear();
-    } else if (removedTask) {
-        clearChannelPlayback(channelId);
-    }
+    if (current)
+        idleWindow(info);
 }
 
 void CGlobalRegistry::removePlaybackMap(const QString &channelId)
 {
-    CPlayWndInfo *info = nullptr;
-    bool lastHandle = false;
-    {
-        QMutexLocker lock(&m_mapMutex);
-        const auto wnds = m_channelPlaybackWnds.values(channelId);
-        if (!wnds.isEmpty()) {
-            info = wnds.first(); // values() lists the latest entered first
-            const int handle = info->m_nPlayHandle;
-            registrylinks::writeLog(
-                QStringLiteral("removePlaybackMap() by channelid, nHandle = %1").arg(handle));
-            m_playbackHandles.remove(info, handle);
-            m_taskHandles.remove(&info->pbs, handle);
-            lastHandle = !m_playbackHandles.contains(info);
-            if (lastHandle)
-                m_channelPlaybackWnds.remove(channelId, info);
-        } else {
-            const auto handles = m_channelHandles.values(channelId);
-            const int handle = handles.isEmpty() ? 0 : handles.first();
-            if (m_downloadTasks.remove(handle) == 0) {
-                qCDebug(lcCore) << "PlayBackStatusError!";
-            }
-        }
-        m_channelHandles.remove(channelId);
-    }
-    if (info) {
-        if (lastHandle)
-            info->clear();
-        else
-            info->resetPlayback();
-    }
+    const QList<int> handles = handlesOfChannel(channelId);
+    if (handles.isEmpty())
+        qCDebug(lcCore) << "PlayBackStatusError!";
+    for (int handle : handles)
+        removePlaybackMap(handle);
 }
 
 void CGlobalRegistry::clearChannelPlayback(const QString &channelId)
@@ -352,14 +352,13 @@ int CGlobalRegistry::taskModeOfHandle(int handle) const
     QMutexLocker lock(&m_mapMutex);
     if (const PlaybackTask *download = m_downloadTasks.value(handle, nullptr))
         return download->kind;
-    PlaySegmentList *task = m_taskHandles.key(handle, nullptr);
-    return task ? task->_mode : -1;
+    return m_playbackKinds.value(handle, -1);
 }
 
 bool CGlobalRegistry::hasTaskForHandle(int handle) const
 {
     QMutexLocker lock(&m_mapMutex);
-    return m_downloadTasks.contains(handle) || m_taskHandles.key(handle, nullptr) != nullptr;
+    return m_downloadTasks.contains(handle) || m_playbackKinds.contains(handle);
 }
 
 QList<int> CGlobalRegistry::handlesOfChannel(const QString &channelId) const

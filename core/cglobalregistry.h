@@ -31,6 +31,7 @@ struct OfflineReconnectEntry
     QString channelId;
     int stream = 1;
     int subType = 1;
+    bool recording = false; // the window recorded when its device went away
 };
 using OfflineWndEntry = OfflineReconnectEntry;
 
@@ -98,8 +99,13 @@ public:
     int openLiveCount() const;
 
     // Playback and download handles. A download's record is its PlaybackTask, owned by the
-    // facade's task map; the registry refers to it until its handle is removed.
+    // facade's task map; the registry refers to it until its handle is removed. A handle keeps
+    // the channel it was bound with: removing it frees that channel, and leaves the window idle
+    // only while the handle is still the window's own stream.
     void addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info);
+    // The window's stream was stopped: the window plays nothing from now on, while its handle
+    // stays (its channel busy) until the stop is reported.
+    void releasePlaybackWnd(CPlayWndInfo *info);
     void addDownloadMap(int handle, const QString &channelId, PlaybackTask *task);
     // The task of a running download handle, or null (lock the facade's mutexes around use).
     PlaybackTask *downloadTask(int handle) const;
@@ -107,7 +113,8 @@ public:
     void removePlaybackMap(const QString &channelId);
     // Safe from any thread.
     CPlayWndInfo *findPlaybackWnd(int handle) const;
-    // Mode of the task record that runs the handle (3 or 4 for downloads), -1 when none.
+    // Kind of what runs the handle (2 a window's playback, 3 or 4 a download, the record's own
+    // kind for other playbacks), -1 when none.
     int taskModeOfHandle(int handle) const;
     bool hasTaskForHandle(int handle) const;
     QList<int> handlesOfChannel(const QString &channelId) const;
@@ -177,12 +184,14 @@ private:
 
     CPlayWndInfo *recordIn(QMap<void *, CPlayWndInfo *> &table, void *hWnd);
     void clearChannelPlayback(const QString &channelId);
+    void dropWndEntries(CPlayWndInfo *info); // m_mapMutex held
+    void idleWindow(CPlayWndInfo *info);
 
     // Guarded by m_mapMutex.
     QMultiMap<CPlayWndInfo *, int> m_playbackHandles;
     QMultiMap<QString, CPlayWndInfo *> m_channelPlaybackWnds;
     QMultiMap<QString, int> m_channelHandles;
-    QMultiMap<PlaySegmentList *, int> m_taskHandles;
+    QMap<int, int> m_playbackKinds; // the record's kind when the handle was bound
     QMap<int, PlaybackTask *> m_downloadTasks;
     mutable QRecursiveMutex m_mapMutex;
 

@@ -200,8 +200,22 @@ void CPlayWndInfo::requestReconnect()
 
 void CPlayWndInfo::requestDisconnect(OfflineReconnectEntry *entry)
 {
+    // An earlier entry would stay in the registry's list for good.
+    if (m_pOfflineEntry && m_pOfflineEntry != entry)
+        releaseOfflineEntry();
     m_pOfflineEntry = entry;
     emit toDisconnect();
+}
+
+bool CPlayWndInfo::endOfflineWatch()
+{
+    if (m_nOfflineTimer == 0 && !m_pOfflineEntry)
+        return false;
+    stopOfflineTimer();
+    releaseOfflineEntry();
+    if (m_nState == 6)
+        m_nState = 0;
+    return true;
 }
 
 void CPlayWndInfo::setWaitingData()

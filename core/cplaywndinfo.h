@@ -75,6 +75,9 @@ public:
     void requestReconnect();
     void requestDisconnect(OfflineReconnectEntry *entry);
     void setWaitingData();
+    // Ends a running offline watch and lets go of its entry, without reopening anything (the
+    // window was closed or given other video); false when none ran.
+    bool endOfflineWatch();
 
     bool isReconnecting() const { return m_nReconnectTimer != 0; }
     bool isOfflineWatching() const { return m_nOfflineTimer != 0; }

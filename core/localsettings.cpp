@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -225,7 +226,14 @@ void writeClientLog(const QString &text, const QString &dir)
 {
     const QString line = platform::clock()->now().toString(QStringLiteral("hh_mm_ss")) + QLatin1String(" : ")
                          + text + QLatin1String("\r\n");
-    QFile f(dir + QLatin1String("/ClientLog.txt"));
+    const QString path = dir + QLatin1String("/ClientLog.txt");
+    // A client that runs for weeks keeps two logs of bounded size, not one that grows for ever.
+    if (QFileInfo(path).size() >= ClientLogLimit) {
+        const QString older = dir + QLatin1String("/ClientLog.old.txt");
+        QFile::remove(older);
+        QFile::rename(path, older);
+    }
+    QFile f(path);
     if (!f.open(QIODevice::ReadWrite | QIODevice::Append))
         return;
     f.write(line.toLocal8Bit());

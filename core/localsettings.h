@@ -88,6 +88,8 @@ struct LocalSettings
 };
 
 // Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the application folder
-// (or in dir when given). Failures are ignored.
+// (or in dir when given). Failures are ignored. A log that has reached ClientLogLimit bytes
+// becomes "ClientLog.old.txt" (replacing the one before) and a new one begins.
+constexpr qint64 ClientLogLimit = 4 * 1024 * 1024;
 void writeClientLog(const QString &text);
 void writeClientLog(const QString &text, const QString &dir);

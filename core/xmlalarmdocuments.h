@@ -120,6 +120,10 @@ private:
     AlarmNoticeTable m_notices;
     AlarmOtherSettings m_other;
     AlarmPeriodItem m_periods[2];
+    // What the text gave that the fields cannot hold or this program does not know (further
+    // periods, other elements and attributes), by the element's path ("", "Notice",
+    // "Notice/MotionDetect", "Other/VideoStay", "AlarmPeriod/0", ...).
+    xmlfields::KeptMap m_kept;
 };
 
 // ---- AlarmEnable ---------------------------------------------------------------------------
@@ -195,6 +199,13 @@ private:
     uint8_t m_outside[256] = {};
     uint8_t m_exTime[256] = {};
     ChannelAlarmEnable m_channels[256];
+    // Channels the document listed: written back even when none of their types is armed, so
+    // that their periods stay.
+    bool m_listed[256] = {};
+    // What the document gave that the record cannot hold or this program does not know: of the
+    // device's element (a channel whose "num" names no entry among them), and of each channel.
+    xmlfields::KeptParts m_kept;
+    std::map<uint8_t, xmlfields::KeptParts> m_channelKept;
 };
 
 class XMLAlarmEnable
@@ -233,4 +244,6 @@ private:
     std::unique_ptr<XmlDocumentCore> m_print;
     std::map<uint8_t, uint8_t> m_typeEnables;
     std::map<std::string, std::unique_ptr<DeviceAlarmEnable>> m_devices;
+    // Kept parts of the elements above the devices, by path ("", "ByType", "ByType/VideoLost", ...).
+    xmlfields::KeptMap m_kept;
 };

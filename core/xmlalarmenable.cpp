@@ -1,6 +1,7 @@
 // The AlarmEnable document: type enables and per-device arming with period indices.
 #include "xmlalarmdocuments.h"
 
+#include <climits>
 #include <cstring>
 
 #include <tinyxml.h>
@@ -50,6 +51,9 @@ int DeviceAlarmEnable::Copy(const DeviceAlarmEnable *source)
     std::memcpy(m_outside, source->m_outside, sizeof(m_outside));
     std::memcpy(m_exTime, source->m_exTime, sizeof(m_exTime));
     std::memcpy(m_channels, source->m_channels, sizeof(m_channels));
+    std::memcpy(m_listed, source->m_listed, sizeof(m_listed));
+    m_kept = source->m_kept;
+    m_channelKept = source->m_channelKept;
     return 0;
 }
 
@@ -146,6 +150,7 @@ int XMLAlarmEnable::Copy(const XMLAlarmEnable *source)
         return 0;
     Clear();
     m_typeEnables = source->m_typeEnables;
+    m_kept = source->m_kept;
     for (const auto &entry : source->m_devices)
         m_devices[entry.first].reset(DeviceAlarmEnable::Clone(entry.second.get()));
     return 0;
@@ -163,31 +168,43 @@ XMLAlarmEnable *XMLAlarmEnable::Clone(const XMLAlarmEnable *source)
 
 int XMLAlarmEnable::Read(const TiXmlDocument *doc)
 {
+    using namespace xmlfields;
     const TiXmlElement *root = doc ? doc->FirstChildElement("AlarmEnable") : nullptr;
     if (!root)
         return -201;
+    m_kept.clear();
+    m_kept[""].keepUnknown(root, {}, {{"ByType", 1}, {"ByDevice", 1}});
     const TiXmlElement *byType = root->FirstChildElement("ByType");
     if (!byType)
         return -202;
+    std::vector<KnownChild> typeNames;
+    for (const AlarmTypeElement &type : kEnableWriteOrder)
+        typeNames.push_back({type.name, 1});
+    m_kept["ByType"].keepUnknown(byType, {}, typeNames);
+    auto readEnable = [this](const AlarmTypeElement &type, const TiXmlElement *el) {
+        const char *enable = el->Attribute("enable");
+        if (!enable)
+            return -401;
+        KeptParts &kept = m_kept[std::string("ByType/") + type.name];
+        kept.keepUnknown(el, {"enable"}, {});
+        m_typeEnables[type.code] = flag(kept, "enable", enable);
+        return 0;
+    };
     for (const AlarmTypeElement &type : kRequiredTypes) {
         const TiXmlElement *el = byType->FirstChildElement(type.name);
         if (!el)
             return -301;
-        const char *enable = el->Attribute("enable");
-        if (!enable)
+        if (readEnable(type, el) != 0)
             return -401;
-        m_typeEnables[type.code] = uint8_t(xmlfields::toInt(enable));
     }
-    if (const TiXmlElement *el = byType->FirstChildElement("VideoShelter")) {
-        const char *enable = el->Attribute("enable");
-        if (!enable)
+    if (const TiXmlElement *el = byType->FirstChildElement("VideoShelter"))
+        if (readEnable({"VideoShelter", 4}, el) != 0)
             return -401;
-        m_typeEnables[4] = uint8_t(xmlfields::toInt(enable));
-    }
 
     const TiXmlElement *byDevice = root->FirstChildElement("ByDevice");
     if (!byDevice)
         return -203;
+    m_kept["ByDevice"].keepUnknown(byDevice, {}, {{"Device", INT_MAX}});
     for (const TiXmlElement *d = byDevice->FirstChildElement("Device"); d; d = d->NextSiblingElement("Device")) {
         const char *id = d->Attribute("id");
         if (!id)
@@ -200,33 +217,61 @@ int XMLAlarmEnable::Read(const TiXmlDocument *doc)
         if (!outside || !exTime)
             return -402;
         DeviceAlarmEnable *record = AddDevice(id);
-        record->SetHarddisk(uint8_t(xmlfields::toInt(harddisk)));
-        xmlfields::readFlags(record->m_outside, outside);
-        xmlfields::readFlags(record->m_exTime, exTime);
+        KeptParts &kept = record->m_kept;
+        kept.keepUnknown(d, {"id", "harddisk", "outside", "exTime"}, {{"Channel", INT_MAX}});
+        record->SetHarddisk(uint8_t(fitted(kept, "harddisk", harddisk, 0, 255, toWide(harddisk) < 0 ? 0 : 255)));
+        readFlags(record->m_outside, outside);
+        readFlags(record->m_exTime, exTime);
+        // Rows of flags with other characters than 0 and 1, or longer than the inputs a record
+        // holds, go back as they were read.
+        char flags[257];
+        for (const auto &row : {std::make_pair("outside", outside), std::make_pair("exTime", exTime)}) {
+            formatFlags(flags, row.first[0] == 'o' ? record->m_outside : record->m_exTime);
+            if (std::strlen(row.second) > 256 || std::strspn(row.second, "01") != std::strlen(row.second))
+                kept.keepText(row.first, row.second, flags);
+        }
 
         for (const TiXmlElement *c = d->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
-            uint8_t v[9];
+            const char *v[9];
             for (int i = 0; i < 9; ++i) {
-                const char *text = c->Attribute(kChannelAttributes[i]);
-                if (!text)
+                v[i] = c->Attribute(kChannelAttributes[i]);
+                if (!v[i])
                     return -401;
-                v[i] = uint8_t(xmlfields::toInt(text));
             }
-            ChannelAlarmEnable *ch = record->GetChannel(uint8_t(v[0] - 1));
-            ch->motion = v[1];
-            ch->lost = v[2];
-            ch->cover = v[3];
-            ch->anylize = v[4];
-            ch->motionTime = v[5];
-            ch->lostTime = v[6];
-            ch->coverTime = v[7];
-            ch->alizeTime = v[8];
+            // A "num" that names none of the 256 entries (0, 257) is no other channel's: the
+            // element goes back as it was read.
+            const int64_t num = toWide(v[0]);
+            if (num < 1 || num > 256) {
+                kept.keepElement(c);
+                continue;
+            }
+            const uint8_t index = uint8_t(num - 1);
+            KeptParts &channelKept = record->m_channelKept[index];
+            channelKept.clear();
+            channelKept.keepUnknown(c, {"num", "motion", "lost", "cover", "anylize", "motionTime", "lostTime",
+                                        "coverTime", "alizeTime", "human", "humanTime"},
+                                    {});
+            // A flag beyond a byte is set; a period index beyond a byte names no period (254: one
+            // the page never sets, so that a disarm's 255 is told from it).
+            auto readPeriod = [&channelKept](const char *name, const char *text) {
+                return uint8_t(fitted(channelKept, name, text, 0, 255, 254));
+            };
+            ChannelAlarmEnable *ch = record->GetChannel(index);
+            record->m_listed[index] = true;
+            ch->motion = flag(channelKept, "motion", v[1]);
+            ch->lost = flag(channelKept, "lost", v[2]);
+            ch->cover = flag(channelKept, "cover", v[3]);
+            ch->anylize = flag(channelKept, "anylize", v[4]);
+            ch->motionTime = readPeriod("motionTime", v[5]);
+            ch->lostTime = readPeriod("lostTime", v[6]);
+            ch->coverTime = readPeriod("coverTime", v[7]);
+            ch->alizeTime = readPeriod("alizeTime", v[8]);
             // Human detection: written by this program beside the others, absent from older
             // documents (the entry then keeps what it holds).
             if (const char *human = c->Attribute("human")) {
                 const char *humanTime = c->Attribute("humanTime");
-                ch->human = uint8_t(xmlfields::toInt(human));
-                ch->humanTime = humanTime ? uint8_t(xmlfields::toInt(humanTime)) : 0;
+                ch->human = flag(channelKept, "human", human);
+                ch->humanTime = humanTime ? readPeriod("humanTime", humanTime) : 0;
             }
         }
     }
@@ -235,51 +280,63 @@ int XMLAlarmEnable::Read(const TiXmlDocument *doc)
 
 int XMLAlarmEnable::Write(tinyxml2::XMLDocument *doc)
 {
-    xmlfields::declare(doc);
+    using namespace xmlfields;
+    auto keptOf = [this](const std::string &path) { return keptAt(m_kept, path); };
+    declare(doc);
     tinyxml2::XMLElement *root = doc->NewElement("AlarmEnable");
     tinyxml2::XMLElement *byType = doc->NewElement("ByType");
     for (const AlarmTypeElement &type : kEnableWriteOrder) {
         tinyxml2::XMLElement *el = doc->NewElement(type.name);
-        el->SetAttribute("enable", int(GetTypeEnable(type.code)));
+        const KeptParts *kept = keptOf(std::string("ByType/") + type.name);
+        setInt(el, kept, "enable", GetTypeEnable(type.code));
+        writeKept(kept, el);
         byType->InsertEndChild(el);
     }
+    writeKept(keptOf("ByType"), byType);
     root->InsertEndChild(byType);
 
     tinyxml2::XMLElement *byDevice = doc->NewElement("ByDevice");
     char flags[257];
     for (const auto &entry : m_devices) {
         DeviceAlarmEnable *record = entry.second.get();
+        const KeptParts *kept = &record->m_kept;
         tinyxml2::XMLElement *d = doc->NewElement("Device");
         d->SetAttribute("id", record->GetId());
-        d->SetAttribute("harddisk", int(record->GetHarddisk()));
-        xmlfields::formatFlags(flags, record->m_outside);
-        d->SetAttribute("outside", flags);
-        xmlfields::formatFlags(flags, record->m_exTime);
-        d->SetAttribute("exTime", flags);
+        setInt(d, kept, "harddisk", record->GetHarddisk());
+        formatFlags(flags, record->m_outside);
+        setText(d, kept, "outside", flags);
+        formatFlags(flags, record->m_exTime);
+        setText(d, kept, "exTime", flags);
         for (int k = 0; k < 256; ++k) {
             const ChannelAlarmEnable &ch = record->m_channels[k];
-            if (!ch.motion && !ch.lost && !ch.cover && !ch.anylize && !ch.human)
+            if (!record->m_listed[k] && !ch.motion && !ch.lost && !ch.cover && !ch.anylize && !ch.human)
                 continue;
+            const auto found = record->m_channelKept.find(uint8_t(k));
+            const KeptParts *channelKept = found == record->m_channelKept.end() ? nullptr : &found->second;
             tinyxml2::XMLElement *c = doc->NewElement("Channel");
             c->SetAttribute("num", k + 1);
-            c->SetAttribute("motion", int(ch.motion));
-            c->SetAttribute("lost", int(ch.lost));
-            c->SetAttribute("cover", int(ch.cover));
-            c->SetAttribute("anylize", int(ch.anylize));
-            c->SetAttribute("motionTime", int(ch.motionTime));
-            c->SetAttribute("lostTime", int(ch.lostTime));
-            c->SetAttribute("coverTime", int(ch.coverTime));
-            c->SetAttribute("alizeTime", int(ch.alizeTime));
+            setInt(c, channelKept, "motion", ch.motion);
+            setInt(c, channelKept, "lost", ch.lost);
+            setInt(c, channelKept, "cover", ch.cover);
+            setInt(c, channelKept, "anylize", ch.anylize);
+            setInt(c, channelKept, "motionTime", ch.motionTime);
+            setInt(c, channelKept, "lostTime", ch.lostTime);
+            setInt(c, channelKept, "coverTime", ch.coverTime);
+            setInt(c, channelKept, "alizeTime", ch.alizeTime);
             // Human detection armed: kept with the document, so that it outlives the next read.
             if (ch.human) {
-                c->SetAttribute("human", int(ch.human));
-                c->SetAttribute("humanTime", int(ch.humanTime));
+                setInt(c, channelKept, "human", ch.human);
+                setInt(c, channelKept, "humanTime", ch.humanTime);
             }
+            writeKept(channelKept, c);
             d->InsertEndChild(c);
         }
+        kept->writeUnknown(d);
         byDevice->InsertEndChild(d);
     }
+    writeKept(keptOf("ByDevice"), byDevice);
     root->InsertEndChild(byDevice);
+    writeKept(keptOf(""), root);
     doc->InsertEndChild(root);
     return 0;
 }

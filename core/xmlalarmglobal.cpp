@@ -20,24 +20,12 @@ const AlarmTypeElement kNoticeReadOrder[] = {
 
 const uint8_t kNoticeCodes[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 
-// The "value" of a child of "Other": 0 read, -301 without "value", 1 when the child is absent.
-int readValue(const TiXmlElement *other, const char *name, int32_t &field)
-{
-    const TiXmlElement *el = other->FirstChildElement(name);
-    if (!el)
-        return 1;
-    const char *value = el->Attribute("value");
-    if (!value)
-        return -301;
-    field = xmlfields::toInt(value);
-    return 0;
-}
+const char *const kOtherNames[] = {"VideoStay",    "AlarmStay",     "PlaySoundLoop", "AutoSelWnd",
+                                   "ChangeWndNum", "CoverPrevious", "ShellExecute"};
 
-void appendValue(tinyxml2::XMLDocument *doc, tinyxml2::XMLElement *parent, const char *name, int32_t value)
+std::string otherPath(const char *name)
 {
-    tinyxml2::XMLElement *el = doc->NewElement(name);
-    el->SetAttribute("value", unsigned(value));
-    parent->InsertEndChild(el);
+    return std::string("Other/") + name;
 }
 
 } // namespace
@@ -136,6 +124,7 @@ int XMLAlarmGlobal::Copy(const XMLAlarmGlobal *source)
     m_other = source->m_other;
     m_periods[0] = source->m_periods[0];
     m_periods[1] = source->m_periods[1];
+    m_kept = source->m_kept;
     return 0;
 }
 
@@ -151,14 +140,21 @@ XMLAlarmGlobal *XMLAlarmGlobal::Clone(const XMLAlarmGlobal *source)
 
 int XMLAlarmGlobal::Read(const TiXmlDocument *doc)
 {
+    using namespace xmlfields;
     const TiXmlElement *root = doc ? doc->FirstChildElement("AlarmGlobal") : nullptr;
     if (!root)
         return -201;
     ReleasePrint();
+    m_kept.clear();
+    m_kept[""].keepUnknown(root, {}, {{"Notice", 1}, {"Other", 1}, {"AlarmPeriod", 1}});
 
     const TiXmlElement *notice = root->FirstChildElement("Notice");
     if (!notice)
         return -202;
+    std::vector<KnownChild> typeNames;
+    for (const AlarmTypeElement &type : kNoticeReadOrder)
+        typeNames.push_back({type.name, 1});
+    m_kept["Notice"].keepUnknown(notice, {}, typeNames);
     for (const AlarmTypeElement &type : kNoticeReadOrder) {
         const TiXmlElement *el = notice->FirstChildElement(type.name);
         if (!el) {
@@ -173,19 +169,40 @@ int XMLAlarmGlobal::Read(const TiXmlDocument *doc)
         const char *file = el->Attribute("file");
         if (!file)
             return -302;
+        KeptParts &kept = m_kept[std::string("Notice/") + type.name];
+        kept.keepUnknown(el, {"sound", "view", "file"}, {});
         if (AlarmNoticeItem *item = m_notices.Find(type.code)) {
-            item->SetSound(uint8_t(xmlfields::toInt(sound)));
-            item->SetView(uint8_t(xmlfields::toInt(view)));
+            // A flag a byte cannot hold (view 256) is set, not its low byte.
+            item->SetSound(flag(kept, "sound", sound));
+            item->SetView(flag(kept, "view", view));
             item->SetFile(file);
+            cutText(kept, "file", file, item->GetFile());
         }
     }
 
     const TiXmlElement *other = root->FirstChildElement("Other");
     if (!other)
         return -204;
+    std::vector<KnownChild> otherNames;
+    for (const char *name : kOtherNames)
+        otherNames.push_back({name, 1});
+    m_kept["Other"].keepUnknown(other, {}, otherNames);
+    // The "value" of a child of "Other": 0 read, -301 without "value", 1 when the child is absent.
+    auto readValue = [this, other](const char *name, int32_t &field) {
+        const TiXmlElement *el = other->FirstChildElement(name);
+        if (!el)
+            return 1;
+        const char *value = el->Attribute("value");
+        if (!value)
+            return -301;
+        KeptParts &kept = m_kept[otherPath(name)];
+        kept.keepUnknown(el, {"value"}, {});
+        field = unsignedField(kept, "value", value);
+        return 0;
+    };
     int32_t value = 0;
     for (const char *name : {"VideoStay", "AlarmStay"}) {
-        const int r = readValue(other, name, value);
+        const int r = readValue(name, value);
         if (r == 1)
             return -205;
         if (r < 0)
@@ -205,40 +222,59 @@ int XMLAlarmGlobal::Read(const TiXmlDocument *doc)
                                  {"ChangeWndNum", &AlarmOtherSettings::SetChangeWndNum},
                                  {"CoverPrevious", &AlarmOtherSettings::SetCoverPrevious}};
     for (const Optional &o : optional) {
-        const int r = readValue(other, o.name, value);
+        const int r = readValue(o.name, value);
         if (r < 0)
             return r;
         if (r == 0)
             (m_other.*o.set)(value);
     }
     if (const TiXmlElement *shell = other->FirstChildElement("ShellExecute")) {
+        KeptParts &kept = m_kept[otherPath("ShellExecute")];
+        kept.keepUnknown(shell, {"enable", "shell", "cmdline"}, {});
         const char *enable = shell->Attribute("enable");
         if (!enable)
             return -301;
-        m_other.SetShellEnable(xmlfields::toInt(enable));
+        m_other.SetShellEnable(unsignedField(kept, "enable", enable));
         const char *program = shell->Attribute("shell");
         if (!program)
             return -302;
         m_other.SetShell(program);
+        cutText(kept, "shell", program, m_other.GetShell());
         const char *cmdline = shell->Attribute("cmdline");
         if (!cmdline)
             return -302;
         m_other.SetCmdLine(cmdline);
+        cutText(kept, "cmdline", cmdline, m_other.GetCmdLine());
     }
 
-    // Without "AlarmPeriod" both periods keep their values.
+    // Without "AlarmPeriod" both periods keep their values. Periods beyond the second, and the
+    // scheme ids, go back as they were read.
     if (const TiXmlElement *holder = root->FirstChildElement("AlarmPeriod")) {
+        m_kept["AlarmPeriod"].keepUnknown(holder, {}, {{"Period", 2}});
         int i = 0;
         for (const TiXmlElement *p = holder->FirstChildElement("Period"); p && i < 2;
              p = p->NextSiblingElement("Period"), ++i) {
+            AlarmPeriodItem &period = m_periods[i];
+            KeptParts &kept = m_kept["AlarmPeriod/" + std::to_string(i)];
+            kept.keepUnknown(p, {"begintime", "endtime", "schemeId"}, {});
             const char *begin = p->Attribute("begintime");
             if (!begin)
                 return -302;
             const char *end = p->Attribute("endtime");
             if (!end)
                 return -302;
-            xmlfields::readTime(begin, m_periods[i].beginHour, m_periods[i].beginMinute);
-            xmlfields::readTime(end, m_periods[i].endHour, m_periods[i].endMinute);
+            char time[128];
+            // A time text that is not taken leaves the period's time, and goes back as read.
+            if (!readTime(begin, period.beginHour, period.beginMinute)) {
+                formatTime(time, period.beginHour, period.beginMinute);
+                kept.keepText("begintime", begin, time);
+            }
+            if (!readTime(end, period.endHour, period.endMinute)) {
+                formatTime(time, period.endHour, period.endMinute);
+                kept.keepText("endtime", end, time);
+            }
+            if (const char *scheme = p->Attribute("schemeId"))
+                period.schemeId = unsignedField(kept, "schemeId", scheme);
         }
     }
     return 0;
@@ -246,7 +282,9 @@ int XMLAlarmGlobal::Read(const TiXmlDocument *doc)
 
 int XMLAlarmGlobal::Write(tinyxml2::XMLDocument *doc)
 {
-    xmlfields::declare(doc);
+    using namespace xmlfields;
+    auto keptOf = [this](const std::string &path) { return keptAt(m_kept, path); };
+    declare(doc);
     tinyxml2::XMLElement *root = doc->NewElement("AlarmGlobal");
     doc->InsertEndChild(root);
     tinyxml2::XMLElement *notice = doc->NewElement("Notice");
@@ -255,38 +293,52 @@ int XMLAlarmGlobal::Write(tinyxml2::XMLDocument *doc)
         const AlarmNoticeItem *item = m_notices.Find(type.code);
         if (!item)
             return -201;
+        const KeptParts *kept = keptOf(std::string("Notice/") + type.name);
         tinyxml2::XMLElement *el = doc->NewElement(type.name);
-        el->SetAttribute("sound", int(item->GetSound()));
-        el->SetAttribute("view", int(item->GetView()));
-        el->SetAttribute("file", item->GetFile());
+        setInt(el, kept, "sound", item->GetSound());
+        setInt(el, kept, "view", item->GetView());
+        setText(el, kept, "file", item->GetFile());
+        writeKept(kept, el);
         notice->InsertEndChild(el);
     }
+    writeKept(keptOf("Notice"), notice);
 
     tinyxml2::XMLElement *other = doc->NewElement("Other");
     root->InsertEndChild(other);
-    appendValue(doc, other, "VideoStay", m_other.GetVideoStay());
-    appendValue(doc, other, "AlarmStay", m_other.GetAlarmStay());
-    appendValue(doc, other, "PlaySoundLoop", m_other.GetPlaySoundLoop());
-    appendValue(doc, other, "AutoSelWnd", m_other.GetAutoSelWnd());
-    appendValue(doc, other, "ChangeWndNum", m_other.GetChangeWndNum());
-    appendValue(doc, other, "CoverPrevious", m_other.GetCoverPrevious());
+    const int32_t values[] = {m_other.GetVideoStay(),    m_other.GetAlarmStay(),   m_other.GetPlaySoundLoop(),
+                              m_other.GetAutoSelWnd(),   m_other.GetChangeWndNum(), m_other.GetCoverPrevious()};
+    for (int i = 0; i < 6; ++i) {
+        const KeptParts *kept = keptOf(otherPath(kOtherNames[i]));
+        tinyxml2::XMLElement *el = doc->NewElement(kOtherNames[i]);
+        setUnsigned(el, kept, "value", values[i]);
+        writeKept(kept, el);
+        other->InsertEndChild(el);
+    }
+    const KeptParts *shellKept = keptOf(otherPath("ShellExecute"));
     tinyxml2::XMLElement *shell = doc->NewElement("ShellExecute");
-    shell->SetAttribute("enable", unsigned(m_other.GetShellEnable()));
-    shell->SetAttribute("shell", m_other.GetShell());
-    shell->SetAttribute("cmdline", m_other.GetCmdLine());
+    setUnsigned(shell, shellKept, "enable", m_other.GetShellEnable());
+    setText(shell, shellKept, "shell", m_other.GetShell());
+    setText(shell, shellKept, "cmdline", m_other.GetCmdLine());
+    writeKept(shellKept, shell);
     other->InsertEndChild(shell);
+    writeKept(keptOf("Other"), other);
 
     tinyxml2::XMLElement *holder = doc->NewElement("AlarmPeriod");
     root->InsertEndChild(holder);
     char time[128];
-    for (const AlarmPeriodItem &period : m_periods) {
+    for (int i = 0; i < 2; ++i) {
+        const AlarmPeriodItem &period = m_periods[i];
+        const KeptParts *kept = keptOf("AlarmPeriod/" + std::to_string(i));
         tinyxml2::XMLElement *p = doc->NewElement("Period");
-        xmlfields::formatTime(time, period.beginHour, period.beginMinute);
-        p->SetAttribute("begintime", time);
-        xmlfields::formatTime(time, period.endHour, period.endMinute);
-        p->SetAttribute("endtime", time);
-        p->SetAttribute("schemeId", unsigned(period.schemeId));
+        formatTime(time, period.beginHour, period.beginMinute);
+        setText(p, kept, "begintime", time);
+        formatTime(time, period.endHour, period.endMinute);
+        setText(p, kept, "endtime", time);
+        setUnsigned(p, kept, "schemeId", period.schemeId);
+        writeKept(kept, p);
         holder->InsertEndChild(p);
     }
+    writeKept(keptOf("AlarmPeriod"), holder);
+    writeKept(keptOf(""), root);
     return 0;
 }

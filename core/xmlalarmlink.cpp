@@ -1,5 +1,6 @@
 #include "xmlalarmlink.h"
 
+#include <climits>
 #include <cstring>
 
 #include <tinyxml.h>
@@ -25,11 +26,6 @@ const AlarmTypeElement kLinkWriteOrder[] = {
     {"Converse", 13},    {"Static", 14},   {"SaviaLost", 15}, {"Damage", 16},       {"Smoke", 17},
     {"WireRed", 18},     {"HumanDetect", 19},
 };
-
-int readNumber(const char *text)
-{
-    return xmlfields::toInt(text);
-}
 
 // Key under which a record of this id is stored: the id as the record keeps it.
 std::string keyOf(const char *id)
@@ -144,6 +140,7 @@ int AlarmLinkItem::GetPolicy(const char *cameraId, AlarmLinkPolicy *out) const
 int AlarmLinkItem::AddPolicy(const AlarmLinkPolicy &policy)
 {
     m_policies.push_back(terminated(policy));
+    m_policyKept.emplace_back();
     return 0;
 }
 
@@ -154,8 +151,9 @@ int AlarmLinkItem::ModifyPolicy(const char *cameraId, const AlarmLinkPolicy &pol
         return -1;
     const AlarmLinkPolicy old = m_policies[size_t(i)];
     m_policies[size_t(i)] = terminated(policy);
-    if (policy.prePoint != 0 || std::strcmp(old.cameraId, m_policies[size_t(i)].cameraId) != 0)
-        m_widePresets.erase(old.cameraId);
+    // Another camera in its place: nothing the document gave for the old one goes with it.
+    if (std::strcmp(old.cameraId, m_policies[size_t(i)].cameraId) != 0)
+        m_policyKept[size_t(i)].clear();
     return 0;
 }
 
@@ -164,7 +162,7 @@ int AlarmLinkItem::RemovePolicy(const char *cameraId)
     const int i = findEntry(m_policies, cameraId);
     if (i < 0)
         return -1;
-    m_widePresets.erase(m_policies[size_t(i)].cameraId);
+    m_policyKept.erase(m_policyKept.begin() + i);
     eraseEntry(m_policies, m_policyCursor, i);
     return 0;
 }
@@ -172,7 +170,7 @@ int AlarmLinkItem::RemovePolicy(const char *cameraId)
 void AlarmLinkItem::ClearPolicies()
 {
     m_policies.clear();
-    m_widePresets.clear();
+    m_policyKept.clear();
     m_policyCursor = -1;
 }
 
@@ -204,6 +202,7 @@ int AlarmLinkItem::GetAction(const char *cameraId, AlarmLinkAction *out) const
 int AlarmLinkItem::AddAction(const AlarmLinkAction &action)
 {
     m_actions.push_back(terminated(action));
+    m_actionKept.emplace_back();
     return 0;
 }
 
@@ -212,7 +211,10 @@ int AlarmLinkItem::ModifyAction(const char *cameraId, const AlarmLinkAction &act
     const int i = findEntry(m_actions, cameraId);
     if (i < 0)
         return -1;
+    const AlarmLinkAction old = m_actions[size_t(i)];
     m_actions[size_t(i)] = terminated(action);
+    if (std::strcmp(old.cameraId, m_actions[size_t(i)].cameraId) != 0)
+        m_actionKept[size_t(i)].clear();
     return 0;
 }
 
@@ -221,6 +223,7 @@ int AlarmLinkItem::RemoveAction(const char *cameraId)
     const int i = findEntry(m_actions, cameraId);
     if (i < 0)
         return -1;
+    m_actionKept.erase(m_actionKept.begin() + i);
     eraseEntry(m_actions, m_actionCursor, i);
     return 0;
 }
@@ -228,6 +231,7 @@ int AlarmLinkItem::RemoveAction(const char *cameraId)
 void AlarmLinkItem::ClearActions()
 {
     m_actions.clear();
+    m_actionKept.clear();
     m_actionCursor = -1;
 }
 
@@ -244,7 +248,7 @@ int AlarmLinkItem::NextAction(AlarmLinkAction *out)
 bool AlarmLinkItem::IsEmpty() const
 {
     return m_policies.empty() && m_actions.empty() && !m_resumeTask && !m_notice && !m_view && !m_popVideo
-           && !m_soundFile[0];
+           && !m_soundFile[0] && !m_kept.holdsUnknown();
 }
 
 int AlarmLinkItem::Copy(const AlarmLinkItem *source)
@@ -260,8 +264,10 @@ int AlarmLinkItem::Copy(const AlarmLinkItem *source)
     m_popVideo = source->m_popVideo;
     std::memcpy(m_soundFile, source->m_soundFile, sizeof(m_soundFile));
     m_policies = source->m_policies;
-    m_widePresets = source->m_widePresets;
     m_actions = source->m_actions;
+    m_kept = source->m_kept;
+    m_policyKept = source->m_policyKept;
+    m_actionKept = source->m_actionKept;
     // The entries the cursors stood on are gone.
     m_policyCursor = -1;
     m_actionCursor = -1;
@@ -310,6 +316,7 @@ int AlarmLinkDevice::RemoveItem(uint8_t code)
 void AlarmLinkDevice::Clear()
 {
     m_items.clear();
+    m_kept.clear();
 }
 
 int AlarmLinkDevice::Copy(const AlarmLinkDevice *source)
@@ -322,6 +329,7 @@ int AlarmLinkDevice::Copy(const AlarmLinkDevice *source)
     std::memcpy(m_id, source->m_id, sizeof(m_id));
     for (const auto &entry : source->m_items)
         m_items[entry.first].reset(entry.second->Clone());
+    m_kept = source->m_kept;
     return 0;
 }
 
@@ -354,6 +362,7 @@ void XMLAlarmLink::ReleasePrint()
 void XMLAlarmLink::Clear()
 {
     m_devices.clear();
+    m_kept.clear();
     ReleasePrint();
 }
 
@@ -400,6 +409,7 @@ int XMLAlarmLink::Copy(const XMLAlarmLink *source)
         AlarmLinkDevice *clone = AlarmLinkDevice::Clone(entry.second.get());
         m_devices[keyOf(clone->GetId())].reset(clone);
     }
+    m_kept = source->m_kept;
     return 0;
 }
 
@@ -439,17 +449,23 @@ int XMLAlarmLink::Serialize(char *buffer, int size, int *needed)
 
 int XMLAlarmLink::Read(const TiXmlDocument *doc)
 {
+    using namespace xmlfields;
     if (!doc)
         return -201;
     const TiXmlElement *root = doc->FirstChildElement("AlarmLink");
     if (!root)
         return -201;
+    m_kept.keepUnknown(root, {}, {{"AlarmDevice", INT_MAX}});
+    std::vector<KnownChild> typeNames;
+    for (const AlarmTypeElement &type : kLinkReadOrder)
+        typeNames.push_back({type.name, 1});
     for (const TiXmlElement *el = root->FirstChildElement("AlarmDevice"); el;
          el = el->NextSiblingElement("AlarmDevice")) {
         const char *id = el->Attribute("id");
         if (!id)
             return -402;
         AlarmLinkDevice *device = AddDevice(id);
+        device->m_kept.keepUnknown(el, {"id"}, typeNames);
         for (const AlarmTypeElement &type : kLinkReadOrder) {
             const TiXmlElement *typeEl = el->FirstChildElement(type.name);
             if (!typeEl)
@@ -467,11 +483,16 @@ int XMLAlarmLink::Read(const TiXmlDocument *doc)
             else if (std::strcmp(type.name, "Track") == 0 && device->m_items.count(9))
                 device->m_items[AlarmLinkDevice::FiberCode] = std::move(device->m_items[9]);
             AlarmLinkItem *item = device->AddItem(type.code);
-            item->SetResumeTask(uint8_t(readNumber(resumeTask)));
-            item->SetNotice(uint8_t(readNumber(notice)));
-            item->SetView(uint8_t(readNumber(view)));
-            item->SetPopVideo(popVideo ? uint8_t(readNumber(popVideo)) : 0);
+            KeptParts &kept = item->m_kept;
+            kept.keepUnknown(typeEl, {"resumeTask", "notice", "view", "popVideo", "soundFile"},
+                             {{"Policy", INT_MAX}, {"Action", INT_MAX}});
+            // A flag a byte cannot hold (view 256) is set, not its low byte.
+            item->SetResumeTask(flag(kept, "resumeTask", resumeTask));
+            item->SetNotice(flag(kept, "notice", notice));
+            item->SetView(flag(kept, "view", view));
+            item->SetPopVideo(popVideo ? flag(kept, "popVideo", popVideo) : 0);
             item->SetSoundFile(soundFile);
+            cutText(kept, "soundFile", soundFile, item->GetSoundFile());
 
             for (const TiXmlElement *p = typeEl->FirstChildElement("Policy"); p;
                  p = p->NextSiblingElement("Policy")) {
@@ -484,16 +505,17 @@ int XMLAlarmLink::Read(const TiXmlDocument *doc)
                 const char *stay = p->Attribute("stay");
                 if (!window || !prePoint || !stay)
                     return -401;
+                KeptParts policyKept;
+                policyKept.keepUnknown(p, {"cameraId", "window", "prePoint", "stay"}, {});
                 SafeStrCpy(policy.cameraId, cameraId);
-                policy.window = uint8_t(readNumber(window));
-                // A preset outside a byte is no preset here (not its low byte, another preset);
-                // its text goes back unchanged.
-                const int32_t preset = readNumber(prePoint);
-                policy.prePoint = preset >= 0 && preset <= 255 ? uint8_t(preset) : 0;
-                policy.stay = uint16_t(readNumber(stay));
+                cutText(policyKept, "cameraId", cameraId, policy.cameraId);
+                // Outside a byte: no window of the grid, and no preset (the camera is not moved),
+                // never the low byte (300 is not preset 44).
+                policy.window = uint8_t(fitted(policyKept, "window", window, 0, 255, 255));
+                policy.prePoint = uint8_t(fitted(policyKept, "prePoint", prePoint, 0, 255, 0));
+                policy.stay = uint16_t(fitted(policyKept, "stay", stay, 0, 65535, toWide(stay) < 0 ? 0 : 65535));
                 item->AddPolicy(policy);
-                if (preset < 0 || preset > 255)
-                    item->m_widePresets[policy.cameraId] = preset;
+                item->m_policyKept.back() = policyKept;
             }
             for (const TiXmlElement *a = typeEl->FirstChildElement("Action"); a;
                  a = a->NextSiblingElement("Action")) {
@@ -506,11 +528,15 @@ int XMLAlarmLink::Read(const TiXmlDocument *doc)
                 const char *stay = a->Attribute("stay");
                 if (!autoRun || !kind || !stay)
                     return -401;
+                KeptParts actionKept;
+                actionKept.keepUnknown(a, {"cameraId", "action", "auto", "stay"}, {});
                 SafeStrCpy(action.cameraId, cameraId);
-                action.autoRun = uint8_t(readNumber(autoRun));
-                action.action = uint8_t(readNumber(kind));
-                action.stay = uint16_t(readNumber(stay));
+                cutText(actionKept, "cameraId", cameraId, action.cameraId);
+                action.autoRun = uint8_t(fitted(actionKept, "auto", autoRun, 0, 255, toWide(autoRun) < 0 ? 0 : 255));
+                action.action = uint8_t(fitted(actionKept, "action", kind, 0, 255, toWide(kind) < 0 ? 0 : 255));
+                action.stay = uint16_t(fitted(actionKept, "stay", stay, 0, 65535, toWide(stay) < 0 ? 0 : 65535));
                 item->AddAction(action);
+                item->m_actionKept.back() = actionKept;
             }
         }
     }
@@ -519,9 +545,10 @@ int XMLAlarmLink::Read(const TiXmlDocument *doc)
 
 int XMLAlarmLink::Write(tinyxml2::XMLDocument *doc)
 {
+    using namespace xmlfields;
     if (!doc)
         return -101;
-    xmlfields::declare(doc);
+    declare(doc);
     tinyxml2::XMLElement *root = doc->NewElement("AlarmLink");
     for (const auto &entry : m_devices) {
         AlarmLinkDevice *device = entry.second.get();
@@ -535,37 +562,43 @@ int XMLAlarmLink::Write(tinyxml2::XMLDocument *doc)
                     item = fiber;
             if (!item)
                 continue;
+            const KeptParts *kept = &item->m_kept;
             tinyxml2::XMLElement *typeEl = doc->NewElement(type.name);
-            typeEl->SetAttribute("resumeTask", int(item->GetResumeTask()));
-            typeEl->SetAttribute("notice", int(item->GetNotice()));
-            typeEl->SetAttribute("view", int(item->GetView()));
-            typeEl->SetAttribute("popVideo", int(item->GetPopVideo()));
+            setInt(typeEl, kept, "resumeTask", item->GetResumeTask());
+            setInt(typeEl, kept, "notice", item->GetNotice());
+            setInt(typeEl, kept, "view", item->GetView());
+            setInt(typeEl, kept, "popVideo", item->GetPopVideo());
             if (item->GetSoundFile()[0])
-                typeEl->SetAttribute("soundFile", item->GetSoundFile());
+                setText(typeEl, kept, "soundFile", item->GetSoundFile());
             AlarmLinkPolicy policy;
             for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy)) {
+                const KeptParts *policyKept = &item->m_policyKept[size_t(item->m_policyCursor)];
                 tinyxml2::XMLElement *p = doc->NewElement("Policy");
-                p->SetAttribute("cameraId", policy.cameraId);
-                p->SetAttribute("window", int(policy.window));
-                const auto wide = policy.prePoint == 0 ? item->m_widePresets.find(policy.cameraId)
-                                                       : item->m_widePresets.end();
-                p->SetAttribute("prePoint", wide != item->m_widePresets.end() ? int(wide->second) : int(policy.prePoint));
-                p->SetAttribute("stay", int(policy.stay));
+                setText(p, policyKept, "cameraId", policy.cameraId);
+                setInt(p, policyKept, "window", policy.window);
+                setInt(p, policyKept, "prePoint", policy.prePoint);
+                setInt(p, policyKept, "stay", policy.stay);
+                policyKept->writeUnknown(p);
                 typeEl->InsertEndChild(p);
             }
             AlarmLinkAction action;
             for (int r = item->FirstAction(&action); r == 0; r = item->NextAction(&action)) {
+                const KeptParts *actionKept = &item->m_actionKept[size_t(item->m_actionCursor)];
                 tinyxml2::XMLElement *a = doc->NewElement("Action");
-                a->SetAttribute("cameraId", action.cameraId);
-                a->SetAttribute("action", int(action.action));
-                a->SetAttribute("auto", int(action.autoRun));
-                a->SetAttribute("stay", int(action.stay));
+                setText(a, actionKept, "cameraId", action.cameraId);
+                setInt(a, actionKept, "action", action.action);
+                setInt(a, actionKept, "auto", action.autoRun);
+                setInt(a, actionKept, "stay", action.stay);
+                actionKept->writeUnknown(a);
                 typeEl->InsertEndChild(a);
             }
+            kept->writeUnknown(typeEl);
             devEl->InsertEndChild(typeEl);
         }
+        device->m_kept.writeUnknown(devEl);
         root->InsertEndChild(devEl);
     }
+    m_kept.writeUnknown(root);
     doc->InsertEndChild(root);
     return 0;
 }

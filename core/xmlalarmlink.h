@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "xmlparserbase.h"
+
 class TiXmlDocument;
-class XmlDocumentCore;
 namespace tinyxml2 {
 class XMLDocument;
 }
@@ -85,7 +86,8 @@ public:
     int FirstAction(AlarmLinkAction *out);
     int NextAction(AlarmLinkAction *out);
 
-    // No flag set, no sound file, no policy and no action.
+    // No flag set, no sound file, no policy and no action, and nothing of the document's that
+    // this program does not know.
     bool IsEmpty() const;
     // Takes code, flags, sound file and both lists of the source; cursors stay.
     int Copy(const AlarmLinkItem *source);
@@ -103,10 +105,14 @@ private:
     int m_policyCursor = -1; // -1: at the end
     std::vector<AlarmLinkAction> m_actions;
     int m_actionCursor = -1;
-    // Presets a document gave that a byte cannot hold, by camera id: the policy holds 0 (no
-    // preset, the camera is not moved) and the text goes back as it was read until the
-    // policy's preset is set anew or the policy goes.
-    std::map<std::string, int32_t> m_widePresets;
+    // What the document gave that the records cannot hold or this program does not know: of the
+    // item's element, and of each policy and action (by its place in its list). A number a field
+    // cannot hold stands in by a value of its own (a preset outside a byte is 0, no preset; a
+    // window outside a byte is 255, no window of the grid) and goes back as read until that
+    // field is set to something else.
+    xmlfields::KeptParts m_kept;
+    std::vector<xmlfields::KeptParts> m_policyKept;
+    std::vector<xmlfields::KeptParts> m_actionKept;
 };
 
 class AlarmLinkDevice
@@ -123,7 +129,8 @@ public:
     // A fresh item; one already stored under the code is deleted.
     AlarmLinkItem *AddItem(uint8_t code);
     int RemoveItem(uint8_t code);
-    bool IsEmpty() const { return m_items.empty(); }
+    // No item, and nothing of the document's that this program does not know.
+    bool IsEmpty() const { return m_items.empty() && !m_kept.holdsUnknown(); }
     void Clear();
     int Copy(const AlarmLinkDevice *source);
     static AlarmLinkDevice *Clone(const AlarmLinkDevice *source);
@@ -136,6 +143,7 @@ private:
     friend class XMLAlarmLink;
     char m_id[32] = {};
     std::map<uint8_t, std::unique_ptr<AlarmLinkItem>> m_items;
+    xmlfields::KeptParts m_kept;
 };
 
 class XMLAlarmLink
@@ -171,4 +179,5 @@ public:
 private:
     std::map<std::string, std::unique_ptr<AlarmLinkDevice>> m_devices;
     std::unique_ptr<XmlDocumentCore> m_print;
+    xmlfields::KeptParts m_kept;
 };

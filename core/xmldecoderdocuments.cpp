@@ -162,7 +162,7 @@ DecoderPreProgram *CXmlDecoderPreProgramManager::Add(const QString &name)
 {
     QString candidate = name;
     for (int n = 1; HasName(candidate); ++n)
-        candidate = QStringLiteral("%1 %2").arg(name).arg(n);
+        candidate = QStringLiteral("%1 %2").arg(name, QString::number(n));
     auto *p = new DecoderPreProgram;
     p->name = candidate;
     QMutexLocker lock(&m_mutex);

@@ -57,6 +57,66 @@ public:
         m_out += ">\n";
     }
     void raw(const char *text) { m_out += text; }
+    void raw(const QByteArray &text) { m_out += text; }
+    // Ends an element whose own attributes are printed: the kept ones, then its kept children.
+    void closeKept(const KeptXml &kept, const char *name, int depth)
+    {
+        raw(kept.attributes);
+        if (kept.children.isEmpty()) {
+            closeEmpty();
+            return;
+        }
+        closeStart();
+        raw(kept.children);
+        end(name, depth);
+    }
+    // An element as the parser gave it: its attributes, child elements and texts, in order.
+    void element(const TiXmlElement *e, int depth)
+    {
+        open(e->Value(), depth);
+        for (const TiXmlAttribute *a = e->FirstAttribute(); a; a = a->Next())
+            attribute(a->Name(), a->Value());
+        // Elements and texts; comments and other nodes are not kept. A text is kept as the
+        // parser reads it back: its blanks run together, none at either end, and two texts
+        // that only a dropped node parted are one.
+        std::vector<std::pair<const TiXmlElement *, QByteArray>> kept;
+        for (const TiXmlNode *child = e->FirstChild(); child; child = child->NextSibling()) {
+            if (const TiXmlElement *c = child->ToElement()) {
+                kept.emplace_back(c, QByteArray());
+            } else if (child->ToText()) {
+                const QByteArray text = QByteArray(child->Value()).simplified();
+                if (text.isEmpty())
+                    continue;
+                if (!kept.empty() && !kept.back().first)
+                    kept.back().second += ' ' + text;
+                else
+                    kept.emplace_back(nullptr, text);
+            }
+        }
+        if (kept.empty()) {
+            closeEmpty();
+            return;
+        }
+        if (kept.size() == 1 && !kept.front().first) {
+            m_out += '>';
+            escape(kept.front().second.constData());
+            m_out += "</";
+            m_out += e->Value();
+            m_out += ">\n";
+            return;
+        }
+        closeStart();
+        for (const auto &child : kept) {
+            if (child.first) {
+                element(child.first, depth + 1);
+            } else {
+                indent(depth + 1);
+                escape(child.second.constData());
+                m_out += '\n';
+            }
+        }
+        end(e->Value(), depth);
+    }
     QByteArray text() const { return m_out; }
 
 private:
@@ -86,6 +146,32 @@ private:
 
 // Scheme documents nest five levels; deeper text is refused before the recursive parser.
 const int kMaxSchemeNesting = 64;
+
+// The attributes of e not named in known, and its child elements that read() does not take,
+// printed as read; the children at depth.
+template <typename Read>
+KeptXml keptOf(const TiXmlElement *e, std::initializer_list<const char *> known, int depth, Read read)
+{
+    SchemePrinter attributes;
+    for (const TiXmlAttribute *a = e->FirstAttribute(); a; a = a->Next())
+        if (std::none_of(known.begin(), known.end(), [a](const char *k) { return sameText(a->Name(), k); }))
+            attributes.attribute(a->Name(), a->Value());
+    SchemePrinter children;
+    for (const TiXmlElement *c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+        if (!read(c))
+            children.element(c, depth);
+    return KeptXml{attributes.text(), children.text()};
+}
+
+bool named(const TiXmlElement *e, const char *name)
+{
+    return sameText(e->Value(), name);
+}
+
+bool readsNoChild(const TiXmlElement *)
+{
+    return false;
+}
 
 } // namespace
 
@@ -194,6 +280,7 @@ MonitorWindow *MonitorWindow::Clone() const
     for (const auto &channel : m_channels)
         copy->m_channels.emplace_back(channel->Clone());
     copy->m_walk = copy->m_rotation = copy->m_channels.size();
+    copy->m_kept = m_kept;
     return copy;
 }
 
@@ -220,10 +307,18 @@ MonitorWindow *MonitorTask::Window(int index) const
     return index >= 0 && index < MaxWindows ? m_windows[index].get() : nullptr;
 }
 
+void MonitorTask::DropKeptWindows()
+{
+    m_keptWindows.clear();
+    if (m_windowCount > MaxWindows)
+        m_windowCount = MaxWindows;
+}
+
 int MonitorTask::SetWindowCount(int count)
 {
     if (count > MaxWindows)
         return -1;
+    DropKeptWindows();
     m_windowCount = count;
     for (int i = 0; i < count; ++i)
         if (!m_windows[i])
@@ -249,6 +344,7 @@ int MonitorTask::PutWindow(MonitorWindow *window)
         delete window;
         return -1;
     }
+    DropKeptWindows();
     m_windows[window->Number()].reset(window);
     return 0;
 }
@@ -257,6 +353,7 @@ void MonitorTask::ClearWindows()
 {
     for (auto &window : m_windows)
         window.reset();
+    m_keptWindows.clear();
     m_windowCount = 0;
 }
 
@@ -274,6 +371,8 @@ int MonitorTask::CopyFrom(const MonitorTask *other)
     m_id = other->m_id;
     std::memcpy(m_name, other->m_name, sizeof m_name);
     m_windowCount = other->m_windowCount;
+    m_keptWindows = other->m_keptWindows;
+    m_kept = other->m_kept;
     return 0;
 }
 
@@ -365,6 +464,7 @@ int MonitorProject::CopyFrom(const MonitorProject *other)
     std::memcpy(m_name, other->m_name, sizeof m_name);
     for (const auto &item : other->m_items)
         m_items.emplace_back(item->Clone());
+    m_kept = other->m_kept;
     return 0;
 }
 
@@ -418,6 +518,9 @@ int XMLMonitorScheme::Parse(const char *text)
     }
     m_tasks.swap(staged.m_tasks);
     m_projects.swap(staged.m_projects);
+    m_keptRoot = staged.m_keptRoot;
+    m_keptTasks = staged.m_keptTasks;
+    m_keptProjects = staged.m_keptProjects;
     m_idCreator = staged.m_idCreator;
     m_osd = staged.m_osd;
     m_taskCursor = m_tasks.size();
@@ -447,7 +550,16 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
         return -202;
     };
 
-    if (const TiXmlElement *osd = root->FirstChildElement("OsdTxt")) {
+    const TiXmlElement *osdElement = root->FirstChildElement("OsdTxt");
+    const TiXmlElement *tasksElement = root->FirstChildElement("Tasks");
+    const TiXmlElement *projectsElement = root->FirstChildElement("Projects");
+    // A second "OsdTxt", "Tasks" or "Projects" is not read, and not kept either: printed, it
+    // would be read in place of the first.
+    m_keptRoot = keptOf(root, {}, 1, [](const TiXmlElement *c) {
+        return named(c, "OsdTxt") || named(c, "Tasks") || named(c, "Projects");
+    });
+
+    if (const TiXmlElement *osd = osdElement) {
         int32_t *const ints[] = {&m_osd.enable, nullptr, nullptr, &m_osd.color, &m_osd.fontSize,
                                  &m_osd.font, &m_osd.bold, &m_osd.transparent, &m_osd.bkcolor};
         const char *const names[] = {"enable", "posX", "posY", "color", "fontSize",
@@ -464,13 +576,16 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
             else
                 *ints[i] = number;
         }
+        m_osd.kept = keptOf(osd, {"enable", "posX", "posY", "color", "fontSize", "font", "bold", "transparent", "bkcolor"},
+                            2, readsNoChild);
     }
 
-    if (const TiXmlElement *tasks = root->FirstChildElement("Tasks")) {
+    if (const TiXmlElement *tasks = tasksElement) {
         const char *idCreator = need(tasks, "idCreator");
         if (!idCreator)
             return fail();
         m_idCreator = xmlfields::toInt(idCreator);
+        m_keptTasks = keptOf(tasks, {"idCreator"}, 2, [](const TiXmlElement *c) { return named(c, "Task"); });
         for (const TiXmlElement *t = tasks->FirstChildElement("Task"); t; t = t->NextSiblingElement("Task")) {
             const char *id = need(t, "id");
             const char *windows = id ? need(t, "windows") : nullptr;
@@ -481,14 +596,22 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
             auto *task = new MonitorTask(xmlfields::toInt(id), name, count);
             m_tasks.emplace_back(task);
             task->SetWindowCount(count);
+            task->Kept() = keptOf(t, {"id", "windows", "name"}, 3, [](const TiXmlElement *c) { return named(c, "Window"); });
+            // A count the slots cannot hold: none of its windows is read, all are kept as read.
+            const bool keep = count < 0 || count > MonitorTask::MaxWindows;
+            SchemePrinter kept;
             for (const TiXmlElement *w = t->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window")) {
                 const char *number = need(w, "wndNO");
                 if (!number)
                     return fail();
                 const int slot = xmlfields::toInt(number);
-                MonitorWindow *window = slot >= 1 && slot <= MonitorTask::MaxWindows ? task->Window(slot - 1) : nullptr;
-                if (!window)
+                MonitorWindow *window = !keep && slot >= 1 && slot <= MonitorTask::MaxWindows ? task->Window(slot - 1) : nullptr;
+                // A window no slot takes is kept as read, with its channels.
+                if (!window) {
+                    kept.element(w, 3);
                     continue;
+                }
+                window->Kept() = keptOf(w, {"wndNO"}, 4, [](const TiXmlElement *c) { return named(c, "Channel"); });
                 for (const TiXmlElement *c = w->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
                     const char *cid = need(c, "id");
                     const char *sub = cid ? need(c, "subStream") : nullptr;
@@ -508,19 +631,24 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
                         channel->SetText(v);
                     if (const char *v = c->Attribute("devInfo"))
                         channel->SetDevInfo(v);
+                    channel->kept = keptOf(c, {"id", "subStream", "timeSpan", "presetPos", "deviceId", "no", "devType", "text", "devInfo"},
+                                           5, readsNoChild);
                 }
             }
+            task->KeepWindows(kept.text());
         }
     }
 
-    const TiXmlElement *projects = root->FirstChildElement("Projects");
+    const TiXmlElement *projects = projectsElement;
     if (!projects)
         return 0;
+    m_keptProjects = keptOf(projects, {}, 2, [](const TiXmlElement *c) { return named(c, "Project"); });
     for (const TiXmlElement *p = projects->FirstChildElement("Project"); p; p = p->NextSiblingElement("Project")) {
         const char *name = need(p, "name");
         if (!name)
             return fail();
         MonitorProject *project = AddProject(name);
+        project->Kept() = keptOf(p, {"name"}, 3, [](const TiXmlElement *c) { return named(c, "ITask"); });
         for (const TiXmlElement *i = p->FirstChildElement("ITask"); i; i = i->NextSiblingElement("ITask")) {
             const char *id = need(i, "id");
             const char *begin = id ? need(i, "beginTime") : nullptr;
@@ -528,7 +656,9 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
                 return fail();
             // Optional: kept as another writer gave it, 0 without it.
             const char *end = i->Attribute("endTime");
-            project->AddItem(xmlfields::toInt(id), xmlfields::toInt(begin), end ? xmlfields::toInt(end) : 0);
+            MonitorProjectItem *item =
+                project->AddItem(xmlfields::toInt(id), xmlfields::toInt(begin), end ? xmlfields::toInt(end) : 0);
+            item->kept = keptOf(i, {"id", "beginTime", "endTime"}, 4, readsNoChild);
         }
     }
     return 0;
@@ -539,8 +669,11 @@ QByteArray XMLMonitorScheme::Print() const
     SchemePrinter out;
     out.raw("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
     const bool osd = m_osd.enable != 0;
+    const bool tasks = !m_tasks.empty() || !m_keptTasks.isEmpty();
+    const bool projects = !m_projects.empty() || !m_keptProjects.isEmpty();
     out.open("MonitorScheme", 0);
-    if (!osd && m_tasks.empty() && m_projects.empty()) {
+    out.raw(m_keptRoot.attributes);
+    if (!osd && !tasks && !projects && m_keptRoot.children.isEmpty()) {
         out.closeEmpty();
         return out.text();
     }
@@ -556,28 +689,37 @@ QByteArray XMLMonitorScheme::Print() const
         out.attribute("bold", m_osd.bold);
         out.attribute("transparent", m_osd.transparent);
         out.attribute("bkcolor", m_osd.bkcolor);
-        out.closeEmpty();
+        out.closeKept(m_osd.kept, "OsdTxt", 1);
     }
-    if (!m_tasks.empty()) {
+    if (tasks) {
         out.open("Tasks", 1);
         out.attribute("idCreator", m_idCreator);
-        out.closeStart();
+        out.raw(m_keptTasks.attributes);
+        if (m_tasks.empty() && m_keptTasks.children.isEmpty())
+            out.closeEmpty();
+        else
+            out.closeStart();
         for (const auto &task : m_tasks) {
             out.open("Task", 2);
             out.attribute("id", task->Id());
             out.attribute("name", task->Name());
             out.attribute("windows", task->WindowCount());
+            out.raw(task->Kept().attributes);
             bool any = false;
+            auto start = [&out, &any] {
+                if (!any)
+                    out.closeStart();
+                any = true;
+            };
             for (int i = 0; i < task->WindowSlots(); ++i) {
                 MonitorWindow *window = task->Window(i);
                 if (!window)
                     continue;
-                if (!any)
-                    out.closeStart();
-                any = true;
+                start();
                 out.open("Window", 3);
                 out.attribute("wndNO", window->Number() + 1);
-                if (window->ChannelCount() == 0) {
+                out.raw(window->Kept().attributes);
+                if (window->ChannelCount() == 0 && window->Kept().children.isEmpty()) {
                     out.closeEmpty();
                     continue;
                 }
@@ -599,24 +741,40 @@ QByteArray XMLMonitorScheme::Print() const
                         out.attribute("text", channel->text);
                     if (channel->devInfo[0])
                         out.attribute("devInfo", channel->devInfo);
-                    out.closeEmpty();
+                    out.closeKept(channel->kept, "Channel", 4);
                 }
+                out.raw(window->Kept().children);
                 out.end("Window", 3);
+            }
+            const MonitorTask &held = *task;
+            for (const QByteArray *kept : {&held.KeptWindows(), &held.Kept().children}) {
+                if (kept->isEmpty())
+                    continue;
+                start();
+                out.raw(*kept);
             }
             if (any)
                 out.end("Task", 2);
             else
                 out.closeEmpty();
         }
-        out.end("Tasks", 1);
+        if (!m_tasks.empty() || !m_keptTasks.children.isEmpty()) {
+            out.raw(m_keptTasks.children);
+            out.end("Tasks", 1);
+        }
     }
-    if (!m_projects.empty()) {
+    if (projects) {
         out.open("Projects", 1);
-        out.closeStart();
+        out.raw(m_keptProjects.attributes);
+        if (m_projects.empty() && m_keptProjects.children.isEmpty())
+            out.closeEmpty();
+        else
+            out.closeStart();
         for (const auto &project : m_projects) {
             out.open("Project", 2);
             out.attribute("name", project->Name());
-            if (project->ItemCount() == 0) {
+            out.raw(project->Kept().attributes);
+            if (project->ItemCount() == 0 && project->Kept().children.isEmpty()) {
                 out.closeEmpty();
                 continue;
             }
@@ -627,12 +785,17 @@ QByteArray XMLMonitorScheme::Print() const
                 out.attribute("id", item->taskId);
                 out.attribute("beginTime", item->beginTime);
                 out.attribute("endTime", item->endTime);
-                out.closeEmpty();
+                out.closeKept(item->kept, "ITask", 3);
             }
+            out.raw(project->Kept().children);
             out.end("Project", 2);
         }
-        out.end("Projects", 1);
+        if (!m_projects.empty() || !m_keptProjects.children.isEmpty()) {
+            out.raw(m_keptProjects.children);
+            out.end("Projects", 1);
+        }
     }
+    out.raw(m_keptRoot.children);
     out.end("MonitorScheme", 0);
     return out.text();
 }
@@ -782,6 +945,7 @@ int XMLMonitorScheme::RemoveTaskById(int id)
 void XMLMonitorScheme::ClearTasks()
 {
     m_tasks.clear();
+    m_keptTasks = KeptXml();
     m_taskCursor = 0;
     m_idCreator = 0;
 }
@@ -847,6 +1011,7 @@ int XMLMonitorScheme::RemoveProject(const char *name)
 void XMLMonitorScheme::ClearProjects()
 {
     m_projects.clear();
+    m_keptProjects = KeptXml();
     m_projectCursor = 0;
 }
 

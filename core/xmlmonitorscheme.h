@@ -11,6 +11,15 @@
 
 class TiXmlDocument;
 
+// What a text held in an element that the records do not know (its other attributes and
+// child elements), printed as read, so that it is written back unchanged.
+struct KeptXml
+{
+    QByteArray attributes; // each with its leading blank
+    QByteArray children;   // whole elements at the depth they are printed at
+    bool isEmpty() const { return attributes.isEmpty() && children.isEmpty(); }
+};
+
 struct MonitorChannel
 {
     MonitorChannel();
@@ -29,6 +38,7 @@ struct MonitorChannel
     int32_t devType;
     char text[256];
     char devInfo[256];
+    KeptXml kept;
 };
 
 class MonitorWindow
@@ -53,8 +63,11 @@ public:
     // The channel after the current one in list order, wrapping; the first when id is empty.
     MonitorChannel *NextRotationChannel(const char *currentId);
     MonitorWindow *Clone() const;
+    KeptXml &Kept() { return m_kept; }
+    const KeptXml &Kept() const { return m_kept; }
 
 private:
+    KeptXml m_kept;
     int32_t m_number;
     std::vector<std::unique_ptr<MonitorChannel>> m_channels;
     size_t m_walk;
@@ -89,12 +102,23 @@ public:
     void ClearWindows();
     int CopyFrom(const MonitorTask *other);
     MonitorTask *Clone() const;
+    // The Window elements of a text that no slot holds (all of them when its window count lies
+    // outside 0..64), printed as read: written back unchanged until the windows are set.
+    const QByteArray &KeptWindows() const { return m_keptWindows; }
+    void KeepWindows(const QByteArray &printed) { m_keptWindows = printed; }
+    KeptXml &Kept() { return m_kept; }
+    const KeptXml &Kept() const { return m_kept; }
 
 private:
+    // The windows are set here: what was kept as read goes, and the count fits the slots.
+    void DropKeptWindows();
+
     char m_name[64];
     int32_t m_windowCount;
     int32_t m_id;
     std::unique_ptr<MonitorWindow> m_windows[MaxWindows];
+    QByteArray m_keptWindows;
+    KeptXml m_kept;
 };
 
 struct MonitorProjectItem
@@ -102,6 +126,7 @@ struct MonitorProjectItem
     int32_t taskId = 0;
     int32_t beginTime = 0; // minute of the day
     int32_t endTime = 0;
+    KeptXml kept;
     MonitorProjectItem *Clone() const { return new MonitorProjectItem(*this); }
 };
 
@@ -126,8 +151,11 @@ public:
     MonitorProjectItem *NextItem();
     int CopyFrom(const MonitorProject *other);
     MonitorProject *Clone() const;
+    KeptXml &Kept() { return m_kept; }
+    const KeptXml &Kept() const { return m_kept; }
 
 private:
+    KeptXml m_kept;
     char m_name[64];
     std::vector<std::unique_ptr<MonitorProjectItem>> m_items;
     size_t m_cursor;
@@ -144,6 +172,7 @@ struct MonitorOsdText
     int32_t bold = 0;
     int32_t transparent = 0;
     int32_t bkcolor = 0;
+    KeptXml kept;
     void CopyFrom(const MonitorOsdText &other) { *this = other; }
     MonitorOsdText *Clone() const { return new MonitorOsdText(*this); }
 };
@@ -213,6 +242,10 @@ private:
     void SetError(const char *text);
     int TakeTask(std::vector<std::unique_ptr<MonitorTask>>::iterator it);
 
+    // What the root, "Tasks" and "Projects" held that the reader does not know.
+    KeptXml m_keptRoot;
+    KeptXml m_keptTasks;
+    KeptXml m_keptProjects;
     std::vector<std::unique_ptr<MonitorProject>> m_projects;
     size_t m_projectCursor;
     std::vector<std::unique_ptr<MonitorTask>> m_tasks;

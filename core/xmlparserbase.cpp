@@ -242,9 +242,163 @@ void readFlags(uint8_t (&flags)[256], const char *text)
         flags[i] = text[i] == '0' ? 0 : 1;
 }
 
+const KeptParts *keptAt(const KeptMap &kept, const std::string &path)
+{
+    const auto it = kept.find(path);
+    return it == kept.end() ? nullptr : &it->second;
+}
+
+void writeKept(const KeptParts *kept, tinyxml2::XMLElement *element)
+{
+    if (kept)
+        kept->writeUnknown(element);
+}
+
 void declare(tinyxml2::XMLDocument *doc)
 {
     doc->InsertFirstChild(doc->NewDeclaration());
+}
+
+int64_t toWide(const char *text)
+{
+    return text ? int64_t(std::strtoll(text, nullptr, 10)) : 0;
+}
+
+void KeptParts::keepUnknown(const TiXmlElement *element, const std::vector<const char *> &attributes,
+                            const std::vector<KnownChild> &children)
+{
+    if (!element)
+        return;
+    for (const TiXmlAttribute *a = element->FirstAttribute(); a; a = a->Next()) {
+        bool known = false;
+        for (const char *name : attributes)
+            known = known || std::strcmp(a->Name(), name) == 0;
+        if (!known)
+            m_attributes.emplace_back(a->Name(), a->Value());
+    }
+    std::vector<int> taken(children.size(), 0);
+    for (const TiXmlElement *child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        bool known = false;
+        size_t i = 0;
+        for (const KnownChild &k : children) {
+            if (std::strcmp(child->Value(), k.name) == 0 && taken[i] < k.count) {
+                ++taken[i];
+                known = true;
+                break;
+            }
+            ++i;
+        }
+        if (!known)
+            keepElement(child);
+    }
+}
+
+void KeptParts::keepElement(const TiXmlElement *element)
+{
+    if (!element)
+        return;
+    TiXmlPrinter printer;
+    printer.SetIndent("");
+    printer.SetLineBreak("");
+    element->Accept(&printer);
+    m_children.emplace_back(printer.CStr());
+}
+
+void KeptParts::keepText(const char *attribute, const char *text, const std::string &stored)
+{
+    for (Text &t : m_texts) {
+        if (t.attribute == attribute) {
+            t.text = text;
+            t.stored = stored;
+            return;
+        }
+    }
+    m_texts.push_back(Text{attribute, text, stored});
+}
+
+const char *KeptParts::text(const char *attribute, const std::string &current) const
+{
+    for (const Text &t : m_texts)
+        if (t.attribute == attribute)
+            return t.stored == current ? t.text.c_str() : nullptr;
+    return nullptr;
+}
+
+void KeptParts::writeUnknown(tinyxml2::XMLElement *element) const
+{
+    if (!element)
+        return;
+    for (const auto &a : m_attributes)
+        element->SetAttribute(a.first.c_str(), a.second.c_str());
+    tinyxml2::XMLDocument *doc = element->GetDocument();
+    for (const std::string &printed : m_children) {
+        tinyxml2::XMLDocument read;
+        if (read.Parse(printed.c_str(), printed.size()) != tinyxml2::XML_SUCCESS)
+            continue;
+        for (const tinyxml2::XMLNode *node = read.FirstChild(); node; node = node->NextSibling())
+            element->InsertEndChild(node->DeepClone(doc));
+    }
+}
+
+void KeptParts::clear()
+{
+    m_attributes.clear();
+    m_children.clear();
+    m_texts.clear();
+}
+
+int64_t fitted(KeptParts &kept, const char *attribute, const char *text, int64_t lo, int64_t hi, int64_t outside)
+{
+    const int64_t value = toWide(text);
+    if (value >= lo && value <= hi)
+        return value;
+    kept.keepText(attribute, text, std::to_string(outside));
+    return outside;
+}
+
+uint8_t flag(KeptParts &kept, const char *attribute, const char *text)
+{
+    const int64_t value = toWide(text);
+    return uint8_t(fitted(kept, attribute, text, 0, 255, value != 0 ? 1 : 0));
+}
+
+int32_t unsignedField(KeptParts &kept, const char *attribute, const char *text)
+{
+    const int32_t low = toInt(text);
+    const int64_t value = toWide(text);
+    if (value < 0 || value > int64_t(UINT32_MAX))
+        kept.keepText(attribute, text, std::to_string(low));
+    return low;
+}
+
+void cutText(KeptParts &kept, const char *attribute, const char *text, const char *field)
+{
+    if (text && field && std::strcmp(text, field) != 0)
+        kept.keepText(attribute, text, field);
+}
+
+void setInt(tinyxml2::XMLElement *element, const KeptParts *kept, const char *attribute, int64_t value)
+{
+    const char *text = kept ? kept->text(attribute, std::to_string(value)) : nullptr;
+    if (text)
+        element->SetAttribute(attribute, text);
+    else
+        element->SetAttribute(attribute, value);
+}
+
+void setUnsigned(tinyxml2::XMLElement *element, const KeptParts *kept, const char *attribute, int32_t value)
+{
+    const char *text = kept ? kept->text(attribute, std::to_string(value)) : nullptr;
+    if (text)
+        element->SetAttribute(attribute, text);
+    else
+        element->SetAttribute(attribute, unsigned(value));
+}
+
+void setText(tinyxml2::XMLElement *element, const KeptParts *kept, const char *attribute, const char *value)
+{
+    const char *text = kept ? kept->text(attribute, value) : nullptr;
+    element->SetAttribute(attribute, text ? text : value);
 }
 
 } // namespace xmlfields

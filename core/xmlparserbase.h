@@ -8,9 +8,14 @@
 // and -301 to -402 reader codes of each document.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class TiXmlDocument;
+class TiXmlElement;
 namespace tinyxml2 {
 class XMLDocument;
 class XMLElement;
@@ -103,5 +108,72 @@ void formatFlags(char (&out)[257], const uint8_t (&flags)[256]);
 void readFlags(uint8_t (&flags)[256], const char *text);
 // The XML declaration as the first child.
 void declare(tinyxml2::XMLDocument *doc);
+
+// Decimal as the conversion reads it, without keeping low bits: what the text says.
+int64_t toWide(const char *text);
+
+// How many of the first children of one name a reader takes.
+struct KnownChild
+{
+    const char *name;
+    int count;
+};
+
+// What a reader leaves of one element, kept so that the writer puts it back as it was read:
+// the attributes and child elements it does not take, and the texts of attributes that their
+// field cannot hold as read. A kept text goes back while its field still holds what the reader
+// stored for it; once the field is set to something else, the field's value goes.
+class KeptParts
+{
+public:
+    // Attributes not named, and children beyond the named counts (every child of another name).
+    void keepUnknown(const TiXmlElement *element, const std::vector<const char *> &attributes,
+                     const std::vector<KnownChild> &children);
+    // One whole child element, as read.
+    void keepElement(const TiXmlElement *element);
+    void keepText(const char *attribute, const char *text, const std::string &stored);
+    // The kept text of the attribute while the field holds stored; null otherwise.
+    const char *text(const char *attribute, const std::string &current) const;
+    // The kept attributes after the element's own, the kept children after its own.
+    void writeUnknown(tinyxml2::XMLElement *element) const;
+    bool empty() const { return !holdsUnknown() && m_texts.empty(); }
+    // Attributes or children the reader did not know.
+    bool holdsUnknown() const { return !m_attributes.empty() || !m_children.empty(); }
+    void clear();
+
+private:
+    struct Text
+    {
+        std::string attribute;
+        std::string text;
+        std::string stored;
+    };
+    std::vector<std::pair<std::string, std::string>> m_attributes;
+    std::vector<std::string> m_children; // printed as read
+    std::vector<Text> m_texts;
+};
+
+// Kept parts of a document by the path of their element.
+using KeptMap = std::map<std::string, KeptParts>;
+// The kept parts at path; null when nothing was kept there.
+const KeptParts *keptAt(const KeptMap &kept, const std::string &path);
+// The kept attributes and children of kept (if any) after the element's own.
+void writeKept(const KeptParts *kept, tinyxml2::XMLElement *element);
+
+// A number for a field of lo..hi: the value itself when it is within; outside, the value
+// 'outside' stands in and the text is kept.
+int64_t fitted(KeptParts &kept, const char *attribute, const char *text, int64_t lo, int64_t hi, int64_t outside);
+// A flag byte: 0 to 255 as read; any other number counts as set (1), its text kept.
+uint8_t flag(KeptParts &kept, const char *attribute, const char *text);
+// An int32 field written unsigned: 0 to 4294967295 go back as they were; any other number
+// keeps its low 32 bits, and its text.
+int32_t unsignedField(KeptParts &kept, const char *attribute, const char *text);
+// A text after its field took it: the whole text is kept when the field holds less of it.
+void cutText(KeptParts &kept, const char *attribute, const char *text, const char *field);
+
+// Writers: the kept text while the field holds what was read, else the field.
+void setInt(tinyxml2::XMLElement *element, const KeptParts *kept, const char *attribute, int64_t value);
+void setUnsigned(tinyxml2::XMLElement *element, const KeptParts *kept, const char *attribute, int32_t value);
+void setText(tinyxml2::XMLElement *element, const KeptParts *kept, const char *attribute, const char *value);
 
 } // namespace xmlfields

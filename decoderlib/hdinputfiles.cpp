@@ -302,7 +302,8 @@ BRAMLIN_API int32_t NetworkHdAddInputList(HdInputListNode **list, const HdInputL
     *link = node;
     std::bitset<kIdRange> ids, numbers;
     for (const HdInputListNode *n = working; n; n = n->next) {
-        const int64_t count = n->gn != 0 ? n->gn : 1;
+        // No count, or one below zero, is the input's own id and number alone.
+        const int64_t count = n->gn > 0 ? n->gn : 1;
         mark(ids, n->id, count);
         mark(numbers, n->num, count);
     }

@@ -4,6 +4,8 @@
 #include "florganization.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTextCodec>
 #include <cstring>
@@ -135,6 +137,17 @@ void CDeviceManager::loadOrganization(CFLXmlNode *node, bool whole)
         explicit KeepUnseen(bool keep) : old(DeviceMaps::instance().keepUnseen) { DeviceMaps::instance().keepUnseen = keep; }
         ~KeepUnseen() { DeviceMaps::instance().keepUnseen = old; }
     } keep(!whole);
+    // A device whose state the load finds changed: the state report that follows changes
+    // nothing, so its channels and their windows hear of it here.
+    QHash<CDevice *, bool> wasOnline;
+    for (CDevice *d : qAsConst(DeviceMaps::instance().devices))
+        wasOnline.insert(d, d->status() != 0);
+    const auto tellChanged = qScopeGuard([&wasOnline] {
+        const QList<CDevice *> now = DeviceMaps::instance().devices.values();
+        for (auto it = wasOnline.cbegin(); it != wasOnline.cend(); ++it)
+            if (now.contains(it.key()) && (it.key()->status() != 0) != it.value())
+                it.key()->statusReachesChannels();
+    });
     if (node->nodeType() == FLOrganizationNode) {
         // The decoder models end up holding every top-level department with rows in them, in
         // ascending id; rows that stay are left in place rather than taken out and put back.

@@ -455,6 +455,13 @@ void CDevice::setStatus(int state)
     const QColor color = online ? onlineTextColor() : offlineTextColor();
     for (int s : {SlotLive, SlotPlayback, SlotBroadcast})
         setItemColor(s, color);
+    statusReachesChannels();
+}
+
+void CDevice::statusReachesChannels()
+{
+    const bool online = m_status != 0;
+    const QColor color = online ? onlineTextColor() : offlineTextColor();
     const QIcon chIcon = channelIcon(online ? ChannelIdle : ChannelOffline);
     const QList<CChannel *> chans = m_channels.values();
     for (CChannel *c : chans) {
@@ -490,7 +497,8 @@ void CDevice::detachChannelRows()
 
 bool CDevice::isAutoRegister() const
 {
-    return std::strncmp(m_type, "device.type.AutoRegister", 24) == 0;
+    // The whole type: "device.type.AutoRegistered" or a longer name is another type.
+    return std::strcmp(m_type, "device.type.AutoRegister") == 0;
 }
 
 void CDevice::loadRights(CFLDevice *doc)
@@ -646,7 +654,7 @@ void CDevice::loadDevice(CFLDevice *doc)
 
     for (const auto &e : doc->alarms()) {
         CFLAlarm *fa = e.second;
-        const QString aid = QStringLiteral("%1A%2").arg(m_id).arg(fa->number);
+        const QString aid = QStringLiteral("%1A%2").arg(m_id, QString::number(fa->number));
         if (hasAlarmInput(aid)) {
             auto *a = static_cast<CChannel *>(m_children.value(aid));
             a->setSeen();

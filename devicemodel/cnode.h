@@ -193,6 +193,9 @@ public:
     bool addChannel(CChannel *channel);
 
     void setStatus(int state);
+    // The channels take the device's state, and their windows hear of it as at a state report
+    // (a load that finds the device's state changed sends none).
+    void statusReachesChannels();
     void setName(const QString &name);
     void detachChannelRows();
     void addPlayingChannel() { ++m_playingChannelCount; }

@@ -69,12 +69,13 @@ void textAttr(char (&field)[N], const TiXmlElement *el, const char *name)
     gbtext::copyField(field, el->Attribute(name));
 }
 
-bool hasAll(const TiXmlElement *el, std::initializer_list<const char *> names)
+// The first of the names that the element lacks, or null.
+const char *firstMissing(const TiXmlElement *el, std::initializer_list<const char *> names)
 {
     for (const char *n : names)
         if (!el->Attribute(n))
-            return false;
-    return true;
+            return n;
+    return nullptr;
 }
 
 } // namespace
@@ -494,9 +495,9 @@ static int numberOf(const TiXmlElement *el)
     return n == INT_MIN ? INT_MIN : n - 1;
 }
 
-static int readDomain(const TiXmlElement *el, CFLXmlNode *parent)
+static int readDomain(const TiXmlElement *el, CFLXmlNode *parent, const char **missing)
 {
-    if (!hasAll(el, {"id", "title", "desc"}))
+    if ((*missing = firstMissing(el, {"id", "title", "desc"})))
         return FLErrMissing;
     auto *d = new CFLDomain;
     textAttr(d->id, el, "id");
@@ -507,13 +508,15 @@ static int readDomain(const TiXmlElement *el, CFLXmlNode *parent)
     return FLOk;
 }
 
-static int readDecoder(const TiXmlElement *el, CFLXmlNode *parent)
+static int readDecoder(const TiXmlElement *el, CFLXmlNode *parent, const char **missing)
 {
-    if (!hasAll(el, {"id", "type", "ip", "title"}))
+    if ((*missing = firstMissing(el, {"id", "type", "ip", "title"})))
         return FLErrMissing;
     const char *rights = el->Attribute("rights");
-    if (!rights)
+    if (!rights) {
+        *missing = "rights";
         return FLErrStructure;
+    }
     auto *d = new CFLDecoder;
     CFLOrganization::parseRights(rights, &d->rights);
     for (const TiXmlElement *c = el->FirstChildElement(); c; c = c->NextSiblingElement()) {
@@ -538,58 +541,85 @@ static int readDecoder(const TiXmlElement *el, CFLXmlNode *parent)
     return FLOk;
 }
 
+void CFLOrganization::skip(const TiXmlElement *el, int code, const std::string &missing)
+{
+    ++m_skippedCount;
+    if (m_skipped.size() >= MaxSkippedKept)
+        return;
+    FLSkipped s;
+    s.code = code;
+    s.element = el->Value();
+    const char *id = el->Attribute("id");
+    const char *name = el->Attribute(s.element == "Department" ? "name" : "title");
+    s.id = id ? id : "";
+    s.name = name ? name : "";
+    s.missing = missing;
+    m_skipped.push_back(std::move(s));
+}
 
 int CFLOrganization::parseChildren(const TiXmlElement *el, CFLXmlNode *into)
 {
-    int rc = FLOk;
-    for (const TiXmlElement *c = el->FirstChildElement(); c && rc == FLOk; c = c->NextSiblingElement()) {
+    // A child that is not whole is left out and named; the others are read all the same.
+    int first = FLOk;
+    for (const TiXmlElement *c = el->FirstChildElement(); c; c = c->NextSiblingElement()) {
         const char *name = c->Value();
-        if (std::strcmp(name, "Department") == 0)
-            rc = parseDepartment(c, into);
-        else if (std::strcmp(name, "Device") == 0)
-            rc = parseDevice(c, into);
-        else if (std::strcmp(name, "Domain") == 0)
-            rc = readDomain(c, into);
-        else if (std::strcmp(name, "Decoder") == 0)
-            rc = readDecoder(c, into);
+        int rc = FLOk;
+        const char *missing = nullptr;
+        std::string deviceMissing;
+        if (std::strcmp(name, "Department") == 0) {
+            rc = parseDepartment(c, into, &missing);
+        } else if (std::strcmp(name, "Device") == 0) {
+            rc = parseDevice(c, into, &deviceMissing);
+            if (rc != FLOk)
+                skip(c, rc, deviceMissing);
+        } else if (std::strcmp(name, "Domain") == 0) {
+            rc = readDomain(c, into, &missing);
+        } else if (std::strcmp(name, "Decoder") == 0) {
+            rc = readDecoder(c, into, &missing);
+        }
         // "Decoders" and anything else: skipped with its content
+        if (missing)
+            skip(c, rc, missing);
+        if (first == FLOk)
+            first = rc;
     }
-    return rc;
+    return first;
 }
 
-int CFLOrganization::parseDepartment(const TiXmlElement *el, CFLXmlNode *parent)
+int CFLOrganization::parseDepartment(const TiXmlElement *el, CFLXmlNode *parent, const char **missing)
 {
-    if (!hasAll(el, {"type", "name"}))
+    if ((*missing = firstMissing(el, {"type", "name"})))
         return FLErrMissing;
     auto *dep = new CFLDepartment;
     const int rc = parseChildren(el, dep);
-    if (rc != FLOk) {
-        delete dep;
-        return rc;
-    }
     dep->id = intAttr(el, "id");
     textAttr(dep->name, el, "name");
     textAttr(dep->type, el, "type");
     textAttr(dep->coding, el, "coding");
     if (parent->addDepartment(dep->id, dep) != 0)
         delete dep;
-    return FLOk;
+    return rc;
 }
 
-int CFLOrganization::parseDevice(const TiXmlElement *el, CFLXmlNode *parent)
+int CFLOrganization::parseDevice(const TiXmlElement *el, CFLXmlNode *parent, std::string *missing)
 {
-    if (!hasAll(el, {"id", "type", "model", "manufacturer", "ip", "title", "desc"}))
+    if (const char *lack = firstMissing(el, {"id", "type", "model", "manufacturer", "ip", "title", "desc"})) {
+        *missing = lack;
         return FLErrMissing;
+    }
     const char *rights = el->Attribute("rights");
-    if (!rights)
+    if (!rights) {
+        *missing = "rights";
         return FLErrStructure;
+    }
     auto *dev = new CFLDevice;
     parseRights(rights, &dev->rights);
     int rc = FLOk;
     for (const TiXmlElement *c = el->FirstChildElement(); c && rc == FLOk; c = c->NextSiblingElement()) {
         const char *name = c->Value();
         if (std::strcmp(name, "Channel") == 0) {
-            if (!hasAll(c, {"id", "camera", "title"})) {
+            if (const char *lack = firstMissing(c, {"id", "camera", "title"})) {
+                *missing = std::string("Channel ") + lack;
                 rc = FLErrStructure;
                 break;
             }
@@ -603,6 +633,7 @@ int CFLOrganization::parseDevice(const TiXmlElement *el, CFLXmlNode *parent)
                 delete ch;
         } else if (std::strcmp(name, "Alarm") == 0) {
             if (!c->Attribute("title")) {
+                *missing = "Alarm title";
                 rc = FLErrMissing;
                 break;
             }
@@ -615,6 +646,7 @@ int CFLOrganization::parseDevice(const TiXmlElement *el, CFLXmlNode *parent)
                 delete al;
         } else if (std::strcmp(name, "Alarmout") == 0) {
             if (!c->Attribute("title")) {
+                *missing = "Alarmout title";
                 rc = FLErrMissing;
                 break;
             }
@@ -674,6 +706,8 @@ int CFLOrganization::Parse(const char *text, size_t length)
 
 int CFLOrganization::parseText(const char *text, size_t length)
 {
+    m_skipped.clear();
+    m_skippedCount = 0;
     if (!xmlguard::nestingWithin(text, length, MaxDepth, xmlguard::Encoding::Legacy))
         return FLErrMalformed;
     if (!m_pool)

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 
@@ -246,9 +247,22 @@ public:
     char description[256] = {};
 };
 
+// An element that the reader left out because it was not whole, with what it lacked.
+struct FLSkipped
+{
+    int code = FLOk;      // FLResult of the fault
+    std::string element;  // "Department", "Device", "Decoder" or "Domain"
+    std::string id;       // its "id" as the document has it, empty when absent
+    std::string name;     // its "title" ("name" for a department), empty when absent
+    std::string missing;  // the attribute it lacked ("desc"), or "Channel camera" for a child
+};
+
 class CFLOrganization : public CFLXmlNode
 {
 public:
+    // At most this many left-out elements are described; all are counted.
+    static constexpr size_t MaxSkippedKept = 100;
+
     // Texts above this size are refused (FLErrMalformed) before they reach the XML parser.
     static constexpr size_t MaxTextBytes = 32u * 1024u * 1024u;
     // Element nesting deeper than this is refused (FLErrMalformed) before parsing.
@@ -261,8 +275,10 @@ public:
     uint64_t modifiedTime = 0;
     int id = 1;
 
-    // Reads the zero-terminated XML text into this root. Returns an FLResult. On an error the
-    // document keeps what was completely read before it.
+    // Reads the zero-terminated XML text into this root. Returns an FLResult: the first fault
+    // met. A department, device, decoder or domain that is not whole is left out (a device with
+    // a faulty child too) and the read goes on with the next one: the document keeps every
+    // element read whole, and skipped() says what it left out.
     int Parse(const char *text);
     // The same for a text of known length (need not be terminated).
     int Parse(const char *text, size_t length);
@@ -270,10 +286,19 @@ public:
     // "rights" text to the record; returns whether it held any piece.
     static bool parseRights(const char *text, FLRights *rights);
 
+    // The elements left out by the last Parse, in document order (the first MaxSkippedKept).
+    const std::vector<FLSkipped> &skipped() const { return m_skipped; }
+    size_t skippedCount() const { return m_skippedCount; }
+
 private:
     std::unique_ptr<CFLNodePool> m_pool;
+    std::vector<FLSkipped> m_skipped;
+    size_t m_skippedCount = 0;
     int parseText(const char *text, size_t length); // text[length] is 0
-    int parseDepartment(const TiXmlElement *el, CFLXmlNode *parent);
-    int parseDevice(const TiXmlElement *el, CFLXmlNode *parent);
+    // Each returns the first fault of the element or of something in it; *missing is set only
+    // when the element itself was left out, to what it lacked.
+    int parseDepartment(const TiXmlElement *el, CFLXmlNode *parent, const char **missing);
+    int parseDevice(const TiXmlElement *el, CFLXmlNode *parent, std::string *missing);
     int parseChildren(const TiXmlElement *el, CFLXmlNode *into);
+    void skip(const TiXmlElement *el, int code, const std::string &missing);
 };

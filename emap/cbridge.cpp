@@ -3,12 +3,14 @@
 #include "cclient.h"
 #include "cdisplaybox.h"
 #include "cemap.h"
+#include "cglobalregistry.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "corsett.h"
 #include "emaplog.h"
 #include "localsettings.h"
 #include "passwordcipher.h"
+#include "cplaywndinfo.h"
 #include "qsubwidget.h"
 #include "savedfile.h"
 #include "savedlogins.h"
@@ -154,8 +156,12 @@ void CBridge::closeMapVideo(bool)
     if (!m_hWnd)
         return;
     void *hWnd = m_hWnd;
-    m_hWnd = nullptr;
     CClient::instance()->onCloseVideo(hWnd);
+    // A close the SDK refused (told) leaves the video playing: the bridge keeps the window, so
+    // the next close tries again.
+    CPlayWndInfo *info = CGlobalRegistry::instance()->m_liveWnds.value(hWnd, nullptr);
+    if (!info || info->m_nPlayHandle == 0)
+        m_hWnd = nullptr;
 }
 
 void CBridge::loadPage(QWebEngineView *view)

@@ -343,8 +343,16 @@ void CBroadcastDlg::onStartBroadcast(bool)
 void CBroadcastDlg::onStopBroadcast(bool)
 {
     if (g_running) {
-        P_Client_StopTalkBroadcast();
+        const int result = P_Client_StopTalkBroadcast();
         qCDebug(lcBroadcast, "stop:\n");
+        if (result < 0) {
+            // Refused: the cameras still get the sound, and the dialog still shows it running.
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                                  CInitLanguage::text(LANGKEY("Tip.Broadcast not stopped")) + QLatin1Char(' ')
+                                      + QString::number(result),
+                                  QMessageBox::Ok, this);
+            return;
+        }
     }
     g_running = false;
     m_btnStart->setEnabled(true);
@@ -364,7 +372,9 @@ void CBroadcastDlg::onFilterChanged(QString strFilter)
         }
     };
     untick(CClient::instance()->broadcastTreeModel()->invisibleRootItem());
-    m_targets.clear();
+    // While a broadcast runs, what is left are the cameras it would not let go: still targets.
+    if (!g_running)
+        m_targets.clear();
     emit filterChanged(strFilter);
 }
 
@@ -399,8 +409,15 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
         // ticked would otherwise be added again at the next start).
         if (!ticked) {
             const Address a = addressOf(kind, id);
-            if (g_running)
-                P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel);
+            if (g_running && P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
+                // Refused: the camera still gets the sound, so it stays a target (a later untick
+                // tries again) and the operator learns it.
+                ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                                      CInitLanguage::text(LANGKEY("Tip.Broadcast targets not removed"))
+                                          + QLatin1Char('\n') + targetName(kind, id),
+                                      QMessageBox::Ok, this);
+                return;
+            }
             m_targets.removeAll(node);
         }
         return;

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStyle>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "cclient.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clistwidget.h"
@@ -66,6 +68,8 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
     CClient *client = CClient::instance();
     m_config = client->cruiseConfig();
     m_current = nullptr;
+    m_camera = channelId();
+    takeFetchResult();
     comboBox->setModel(client->presetModel());
     keepRowColours(comboBox); // the camera's presets stand out
 
@@ -199,6 +203,35 @@ QString CCruiseCfgDlg::channelId() const
     return info ? info->m_strChannelId : QString();
 }
 
+QString CCruiseCfgDlg::cameraId() const
+{
+    const QString shown = channelId();
+    return shown == m_camera ? shown : QString();
+}
+
+void CCruiseCfgDlg::takeFetchResult()
+{
+    CClient *client = CClient::instance();
+    m_unread = client->cruiseCameraId() == m_camera ? client->cruiseFetchResult() : 0;
+}
+
+void CCruiseCfgDlg::tellListNotRead()
+{
+    CErrorMessager::instance()->showMessageBox(
+        "System.Prompt",
+        QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Cruise list not read"))).arg(m_unread), 1);
+}
+
+void CCruiseCfgDlg::highlightCurrent()
+{
+    const QModelIndex current = m_cruiseList->currentRowIndex();
+    if (current.isValid())
+        m_cruiseList->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect
+                                                                     | QItemSelectionModel::Rows);
+    else
+        m_cruiseList->clearSelection();
+}
+
 void CCruiseCfgDlg::initConfig()
 {
     if (!m_config)
@@ -226,12 +259,20 @@ void CCruiseCfgDlg::reloadConfig()
     }
     m_current = nullptr;
     prePoints->setEnabled(false);
+    // The document now holds the cruises of the camera it was fetched for.
+    m_camera = CClient::instance()->cruiseCameraId();
+    takeFetchResult();
+    if (m_unread < 0 && isVisible())
+        tellListNotRead();
 }
 
 void CCruiseCfgDlg::newCruise(QModelIndex index)
 {
     if (!hasRecord() || !m_config || index.sibling(index.row(), 0).data(AddRowRole).toInt() == 0)
         return;
+    // Not knowing the camera's cruises, a new one could take the number of one it holds.
+    if (m_unread < 0)
+        return tellListNotRead();
     int id = 0;
     while (m_config->HasCruise(id))
         ++id;
@@ -249,18 +290,20 @@ void CCruiseCfgDlg::newCruise(QModelIndex index)
 
 void CCruiseCfgDlg::removeCruise(QModelIndex index)
 {
+    // The close mark's press highlighted its row: unless that row goes, the highlight goes back
+    // to the cruise that Add and Delete change.
     if (!hasRecord() || !m_config || !index.isValid())
-        return;
+        return highlightCurrent();
     const QModelIndex first = index.sibling(index.row(), 0);
     if (first.data(AddRowRole).toInt() != 0)
-        return;
+        return highlightCurrent();
     CruiseItem *cruise = fromAddress<CruiseItem>(first.data(AddressRole));
     if (!cruise)
-        return;
+        return highlightCurrent();
     const int id = cruise->GetId();
     // What the camera refuses stays in the editor, as it stays on the camera.
-    if (CClient::instance()->ptzCommand(channelId(), 21, id, 0, 0) < 0)
-        return;
+    if (CClient::instance()->ptzCommand(cameraId(), 21, id, 0, 0) < 0)
+        return highlightCurrent();
     if (m_current == cruise)
         m_current = nullptr;
     m_config->RemoveCruise(id);
@@ -304,7 +347,7 @@ void CCruiseCfgDlg::addPrePoint()
     if (!point)
         return;
     // A point the camera refuses is not shown as added.
-    if (CClient::instance()->ptzCommand(channelId(), 19, m_current->GetId(), preset, stay) < 0) {
+    if (CClient::instance()->ptzCommand(cameraId(), 19, m_current->GetId(), preset, stay) < 0) {
         m_current->RemovePrePoint(point->GetId());
         return;
     }
@@ -321,7 +364,7 @@ void CCruiseCfgDlg::removePrePoint()
     if (!point)
         return;
     const int id = point->GetId();
-    if (CClient::instance()->ptzCommand(channelId(), 20, m_current->GetId(), point->GetCode(), point->GetStay()) < 0)
+    if (CClient::instance()->ptzCommand(cameraId(), 20, m_current->GetId(), point->GetCode(), point->GetStay()) < 0)
         return;
     m_current->RemovePrePoint(id);
     m_prePointList->removeRow(row);
@@ -383,6 +426,10 @@ void CCruiseCfgDlg::showEvent(QShowEvent *e)
 {
     fitToTexts();
     QDialog::showEvent(e);
+    // An empty list that is not the camera's is told once the dialog stands.
+    if (!m_shownOnce && m_unread < 0)
+        QMetaObject::invokeMethod(this, [this] { if (m_unread < 0) tellListNotRead(); }, Qt::QueuedConnection);
+    m_shownOnce = true;
 }
 
 void CCruiseCfgDlg::fitToTexts()

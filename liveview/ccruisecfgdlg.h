@@ -74,6 +74,14 @@ private:
     // The window's play record when there is one; the camera is its channel id.
     bool hasRecord() const;
     QString channelId() const;
+    // The camera the commands go to: the window's channel while it is still the camera whose
+    // cruises are shown, else empty (the change is then refused).
+    QString cameraId() const;
+    // The highlight back on the current cruise after a close mark that removed nothing.
+    void highlightCurrent();
+    // Whether the facade could read the list shown, from its last fetch for this camera.
+    void takeFetchResult();
+    void tellListNotRead();
     void appendPointRow(int code, int stay, void *point);
     // The rows again from the facade's document, after it was fetched anew.
     void reloadConfig();
@@ -83,4 +91,9 @@ private:
     XMLCruiseConfig *m_config = nullptr;
     CruiseItem *m_current = nullptr;
     void *m_hWnd = nullptr;
+    // The channel whose cruises the rows show.
+    QString m_camera;
+    // The refusal of the fetch of that list: 0 when it was read (the rows are the camera's).
+    int m_unread = 0;
+    bool m_shownOnce = false;
 };

@@ -23,6 +23,7 @@
 #include "cloginfodlg.h"
 #include "cplaywndinfo.h"
 #include "cptzextendpanel.h"
+#include "fancymessagebox.h"
 #include "cvideownd.h"
 #include "clivezoomoverlay.h"
 #include "liveviewhelpers.h"
@@ -239,7 +240,8 @@ void CDisplayBox::onSound(bool on)
         client->onOpenSound(h);
     else
         client->onCloseSound(h);
-    if (!on)
+    // A refused switch-off leaves the sound on, and the flag says so.
+    if (!on && CGlobalRegistry::instance()->m_liveSoundWnd != h)
         rec->m_bSound = false;
 }
 
@@ -299,8 +301,22 @@ void CDisplayBox::onColorChanged(int brightness, int contrast, int saturation, i
 {
     if (!isVisible())
         return;
-    CClient::instance()->setVideoColor(CGlobalRegistry::instance()->m_activeLiveWnd, brightness, contrast,
-                                       saturation, hue);
+    void *h = CGlobalRegistry::instance()->m_activeLiveWnd;
+    if (!CClient::instance()->setVideoColor(h, brightness, contrast, saturation, hue))
+        colourRefused(h);
+}
+
+// The camera of a live window did not take the colour: the sliders go back to what its picture
+// keeps, and the operator learns why. A window without live video asks no camera.
+void CDisplayBox::colourRefused(void *hWnd)
+{
+    CPlayWndInfo *rec = playWndRecord(hWnd);
+    CChannel *ch = playsLive(rec) ? CGlobalRegistry::instance()->findChannelNode(rec->m_strChannelId) : nullptr;
+    if (!ch)
+        return;
+    const ChannelVideoAdjust *c = ch->videoAdjust();
+    m_grid->SetColorValue(c->brightness, c->contrast, c->saturation, c->hue);
+    FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Picture setting refused")));
 }
 
 void CDisplayBox::onColorDefault(int brightness, int contrast, int saturation, int hue)
@@ -322,6 +338,8 @@ void CDisplayBox::onDefaultColor()
     const int b = rec->m_nBrightness, c = rec->m_nContrast, s = rec->m_nSaturation, hue = rec->m_nHue;
     if (CClient::instance()->setVideoColor(h, b, c, s, hue))
         m_grid->SetColorValue(b, c, s, hue);
+    else
+        colourRefused(h);
 }
 
 void CDisplayBox::onPTZCommand(int code, int value)
@@ -333,10 +351,12 @@ void CDisplayBox::onPTZCommand(int code, int value)
 
 void CDisplayBox::onCommanded(int type, int code, int value)
 {
-    CPlayWndInfo *rec = playWndRecord(CGlobalRegistry::instance()->m_activeLiveWnd);
-    if (!rec || rec->m_strChannelId.isEmpty() || type != 0)
+    if (type != 0)
         return;
-    CClient::instance()->ptzControl(rec->m_strChannelId, code, value);
+    // A window without a channel still passes a held button's release on: the facade stops
+    // the camera the press moved.
+    CPlayWndInfo *rec = playWndRecord(CGlobalRegistry::instance()->m_activeLiveWnd);
+    CClient::instance()->ptzControl(rec ? rec->m_strChannelId : QString(), code, value);
 }
 
 void CDisplayBox::showFullScreen(bool on)

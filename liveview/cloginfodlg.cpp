@@ -258,7 +258,6 @@ void CLogInfoDlg::insertRow(const Entry &e, int serial, const QString &descripti
     for (QTableWidgetItem *item : {number, time, text})
         item->setForeground(colour);
     m_tableAlarm->setItem(0, 0, number);
-    m_rowOf.insert(e.serial, m_tableAlarm->rowCount() - 1);
     m_tableAlarm->setItem(0, 1, time);
     m_tableAlarm->setItem(0, 2, text);
 }
@@ -330,7 +329,6 @@ void CLogInfoDlg::onChangePage(int nPage)
 void CLogInfoDlg::fillCategory(int category)
 {
     m_tableAlarm->setRowCount(0);
-    m_rowOf.clear();
     m_tableAlarm->setHorizontalHeaderLabels({CInitLanguage::text(QStringLiteral("Log.SerialNum")), CInitLanguage::text(QStringLiteral("Log.Date")),
                                              CInitLanguage::text(QStringLiteral("Log.Event Description"))});
     int serial = 0;
@@ -453,15 +451,17 @@ void CLogInfoDlg::onTrimmed(QList<int> promoted, QList<int> released, QList<qint
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     for (int id : qAsConst(released))
         reg->markLogRead(id);
-    // Rows of the entries taken out no longer answer clicks.
-    for (qint64 serial : qAsConst(entries)) {
-        const int number = m_rowOf.value(serial, -1);
-        m_rowOf.remove(serial);
-        const int row = number < 0 ? -1 : m_tableAlarm->rowCount() - 1 - number;
-        for (int c = 0; row >= 0 && c < m_tableAlarm->columnCount(); ++c)
-            if (QTableWidgetItem *item = m_tableAlarm->item(row, c)) {
-                item->setFlags(Qt::NoItemFlags);
-                item->setForeground(goneColour());
-            }
+    // The table holds the rows of the list it shows: rows of the entries taken out go, and the
+    // others are numbered again from 1 at the bottom, as a refill numbers them.
+    const QSet<qint64> gone(entries.cbegin(), entries.cend());
+    int serial = 0;
+    for (int row = m_tableAlarm->rowCount() - 1; row >= 0; --row) {
+        QTableWidgetItem *first = m_tableAlarm->item(row, 0);
+        if (!first)
+            continue;
+        if (gone.contains(first->data(EntryRole).toLongLong()))
+            m_tableAlarm->removeRow(row);
+        else
+            first->setText(QString::number(++serial));
     }
 }

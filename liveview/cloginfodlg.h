@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QList>
 #include <QMutex>
-#include <QHash>
 #include <QSet>
 
 class QButtonGroup;
@@ -107,8 +106,5 @@ private:
     QList<Entry> m_sys;
     QSet<qint64> m_liveSys;
     qint64 m_nextSerial = 0;
-    // Rows are only ever inserted on top, so a row's place follows from its insertion number:
-    // row = row count - 1 - number (GUI thread; cleared with the table).
-    QHash<qint64, int> m_rowOf;
     CMyThread *m_worker = nullptr;
 };

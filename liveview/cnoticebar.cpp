@@ -147,8 +147,12 @@ void CNoticeBar::keepToLimit()
 void CNoticeBar::onWriteFailed(QString path, QString text)
 {
     Q_UNUSED(path)
-    appendNotice(format("[%1] %2 %3").arg(CInitLanguage::text(QStringLiteral("Log.SysInfo")),
-                                          QTime::currentTime().toString(kTimeFormat), text));
+    const QString line = format("[%1] %2 %3").arg(CInitLanguage::text(QStringLiteral("Log.SysInfo")),
+                                                  QTime::currentTime().toString(kTimeFormat), text);
+    appendNotice(line);
+    m_failureLines.append(line);
+    while (m_failureLines.size() > kWriteFailureLines)
+        m_frame->removeOneText(m_failureLines.takeFirst());
 }
 
 void CNoticeBar::onHidePromote(int id)

@@ -3,6 +3,7 @@
 // kept until the log window reports the entry read or trimmed.
 #include <QFrame>
 #include <QMap>
+#include <QStringList>
 
 class CRollingFrame;
 struct AlarmLogRecord;
@@ -19,6 +20,8 @@ public:
     // The lines a bar without a log window keeps (the map display box's): beyond them the
     // oldest read entries leave first, then the oldest. 0 (the default): no limit.
     static constexpr int kMapLineLimit = 250;
+    // The lines of files that failed to write that a bar keeps: beyond them the oldest leave.
+    static constexpr int kWriteFailureLines = 20;
     void setLineLimit(int limit);
     int lineLimit() const { return m_limit; }
 
@@ -38,7 +41,8 @@ public slots:
     // The log window no longer needs a line for the record.
     void onHidePromote(int id);
     void appendNotice(QString line);
-    // A file the program wrote by itself was not written (shown once, kept on the bar).
+    // A file the program wrote by itself was not written (shown once; the newest
+    // kWriteFailureLines such lines stay on the bar).
     void onWriteFailed(QString path, QString text);
     void removeNotice(QString line);
 
@@ -55,5 +59,6 @@ private:
     CRollingFrame *m_frame = nullptr;
     QMap<int, QString> m_notices;
     QList<int> m_order; // the ids of m_notices, oldest first
+    QStringList m_failureLines; // oldest first
     int m_limit = 0;
 };

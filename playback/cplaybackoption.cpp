@@ -59,6 +59,8 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
     connect(m_btnTimeSearch, SIGNAL(clicked()), this, SLOT(onSearchedByTime()));
     connect(m_btnDownloadByTime, SIGNAL(clicked()), this, SLOT(onDownloadByTime()));
     connect(m_tree, SIGNAL(clicked(QModelIndex)), this, SLOT(onClickTree(QModelIndex)));
+    // A box toggled any other way (Space on the current row) counts as a click on it.
+    connect(m_tree->model(), &QAbstractItemModel::dataChanged, this, &CPlaybackOption::onTreeDataChanged);
     if (!client->isOldServer())
         connect(m_tree, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(onDeviceTreeDoubleClicked(QModelIndex)));
     connect(m_chkMulty, SIGNAL(clicked(bool)), this, SLOT(OnMultyPlay(bool)));
@@ -90,10 +92,28 @@ QList<QModelIndex> CPlaybackOption::checkedChannels() const
 
 void CPlaybackOption::uncheckChannels()
 {
-    for (const QPersistentModelIndex &i : qAsConst(m_checkedChannels))
-        if (i.isValid())
-            m_tree->model()->setData(i, Qt::Unchecked, Qt::CheckStateRole);
+    const QList<QPersistentModelIndex> checked = m_checkedChannels;
     m_checkedChannels.clear();
+    for (const QPersistentModelIndex &i : checked)
+        if (i.isValid())
+            setCheck(i, Qt::Unchecked);
+}
+
+void CPlaybackOption::setCheck(const QModelIndex &index, Qt::CheckState state)
+{
+    const bool wasSetting = m_settingChecks;
+    m_settingChecks = true;
+    m_tree->model()->setData(index, state, Qt::CheckStateRole);
+    m_settingChecks = wasSetting;
+}
+
+void CPlaybackOption::onTreeDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                        const QVector<int> &roles)
+{
+    if (m_settingChecks || (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole)) || !topLeft.isValid())
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        followCheck(topLeft.sibling(row, 0));
 }
 
 QDateTime CPlaybackOption::beginTime() const
@@ -190,6 +210,12 @@ void CPlaybackOption::OnMultyPlay(bool checked)
 
 void CPlaybackOption::onClickTree(QModelIndex index)
 {
+    followCheck(index);
+}
+
+// The checked list takes a row's check state as it is now.
+void CPlaybackOption::followCheck(const QModelIndex &index)
+{
     if (!index.isValid())
         return;
     const int kind = index.data(NodeKindRole).toInt();
@@ -212,12 +238,12 @@ void CPlaybackOption::onClickTree(QModelIndex index)
     }
     if (limit == 1) {
         const QPersistentModelIndex earlier = m_checkedChannels.first();
-        if (earlier.isValid())
-            m_tree->model()->setData(earlier, Qt::Unchecked, Qt::CheckStateRole);
         m_checkedChannels[0] = index;
+        if (earlier.isValid())
+            setCheck(earlier, Qt::Unchecked);
         return;
     }
-    m_tree->model()->setData(index, Qt::Unchecked, Qt::CheckStateRole);
+    setCheck(index, Qt::Unchecked);
     warn(LANGKEY("Tip.You can only add 4 channels to the list!"));
 }
 

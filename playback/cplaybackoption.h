@@ -54,7 +54,11 @@ private:
     bool checkInput();
     void warn(const char *key);
     void pruneChecked();
+    void followCheck(const QModelIndex &index);
+    void setCheck(const QModelIndex &index, Qt::CheckState state);
+    void onTreeDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles);
 
     QList<QPersistentModelIndex> m_checkedChannels;
     QList<QModelIndex> m_emitted; // the list handed out by reference with a signal
+    bool m_settingChecks = false; // the page's own check changes, not the operator's
 };

@@ -165,9 +165,10 @@ CPlayBackPanel::~CPlayBackPanel()
             registry->m_activePlaybackWnd = nullptr;
         if (registry->m_playbackSoundWnd == hWnd)
             registry->m_playbackSoundWnd = nullptr;
-        // A record still bound to a play handle stays with the registry's handle maps.
+        // A record still bound to a play handle (also one whose stop is not reported yet) stays
+        // with the registry's handle maps.
         CPlayWndInfo *info = registry->m_playbackWnds.value(hWnd, nullptr);
-        if (info && info->m_nPlayHandle == 0) {
+        if (info && registry->playbackHandlesOf(info).isEmpty()) {
             registry->m_playbackWnds.remove(hWnd);
             delete info;
         }
@@ -460,13 +461,17 @@ void CPlayBackPanel::stopEverything()
     if (!m_client)
         return;
     CClient *client = CClient::instance();
+    int refused = 0;
     for (int i = 0; i < m_grid->GetWndCount(); ++i) {
         void *hWnd = m_grid->GetWndHandle(i);
         CPlayWndInfo *info = record(hWnd);
-        if (info && info->m_nOpenType != 0)
-            client->closePlayback(hWnd, false);
+        const int result = info && info->m_nOpenType != 0 ? client->stopPlayback(hWnd, false) : 0;
+        if (result < 0 && refused == 0)
+            refused = result;
     }
-    client->closePlaybackSound(CGlobalRegistry::instance()->m_playbackSoundWnd);
+    if (refused < 0)
+        CClient::tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), refused);
+    closeSoundOf(CGlobalRegistry::instance()->m_playbackSoundWnd);
     if (m_wall)
         m_wall->closeAllWallPlayback();
 }
@@ -583,7 +588,10 @@ void CPlayBackPanel::playCheckedFiles()
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (registry->m_multiPlay) {
-        onCloseAll();
+        if (!closeAllWindows()) {
+            QApplication::restoreOverrideCursor();
+            return;
+        }
         int j = 0;
         for (const QModelIndex &row : m_option->checkedChannels()) {
             const QString id = resolveChannel(row);
@@ -608,16 +616,17 @@ void CPlayBackPanel::playCheckedFiles()
                 registry->m_multiPlayRunning = false;
             }
             info->m_nWndNo = m_grid->GetWndIndex(hWnd);
-            if (info->m_nState != 0)
-                onClosePlay(hWnd);
-            FilePlaybackState state;
-            state.window = hWnd;
-            state.channelId = channel;
-            state.ranges = ranges;
-            state.source = m_nSource;
-            state.recordType = m_nRecType;
-            m_filePlaybacks.insert(hWnd, state);
-            client->playbackSegments(hWnd, channel, ranges, m_nSource, m_nRecType, 0);
+            // The facade stops what the window plays before it starts the files there, and
+            // starts nothing while that refuses to stop.
+            if (client->playbackSegments(hWnd, channel, ranges, m_nSource, m_nRecType, 0)) {
+                FilePlaybackState state;
+                state.window = hWnd;
+                state.channelId = channel;
+                state.ranges = ranges;
+                state.source = m_nSource;
+                state.recordType = m_nRecType;
+                m_filePlaybacks.insert(hWnd, state);
+            }
             m_grid->ActiveNext(true);
         }
     }
@@ -635,7 +644,10 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
     m_nSource = source;
     m_timeLine->setDate(begin.date());
     if (registry->m_multiPlay) {
-        onCloseAll();
+        if (!closeAllWindows()) {
+            QApplication::restoreOverrideCursor();
+            return;
+        }
         // A row whose channel resolves to nothing is passed over, as in the multi-play of files:
         // stopping there would leave the windows before it playing without the running flag.
         int j = 0;
@@ -647,8 +659,8 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
             if (!hWnd)
                 break;
             m_grid->SetWndMessage(hWnd, QString());
-            m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
-            client->playbackByTime(hWnd, id, 2, source, type, begin, end);
+            if (client->playbackByTime(hWnd, id, 2, source, type, begin, end))
+                m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
             client->emitRecordTimes(j);
             ++j;
         }
@@ -658,14 +670,13 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
         void *hWnd = m_grid->GetActiveWnd();
         CPlayWndInfo *info = record(hWnd);
         const QString id = resolveChannel(channels.first());
-        if (info) {
+        if (info)
             m_grid->SetWndMessage(hWnd, QString());
-            if (info->m_nState != 0)
-                onClosePlay(hWnd);
-        }
         if (info && !id.isEmpty()) {
-            m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
-            client->playbackByTime(hWnd, id, 2, source, type, begin, end);
+            // The facade searches first and stops what the window plays only once the range
+            // holds something to play.
+            if (client->playbackByTime(hWnd, id, 2, source, type, begin, end))
+                m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
             client->emitRecordTimes(info->m_nWndNo);
             m_grid->ActiveNext(true);
         }
@@ -677,7 +688,9 @@ void CPlayBackPanel::onClosePlay(void *hWnd)
 {
     if (!hWnd)
         hWnd = m_grid->GetActiveWnd();
-    CClient::instance()->closePlayback(hWnd, false);
+    const int result = CClient::instance()->stopPlayback(hWnd, false);
+    if (result < 0)
+        CClient::tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), result);
 }
 
 void CPlayBackPanel::onClosePlay()
@@ -685,19 +698,33 @@ void CPlayBackPanel::onClosePlay()
     onClosePlay(nullptr);
 }
 
+bool CPlayBackPanel::closeAllWindows()
+{
+    // Every window is asked; the first refusal is told once.
+    int refused = 0;
+    for (int i = 0; i < kWindows; ++i) {
+        void *hWnd = m_grid->GetWndHandle(i);
+        const int result = hWnd ? CClient::instance()->stopPlayback(hWnd, false) : 0;
+        if (result < 0 && refused == 0)
+            refused = result;
+    }
+    if (refused < 0)
+        CClient::tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), refused);
+    return refused == 0;
+}
+
 void CPlayBackPanel::onCloseAll()
 {
-    for (int i = 0; i < kWindows; ++i)
-        if (void *hWnd = m_grid->GetWndHandle(i))
-            onClosePlay(hWnd);
+    closeAllWindows();
 }
 
 void CPlayBackPanel::closeActiveOrAll()
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     if (registry->m_multiPlayRunning) {
-        onCloseAll();
-        registry->m_multiPlayRunning = false;
+        // Synchronous play ends once nothing of it plays any more.
+        if (closeAllWindows())
+            registry->m_multiPlayRunning = false;
     } else {
         onClosePlay(m_grid->GetActiveWnd());
     }
@@ -797,14 +824,21 @@ void CPlayBackPanel::onSound(bool on)
             info->m_nVolume = 100;
         }
         refused = qMin(0, result);
-    } else {
-        client->closePlaybackSound(info->m_hWnd);
+    } else if (closeSoundOf(info->m_hWnd)) {
         info->m_bSound = false;
         info->m_nVolume = 100;
     }
     m_bar->setSound(info->m_bSound, info->m_nVolume);
     if (refused < 0)
         CErrorMessager::instance()->showError(refused);
+}
+
+bool CPlayBackPanel::closeSoundOf(void *hWnd)
+{
+    const int result = CClient::instance()->closePlaybackSound(hWnd);
+    if (result < 0)
+        CClient::tellRefusal(LANGKEY("Tip.Playback sound not turned off: %1"), result);
+    return result >= 0;
 }
 
 void CPlayBackPanel::onVolume(int volume)
@@ -843,7 +877,7 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
     registry->m_activePlaybackWnd = hWnd;
     CPlayWndInfo *info = record(hWnd);
     if (!info || info->m_nOpenType == 0) {
-        client->closePlaybackSound(registry->m_playbackSoundWnd);
+        closeSoundOf(registry->m_playbackSoundWnd);
         m_bar->setSound(false, 0);
         m_bar->setControlsEnabled(false);
         return;
@@ -852,17 +886,17 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
     showSpeed(info->m_nWndNo, info->pbs._speed);
     if (info->m_bSound) {
         if (registry->m_playbackSoundWnd != hWnd) {
-            if (registry->m_playbackSoundWnd)
-                client->closePlaybackSound(registry->m_playbackSoundWnd);
-            // A window the facade gives no sound (paused, stepping, or the SDK refused) shows its
-            // sound off, as it is, rather than a sound that does not play.
-            if (client->openPlaybackSound(hWnd) >= 0 && registry->m_playbackSoundWnd == hWnd)
+            // One sound at a time: while the other window's sound will not stop, this one
+            // gets none. A window the facade gives no sound (paused, stepping, or the SDK
+            // refused) shows its sound off, as it is, rather than a sound that does not play.
+            const bool free = !registry->m_playbackSoundWnd || closeSoundOf(registry->m_playbackSoundWnd);
+            if (free && client->openPlaybackSound(hWnd) >= 0 && registry->m_playbackSoundWnd == hWnd)
                 client->setPlaybackVolume(hWnd, info->m_nVolume);
             else
                 info->m_bSound = false;
         }
     } else if (registry->m_playbackSoundWnd) {
-        client->closePlaybackSound(registry->m_playbackSoundWnd);
+        closeSoundOf(registry->m_playbackSoundWnd);
     }
     m_bar->setSound(info->m_bSound, info->m_nVolume);
 }
@@ -872,13 +906,19 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
 void CPlayBackPanel::onSetPlayPos(int row, QDateTime time)
 {
     CClient *client = CClient::instance();
+    // A seek whose stop is refused leaves that window playing where it was; told once.
+    int refused = 0;
     if (CGlobalRegistry::instance()->m_multiPlayRunning) {
-        for (int i = 0; i < m_grid->GetWndCount(); ++i)
-            client->seekPlayback(m_grid->GetWndHandle(i), time);
-        return;
+        for (int i = 0; i < m_grid->GetWndCount(); ++i) {
+            const int result = client->seekPlayback(m_grid->GetWndHandle(i), time);
+            if (result < 0 && refused == 0)
+                refused = result;
+        }
+    } else if (row >= 0 && row < kWindows) {
+        refused = client->seekPlayback(m_grid->GetWndHandle(row), time);
     }
-    if (row >= 0 && row < kWindows)
-        client->seekPlayback(m_grid->GetWndHandle(row), time);
+    if (refused < 0)
+        CClient::tellRefusal(LANGKEY("Tip.Playback not moved: %1"), refused);
 }
 
 void CPlayBackPanel::onPlayBackProcess(int row, QDateTime position)
@@ -1123,6 +1163,7 @@ QString CPlayBackPanel::failureText(int code)
 {
     static const QMap<int, const char *> keys{
         {-51, LANGKEY("Tip.Not login")},
+        {-114, LANGKEY("Tip.DeviceOffLine.")},
         {-204, LANGKEY("Tip.Play_Back_No_Camera!")},
         {-206, LANGKEY("Tip.Timeout!")},
         {-207, LANGKEY("Tip.Login device failed")},

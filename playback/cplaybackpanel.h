@@ -160,6 +160,10 @@ private:
     CPlayWndInfo *record(void *hWnd) const;
     CPlayWndInfo *activeRecord() const;
     void closeActiveOrAll();
+    // Stops every window; false (told) when one refused to stop.
+    bool closeAllWindows();
+    // Turns a window's playback sound off; false (told) when the SDK refuses.
+    bool closeSoundOf(void *hWnd);
     void swapColumn(QWidget *grid, QWidget *line, bool local);
 
     QWidget *m_mainWindow = nullptr;

@@ -145,6 +145,40 @@ void CTimeAxle::changeEvent(QEvent *event)
     }
 }
 
+QList<CTimeAxle::Tick> CTimeAxle::ticks() const
+{
+    QList<Tick> out;
+    if (m_nTickPixels <= 0)
+        return out;
+    const qint64 step = qint64(m_dTickSeconds);
+    // Ticks closer than a label and a gap label every second (third, ...) tick only, counted
+    // from the anchor, so that the labels never run into each other on a narrow window.
+    const int labelRoom = fontMetrics().horizontalAdvance(QStringLiteral("00:00 "));
+    const int labelEvery = qMax(1, (labelRoom + m_nTickPixels - 1) / m_nTickPixels);
+    const double start = int(m_dCenter + m_nOffset);
+    auto tickAt = [&](int k) {
+        Tick t;
+        t.textX = start + double(k) * m_nTickPixels;
+        t.lineX = int(t.textX + m_dHalfLabel - 1);
+        // The clock time of the instant the tick stands for: a day that changes to or from
+        // daylight saving time shows the change where it happens, as spans and clicks do.
+        if (qAbs(k) % labelEvery == 0)
+            t.text = m_anchorTime.addSecs(k * step).toString(QStringLiteral("hh:mm"));
+        return t;
+    };
+    for (int k = 0;; ++k) {
+        out.append(tickAt(k));
+        if (out.last().lineX >= width())
+            break;
+    }
+    for (int k = -1;; --k) {
+        out.prepend(tickAt(k));
+        if (out.first().lineX < 0)
+            break;
+    }
+    return out;
+}
+
 void CTimeAxle::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
@@ -152,41 +186,10 @@ void CTimeAxle::paintEvent(QPaintEvent *event)
     p.translate(0, 10);
     p.translate(0, 10);
     p.setPen(Qt::gray);
-    const int daySecs = 86400;
-    const int anchor = QTime(0, 0).secsTo(m_anchorTime.time());
-    const int step = int(m_dTickSeconds);
-    // Ticks closer than a label and a gap label every second (third, ...) tick only, counted
-    // from the anchor, so that the labels never run into each other on a narrow window.
-    const int labelRoom = fontMetrics().horizontalAdvance(QStringLiteral("00:00 "));
-    const int labelEvery = m_nTickPixels > 0 ? qMax(1, (labelRoom + m_nTickPixels - 1) / m_nTickPixels) : 1;
-    auto drawTick = [&](int secs, double x, int n) {
-        if (n % labelEvery == 0) {
-            const QTime t = QTime(0, 0).addSecs(((secs % daySecs) + daySecs) % daySecs);
-            p.drawText(QPointF(x, 0), t.toString(QStringLiteral("hh:mm")));
-        }
-        const int xt = int(x + m_dHalfLabel - 1);
-        p.drawLine(xt, 1, xt, 10);
-        return xt;
-    };
-    const double start = int(m_dCenter + m_nOffset);
-    if (m_nTickPixels > 0) {
-        int secs = anchor;
-        double x = start;
-        int lastX = 0;
-        int n = 0;
-        do {
-            lastX = drawTick(secs, x, n++);
-            secs = (secs + step) % daySecs;
-            x += m_nTickPixels;
-        } while (lastX < width());
-        secs = anchor;
-        x = start;
-        n = 0;
-        do {
-            lastX = drawTick(secs, x, n++);
-            secs = ((secs - step) % daySecs + daySecs) % daySecs;
-            x -= m_nTickPixels;
-        } while (lastX >= 0);
+    for (const Tick &t : ticks()) {
+        if (!t.text.isEmpty())
+            p.drawText(QPointF(t.textX, 0), t.text);
+        p.drawLine(t.lineX, 1, t.lineX, 10);
     }
 }
 

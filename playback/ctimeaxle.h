@@ -2,6 +2,7 @@
 // The zoomable, draggable ruler of the time line: hours and minutes across the usable width.
 #include <QDateTime>
 #include <QFrame>
+#include <QList>
 
 class CTimeAxle : public QFrame
 {
@@ -29,6 +30,16 @@ public:
     double xAddend() const { return m_dCenter + m_dHalfLabel - 3; }
     // Midnight of the centre time's date, in seconds since 1970.
     qint64 centerMidnightSecs() const;
+
+    // The ticks the ruler draws, left to right: where the label's text begins, where the tick
+    // line stands, and the label (empty on ticks that leave theirs out for room).
+    struct Tick
+    {
+        double textX = 0;
+        int lineX = 0;
+        QString text;
+    };
+    QList<Tick> ticks() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

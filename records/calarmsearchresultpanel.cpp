@@ -250,6 +250,7 @@ void CAlarmSearchResultPanel::fillFrom(int start)
         const bool recorded = hasRecordAt(t);
         m_model->setItemText(row, 0, QString::number(row + 1));
         m_model->setItemText(row, 1, QDateTime::fromSecsSinceEpoch(t).toString(kTimeFormat));
+        m_model->item(row, 1)->setData(t, AlarmTimeRole);
         m_model->setItemText(row, 2, recorded ? yes : no);
         for (int c = 0; c < 3; ++c)
             m_model->item(row, c)->setTextAlignment(Qt::AlignCenter);

@@ -29,6 +29,9 @@ public:
         // At most this many record queries per reply (a year of 4-hour slices).
         MaxSlices = 2190
     };
+    // The time cell of a row holds its alarm's time, seconds since 1970, under this role: the
+    // text cannot tell the two passes of a repeated hour apart.
+    static constexpr int AlarmTimeRole = Qt::UserRole + 1;
     // Finds the recordings of a channel between two local times and appends them; returns
     // how many it appended, or a negative value when the query could not be made.
     using RecordSliceQuery = std::function<int(const QString &channelId, int source, const QDateTime &begin,

@@ -72,7 +72,7 @@ CDeviceAlarm::CDeviceAlarm(QWidget *parent)
 
 CDeviceAlarm::~CDeviceAlarm()
 {
-    onCloseAll();
+    stopAll(); // at the end of the program: nobody to tell
 }
 
 int CDeviceAlarm::currentTab() const
@@ -103,16 +103,17 @@ void CDeviceAlarm::onPlay(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    const QModelIndex timeCell = index.sibling(index.row(), 1);
-    const QDateTime alarm = QDateTime::fromString(timeCell.data().toString(),
-                                                  QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!alarm.isValid())
+    // The alarm's own time, not its text read back: at a change of the clock an hour repeats.
+    const QVariant time = index.sibling(index.row(), 1).data(CAlarmSearchResultPanel::AlarmTimeRole);
+    if (!time.isValid())
         return;
+    const QDateTime alarm = QDateTime::fromSecsSinceEpoch(time.toLongLong());
     QDateTime begin, end;
     playRange(alarm, &begin, &end);
     void *window = videoWindowHandle(0);
-    onClosePlay(window);
     m_videoWnd->SetWndMessage(window, QString());
+    // The facade stops what window 0 plays once the range has something to play: a refused or
+    // empty search leaves it playing, and a stop it refuses is told.
     CClient::instance()->playbackByTime(window, m_result->channelId(), 2, m_result->recordSource(), 0,
                                         begin, end);
 }
@@ -195,18 +196,32 @@ void CDeviceAlarm::onMenuTriggered(QAction *action)
     }
 }
 
+int CDeviceAlarm::stopAll()
+{
+    int refused = 0;
+    for (int i = 0; i < VideoWindows; ++i) {
+        const int result = CClient::instance()->stopPlayback(videoWindowHandle(i), false);
+        if (result < 0 && refused == 0)
+            refused = result;
+    }
+    return refused;
+}
+
 void CDeviceAlarm::onCloseAll()
 {
-    for (int i = 0; i < VideoWindows; ++i)
-        onClosePlay(videoWindowHandle(i));
+    // Every window is asked; the first refusal is told once, and its window plays on.
+    const int refused = stopAll();
+    if (refused < 0)
+        CClient::tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), refused);
 }
 
 void CDeviceAlarm::onClosePlay(void *hWnd)
 {
     if (!hWnd)
         hWnd = m_videoWnd->GetActiveWnd();
-    if (hWnd)
-        CClient::instance()->closePlayback(hWnd, false);
+    const int result = hWnd ? CClient::instance()->stopPlayback(hWnd, false) : 0;
+    if (result < 0)
+        CClient::tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), result);
 }
 
 void CDeviceAlarm::onLocalRange(void *hWnd, bool on)

@@ -60,6 +60,9 @@ public slots:
     void setCurrentTab(int index);
 
 private:
+    // Stops the four windows; 0, or the first code the SDK refused with.
+    int stopAll();
+
     CLogoTitle *m_titleBar;
     CPlaybackLeftPanel *m_leftPanel;
     CDeviceAlarmOption *m_option;

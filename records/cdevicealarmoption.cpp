@@ -58,6 +58,7 @@ int CDeviceAlarmOption::queryAlarm(int source, int alarmType, const QDateTime &b
     int32_t count = 120000;
     char *text = P_Client_QueryAlarm(&info, &count);
     int n = 0;
+    bool answered = text != nullptr;
     if (text) {
         AlarmQueryReply reply;
         if (parseAlarmQueryReply(QByteArray(text), &reply)) {
@@ -67,6 +68,7 @@ int CDeviceAlarmOption::queryAlarm(int source, int alarmType, const QDateTime &b
                                               reply.alarmType, source, reply.times);
         } else {
             qCDebug(lcRecords) << "alarm reply is not JSON";
+            answered = false;
         }
         P_Client_DeleteBuffer(text);
     }
@@ -74,6 +76,11 @@ int CDeviceAlarmOption::queryAlarm(int source, int alarmType, const QDateTime &b
         return n;
     if (m_resultPanel)
         m_resultPanel->clearAlarmResult();
-    warn(QStringLiteral(LANGKEY("Tip.AlarmNotFound")));
+    // No reply is a refusal, with the code the SDK leaves in the count; an unreadable reply
+    // is no answer either. Only a reply without alarm times means that none occurred.
+    if (!answered)
+        warnRefused(!text && count < 0 ? int(count) : 0);
+    else
+        warn(QStringLiteral(LANGKEY("Tip.AlarmNotFound")));
     return 0;
 }

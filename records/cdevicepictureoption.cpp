@@ -10,6 +10,11 @@
 
 #include <cstring>
 
+namespace {
+// The server's answer that it holds no record in the range: nothing found, not a refusal.
+const int kNoRecord = -210;
+} // namespace
+
 CDevicePictureOption::CDevicePictureOption(QWidget *parent, int)
     : CRecordQueryOption(parent, LANGKEY("Playback.Source"))
 {
@@ -97,6 +102,10 @@ int CDevicePictureOption::queryPicture(int source, int, const QDateTime &begin, 
     }
     if (count > 0)
         return count;
-    warn(QStringLiteral(LANGKEY("Tip.PictureNotFound")));
+    // A query not opened is refused, unless the server says it has no record.
+    if (handle < 0 && handle != kNoRecord)
+        warnRefused(handle);
+    else
+        warn(QStringLiteral(LANGKEY("Tip.PictureNotFound")));
     return 0;
 }

@@ -163,5 +163,10 @@ void CListWidgetUse::enlargeImage(QListWidgetItem *item)
                               SavedFile::failureText(path), QMessageBox::Ok, this);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // No program on this computer shows pictures: said, not left at nothing happening.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Picture viewer not opened")) + QLatin1Char('\n')
+                                  + QDir::toNativeSeparators(path),
+                              QMessageBox::Ok, this);
 }

@@ -2,6 +2,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
@@ -15,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMap>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -139,6 +141,31 @@ void CRecordQueryOption::warn(const QString &key)
 {
     ModalSeam::messageBox(QMessageBox::Warning, translated(LANGKEY("System.Prompt")),
                           CInitLanguage::instance()->translate(key), QMessageBox::Ok, this);
+}
+
+QString CRecordQueryOption::refusalText(int code)
+{
+    const QString text = translated(LANGKEY("Tip.Query refused"));
+    if (code == 0)
+        return text;
+    QString reason;
+    // The reasons the record search by file gives for the same codes.
+    if (const char *key = CClient::queryRefusalKey(code)) {
+        reason = translated(key);
+    } else {
+        // Numbered SDK errors ("errors.ini") name their text key; others only their number.
+        const QString known = CErrorMessager::instance()->errorText(code);
+        if (known != QString::number(code))
+            reason = CInitLanguage::instance()->translate(known);
+    }
+    return reason.isEmpty() ? QStringLiteral("%1 (%2)").arg(text, QString::number(code))
+                            : QStringLiteral("%1: %2 (%3)").arg(text, reason, QString::number(code));
+}
+
+void CRecordQueryOption::warnRefused(int code)
+{
+    ModalSeam::messageBox(QMessageBox::Warning, translated(LANGKEY("System.Prompt")), refusalText(code),
+                          QMessageBox::Ok, this);
 }
 
 void CRecordQueryOption::onClickTree(const QModelIndex &index)

@@ -64,7 +64,16 @@ protected:
     // The first checked row as a device channel; false (no message) when it resolves to none.
     bool resolveFirstChecked(QueriedNode *node) const;
     void warn(const QString &key);
+    // A query the SDK refused, told as a refusal with its code (0: none known), unlike a
+    // query that found nothing.
+    void warnRefused(int code);
     static QString translated(const char *key);
+
+public:
+    // "The query was refused", the reason where the code has one, and the code.
+    static QString refusalText(int code);
+
+protected:
 
     FilterWidget *m_filterWidget = nullptr;
     CMyFilterTreeView *m_treeView = nullptr;

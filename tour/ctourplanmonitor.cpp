@@ -182,6 +182,12 @@ void CTourPlanMonitor::tick()
             TourPlan &plan = m_plans[i];
             if (!m_taskNames.contains(taskBytes(plan.name)))
                 continue;
+            // Whether a window of the plan holds this minute: an end then leaves the task on.
+            bool asked = false;
+            for (const TourTime &window : qAsConst(plan.windows))
+                asked = asked
+                    || (window.state == TourTime::Saved && minutesOfDay(window.begin) <= now
+                        && now < minutesOfDay(window.end));
             for (TourTime &window : plan.windows) {
                 if (window.state != TourTime::Saved)
                     continue;
@@ -193,8 +199,10 @@ void CTourPlanMonitor::tick()
                     window.running = true;
                     changed = true;
                 } else if (now >= end && window.running) {
-                    m_timedPlans.enqueue(plan.name);
-                    emit sendTimingTask(i, false);
+                    if (!asked) {
+                        m_timedPlans.enqueue(plan.name);
+                        emit sendTimingTask(i, false);
+                    }
                     window.running = false;
                     changed = true;
                 }
@@ -229,6 +237,10 @@ void CTourPlanMonitor::onTimingTask(int pos, bool start)
             name = m_timedPlans.dequeue();
         }
     }
+    // A tick's switch that arrives after the schedule was stopped or paused (a stop at quit or
+    // at a lost server link) switches nothing: the stop has switched off what ran.
+    if (runState() != 3)
+        return;
     switchPlan(name, start);
 }
 

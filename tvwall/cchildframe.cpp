@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <mutex>
@@ -163,19 +164,45 @@ int CChildFrame::findRecordTime(const QDateTime &time, Period &out) const
     return -1;
 }
 
-void CChildFrame::setPlayState(int state)
+int CChildFrame::setPlayState(int state)
 {
-    m_playState.store(state);
+    const int before = m_playState.exchange(state);
     const QString id = m_matrixDeviceId;
     const int window = m_windowId;
     if (state == 1) {
+        const QString shown = m_displayText;
         setDisplayText(CInitLanguage::text(LANGKEY("Playbacking")));
         // Waited for (the window keeps painting): the blocks that follow need the stream open.
-        awaitDecoderCall(id, [id, window] { return CMatrixSdkConnect::instance()->SendStreamRequest(id, window); });
-    } else if (state == 3) {
+        const QPointer<CChildFrame> self(this);
+        const int requested = awaitDecoderCall(
+            id, [id, window] { return CMatrixSdkConnect::instance()->SendStreamRequest(id, window); });
+        // A window the decoder gave no stream does not play: it stays as it was.
+        if (requested != 0 && self && m_playState.load() == 1) {
+            m_playState.store(before);
+            setDisplayText(shown);
+        }
+        return requested;
+    }
+    if (state == 3) {
         setDisplayText(QString());
         queueDecoderCall(id, [id, window] { CMatrixSdkConnect::instance()->StopStream(id, window); });
     }
+    return 0;
+}
+
+void CChildFrame::showStreamRefused(int code)
+{
+    const QString text = CInitLanguage::text(LANGKEY("TvWall.Stream refused"))
+                             .arg(QString::number(m_windowId), QString::number(code));
+    setDisplayText(text);
+    FancyMessageBox::showMessage(text);
+}
+
+void CChildFrame::streamLost(int code)
+{
+    int playing = 1;
+    if (m_playState.compare_exchange_strong(playing, 2))
+        showStreamRefused(code);
 }
 
 int32_t CChildFrame::RealDataCallBack_V2(int64_t, int32_t, int32_t, const char *data, int32_t, int32_t,

@@ -86,8 +86,16 @@ public:
     void setFileList(const QList<Period> &list) { m_fileList = list; }
     QList<Period> fileList() const { return m_fileList; }
     void clearFileList() { m_fileList.clear(); }
-    void setPlayState(int state);
+    // Stores the state, then acts on it. For 1 (playing) it returns the decoder's answer to the
+    // stream request; when refused, the cell keeps the state and text it had. Else 0.
+    int setPlayState(int state);
     int playState() const { return m_playState.load(); }
+    // The decoder would not open the window's stream (its code): the window and the notice line
+    // say so.
+    void showStreamRefused(int code);
+    // The window's stream, asked for again, was refused: a playing window holds (paused, nothing
+    // is pushed) until Play asks for it once more, and says why.
+    void streamLost(int code);
     // Time (seconds since 1970) of the last block pushed to the decoder.
     qint64 playHandle() const { return m_playHandle.load(); }
 

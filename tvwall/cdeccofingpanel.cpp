@@ -395,7 +395,7 @@ void CDecCofingPanel::onModify(bool bModify)
     m_editMode = bModify;
 }
 
-void CDecCofingPanel::onSavePreProgram(bool bHandle)
+int CDecCofingPanel::onSavePreProgram(bool bHandle)
 {
     m_btnNew->show();
     m_btnModify->show();
@@ -413,11 +413,11 @@ void CDecCofingPanel::onSavePreProgram(bool bHandle)
         // Also after a removal: the operator learns that the server keeps its schemes.
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))), QMessageBox::Ok);
-        return;
+        return result;
     }
     // A removal's upload is silent when it succeeds; its failure is told like the save's.
     if (!bHandle && result >= 0)
-        return;
+        return result;
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + CInitLanguage::text(LANGKEY("error:%1")).arg(result), QMessageBox::Ok);
@@ -425,13 +425,15 @@ void CDecCofingPanel::onSavePreProgram(bool bHandle)
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
     }
+    return result;
 }
 
 void CDecCofingPanel::onRemoveScheme()
 {
     if (!m_current)
         return;
-    m_programs->Remove(m_current->id);
+    const int32_t removed = m_current->id;
+    m_programs->Remove(removed);
     m_current = nullptr;
     if (m_selected) {
         horizontalLayout_3->removeWidget(m_selected);
@@ -441,7 +443,9 @@ void CDecCofingPanel::onRemoveScheme()
     m_selected = nullptr;
     // The scene still shows the removed program's boxes: let it forget them first.
     m_scene->clear();
-    onSavePreProgram(false);
+    // The scheme's walls go with it once the server has let it go: its id is not given again.
+    if (onSavePreProgram(false) >= 0)
+        forgetSchemeFile(removed);
     if (m_buttons.isEmpty()) {
         m_newSchemeInEdit = false;
         onModify(false);
@@ -504,6 +508,24 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
     writeSchemeFile(doc, file);
 }
 
+void CDecCofingPanel::forgetSchemeFile(int32_t programId)
+{
+    if (!multiScheme())
+        return;
+    const QString file = schemeFilePath();
+    TiXmlDocument doc;
+    QString why;
+    if (loadSchemeFile(doc, file, &why) != SchemeFile::Loaded)
+        return;
+    bool found = false;
+    while (TiXmlElement *scheme = childWithId(doc.RootElement(), programId)) {
+        doc.RootElement()->RemoveChild(scheme);
+        found = true;
+    }
+    if (found)
+        writeSchemeFile(doc, file);
+}
+
 void CDecCofingPanel::writeSchemeFile(const TiXmlDocument &doc, const QString &file)
 {
     TiXmlPrinter printer;
@@ -521,9 +543,12 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     QStringList ids;
-    for (const PreProgramWnd *entry : qAsConst(program->windows))
-        if (entry && registry->HasDevice(entry->devID))
+    for (const PreProgramWnd *entry : qAsConst(program->windows)) {
+        // A web matrix has no wall: its page is all there is of it.
+        const CMatrixDevice *device = entry ? registry->GetDevice(entry->devID) : nullptr;
+        if (device && device->GetVender() != 1)
             ids << entry->devID;
+    }
     QStringList unread;
     const auto tellUnread = qScopeGuard([&] {
         if (unread.isEmpty())
@@ -652,24 +677,29 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         video.element1 = copyOf(m->FirstChildElement("WinState"));
         video.element2 = copyOf(m->FirstChildElement("Tour"));
         video.context = quint64(quintptr(this));
-        // The worker's answer for this decoder; its call is delivered before the next turn.
+        // The worker's answer for this decoder ends this wait, and only this one.
         int applied = 0;
         QObject turn;
+        CLoadingWidget *indicator = CLoadingWidget::instance();
+        const int hold = indicator->hold();
         connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult, &turn,
-                [&applied, deviceId](QString device, int result) {
-                    if (device == deviceId)
-                        applied = result;
+                [&applied, deviceId, indicator, hold](QString device, int result) {
+                    if (device != deviceId)
+                        return;
+                    applied = result;
+                    indicator->release(hold);
                 });
         CNvdDeviceHandle::instance()->AddTask(std::move(video));
-        ModalSeam::exec(CLoadingWidget::instance());
+        indicator->wait(hold);
         QCoreApplication::sendPostedEvents(&turn, QEvent::MetaCall);
+        indicator->release(hold);
         qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId << applied;
         if (applied != 0) {
             // A refused layout or a failed video: the decoders after this one are left as they are.
             CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(deviceId);
             const QString name = device ? device->GetTitle() : deviceId;
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                                  CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name).arg(applied),
+                                  CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name, QString::number(applied)),
                                   QMessageBox::Ok, boxParent(this));
             break;
         }

@@ -88,6 +88,8 @@ public:
     bool applyScheme(DecoderPreProgram *program);
     // Writes the program's wall into "MatrixScheme.xml" (setting on only).
     void saveSchemeFile(DecoderPreProgram *program);
+    // Takes the walls of a deleted scheme out of the scheme file.
+    void forgetSchemeFile(int32_t programId);
     // Writes the scheme file; a box tells the operator when it was not written.
     static void writeSchemeFile(const TiXmlDocument &doc, const QString &file);
 
@@ -95,7 +97,8 @@ public slots:
     void onNewScheme();
     void onModify(bool bModify);
     void onRemoveScheme();
-    void onSavePreProgram(bool bHandle);
+    // The upload's result (CClient::saveDecoderPreProgram).
+    int onSavePreProgram(bool bHandle);
     void onSaveLayout();
     void onSchemeButtonClicked(CSchemeButton *pButton);
     void onShowDecoderDisplay(QString decId);

@@ -106,6 +106,12 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     connect(m_grid, SIGNAL(sig_OnRightMouseClick(void*)), this, SLOT(onRightMenu(void*)));
     connect(m_grid, SIGNAL(wndShowModeChanged(void*,int)), this, SLOT(onShowModeChanged(void*,int)));
     connect(CClient::instance(), SIGNAL(videoClosed(QString,void*)), this, SLOT(onVideoClosed(QString,void*)));
+    // A preview that does not open says why on its window; once one opens, the window shows the
+    // source its digital channel pulls again.
+    connect(CClient::instance(), &CClient::videoException, this, [this](void *hWnd, QString text) {
+        if (m_grid->GetWndIndex(hWnd) >= 0)
+            m_grid->SetWndMessage(hWnd, text.isEmpty() ? m_pulled.value(hWnd) : text);
+    });
     connect(m_tree, SIGNAL(rightClicked(QModelIndex)), this, SLOT(onDeviceTreeRightClicked(QModelIndex)));
     connect(m_title, &CDialogTitle::closed, this, &QWidget::hide);
 }
@@ -136,6 +142,7 @@ void CDecoderDisplayBox::setDecoder(const QString &decoderId)
     if (decoderId != m_decoderId) {
         // The previews and the sources shown on the windows were the other decoder's.
         closeAll();
+        m_pulled.clear();
         const int count = m_grid->GetWndCount();
         for (int i = 0; i < count; ++i)
             if (void *h = m_grid->GetWndHandle(i))
@@ -386,7 +393,8 @@ void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId
     }
     const QString title = QTextCodec::codecForName("GB18030")->toUnicode(source->titleBytes(),
                                                                          int(qstrnlen(source->titleBytes(), 256)));
-    m_grid->SetWndMessage(hWnd, QStringLiteral("%1:%2").arg(title).arg(channel->number() + 1));
+    m_pulled.insert(hWnd, QStringLiteral("%1:%2").arg(title, QString::number(channel->number() + 1)));
+    m_grid->SetWndMessage(hWnd, m_pulled.value(hWnd));
 }
 
 void CDecoderDisplayBox::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 // pull them. With the sync check box on, the split and maximised windows are mirrored to the
 // decoder's output.
 #include <QFrame>
+#include <QHash>
 #include <memory>
 
 #include "decoderchannelrecords.h"
@@ -76,4 +77,6 @@ private:
     int m_windowCount = 1;
     QString m_decoderId;
     std::unique_ptr<DigitalChannelConfig> m_record;
+    // The source each window's digital channel was set to pull, as the window names it.
+    QHash<void *, QString> m_pulled;
 };

@@ -438,10 +438,11 @@ void CDigiChannelCfgPanel::updateRow(int row, bool isNew)
         if (CChannel *channel = device->getChannel(e.remoteChannel, KindChannel))
             source = QStringLiteral("%1:%2").arg(device->name(), channel->name());
         else
-            source = QStringLiteral("%1:%2%3").arg(device->name(), CInitLanguage::text(LANGKEY("Channel"))).arg(e.remoteChannel + 1);
+            source = QStringLiteral("%1:%2%3").arg(device->name(), CInitLanguage::text(LANGKEY("Channel")),
+                                                   QString::number(e.remoteChannel + 1));
     } else if (!address.isEmpty()) {
-        source = QStringLiteral("%1:%2%3").arg(QString::fromLocal8Bit(address), CInitLanguage::text(LANGKEY("Channel")))
-                     .arg(e.remoteChannel + 1);
+        source = QStringLiteral("%1:%2%3").arg(QString::fromLocal8Bit(address), CInitLanguage::text(LANGKEY("Channel")),
+                                               QString::number(e.remoteChannel + 1));
     } else {
         source = QStringLiteral(":");
     }

@@ -175,9 +175,10 @@ public:
     void KeepAlive() override;
 
     static constexpr int kWebPortWaitMs = 3000;
+    static constexpr int kDefaultWebPort = 8088;
 
 private:
     bool webPortAnswers() const;
 
-    std::atomic<int> m_port{8088};
+    std::atomic<int> m_port{kDefaultWebPort};
 };

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -16,6 +17,11 @@ CMatrixPageDialog::CMatrixPageDialog(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowCloseButtonHint)
     , m_view((platform::prepareWebEngineSandbox(), new QWebEngineView(this)))
 {
+    // The login page's address holds the device's password: these pages use a profile of their
+    // own that keeps nothing on disk (no cache, cookies or visited links), and the profile
+    // other web views share is left alone. The page goes with the view, before the profile.
+    auto *profile = new QWebEngineProfile(this);
+    m_view->setPage(new QWebEnginePage(profile, m_view));
     setMouseTracking(true);
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(m_view, &QWebEngineView::loadFinished, this, &CMatrixPageDialog::onLoadFinished);

@@ -2,7 +2,7 @@
 // The web page of a wall device in a dialog: CQvMatrixContainer for a web matrix, and
 // CZMMatrixContainer for a decoder. A page that fails to load is replaced once by the device's
 // login page, which carries its user name and password; a device without a usable port gets a
-// message in the view instead.
+// message in the view instead. The pages keep nothing on disk.
 #include <QDialog>
 #include <QUrl>
 
@@ -57,7 +57,7 @@ class CZMMatrixContainer : public CMatrixPageDialog
 {
     Q_OBJECT
 public:
-    // Clears the shared web profile's visited links, cache and cookies.
+    // Clears its web profile's visited links, cache and cookies.
     explicit CZMMatrixContainer(QWidget *parent = nullptr);
     // The decoder's port 80 first.
     void setDevice(const QString &id) override;

@@ -13,9 +13,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextCodec>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <vector>
@@ -86,10 +89,24 @@ QString readPassword(const QString &text)
     return text;
 }
 
+// A text of the list file: written in the local 8-bit encoding; bytes that are not that encoding
+// are GB18030 (a list written on a Chinese system).
+QString listText(const char *bytes)
+{
+    if (!bytes)
+        return QString();
+    const int n = int(qstrlen(bytes));
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForLocale()->toUnicode(bytes, n, &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return text;
+    static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
+    return gb18030->toUnicode(bytes, n);
+}
+
 QString attributeText(const TiXmlElement *e, const char *name)
 {
-    const char *v = e->Attribute(name);
-    return v ? QString::fromLocal8Bit(v) : QString();
+    return listText(e->Attribute(name));
 }
 
 int attributeInt(const TiXmlElement *e, const char *name)
@@ -97,6 +114,74 @@ int attributeInt(const TiXmlElement *e, const char *name)
     int v = 0;
     e->QueryIntAttribute(name, &v);
     return v;
+}
+
+// The id of an element of the list, or empty.
+QString elementId(const TiXmlElement *e)
+{
+    const char *id = e->Attribute("id");
+    return id ? QString::fromUtf8(id) : QString();
+}
+
+// Values are written only where they do not read back as the device's own: an unchanged value
+// keeps its bytes (its encoding, its form).
+void putText(TiXmlElement *e, const char *name, const QString &value)
+{
+    if (attributeText(e, name) != value)
+        e->SetAttribute(name, value.toLocal8Bit().constData());
+}
+
+void putInt(TiXmlElement *e, const char *name, int value)
+{
+    if (!e->Attribute(name) || attributeInt(e, name) != value)
+        e->SetAttribute(name, value);
+}
+
+void putDevice(TiXmlElement *e, const CMatrixDevice *d, bool encipher)
+{
+    putText(e, "ip", d->GetIp());
+    putText(e, "title", d->GetTitle());
+    putText(e, "user", d->GetUser());
+    // Enciphered where a write is made, also where an older file held it plain.
+    const QString password = storedPassword(d->GetPassword());
+    const QString stored = attributeText(e, "password");
+    if (stored != password && (encipher || readPassword(stored) != d->GetPassword()))
+        e->SetAttribute("password", password.toLocal8Bit().constData());
+    putInt(e, "row", d->GetRow());
+    putInt(e, "column", d->GetColumn());
+    putInt(e, "vender", d->GetVender());
+    if (d->GetVender() == 1) {
+        // A stored port the matrix cannot use reads back as its default.
+        const int stored = attributeInt(e, "port");
+        const int readBack = stored >= 1 && stored <= 65535 ? stored : CQvMatrix::kDefaultWebPort;
+        if (readBack != d->GetPort())
+            e->SetAttribute("port", d->GetPort());
+    }
+    // A decoder keeps no port: the element's stays as it is.
+}
+
+TiXmlElement newDeviceElement(const CMatrixDevice *d)
+{
+    TiXmlElement e("Device");
+    e.SetAttribute("id", d->GetId().toLocal8Bit().constData());
+    e.SetAttribute("ip", d->GetIp().toLocal8Bit().constData());
+    e.SetAttribute("manufacturer", 30);
+    e.SetAttribute("title", d->GetTitle().toLocal8Bit().constData());
+    e.SetAttribute("user", d->GetUser().toLocal8Bit().constData());
+    e.SetAttribute("password", storedPassword(d->GetPassword()).toLocal8Bit().constData());
+    e.SetAttribute("row", d->GetRow());
+    e.SetAttribute("column", d->GetColumn());
+    e.SetAttribute("vender", d->GetVender());
+    e.SetAttribute("port", d->GetPort());
+    return e;
+}
+
+std::unique_ptr<TiXmlDocument> newListDocument()
+{
+    auto doc = std::make_unique<TiXmlDocument>();
+    doc->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    doc->LinkEndChild(new TiXmlElement("DeviceList"));
+    return doc;
 }
 
 } // namespace
@@ -427,77 +512,142 @@ void CMatrixSdkConnect::ParseStreamUrl(const QString &url, QString &deviceId, in
 
 void CMatrixSdkConnect::LoadDeviceList()
 {
-    TiXmlDocument doc;
+    auto doc = std::make_unique<TiXmlDocument>();
     const QString file = listPath();
     const QByteArray path = QFile::encodeName(file);
-    if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(path.constData()))
+    if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc->LoadFile(path.constData()))
         return;
-    TiXmlElement *root = doc.FirstChildElement("DeviceList");
+    TiXmlElement *root = doc->FirstChildElement("DeviceList");
     if (!root)
         return;
-    // Read whole before anything is written: the file is written once afterwards, and only when
-    // the list it holds differs from what it would be written as (plain passwords, skipped
-    // devices).
+    // Nothing is written here: the file changes only when a device is added, edited or removed.
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
+        QMap<QString, const TiXmlElement *> elements;
         for (TiXmlElement *e = root->FirstChildElement("Device"); e; e = e->NextSiblingElement()) {
-            const char *id = e->Attribute("id");
+            // An element that names no device (no id or no kind) is not one: it stays as it is.
+            const QString id = elementId(e);
+            if (id.isEmpty() || !e->Attribute("vender"))
+                continue;
             QSharedPointer<CMatrixDevice> replaced;
-            insertDevice(id ? QString::fromUtf8(id) : QString(), attributeText(e, "title"), attributeText(e, "ip"),
-                         attributeText(e, "user"), readPassword(attributeText(e, "password")), attributeInt(e, "row"),
-                         attributeInt(e, "column"), attributeInt(e, "vender"), attributeInt(e, "port"), &replaced);
+            if (!insertDevice(id, attributeText(e, "title"), attributeText(e, "ip"), attributeText(e, "user"),
+                              readPassword(attributeText(e, "password")), attributeInt(e, "row"),
+                              attributeInt(e, "column"), attributeInt(e, "vender"), attributeInt(e, "port"), &replaced))
+                continue;
+            // A later element of the same id replaces the device; the earlier one stays in the file.
+            elements.insert(id, e);
             letGo(replaced);
         }
+        m_listPrinted = printed(*doc);
+        m_listDoc = std::move(doc);
+        m_listElements = elements;
     }
-    m_listSaved = saveIfChanged();
+    m_listSaved = true;
 }
 
 bool CMatrixSdkConnect::saveIfChanged()
 {
-    QFile stored(listPath());
-    const QByteArray held = stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
-    return held == deviceListText() || SaveDeviceList();
+    // A plain password of an older file is no change by itself.
+    const QByteArray held = m_listDoc ? m_listPrinted : printed(*newListDocument());
+    return printed(*listDocument(nullptr, false)) == held || SaveDeviceList();
 }
 
 bool CMatrixSdkConnect::SaveDeviceList()
 {
+    QMap<QString, const TiXmlElement *> elements;
+    std::unique_ptr<TiXmlDocument> doc = listDocument(&elements, true);
+    const QByteArray text = printed(*doc);
     // The list holds the devices' passwords: for its owner only.
-    if (SavedFile::write(listPath(), deviceListText(), true))
-        return true;
-    qCWarning(lcTvWall) << "MatrixDeviceList.xml not saved";
-    return false;
+    if (!SavedFile::write(listPath(), text, true)) {
+        qCWarning(lcTvWall) << "MatrixDeviceList.xml not saved";
+        return false;
+    }
+    m_listDoc = std::move(doc);
+    m_listElements = elements;
+    m_listPrinted = text;
+    return true;
+}
+
+QByteArray CMatrixSdkConnect::printed(const TiXmlDocument &doc)
+{
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return QByteArray(printer.CStr(), int(printer.Size()));
 }
 
 QByteArray CMatrixSdkConnect::deviceListText() const
 {
-    TiXmlDocument doc;
-    doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
-    auto *root = new TiXmlElement("DeviceList");
-    doc.LinkEndChild(root);
+    return printed(*listDocument(nullptr, true));
+}
+
+std::unique_ptr<TiXmlDocument> CMatrixSdkConnect::listDocument(QMap<QString, const TiXmlElement *> *elements,
+                                                                bool encipher) const
+{
     QMap<QString, QSharedPointer<CMatrixDevice>> devices;
     {
         std::lock_guard<std::mutex> lock(m_lookupMutex);
         devices = m_devices;
     }
+    std::unique_ptr<TiXmlDocument> doc;
+    TiXmlElement *root = nullptr;
+    // The registered devices' elements in the copy, which stand where the read ones stand.
+    QMap<QString, TiXmlElement *> taken;
+    QSet<QString> removed;
+    if (m_listDoc) {
+        doc = std::make_unique<TiXmlDocument>(*m_listDoc);
+        root = doc->FirstChildElement("DeviceList");
+        QHash<const TiXmlElement *, QString> idOf;
+        for (auto it = m_listElements.begin(); it != m_listElements.end(); ++it) {
+            idOf.insert(it.value(), it.key());
+            if (!devices.value(it.key()))
+                removed.insert(it.key());
+        }
+        const TiXmlElement *read = m_listDoc->FirstChildElement("DeviceList")->FirstChildElement();
+        for (TiXmlElement *copy = root->FirstChildElement(); read && copy;
+             read = read->NextSiblingElement(), copy = copy->NextSiblingElement())
+            if (idOf.contains(read))
+                taken.insert(idOf.value(read), copy);
+        // A removed device goes with every element of its id: none of them comes back.
+        for (TiXmlElement *e = root->FirstChildElement(); e;) {
+            TiXmlElement *next = e->NextSiblingElement();
+            if (removed.contains(elementId(e)))
+                root->RemoveChild(e);
+            e = next;
+        }
+        for (const QString &id : qAsConst(removed))
+            taken.remove(id);
+    } else {
+        doc = newListDocument();
+        root = doc->FirstChildElement("DeviceList");
+    }
     for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
         if (!d)
             continue;
-        auto *e = new TiXmlElement("Device");
-        e->SetAttribute("id", d->GetId().toLocal8Bit().constData());
-        e->SetAttribute("ip", d->GetIp().toLocal8Bit().constData());
-        e->SetAttribute("manufacturer", 30);
-        e->SetAttribute("title", d->GetTitle().toLocal8Bit().constData());
-        e->SetAttribute("user", d->GetUser().toLocal8Bit().constData());
-        e->SetAttribute("password", storedPassword(d->GetPassword()).toLocal8Bit().constData());
-        e->SetAttribute("row", d->GetRow());
-        e->SetAttribute("column", d->GetColumn());
-        e->SetAttribute("vender", d->GetVender());
-        e->SetAttribute("port", d->GetPort());
-        root->LinkEndChild(e);
+        const QString id = d->GetId();
+        if (TiXmlElement *e = taken.value(id)) {
+            putDevice(e, d.data(), encipher);
+            continue;
+        }
+        // In the order of ids: before the device of the next id, else after the last device.
+        TiXmlNode *placed = nullptr;
+        const auto next = taken.upperBound(id);
+        if (next != taken.end()) {
+            placed = root->InsertBeforeChild(next.value(), newDeviceElement(d.data()));
+        } else {
+            TiXmlElement *last = nullptr;
+            for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement())
+                if (std::find(taken.begin(), taken.end(), e) != taken.end())
+                    last = e;
+            placed = last ? root->InsertAfterChild(last, newDeviceElement(d.data()))
+                          : root->InsertEndChild(newDeviceElement(d.data()));
+        }
+        if (placed)
+            taken.insert(id, placed->ToElement());
     }
-    TiXmlPrinter printer;
-    doc.Accept(&printer);
-    return QByteArray(printer.CStr(), int(printer.Size()));
+    if (elements)
+        for (auto it = taken.begin(); it != taken.end(); ++it)
+            elements->insert(it.key(), it.value());
+    return doc;
 }
 
 void CMatrixSdkConnect::getInputList()

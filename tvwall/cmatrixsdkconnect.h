@@ -18,6 +18,8 @@
 
 #include "cmatrixdevice.h"
 
+class TiXmlDocument;
+
 class CMatrixSdkConnect : public QThread
 {
     Q_OBJECT
@@ -51,14 +53,17 @@ public:
     bool HasDevice(const QString &id) const;
     bool IsIpUsed(const QString &ip) const;
     static void ParseStreamUrl(const QString &url, QString &deviceId, int &channel, int &streamType);
-    // Registers the file's devices; the file is written once afterwards when what it holds
-    // differs from what it would be written as.
+    // Registers the file's devices and writes nothing. What the registry does not take (other
+    // kinds, an earlier element of a repeated id, attributes and elements it does not know) is
+    // kept and written back as it was read.
     void LoadDeviceList();
     // false when the list file was not written.
     bool SaveDeviceList();
-    // Writes the list file only when it does not already hold the registered devices.
+    // Writes the list file only when the registered devices differ from what it holds.
     bool saveIfChanged();
-    // The list file's text for the registered devices.
+    // The list file's text for the registered devices: the file as read, each registered
+    // device's element brought up to date (a value that reads back as the device's own is left
+    // as it was), removed devices' elements taken out, new devices added in the order of ids.
     QByteArray deviceListText() const;
     // Whether the last write of the list file (by AddDevice) reached the file.
     bool deviceListSaved() const { return m_listSaved; }
@@ -157,6 +162,11 @@ private:
     // Lets the device go: no keep-alive or login for it any more, its connection logged out.
     static void letGo(const QSharedPointer<CMatrixDevice> &d);
 
+    // The list file's document for the registered devices (see deviceListText), and the element
+    // of each registered device in it; without encipher, a plain password stays plain.
+    std::unique_ptr<TiXmlDocument> listDocument(QMap<QString, const TiXmlElement *> *elements, bool encipher) const;
+    static QByteArray printed(const TiXmlDocument &doc);
+
     // The device made and put in the map (map lock held by the caller); null for another vender.
     QSharedPointer<CMatrixDevice> insertDevice(const QString &id, const QString &title, const QString &ip,
                                                const QString &user, const QString &password, int row, int column,
@@ -170,6 +180,12 @@ private:
     mutable std::mutex m_lookupMutex;
     std::thread m_ticker; // the 2000 ms keep-alive tick
     bool m_listSaved = true;
+    // The list file as last read or written (null when none was read), the element each
+    // registered device was read from or written to, and the file's text as that document
+    // prints it (what saveIfChanged compares with).
+    std::unique_ptr<TiXmlDocument> m_listDoc;
+    QMap<QString, const TiXmlElement *> m_listElements;
+    QByteArray m_listPrinted;
     QMap<QString, QSharedPointer<CMatrixDevice>> m_devices;
     // The keep-alives under way, shared with them: they may end after the registry has gone.
     struct KeepAlives;

@@ -64,7 +64,7 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
 {
     setObjectName(QStringLiteral("CMatrixTourConfigPanel"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(850, 600);
+    setFixedSize(kOpeningSize);
     setWindowTitle(CInitLanguage::text(LANGKEY("Matrix tour config")));
 
     m_title = new CDialogTitle(this);
@@ -164,13 +164,18 @@ void CMatrixTourConfigPanel::fitTourColumns()
     const int close = 30;
     header->setMinimumSectionSize(close);
     const int bar = m_tourTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tourTable);
-    const int room = m_tourTable->width() - 2 * m_tourTable->frameWidth() - bar - close;
     int fixed = 0;
     for (const auto &w : {qMakePair(0, 40), qMakePair(3, 80), qMakePair(4, 70)}) {
         const int width = qMax(w.second, header->sectionSizeHint(w.first));
         m_tourTable->setColumnWidth(w.first, width);
         fixed += width;
     }
+    // Titles that need more than the 500 pixels (a larger font) widen the table.
+    const int need = 2 * m_tourTable->frameWidth() + bar + close + fixed + header->sectionSizeHint(1)
+                     + header->sectionSizeHint(2);
+    if (m_tourTable->width() < need)
+        m_tourTable->setFixedWidth(need);
+    const int room = m_tourTable->width() - 2 * m_tourTable->frameWidth() - bar - close;
     const int names = qMax(0, room - fixed);
     m_tourTable->setColumnWidth(1, qMax(header->sectionSizeHint(1), names / 2 + names % 2));
     m_tourTable->setColumnWidth(2, qMax(header->sectionSizeHint(2), names / 2));
@@ -191,8 +196,16 @@ void CMatrixTourConfigPanel::loadWindows()
     const QString id = m_deviceId;
     const QPointer<CMatrixTourConfigPanel> self(this);
     const HdCanvasCopy canvas = awaitDecoderCall(id, [&id] { return CMatrixSdkConnect::instance()->GetWindowConfigCopy(id); });
-    if (!canvas || !self)
+    if (!self)
         return;
+    if (!canvas) {
+        // Not an empty wall: the decoder did not give its windows. A web matrix has none.
+        const CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(id);
+        if (!device || device->GetVender() != 1)
+            FancyMessageBox::showMessage(
+                CInitLanguage::text(LANGKEY("Get device config failed, please check device is online")));
+        return;
+    }
     m_windowModel->clear();
     m_lastIndex = QPersistentModelIndex();
     setEditable(false);
@@ -387,12 +400,10 @@ QString CMatrixTourConfigPanel::buildStreamUrl(const QString &deviceId, int chan
     if (CClient::instance()->getMtsInfo(device->id(), address, &port) < 0)
         return QString();
     address[sizeof address - 1] = '\0';
+    // One substitution: an id holding "%2" stays as it is.
     return QStringLiteral("rtsp://%1:%2/device/%3/channel/%4/stream/%5")
-        .arg(QString::fromLatin1(address))
-        .arg(port)
-        .arg(device->id())
-        .arg(channel)
-        .arg(streamType);
+        .arg(QString::fromLatin1(address), QString::number(port), device->id(), QString::number(channel),
+             QString::number(streamType));
 }
 
 void CMatrixTourConfigPanel::onHandleResult(const QString &deviceId, const QString &text, int kind, int result, int, int)
@@ -475,6 +486,11 @@ void CMatrixTourConfigPanel::showEvent(QShowEvent *event)
 
 void CMatrixTourConfigPanel::fitDeviceTree()
 {
-    // Never narrower than its longest name at its depth.
+    // Never narrower than its longest name at its depth: the dialog widens to hold it beside the
+    // table, whose close column stays in sight.
     m_deviceTree->setMinimumWidth(m_deviceTree->namesWidth());
+    // Measured afresh, the nested rows' layouts included.
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(qMax(kOpeningSize.width(), layout()->totalMinimumSize().width()), kOpeningSize.height());
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
+#include <QSize>
 #include <QString>
 
 class QLineEdit;
@@ -36,6 +37,9 @@ public:
     // The channel of the input that the step shows on the decoder (a row read from the
     // decoder keeps 0 in DecoderChannelRole).
     static constexpr int StepChannelRole = Qt::UserRole + 252;
+
+    // The size the dialog opens with, unless its device tree's names need it wider.
+    static constexpr QSize kOpeningSize{850, 600};
 
     CMatrixTourConfigPanel();
     ~CMatrixTourConfigPanel() override;

@@ -7,6 +7,8 @@
 
 #include <tinyxml.h>
 
+#include <QTextCodec>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -229,8 +231,10 @@ int CNvdDevice::Login()
     const LocalSettings settings = CClient::instance()->localSettings();
     uint32_t info[6] = {};
     HdSocket handle = 0;
-    const QByteArray user = GetUser().toLocal8Bit();
-    const QByteArray password = GetPassword().toLocal8Bit();
+    // In the decoder's encoding, as a list file written on a Chinese system holds them.
+    static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
+    const QByteArray user = gb18030->fromUnicode(GetUser());
+    const QByteArray password = gb18030->fromUnicode(GetPassword());
     const QByteArray ip = GetIp().toLocal8Bit();
     const int r = NetworkHdLogin(user.constData(), password.constData(), info, ip.constData(), &handle);
     m_handle = handle;
@@ -683,6 +687,11 @@ int CNvdDevice::UpdateWindowsState()
 {
     int32_t err = 0;
     HdWindowStateNode *list = NetworkHdGetWindowsState(&err, m_handle);
+    if (err != 0) {
+        // Not read: the states read before stay, so the windows keep their sources.
+        NetworkHdFreeWindowsStateList(list);
+        return err;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_cache);
     NetworkHdFreeWindowsStateList(m_states);
     m_states = list;

@@ -1,7 +1,6 @@
 #include "cnvddevicehandle.h"
 
 #include "clock.h"
-#include "cloadingwidget.h"
 #include "cmatrixsdkconnect.h"
 #include "tvwalllog.h"
 
@@ -29,11 +28,7 @@ void CNvdDeviceHandle::release()
     s_instance = nullptr;
 }
 
-CNvdDeviceHandle::CNvdDeviceHandle()
-{
-    connect(this, &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult, this,
-            &CNvdDeviceHandle::onSaveWindowVideoByXmlResult);
-}
+CNvdDeviceHandle::CNvdDeviceHandle() = default;
 
 CNvdDeviceHandle::~CNvdDeviceHandle()
 {
@@ -62,11 +57,6 @@ void CNvdDeviceHandle::stop()
     m_stop = true;
     if (!wait(1000))
         exit(0);
-}
-
-void CNvdDeviceHandle::onSaveWindowVideoByXmlResult(QString, int)
-{
-    CLoadingWidget::instance()->close();
 }
 
 void CNvdDeviceHandle::run()
@@ -130,7 +120,7 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
         break;
     }
     case 4:
-        registry->VideoChange(t.deviceId, -1, 0, t.window);
+        emit sig_VideoRemoved(t.deviceId, t.window, t.context, registry->VideoChange(t.deviceId, -1, 0, t.window));
         break;
     case 5: {
         const int result = registry->SetWindowConfigByXml(t.deviceId, t.element1.get());

@@ -25,7 +25,8 @@ struct MatrixTask
     int value3 = 0; // channel (2, 3), columns (7)
     std::unique_ptr<TiXmlElement> element1; // "Canvas" (5) or "WinState" (6)
     std::unique_ptr<TiXmlElement> element2; // "Tour" (6)
-    quint64 context = 0; // the queuing panel (5, 6): a refused layout stops that scheme's task 6
+    quint64 context = 0; // the queuing panel (5, 6): a refused layout stops that scheme's task 6;
+                         // the removal request (4) that sig_VideoRemoved answers
 };
 
 // The decoder task worker: takes decoder tasks one by one from its list; sleeps 500 ms while
@@ -54,11 +55,9 @@ signals:
     void sig_WindowConfigChanged(int nResult);
     // A tour step added (kind 2) or removed (3) that the decoder did not save: the window's
     // cached tour is back as it was. The text and channel are the task's.
+    // A window's video removed (kind 4), or not (the decoder refused): the task's request.
+    void sig_VideoRemoved(QString strDeviceID, int nWindow, quint64 nRequest, bool bDone);
     void sig_TourStepNotSaved(QString strDeviceID, QString strParam1, int nKind, int nWindow, int nChannel, int nResult);
-
-public slots:
-    // Closes the busy indicator that the scheme applier runs.
-    void onSaveWindowVideoByXmlResult(QString strDevice, int nResult);
 
 protected:
     void run() override;

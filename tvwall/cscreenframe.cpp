@@ -179,7 +179,16 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
         }
         if (restream) {
             registry->StopStream(cellDevice, window);
-            registry->SendStreamRequest(cellDevice, window);
+            const int requested = registry->SendStreamRequest(cellDevice, window);
+            // A recording that plays there reaches the decoder no more: told, and held.
+            if (requested != 0)
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [target, requested] {
+                        if (target)
+                            target->streamLost(requested);
+                    },
+                    Qt::QueuedConnection);
         }
     });
 }
@@ -241,23 +250,19 @@ void CScreenFrame::onRemoveVideo(CChildFrame *cell)
     const QString second = cell->secondText();
     const QString failed = CInitLanguage::text(LANGKEY("Failed"));
     const QPointer<CChildFrame> target(cell);
-    // The decoder's answer to the removal: a refusal is told and the window shows its video again.
-    auto answer = std::make_shared<QMetaObject::Connection>();
-    *answer = connect(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged, this,
-                      [=](QString id, int type, int changed, int result) {
-                          if (id != device || type != 1 || changed != window)
-                              return;
-                          disconnect(*answer);
-                          if (result == 0)
-                              return;
-                          FancyMessageBox::showMessage(failed);
-                          if (target && target->sourceDeviceId().isEmpty()) {
-                              target->setChannel(source, channel);
-                              target->setSecondText(second);
-                              target->update();
-                          }
-                      });
-    queueWallTask(WallTask{device, 4, window, 0, 0});
+    WallTask task{device, 4, window, 0, 0, {}};
+    // The decoder's answer to this removal: a refusal is told and the window shows its video again.
+    task.answered = [=](bool done) {
+        if (done)
+            return;
+        FancyMessageBox::showMessage(failed);
+        if (target && target->sourceDeviceId().isEmpty()) {
+            target->setChannel(source, channel);
+            target->setSecondText(second);
+            target->update();
+        }
+    };
+    queueWallTask(task);
     cell->setChannel(QString(), 0);
     cell->setSecondText(QString());
     cell->update();
@@ -297,7 +302,7 @@ void CScreenFrame::onSplitChildFrame(CChildFrame *cell, int rows, int columns)
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("row span or column span not enough")));
         return;
     }
-    queueWallTask(WallTask{m_matrixDeviceId, 7, cell->windowId(), rows, columns});
+    queueWallTask(WallTask{m_matrixDeviceId, 7, cell->windowId(), rows, columns, {}});
 }
 
 void CScreenFrame::onMerge(CChildFrame *cell)
@@ -343,7 +348,7 @@ void CScreenFrame::onMerge(CChildFrame *cell)
             c->setSelected(false);
         }
     }
-    queueWallTask(WallTask{m_matrixDeviceId, 8, topLeft, bottomRight, 0});
+    queueWallTask(WallTask{m_matrixDeviceId, 8, topLeft, bottomRight, 0, {}});
 }
 
 void CScreenFrame::onSetMatrixChannelConfig(CChildFrame *cell, bool &answer)

@@ -158,9 +158,17 @@ void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     const QMap<QString, CMatrixDevice *> devices = registry->GetDeviceMap();
-    for (CMatrixDevice *d : devices)
-        if (d && d->GetIp() == ip)
-            return;
+    for (CMatrixDevice *d : devices) {
+        if (!d || d->GetIp() != ip)
+            continue;
+        // A web matrix found on another web port: that is the port its page and the online
+        // check ask from now on.
+        if (d->GetVender() == 1 && port >= 1 && port <= 65535 && d->GetPort() != port) {
+            d->SetPort(port);
+            tellUnsavedList(registry->SaveDeviceList());
+        }
+        return;
+    }
     const LocalSettings &s = CClient::instance()->localSettings();
     const QString id = newId();
     if (!registry->AddDevice(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1, port)) {

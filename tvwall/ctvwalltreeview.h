@@ -43,6 +43,8 @@ public slots:
     void onAddDevice();
     void onDeviceTreeRightClicked(const QModelIndex &index);
     void onMenuTriggered(QAction *action);
+    // Adds a web matrix found at an address no device has; a registered web matrix takes the
+    // web port it was found on.
     void onQvMatrixSearched(QString ip, int port);
 
 protected:

@@ -4,11 +4,13 @@
 
 #include "cchildframe.h"
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "cnode.h"
+#include "cplaywndinfo.h"
 #include "fancymessagebox.h"
 #include "tvwalllog.h"
 #include "xmlnesting.h"
@@ -30,7 +32,7 @@ CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
 CWallPlayback::~CWallPlayback()
 {
     // The SDK holds this object and the cells as user values while their playbacks run.
-    onCloseAllMatrixPlay();
+    stopAllWall();
     for (int handle : qAsConst(m_matrixHandles))
         CClient::instance()->stopPlaybackByHandle(handle);
 }
@@ -48,6 +50,8 @@ bool CWallPlayback::enterWall()
     if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(path.constData())
         || !doc.RootElement()) {
         qCDebug(lcTvWall) << "wall playback: no device list" << path;
+        // Not a wall without windows: the operator learns why playback stays here.
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("TvWall.No wall device list")));
         return false;
     }
     for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -59,11 +63,10 @@ bool CWallPlayback::enterWall()
     if (!m_view)
         return false;
     const QString failed = CInitLanguage::text(LANGKEY("Get device config failed, please check device is online"));
-    if (!m_matrixHandles.isEmpty()) {
-        // Playbacks that would not stop keep their wall and its device, whose loss still stops them.
-        FancyMessageBox::showMessage(failed);
+    // Playbacks that would not stop (told so) keep their wall and its device, whose loss still
+    // stops them.
+    if (!m_matrixHandles.isEmpty())
         return true;
-    }
     m_view->setDeviceId(m_deviceId);
     // A device that cannot be read says so on the wall as well as in the notice, and shows no
     // other device's wall, which would take the next playback.
@@ -103,18 +106,31 @@ void CWallPlayback::bindWallHandle(CChildFrame *cell, int handle)
         m_matrixHandles.insert(cell, handle);
 }
 
-bool CWallPlayback::stopWallPlayback(int handle)
+int CWallPlayback::stopWallPlayback(int handle)
 {
     // A handle the SDK no longer knows has ended already (its end report may still be queued).
     const int result = CClient::instance()->stopPlaybackByHandle(handle);
-    return result >= 0 || result == P_CLIENT_ERR_UNKNOWN_STREAM;
+    return result == P_CLIENT_ERR_UNKNOWN_STREAM ? 0 : qMin(0, result);
 }
 
 void CWallPlayback::releaseWallHandle(CChildFrame *cell, int handle)
 {
     CGlobalRegistry::instance()->removePlaybackMap(handle);
+    forgetCellRecord(cell);
     cell->setPlayState(3);
     unbindWallHandle(cell);
+}
+
+void CWallPlayback::forgetCellRecord(CChildFrame *cell)
+{
+    // The registry's record of a wall window lives while the window plays: a wall rebuilt at
+    // every showing would otherwise leave one behind for each window it ever played into.
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->m_playbackWnds.value(cell, nullptr);
+    if (info && registry->playbackHandlesOf(info).isEmpty()) {
+        registry->m_playbackWnds.remove(cell);
+        delete info;
+    }
 }
 
 void CWallPlayback::dropRanges(CChildFrame *cell)
@@ -127,6 +143,39 @@ void CWallPlayback::registerChannel(CChildFrame *cell, int handle)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     registry->addPlaybackMap(handle, cell->playbackChannel(), registry->getPlaybackWndInfo(cell));
+}
+
+void CWallPlayback::tellFailure(CChildFrame *cell, const char *key, int code)
+{
+    const QString text = CClient::refusalText(key, code);
+    if (cell)
+        cell->setDisplayText(text);
+    FancyMessageBox::showMessage(text);
+}
+
+bool CWallPlayback::streamOpened(CChildFrame *cell, int handle)
+{
+    const QPointer<CChildFrame> guard(cell);
+    const int requested = cell->setPlayState(1);
+    // The window went, or its playback ended, while the decoder answered: nothing left to do.
+    if (!guard || wallHandle(cell) != handle)
+        return false;
+    if (requested == 0)
+        return true;
+    // A playback whose blocks the decoder does not take is not left running for nothing.
+    const int stopped = stopWallPlayback(handle);
+    if (stopped < 0) {
+        // Still running at the SDK: it stays bound, paused (no block is pushed), for a later
+        // Play or Stop.
+        cell->setPlayState(2);
+        cell->showStreamRefused(requested);
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), stopped);
+        return false;
+    }
+    releaseWallHandle(cell, handle);
+    dropRanges(cell);
+    cell->showStreamRefused(requested);
+    return false;
 }
 
 void CWallPlayback::highlightWallRanges(const QList<Range> &ranges)
@@ -157,16 +206,17 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
     qCDebug(lcTvWall) << "wall playback of" << channelId << "on window" << cell->windowId() << handle;
     if (handle < 0) {
         cell->clearRecordTimes(); // a start that failed leaves no ranges for the next Play
+        tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), handle);
         return;
     }
-    bindWallHandle(cell, handle);
-    cell->setPlayState(1);
     cell->setPlaybackChannel(channelId);
     cell->setSearchSource(source);
     cell->setSearchRecType(recType);
     cell->setRecordIndex(0);
+    bindWallHandle(cell, handle);
     registerChannel(cell, handle);
-    highlightWallRanges(cell->recordTimes());
+    if (streamOpened(cell, handle))
+        highlightWallRanges(cell->recordTimes());
 }
 
 void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime &begin, const QDateTime &end,
@@ -178,22 +228,29 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
     const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
     if (channelId.isEmpty())
         return;
+    if (searchResult < -1) {
+        // The server would not search: its reason, not an empty range.
+        CClient::instance()->showQueryError(searchResult, CDeviceManager::getChannelFullName(channelId));
+        return;
+    }
     if (searchResult < 0) {
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.No Record")));
         return;
     }
     const int handle = startOnWall(cell, channelId, source, recType, begin, end);
-    if (handle < 0)
+    if (handle < 0) {
+        tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), handle);
         return;
-    bindWallHandle(cell, handle);
-    cell->setPlayState(1);
+    }
     cell->addRecordTime(begin, end);
     cell->setPlaybackChannel(channelId);
     cell->setSearchSource(source);
     cell->setSearchRecType(recType);
     cell->setFileList(found);
+    bindWallHandle(cell, handle);
     registerChannel(cell, handle);
-    highlightWallRanges(cell->recordTimes());
+    if (streamOpened(cell, handle))
+        highlightWallRanges(cell->recordTimes());
 }
 
 void CWallPlayback::wallPlaybackEndCallback(int32_t handle, int32_t code, void *user)
@@ -202,12 +259,22 @@ void CWallPlayback::wallPlaybackEndCallback(int32_t handle, int32_t code, void *
         emit static_cast<CWallPlayback *>(user)->MatrixPlaybackEnd(long(handle), int(code));
 }
 
-void CWallPlayback::onMatrixPlaybackEnd(long handle, int)
+void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
 {
     CChildFrame *cell = m_matrixHandles.key(int(handle), nullptr);
     if (!cell)
         return;
+    // A stream that failed is still held by the SDK until it is stopped.
+    if (code < 0)
+        stopWallPlayback(int(handle));
     releaseWallHandle(cell, int(handle));
+    if (code < 0) {
+        // The stream failed (its device went offline, say): the window stops and says why
+        // instead of asking for the next range.
+        dropRanges(cell);
+        tellFailure(cell, LANGKEY("Tip.Wall playback ended: %1"), code);
+        return;
+    }
     Range next;
     const int index = cell->nextRecordTime(next);
     if (index < 0) {
@@ -219,12 +286,13 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int)
                                     next.first, next.second);
     if (started < 0) {
         dropRanges(cell);
+        tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), started);
         return;
     }
-    bindWallHandle(cell, started);
-    cell->setPlayState(1);
     cell->setRecordIndex(index);
+    bindWallHandle(cell, started);
     registerChannel(cell, started);
+    streamOpened(cell, started);
 }
 
 void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
@@ -238,8 +306,10 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
     if (index < 0)
         return;
     // A playback that still runs keeps the window: a second stream is never started beside it.
-    if (!stopWallPlayback(handle)) {
+    const int stopped = stopWallPlayback(handle);
+    if (stopped < 0) {
         qCDebug(lcTvWall) << "wall seek: stop refused, keeping handle" << handle;
+        tellFailure(nullptr, LANGKEY("Tip.Playback not moved: %1"), stopped);
         return;
     }
     releaseWallHandle(cell, handle);
@@ -247,12 +317,13 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
                                     range.second);
     if (started < 0) {
         dropRanges(cell);
+        tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), started);
         return;
     }
-    bindWallHandle(cell, started);
-    cell->setPlayState(1);
     cell->setRecordIndex(index);
+    bindWallHandle(cell, started);
     registerChannel(cell, started);
+    streamOpened(cell, started);
 }
 
 void CWallPlayback::onMatrixCommanded(int command)
@@ -260,9 +331,13 @@ void CWallPlayback::onMatrixCommanded(int command)
     CChildFrame *cell = m_view ? m_view->currentWindow() : nullptr;
     if (!cell || wallHandle(cell) < 0)
         return;
-    if (command == 0)
-        cell->setPlayState(1);
-    else if (command == 1)
+    if (command == 0) {
+        // Resumed only when the decoder takes the stream again; else it stays paused, told.
+        const QPointer<CChildFrame> guard(cell);
+        const int requested = cell->setPlayState(1);
+        if (requested != 0 && guard)
+            cell->showStreamRefused(requested);
+    } else if (command == 1)
         onCloseMatrixPlay(cell);
     else if (command == 2)
         cell->setPlayState(2);
@@ -280,30 +355,46 @@ void CWallPlayback::onCloseMatrixPlay(void *window)
     const int handle = m_matrixHandles.value(cell, -1);
     if (!cell || handle < 0)
         return;
-    if (!stopWallPlayback(handle))
+    const int stopped = stopWallPlayback(handle);
+    if (stopped < 0) {
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), stopped);
         return;
+    }
     releaseWallHandle(cell, handle);
     cell->clearRecordTimes();
 }
 
 void CWallPlayback::onCloseAllMatrixPlay()
 {
+    const int refused = stopAllWall();
+    if (refused < 0)
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), refused);
+}
+
+int CWallPlayback::stopAllWall()
+{
     QMap<CChildFrame *, int> kept;
+    int refused = 0;
     for (auto it = m_matrixHandles.begin(); it != m_matrixHandles.end(); ++it) {
         if (it.value() < 0)
             continue;
-        if (!stopWallPlayback(it.value())) {
+        const int stopped = stopWallPlayback(it.value());
+        if (stopped < 0) {
             // Still running at the SDK: keep the binding, so a later stop can end it.
             kept.insert(it.key(), it.value());
+            if (refused == 0)
+                refused = stopped;
             continue;
         }
         CGlobalRegistry::instance()->removePlaybackMap(it.value());
+        forgetCellRecord(it.key());
         if (m_view) { // the cells go with the view
             it.key()->setPlayState(3);
             it.key()->clearRecordTimes();
         }
     }
     m_matrixHandles = kept;
+    return refused;
 }
 
 void CWallPlayback::onActiveMatrixWnd(void *window)
@@ -331,8 +422,21 @@ void CWallPlayback::updateWallTime()
 
 void CWallPlayback::onMatrixDeviceStateChanged(QString id, int state)
 {
-    if (m_view && id == m_view->deviceId() && state != 1)
-        onCloseAllMatrixPlay();
+    if (!m_view || id != m_view->deviceId() || state == 1)
+        return;
+    const QList<CChildFrame *> playing = m_matrixHandles.keys();
+    const int refused = stopAllWall();
+    if (refused < 0) {
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), refused);
+        return;
+    }
+    if (playing.isEmpty())
+        return;
+    // The recordings stopped with their decoder: the windows and the notice line say why.
+    const QString text = CInitLanguage::text(LANGKEY("TvWall.Decoder offline, playback stopped"));
+    for (CChildFrame *cell : playing)
+        cell->setDisplayText(text);
+    FancyMessageBox::showMessage(text);
 }
 
 void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window, int result)

@@ -77,14 +77,23 @@ private:
                 const QDateTime &end);
     void bindWallHandle(CChildFrame *cell, int handle);
     void unbindWallHandle(CChildFrame *cell) { m_matrixHandles.remove(cell); }
-    // True when the handle's playback no longer runs at the SDK.
-    bool stopWallPlayback(int handle);
+    // 0 when the handle's playback no longer runs at the SDK, else the SDK's code.
+    int stopWallPlayback(int handle);
+    // A failure, told in the notice line and, for a start, on the wall window.
+    void tellFailure(CChildFrame *cell, const char *key, int code);
+    // Stops every wall playback; the first refusal's code, or 0.
+    int stopAllWall();
     // Drops the handle's registry entry and the window's binding; the window is stopped.
     void releaseWallHandle(CChildFrame *cell, int handle);
     void registerChannel(CChildFrame *cell, int handle);
+    void forgetCellRecord(CChildFrame *cell);
     // A restart that failed: the stopped window keeps no ranges to play or show.
     void dropRanges(CChildFrame *cell);
     void highlightWallRanges(const QList<Range> &ranges);
+    // Asks the decoder for the window's stream of the playback just started and bound; when it
+    // refuses, the playback is stopped (or, when it will not stop, kept paused) and the operator
+    // told. True when the window plays.
+    bool streamOpened(CChildFrame *cell, int handle);
 
     QPointer<CMatrixWnd> m_view;
     QString m_deviceId;

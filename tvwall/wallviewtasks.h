@@ -11,6 +11,9 @@ struct WallTask
     int window = 0;
     int value2 = 0; // rows (7), second window (8)
     int value3 = 0; // columns (7)
+    // Kind 4: called on the GUI thread with the decoder's answer to this removal (true when the
+    // window's video is gone), and with no other request's.
+    std::function<void(bool)> answered;
 };
 
 using WallTaskSink = std::function<void(const WallTask &)>;

@@ -1,7 +1,9 @@
 #include "cloadingwidget.h"
 
 #include "cinitlanguage.h"
+#include "modalseam.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QMovie>
 
@@ -30,3 +32,72 @@ CLoadingWidget::CLoadingWidget()
 }
 
 CLoadingWidget::~CLoadingWidget() = default;
+
+int CLoadingWidget::hold()
+{
+    if (++m_lastHold <= 0)
+        m_lastHold = 1;
+    m_holds.append(m_lastHold);
+    // Shown for work that lets the operator go on until someone waits for it.
+    if (!isVisible())
+        showModal(!m_waits.isEmpty());
+    return m_lastHold;
+}
+
+void CLoadingWidget::release(int hold)
+{
+    if (!m_holds.removeOne(hold))
+        return;
+    for (const Wait &w : qAsConst(m_waits))
+        if (w.hold == hold)
+            w.loop->quit();
+    if (m_holds.isEmpty())
+        hide();
+}
+
+bool CLoadingWidget::isHeld(int hold) const
+{
+    return m_holds.contains(hold);
+}
+
+void CLoadingWidget::wait(int hold)
+{
+    m_waitFor.append(hold);
+    ModalSeam::exec(this);
+    m_waitFor.removeLast();
+}
+
+int CLoadingWidget::exec()
+{
+    const int hold = m_waitFor.isEmpty() ? 0 : m_waitFor.last();
+    if (!isHeld(hold))
+        return 0;
+    showModal(true);
+    QEventLoop loop;
+    m_waits.append({hold, &loop});
+    loop.exec(QEventLoop::DialogExec);
+    m_waits.removeLast();
+    // Holds nobody waits for (work that lets the operator go on) no longer block input.
+    if (m_waits.isEmpty() && isHeld())
+        showModal(false);
+    return 0;
+}
+
+void CLoadingWidget::reject()
+{
+    if (isHeld())
+        return;
+    QDialog::reject();
+}
+
+void CLoadingWidget::showModal(bool modal)
+{
+    const Qt::WindowModality wanted = modal ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != wanted) {
+        // The modality of a shown window changes only when it is shown again.
+        hide();
+        setWindowModality(wanted);
+    }
+    if (!isVisible())
+        show();
+}

@@ -8,7 +8,6 @@
 #include "cnode.h"
 #include "deviceconfiglog.h"
 #include "fancymessagebox.h"
-#include "modalseam.h"
 
 CConfigPageBase::CConfigPageBase(QWidget *parent)
     : QFrame(parent)
@@ -24,6 +23,8 @@ CConfigPageBase::~CConfigPageBase()
         worker->wait();
         worker->setPage(nullptr);
     }
+    if (m_hold)
+        CLoadingWidget::instance()->release(m_hold);
 }
 
 void CConfigPageBase::setDevice(const QString &nodeId, int nodeType)
@@ -49,13 +50,14 @@ void CConfigPageBase::setDevice(const QString &nodeId, int nodeType)
     }
     if (!device)
         return;
+    // A job still running reads the page's device and channel and the shared blocks: it ends
+    // with what it started with before anything changes.
+    CDeviceConfigThread::instance()->finishJob();
+    if (m_busy)
+        return;
     m_nodeType = nodeType;
-    const int channel = channelNode ? channelNode->number() : -1;
-    const QString deviceId = device->id();
-    if (m_deviceId != deviceId)
-        CDeviceConfigCommonInfo::instance()->setDevice(deviceId);
-    m_deviceId = deviceId;
-    m_channel = channel;
+    m_deviceId = device->id();
+    m_channel = channelNode ? channelNode->number() : -1;
     runJob(CDeviceConfigThread::GetConfig);
 }
 
@@ -67,16 +69,29 @@ void CConfigPageBase::apply()
 void CConfigPageBase::runJob(int kind)
 {
     CDeviceConfigThread *worker = CDeviceConfigThread::instance();
+    worker->finishJob();
     if (m_busy || worker->isRunning())
         return;
+    // The job reads the shared blocks of the page's device; another page or the panel may have
+    // chosen another device for them since (a fetch job reads them again itself).
+    CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
+    const bool shared = m_deviceId.isEmpty() || info->deviceId() == m_deviceId || info->setDevice(m_deviceId) > 0;
     if (kind == CDeviceConfigThread::GetConfig)
         prepareGetConfig();
     else
         prepareSetConfig();
+    if (!shared && kind == CDeviceConfigThread::SetConfig) {
+        // Written by no device's capabilities, the records could be any shape: nothing is sent.
+        m_endedKind = kind;
+        onHandleEnd(0);
+        return;
+    }
     m_busy = true;
+    CLoadingWidget *indicator = CLoadingWidget::instance();
+    m_hold = indicator->hold();
     worker->setPage(this);
     worker->startJob(kind);
-    ModalSeam::exec(CLoadingWidget::instance());
+    indicator->wait(m_hold);
 }
 
 int CConfigPageBase::getConfig()
@@ -92,6 +107,12 @@ int CConfigPageBase::setConfig()
 
 void CConfigPageBase::emitHandleEnd(int result)
 {
+    emitHandleEnd(result, CDeviceConfigThread::GetConfig);
+}
+
+void CConfigPageBase::emitHandleEnd(int result, int jobKind)
+{
+    m_endedKind = jobKind;
     emit Sig_HandleEnd(result);
 }
 
@@ -99,10 +120,13 @@ void CConfigPageBase::onHandleEnd(int result)
 {
     m_busy = false;
     m_lastResult = result;
-    CLoadingWidget::instance()->close();
+    CLoadingWidget::instance()->release(m_hold);
+    m_hold = 0;
     if (result <= 0) {
-        qCDebug(lcDeviceConfig) << objectName() << "job failed:" << result;
-        FancyMessageBox::showMessage(CInitLanguage::instance()->translate(QStringLiteral("Get config failed")));
+        const bool apply = m_endedKind == CDeviceConfigThread::SetConfig;
+        qCDebug(lcDeviceConfig) << objectName() << (apply ? "apply" : "fetch") << "failed:" << result;
+        FancyMessageBox::showMessage(CInitLanguage::instance()->translate(
+            apply ? QStringLiteral("Set config failed") : QStringLiteral("Get config failed")));
     }
 }
 

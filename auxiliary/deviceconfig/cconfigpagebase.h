@@ -2,8 +2,10 @@
 // Base of the device configuration pages. A page knows the device and channel it edits; its
 // fetch and apply jobs run on the configuration worker behind the modal busy dialog.
 // Widgets are touched only on the GUI thread: prepareGetConfig/prepareSetConfig gather what a
-// job needs before it starts, and the result comes back queued to onHandleEnd.
+// job needs before it starts, and the result comes back queued to onHandleEnd. The device and
+// channel do not change while a job runs: a new choice waits for it.
 #include <QFrame>
+#include <atomic>
 
 class CConfigPageBase : public QFrame
 {
@@ -21,6 +23,8 @@ public:
     virtual int getConfig();
     virtual int setConfig();
     void emitHandleEnd(int result);
+    // The worker: the result of a job of that kind (CDeviceConfigThread::Job).
+    void emitHandleEnd(int result, int jobKind);
 
     QString deviceId() const { return m_deviceId; }
     int channel() const { return m_channel; }
@@ -28,6 +32,8 @@ public:
     // A job was started and its result has not come back yet.
     bool isBusy() const { return m_busy; }
     int lastResult() const { return m_lastResult; }
+    // The kind of the job whose result came last.
+    int lastJobKind() const { return m_endedKind; }
 
 signals:
     void Sig_HandleEnd(int result);
@@ -50,4 +56,7 @@ private:
     int m_nodeType = 0;
     bool m_busy = false;
     int m_lastResult = 0;
+    // The busy indicator's hold of the running job.
+    int m_hold = 0;
+    std::atomic<int> m_endedKind{0};
 };

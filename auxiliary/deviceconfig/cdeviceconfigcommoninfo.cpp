@@ -31,53 +31,115 @@ CDeviceConfigCommonInfo::CDeviceConfigCommonInfo()
 
 CDeviceConfigCommonInfo::~CDeviceConfigCommonInfo() = default;
 
-void CDeviceConfigCommonInfo::setDevice(const QString &deviceId)
+int CDeviceConfigCommonInfo::setDevice(const QString &deviceId)
 {
-    if (deviceId == m_deviceId)
-        return;
-    m_deviceId = deviceId;
-    m_hasDevice = true;
-    refresh();
+    {
+        QMutexLocker lock(&m_lock);
+        if (deviceId == m_deviceId && m_lastResult > 0)
+            return m_lastResult;
+        m_deviceId = deviceId;
+        m_hasDevice = true;
+        m_lastResult = 0;
+    }
+    return refresh();
+}
+
+bool CDeviceConfigCommonInfo::hasDevice() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_hasDevice;
+}
+
+QString CDeviceConfigCommonInfo::deviceId() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_deviceId;
 }
 
 int CDeviceConfigCommonInfo::refresh()
 {
+    QString deviceId;
+    QByteArray general, capabilities, systemInfo, encodeCapability;
+    {
+        QMutexLocker lock(&m_lock);
+        deviceId = m_deviceId;
+        general.fill('\0', m_general.size());
+        capabilities.fill('\0', m_capabilities.size());
+        systemInfo.fill('\0', m_systemInfo.size());
+        encodeCapability.fill('\0', m_encodeCapability.size());
+    }
     struct Step
     {
         int command;
         QByteArray *block;
     };
-    const Step steps[] = {{GeneralCommand, &m_general},
-                          {SystemInfoCommand, &m_systemInfo},
-                          {CapabilityCommand, &m_capabilities},
-                          {EncodeCapabilityCommand, &m_encodeCapability}};
+    const Step steps[] = {{GeneralCommand, &general},
+                          {SystemInfoCommand, &systemInfo},
+                          {CapabilityCommand, &capabilities},
+                          {EncodeCapabilityCommand, &encodeCapability}};
     int result = 0;
-    bool failed = false;
     for (const Step &s : steps) {
-        if (failed) {
-            // Not read for this device: nothing of an earlier one stays to be answered from.
-            s.block->fill('\0');
-            continue;
-        }
-        const ConfigRead r = readConfigBlock(m_deviceId, -1, s.command, s.block->data(), s.block->size());
+        // Not read for this device: nothing of an earlier one stays to be answered from.
+        const ConfigRead r = readConfigBlock(deviceId, -1, s.command, s.block->data(), s.block->size());
         result = r.result;
         if (r.whole)
             continue;
-        failed = true;
         s.block->fill('\0');
         if (result > 0)
             result = 0; // a short answer is no answer
+        break;
     }
+    QMutexLocker lock(&m_lock);
+    if (m_deviceId != deviceId) {
+        qCDebug(lcDeviceConfig) << "blocks of" << deviceId << "not kept: the device is now" << m_deviceId;
+        return 0;
+    }
+    m_general = general;
+    m_capabilities = capabilities;
+    m_systemInfo = systemInfo;
+    m_encodeCapability = encodeCapability;
+    m_lastResult = result;
     return result;
 }
 
-int CDeviceConfigCommonInfo::localChannelCount() const { return ConfigBytes::i32(m_systemInfo, 288); }
-int CDeviceConfigCommonInfo::audioChannelCount() const { return ConfigBytes::i32(m_systemInfo, 316); }
-int CDeviceConfigCommonInfo::digitalChannelCount() const { return ConfigBytes::i32(m_systemInfo, 324); }
-int CDeviceConfigCommonInfo::infoValue332() const { return ConfigBytes::i32(m_systemInfo, 332); }
+QByteArray CDeviceConfigCommonInfo::generalBlock() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_general;
+}
+
+QByteArray CDeviceConfigCommonInfo::capabilityBlock() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_capabilities;
+}
+
+QByteArray CDeviceConfigCommonInfo::systemInfoBlock() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_systemInfo;
+}
+
+QByteArray CDeviceConfigCommonInfo::encodeCapabilityBlock() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_encodeCapability;
+}
+
+int CDeviceConfigCommonInfo::infoValue(int offset) const
+{
+    QMutexLocker lock(&m_lock);
+    return ConfigBytes::i32(m_systemInfo, offset);
+}
+
+int CDeviceConfigCommonInfo::localChannelCount() const { return infoValue(288); }
+int CDeviceConfigCommonInfo::audioChannelCount() const { return infoValue(316); }
+int CDeviceConfigCommonInfo::digitalChannelCount() const { return infoValue(324); }
+int CDeviceConfigCommonInfo::infoValue332() const { return infoValue(332); }
 
 QByteArray CDeviceConfigCommonInfo::versionText() const
 {
+    QMutexLocker lock(&m_lock);
     return ConfigBytes::text(m_systemInfo, 0, m_systemInfo.size());
 }
 
@@ -127,7 +189,7 @@ bool CDeviceConfigCommonInfo::isVersionAtLeast26207() const { return versionAtLe
 
 bool CDeviceConfigCommonInfo::isVersionAtLeast26207Checked() const
 {
-    return !m_systemInfo.isEmpty() && isVersionAtLeast26207();
+    return !systemInfoBlock().isEmpty() && isVersionAtLeast26207();
 }
 
 bool CDeviceConfigCommonInfo::hasFlag1() const
@@ -137,5 +199,6 @@ bool CDeviceConfigCommonInfo::hasFlag1() const
 
 bool CDeviceConfigCommonInfo::flag(int byte) const
 {
+    QMutexLocker lock(&m_lock);
     return ConfigBytes::u8(m_capabilities, byte) != 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The configuration blocks of the device selected for configuration that several pages
 // consult: general settings (17), system information (101), capability flags (100) and
-// encoding capability (50), all read on channel -1. One per process.
+// encoding capability (50), all read on channel -1. One per process; the GUI thread and the
+// configuration worker both use it, each access under its lock.
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 
 class CDeviceConfigCommonInfo
@@ -23,24 +25,27 @@ public:
     static void release();
     virtual ~CDeviceConfigCommonInfo();
 
-    // A different id is stored and fetched at once, on the calling thread; the same id does nothing.
-    void setDevice(const QString &deviceId);
-    // Reads 17, 101, 100, 50 in turn, each only after the previous one was read whole; returns
-    // the last result (0 for a short answer). A block not read whole is left zero-filled, as are
-    // those after it.
+    // A different id is stored and fetched at once, on the calling thread; the same id is fetched
+    // again only when its last fetch failed. Returns the fetch's result, or that of the last one.
+    int setDevice(const QString &deviceId);
+    // Reads 17, 101, 100, 50 in turn for the stored device, each only after the previous one was
+    // read whole; returns the last result (0 for a short answer). A block not read whole is left
+    // zero-filled, as are those after it. The blocks change only when all reads are done, and
+    // not at all (result 0) when another device was chosen meanwhile.
     virtual int refresh();
 
-    bool hasDevice() const { return m_hasDevice; }
-    QString deviceId() const { return m_deviceId; }
+    bool hasDevice() const;
+    QString deviceId() const;
 
+    // The blocks themselves, for tests that shape them while no job runs.
     char *generalConfig() { return m_general.data(); }
     char *capabilities() { return m_capabilities.data(); }
     char *systemInfo() { return m_systemInfo.data(); }
     char *encodeCapability() { return m_encodeCapability.data(); }
-    const QByteArray &generalBlock() const { return m_general; }
-    const QByteArray &capabilityBlock() const { return m_capabilities; }
-    const QByteArray &systemInfoBlock() const { return m_systemInfo; }
-    const QByteArray &encodeCapabilityBlock() const { return m_encodeCapability; }
+    QByteArray generalBlock() const;
+    QByteArray capabilityBlock() const;
+    QByteArray systemInfoBlock() const;
+    QByteArray encodeCapabilityBlock() const;
 
     int localChannelCount() const;
     int audioChannelCount() const;
@@ -70,12 +75,16 @@ protected:
 
 private:
     bool flag(int byte) const;
+    int infoValue(int offset) const;
 
     static CDeviceConfigCommonInfo *s_instance;
+    mutable QMutex m_lock;
     QByteArray m_general;
     QByteArray m_capabilities;
     QByteArray m_systemInfo;
     QByteArray m_encodeCapability;
     bool m_hasDevice = false;
     QString m_deviceId;
+    // The result of the last fetch of the stored device; 0 before any.
+    int m_lastResult = 0;
 };

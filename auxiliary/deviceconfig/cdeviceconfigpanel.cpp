@@ -12,12 +12,14 @@
 #include "cbuttonpanel.h"
 #include "cclient.h"
 #include "cdeviceconfigcommoninfo.h"
+#include "cdeviceconfigthread.h"
 #include "cdevicemanager.h"
 #include "cencodeconfigpanel.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "deviceconfiglog.h"
+#include "fancymessagebox.h"
 
 namespace {
 QToolButton *commonButton(const QString &text, QWidget *parent)
@@ -120,6 +122,8 @@ void CDeviceConfigPanel::setButtonsVisible(bool visible)
 
 void CDeviceConfigPanel::onDeviceSelected(const QModelIndex &index)
 {
+    // The shared blocks change with the selection: a page's job still reading them ends first.
+    CDeviceConfigThread::instance()->finishJob();
     m_nodeType = index.data(NodeKindRole).toInt();
     m_nodeId = index.data(NodeIdRole).toString();
     updateFunctions(m_nodeId, m_nodeType);
@@ -147,7 +151,11 @@ bool CDeviceConfigPanel::updateFunctions(const QString &nodeId, int nodeType)
         channel = node->number();
     }
     CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
-    info->setDevice(deviceId);
+    if (info->setDevice(deviceId) <= 0) {
+        // What the device offers is not known; the next choice of it reads again.
+        qCDebug(lcDeviceConfig) << "blocks of" << deviceId << "not read";
+        FancyMessageBox::showMessage(CInitLanguage::instance()->translate(QStringLiteral("Get config failed")));
+    }
     // An alarm input's number is no channel number: it has no encoding.
     const bool videoChannel = nodeType == KindChannel || nodeType == KindDigitalChannel;
     const bool offered = nodeType == KindSingleChannelDevice

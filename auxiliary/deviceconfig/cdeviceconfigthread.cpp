@@ -3,6 +3,8 @@
 #include "cconfigpagebase.h"
 #include "deviceconfiglog.h"
 
+#include <QCoreApplication>
+
 CDeviceConfigThread *CDeviceConfigThread::s_instance = nullptr;
 
 CDeviceConfigThread *CDeviceConfigThread::instance()
@@ -43,6 +45,15 @@ void CDeviceConfigThread::startJob(int kind)
     start();
 }
 
+void CDeviceConfigThread::finishJob()
+{
+    if (isRunning())
+        qCDebug(lcDeviceConfig) << "waiting for the running job of" << (m_page ? m_page->objectName() : QString());
+    wait();
+    if (m_page)
+        QCoreApplication::sendPostedEvents(m_page, QEvent::MetaCall);
+}
+
 void CDeviceConfigThread::run()
 {
     CConfigPageBase *page = m_page;
@@ -54,5 +65,5 @@ void CDeviceConfigThread::run()
     else if (m_kind == SetConfig)
         result = page->setConfig();
     qCDebug(lcDeviceConfig) << "job" << m_kind << "of" << page->objectName() << "->" << result;
-    page->emitHandleEnd(result);
+    page->emitHandleEnd(result, m_kind);
 }

@@ -25,6 +25,9 @@ public:
 
     CConfigPageBase *page() const { return m_page; }
     int jobKind() const { return m_kind; }
+    // GUI thread: waits for a job still running and hands its result to its page now, so that
+    // nothing the job reads changes under it.
+    void finishJob();
 
 signals:
     void Sig_HandleEnd();

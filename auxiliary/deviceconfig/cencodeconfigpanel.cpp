@@ -657,7 +657,8 @@ bool CEncodeConfigPanel::prepareShow()
     CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
     const int n = info->localChannelCount();
     if (n > 0) {
-        std::memcpy(&m_caps, info->encodeCapability(), sizeof m_caps);
+        const QByteArray caps = info->encodeCapabilityBlock();
+        std::memcpy(&m_caps, caps.constData(), qMin(sizeof m_caps, size_t(caps.size())));
         m_videoStandard = ConfigBytes::i32(info->generalBlock(), 116);
     } else {
         const int d = digitalIndex();

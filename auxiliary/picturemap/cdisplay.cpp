@@ -8,9 +8,11 @@
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
 #include "picturemaplog.h"
+#include "qsubwidget.h"
 #include "skincolors.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -28,6 +30,15 @@ CDisplay::CDisplay(int index, QWidget *parent)
 
     m_video = new QWidget(this);
     m_video->setStyleSheet(QStringLiteral("background:rgb(77,82,86);"));
+    // Why the camera does not show, as a live window says it.
+    m_notice = new QLabel(m_video);
+    m_notice->setObjectName(QStringLiteral("DisplayNotice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("background:transparent;color:%1;").arg(QSubWidget::messageColor().name()));
+    m_notice->hide();
+    auto *videoLayout = new QVBoxLayout(m_video);
+    videoLayout->addWidget(m_notice);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -37,6 +48,12 @@ CDisplay::CDisplay(int index, QWidget *parent)
     resize(CellWidth, CellHeight);
 
     connect(m_title, &CDialogTitle::closed, this, &CDisplay::onClosed);
+    connect(CClient::instance(), &CClient::videoException, this, [this](void *hWnd, QString text) {
+        if (hWnd != videoHandle())
+            return;
+        m_notice->setText(text);
+        m_notice->setVisible(!text.isEmpty());
+    });
 
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     move(cellPosition(index, screen ? screen->geometry() : QRect()));
@@ -87,8 +104,10 @@ void CDisplay::onClosed()
     // A stop the SDK refused leaves the stream in the window: the pop-up still plays it, is not
     // taken for another alarm's video, and the end of its alarm closes it again.
     const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
-    if (!record || record->m_nPlayHandle <= 0)
+    if (!record || record->m_nPlayHandle <= 0) {
         m_channelId.clear();
+        m_notice->hide();
+    }
 }
 
 void CDisplay::timerEvent(QTimerEvent *event)

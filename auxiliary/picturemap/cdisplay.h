@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CDialogTitle;
+class QLabel;
 
 class CDisplay : public QWidget
 {
@@ -40,6 +41,7 @@ public:
     void *videoHandle() const;
     CDialogTitle *titleBar() const { return m_title; }
     QWidget *videoArea() const { return m_video; }
+    QLabel *notice() const { return m_notice; }
 
 public slots:
     // Closes the video area's live video and forgets the channel; visibility stays.
@@ -53,6 +55,7 @@ private:
 
     CDialogTitle *m_title = nullptr;
     QWidget *m_video = nullptr;
+    QLabel *m_notice = nullptr;
     QString m_channelId;
     int m_closeTimer = 0;
     qint64 m_closeAtMs = 0;

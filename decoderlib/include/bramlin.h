@@ -388,7 +388,7 @@ typedef struct HdInputListNode {
     char *typeName;
     int32_t group;
     char *location;
-    int32_t gn;                /* consecutive ids and numbers taken; 0 counts as 1 */
+    int32_t gn;                /* consecutive ids and numbers taken; 0 or less counts as 1 */
     int32_t port;
     int32_t stream;
     char *userName;

@@ -26,6 +26,7 @@ struct History
     bool loaded = false;
     QHash<QString, QVector<qint64>> times; // "device|channel|type" -> sorted epoch seconds
     QSet<char *> replies;
+    QList<QByteArray> scriptedReplies; // handed out as they are, one per query, first
 };
 
 History &history()
@@ -105,32 +106,41 @@ char *P_Client_QueryAlarm(const P_Client_QueryAlarmInfo *pInfo, int32_t *pCount)
              << QString::number(pInfo->alarmType)
              << boundedText(pInfo->beginTime, sizeof pInfo->beginTime)
              << boundedText(pInfo->endTime, sizeof pInfo->endTime);
-    int scripted = 0;
-    if (e.takeScripted("P_Client_QueryAlarm", &scripted)) {
-        e.record("P_Client_QueryAlarm", args, scripted);
+    // A refusal gives no text and leaves its code in the count.
+    auto refuse = [&](int code) -> char * {
+        e.record("P_Client_QueryAlarm", args, code);
+        if (pCount)
+            *pCount = code;
         return nullptr;
-    }
+    };
+    int scripted = 0;
+    if (e.takeScripted("P_Client_QueryAlarm", &scripted))
+        return refuse(scripted);
     {
         QMutexLocker lock(&e.mutex);
         if (int bad = e.sessionCheck()) {
-            e.record("P_Client_QueryAlarm", args, bad);
-            return nullptr;
+            lock.unlock();
+            return refuse(bad);
         }
     }
-    if (!pInfo) {
-        e.record("P_Client_QueryAlarm", args, P_CLIENT_ERR_BAD_ARGUMENT);
-        return nullptr;
-    }
+    if (!pInfo)
+        return refuse(P_CLIENT_ERR_BAD_ARGUMENT);
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     const QDateTime begin = QDateTime::fromString(args.at(3), format);
     const QDateTime end = QDateTime::fromString(args.at(4), format);
-    if (!begin.isValid() || !end.isValid()) {
-        e.record("P_Client_QueryAlarm", args, P_CLIENT_ERR_BAD_ARGUMENT);
-        return nullptr;
-    }
+    if (!begin.isValid() || !end.isValid())
+        return refuse(P_CLIENT_ERR_BAD_ARGUMENT);
 
     History &h = history();
     QMutexLocker lock(&h.mutex);
+    if (!h.scriptedReplies.isEmpty()) {
+        const QByteArray text = h.scriptedReplies.takeFirst();
+        char *reply = new char[size_t(text.size()) + 1];
+        std::memcpy(reply, text.constData(), size_t(text.size()) + 1);
+        h.replies.insert(reply);
+        e.record("P_Client_QueryAlarm", args, 0);
+        return reply;
+    }
     if (!h.loaded)
         loadLocked(h);
     const QVector<qint64> all = h.times.value(keyOf(args.at(0), pInfo->channel, pInfo->alarmType));
@@ -187,6 +197,13 @@ void addAlarmHistory(const QString &deviceId, int channel, int alarmType, const 
     if (!h.loaded)
         loadLocked(h);
     addLocked(h, deviceId, channel, alarmType, times);
+}
+
+void scriptAlarmReply(const QByteArray &text)
+{
+    History &h = history();
+    QMutexLocker lock(&h.mutex);
+    h.scriptedReplies.append(text);
 }
 
 void reloadAlarmHistory()

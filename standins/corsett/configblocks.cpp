@@ -80,7 +80,7 @@ void Engine::loadConfigBlocks(const QString &file)
         const QString device = o.value(QStringLiteral("device")).toString();
         const int command = o.value(QStringLiteral("command")).toInt(-1);
         const int size = o.value(QStringLiteral("size")).toInt();
-        const QString where = QStringLiteral("%1/%2").arg(device).arg(command);
+        const QString where = QStringLiteral("%1/%2").arg(device, QString::number(command));
         if (device.isEmpty() || command < 0 || size <= 0 || size > kMaxBlockSize) {
             qWarning() << "Corsett: device-config.json: bad block" << where << size;
             continue;

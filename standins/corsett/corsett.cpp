@@ -25,9 +25,16 @@ using corsett::Stream;
 
 namespace {
 
+// A file name as the SDK hands it to the file system: the bytes name the file.
 QString localPath(const char *path)
 {
-    return QString::fromLocal8Bit(boundedBytes(path, 4096));
+    return QFile::decodeName(boundedBytes(path, 4096));
+}
+
+// A text for the server (user names, passwords), which reads GB18030.
+QString serverText(const char *text)
+{
+    return QTextCodec::codecForName("GB18030")->toUnicode(boundedBytes(text, 256));
 }
 
 // Copies at most size bytes of text (with its terminating zero when there is room).
@@ -108,15 +115,15 @@ int32_t P_Client_Login(const char *pAddress, uint32_t nPort, const char *pUser, 
                        int32_t nTimeoutMs)
 {
     // The password is not logged.
-    SCRIPTED("P_Client_Login", (QStringList{argText(pAddress), argNumber(nPort), argText(pUser),
+    SCRIPTED("P_Client_Login", (QStringList{argText(pAddress), argNumber(nPort),
+                                            pUser ? serverText(pUser) : QStringLiteral("(null)"),
                                             pPassword ? QStringLiteral("***") : QStringLiteral("(null)"),
                                             argNumber(nTimeoutMs)}));
     if (!pAddress || !pUser || !pPassword)
         DONE("P_Client_Login", P_CLIENT_LOGIN_NO_CONNECT);
     lock.unlock();
-    const int r = e.login(QString::fromUtf8(boundedBytes(pAddress, 256)), nPort,
-                          QString::fromLocal8Bit(boundedBytes(pUser, 256)),
-                          QString::fromLocal8Bit(boundedBytes(pPassword, 256)));
+    const int r = e.login(QString::fromUtf8(boundedBytes(pAddress, 256)), nPort, serverText(pUser),
+                          serverText(pPassword));
     DONE("P_Client_Login", r);
 }
 
@@ -342,10 +349,8 @@ int32_t P_Client_H264ToMp4(const char *pSource, const char *pTarget)
     SCRIPTED("P_Client_H264ToMp4", (QStringList{argText(pSource), argText(pTarget)}));
     if (!e.convertToMp4)
         DONE("P_Client_H264ToMp4", 0);
-    // The conversion takes its file names in GB18030.
-    QTextCodec *gb = QTextCodec::codecForName("GB18030");
-    const QString source = gb->toUnicode(boundedBytes(pSource, 4096));
-    const QString target = gb->toUnicode(boundedBytes(pTarget, 4096));
+    const QString source = localPath(pSource);
+    const QString target = localPath(pTarget);
     if (!QFileInfo(source).isFile() || target.isEmpty())
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_NOT_FOUND);
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
@@ -469,8 +474,10 @@ int32_t P_Client_GetPlaybackGps(int32_t nPlayHandle, char *pBuffer, int32_t nSiz
     if (track.isEmpty())
         DONE("P_Client_GetPlaybackGps", 0);
     const auto point = track.at(s->tick % track.size());
-    const QByteArray text = QStringLiteral("%1,%2,%3").arg(s->deviceId).arg(point.first, 0, 'f', 6)
-                                .arg(point.second, 0, 'f', 6).toLatin1();
+    const QByteArray text = QStringLiteral("%1,%2,%3")
+                                .arg(s->deviceId, QString::number(point.first, 'f', 6),
+                                     QString::number(point.second, 'f', 6))
+                                .toLatin1();
     DONE("P_Client_GetPlaybackGps", copyOut(text, pBuffer, nSize));
 }
 
@@ -813,8 +820,7 @@ int32_t P_Client_ModifyPassword(const char *pOldPassword, const char *pNewPasswo
     // A fresh login with the old password proves it; the new one must not be empty.
     if (!pOldPassword || !pNewPassword)
         DONE("P_Client_ModifyPassword", P_CLIENT_ERR_BAD_ARGUMENT);
-    DONE("P_Client_ModifyPassword", e.changePassword(user, QString::fromLocal8Bit(boundedBytes(pOldPassword, 256)),
-                                                     QString::fromLocal8Bit(boundedBytes(pNewPassword, 256))));
+    DONE("P_Client_ModifyPassword", e.changePassword(user, serverText(pOldPassword), serverText(pNewPassword)));
 }
 
 int32_t P_Client_GetMtsInfo(const char *pDeviceId, char *pAddress, int32_t *pPort)

@@ -523,7 +523,7 @@ void Engine::buildSession(const DemoUser &user)
 
 QString Engine::configKey(int command, const QString &deviceId, int channel)
 {
-    return QStringLiteral("%1/%2/%3").arg(command).arg(deviceId).arg(channel);
+    return QStringLiteral("%1/%2/%3").arg(QString::number(command), deviceId, QString::number(channel));
 }
 
 bool Engine::hasRecording(const QString &channelId, const QDateTime &begin, const QDateTime &end) const
@@ -816,7 +816,17 @@ void Engine::setServerLink(bool up)
 
 void Engine::setDeviceOnline(const QString &deviceId, bool online)
 {
-    QList<QPair<int, quintptr>> broken;
+    // A stream cut by the device: live and window playbacks hear of it by their state message,
+    // a playback into a stream data callback by its end callback.
+    struct Broken
+    {
+        int handle;
+        quintptr window;
+        bool playback;
+        P_Client_ProgressCallBack endCb;
+        void *endUser;
+    };
+    QList<Broken> broken;
     QStringList channels;
     {
         QMutexLocker lock(&mutex);
@@ -830,7 +840,8 @@ void Engine::setDeviceOnline(const QString &deviceId, bool online)
                 if (s->deviceId == deviceId && s->active) {
                     s->active = false;
                     s->state = P_CLIENT_ERR_DEVICE_OFFLINE;
-                    broken.append(qMakePair(s->handle, s->window));
+                    broken.append({s->handle, s->window, s->playback, s->dataCb ? s->progressCb : nullptr,
+                                   s->progressUser});
                 }
             }
         }
@@ -840,9 +851,15 @@ void Engine::setDeviceOnline(const QString &deviceId, bool online)
         deliverMessage(P_CLIENT_MSG_DEVICE_STATE, online ? 1 : 0, id, 0, QByteArray());
         for (const QString &c : channels)
             deliverMessage(P_CLIENT_MSG_CHANNEL_STATE, channelOnline(c) ? 1 : 0, c.toLocal8Bit(), 0, QByteArray());
-        for (const auto &b : broken)
-            deliverMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(), b.first,
-                           QByteArray(), b.second);
+        for (const Broken &b : broken) {
+            if (b.endCb) {
+                if (beginDelivery())
+                    b.endCb(b.handle, P_CLIENT_ERR_DEVICE_OFFLINE, b.endUser);
+                continue;
+            }
+            deliverMessage(b.playback ? P_CLIENT_MSG_PLAYBACK_STATE : P_CLIENT_MSG_LIVE_STATE,
+                           P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(), b.handle, QByteArray(), b.window);
+        }
     });
 }
 

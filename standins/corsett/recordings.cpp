@@ -416,7 +416,7 @@ int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo *pInfo, const char *
     const QDateTime begin = dateTimeOf(pInfo->nBegin), end = dateTimeOf(pInfo->nEnd);
     if (!begin.isValid() || !end.isValid() || end < begin)
         DONE("P_Client_DownloadByTime", P_CLIENT_ERR_BAD_ARGUMENT);
-    const QString path = QString::fromLocal8Bit(boundedBytes(pFile, 4096));
+    const QString path = QFile::decodeName(boundedBytes(pFile, 4096));
     const QFileInfo fi(path);
     QDir().mkpath(fi.absolutePath());
     const bool picture = isPictureType(pInfo->nRecordType);

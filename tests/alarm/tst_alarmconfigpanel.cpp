@@ -541,6 +541,13 @@ private slots:
         QCOMPARE(P_Client_SetServerDocument(5, broken.constData(), 0), 0);
         m_page->onRefresh();
         QVERIFY(!CClient::instance()->alarmDocumentRead(5));
+        // Told at the read, naming the document; the page says that what it shows of the
+        // linkage is not the server's.
+        const QString told = "Tip.Document.Alarm linkage on the server could not be read (error -401)";
+        QCOMPARE(messages(), QStringList{told});
+        QVERIFY(m_page->notReadNotice()->isVisibleTo(m_page));
+        QCOMPARE(m_page->notReadNotice()->text(), told);
+        ModalSeam::clearRequests();
         QVERIFY(doc->HasDevice("D1001C02") && doc->HasDevice("D1002C01"));
         QVERIFY(!doc->HasDevice("D1003C01"));
         QVERIFY(CClient::instance()->getAlarmDeviceLink("D1001C02", 3)); // the linkage video still finds it
@@ -564,6 +571,7 @@ private slots:
         QCOMPARE(P_Client_SetServerDocument(5, whole.constData(), 0), 0);
         m_page->onRefresh();
         QVERIFY(CClient::instance()->alarmDocumentRead(5));
+        QVERIFY(m_page->notReadNotice()->isHidden());
         QVERIFY(doc->HasDevice("D1003C03") && !doc->HasDevice("D1001C02"));
         m_page->onConfigureChagned(5);
         ModalSeam::clearRequests();
@@ -1245,6 +1253,118 @@ private slots:
         QCOMPARE(link.table()->rowCount(), 0);
         QVERIFY(!CClient::instance()->alarmLink()->HasDevice("D1003C02"));
         QCOMPARE(link.currentRow(), -1);
+    }
+
+    // Arm all runs over the devices turn by turn: a second request (disarm all, arm all of another
+    // type, Apply) is refused and told, and changes nothing half way; arm all ends whole.
+    void secondRequestWhileArmingChangesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("type");
+        QTest::newRow("disarm all") << "Undefended" << 3;
+        QTest::newRow("arm all of another type") << "Defend" << 1;
+        QTest::newRow("apply") << "Apply" << 3;
+    }
+    void secondRequestWhileArmingChangesNothing()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, type);
+        XMLAlarmGlobal *global = CClient::instance()->alarmGlobal();
+        global->notices()->Find(1)->SetView(0);
+        selectType(3);
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        m_page->findChild<QPushButton *>("Defend")->click();
+        QVERIFY(m_page->isArming());
+        selectType(type);
+        const bool shown = m_page->form().m_ckbEnable->isChecked();
+        const int uploads = CorsettControl::calls("P_Client_SetServerDocument").size();
+        // Pressed by position, as the operator does.
+        QWidget *pressed = button == "Apply" ? static_cast<QWidget *>(m_page->form().m_btnApply)
+                                             : m_page->findChild<QPushButton *>(button);
+        QVERIFY(pressed->isVisible());
+        QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
+        QCOMPARE(messages(), QStringList{"Tip.Arm all or disarm all is still running: wait until it ends"});
+        QCOMPARE(m_page->form().m_ckbEnable->isChecked(), shown);
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), uploads);
+        QVERIFY(m_page->isArming());
+        QVERIFY(done.wait(10000));
+
+        // Motion detection armed on every channel and shown; video loss as it was.
+        QCOMPARE(int(global->notices()->Find(3)->GetView()), 1);
+        QCOMPARE(int(global->notices()->Find(1)->GetView()), 0);
+        QVERIFY(CorsettControl::document(3).contains("<MotionDetect sound=\"1\" view=\"1\""));
+        QVERIFY(CorsettControl::document(3).contains("<VideoLost sound=\"1\" view=\"0\""));
+        DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice("D1001");
+        for (int c = 0; c < 8; ++c) {
+            QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotion()), 1);
+            QCOMPARE(int(CorsettControl::configBlock(5, "D1001", c)[0]), 1);
+        }
+        QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+    }
+
+    // A period the time edits cannot hold (24:00) is shown as the document holds it, is no edit,
+    // and arm all writes the document's time into the devices; set by the operator, it changes.
+    void periodTheEditsCannotShow()
+    {
+        const QByteArray global = CorsettControl::document(3).replace("endtime=\"20:00\"", "endtime=\"24:00\"");
+        QVERIFY(global.contains("endtime=\"24:00\""));
+        QCOMPARE(P_Client_SetServerDocument(3, global.constData(), 0), 0);
+        m_page->onRefresh();
+        const Ui_CAlarmConfigPanel &ui = m_page->form();
+        QCOMPARE(ui.m_teDayEnd->text(), QString("24:00"));
+        QCOMPARE(ui.m_teDayStart->text(), QString("8:00"));
+        QCOMPARE(CClient::instance()->alarmGlobal()->period(0)->endHour, 24);
+        QVERIFY(!m_page->globalChanged());
+
+        selectType(3);
+        m_page->dayNightChooser()->setCurrentIndex(0);
+        runAll("Defend");
+        const AlarmBlockLayout *layout = alarmBlockLayout(5);
+        for (int day = 0; day < 7; ++day)
+            QCOMPARE(section0(CorsettControl::configBlock(5, "D1001", 0), layout->scheduleOffset, day), QString("1,8,0,0,24,0,0"));
+        QVERIFY(CorsettControl::document(3).contains("<Period begintime=\"08:00\" endtime=\"24:00\""));
+
+        ui.m_teDayEnd->setTime(QTime(23, 30));
+        QCOMPARE(ui.m_teDayEnd->text(), QString("23:30"));
+        QCOMPARE(CClient::instance()->alarmGlobal()->period(0)->endHour, 23);
+        QCOMPARE(CClient::instance()->alarmGlobal()->period(0)->endMinute, 30);
+        QVERIFY(m_page->globalChanged());
+    }
+
+    // Edits not applied when the page is shown again: the operator is asked, Apply uploads them
+    // first, Discard lets the server's copy replace them; edits whose upload fails stay on show.
+    void unappliedEditsAreAskedForAtShowing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("apply") << int(QMessageBox::Apply) << false << true;
+        QTest::newRow("apply refused") << int(QMessageBox::Apply) << true << true;
+        QTest::newRow("discard") << int(QMessageBox::Discard) << false << false;
+    }
+    void unappliedEditsAreAskedForAtShowing()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, refused);
+        QFETCH(bool, kept);
+        m_page->form().m_ckbAutoCover->click();
+        QVERIFY(m_page->globalChanged());
+        m_page->hide();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Discard) ? answer : int(QMessageBox::Ok);
+        });
+        if (refused)
+            CorsettControl::scriptResult("P_Client_SetServerDocument", P_CLIENT_ERR_NO_CONNECT);
+        m_page->show();
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        const QList<ModalRequest> asked = ModalSeam::requests();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first().text, QString("Tip.The alarm settings have changes that are not applied. Apply them?"));
+        QCOMPARE(asked.first().buttons, QMessageBox::Apply | QMessageBox::Discard);
+        QCOMPARE(m_page->form().m_ckbAutoCover->isChecked(), kept);
+        QCOMPARE(CClient::instance()->alarmGlobal()->other()->GetCoverPrevious(), kept ? 1 : 0);
+        QCOMPARE(CorsettControl::document(3).contains("<CoverPrevious value=\"1\"/>"), kept && !refused);
+        QCOMPARE(m_page->globalChanged(), refused);
     }
 };
 

@@ -14,6 +14,9 @@
 #include "cplaywndinfo.h"
 #include "cvideownd.h"
 #include "cvideowindow.h"
+#include "fancymessagebox.h"
+#include "modalseam.h"
+#include "qsubwidget.h"
 #include "helper_alarmfixture.h"
 
 namespace {
@@ -161,23 +164,39 @@ private slots:
     void queuedAlarmWaitsForTheStay()
     {
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // window 0 busy for 45 s
-        // The D1001C02 item has no policy for D1001C02 itself: its alarm waits in window 0.
+        // The D1001C02 item has no policy for D1001C02 itself: its alarm waits in window 0, once
+        // however often it repeats.
         m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
         m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
         m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
         CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
-        QCOMPARE(first->m_listAlarmQueue.size(), 3);
-        QCOMPARE(m_dlg->waitingCountField()->text(), QString("3"));
+        QCOMPARE(first->m_listAlarmQueue.size(), 1);
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("1"));
         QVERIFY(m_dlg->nextSourceField()->text().endsWith(CClient::instance()->getChannelName("D1001C02")));
 
         advance(10);
         QCOMPARE(cameraIn(m_dlg->grid(), 3), QString());
-        advance(36); // 46 s: window 0's stay is over, the three equal entries play once
+        advance(36); // 46 s: window 0's stay is over, the waiting alarm plays
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
         QCOMPARE(cameraIn(m_dlg->grid(), 3), QString("D1001C04"));
         QVERIFY(first->m_listAlarmQueue.isEmpty());
         QCOMPARE(m_dlg->waitingCountField()->text(), QString());
         QVERIFY(presetCalls().contains("D1001C04:14:9"));
+    }
+
+    // Two sources that alarm in turn faster than the stay: the window's queue holds one entry for
+    // each source and type, the latest last, however long the alarms go on.
+    void repeatedAlarmsKeepOneEntryEach()
+    {
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // window 0 busy for 45 s
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        for (int i = 0; i < 50; ++i) {
+            m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+            m_dlg->pushOneAlarmVideo("D1001C01", 19, false);
+        }
+        m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+        QCOMPARE(first->m_listAlarmQueue, (QList<QPair<QString, int>>{{"D1001C01", 19}, {"D1001C02", 3}}));
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("2"));
     }
 
     void differentTypesOfOneSourcePlayInTurn()
@@ -196,6 +215,25 @@ private slots:
 
     // An entry whose linkage item is gone by its turn plays nothing, and the waiting fields
     // count it as taken all the same.
+    void presetWithoutThePtzRightRaisesNoBox()
+    {
+        // D1003 grants the PTZ right on channels 1 and 2 only: Cabin (C03) opens and stays where it is.
+        AlarmLinkPolicy cabin;
+        qstrncpy(cabin.cameraId, "D1003C03", sizeof(cabin.cameraId));
+        cabin.window = 0;
+        cabin.prePoint = 5;
+        cabin.stay = 10;
+        CClient::instance()->alarmLink()->AddDevice("D1003C03")->AddItem(3)->AddPolicy(cabin);
+        ModalSeam::clearRequests();
+        FancyMessageBox::instance()->setText(QString());
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1003C03"));
+        QVERIFY(presetCalls().isEmpty());
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QTRY_VERIFY(FancyMessageBox::instance()->text().contains(CClient::instance()->getChannelName("D1003C03")));
+        QVERIFY(FancyMessageBox::instance()->text().startsWith("Tip.Alarm linkage: no PTZ right to move"));
+    }
+
     void entryWithoutItemLeavesTheQueue()
     {
         CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
@@ -278,6 +316,19 @@ private slots:
 
         CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
         QTRY_VERIFY(client->isOnline(QStringLiteral("D1001C01")));
+    }
+
+    // A linked camera that does not open says why on its window, as a live window is told.
+    void cameraThatDoesNotOpenIsToldOnItsWindow()
+    {
+        CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", -114);
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        CVideoWnd *grid = m_dlg->grid();
+        QCOMPARE(cameraIn(grid, 0), QString());
+        QCOMPARE(cameraIn(grid, 1), QString("D1001C03"));
+        QSubWidget *failed = grid->GetSubWidget(grid->GetWndHandle(0));
+        QCOMPARE(failed->messageText(), CInitLanguage::text("Tip.DeviceOffLine.") + QString(" (-114)"));
+        QCOMPARE(grid->GetSubWidget(grid->GetWndHandle(1))->messageText(), QString());
     }
 
     void sameChannelRestartsItsStay()

@@ -208,6 +208,26 @@ private slots:
         QCOMPARE(s.baudRate, QString("19200"));
     }
 
+    // A stored port the enumerator does not list now, and a rate the list lacks, are shown as
+    // stored and written back as they were by a Set that changes something else.
+    void dialogKeepsWhatItsListsLack()
+    {
+        m_fixture.writeConfig({{"Com", "/dev/ttyGONE"}, {"StartCode", "11"}, {"EndCode", "22"}, {"BaudRate", "14400"}});
+        CComSendDlg dlg;
+        dlg.initDlg();
+        auto *com = dlg.findChild<QComboBox *>("comboBoxCom");
+        QCOMPARE(com->count(), 3);
+        QCOMPARE(com->currentText(), QString("/dev/ttyGONE"));
+        QCOMPARE(dlg.findChild<QComboBox *>("comboBoxBaud")->currentText(), QString("14400"));
+        dlg.findChild<QLineEdit *>("lineEditStart")->setText("33");
+        dlg.findChild<QPushButton *>("btnSet")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        const SerialAlarmSettings s = SerialAlarmSettings::read();
+        QCOMPARE(s.com, QString("/dev/ttyGONE"));
+        QCOMPARE(s.baudRate, QString("14400"));
+        QCOMPARE(s.startCode, QString("33"));
+    }
+
     void dialogRefuses_data()
     {
         QTest::addColumn<QString>("start");

@@ -14,6 +14,7 @@
 #include "corsett.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
+#include "monitorplanrunner.h"
 #include "ctourplangroup.h"
 #include "livelayoutfile.h"
 #include "modalseam.h"
@@ -112,6 +113,7 @@ private slots:
     void reopenOnlyWhenAsked();
     void planRestart_data();
     void planRestart();
+    void layoutBelongsToItsLogin();
     void mapWindowSaved();
     void mapWindowRestored_data();
     void mapWindowRestored();
@@ -625,6 +627,101 @@ void TestLiveLayoutFile::hugeFileStaysWithinTheWindowLimit()
         used += grid->GetPageWndCount(page);
     QCOMPARE(used, 256);
     QCOMPARE(grid->GetWndCount(), 256);
+}
+
+// Each login (user, server address and port) has its layout and running plan in the file: the
+// next user's start restores none of the first one's, and its save keeps the first one's whole,
+// as it keeps a layout written without a login.
+void TestLiveLayoutFile::layoutBelongsToItsLogin()
+{
+    // No plan runs from an earlier test: its runner would rotate the windows under this one.
+    auto stopRunner = [] {
+        if (MonitorPlanRunner *runner = MonitorPlanRunner::instance())
+            runner->stop();
+    };
+    stopRunner();
+    LocalSettings &login = CClient::instance()->localSettings();
+    const LocalSettings saved = login;
+    const auto restoreLogin = qScopeGuard([&] {
+        stopRunner();
+        login.UserName = saved.UserName;
+        login.ServerIP = saved.ServerIP;
+        login.ServerPort = saved.ServerPort;
+    });
+    auto logIn = [&login](const char *user, const char *port) {
+        login.UserName = QString::fromLatin1(user);
+        login.ServerIP = QStringLiteral("127.0.0.1");
+        login.ServerPort = QString::fromLatin1(port);
+    };
+    QCOMPARE(CClient::instance()->monitorScheme()->parse(
+                 "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" name=\"Morning\"/></Tasks></MonitorScheme>"),
+             0);
+    // An older file: its layout is no login's.
+    const QByteArray older = "<monitor Page=\"1\" WndCount=\"9\" bProj=\"0\" ProjName=\"\"><Wnd WndNo=\"3\" DefaultColor=\"9:9:9:9\" /></monitor>";
+    writeFile("<preview>" + older + "<Note keep=\"1\" /></preview>");
+
+    logIn("admin", "9000");
+    fillWindows();
+    // A window and a channel that no earlier test played in.
+    CPlayWndInfo *playing = record(0x10b);
+    playing->m_nOpenType = 1;
+    playing->m_nStream = 1;
+    playing->m_strChannelId = QStringLiteral("D1002C03");
+    playing->m_nState = 1;
+    CGlobalRegistry::instance()->m_planState = 1;
+    CGlobalRegistry::instance()->m_planTaskName = QStringLiteral("Morning");
+    QVERIFY(LiveLayoutFile::save(path()));
+    const QByteArray afterAdmin = readFile();
+
+    // Another user of the same server, then the same user of another port: nothing comes back.
+    for (const char *other : {"operator:9000", "admin:9001"}) {
+        const QList<QByteArray> parts = QByteArray(other).split(':');
+        init();
+        m_grid.pages = {1};
+        logIn(parts.at(0).constData(), parts.at(1).constData());
+        CorsettControl::clearCalls();
+        LiveLayoutFile::restore(path(), true);
+        QCOMPARE(m_grid.shown, QList<QList<int>>{});
+        QVERIFY(!CGlobalRegistry::instance()->getPlayWndInfo(h(0x105))->m_bColorSet);
+        QVERIFY(!CGlobalRegistry::instance()->getPlayWndInfo(h(0x103))->m_bColorSet);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).size(), 0);
+        QCOMPARE(CGlobalRegistry::instance()->m_planState, 0);
+        QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QString());
+    }
+
+    QVERIFY(afterAdmin.contains("User=\"admin\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\""));
+    // The operator's quit saves the operator's layout beside the others.
+    logIn("operator", "9000");
+    CPlayWndInfo *own = record(0x102);
+    own->setColor(5, 5, 5, 5);
+    QVERIFY(LiveLayoutFile::save(path()));
+    const QByteArray both = readFile();
+    QVERIFY(both.contains("User=\"operator\""));
+    QVERIFY(both.contains("<Note keep=\"1\" />"));
+    QCOMPARE(both.count("<monitor "), 3);
+    const int adminAt = afterAdmin.indexOf("<monitor Page=\"2\"");
+    const QByteArray adminLayout = afterAdmin.mid(adminAt, afterAdmin.indexOf("</monitor>", adminAt) - adminAt);
+    QVERIFY(both.contains(adminLayout));
+    QVERIFY(both.contains("DefaultColor=\"9:9:9:9\""));
+
+    // The first user's next start has the first user's layout and plan.
+    init();
+    m_grid.pages = {1};
+    logIn("admin", "9000");
+    CorsettControl::clearCalls();
+    LiveLayoutFile::restore(path(), true);
+    QCOMPARE(m_grid.shown, (QList<QList<int>>{{4, 0, 1}, {9, 1, 1}}));
+    QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h(0x105))->m_nBrightness, 10);
+    QVERIFY(!CGlobalRegistry::instance()->getPlayWndInfo(h(0x102))->m_bColorSet);
+    const auto opened = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2"));
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().args.value(0), QStringLiteral("D1002C03"));
+    QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Morning"));
+    // Saved again, the other layouts are as they were.
+    QVERIFY(LiveLayoutFile::save(path()));
+    QCOMPARE(readFile().count("<monitor "), 3);
+    QVERIFY(readFile().contains("User=\"operator\""));
+    CClient::instance()->onCloseVideoAll();
 }
 
 QTEST_MAIN(TestLiveLayoutFile)

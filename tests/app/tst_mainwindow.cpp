@@ -28,6 +28,8 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "clock.h"
+#include "clocalconfigpanel.h"
+#include "ctoolpanel.h"
 
 class TestMainWindow : public QObject
 {
@@ -313,6 +315,136 @@ private slots:
             QCOMPARE(ModalSeam::requests().first().text,
                      CInitLanguage::instance()->translate("Tip.The system will shut down after 3 seconds!"));
         QVERIFY(!w.isVisible());
+    }
+
+    // The local settings page left with an edit, all by mouse at the size the window opens
+    // with, by another tab or by the page's close mark: Apply or Discard is asked.
+    void localSettingsLeftWithAnEditAsks_data()
+    {
+        QTest::addColumn<bool>("closeMark");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("live tab, discard") << false << int(QMessageBox::Discard);
+        QTest::newRow("close mark, apply") << true << int(QMessageBox::Apply);
+    }
+    void localSettingsLeftWithAnEditAsks()
+    {
+        QFETCH(bool, closeMark);
+        QFETCH(int, answer);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const bool before = settings.DisplayChannelInfo;
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // A click where the operator sees the control: it must be what the window has there.
+        auto clickOn = [&w](QWidget *target, QPoint at = QPoint(-1, -1)) {
+            QVERIFY(target && target->isVisible());
+            const QPoint global = target->mapToGlobal(at.x() < 0 ? target->rect().center() : at);
+            QWidget *hit = w.childAt(w.mapFromGlobal(global));
+            QVERIFY2(hit == target || target->isAncestorOf(hit), qPrintable(target->objectName()));
+            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFromGlobal(global));
+        };
+        clickOn(w.tabBar()->tab(4)->button());
+        QCOMPARE(w.currentTab(), 4);
+        CToolPanelItem *item = nullptr;
+        for (CToolPanelItem *i : w.controlPanel()->findChildren<CToolPanelItem *>())
+            if (i->data(CToolPanelItem::IdRole).toInt() == CContralPanel::LocalConfigItem)
+                item = i;
+        clickOn(item);
+        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
+        QVERIFY(page && page->isVisible());
+        // On its box, at the left: the row is wider than box and text.
+        clickOn(page->m_ckbDisplayChannelInfo, QPoint(8, page->m_ckbDisplayChannelInfo->height() / 2));
+        QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), !before);
+
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return int(r.buttons.testFlag(QMessageBox::Discard) ? answer : QMessageBox::Ok);
+        });
+        const auto restore = qScopeGuard([] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        });
+        CMainTab *pageTab = nullptr;
+        for (int id = 5; id < 20 && !pageTab; ++id)
+            if (CMainTab *t = w.tabBar()->tab(id); t && t->button()->text() == CInitLanguage::text("Title.LocalConfig"))
+                pageTab = t;
+        QVERIFY(pageTab);
+        clickOn(closeMark ? static_cast<QWidget *>(pageTab->closeButton()) : w.tabBar()->tab(0)->button());
+        QVERIFY(!page->isVisible());
+        QTRY_VERIFY(!ModalSeam::requests().isEmpty());
+        const ModalRequest asked = ModalSeam::requests().first();
+        QCOMPARE(asked.text, CInitLanguage::text("Tip.Local settings not applied"));
+        QCOMPARE(asked.buttons, QMessageBox::Apply | QMessageBox::Discard);
+        QCOMPARE(settings.DisplayChannelInfo, answer == QMessageBox::Apply ? !before : before);
+        // Back on the page, it shows what is stored now.
+        w.setCurrentPanel(page);
+        QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), settings.DisplayChannelInfo);
+        settings.DisplayChannelInfo = before;
+    }
+
+    // Quitting by the title bar's close mark, clicked where the operator sees it, while the
+    // local settings page holds an edit: Apply, Discard or Cancel is asked first. Cancel keeps
+    // the program and the edit; the other two end the program with the settings as answered.
+    void quitWithLocalSettingsEditAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("apply") << int(QMessageBox::Apply);
+        QTest::newRow("discard") << int(QMessageBox::Discard);
+        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    }
+    void quitWithLocalSettingsEditAsks()
+    {
+        QFETCH(int, answer);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const bool before = settings.DisplayChannelInfo;
+        const auto restoreSetting = qScopeGuard([&] { settings.DisplayChannelInfo = before; });
+        CMainTitleBar::sleeper = [](int) {};
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto clickOn = [&w](QWidget *target, QPoint at = QPoint(-1, -1)) {
+            QVERIFY(target && target->isVisible());
+            const QPoint global = target->mapToGlobal(at.x() < 0 ? target->rect().center() : at);
+            QWidget *hit = w.childAt(w.mapFromGlobal(global));
+            QVERIFY2(hit == target || target->isAncestorOf(hit), qPrintable(target->objectName()));
+            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFromGlobal(global));
+        };
+        w.switchPanel(4);
+        CToolPanelItem *item = nullptr;
+        for (CToolPanelItem *i : w.controlPanel()->findChildren<CToolPanelItem *>())
+            if (i->data(CToolPanelItem::IdRole).toInt() == CContralPanel::LocalConfigItem)
+                item = i;
+        clickOn(item);
+        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
+        QVERIFY(page && page->isVisible());
+        clickOn(page->m_ckbDisplayChannelInfo, QPoint(8, page->m_ckbDisplayChannelInfo->height() / 2));
+        QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), !before);
+
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return int(r.buttons.testFlag(QMessageBox::Discard) ? answer : QMessageBox::Ok);
+        });
+        const auto restoreAnswers = qScopeGuard([] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        });
+        clickOn(w.titleBar()->closeButton());
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        const ModalRequest asked = ModalSeam::requests().first();
+        QCOMPARE(asked.text, CInitLanguage::text("Tip.Local settings not applied"));
+        QCOMPARE(asked.buttons, QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel);
+        const bool stays = answer == QMessageBox::Cancel;
+        QCOMPARE(w.isVisible(), stays);
+        QCOMPARE(settings.DisplayChannelInfo, answer == QMessageBox::Apply ? !before : before);
+        if (stays) {
+            QVERIFY(page->isVisible());
+            QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), !before);
+            // Asked again at the next close; discarded, the program ends.
+            ModalSeam::setAnswerer([](const ModalRequest &r) {
+                return int(r.buttons.testFlag(QMessageBox::Discard) ? QMessageBox::Discard : QMessageBox::Ok);
+            });
+            clickOn(w.titleBar()->closeButton());
+            QVERIFY(!w.isVisible());
+            QCOMPARE(settings.DisplayChannelInfo, before);
+        }
     }
 
     void tabBarRules()

@@ -70,6 +70,8 @@ private slots:
         QVERIFY(demoWall.open(QIODevice::ReadOnly));
         m_decoder->setFile(1, demoWall.readAll().toStdString());
         m_decoder->setWindows(4);
+        // The decoder takes the pushed stream of a wall window.
+        QVERIFY(m_decoder->startStreamCapture());
         CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
         QVERIFY(registry->AddDevice("1", "Demo decoder", "127.0.0.48", "admin", "", 2, 2, 0, 0));
         QCOMPARE(static_cast<CNvdDevice *>(registry->GetDevice("1"))->Login(), 0);
@@ -103,6 +105,7 @@ private slots:
         QCOMPARE(cell->playState(), 1);
         QVERIFY(!m_side->wallTimeLine()->times(0).isEmpty());
         QTRY_VERIFY(cell->playHandle() >= QDateTime(m_day, QTime(1, 0)).toSecsSinceEpoch());
+        QTRY_VERIFY(!m_decoder->streamBytes().empty());
 
         m_panel->onLocationChanged(0);
         QVERIFY(m_side->playback()->handles().isEmpty());

@@ -68,6 +68,7 @@ private slots:
 
     void rewriteKeepsOrderAndDropsComments();
     void keysIgnoreCaseAndKeepFirstSpelling();
+    void bytesThatAreNoUtf8GoBackAsRead();
     void generalSectionNames();
     void byteOrderMarkIsSkipped();
     void objectsOnOneFileShareValues();
@@ -381,6 +382,30 @@ void TstCIniSettings::keysIgnoreCaseAndKeepFirstSpelling()
         QCOMPARE(s.value("GrP/newkey").toInt(), 4);
     }
     QCOMPARE(readAll(file), QByteArray("[Grp]\r\nMixedKey=2\r\nNewKey=4\r\n"));
+}
+
+// A value another program wrote in GB18030 (南门: c4 cf c3 c5) reads as UTF-8 would, but goes
+// back to the file as its bytes were at every write of other keys; set to another value, it is
+// written as the engine writes any value.
+void TstCIniSettings::bytesThatAreNoUtf8GoBackAsRead()
+{
+    const QString file = path("gb.ini");
+    const QByteArray gb = "Name=\xc4\xcf\xc3\xc5\r\nList=\xc4\xcf, \"\xc3\xc5;x\"\r\nUtf=\xe5\x8d\x97\r\n";
+    writeAll(file, "[Login_Info]\r\n" + gb);
+    {
+        CIniSettings s(file);
+        QCOMPARE(s.value("Login_Info/Utf").toString(), QString::fromUtf8("\xe5\x8d\x97"));
+        // Read back and set as it reads: no change of the operator's.
+        s.setValue("Login_Info/Name", s.value("Login_Info/Name"));
+        s.setValue("Login_Info/Port", 9000);
+    }
+    // UTF-8 text is written as the engine writes every value it holds.
+    QCOMPARE(readAll(file), "[Login_Info]\r\n" + QByteArray(gb).replace("\xe5\x8d\x97", "\\x5357") + "Port=9000\r\n");
+    {
+        CIniSettings s(file);
+        s.setValue("Login_Info/Name", QStringLiteral("Gate"));
+    }
+    QCOMPARE(readAll(file), "[Login_Info]\r\nName=Gate\r\nList=\xc4\xcf, \"\xc3\xc5;x\"\r\nUtf=\\x5357\r\nPort=9000\r\n");
 }
 
 void TstCIniSettings::generalSectionNames()

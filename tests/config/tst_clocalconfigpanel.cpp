@@ -6,13 +6,44 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QToolButton>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "clocalconfigpanel.h"
 #include "modalseam.h"
 #include "savedfile.h"
+
+// The page as one page of a window's stack, as the main window holds it.
+struct PageHost
+{
+    explicit PageHost(QWidget *page) : m_page(page)
+    {
+        m_window.resize(1100, 700);
+        m_window.addWidget(page);
+        m_window.addWidget(&m_other);
+        m_window.setCurrentWidget(page);
+        m_window.show();
+    }
+    ~PageHost() { release(); }
+    void leave() { m_window.setCurrentWidget(&m_other); }
+    void comeBack() { m_window.setCurrentWidget(m_page); }
+    // The page goes back to its test: the stack does not delete it.
+    void release()
+    {
+        if (m_page && m_window.indexOf(m_page) >= 0) {
+            m_window.removeWidget(m_page);
+            m_page->setParent(nullptr);
+        }
+        m_window.removeWidget(&m_other);
+    }
+
+    QStackedWidget m_window;
+    QWidget m_other;
+    QWidget *m_page;
+};
 
 class TestCLocalConfigPanel : public QObject
 {
@@ -206,20 +237,35 @@ private slots:
 
     // The start-up entry's folder cannot be made (a file stands in its place): the settings are
     // saved, and the box names the entry that was not written instead of saying nothing was saved.
+    // A saved change of language still offers the restart it needs.
+    void autostartEntryNotWritten_data()
+    {
+        QTest::addColumn<bool>("languageChanged");
+        QTest::newRow("nothing else") << false;
+        QTest::newRow("language changed") << true;
+    }
     void autostartEntryNotWritten()
     {
+        QFETCH(bool, languageChanged);
         const QString folder = QFileInfo(CLocalConfigPanel::autostartPath()).absolutePath();
         QVERIFY(QDir(folder).removeRecursively());
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        m_answer = QMessageBox::Cancel;
         CLocalConfigPanel page;
         page.m_ckbAutoStart->setChecked(true);
+        if (languageChanged)
+            page.m_cmblanguage->setCurrentIndex(1);
         page.applySettings();
         QVERIFY(QFile::remove(folder));
-        QCOMPARE(boxTexts(), QStringList{SavedFile::failureText(CLocalConfigPanel::autostartPath())});
+        QStringList expected{SavedFile::failureText(CLocalConfigPanel::autostartPath())};
+        if (languageChanged)
+            expected << "Tip.Language&some changed will be in effect after the restart!\nTip.Will you restart now?";
+        QCOMPARE(boxTexts(), expected);
         QVERIFY(configBytes().contains("AutoStart=true"));
         QVERIFY(CClient::instance()->localSettings().AutoStart);
+        QCOMPARE(configBytes().contains("Language=Deutsch"), languageChanged);
     }
 
     void restartOffer_data()
@@ -282,12 +328,18 @@ private slots:
         s.VideoStorageFormat = oddFormat ? QStringLiteral("MP4") : QStringLiteral("mp4");
         CLocalConfigPanel page;
         if (oddFormat) {
-            // An edit left unapplied is not shown again when the page comes back.
+            // An edit discarded on leaving is not shown again when the page comes back.
+            m_answer = QMessageBox::Discard;
+            PageHost host(&page);
             QCOMPARE(page.m_cmVideoStorageFormat->currentIndex(), -1);
             page.m_cmVideoStorageFormat->setCurrentIndex(1);
-            page.hide();
-            page.show();
+            host.leave();
+            QTRY_COMPARE(boxTexts().size(), 1);
+            host.comeBack();
             QCOMPARE(page.m_cmVideoStorageFormat->currentIndex(), -1);
+            host.release();
+            ModalSeam::clearRequests();
+            m_answer = QMessageBox::Ok;
         }
         page.m_ckbChannelName->setChecked(!s.ShowChannelName);
         page.applySettings();
@@ -304,6 +356,76 @@ private slots:
         page.applySettings();
         QCOMPARE(s.RecordSize, 120);
         QCOMPARE(s.Language, QStringLiteral("Deutsch"));
+        // The length as loaded first is no longer what is stored: typed again, it is written.
+        page.m_leRecordLength->setText("1");
+        page.applySettings();
+        QCOMPARE(s.RecordSize, 60);
+    }
+
+    // Leaving the page (another page of the window takes its place) with edits not applied
+    // asks Apply or Discard; a window going to the task bar and back keeps the edits as they are.
+    void leavingWithEditsAsks_data()
+    {
+        QTest::addColumn<QString>("length"); // typed before leaving; empty: left as shown
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("shownAfter"); // the length field when the page is back
+        const QString ask = "Tip.Local settings not applied";
+        QTest::newRow("no edit") << QString() << int(QMessageBox::Apply) << QStringList() << false << "10";
+        QTest::newRow("discard") << "5" << int(QMessageBox::Discard) << QStringList{ask} << false << "10";
+        QTest::newRow("apply") << "5" << int(QMessageBox::Apply) << QStringList{ask, "Tip.Save success!"} << true
+                               << "5";
+        QTest::newRow("apply refused")
+            << "0" << int(QMessageBox::Apply)
+            << QStringList{ask, "Tip.Record size must be greater than 1 minute,save failed"} << false << "1";
+    }
+    void leavingWithEditsAsks()
+    {
+        QFETCH(QString, length);
+        QFETCH(int, answer);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, saved);
+        QFETCH(QString, shownAfter);
+        m_answer = answer;
+        CLocalConfigPanel page;
+        PageHost host(&page);
+        const bool alarmVideo = page.m_ckbAlarmVideo->isChecked();
+        if (!length.isEmpty()) {
+            page.m_leRecordLength->setText(length);
+            page.m_ckbAlarmVideo->click();
+        }
+        QVERIFY(page.hasUnappliedEdits() != length.isEmpty());
+        host.leave();
+        if (boxes.isEmpty())
+            QTest::qWait(50); // the question would be queued: give it its turn
+        QTRY_COMPARE(boxTexts(), boxes);
+        if (!boxes.isEmpty()) {
+            const ModalRequest asked = ModalSeam::requests().first();
+            QCOMPARE(asked.buttons, QMessageBox::Apply | QMessageBox::Discard);
+            QCOMPARE(asked.parent.data(), page.window());
+        }
+        const LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.AlarmVideo != alarmVideo, saved);
+        QCOMPARE(configBytes().isEmpty(), !saved);
+        host.comeBack();
+        QCOMPARE(page.m_leRecordLength->text(), shownAfter);
+        // Edits that could not be applied wait on the page; the rest shows what is stored.
+        QCOMPARE(page.m_ckbAlarmVideo->isChecked() != alarmVideo,
+                 saved || QByteArray(QTest::currentDataTag()) == "apply refused");
+        ModalSeam::clearRequests();
+        // To the task bar and back: the edits stay, nothing is asked.
+        page.m_leRecordLength->setText("7");
+        QHideEvent hidden;
+        QSpontaneKeyEvent::setSpontaneous(&hidden);
+        qApp->notify(&page, &hidden); // sendEvent would take the flag off
+        QShowEvent shown;
+        QSpontaneKeyEvent::setSpontaneous(&shown);
+        qApp->notify(&page, &shown);
+        QTest::qWait(50);
+        QCOMPARE(page.m_leRecordLength->text(), QStringLiteral("7"));
+        QCOMPARE(boxTexts(), QStringList());
+        host.release();
     }
 
     // Config.ini cannot be written (a folder stands in its place): the failure is told, no

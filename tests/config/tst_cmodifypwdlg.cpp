@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("old password wrong") << -21 << "Tip.Invalid old password!";
         QTest::newRow("not stored") << -22 << "Tip.Failed to write new password to database!";
         QTest::newRow("timeout") << -6 << "Tip.Timeout!";
-        QTest::newRow("other") << -1 << "Tip.Failed to modify password!";
+        QTest::newRow("other, with its code") << -601 << "Tip.Failed to modify password! (-601)";
     }
 
     void serverAnswers()
@@ -211,6 +211,25 @@ private slots:
         QCOMPARE(password("UserConfig.ini", "Login_Info2/Password"), QStringLiteral("old"));
         QCOMPARE(ModalSeam::requests().size(), 1); // the success alone
         CInitLanguage::release();
+    }
+
+    // A new password the cipher cannot take (a NUL inside would cut it short): the saved logins
+    // keep the old one, and the operator is told so after the success.
+    void newPasswordNotKeptIsTold()
+    {
+        CModifyPWDlg dlg;
+        const QString password = QStringLiteral("secret") + QChar(0) + QStringLiteral("1");
+        field(dlg, "m_leOldPsw")->setText("old");
+        field(dlg, "m_leNewPsw")->setText(password);
+        field(dlg, "m_leConfirmPsw")->setText(password);
+        QCOMPARE(field(dlg, "m_leNewPsw")->text(), password);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ModifyPassword"), 0);
+        dlg.OnBnClickedOk();
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        QCOMPARE(texts, (QStringList{"Tip.Success to modify password,Please login again!",
+                                     "Tip.New password not kept for the automatic login"}));
     }
 
     // The new copy cannot be started: the operator is told to start the program again.

@@ -127,7 +127,7 @@ QString global(XMLAlarmGlobal &d)
                .arg(QString::fromLatin1(o->GetShell()), QString::fromLatin1(o->GetCmdLine()));
     for (int i = 0; i < 2; ++i) {
         const AlarmPeriodItem *p = d.period(i);
-        out << QStringLiteral("P%1:%2-%3:%4").arg(p->beginHour).arg(p->beginMinute).arg(p->endHour).arg(p->endMinute);
+        out << QStringLiteral("P%1:%2-%3:%4#%5").arg(p->beginHour).arg(p->beginMinute).arg(p->endHour).arg(p->endMinute).arg(p->schemeId);
     }
     return out.join(QLatin1Char(' '));
 }
@@ -195,10 +195,12 @@ private slots:
     void globalRead_data();
     void globalRead();
     void globalNewAndTable();
+    void globalKeepsWhatItDoesNotTake();
 
     void enableRead_data();
     void enableRead();
     void enableWrite();
+    void enableKeepsWhatItDoesNotTake();
     void enableRecords();
 
     void cruiseRead_data();
@@ -463,25 +465,25 @@ void TestAlarmDocuments::globalRead_data()
     QTest::addColumn<QString>("state");
 
     const QByteArray full = fixture("/alarmdocs/", QStringLiteral("global.xml"));
-    const QString old = QStringLiteral("3:119 1:119 7:119 2:119 4:119 19:119 O9,9,9,9,9,9,9,sh,cmd P9:9-9:9 P9:9-9:9");
+    const QString old = QStringLiteral("3:119 1:119 7:119 2:119 4:119 19:119 O9,9,9,9,9,9,9,sh,cmd P9:9-9:9#9 P9:9-9:9#9");
     auto without = [&](const char *cut) { return QByteArray(full).replace(cut, ""); };
     auto with = [&](const char *from, const char *to) { return QByteArray(full).replace(from, to); };
 
     QTest::newRow("full") << full << 0
                           << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 "
-                             "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:0-20:0 P20:0-8:0";
+                             "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:0-20:0#0 P20:0-8:0#0";
     QTest::newRow("no root") << QByteArray("<AlarmLink/>") << -201 << old;
     QTest::newRow("no Notice") << QByteArray("<AlarmGlobal/>") << -202 << old;
     QTest::newRow("no HumanDetect")
         << without("<HumanDetect sound=\"1\" view=\"1\" file=\"\"/>") << -203
-        << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:119 19:119 O9,9,9,9,9,9,9,sh,cmd P9:9-9:9 P9:9-9:9";
+        << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:119 19:119 O9,9,9,9,9,9,9,sh,cmd P9:9-9:9#9 P9:9-9:9#9";
     QTest::newRow("no VideoShelter")
         << without("<VideoShelter sound=\"0\" view=\"1\" file=\"\"/>") << 0
         << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:119 19:11 "
-           "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:0-20:0 P20:0-8:0";
+           "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:0-20:0#0 P20:0-8:0#0";
     QTest::newRow("no sound") << with("<MotionDetect sound=\"1\"", "<MotionDetect") << -301 << old;
     QTest::newRow("no view") << with("view=\"0\" file=\"\"/>", "file=\"\"/>") << -301
-                             << "3:11sound/motion.wav 1:119 7:119 2:119 4:119 19:119 O9,9,9,9,9,9,9,sh,cmd P9:9-9:9 P9:9-9:9";
+                             << "3:11sound/motion.wav 1:119 7:119 2:119 4:119 19:119 O9,9,9,9,9,9,9,sh,cmd P9:9-9:9#9 P9:9-9:9#9";
     QTest::newRow("no file") << with("file=\"sound/motion.wav\"", "") << -302 << old;
     QTest::newRow("view 257, long file")
         << with("<MotionDetect sound=\"1\" view=\"1\" file=\"sound/motion.wav\"/>",
@@ -489,35 +491,35 @@ void TestAlarmDocuments::globalRead_data()
                    .replace("<Other>", "<Skip/><Other>")
         << 0
         << "3:11" + QString(255, QLatin1Char('f')) + " 1:10 7:01 2:11sound/outer.wav 4:01 19:11 "
-           "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:0-20:0 P20:0-8:0";
+           "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:0-20:0#0 P20:0-8:0#0";
     QTest::newRow("no Other") << QByteArray(full).replace("Other>", "Else>") << -204
-                              << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O9,9,9,9,9,9,9,sh,cmd P9:9-9:9 P9:9-9:9";
+                              << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O9,9,9,9,9,9,9,sh,cmd P9:9-9:9#9 P9:9-9:9#9";
     QTest::newRow("no AlarmStay") << without("<AlarmStay value=\"60\"/>") << -205
-                                  << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O30,9,9,9,9,9,9,sh,cmd P9:9-9:9 P9:9-9:9";
+                                  << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O30,9,9,9,9,9,9,sh,cmd P9:9-9:9#9 P9:9-9:9#9";
     QTest::newRow("value missing") << with("<CoverPrevious value=\"1\"/>", "<CoverPrevious/>") << -301
-                                   << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O30,60,2,1,0,9,9,sh,cmd P9:9-9:9 P9:9-9:9";
+                                   << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O30,60,2,1,0,9,9,sh,cmd P9:9-9:9#9 P9:9-9:9#9";
     QTest::newRow("optional Other absent")
         << without("<PlaySoundLoop value=\"2\"/>").replace("<ShellExecute enable=\"1\" shell=\"/bin/sh\" cmdline=\"-c echo alarm &gt;&gt; /tmp/alarm.log\"/>", "")
-        << 0 << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O30,60,9,1,0,1,9,sh,cmd P8:0-20:0 P20:0-8:0";
+        << 0 << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O30,60,9,1,0,1,9,sh,cmd P8:0-20:0#0 P20:0-8:0#0";
     QTest::newRow("no cmdline") << with(" cmdline=\"-c echo alarm &gt;&gt; /tmp/alarm.log\"", "") << -302
-                                << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O30,60,2,1,0,1,1,/bin/sh,cmd P9:9-9:9 P9:9-9:9";
+                                << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 O30,60,2,1,0,1,1,/bin/sh,cmd P9:9-9:9#9 P9:9-9:9#9";
     QTest::newRow("no endtime") << with("endtime=\"08:00\"", "") << -302
                                 << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 "
-                                   "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:0-20:0 P9:9-9:9";
+                                   "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:0-20:0#0 P9:9-9:9#9";
     QTest::newRow("times, one period")
         << with("<Period begintime=\"08:00\" endtime=\"20:00\" schemeId=\"0\"/>", "<Period begintime=\"8:5\" endtime=\"21:7\"/>")
                .replace("<Period begintime=\"20:00\" endtime=\"08:00\" schemeId=\"0\"/>", "")
         << 0 << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 "
-                "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:5-21:7 P9:9-9:9";
+                "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P8:5-21:7#9 P9:9-9:9#9";
     QTest::newRow("begin not taken, third period ignored")
         << with("begintime=\"08:00\"", "begintime=\"0830\"")
                .replace("</AlarmPeriod>", "<Period begintime=\"1:1\" endtime=\"1:1\"/></AlarmPeriod>")
         << 0 << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 "
-                "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P9:9-20:0 P20:0-8:0";
+                "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P9:9-20:0#0 P20:0-8:0#0";
     QTest::newRow("no AlarmPeriod")
         << QByteArray(full).replace("AlarmPeriod>", "Periods>") << 0
         << "3:11sound/motion.wav 1:10 7:01 2:11sound/outer.wav 4:01 19:11 "
-           "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P9:9-9:9 P9:9-9:9";
+           "O30,60,2,1,0,1,1,/bin/sh,-c echo alarm >> /tmp/alarm.log P9:9-9:9#9 P9:9-9:9#9";
 }
 
 void TestAlarmDocuments::globalRead()
@@ -544,7 +546,6 @@ void TestAlarmDocuments::globalRead()
     QCOMPARE(global(doc), state);
     // Codes outside the format are never touched.
     QCOMPARE(doc.notices()->Find(8)->GetView(), uint8_t(1));
-    QCOMPARE(doc.period(0)->schemeId, 9);
 }
 
 void TestAlarmDocuments::globalNewAndTable()
@@ -578,7 +579,7 @@ void TestAlarmDocuments::globalNewAndTable()
     XMLAlarmGlobal back;
     QCOMPARE(back.Parse(text.constData()), 0);
     QCOMPARE(back.other()->GetVideoStay(), -1);
-    QCOMPARE(back.period(1)->schemeId, 0);
+    QCOMPARE(back.period(1)->schemeId, 4);
 
     // Copy takes the six document codes, Other and all five fields of the periods.
     XMLAlarmGlobal copy;
@@ -592,6 +593,54 @@ void TestAlarmDocuments::globalNewAndTable()
     QCOMPARE(copy.period(1)->schemeId, 4);
     QCOMPARE(copy.notices()->Find(8)->GetView(), uint8_t(0));
     QVERIFY(!XMLAlarmGlobal::Clone(nullptr));
+}
+
+// What another writer put in goes back as it was read: the scheme ids, a third period, a time
+// that is not taken, values beyond their fields and parts this program does not know. A value
+// the operator sets goes with its new value.
+void TestAlarmDocuments::globalKeepsWhatItDoesNotTake()
+{
+    QByteArray text = fixture("/alarmdocs/", QStringLiteral("global.xml"));
+    text.replace("<AlarmGlobal>", "<AlarmGlobal version=\"3\">")
+        .replace("<VideoLost sound=\"1\" view=\"0\"", "<VideoLost sound=\"1\" view=\"256\" tone=\"2\"")
+        .replace("</Notice>", "<Fiber sound=\"1\" view=\"1\" file=\"\"/></Notice>")
+        .replace("<VideoStay value=\"30\"/>", "<VideoStay value=\"-1\" unit=\"s\"/>")
+        .replace("<AlarmStay value=\"60\"/>", "<AlarmStay value=\"99999999999\"/>")
+        .replace("</Other>", "<Beep value=\"1\"/></Other>")
+        .replace("<Period begintime=\"08:00\" endtime=\"20:00\" schemeId=\"0\"/>",
+                 "<Period begintime=\"0830\" endtime=\"20:00\" schemeId=\"7\"/>")
+        .replace("<Period begintime=\"20:00\" endtime=\"08:00\" schemeId=\"0\"/>",
+                 "<Period begintime=\"20:00\" endtime=\"08:00\" schemeId=\"4294967295\"/>"
+                 "<Period begintime=\"12:00\" endtime=\"13:00\" schemeId=\"2\"/>")
+        .replace("</AlarmGlobal>", "<Email to=\"ops\"/></AlarmGlobal>");
+    XMLAlarmGlobal doc;
+    QCOMPARE(doc.Parse(text.constData()), 0);
+    QCOMPARE(doc.notices()->Find(1)->GetView(), uint8_t(1)); // 256 shows alarms, not its low byte
+    QCOMPARE(doc.period(0)->schemeId, 7);
+    QCOMPARE(doc.period(1)->schemeId, -1);
+    const QByteArray printed = printDoc(doc);
+    for (const char *part : {"<AlarmGlobal version=\"3\">", "<VideoLost sound=\"1\" view=\"256\" file=\"\" tone=\"2\"/>",
+                             "<Fiber sound=\"1\" view=\"1\" file=\"\"/>", "<VideoStay value=\"-1\" unit=\"s\"/>",
+                             "<AlarmStay value=\"99999999999\"/>", "<Beep value=\"1\"/>",
+                             "<Period begintime=\"0830\" endtime=\"20:00\" schemeId=\"7\"/>",
+                             "<Period begintime=\"20:00\" endtime=\"08:00\" schemeId=\"4294967295\"/>",
+                             "<Period begintime=\"12:00\" endtime=\"13:00\" schemeId=\"2\"/>", "<Email to=\"ops\"/>"})
+        QVERIFY2(printed.contains(part), part);
+    QVERIFY(printed.indexOf("schemeId=\"2\"") < printed.indexOf("</AlarmPeriod>"));
+    XMLAlarmGlobal again;
+    QCOMPARE(again.Parse(printed.constData()), 0);
+    QCOMPARE(printDoc(again), printed);
+    QCOMPARE(again.Copy(&doc), 0);
+    QCOMPARE(printDoc(again), printed);
+
+    // Set on the page: the day period's begin and the view of video loss.
+    doc.period(0)->beginHour = 7;
+    doc.notices()->Find(1)->SetView(0);
+    doc.other()->SetVideoStay(45);
+    const QByteArray changed = printDoc(doc);
+    QVERIFY(changed.contains("<Period begintime=\"07:00\" endtime=\"20:00\" schemeId=\"7\"/>"));
+    QVERIFY(changed.contains("<VideoLost sound=\"1\" view=\"0\" file=\"\" tone=\"2\"/>"));
+    QVERIFY(changed.contains("<VideoStay value=\"45\" unit=\"s\"/>"));
 }
 
 // ---- AlarmEnable -------------------------------------------------------------------------
@@ -626,7 +675,8 @@ void TestAlarmDocuments::enableRead_data()
         << with("coverTime=\"0\" alizeTime=\"1\"", "coverTime=\"0\"") << -401
         << "T110101 D1001/h1/01010000/00010000 c0[1000 0,255,255,255]";
     QTest::newRow("channel without num") << with("<Channel num=\"1\"", "<Channel") << -401 << "T110101 D1001/h1/01010000/00010000";
-    QTest::newRow("nums wrap, x arms, widths")
+    // A "num" that names no entry is no other channel's: it changes none (and goes back as read).
+    QTest::newRow("nums outside 1-256, x arms, widths")
         << QByteArray("<AlarmEnable><ByType><MotionDetect enable=\"257\"/><VideoLost enable=\"0\"/><VAnalyze enable=\"0\"/>"
                       "<ExternalAlarm enable=\"0\"/><HumanDetect enable=\"0\"/></ByType><ByDevice>"
                       "<Device id=\"A\" harddisk=\"258\" outside=\"x0\" exTime=\"1\">"
@@ -634,7 +684,7 @@ void TestAlarmDocuments::enableRead_data()
                       "<Channel num=\"257\" motion=\"0\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"1\" coverTime=\"0\" alizeTime=\"0\"/>"
                       "<Channel num=\"256\" motion=\"0\" lost=\"0\" cover=\"1\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\" coverTime=\"1\" alizeTime=\"0\"/>"
                       "</Device></ByDevice></AlarmEnable>")
-        << 0 << "T100020 A/h2/10000000/10000000 c0[0100 0,1,0,0] c255[0010 0,0,1,0]";
+        << 0 << "T100020 A/h255/10000000/10000000 c255[0010 0,0,1,0]";
     QTest::newRow("same device twice")
         << QByteArray("<AlarmEnable><ByType><MotionDetect enable=\"1\"/><VideoLost enable=\"1\"/><VAnalyze enable=\"1\"/>"
                       "<ExternalAlarm enable=\"1\"/><HumanDetect enable=\"1\"/></ByType><ByDevice>"
@@ -702,14 +752,61 @@ void TestAlarmDocuments::enableWrite()
     QCOMPARE(printDoc(back), text);
     QCOMPARE(back.FindDevice("B")->GetOutside(255), uint8_t(1));
 
-    // "outside" longer than 256 characters: the first 256 are taken.
+    // "outside" longer than 256 characters: the first 256 are taken, and the whole text goes back.
     XMLAlarmEnable over;
     const QByteArray bits = QByteArray(256, '0') + "1111";
     QCOMPARE(over.Parse("<AlarmEnable><ByType><MotionDetect enable=\"1\"/><VideoLost enable=\"1\"/><VAnalyze enable=\"1\"/>"
                         "<ExternalAlarm enable=\"1\"/><HumanDetect enable=\"1\"/></ByType><ByDevice><Device id=\"O\" "
                         "harddisk=\"0\" outside=\"" + bits + "\" exTime=\"" + bits + "\"/></ByDevice></AlarmEnable>"),
              0);
-    QVERIFY(printDoc(over).contains("<Device id=\"O\" harddisk=\"0\" outside=\"0\" exTime=\"0\"/>"));
+    QCOMPARE(over.FindDevice("O")->GetOutside(255), uint8_t(0));
+    QVERIFY(printDoc(over).contains("<Device id=\"O\" harddisk=\"0\" outside=\"" + bits + "\" exTime=\"" + bits + "\"/>"));
+    over.FindDevice("O")->SetOutside(0, 1);
+    QVERIFY(printDoc(over).contains("<Device id=\"O\" harddisk=\"0\" outside=\"1\" exTime=\"" + bits + "\"/>"));
+}
+
+// A channel whose "num" names no entry, one whose flags are all 0, numbers beyond a byte and
+// parts this program does not know go back as they were read; a channel set anew goes with its
+// new values.
+void TestAlarmDocuments::enableKeepsWhatItDoesNotTake()
+{
+    const QByteArray channel0 = "<Channel num=\"0\" motion=\"1\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"0\" "
+                                "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\"/>";
+    const QByteArray channel257 = "<Channel num=\"257\" motion=\"0\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" "
+                                  "lostTime=\"1\" coverTime=\"0\" alizeTime=\"0\"/>";
+    const QByteArray quiet = "<Channel num=\"3\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"1\" "
+                             "lostTime=\"1\" coverTime=\"0\" alizeTime=\"1\"/>";
+    const QByteArray wide = "<Channel num=\"1\" motion=\"256\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"257\" "
+                            "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\" mask=\"7\"/>";
+    const QByteArray text = "<AlarmEnable><ByType><MotionDetect enable=\"256\"/><VideoLost enable=\"1\"/><VAnalyze enable=\"0\"/>"
+                            "<ExternalAlarm enable=\"0\"/><HumanDetect enable=\"0\"/><Fence enable=\"1\"/></ByType><ByDevice>"
+                            "<Device id=\"A\" harddisk=\"300\" outside=\"1\" exTime=\"0\" model=\"x\">"
+                            + channel0 + channel257 + quiet + wide + "<Relay out=\"1\"/></Device></ByDevice>"
+                            "<Schedule/></AlarmEnable>";
+    XMLAlarmEnable doc;
+    QCOMPARE(doc.Parse(text.constData()), 0);
+    // num 0 and 257 arm no channel of the 256; motion 256 is armed; a period beyond a byte names none.
+    QCOMPARE(enable(doc), QStringLiteral("T110000 A/h255/10000000/00000000 c0[1000 254,0,0,0] c2[0000 1,1,0,1]"));
+    QCOMPARE(doc.GetTypeEnable(3), uint8_t(1));
+    QCOMPARE(ArmedPeriod(doc.FindDevice("A")->GetChannel(0)->GetMotion(), doc.FindDevice("A")->GetChannel(0)->GetMotionTime()), -1);
+    const QByteArray printed = printDoc(doc);
+    for (const QByteArray &part : {QByteArray("<MotionDetect enable=\"256\"/>"), QByteArray("<Fence enable=\"1\"/>"),
+                                   QByteArray("<Device id=\"A\" harddisk=\"300\" outside=\"1\" exTime=\"0\" model=\"x\">"),
+                                   channel0, channel257, quiet, wide, QByteArray("<Relay out=\"1\"/>"),
+                                   QByteArray("<Schedule/>")})
+        QVERIFY2(printed.contains(part), part.constData());
+    XMLAlarmEnable again;
+    QCOMPARE(again.Parse(printed.constData()), 0);
+    QCOMPARE(printDoc(again), printed);
+    QCOMPARE(again.Copy(&doc), 0);
+    QCOMPARE(printDoc(again), printed);
+
+    // Disarmed on the page: the channel goes with what was set, its other values as read.
+    ChannelAlarmEnable *first = doc.FindDevice("A")->GetChannel(0);
+    first->SetMotion(0);
+    first->SetMotionTime(255);
+    QVERIFY(printDoc(doc).contains("<Channel num=\"1\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"255\" "
+                                   "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\" mask=\"7\"/>"));
 }
 
 void TestAlarmDocuments::enableRecords()

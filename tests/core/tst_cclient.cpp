@@ -166,6 +166,28 @@ private slots:
         QCOMPARE(calls.first().args.value(4), QStringLiteral("5000"));
     }
 
+    // The user name and passwords are texts for the server, which reads GB18030 whatever the
+    // local encoding: a user with a Chinese name and password logs in, changes the password to
+    // another Chinese one and logs in with that.
+    void namesInTheServerEncoding()
+    {
+        QTemporaryDir demo;
+        QFile server(demo.filePath(QStringLiteral("server.json")));
+        QVERIFY(server.open(QIODevice::WriteOnly));
+        server.write(u8R"({"addresses":["127.0.0.1"],"port":9000,"users":[{"name":"调度员","password":"口令1"}]})");
+        server.close();
+        CorsettControl::setDemoDir(demo.path());
+        CClient *c = CClient::instance();
+        c->init();
+        const QString user = QString::fromUtf8("调度员");
+        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), user, QString::fromUtf8("口令1")), 0);
+        QCOMPARE(CorsettControl::loggedInUser(), user);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_Login")).first().args.value(2), user);
+        QCOMPARE(c->modifyPassword(QString::fromUtf8("口令1"), QString::fromUtf8("新口令")), 0);
+        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), user, QString::fromUtf8("新口令")), 0);
+        CorsettControl::setDemoDir(QString());
+    }
+
     void refusedLoginReturnsTheCodeUnchanged_data()
     {
         QTest::addColumn<QString>("user");

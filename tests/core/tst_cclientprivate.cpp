@@ -265,13 +265,23 @@ private slots:
                 QVERIFY(r.guiThread);
     }
 
+    // The closed report of a stream the window no longer shows (another one is bound to it now)
+    // leaves the window's present video alone.
+    void lateCloseReportOfAnEarlierStream()
+    {
+        sdkpush::messageWithWindow(8, 1, 40, wnd(0x8000));
+        flush();
+        QCOMPARE(recorded(), QStringList{"videoClosed(40)"});
+        QCOMPARE(m_live->m_nPlayHandle, 41);
+    }
+
     void streamStatesOfOtherWindowsShowNoText_data()
     {
         QTest::addColumn<int>("openType");
         QTest::addColumn<int>("planState");
         QTest::addColumn<int>("handle");
         QTest::newRow("alarm pop-up") << 3 << 0 << 41;
-        QTest::newRow("monitor plan runs") << 1 << 1 << 41;
+        QTest::newRow("a running plan's own window") << 4 << 1 << 41;
         QTest::newRow("unknown handle") << 1 << 0 << 99;
     }
     void streamStatesOfOtherWindowsShowNoText()
@@ -574,6 +584,9 @@ private slots:
 
     void oldServerAsksTheWallDevicesForInputs()
     {
+        // Not logged in: the organisation the message asks for is refused, and that is told.
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer({}); });
         CorsettControl::pushMessage(6, 0, QByteArray(), 0, QByteArray());
         QTRY_COMPARE(FakeMatrixConnect::inputListAsked, 1);
     }

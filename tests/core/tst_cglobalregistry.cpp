@@ -107,32 +107,48 @@ private slots:
         QCOMPARE(reg->openLiveCount(), 0);
     }
 
+    // A window's stream replaced by another (the next range of its channel, or another channel
+    // played there before the old stream's close is reported): the old handle frees the channel
+    // it was bound with and leaves the window's own playback alone.
+    void playbackHandlesOfOneRecord_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("the next range of the channel") << "ch-1";
+        QTest::newRow("another channel") << "ch-9";
+    }
+
     void playbackHandlesOfOneRecord()
     {
+        QFETCH(QString, second);
         auto *reg = CGlobalRegistry::instance();
         CPlayWndInfo *rec = reg->getPlaybackWndInfo(wnd(0x40));
+        rec->pbs._mode = 2;
         reg->addPlaybackMap(11, "ch-1", rec);
-        reg->addPlaybackMap(12, "ch-1", rec);
-        QCOMPARE(reg->playbackWndsOfChannel("ch-1").size(), 1);
+        reg->addPlaybackMap(12, second, rec);
+        QCOMPARE(reg->playbackWndsOfChannel(second), QList<CPlayWndInfo *>{rec});
         QCOMPARE(reg->playbackHandlesOf(rec).size(), 2);
-        QCOMPARE(reg->handlesOfChannel("ch-1").size(), 2);
+        QCOMPARE(reg->handlesOfChannel(second).size(), second == "ch-1" ? 2 : 1);
         QCOMPARE(reg->findPlaybackWnd(11), rec);
         QCOMPARE(rec->pbs._handle, 12);
-        QCOMPARE(reg->taskModeOfHandle(12), rec->pbs._mode);
+        QCOMPARE(reg->taskModeOfHandle(11), 2);
+        QCOMPARE(reg->taskModeOfHandle(12), 2);
 
         rec->m_bSound = true;
         reg->removePlaybackMap(11);
         QVERIFY(!reg->findPlaybackWnd(11));
-        QCOMPARE(rec->m_strChannelId, QString("ch-1")); // only reset
+        QCOMPARE(reg->handlesOfChannel("ch-1").isEmpty(), second != "ch-1");
+        QCOMPARE(reg->handlesOfChannel(second), QList<int>{12});
+        QCOMPARE(rec->m_strChannelId, second);
         QCOMPARE(rec->m_nPlayHandle, 12);
-        QVERIFY(!rec->m_bSound);
-        QCOMPARE(reg->playbackWndsOfChannel("ch-1").size(), 1);
+        QVERIFY(rec->m_bSound);
+        QCOMPARE(reg->playbackWndsOfChannel(second), QList<CPlayWndInfo *>{rec});
 
         reg->removePlaybackMap(12);
         QVERIFY(rec->m_strChannelId.isEmpty());
         QCOMPARE(rec->m_nPlayHandle, 0);
-        QVERIFY(reg->playbackWndsOfChannel("ch-1").isEmpty());
-        QVERIFY(reg->handlesOfChannel("ch-1").isEmpty());
+        QVERIFY(!rec->m_bSound);
+        QVERIFY(reg->playbackWndsOfChannel(second).isEmpty());
+        QVERIFY(reg->handlesOfChannel(second).isEmpty());
         QVERIFY(!reg->hasTaskForHandle(12));
 
         QTest::ignoreMessage(QtDebugMsg, "PlayBackStatusError!");

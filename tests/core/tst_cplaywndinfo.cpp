@@ -238,6 +238,26 @@ private slots:
         QCOMPARE(rec->m_nState, 0);
     }
 
+    // A second offline report while the watch runs replaces its entry: the first leaves the
+    // registry's list instead of staying there for good. Ending the watch lets go of the entry.
+    void secondOfflineEntryReplacesTheFirst()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        QScopedPointer<CPlayWndInfo> rec(liveRecord());
+        auto *first = new OfflineReconnectEntry;
+        auto *second = new OfflineReconnectEntry;
+        reg->addPendingReconnect(first);
+        rec->requestDisconnect(first);
+        reg->addPendingReconnect(second);
+        rec->requestDisconnect(second);
+        QCOMPARE(reg->pendingReconnects(), QList<OfflineReconnectEntry *>{second});
+        QVERIFY(rec->endOfflineWatch());
+        QVERIFY(reg->pendingReconnects().isEmpty());
+        QVERIFY(!rec->isOfflineWatching());
+        QCOMPARE(rec->m_nState, 0);
+        QVERIFY(!rec->endOfflineWatch());
+    }
+
     void destroyingAWatchingRecordReleasesItsEntry()
     {
         auto *reg = CGlobalRegistry::instance();

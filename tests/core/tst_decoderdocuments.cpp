@@ -58,6 +58,16 @@ class TestDecoderDocuments : public QObject {
     Q_OBJECT
 
 private slots:
+    // A name that looks like placeholders keeps them in its copies' names.
+    void copiesOfNamesWithPercentSigns()
+    {
+        CXmlDecoderPreProgramManager doc;
+        doc.Add(QStringLiteral("Bay %1"));
+        QCOMPARE(doc.Add(QStringLiteral("Bay %1"))->name, QString("Bay %1 1"));
+        doc.Add(QStringLiteral("%2"));
+        QCOMPARE(doc.Add(QStringLiteral("%2"))->name, QString("%2 1"));
+    }
+
     // Names with suffixes, window entries that are skipped, the GB18030 name under the UTF-8
     // declaration, quotes and control characters: the whole print.
     void preProgramPrintedForm()

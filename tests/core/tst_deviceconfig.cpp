@@ -30,6 +30,9 @@ QStandardItem *findItemByText(QStandardItem *parent, const QString &id)
 }
 
 QByteArray titleEntry(const QByteArray &block, int entry) { return block.mid(entry * 64, 64); }
+
+// A name in the device's encoding.
+QByteArray gb(const QString &text) { return QTextCodec::codecForName("GB18030")->fromUnicode(text); }
 } // namespace
 
 class TestDeviceConfig : public QObject
@@ -159,9 +162,10 @@ void TestDeviceConfig::titlesOfChannels()
     QCOMPARE(calls.first().args.at(4), QStringLiteral("4096"));
     const QByteArray block = CorsettControl::configBlock(2, QStringLiteral("D1002"), -1);
     QCOMPARE(block.size(), 4096);
+    // In the device's encoding, GB18030, whatever the local one: 前方 is c7 b0 b7 bd.
+    QCOMPARE(titleEntry(block, 0).left(5), QByteArray::fromHex("c7b0b7bd00"));
     for (int j = 0; j < 4; ++j) {
-        const QByteArray expected =
-            CDeviceManager::getDevice(QStringLiteral("D1002"))->getChannel(j, KindChannel)->name().toLocal8Bit();
+        const QByteArray expected = gb(CDeviceManager::getDevice(QStringLiteral("D1002"))->getChannel(j, KindChannel)->name());
         QCOMPARE(titleEntry(block, j).left(expected.size()), expected);
         QCOMPARE(titleEntry(block, j).mid(expected.size()), QByteArray(64 - expected.size(), '\0'));
     }
@@ -208,8 +212,8 @@ void TestDeviceConfig::titlesOfDigitalChannels()
     QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D2004")), 0);
     const QByteArray block = CorsettControl::configBlock(2, QStringLiteral("D2004"), -1);
     QCOMPARE(block.size(), 4096);
-    const QByteArray names[] = {device->getChannel(4, KindDigitalChannel)->name().toLocal8Bit(),
-                                device->getChannel(5, KindDigitalChannel)->name().toLocal8Bit()};
+    const QByteArray names[] = {gb(device->getChannel(4, KindDigitalChannel)->name()),
+                                gb(device->getChannel(5, KindDigitalChannel)->name())};
     for (int j = 0; j < 2; ++j) {
         QVERIFY(!names[j].isEmpty());
         QCOMPARE(titleEntry(block, j), names[j] + QByteArray(64 - names[j].size(), '\0'));
@@ -222,19 +226,22 @@ void TestDeviceConfig::titleBlockBoundedAndCut_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("entry");
+    // Counted in GB18030: two bytes for 北, four for 😀.
     const QString bei = QStringLiteral("北");
+    const QString smile = QString::fromUtf8("😀");
     QTest::newRow("70 bytes") << QString(70, QLatin1Char('N')) << QByteArray(64, 'N');
-    QTest::newRow("64 bytes, multi-byte last") << "A" + bei.repeated(21) << ("A" + bei.repeated(21)).toUtf8();
-    QTest::newRow("65 bytes, multi-byte across the end") << "AB" + bei.repeated(21)
-                                                          << ("AB" + bei.repeated(20)).toUtf8() + QByteArray(2, '\0');
+    QTest::newRow("64 bytes, two-byte last") << "AB" + bei.repeated(31) << gb("AB" + bei.repeated(31));
+    QTest::newRow("65 bytes, two-byte across the end") << "A" + bei.repeated(32)
+                                                        << gb("A" + bei.repeated(31)) + QByteArray(1, '\0');
+    QTest::newRow("67 bytes, four-byte across the end") << "ABC" + smile.repeated(16)
+                                                         << gb("ABC" + smile.repeated(15)) + QByteArray(1, '\0');
 }
 
 void TestDeviceConfig::titleBlockBoundedAndCut()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, entry);
-    if (QTextCodec::codecForLocale()->mibEnum() != 106)
-        QSKIP("the entries here are counted in UTF-8, the local encoding of the test machine");
+    QCOMPARE(entry.size(), 64);
     CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1003"));
     CChannel *first = device->getChannel(0, KindChannel);
     const QString oldName = first->name();
@@ -245,7 +252,7 @@ void TestDeviceConfig::titleBlockBoundedAndCut()
     // Cut to the 64 bytes of the entry between characters, no terminating zero when full; the
     // next entry untouched by it.
     QCOMPARE(titleEntry(block, 0), entry);
-    QCOMPARE(titleEntry(block, 1).left(1), device->getChannel(1, KindChannel)->name().toLocal8Bit().left(1));
+    QCOMPARE(titleEntry(block, 1).left(1), gb(device->getChannel(1, KindChannel)->name()).left(1));
 }
 
 void TestDeviceConfig::singleChannelTitleAndBitmap()
@@ -300,17 +307,15 @@ void TestDeviceConfig::singleChannelTitleAndBitmap()
     QVERIFY2(ink > 50, qPrintable(seen));
     QVERIFY2(missing == 0 && extra == 0, qPrintable(seen));
 
-    // A name longer than its entry: the bitmap shows the 21 characters the entry holds, not 24.
-    if (QTextCodec::codecForLocale()->mibEnum() != 106)
-        return;
+    // A name longer than its entry: the entry holds 32 of its 40 characters (two bytes each in
+    // GB18030), and the bitmap shows those 32.
     const QString bei = QStringLiteral("北");
-    device->setName(bei.repeated(24));
+    device->setName(bei.repeated(40));
     QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1004")), 0);
     device->setName(oldName);
-    QCOMPARE(titleEntry(CorsettControl::configBlock(2, QStringLiteral("D1004"), -1), 0),
-             bei.repeated(21).toUtf8() + '\0');
+    QCOMPARE(titleEntry(CorsettControl::configBlock(2, QStringLiteral("D1004"), -1), 0), gb(bei.repeated(32)));
     std::memcpy(size, CorsettControl::configBlock(18, QStringLiteral("D1004"), 0).constData(), 8);
-    QCOMPARE(size[0], 21 * 16);
+    QCOMPARE(size[0], 32 * 16);
 }
 
 void TestDeviceConfig::titleOfUnknownOrEmptyTree()
@@ -473,10 +478,19 @@ void TestDeviceConfig::channelBlocksWrittenBack_data()
     QTest::addColumn<QList<int>>("stored");     // channels that hold a block 16
     QTest::addColumn<int>("firstRead");         // scripted result of channel 0's read, 1: none
     QTest::addColumn<QList<int>>("written");
-    QTest::newRow("every channel") << "D1002" << QList<int>{0, 1, 2, 3} << 1 << QList<int>{0, 1, 2, 3};
-    QTest::newRow("channel 0 read fails") << "D1003" << QList<int>{0, 1, 2, 3} << -114 << QList<int>{1, 2, 3};
-    QTest::newRow("empty reads are not written") << "D2004" << QList<int>{1, 3, 4} << 1 << QList<int>{1, 3, 4};
-    QTest::newRow("unknown device") << "NOPE" << QList<int>{} << 1 << QList<int>{};
+    QTest::addColumn<int>("shortChannel");      // a channel whose block answers 100 bytes, -1: none
+    QTest::addColumn<bool>("firstWriteRefused");
+    QTest::newRow("every channel") << "D1002" << QList<int>{0, 1, 2, 3} << 1 << QList<int>{0, 1, 2, 3} << -1 << false;
+    QTest::newRow("channel 0 read fails") << "D1003" << QList<int>{0, 1, 2, 3} << -114 << QList<int>{1, 2, 3} << -1
+                                          << false;
+    QTest::newRow("empty reads are not written") << "D2004" << QList<int>{1, 3, 4} << 1 << QList<int>{1, 3, 4} << -1
+                                                 << false;
+    // Written back, a short answer would replace the rest of the device's block with zeros.
+    QTest::newRow("short reads are not written") << "D1002" << QList<int>{0, 2, 3} << 1 << QList<int>{0, 2, 3} << 1
+                                                 << false;
+    QTest::newRow("a refused write is not counted") << "D1002" << QList<int>{0, 1, 2, 3} << 1 << QList<int>{0, 1, 2, 3}
+                                                    << -1 << true;
+    QTest::newRow("unknown device") << "NOPE" << QList<int>{} << 1 << QList<int>{} << -1 << false;
 }
 
 void TestDeviceConfig::channelBlocksWrittenBack()
@@ -485,15 +499,21 @@ void TestDeviceConfig::channelBlocksWrittenBack()
     QFETCH(QList<int>, stored);
     QFETCH(int, firstRead);
     QFETCH(QList<int>, written);
+    QFETCH(int, shortChannel);
+    QFETCH(bool, firstWriteRefused);
     for (int ch : stored) {
         QByteArray block(360, char('a' + ch));
         QCOMPARE(client()->setDeviceConfig(device, ch, 16, block.constData(), block.size()), 0);
     }
+    if (shortChannel >= 0)
+        QCOMPARE(client()->setDeviceConfig(device, shortChannel, 16, QByteArray(100, 's').constData(), 100), 0);
     CorsettControl::clearCalls();
     if (firstRead != 1)
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), firstRead);
+    if (firstWriteRefused)
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -114);
 
-    QCOMPARE(client()->rewriteChannelBlocks(device), device == "NOPE" ? -1 : written.size());
+    QCOMPARE(client()->rewriteChannelBlocks(device), device == "NOPE" ? -1 : written.size() - (firstWriteRefused ? 1 : 0));
 
     const auto reads = CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig"));
     const int count = client()->getChannelCount(device);

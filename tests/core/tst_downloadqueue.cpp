@@ -3,6 +3,7 @@
 // playback and a download running at once (the ThreadSanitizer build runs this file too).
 #include <QtTest>
 #include <QApplication>
+#include <QScopeGuard>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -106,6 +107,8 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(!QFileInfo(file.left(file.size() - 4) + "mp4").exists());
         QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
+        // Nothing is kept for them once they are done.
+        QVERIFY(client()->m_conversionNames.isEmpty());
     }
 
     void finishedVideoGainsItsMp4()
@@ -164,10 +167,79 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_StopDownload").first().args,
                  (QStringList{QString::number(handle), "1"}));
         QCOMPARE(table()->rowCount(), 1);
+        QVERIFY(!client()->m_conversionNames.contains(handle));
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
         QCOMPARE(starts()[1].args.first(), QString("D1003C03"));
         // Deleting a row whose task is gone changes nothing.
         QVERIFY(!client()->deleteDownload(table()->index(5, 0), 0));
+    }
+
+    // The running download will not stop: its row stays, the operator is told, and the queue
+    // starts nothing beside it until a stop is taken.
+    void refusedStopKeepsTheRunningDownload()
+    {
+        CorsettControl::setDownloadPace(5000, 1);
+        queue("D2003C01", 8);
+        queue("D2003C02", 9);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
+        CorsettControl::scriptResult("P_Client_StopDownload", -1);
+        QVERIFY(!client()->deleteDownload(table()->index(0, 0), 0));
+        QCOMPARE(modalTexts(), QStringList{CClient::refusalText("Tip.Download not stopped: %1", -1)});
+        QCOMPARE(table()->rowCount(), 2);
+        QVERIFY(client()->isDownloading());
+        QCOMPARE(CorsettControl::downloads().size(), 1);
+        client()->processDownloadQueue();
+        QCOMPARE(starts().size(), 1);
+        QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
+    }
+
+    // The same range asked for twice: the second download gets a file of its own, and whatever
+    // becomes of it (finished, deleted part way, failed) the first file stays whole.
+    void sameRangeTwiceKeepsBothFiles_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("hour"); // each row a range of its own
+        QTest::addColumn<QString>("folder"); // below the record folder
+        QTest::newRow("both finish") << "finish" << 14 << "";
+        QTest::newRow("second deleted part way") << "delete" << 15 << "";
+        QTest::newRow("second fails") << "fail" << 16 << "";
+        QTest::newRow("folder named with %2") << "finish" << 17 << "/100%2";
+    }
+    void sameRangeTwiceKeepsBothFiles()
+    {
+        QFETCH(QString, second);
+        QFETCH(int, hour);
+        QFETCH(QString, folder);
+        QString &records = client()->localSettings().RecordPath;
+        const QString recordsBefore = records;
+        records += folder;
+        const auto restore = qScopeGuard([&] { records = recordsBefore; });
+        queue("D2004C01", hour);
+        queue("D2004C01", hour);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+        const QString first = starts().value(0).args.value(5);
+        QVERIFY(first.startsWith(records + "/"));
+        const qint64 size = QFileInfo(first).size();
+        QVERIFY(size > 0);
+        if (second != "finish")
+            CorsettControl::setDownloadPace(5000, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
+        const QString other = starts().value(1).args.value(5);
+        QCOMPARE(other, first.left(first.size() - 5) + "_2.h264");
+        QVERIFY(table()->index(1, 1).data().toString().endsWith("_2.h264"));
+        if (second == "finish") {
+            QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), 100, kDownloadWorkMs);
+            QVERIFY(QFileInfo(other).size() > 0);
+        } else if (second == "delete") {
+            QVERIFY(client()->deleteDownload(table()->index(1, 0), 0));
+        } else {
+            CorsettControl::failDownload(CorsettControl::downloads().value(0));
+            QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), -1, kDownloadWorkMs);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(CorsettControl::downloads().isEmpty(), kDownloadWorkMs);
+        QCOMPARE(QFileInfo(first).size(), size);
+        QCOMPARE(progress(0).toInt(), 100);
     }
 
     void batchDeletionTakesTheShiftedRows()

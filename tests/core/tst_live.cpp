@@ -2,6 +2,7 @@
 // open and close, stream state texts, sound, talk, snapshots and recording pieces.
 #include <QtTest>
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTextCodec>
 #include <QTemporaryDir>
@@ -81,15 +82,24 @@ private slots:
     void deviceIdOpens();
     void closeResult_data();
     void closeResult();
+    void openIntoWindowWhoseStopIsRefused_data();
+    void openIntoWindowWhoseStopIsRefused();
     void closeIdleWindow();
+    void countsAcrossReconnects();
     void closeAll();
+    void closeAllKeepsWhatWouldNotStop();
+    void mapCameraBesideAStreamThatWouldNotStop();
     void closeAllWithOneChannelInTwoKindsOfWindows();
     void streamResults_data();
     void streamResults();
     void secondSoundWindowLeavesTheFirstOn();
     void talkSwitches();
+    void refusedSoundStopsKeepOneAudioSource();
+    void videoExceptionReopensEachWindowAsItWasOpened();
     void talkRefusedDuringBroadcast();
     void talkOfADeviceThatLeftIsStopped();
+    void talkTheSdkNoLongerKnowsEnds();
+    void soundOfAStreamTheSdkForgotIsOff();
     void fluencyAndText();
     void snapshotName();
     void namesTakenWithinOneSecond_data();
@@ -98,6 +108,7 @@ private slots:
     void recordingPieces();
     void playbackPieceClosesWithoutConversion();
     void unconvertedRecordingIsNamed();
+    void recordingOfChineseNamesConverted();
     void recordingEndedByTheSdk_data();
     void recordingEndedByTheSdk();
     void olderOpenByDeviceAndNumber_data();
@@ -105,6 +116,13 @@ private slots:
     void closeByTreeRow_data();
     void closeByTreeRow();
     void longIdIsCutInTheRequest();
+    void closedWhileOfflineStaysClosed_data();
+    void closedWhileOfflineStaysClosed();
+    void offlineWatchLeavesTheNextChannelAlone();
+    void recordingAcrossAnOfflineDevice();
+    void closingARecordingWindowEndsTheRecording_data();
+    void closingARecordingWindowEndsTheRecording();
+    void deviceBackWhileTheLinkIsDown();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
     void windowsReopen();
@@ -219,23 +237,38 @@ void TestLive::openBindsAndReportsStates()
 void TestLive::openFailure_data()
 {
     QTest::addColumn<int>("subType");
+    QTest::addColumn<QString>("refuser");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("windowText");
     const QString offline = lang("Tip.DeviceOffLine.");
-    QTest::newRow("offline, live box") << 1 << -114 << offline;
-    QTest::newRow("other code, live box") << 1 << -116 << QString("-116");
-    QTest::newRow("zero, live box") << 1 << 0 << QString("0");
-    for (int sub = 2; sub <= 5; ++sub)
-        QTest::newRow(qPrintable(QString("offline, sub-type %1").arg(sub))) << sub << -114 << QString();
+    const QString open = "P_Client_ConnectRealPlay_V2";
+    QTest::newRow("offline, live box") << 1 << open << -114 << offline << QString();
+    QTest::newRow("other code, live box") << 1 << open << -116 << QString("-116") << QString();
+    QTest::newRow("zero, live box") << 1 << open << 0 << QString("0") << QString();
+    // Pop-ups, alarm and tour windows say it on the window, as nobody else does there.
+    for (int sub = 2; sub <= 4; ++sub)
+        QTest::newRow(qPrintable(QString("offline, sub-type %1").arg(sub)))
+            << sub << open << -114 << QString() << offline + " (-114)";
+    QTest::newRow("other code, sub-type 3") << 3 << open << -116 << QString() << QString("-116");
+    QTest::newRow("offline, map") << 5 << open << -114 << QString() << QString();
+    // A right the server did not answer about is a failed open, not a missing right.
+    const QString right = "P_Client_CheckDeviceRight";
+    QTest::newRow("right not answered, live box") << 1 << right << -601 << QString("-601") << QString();
+    QTest::newRow("right not answered, sub-type 3") << 3 << right << -601 << QString()
+                                                   << lang("No connect") + " (-601)";
 }
 
 void TestLive::openFailure()
 {
     QFETCH(int, subType);
+    QFETCH(QString, refuser);
     QFETCH(int, result);
     QFETCH(QString, notice);
+    QFETCH(QString, windowText);
     QSignalSpy opened(client(), &CClient::videoOpened);
-    CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", result);
+    QSignalSpy texts(client(), &CClient::videoException);
+    CorsettControl::scriptResult(refuser, result);
     void *h = openPlaying(0, "D1001C02", 1, subType);
     QCOMPARE(FancyMessageBox::instance()->text(), notice);
     QCOMPARE(opened.count(), 0);
@@ -243,13 +276,33 @@ void TestLive::openFailure()
     QCOMPARE(info->m_nPlayHandle, 0);
     QCOMPARE(info->m_nState, 0);
     QVERIFY(registry()->m_liveHandleWnds.isEmpty());
+    QCOMPARE(texts.count(), windowText.isEmpty() ? 0 : 1);
+    if (!windowText.isEmpty()) {
+        QCOMPARE(texts.at(0).at(0).value<void *>(), h);
+        QCOMPARE(texts.at(0).at(1).toString(), windowText);
+    }
+    // Only the map's box; no "no right" box for a right nobody answered about.
+    QCOMPARE(ModalSeam::requests().size(), subType == 5 ? 1 : 0);
+    if (windowText.isEmpty())
+        return;
+    // Once it opens, the window's failure text goes.
+    texts.clear();
+    openPlaying(0, "D1001C02", 1, subType);
+    QVERIFY(info->m_nPlayHandle > 0);
+    QVERIFY(!texts.isEmpty());
+    QCOMPARE(texts.first().at(0).value<void *>(), h);
+    QCOMPARE(texts.first().at(1).toString(), QString());
 }
 
 void TestLive::requestRecord()
 {
-    // An id the organisation does not know has no live right: no request.
+    // An id the organisation does not know: no request, and the box says so rather than
+    // speaking of rights.
     openPlaying(0, QString("D1001C01").leftJustified(40, 'x'));
     QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QVERIFY(ModalSeam::requests().first().text.contains(lang("Tip.Channel not in the organisation")));
+    QVERIFY(!ModalSeam::requests().first().text.contains(lang("Tip.No realplay right")));
     openPlaying(0, "D1001C03", 2);
     const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
     QCOMPARE(calls.size(), 1);
@@ -382,11 +435,56 @@ void TestLive::closeResult()
     QCOMPARE(info->m_nPlayHandle, unbound ? 0 : handle);
     QCOMPARE(CDeviceManager::getChannel("D1001C05")->playHandles().contains(handle), !unbound);
     QCOMPARE(closed.count(), announced ? 1 : 0);
-    if (announced) {
+    if (announced)
         QCOMPARE(closed.at(0).at(0).toString(), QString("D1001C05"));
-        QCOMPARE(registry()->openLiveCount(), 0);
-        QVERIFY(!registry()->hasOpenLiveHandles());
+    // The counts follow what still plays, a stream the SDK forgot included.
+    QCOMPARE(registry()->openLiveCount(), unbound ? 0 : 1);
+    QCOMPARE(registry()->hasOpenLiveHandles(), !unbound);
+    // A refused stop is told, naming the channel that plays on.
+    QTRY_COMPARE(ModalSeam::requests().size(), unbound ? 0 : 1);
+    if (!unbound) {
+        QVERIFY(ModalSeam::requests().first().text.contains(lang("Tip.Video not stopped")));
+        QVERIFY(ModalSeam::requests().first().text.contains(CDeviceManager::getChannelName("D1001C05")));
     }
+}
+
+// A window whose stop the SDK refuses keeps its one stream: nothing opens beside it, whichever
+// way the new video comes.
+void TestLive::openIntoWindowWhoseStopIsRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("another channel") << "channel";
+    QTest::newRow("the channel on the other stream") << "stream";
+    QTest::newRow("older open by device and number") << "older";
+}
+
+void TestLive::openIntoWindowWhoseStopIsRefused()
+{
+    QFETCH(QString, path);
+    void *h = openPlaying(0, "D1001C05");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    const int handle = info->m_nPlayHandle;
+    QTRY_VERIFY(streamOpened(h));
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    if (path == "channel")
+        client()->onOpenVideo(h, "D1001C06");
+    else if (path == "stream")
+        client()->onOpenVideo(h, "D1001C05", 2);
+    else
+        client()->onOpenVideo(h, "D1001", 6u);
+    QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 1);
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay").isEmpty());
+    int inWindow = 0;
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        inWindow += s.window == quintptr(h) ? 1 : 0;
+    QCOMPARE(inWindow, 1);
+    QCOMPARE(info->m_nPlayHandle, handle);
+    QCOMPARE(info->m_strChannelId, QString("D1001C05"));
+    QCOMPARE(registry()->m_liveHandleWnds.value(handle), info);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QVERIFY(ModalSeam::requests().first().text.contains(lang("Tip.Video not stopped")));
 }
 
 void TestLive::closeIdleWindow()
@@ -397,6 +495,27 @@ void TestLive::closeIdleWindow()
     QCOMPARE(closed.count(), 1);
     QCOMPARE(closed.at(0).at(0).toString(), QString());
     QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+}
+
+// A window reopened from its reconnect countdown again and again, then closed in it: the open
+// streams counted and their handles are those that play, however long the link flaps.
+void TestLive::countsAcrossReconnects()
+{
+    void *h = openPlaying(0, "D1001C05");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    for (int i = 0; i < 3; ++i) {
+        info->m_nState = 5; // its stream broke
+        const int before = info->m_nPlayHandle;
+        client()->onOpenVideo(h, "D1001C05", 1, 1, QStringLiteral("ReConnect"));
+        QVERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != before);
+    }
+    QCOMPARE(registry()->openLiveCount(), 1);
+    info->m_nState = 5;
+    client()->onCloseVideo(h);
+    QCOMPARE(info->m_nPlayHandle, 0);
+    QCOMPARE(registry()->openLiveCount(), 0);
+    QVERIFY(!registry()->hasOpenLiveHandles());
 }
 
 void TestLive::closeAll()
@@ -418,6 +537,61 @@ void TestLive::closeAll()
     QCOMPARE(closed.count(), 2); // the window in its countdown, then everything
     QCOMPARE(closed.at(0).at(1).value<void *>(), handles.at(3));
     QCOMPARE(closed.last().at(1).value<void *>(), nullptr);
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+}
+
+// Close all with a stop the SDK refuses: that window keeps its record and its stream, is told,
+// and a later close all stops it.
+void TestLive::closeAllKeepsWhatWouldNotStop()
+{
+    const QStringList channels{"D1001C01", "D1001C02", "D1002C01"};
+    QList<void *> handles;
+    for (int i = 0; i < channels.size(); ++i)
+        handles << openPlaying(i, channels.at(i));
+    CPlayWndInfo *first = registry()->getPlayWndInfo(handles.at(0));
+    const int kept = first->m_nPlayHandle;
+    QCOMPARE(registry()->m_liveHandleWnds.firstKey(), kept);
+    CorsettControl::scriptResult("P_Client_StopPlayHandle", -1); // the first handle's stop
+    client()->onCloseVideoAll();
+    QCOMPARE(registry()->m_liveHandleWnds.keys(), QList<int>{kept});
+    QCOMPARE(first->m_nState, 1);
+    QCOMPARE(first->m_strChannelId, channels.at(0));
+    QVERIFY(CDeviceManager::getChannel(channels.at(0))->playHandles().contains(kept));
+    for (int i = 1; i < handles.size(); ++i)
+        QCOMPARE(registry()->getPlayWndInfo(handles.at(i))->m_nPlayHandle, 0);
+    QCOMPARE(registry()->openLiveCount(), 1);
+    QVERIFY(registry()->hasOpenLiveHandles());
+    QTRY_COMPARE(CorsettControl::streams().size(), 1);
+    QCOMPARE(streamOf(handles.at(0)).handle, kept);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QVERIFY(ModalSeam::requests().first().text.contains(CDeviceManager::getChannelName(channels.at(0))));
+    client()->onCloseVideoAll();
+    QVERIFY(registry()->m_liveHandleWnds.isEmpty());
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+}
+
+// A map camera replacing a window opens first; when the old video's stop is refused, the new
+// one goes again and the window keeps the old, told.
+void TestLive::mapCameraBesideAStreamThatWouldNotStop()
+{
+    void *h = openPlaying(0, "D1001C03", 1, 5);
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    const int old = info->m_nPlayHandle;
+    QVERIFY(old > 0);
+    CorsettControl::scriptResult("P_Client_StopPlayHandle", -1);
+    openPlaying(0, "D1001C04", 1, 5);
+    QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 2);
+    QCOMPARE(info->m_nPlayHandle, old);
+    QCOMPARE(info->m_strChannelId, QString("D1001C03"));
+    QCOMPARE(registry()->m_liveHandleWnds.keys(), QList<int>{old});
+    QVERIFY(CDeviceManager::getChannel("D1001C04")->playHandles().isEmpty());
+    QTRY_COMPARE(CorsettControl::streams().size(), 1);
+    QCOMPARE(CorsettControl::streams().first().channelId, QString("D1001C03"));
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QVERIFY(ModalSeam::requests().first().text.contains(lang("Tip.Map camera not opened")));
+    QVERIFY(ModalSeam::requests().first().text.contains(lang("Tip.Video not stopped")));
+    // The window is closed later: its stream stops, nothing keeps playing there.
+    client()->onCloseVideo(h);
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
 }
 
@@ -463,7 +637,9 @@ void TestLive::streamResults_data()
         QTest::addRow("%d", r.result) << r.result << 1 << 0 << (*r.key ? lang(r.key) : QString())
                                       << r.reconnect << true;
     QTest::addRow("sub-type 2") << -114 << 2 << 0 << QString() << false << false;
-    QTest::addRow("plan running") << -114 << 1 << 1 << QString() << false << false;
+    // A running plan keeps its own windows quiet, not the operator's.
+    QTest::addRow("plan running, operator's window") << -114 << 1 << 1 << lang("Tip.DeviceOffLine.") << true << true;
+    QTest::addRow("plan running, plan's window") << -114 << 4 << 1 << QString() << false << false;
 }
 
 void TestLive::streamResults()
@@ -565,6 +741,71 @@ void TestLive::talkSwitches()
     QCOMPARE(registry()->m_liveSoundWnd, a);
 }
 
+// Only one audio source plays: a sound or a talk whose stop is refused (told) stays named, and
+// nothing starts beside it.
+void TestLive::refusedSoundStopsKeepOneAudioSource()
+{
+    void *a = openPlaying(0, "D1001C01");
+    client()->onOpenSound(a);
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+    CorsettControl::scriptResult("P_Client_CloseSound", -1);
+    client()->onCloseSound(a);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_CloseSound", -1);
+    client()->onTalk("D1001");
+    QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
+    QVERIFY(registry()->m_talkDeviceId.isEmpty());
+    QVERIFY(registry()->getPlayWndInfo(a)->m_bSound);
+
+    client()->onTalk("D1001"); // the sound goes, the talk starts
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_StopTalk", -1);
+    client()->onOpenSound(a);
+    QVERIFY(CorsettControl::calls("P_Client_OpenSound").isEmpty());
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+}
+
+// The server's video exception closes and reopens every window of the channel: each as it was
+// opened (an alarm window stays one, so its stay still ends), and one whose stop is refused keeps
+// its single stream.
+void TestLive::videoExceptionReopensEachWindowAsItWasOpened()
+{
+    registrylinks::setReopener({});
+    auto restore = qScopeGuard([] {
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString channel = "D1001C05";
+    void *live = openPlaying(0, channel, 1, 1);
+    void *alarm = openPlaying(1, channel, 1, 3);
+    CPlayWndInfo *liveRecord = registry()->getPlayWndInfo(live);
+    CPlayWndInfo *alarmRecord = registry()->getPopupWndInfo(alarm);
+    const int liveHandle = liveRecord->m_nPlayHandle;
+    const int alarmHandle = alarmRecord->m_nPlayHandle;
+    CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
+    QTRY_VERIFY(liveRecord->m_nPlayHandle > 0 && liveRecord->m_nPlayHandle != liveHandle
+                && alarmRecord->m_nPlayHandle > 0 && alarmRecord->m_nPlayHandle != alarmHandle);
+    QCOMPARE(liveRecord->m_nOpenType, 1);
+    QCOMPARE(alarmRecord->m_nOpenType, 3);
+
+    client()->onCloseVideo(alarm); // the live window, of another kind, is opened again
+    QTRY_VERIFY(streamOpened(live));
+    const int kept = liveRecord->m_nPlayHandle;
+    CorsettControl::clearCalls();
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(liveRecord->m_nPlayHandle, kept);
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+}
+
 void TestLive::talkRefusedDuringBroadcast()
 {
     registry()->setBroadcastHandle(7);
@@ -576,6 +817,50 @@ void TestLive::talkRefusedDuringBroadcast()
 
 // A device that leaves the organisation while it talks: the next talk, live sound or broadcast
 // stops that talk by its handle first.
+// A talk the SDK ended by itself (its stop answers "unknown stream"): the talk is over, not
+// refused; the operator's switch-off, another talk or live sound go on without a box.
+void TestLive::talkTheSdkNoLongerKnowsEnds()
+{
+    void *a = openPlaying(0, "D1001C01");
+    const std::function<void()> nexts[] = {
+        [] { client()->onTalk("D1001"); }, // the same device: switched off
+        [] { client()->onTalk("D1002"); },
+        [a] { client()->onOpenSound(a); },
+    };
+    for (const auto &next : nexts) {
+        client()->onTalk("D1001");
+        QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+        QCOMPARE(P_Client_StopTalk(CDeviceManager::getDevice("D1001")->talkHandle), 0); // gone in the SDK
+        ModalSeam::clearRequests();
+        next();
+        QVERIFY(!CDeviceManager::getDevice("D1001")->talking);
+        QVERIFY(registry()->m_talkDeviceId != QString("D1001"));
+        QCoreApplication::processEvents();
+        QVERIFY(ModalSeam::requests().isEmpty());
+        if (!registry()->m_talkDeviceId.isEmpty())
+            client()->closeTalk(registry()->m_talkDeviceId);
+        client()->onCloseSound(a);
+        registry()->m_liveSoundWnd = nullptr;
+    }
+    QCOMPARE(registry()->getPlayWndInfo(a)->m_nState, 1);
+}
+
+// The live sound window's stream is gone in the SDK (its sound-off answers "unknown stream"):
+// its sound is off, and a talk starts without a box.
+void TestLive::soundOfAStreamTheSdkForgotIsOff()
+{
+    void *a = openPlaying(0, "D1001C01");
+    client()->onOpenSound(a);
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+    QCOMPARE(P_Client_StopPlayHandle(registry()->getPlayWndInfo(a)->m_nPlayHandle, 0), 0);
+    ModalSeam::clearRequests();
+    client()->onTalk("D1001");
+    QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    QCoreApplication::processEvents();
+    QVERIFY(ModalSeam::requests().isEmpty());
+}
+
 void TestLive::talkOfADeviceThatLeftIsStopped()
 {
     const int n = P_Client_GetOrganizationSize();
@@ -653,6 +938,15 @@ void TestLive::fluencyAndText()
     QCOMPARE(CorsettControl::calls("P_Client_SetFluency").size(), 1);
     QCOMPARE(info->m_nFluency, 3);
     QCOMPARE(CDeviceManager::getChannel("D1001C07")->videoAdjust()->fluency, 3);
+    // A refused level is told and not kept: the same choice is tried again.
+    CorsettControl::scriptResult("P_Client_SetFluency", -1);
+    client()->onPlayMode(h, 5);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(info->m_nFluency, 3);
+    QCOMPARE(CDeviceManager::getChannel("D1001C07")->videoAdjust()->fluency, 3);
+    client()->onPlayMode(h, 5);
+    QCOMPARE(CorsettControl::calls("P_Client_SetFluency").size(), 3);
+    QCOMPARE(info->m_nFluency, 5);
     const bool before = info->m_bOsd;
     client()->onOSD(h);
     client()->onOSD(h);
@@ -883,6 +1177,37 @@ void TestLive::unconvertedRecordingIsNamed()
     QVERIFY(QFileInfo(h264).size() > 0);
 }
 
+// A recording named after a device and channel with Chinese names: the SDK writes the file the
+// program names, and its conversion opens that file by the same name.
+void TestLive::recordingOfChineseNamesConverted()
+{
+    const QString folder = m_dir.path() + "/rec-names";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    client()->localSettings().VideoStorageFormat = "mp4";
+    LocalSettingsSdk::sdk().setConvertToMp4(true);
+    CDevice *device = CDeviceManager::getDevice("D1004");
+    const QString oldName = device->name();
+    device->setName(QString::fromUtf8("南门 摄像机"));
+    void *h = openPlaying(0, "D1004C01");
+    QTRY_VERIFY(streamOpened(h));
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    client()->onStartLocalRecord(h);
+    device->setName(oldName);
+    QVERIFY(info->m_bRecording);
+    const QString h264 = info->m_strRecordFile;
+    QVERIFY2(h264.contains(QString::fromUtf8("南门 摄像机")), qPrintable(h264));
+    QTRY_VERIFY(QFileInfo(h264).size() > 0);
+    ModalSeam::clearRequests();
+    client()->onStopLocalRecord(h);
+    QVERIFY(!info->m_bRecording);
+    QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4").size(), 1);
+    const QString mp4 = h264.left(h264.size() - 5) + ".mp4";
+    QVERIFY2(QFileInfo(mp4).size() > 0, qPrintable(mp4));
+    QVERIFY(ModalSeam::requests().isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{QFileInfo(h264).fileName(), QFileInfo(mp4).fileName()}));
+}
+
 // The SDK ends a recording that ran out of room and says which file: the window that records
 // into that file stops recording (and no other), and the operator is told at once, naming it.
 void TestLive::recordingEndedByTheSdk_data()
@@ -1013,6 +1338,242 @@ void TestLive::longIdIsCutInTheRequest()
 
 // A window's stream comes back after the device was offline, after a stream error's countdown
 // and after a restart of its channel: the same channel and stream, with a new play handle.
+// A window closed while its device is offline stays closed when the device returns, whichever
+// close it was: the close ends its watch and its entry.
+void TestLive::closedWhileOfflineStaysClosed_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<int>("subType");
+    QTest::newRow("the window") << "window" << 1;
+    QTest::newRow("the alarm window") << "window" << 3;
+    QTest::newRow("by channel") << "channel" << 1;
+    QTest::newRow("by tree row") << "row" << 1;
+    QTest::newRow("all") << "all" << 1;
+}
+
+void TestLive::closedWhileOfflineStaysClosed()
+{
+    QFETCH(QString, close);
+    QFETCH(int, subType);
+    auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D1002", true); });
+    const QString channel = "D1002C01";
+    void *h = openPlaying(5, channel, 1, subType);
+    CPlayWndInfo *info = subType == 3 ? registry()->getPopupWndInfo(h) : registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    CorsettControl::setDeviceOnline("D1002", false);
+    QTRY_VERIFY(info->isOfflineWatching());
+    QCOMPARE(registry()->pendingReconnects().size(), 1);
+
+    QSignalSpy closed(client(), &CClient::videoClosed);
+    QStandardItemModel model;
+    if (close == "window") {
+        client()->onCloseVideo(h);
+    } else if (close == "channel") {
+        client()->onCloseVideo(channel);
+    } else if (close == "row") {
+        auto *row = new QStandardItem(channel);
+        row->setData(channel, NodeIdRole);
+        row->setData(int(KindChannel), NodeKindRole);
+        model.appendRow(row);
+        client()->onCloseVideo(model.index(0, 0));
+    } else {
+        client()->onCloseVideoAll();
+    }
+    QVERIFY(!info->isOfflineWatching());
+    QVERIFY(registry()->pendingReconnects().isEmpty());
+    QCOMPARE(info->m_nState, 0);
+    // The window is announced closed, so its "offline" text goes.
+    bool announced = false;
+    for (const QList<QVariant> &args : qAsConst(closed))
+        announced = announced || args.at(1).value<void *>() == h;
+    QVERIFY(announced);
+
+    CorsettControl::clearCalls();
+    CorsettControl::setDeviceOnline("D1002", true);
+    QTRY_VERIFY(CDeviceManager::getDevice("D1002")->status() != 0);
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    QCOMPARE(info->m_nPlayHandle, 0);
+}
+
+// A window that waits for its offline device and is given another channel: the wait ends, so
+// nothing is written over the new channel and the device's return leaves it alone.
+void TestLive::offlineWatchLeavesTheNextChannelAlone()
+{
+    auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D1002", true); });
+    void *h = openPlaying(5, "D1002C01");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    CorsettControl::setDeviceOnline("D1002", false);
+    QTRY_VERIFY(info->isOfflineWatching());
+    QSignalSpy texts(info, &CPlayWndInfo::wndMessage);
+
+    openPlaying(5, "D1001C01");
+    const int handle = info->m_nPlayHandle;
+    QVERIFY(handle > 0);
+    QVERIFY(!info->isOfflineWatching());
+    QVERIFY(registry()->pendingReconnects().isEmpty());
+    m_clock.advance(3000);
+    QVERIFY(texts.isEmpty());
+
+    CorsettControl::clearCalls();
+    CorsettControl::setDeviceOnline("D1002", true);
+    QTRY_VERIFY(CDeviceManager::getDevice("D1002")->status() != 0);
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+    QCOMPARE(info->m_nPlayHandle, handle);
+    QCOMPARE(info->m_strChannelId, QString("D1001C01"));
+}
+
+// A recording window whose device goes offline: the recording ends as a stop ends it (file
+// closed while its stream is there, converted, logged), the operator is told at once, and it
+// records again when the device returns.
+void TestLive::recordingAcrossAnOfflineDevice()
+{
+    const QString folder = m_dir.path() + "/offline-recording";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    client()->localSettings().RecordSize = 300;
+    LocalSettingsSdk::sdk().setConvertToMp4(true);
+    auto restore = qScopeGuard([] {
+        CorsettControl::setDeviceOnline("D1004", true);
+        LocalSettingsSdk::sdk().setConvertToMp4(false);
+    });
+    const QString channel = "D1004C01";
+    void *h = openPlaying(5, channel);
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    client()->onStartLocalRecord(h);
+    QVERIFY(info->m_bRecording);
+    const QString file = info->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(file).size() > 0);
+    QSignalSpy logs(client(), &CClient::sysLog);
+    CorsettControl::clearCalls();
+
+    CorsettControl::setDeviceOnline("D1004", false);
+    QTRY_VERIFY(info->isOfflineWatching());
+    QVERIFY(!info->m_bRecording);
+    QStringList order;
+    for (const CorsettControl::Call &c : CorsettControl::calls())
+        if (c.function == "P_Client_StopRecord" || c.function == "P_Client_StopRealPlay")
+            order << c.function;
+    QCOMPARE(order, (QStringList{"P_Client_StopRecord", "P_Client_StopRealPlay"}));
+    QString mp4 = file;
+    mp4.replace(".h264", ".mp4");
+    QVERIFY(QFileInfo::exists(mp4));
+    QString told = lang("Tip.Recording stopped, device offline: %s");
+    told.replace("%s", CDeviceManager::getChannelFullName(channel));
+    QCOMPARE(FancyMessageBox::instance()->text(), told);
+    const auto logged = [&logs] {
+        QStringList out;
+        for (const QList<QVariant> &args : qAsConst(logs))
+            out << args.at(1).toString();
+        return out;
+    };
+    // Besides the device's own "offline" line: once, and not a second "stops recording".
+    QTRY_VERIFY(logged().contains(told));
+    QCOMPARE(logged().count(told), 1);
+    QString stopped = lang("Tip.Device[%s] stops recording");
+    stopped.replace("%s", CDeviceManager::getDevice("D1004")->name());
+    QVERIFY(!logged().contains(stopped));
+
+    logs.clear();
+    CorsettControl::clearCalls();
+    m_clock.advance(2000); // a new file name
+    CorsettControl::setDeviceOnline("D1004", true);
+    QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0);
+    QVERIFY(info->m_bRecording);
+    QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), 1);
+    QVERIFY(info->m_strRecordFile != file);
+    QString started = lang("Tip.Device[%s] starts recording");
+    started.replace("%s", CDeviceManager::getDevice("D1004")->name());
+    QCOMPARE(logged().count(started), 1);
+    client()->onStopLocalRecord(h);
+}
+
+// Closing a window that records ends the recording as a stop does, before its stream goes.
+void TestLive::closingARecordingWindowEndsTheRecording_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::newRow("the window") << "window";
+    QTest::newRow("all") << "all";
+    QTest::newRow("another channel into it") << "open";
+}
+
+void TestLive::closingARecordingWindowEndsTheRecording()
+{
+    QFETCH(QString, close);
+    const QString folder = m_dir.path() + "/closed-recording-" + close;
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    void *h = openPlaying(6, "D1004C01");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    client()->onStartLocalRecord(h);
+    const QString file = info->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(file).size() > 0);
+    QSignalSpy logs(client(), &CClient::sysLog);
+    CorsettControl::clearCalls();
+    if (close == "window")
+        client()->onCloseVideo(h);
+    else if (close == "all")
+        client()->onCloseVideoAll();
+    else
+        client()->onOpenVideo(h, "D1001C01");
+    QVERIFY(!info->m_bRecording);
+    const QList<CorsettControl::Call> calls = CorsettControl::calls();
+    int stopRecord = -1, stopStream = -1;
+    for (int i = 0; i < calls.size(); ++i) {
+        if (calls.at(i).function == "P_Client_StopRecord" && stopRecord < 0)
+            stopRecord = i;
+        if (calls.at(i).function.startsWith("P_Client_Stop") && calls.at(i).function != "P_Client_StopRecord"
+            && stopStream < 0)
+            stopStream = i;
+    }
+    QVERIFY(stopRecord >= 0);
+    QVERIFY(stopRecord < stopStream);
+    QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4").size(), 1);
+    QString stopped = lang("Tip.Device[%s] stops recording");
+    stopped.replace("%s", CDeviceManager::getDevice("D1004")->name());
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(logs.first().at(1).toString(), stopped);
+    const VideoProbe recorded = probeVideo(file);
+    QVERIFY(recorded.packets > 0);
+    QCOMPARE(recorded.decodedFrames, recorded.packets);
+}
+
+// A "no right" box seen as admin after link losses: a window waiting for its offline device was
+// reopened when the device came back while the server link was down, and the right check that
+// got no answer read as a missing right. The loss now closes that window with the others, and an
+// open while the link is down is told as a failed open.
+void TestLive::deviceBackWhileTheLinkIsDown()
+{
+    auto restore = qScopeGuard([] {
+        CorsettControl::setServerLink(true);
+        CorsettControl::setDeviceOnline("D1002", true);
+    });
+    void *h = openPlaying(5, "D1002C01");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    CorsettControl::setDeviceOnline("D1002", false);
+    QTRY_VERIFY(info->isOfflineWatching());
+    QSignalSpy status(client(), &CClient::cmsServerStatus);
+    CorsettControl::setServerLink(false);
+    QTRY_COMPARE(status.size(), 1);
+    QVERIFY(!info->isOfflineWatching());
+    QVERIFY(registry()->pendingReconnects().isEmpty());
+
+    CorsettControl::clearCalls();
+    CorsettControl::setDeviceOnline("D1002", true);
+    QTRY_VERIFY(CDeviceManager::getDevice("D1002")->status() != 0);
+    QVERIFY(CorsettControl::calls("P_Client_CheckDeviceRight").isEmpty());
+    QVERIFY(ModalSeam::requests().isEmpty());
+
+    openPlaying(6, "D1001C01");
+    QCOMPARE(FancyMessageBox::instance()->text(), QString::number(P_CLIENT_ERR_NO_CONNECT));
+    QVERIFY(ModalSeam::requests().isEmpty());
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+}
+
 void TestLive::windowsReopen_data()
 {
     QTest::addColumn<QString>("path");

@@ -85,6 +85,7 @@ private slots:
 
     void soundDefaultsAndUpload();
     void clientLogLines();
+    void clientLogStaysBounded();
 
 private:
     QString app() const { return m_dir->path(); }
@@ -385,6 +386,27 @@ void TstLocalSettings::clientLogLines()
     platform::setClock(nullptr);
     QCOMPARE(readAll(log), QByteArray("earlier\r\n09_05_07 : first\r\n09_05_07 : second line\r\n"
                                       "09_05_08 : third\r\n"));
+}
+
+// A log at its limit goes to "ClientLog.old.txt", which keeps only the last full log; the
+// lines after it begin a new one.
+void TstLocalSettings::clientLogStaysBounded()
+{
+    platform::ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
+    platform::setClock(&clock);
+    const QString log = app() + "/ClientLog.txt";
+    const QString older = app() + "/ClientLog.old.txt";
+    QVERIFY(writeAll(older, "the log before\r\n"));
+    const QByteArray full(int(ClientLogLimit) - 1, 'x');
+    QVERIFY(writeAll(log, full));
+    writeClientLog("fills it", app());
+    QCOMPARE(QFileInfo(log).size(), ClientLogLimit - 1 + qint64(strlen("09_05_07 : fills it\r\n")));
+    QCOMPARE(readAll(older), QByteArray("the log before\r\n"));
+    writeClientLog("next", app());
+    platform::setClock(nullptr);
+    QCOMPARE(readAll(log), QByteArray("09_05_07 : next\r\n"));
+    QVERIFY(readAll(older).startsWith(full));
+    QVERIFY(readAll(older).endsWith("09_05_07 : fills it\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TstLocalSettings)

@@ -54,9 +54,12 @@ private slots:
     void boundedPrint();
     void files();
     void windowCounts();
+    void windowsOutsideTheSlotsKeptAsRead_data();
+    void windowsOutsideTheSlotsKeptAsRead();
     void rotationOrder();
     void taskAndProjectOperations();
     void clonesAreDeep();
+    void unknownPartsTravelWithCopies();
 };
 
 void TestMonitorScheme::printedForm_data()
@@ -66,6 +69,7 @@ void TestMonitorScheme::printedForm_data()
     QTest::newRow("full") << "full.xml" << "full.xml";
     QTest::newRow("empty root") << "empty.xml" << "empty.xml";
     QTest::newRow("another layout") << "loose.xml" << "loose.printed.xml";
+    QTest::newRow("parts it does not know") << "unknown.xml" << "unknown.printed.xml";
 }
 
 void TestMonitorScheme::printedForm()
@@ -284,15 +288,68 @@ void TestMonitorScheme::windowCounts()
     QCOMPARE(task.ResizeWindows(65), -1);
     QCOMPARE(task.WindowCount(), 64);
 
-    // A text with more than 64 windows reads no Window element and stays within the slots.
+}
+
+void TestMonitorScheme::windowsOutsideTheSlotsKeptAsRead_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("65 windows") << 65;
+    QTest::newRow("negative count") << -2;
+}
+
+// A task whose window count the slots cannot hold: none of its windows is read, they are all
+// written back as read (another writer's task keeps them through any upload), until the task's
+// windows are set.
+void TestMonitorScheme::windowsOutsideTheSlotsKeptAsRead()
+{
+    QFETCH(int, count);
+    const QByteArray text = "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" name=\"A\" windows=\""
+        + QByteArray::number(count)
+        + "\"><Window wndNO=\"1\">\n <Channel id=\"C\" subStream=\"1\" timeSpan=\"5\" presetPos=\"0\""
+          " text=\"\xc7\xb0 &amp; x\" extra=\"7\"/><!-- note --></Window>"
+          "<Window wndNO=\"65\"><Channel id=\"D\" subStream=\"2\" timeSpan=\"9\" presetPos=\"-1\"/>"
+          "<Note>kept</Note></Window><Window wndNO=\"3\"/></Task>"
+          "<Task id=\"2\" name=\"B\" windows=\"1\"/></Tasks></MonitorScheme>";
+    const QByteArray windows = "            <Window wndNO=\"1\">\n"
+                               "                <Channel id=\"C\" subStream=\"1\" timeSpan=\"5\" presetPos=\"0\""
+                               " text=\"\xc7\xb0 &amp; x\" extra=\"7\" />\n"
+                               "            </Window>\n"
+                               "            <Window wndNO=\"65\">\n"
+                               "                <Channel id=\"D\" subStream=\"2\" timeSpan=\"9\" presetPos=\"-1\" />\n"
+                               "                <Note>kept</Note>\n"
+                               "            </Window>\n"
+                               "            <Window wndNO=\"3\" />\n";
+    const QByteArray task = "        <Task id=\"1\" name=\"A\" windows=\"" + QByteArray::number(count) + "\">\n"
+        + windows + "        </Task>\n";
     XMLMonitorScheme doc;
-    QCOMPARE(doc.Parse("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"A\" windows=\"65\">"
-                       "<Window wndNO=\"1\"><Channel id=\"C\" subStream=\"1\" timeSpan=\"5\" presetPos=\"0\"/>"
-                       "</Window></Task></Tasks></MonitorScheme>"),
-             0);
-    QVERIFY(!doc.FirstTask()->Window(0));
-    QCOMPARE(doc.FirstTask()->WindowSlots(), 64);
-    QVERIFY(printed(doc).contains("<Task id=\"1\" name=\"A\" windows=\"65\" />"));
+    QCOMPARE(doc.Parse(text.constData()), 0);
+    MonitorTask *a = doc.FindTaskById(1);
+    QCOMPARE(a->WindowCount(), count);
+    for (int i = 0; i < MonitorTask::MaxWindows; ++i)
+        QVERIFY(!a->Window(i));
+    QVERIFY(printed(doc).contains(task));
+    // Read back, printed the same.
+    XMLMonitorScheme again;
+    QCOMPARE(again.Parse(printed(doc).constData()), 0);
+    QCOMPARE(printed(again), printed(doc));
+
+    // The editors' copies, and an edit of another task, keep them.
+    std::unique_ptr<MonitorTask> copy(a->Clone());
+    copy->SetName("A2");
+    a->CopyFrom(copy.get());
+    QCOMPARE(doc.FindTaskById(2)->ResizeWindows(4), 0);
+    QVERIFY(printed(doc).contains(QByteArray(task).replace("name=\"A\"", "name=\"A2\"")));
+
+    // Windows the operator sets replace them; the count then fits the slots.
+    QCOMPARE(a->PutWindow(new MonitorWindow(0)), 0);
+    a->Window(0)->AddChannel("E", 1, 5, 0);
+    QVERIFY(a->KeptWindows().isEmpty());
+    QCOMPARE(a->WindowCount(), count > 0 ? 64 : count);
+    QVERIFY(!printed(doc).contains("wndNO=\"65\""));
+    XMLMonitorScheme set;
+    QCOMPARE(set.Parse(printed(doc).constData()), 0);
+    if (count > 0)
+        QCOMPARE(QByteArray(set.FindTaskById(1)->Window(0)->Channel(0)->id), QByteArray("E"));
 }
 
 void TestMonitorScheme::rotationOrder()
@@ -394,6 +451,34 @@ void TestMonitorScheme::clonesAreDeep()
     std::unique_ptr<MonitorProject> project(doc.FindProject("Weekday")->Clone());
     project->ClearItems();
     QCOMPARE(doc.FindProject("Weekday")->ItemCount(), 2);
+}
+
+// The editors and the runner work on copies and save them back: what the text held that the
+// records do not know goes with every copy, and the operator's edit of a known field keeps it.
+void TestMonitorScheme::unknownPartsTravelWithCopies()
+{
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(fixture("/monitorscheme/", "unknown.xml").constData()), 0);
+    const QByteArray before = printed(doc);
+    MonitorTask *task = doc.FindTaskById(4);
+    std::unique_ptr<MonitorTask> copy(task->Clone());
+    copy->SetName("Gate");
+    copy->Window(0)->Channel(0)->timeSpan = 45;
+    task->CopyFrom(copy.get());
+    MonitorProject *week = doc.FindProject("Week");
+    std::unique_ptr<MonitorProject> project(week->Clone());
+    QCOMPARE(doc.RemoveProject("Week"), 0);
+    QCOMPARE(doc.PushProject(project.release()), 0);
+    QByteArray expected = before;
+    expected.replace("name=\"Yard\"", "name=\"Gate\"").replace("timeSpan=\"30\"", "timeSpan=\"45\"");
+    QCOMPARE(printed(doc), expected);
+    // A copy that joins another document (a task saved as new) holds them too.
+    XMLMonitorScheme other;
+    QCOMPARE(other.PushTask(task->Clone()), 0);
+    const QByteArray pushed = printed(other);
+    for (const char *part : {"layout=\"wide\"", "<Schedule days=\"1-5\" />", "border=\"1\"", "zoom=\"2\"",
+                             "<Overlay kind=\"clock\" />"})
+        QVERIFY2(pushed.contains(part), part);
 }
 
 QTEST_MAIN(TestMonitorScheme)

@@ -63,6 +63,8 @@ private slots:
     void statesAndIcons_data();
     void statesAndIcons();
     void sizeZeroChangesNothing();
+    void refusedOrganisationIsTold_data();
+    void refusedOrganisationIsTold();
     void refreshKeepsNodes();
     void deviceOfflineAndOnline();
     void channelStateMessage();
@@ -71,6 +73,7 @@ private slots:
     void onDemandLoadFailureIsTold_data();
     void onDemandLoadFailureIsTold();
     void partReadIsToldAndRemovesNothing();
+    void unreadableOrganisationIsTold();
     void emptiedTreesRefillAfterRefresh();
     void oldServer_data();
     void oldServer();
@@ -189,6 +192,8 @@ void TestOrganisation::statesAndIcons()
 
 void TestOrganisation::sizeZeroChangesNothing()
 {
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    struct Unset { ~Unset() { ModalSeam::setAnswerer({}); } } unset;
     QSignalSpy expand(client(), &CClient::expand);
     QStandardItem *before = client()->liveTreeModel()->item(0);
     CorsettControl::scriptResult("P_Client_GetOrganizationSize", 0);
@@ -202,6 +207,43 @@ void TestOrganisation::sizeZeroChangesNothing()
     QCOMPARE(expand.count(), 1);
     QCOMPARE(client()->liveTreeModel()->item(0), before);
     QVERIFY(CDeviceManager::getDevice("D1001"));
+}
+
+// An organisation the server will not send is told with its code, at the first load as at a
+// refresh; one that holds nothing is not a refusal. The tree stays as it was.
+void TestOrganisation::refusedOrganisationIsTold_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("told"); // key of the box; empty: none
+    QTest::newRow("nothing to send") << "P_Client_GetOrganizationSize" << 0 << QString();
+    QTest::newRow("size refused") << "P_Client_GetOrganizationSize" << -601 << "Tip.Organisation not sent";
+    QTest::newRow("copy refused") << "P_Client_GetOrganization" << -102 << "Tip.Organisation not sent";
+    QTest::newRow("too large to read") << "P_Client_GetOrganizationSize" << 40 * 1024 * 1024 << "Tip.Organisation not read";
+}
+
+void TestOrganisation::refusedOrganisationIsTold()
+{
+    QFETCH(QString, function);
+    QFETCH(int, result);
+    QFETCH(QString, told);
+    ModalSeam::clearRequests();
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    struct Unset { ~Unset() { ModalSeam::setAnswerer({}); } } unset;
+    QStandardItem *before = client()->liveTreeModel()->item(0);
+    CorsettControl::scriptResult(function, result);
+    client()->updateDeviceInfo();
+    QCOMPARE(client()->liveTreeModel()->item(0), before);
+    QVERIFY(CDeviceManager::getDevice("D1001"));
+    if (told.isEmpty()) {
+        QTest::qWait(20);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    const QString code = result > 0 ? QStringLiteral("-101") : QString::number(result);
+    QCOMPARE(ModalSeam::requests().first().text, CInitLanguage::text(told) + " (" + code + ")");
+    QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Warning);
 }
 
 void TestOrganisation::refreshKeepsNodes()
@@ -329,39 +371,57 @@ void TestOrganisation::onDemandLoadFailureIsTold()
     QVERIFY2(told.contains(QString::number(result)), qPrintable(told));
 }
 
+// An organisation with one device that is not whole: every other device is loaded, those
+// before and after it and those new to the tree; the box names the one left out and what it
+// lacked; nothing is removed.
 void TestOrganisation::partReadIsToldAndRemovesNothing_data()
 {
-    QTest::addColumn<QString>("cut"); // attribute taken from device D3003 ("" none)
+    QTest::addColumn<QString>("cut"); // attribute taken from devices D3003 and NEWB ("" none)
     QTest::addColumn<QString>("code"); // named in the box; empty: no box
-    QTest::newRow("whole") << QString() << QString();
-    QTest::newRow("device without desc") << "desc" << "-402";
-    QTest::newRow("device without rights") << "rights" << "-1";
+    QTest::addColumn<QByteArray>("fresh"); // ids of the devices new to the tree begin so
+    QTest::newRow("whole") << QString() << QString() << QByteArray("NW");
+    QTest::newRow("device without desc") << "desc" << "-402" << QByteArray("ND");
+    QTest::newRow("device without rights") << "rights" << "-1" << QByteArray("NR");
 }
 
 void TestOrganisation::partReadIsToldAndRemovesNothing()
 {
     QFETCH(QString, cut);
     QFETCH(QString, code);
-    // The organisation as the server hands it over, with one attribute of D3003 left out.
+    QFETCH(QByteArray, fresh);
+    // The organisation as the server hands it over.
     const int n = P_Client_GetOrganizationSize();
     QVERIFY(n > 0);
     QByteArray xml(n + 1, '\0');
     QVERIFY(P_Client_GetOrganization(xml.data(), n + 1) > 0);
     xml.truncate(int(qstrlen(xml.constData())));
-    if (!cut.isEmpty()) {
-        const int at = xml.indexOf("<Device id=\"D3003\"");
-        QVERIFY(at >= 0);
-        const QRegularExpression attr(" " + cut + "=\"[^\"]*\"");
-        const QRegularExpressionMatch m = attr.match(QString::fromLatin1(xml), at);
-        QVERIFY(m.hasMatch() && m.capturedStart() < xml.indexOf('>', at));
-        xml.remove(m.capturedStart(), m.capturedLength());
-    }
-    // A department read before the fault, renamed at each row, shows that the document was loaded.
-    const QString marker = QString("Marker ") + QTest::currentDataTag();
+    const QByteArray original = xml;
+    // A department read first, renamed at each row, with three devices new to the tree.
+    const QString tag = QTest::currentDataTag();
+    const QString marker = "Marker " + tag;
+    auto newDevice = [&fresh](const char *letter) {
+        const QByteArray id = fresh + letter;
+        return QByteArray("<Device id=\"") + id + "\" type=\"1\" model=\"m\" manufacturer=\"1\" ip=\"10.9.9.9\" "
+               "title=\"" + id + " title\" desc=\"new\" rights=\"9001:1\" channel=\"1\"><Channel num=\"1\" id=\""
+               + id + "C01\" camera=\"c\" title=\"One\"/></Device>";
+    };
     const int org = xml.indexOf("<Organization");
     QVERIFY(org >= 0);
-    xml.insert(xml.indexOf('>', org) + 1,
-               "<Department id=\"96\" type=\"x\" name=\"" + marker.toUtf8() + "\"/>");
+    xml.insert(xml.indexOf('>', org) + 1, "<Department id=\"96\" type=\"x\" name=\"" + marker.toUtf8() + "\">"
+                                             + newDevice("A") + newDevice("B") + newDevice("C") + "</Department>");
+    // Devices before and after the fault, in the same department as the fault, are renamed.
+    xml.replace("title=\"Bus 101\"", "title=\"Bus 101 " + tag.toUtf8() + "\"");
+    xml.replace("title=\"Director car\"", "title=\"Director car " + tag.toUtf8() + "\"");
+    if (!cut.isEmpty()) {
+        for (const QByteArray &device : {QByteArray("<Device id=\"D3003\""), "<Device id=\"" + fresh + "B\""}) {
+            const int at = xml.indexOf(device);
+            QVERIFY(at >= 0);
+            const QRegularExpression attr(" " + cut + "=\"[^\"]*\"");
+            const QRegularExpressionMatch m = attr.match(QString::fromLatin1(xml), at);
+            QVERIFY(m.hasMatch() && m.capturedStart() < xml.indexOf('>', at));
+            xml.remove(m.capturedStart(), m.capturedLength());
+        }
+    }
     CDevice *d1 = CDeviceManager::getDevice("D1001");
     CDevice *d3 = CDeviceManager::getDevice("D3003");
     QVERIFY(d1 && d3);
@@ -379,15 +439,55 @@ void TestOrganisation::partReadIsToldAndRemovesNothing()
     QCOMPARE(CDeviceManager::getDevice("D3003"), d3);
     QCOMPARE(findItem(client()->liveTreeModel(), "D3003"), d3->item(SlotLive));
     QCOMPARE(client()->liveTreeModel()->item(0), top);
+    // What was read whole is in the tree, around the fault.
+    QCOMPARE(d1->name(), "Bus 101 " + tag);
+    QCOMPARE(CDeviceManager::getDevice("D0001")->name(), "Director car " + tag);
+    QVERIFY(findItem(client()->liveTreeModel(), QString(fresh + "A")));
+    QVERIFY(findItem(client()->liveTreeModel(), QString(fresh + "C")));
+    QCOMPARE(CDeviceManager::getDevice(fresh + "B") != nullptr, code.isEmpty());
     if (code.isEmpty()) {
         QVERIFY(ModalSeam::requests().isEmpty());
-        return;
+    } else {
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        const ModalRequest box = ModalSeam::requests().first();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        const QStringList lines = box.text.split('\n');
+        QCOMPARE(lines.value(0), CInitLanguage::text("Tip.Organisation read part way"));
+        const QString device = CInitLanguage::text("Organisation.Device");
+        QCOMPARE(lines.mid(1), (QStringList{device + " " + fresh + "B " + fresh + "B title (" + cut + ", " + code + ")",
+                                            device + " D3003 Service van 303 (" + cut + ", " + code + ")"}));
     }
-    QCOMPARE(ModalSeam::requests().size(), 1);
-    const ModalRequest box = ModalSeam::requests().first();
-    QCOMPARE(box.icon, QMessageBox::Warning);
-    QVERIFY2(box.text.contains(code), qPrintable(box.text));
-    QVERIFY(!box.text.contains("%1"));
+    // The same organisation again (as an expanded row brings it): the same fault is not told
+    // a second time; a whole one in between lets it be told again.
+    if (!code.isEmpty()) {
+        ModalSeam::clearRequests();
+        client()->onUpdateOrganization(xml.data(), xml.size());
+        QVERIFY(ModalSeam::requests().isEmpty());
+        client()->onUpdateOrganization(const_cast<char *>(original.constData()), original.size());
+        client()->onUpdateOrganization(xml.data(), xml.size());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+    }
+    // The organisation as it was, for the tests after this one.
+    ModalSeam::clearRequests();
+    sdkpush::message(1, 8, "", original.size(), original);
+    QTRY_COMPARE(d1->name(), QString("Bus 101"));
+    QVERIFY(ModalSeam::requests().isEmpty());
+}
+
+// A text that is no organisation at all: the tree stays as it was, and the box says so.
+void TestOrganisation::unreadableOrganisationIsTold()
+{
+    CDevice *d1 = CDeviceManager::getDevice("D1001");
+    QVERIFY(d1);
+    ModalSeam::clearRequests();
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    struct Unset { ~Unset() { ModalSeam::setAnswerer({}); } } unset;
+    const QByteArray xml = "<Organization><Department id=\"1\"";
+    sdkpush::message(1, 8, "", xml.size(), xml);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(ModalSeam::requests().first().text, CInitLanguage::text("Tip.Organisation not read") + " (-101)");
+    QCOMPARE(CDeviceManager::getDevice("D1001"), d1);
+    QCOMPARE(d1->name(), QString("Bus 101"));
 }
 
 void TestOrganisation::emptiedTreesRefillAfterRefresh()

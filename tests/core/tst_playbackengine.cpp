@@ -3,6 +3,7 @@
 // and the window's sound, snapshot and local recording.
 #include <QtTest>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "cclient.h"
@@ -415,6 +416,75 @@ private slots:
         QVERIFY(!info(w)->m_bSound);
         client()->closePlayback(w, false);
         client()->onCloseVideo(live);
+    }
+
+    // One audio source at a time: a sound off or a talk stop the SDK refuses (told) keeps that
+    // source playing, and the next one does not start beside it.
+    void refusedSoundOffStartsNoSecondSource_data()
+    {
+        QTest::addColumn<QString>("playing");  // the source that plays first
+        QTest::addColumn<QString>("starting"); // the one asked for then
+        QTest::newRow("playback sound, then live sound") << "playback" << "live";
+        QTest::newRow("playback sound, then talk") << "playback" << "talk";
+        QTest::newRow("live sound, then playback sound") << "live" << "playback";
+        QTest::newRow("talk, then playback sound") << "talk" << "playback";
+    }
+    void refusedSoundOffStartsNoSecondSource()
+    {
+        QFETCH(QString, playing);
+        QFETCH(QString, starting);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        void *live = LoggedClientFixture::openLiveWindow(0x9210, "D1001C05", 0);
+        client()->onOpenVideo(live, "D1001C05");
+        QTRY_VERIFY(reg->getPlayWndInfo(live)->m_nPlayHandle > 0);
+        void *w = wnd(0x9211);
+        client()->playbackSegments(w, "D1001C06", {{at(8, 0), at(8, 30)}}, 1, 16, 0);
+        const auto tidy = qScopeGuard([&] {
+            if (!reg->m_talkDeviceId.isEmpty())
+                client()->closeTalk(reg->m_talkDeviceId);
+            client()->closePlaybackSound(w);
+            client()->onCloseSound(live);
+            reg->m_liveSoundWnd = nullptr;
+            client()->closePlayback(w, false);
+            client()->onCloseVideo(live);
+        });
+        if (playing == "playback")
+            QCOMPARE(client()->openPlaybackSound(w), 0);
+        else if (playing == "live")
+            client()->onOpenSound(live);
+        else
+            client()->onTalk(QStringLiteral("D1001"));
+        const void *soundBefore = playing == "playback" ? reg->m_playbackSoundWnd : reg->m_liveSoundWnd;
+        QVERIFY(playing == "talk" ? !reg->m_talkDeviceId.isEmpty() : soundBefore != nullptr);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult(playing == "talk" ? "P_Client_StopTalk" : "P_Client_CloseSound", -1);
+        if (starting == "live")
+            client()->onOpenSound(live);
+        else if (starting == "talk")
+            client()->onTalk(QStringLiteral("D1001"));
+        else
+            QCOMPARE(client()->openPlaybackSound(w), 0);
+        QVERIFY(CorsettControl::calls("P_Client_OpenSound").isEmpty());
+        QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
+        QTRY_COMPARE(ModalSeam::requests().size(), 1);
+        if (playing == "playback") {
+            QCOMPARE(ModalSeam::requests().first().text,
+                     CClient::refusalText("Tip.Playback sound not turned off: %1", -1));
+            QCOMPARE(reg->m_playbackSoundWnd, w);
+            QVERIFY(info(w)->m_bSound);
+            QVERIFY(!reg->m_liveSoundWnd);
+            QVERIFY(reg->m_talkDeviceId.isEmpty());
+        } else {
+            QVERIFY(!reg->m_playbackSoundWnd);
+            QVERIFY(!info(w)->m_bSound);
+            if (playing == "live") {
+                QCOMPARE(reg->m_liveSoundWnd, live);
+                QVERIFY(reg->getPlayWndInfo(live)->m_bSound);
+            } else {
+                QCOMPARE(reg->m_talkDeviceId, QString("D1001"));
+            }
+        }
     }
 
     void snapshotAndRecordingNames_data()

@@ -82,6 +82,8 @@ private slots:
     void ptzRightRefused();
     void ptzFailureIsTold_data();
     void ptzFailureIsTold();
+    void releaseStopsThePressedCamera_data();
+    void releaseStopsThePressedCamera();
     void singleChannelDeviceUsesChannelZero();
     void presetsFromBuffer_data();
     void presetsFromBuffer();
@@ -221,6 +223,29 @@ void TestPtzServices::ptzRightRefused()
         QCOMPARE(calls.first().args, (QStringList{"D1003C02", "15", "3", "4", "5", "0"}));
         QVERIFY(ModalSeam::requests().isEmpty());
     }
+}
+
+void TestPtzServices::releaseStopsThePressedCamera_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("releasedOn");
+    QTest::newRow("zoom, another camera shown") << 8 << QStringLiteral("D1002C01");
+    QTest::newRow("up, no camera shown") << 0 << QString();
+}
+
+// A held button's release stops the camera its press moved, whatever the active window shows
+// by then; a release with no press before it goes where it is sent.
+void TestPtzServices::releaseStopsThePressedCamera()
+{
+    QFETCH(int, command);
+    QFETCH(QString, releasedOn);
+    client()->ptzControl(QStringLiteral("D1001C02"), command, 1);
+    client()->ptzControl(releasedOn, command, 0);
+    client()->ptzControl(QStringLiteral("D1001C01"), command, 0);
+    QStringList sent;
+    for (const auto &call : CorsettControl::calls(QStringLiteral("P_Client_PtzControl")))
+        sent << call.args.at(0) + "/" + call.args.at(5);
+    QCOMPARE(sent, (QStringList{"D1001C02/0", "D1001C02/1", "D1001C01/1"}));
 }
 
 void TestPtzServices::singleChannelDeviceUsesChannelZero()

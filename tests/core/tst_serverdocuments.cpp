@@ -156,6 +156,10 @@ private slots:
     void failedCopyKeepsContents_data();
     void failedCopyKeepsContents();
     void alarmConfigsSignalAlways();
+    void othersValuesGoBackUp_data();
+    void othersValuesGoBackUp();
+    void unreadDocumentToldAtTheRead_data();
+    void unreadDocumentToldAtTheRead();
     void uploadRetriedWithNeededSize();
     void uploadBoxes_data();
     void uploadBoxes();
@@ -454,6 +458,138 @@ void TestServerDocuments::failedCopyKeepsContents()
     QCOMPARE(client()->tourPlanActions()->actions().size(), actions);
     if (alarms)
         QVERIFY(!client()->alarmDocumentRead(type));
+}
+
+void TestServerDocuments::othersValuesGoBackUp_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArrayList>("kept");
+    QTest::newRow("AlarmGlobal")
+        << 3
+        << QByteArray("<AlarmGlobal><Notice><MotionDetect sound=\"1\" view=\"256\" file=\"\"/><VideoLost sound=\"0\" view=\"1\" file=\"\"/>"
+                      "<VAnalyze sound=\"0\" view=\"0\" file=\"\"/><ExternalAlarm sound=\"0\" view=\"0\" file=\"\"/>"
+                      "<HumanDetect sound=\"0\" view=\"0\" file=\"\"/></Notice><Other><VideoStay value=\"-1\"/><AlarmStay value=\"5\"/>"
+                      "</Other><AlarmPeriod><Period begintime=\"08:00\" endtime=\"20:00\" schemeId=\"3\"/>"
+                      "<Period begintime=\"20:00\" endtime=\"08:00\" schemeId=\"4\"/><Period begintime=\"1:00\" endtime=\"2:00\"/>"
+                      "</AlarmPeriod><Extra/></AlarmGlobal>")
+        << QByteArrayList{"view=\"256\"", "<VideoStay value=\"-1\"/>", "schemeId=\"3\"", "schemeId=\"4\"",
+                          "<Period begintime=\"1:00\" endtime=\"2:00\"/>", "<Extra/>"};
+    QTest::newRow("AlarmEnable")
+        << 4
+        << QByteArray("<AlarmEnable><ByType><MotionDetect enable=\"1\"/><VideoLost enable=\"1\"/><VAnalyze enable=\"1\"/>"
+                      "<ExternalAlarm enable=\"1\"/><HumanDetect enable=\"1\"/></ByType><ByDevice>"
+                      "<Device id=\"D1001\" harddisk=\"0\" outside=\"0\" exTime=\"0\">"
+                      "<Channel num=\"257\" motion=\"1\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\"/>"
+                      "<Channel num=\"2\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"1\" coverTime=\"0\" alizeTime=\"0\"/>"
+                      "</Device></ByDevice></AlarmEnable>")
+        << QByteArrayList{"num=\"257\"", "<Channel num=\"2\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"1\""};
+    QTest::newRow("AlarmLink")
+        << 5
+        << QByteArray("<AlarmLink><AlarmDevice id=\"D1001C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"256\">"
+                      "<Policy cameraId=\"D1001C01\" window=\"-1\" prePoint=\"300\" stay=\"70000\"/>"
+                      "<Policy cameraId=\"D1001C01\" window=\"1\" prePoint=\"0\" stay=\"10\"/>"
+                      "<Action cameraId=\"D1001C01\" action=\"258\" auto=\"0\" stay=\"10\"/></MotionDetect></AlarmDevice></AlarmLink>")
+        << QByteArrayList{"view=\"256\"", "window=\"-1\" prePoint=\"300\" stay=\"70000\"",
+                          "window=\"1\" prePoint=\"0\" stay=\"10\"", "action=\"258\""};
+}
+
+// What another writer put in and the program did not set goes back to the server as it was
+// read, when an upload of the document carries an edit of something else.
+void TestServerDocuments::othersValuesGoBackUp()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArrayList, kept);
+    putDocument(type, text);
+    QCOMPARE(client()->loadAlarmConfigs(), 0);
+    QVERIFY(client()->alarmDocumentRead(type));
+    switch (type) {
+    case 3: client()->alarmGlobal()->other()->SetCoverPrevious(1); break;
+    case 4: client()->alarmEnable()->FindDevice("D1001")->GetChannel(0)->SetLost(1); break;
+    default: client()->alarmLink()->AddDevice("D1002C01")->AddItem(1)->SetView(1); break;
+    }
+    QCOMPARE(client()->uploadAlarmConfig(type, false), 1);
+    const QByteArray uploaded = CorsettControl::document(type);
+    for (const QByteArray &part : kept)
+        QVERIFY2(uploaded.contains(part), part.constData());
+}
+
+void TestServerDocuments::unreadDocumentToldAtTheRead_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refusedCopy"); // else a text that is no document
+    const QList<QPair<int, QString>> types{{1, "Document.Tour tasks"},
+                                           {3, "Document.Alarm settings"},
+                                           {4, "Document.Alarm arming"},
+                                           {5, "Document.Alarm linkage"}};
+    for (const auto &t : types) {
+        QTest::addRow("type %d, copy refused", t.first) << t.first << t.second << true;
+        QTest::addRow("type %d, not read whole", t.first) << t.first << t.second << false;
+    }
+}
+
+// A server document that cannot be read is told when it is read (at login, and at a later load),
+// naming the document and the failure; a load that finds the same failure again does not tell it
+// twice, unless asked (the alarm page's Refresh).
+void TestServerDocuments::unreadDocumentToldAtTheRead()
+{
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(bool, refusedCopy);
+    const QByteArray whole = type == 1 ? scheme({{"A", 4}}) : alarmDocument(type);
+    auto load = [type](bool tellAgain = false) {
+        if (type == 1)
+            client()->loadMonitorProject();
+        else
+            client()->loadAlarmConfigs(tellAgain);
+    };
+    auto spoil = [&] {
+        if (refusedCopy)
+            CorsettControl::scriptDocumentCopy(type, P_CLIENT_ERR_NO_CONNECT);
+        else
+            putDocument(type, "<no document");
+    };
+    // The monitor scheme's reader gives -102 for text that is no XML.
+    const QString code = QString::number(refusedCopy ? P_CLIENT_ERR_NO_CONNECT : type == 1 ? -102 : -101);
+    const QString told = "Tip." + name + " on the server could not be read (error " + code + ")";
+    auto texts = [] {
+        QStringList out;
+        for (const ModalRequest &r : ModalSeam::requests())
+            out << r.text;
+        ModalSeam::clearRequests();
+        return out;
+    };
+
+    putDocument(type, whole);
+    load();
+    QCOMPARE(texts(), QStringList());
+    spoil();
+    load();
+    QCOMPARE(texts(), QStringList{told});
+    if (type != 1)
+        QCOMPARE(client()->alarmDocumentReadFailure(type), told);
+    // The same failure at the next load: told already.
+    spoil();
+    load();
+    QCOMPARE(texts(), QStringList());
+    if (type != 1) {
+        spoil();
+        load(true);
+        QCOMPARE(texts(), QStringList{told});
+    }
+    // Read whole again: nothing to tell, and the next failure is told anew.
+    putDocument(type, whole);
+    load();
+    QCOMPARE(texts(), QStringList());
+    if (type != 1)
+        QCOMPARE(client()->alarmDocumentReadFailure(type), QString());
+    spoil();
+    load();
+    QCOMPARE(texts(), QStringList{told});
+    putDocument(type, whole);
+    load();
 }
 
 void TestServerDocuments::alarmConfigsSignalAlways()

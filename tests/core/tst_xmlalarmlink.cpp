@@ -102,6 +102,7 @@ private slots:
     void roundTrips();
     void presetsBeyondAByte_data();
     void presetsBeyondAByte();
+    void keptAsRead();
     void files();
     void copyAndClone();
     void deviceAndItemRecords();
@@ -155,9 +156,11 @@ void TestXmlAlarmLink::read_data()
                                           << "D1001: 9[r0 n1 v1 p0 P(D1001C02,1,2,30)]"
                                              " 9[r1 n0 v0 p0 s=fiber.wav P(D1001C01,0,1,10)]"
                                           << 1;
-    QTest::newRow("numbers in field widths") << fixture("/alarmlink/", "number-widths.xml") << 0 << d1001
-                                             << "D1001: 1[r7 n0 v1 p0 P(D1001C01,255,0,4464) A(D1001C01,1,2,65535)]"
-                                             << 1;
+    // What a field cannot hold stands in by a value of its own, never its low bits: a flag is
+    // set, a window names none of the grid, no preset, the longest stay; the text goes back.
+    QTest::newRow("numbers beyond their fields") << fixture("/alarmlink/", "number-widths.xml") << 0 << d1001
+                                                 << "D1001: 1[r7 n0 v1 p0 P(D1001C01,255,0,65535) A(D1001C01,255,2,0)]"
+                                                 << 1;
     QTest::newRow("malformed") << fixture("/alarmlink/", "malformed.xml") << -101 << d1001 << kKeep << 1;
     QTest::newRow("empty text") << QByteArray("") << -101 << d1001 << kKeep << 1;
     QTest::newRow("deeply nested") << "<AlarmLink>" + QByteArray(100000 * 3, 'x').replace("xxx", "<a>") << -101 << d1001
@@ -296,6 +299,7 @@ void TestXmlAlarmLink::presetsBeyondAByte()
     const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1001\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
                             "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"" + preset + "\" stay=\"20\"/>"
                             "<Policy cameraId=\"D1001C02\" window=\"3\" prePoint=\"44\" stay=\"20\"/>"
+                            "<Policy cameraId=\"D1001C01\" window=\"4\" prePoint=\"0\" stay=\"20\"/>"
                             "</MotionDetect></AlarmDevice></AlarmLink>";
     XMLAlarmLink doc;
     QCOMPARE(doc.Parse(text.constData()), 0);
@@ -308,6 +312,8 @@ void TestXmlAlarmLink::presetsBeyondAByte()
     const QByteArray kept = "cameraId=\"D1001C01\" window=\"2\" prePoint=\"" + preset + "\"";
     QVERIFY2(printLink(doc).contains(kept), printLink(doc).constData());
     QVERIFY(printLink(doc).contains("cameraId=\"D1001C02\" window=\"3\" prePoint=\"44\""));
+    // Another policy of the same camera keeps its own preset.
+    QVERIFY(printLink(doc).contains("cameraId=\"D1001C01\" window=\"4\" prePoint=\"0\""));
 
     // Kept through a copy and a change of window; a preset set anew replaces it.
     XMLAlarmLink copy;
@@ -327,6 +333,62 @@ void TestXmlAlarmLink::presetsBeyondAByte()
     QCOMPARE(copied->RemovePolicy("D1001C01"), 0);
     QCOMPARE(copied->AddPolicy(p), 0);
     QVERIFY(printLink(copy).contains("cameraId=\"D1001C01\" window=\"2\" prePoint=\"0\""));
+}
+
+// What another writer put in and the records cannot hold, or this program does not know, goes
+// back as it was read: numbers beyond their fields, long texts, further elements and attributes.
+// A field the operator sets goes with its new value.
+void TestXmlAlarmLink::keptAsRead()
+{
+    const QByteArray longSound(300, 's');
+    const QByteArray longCamera(40, 'C');
+    const QByteArray text = "<AlarmLink version=\"2\"><AlarmDevice id=\"D1001\" zone=\"north\">"
+                            "<MotionDetect resumeTask=\"0\" notice=\"0\" view=\"256\" popVideo=\"-1\" soundFile=\""
+                            + longSound + "\" level=\"3\">"
+                            "<Policy cameraId=\"D1001C01\" window=\"-1\" prePoint=\"300\" stay=\"70000\" speed=\"4\"/>"
+                            "<Policy cameraId=\"" + longCamera + "\" window=\"4\" prePoint=\"0\" stay=\"20\"/>"
+                            "<Action cameraId=\"D1001C02\" action=\"258\" auto=\"1\" stay=\"-1\"/>"
+                            "<Note text=\"kept\"/></MotionDetect>"
+                            "<Fence resumeTask=\"1\" notice=\"0\" view=\"1\"><Policy cameraId=\"X\" window=\"0\" prePoint=\"1\" stay=\"5\"/></Fence>"
+                            "<MotionDetect resumeTask=\"1\" notice=\"1\" view=\"1\"/>"
+                            "</AlarmDevice><Schedule day=\"1\"/></AlarmLink>";
+    XMLAlarmLink doc;
+    QCOMPARE(doc.Parse(text.constData()), 0);
+    // A view of 256 is set (its low byte would turn the display off).
+    QCOMPARE(describe(doc, {"D1001"}), "D1001: 3[r0 n0 v1 p1 s=" + QString(255, QLatin1Char('s')) + " P(D1001C01,255,0,65535) P("
+                                           + QString(31, QLatin1Char('C')) + ",4,0,20) A(D1001C02,255,1,0)]");
+    const QByteArray printed = printLink(doc);
+    for (const QByteArray &part :
+         {QByteArray("<AlarmLink version=\"2\">"), QByteArray("<AlarmDevice id=\"D1001\" zone=\"north\">"),
+          "view=\"256\" popVideo=\"-1\" soundFile=\"" + longSound + "\" level=\"3\">",
+          QByteArray("<Policy cameraId=\"D1001C01\" window=\"-1\" prePoint=\"300\" stay=\"70000\" speed=\"4\"/>"),
+          "<Policy cameraId=\"" + longCamera + "\" window=\"4\" prePoint=\"0\" stay=\"20\"/>",
+          QByteArray("<Action cameraId=\"D1001C02\" action=\"258\" auto=\"1\" stay=\"-1\"/>"),
+          QByteArray("<Note text=\"kept\"/>"), QByteArray("<Fence resumeTask=\"1\" notice=\"0\" view=\"1\">"),
+          QByteArray("<Policy cameraId=\"X\" window=\"0\" prePoint=\"1\" stay=\"5\"/>"),
+          QByteArray("<MotionDetect resumeTask=\"1\" notice=\"1\" view=\"1\"/>"), QByteArray("<Schedule day=\"1\"/>")})
+        QVERIFY2(printed.contains(part), part.constData());
+    // The print reads back to itself, and a copy prints the same.
+    XMLAlarmLink again;
+    QCOMPARE(again.Parse(printed.constData()), 0);
+    QCOMPARE(printLink(again), printed);
+    QCOMPARE(again.Copy(&doc), 0);
+    QCOMPARE(printLink(again), printed);
+
+    // Set by the operator: the new values go, what was not set stays as read.
+    AlarmLinkItem *item = doc.FindDevice("D1001")->FindItem(3);
+    item->SetView(0);
+    AlarmLinkPolicy p;
+    QCOMPARE(item->GetPolicy("D1001C01", &p), 0);
+    p.stay = 30;
+    QCOMPARE(item->ModifyPolicy("D1001C01", p), 0);
+    const QByteArray changed = printLink(doc);
+    QVERIFY(changed.contains("view=\"0\" popVideo=\"-1\""));
+    QVERIFY(changed.contains("<Policy cameraId=\"D1001C01\" window=\"-1\" prePoint=\"300\" stay=\"30\" speed=\"4\"/>"));
+    // An item or device holding parts this program does not know is not empty: the editors do
+    // not remove it with them.
+    QVERIFY(!item->IsEmpty());
+    QVERIFY(!doc.FindDevice("D1001")->IsEmpty());
 }
 
 void TestXmlAlarmLink::files()

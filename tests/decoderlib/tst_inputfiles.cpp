@@ -159,6 +159,9 @@ private slots:
         QTest::newRow("a gap of two fits two") << QList<int>{1, 0, 4, 0} << 2 << 2;
         QTest::newRow("ids beyond the table are skipped") << QList<int>{1, 0, 20000, 5, -3, 2} << 0 << 2;
         QTest::newRow("a range running past the table") << QList<int>{9990, 100} << 0 << 1;
+        // A count below zero counts as one, as 0 does: the input's own id stays taken.
+        QTest::newRow("a negative count takes its id") << QList<int>{1, -2} << 0 << 2;
+        QTest::newRow("ids before a negative count") << QList<int>{1, 0, 2, -1, 4, 0} << 0 << 3;
     }
 
     void firstFitIds()

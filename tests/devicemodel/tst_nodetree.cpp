@@ -94,8 +94,10 @@ private slots:
     void refreshChanges();
     void partReadRefreshRemovesNothing();
     void alarmInputRowFollowsItsRight();
+    void alarmInputIdsKeepPercentSigns();
     void deviceRowsFollowEveryLoad();
     void deviceStatus();
+    void loadThatFindsAStateChangeTellsTheWindows();
     void channelStatus_data();
     void channelStatus();
     void playWindows();
@@ -105,6 +107,8 @@ private slots:
     void closedVideoReturnsToTheDeviceState();
     void removedChannelLetsGoOfWindows();
     void lookups();
+    void autoRegisterIsTheWholeType_data();
+    void autoRegisterIsTheWholeType();
     void oldServer();
     void fillModelKeepsItems();
     void decoderModelsFollowRefresh();
@@ -383,6 +387,25 @@ void TestNodeTree::alarmInputRowFollowsItsRight()
     QCOMPARE(childIds(m->item(SlotConfig)), QStringList({"M1", "M2", "MA0"}));
 }
 
+// A device id holding "%2" names its own alarm inputs: they do not take the ids of the inputs of
+// device "Q0".
+void TestNodeTree::alarmInputIdsKeepPercentSigns()
+{
+    const QString device = QStringLiteral(
+        "<Device id=\"%1\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"%2\" title=\"%1\" desc=\"\" "
+        "channel=\"1\" rights=\"9001:1$9007:1\"><Alarm num=\"1\" title=\"%3\"/></Device>");
+    load(*m_mgr, "<Organization><Department id=\"1\" type=\"x\" name=\"A\">"
+                     + device.arg("Q0", "10.0.0.1", "Door") + device.arg("Q%2", "10.0.0.2", "Gate")
+                     + "</Department></Organization>");
+    CChannel *door = CDeviceManager::getChannel("Q0A0");
+    CChannel *gate = CDeviceManager::getChannel("Q%2A0");
+    QVERIFY(door && gate);
+    QCOMPARE(door->name(), QString("Door"));
+    QCOMPARE(gate->name(), QString("Gate"));
+    QCOMPARE(childIds(CDeviceManager::getDevice("Q0")->item(SlotConfig)), QStringList({"Q0A0"}));
+    QCOMPARE(childIds(CDeviceManager::getDevice("Q%2")->item(SlotConfig)), QStringList({"Q%2A0"}));
+}
+
 // A device that stays is offered by the same tests as a new one, at every load: with an old
 // server only while it has channels, in the decoder device tree only while it has a digital
 // channel.
@@ -449,6 +472,37 @@ void TestNodeTree::deviceStatus()
     m_host->calls.clear();
     m_mgr->updateDeviceStatus("F", 1); // no change, no calls
     m_mgr->updateDeviceStatus("nobody", 0);
+    QVERIFY(m_host->calls.isEmpty());
+}
+
+// A load that finds a device gone offline (or back) ahead of its state report: the channels and
+// their windows hear of it as at that report, which then changes nothing.
+void TestNodeTree::loadThatFindsAStateChangeTellsTheWindows()
+{
+    load(*m_mgr, baseOrg());
+    CDevice *f = CDeviceManager::getDevice("F");
+    m_host->calls.clear();
+    load(*m_mgr, baseOrg());
+    QVERIFY(m_host->calls.isEmpty()); // nothing changed
+    m_host->online.insert("F", 0);
+    load(*m_mgr, baseOrg());
+    QCOMPARE(CDeviceManager::getDevice("F"), f);
+    QCOMPARE(f->status(), 0);
+    QCOMPARE(m_host->calls, QStringList({"disconnect:F1", "disconnect:F2"}));
+    for (CChannel *c : f->channels()) {
+        QCOMPARE(c->status(), 0);
+        QCOMPARE(c->item(SlotLive)->icon().cacheKey(), iconKey(4, 2));
+    }
+    m_host->calls.clear();
+    m_mgr->updateDeviceStatus("F", 0);
+    QVERIFY(m_host->calls.isEmpty());
+    m_host->online.remove("F");
+    load(*m_mgr, baseOrg());
+    QCOMPARE(m_host->calls, QStringList({"reconnect:F1", "reconnect:F2"}));
+    for (CChannel *c : f->channels())
+        QCOMPARE(c->status(), 1);
+    m_host->calls.clear();
+    m_mgr->updateDeviceStatus("F", 1);
     QVERIFY(m_host->calls.isEmpty());
 }
 
@@ -682,6 +736,30 @@ void TestNodeTree::lookups()
     QCOMPARE(CDeviceManager::getDeviceByIp("10.0.0.3"), CDeviceManager::getDevice("DUP"));
     QVERIFY(!CDeviceManager::getDeviceByIp("10.9.9.9"));
     QVERIFY(!CDeviceManager::getDeviceByIp(nullptr));
+}
+
+// Only the type "device.type.AutoRegister" itself marks a device that registered itself.
+void TestNodeTree::autoRegisterIsTheWholeType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("autoRegister");
+    QTest::newRow("the type") << "device.type.AutoRegister" << true;
+    QTest::newRow("longer type") << "device.type.AutoRegisterX" << false;
+    QTest::newRow("another word") << "device.type.AutoRegistered" << false;
+    QTest::newRow("shorter type") << "device.type.AutoRegiste" << false;
+    QTest::newRow("other type") << "device.type.DVR" << false;
+}
+
+void TestNodeTree::autoRegisterIsTheWholeType()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, autoRegister);
+    load(*m_mgr, "<Organization><Department id=\"1\" type=\"x\" name=\"A\">"
+                 "<Device id=\"R\" type=\"" + type + "\" model=\"m\" manufacturer=\"0\" ip=\"10.0.0.1\" "
+                 "title=\"R\" desc=\"\" rights=\"9001:1\"/></Department></Organization>");
+    CDevice *d = CDeviceManager::getDevice("R");
+    QVERIFY(d);
+    QCOMPARE(d->isAutoRegister(), autoRegister);
 }
 
 void TestNodeTree::oldServer()

@@ -53,6 +53,7 @@ class TestOrgReader : public QObject
 private slots:
     void resultCodes_data();
     void resultCodes();
+    void skippedAreBounded();
     void fixtureFile();
     void rights_data();
     void rights();
@@ -68,15 +69,20 @@ private slots:
     void nodesFromReaderAndHeap();
 };
 
+// A department, device, decoder or domain that is not whole is left out and named, with what it
+// lacked; everything else is read, before and after it. The result is the first fault.
 void TestOrgReader::resultCodes_data()
 {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("skipped"); // element:id:missing:code, in document order
 
     const std::string d = kDev;
-    auto row = [](const char *name, const std::string &xml, int code, const char *content) {
-        QTest::newRow(name) << QByteArray(xml.c_str()) << code << QString::fromUtf8(content);
+    auto row = [](const char *name, const std::string &xml, int code, const char *content,
+                  const char *skipped = "") {
+        QTest::newRow(name) << QByteArray(xml.c_str()) << code << QString::fromUtf8(content)
+                            << QString::fromUtf8(skipped);
     };
     row("empty organisation", org(""), 0, "");
     row("not xml", "<Organization><Department", -101, "");
@@ -92,34 +98,54 @@ void TestOrgReader::resultCodes_data()
         const size_t p = x.find(key);
         const size_t e = x.find('"', p + key.size());
         x.erase(p, e + 1 - p);
+        const QString id = std::strcmp(attr, "id") == 0 ? QString() : QStringLiteral("D1");
         QTest::newRow(qPrintable(QStringLiteral("device without %1").arg(attr)))
-            << QByteArray(org(dep(x + "/>")).c_str()) << -402 << QString();
+            << QByteArray(org(dep(x + "/>")).c_str()) << -402 << QStringLiteral("D1{}")
+            << QStringLiteral("Device:%1:%2:-402").arg(id, QLatin1String(attr));
     }
     {
         std::string x = d;
         x.erase(x.find(" rights="), std::strlen(" rights=\"9001:1,2$9002:2$9004\""));
-        row("device without rights", org(dep(x + "/>")), -1, "");
+        row("device without rights", org(dep(x + "/>")), -1, "D1{}", "Device:D1:rights:-1");
     }
-    row("department without name", org("<Department id=\"1\" type=\"x\"/>"), -402, "");
-    row("department without type", org("<Department id=\"1\" name=\"n\"/>"), -402, "");
-    row("channel without camera", org(dep(d + "><Channel num=\"1\" id=\"c\" title=\"C\"/></Device>")), -1, "");
-    row("channel without id", org(dep(d + "><Channel num=\"1\" camera=\"x\" title=\"C\"/></Device>")), -1, "");
-    row("alarm without title", org(dep(d + "><Alarm num=\"1\"/></Device>")), -402, "");
-    row("alarmout without title", org(dep(d + "><Alarmout num=\"1\"/></Device>")), -402, "");
-    // The read stops at the first error; what was complete before it stays.
-    row("error keeps earlier departments",
+    row("department without name", org("<Department id=\"1\" type=\"x\"/>"), -402, "", "Department:1:name:-402");
+    row("department without type", org("<Department id=\"1\" name=\"n\"/>"), -402, "", "Department:1:type:-402");
+    row("channel without camera", org(dep(d + "><Channel num=\"1\" id=\"c\" title=\"C\"/></Device>")), -1, "D1{}",
+        "Device:D1:Channel camera:-1");
+    row("channel without id", org(dep(d + "><Channel num=\"1\" camera=\"x\" title=\"C\"/></Device>")), -1, "D1{}",
+        "Device:D1:Channel id:-1");
+    row("alarm without title", org(dep(d + "><Alarm num=\"1\"/></Device>")), -402, "D1{}", "Device:D1:Alarm title:-402");
+    row("alarmout without title", org(dep(d + "><Alarmout num=\"1\"/></Device>")), -402, "D1{}",
+        "Device:D1:Alarmout title:-402");
+    // Only the faulty element goes: its department and the elements after it stay.
+    row("a fault leaves out only its element",
         org(dep(d + "/>", 1) + dep("<Department id=\"9\" type=\"x\" name=\"n\"><Device id=\"E\"/></Department>", 2) + dep(d + "/>", 3)),
-        -402, "D1{D1[]}");
+        -402, "D1{D1[]} D2{D9{}} D3{D1[]}", "Device:E:type:-402");
+    {
+        std::string noRights = kDev;
+        noRights.replace(noRights.find("id=\"D1\""), 7, "id=\"A\"");
+        noRights.erase(noRights.find(" rights="), std::strlen(" rights=\"9001:1,2$9002:2$9004\""));
+        std::string noDesc = kDev;
+        noDesc.replace(noDesc.find("id=\"D1\""), 7, "id=\"C\"");
+        noDesc.erase(noDesc.find(" desc="), std::strlen(" desc=\"d\""));
+        row("faults around a whole device", org(dep(noRights + "/>" + d + "/>" + noDesc + "/>")), -1, "D1{D1[]}",
+            "Device:A:rights:-1 Device:C:desc:-402");
+    }
+    row("department left out with its contents",
+        org("<Department id=\"4\" type=\"x\">" + d + "/></Department>" + dep(d + "/>", 5)), -402, "D5{D1[]}",
+        "Department:4:name:-402");
     row("duplicate department ids", org(dep(d + "/>", 4) + "<Department id=\"4\" type=\"y\" name=\"other\"/>"), 0, "D4{D1[]}");
     row("duplicate channel numbers",
         org(dep(d + "><Channel num=\"1\" id=\"a\" camera=\"x\" title=\"A\"/><Channel num=\"1\" id=\"b\" camera=\"x\" title=\"B\"/></Device>")),
         0, "D1{D1[0]}");
     row("decoder inside Decoders skipped", org(dep("<Decoders><Decoder id=\"X\" type=\"t\" ip=\"i\" title=\"T\" rights=\"\"/></Decoders>")), 0, "D1{}");
     row("decoder in department", org(dep("<Decoder id=\"X\" type=\"t\" ip=\"i\" title=\"T\" rights=\"\"><Channel num=\"2\"/></Decoder>")), 0, "D1{dec:X}");
-    row("decoder without rights", org(dep("<Decoder id=\"X\" type=\"t\" ip=\"i\" title=\"T\"/>")), -1, "");
-    row("decoder without ip", org(dep("<Decoder id=\"X\" type=\"t\" title=\"T\" rights=\"\"/>")), -402, "");
+    row("decoder without rights", org(dep("<Decoder id=\"X\" type=\"t\" ip=\"i\" title=\"T\"/>")), -1, "D1{}",
+        "Decoder:X:rights:-1");
+    row("decoder without ip", org(dep("<Decoder id=\"X\" type=\"t\" title=\"T\" rights=\"\"/>")), -402, "D1{}",
+        "Decoder:X:ip:-402");
     row("domain", org("<Domain id=\"M\" title=\"t\" desc=\"d\"><Anything/></Domain>"), 0, "dom:M");
-    row("domain without desc", org("<Domain id=\"M\" title=\"t\"/>"), -402, "");
+    row("domain without desc", org("<Domain id=\"M\" title=\"t\"/>"), -402, "", "Domain:M:desc:-402");
     row("unknown elements skipped", org("<Foo><Department id=\"1\"/></Foo>" + dep("<Bar/>")), 0, "D1{}");
     row("names are case-sensitive", org("<department id=\"1\" type=\"x\" name=\"n\"/>"), 0, "");
     row("top-level device kept in document", org(d + "/>"), 0, "D1[]");
@@ -130,10 +156,36 @@ void TestOrgReader::resultCodes()
     QFETCH(QByteArray, xml);
     QFETCH(int, code);
     QFETCH(QString, content);
+    QFETCH(QString, skipped);
     CFLOrganization doc;
     QCOMPARE(doc.Parse(xml.constData()), code);
-    if (code == 0 || !content.isEmpty())
-        QCOMPARE(summary(&doc), content);
+    QCOMPARE(summary(&doc), content);
+    QStringList left;
+    for (const FLSkipped &s : doc.skipped())
+        left << QStringLiteral("%1:%2:%3:%4")
+                    .arg(QString::fromStdString(s.element), QString::fromStdString(s.id),
+                         QString::fromStdString(s.missing))
+                    .arg(s.code);
+    QCOMPARE(left.join(' '), skipped);
+    QCOMPARE(doc.skippedCount(), size_t(doc.skipped().size()));
+}
+
+// Left-out elements are all counted, but only the first ones are described.
+void TestOrgReader::skippedAreBounded()
+{
+    std::string many;
+    for (int i = 0; i < 250; ++i)
+        many += "<Device id=\"B" + std::to_string(i) + "\"/>";
+    CFLOrganization doc;
+    QCOMPARE(doc.Parse(org(dep(many + std::string(kDev) + "/>")).c_str()), -402);
+    QCOMPARE(doc.skippedCount(), size_t(250));
+    QCOMPARE(doc.skipped().size(), CFLOrganization::MaxSkippedKept);
+    QCOMPARE(doc.skipped().front().id, std::string("B0"));
+    QCOMPARE(summary(&doc), QString("D1{D1[]}"));
+    // A second read of the same document starts its list anew.
+    QCOMPARE(doc.Parse(org("").c_str()), 0);
+    QCOMPARE(doc.skippedCount(), size_t(0));
+    QVERIFY(doc.skipped().empty());
 }
 
 void TestOrgReader::fixtureFile()

@@ -351,7 +351,8 @@ private slots:
         const Failure failures[] = {
             {"D1001C04", -114, CInitLanguage::text("Tip.DeviceOffLine."), QMessageBox::Warning},
             {"D1001C01", -1, QString("-1"), QMessageBox::Warning},
-            {"NOSUCHCAMERA", 0, CInitLanguage::text("Tip.No realplay right"), QMessageBox::Information},
+            // A camera id nobody knows is named as such, not as a missing right.
+            {"NOSUCHCAMERA", 0, CInitLanguage::text("Tip.Channel not in the organisation"), QMessageBox::Warning},
         };
         for (const Failure &f : failures) {
             ModalSeam::clearRequests();
@@ -367,6 +368,7 @@ private slots:
             const ModalRequest box = ModalSeam::requests().first();
             QCOMPARE(box.icon, f.icon);
             QVERIFY2(box.text.contains(f.told), qPrintable(box.text));
+            QVERIFY2(!box.text.contains(CInitLanguage::text("Tip.No realplay right")), qPrintable(box.text));
             if (f.result)
                 QVERIFY2(box.text.contains(CDeviceManager::getChannelName(f.channel)), qPrintable(box.text));
         }
@@ -375,6 +377,12 @@ private slots:
         QTRY_COMPARE(opened(), QStringList{"D1001C02"});
         QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(hWnd)->m_strChannelId, QString("D1001C02"));
 
+        // A close the SDK refuses leaves the video playing: the bridge keeps its window and the
+        // next close stops it.
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+        bridge->closeMapVideo(false);
+        QCOMPARE(bridge->mapVideoWnd(), hWnd);
+        QCOMPARE(opened(), QStringList{"D1001C02"});
         bridge->closeMapVideo(false);
         QVERIFY(!bridge->mapVideoWnd());
         QTRY_COMPARE(opened(), QStringList());

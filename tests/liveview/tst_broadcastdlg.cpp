@@ -283,6 +283,54 @@ private slots:
         dlg.filterBox()->lineEdit()->clear();
     }
 
+    // A stop the SDK refuses is told, and the dialog still shows the broadcast running (the
+    // cameras still get the sound); the next stop ends it.
+    void refusedStopKeepsItRunning()
+    {
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        dlg.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        CorsettControl::scriptResult("P_Client_StopTalkBroadcast", -1);
+        dlg.stopButton()->click();
+        QCOMPARE(messages(), QStringList{langText("Tip.Broadcast not stopped") + " -1"});
+        QVERIFY(CBroadcastDlg::isRunning());
+        QVERIFY(dlg.stopButton()->isEnabled());
+        QVERIFY(!dlg.startButton()->isEnabled());
+        dlg.stopButton()->click();
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(dlg.startButton()->isEnabled());
+        QCOMPARE(CorsettControl::calls("P_Client_StopTalkBroadcast").size(), 2);
+    }
+
+    // A camera the SDK will not take out of a running broadcast stays a target and is named;
+    // the next untick tries again.
+    void refusedRemovalKeepsTheTarget()
+    {
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C03")->setCheckState(Qt::Checked);
+        dlg.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        const QPair<int, QString> target(int(KindChannel), QStringLiteral("D1001C03"));
+        QVERIFY(dlg.targetIds().contains(target.second));
+        CorsettControl::scriptResult("P_Client_RemoveDevFromTalkBroadcast", -1);
+        item("D1001C03")->setCheckState(Qt::Unchecked);
+        QVERIFY(dlg.targetIds().contains(target.second));
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(messages().first().startsWith(langText("Tip.Broadcast targets not removed")));
+        QVERIFY(messages().first().contains(CDeviceManager::getChannelFullName("D1001C03")));
+        // The filter's untick keeps it too while the SDK refuses.
+        CorsettControl::scriptResult("P_Client_RemoveDevFromTalkBroadcast", -1);
+        item("D1001C03")->setCheckState(Qt::Checked);
+        dlg.onFilterChanged(QString());
+        QVERIFY(dlg.targetIds().contains(target.second));
+        item("D1001C03")->setCheckState(Qt::Checked);
+        item("D1001C03")->setCheckState(Qt::Unchecked);
+        QVERIFY(!dlg.targetIds().contains(target.second));
+        dlg.stopButton()->click();
+    }
+
     void startWithoutTargetsStillStarts()
     {
         CBroadcastDlg dlg;

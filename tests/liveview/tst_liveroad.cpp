@@ -312,6 +312,21 @@ private slots:
         QVERIFY(LiveFixture::channelIn(h).isEmpty());
     }
 
+    // A tour window whose channel does not open says why on the window; a channel that opens
+    // there afterwards clears it.
+    void tourWindowTellsAFailedOpen()
+    {
+        CClient *client = CClient::instance();
+        void *h = grid()->GetWndHandle(2);
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        client->openMonitorWndVideo(2, QStringLiteral("D2003C01"), 1, 4); // its device is offline
+        QCOMPARE(surface->messageText(),
+                 CInitLanguage::instance()->translate("Tip.DeviceOffLine.") + QStringLiteral(" (-114)"));
+        client->openMonitorWndVideo(2, QStringLiteral("D1001C03"), 1, 4);
+        QCOMPARE(LiveFixture::channelIn(h), QStringLiteral("D1001C03"));
+        QCOMPARE(surface->messageText(), QString());
+    }
+
     // A device goes offline and comes back: its window plays again with no text over the
     // picture, also after the offline watch has seen the window open again.
     void deviceBackLeavesNoTextOverThePicture()

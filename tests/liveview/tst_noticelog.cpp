@@ -22,6 +22,7 @@
 #include "helper_livefixture.h"
 #include "helper_silentsounds.h"
 #include "cinitlanguage.h"
+#include "savedfile.h"
 #include "shippedskin.h"
 
 // The real alarm manager (made with the facade, registered as "AlarmManager") makes the alarm
@@ -485,34 +486,108 @@ private slots:
         QVERIFY(!bar.notices().contains(logged.first()));
         QVERIFY(bar.notices().contains(logged.last()));
         QVERIFY(!CGlobalRegistry::instance()->findLogRecord(logged.first()));
-        QCOMPARE(dlg.table()->rowCount(), 500);
+        // The table holds the rows of the list, newest on top, numbered as a refill numbers them.
+        QCOMPARE(dlg.table()->rowCount(), 250);
+        for (int row = 0; row < 250; ++row) {
+            QCOMPARE(dlg.table()->item(row, 0)->data(CLogInfoDlg::IdRole).toInt(), logged.at(499 - row));
+            QCOMPARE(dlg.table()->item(row, 0)->text(), QString::number(250 - row));
+        }
+        logged << Alarms::motion(QTime(2, 0));
+        QCOMPARE(dlg.table()->rowCount(), 251);
+        QCOMPARE(dlg.table()->item(0, 0)->text(), QStringLiteral("251"));
     }
 
-    // A trimmed entry's id comes back for a newer alarm: the old row must not mark it.
-    void trimmedRowsDoNotTouchReusedIds()
+    // Alarms of the shown category, and of another one, for a long run: through every trim the
+    // table holds the rows a refill would show, and no more.
+    void tableFollowsTheListThroughTrims()
+    {
+        CLogInfoDlg dlg;
+        auto shownIds = [&dlg] {
+            QList<int> out;
+            for (int row = 0; row < dlg.table()->rowCount(); ++row)
+                out << dlg.table()->item(row, 0)->data(CLogInfoDlg::IdRole).toInt();
+            return out;
+        };
+        for (int i = 0; i < 1200; ++i) {
+            if (i % 5 == 4)
+                Alarms::raise(2, "D1001", 0);
+            else
+                Alarms::motion(QTime(1, 0).addSecs(i), i % 7 == 0);
+            if (dlg.isTrimming()) {
+                QVERIFY(dlg.worker()->wait(5000));
+                QCoreApplication::processEvents();
+            }
+        }
+        QVERIFY(dlg.worker()->wait(5000));
+        QCoreApplication::processEvents();
+        const QList<int> before = shownIds();
+        QVERIFY(before.size() < CLogInfoDlg::TrimAt);
+        QCOMPARE(dlg.table()->item(0, 0)->text(), QString::number(before.size()));
+        dlg.onChangePage(0);
+        QCOMPARE(shownIds(), before);
+    }
+
+    // A trimmed entry's row answers no click while the trim's report is on its way, and goes
+    // with it; the entry's id, reused for a newer alarm, is then on no row of the old one.
+    void trimmedEntriesLeaveTheirRows()
     {
         CLogInfoDlg dlg;
         QSignalSpy hide(&dlg, SIGNAL(hidePromote(int)));
         QList<int> logged;
-        fillThenTrim(dlg, [&] {
-            for (int i = 0; i < 500; ++i)
-                logged << Alarms::motion();
-        });
-        hide.clear();
+        dlg.worker()->setTask(nullptr, nullptr);
+        for (int i = 0; i < 500; ++i)
+            logged << Alarms::motion();
+        QVERIFY(dlg.worker()->wait(5000));
+        dlg.worker()->setTask(&CLogInfoDlg::trimTask, &dlg);
+        dlg.worker()->start();
+        QVERIFY(dlg.worker()->wait(5000));
+        // Trimmed, not yet reported: the oldest row is still there and marks nothing.
         const int oldest = logged.first();
-        QVERIFY(!CGlobalRegistry::instance()->findLogRecord(oldest));
-        // The oldest row is the bottom one; it no longer answers.
         const int bottom = dlg.table()->rowCount() - 1;
         QCOMPARE(dlg.table()->item(bottom, 0)->data(CLogInfoDlg::IdRole).toInt(), oldest);
-        QVERIFY(!(dlg.table()->item(bottom, 0)->flags() & Qt::ItemIsEnabled));
+        dlg.onCellClicked(bottom, 1);
+        QVERIFY(!CGlobalRegistry::instance()->findLogRecord(oldest)->read);
+        QCOMPARE(hide.count(), 0);
+
+        QCoreApplication::processEvents();
+        hide.clear();
+        QVERIFY(!CGlobalRegistry::instance()->findLogRecord(oldest));
+        QCOMPARE(dlg.table()->rowCount(), 250);
         // Take released records until the oldest id is reused.
         int reused = 0;
         for (int i = 0; i < 300 && reused != oldest; ++i)
             reused = Alarms::raise(2, "D1002", 0);
         QCOMPARE(reused, oldest);
-        dlg.onCellClicked(bottom, 1);
+        for (int row = 0; row < dlg.table()->rowCount(); ++row)
+            QVERIFY(dlg.table()->item(row, 0)->data(CLogInfoDlg::IdRole).toInt() != oldest);
+        // The bottom row is now the oldest entry kept, and a click marks that one.
+        dlg.onCellClicked(dlg.table()->rowCount() - 1, 1);
         QVERIFY(!CGlobalRegistry::instance()->findLogRecord(oldest)->read);
-        QCOMPARE(hide.count(), 0);
+        QCOMPARE(ids(hide), QList<int>{logged.at(250)});
+    }
+
+    // Every file that fails to write is told on the bar, and the bar keeps the newest of those
+    // lines only, beside the lines of its entries.
+    void writeFailureLinesAreBounded()
+    {
+        CNoticeBar bar;
+        const int alarm = Alarms::motion();
+        const QString alarmLine = bar.notices().value(alarm);
+        QStringList texts;
+        for (int i = 0; i < CNoticeBar::kWriteFailureLines + 5; ++i) {
+            const QString path = QDir::temp().absoluteFilePath(
+                QStringLiteral("noticebar-%1-%2.ini").arg(QCoreApplication::applicationPid()).arg(i));
+            WriteFailures::report(path);
+            texts << SavedFile::failureText(path);
+        }
+        QStringList failures = bar.rollingFrame()->lines();
+        QCOMPARE(failures.count(alarmLine), 1);
+        failures.removeAll(alarmLine);
+        QCOMPARE(failures.size(), int(CNoticeBar::kWriteFailureLines));
+        for (int i = 0; i < texts.size(); ++i) {
+            const bool kept = i >= 5;
+            QCOMPARE(failures.filter(texts.at(i)).size(), kept ? 1 : 0);
+        }
     }
 };
 

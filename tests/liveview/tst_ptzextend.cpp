@@ -443,6 +443,172 @@ private slots:
                  qPrintable(ModalSeam::requests().first().text));
     }
 
+    // The window's camera gone while the editor is open: its video closed, its device offline,
+    // or the window showing another camera whose cruises were not fetched. A change is refused
+    // and told, and neither the editor nor the document shows it as made.
+    void changesAfterTheCameraWentAreRefused_data()
+    {
+        QTest::addColumn<int>("gone");   // 0 video closed, 1 device offline, 2 another camera
+        QTest::addColumn<int>("change"); // 0 add a pre-point, 1 remove it, 2 remove the cruise
+        const char *gone[] = {"video closed", "device offline", "another camera"};
+        const char *change[] = {"add point", "remove point", "remove cruise"};
+        for (int g = 0; g < 3; ++g)
+            for (int c = 0; c < 3; ++c)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(gone[g], change[c]))) << g << c;
+    }
+    void changesAfterTheCameraWentAreRefused()
+    {
+        QFETCH(int, gone);
+        QFETCH(int, change);
+        CClient *client = CClient::instance();
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(m_hWnd);
+        resetDoc({0});
+        doc()->FindCruise(0)->AddPrePoint(2, 8);
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.m_cruiseList->setCurrentRow(0);
+        const auto reopen = qScopeGuard([this, client, record, gone] {
+            if (gone == 1) {
+                // Back online, the window's watch opens the camera again.
+                CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+                QTRY_COMPARE(record->m_strChannelId, kCamera);
+            }
+            if (record->m_strChannelId != kCamera) {
+                client->onCloseVideo(m_hWnd);
+                openCamera();
+            }
+            QCOMPARE(record->m_strChannelId, kCamera);
+            QVERIFY(record->m_nPlayHandle > 0);
+        });
+        if (gone == 0) {
+            client->onCloseVideo(m_hWnd);
+        } else if (gone == 1) {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+            QTRY_VERIFY(record->m_strChannelId.isEmpty());
+        } else {
+            client->onCloseVideo(m_hWnd);
+            client->onOpenVideo(m_hWnd, QStringLiteral("D1001C02"), 1, 1, QString());
+            QCOMPARE(record->m_strChannelId, QStringLiteral("D1001C02"));
+        }
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        // Clicked where the operator sees the controls, in the dialog at its opening size.
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto clickAt = [&dlg](QWidget *w, const QPoint &at) {
+            QVERIFY(w->isVisible() && w->rect().contains(at));
+            QVERIFY(dlg.rect().contains(w->mapTo(&dlg, at)));
+            QTest::mouseMove(w, at);
+            QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        };
+        if (change == 0) {
+            dlg.comboBox->setCurrentIndex(4);
+            clickAt(dlg.m_btnAdd, dlg.m_btnAdd->rect().center());
+        } else if (change == 1) {
+            QTableWidget *table = dlg.m_prePointList;
+            clickAt(table->viewport(), table->visualItemRect(table->item(0, 1)).center());
+            QCOMPARE(table->currentRow(), 0);
+            clickAt(dlg.m_btnDel, dlg.m_btnDel->rect().center());
+        } else {
+            CListWidget *list = dlg.m_cruiseList;
+            clickAt(list->viewport(), list->visualRect(list->indexFromItem(list->topLevelItem(0), 1)).center());
+        }
+        QVERIFY(ptzCalls().isEmpty());
+        CruiseItem *cruise = doc()->FindCruise(0);
+        QVERIFY(cruise);
+        QCOMPARE(doc()->count(), 1);
+        CruisePrePoint *p = cruise->FirstPrePoint();
+        QVERIFY(p && p->GetCode() == 2 && !cruise->NextPrePoint());
+        QCOMPARE(dlg.m_cruiseList->topLevelItemCount(), 2);
+        QCOMPARE(dlg.currentCruise(), cruise);
+        QCOMPARE(tableRows(dlg.m_prePointList), QStringList{"2/8"});
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text,
+                 CInitLanguage::instance()->translate("Tip.Cruise camera gone"));
+    }
+
+    // A close mark clicked on a cruise that is not current and not removed: the highlight goes
+    // back to the current cruise, the one the next Add changes.
+    void refusedCloseLeavesTheCurrentCruiseHighlighted_data()
+    {
+        QTest::addColumn<bool>("cameraGone");
+        QTest::newRow("refused by the camera") << false;
+        QTest::newRow("camera gone") << true;
+    }
+    void refusedCloseLeavesTheCurrentCruiseHighlighted()
+    {
+        QFETCH(bool, cameraGone);
+        resetDoc({0, 1});
+        CCruiseCfgDlg dlg(m_hWnd);
+        const auto reopen = qScopeGuard([this] {
+            if (CGlobalRegistry::instance()->getPlayWndInfo(m_hWnd)->m_strChannelId.isEmpty())
+                openCamera();
+        });
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        CListWidget *list = dlg.m_cruiseList;
+        list->setCurrentRow(0);
+        QCOMPARE(dlg.currentCruise(), doc()->FindCruise(0));
+        if (cameraGone)
+            CClient::instance()->onCloseVideo(m_hWnd);
+        else
+            CorsettControl::scriptResult("P_Client_PtzControl", -1);
+        // The close mark of the second cruise, clicked where the operator sees it.
+        const QRect mark = list->visualRect(list->indexFromItem(list->topLevelItem(1), 1));
+        QVERIFY(list->viewport()->rect().contains(mark.center()));
+        QTest::mouseMove(list->viewport(), mark.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(doc()->count(), 2);
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(dlg.currentCruise(), doc()->FindCruise(0));
+        QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{list->topLevelItem(0)});
+        QCOMPARE(list->currentIndex().row(), 0);
+    }
+
+    // A cruise list the camera did not give (here the link to the server is down) is no list
+    // of the camera's: the editor says so, and a new cruise, which could take the number of one
+    // the camera holds, is refused until the list is read.
+    void unreadListCreatesNoCruise()
+    {
+        CClient *client = CClient::instance();
+        CorsettControl::scriptResult("P_Client_GetCruiseList", P_CLIENT_ERR_NO_CONNECT);
+        client->getCruiseList(kCamera);
+        QCOMPARE(client->cruiseFetchResult(), P_CLIENT_ERR_NO_CONNECT);
+        QCOMPARE(doc()->count(), 0);
+        CCruiseCfgDlg dlg(m_hWnd);
+        ModalSeam::clearRequests();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTRY_COMPARE(ModalSeam::requests().size(), 1);
+        const QString told = ModalSeam::requests().first().text;
+        QVERIFY2(told.startsWith(CInitLanguage::instance()->translate("Tip.Cruise list not read")) && told.contains("-601"),
+                 qPrintable(told));
+
+        CListWidget *list = dlg.m_cruiseList;
+        auto doubleClickAddRow = [list] {
+            const QPoint at = list->visualRect(list->indexFromItem(list->topLevelItem(list->topLevelItemCount() - 1))).center();
+            QVERIFY(list->viewport()->rect().contains(at));
+            // A double click as the system gives it: press and release, then the double click.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        };
+        ModalSeam::clearRequests();
+        doubleClickAddRow();
+        QCOMPARE(doc()->count(), 0);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, told);
+
+        // Read again: the list is the camera's, and cruises can be made.
+        ModalSeam::clearRequests();
+        client->getCruiseList(kCamera);
+        QCOMPARE(client->cruiseFetchResult(), 0);
+        const int held = doc()->count();
+        doubleClickAddRow();
+        QCOMPARE(doc()->count(), held + 1);
+        QVERIFY(ModalSeam::requests().isEmpty());
+    }
+
     void movingSwapsValuesNotPlaces()
     {
         resetDoc({1});

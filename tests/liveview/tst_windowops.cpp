@@ -34,6 +34,9 @@
 #include "helper_livefixture.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
+#include "fancymessagebox.h"
+#include "sidebar.h"
+#include "ccolorcontrolwidget.h"
 
 namespace {
 int g_wantedData = -1;
@@ -506,6 +509,32 @@ private slots:
         QCOMPARE(m_prompts.size(), 1);
     }
 
+    // A direction held while the active window loses its channel (closed, or another window
+    // made active): the release still stops the camera the press moved.
+    void heldDirectionReleasedOnAWindowWithoutChannel_data()
+    {
+        QTest::addColumn<bool>("closeVideo"); // else an idle window becomes the active one
+        QTest::newRow("video closed") << true;
+        QTest::newRow("idle window active") << false;
+    }
+    void heldDirectionReleasedOnAWindowWithoutChannel()
+    {
+        QFETCH(bool, closeVideo);
+        CGlobalRegistry::instance()->m_ptzSpeed = 5;
+        void *h = play(0, "D1001C01");
+        CorsettControl::clearCalls();
+        m_box->onPTZCommand(2, 1);
+        if (closeVideo)
+            CClient::instance()->onCloseVideo(h);
+        else
+            CGlobalRegistry::instance()->m_activeLiveWnd = grid()->GetWndHandle(3);
+        QVERIFY(rec(CGlobalRegistry::instance()->m_activeLiveWnd)->m_strChannelId.isEmpty());
+        m_box->onPTZCommand(2, 0);
+        QCOMPARE(callsTo("P_Client_PtzControl"), (QStringList{"2 5 0 0 0", "2 5 0 0 1"}));
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_PtzControl"))
+            QCOMPARE(c.args.value(0), QString("D1001C01"));
+    }
+
     void localZoom()
     {
         void *h = play(0, "D1001C01");
@@ -576,6 +605,76 @@ private slots:
         m_box->show();
         QVERIFY(CorsettControl::calls("P_Client_SetVideoColor").isEmpty());
         QCOMPARE(rec(h)->m_nBrightness, 64);
+    }
+
+    // A picture setting the camera refuses: the sliders go back to what the picture keeps and
+    // the operator is told; a window without live video asks no camera and is told nothing.
+    void refusedColourPutsTheSlidersBack()
+    {
+        void *h = play(0, "D1001C01");
+        CColorControlWidget *panel = SideBar::colorPanel();
+        QVERIFY(panel);
+        m_box->onColorChanged(30, 40, 50, 60);
+        m_box->onActiveWnd(h);
+        QCOMPARE(panel->brightness(), 30);
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_SetVideoColor", -1);
+        panel->m_chromaSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(CorsettControl::calls("P_Client_SetVideoColor").size(), 1);
+        QCOMPARE(panel->brightness(), 30);
+        QCOMPARE(panel->contrast(), 40);
+        QCOMPARE(panel->saturation(), 50);
+        QCOMPARE(panel->hue(), 60);
+        QCOMPARE(FancyMessageBox::instance()->text(), langText("Tip.Picture setting refused"));
+        // The restore-default button the same way.
+        rec(h)->setColor(70, 71, 72, 73);
+        CorsettControl::scriptResult("P_Client_SetVideoColor", -1);
+        FancyMessageBox::instance()->setText(QString());
+        m_box->onDefaultColor();
+        QCOMPARE(panel->brightness(), 30);
+        QCOMPARE(FancyMessageBox::instance()->text(), langText("Tip.Picture setting refused"));
+        rec(h)->setColor(64, 64, 64, 64);
+
+        void *idle = grid()->GetWndHandle(3);
+        grid()->SetActiveWnd(3, false);
+        m_box->onActiveWnd(idle);
+        FancyMessageBox::instance()->setText(QString());
+        panel->m_chromaSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+    }
+
+    // A switch-off of the sound that the SDK refuses leaves the audio item checked: the sound
+    // still plays. The next switch-off takes.
+    void refusedSoundOffStaysOn()
+    {
+        void *h = play(0, "D1001C02");
+        choose(6);
+        QVERIFY(rec(h)->m_bSound);
+        CorsettControl::scriptResult("P_Client_CloseSound", -1);
+        choose(6);
+        QVERIFY(rec(h)->m_bSound);
+        QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, h);
+        choose(6);
+        QVERIFY(!rec(h)->m_bSound);
+        QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, nullptr);
+    }
+
+    // A fluency level the camera refuses is told and not shown as chosen; choosing it again
+    // asks the camera again.
+    void refusedFluencyIsNotShownChosen()
+    {
+        void *h = play(0, "D1001C02");
+        choose(8, 2);
+        CorsettControl::scriptResult("P_Client_SetFluency", -1);
+        choose(8, 5);
+        QTRY_COMPARE(m_prompts.size(), 1);
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+        QVERIFY(m_box->fluencyActions().at(2)->isChecked());
+        QVERIFY(!m_box->fluencyActions().at(5)->isChecked());
+        CorsettControl::clearCalls();
+        choose(8, 5);
+        QCOMPARE(callsTo("P_Client_SetFluency"), QStringList{"5"});
     }
 
     void fullScreenAndEscape()

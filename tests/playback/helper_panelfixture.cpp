@@ -110,9 +110,14 @@ bool stopAll(CPlayBackPanel *panel)
         CPlayWndInfo *info = record(panel, w);
         if (!info)
             return false;
-        for (int i = 0; i < 200 && (info->m_nPlayHandle != 0 || info->pbs._state != 0); ++i)
+        // Idle, and every stop reported: no late report reaches the next window of the test.
+        auto busy = [info] {
+            return info->m_nPlayHandle != 0 || info->pbs._state != 0
+                || !CGlobalRegistry::instance()->playbackHandlesOf(info).isEmpty();
+        };
+        for (int i = 0; i < 500 && busy(); ++i)
             QTest::qWait(10);
-        if (info->m_nPlayHandle != 0)
+        if (busy())
             return false;
     }
     CGlobalRegistry::instance()->m_multiPlayRunning = false;

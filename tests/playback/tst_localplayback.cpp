@@ -439,9 +439,10 @@ private slots:
         }
         CorsettControl::clearCalls();
         // Reports of another row are not this window's.
-        emit CClient::instance()->playProcess(1, at);
+        const QDateTime shown = m_panel->timeLine()->row(0)->currentTime();
+        emit CClient::instance()->playProcess(1, at.addSecs(30));
         QVERIFY(opens().isEmpty());
-        QCOMPARE(m_panel->timeLine()->row(0)->currentTime(), movesAt == 0 ? at.addSecs(1) : at);
+        QCOMPARE(m_panel->timeLine()->row(0)->currentTime(), shown);
         // The stand-in never ran these handles: they leave the registry by hand.
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         for (int h : registry->playbackHandlesOf(info))
@@ -609,6 +610,125 @@ private slots:
         CorsettControl::scriptResult("P_Client_OpenSound", -1);
         m_panel->onSound(true);
         QVERIFY(!panelfixture::record(m_panel, 0)->m_bSound);
+    }
+
+    // A window goes on to another channel, by time or in a multi-play: once the first
+    // channel's stop is reported, that channel plays again, elsewhere, and the window keeps the
+    // channel it shows now.
+    void switchedWindowFreesItsFirstChannel_data()
+    {
+        QTest::addColumn<bool>("multiPlay");
+        QTest::newRow("one window") << false;
+        QTest::newRow("multi-play") << true;
+    }
+    void switchedWindowFreesItsFirstChannel()
+    {
+        QFETCH(bool, multiPlay);
+        const QString front = QStringLiteral("D1001C01"), door = QStringLiteral("D1001C02");
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        if (multiPlay)
+            m_panel->optionPage()->m_chkMulty->click();
+        auto playByTime = [this, multiPlay](const QString &id) {
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
+            QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+            m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+            if (multiPlay)
+                m_panel->optionPage()->uncheckChannels();
+        };
+        m_panel->grid()->SetActiveWnd(0, true);
+        playByTime(front);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QCOMPARE(info->m_strChannelId, front);
+        m_panel->grid()->SetActiveWnd(0, true);
+        playByTime(door);
+        QCOMPARE(info->m_strChannelId, door);
+        const int doorHandle = info->m_nPlayHandle;
+        QVERIFY(doorHandle > 0);
+        QTRY_VERIFY(registry->handlesOfChannel(front).isEmpty());
+
+        if (multiPlay)
+            m_panel->optionPage()->m_chkMulty->click();
+        m_panel->grid()->SetActiveWnd(1, true);
+        playByTime(front);
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        QCOMPARE(panelfixture::record(m_panel, 1)->m_strChannelId, front);
+        QCOMPARE(info->m_nPlayHandle, doorHandle);
+        QVERIFY(ModalSeam::requests().isEmpty());
+    }
+
+    // Play by time for a range the server will not search, or that holds no record: the
+    // operator is told which, and no window stops for it: not the active one, nor the one that
+    // plays the channel.
+    void byTimeStopsNothingForNothingToPlay_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("search refused") << -206 << "Query record time out";
+        QTest::newRow("nothing recorded") << 0 << "Tip.No Record";
+    }
+    void byTimeStopsNothingForNothingToPlay()
+    {
+        QFETCH(int, refusal);
+        QFETCH(QString, told);
+        searchAndTick({0});
+        m_panel->resultPanel()->m_btnPlayAll->click(); // window 0 plays the channel
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1002C01"));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0); // window 1
+        const int first = panelfixture::record(m_panel, 0)->m_nPlayHandle;
+        const int second = panelfixture::record(m_panel, 1)->m_nPlayHandle;
+        QVERIFY(first > 0 && second > 0);
+
+        m_panel->grid()->SetActiveWnd(1, true);
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+        rows = m_panel->optionPage()->checkedChannels();
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        if (refusal)
+            CorsettControl::scriptResult("P_Client_QueryRecordOpen", refusal);
+        const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+        m_panel->onPlayByTime(rows, noon, noon.addSecs(1800), 0, 0);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, told);
+        QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+        QVERIFY(opens().isEmpty());
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, first);
+        QCOMPARE(panelfixture::record(m_panel, 1)->m_nPlayHandle, second);
+    }
+
+    // Stops the SDK refuses in the window: a seek plays on where it was, a sound stays on; the
+    // operator is told each time, and the bar shows what the window has.
+    void refusedStopsAreTold()
+    {
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        const int handle = info->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        emit m_panel->timeLine()->currentTimeChanged(0, m_ranges[1].first.addSecs(30));
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, CClient::refusalText("Tip.Playback not moved: %1", -1));
+        QVERIFY(!info->m_bReconnect);
+        QCOMPARE(info->m_nPlayHandle, handle);
+
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QVERIFY(info->m_bSound);
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_CloseSound", -1);
+        m_panel->onCommanded(CPlayBackBar::Sound, -2);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text,
+                 CClient::refusalText("Tip.Playback sound not turned off: %1", -1));
+        QVERIFY(info->m_bSound);
+        QVERIFY(m_panel->controlBar()->soundButton()->isChecked());
+        QCOMPARE(CGlobalRegistry::instance()->m_playbackSoundWnd, wnd(0));
+        // Taken now, the sound goes off.
+        m_panel->onCommanded(CPlayBackBar::Sound, -2);
+        QVERIFY(!info->m_bSound);
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackSoundWnd);
     }
 
     void timeLineMovesPlayback()

@@ -250,6 +250,51 @@ private slots:
         QCOMPARE(download.size(), 1);
     }
 
+    // A box toggled with the keyboard counts as a click: the list follows the ticks however they
+    // change, and play by time hands on the channel the tree shows ticked.
+    void keyboardTicksCount()
+    {
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        click("D1001C01");
+        CMyFilterTreeView *tree = m_page->m_tree;
+        tree->expandAll();
+        tree->setFocus();
+        tree->setCurrentIndex(findRow(model(), "D1001C02"));
+        QTest::keyClick(tree, Qt::Key_Space);
+        QVERIFY(isChecked("D1001C02"));
+        QVERIFY(!isChecked("D1001C01"));
+        QCOMPARE(checkedIds(), QStringList{"D1001C02"});
+        QTest::keyClick(tree, Qt::Key_Space);
+        QVERIFY(!isChecked("D1001C02"));
+        QVERIFY(checkedIds().isEmpty());
+        tree->setCurrentIndex(findRow(model(), "D1001C03"));
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(checkedIds(), QStringList{"D1001C03"});
+
+        QStringList handedOn;
+        QObject watch;
+        connect(m_page, &CPlaybackOption::playByTime, &watch,
+                [&](QList<QModelIndex> &rows, QDateTime, QDateTime, int, int) {
+                    for (const QModelIndex &i : rows)
+                        handedOn << i.data(Qt::UserRole + 2).toString();
+                });
+        m_page->m_btnTimeSearch->click();
+        QCOMPARE(handedOn, QStringList{"D1001C03"});
+
+        // With multi-play the fifth channel ticked by the keyboard is refused as a click is.
+        ModalSeam::clearRequests();
+        m_page->m_chkMulty->click();
+        CGlobalRegistry::instance()->m_multiPlay = true; // the playback window's answer
+        for (const char *id : {"D1001C01", "D1001C02", "D1001C03", "D1001C04", "D1001C05"}) {
+            tree->setCurrentIndex(findRow(model(), id));
+            QTest::keyClick(tree, Qt::Key_Space);
+        }
+        QCOMPARE(checkedIds(), (QStringList{"D1001C01", "D1001C02", "D1001C03", "D1001C04"}));
+        QVERIFY(!isChecked("D1001C05"));
+        QCOMPARE(messages(), QStringList{"Tip.You can only add 4 channels to the list!"});
+    }
+
     void checkedListIsEmptiedAndNeverStale()
     {
         click("D1001C01");

@@ -1,6 +1,7 @@
 // The time line: captions, the scale and its zoom steps, pixel and time mapping, clicks on a
 // row, and the pixels a row paints.
 #include <QtTest>
+#include <ctime>
 #include <QTreeWidget>
 
 #include "cinitlanguage.h"
@@ -150,6 +151,64 @@ private slots:
         const int before = axle->timeToX(today(12, 0));
         axle->pan(40);
         QVERIFY(qAbs(axle->timeToX(today(12, 0)) - (before + 40)) <= 1);
+    }
+
+    // On the days the clocks change, every hour label stands where its time is: a click on a
+    // label's tick asks for that clock time, and a recording of that time is drawn from there.
+    void daylightSavingDays_data()
+    {
+        QTest::addColumn<QDate>("day");
+        // Every two hours back from noon: the change shows as an odd hour, and an hour that
+        // does not exist is no label.
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("spring, 02:00 becomes 03:00") << QDate(2026, 3, 29) << "01:00" << "02:00";
+        QTest::newRow("autumn, 02:00 to 03:00 twice") << QDate(2026, 10, 25) << "01:00" << "";
+        QTest::newRow("an ordinary day") << QDate(2026, 5, 4) << "02:00" << "01:00";
+    }
+    void daylightSavingDays()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, present);
+        QFETCH(QString, absent);
+        struct Zone
+        {
+            QByteArray old = qgetenv("TZ");
+            Zone()
+            {
+                qputenv("TZ", "Europe/Berlin");
+                tzset();
+            }
+            ~Zone()
+            {
+                if (old.isEmpty())
+                    qunsetenv("TZ");
+                else
+                    qputenv("TZ", old);
+                tzset();
+            }
+        } zone;
+        QScopedPointer<CTimePanel> panel(makePanel(1));
+        panel->setDate(day);
+        CTimeAxle *axle = panel->axle();
+        QSignalSpy clicked(panel.data(), &CTimePanel::currentTimeChanged);
+        QStringList labels;
+        for (const CTimeAxle::Tick &tick : axle->ticks()) {
+            if (tick.text.isEmpty() || tick.lineX < 0 || tick.lineX >= axle->width())
+                continue;
+            labels << tick.text;
+            sendMouse(panel->row(0), QEvent::MouseMove, tick.lineX, Qt::NoButton);
+            sendMouse(panel->row(0), QEvent::MouseButtonPress, tick.lineX, Qt::LeftButton);
+            sendMouse(panel->row(0), QEvent::MouseButtonRelease, tick.lineX, Qt::NoButton);
+            QVERIFY(!clicked.isEmpty());
+            const QDateTime time = clicked.takeLast().at(1).toDateTime();
+            QCOMPARE(time.toString("hh:mm"), tick.text);
+            QVERIFY2(qAbs(axle->timeToX(time) - tick.lineX) <= 3, qPrintable(tick.text));
+        }
+        QVERIFY(labels.size() >= 8);
+        QVERIFY2(labels.contains(present), qPrintable(labels.join(' ')));
+        if (!absent.isEmpty())
+            QVERIFY2(!labels.contains(absent), qPrintable(labels.join(' ')));
     }
 
     void clicks_data()

@@ -227,15 +227,23 @@ private slots:
 
     // A query that was asked and brought no alarm (refused, or none in the range) leaves none of
     // an earlier query's alarms on show as if they were its own; refused inputs change nothing.
+    // A refusal is told as one, with its code, apart from a day without alarms; either way the
+    // result of the query before goes.
     void refusedAndEmptyRepliesClearTheResult_data()
     {
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("refused by the SDK") << true;
-        QTest::newRow("no alarm in the range") << false;
+        QTest::addColumn<int>("refusal"); // scripted code; 0 none
+        QTest::addColumn<QByteArray>("reply"); // scripted reply text; empty none
+        QTest::addColumn<QString>("told");
+        QTest::newRow("refused by the SDK") << -1 << QByteArray() << "Tip.Query refused (-1)";
+        QTest::newRow("link down") << -601 << QByteArray() << "Tip.Query refused (-601)";
+        QTest::newRow("reply not JSON") << 0 << QByteArray("{\"QueryAlarmInfo\":") << "Tip.Query refused";
+        QTest::newRow("no alarm in the range") << 0 << QByteArray() << kAlarmNotFound;
     }
     void refusedAndEmptyRepliesClearTheResult()
     {
-        QFETCH(bool, refused);
+        QFETCH(int, refusal);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, told);
         CorsettControl::addAlarmHistory("D1001", 0, 3, {secs("2026-03-01 08:00:00")});
         click("D1001C01");
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:00:00")), 1);
@@ -244,15 +252,19 @@ private slots:
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 10:00:00"), at("2026-03-01 09:00:00")), 0);
         takeMessages();
         QCOMPARE(m_result->resultModel()->rowCount(), 1);
-        if (refused)
-            CorsettControl::scriptResult("P_Client_QueryAlarm", -1);
-        const QDateTime day = refused ? at("2026-03-01 00:00:00") : at("2026-03-02 00:00:00");
+        if (refusal)
+            CorsettControl::scriptResult("P_Client_QueryAlarm", refusal);
+        if (!reply.isEmpty())
+            CorsettControl::scriptAlarmReply(reply);
+        const bool nothing = told == kAlarmNotFound;
+        const QDateTime day = nothing ? at("2026-03-02 00:00:00") : at("2026-03-01 00:00:00");
         QCOMPARE(m_option->queryAlarm(0, 3, day, day.addSecs(23 * 3600)), 0);
-        QCOMPARE(takeMessages(), QStringList{kAlarmNotFound});
+        QCOMPARE(takeMessages(), QStringList{told});
         QCOMPARE(m_result->resultModel()->rowCount(), 0);
         QCOMPARE(m_result->alarmCount(), 0);
         QCOMPARE(m_result->channelId(), QString());
         QCOMPARE(m_result->m_lbChannel->text(), QString());
+        QCOMPARE(CorsettControl::outstandingAlarmReplies(), 0);
     }
 
     void parseReply_data()
@@ -595,6 +607,43 @@ private slots:
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
     }
 
+    // An alarm in the hour that repeats when the clock goes back (Berlin, 2025-10-26): its
+    // second pass, 02:59:58 CET, plays from 5 s before it, not from the first pass an hour
+    // earlier, whose end would fall back to 02:04:53.
+    void repeatedHourPlaysTheAlarmsOwnPass()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restoreZone = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        auto utc = [](const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); };
+        const QDateTime alarm = utc("2025-10-26T01:59:58Z");
+        QCOMPARE(alarm.toLocalTime().toString("hh:mm:ss t"), QString("02:59:58 CET"));
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{utc("2025-10-25T22:00:00Z"), utc("2025-10-26T04:00:00Z")}});
+        CDeviceAlarm window;
+        CAlarmSearchResultPanel *result = window.resultPanel();
+        result->setAlarmResult(utc("2025-10-25T22:00:00Z"), "D1001", 0, 3, 1,
+                               timesArray({alarm.toSecsSinceEpoch()}));
+        QCOMPARE(result->resultModel()->item(0, 1)->text(), QString("2025-10-26 02:59:58"));
+        CorsettControl::clearCalls();
+        emit result->m_searchResultTable->doubleClicked(result->resultModel()->index(0, 0));
+        const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_PlaybackByTime_V2");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(4), QString("2025-10-26T02:59:53"));
+        QCOMPARE(calls.first().args.value(5), QString("2025-10-26T03:04:53"));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(window.videoWindowHandle(0));
+        QCOMPARE(info->m_timeBegin.toSecsSinceEpoch(), alarm.toSecsSinceEpoch() - 5);
+        window.onCloseAll();
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
     // A playback the SDK refuses: window 0 says why, as the playback window's windows do; a
     // refusal in another view's window is not shown here.
     void refusedPlaybackShowsOnWindowZero()
@@ -615,6 +664,115 @@ private slots:
         emit result->m_searchResultTable->doubleClicked(result->resultModel()->index(0, 0));
         QCOMPARE(window.videoArea()->GetSubWidget(first)->messageText(), QString());
         window.onCloseAll();
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // Another row played while window 0 plays: the window stops only once the new range has
+    // something to play, and a stop the SDK refuses leaves it playing the first range, told.
+    void laterRowKeepsThePlayingWindowUntilItCanPlay_data()
+    {
+        QTest::addColumn<QString>("scriptedCall");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no record there") << "" << 0 << kNoRecord;
+        QTest::newRow("search refused") << "P_Client_QueryRecordOpen" << -205 << "no rights";
+        QTest::newRow("stop refused") << "P_Client_StopPlaybackByTime" << -1
+                                      << CClient::refusalText("Tip.Playback not stopped: %1", -1);
+    }
+    void laterRowKeepsThePlayingWindowUntilItCanPlay()
+    {
+        QFETCH(QString, scriptedCall);
+        QFETCH(int, result);
+        QFETCH(QString, told);
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 11:00:00")}});
+        CDeviceAlarm window;
+        CAlarmSearchResultPanel *result_ = window.resultPanel();
+        // The second alarm lies outside the recordings unless a call is scripted.
+        const char *second = scriptedCall.isEmpty() ? "2026-03-01 12:30:00" : "2026-03-01 10:30:00";
+        result_->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                                timesArray({secs("2026-03-01 10:00:00"), secs(second)}));
+        QTableView *table = result_->m_searchResultTable;
+        emit table->doubleClicked(result_->resultModel()->index(0, 0));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(window.videoWindowHandle(0));
+        const int first = info->m_nPlayHandle;
+        QVERIFY(first > 0);
+        takeMessages();
+        CorsettControl::clearCalls();
+        if (!scriptedCall.isEmpty())
+            CorsettControl::scriptResult(scriptedCall, result);
+        emit table->doubleClicked(result_->resultModel()->index(1, 0));
+        QCOMPARE(takeMessages(), QStringList{told});
+        QCOMPARE(info->m_nPlayHandle, first);
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
+        QVERIFY(CorsettControl::calls("P_Client_PlaybackByTime_V2").isEmpty());
+        if (scriptedCall != "P_Client_StopPlaybackByTime")
+            QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+        window.onCloseAll();
+        QCOMPARE(playing(window), QStringList());
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // The first row's stream fails after the second row took window 0: the window shows the
+    // second row's playback and no word of the first one's failure.
+    void lateFailureOfTheEarlierRowLeavesTheWindowAlone()
+    {
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
+        CDeviceAlarm window;
+        CAlarmSearchResultPanel *result = window.resultPanel();
+        result->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                               timesArray({secs("2026-03-01 10:00:00"), secs("2026-03-01 12:30:00")}));
+        QTableView *table = result->m_searchResultTable;
+        void *first = window.videoWindowHandle(0);
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(first);
+        emit table->doubleClicked(result->resultModel()->index(0, 0));
+        const int earlier = info->m_nPlayHandle;
+        QVERIFY(earlier > 0);
+        // Reported before the switch, handled after it.
+        CorsettControl::pushMessage(P_CLIENT_MSG_PLAYBACK_STATE, -113, QByteArray(), earlier, QByteArray());
+        emit table->doubleClicked(result->resultModel()->index(1, 0));
+        const int later = info->m_nPlayHandle;
+        QVERIFY(later > 0 && later != earlier);
+        const QByteArray marker = "late-failure-marker";
+        CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, marker);
+        QTRY_COMPARE(CClient::instance()->m_serverVersion, QString::fromLatin1(marker));
+        QCOMPARE(window.videoArea()->GetSubWidget(first)->messageText(), QString());
+        QCOMPARE(info->m_nPlayHandle, later);
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
+        window.onCloseAll();
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // A close of the menu whose stop the SDK refuses: told once, and the window plays on.
+    void refusedCloseIsTold_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("close window") << int(CDeviceAlarm::CloseWindow);
+        QTest::newRow("close all") << int(CDeviceAlarm::CloseAll);
+    }
+    void refusedCloseIsTold()
+    {
+        QFETCH(int, entry);
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
+        CDeviceAlarm window;
+        window.resultPanel()->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                                             timesArray({secs("2026-03-01 10:00:00")}));
+        emit window.resultPanel()->m_searchResultTable->doubleClicked(window.resultPanel()->resultModel()->index(0, 0));
+        void *hWnd = window.videoWindowHandle(0);
+        window.videoArea()->SetActiveWnd(hWnd);
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
+        const int handle = info->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        takeMessages();
+        QAction action(QString::number(entry));
+        action.setData(entry);
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        window.onMenuTriggered(&action);
+        QCOMPARE(takeMessages(), QStringList{CClient::refusalText("Tip.Playback not stopped: %1", -1)});
+        QCOMPARE(info->m_nPlayHandle, handle);
+        QCOMPARE(playing(window), QStringList{"0 D1001C01"});
+        window.onMenuTriggered(&action);
+        QVERIFY(takeMessages().isEmpty());
+        QCOMPARE(playing(window), QStringList());
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
     }
 

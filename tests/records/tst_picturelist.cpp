@@ -6,11 +6,13 @@
 #include "corsett_control.h"
 #include "corsett_picturecontrol.h"
 #include "helper_pictures.h"
+#include "modalseam.h"
 
 #include <QBuffer>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QDesktopServices>
 
 namespace {
 
@@ -187,6 +189,23 @@ private slots:
         list.enlargeImage(stray);
         QCOMPARE(QFileInfo(copy).size(), qint64(0));
         QCOMPARE(catcher.urls.size(), 3);
+    }
+
+    // Without a program that shows pictures, the double click says so.
+    void noViewerIsTold()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer({}); });
+        ModalSeam::clearRequests();
+        CListWidgetUse list;
+        list.addPicture(imageBytes("JPG"), "a.jpg");
+        list.enlargeImage(list.listView()->item(0));
+        const QString copy = m_folder.filePath("tmp.jpg");
+        QCOMPARE(QFileInfo(copy).size(), qint64(imageBytes("JPG").size()));
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text,
+                 "Tip.Picture viewer not opened\n" + QDir::toNativeSeparators(copy));
     }
 
     void localListingShowsPicturesSortedByName()

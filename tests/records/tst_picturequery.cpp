@@ -210,15 +210,22 @@ private slots:
                  CDeviceManager::getDevice("D1004")->name() + "_D1004C01_20260301073000.jpg");
     }
 
-    void nothingFoundStillClears_data()
+    // A query that finds nothing and one the SDK refuses both clear the pictures; a refusal is
+    // told as one, with its code and the reason the search by file gives for it.
+    void nothingFoundOrRefusedStillClears_data()
     {
         QTest::addColumn<int>("openResult"); // 0: the query opens and finds nothing
-        QTest::newRow("no record") << 0;
-        QTest::newRow("query refused") << -210;
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no record") << 0 << kPictureNotFound;
+        QTest::newRow("server has no record") << -210 << kPictureNotFound;
+        QTest::newRow("no rights") << -205 << "Tip.Query refused: no rights (-205)";
+        QTest::newRow("timed out") << -206 << "Tip.Query refused: Query record time out (-206)";
+        QTest::newRow("link down") << -601 << "Tip.Query refused (-601)";
     }
-    void nothingFoundStillClears()
+    void nothingFoundOrRefusedStillClears()
     {
         QFETCH(int, openResult);
+        QFETCH(QString, told);
         if (openResult)
             CorsettControl::scriptResult("P_Client_QueryRecordOpen", openResult);
         setDeviceSnapshots("D1001C01", {"2026-03-02 08:00:00"});
@@ -229,7 +236,7 @@ private slots:
         m_option->onSearched();
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(open.count(), 0);
-        QCOMPARE(takeMessages(), QStringList{kPictureNotFound});
+        QCOMPARE(takeMessages(), QStringList{told});
     }
 
     void pictureName_data()

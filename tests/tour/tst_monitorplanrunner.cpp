@@ -12,6 +12,7 @@
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "cmonitorpanel.h"
+#include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "cprocessmonitorproject.h"
 #include "ctourtasklist.h"
@@ -139,6 +140,45 @@ private slots:
         QCOMPARE(shown(0), QStringLiteral("D1001C02"));
         runner()->stop();
         platform::setClock(nullptr);
+    }
+
+    // The device of a tour window's channel goes offline, the tour moves the window on: the
+    // window's offline watch ends, and the device's return leaves the window's new channel alone.
+    void offlineWatchEndsWhenTheTourMovesOn()
+    {
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        const auto restore = qScopeGuard([this] {
+            CorsettControl::setDeviceOnline("D1002", true);
+            runner()->stop();
+            platform::setClock(nullptr);
+        });
+        MonitorTask task(9, "Offline", 0);
+        QCOMPARE(task.SetWindowCount(1), 0);
+        task.Window(0)->AddChannel("D1002C01", 1, 10, 0);
+        task.Window(0)->AddChannel("D1001C01", 1, 10, 0);
+        runner()->setTask(task, true);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1002C01"));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(0);
+        QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0);
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_VERIFY(info->isOfflineWatching());
+
+        clock.advance(10000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        const int handle = info->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        QVERIFY(!info->isOfflineWatching());
+        QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
+
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline("D1002", true);
+        QTRY_VERIFY(CDeviceManager::getDevice("D1002")->status() != 0);
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QCOMPARE(info->m_nPlayHandle, handle);
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
     }
 
     void pauseKeepsWindowsResumeClosesThem()

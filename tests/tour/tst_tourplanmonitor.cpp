@@ -504,6 +504,42 @@ private slots:
         monitor.setRunState(0);
     }
 
+    // Two windows of one plan that meet: at their common minute the later one's beginning starts
+    // the task afresh, and the earlier one's end, in whatever order the two are listed, leaves
+    // it running until the later one ends.
+    void meetingWindowsOfOnePlan_data()
+    {
+        QTest::addColumn<bool>("laterFirst");
+        QTest::newRow("later window added first") << true;
+        QTest::newRow("earlier window added first") << false;
+    }
+    void meetingWindowsOfOnePlan()
+    {
+        QFETCH(bool, laterFirst);
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        const QStringList early{"08:00", "09:00"}, late{"09:00", "10:00"};
+        for (const QStringList &w : laterFirst ? QList<QStringList>{late, early} : QList<QStringList>{early, late})
+            monitor.addPlanTime("Noon", w.at(0), w.at(1), TourTime::Saved);
+        monitor.setRunState(3);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        setTime(8, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
+        setTime(9, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off", "on Noon"}));
+        QCOMPARE(reg->m_planTaskName, QStringLiteral("Noon"));
+        setTime(9, 30);
+        tick(monitor);
+        QCOMPARE(reg->m_planTaskName, QStringLiteral("Noon"));
+        setTime(10, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off", "on Noon", "off"}));
+        QVERIFY(reg->m_planTaskName.isEmpty());
+        monitor.setRunState(0);
+    }
+
     // A switch the tick asked for is carried out for the plan it meant, also when the plan list
     // changed before the GUI thread came to it (a plan dropped or the plans reloaded).
     void switchFollowsThePlanNotItsPosition()
@@ -573,6 +609,34 @@ private slots:
         monitor.setRunState(3);
         tick(monitor);
         QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        monitor.setRunState(0);
+    }
+
+    // A tick's switch still on its way to the GUI thread when the schedule is stopped (at quit,
+    // at a lost server link) or paused switches nothing.
+    void switchAfterTheStopDoesNothing_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("stopped") << 0;
+        QTest::newRow("paused") << 1;
+    }
+    void switchAfterTheStopDoesNothing()
+    {
+        QFETCH(int, state);
+        writeFile("[]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        monitor.setRunState(3);
+        setTime(8, 0);
+        monitor.tick(); // queued, not yet carried out
+        if (state == 0)
+            QCOMPARE(monitor.stopMonitor(), 0);
+        else
+            monitor.setRunState(1);
+        QCoreApplication::processEvents();
+        QVERIFY(m_runner.log.isEmpty());
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
         monitor.setRunState(0);
     }
 

@@ -494,24 +494,37 @@ private slots:
         CGlobalRegistry *reg = CGlobalRegistry::instance();
         reg->m_planState = 1;
         reg->m_planTaskName = QStringLiteral("Depot");
-        const auto restore = qScopeGuard([this, reg] {
-            reg->m_planState = 0;
-            reg->m_planTaskName.clear();
-            m_panel->tabBar()->setCurrentIndex(0);
-        });
-        auto rename = [this](const QString &from, const QString &to) {
+        // Renames through the row's name editor; false when a step did not happen.
+        auto renamed = [this](const QString &from, const QString &to) {
             const int row = rowOf(from);
-            QVERIFY(row >= 0);
+            if (row < 0)
+                return false;
             list()->setCurrentRow(row);
             list()->editItem(list()->topLevelItem(row), 0);
             QLineEdit *editor = nameEditor(row);
-            QVERIFY(editor);
+            if (!editor)
+                return false;
             editor->setText(to);
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
-            QVERIFY(rowOf(to) >= 0);
+            return rowOf(to) >= 0;
         };
-        rename("Depot", "Harbour");
+        // However the test ends, the later tests find the fixture's "Depot" again.
+        const auto restore = qScopeGuard([this, reg, renamed] {
+            reg->m_planState = 0;
+            reg->m_planTaskName.clear();
+            m_panel->tabBar()->setCurrentIndex(0);
+            // A name editor left open belongs to the renamed row.
+            for (QLineEdit *open : list()->viewport()->findChildren<QLineEdit *>())
+                if (open->isVisible()) {
+                    open->setText("Depot");
+                    QTest::keyClick(open, Qt::Key_Return);
+                }
+            QCoreApplication::processEvents();
+            if (rowOf("Depot") < 0)
+                renamed("Harbour", "Depot");
+        });
+        QVERIFY(renamed("Depot", "Harbour"));
         list()->setCurrentRow(rowOf("Default Task"));
         list()->setCurrentRow(rowOf("Harbour"));
         m_panel->tabBar()->setCurrentIndex(1);
@@ -525,7 +538,33 @@ private slots:
         QVERIFY(rowOf("Harbour") >= 0);
         QCOMPARE(requestTexts(), (QStringList{"Tip.Please first stop the task!", "Tip.This task is now running!Can't be deleted!"}));
         m_panel->tabBar()->setCurrentIndex(0);
-        rename("Harbour", "Depot");
+        QVERIFY(renamed("Harbour", "Depot"));
+    }
+
+    // The close mark of the running task, clicked while another task is edited: refused, and
+    // the highlight stays on the task the editor shows.
+    void refusedCloseLeavesTheEditedTaskHighlighted()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        reg->m_planState = 1;
+        reg->m_planTaskName = QStringLiteral("Depot");
+        const auto restore = qScopeGuard([reg] {
+            reg->m_planState = 0;
+            reg->m_planTaskName.clear();
+        });
+        const int edited = rowOf("Default Task");
+        list()->setCurrentRow(edited);
+        MonitorTask *shown = m_panel->currentTask();
+        const int depot = rowOf("Depot");
+        const QRect mark = list()->visualRect(list()->model()->index(depot, 1));
+        QVERIFY(list()->viewport()->rect().contains(mark.center()));
+        QTest::mouseMove(list()->viewport(), mark.center());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, mark.center());
+        QCOMPARE(requestTexts(), QStringList{"Tip.This task is now running!Can't be deleted!"});
+        QCOMPARE(rowOf("Depot"), depot);
+        QCOMPARE(m_panel->currentTask(), shown);
+        QCOMPARE(list()->selectedItems(), QList<QTreeWidgetItem *>{list()->topLevelItem(edited)});
+        QCOMPARE(list()->currentIndex().row(), edited);
     }
 
     // A refused name keeps the editor open while another row becomes current: the name then

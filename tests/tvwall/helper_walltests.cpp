@@ -40,6 +40,17 @@ std::unique_ptr<QTemporaryDir> languageFolder()
     return dir;
 }
 
+bool useShippedEnglish(const QString &dir)
+{
+    const QString target = dir + QStringLiteral("/Language/English.lang");
+    QDir(dir).mkpath(QStringLiteral("Language"));
+    QFile::remove(target);
+    if (!QFile::copy(clienttest::appDir("/Language/English.lang"), target))
+        return false;
+    CInitLanguage::instance()->init(dir);
+    return CInitLanguage::instance()->languageFile() == target;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);

@@ -27,6 +27,10 @@ QString tr_(const char *key);
 // A temporary folder with an empty "Language" folder, the language object started on it.
 std::unique_ptr<QTemporaryDir> languageFolder();
 
+// The shipped English texts in dir's "Language" folder, the language object started on dir (its
+// application folder stays dir); false when they could not be put there.
+bool useShippedEnglish(const QString &dir);
+
 // The file's bytes, or empty when it cannot be read.
 QByteArray readAll(const QString &path);
 

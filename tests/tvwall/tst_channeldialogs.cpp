@@ -159,6 +159,7 @@ private slots:
         QTest::addColumn<int>("channel");
         QTest::addColumn<QString>("expected");
         QTest::newRow("unknown address") << QByteArray("192.0.2.7") << 2 << "192.0.2.7:" + tr_("Channel") + "3";
+        QTest::newRow("address holding %3") << QByteArray("cam%3") << 2 << "cam%3:" + tr_("Channel") + "3";
         QTest::newRow("no address") << QByteArray() << 0 << ":";
         QTest::newRow("known device, missing channel")
             << QByteArray("10.20.1.11") << 20 << CDeviceManager::getDeviceName("D1001") + ":" + tr_("Channel") + "21";

@@ -3,6 +3,7 @@
 #include "cclient.h"
 #include "cdecoderdisplaybox.h"
 #include "cdevicemanager.h"
+#include "florganization.h"
 #include "cglobalregistry.h"
 #include "cmonitortoolbar.h"
 #include "cnode.h"
@@ -323,6 +324,37 @@ private slots:
         QCOMPARE(opens.first().args.value(0), QStringLiteral("D2004C06"));
     }
 
+    // A preview that cannot open again when its device returns says why on its window, as a
+    // live window does; once it opens, the window names the source its channel pulls again.
+    // Windows of other grids are not touched.
+    void failedPreviewIsToldOnItsWindow()
+    {
+        auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(kSixChannelDecoder, true); });
+        auto message = [this] { return m_box->videoGrid()->GetSubWidget(window(0))->messageText(); };
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
+        drop(0, {{QStringLiteral("D1001C03"), KindChannel}});
+        QCOMPARE(message(), QStringLiteral("Bus 101:3"));
+        m_box->runWindowAction(window(0), 12);
+        QVERIFY(record->m_nPlayHandle > 0);
+        const QString channel = record->m_strChannelId;
+
+        CorsettControl::setDeviceOnline(kSixChannelDecoder, false);
+        QTRY_VERIFY(record->isOfflineWatching());
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ConnectRealPlay_V2"), P_CLIENT_ERR_DEVICE_OFFLINE);
+        CorsettControl::setDeviceOnline(kSixChannelDecoder, true);
+        const QString offline = CInitLanguage::instance()->translate(QStringLiteral("Tip.DeviceOffLine.")) + " (-114)";
+        QTRY_COMPARE(message(), offline);
+        QCOMPARE(record->m_nPlayHandle, 0);
+
+        // Opened: the failure text goes, the pulled source's name comes back.
+        CClient::instance()->onOpenVideo(window(0), channel, 1, 2, QString());
+        QVERIFY(record->m_nPlayHandle > 0);
+        QCOMPARE(message(), QStringLiteral("Bus 101:3"));
+        QWidget other;
+        emit CClient::instance()->videoException(reinterpret_cast<void *>(other.winId()), offline);
+        QCOMPARE(message(), QStringLiteral("Bus 101:3"));
+    }
+
     void systemCloseOnlyHides()
     {
         QPointer<CDecoderDisplayBox> box(m_box);
@@ -332,6 +364,25 @@ private slots:
         QVERIFY(m_box->isHidden());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(box);
+    }
+
+    // A source device whose name looks like a placeholder is named as it is.
+    void sourceNameWithPercentSigns()
+    {
+        CDeviceManager extra;
+        CFLOrganization doc;
+        doc.Parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"3\" id=\"12\">"
+                  "<Department id=\"72\" type=\"org\" name=\"Marks\" coding=\"0072\">"
+                  "<Device id=\"1300000000007\" type=\"1\" model=\"M8\" manufacturer=\"1\" ip=\"10.7.1.7\" title=\"Cam %2\" "
+                  "desc=\"\" rights=\"9001:1,2\" channel=\"1\" alertout=\"0\" alert=\"0\" port=\"9001\" user=\"admin\" "
+                  "password=\"\" coding=\"00720001\" typeid=\"1\">"
+                  "<Channel num=\"1\" type=\"0\" id=\"1300000000007C01\" camera=\"c\" title=\"Front\"/>"
+                  "<Channel num=\"2\" type=\"0\" id=\"1300000000007C02\" camera=\"c\" title=\"Rear\"/>"
+                  "</Device></Department></Organization>");
+        extra.loadOrganization(&doc);
+        QVERIFY(CDeviceManager::getChannel(QStringLiteral("1300000000007C02")));
+        drop(1, {{QStringLiteral("1300000000007C02"), KindChannel}});
+        QCOMPARE(m_box->videoGrid()->GetSubWidget(window(1))->messageText(), QStringLiteral("Cam %2:2"));
     }
 
     // Under the shipped skin the window given a dropped channel shows its name, in the skin's

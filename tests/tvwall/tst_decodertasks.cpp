@@ -2,7 +2,6 @@
 // through the registry, results come back as signals on the GUI thread, and stopping leaves
 // queued tasks unrun.
 #include "cinitlanguage.h"
-#include "cloadingwidget.h"
 #include "cmatrixsdkconnect.h"
 #include "cnvddevice.h"
 #include "cnvddevicehandle.h"
@@ -152,14 +151,13 @@ private slots:
     }
 
     // Applying a scheme: the canvas (5), then the relation file deleted and the windows'
-    // videos set (6); the busy indicator is closed by the result on the GUI thread.
+    // videos set (6); the result is reported on the GUI thread.
     void schemeTasks()
     {
         QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
         QSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
         const std::string marker = "tours before the scheme";
         m_decoder->setFile(kRelationFile, marker);
-        CLoadingWidget::instance()->show();
 
         MatrixTask canvas = matrixTask("5", 5);
         TiXmlDocument doc;
@@ -182,15 +180,18 @@ private slots:
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved[0], QVariantList({"5", 0}));
         QVERIFY(!m_decoder->hasFile(kRelationFile) || m_decoder->fileText(kRelationFile) != marker);
-        QTRY_VERIFY(!CLoadingWidget::instance()->isVisible());
-        // Every window of the decoder cleared, then window 2 given input 1.
+        // Every window of the decoder cleared, then window 2 given input 1. The registry's
+        // reports reach the test on their own queued path, after the task's result.
         QList<QVariantList> videos;
-        for (const auto &c : changed)
-            if (c.at(1).toInt() == 1)
-                videos << c;
-        QVERIFY(videos.size() >= 2);
+        const auto videoReports = [&] {
+            videos.clear();
+            for (const auto &c : changed)
+                if (c.at(1).toInt() == 1)
+                    videos << c;
+            return videos.size();
+        };
+        QTRY_VERIFY(videoReports() >= 2 && changed.contains(QVariantList({"5", 3, 0, 0})));
         QCOMPARE(videos.last().mid(0, 3), QVariantList({"5", 1, 2}));
-        QVERIFY(changed.contains(QVariantList({"5", 3, 0, 0})));
 
         // For a device that is not registered the failure is reported, not 0.
         worker()->AddTask(matrixTask("404", 6));

@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -195,6 +196,50 @@ private slots:
         QCOMPARE(matrix.discoveryRequests(), before + 1);
         QCoreApplication::processEvents();
         QCOMPARE(list.model()->rowCount(), 1);
+    }
+
+    // A registered web matrix found on another web port: that port replaces the stored one (in
+    // the list file too), and the online check asks it. A decoder at the address, or a port the
+    // matrix cannot use, changes nothing.
+    void lanSearchTakesTheNewWebPort_data()
+    {
+        QTest::addColumn<int>("vender");
+        QTest::addColumn<bool>("usablePort");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("web matrix on a new port") << 1 << true << true;
+        QTest::newRow("decoder at the address") << 0 << true << false;
+        QTest::newRow("web matrix, port 0 reported") << 1 << false << false;
+    }
+
+    void lanSearchTakesTheNewWebPort()
+    {
+        QFETCH(int, vender);
+        QFETCH(bool, usablePort);
+        QFETCH(bool, taken);
+        QTcpServer web;
+        QVERIFY(web.listen(QHostAddress(QString::fromLatin1(matrixIp()))));
+        const int newPort = usablePort ? int(web.serverPort()) : 0;
+        QVERIFY(registry()->AddDevice("1", "Hall", matrixIp(), "admin", "pw", 1, 1, vender, 8088));
+        const int stored = registry()->GetDevice("1")->GetPort();
+        DecoderStandin matrix(matrixIp());
+        QVERIFY(matrix.startDiscovery(searchPort(), newPort));
+        CTVWallTreeView list(m_page);
+        QSignalSpy found(list.search(), &CQvMatrixSearch::qvMatrixSearched);
+        m_page->show();
+        QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 8000);
+        QVERIFY(list.search()->wait(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList{"1"});
+        QCOMPARE(list.model()->rowCount(), 1);
+        const int expected = taken ? newPort : stored;
+        QCOMPARE(registry()->GetDevice("1")->GetPort(), expected);
+        QVERIFY(readAll(CMatrixSdkConnect::listPath()).contains("port=\"" + QByteArray::number(vender == 1 ? expected : 0) + "\""));
+        if (!taken)
+            return;
+        QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
+        registry()->keepAlivePass();
+        QTRY_VERIFY(!status.isEmpty());
+        QCOMPARE(status.last(), QVariantList({"1", 1}));
     }
 
     // Only a reply that comes during a search from the address it names adds a device; the

@@ -298,16 +298,21 @@ private slots:
                                              + deviceLine("9", "10.0.0.9", "Wall", "admin", cipher, 2, 3, 0, 0));
         QCOMPARE(readAll(CMatrixSdkConnect::listPath()), expected);
 
-        // an older file: plain password, a kind that is not known
+        // an older file: plain password, a kind that is not known; the load writes nothing, the
+        // next write enciphers the password and keeps the other kind
         CMatrixSdkConnect::release();
-        QVERIFY(writeAll(CMatrixSdkConnect::listPath(),
-                         listText(deviceLine("9", "10.0.0.9", "Wall", "admin", "secret", 2, 3, 0, 0)
-                                  + deviceLine("5", "10.0.0.5", "Odd", "a", "b", 1, 1, 2, 0))));
+        const QByteArray older = listText(deviceLine("9", "10.0.0.9", "Wall", "admin", "secret", 2, 3, 0, 0)
+                                          + deviceLine("5", "10.0.0.5", "Odd", "a", "b", 1, 1, 2, 0));
+        QVERIFY(writeAll(CMatrixSdkConnect::listPath(), older));
         registry()->LoadDeviceList();
         QVERIFY(registry()->HasDevice("9"));
         QVERIFY(!registry()->HasDevice("5"));
         QCOMPARE(registry()->GetPassword("9"), QString("secret"));
-        QCOMPARE(readAll(CMatrixSdkConnect::listPath()), listText(deviceLine("9", "10.0.0.9", "Wall", "admin", cipher, 2, 3, 0, 0)));
+        QCOMPARE(readAll(CMatrixSdkConnect::listPath()), older);
+        QVERIFY(registry()->SaveDeviceList());
+        QCOMPARE(readAll(CMatrixSdkConnect::listPath()),
+                 listText(deviceLine("9", "10.0.0.9", "Wall", "admin", cipher, 2, 3, 0, 0)
+                          + deviceLine("5", "10.0.0.5", "Odd", "a", "b", 1, 1, 2, 0)));
         // read back enciphered
         CMatrixSdkConnect::release();
         registry()->LoadDeviceList();
@@ -336,6 +341,107 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino); // a write replaces the file, and its inode
         QCOMPARE(readAll(file), written);
+    }
+
+    // What the registry does not take stays in the file as it was: the load writes nothing, and a
+    // later write changes only what was asked (a device edited, added or removed). Texts in the
+    // decoders' encoding are read as such, and the login sends them so.
+    void listKeepsWhatItDoesNotTake()
+    {
+        const QByteArray south = "\xc4\xcf\xc3\xc5"; // 南门 in GB18030
+        const QByteArray file = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                                "<DeviceList source=\"import\">\n"
+                                "    <Note text=\"kept\" />\n"
+                                "    <Device id=\"1\" ip=\"" + QByteArray(listDecoderIp()) + "\" manufacturer=\"30\" title=\"" + south
+                                + "\" user=\"" + south + "\" password=\"pw\" row=\"1\" column=\"1\" vender=\"0\" port=\"77\" "
+                                  "site=\"north\">\n"
+                                  "        <Screen no=\"4\" />\n"
+                                  "    </Device>\n"
+                                + deviceLine("2", "10.0.0.2", "First of two", "a", "b", 1, 1, 1, 8090)
+                                + deviceLine("2", "10.0.0.3", "Second of two", "a", "b", 1, 1, 1, 8091)
+                                + deviceLine("3", "10.0.0.4", "Other kind", "a", "b", 1, 1, 2, 0)
+                                + deviceLine("4", "10.0.0.5", "Web", "a", "b", 2, 2, 1, 0)
+                                + "    <Group name=\"yard\" />\n"
+                                  "</DeviceList>\n";
+        const QString path = CMatrixSdkConnect::listPath();
+        QVERIFY(writeAll(path, file));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList({"1", "2", "4"}));
+        QCOMPARE(registry()->GetTitle("1"), QString::fromUtf8("南门"));
+        QCOMPARE(registry()->GetUser("1"), QString::fromUtf8("南门"));
+        QCOMPARE(registry()->GetIp("2"), QString("10.0.0.3"));
+        QCOMPARE(registry()->GetDevice("4")->GetPort(), 8088);
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(readAll(path), file);
+        // the decoder knows the user by its GB18030 name
+        {
+            DecoderStandin decoder(listDecoderIp());
+            QVERIFY(decoder.listening());
+            decoder.addUser(south.toStdString(), "pw");
+            QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice("1"))->Login(), 0);
+            registry()->GetDevice("1")->Logout();
+        }
+        // nothing asked: nothing written at exit either
+        CMatrixSdkConnect::release();
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+
+        // one title edited, one device added, one removed: only those change
+        registry()->LoadDeviceList();
+        registry()->GetDevice("4")->SetTitle("Web hall");
+        QVERIFY(registry()->AddDevice("11", "New", "10.0.0.11", "u", "", 1, 1, 0, 0));
+        registry()->RemoveDevice("2");
+        QVERIFY(registry()->SaveDeviceList());
+        const QByteArray expected = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                                    "<DeviceList source=\"import\">\n"
+                                    "    <Note text=\"kept\" />\n"
+                                    "    <Device id=\"1\" ip=\"" + QByteArray(listDecoderIp()) + "\" manufacturer=\"30\" title=\"" + south
+                                    + "\" user=\"" + south + "\" password=\"" + encryptPasswordText("pw").toLatin1()
+                                    + "\" row=\"1\" column=\"1\" vender=\"0\" port=\"77\" site=\"north\">\n"
+                                      "        <Screen no=\"4\" />\n"
+                                      "    </Device>\n"
+                                    + deviceLine("11", "10.0.0.11", "New", "u", encryptPasswordText("").toLatin1(), 1, 1, 0, 0)
+                                    + deviceLine("3", "10.0.0.4", "Other kind", "a", "b", 1, 1, 2, 0)
+                                    + deviceLine("4", "10.0.0.5", "Web hall", "a", encryptPasswordText("b").toLatin1(), 2, 2, 1, 0)
+                                    + "    <Group name=\"yard\" />\n"
+                                      "</DeviceList>\n";
+        QCOMPARE(readAll(path), expected);
+        CMatrixSdkConnect::release();
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList({"1", "11", "4"}));
+        QCOMPARE(registry()->GetTitle("1"), QString::fromUtf8("南门"));
+        QCOMPARE(readAll(path), expected);
+    }
+
+    // A window-state read that fails keeps the states read before: the wall's windows keep
+    // their sources until a read succeeds.
+    void failedStateReadKeepsTheStates()
+    {
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        decoder.setWindows(4);
+        decoder.setFile(3, std::string("@454/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"location\":\"10.0.0.1\",\"gn\":1,"
+                                       "\"port\":\"554\",\"remark\":\"D1001;x\"}]"));
+        QVERIFY(registry()->AddDevice("26", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("26"));
+        QCOMPARE(d->Login(), 0);
+        QVERIFY(d->VideoChange(1, 2, 3));
+        QCOMPARE(d->UpdateWindowsState(), 0);
+        auto source = [d] {
+            QString key, resolution;
+            int channel = -1;
+            return d->GetWindowVideo(key, channel, resolution, 3) ? key + QStringLiteral("/") + QString::number(channel) : QString();
+        };
+        QCOMPARE(source(), QString("D1001/2"));
+        decoder.scriptClose(); // the state query: the connection closes
+        QVERIFY(d->UpdateWindowsState() < 0);
+        QCOMPARE(source(), QString("D1001/2"));
+        d->Logout();
+        registry()->RemoveDevice("26");
     }
 
     // The list holds the devices' passwords: written for its owner only, also over an older

@@ -155,6 +155,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_client.setUp());
+        // The messages in their words: a code in a message is checked where it stands.
+        QVERIFY(useShippedEnglish(m_client.dir()));
         QVERIFY(registry()->AddDevice(kTourDecoder, "Wall", kTourDecoderIp, "admin", "", 2, 2, 0, 0));
         QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice(kTourDecoder))->Login(), 0);
     }
@@ -200,11 +202,19 @@ private slots:
         d.onWindowClick(m->index(1, 0));
         QVERIFY(!d.tourTable()->isEnabled() && !d.deviceTree()->isEnabled());
 
-        // A decoder that does not answer leaves the tree as it was.
+        // A decoder that does not answer leaves the tree as it was, and says so; a web matrix,
+        // which has no windows, says nothing.
+        QCOMPARE(fancyText(), QString());
+        QVERIFY(registry()->AddDevice(QStringLiteral("web"), "Web", "127.0.0.1", "admin", "", 1, 1, 1, 8088));
+        d.setDeviceId(QStringLiteral("web"));
+        d.loadWindows();
+        QCOMPARE(fancyText(), QString());
+        registry()->RemoveDevice(QStringLiteral("web"));
         d.setDeviceId(QStringLiteral("not registered"));
         d.loadWindows();
         QCOMPARE(m->rowCount(), 5);
         QCOMPARE(m->item(4)->rowCount(), 1);
+        QCOMPARE(fancyText(), QStringLiteral("Could not read the wall's layout, please check that the device is online"));
 
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -370,8 +380,9 @@ private slots:
         QCOMPARE(fancyText(), QString());
     }
 
-    // Under the shipped skin the table's columns reach past its width; a click on a row's close
-    // mark removes the row and leaves the table where it was, "No." in sight.
+    // Under the shipped skin, at the size the dialog opens with: each row's close mark shows
+    // inside the dialog, and a click where it shows removes the row and leaves the table where
+    // it was, "No." in sight.
     void closeClickKeepsTheFirstColumns()
     {
         QVERIFY(clienttest::applyShippedSkin());
@@ -403,8 +414,22 @@ private slots:
         // The columns lie within the table: there is nothing to scroll sideways.
         QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(table->horizontalScrollBar()->value(), 0);
+        // The close cell, its mark drawn at its start, lies whole where the table shows.
+        for (int row = 0; row < 2; ++row) {
+            const QRect cell = table->visualRect(table->model()->index(row, CTableTree::CloseColumn));
+            for (const QPoint &at : {cell.topLeft(), cell.topLeft() + QPoint(2 + cell.height(), cell.height() / 2), cell.bottomRight()}) {
+                const QPoint p = table->viewport()->mapTo(&d, at);
+                QWidget *under = d.rect().contains(p) ? d.childAt(p) : nullptr;
+                QVERIFY2(under == table->viewport(),
+                         qPrintable(QStringLiteral("row %1's close cell at %2,%3 of a dialog %4 wide, under %5")
+                                        .arg(QString::number(row), QString::number(p.x()), QString::number(p.y()),
+                                             QString::number(d.width()), under ? under->metaObject()->className() : "nothing")));
+            }
+        }
         const QRect close = table->visualRect(table->model()->index(1, CTableTree::CloseColumn));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, close.topLeft() + QPoint(2 + close.height() / 2, close.height() / 2));
+        const QPoint mark = table->viewport()->mapTo(&d, close.topLeft() + QPoint(2 + close.height() / 2, close.height() / 2));
+        QWidget *under = d.childAt(mark);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&d, mark));
         QCOMPARE(table->itemCount(), 1);
         QCOMPARE(table->horizontalScrollBar()->value(), 0);
         QCOMPARE(table->header()->sectionViewportPosition(0), 0);
@@ -532,6 +557,24 @@ private slots:
         QTest::keyClicks(d.stayTimeEdit(), "19");
         QCOMPARE(d.stayTimeEdit()->text(), "19");
         QVERIFY(!d.stayTimeEdit()->hasAcceptableInput());
+    }
+
+    // A device id that looks like placeholders stands in the address as it is, naming no other
+    // device.
+    void streamUrlOfAnIdWithPercentSigns()
+    {
+        CDeviceManager extra;
+        CFLOrganization doc;
+        doc.Parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"3\" id=\"12\">"
+                  "<Department id=\"73\" type=\"org\" name=\"Marks\" coding=\"0073\">"
+                  "<Device id=\"Q%2\" type=\"1\" model=\"M8\" manufacturer=\"1\" ip=\"10.7.1.8\" title=\"Q\" desc=\"\" "
+                  "rights=\"9001:1,2\" channel=\"1\" alertout=\"0\" alert=\"0\" port=\"9001\" user=\"admin\" password=\"\" "
+                  "coding=\"00730001\" typeid=\"1\"><Channel num=\"1\" type=\"0\" id=\"Q%2C01\" camera=\"c\" title=\"Front\"/>"
+                  "</Device></Department></Organization>");
+        extra.loadOrganization(&doc);
+        QVERIFY(CDeviceManager::getDevice(QStringLiteral("Q%2")));
+        CorsettControl::scriptResult("P_Client_GetMtsInfo", 0); // no address: the fields as the SDK left them
+        QCOMPARE(CMatrixTourConfigPanel::buildStreamUrl(QStringLiteral("Q%2"), 1, 0), QString("rtsp://:0/device/Q%2/channel/1/stream/0"));
     }
 
     void buildStreamUrl_data()
@@ -692,10 +735,11 @@ private slots:
             QTRY_VERIFY(!fancyText().isEmpty());
             const int result = saved.last().at(3).toInt();
             QVERIFY(result != 0);
+            const QString refusal = tr_(named ? "Tour step not saved" : "Tour not saved").arg(result);
+            QVERIFY2(refusal.contains(QStringLiteral("(error %1)").arg(result)), qPrintable(refusal));
             QCOMPARE(fancyText(), named ? tr_("Device:") + CDeviceManager::getDeviceNameOfChannel(channelId) + tr_("Channel:")
-                                              + CDeviceManager::getChannelName(channelId) + " "
-                                              + tr_("Tour step not saved").arg(result)
-                                        : tr_("Tour not saved").arg(result));
+                                              + CDeviceManager::getChannelName(channelId) + " " + refusal
+                                        : refusal);
             QList<Step> cached;
             const HdTourStepsCopy steps = registry()->GetTourNodesCopy(decoder, 1);
             for (const HdInputTurningNode *n = steps.get(); n; n = n->next)

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QGraphicsSceneDragDropEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardItemModel>
@@ -133,6 +134,9 @@ class TestWallPanel : public QObject
     QByteArray m_demoPrograms;
     int m_promptAnswer = QMessageBox::Ok;
     bool m_indicatorClosed = false;
+    // The busy indicator runs for real, and meanwhile Escape is pressed, it is closed and another
+    // user's hold of it ends.
+    bool m_indicatorInterrupted = false;
 
     QString schemeFile() const { return CDecCofingPanel::schemeFilePath(); }
 
@@ -178,6 +182,18 @@ private slots:
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
             if (r.objectName != CLoadingWidget::instance()->objectName())
                 return int(QDialog::Accepted);
+            if (m_indicatorInterrupted) {
+                CLoadingWidget *w = CLoadingWidget::instance();
+                QTimer::singleShot(0, w, [w] {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(w, &escape);
+                    w->close();
+                    w->release(w->hold());
+                });
+                w->exec();
+                m_indicatorClosed = !w->isVisible();
+                return 0;
+            }
             CLoadingWidget::instance()->show();
             QDeadlineTimer deadline(15000);
             while (CLoadingWidget::instance()->isVisible() && !deadline.hasExpired())
@@ -207,6 +223,7 @@ private slots:
         CorsettControl::clearCalls();
         m_promptAnswer = QMessageBox::Ok;
         m_indicatorClosed = false;
+        m_indicatorInterrupted = false;
     }
 
     // The server's used program is selected at construction, shown on the scene, in view mode.
@@ -411,6 +428,44 @@ private slots:
         QVERIFY(root->FirstChildElement("Scheme")->FirstChildElement("Matrix"));
     }
 
+    // A deleted scheme's walls leave the scheme file once the server has let the scheme go (ids
+    // are not given again, so the file would only grow); while the server keeps it, so does the
+    // file. The other schemes' entries stay.
+    void deletedSchemeLeavesTheFile_data()
+    {
+        QTest::addColumn<int>("upload");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("deleted on the server") << 0 << false;
+        QTest::newRow("upload refused") << -601 << true;
+    }
+
+    void deletedSchemeLeavesTheFile()
+    {
+        QFETCH(int, upload);
+        QFETCH(bool, kept);
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        const int id = program->id;
+        const int other = panel.schemeButtons().first()->data()->id;
+        writeFile(schemeFile(), readAll(schemeFile()).replace("</Schemes>", "    <Scheme ID=\"" + QByteArray::number(other)
+                                                                                 + "\"><Matrix ID=\"Z\" /></Scheme>\n</Schemes>"));
+        auto ids = [this] {
+            QList<int> out;
+            TiXmlDocument doc;
+            if (doc.LoadFile(QFile::encodeName(schemeFile()).constData()) && doc.RootElement())
+                for (const TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+                    out << QByteArray(e->Attribute("ID")).toInt();
+            return out;
+        };
+        QCOMPARE(ids(), (QList<int>{id, other}));
+        if (upload != 0)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), upload);
+        panel.m_btnDelete->click();
+        QVERIFY(!CClient::instance()->preProgramManager()->FindById(id));
+        QCOMPARE(ids(), kept ? (QList<int>{id, other}) : QList<int>{other});
+    }
+
     // A scheme file that cannot be read (nested beyond the guard, without root, cut short) is
     // refused with a message when a scheme is selected, and set aside when a scheme is saved:
     // the new file holds the saved wall, which selecting the scheme then applies.
@@ -503,8 +558,17 @@ private slots:
 
     // A saved wall whose layout the decoder refuses (no screen keeps a window): the scheme
     // stops there, the decoder keeps its tours and window videos, and the operator is told.
+    void refusedLayoutStopsTheScheme_data()
+    {
+        QTest::addColumn<bool>("interrupted");
+        QTest::newRow("waited for") << false;
+        // Nothing but the decoder's answer ends the wait, so its refusal is still told.
+        QTest::newRow("Escape and another user's end meanwhile") << true;
+    }
+
     void refusedLayoutStopsTheScheme()
     {
+        QFETCH(bool, interrupted);
         CDecCofingPanel panel;
         DecoderPreProgram *program = savedSchemeWithWall(panel);
         QVERIFY(program);
@@ -516,11 +580,24 @@ private slots:
         QVERIFY(!tours.empty());
         panel.schemeButtons().first()->click();
         m_wall.decoder()->clearRequests();
+        // The message in its words, with a decoder title that looks like a placeholder.
+        QVERIFY(useShippedEnglish(m_client.dir()));
         ModalSeam::clearRequests();
+        m_indicatorInterrupted = interrupted;
+        CMatrixDevice *decoder = CMatrixSdkConnect::instance()->GetDevice(kWall);
+        const QString title = decoder->GetTitle();
+        decoder->SetTitle(QStringLiteral("Hall %2"));
+        const auto restore = qScopeGuard([&] {
+            decoder->SetTitle(title);
+            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(m_client.dir());
+        });
         own->click();
         QVERIFY(m_indicatorClosed);
-        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not applied")).arg(kWall).arg(-2);
-        QCOMPARE(requestTexts(), (QStringList{CLoadingWidget::instance()->objectName(), told}));
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not applied")).arg(QStringLiteral("Hall %2"), QStringLiteral("-2"));
+        QVERIFY(told.contains(QStringLiteral("Hall %2")) && told.contains(QStringLiteral("-2")));
+        QCOMPARE(requestTexts().join(QLatin1Char('|')), (QStringList{CLoadingWidget::instance()->objectName(), told}).join(QLatin1Char('|')));
         QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
         QCOMPARE(m_wall.decoder()->fileText(7), tours);
         // The decoder was only read (the scene's box): no file written or deleted (operation 1),
@@ -530,6 +607,36 @@ private slots:
             QVERIFY2(r[7] != 1, "a file was written or deleted");
             QVERIFY2(!(r[7] == 0 && r[8] == 0 && r[9] == 2 && r[10] == 0), "a window's video was changed");
         }
+    }
+
+    // A web matrix in a scheme has no wall to read: saving the scheme, and closing the window
+    // tour dialog, which saves it too, say nothing of it, and the file holds the decoder's wall.
+    void webMatrixInSchemeHasNoWall()
+    {
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice(QStringLiteral("WM"), QStringLiteral("Web hall"), "127.0.0.1",
+                                                         "admin", "pw", 1, 1, 1, 8088));
+        const auto removeMatrix = qScopeGuard([] { CMatrixSdkConnect::instance()->RemoveDevice(QStringLiteral("WM")); });
+        CDecCofingPanel panel;
+        panel.m_btnNew->click();
+        DecoderPreProgram *program = panel.currentProgram();
+        QVERIFY(program);
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+        QVERIFY(dropRow(panel.scene(), QStringLiteral("WM"), KindDecoderDevice, QPointF(700, 200)));
+        QCOMPARE(program->windows.size(), 2);
+        ModalSeam::clearRequests();
+        panel.m_btnSave->click();
+        clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+        const QString unread = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme wall not read"));
+        for (const QString &text : requestTexts())
+            QVERIFY2(!text.startsWith(unread.left(unread.indexOf(QLatin1Char('%')))), qPrintable(text));
+        QVERIFY(requestTexts().contains(QStringLiteral("CMatrixTourConfigPanel")));
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        QStringList walls;
+        for (const TiXmlElement *m = doc.RootElement()->FirstChildElement("Scheme")->FirstChildElement(); m;
+             m = m->NextSiblingElement())
+            walls << QString::fromUtf8(m->Attribute("ID"));
+        QCOMPARE(walls, QStringList{kWall});
     }
 
     // With several schemes switched off no file is read or written.

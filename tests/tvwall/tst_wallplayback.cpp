@@ -15,6 +15,7 @@
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
+#include "modalseam.h"
 
 #include <QFile>
 #include <QtTest>
@@ -151,6 +152,8 @@ private slots:
         QCOMPARE(m_cell->playState(), 3);
         QCOMPARE(starts().size(), 3);
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        // The window's record goes with its last playback.
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackWnds.contains(m_cell));
     }
 
     void pauseHoldsTheDataBack()
@@ -180,6 +183,7 @@ private slots:
         m_playback->onMatrixCommanded(1);
         QVERIFY(m_playback->handles().isEmpty());
         QVERIFY(m_cell->recordTimes().isEmpty());
+        QVERIFY(!CGlobalRegistry::instance()->m_playbackWnds.contains(m_cell));
     }
 
     void losingTheDecoderStopsEverything()
@@ -189,11 +193,23 @@ private slots:
         screen->onCurrentWndChanged(screen->cells().at(2));
         m_playback->playCheckedFiles(QStringLiteral("D1001C02"), KindChannel, threeRanges().mid(1, 1), 0, 0);
         QCOMPARE(m_playback->handles().size(), 2);
+        FancyMessageBox::instance()->setText(QString());
         m_playback->onMatrixDeviceStateChanged(kPlaybackWallId, 0);
         QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopPlaybackByTime")).size(), 2);
         QCOMPARE(m_cell->playState(), 3);
         QCOMPARE(screen->cells().at(2)->playState(), 3);
+        // The operator learns why, on the stopped windows and in the notice line; a window that
+        // played nothing stays as it was.
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Decoder offline, playback stopped"));
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(m_cell->displayText(), told);
+        QCOMPARE(screen->cells().at(2)->displayText(), told);
+        QCOMPARE(screen->cells().at(0)->displayText(), QString());
+        // Reported again with nothing playing: nothing more is said.
+        FancyMessageBox::instance()->setText(QString());
+        m_playback->onMatrixDeviceStateChanged(kPlaybackWallId, 0);
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
     }
 
     void stopAllKeepsWhatDidNotStop()
@@ -203,6 +219,7 @@ private slots:
         m_playback->onCloseAllMatrixPlay();
         QCOMPARE(m_playback->handles().size(), 1);
         QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(FancyMessageBox::instance()->text(), CClient::refusalText("Tip.Playback not stopped: %1", -1));
         m_playback->onCloseAllMatrixPlay();
         QVERIFY(m_playback->handles().isEmpty());
     }
@@ -283,6 +300,7 @@ private slots:
             QCOMPARE(bound, first);
             QCOMPARE(starts().size(), 1);
             QCOMPARE(wallStreams(), QList<int>{first});
+            QCOMPARE(FancyMessageBox::instance()->text(), CClient::refusalText("Tip.Playback not moved: %1", -1));
         }
         QCOMPARE(m_cell->playState(), 1);
         QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel(kChannel), QList<int>{bound});
@@ -346,6 +364,10 @@ private slots:
         QVERIFY(m_cell->fileList().isEmpty());
         QVERIFY(!m_cell->isBusy());
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        // The operator is told, in the notice line and on the window.
+        const QString told = CClient::refusalText("Tip.Wall playback not started: %1", -1);
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(m_cell->displayText(), told);
 
         // The next Play starts at its own first range and holds only its ranges.
         const int opened = starts().size();
@@ -354,6 +376,41 @@ private slots:
         QCOMPARE(starts().last(), ranges.at(2).first);
         QCOMPARE(m_cell->recordTimes(), ranges.mid(2, 1));
         m_playback->onMatrixCommanded(1);
+    }
+
+    // Play gives the window the ranges checked now, and only those, whatever it held before.
+    void playReplacesWhatTheWindowHeld()
+    {
+        const auto ranges = threeRanges();
+        m_cell->addRecordTime(ranges.at(0).first, ranges.at(0).second);
+        m_cell->setRecordIndex(0);
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges.mid(1, 2), 0, 0);
+        QCOMPARE(m_cell->recordTimes(), ranges.mid(1, 2));
+        QCOMPARE(starts(), QList<QDateTime>{ranges.at(1).first});
+        CorsettControl::finishPlayback(runningHandle());
+        QTRY_COMPARE(starts().size(), 2);
+        QCOMPARE(starts().last(), ranges.at(2).first);
+        m_playback->onMatrixCommanded(1);
+    }
+
+    // The channel's device goes offline while the wall plays it: the window stops, says why,
+    // and no later range is asked for.
+    void sourceDeviceGoesOffline()
+    {
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QCOMPARE(m_playback->handles().size(), 1);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+        QTRY_VERIFY(m_playback->handles().isEmpty());
+        const QString told = CClient::refusalText("Tip.Wall playback ended: %1", P_CLIENT_ERR_DEVICE_OFFLINE);
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(m_cell->displayText(), told);
+        QCOMPARE(m_cell->playState(), 3);
+        QVERIFY(m_cell->recordTimes().isEmpty());
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).size(), 1);
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+        // The SDK lets go of the failed stream.
+        QVERIFY(wallStreams().isEmpty());
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
     }
 
     // The device list names a decoder whose wall cannot be read: no other wall stays on show to
@@ -386,15 +443,140 @@ private slots:
         QCOMPARE(starts().size(), 1);
     }
 
+    // A device list that is not there or cannot be read keeps playback here, and says so.
+    void wallWithoutDeviceList_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("not XML") << QByteArray("<DeviceList><Device id=");
+        QTest::newRow("no root element") << QByteArray("<?xml version=\"1.0\" ?>\n");
+    }
+
+    void wallWithoutDeviceList()
+    {
+        QFETCH(QByteArray, content);
+        QFile::remove(CMatrixSdkConnect::listPath());
+        if (!content.isEmpty()) {
+            QFile list(CMatrixSdkConnect::listPath());
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            list.write(content);
+        }
+        FancyMessageBox::instance()->setText(QString());
+        QVERIFY(!m_playback->enterWall());
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 CInitLanguage::instance()->translate(QStringLiteral("TvWall.No wall device list")));
+        // The wall shown before stays as it was.
+        QCOMPARE(m_playback->view()->deviceId(), kPlaybackWallId);
+    }
+
     void byTimeWithoutRecords()
     {
         const auto r = threeRanges().first();
+        // A search the server refuses is told with its reason, not as an empty range.
+        const QString noRecord = CInitLanguage::instance()->translate(QStringLiteral("Tip.No Record"));
+        FancyMessageBox::showMessage(QStringLiteral("before"));
+        ModalSeam::clearRequests();
+        m_playback->playByTime(kChannel, KindChannel, r.first, r.second, -206, {}, 0, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Query record time out"));
+        QVERIFY(FancyMessageBox::instance()->text() != noRecord);
         m_playback->playByTime(kChannel, KindChannel, r.first, r.second, -1, {}, 0, 0);
         QVERIFY(m_playback->handles().isEmpty());
-        QCOMPARE(FancyMessageBox::instance()->text(), CInitLanguage::instance()->translate(QStringLiteral("Tip.No Record")));
+        QCOMPARE(FancyMessageBox::instance()->text(), noRecord);
         m_playback->playByTime(kChannel, KindChannel, r.first, r.second, 0, {r}, 0, 0);
         QCOMPARE(m_playback->handles().size(), 1);
         QCOMPARE(m_cell->fileList().size(), 1);
+    }
+
+    // The decoder refuses the window's stream: the window is not shown as playing, the playback
+    // started for it does not run on for nothing (or, when it will not stop, is held paused), and
+    // the operator is told, on the window too.
+    void refusedStreamIsNotPlayed_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("stopRefused");
+        QTest::newRow("first range") << "play" << false;
+        QTest::newRow("next range") << "end" << false;
+        QTest::newRow("seek") << "seek" << false;
+        QTest::newRow("first range, playback will not stop") << "play" << true;
+        QTest::newRow("resume after pause") << "resume" << false;
+        // An enlarged window asks for its stream again.
+        QTest::newRow("window enlarged") << "enlarge" << false;
+    }
+
+    void refusedStreamIsNotPlayed()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, stopRefused);
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        const auto ranges = threeRanges();
+        // The decoder names a stream endpoint where nothing listens: the library gives up (-1).
+        auto refuseNextStream = [this] {
+            m_wall.decoder()->scriptFrame(DecoderStandin::reply(7, 1, 0, DecoderStandin::hex("7f 00 00 01 00 01")));
+        };
+        if (when == "play") {
+            refuseNextStream();
+            if (stopRefused)
+                CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        } else if (when == "end") {
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges.mid(0, 2), 0, 0);
+            QCOMPARE(m_cell->playState(), 1);
+            // A window whose stream ended is asked for it again with the next range.
+            CMatrixSdkConnect::instance()->StopStream(kPlaybackWallId, m_cell->windowId());
+            refuseNextStream();
+            CorsettControl::finishPlayback(runningHandle());
+            QTRY_COMPARE(starts().size(), 2);
+        } else if (when == "seek") {
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+            CMatrixSdkConnect::instance()->StopStream(kPlaybackWallId, m_cell->windowId());
+            refuseNextStream();
+            m_playback->onSetMatrixPlayPos(0, ranges.at(1).first.addSecs(60));
+            QCOMPARE(starts().size(), 2);
+        } else if (when == "enlarge") {
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+            m_wall.decoder()->scriptFrame(DecoderStandin::reply(7, 2, 0)); // the stream stopped first
+            refuseNextStream();
+            m_playback->view()->screens().first()->showChild(m_cell, true, false);
+        } else {
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+            m_playback->onMatrixCommanded(2);
+            // An enlarged window asks for its stream again; here the decoder let it go.
+            CMatrixSdkConnect::instance()->StopStream(kPlaybackWallId, m_cell->windowId());
+            refuseNextStream();
+            m_playback->onMatrixCommanded(0);
+        }
+        const QString told = QStringLiteral("The decoder did not take the recording on window %1 (error -1): it is not "
+                                            "played there.")
+                                 .arg(m_cell->windowId());
+        QTRY_COMPARE(m_cell->displayText(), told);
+        QCOMPARE(m_wall.decoder()->scriptLeft(), size_t(0));
+        if (when == "resume" || when == "enlarge" || stopRefused) {
+            // Held paused: nothing is pushed, and Play asks for the stream again.
+            QCOMPARE(m_playback->handles().size(), 1);
+            QCOMPARE(wallStreams().size(), 1);
+            QCOMPARE(m_cell->playState(), 2);
+            QVERIFY(m_cell->isBusy());
+            QCOMPARE(FancyMessageBox::instance()->text(),
+                     stopRefused ? CClient::refusalText("Tip.Playback not stopped: %1", -1) : told);
+            m_wall.decoder()->clearStreamBytes();
+            m_playback->onMatrixCommanded(0);
+            QCOMPARE(m_cell->playState(), 1);
+            QCOMPARE(m_cell->displayText(), tr_("Playbacking"));
+            QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+            m_playback->onMatrixCommanded(1);
+        } else {
+            QCOMPARE(FancyMessageBox::instance()->text(), told);
+            QVERIFY(m_playback->handles().isEmpty());
+            QVERIFY(wallStreams().isEmpty());
+            QVERIFY(m_cell->playState() != 1);
+            QVERIFY(!m_cell->isBusy());
+            QVERIFY(m_cell->recordTimes().isEmpty());
+        }
+        QVERIFY(m_playback->handles().isEmpty());
+        QVERIFY(wallStreams().isEmpty());
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
     }
 
     void videoChangeStopsOneWindow()

@@ -294,6 +294,53 @@ private slots:
         QCOMPARE(notice(), refused ? tr_("Failed") : QString());
     }
 
+    // Each removal takes the decoder's answer to its own request: a report about the same
+    // window made for something else (a drop refused there, an earlier removal) is not it.
+    void removalTakesItsOwnAnswer_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("another report about the window first") << "report";
+        QTest::newRow("an earlier removal of the window answered first") << "removal";
+    }
+
+    void removalTakesItsOwnAnswer()
+    {
+        QFETCH(QString, before);
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CChildFrame *cell = m_view->findWindow(2);
+        setWallTaskSink({}); // the real worker
+        FancyMessageBox::instance()->setText(QString());
+        QSignalSpy answered(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        if (before == "report") {
+            // The decoder will remove the video; a refusal about the window, made for another
+            // request, is reported before the removal's own answer.
+            cell->setChannel(QStringLiteral("D1001"), 1);
+            cell->runAction(4);
+            emit CMatrixSdkConnect::instance()->Sig_MatrixDeviceConfigChanged(kViewWallId, 1, 2, -1);
+            QVERIFY(answered.wait(60000));
+            QTRY_COMPARE(answered.size(), 2);
+            QCoreApplication::processEvents();
+            QCOMPARE(cell->sourceDeviceId(), QString());
+            QCOMPARE(notice(), QString());
+        } else {
+            // The first removal is carried out, the second (of what the window showed since)
+            // refused: that refusal is told and the window shows its video again.
+            m_wall.decoder()->scriptFrame(DecoderStandin::reply(2, 0, 0));
+            m_wall.decoder()->scriptFrame(DecoderStandin::reply(2, 0, 1));
+            cell->setChannel(QStringLiteral("D1001"), 1);
+            cell->runAction(4);
+            cell->setChannel(QStringLiteral("D1002"), 2);
+            cell->runAction(4);
+            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 60000);
+            QCOMPARE(answered.at(0).at(3).toInt(), 0);
+            QVERIFY(answered.at(1).at(3).toInt() != 0);
+            QTRY_COMPARE(notice(), tr_("Failed"));
+            QCOMPARE(cell->sourceDeviceId(), QStringLiteral("D1002"));
+            QCOMPARE(cell->channel(), 2);
+            QCOMPARE(m_wall.decoder()->scriptLeft(), size_t(0));
+        }
+    }
+
     void editMenus()
     {
         QVERIFY(start(1, 1, bigAndSmall(210, 3)));

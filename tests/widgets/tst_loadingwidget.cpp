@@ -1,8 +1,10 @@
-// Busy indicator: one dialog for the process, shown modally while slow work runs.
+// Busy indicator: one dialog for the process, shown while any of its users holds it; a wait
+// blocks input until its own hold is released.
 #include "cinitlanguage.h"
 #include "cloadingwidget.h"
 #include "modalseam.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QSemaphore>
@@ -59,15 +61,16 @@ private slots:
         QVERIFY(!w->isVisible());
     }
 
-    void shownWhileSlowWorkRuns()
+    void waitsUntilItsWorkEnds()
     {
         CLoadingWidget *w = CLoadingWidget::instance();
         for (int use = 0; use < 2; ++use) {
             QThread thread;
             SlowJob job;
             job.moveToThread(&thread);
+            const int hold = w->hold();
             connect(&thread, &QThread::started, &job, &SlowJob::run);
-            connect(&job, &SlowJob::done, w, &QWidget::close, Qt::QueuedConnection);
+            connect(&job, &SlowJob::done, w, [w, hold] { w->release(hold); }, Qt::QueuedConnection);
             bool visibleDuringWork = false;
             bool modalDuringWork = false;
             // Once the indicator runs, let the work finish.
@@ -77,9 +80,10 @@ private slots:
                 job.mayFinish.release();
             });
             thread.start();
-            ModalSeam::exec(w);
+            w->wait(hold);
             QVERIFY(visibleDuringWork);
             QVERIFY(modalDuringWork);
+            QVERIFY(!w->isHeld(hold));
             QVERIFY(!w->isVisible());
             thread.quit();
             QVERIFY(thread.wait(5000));
@@ -87,6 +91,82 @@ private slots:
             // closed between uses, the animation keeps running
             QCOMPARE(w->movie()->state(), QMovie::Running);
         }
+        // A hold released before its wait: nothing to wait for.
+        const int done = w->hold();
+        w->release(done);
+        w->wait(done);
+        QVERIFY(!w->isVisible());
+    }
+
+    // Escape, a close of the window or another user's close() do not end a wait: the work still
+    // runs, and the operator must not reach the screens it works on.
+    void notDismissedWhileHeld()
+    {
+        CLoadingWidget *w = CLoadingWidget::instance();
+        const int hold = w->hold();
+        bool shownAfterEscape = false;
+        bool shownAfterClose = false;
+        bool stillWaiting = false;
+        QTimer::singleShot(0, w, [&] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(w, &escape);
+            shownAfterEscape = w->isVisible() && QApplication::activeModalWidget() == w;
+            w->close();
+            w->reject();
+            shownAfterClose = w->isVisible() && QApplication::activeModalWidget() == w;
+            QTimer::singleShot(0, w, [&] {
+                stillWaiting = true;
+                w->release(hold);
+            });
+        });
+        w->wait(hold);
+        QVERIFY(shownAfterEscape);
+        QVERIFY(shownAfterClose);
+        QVERIFY(stillWaiting);
+        QVERIFY(!w->isVisible());
+    }
+
+    // Two users at once (work that lets the operator go on, and work that waits): each ends only
+    // its own hold, whichever ends first.
+    void holdsAreIndependent_data()
+    {
+        QTest::addColumn<bool>("otherEndsFirst");
+        QTest::newRow("the other work ends during the wait") << true;
+        QTest::newRow("the wait ends during the other work") << false;
+    }
+
+    void holdsAreIndependent()
+    {
+        QFETCH(bool, otherEndsFirst);
+        CLoadingWidget *w = CLoadingWidget::instance();
+        const int other = w->hold();
+        QVERIFY(w->isVisible());
+        QVERIFY(QApplication::activeModalWidget() != w);
+        const int mine = w->hold();
+        QVERIFY(mine != other);
+        bool shownAfterOtherEnded = false;
+        QTimer::singleShot(0, w, [&] {
+            if (otherEndsFirst) {
+                w->release(other);
+                w->release(other);
+                w->release(0);
+                shownAfterOtherEnded = w->isVisible() && QApplication::activeModalWidget() == w;
+            }
+            QTimer::singleShot(0, w, [&] { w->release(mine); });
+        });
+        w->wait(mine);
+        QVERIFY(!w->isHeld(mine));
+        if (otherEndsFirst) {
+            QVERIFY(shownAfterOtherEnded);
+            QVERIFY(!w->isVisible());
+            return;
+        }
+        // The other work goes on, shown, but no longer blocking input.
+        QVERIFY(w->isHeld(other));
+        QVERIFY(w->isVisible());
+        QVERIFY(QApplication::activeModalWidget() != w);
+        w->release(other);
+        QVERIFY(!w->isVisible());
     }
 };
 

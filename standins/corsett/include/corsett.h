@@ -541,7 +541,8 @@ typedef struct P_Client_QueryAlarmInfo {
 extern "C" {
 #endif
 /* Returns a NUL-terminated UTF-8 JSON text owned by the SDK, or null; give it back with
-   P_Client_DeleteBuffer. *pCount is set to the number of alarm times. */
+   P_Client_DeleteBuffer. *pCount is set to the number of alarm times, or to the error code
+   (below 0) when the query is refused and null is returned. */
 CORSETT_API char* P_Client_QueryAlarm(const P_Client_QueryAlarmInfo* pInfo, int32_t* pCount);
 CORSETT_API void P_Client_DeleteBuffer(char* pBuffer);
 #ifdef __cplusplus

@@ -112,6 +112,8 @@ CORSETT_API void clearAlarmHistory();
 CORSETT_API void addAlarmHistory(const QString &deviceId, int channel, int alarmType,
                                  const QVector<qint64> &times);
 CORSETT_API void reloadAlarmHistory();
+// The text of the next reply, as it is (JSON or not), before any history is looked at.
+CORSETT_API void scriptAlarmReply(const QByteArray &text);
 // Reply texts handed out and not yet given back.
 CORSETT_API int outstandingAlarmReplies();
 // The web ports P_Client_GetWebPort answers with (8088 and 18088 until set).

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QtTest>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "cclient.h"
 #include "cconfigpagebase.h"
@@ -14,9 +16,43 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 
+int HeldPage::getConfig()
+{
+    started.release();
+    go.acquire();
+    return CGeneralConfig::getConfig();
+}
+
+namespace {
+std::vector<std::thread> g_releases;
+} // namespace
+
+void releaseLater(QSemaphore *go, int ms)
+{
+    g_releases.emplace_back([go, ms] {
+        QThread::msleep(ulong(ms));
+        go->release();
+    });
+}
+
+void joinReleases()
+{
+    for (std::thread &t : g_releases)
+        t.join();
+    g_releases.clear();
+}
+
+void ConfigFixture::answerModals(bool on)
+{
+    if (on)
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    else
+        ModalSeam::setAnswerer({});
+}
+
 bool ConfigFixture::setUp()
 {
-    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    answerModals(true);
     qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
     m_dir.reset(new QTemporaryDir);
     QDir(m_dir->path()).mkpath(QStringLiteral("Language"));

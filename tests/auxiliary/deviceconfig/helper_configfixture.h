@@ -3,10 +3,28 @@
 // answered at once (so a page's job runs while the test goes on), in a temporary program folder.
 #include <QByteArray>
 #include <QScopedPointer>
+#include <QSemaphore>
 #include <QString>
 #include <QTemporaryDir>
 
+#include "cgeneralconfig.h"
+
 class CConfigPageBase;
+
+// A general page whose fetch jobs wait for the test: each tells when it starts (started) and
+// reads the shared blocks only when the test lets it go on (go).
+class HeldPage : public CGeneralConfig
+{
+public:
+    QSemaphore started;
+    QSemaphore go;
+    int getConfig() override;
+};
+
+// Lets the page's job go on after a while, from another thread, while the GUI thread may be
+// waiting for that job.
+void releaseLater(QSemaphore *go, int ms = 300);
+void joinReleases();
 
 class ConfigFixture
 {
@@ -25,6 +43,9 @@ public:
     static QString message();
     static void clearMessage();
     static int busyDialogRuns();
+    // Every modal request answered at once (as set up), or, with false, none: the busy
+    // indicator then runs as the operator sees it.
+    static void answerModals(bool on);
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;

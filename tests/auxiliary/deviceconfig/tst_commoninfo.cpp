@@ -242,8 +242,10 @@ private slots:
             QVERIFY(page.ranOn && page.ranOn != QThread::currentThread());
         else
             QVERIFY(!page.ranOn);
-        // A result of 0 equals the page's initial one: the message shows that its handler ran.
-        QTRY_COMPARE(ConfigFixture::message(), failed ? QStringLiteral("Get config failed") : QString());
+        // A result of 0 equals the page's initial one: the message shows that its handler ran. A
+        // failed apply does not say that a fetch failed.
+        const QString told = kind == 1 ? QStringLiteral("Set config failed") : QStringLiteral("Get config failed");
+        QTRY_COMPARE(ConfigFixture::message(), failed ? told : QString());
     }
 
     void pageJobsRunBehindTheBusyDialog()
@@ -262,7 +264,7 @@ private slots:
         plain.apply();
         QVERIFY(ConfigFixture::waitIdle(&plain));
         QCOMPARE(plain.lastResult(), 0);
-        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
     }
 
 private:

@@ -1,8 +1,11 @@
 // Choosing the device and channel of a configuration page from a tree node, and the general page.
 #include <QtTest>
 
+#include <QKeyEvent>
+
 #include "cdeviceconfigcommoninfo.h"
 #include "cgeneralconfig.h"
+#include "cloadingwidget.h"
 #include "corsett_control.h"
 #include "helper_configfixture.h"
 #include "modalseam.h"
@@ -97,8 +100,42 @@ private slots:
         page.apply();
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), 0);
-        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
         QVERIFY(ConfigFixture::writes().isEmpty());
+    }
+
+    // The job runs behind the busy indicator as the operator sees it (nothing answered by the
+    // test): Escape, a close of the indicator and another user's hold ending do not end the wait
+    // while the job runs; its result does, and only then may the operator choose again.
+    void waitEndsOnlyWithTheJob()
+    {
+        ConfigFixture::answerModals(false);
+        HeldPage page;
+        CLoadingWidget *indicator = CLoadingWidget::instance();
+        bool stillWaiting = false;
+        QTimer::singleShot(0, indicator, [&] {
+            stillWaiting = page.started.tryAcquire(1, 5000);
+            auto check = [&] {
+                QCoreApplication::processEvents();
+                stillWaiting = stillWaiting && page.isBusy() && indicator->isVisible()
+                    && QApplication::activeModalWidget() == indicator;
+            };
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(indicator, &escape);
+            check();
+            indicator->close();
+            check();
+            indicator->release(indicator->hold());
+            check();
+            page.go.release();
+        });
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        const bool busyAfterwards = page.isBusy();
+        ConfigFixture::answerModals(true);
+        QVERIFY(stillWaiting);
+        QVERIFY(!busyAfterwards);
+        QCOMPARE(page.lastResult(), 9132);
+        QVERIFY(!indicator->isVisible());
     }
 
     void noDeviceSelectedFetchSucceeds()

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -13,6 +14,7 @@
 #include "cdeviceconfigcommoninfo.h"
 #include "cdeviceconfigpanel.h"
 #include "cencodeconfigpanel.h"
+#include "cgeneralconfig.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "corsett_control.h"
@@ -147,6 +149,86 @@ private slots:
         QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
         QVERIFY(panel.applyButton()->isHidden());
         QVERIFY(!encodeButtonShown(panel));
+    }
+
+    // A node chosen while a page's fetch runs (as when the busy indicator could be dismissed):
+    // the shared blocks stay those of the page's device until its fetch is done; only then are
+    // the chosen device's read.
+    void selectionWaitsForTheRunningFetch()
+    {
+        CDeviceConfigPanel panel;
+        HeldPage page;
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(page.started.tryAcquire(1, 5000));
+        CorsettControl::clearCalls();
+        releaseLater(&page.go);
+        panel.onDeviceSelected(findIndex(panel.tree()->model(), QStringLiteral("D1001C01")));
+        joinReleases();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 9132);
+        QStringList devices;
+        for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig")))
+            devices << c.args.at(1);
+        QCOMPARE(devices, (QStringList{"D1002", "D1002", "D1002", "D1002", "D1001", "D1001", "D1001", "D1001"}));
+        QCOMPARE(CDeviceConfigCommonInfo::instance()->deviceId(), QStringLiteral("D1001"));
+    }
+
+    // A device whose blocks cannot be read is not taken as read: the operator is told, and the
+    // next choice of it reads them again.
+    void unreadDeviceIsToldAndReadAgain()
+    {
+        CDeviceConfigPanel panel;
+        QAbstractItemModel *model = panel.tree()->model();
+        ConfigFixture::clearMessage();
+        CorsettControl::scriptConfigRead(101, QStringLiteral("D1002"), -1, -114);
+        panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C01")));
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        QVERIFY(!encodeButtonShown(panel));
+
+        ConfigFixture::clearMessage();
+        CorsettControl::clearCalls();
+        panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C02")));
+        QCOMPARE(ConfigFixture::reads(), (QStringList{"17/-1/192", "101/-1/816", "100/-1/144", "50/-1/9132"}));
+        QCOMPARE(ConfigFixture::message(), QString());
+        QVERIFY(encodeButtonShown(panel));
+    }
+
+    // Another page chose another device for the shared blocks while the encoding page shows a
+    // channel: Apply writes the channel as the page's own device takes it (command 0 with 88-byte
+    // records on D1002), not by the other device's capabilities (command 56 on D1001).
+    void applyWritesForThePagesDevice()
+    {
+        CDeviceConfigPanel panel;
+        panel.onDeviceSelected(findIndex(panel.tree()->model(), QStringLiteral("D1002C02")));
+        panel.onSelectedFunction(CDeviceConfigPanel::EncodeFunction);
+        CEncodeConfigPanel *page = panel.encodePage();
+        QVERIFY(ConfigFixture::waitIdle(page));
+        QVERIFY(page->isLoaded());
+        page->list(0, "interval")->setCurrentIndex(0);
+
+        CGeneralConfig other;
+        other.setDevice(QStringLiteral("D1001C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&other));
+        QCOMPARE(CDeviceConfigCommonInfo::instance()->deviceId(), QStringLiteral("D1001"));
+        CorsettControl::clearCalls();
+        panel.onApply();
+        QVERIFY(ConfigFixture::waitIdle(page));
+        QCOMPARE(page->lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), QStringList{"0/1/88"});
+        QCOMPARE(CDeviceConfigCommonInfo::instance()->deviceId(), QStringLiteral("D1002"));
+
+        // When the page's device cannot be read again, nothing is written, and the operator is told.
+        other.setDevice(QStringLiteral("D1001C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&other));
+        page->list(0, "interval")->setCurrentIndex(1);
+        CorsettControl::clearCalls();
+        ConfigFixture::clearMessage();
+        CorsettControl::scriptConfigRead(17, QStringLiteral("D1002"), -1, -114);
+        panel.onApply();
+        QVERIFY(ConfigFixture::waitIdle(page));
+        QCOMPARE(page->lastResult(), 0);
+        QVERIFY(ConfigFixture::writes().isEmpty());
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
     }
 
     void buttonsReturnToFunctions_data()

@@ -196,7 +196,7 @@ private slots:
         page.apply();
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), result);
-        QCOMPARE(ConfigFixture::message(), result > 0 ? QString() : QStringLiteral("Get config failed"));
+        QCOMPARE(ConfigFixture::message(), result > 0 ? QString() : QStringLiteral("Set config failed"));
         QCOMPARE(bytesOf(page.savedRecord(0)) == bytesOf(page.workingRecord(0)), saved);
         CorsettControl::clearCalls();
         page.apply();

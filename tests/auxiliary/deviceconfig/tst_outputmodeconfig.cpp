@@ -17,9 +17,30 @@
 #include "modalseam.h"
 #include "textbytes.h"
 #include "shippedskin.h"
+#include <QSemaphore>
 #include <QToolButton>
+#include <atomic>
 
 namespace {
+// An OSD page whose first fetch, once it has read the blocks, waits for the test before it
+// reports: the fetch still runs while the test chooses another channel.
+class HeldOsdPage : public COutputModeConfig
+{
+public:
+    QSemaphore read;
+    QSemaphore go;
+    std::atomic<bool> hold{true};
+    int getConfig() override
+    {
+        const int result = COutputModeConfig::getConfig();
+        if (hold.exchange(false)) {
+            read.release();
+            go.acquire();
+        }
+        return result;
+    }
+};
+
 QByteArray general(int year, int month, int day, int hour, int minute, int second, int order, int sep, int format)
 {
     QByteArray b(192, '\0');
@@ -392,6 +413,47 @@ private slots:
         QVERIFY(!page.timeBox()->isVisible());
     }
 
+    // Another channel, of another device, chosen while a fetch still runs (as when the busy
+    // indicator could be dismissed): the page waits for that fetch, then fetches the new channel,
+    // so that it shows, and writes back, the new channel's values under the new channel's name.
+    void newChoiceWaitsForTheRunningFetch()
+    {
+        const QString d1002 = QStringLiteral("D1002"), d1003 = QStringLiteral("D1003");
+        QByteArray titles(2048, '\0');
+        titles.replace(0, 6, QByteArray("Bus 2\0", 6));
+        ConfigFixture::storeBlock(d1002, 0, 2, titles);
+        titles.fill('\0');
+        titles.replace(64, 6, QByteArray("Bus 3\0", 6));
+        ConfigFixture::storeBlock(d1003, 1, 2, titles);
+        ConfigFixture::storeBlock(d1003, 1, 16, CorsettControl::configBlock(16, d1002, 0));
+        ConfigFixture::storeBlock(d1003, 1, 17, general(2025, 3, 7, 14, 5, 9, 0, 0, 0));
+
+        HeldOsdPage page;
+        page.show();
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(page.read.tryAcquire(1, 5000));
+        QVERIFY(page.isBusy());
+        releaseLater(&page.go);
+        page.setDevice(QStringLiteral("D1003C02"), 4);
+        joinReleases();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.deviceId(), d1003);
+        QCOMPARE(page.channel(), 1);
+        QCOMPARE(page.lastResult() > 0, true);
+        QCOMPARE(page.channelNameEdit()->text(), QStringLiteral("Bus 3"));
+
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QStringList written;
+        for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")))
+            written << c.args.at(1) + "/" + c.args.at(0) + "/" + c.args.at(2);
+        QCOMPARE(written, (QStringList{"D1003/2/1", "D1003/18/1", "D1003/16/1"}));
+        QCOMPARE(CorsettControl::configBlock(2, d1003, 1), titles);
+        QCOMPARE(CorsettControl::configBlock(2, d1002, 0).left(6), QByteArray("Bus 2\0", 6));
+    }
+
     void applyStopsAtFailedWrite()
     {
         COutputModeConfig page;
@@ -404,7 +466,7 @@ private slots:
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), -7);
         QCOMPARE(ConfigFixture::writes(), QStringList{"2/1/2048"});
-        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
     }
 
     void singleChannelDeviceSendsDrawnTitle_data()

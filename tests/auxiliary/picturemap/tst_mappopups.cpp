@@ -5,6 +5,7 @@
 #include "cdisplay.h"
 #include "cemapdisplay.h"
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
 #include "clock.h"
 #include "cmytoolbutton.h"
 #include "corsett_control.h"
@@ -83,6 +84,7 @@ private slots:
     void placement();
     void alarmStream_data();
     void alarmStream();
+    void failedOpenIsToldOnThePopup();
     void countdown();
     void countdownOfEarlierVideo();
     void closeButton();
@@ -154,6 +156,21 @@ void TestMapPopups::alarmStream()
     QVERIFY(popup.isIdle());
     QVERIFY(popup.isVisible());
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+}
+
+// A camera that does not open says why in the pop-up, as a live window does; one that opens
+// afterwards shows its picture only.
+void TestMapPopups::failedOpenIsToldOnThePopup()
+{
+    QWidget owner;
+    CDisplay popup(2, &owner);
+    popup.openVideo(QStringLiteral("D2003C01")); // its device is offline
+    QVERIFY(popup.notice()->isVisibleTo(&popup));
+    QCOMPARE(popup.notice()->text(),
+             CInitLanguage::instance()->translate(QStringLiteral("Tip.DeviceOffLine.")) + QStringLiteral(" (-114)"));
+    popup.openVideo(kCamera);
+    QVERIFY(!popup.notice()->isVisibleTo(&popup));
+    popup.onClosed();
 }
 
 void TestMapPopups::countdown()

@@ -606,6 +606,25 @@ private slots:
         QVERIFY(qAbs(points[0] - 116.3975) < 1e-9);
     }
 
+    // A device id holding "%3" keeps blocks of its own: device "X0"'s do not answer for it.
+    void configurationBlocksOfPercentIds()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        ChannelTitleBlock block;
+        for (const char *id : {"X%3", "X0"}) {
+            std::memset(&block, 0, sizeof block);
+            std::strcpy(block.szTitle[0], id);
+            QCOMPARE(P_Client_SetDeviceConfig(P_CLIENT_CFG_CHANNEL_TITLES, id, 0, &block, sizeof block, 0), 0);
+        }
+        for (const char *id : {"X%3", "X0"}) {
+            ChannelTitleBlock back;
+            int32_t returned = 0;
+            QCOMPARE(P_Client_GetDeviceConfig(P_CLIENT_CFG_CHANNEL_TITLES, id, 0, &back, sizeof back, &returned, 0),
+                     int(sizeof block));
+            QCOMPARE(QByteArray(back.szTitle[0]), QByteArray(id));
+        }
+    }
+
     void noCallbackAfterCleanup()
     {
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
@@ -705,6 +724,42 @@ private slots:
         QVERIFY(handle >= 1);
         QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_PLAYBACK_STATE, handle).size(), 1);
         QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_PLAYBACK_STATE, handle).first().data, quintptr(w.winId()));
+        QCOMPARE(P_Client_StopPlayHandle(handle, 0), 0);
+    }
+
+    // The playback's GPS text starts with its device id as the organisation names it, "%2" and all.
+    void playbackGpsOfAPercentId()
+    {
+        QTemporaryDir dir;
+        auto write = [&dir](const char *name, const QByteArray &content) {
+            QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        write("server.json", "{\"addresses\":[\"10.0.0.1\"],\"port\":1,\"organization\":\"org.xml\","
+                             "\"users\":[{\"name\":\"a\",\"password\":\"b\"}],"
+                             "\"recordings\":{\"daily\":[[\"08:00:00\",\"09:00:00\"]]}}");
+        write("org.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Organization>"
+                         "<Department id=\"1\" type=\"0\" name=\"d\"><Device id=\"Q%2\" type=\"1\" model=\"m\" "
+                         "manufacturer=\"1\" ip=\"1.2.3.4\" title=\"t\" desc=\"\" channel=\"1\" rights=\"9001:1$9002:1\">"
+                         "<Channel num=\"1\" type=\"0\" id=\"Q%2C1\" camera=\"Q%2C1\" title=\"c\"/></Device>"
+                         "</Department></Organization>");
+        CorsettControl::setDemoDir(dir.path());
+        QCOMPARE(P_Client_Login("10.0.0.1", 1, "a", "b", 5000), 0);
+        CorsettControl::setGpsTrack("Q%2", {{116.5, 39.25}});
+        QWidget w;
+        P_Client_PlayByTimeInfo_V2 info;
+        std::memset(&info, 0, sizeof info);
+        std::strcpy(info.szChannelId, "Q%2C1");
+        info.hWnd = reinterpret_cast<void *>(w.winId());
+        const int32_t from[6] = {2026, 12, 1, 8, 10, 0}, to[6] = {2026, 12, 1, 8, 20, 0};
+        std::memcpy(info.nBegin, from, sizeof from);
+        std::memcpy(info.nEnd, to, sizeof to);
+        const int handle = P_Client_PlaybackByTime_V2(&info, nullptr, nullptr);
+        QVERIFY(handle >= 1);
+        char text[128] = {};
+        QVERIFY(P_Client_GetPlaybackGps(handle, text, sizeof text) > 0);
+        QCOMPARE(QByteArray(text), QByteArray("Q%2,116.500000,39.250000"));
         QCOMPARE(P_Client_StopPlayHandle(handle, 0), 0);
     }
 

@@ -2,7 +2,6 @@
 // and local recordings of a live window, each one H.264 stream of the right length.
 #include <QtTest>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QWidget>
 
 #include <cstring>
@@ -149,8 +148,7 @@ private slots:
 
         const QString mp4 = m_dir.path() + "/range.mp4";
         P_Client_IsConvertToMp4(1);
-        QTextCodec *gb = QTextCodec::codecForName("GB18030");
-        const int job = P_Client_H264ToMp4(gb->fromUnicode(progress.path).constData(), gb->fromUnicode(mp4).constData());
+        const int job = P_Client_H264ToMp4(QFile::encodeName(progress.path).constData(), QFile::encodeName(mp4).constData());
         QVERIFY(job >= 1);
         QCOMPARE(P_Client_H264ToMp4Progress(job), 100);
         const VideoProbe muxed = probeVideo(mp4);
@@ -252,9 +250,8 @@ private slots:
         }
         const qint64 sourceSize = QFileInfo(src).size();
         const QString dst = dir.path() + "/" + target;
-        QTextCodec *gb = QTextCodec::codecForName("GB18030");
         P_Client_IsConvertToMp4(flag ? 1 : 0);
-        const int job = P_Client_H264ToMp4(gb->fromUnicode(src).constData(), gb->fromUnicode(dst).constData());
+        const int job = P_Client_H264ToMp4(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData());
         QCOMPARE(job >= 1 ? 1 : job, result);
         QCOMPARE(QFileInfo(src).size(), sourceSize); // the source stays as it was
         if (result != 1) {

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QDirIterator>
+#include <QWebEngineProfile>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,6 +38,22 @@ QString pageText(QWebEngineView *view)
     while (!done && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return text;
+}
+
+// The web engine's folders of this test (its cache and data locations lie in it).
+QString g_webHome;
+
+// Files under the web engine's folders that hold the bytes.
+QStringList filesHolding(const QByteArray &bytes)
+{
+    QStringList out;
+    QDirIterator it(g_webHome, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(bytes))
+            out << f.fileName();
+    }
+    return out;
 }
 
 void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -110,6 +128,13 @@ private slots:
         for (const QByteArray &r : server.requests())
             sawLogin = sawLogin || r.startsWith("GET /login/op%20x/p%2Fw%3F HTTP/1.1");
         QVERIFY(sawLogin);
+        // The login address holds the password: the page's profile is its own and keeps nothing
+        // on disk, so no file of the web engine ever holds it.
+        QWebEngineProfile *profile = dlg.view()->page()->profile();
+        QVERIFY(profile != QWebEngineProfile::defaultProfile());
+        QVERIFY(profile->isOffTheRecord());
+        QTest::qWait(3000);
+        QCOMPARE(filesHolding("p%2Fw%3F"), QStringList());
         const QString log = g_log.join('\n');
         QVERIFY(log.contains("IP = "));
         QVERIFY2(!log.contains("p/w") && !log.contains("p%2Fw") && !log.contains("/login/"), qPrintable(log));
@@ -138,6 +163,7 @@ private slots:
             dlg = std::make_unique<CZMMatrixContainer>();
         else
             dlg = std::make_unique<CQvMatrixContainer>();
+        QVERIFY(dlg->view()->page()->profile()->isOffTheRecord());
         QSignalSpy loads(dlg->view(), &QWebEngineView::loadFinished);
         dlg->setDevice(id);
         QTRY_COMPARE_WITH_TIMEOUT(loads.size(), failedLoads + 1, 120000);
@@ -161,6 +187,11 @@ private slots:
 
 static int testMain(int argc, char **argv)
 {
+    // The web engine's cache and data in folders of the test's own.
+    QTemporaryDir webHome;
+    g_webHome = webHome.path();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(webHome.path() + QStringLiteral("/cache")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(webHome.path() + QStringLiteral("/data")));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QApplication app(argc, argv);

@@ -1,0 +1,297 @@
+// The streams of a playback window against the demo server: what arrives late about a stream
+// the window no longer plays, stops the SDK refuses, and a stream whose device goes offline.
+#include <QtTest>
+#include <QApplication>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "helper_common.h"
+#include "helper_loggedclient.h"
+#include "helper_signalrecorder.h"
+#include "modalseam.h"
+
+namespace {
+
+using Range = QPair<QDateTime, QDateTime>;
+
+const QString kFront = QStringLiteral("D1001C01");
+const QString kDoor = QStringLiteral("D1001C02");
+
+QList<CorsettControl::Call> playbackOpens()
+{
+    return CorsettControl::calls("P_Client_PlaybackByTime_V2");
+}
+
+// Playback streams the SDK runs into a window.
+int streamsIn(void *hWnd)
+{
+    int n = 0;
+    for (const auto &s : CorsettControl::streams())
+        n += s.playback && s.window == quintptr(hWnd) ? 1 : 0;
+    return n;
+}
+
+int playbackStreams()
+{
+    int n = 0;
+    for (const auto &s : CorsettControl::streams())
+        n += s.playback ? 1 : 0;
+    return n;
+}
+
+// Waits for the SDK to drop a stream without running the event loop: its reports stay queued.
+bool goneUnprocessed(int handle)
+{
+    QDeadlineTimer limit(30000);
+    while (!limit.hasExpired()) {
+        bool running = false;
+        for (const auto &s : CorsettControl::streams())
+            running = running || s.handle == handle;
+        if (!running)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestPlaybackStreams : public QObject
+{
+    Q_OBJECT
+
+    LoggedClientFixture m_fixture;
+    SignalRecorder *m_rec = nullptr;
+    int m_marks = 0;
+
+    CClient *client() { return CClient::instance(); }
+    CGlobalRegistry *registry() { return CGlobalRegistry::instance(); }
+    CPlayWndInfo *info(void *hWnd) { return registry()->getPlaybackWndInfo(hWnd); }
+
+    // Every report the SDK sent so far has been handled: a message sent after them comes
+    // through their queues after them.
+    void settle()
+    {
+        const QByteArray mark = QByteArray("2099") + QByteArray::number(1000 + ++m_marks);
+        CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, mark);
+        QTRY_COMPARE(client()->m_serverVersion, QString::fromLatin1(mark));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        client()->localSettings().RecordPath = m_fixture.dir() + "/Records";
+        client()->localSettings().PicPath = m_fixture.dir() + "/Pictures";
+    }
+    void cleanupTestCase() { m_fixture.tearDown(); }
+    void init()
+    {
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        CorsettControl::setDownloadPace(100, 10);
+        m_rec = new SignalRecorder;
+        m_rec->watch(client());
+    }
+    void cleanup()
+    {
+        client()->closeAllPlayback();
+        QTRY_COMPARE(playbackStreams(), 0);
+        settle();
+        for (const QString &channel : {kFront, kDoor, QStringLiteral("D1001C04"), QStringLiteral("D1002C01")})
+            QVERIFY2(registry()->handlesOfChannel(channel).isEmpty(), qPrintable(channel));
+        delete m_rec;
+        client()->m_serverVersion = "20190520";
+    }
+
+    // A window goes on to another channel while a report about the stream it played is still on
+    // its way (its close, the end of its range, the close of a seek): the report frees the first
+    // channel and leaves the window's new playback alone. The SDK takes the stops it is asked
+    // for on the way; the reports of the first stream come after the switch.
+    void lateReportsOfAnEarlierStream_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("stopped") << "stop";
+        QTest::newRow("range ended") << "end";
+        QTest::newRow("seek under way") << "seek";
+    }
+    void lateReportsOfAnEarlierStream()
+    {
+        QFETCH(QString, before);
+        void *w = wnd(0x9400);
+        void *other = wnd(0x9401);
+        const QList<Range> front{{at(8, 0), at(8, 10)}, {at(8, 20), at(8, 30)}};
+        QVERIFY(client()->playbackSegments(w, kFront, before == "end" ? front : front.mid(0, 1), 1, 16, 0));
+        const int first = info(w)->m_nPlayHandle;
+        QVERIFY(first > 0);
+        if (before == "stop") {
+            QCOMPARE(client()->stopPlayback(w, false), 0);
+        } else if (before == "end") {
+            CorsettControl::finishPlayback(first);
+            QVERIFY(goneUnprocessed(first));
+        } else {
+            QCOMPARE(client()->seekPlayback(w, at(8, 5)), 0);
+            QVERIFY(info(w)->m_bReconnect);
+        }
+
+        if (before != "stop")
+            CorsettControl::scriptResult("P_Client_StopPlaybackByTime", 0);
+        QVERIFY(client()->playbackSegments(w, kDoor, {{at(9, 0), at(9, 10)}, {at(9, 20), at(9, 30)}}, 1, 16, 0));
+        const int second = info(w)->m_nPlayHandle;
+        QVERIFY(second > 0 && second != first);
+        const int opened = playbackOpens().size();
+        settle();
+
+        QVERIFY(registry()->handlesOfChannel(kFront).isEmpty());
+        QCOMPARE(registry()->handlesOfChannel(kDoor), QList<int>{second});
+        QCOMPARE(info(w)->m_nPlayHandle, second);
+        QCOMPARE(info(w)->m_strChannelId, kDoor);
+        QCOMPARE(info(w)->pbs.count(), 2);
+        QCOMPARE(playbackOpens().size(), opened);
+        QCOMPARE(streamsIn(w), 1);
+        // The first channel plays again, in another window, and the window keeps its own.
+        QVERIFY(client()->playbackSegments(other, kFront, front.mid(0, 1), 1, 16, 0));
+        QVERIFY(info(other)->m_nPlayHandle > 0);
+        QCOMPARE(info(w)->m_nPlayHandle, second);
+        QCOMPARE(streamsIn(w), 1);
+        QVERIFY(modalTexts().isEmpty());
+    }
+
+    // A picture still being fetched when its window goes on to a video: the fetch ends and the
+    // window is not taken for a picture.
+    void pictureFetchOfAnEarlierRequest()
+    {
+        void *w = wnd(0x9402);
+        CorsettControl::setDownloadPace(200, 40);
+        client()->playbackSegments(w, "D1001C04", {{at(8, 0), at(8, 0)}}, 1, 19, 0);
+        client()->processDownloadQueue();
+        QVERIFY(client()->isDownloading());
+        QVERIFY(client()->playbackSegments(w, kDoor, {{at(9, 0), at(9, 10)}}, 1, 16, 0));
+        const int handle = info(w)->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(CorsettControl::downloads().isEmpty(), 30000);
+        settle();
+        QCOMPARE(m_rec->count("playPicture"), 0);
+        QCOMPARE(info(w)->pbs._mode, 2);
+        QVERIFY(registry()->handlesOfChannel("D1001C04").isEmpty());
+        // Close stops the video.
+        CorsettControl::clearCalls();
+        client()->closePlayback(w, false);
+        QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").first().args.first(), QString::number(handle));
+    }
+
+    // A stop the SDK refuses: the operator is told, the playback runs on as the records say, and
+    // nothing new opens beside it, in another window or in the same one.
+    void refusedStopOpensNothingBeside_data()
+    {
+        QTest::addColumn<bool>("sameWindow");
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("the channel in another window, files") << false << false;
+        QTest::newRow("the channel in another window, by time") << false << true;
+        QTest::newRow("the window's own stream") << true << false;
+    }
+    void refusedStopOpensNothingBeside()
+    {
+        QFETCH(bool, sameWindow);
+        QFETCH(bool, byTime);
+        void *first = wnd(0x9403);
+        void *second = sameWindow ? first : wnd(0x9404);
+        const QString channel = sameWindow ? kDoor : kFront;
+        QVERIFY(client()->playbackSegments(first, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        const int running = info(first)->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        const bool started = byTime ? client()->playbackByTime(second, channel, 2, 1, 0, at(8, 0), at(8, 30))
+                                    : client()->playbackSegments(second, channel, {{at(8, 0), at(8, 30)}}, 1, 16, 0);
+        QVERIFY(!started);
+        QCOMPARE(modalTexts(), QStringList{CClient::refusalText("Tip.Playback not stopped: %1", -1)});
+        QVERIFY(playbackOpens().isEmpty());
+        QCOMPARE(registry()->handlesOfChannel(kFront), QList<int>{running});
+        QCOMPARE(info(first)->m_nPlayHandle, running);
+        QCOMPARE(playbackStreams(), 1);
+        // Close all, the SDK taking the stops now: nothing runs on.
+        client()->closeAllPlayback();
+        QTRY_COMPARE(playbackStreams(), 0);
+    }
+
+    // A seek whose stop is refused plays on where it was, and a later stop does not bring it
+    // back at the seek's time.
+    void seekWhoseStopIsRefused()
+    {
+        void *w = wnd(0x9405);
+        QVERIFY(client()->playbackSegments(w, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        QCOMPARE(client()->seekPlayback(w, at(8, 10)), -1);
+        QVERIFY(!info(w)->m_bReconnect);
+        QVERIFY(info(w)->m_nPlayHandle > 0);
+        const int opened = playbackOpens().size();
+        QCOMPARE(client()->stopPlayback(w, false), 0);
+        settle();
+        QCOMPARE(playbackOpens().size(), opened);
+        QCOMPARE(playbackStreams(), 0);
+        QCOMPARE(info(w)->m_nPlayHandle, 0);
+    }
+
+    // A seek whose reopen the SDK refuses: the window ends idle and shows the SDK's reason.
+    void seekWhoseReopenIsRefused()
+    {
+        void *w = wnd(0x9407);
+        QVERIFY(client()->playbackSegments(w, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        m_rec->clear();
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_DEVICE_OFFLINE);
+        QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
+        QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
+        settle();
+        const auto failed = m_rec->named("playBackFiled");
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().args.value(0).value<void *>(), w);
+        QCOMPARE(failed.first().args.value(1).toInt(), P_CLIENT_ERR_DEVICE_OFFLINE);
+        QVERIFY(registry()->handlesOfChannel(kFront).isEmpty());
+    }
+
+    // The device of a playing window goes offline: the window shows the playback stopped with
+    // the reason, its recording ends as at a stop and its sound is off; nothing opens again.
+    void playbackWhoseDeviceGoesOffline()
+    {
+        void *w = wnd(0x9406);
+        QVERIFY(client()->playbackSegments(w, "D1002C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        QTRY_COMPARE(m_rec->count("playbackPlayed"), 1);
+        client()->startPlaybackRecord(w);
+        QVERIFY(info(w)->m_bRecording);
+        QCOMPARE(client()->openPlaybackSound(w), 0);
+        QVERIFY(info(w)->m_bSound);
+        m_rec->clear();
+        const int opened = playbackOpens().size();
+
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
+        QCOMPARE(info(w)->m_nState, 0);
+        QVERIFY(!info(w)->m_bRecording);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+        QVERIFY(!registry()->m_playbackSoundWnd);
+        const auto failed = m_rec->named("playBackFiled");
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().args.value(1).toInt(), P_CLIENT_ERR_DEVICE_OFFLINE);
+        QCOMPARE(m_rec->count("playBackClosed"), 1);
+        settle();
+        QCOMPARE(playbackStreams(), 0);
+        QVERIFY(registry()->handlesOfChannel("D1002C01").isEmpty());
+
+        CorsettControl::setDeviceOnline("D1002", true);
+        settle();
+        QCOMPARE(playbackOpens().size(), opened);
+    }
+};
+
+static int runPlaybackStreamsTests(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestPlaybackStreams t;
+    return QTest::qExec(&t, argc, argv);
+}
+CLIENT_TEST_REGISTER(runPlaybackStreamsTests)
+
+#include "tst_playbackstreams.moc"
