@@ -177,8 +177,12 @@ void CMatrixTourConfigPanel::fitTourColumns()
         m_tourTable->setFixedWidth(need);
     const int room = m_tourTable->width() - 2 * m_tourTable->frameWidth() - bar - close;
     const int names = qMax(0, room - fixed);
-    m_tourTable->setColumnWidth(1, qMax(header->sectionSizeHint(1), names / 2 + names % 2));
-    m_tourTable->setColumnWidth(2, qMax(header->sectionSizeHint(2), names / 2));
+    // Halves, unless one title needs more: the other takes what is left.
+    int device = qMax(header->sectionSizeHint(1), names / 2 + names % 2);
+    const int channel = qMax(header->sectionSizeHint(2), names - device);
+    device = qMax(header->sectionSizeHint(1), names - channel);
+    m_tourTable->setColumnWidth(1, device);
+    m_tourTable->setColumnWidth(2, channel);
     // The stretched close column grows from its own width, never below the default section's.
     header->setStretchLastSection(false);
     m_tourTable->setColumnWidth(5, close);
