@@ -82,9 +82,14 @@ CEMapDisplay::CEMapDisplay(QWidget *parent)
 
 CEMapDisplay::~CEMapDisplay()
 {
-    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
-    if (record && record->m_nPlayHandle > 0)
-        onClosed();
+    if (isPlaying())
+        CClient::instance()->onCloseVideo(videoHandle());
+}
+
+bool CEMapDisplay::isPlaying() const
+{
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    return record && record->m_nPlayHandle > 0;
 }
 
 void *CEMapDisplay::videoHandle() const
@@ -128,6 +133,10 @@ void CEMapDisplay::showEvent(QShowEvent *event)
 void CEMapDisplay::onClosed()
 {
     CClient::instance()->onCloseVideo(videoHandle());
+    // The title's close hides the pop-up first: a camera whose stop the SDK refused still plays
+    // there, and stays in sight with its controls.
+    if (isPlaying() && !isVisible())
+        show();
 }
 
 void CEMapDisplay::onSpeedValueChange(int value)

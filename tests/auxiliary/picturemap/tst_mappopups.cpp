@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QString kCamera = QStringLiteral("D1001C01");
@@ -89,6 +91,8 @@ private slots:
     void countdownOfEarlierVideo();
     void closeButton();
     void refusedStopKeepsThePopupPlaying();
+    void refusedCloseStaysInSight_data();
+    void refusedCloseStaysInSight();
     void cameraPopupOpens_data();
     void cameraPopupOpens();
     void ptzControls_data();
@@ -265,6 +269,57 @@ void TestMapPopups::refusedStopKeepsThePopupPlaying()
     poll(popup);
     QTRY_VERIFY(popup.isIdle());
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+}
+
+void TestMapPopups::refusedCloseStaysInSight_data()
+{
+    QTest::addColumn<bool>("camera"); // the camera pop-up with PTZ, else the alarm pop-up
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("alarm pop-up, stopped") << false << false;
+    QTest::newRow("alarm pop-up, stop refused") << false << true;
+    QTest::newRow("camera pop-up, stopped") << true << false;
+    QTest::newRow("camera pop-up, stop refused") << true << true;
+}
+
+void TestMapPopups::refusedCloseStaysInSight()
+{
+    QFETCH(bool, camera);
+    QFETCH(bool, refused);
+    QWidget owner;
+    std::unique_ptr<QWidget> popup;
+    CDialogTitle *title = nullptr;
+    void *video = nullptr;
+    if (camera) {
+        auto *p = new CEMapDisplay(&owner);
+        popup.reset(p);
+        p->openVideo(kCamera);
+        title = p->m_titleBar;
+        video = p->videoHandle();
+    } else {
+        auto *p = new CDisplay(0, &owner);
+        popup.reset(p);
+        p->openVideo(kCamera);
+        title = p->titleBar();
+        video = p->videoHandle();
+    }
+    popup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
+    QTRY_COMPARE(LiveFixture::channelIn(video), kCamera);
+    if (refused)
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    // The close mark, clicked where it shows.
+    QToolButton *close = title->closeButton();
+    QVERIFY(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    // A camera that still plays is not hidden away where nobody can close it.
+    QCOMPARE(popup->isVisible(), refused);
+    QCOMPARE(LiveFixture::channelIn(video), refused ? kCamera : QString());
+    if (!refused)
+        return;
+    // Closed again once the SDK lets go of it.
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(LiveFixture::channelIn(video), QString());
 }
 
 void TestMapPopups::cameraPopupOpens_data()
