@@ -32,8 +32,9 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer build of the decoder library tests and of the tests labelled "tsan" (playback
-# and downloads on two threads, the decoder keep-alive, the device configuration worker, the
-# picture and HTTP download workers); not part of `make test`.
+# and downloads on two threads, a playback window's streams, the decoder keep-alive, the device
+# configuration worker, the picture and HTTP download workers and the map that loads through
+# them); not part of `make test`.
 # Qt is not built with the checker: its own allocations are left untracked
 # (ignore_noninstrumented_modules), and its mutexes and its hand-overs between threads (queued
 # signals and calls, posted events, a thread's end) are announced to it by cmake/tsanqmutex.cpp
