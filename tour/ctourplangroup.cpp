@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "ctitlebar.h"
@@ -58,13 +60,32 @@ public:
     }
 
 protected:
-    // Each column at least as wide as its header's text needs in the skin's font.
+    // Each column at least as wide as its header's text and its cells' texts need in the skin's
+    // font (the times and the playing state at 120 or 144 DPI).
     void showEvent(QShowEvent *event) override
     {
         QTableView::showEvent(event);
+        fitColumns();
+    }
+    void rowsInserted(const QModelIndex &parent, int start, int end) override
+    {
+        QTableView::rowsInserted(parent, start, end);
+        if (isVisible())
+            fitColumns();
+    }
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles) override
+    {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        if (isVisible())
+            fitColumns();
+    }
+
+private:
+    void fitColumns()
+    {
         QHeaderView *header = horizontalHeader();
         for (int c = 0; c + 1 < header->count(); ++c)
-            setColumnWidth(c, qMax(columnWidth(c), header->sectionSizeHint(c)));
+            setColumnWidth(c, std::max({columnWidth(c), header->sectionSizeHint(c), sizeHintForColumn(c)}));
     }
 };
 

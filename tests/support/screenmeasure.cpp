@@ -825,8 +825,11 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
                 if (!lang.isEmpty())
                     fault(view, text, lang);
                 QStyleOptionViewItem o = base;
-                o.rect = cell;
+                // The text's whole size on one line: a view that wraps would give its size
+                // broken to the cell's width, however many lines the row cannot show.
+                o.rect = QRect();
                 const QSize need = view->itemDelegate(i)->sizeHint(o, i);
+                o.rect = cell;
                 const QFontMetrics fm(i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : o.font);
                 const int textWidth = fm.horizontalAdvance(text.split('\n').first());
                 bool cut = need.width() > cell.width() + 1 && textWidth > 0;
