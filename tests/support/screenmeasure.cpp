@@ -832,7 +832,7 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
                 o.rect = cell;
                 const QFontMetrics fm(i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : o.font);
                 const int textWidth = fm.horizontalAdvance(text.split('\n').first());
-                bool cut = need.width() > cell.width() + 1 && textWidth > 0;
+                bool cut = need.width() > cell.width() && textWidth > 0;
                 if (cut && (o.features & QStyleOptionViewItem::WrapText)) {
                     // A view that wraps breaks the text between words: it is cut where a word is
                     // wider than the cell's room, or its lines are higher than the cell.
