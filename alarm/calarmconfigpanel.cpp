@@ -498,6 +498,9 @@ void CAlarmConfigPanel::showEvent(QShowEvent *event)
     // While arm all runs, the documents it changes are not replaced: the reload follows it.
     if (isArming()) {
         m_refreshWaiting = true;
+    } else if (m_keepEditsOnShow) {
+        // Shown by a quit that was cancelled or whose upload failed: the edits stay on show.
+        m_keepEditsOnShow = false;
     } else {
         // Edits not applied yet would go with the server's copies: the operator says whether
         // they go up first. Edits that do not reach the server stay on show, still to apply.
@@ -519,6 +522,29 @@ void CAlarmConfigPanel::showEvent(QShowEvent *event)
     }
     fitTreeWidth(m_pTree->namesWidth());
     QFrame::showEvent(event);
+}
+
+bool CAlarmConfigPanel::settleEditsBeforeQuit()
+{
+    // Arm all uploads at its end: a quit half way would leave the devices and the documents
+    // apart.
+    if (refusedWhileArming())
+        return false;
+    if (!hasUnappliedEdits())
+        return true;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.The alarm settings have changes that are not applied. Apply them?")),
+        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, this);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer == QMessageBox::Apply) {
+        applyChanges(true); // a document that did not go up is told and stays marked
+        if (!hasUnappliedEdits())
+            return true;
+    }
+    m_keepEditsOnShow = !isVisible();
+    return false;
 }
 
 void CAlarmConfigPanel::fitTreeWidth(int need)

@@ -128,6 +128,12 @@ public:
     QMenu *treeMenu() const { return m_treeMenu; }
     // Names the alarm documents the last load could not read; hidden while all were read.
     QLabel *notReadNotice() const { return m_lbNotRead; }
+    // Whether edits of the alarm documents wait for Apply.
+    bool hasUnappliedEdits() const { return m_bGlobalChanged || m_bEnableChanged || m_bLinkChanged; }
+    // The program is about to end: edits not applied go up or are dropped as the operator
+    // answers. False when the program should stay: Cancel, an upload that did not go up (told),
+    // or arm all still running (told).
+    bool settleEditsBeforeQuit();
 
 signals:
     // Arm all or disarm all has run over every device.
@@ -223,6 +229,7 @@ private:
     // The busy indicator's hold while arm all runs.
     int m_busyHold = 0;
     bool m_refreshWaiting = false; // a reload asked for while arming
+    bool m_keepEditsOnShow = false; // the next showing keeps the edits the quit did not settle
     bool m_armEnable = false;
     int m_armDate = 0;
     int m_armType = 0;

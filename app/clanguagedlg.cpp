@@ -5,6 +5,7 @@
 #include "cinitlanguage.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "programend.h"
 
 #include <QApplication>
 
@@ -64,6 +65,6 @@ void CLanguageDlg::onApplyClicked()
         return;
     }
     // End every event loop: the login dialog returns without a login and this instance ends.
-    QApplication::closeAllWindows();
+    ProgramEnd::closeAllWindows();
     QCoreApplication::exit(RestartCode);
 }

@@ -1,5 +1,6 @@
 #include "cmainwindow.h"
 
+#include "calarmconfigpanel.h"
 #include "calarmlinkvideodlg.h"
 #include "cclient.h"
 #include "ccontralpanel.h"
@@ -21,11 +22,13 @@
 #include "cwallsideadapter.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
+#include "programend.h"
 #include "skincolors.h"
 #include "clock.h"
 #include "applog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -154,8 +157,13 @@ void CMainTitleBar::onMaxNormal(bool)
 
 void CMainTitleBar::onClose()
 {
+    quit();
+}
+
+bool CMainTitleBar::quit()
+{
     if (auto *main = qobject_cast<CMainWindow *>(controlledWindow()); main && !main->mayQuit())
-        return;
+        return false;
     // 64-bit ticks from the process clock: no wrap to take care of.
     m_delayShutdown = m_tvWallOpened && platform::clock()->tickMs() - m_tvWallTime < 3000;
     if (m_delayShutdown) {
@@ -168,7 +176,8 @@ void CMainTitleBar::onClose()
     // does not answer.
     CMatrixSdkConnect::instance()->closeConnections();
     CNvdDeviceHandle::instance()->stop();
-    QApplication::closeAllWindows();
+    ProgramEnd::closeAllWindows();
+    return true;
 }
 
 void CMainTitleBar::onConvert()
@@ -357,10 +366,28 @@ int CMainWindow::currentPage() const
 bool CMainWindow::mayQuit()
 {
     CLocalConfigPanel *local = m_controlPanel ? m_controlPanel->localConfigPanel() : nullptr;
-    if (!local || local->settleEditsBeforeQuit())
-        return true;
-    setCurrentPanel(local);
-    return false;
+    if (local && !local->settleEditsBeforeQuit()) {
+        setCurrentPanel(local);
+        return false;
+    }
+    CAlarmConfigPanel *alarm = m_controlPanel ? m_controlPanel->alarmConfigPanel() : nullptr;
+    if (alarm && !alarm->settleEditsBeforeQuit()) {
+        setCurrentPanel(alarm);
+        return false;
+    }
+    return true;
+}
+
+void CMainWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed from outside the program (the window manager's close, Alt+F4): the title bar's
+    // close, which settles edits not applied, stops the decoder work and closes every window.
+    // Within that close, a restart's, or a close by code, the window just goes.
+    if (event->spontaneous() && !ProgramEnd::closing() && !m_titleBar->quit()) {
+        event->ignore();
+        return;
+    }
+    QFrame::closeEvent(event);
 }
 
 int CMainWindow::addPanel(const QString &tabName, QWidget *widget)

@@ -39,6 +39,8 @@ public:
 
     // How the close waits; tests replace it.
     static std::function<void(int ms)> sleeper;
+    // Ends the program as the close button does; false when the operator chose to stay.
+    bool quit();
 
 public slots:
     void setSkinPath(const QString &path) override;
@@ -125,6 +127,7 @@ public slots:
     void getTVWallTime(qint64 tick);
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -14,6 +14,7 @@
 #include "cinitlanguage.h"
 #include "cmodifypwdlg.h"
 #include "modalseam.h"
+#include "programend.h"
 #include "savedfile.h"
 #include "textroom.h"
 
@@ -339,7 +340,7 @@ bool CLocalConfigPanel::apply()
         lines << CInitLanguage::text(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
               << CInitLanguage::text(LANGKEY("Tip.Will you restart now?"));
         if (infoBox(lines.join(QLatin1Char('\n'))) == QMessageBox::Ok) {
-            QApplication::closeAllWindows();
+            ProgramEnd::closeAllWindows();
             QCoreApplication::exit(RestartCode);
         }
         return true;

@@ -10,6 +10,7 @@
 #include "ctitlebar.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "programend.h"
 #include "passwordcipher.h"
 #include "savedfile.h"
 #include "savedlogins.h"
@@ -122,7 +123,7 @@ void CModifyPWDlg::OnBnClickedOk()
     warn(LANGKEY("Tip.Success to modify password,Please login again!"));
     keepNewPassword(newPassword);
     // Log in again in a new instance: this one ends as in a normal exit, one new one starts.
-    QApplication::closeAllWindows();
+    ProgramEnd::closeAllWindows();
     if (!platform::restartSelf({}))
         warn(LANGKEY("Tip.Restart failed, start it again!"));
     platform::clock()->sleepMs(RestartWaitMs);

@@ -16,6 +16,7 @@
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "modalseam.h"
+#include "programend.h"
 #include "playbacktask.h"
 #include "registrylinks.h"
 #include "savedfile.h"
@@ -593,7 +594,7 @@ void CClientPrivate::onRestartApp(int nType)
             QMessageBox::Ok | QMessageBox::Cancel, nullptr, QMessageBox::Ok);
         if (answer == QMessageBox::Ok) {
             if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-                QApplication::closeAllWindows();
+                ProgramEnd::closeAllWindows();
             QCoreApplication::exit(773);
             return;
         }

@@ -99,6 +99,11 @@ void CPlaybackOption::uncheckChannels()
             setCheck(i, Qt::Unchecked);
 }
 
+void CPlaybackOption::setLocation(int index)
+{
+    m_cbLocation->setCurrentIndex(index);
+}
+
 void CPlaybackOption::setCheck(const QModelIndex &index, Qt::CheckState state)
 {
     const bool wasSetting = m_settingChecks;

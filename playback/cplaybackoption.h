@@ -19,6 +19,10 @@ public:
     // Kept as persistent indexes: a model rebuilt meanwhile leaves no stale entry behind.
     QList<QModelIndex> checkedChannels() const;
     void uncheckChannels();
+    // Shows where playback goes as the window has it (0 local, 1 TV wall): the window stayed
+    // local, say, because the wall could not be entered. Its record types and multi-play box
+    // follow, as after the operator's choice.
+    void setLocation(int index);
 
     QDateTime beginTime() const;
     QDateTime endTime() const;

@@ -516,11 +516,17 @@ void CPlayBackPanel::onLocationChanged(int location)
 {
     if (location < 0 || location == m_nLocation)
         return;
-    if (!m_wall || !m_wall->wallView() || !m_wall->wallTimeLine())
-        return; // no TV-wall support
+    // The window stays where it is (no TV-wall support, or the wall could not be entered, which
+    // the wall side tells): so does the option page.
+    if (!m_wall || !m_wall->wallView() || !m_wall->wallTimeLine()) {
+        m_option->setLocation(m_nLocation);
+        return;
+    }
     if (location != 0) {
-        if (!m_wall->enterWall())
+        if (!m_wall->enterWall()) {
+            m_option->setLocation(m_nLocation);
             return;
+        }
         swapColumn(m_wall->wallView(), m_wall->wallTimeLine(), false);
         m_wall->wallTimeLine()->clear(-1);
         onCloseAll();

@@ -108,15 +108,25 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     connect(CClient::instance(), SIGNAL(videoClosed(QString,void*)), this, SLOT(onVideoClosed(QString,void*)));
     // A preview that does not open says why on its window; once one opens, the window shows the
     // source its digital channel pulls again.
-    connect(CClient::instance(), &CClient::videoException, this, [this](void *hWnd, QString text) {
-        if (m_grid->GetWndIndex(hWnd) >= 0)
-            m_grid->SetWndMessage(hWnd, text.isEmpty() ? m_pulled.value(hWnd) : text);
-    });
+    connect(CClient::instance(), &CClient::videoException, this, &CDecoderDisplayBox::showWindowText);
     connect(m_tree, SIGNAL(rightClicked(QModelIndex)), this, SLOT(onDeviceTreeRightClicked(QModelIndex)));
     connect(m_title, &CDialogTitle::closed, this, &QWidget::hide);
 }
 
 CDecoderDisplayBox::~CDecoderDisplayBox() = default;
+
+void CDecoderDisplayBox::showWindowText(void *hWnd, const QString &text)
+{
+    if (m_grid->GetWndIndex(hWnd) >= 0)
+        m_grid->SetWndMessage(hWnd, text.isEmpty() ? m_pulled.value(hWnd) : text);
+}
+
+void CDecoderDisplayBox::watchRecord(void *hWnd)
+{
+    // The record's own texts (its device offline, waiting) go to the live boxes only.
+    if (CPlayWndInfo *info = m_grid->GetWndIndex(hWnd) >= 0 ? recordOf(hWnd) : nullptr)
+        connect(info, &CPlayWndInfo::wndMessage, this, &CDecoderDisplayBox::showWindowText, Qt::UniqueConnection);
+}
 
 int CDecoderDisplayBox::windowCountFor(int n)
 {
@@ -210,12 +220,15 @@ void CDecoderDisplayBox::onShowModeChanged(void *hWnd, int mode)
                             info->m_listSameChannel.append(WndVideoRecord{other, o->m_strChannelId, o->m_nStream});
                     }
                 }
+                watchRecord(hWnd);
                 client->onOpenVideo(hWnd, info->m_strChannelId, 1, 2, QString());
             } else {
                 const QList<WndVideoRecord> remembered = info->m_listSameChannel;
                 info->m_listSameChannel.clear();
-                for (const WndVideoRecord &r : remembered)
+                for (const WndVideoRecord &r : remembered) {
+                    watchRecord(r.hWnd);
                     client->onOpenVideo(r.hWnd, r.channelId, r.stream, 2, QString());
+                }
             }
         }
     }
@@ -270,6 +283,7 @@ void CDecoderDisplayBox::runWindowAction(void *hWnd, int action)
         // The digital channels are the device's last channels.
         const int number = index + device->channelCount() - device->digitalChannelCount();
         const int stream = client->localSettings().UseAccessory ? 2 : 1;
+        watchRecord(hWnd);
         client->onOpenVideo(hWnd, m_decoderId, uint(number), stream, 2);
     }
 }

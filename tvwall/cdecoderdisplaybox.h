@@ -58,6 +58,8 @@ public slots:
 private slots:
     // The device tree as wide as its longest name at its depth, never narrower than 175.
     void fitTreeWidth(int names);
+    // A text for one of the box's windows; an empty one brings back the pulled source's name.
+    void showWindowText(void *hWnd, const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +70,8 @@ protected:
 private:
     void warnSplit();
     void closeAll();
+    // The window's play record sends its texts to this box too.
+    void watchRecord(void *hWnd);
 
     CDialogTitle *m_title;
     CVideoWnd *m_grid;

@@ -13,6 +13,7 @@
 #include "cplaywndinfo.h"
 #include "fancymessagebox.h"
 #include "tvwalllog.h"
+#include "wallviewtasks.h"
 #include "xmlnesting.h"
 
 CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
@@ -27,6 +28,7 @@ CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
                      SLOT(onMatrixDeviceConfigChanged(QString,int,int,int)));
     QObject::connect(CClient::instance(), SIGNAL(deviceStatusChanged(QString,int)), this,
                      SLOT(onMatrixDeviceStateChanged(QString,int)));
+    QObject::connect(WallRemovals::instance(), &WallRemovals::answered, this, &CWallPlayback::onVideoRemoved);
 }
 
 CWallPlayback::~CWallPlayback()
@@ -40,7 +42,13 @@ CWallPlayback::~CWallPlayback()
 bool CWallPlayback::reloadWall()
 {
     onCloseAllMatrixPlay();
-    return m_view && m_matrixHandles.isEmpty() && m_view->loadScreens();
+    if (!m_view || !m_matrixHandles.isEmpty())
+        return false;
+    if (m_view->loadScreens())
+        return true;
+    // The wall stays as it was, and the operator learns that it was not read.
+    FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Get device config failed, please check device is online")));
+    return false;
 }
 
 bool CWallPlayback::enterWall()
@@ -100,10 +108,18 @@ int CWallPlayback::startOnWall(CChildFrame *cell, const QString &channelId, int 
         this);
 }
 
-void CWallPlayback::bindWallHandle(CChildFrame *cell, int handle)
+void CWallPlayback::bindWallHandle(CChildFrame *cell, int handle, quint64 mark)
 {
-    if (!m_matrixHandles.contains(cell))
-        m_matrixHandles.insert(cell, handle);
+    if (m_matrixHandles.contains(cell))
+        return;
+    m_matrixHandles.insert(cell, handle);
+    m_removalMarks.insert(cell, mark);
+}
+
+void CWallPlayback::unbindWallHandle(CChildFrame *cell)
+{
+    m_matrixHandles.remove(cell);
+    m_removalMarks.remove(cell);
 }
 
 int CWallPlayback::stopWallPlayback(int handle)
@@ -213,7 +229,7 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
     cell->setSearchSource(source);
     cell->setSearchRecType(recType);
     cell->setRecordIndex(0);
-    bindWallHandle(cell, handle);
+    bindWallHandle(cell, handle, WallRemovals::instance()->lastRequest());
     registerChannel(cell, handle);
     if (streamOpened(cell, handle))
         highlightWallRanges(cell->recordTimes());
@@ -247,7 +263,7 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
     cell->setSearchSource(source);
     cell->setSearchRecType(recType);
     cell->setFileList(found);
-    bindWallHandle(cell, handle);
+    bindWallHandle(cell, handle, WallRemovals::instance()->lastRequest());
     registerChannel(cell, handle);
     if (streamOpened(cell, handle))
         highlightWallRanges(cell->recordTimes());
@@ -264,9 +280,17 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
     CChildFrame *cell = m_matrixHandles.key(int(handle), nullptr);
     if (!cell)
         return;
+    const quint64 mark = m_removalMarks.value(cell);
     // A stream that failed is still held by the SDK until it is stopped.
-    if (code < 0)
-        stopWallPlayback(int(handle));
+    if (code < 0) {
+        const int stopped = stopWallPlayback(int(handle));
+        if (stopped < 0) {
+            // Still held: the window keeps it, and its channel, for a later Stop.
+            tellFailure(cell, LANGKEY("Tip.Wall playback ended: %1"), code);
+            tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), stopped);
+            return;
+        }
+    }
     releaseWallHandle(cell, int(handle));
     if (code < 0) {
         // The stream failed (its device went offline, say): the window stops and says why
@@ -290,7 +314,7 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
         return;
     }
     cell->setRecordIndex(index);
-    bindWallHandle(cell, started);
+    bindWallHandle(cell, started, mark);
     registerChannel(cell, started);
     streamOpened(cell, started);
 }
@@ -312,6 +336,7 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
         tellFailure(nullptr, LANGKEY("Tip.Playback not moved: %1"), stopped);
         return;
     }
+    const quint64 mark = m_removalMarks.value(cell);
     releaseWallHandle(cell, handle);
     const int started = startOnWall(cell, cell->playbackChannel(), cell->searchSource(), cell->searchRecType(), time,
                                     range.second);
@@ -321,7 +346,7 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
         return;
     }
     cell->setRecordIndex(index);
-    bindWallHandle(cell, started);
+    bindWallHandle(cell, started, mark);
     registerChannel(cell, started);
     streamOpened(cell, started);
 }
@@ -394,6 +419,8 @@ int CWallPlayback::stopAllWall()
         }
     }
     m_matrixHandles = kept;
+    for (auto it = m_removalMarks.begin(); it != m_removalMarks.end();)
+        it = kept.contains(it.key()) ? std::next(it) : m_removalMarks.erase(it);
     return refused;
 }
 
@@ -444,6 +471,9 @@ void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window
     if (!m_view || id != m_view->deviceId() || result != 0)
         return;
     if (type == 1) {
+        // A removal's report: its own answer, naming the request, decides (onVideoRemoved).
+        if (WallRemovals::instance()->pending(id, window))
+            return;
         CChildFrame *cell = m_view->findWindow(window);
         if (!cell)
             return;
@@ -454,4 +484,18 @@ void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window
     // The rebuild replaces the wall windows that the SDK holds as user values; a window whose
     // playback could not be stopped keeps the wall as it is.
     reloadWall();
+}
+
+void CWallPlayback::onVideoRemoved(QString id, int window, quint64 request, bool done)
+{
+    if (!done || !m_view || id != m_view->deviceId())
+        return;
+    CChildFrame *cell = m_view->findWindow(window);
+    if (!cell)
+        return;
+    // Asked before this playback started: the removal took the video shown then, not this one.
+    if (m_matrixHandles.contains(cell) && m_removalMarks.value(cell) >= request)
+        return;
+    cell->setChannel(QString(), 0);
+    onCloseMatrixPlayByWnd(window);
 }

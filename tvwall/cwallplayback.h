@@ -61,6 +61,9 @@ public slots:
     void onCloseAllMatrixPlay();
     void onMatrixDeviceStateChanged(QString id, int state);
     void onMatrixDeviceConfigChanged(QString id, int type, int window, int result);
+    // The answer to a removal of a window's video: it stops the playback the window held when
+    // the removal was asked, not one started since.
+    void onVideoRemoved(QString id, int window, quint64 request, bool done);
     void updateWallTime();
 
 signals:
@@ -75,8 +78,10 @@ signals:
 private:
     int startOnWall(CChildFrame *cell, const QString &channelId, int source, int recType, const QDateTime &begin,
                 const QDateTime &end);
-    void bindWallHandle(CChildFrame *cell, int handle);
-    void unbindWallHandle(CChildFrame *cell) { m_matrixHandles.remove(cell); }
+    // mark: the last removal of a window's video queued before the operator started this
+    // playback (a restart keeps the mark of its playback).
+    void bindWallHandle(CChildFrame *cell, int handle, quint64 mark);
+    void unbindWallHandle(CChildFrame *cell);
     // 0 when the handle's playback no longer runs at the SDK, else the SDK's code.
     int stopWallPlayback(int handle);
     // A failure, told in the notice line and, for a start, on the wall window.
@@ -98,4 +103,5 @@ private:
     QPointer<CMatrixWnd> m_view;
     QString m_deviceId;
     QMap<CChildFrame *, int> m_matrixHandles;
+    QMap<CChildFrame *, quint64> m_removalMarks; // beside each entry of m_matrixHandles
 };

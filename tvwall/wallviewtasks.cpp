@@ -1,6 +1,5 @@
 #include "wallviewtasks.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -20,12 +19,12 @@ void queueOnWorker(const WallTask &wall)
     task.value2 = wall.value2;
     task.value3 = wall.value3;
     CNvdDeviceHandle *worker = CNvdDeviceHandle::instance();
+    if (wall.kind == 4)
+        task.context = WallRemovals::instance()->add(worker, wall.deviceId, wall.window);
     if (wall.kind == 4 && wall.answered) {
         // The worker names the request it answers: a report about the same window made for
         // another request (an earlier removal, a channel dropped there) is not this one's.
-        static std::atomic<quint64> requests{0};
-        const quint64 request = ++requests;
-        task.context = request;
+        const quint64 request = task.context;
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = QObject::connect(
             worker, &CNvdDeviceHandle::sig_VideoRemoved, worker,
@@ -59,4 +58,41 @@ void queueWallTask(const WallTask &task)
         return;
     }
     queueOnWorker(task);
+}
+
+WallRemovals *WallRemovals::instance()
+{
+    static WallRemovals removals;
+    return &removals;
+}
+
+bool WallRemovals::pending(const QString &deviceId, int window) const
+{
+    for (const Removal &r : m_pending)
+        if (r.window == window && r.deviceId == deviceId)
+            return true;
+    return false;
+}
+
+quint64 WallRemovals::add(CNvdDeviceHandle *worker, const QString &deviceId, int window)
+{
+    if (m_worker != worker) {
+        // A worker released with removals still queued never answers them.
+        m_pending.clear();
+        m_worker = worker;
+        connect(worker, &CNvdDeviceHandle::sig_VideoRemoved, this, &WallRemovals::onAnswered);
+        connect(worker, &QObject::destroyed, this, [this] { m_pending.clear(); });
+    }
+    m_pending.append(Removal{deviceId, window, ++m_last});
+    return m_last;
+}
+
+void WallRemovals::onAnswered(QString deviceId, int window, quint64 request, bool done)
+{
+    for (int i = 0; i < m_pending.size(); ++i)
+        if (m_pending.at(i).request == request) {
+            m_pending.removeAt(i);
+            break;
+        }
+    emit answered(deviceId, window, request, done);
 }

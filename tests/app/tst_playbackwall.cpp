@@ -10,6 +10,7 @@
 #include "cnvddevice.h"
 #include "corsett_control.h"
 #include "cplaybackbar.h"
+#include "cplaybackoption.h"
 #include "cplaybackpanel.h"
 #include "cscreenframe.h"
 #include "ctimepanel.h"
@@ -155,6 +156,74 @@ private slots:
         QCOMPARE(FancyMessageBox::instance()->isVisible(), screens == 0);
         if (!screens)
             QCOMPARE(FancyMessageBox::instance()->text(), failed);
+    }
+
+    // The location chosen on the option page: where the window could not go, the page goes back
+    // to what the screen shows (its record types and multi-play box with it); where it went, the
+    // page shows the wall. Either way the operator is told why.
+    void optionsShowWhereTheScreenIs_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no device list") << "no list" << 0 << "TvWall.No wall device list";
+        QTest::newRow("device list unreadable") << "bad list" << 0 << "TvWall.No wall device list";
+        QTest::newRow("decoder wall unreadable") << "unknown device" << 1
+                                                << "Get device config failed, please check device is online";
+        QTest::newRow("wall playback will not stop") << "stop refused" << 1 << "";
+    }
+    void optionsShowWhereTheScreenIs()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(int, shown);
+        QFETCH(QString, told);
+        CPlaybackOption *page = m_panel->optionPage();
+        if (trouble == "stop refused") {
+            makeCurrent(firstCell());
+            playByTime();
+            QCOMPARE(m_side->playback()->handles().size(), 1);
+            CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
+            told = CClient::refusalText("Tip.Playback not stopped: %1", -1);
+        } else {
+            told = CInitLanguage::instance()->translate(told);
+        }
+        m_panel->onLocationChanged(0);
+        QCOMPARE(page->m_cbLocation->currentIndex(), 0);
+        if (trouble == "stop refused") {
+            QCOMPARE(m_side->playback()->handles().size(), 1); // refused at the switch, and again
+            CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
+        }
+        const QList<int> localTypes = page->recordTypes();
+        QFile::remove(CMatrixSdkConnect::listPath());
+        QFile list(CMatrixSdkConnect::listPath());
+        if (trouble == "bad list" || trouble == "unknown device") {
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            list.write(trouble == "bad list" ? "<DeviceList><Device id="
+                                             : "<?xml version=\"1.0\" ?>\n<DeviceList><Device id=\"2\" ip=\"10.0.0.12\" /></DeviceList>\n");
+            list.close();
+        } else if (trouble == "stop refused") {
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            list.write("<?xml version=\"1.0\" ?>\n<DeviceList><Device id=\"1\" ip=\"127.0.0.48\" /></DeviceList>\n");
+            list.close();
+        }
+        FancyMessageBox::instance()->setText(QString());
+
+        page->m_cbLocation->setCurrentIndex(1);
+        QCOMPARE(m_panel->location(), shown);
+        QCOMPARE(page->m_cbLocation->currentIndex(), shown);
+        QCOMPARE(m_panel->grid()->isHidden(), shown == 1);
+        QCOMPARE(wall()->isHidden(), shown == 0);
+        QCOMPARE(page->recordTypes(), (shown ? QList<int>{0, 1, 2, 16} : localTypes));
+        QCOMPARE(page->m_chkMulty->isHidden(), shown == 1);
+        QVERIFY(!page->m_chkMulty->isChecked());
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        if (trouble == "stop refused") {
+            // The playback that would not stop is on the wall shown.
+            QCOMPARE(m_side->playback()->handles().size(), 1);
+            QCOMPARE(wall()->currentWindow(), firstCell());
+            m_panel->onLocationChanged(0);
+            QVERIFY(m_side->playback()->handles().isEmpty());
+        }
     }
 
     void currentWallWindowRestrictsTheBar()

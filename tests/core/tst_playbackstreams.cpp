@@ -11,10 +11,13 @@
 #include "helper_loggedclient.h"
 #include "helper_signalrecorder.h"
 #include "modalseam.h"
+#include "sdkstreams.h"
 
 namespace {
 
 using Range = QPair<QDateTime, QDateTime>;
+using clienttest::playbackStreams;
+using clienttest::playbackStreamsIn;
 
 const QString kFront = QStringLiteral("D1001C01");
 const QString kDoor = QStringLiteral("D1001C02");
@@ -22,38 +25,6 @@ const QString kDoor = QStringLiteral("D1001C02");
 QList<CorsettControl::Call> playbackOpens()
 {
     return CorsettControl::calls("P_Client_PlaybackByTime_V2");
-}
-
-// Playback streams the SDK runs into a window.
-int streamsIn(void *hWnd)
-{
-    int n = 0;
-    for (const auto &s : CorsettControl::streams())
-        n += s.playback && s.window == quintptr(hWnd) ? 1 : 0;
-    return n;
-}
-
-int playbackStreams()
-{
-    int n = 0;
-    for (const auto &s : CorsettControl::streams())
-        n += s.playback ? 1 : 0;
-    return n;
-}
-
-// Waits for the SDK to drop a stream without running the event loop: its reports stay queued.
-bool goneUnprocessed(int handle)
-{
-    QDeadlineTimer limit(30000);
-    while (!limit.hasExpired()) {
-        bool running = false;
-        for (const auto &s : CorsettControl::streams())
-            running = running || s.handle == handle;
-        if (!running)
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
 }
 
 } // namespace
@@ -98,7 +69,7 @@ private slots:
     void cleanup()
     {
         client()->closeAllPlayback();
-        QTRY_COMPARE(playbackStreams(), 0);
+        QTRY_VERIFY(playbackStreams().isEmpty());
         settle();
         for (const QString &channel : {kFront, kDoor, QStringLiteral("D1001C04"), QStringLiteral("D1002C01")})
             QVERIFY2(registry()->handlesOfChannel(channel).isEmpty(), qPrintable(channel));
@@ -130,7 +101,7 @@ private slots:
             QCOMPARE(client()->stopPlayback(w, false), 0);
         } else if (before == "end") {
             CorsettControl::finishPlayback(first);
-            QVERIFY(goneUnprocessed(first));
+            QVERIFY(clienttest::streamGoneUnprocessed(first));
         } else {
             QCOMPARE(client()->seekPlayback(w, at(8, 5)), 0);
             QVERIFY(info(w)->m_bReconnect);
@@ -150,12 +121,12 @@ private slots:
         QCOMPARE(info(w)->m_strChannelId, kDoor);
         QCOMPARE(info(w)->pbs.count(), 2);
         QCOMPARE(playbackOpens().size(), opened);
-        QCOMPARE(streamsIn(w), 1);
+        QCOMPARE(playbackStreamsIn(quintptr(w)).size(), 1);
         // The first channel plays again, in another window, and the window keeps its own.
         QVERIFY(client()->playbackSegments(other, kFront, front.mid(0, 1), 1, 16, 0));
         QVERIFY(info(other)->m_nPlayHandle > 0);
         QCOMPARE(info(w)->m_nPlayHandle, second);
-        QCOMPARE(streamsIn(w), 1);
+        QCOMPARE(playbackStreamsIn(quintptr(w)).size(), 1);
         QVERIFY(modalTexts().isEmpty());
     }
 
@@ -211,10 +182,10 @@ private slots:
         QVERIFY(playbackOpens().isEmpty());
         QCOMPARE(registry()->handlesOfChannel(kFront), QList<int>{running});
         QCOMPARE(info(first)->m_nPlayHandle, running);
-        QCOMPARE(playbackStreams(), 1);
+        QCOMPARE(playbackStreams().size(), 1);
         // Close all, the SDK taking the stops now: nothing runs on.
         client()->closeAllPlayback();
-        QTRY_COMPARE(playbackStreams(), 0);
+        QTRY_VERIFY(playbackStreams().isEmpty());
     }
 
     // A seek whose stop is refused plays on where it was, and a later stop does not bring it
@@ -231,7 +202,7 @@ private slots:
         QCOMPARE(client()->stopPlayback(w, false), 0);
         settle();
         QCOMPARE(playbackOpens().size(), opened);
-        QCOMPARE(playbackStreams(), 0);
+        QVERIFY(playbackStreams().isEmpty());
         QCOMPARE(info(w)->m_nPlayHandle, 0);
     }
 
@@ -277,7 +248,7 @@ private slots:
         QCOMPARE(failed.first().args.value(1).toInt(), P_CLIENT_ERR_DEVICE_OFFLINE);
         QCOMPARE(m_rec->count("playBackClosed"), 1);
         settle();
-        QCOMPARE(playbackStreams(), 0);
+        QVERIFY(playbackStreams().isEmpty());
         QVERIFY(registry()->handlesOfChannel("D1002C01").isEmpty());
 
         CorsettControl::setDeviceOnline("D1002", true);

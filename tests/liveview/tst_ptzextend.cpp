@@ -98,6 +98,20 @@ class TestPtzExtend : public QObject
 
     XMLCruiseConfig *doc() { return CClient::instance()->cruiseConfig(); }
 
+    // The one cruise of the fixture still holds its pre-point 2/8, in the document and in the
+    // editor, which shows it as current.
+    void verifyCruiseUnchanged(CCruiseCfgDlg &dlg)
+    {
+        QCOMPARE(doc()->count(), 1);
+        CruiseItem *cruise = doc()->FindCruise(0);
+        QVERIFY(cruise);
+        CruisePrePoint *p = cruise->FirstPrePoint();
+        QVERIFY(p && p->GetCode() == 2 && !cruise->NextPrePoint());
+        QCOMPARE(dlg.m_cruiseList->topLevelItemCount(), 2);
+        QCOMPARE(dlg.currentCruise(), cruise);
+        QCOMPARE(tableRows(dlg.m_prePointList), QStringList{"2/8"});
+    }
+
     void resetDoc(std::initializer_list<int> ids)
     {
         doc()->Clear();
@@ -430,14 +444,9 @@ private slots:
             dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0), 1));
         }
         QCOMPARE(ptzCalls().size(), 1);
-        QCOMPARE(doc()->count(), 1);
-        CruiseItem *cruise = doc()->FindCruise(0);
-        QVERIFY(cruise);
-        CruisePrePoint *p = cruise->FirstPrePoint();
-        QVERIFY(p && p->GetCode() == 2 && !cruise->NextPrePoint());
-        QCOMPARE(dlg.m_cruiseList->topLevelItemCount(), 2);
-        QCOMPARE(dlg.currentCruise(), cruise);
-        QCOMPARE(tableRows(dlg.m_prePointList), QStringList{"2/8"});
+        verifyCruiseUnchanged(dlg);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ModalSeam::requests().size(), 1);
         QVERIFY2(ModalSeam::requests().first().text.contains(QString::number(result)),
                  qPrintable(ModalSeam::requests().first().text));
@@ -513,14 +522,9 @@ private slots:
             clickAt(list->viewport(), list->visualRect(list->indexFromItem(list->topLevelItem(0), 1)).center());
         }
         QVERIFY(ptzCalls().isEmpty());
-        CruiseItem *cruise = doc()->FindCruise(0);
-        QVERIFY(cruise);
-        QCOMPARE(doc()->count(), 1);
-        CruisePrePoint *p = cruise->FirstPrePoint();
-        QVERIFY(p && p->GetCode() == 2 && !cruise->NextPrePoint());
-        QCOMPARE(dlg.m_cruiseList->topLevelItemCount(), 2);
-        QCOMPARE(dlg.currentCruise(), cruise);
-        QCOMPARE(tableRows(dlg.m_prePointList), QStringList{"2/8"});
+        verifyCruiseUnchanged(dlg);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ModalSeam::requests().size(), 1);
         QCOMPARE(ModalSeam::requests().first().text,
                  CInitLanguage::instance()->translate("Tip.Cruise camera gone"));

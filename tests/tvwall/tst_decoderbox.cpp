@@ -355,6 +355,25 @@ private slots:
         QCOMPARE(message(), QStringLiteral("Bus 101:3"));
     }
 
+    // The previewed decoder goes offline: the preview's window says so while it waits, as a
+    // live window does, and names the pulled source again once the preview plays again.
+    void offlinePreviewSaysSoOnItsWindow()
+    {
+        auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(kSixChannelDecoder, true); });
+        auto message = [this] { return m_box->videoGrid()->GetSubWidget(window(0))->messageText(); };
+        drop(0, {{QStringLiteral("D1001C03"), KindChannel}});
+        m_box->runWindowAction(window(0), 12);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
+        QVERIFY(record && record->m_nPlayHandle > 0);
+
+        CorsettControl::setDeviceOnline(kSixChannelDecoder, false);
+        QTRY_VERIFY(record->isOfflineWatching());
+        QTRY_COMPARE(message(), CInitLanguage::instance()->translate(QStringLiteral("Device offline, waiting start up")));
+        CorsettControl::setDeviceOnline(kSixChannelDecoder, true);
+        QTRY_VERIFY(record->m_nPlayHandle > 0);
+        QTRY_COMPARE(message(), QStringLiteral("Bus 101:3"));
+    }
+
     void systemCloseOnlyHides()
     {
         QPointer<CDecoderDisplayBox> box(m_box);

@@ -8,6 +8,7 @@
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "cnode.h"
+#include "cnvddevicehandle.h"
 #include "corsett_control.h"
 #include "cscreenframe.h"
 #include "cwallplayback.h"
@@ -16,6 +17,8 @@
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
+#include "sdkstreams.h"
+#include "wallviewtasks.h"
 
 #include <QFile>
 #include <QtTest>
@@ -50,37 +53,14 @@ QList<QDateTime> starts()
 
 int runningHandle()
 {
-    for (const auto &s : CorsettControl::streams())
-        if (s.playback)
-            return s.handle;
-    return -1;
+    return clienttest::playbackStreams().value(0, -1);
 }
 
 // Playback streams the SDK hands to a data callback (the wall's; the fixture's wall has one
 // window in use) rather than drawing them into a window.
 QList<int> wallStreams()
 {
-    QList<int> out;
-    for (const auto &s : CorsettControl::streams())
-        if (s.playback && s.window == 0)
-            out << s.handle;
-    return out;
-}
-
-// Waits for the SDK to drop a stream without running the event loop, so that its end report
-// stays queued.
-bool streamGoneUnprocessed(int handle)
-{
-    QDeadlineTimer limit(30000);
-    while (!limit.hasExpired()) {
-        bool running = false;
-        for (const auto &s : CorsettControl::streams())
-            running = running || s.handle == handle;
-        if (!running)
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
+    return clienttest::playbackStreamsIn(0);
 }
 
 } // namespace
@@ -279,7 +259,7 @@ private slots:
         QVERIFY(first >= 0);
         if (alreadyEnded) {
             CorsettControl::finishPlayback(first);
-            QVERIFY(streamGoneUnprocessed(first));
+            QVERIFY(clienttest::streamGoneUnprocessed(first));
         } else {
             CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
         }
@@ -394,19 +374,39 @@ private slots:
     }
 
     // The channel's device goes offline while the wall plays it: the window stops, says why,
-    // and no later range is asked for.
+    // and no later range is asked for. A failed stream the SDK will not let go stays with the
+    // window, its channel held, until a Stop ends it.
+    void sourceDeviceGoesOffline_data()
+    {
+        QTest::addColumn<bool>("stopRefused");
+        QTest::newRow("stream let go") << false;
+        QTest::newRow("stop of the failed stream refused") << true;
+    }
     void sourceDeviceGoesOffline()
     {
+        QFETCH(bool, stopRefused);
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
         QCOMPARE(m_playback->handles().size(), 1);
+        const int handle = m_playback->wallHandle(m_cell);
+        if (stopRefused)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
         CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
-        QTRY_VERIFY(m_playback->handles().isEmpty());
         const QString told = CClient::refusalText("Tip.Wall playback ended: %1", P_CLIENT_ERR_DEVICE_OFFLINE);
-        QCOMPARE(FancyMessageBox::instance()->text(), told);
-        QCOMPARE(m_cell->displayText(), told);
+        QTRY_COMPARE(m_cell->displayText(), told);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).size(), 1);
+        if (stopRefused) {
+            QCOMPARE(FancyMessageBox::instance()->text(), CClient::refusalText("Tip.Playback not stopped: %1", -1));
+            QCOMPARE(m_playback->handles(), (QMap<CChildFrame *, int>{{m_cell, handle}}));
+            QCOMPARE(wallStreams(), QList<int>{handle});
+            QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel(kChannel), QList<int>{handle});
+            QVERIFY(m_cell->isBusy());
+            m_playback->onMatrixCommanded(1);
+        } else {
+            QCOMPARE(FancyMessageBox::instance()->text(), told);
+        }
+        QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(m_cell->playState(), 3);
         QVERIFY(m_cell->recordTimes().isEmpty());
-        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).size(), 1);
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
         // The SDK lets go of the failed stream.
         QVERIFY(wallStreams().isEmpty());
@@ -441,6 +441,22 @@ private slots:
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
         QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(starts().size(), 1);
+    }
+
+    // Shown again, the wall is read afresh; a decoder that cannot be read leaves the wall as it
+    // was, and says so.
+    void reloadOfAWallThatCannotBeRead()
+    {
+        const QString failed =
+            CInitLanguage::instance()->translate(QStringLiteral("Get device config failed, please check device is online"));
+        FancyMessageBox::instance()->setText(QString());
+        QVERIFY(m_playback->reloadWall());
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        const int cells = m_playback->view()->screens().first()->cells().size();
+        CMatrixSdkConnect::instance()->RemoveDevice(kPlaybackWallId);
+        QVERIFY(!m_playback->reloadWall());
+        QCOMPARE(FancyMessageBox::instance()->text(), failed);
+        QCOMPARE(m_playback->view()->screens().first()->cells().size(), cells);
     }
 
     // A device list that is not there or cannot be read keeps playback here, and says so.
@@ -577,6 +593,69 @@ private slots:
         QVERIFY(m_playback->handles().isEmpty());
         QVERIFY(wallStreams().isEmpty());
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+    }
+
+    // "Remove Video" on a wall window, carried out by the decoder task worker: its answer stops
+    // the playback the window held when it was asked, and not one started there while the
+    // removal waited its turn.
+    void removalStopsOnlyTheVideoItTook_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("removal of the playing window") << "play, remove" << true;
+        // The restart at another time is the same playback of the window.
+        QTest::newRow("moved in time after the removal") << "play, remove, seek" << true;
+        QTest::newRow("playback started after the removal") << "remove, play" << false;
+    }
+    void removalStopsOnlyTheVideoItTook()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, stopped);
+        setWallTaskSink({});
+        struct ReleaseWorker
+        {
+            ~ReleaseWorker() { CNvdDeviceHandle::release(); }
+        } releaseWorker;
+        CScreenFrame *screen = m_playback->view()->screens().first();
+        const auto ranges = threeRanges();
+        QSignalSpy reported(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        QSignalSpy answered(WallRemovals::instance(), &WallRemovals::answered);
+        // The worker takes the removal up to half a second after it was queued.
+        for (const QString &step : order.split(QStringLiteral(", "))) {
+            if (step == "play")
+                m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+            else if (step == "remove")
+                screen->onRemoveVideo(m_cell);
+            else
+                m_playback->onSetMatrixPlayPos(0, ranges.at(1).first.addSecs(60));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+        QCOMPARE(answered.first().at(3).toBool(), true);
+        // The decoder's own report of the change came in before the answer.
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(reported.first().at(1).toInt(), 1);
+        QCOMPARE(reported.first().at(2).toInt(), m_cell->windowId());
+        QCOMPARE(reported.first().at(3).toInt(), 0);
+        if (stopped) {
+            QVERIFY(m_playback->handles().isEmpty());
+            QCOMPARE(m_cell->playState(), 3);
+            QVERIFY(wallStreams().isEmpty());
+            QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
+            return;
+        }
+        const int handle = m_playback->wallHandle(m_cell);
+        QVERIFY(handle >= 0);
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(wallStreams(), QList<int>{handle});
+        QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel(kChannel), QList<int>{handle});
+        m_wall.decoder()->clearStreamBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        // A later removal stops it.
+        answered.clear();
+        screen->onRemoveVideo(m_cell);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+        QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(m_cell->playState(), 3);
     }
 
     void videoChangeStopsOneWindow()

@@ -1,0 +1,42 @@
+#include "programend.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+bool s_closing = false;
+
+int visibleWindows()
+{
+    int count = 0;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() != Qt::Desktop)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+namespace ProgramEnd {
+
+void closeAllWindows()
+{
+    const bool outer = !s_closing;
+    s_closing = true;
+    // Qt stops at the first window that refuses its close; one that hides instead is not
+    // asked again, so another pass goes on with the rest.
+    for (int left = visibleWindows(), before = left + 1; left > 0 && left < before; left = visibleWindows()) {
+        before = left;
+        QApplication::closeAllWindows();
+    }
+    if (outer)
+        s_closing = false;
+}
+
+bool closing()
+{
+    return s_closing;
+}
+
+} // namespace ProgramEnd
