@@ -46,6 +46,7 @@
 #include "filterwidget.h"
 #include "modalseam.h"
 #include "savedfile.h"
+#include "textroom.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     m_leMusicPath = named(new QLineEdit(p), "m_leMusicPath");
     m_leMusicPath->setEnabled(false);
     m_leMusicPath->setMinimumSize(20, 20);
+    keepTextRoom(m_leMusicPath, Qt::Vertical);
     m_btnVoiceBrowse = named(new QToolButton(p), "m_btnVoiceBrowse");
     m_btnVoiceBrowse->setFixedSize(26, 21);
     // No padding: "..." fits the 26 pixels whatever padding the skin gives buttons.
@@ -254,6 +256,7 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     m_cmbWndNo->setContextMenuPolicy(Qt::NoContextMenu);
     m_lbStayTime = named(new QLabel(widget), "m_lbStayTime");
     m_lbStayTime->setFixedWidth(60);
+    keepTextRoom(m_lbStayTime, Qt::Horizontal);
     m_editStayTime = named(new QLineEdit(widget), "m_editStayTime");
     m_editStayTime->setMaximumWidth(80);
     m_editStayTime->setContextMenuPolicy(Qt::NoContextMenu);
@@ -299,6 +302,7 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     m_btnDefault = named(new QToolButton(Bottom), "m_btnDefault");
     for (QToolButton *b : {m_btnApply, m_btnDefault}) {
         b->setFixedSize(100, 24);
+        keepTextRoom(b);
         horizontalLayout_2->addWidget(b);
     }
     verticalLayout->addWidget(recordConf);
@@ -406,6 +410,8 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     undefend->setObjectName(QStringLiteral("Undefended"));
     defend->setMinimumWidth(88);
     undefend->setMinimumWidth(88);
+    keepTextRoom(defend, Qt::Horizontal);
+    keepTextRoom(undefend, Qt::Horizontal);
     auto *row = new QHBoxLayout;
     row->setSpacing(2);
     row->setContentsMargins(0, 0, 0, 0);

@@ -25,6 +25,7 @@
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "modalseam.h"
+#include "textroom.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     typeBar->setObjectName(QStringLiteral("m_widgetAlarmType"));
     typeBar->setMinimumHeight(28);
     typeBar->setMaximumHeight(30);
+    // Higher where its boxes need it in the skin's font (120 or 144 DPI).
+    keepTextRoom(typeBar, Qt::Vertical);
     typeBar->setStyleSheet(QStringLiteral("#m_widgetAlarmType{border-bottom:1px solid %1;}")
                                .arg(skin("$border", QColor(176, 176, 176))));
     auto *typeLayout = new QHBoxLayout(typeBar);
@@ -109,6 +112,7 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     m_lbStayTime = new QLabel(linkbase);
     m_lbStayTime->setObjectName(QStringLiteral("m_lbStayTime"));
     m_lbStayTime->setMinimumWidth(60);
+    keepTextRoom(m_lbStayTime, Qt::Horizontal);
     m_editStayTime = new QSpinBox(linkbase);
     m_editStayTime->setObjectName(QStringLiteral("m_editStayTime"));
     m_editStayTime->setRange(10, 999);

@@ -26,6 +26,7 @@
 #include "fancymessagebox.h"
 #include "cvideownd.h"
 #include "skincolors.h"
+#include "textroom.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
         auto *b = new QToolButton(this);
         b->setText(CInitLanguage::text(key));
         b->setFixedSize(115, 22);
+        keepTextRoom(b);
         return b;
     };
     m_leCount = field();

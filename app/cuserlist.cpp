@@ -4,6 +4,7 @@
 #include "modalseam.h"
 #include "savedlogins.h"
 
+#include <QHeaderView>
 #include <QStandardItemModel>
 
 namespace {
@@ -28,7 +29,9 @@ CUserList::CUserList(const QString &, QWidget *parent)
 
     ui->tableView->setModel(m_model);
     ui->tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->tableView->setColumnWidth(0, 40);
+    // 40 px, or what the header's text needs in the skin's font.
+    ui->tableView->horizontalHeader()->ensurePolished();
+    ui->tableView->setColumnWidth(0, qMax(40, ui->tableView->horizontalHeader()->sectionSizeHint(0)));
     ui->tableView->setColumnWidth(1, 310);
     ui->tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -16,6 +16,7 @@
 #include "modalseam.h"
 #include "programend.h"
 #include "savedfile.h"
+#include "textroom.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     m_btnModifyPW->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/pwd.png")));
     m_btnModifyPW->setIconSize(QSize(30, 30));
     m_MapWidget->hide();
+    // The version box keeps its 80 px, or what its lines need in the skin's font.
+    keepTextRoom(ToolTipPanel, Qt::Vertical);
 }
 
 CLocalConfigPanel::~CLocalConfigPanel() = default;

@@ -1,6 +1,7 @@
 #include "cmytabwidget.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -73,7 +74,23 @@ CPlaybackLeftPanel::CPlaybackLeftPanel(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
-    setFixedWidth(300);
+    setFixedWidth(kWidth);
+}
+
+bool CPlaybackLeftPanel::event(QEvent *e)
+{
+    const bool done = QFrame::event(e);
+    // 300 px wide, or as wide as its pages need where the font or the language asks for more
+    // (a page's own least width does not hide what its form needs).
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) {
+        int need = qMax(int(kWidth), layout()->minimumSize().width());
+        if (auto *pages = m_tabs->findChild<QStackedWidget *>())
+            for (int i = 0; i < pages->count(); ++i)
+                need = qMax(need, pages->widget(i)->minimumSizeHint().width());
+        if (need != minimumWidth())
+            setFixedWidth(need);
+    }
+    return done;
 }
 
 int CPlaybackLeftPanel::addTab(const QString &text, QWidget *page)

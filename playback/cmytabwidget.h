@@ -37,6 +37,10 @@ public:
     void setCurrentIndex(int index);
     CMyTabWidget *tabWidget() const { return m_tabs; }
 
+protected:
+    bool event(QEvent *e) override;
+
 private:
+    enum { kWidth = 300 };
     CMyTabWidget *m_tabs = nullptr;
 };

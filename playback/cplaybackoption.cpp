@@ -10,6 +10,7 @@
 #include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "textroom.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
     m_btnSearch->setText(CInitLanguage::text(LANGKEY("Playback.Search")));
     m_btnTimeSearch->setText(CInitLanguage::text(LANGKEY("Plaback.TimeSearch")));
     m_btnDownloadByTime->setText(CInitLanguage::text(LANGKEY("Playback.DownloadByTime")));
+    // 22 px high, or what the texts need in the skin's font (120 or 144 DPI).
+    for (QToolButton *button : {m_btnSearch, m_btnTimeSearch, m_btnDownloadByTime})
+        keepTextRoom(button, Qt::Vertical);
 
     connect(m_btnSearch, SIGNAL(clicked()), this, SLOT(onSearched()));
     connect(m_btnTimeSearch, SIGNAL(clicked()), this, SLOT(onSearchedByTime()));

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
+#include "textroom.h"
 
 CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     : QFrame(parent)
@@ -35,6 +37,8 @@ CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     connect(model, &QAbstractItemModel::rowsInserted, this, &CSearchResultPanel::fitNumberColumn);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &CSearchResultPanel::fitNumberColumn);
     connect(model, &QAbstractItemModel::modelReset, this, &CSearchResultPanel::fitNumberColumn);
+    for (QToolButton *button : {m_btnSelAll, m_btnPlayAll, m_btnDownLoad, m_btnPagePre, m_btnPageNxt})
+        keepTextRoom(button, Qt::Horizontal);
     connect(m_btnPagePre, SIGNAL(clicked()), this, SLOT(onPagePre()));
     connect(m_btnPageNxt, SIGNAL(clicked()), this, SLOT(onPageNext()));
     label_2->setText(CInitLanguage::text(LANGKEY("Playback.QueryChannel")));
@@ -60,6 +64,19 @@ void CSearchResultPanel::fitNumberColumn()
     if (rows > 0)
         width = qMax(width, t->sizeHintForIndex(t->model()->index(rows - 1, 0)).width() + (t->showGrid() ? 1 : 0));
     t->setColumnWidth(0, width);
+    // The time column keeps its 150 px, or what its ranges need in the table's font.
+    if (rows > 0)
+        t->setColumnWidth(1, qMax(150, t->sizeHintForIndex(t->model()->index(rows - 1, 1)).width() + (t->showGrid() ? 1 : 0)));
+    // Never narrower than its columns with the last one's header and a scroll bar beside them, so
+    // that a larger font widens the panel instead of cutting the header.
+    QHeaderView *header = t->horizontalHeader();
+    const int last = header->count() - 1;
+    if (last < 0)
+        return;
+    int need = 2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width() + header->sectionSizeHint(last);
+    for (int c = 0; c < last; ++c)
+        need += t->isColumnHidden(c) ? 0 : t->columnWidth(c);
+    t->setMinimumWidth(need);
 }
 
 void CSearchResultPanel::onPagePre()

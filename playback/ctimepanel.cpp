@@ -143,7 +143,7 @@ CTimePanel::CTimePanel(QWidget *, int rowCount)
     m_tree->header()->setHidden(true);
     m_tree->header()->setStretchLastSection(true);
     m_tree->setColumnCount(2);
-    m_tree->setColumnWidth(0, 71);
+    m_tree->setColumnWidth(0, kCaptionWidth + 1);
     m_tree->setTextElideMode(Qt::ElideMiddle);
     m_axle->installEventFilter(this);
     for (int i = 0; i < rowCount; ++i) {
@@ -252,8 +252,40 @@ void CTimePanel::onCurrentChuanged(QTreeWidgetItem *item)
 void CTimePanel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    m_axle->setGeometry(kCaptionWidth, 0, width() - kCaptionWidth, kAxleHeight);
+    placeChildren();
+}
+
+void CTimePanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    fitCaptions();
+}
+
+void CTimePanel::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitCaptions();
+}
+
+void CTimePanel::placeChildren()
+{
+    m_axle->setGeometry(m_captionWidth, 0, width() - m_captionWidth, kAxleHeight);
     m_tree->setGeometry(0, kAxleHeight, width(), height() - kAxleHeight);
+}
+
+void CTimePanel::fitCaptions()
+{
+    // The caption column keeps its 71 px unless the font the skin gives the rows needs more for
+    // "Window N"; the axle starts where the rows' bars do.
+    m_tree->ensurePolished();
+    const int column = qMax(kCaptionWidth + 1, static_cast<QAbstractItemView *>(m_tree)->sizeHintForColumn(0));
+    if (column - 1 == m_captionWidth)
+        return;
+    m_captionWidth = column - 1;
+    m_tree->setColumnWidth(0, column);
+    placeChildren();
+    update();
 }
 
 void CTimePanel::paintEvent(QPaintEvent *event)
@@ -267,8 +299,8 @@ void CTimePanel::paintEvent(QPaintEvent *event)
         return;
     p.setPen(QPen(Qt::white, 1, Qt::DashDotLine));
     const int x = int(m_currentPos.x());
-    p.drawText(QPoint(x + 2 + kCaptionWidth, kAxleHeight), m_hoverText);
-    p.drawLine(x + kCaptionWidth, kAxleHeight, x + kCaptionWidth, height());
+    p.drawText(QPoint(x + 2 + m_captionWidth, kAxleHeight), m_hoverText);
+    p.drawLine(x + m_captionWidth, kAxleHeight, x + m_captionWidth, height());
 }
 
 void CTimePanel::enterEvent(QEvent *event)

@@ -89,11 +89,17 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
+    void placeChildren();
+    void fitCaptions();
+
+    int m_captionWidth = 70; // where the axle and the rows' bars start
     CTimeAxle *m_axle = nullptr;
     QTreeWidget *m_tree = nullptr;
     QList<CTimePanelItem *> m_rows;

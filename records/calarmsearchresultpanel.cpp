@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QLoggingCategory>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
@@ -271,6 +272,12 @@ void CAlarmSearchResultPanel::fitColumns()
     header->setStretchLastSection(false);
     header->resizeSection(2, header->sectionSizeHint(2));
     header->setStretchLastSection(true);
+    // Never narrower than these columns and the last one's texts beside a scroll bar, so that a
+    // larger font widens the panel instead of pushing the last column out of sight.
+    QTableView *t = m_searchResultTable;
+    const int last = qMax(header->sectionSizeHint(2), static_cast<QAbstractItemView *>(t)->sizeHintForColumn(2));
+    t->setMinimumWidth(2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width() + t->columnWidth(0)
+                       + t->columnWidth(1) + last);
 }
 
 void CAlarmSearchResultPanel::onPageNext()

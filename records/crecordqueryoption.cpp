@@ -9,6 +9,7 @@
 #include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "textroom.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -107,6 +108,7 @@ CRecordQueryOption::CRecordQueryOption(QWidget *parent, const char *sourceLabelK
     m_btnSearch->setAutoRaise(true);
     m_btnSearch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_btnSearch->setText(translated(LANGKEY("Playback.Search")));
+    keepTextRoom(m_btnSearch, Qt::Vertical);
     g->addWidget(m_btnSearch, 5, 1);
     optionLayout->addWidget(grid);
     layout->addWidget(optionGroup);

@@ -50,7 +50,9 @@ public:
         label_2 = makeLabel("label_2");
         label_2->setMargin(3);
         m_lbChannel = makeLabel("m_lbChannel");
-        m_lbChannel->setMinimumSize(300, 18);
+        // 18 high; as wide as the panel leaves it (a 300 px minimum beside its caption would widen
+        // the 300 px panel that holds it).
+        m_lbChannel->setMinimumSize(0, 18);
         label_3 = makeLabel("label_3");
         label_3->setMargin(3);
         m_lbTime = makeLabel("m_lbTime");

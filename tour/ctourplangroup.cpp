@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "ctitlebar.h"
@@ -55,6 +57,35 @@ public:
         const int bar = horizontalScrollBar()->sizeHint().height();
         hint.setHeight(qMax(hint.height(), header + rows + bar + 2 * frameWidth()));
         return hint;
+    }
+
+protected:
+    // Each column at least as wide as its header's text and its cells' texts need in the skin's
+    // font (the times and the playing state at 120 or 144 DPI).
+    void showEvent(QShowEvent *event) override
+    {
+        QTableView::showEvent(event);
+        fitColumns();
+    }
+    void rowsInserted(const QModelIndex &parent, int start, int end) override
+    {
+        QTableView::rowsInserted(parent, start, end);
+        if (isVisible())
+            fitColumns();
+    }
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles) override
+    {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        if (isVisible())
+            fitColumns();
+    }
+
+private:
+    void fitColumns()
+    {
+        QHeaderView *header = horizontalHeader();
+        for (int c = 0; c + 1 < header->count(); ++c)
+            setColumnWidth(c, std::max({columnWidth(c), header->sectionSizeHint(c), sizeHintForColumn(c)}));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextCodec>
@@ -26,6 +27,7 @@
 #include "filterwidget.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "textroom.h"
 #include "xmlmonitorscheme.h"
 
 namespace {
@@ -238,6 +240,7 @@ void CTourTaskManagePanel::initViews()
     bottomLayout->addStretch();
     m_tourPlanGroup = bottomButton(bottom, "TourPlanGroup.ConfigureScheduledTour");
     m_tourPlanGroup->setMaximumHeight(24);
+    keepTextRoom(m_tourPlanGroup, Qt::Vertical);
     // At least 100 x 24, wider where the text needs it.
     m_saveAllBtn = bottomButton(bottom, "Monitor.SaveAll");
     m_saveAllBtn->setMinimumSize(100, 24);
@@ -329,7 +332,21 @@ CTourPlanTable *CTourTaskManagePanel::makeTable()
 void CTourTaskManagePanel::showEvent(QShowEvent *event)
 {
     fitDeviceListWidth(m_deviceList->namesWidth());
+    fitTaskListWidth();
     QFrame::showEvent(event);
+}
+
+void CTourTaskManagePanel::fitTaskListWidth()
+{
+    // 180 px, or as wide as the placeholder row's text needs in the skin's font (120 or 144 DPI),
+    // beside a vertical scroll bar too.
+    QStyle *style = m_taskList->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_taskList) + 1;
+    const int text = m_taskList->fontMetrics().horizontalAdvance(
+        CInitLanguage::text(LANGKEY("Tour.Double clicked to add a new plan")));
+    const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_taskList);
+    const int need = text + 2 * margin + 2 * m_taskList->frameWidth() + bar + 1;
+    m_taskList->parentWidget()->setFixedWidth(qMax(180, need));
 }
 
 void CTourTaskManagePanel::fitDeviceListWidth(int need)

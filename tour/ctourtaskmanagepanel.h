@@ -83,6 +83,7 @@ protected:
 
 private:
     void fitDeviceListWidth(int need);
+    void fitTaskListWidth();
     void initViews();
     void initTexts();
     void loadTask(bool isNew, MonitorTask *task);

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -36,6 +37,7 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "savedfile.h"
+#include "textroom.h"
 #include "qtvwallscene.h"
 #include "tvwalllog.h"
 #include "xmldecoderdocuments.h"
@@ -145,6 +147,7 @@ CSchemeButton::CSchemeButton(const QString &text, QWidget *parent)
     setCheckable(true);
     setFixedWidth(80);
     setText(text);
+    keepTextRoom(this, Qt::Horizontal);
     connect(this, &QToolButton::clicked, this, &CSchemeButton::onBtnClicked);
 }
 
@@ -189,6 +192,8 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     m_btnModify->setText(CInitLanguage::text(LANGKEY("Decoder.Modify")));
     m_btnDelete->setText(CInitLanguage::text(LANGKEY("Decoder.Delete")));
     m_btnSave->setText(CInitLanguage::text(LANGKEY("Decoder.save")));
+    for (QPushButton *button : {m_btnNew, m_btnModify, m_btnDelete, m_btnSave})
+        keepTextRoom(button);
 
     connect(m_btnNew, &QPushButton::clicked, this, &CDecCofingPanel::onNewScheme);
     connect(m_btnModify, &QPushButton::clicked, this, [this] { onModify(true); });
@@ -235,6 +240,23 @@ void CDecCofingPanel::buildDeviceTrees()
     m_orgTree->setDragEnabled(true);
     m_orgTree->setDragDropMode(QAbstractItemView::DragOnly);
     m_deviceList = new CTVWallTreeView(m_drawer);
+    connect(m_orgTree, &CMyFilterTreeView::namesWidthChanged, this, &CDecCofingPanel::fitDrawerWidth);
+    connect(m_deviceList->list(), &CMyFilterTreeView::namesWidthChanged, this, &CDecCofingPanel::fitDrawerWidth);
+}
+
+void CDecCofingPanel::fitDrawerWidth()
+{
+    // 175 px, or as wide as the names of either list or the add button's text need.
+    const int width = std::max({175, m_orgTree->namesWidth(), m_deviceList->list()->namesWidth(),
+                            30 + m_deviceList->addButton()->sizeHint().width()});
+    m_drawer->setFixedWidth(width);
+    m_deviceList->list()->setFixedWidth(width);
+}
+
+void CDecCofingPanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    fitDrawerWidth();
 }
 
 CSchemeButton *CDecCofingPanel::addSchemeButton(DecoderPreProgram *program)

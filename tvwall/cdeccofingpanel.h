@@ -120,9 +120,11 @@ protected:
     void setVisible(bool visible) override;
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildDeviceTrees();
+    void fitDrawerWidth();
     // One button per program; the program in use is selected, and applied to the wall when
     // apply is true (the page's first fetch).
     void loadSchemeButtons(bool apply = true);

@@ -25,6 +25,7 @@
 #include "gbtextcut.h"
 #include "skincolors.h"
 #include "tvwalllog.h"
+#include "textroom.h"
 
 namespace {
 
@@ -66,6 +67,18 @@ void CTreeGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 QSize CTreeGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     return QStyledItemDelegate::sizeHint(option, index) + QSize(2, 6);
+}
+
+void CDigiChannelCfgPanel::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // 361 x 401, or larger where the form needs more room in the skin's font (120 or 144 DPI).
+    QWidget *body = m_channelList->parentWidget();
+    body->layout()->activate(); // with the buttons' room taken at their showing
+    const QSize need = body->layout()->minimumSize().expandedTo(QSize(341, 361));
+    body->resize(need);
+    resize(need.width() + 20, need.height() + 40);
+    m_titlebar->resize(width() + 1, m_titlebar->height());
 }
 
 CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
@@ -129,6 +142,7 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
         auto *b = new QToolButton(body);
         b->setText(CInitLanguage::text(QString::fromLatin1(key)));
         b->setMinimumSize(60, 21);
+        keepTextRoom(b);
         return b;
     };
     m_btnDelete = button(LANGKEY("Decoder.Delete"));

@@ -90,6 +90,7 @@ public slots:
     void onTreeItemDoubleClicked(QTreeWidgetItem *item, int column);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -3,6 +3,7 @@
 
 #include "cinitlanguage.h"
 #include "modalseam.h"
+#include "textroom.h"
 
 CMatrixDeviceEditDlg::CMatrixDeviceEditDlg(QWidget *parent)
     : QDialog(parent)
@@ -20,6 +21,8 @@ CMatrixDeviceEditDlg::CMatrixDeviceEditDlg(QWidget *parent)
     ui->m_lbMatrixVender->setText(CInitLanguage::text(LANGKEY("type:")));
     ui->m_btnOK->setText(CInitLanguage::text(LANGKEY("OK")));
     ui->m_btnCancel->setText(CInitLanguage::text(LANGKEY("Cancel")));
+    // 267 x 281, or larger where the fields and texts need it in the skin's font.
+    keepTextRoom(this);
     connect(ui->m_btnOK, &QPushButton::clicked, this, &CMatrixDeviceEditDlg::onOK);
     connect(ui->m_btnCancel, &QPushButton::clicked, this, &CMatrixDeviceEditDlg::onCancel);
 }

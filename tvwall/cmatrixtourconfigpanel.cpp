@@ -32,6 +32,7 @@
 #include "modalseam.h"
 #include "skincolors.h"
 #include "tvwalllog.h"
+#include "textroom.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     m_cancel = new QToolButton(this);
     m_cancel->setText(CInitLanguage::text(LANGKEY("Cancel")));
     m_cancel->setFixedWidth(80);
+    keepTextRoom(m_cancel, Qt::Horizontal);
     buttonRow->addWidget(m_cancel);
 
     auto *body = new QVBoxLayout;
@@ -175,8 +177,12 @@ void CMatrixTourConfigPanel::fitTourColumns()
         m_tourTable->setFixedWidth(need);
     const int room = m_tourTable->width() - 2 * m_tourTable->frameWidth() - bar - close;
     const int names = qMax(0, room - fixed);
-    m_tourTable->setColumnWidth(1, qMax(header->sectionSizeHint(1), names / 2 + names % 2));
-    m_tourTable->setColumnWidth(2, qMax(header->sectionSizeHint(2), names / 2));
+    // Halves, unless one title needs more: the other takes what is left.
+    int device = qMax(header->sectionSizeHint(1), names / 2 + names % 2);
+    const int channel = qMax(header->sectionSizeHint(2), names - device);
+    device = qMax(header->sectionSizeHint(1), names - channel);
+    m_tourTable->setColumnWidth(1, device);
+    m_tourTable->setColumnWidth(2, channel);
     // The stretched close column grows from its own width, never below the default section's.
     header->setStretchLastSection(false);
     m_tourTable->setColumnWidth(5, close);

@@ -17,6 +17,7 @@
 #include "modalseam.h"
 #include "skincolors.h"
 #include "textbytes.h"
+#include "textroom.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
     m_btnCancel = new QToolButton(body);
     m_btnCancel->setText(CInitLanguage::text(LANGKEY("Decoder.Cancel")));
     m_btnCancel->setFixedSize(60, 21);
+    keepTextRoom(m_btnOk);
+    keepTextRoom(m_btnCancel);
     buttons->addWidget(m_btnOk);
     buttons->addWidget(m_btnCancel);
     grid->addLayout(buttons, 7, 0, 1, 4);

@@ -9,6 +9,7 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "savedfile.h"
+#include "textroom.h"
 #include "xmldecoderdocuments.h"
 
 #include <QAbstractProxyModel>
@@ -38,6 +39,7 @@ CTVWallTreeView::CTVWallTreeView(QWidget *parent)
     m_addButton = new QPushButton(CInitLanguage::text(LANGKEY("Add Matrix Device")), this);
     m_addButton->setMinimumHeight(30);
     m_addButton->setFixedWidth(115);
+    keepTextRoom(m_addButton);
     placeChildren();
     connect(m_addButton, &QPushButton::clicked, this, &CTVWallTreeView::onAddDevice);
     connect(m_list, &CMyFilterTreeView::rightClicked, this, &CTVWallTreeView::onDeviceTreeRightClicked);

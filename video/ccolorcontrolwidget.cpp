@@ -1,5 +1,6 @@
 #include "ccolorcontrolwidget.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSlider>
@@ -8,6 +9,7 @@
 
 #include "cinitlanguage.h"
 #include "ctitlebar.h"
+#include "textroom.h"
 #include "videotypes.h"
 
 namespace {
@@ -64,6 +66,8 @@ CColorControlWidget::CColorControlWidget(QWidget *parent)
         qMax(85, m_btnSetDefalut->fontMetrics().horizontalAdvance(m_btnSetDefalut->text()) + 28));
     m_btnDefalut->setText(GetLangText(QStringLiteral(LANGKEY("Title.SetDefault"))));
     m_btnDefalut->setFixedSize(70, 21);
+    keepTextRoom(m_btnSetDefalut);
+    keepTextRoom(m_btnDefalut);
     m_chromaValue->setFixedWidth(25);
     // A caption is 64 pixels wide at most, unless its text in this language needs more.
     for (QLabel *caption : {m_brightness, m_hue, m_contrast, m_saturation}) {
@@ -87,6 +91,19 @@ CColorControlWidget::CColorControlWidget(QWidget *parent)
     // Never below what the layout needs, so the side bar places it by its real width.
     resize(QSize(200, 100).expandedTo(minimumSizeHint()));
     m_emit = true;
+}
+
+bool CColorControlWidget::event(QEvent *event)
+{
+    const bool done = QFrame::event(event);
+    // Placed by hand in the window it floats over: it grows with its form (the buttons take the
+    // room their texts need once shown).
+    if (event->type() == QEvent::LayoutRequest) {
+        const QSize need = size().expandedTo(minimumSizeHint());
+        if (need != size())
+            resize(need);
+    }
+    return done;
 }
 
 void CColorControlWidget::setupForm(QWidget *host)

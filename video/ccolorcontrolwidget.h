@@ -54,6 +54,9 @@ public slots:
     void onSetDefault();
     void onDefault();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void setupForm(QWidget *host);
     void emitChanged(int b, int c, int s, int h);

@@ -221,5 +221,7 @@ void CParalleTabBar::resizeEvent(QResizeEvent *e)
 CWndTabBar::CWndTabBar(QWidget *parent)
     : CParalleTabBar(parent)
 {
-    setFixedHeight(24);
+    // 24 px, or a whole line of the tabs' font where that is higher (their 12 points on a screen
+    // of 144 DPI): a tab fits itself to the bar's height only when its line fits in it.
+    setFixedHeight(qMax(24, QFontMetrics(CParalleButton(this).font(), this).height()));
 }

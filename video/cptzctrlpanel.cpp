@@ -160,7 +160,7 @@ CPtzCtrlPanel::CPtzCtrlPanel(QWidget *parent)
 
     m_lowerRow = new QHBoxLayout;
     m_lowerRow->setContentsMargins(6, 0, 6, 4);
-    m_lowerRow->setSpacing(3);
+    m_lowerRow->setSpacing(6);
     m_stepCaption = new QLabel(GetLangText(QStringLiteral(LANGKEY("PtzControl.Step"))), this);
     m_speed = new QSlider(Qt::Horizontal, this);
     m_speed->setRange(1, 8);

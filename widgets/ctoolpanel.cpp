@@ -84,6 +84,21 @@ void CToolPanelItem::balanceLines()
             label->setFixedWidth(high);
         }
     }
+    // The icon stands in the middle, the title above it and the tip below: the items grow where
+    // their lines need more than their height (a larger font, 120 or 144 DPI) instead of writing
+    // them over the icon.
+    auto lines = [room](QLabel *label) {
+        return label->text().isEmpty() ? 0
+                                       : QFontMetrics(label->font())
+                                             .boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX), Qt::TextWordWrap, label->text())
+                                             .height();
+    };
+    const int gap = 4; // between a text and the icon
+    const int above = m.top() + lines(m_title) + gap;
+    const int below = lines(m_comment) + gap + m.bottom();
+    m_need = 2 * qMax(above, below) + iconSize().height();
+    if (auto *panel = qobject_cast<CToolPanel *>(parentWidget()))
+        panel->fitItems();
 }
 
 QString CToolPanelItem::comment() const
@@ -113,6 +128,17 @@ CToolPanel::CToolPanel(QWidget *parent)
     m_layout->setSpacing(0);
     m_layout->setAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void CToolPanel::fitItems()
+{
+    int height = 250;
+    const QList<CToolPanelItem *> items = findChildren<CToolPanelItem *>(QString(), Qt::FindDirectChildrenOnly);
+    for (CToolPanelItem *item : items)
+        height = qMax(height, item->neededHeight());
+    for (CToolPanelItem *item : items)
+        if (item->height() != height)
+            item->setFixedHeight(height);
 }
 
 QString CToolPanel::tipKey(int id)

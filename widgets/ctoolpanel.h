@@ -21,6 +21,8 @@ public:
     QString title() const;
     void setData(int role, const QVariant &value);
     QVariant data(int role) const;
+    // The height its title, icon and tip need one above the other (0 before it is laid out).
+    int neededHeight() const { return m_need; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -32,6 +34,7 @@ private:
     QLabel *m_title;
     QLabel *m_comment;
     QMap<int, QVariant> m_roles;
+    int m_need = 0;
 };
 
 class CToolPanel : public QFrame
@@ -43,6 +46,8 @@ public:
     CToolPanelItem *addItem(const QIcon &icon, const QString &title, int id);
     // The tip key shown under the title of an item, empty for ids without one.
     static QString tipKey(int id);
+    // Every item 250 px high, or as high as the item that needs most.
+    void fitItems();
 
 signals:
     void itemClicked(int id);

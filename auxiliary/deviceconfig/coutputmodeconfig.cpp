@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPixmap>
 #include <QTextCodec>
+#include <QVBoxLayout>
 
 #include "cclient.h"
 #include "cinitlanguage.h"
@@ -37,8 +38,11 @@ COutputModeConfig::COutputModeConfig(QWidget *parent)
     ui->Video->setStyleSheet(QStringLiteral("QFrame{background-color:rgba(0,0,0,255)}"));
     ui->lineEditChannelName->setMaxLength(MaxTitleChars);
     // The form's fixed area is narrower than the preview and its settings need in the skin's
-    // font: it takes the width its layout asks, so that the labels stand beside the preview.
-    ui->layoutWidget->adjustSize();
+    // font: it takes the size its layout asks, measured again whenever the font changes (the
+    // skin, 120 or 144 DPI), and the page is never narrower than that.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(ui->layoutWidget->x(), ui->layoutWidget->y(), 0, 0);
+    outer->addWidget(ui->layoutWidget, 0, Qt::AlignLeft | Qt::AlignTop);
     for (QWidget *w : {static_cast<QWidget *>(ui->label_4), static_cast<QWidget *>(ui->horizontalSliderTransparency),
                        static_cast<QWidget *>(ui->label_5), static_cast<QWidget *>(ui->checkBoxRecordStatus),
                        static_cast<QWidget *>(ui->checkBoxAlarmStatus), static_cast<QWidget *>(ui->checkBoxAntiShake),

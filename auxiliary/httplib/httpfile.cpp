@@ -326,7 +326,15 @@ void HTTPFileProcessor::Wake()
 
 int32_t HTTPFileProcessor::Run()
 {
-    const int fd = (m_tcp && m_connected.load()) ? m_tcp->GetSocket() : -1;
+    // The socket as the connection holds it now: a caller may close or open it meanwhile, under
+    // the client's mutex. Polled below for a few milliseconds at most, a socket closed since
+    // then only ends the wait early.
+    int fd = -1;
+    if (m_tcp && m_connected.load()) {
+        m_tcpMutex->Lock();
+        fd = m_tcp->GetSocket();
+        m_tcpMutex->Unlock();
+    }
     if (fd >= 0 && m_tcp->Poll() == 0)
         return 0;
     // Idle: wait up to 5 ms, but wake as soon as the server sends or a request is queued.

@@ -2,8 +2,10 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
+#include "cplaywndinfo.h"
 #include "ctitlebar.h"
 #include "picturemaplog.h"
 #include "qsubwidget.h"
@@ -60,7 +62,7 @@ CDisplay::CDisplay(int index, QWidget *parent)
 CDisplay::~CDisplay()
 {
     if (isPlaying())
-        onClosed();
+        stopVideo();
 }
 
 QPoint CDisplay::cellPosition(int index, const QRect &screen)
@@ -96,11 +98,24 @@ void CDisplay::onAlarmStop(const QString &channelId)
     m_closeTimer = startTimer(m_pollMs, Qt::CoarseTimer);
 }
 
-void CDisplay::onClosed()
+bool CDisplay::stopVideo()
 {
     CClient::instance()->onCloseVideo(videoHandle());
+    // A stop the SDK refused leaves the stream in the window: the pop-up still plays it, is not
+    // taken for another alarm's video, and the end of its alarm closes it again.
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    if (record && record->m_nPlayHandle > 0)
+        return false;
     m_channelId.clear();
     m_notice->hide();
+    return true;
+}
+
+void CDisplay::onClosed()
+{
+    // The title's close hides the pop-up first: one that still plays stays in sight.
+    if (!stopVideo())
+        show();
 }
 
 void CDisplay::timerEvent(QTimerEvent *event)

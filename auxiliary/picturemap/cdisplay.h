@@ -44,13 +44,16 @@ public:
     QLabel *notice() const { return m_notice; }
 
 public slots:
-    // Closes the video area's live video and forgets the channel; visibility stays.
+    // Closes the video area's live video and forgets the channel; visibility stays, but a
+    // pop-up whose stop the SDK refused is shown again.
     void onClosed();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // False when the SDK refused the stop: the channel stays the pop-up's.
+    bool stopVideo();
     void stopCountdown();
 
     CDialogTitle *m_title = nullptr;

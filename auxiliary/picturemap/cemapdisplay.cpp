@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
 
 CEMapDisplay::CEMapDisplay(QWidget *parent)
@@ -80,9 +82,14 @@ CEMapDisplay::CEMapDisplay(QWidget *parent)
 
 CEMapDisplay::~CEMapDisplay()
 {
-    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
-    if (record && record->m_nPlayHandle > 0)
-        onClosed();
+    if (isPlaying())
+        CClient::instance()->onCloseVideo(videoHandle());
+}
+
+bool CEMapDisplay::isPlaying() const
+{
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    return record && record->m_nPlayHandle > 0;
 }
 
 void *CEMapDisplay::videoHandle() const
@@ -106,9 +113,30 @@ void CEMapDisplay::openVideo(const QString &channelId)
     client->getCruiseList(channelId);
 }
 
+void CEMapDisplay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // 200 px, or wider by what a caption of the PTZ controls lacks in the skin's font (120 or
+    // 144 DPI); laid out again after each widening, until every caption has its text's width.
+    for (int round = 0; round < 4; ++round) {
+        m_ptzPanel->layout()->activate();
+        int lack = 0;
+        for (QLabel *caption : m_ptzPanel->findChildren<QLabel *>())
+            if (caption->isVisibleTo(m_ptzPanel) && !caption->text().isEmpty())
+                lack = qMax(lack, caption->sizeHint().width() - caption->width());
+        if (lack <= 0)
+            break;
+        m_ptzPanel->setFixedWidth(m_ptzPanel->width() + lack);
+    }
+}
+
 void CEMapDisplay::onClosed()
 {
     CClient::instance()->onCloseVideo(videoHandle());
+    // The title's close hides the pop-up first: a camera whose stop the SDK refused still plays
+    // there, and stays in sight with its controls.
+    if (isPlaying() && !isVisible())
+        show();
 }
 
 void CEMapDisplay::onSpeedValueChange(int value)

@@ -21,6 +21,8 @@ public:
     // input or an unknown id opens nothing. Does not show the pop-up.
     void openVideo(const QString &channelId);
     void *videoHandle() const;
+    // A stream plays in the video window.
+    bool isPlaying() const;
 
     CDialogTitle *m_titleBar = nullptr;
     QFrame *m_videoWnd = nullptr;
@@ -42,4 +44,7 @@ public slots:
     void onCruiseConfig();
     void onPTZCommand(int command, int value);
     void onCommanded(int nType, int nCmd, int nStop);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

@@ -410,7 +410,9 @@ void CEMapDlg::onShowWndChanged(bool checked)
         return;
     for (CDisplay *popup : qAsConst(m_alarmPopups)) {
         popup->onClosed();
-        popup->hide();
+        // One whose stop was refused still plays: it stays in sight.
+        if (popup->isIdle())
+            popup->hide();
     }
     m_nextPopup = 0;
 }

@@ -22,6 +22,7 @@
 #include "cnvddevicehandle.h"
 #include "cscreenframe.h"
 #include "decodercall.h"
+#include "fancymessagebox.h"
 #include "modalseam.h"
 #include "skincolors.h"
 
@@ -189,8 +190,14 @@ void CSplitWnd::loadScreensOnce()
     });
     // Built from scratch once the answer is in, whatever ran during the wait.
     clearScreens();
-    if (!canvas)
+    if (!canvas) {
+        // Not a wall without screens: the decoder did not give its windows. A web matrix has none.
+        const CMatrixDevice *device = registry->GetDevice(id);
+        if (!device || device->GetVender() != 1)
+            FancyMessageBox::showMessage(
+                CInitLanguage::text(LANGKEY("Get device config failed, please check device is online")));
         return;
+    }
     m_rows = canvas->rows;
     m_columns = canvas->cols;
     for (const HdScreen *s = canvas->screens; s; s = s->next) {

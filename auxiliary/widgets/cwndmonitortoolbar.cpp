@@ -11,6 +11,7 @@
 
 #include "auxwidgetimages.h"
 #include "cinitlanguage.h"
+#include "textroom.h"
 
 namespace {
 
@@ -167,6 +168,9 @@ void CWndMonitorToolBar::initStyle()
     d->capture->setFixedSize(80, 25);
     d->record->setFixedSize(75, 25);
     d->audio->setFixedSize(75, 25);
+    // As wide as their texts need where the font is larger (120 or 144 DPI); 25 px high.
+    for (QToolButton *b : {d->stop, d->capture, d->record, d->audio})
+        keepTextRoom(b, Qt::Horizontal);
     d->voice->setFixedSize(15, 25);
     for (int i = 0; i < 6; ++i) {
         d->count[i]->setFixedSize(41, 25);

@@ -6,6 +6,9 @@
 #include <QtTest>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -78,6 +81,49 @@ private slots:
             QVERIFY2(faults.first().contains(QLatin1String("Depot gate camera")) && faults.first().contains(fault),
                      qPrintable(faults.first()));
         }
+    }
+
+    // A spin box's arrows: one that shows them is fine wherever it stands, one squeezed until
+    // its arrows are gone is a fault, and one a scroll area shows only in part is read where it
+    // is scrolled into view, as the scroll area's texts are.
+    void spinBoxArrows_data()
+    {
+        QTest::addColumn<int>("height");  // the spin box's height
+        QTest::addColumn<int>("scroll");  // how far the area is scrolled sideways (40: to its end)
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("shown whole") << 30 << 40 << "";
+        QTest::newRow("arrows in the part scrolled out of view") << 30 << 0 << "";
+        QTest::newRow("squeezed") << 4 << 40 << "arrow is not shown";
+    }
+    void spinBoxArrows()
+    {
+        QFETCH(int, height);
+        QFETCH(int, scroll);
+        QFETCH(QString, fault);
+        QScrollArea area;
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *content = new QWidget;
+        content->resize(400, 60);
+        auto *spin = new QSpinBox(content);
+        spin->setRange(0, 10);
+        spin->setValue(5); // both arrows enabled
+        spin->setGeometry(300, 10, 80, height);
+        area.setWidget(content);
+        area.resize(360, 80);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        // Not scrolled, the box starts inside the view and its arrows (at its right end) stand
+        // beyond it.
+        area.horizontalScrollBar()->setValue(scroll);
+        QCoreApplication::processEvents();
+        clienttest::ScreenMeasure measure(clienttest::LanguageTexts{}, false);
+        const QStringList faults = measure.measure(&area, QStringLiteral("spin"));
+        const QStringList arrows = faults.filter(QStringLiteral("arrow"));
+        if (fault.isEmpty())
+            QVERIFY2(arrows.isEmpty(), qPrintable(faults.join('\n')));
+        else
+            QVERIFY2(!arrows.isEmpty() && arrows.first().contains(fault), qPrintable(faults.join('\n')));
     }
 
     void pictureWordsOfTheScreensLanguage_data()

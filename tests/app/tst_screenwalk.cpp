@@ -63,6 +63,7 @@
 #include "cptzctrlpanel.h"
 #include "cptzextendpanel.h"
 #include "ctourplangroup.h"
+#include "ctoolpanel.h"
 #include "ctourtaskmanagepanel.h"
 #include "cuserlist.h"
 #include "cvideownd.h"
@@ -355,6 +356,20 @@ class TestScreenWalk : public QObject
             exposed(panel);
             return panel;
         }
+        if (screen == "playback-search") {
+            // The search page as the operator fills it: a channel ticked, before the search.
+            CMainWindow *w = mainTab(1);
+            CPlayBackPanel *panel = w->playbackWindow();
+            CPlaybackOption *page = panel->optionPage();
+            QAbstractItemModel *tree = page->m_tree->model();
+            const QModelIndex channel = findRow(tree, QStringLiteral("D1001C01"));
+            tree->setData(channel, Qt::Checked, Qt::CheckStateRole);
+            page->onClickTree(channel);
+            page->m_tree->expandAll();
+            panel->leftPanel()->setCurrentIndex(0);
+            exposed(panel);
+            return panel;
+        }
         if (screen == "playback-downloads") {
             // One range of the search downloaded into the test's own folder.
             CPlayBackPanel *panel = static_cast<CPlayBackPanel *>(open(QStringLiteral("playback")));
@@ -388,8 +403,19 @@ class TestScreenWalk : public QObject
             option->onSearched();
             return window->window();
         }
-        if (screen == "control-panel")
-            return mainTab(4);
+        if (screen == "control-panel") {
+            CMainWindow *w = mainTab(4);
+            QCoreApplication::processEvents();
+            // Each item's title above its icon and its tip below it, none written over the icon.
+            for (CToolPanelItem *item : w->findChildren<CToolPanelItem *>()) {
+                QRect icon(QPoint(), item->iconSize());
+                icon.moveCenter(item->rect().center());
+                for (QLabel *text : item->findChildren<QLabel *>())
+                    if (text->isVisible() && !text->text().isEmpty() && text->geometry().intersects(icon))
+                        g_walk->fault(QStringLiteral("\"%1\" is written over its item's icon").arg(text->text()));
+            }
+            return w;
+        }
         if (screen == "alarm-settings") {
             // The server's alarm documents: devices that alarms link to show in their own colour.
             CClient::instance()->loadAlarmConfigs();
@@ -692,7 +718,7 @@ private slots:
     {
         const char *const screens[] = {
             "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
-            "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-downloads",
+            "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-search", "playback-downloads",
             "pictures", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
             "local-settings", "password-dialog", "help-box", "alarm-linkage-window", "alarm-video",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",

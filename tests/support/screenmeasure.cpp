@@ -825,13 +825,28 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
                 if (!lang.isEmpty())
                     fault(view, text, lang);
                 QStyleOptionViewItem o = base;
-                o.rect = cell;
+                // The text's whole size on one line: a view that wraps would give its size
+                // broken to the cell's width, however many lines the row cannot show.
+                o.rect = QRect();
                 const QSize need = view->itemDelegate(i)->sizeHint(o, i);
+                o.rect = cell;
                 const QFontMetrics fm(i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : o.font);
                 const int textWidth = fm.horizontalAdvance(text.split('\n').first());
-                if (!elides && need.width() > cell.width() + 1 && textWidth > 0
-                    && !(o.features & QStyleOptionViewItem::WrapText))
+                bool cut = need.width() > cell.width() && textWidth > 0;
+                if (cut && (o.features & QStyleOptionViewItem::WrapText)) {
+                    // A view that wraps breaks the text between words: it is cut where a word is
+                    // wider than the cell's room, or its lines are higher than the cell.
+                    const int room = cell.width() - (need.width() - textWidth);
+                    const QRect lines = fm.boundingRect(QRect(0, 0, qMax(1, room), 100000), Qt::TextWordWrap, text);
+                    cut = lines.width() > room + 1 || lines.height() > cell.height() + 1;
+                }
+                if (!elides && cut)
                     fault(view, text, QStringLiteral("cut: needs %1 px, has %2").arg(need.width()).arg(cell.width()));
+                // A row lower than its text's letters: the lines of neighbouring rows run into
+                // each other (a row height fixed for a smaller font).
+                const int letters = fm.tightBoundingRect(text.split('\n').first()).height();
+                if (!(o.features & QStyleOptionViewItem::WrapText) && letters > cell.height())
+                    fault(view, text, QStringLiteral("cut: %1 px high in a row of %2").arg(letters).arg(cell.height()));
                 else if (!elides && cell.left() + qMin(need.width(), cell.width()) > shown.right() + 2
                          && (!view->horizontalScrollBar()->isVisible() || oneColumn))
                     fault(view, text, QStringLiteral("cut by the view's edge"));
@@ -981,6 +996,10 @@ void ScreenMeasure::checkStateMarks(QWidget *w)
     o.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
     for (auto part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
         const QRect r = spin->style()->subControlRect(QStyle::CC_SpinBox, &o, part, spin);
+        // An arrow a scroll area shows only in part is read where it is scrolled into view; a
+        // parent that cuts the box is the cut check's finding.
+        if (r.width() >= 3 && r.height() >= 3 && (toWindow(spin, r) & visibleRect(spin)) != toWindow(spin, r))
+            continue;
         if (r.width() < 3 || r.height() < 3 || drawnTextContrast(m_shot, toWindow(spin, r)) < 3.0)
             fault(w, QString(), part == QStyle::SC_SpinBoxUp ? QStringLiteral("its up arrow is not shown")
                                                              : QStringLiteral("its down arrow is not shown"));

@@ -339,6 +339,10 @@ QToolButton#CSchemeButton, QFrame#CTVWallTreeView QPushButton {
     padding: 3px 1px;
     font-size: 8pt;
 }
+/* The digital channel dialog's five buttons share one row of its form. */
+QDialog#CDigiChannelCfgPanel QToolButton {
+    padding: 3px;
+}
 QDialog#CRemoteChannelCfgPanel QToolButton {
     padding: 0px;
 }

@@ -14,6 +14,7 @@
 #include "cscreenframe.h"
 #include "csplitwnd.h"
 #include "decodercall.h"
+#include "fancymessagebox.h"
 #include "helper_wallfixture.h"
 #include "modalseam.h"
 
@@ -208,15 +209,33 @@ private slots:
         QCOMPARE(WallFixture::decoderWindows(kIp), before);
     }
 
-    // No canvas for the id: no screens and no message.
-    void unknownDecoder()
+    // No canvas for the id: no screens, and the operator is told the wall could not be read,
+    // apart from a web matrix, which has no windows.
+    void unreadDecoder_data()
     {
+        QTest::addColumn<int>("vender"); // -1: not registered
+        QTest::addColumn<bool>("told");
+        QTest::newRow("not registered") << -1 << true;
+        QTest::newRow("decoder that is not logged in") << 0 << true;
+        QTest::newRow("web matrix") << 1 << false;
+    }
+    void unreadDecoder()
+    {
+        QFETCH(int, vender);
+        QFETCH(bool, told);
+        FancyMessageBox::instance()->setText(QString());
+        const QString id = QStringLiteral("none");
+        if (vender >= 0)
+            QVERIFY(CMatrixSdkConnect::instance()->AddDevice(id, QStringLiteral("Unread"), QStringLiteral("127.0.0.172"),
+                                                             QStringLiteral("admin"), QString(), 1, 1, vender, 8088));
         CSplitWnd w;
-        w.setDeviceId(QStringLiteral("none"));
+        w.setDeviceId(id);
         w.loadScreens();
         QVERIFY(w.screens().isEmpty());
         QCOMPARE(w.currentScreen(), nullptr);
         QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 told ? CInitLanguage::text(LANGKEY("Get device config failed, please check device is online")) : QString());
     }
 
     void splitOrMergeResult()

@@ -8,6 +8,7 @@
 #include "corsett_control.h"
 #include "helper_configfixture.h"
 #include "modalseam.h"
+#include "queuedspy.h"
 
 namespace {
 CDeviceConfigCommonInfo *info() { return CDeviceConfigCommonInfo::instance(); }
@@ -229,7 +230,8 @@ private slots:
         ProbePage page;
         page.getResult = kind == 0 ? result : 99;
         page.setResult = kind == 1 ? result : 99;
-        QSignalSpy ends(&page, &CConfigPageBase::Sig_HandleEnd);
+        // The worker emits the end: the spy takes it on the test's own thread.
+        clienttest::QueuedSignalSpy ends(&page, &CConfigPageBase::Sig_HandleEnd);
         CDeviceConfigThread *worker = CDeviceConfigThread::instance();
         worker->setPage(&page);
         worker->startJob(kind);

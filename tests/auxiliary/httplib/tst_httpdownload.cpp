@@ -1,5 +1,6 @@
 #include "httpfile.h"
 #include "loopbackhttpserver.h"
+#include "queuedspy.h"
 
 #include <QtTest>
 
@@ -273,7 +274,8 @@ void TestHttpDownload::answers()
     QFETCH(int, result);
     QFETCH(QByteArray, content);
     CPicFileDownload download;
-    QSignalSpy finished(&download, &CPicFileDownload::finished);
+    // The worker emits the end: the spy takes it on the test's own thread.
+    clienttest::QueuedSignalSpy finished(&download, &CPicFileDownload::finished);
     const QByteArray file = local("map.png");
     QElapsedTimer took;
     took.start();

@@ -186,6 +186,7 @@ private slots:
     void popupChoice();
     void loweredCountStaysBounded();
     void previewTurnedOff();
+    void previewTurnedOffWithARefusedStop();
     void markerDoubleClick_data();
     void markerDoubleClick();
     void settings_data();
@@ -468,6 +469,21 @@ void TestEMapDialog::previewTurnedOff()
     // Without preview an alarm start reaches the pop-ups as an alarm end: nothing opens.
     emit m_alarms->emapAlarm(QStringLiteral("D1001C03"), 3, 1);
     QCOMPARE(popupChannels(*dlg), (QStringList{"-", "-"}));
+}
+
+void TestEMapDialog::previewTurnedOffWithARefusedStop()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C02"), 3, 1);
+    emit m_alarms->emapAlarm(QStringLiteral("D1002C02"), 3, 1);
+    // The SDK refuses the first pop-up's stop: it still plays, in sight; the other one closes.
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    dlg->showWndCheck()->click();
+    QCOMPARE(popupChannels(*dlg), (QStringList{"D1001C02", "-"}));
+    QVERIFY(dlg->alarmPopups().value(0)->isVisible());
+    QVERIFY(!dlg->alarmPopups().value(1)->isVisible());
+    QCOMPARE(LiveFixture::streamingChannels(), QStringList{"D1001C02"});
 }
 
 void TestEMapDialog::markerDoubleClick_data()

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QString kCamera = QStringLiteral("D1001C01");
@@ -88,6 +90,9 @@ private slots:
     void countdown();
     void countdownOfEarlierVideo();
     void closeButton();
+    void refusedStopKeepsThePopupPlaying();
+    void refusedCloseStaysInSight_data();
+    void refusedCloseStaysInSight();
     void cameraPopupOpens_data();
     void cameraPopupOpens();
     void ptzControls_data();
@@ -240,6 +245,81 @@ void TestMapPopups::closeButton()
     QTRY_VERIFY(!popup.closePending());
     QVERIFY(!popup.isVisible());
     QVERIFY(popup.isIdle());
+}
+
+void TestMapPopups::refusedStopKeepsThePopupPlaying()
+{
+    QWidget owner;
+    CDisplay popup(0, &owner);
+    popup.setPollInterval(5);
+    popup.openVideo(kCamera);
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle());
+    QTRY_COMPARE(record->m_nState, 1);
+    // The SDK refuses the stop: the stream still plays, so the pop-up is not free for another
+    // alarm's video.
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    popup.onClosed();
+    QVERIFY(popup.isPlaying());
+    QVERIFY(!popup.isIdle());
+    QVERIFY(popup.isChannel(kCamera));
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kCamera);
+    // The end of its alarm closes it again, and then it is free.
+    popup.onAlarmStop(kCamera);
+    m_clock.advance(20000);
+    poll(popup);
+    QTRY_VERIFY(popup.isIdle());
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+}
+
+void TestMapPopups::refusedCloseStaysInSight_data()
+{
+    QTest::addColumn<bool>("camera"); // the camera pop-up with PTZ, else the alarm pop-up
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("alarm pop-up, stopped") << false << false;
+    QTest::newRow("alarm pop-up, stop refused") << false << true;
+    QTest::newRow("camera pop-up, stopped") << true << false;
+    QTest::newRow("camera pop-up, stop refused") << true << true;
+}
+
+void TestMapPopups::refusedCloseStaysInSight()
+{
+    QFETCH(bool, camera);
+    QFETCH(bool, refused);
+    QWidget owner;
+    std::unique_ptr<QWidget> popup;
+    CDialogTitle *title = nullptr;
+    void *video = nullptr;
+    if (camera) {
+        auto *p = new CEMapDisplay(&owner);
+        popup.reset(p);
+        p->openVideo(kCamera);
+        title = p->m_titleBar;
+        video = p->videoHandle();
+    } else {
+        auto *p = new CDisplay(0, &owner);
+        popup.reset(p);
+        p->openVideo(kCamera);
+        title = p->titleBar();
+        video = p->videoHandle();
+    }
+    popup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(popup.get()));
+    QTRY_COMPARE(LiveFixture::channelIn(video), kCamera);
+    if (refused)
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    // The close mark, clicked where it shows.
+    QToolButton *close = title->closeButton();
+    QVERIFY(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    // A camera that still plays is not hidden away where nobody can close it.
+    QCOMPARE(popup->isVisible(), refused);
+    QCOMPARE(LiveFixture::channelIn(video), refused ? kCamera : QString());
+    if (!refused)
+        return;
+    // Closed again once the SDK lets go of it.
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(LiveFixture::channelIn(video), QString());
 }
 
 void TestMapPopups::cameraPopupOpens_data()
