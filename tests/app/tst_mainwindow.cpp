@@ -30,6 +30,7 @@
 #include "clock.h"
 #include "clocalconfigpanel.h"
 #include "ctoolpanel.h"
+#include "helper_mainclicks.h"
 
 class TestMainWindow : public QObject
 {
@@ -336,20 +337,10 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // A click where the operator sees the control: it must be what the window has there.
-        auto clickOn = [&w](QWidget *target, QPoint at = QPoint(-1, -1)) {
-            QVERIFY(target && target->isVisible());
-            const QPoint global = target->mapToGlobal(at.x() < 0 ? target->rect().center() : at);
-            QWidget *hit = w.childAt(w.mapFromGlobal(global));
-            QVERIFY2(hit == target || target->isAncestorOf(hit), qPrintable(target->objectName()));
-            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFromGlobal(global));
-        };
+        auto clickOn = [&w](QWidget *target, QPoint at = QPoint(-1, -1)) { mainclicks::clickOn(w, target, at); };
         clickOn(w.tabBar()->tab(4)->button());
         QCOMPARE(w.currentTab(), 4);
-        CToolPanelItem *item = nullptr;
-        for (CToolPanelItem *i : w.controlPanel()->findChildren<CToolPanelItem *>())
-            if (i->data(CToolPanelItem::IdRole).toInt() == CContralPanel::LocalConfigItem)
-                item = i;
-        clickOn(item);
+        clickOn(mainclicks::controlItem(w, CContralPanel::LocalConfigItem));
         CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
         QVERIFY(page && page->isVisible());
         // On its box, at the left: the row is wider than box and text.
@@ -401,19 +392,9 @@ private slots:
         CMainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto clickOn = [&w](QWidget *target, QPoint at = QPoint(-1, -1)) {
-            QVERIFY(target && target->isVisible());
-            const QPoint global = target->mapToGlobal(at.x() < 0 ? target->rect().center() : at);
-            QWidget *hit = w.childAt(w.mapFromGlobal(global));
-            QVERIFY2(hit == target || target->isAncestorOf(hit), qPrintable(target->objectName()));
-            QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFromGlobal(global));
-        };
+        auto clickOn = [&w](QWidget *target, QPoint at = QPoint(-1, -1)) { mainclicks::clickOn(w, target, at); };
         w.switchPanel(4);
-        CToolPanelItem *item = nullptr;
-        for (CToolPanelItem *i : w.controlPanel()->findChildren<CToolPanelItem *>())
-            if (i->data(CToolPanelItem::IdRole).toInt() == CContralPanel::LocalConfigItem)
-                item = i;
-        clickOn(item);
+        clickOn(mainclicks::controlItem(w, CContralPanel::LocalConfigItem));
         CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
         QVERIFY(page && page->isVisible());
         clickOn(page->m_ckbDisplayChannelInfo, QPoint(8, page->m_ckbDisplayChannelInfo->height() / 2));

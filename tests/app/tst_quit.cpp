@@ -21,10 +21,14 @@
 #include "cplaywndinfo.h"
 #include "cplaybackpanel.h"
 #include "ctoolpanel.h"
+#include "helper_mainclicks.h"
 #include "cvideownd.h"
 #include "invokebyname.h"
 #include "modalseam.h"
 #include "programend.h"
+
+using mainclicks::clickOn;
+using mainclicks::controlItem;
 
 namespace {
 
@@ -64,26 +68,12 @@ class TestQuit : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    // Clicks a widget where the operator sees it in the main window.
-    static void clickOn(CMainWindow &w, QWidget *target, QPoint at = QPoint(-1, -1))
-    {
-        QVERIFY(target && target->isVisible());
-        const QPoint global = target->mapToGlobal(at.x() < 0 ? target->rect().center() : at);
-        QWidget *hit = w.childAt(w.mapFromGlobal(global));
-        QVERIFY2(hit == target || target->isAncestorOf(hit), qPrintable(target->objectName()));
-        QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFromGlobal(global));
-    }
-
     // Opens the alarm page from the control panel and ticks "cover previous": an edit of
     // AlarmGlobal that waits for Apply.
     static CAlarmConfigPanel *editAlarmPage(CMainWindow &w)
     {
         w.switchPanel(4);
-        CToolPanelItem *item = nullptr;
-        for (CToolPanelItem *i : w.controlPanel()->findChildren<CToolPanelItem *>())
-            if (i->data(CToolPanelItem::IdRole).toInt() == CContralPanel::AlarmItem)
-                item = i;
-        clickOn(w, item);
+        clickOn(w, controlItem(w, CContralPanel::AlarmItem));
         CAlarmConfigPanel *page = w.controlPanel()->alarmConfigPanel();
         if (!page || !page->isVisible())
             return nullptr;

@@ -70,6 +70,19 @@ QJsonArray timesArray(const QVector<qint64> &times)
     return a;
 }
 
+// An alarm of Bus 101 at 10:00 on a day its Front records from 08:00 to 14:00, played by a
+// double click in the window's first video window, which is made the active one.
+void *playTenOClockAlarm(CDeviceAlarm &window)
+{
+    CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
+    window.resultPanel()->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
+                                         timesArray({secs("2026-03-01 10:00:00")}));
+    emit window.resultPanel()->m_searchResultTable->doubleClicked(window.resultPanel()->resultModel()->index(0, 0));
+    void *hWnd = window.videoWindowHandle(0);
+    window.videoArea()->SetActiveWnd(hWnd);
+    return hWnd;
+}
+
 } // namespace
 
 class TestAlarmOption : public QObject
@@ -752,13 +765,8 @@ private slots:
     void refusedCloseIsTold()
     {
         QFETCH(int, entry);
-        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
         CDeviceAlarm window;
-        window.resultPanel()->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
-                                             timesArray({secs("2026-03-01 10:00:00")}));
-        emit window.resultPanel()->m_searchResultTable->doubleClicked(window.resultPanel()->resultModel()->index(0, 0));
-        void *hWnd = window.videoWindowHandle(0);
-        window.videoArea()->SetActiveWnd(hWnd);
+        void *hWnd = playTenOClockAlarm(window);
         CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
         const int handle = info->m_nPlayHandle;
         QVERIFY(handle > 0);
@@ -811,14 +819,9 @@ private slots:
 
     void menuEntriesActOnTheActiveWindow()
     {
-        CorsettControl::setRecordCatalogue("D1001C01", 1, {{at("2026-03-01 08:00:00"), at("2026-03-01 14:00:00")}});
         CDeviceAlarm window;
         window.resize(1200, 800);
-        window.resultPanel()->setAlarmResult(at("2026-03-01 00:00:00"), "D1001", 0, 3, 1,
-                                             timesArray({secs("2026-03-01 10:00:00")}));
-        emit window.resultPanel()->m_searchResultTable->doubleClicked(window.resultPanel()->resultModel()->index(0, 0));
-        void *hWnd = window.videoWindowHandle(0);
-        window.videoArea()->SetActiveWnd(hWnd);
+        void *hWnd = playTenOClockAlarm(window);
         CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
         QVERIFY(info->m_nState != 0);
         QScopedPointer<QMenu> menu(window.buildVideoMenu(hWnd));
