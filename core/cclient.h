@@ -195,6 +195,8 @@ public:
     // False while the server's last MonitorScheme document could not be read whole:
     // saveMonitorProject refuses, so the tasks not read are not replaced on the server.
     bool monitorSchemeRead() const { return m_monitorSchemeRead; }
+    // Why the scheme was not read, as told at the read; empty once it was.
+    QString monitorSchemeReadFailure() const;
     XMLAlarmGlobal *alarmGlobal() { return &m_alarmGlobal; }
     XMLAlarmEnable *alarmEnable() { return &m_alarmEnable; }
     XMLAlarmLink *alarmLink() { return &m_alarmLink; }

@@ -88,6 +88,11 @@ const char *alarmDocumentNameKey(int type)
 
 } // namespace
 
+QString CClient::monitorSchemeReadFailure() const
+{
+    return m_monitorSchemeRead ? QString() : documentNotReadText(LANGKEY("Document.Tour tasks"), m_monitorReadCode);
+}
+
 QString CClient::alarmDocumentReadFailure(int type) const
 {
     if (type < P_CLIENT_DOC_ALARM_GLOBAL || type > P_CLIENT_DOC_ALARM_LINK)

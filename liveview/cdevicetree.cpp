@@ -22,6 +22,20 @@ namespace {
 QMenu *g_shownMenu = nullptr;
 CDeviceTree::MenuRunner g_treeMenuRunner = nullptr;
 
+// A channel of the device plays in a window, or a window waits for it to come back.
+bool hasWindowsToClose(CDevice *dev)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (CNode *child : dev->children()) {
+        if (!child->isChannel())
+            continue;
+        const CChannel *channel = registry->findChannelNode(child->id());
+        if ((channel && !channel->playHandles().isEmpty()) || windowWaitsForChannel(child->id()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QMenu *CDeviceTree::shownMenu()
@@ -178,7 +192,9 @@ void CDeviceTree::onRightClicked(QModelIndex index)
     }
     if (kind == KindDevice || kind == KindSingleChannelDevice) {
         m_openAll->setEnabled(enable);
-        m_closeAll->setEnabled(enable);
+        // Windows of an offline device can still be closed, or they reopen at its return.
+        CDevice *dev = CDeviceManager::getDevice(m_currentId);
+        m_closeAll->setEnabled(enable || (dev && hasWindowsToClose(dev)));
         m_talk->setEnabled(enable);
     }
     if (kind == KindDepartment) {

@@ -97,10 +97,12 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
     const bool live = playsLive(rec);
     CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
 
-    if (!reg->m_liveHandleWnds.isEmpty())
+    // A window that waits for its stream or its device is closed from here as well.
+    if (!reg->m_liveHandleWnds.isEmpty() || windowWaitsForChannel())
         addItem(menu, LANGKEY("Video.CloseAllWindows"), CloseAllWindows);
-    if (live) {
+    if (live || waitsToReopen(rec))
         addItem(menu, LANGKEY("Video.CloseWindow"), CloseWindow);
+    if (live) {
         // The audio item follows the tour setting and the tour menu the audio setting.
         if (dev && dev->manufacturer() != 2 && settings.SupportTour)
             addItem(menu, LANGKEY("Video.Audio"), Audio, true, rec->m_bSound);

@@ -4,6 +4,7 @@
 
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "cplaywndinfo.h"
 
 class CPlayWndInfo;
 
@@ -11,4 +12,24 @@ class CPlayWndInfo;
 inline CPlayWndInfo *playWndRecord(void *hWnd)
 {
     return hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+}
+
+// A window that waits to reopen: in its reconnect countdown, or watching for its offline device.
+inline bool waitsToReopen(const CPlayWndInfo *rec)
+{
+    return rec && (rec->isReconnecting() || rec->isOfflineWatching() || rec->m_pOfflineEntry);
+}
+
+// Some window waits for the offline device of a channel; an empty id: of any channel.
+inline bool windowWaitsForChannel(const QString &channelId = QString())
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (const OfflineReconnectEntry *entry : registry->pendingReconnects()) {
+        if (!channelId.isEmpty() && entry->channelId != channelId)
+            continue;
+        const CPlayWndInfo *rec = registry->getPlayWndInfo(entry->wnd);
+        if (rec && rec->m_pOfflineEntry == entry)
+            return true;
+    }
+    return false;
 }

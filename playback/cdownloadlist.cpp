@@ -56,7 +56,8 @@ void setUp(CTableView *view, const QFont &font)
     header->setFont(headerFont);
     // One line per row: a name wrapped at its spaces would show only its first word.
     view->setWordWrap(false);
-    view->setTextElideMode(Qt::ElideRight);
+    // Names of one range differ at their end ("_2" before the extension): cut in the middle.
+    view->setTextElideMode(Qt::ElideMiddle);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->setHidden(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

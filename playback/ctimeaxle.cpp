@@ -18,8 +18,41 @@ CTimeAxle::CTimeAxle(QWidget *parent)
     const QDateTime start(QDate::currentDate(), QTime(12, 0));
     m_anchorTime = start;
     setCenter(start);
+    fitScale();
+    centerOn(midday(start.date()));
+}
+
+namespace {
+// Seconds from the date's midnight to the next: 90000 or 82800 on the days the clocks change.
+qint64 dayLength(const QDate &date)
+{
+    const qint64 length = QDateTime(date, QTime(0, 0)).secsTo(QDateTime(date.addDays(1), QTime(0, 0)));
+    return length > 0 ? length : 86400;
+}
+} // namespace
+
+QDateTime CTimeAxle::midday(const QDate &date)
+{
+    return QDateTime(date, QTime(0, 0)).addSecs(dayLength(date) / 2);
+}
+
+void CTimeAxle::fitScale()
+{
+    // Each zoom level shows the same part of the centre's day, whatever its length, with the
+    // ticks at whole clock intervals.
+    const double scale = double(1 << m_nZoom);
+    m_dSpan = dayLength(m_centerTime.date()) / scale;
+    m_dTickSeconds = 7200 / scale;
     m_dWidth = usableWidth();
     updateScale(false);
+}
+
+void CTimeAxle::centerOn(const QDateTime &time)
+{
+    // The anchor stays on a tick: the offset in whole pixels brings the time near the centre.
+    m_nOffset = int(std::lround(double(time.secsTo(m_anchorTime)) / m_dSecsPerPixel));
+    m_dCorrection = correction(m_nOffset);
+    setCenter(m_anchorTime.addSecs(qint64(-m_dSecsPerPixel * m_nOffset - m_dCorrection)));
 }
 
 int CTimeAxle::halfLabel() const
@@ -31,11 +64,12 @@ int CTimeAxle::halfLabel() const
 
 double CTimeAxle::usableWidth() const
 {
-    // A whole number of pixels for each of the twelve tick intervals: a rounded spacing would
-    // move the outer ticks by up to half a pixel an interval, and the first and the last label
-    // of the day past the edges. What is left over stays free at the right.
+    // A whole number of pixels for each tick interval (twelve on most days): a rounded spacing
+    // would move the outer ticks by up to half a pixel an interval, and the first and the last
+    // label of the day past the edges. What is left over stays free at the right.
+    const double intervals = m_dSpan / m_dTickSeconds;
     const double room = width() - 2 * m_dHalfLabel;
-    return qMax(12.0, 12 * std::floor(room / 12));
+    return intervals * qMax(1.0, std::floor(room / intervals));
 }
 
 void CTimeAxle::setCenter(const QDateTime &time)
@@ -55,14 +89,17 @@ void CTimeAxle::setDate(const QDate &date)
     QDateTime center = m_centerTime;
     center.setDate(date);
     setCenter(center);
+    fitScale();
+    // The whole day shows the whole of the new day, also one of 23 or 25 hours.
+    centerOn(m_nZoom == 0 ? midday(date) : center);
     update();
 }
 
 void CTimeAxle::updateScale(bool repaint)
 {
     m_dCenter = std::floor(m_dWidth / 2 + 0.5);
-    m_nTickPixels = int(m_dWidth / 12 + 0.5);
     m_dSecsPerPixel = m_dSpan / m_dWidth;
+    m_nTickPixels = int(m_dTickSeconds / m_dSecsPerPixel + 0.5);
     if (repaint)
         update();
 }
@@ -99,10 +136,11 @@ void CTimeAxle::pan(double dx)
 
 void CTimeAxle::zoomOut(int x)
 {
-    if (m_dSpan >= 86400)
+    if (m_nZoom == 0)
         return;
     const QDateTime t = xToTime(x);
     qCDebug(lcPlayback) << "zoom out at" << t;
+    --m_nZoom;
     m_dSpan *= 2;
     m_dTickSeconds *= 2;
     updateScale(true);
@@ -113,10 +151,11 @@ void CTimeAxle::zoomOut(int x)
 
 void CTimeAxle::zoomIn(int x)
 {
-    if (m_dSpan <= 5400)
+    if (m_nZoom == kMostZoom)
         return;
     const QDateTime t = xToTime(x);
     qCDebug(lcPlayback) << "zoom in at" << t;
+    ++m_nZoom;
     m_dSpan /= 2;
     m_dTickSeconds /= 2;
     updateScale(true);
@@ -133,6 +172,7 @@ void CTimeAxle::resizeEvent(QResizeEvent *event)
     m_dHalfLabel = halfLabel();
     m_dWidth = usableWidth();
     updateScale(false);
+    centerOn(m_centerTime);
 }
 
 void CTimeAxle::changeEvent(QEvent *event)
@@ -142,6 +182,7 @@ void CTimeAxle::changeEvent(QEvent *event)
         m_dHalfLabel = halfLabel();
         m_dWidth = usableWidth();
         updateScale(true);
+        centerOn(m_centerTime);
     }
 }
 

@@ -56,6 +56,11 @@ private:
     void updateScale(bool repaint);
     double correction(double d) const;
     void setCenter(const QDateTime &time);
+    void fitScale();
+    void centerOn(const QDateTime &time);
+    static QDateTime midday(const QDate &date);
+
+    static constexpr int kMostZoom = 4; // 1/16 of the day: 5400 s on most days
 
     double m_dWidth = 0;
     double m_dHalfLabel = 0;
@@ -69,4 +74,5 @@ private:
     double m_dTickSeconds = 7200;
     double m_dCorrection = 0;
     qint64 m_centerSecs = 0;
+    int m_nZoom = 0; // halvings of the whole day
 };

@@ -284,12 +284,20 @@ void CTourTaskList::uploadTasks()
         }
     }
     if (CClient::instance()->saveMonitorProject() < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload Failed!"), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), uploadFailedText(), QMessageBox::Ok);
         return;
     }
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload successfully!"),
                           QMessageBox::Ok | QMessageBox::Cancel);
     emit clearModifyState();
+}
+
+QString CTourTaskList::uploadFailedText()
+{
+    // A scheme that could not be read is not uploaded: the reason goes with the refusal.
+    const QString reason = CClient::instance()->monitorSchemeReadFailure();
+    const QString failed = CInitLanguage::text(LANGKEY("Tip.Upload Failed!"));
+    return reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;
 }
 
 int CTourTaskList::addTask(MonitorTask *task)

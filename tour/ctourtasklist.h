@@ -34,6 +34,8 @@ public:
     QTreeWidgetItem *insertItem(const QString &text, const QVariant &value);
     void loadTasks();
     void uploadTasks();
+    // "Upload failed", with the reason when the server's scheme could not be read.
+    static QString uploadFailedText();
     int addTask(MonitorTask *task);
     MonitorTask *findTask(int id) const;
     // Mode 0: the scheme holds the name; else any row has it (mode 2 skips the current row).

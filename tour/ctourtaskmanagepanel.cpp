@@ -864,7 +864,8 @@ void CTourTaskManagePanel::onSaveCurrnent()
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload successfully!"),
                               QMessageBox::Ok | QMessageBox::Cancel);
     else if (result == 0)
-        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload Failed!"), QMessageBox::Ok);
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CTourTaskList::uploadFailedText(),
+                              QMessageBox::Ok);
 }
 
 void CTourTaskManagePanel::showTourGroupPlan()

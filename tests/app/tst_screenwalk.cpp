@@ -755,7 +755,7 @@ private slots:
         m_size = size;
         QVERIFY(g_walk->start());
         // Widgets that elide on purpose, each with its reason:
-        // a download's file name is a long path: the list shows its start, its tool tip the whole.
+        // a download's file name is long: the list shows its start and its end.
         g_walk->measure->allowElision(QStringLiteral("DownloadList"));
         // The OSD page's preview shows what the device draws over its video: white title boxes.
         g_walk->measure->allowPicture(QStringLiteral("Video"));

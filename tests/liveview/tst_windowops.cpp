@@ -18,6 +18,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cdevicetree.h"
 #include "cdisplaybox.h"
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
@@ -26,6 +27,8 @@
 #include "cnoticebar.h"
 #include "cmonitorpanel.h"
 #include "cmonitortoolbar.h"
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
 #include "cmytoolbutton.h"
 #include "cnode.h"
 #include "corsett_control.h"
@@ -54,6 +57,21 @@ QAction *findWantedAction(QMenu *menu)
         } else if (!a->isSeparator() && a->data().toInt() == g_wantedData) {
             if (g_wantedData != 8 || menu->actions().indexOf(a) == g_wantedFluency)
                 return a;
+        }
+    }
+    return nullptr;
+}
+
+// The device tree's entry to choose by its text, and whether the last menu had it enabled.
+QString g_treeEntry;
+bool g_treeEntryEnabled = false;
+QAction *chooseTreeEntry(QMenu *menu)
+{
+    g_treeEntryEnabled = false;
+    for (QAction *a : menu->actions()) {
+        if (a->text() == g_treeEntry) {
+            g_treeEntryEnabled = a->isEnabled();
+            return a;
         }
     }
     return nullptr;
@@ -210,6 +228,98 @@ private slots:
             QVERIFY(rec(play(0, channel.toLatin1().constData()))->m_nPlayHandle > 0);
         QScopedPointer<QMenu> menu(m_box->buildWndMenu(grid()->GetWndHandle(rightClickIdle ? 1 : 0)));
         QCOMPARE(shape(menu.data(), m_box->fluencyMenu()), items);
+    }
+
+    // A window that waits for its stream or its offline device, alone in the box, is closed by
+    // a right click on it: the window's close and close all are offered, and either ends the
+    // wait, so the device's return opens nothing.
+    void waitingWindowCloses_data()
+    {
+        QTest::addColumn<bool>("offline"); // else a stream error starts the reconnect countdown
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("items");
+        QTest::newRow("offline device, close the window") << true << 1 << "2,1,3,T";
+        QTest::newRow("offline device, close all") << true << 2 << "2,1,3,T";
+        QTest::newRow("countdown, close the window") << false << 1 << "2,1,6,F,|,10,4,5,|,3,T";
+        QTest::newRow("countdown, close all") << false << 2 << "2,1,6,F,|,10,4,5,|,3,T";
+    }
+    void waitingWindowCloses()
+    {
+        QFETCH(bool, offline);
+        QFETCH(int, item);
+        QFETCH(QString, items);
+        auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true); });
+        void *h = play(0, "D1002C01");
+        CPlayWndInfo *r = rec(h);
+        QVERIFY(r->m_nPlayHandle > 0);
+        if (offline) {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+            QTRY_VERIFY(r->isOfflineWatching());
+            QCOMPARE(r->m_nPlayHandle, 0);
+        } else {
+            r->setReconnectInterval(600000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                        r->m_nPlayHandle, QByteArray());
+            QTRY_VERIFY(r->isReconnecting());
+        }
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+        QCOMPARE(shape(menu.data(), m_box->fluencyMenu()), items);
+        menu.reset();
+
+        g_wantedData = item;
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+        QVERIFY(!r->isOfflineWatching());
+        QVERIFY(!r->isReconnecting());
+        QCOMPARE(r->m_nPlayHandle, 0);
+        QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
+
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1002"))->status() != 0);
+        QCoreApplication::processEvents();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+        QCOMPARE(r->m_nPlayHandle, 0);
+    }
+
+    // The device tree's close of all channels reaches the windows of an offline device that
+    // wait for it; with none left it is greyed again.
+    void treeClosesWindowsOfAnOfflineDevice()
+    {
+        auto restore = qScopeGuard([] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            CDeviceTree::setMenuRunner(nullptr);
+        });
+        void *h = play(0, "D1002C01");
+        CPlayWndInfo *r = rec(h);
+        QVERIFY(r->m_nPlayHandle > 0);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+        QTRY_VERIFY(r->isOfflineWatching());
+
+        CDeviceTree *tree = m_panel->deviceTree();
+        CMyFilterTreeView *view = tree->view();
+        const QModelIndex row =
+            view->filterProxy()->mapFromSource(CDeviceManager::getDevice(QStringLiteral("D1002"))->item(SlotLive)->index());
+        QVERIFY(row.isValid());
+        view->scrollTo(row);
+        const QRect at = view->visualRect(row);
+        QVERIFY(view->viewport()->rect().contains(at.center()));
+        CDeviceTree::setMenuRunner(chooseTreeEntry);
+        g_treeEntry = langText("Monitor.CloseAll");
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at.center());
+        QCOMPARE(tree->currentId(), QStringLiteral("D1002"));
+        QVERIFY(g_treeEntryEnabled);
+        QVERIFY(!r->isOfflineWatching());
+        QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
+
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at.center());
+        QVERIFY(!g_treeEntryEnabled);
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1002"))->status() != 0);
+        QCoreApplication::processEvents();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+        QCOMPARE(r->m_nPlayHandle, 0);
     }
 
     void menuTextsAndCheckedStates()

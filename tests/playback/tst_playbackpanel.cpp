@@ -3,6 +3,8 @@
 // failure texts, and hiding, which ends every playback.
 #include <QtTest>
 #include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -373,6 +375,52 @@ private slots:
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(g_menu.isEmpty());
         downloadlist::setMenuChooser({});
+    }
+
+    // Two downloads of one range differ only in the "_2" before the extension: at the size the
+    // window opens with, the list shows each name's end, so the two rows read apart.
+    void downloadNamesReadApart()
+    {
+        QTemporaryDir records;
+        QVERIFY(records.isValid());
+        QString &folder = CClient::instance()->localSettings().RecordPath;
+        const QString before = folder;
+        auto restore = qScopeGuard([&folder, before] { folder = before; });
+        folder = records.path();
+        for (int i = 0; i < 2; ++i) {
+            QPair<QDateTime, QDateTime> r = m_ranges[0];
+            CClient::instance()->addDownloadTask("D1001C01", r, 0, 0, nullptr, QString());
+        }
+        QStandardItemModel *model = CClient::instance()->downloadModel();
+        QTRY_VERIFY(model->item(1, 1)->text().contains("_2."));
+        const QString first = model->item(0, 1)->text();
+        QCOMPARE(model->item(1, 1)->text(), QString(first).insert(first.lastIndexOf('.'), "_2"));
+
+        m_panel->resize(1100, 750);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        m_panel->leftPanel()->setCurrentIndex(2);
+        CTableView *list = m_panel->downloadList();
+        QVERIFY(list->isVisible());
+        // Each name cell as the list paints it, with the list's own options.
+        struct Options : QTableView { using QTableView::viewOptions; };
+        QStyleOptionViewItem options = (list->*(&Options::viewOptions))();
+        auto cell = [&](int row) {
+            const QModelIndex index = model->index(row, 1);
+            QStyleOptionViewItem o = options;
+            o.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+            QImage image(o.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            list->itemDelegate(index)->paint(&painter, o, index);
+            return image;
+        };
+        QImage shown[2];
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY(list->viewport()->rect().contains(list->visualRect(model->index(row, 1))));
+            shown[row] = cell(row);
+        }
+        QVERIFY2(shown[0] != shown[1], "the two names look the same");
     }
 
     void bottomDrawer()

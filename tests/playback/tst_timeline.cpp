@@ -24,6 +24,25 @@ void sendMouse(QWidget *w, QEvent::Type type, int x, Qt::MouseButtons buttons)
     QCoreApplication::sendEvent(w, &e);
 }
 
+// The local time of Berlin while it lives, with its changes to and from daylight saving time.
+struct BerlinTime
+{
+    QByteArray old = qgetenv("TZ");
+    BerlinTime()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    ~BerlinTime()
+    {
+        if (old.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", old);
+        tzset();
+    }
+};
+
 void sendWheel(QWidget *w, int x, int delta)
 {
     const QPointF pos(x, 10);
@@ -171,23 +190,7 @@ private slots:
         QFETCH(QDate, day);
         QFETCH(QString, present);
         QFETCH(QString, absent);
-        struct Zone
-        {
-            QByteArray old = qgetenv("TZ");
-            Zone()
-            {
-                qputenv("TZ", "Europe/Berlin");
-                tzset();
-            }
-            ~Zone()
-            {
-                if (old.isEmpty())
-                    qunsetenv("TZ");
-                else
-                    qputenv("TZ", old);
-                tzset();
-            }
-        } zone;
+        const BerlinTime zone;
         QScopedPointer<CTimePanel> panel(makePanel(1));
         panel->setDate(day);
         CTimeAxle *axle = panel->axle();
@@ -209,6 +212,59 @@ private slots:
         QVERIFY2(labels.contains(present), qPrintable(labels.join(' ')));
         if (!absent.isEmpty())
             QVERIFY2(!labels.contains(absent), qPrintable(labels.join(' ')));
+    }
+
+    // The whole day on the ruler holds every hour of the date, also on the days of 23 and 25
+    // hours: its first hour is not under the left margin, its last not past the right end, and
+    // a click at either end asks for a time of that date.
+    void wholeDayOfEveryLength_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("25 hours") << QDate(2026, 10, 25);
+        QTest::newRow("23 hours") << QDate(2026, 3, 29);
+        QTest::newRow("24 hours") << QDate(2026, 5, 4);
+    }
+    void wholeDayOfEveryLength()
+    {
+        QFETCH(QDate, day);
+        const BerlinTime zone;
+        QScopedPointer<CTimePanel> panel(makePanel(1));
+        CTimeAxle *axle = panel->axle();
+        // Where a day of 24 hours begins and ends on this ruler.
+        panel->setDate(QDate(2026, 5, 5));
+        const int first = axle->timeToX(QDateTime(QDate(2026, 5, 5), QTime(0, 0)));
+        const int last = axle->timeToX(QDateTime(QDate(2026, 5, 6), QTime(0, 0)));
+        QVERIFY(first >= 0 && last < axle->width());
+
+        panel->setDate(day);
+        const QDateTime begin(day, QTime(0, 0)), end(day.addDays(1), QTime(0, 0));
+        QVERIFY2(qAbs(axle->timeToX(begin) - first) <= 1,
+                 qPrintable(QString("00:00 at %1, a day begins at %2").arg(axle->timeToX(begin)).arg(first)));
+        // The end keeps a margin as wide as the beginning's (the whole pixels of each tick
+        // interval move it by a few).
+        const int stop = axle->timeToX(end);
+        QVERIFY2(stop <= axle->width() - first && stop > last - 30,
+                 qPrintable(QString("24:00 at %1 of %2, a day ends at %3").arg(stop).arg(axle->width()).arg(last)));
+        for (int hour = 0; hour < 24; ++hour) {
+            const QDateTime t(day, QTime(hour, 30));
+            if (!t.isValid())
+                continue; // the hour the clocks skip
+            const int x = axle->timeToX(t);
+            QVERIFY2(x > first && x < stop, qPrintable(QString("%1:30 at %2").arg(hour).arg(x)));
+        }
+        QCOMPARE(axle->xToTime(first + 3).date(), day);
+        QCOMPARE(axle->xToTime(stop - 1).date(), day);
+        // Ticks and labels stay at whole hours, each where its time is.
+        for (const CTimeAxle::Tick &tick : axle->ticks())
+            if (!tick.text.isEmpty() && tick.lineX >= 0 && tick.lineX < axle->width())
+                QVERIFY2(tick.text.endsWith(":00") && qAbs(axle->timeToX(axle->xToTime(tick.lineX)) - tick.lineX) <= 3,
+                         qPrintable(tick.text));
+        // Zoomed in and out again, the ruler spans the whole day again.
+        sendWheel(panel->row(0), 300, -120);
+        QVERIFY(axle->span() < 80000);
+        sendWheel(panel->row(0), 300, 120);
+        sendWheel(panel->row(0), 300, 120);
+        QCOMPARE(qint64(axle->span()), begin.secsTo(end));
     }
 
     void clicks_data()

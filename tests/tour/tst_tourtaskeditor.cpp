@@ -951,13 +951,18 @@ private slots:
             "        <Task id=\"1\" name=\"First\" windows=\"1\" />\n"
             "        <Task id=\"2\" name=\"Second\" />\n"
             "        <Task id=\"3\" name=\"Third\" windows=\"1\" />\n    </Tasks>\n</MonitorScheme>\n";
+        ModalSeam::clearRequests();
         TourFixture::loadScheme(partial);
         QVERIFY(!CClient::instance()->monitorSchemeRead());
+        // Told at the read, and again with the refusal of Save all.
+        const QStringList told = requestTexts();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains("Document.Tour tasks"), qPrintable(told.first()));
         // The scheme keeps what it held; whatever it holds, it is not the server's whole one.
         QVERIFY(!CClient::instance()->monitorScheme()->FindTask("Third"));
         ModalSeam::clearRequests();
         QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
-        QCOMPARE(requestTexts(), (QStringList{"Tip.Upload Failed!"}));
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Upload Failed!\n" + told.first()}));
         QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), partial);
         QVERIFY(CClient::instance()->saveMonitorProject() < 0);
         // Read whole again: saving works again.
@@ -968,7 +973,12 @@ private slots:
         CorsettControl::scriptDocumentCopy(P_CLIENT_DOC_MONITOR_SCHEME, P_CLIENT_ERR_NO_CONNECT);
         CClient::instance()->loadMonitorProject();
         QVERIFY(!CClient::instance()->monitorSchemeRead());
-        QVERIFY(CClient::instance()->saveMonitorProject() < 0);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+        QCOMPARE(requestTexts().size(), 1);
+        QVERIFY2(requestTexts().first().startsWith("Tip.Upload Failed!\n")
+                     && requestTexts().first().contains(QString::number(P_CLIENT_ERR_NO_CONNECT)),
+                 qPrintable(requestTexts().first()));
         QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), whole);
         TourFixture::loadScheme(whole);
         QVERIFY(CClient::instance()->monitorSchemeRead());
