@@ -300,6 +300,8 @@ void CEMapDlg::addMapChildren(TiXmlElement *map, QStandardItem *parent)
                 item->setData(id, MapIdRole);
                 item->setIcon(m_icons.value(m_iconMap));
                 addMapChildren(e, item);
+            } else {
+                item->setData(id, MissingMapRole);
             }
         }
         parent->appendRow(item);
@@ -315,7 +317,14 @@ void CEMapDlg::onTreeItemClicked(const QModelIndex &index)
     if (!m_mapView || !index.isValid())
         return;
     if (index.data(KindRole).toString() == QLatin1String("Map")) {
-        m_mapView->showMap(index.data(MapIdRole).toString());
+        const QString id = index.data(MapIdRole).toString();
+        if (!m_mapView->scenes().contains(id)) {
+            // Without its picture the map has no scene to show: say so instead of nothing.
+            const QString named = id.isEmpty() ? index.data(MissingMapRole).toString() : id;
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(CInitLanguage::text(LANGKEY("Tip.Map has no picture")), named));
+            return;
+        }
+        m_mapView->showMap(id);
         return;
     }
     m_mapView->showMap(index.parent().data(MapIdRole).toString());
