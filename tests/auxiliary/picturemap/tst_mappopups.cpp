@@ -86,6 +86,8 @@ private slots:
     void alarmStream();
     void failedOpenIsToldOnThePopup();
     void streamReportsActOnTheStreamTheyName();
+    void anotherCameraAfterARefusedStop_data();
+    void anotherCameraAfterARefusedStop();
     void countdown();
     void countdownOfEarlierVideo();
     void closeButton();
@@ -205,6 +207,49 @@ void TestMapPopups::streamReportsActOnTheStreamTheyName()
     QCOMPARE(popup.notice()->text(), CInitLanguage::instance()->translate(QStringLiteral("Tip.DeviceOffLine.")));
     popup.onClosed();
     CClient::instance()->m_serverVersion = version;
+}
+
+void TestMapPopups::anotherCameraAfterARefusedStop_data()
+{
+    QTest::addColumn<bool>("camera"); // the camera pop-up with PTZ, else the alarm pop-up
+    QTest::addColumn<QString>("next");
+    QTest::newRow("alarm pop-up, another alarm's camera") << false << kOther;
+    QTest::newRow("camera pop-up, another camera") << true << kOther;
+    QTest::newRow("camera pop-up, an alarm input") << true << QStringLiteral("D1001A1");
+}
+
+// A pop-up given another camera while the SDK refuses to stop the one it plays: it still names
+// and plays the first camera (whose alarm's end, or a close, ends it).
+void TestMapPopups::anotherCameraAfterARefusedStop()
+{
+    QFETCH(bool, camera);
+    QFETCH(QString, next);
+    QWidget owner;
+    CDisplay alarmPopup(0, &owner);
+    CEMapDisplay cameraPopup(&owner);
+    CDialogTitle *title = camera ? cameraPopup.m_titleBar : alarmPopup.titleBar();
+    void *video = camera ? cameraPopup.videoHandle() : alarmPopup.videoHandle();
+    const auto open = [&](const QString &id) {
+        if (camera)
+            cameraPopup.openVideo(id);
+        else
+            alarmPopup.openVideo(id);
+    };
+    open(kCamera);
+    QTRY_COMPARE(CGlobalRegistry::instance()->getPlayWndInfo(video)->m_nState, 1);
+    const QString first = title->title();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    open(next);
+    QCOMPARE(LiveFixture::channelIn(video), kCamera);
+    QCOMPARE(title->title(), first);
+    if (!camera) {
+        QVERIFY(alarmPopup.isChannel(kCamera));
+        QVERIFY(!alarmPopup.isChannel(next));
+        alarmPopup.onClosed();
+    } else {
+        cameraPopup.onClosed();
+    }
+    QCOMPARE(LiveFixture::channelIn(video), QString());
 }
 
 void TestMapPopups::countdown()
