@@ -75,7 +75,11 @@ CEMapDlg::CEMapDlg(QWidget *parent)
         connect(alarms, &CAlarmManager::emapAlarm, this, &CEMapDlg::onEmapAlarm);
     connect(m_filterWidget, &FilterWidget::filterChanged, m_structureTree, &CMyFilterTreeView::searchActived);
 
-    CClient::instance()->updateEmapInfo();
+    // A request the server refuses leaves the tree empty: told, so it is not taken for no maps.
+    const int requested = CClient::instance()->updateEmapInfo();
+    if (requested < 0)
+        FancyMessageBox::showMessage(QStringLiteral("%1 (%2)").arg(lang->translate(QStringLiteral(LANGKEY("Tip.Map document not fetched"))),
+                                                                  QString::number(requested)));
 
     const QString maps = lang->appPath() + QStringLiteral("/maps/");
     if (!QDir(maps).exists())

@@ -179,6 +179,7 @@ private slots:
     void treeRows();
     void treeTopLevel();
     void documentReplaced();
+    void refusedDocumentRequest();
     void treeClicks_data();
     void treeClicks();
     void alarmsSwitchAndBlink();
@@ -292,6 +293,22 @@ void TestEMapDialog::documentReplaced()
     QCOMPARE(shownMap(view), QStringLiteral("M1"));
     QVERIFY(!marker(view, "M2", "D1002C02"));
     QVERIFY(marker(view, "M2", "CH00000000000011"));
+}
+
+// The server refuses to send the document: the empty tree is told as a refusal, with its code.
+void TestEMapDialog::refusedDocumentRequest()
+{
+    FancyMessageBox::instance()->setText(QString());
+    CorsettControl::scriptResult(QStringLiteral("P_Client_UpdateEmapInfo"), -601);
+    CEMapDlg dlg;
+    QCOMPARE(FancyMessageBox::instance()->text(),
+             CInitLanguage::instance()->translate(QStringLiteral("Tip.Map document not fetched")) + QStringLiteral(" (-601)"));
+    QCOMPARE(dlg.treeModel()->rowCount(), 0);
+    // One that is sent says nothing.
+    FancyMessageBox::instance()->setText(QString());
+    auto sent = makeDialog();
+    QVERIFY(sent);
+    QCOMPARE(FancyMessageBox::instance()->text(), QString());
 }
 
 void TestEMapDialog::treeClicks_data()
