@@ -436,9 +436,10 @@ void CClientPrivate::onOpenVideoResult(int handle, int result)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
-    // Only the operator's windows: those of a running plan (open type 4) and the pop-ups get
-    // no state texts, whether or not a plan runs.
-    if (!info || info->m_nOpenType != 1)
+    // The operator's windows and the map's alarm pop-ups show their stream's state (a stream a
+    // window played before is no longer bound to it); a plan's windows (open type 4) and the
+    // other pop-ups show none, whether or not a plan runs.
+    if (!info || (info->m_nOpenType != 1 && info->m_nOpenType != 2))
         return;
     const char *key = nullptr;
     bool reconnect = false;

@@ -79,10 +79,15 @@ void *CDisplay::videoHandle() const
 
 void CDisplay::openVideo(const QString &channelId)
 {
-    m_title->setTitle(CDeviceManager::getChannelFullName(channelId));
     CClient *client = CClient::instance();
     const int stream = client->localSettings().UseAccessory ? 2 : 1;
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    const int before = record ? record->m_nPlayHandle : 0;
     client->onOpenVideo(videoHandle(), channelId, stream, 2, QString());
+    // The SDK refused to stop the video played before (told): the pop-up still plays that one.
+    if (before > 0 && record->m_nPlayHandle == before && channelId != m_channelId)
+        return;
+    m_title->setTitle(CDeviceManager::getChannelFullName(channelId));
     m_channelId = channelId;
     // The countdown of the video this pop-up played before must not close the new one.
     stopCountdown();

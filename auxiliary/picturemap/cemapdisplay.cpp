@@ -99,15 +99,25 @@ void *CEMapDisplay::videoHandle() const
 
 void CEMapDisplay::openVideo(const QString &channelId)
 {
-    m_titleBar->setTitle(CDeviceManager::getChannelFullName(channelId));
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    const int before = record ? record->m_nPlayHandle : 0;
+    const QString shown = record ? record->m_strChannelId : QString();
+    // The SDK refused to stop the camera played before (told): the pop-up still names and
+    // drives that one.
+    const auto refused = [&] { return before > 0 && record->m_nPlayHandle == before && shown != channelId; };
     CChannel *node = CDeviceManager::getChannel(channelId);
     if (!node || node->isAlarmInput()) {
         // The title names no camera now: the one played before must not take the PTZ input.
         onClosed();
+        if (!refused())
+            m_titleBar->setTitle(CDeviceManager::getChannelFullName(channelId));
         return;
     }
     CClient *client = CClient::instance();
     client->onOpenVideo(videoHandle(), channelId, 1, 1, QString());
+    if (refused())
+        return;
+    m_titleBar->setTitle(CDeviceManager::getChannelFullName(channelId));
     // The preset and cruise lists of the panel are this camera's.
     client->GetPrePonitData(channelId);
     client->getCruiseList(channelId);

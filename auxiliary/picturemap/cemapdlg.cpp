@@ -75,7 +75,11 @@ CEMapDlg::CEMapDlg(QWidget *parent)
         connect(alarms, &CAlarmManager::emapAlarm, this, &CEMapDlg::onEmapAlarm);
     connect(m_filterWidget, &FilterWidget::filterChanged, m_structureTree, &CMyFilterTreeView::searchActived);
 
-    CClient::instance()->updateEmapInfo();
+    // A request the server refuses leaves the tree empty: told, so it is not taken for no maps.
+    const int requested = CClient::instance()->updateEmapInfo();
+    if (requested < 0)
+        FancyMessageBox::showMessage(QStringLiteral("%1 (%2)").arg(lang->translate(QStringLiteral(LANGKEY("Tip.Map document not fetched"))),
+                                                                  QString::number(requested)));
 
     const QString maps = lang->appPath() + QStringLiteral("/maps/");
     if (!QDir(maps).exists())
@@ -300,6 +304,8 @@ void CEMapDlg::addMapChildren(TiXmlElement *map, QStandardItem *parent)
                 item->setData(id, MapIdRole);
                 item->setIcon(m_icons.value(m_iconMap));
                 addMapChildren(e, item);
+            } else {
+                item->setData(id, MissingMapRole);
             }
         }
         parent->appendRow(item);
@@ -315,7 +321,14 @@ void CEMapDlg::onTreeItemClicked(const QModelIndex &index)
     if (!m_mapView || !index.isValid())
         return;
     if (index.data(KindRole).toString() == QLatin1String("Map")) {
-        m_mapView->showMap(index.data(MapIdRole).toString());
+        const QString id = index.data(MapIdRole).toString();
+        if (!m_mapView->scenes().contains(id)) {
+            // Without its picture the map has no scene to show: say so instead of nothing.
+            const QString named = id.isEmpty() ? index.data(MissingMapRole).toString() : id;
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(CInitLanguage::text(LANGKEY("Tip.Map has no picture")), named));
+            return;
+        }
+        m_mapView->showMap(id);
         return;
     }
     m_mapView->showMap(index.parent().data(MapIdRole).toString());

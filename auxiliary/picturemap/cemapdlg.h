@@ -32,6 +32,7 @@ public:
         MapIdRole = Qt::UserRole + 5, // id of a map entry
         XRole = Qt::UserRole + 6,
         YRole = Qt::UserRole + 7,
+        MissingMapRole = Qt::UserRole + 8, // id of a map the document holds no picture for
     };
 
     explicit CEMapDlg(QWidget *parent = nullptr);

@@ -636,7 +636,8 @@ void TestLive::streamResults_data()
     for (const Row &r : rows)
         QTest::addRow("%d", r.result) << r.result << 1 << 0 << (*r.key ? lang(r.key) : QString())
                                       << r.reconnect << true;
-    QTest::addRow("sub-type 2") << -114 << 2 << 0 << QString() << false << false;
+    // The map's alarm pop-up says it too, and waits for its alarm's end instead of reconnecting.
+    QTest::addRow("sub-type 2") << -114 << 2 << 0 << lang("Tip.DeviceOffLine.") << false << true;
     // A running plan keeps its own windows quiet, not the operator's.
     QTest::addRow("plan running, operator's window") << -114 << 1 << 1 << lang("Tip.DeviceOffLine.") << true << true;
     QTest::addRow("plan running, plan's window") << -114 << 4 << 1 << QString() << false << false;

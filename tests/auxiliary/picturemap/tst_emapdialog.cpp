@@ -179,6 +179,7 @@ private slots:
     void treeRows();
     void treeTopLevel();
     void documentReplaced();
+    void refusedDocumentRequest();
     void treeClicks_data();
     void treeClicks();
     void alarmsSwitchAndBlink();
@@ -295,16 +296,33 @@ void TestEMapDialog::documentReplaced()
     QVERIFY(marker(view, "M2", "CH00000000000011"));
 }
 
+// The server refuses to send the document: the empty tree is told as a refusal, with its code.
+void TestEMapDialog::refusedDocumentRequest()
+{
+    FancyMessageBox::instance()->setText(QString());
+    CorsettControl::scriptResult(QStringLiteral("P_Client_UpdateEmapInfo"), -601);
+    CEMapDlg dlg;
+    QCOMPARE(FancyMessageBox::instance()->text(),
+             CInitLanguage::instance()->translate(QStringLiteral("Tip.Map document not fetched")) + QStringLiteral(" (-601)"));
+    QCOMPARE(dlg.treeModel()->rowCount(), 0);
+    // One that is sent says nothing.
+    FancyMessageBox::instance()->setText(QString());
+    auto sent = makeDialog();
+    QVERIFY(sent);
+    QCOMPARE(FancyMessageBox::instance()->text(), QString());
+}
+
 void TestEMapDialog::treeClicks_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("map");
     QTest::addColumn<QPoint>("centre"); // (-1, -1): not asked
-    QTest::newRow("top-level map") << "1" << "M2" << QPoint(-1, -1);
-    QTest::newRow("camera on its map") << "1/0" << "M2" << QPoint(100, 100);
-    QTest::newRow("nested map") << "0/3" << "M3" << QPoint(-1, -1);
-    QTest::newRow("camera of nested map") << "0/3/0" << "M3" << QPoint(200, 150);
-    QTest::newRow("map without picture: nothing new") << "0/4" << "M1" << QPoint(-1, -1);
+    QTest::addColumn<QString>("told");   // the map named as having no picture
+    QTest::newRow("top-level map") << "1" << "M2" << QPoint(-1, -1) << QString();
+    QTest::newRow("camera on its map") << "1/0" << "M2" << QPoint(100, 100) << QString();
+    QTest::newRow("nested map") << "0/3" << "M3" << QPoint(-1, -1) << QString();
+    QTest::newRow("camera of nested map") << "0/3/0" << "M3" << QPoint(200, 150) << QString();
+    QTest::newRow("map without picture: nothing new, and told") << "0/4" << "M1" << QPoint(-1, -1) << "M9";
 }
 
 void TestEMapDialog::treeClicks()
@@ -312,6 +330,7 @@ void TestEMapDialog::treeClicks()
     QFETCH(QString, path);
     QFETCH(QString, map);
     QFETCH(QPoint, centre);
+    QFETCH(QString, told);
     auto dlg = makeDialog();
     QVERIFY(dlg);
     dlg->resize(963, 700);
@@ -328,8 +347,16 @@ void TestEMapDialog::treeClicks()
     dlg->tree()->setCurrentSourceIndex(source);
     const QModelIndex shown = dlg->tree()->currentIndex();
     QVERIFY(shown.model() != dlg->treeModel());
-    emit dlg->tree()->clicked(shown);
+    // Clicked where the row shows.
+    FancyMessageBox::instance()->setText(QString());
+    dlg->tree()->scrollTo(shown);
+    const QRect row = dlg->tree()->visualRect(shown);
+    QVERIFY(dlg->tree()->viewport()->rect().contains(row.center()));
+    QTest::mouseClick(dlg->tree()->viewport(), Qt::LeftButton, {}, row.center());
     QCOMPARE(shownMap(view), map);
+    const QString expected = told.isEmpty() ? QString()
+                                            : CInitLanguage::text("Tip.Map has no picture") + ": " + told;
+    QCOMPARE(FancyMessageBox::instance()->text(), expected);
     if (centre.x() >= 0) {
         const QPointF seen = view->mapToScene(view->viewport()->rect().center());
         QVERIFY2((seen - QPointF(centre)).manhattanLength() < 2, qPrintable(QStringLiteral("%1,%2").arg(seen.x()).arg(seen.y())));

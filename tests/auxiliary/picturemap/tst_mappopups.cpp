@@ -87,6 +87,9 @@ private slots:
     void alarmStream_data();
     void alarmStream();
     void failedOpenIsToldOnThePopup();
+    void streamReportsActOnTheStreamTheyName();
+    void anotherCameraAfterARefusedStop_data();
+    void anotherCameraAfterARefusedStop();
     void countdown();
     void countdownOfEarlierVideo();
     void closeButton();
@@ -175,6 +178,83 @@ void TestMapPopups::failedOpenIsToldOnThePopup()
     popup.openVideo(kCamera);
     QVERIFY(!popup.notice()->isVisibleTo(&popup));
     popup.onClosed();
+}
+
+// A pop-up given another alarm's camera: a failure reported late for the stream it played
+// before leaves the new camera's picture alone; a failure of the stream it plays now is told.
+void TestMapPopups::streamReportsActOnTheStreamTheyName()
+{
+    const QString version = CClient::instance()->m_serverVersion;
+    QWidget owner;
+    CDisplay popup(0, &owner);
+    popup.openVideo(kCamera);
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle());
+    QTRY_COMPARE(record->m_nState, 1);
+    const int earlier = record->m_nPlayHandle;
+    popup.openVideo(kOther);
+    QTRY_COMPARE(record->m_nState, 1);
+    const int now = record->m_nPlayHandle;
+    QVERIFY(now != earlier);
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
+    // Each report is followed by a marker on the same way: once the marker is seen, so is it.
+    auto report = [](int state, int handle) {
+        static int markers = 0;
+        const QString marker = QStringLiteral("20190520-%1").arg(++markers);
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, state, QByteArray(), handle, QByteArray());
+        CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, marker.toLatin1());
+        QTRY_COMPARE(CClient::instance()->m_serverVersion, marker);
+    };
+    report(-114, earlier);
+    QVERIFY(!popup.notice()->isVisibleTo(&popup));
+    QVERIFY(popup.isChannel(kOther));
+    report(-114, now);
+    QVERIFY(popup.notice()->isVisibleTo(&popup));
+    QCOMPARE(popup.notice()->text(), CInitLanguage::instance()->translate(QStringLiteral("Tip.DeviceOffLine.")));
+    popup.onClosed();
+    CClient::instance()->m_serverVersion = version;
+}
+
+void TestMapPopups::anotherCameraAfterARefusedStop_data()
+{
+    QTest::addColumn<bool>("camera"); // the camera pop-up with PTZ, else the alarm pop-up
+    QTest::addColumn<QString>("next");
+    QTest::newRow("alarm pop-up, another alarm's camera") << false << kOther;
+    QTest::newRow("camera pop-up, another camera") << true << kOther;
+    QTest::newRow("camera pop-up, an alarm input") << true << QStringLiteral("D1001A1");
+}
+
+// A pop-up given another camera while the SDK refuses to stop the one it plays: it still names
+// and plays the first camera (whose alarm's end, or a close, ends it).
+void TestMapPopups::anotherCameraAfterARefusedStop()
+{
+    QFETCH(bool, camera);
+    QFETCH(QString, next);
+    QWidget owner;
+    CDisplay alarmPopup(0, &owner);
+    CEMapDisplay cameraPopup(&owner);
+    CDialogTitle *title = camera ? cameraPopup.m_titleBar : alarmPopup.titleBar();
+    void *video = camera ? cameraPopup.videoHandle() : alarmPopup.videoHandle();
+    const auto open = [&](const QString &id) {
+        if (camera)
+            cameraPopup.openVideo(id);
+        else
+            alarmPopup.openVideo(id);
+    };
+    open(kCamera);
+    QTRY_COMPARE(CGlobalRegistry::instance()->getPlayWndInfo(video)->m_nState, 1);
+    const QString first = title->title();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    open(next);
+    QCOMPARE(LiveFixture::channelIn(video), kCamera);
+    QCOMPARE(title->title(), first);
+    if (!camera) {
+        QVERIFY(alarmPopup.isChannel(kCamera));
+        QVERIFY(!alarmPopup.isChannel(next));
+        alarmPopup.onClosed();
+    } else {
+        cameraPopup.onClosed();
+    }
+    QCOMPARE(LiveFixture::channelIn(video), QString());
 }
 
 void TestMapPopups::countdown()
