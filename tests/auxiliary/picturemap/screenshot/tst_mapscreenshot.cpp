@@ -46,8 +46,11 @@ void TestMapScreenshot::mapWithMarkers()
     alarm->start();
     QTimerEvent tick(alarm->blinkTimerId());
     QCoreApplication::sendEvent(alarm, &tick);
-    view.resize(901, 650); // lays the overview out at the corner again
-    view.resize(900, 650);
+    // Lays the overview out at the corner again, without a round trip through the X server,
+    // whose late answer to a passing size could leave the window a pixel wider at the grab.
+    QTRY_COMPARE(view.size(), QSize(900, 650));
+    QResizeEvent sameSize(view.size(), view.size());
+    QCoreApplication::sendEvent(&view, &sameSize);
     QCoreApplication::processEvents();
 
     const QImage shot = view.grab().toImage();
