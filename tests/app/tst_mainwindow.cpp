@@ -1,6 +1,7 @@
 // The main window offscreen: tabs and pages, the compact mode, the delayed close.
 #include <QtTest>
 #include <QAction>
+#include <QCheckBox>
 #include <QStackedLayout>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -37,6 +38,20 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
     platform::ManualClock m_clock;
+
+    // Opens the local settings page from the control panel and clicks "display channel info" on
+    // its box, at the left (the row is wider than box and text): an edit that waits for Apply.
+    // Null when the page or the edit is not where the operator sees it.
+    static CLocalConfigPanel *editLocalSettings(CMainWindow &w, bool before)
+    {
+        mainclicks::clickOn(w, mainclicks::controlItem(w, CContralPanel::LocalConfigItem));
+        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
+        if (!page || !page->isVisible())
+            return nullptr;
+        QCheckBox *box = page->m_ckbDisplayChannelInfo;
+        mainclicks::clickOn(w, box, QPoint(8, box->height() / 2));
+        return box->isChecked() == !before ? page : nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -340,12 +355,8 @@ private slots:
         auto clickOn = [&w](QWidget *target, QPoint at = QPoint(-1, -1)) { mainclicks::clickOn(w, target, at); };
         clickOn(w.tabBar()->tab(4)->button());
         QCOMPARE(w.currentTab(), 4);
-        clickOn(mainclicks::controlItem(w, CContralPanel::LocalConfigItem));
-        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
-        QVERIFY(page && page->isVisible());
-        // On its box, at the left: the row is wider than box and text.
-        clickOn(page->m_ckbDisplayChannelInfo, QPoint(8, page->m_ckbDisplayChannelInfo->height() / 2));
-        QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), !before);
+        CLocalConfigPanel *page = editLocalSettings(w, before);
+        QVERIFY(page);
 
         ModalSeam::clearRequests();
         ModalSeam::setAnswerer([answer](const ModalRequest &r) {
@@ -394,11 +405,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto clickOn = [&w](QWidget *target, QPoint at = QPoint(-1, -1)) { mainclicks::clickOn(w, target, at); };
         w.switchPanel(4);
-        clickOn(mainclicks::controlItem(w, CContralPanel::LocalConfigItem));
-        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
-        QVERIFY(page && page->isVisible());
-        clickOn(page->m_ckbDisplayChannelInfo, QPoint(8, page->m_ckbDisplayChannelInfo->height() / 2));
-        QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), !before);
+        CLocalConfigPanel *page = editLocalSettings(w, before);
+        QVERIFY(page);
 
         ModalSeam::clearRequests();
         ModalSeam::setAnswerer([answer](const ModalRequest &r) {

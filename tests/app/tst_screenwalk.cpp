@@ -215,6 +215,19 @@ class TestScreenWalk : public QObject
         return w;
     }
 
+    // The playback tab with Bus 101 Front ticked on its search page and the tree open.
+    CPlayBackPanel *playbackWithFrontTicked()
+    {
+        CPlayBackPanel *panel = mainTab(1)->playbackWindow();
+        CPlaybackOption *page = panel->optionPage();
+        QAbstractItemModel *tree = page->m_tree->model();
+        const QModelIndex channel = findRow(tree, QStringLiteral("D1001C01"));
+        tree->setData(channel, Qt::Checked, Qt::CheckStateRole);
+        page->onClickTree(channel);
+        page->m_tree->expandAll();
+        return panel;
+    }
+
     QWidget *controlPage(int item)
     {
         CMainWindow *w = mainWindow();
@@ -343,14 +356,8 @@ class TestScreenWalk : public QObject
             return log;
         }
         if (screen == "playback") {
-            CMainWindow *w = mainTab(1);
-            CPlayBackPanel *panel = w->playbackWindow();
+            CPlayBackPanel *panel = playbackWithFrontTicked();
             CPlaybackOption *page = panel->optionPage();
-            QAbstractItemModel *tree = page->m_tree->model();
-            const QModelIndex channel = findRow(tree, QStringLiteral("D1001C01"));
-            tree->setData(channel, Qt::Checked, Qt::CheckStateRole);
-            page->onClickTree(channel);
-            page->m_tree->expandAll();
             page->m_dateEdit->setDate(QDate::currentDate());
             page->m_btnSearch->click();
             exposed(panel);
@@ -358,14 +365,7 @@ class TestScreenWalk : public QObject
         }
         if (screen == "playback-search") {
             // The search page as the operator fills it: a channel ticked, before the search.
-            CMainWindow *w = mainTab(1);
-            CPlayBackPanel *panel = w->playbackWindow();
-            CPlaybackOption *page = panel->optionPage();
-            QAbstractItemModel *tree = page->m_tree->model();
-            const QModelIndex channel = findRow(tree, QStringLiteral("D1001C01"));
-            tree->setData(channel, Qt::Checked, Qt::CheckStateRole);
-            page->onClickTree(channel);
-            page->m_tree->expandAll();
+            CPlayBackPanel *panel = playbackWithFrontTicked();
             panel->leftPanel()->setCurrentIndex(0);
             exposed(panel);
             return panel;

@@ -130,6 +130,17 @@ class TestWindowOps : public QObject
         return out;
     }
 
+    // D1002 back online: the closed window stays closed, no stream is opened for it.
+    static void d1002ReturnsAndNothingReopens(CPlayWndInfo *r)
+    {
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1002"))->status() != 0);
+        QCoreApplication::processEvents();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+        QCOMPARE(r->m_nPlayHandle, 0);
+    }
+
 public slots:
     void openedFile(const QUrl &url) { m_opened.append(url); }
 
@@ -274,12 +285,7 @@ private slots:
         QCOMPARE(r->m_nPlayHandle, 0);
         QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
 
-        CorsettControl::clearCalls();
-        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
-        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1002"))->status() != 0);
-        QCoreApplication::processEvents();
-        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
-        QCOMPARE(r->m_nPlayHandle, 0);
+        d1002ReturnsAndNothingReopens(r);
     }
 
     // The device tree's close of all channels reaches the windows of an offline device that
@@ -314,12 +320,7 @@ private slots:
 
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at.center());
         QVERIFY(!g_treeEntryEnabled);
-        CorsettControl::clearCalls();
-        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
-        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1002"))->status() != 0);
-        QCoreApplication::processEvents();
-        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
-        QCOMPARE(r->m_nPlayHandle, 0);
+        d1002ReturnsAndNothingReopens(r);
     }
 
     void menuTextsAndCheckedStates()
