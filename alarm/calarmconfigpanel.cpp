@@ -1,5 +1,6 @@
 #include "calarmconfigpanel.h"
 
+#include <QShowEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <functional>
@@ -495,6 +496,11 @@ int CAlarmConfigPanel::currentType() const
 
 void CAlarmConfigPanel::showEvent(QShowEvent *event)
 {
+    // A window coming back from the task bar shows the page as it was left.
+    if (event->spontaneous()) {
+        QFrame::showEvent(event);
+        return;
+    }
     // While arm all runs, the documents it changes are not replaced: the reload follows it.
     if (isArming()) {
         m_refreshWaiting = true;

@@ -1365,6 +1365,18 @@ private slots:
         QCOMPARE(CClient::instance()->alarmGlobal()->other()->GetCoverPrevious(), kept ? 1 : 0);
         QCOMPARE(CorsettControl::document(3).contains("<CoverPrevious value=\"1\"/>"), kept && !refused);
         QCOMPARE(m_page->globalChanged(), refused);
+
+        // To the task bar and back: the edits stay, nothing is asked or fetched.
+        ModalSeam::clearRequests();
+        const bool autoCover = m_page->form().m_ckbAutoCover->isChecked();
+        m_page->form().m_ckbAutoCover->click();
+        QVERIFY(m_page->globalChanged());
+        QShowEvent shown;
+        QSpontaneKeyEvent::setSpontaneous(&shown);
+        qApp->notify(m_page, &shown); // sendEvent would take the flag off
+        QCOMPARE(ModalSeam::requests().size(), 0);
+        QCOMPARE(m_page->form().m_ckbAutoCover->isChecked(), !autoCover);
+        QVERIFY(m_page->globalChanged());
     }
 };
 
