@@ -557,7 +557,6 @@ void CClientPrivate::onPlayBackClosed(int handle)
             }
             registrylinks::notify(translate("playback time out"));
             // The window, idle now, says why it does not play on.
-            registry->removePlaybackMap(handle);
             emit _client->playBackFiled(snapshot.m_hWnd, result);
             return;
         }

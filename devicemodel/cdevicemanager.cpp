@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTextCodec>
 #include <cstring>
@@ -143,7 +144,8 @@ void CDeviceManager::loadOrganization(CFLXmlNode *node, bool whole)
     for (CDevice *d : qAsConst(DeviceMaps::instance().devices))
         wasOnline.insert(d, d->status() != 0);
     const auto tellChanged = qScopeGuard([&wasOnline] {
-        const QList<CDevice *> now = DeviceMaps::instance().devices.values();
+        const auto values = DeviceMaps::instance().devices.values();
+        const QSet<CDevice *> now(values.cbegin(), values.cend());
         for (auto it = wasOnline.cbegin(); it != wasOnline.cend(); ++it)
             if (now.contains(it.key()) && (it.key()->status() != 0) != it.value())
                 it.key()->statusReachesChannels();

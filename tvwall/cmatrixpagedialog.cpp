@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDesktopWidget>
-#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -127,11 +126,6 @@ void CQvMatrixContainer::setDevice(const QString &id)
 CZMMatrixContainer::CZMMatrixContainer(QWidget *parent)
     : CMatrixPageDialog(parent)
 {
-    QWebEngineProfile *profile = view()->page()->profile();
-    profile->clearAllVisitedLinks();
-    profile->clearHttpCache();
-    profile->cookieStore()->deleteAllCookies();
-    profile->cookieStore()->deleteSessionCookies();
 }
 
 void CZMMatrixContainer::setDevice(const QString &id)

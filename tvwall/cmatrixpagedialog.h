@@ -57,7 +57,6 @@ class CZMMatrixContainer : public CMatrixPageDialog
 {
     Q_OBJECT
 public:
-    // Clears its web profile's visited links, cache and cookies.
     explicit CZMMatrixContainer(QWidget *parent = nullptr);
     // The decoder's port 80 first.
     void setDevice(const QString &id) override;

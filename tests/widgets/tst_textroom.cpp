@@ -1,4 +1,4 @@
-// Room for a control's text: the size a Part gives it is the least it keeps, and it grows to
+// Room for a control's text: the size its form gives it is the least it keeps, and it grows to
 // what its text needs in its font, at its showing and at each later change of its font.
 #include "textroom.h"
 
@@ -42,7 +42,7 @@ private slots:
         button->setText(text); // after the call, as the screens set their translated texts
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        // The Part's width where the text fits in it; else the text with the style's frame and
+        // The form's width where the text fits in it; else the text with the style's frame and
         // 3 px clear of each edge.
         QStyleOptionButton o;
         o.initFrom(button);
@@ -51,7 +51,7 @@ private slots:
         const int advance = button->fontMetrics().horizontalAdvance(text);
         QCOMPARE(button->width() > 80, grows);
         QVERIFY2(advance + qMax(frame, 6) <= button->width(), qPrintable(QString::number(button->width())));
-        // Its letters within the frame, in the Part's height or more.
+        // Its letters within the frame, in the form's height or more.
         const int frameHeight = button->style()->sizeFromContents(QStyle::CT_PushButton, &o, big, button).height() - big.height();
         QVERIFY(button->height() >= 20);
         QVERIFY2(button->fontMetrics().tightBoundingRect(text).height() + frameHeight <= button->height(),
@@ -80,7 +80,7 @@ private slots:
 
     void leastAboveAMaximum()
     {
-        // A Part's largest height below what the text needs gives way to the text.
+        // A form's largest height below what the text needs gives way to the text.
         QWidget host;
         auto *button = new QPushButton(QStringLiteral("Scheduled tours"), &host);
         QFont font = button->font();
