@@ -188,8 +188,10 @@ void CEMapDisplay::onPTZCommand(int command, int value)
 
 void CEMapDisplay::onCommanded(int nType, int nCmd, int nStop)
 {
-    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
-    if (!record || record->m_strChannelId.isEmpty() || nType != 0)
+    if (nType != 0)
         return;
-    CClient::instance()->ptzControl(record->m_strChannelId, nCmd, nStop);
+    // A window without a channel still passes a held button's release on: the facade stops
+    // the camera the press moved.
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    CClient::instance()->ptzControl(record ? record->m_strChannelId : QString(), nCmd, nStop);
 }

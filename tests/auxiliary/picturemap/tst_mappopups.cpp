@@ -102,6 +102,7 @@ private slots:
     void ptzControls();
     void ptzWithoutVideo();
     void cruiseListFollowsTheCamera();
+    void heldDirectionReleasedAfterTheVideoClosed();
 };
 
 void TestMapPopups::placement_data()
@@ -540,6 +541,22 @@ void TestMapPopups::ptzWithoutVideo()
     QCOMPARE(second.m_ptzControls->speedSlider()->value(), 5);
     QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 8);
     popup.onClosed();
+}
+
+// A direction held while the pop-up's video closes: the release still stops the camera the
+// press moved.
+void TestMapPopups::heldDirectionReleasedAfterTheVideoClosed()
+{
+    QWidget owner;
+    CEMapDisplay popup(&owner);
+    popup.openVideo(kCamera);
+    QAbstractButton *up = popup.m_ptzControls->pad()->sector(0);
+    CorsettControl::clearCalls();
+    mouse(up, QTest::MousePress);
+    CClient::instance()->onCloseVideo(popup.videoHandle());
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+    mouse(up, QTest::MouseRelease);
+    QCOMPARE(ptzCalls(), (QStringList{kCamera + " 0 5 0 0 0", kCamera + " 0 5 0 0 1"}));
 }
 
 QTEST_MAIN(TestMapPopups)
