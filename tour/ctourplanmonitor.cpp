@@ -260,7 +260,14 @@ void CTourPlanMonitor::switchPlan(const QString &own, bool start)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     const QString running = reg->m_planTaskName;
-    // A beginning first switches off whatever plan task runs, its own included; an end switches
+    // A beginning of the plan whose task already runs (a window meeting the one before it)
+    // leaves the task running rather than restarting the tour.
+    if (start && !running.isEmpty() && running == own) {
+        if (schemePosition(own) >= 0)
+            checkScheduledEntry();
+        return;
+    }
+    // A beginning first switches off whatever other plan task runs; an end switches
     // off only its own task, so that a window of another plan beginning at that minute goes on.
     if (!running.isEmpty() && (start || running == own)) {
         bool planned = false;

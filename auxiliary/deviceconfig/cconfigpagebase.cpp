@@ -73,9 +73,11 @@ void CConfigPageBase::runJob(int kind)
     if (m_busy || worker->isRunning())
         return;
     // The job reads the shared blocks of the page's device; another page or the panel may have
-    // chosen another device for them since (a fetch job reads them again itself).
+    // chosen another device for them since, or their last fetch failed and left them zero-filled
+    // (a fetch job reads them again itself). A fetch that succeeded is not repeated.
     CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
-    const bool shared = m_deviceId.isEmpty() || info->deviceId() == m_deviceId || info->setDevice(m_deviceId) > 0;
+    const bool shared = m_deviceId.isEmpty() || (!usesSharedBlocks() && info->deviceId() == m_deviceId)
+        || info->setDevice(m_deviceId) > 0;
     if (kind == CDeviceConfigThread::GetConfig)
         prepareGetConfig();
     else

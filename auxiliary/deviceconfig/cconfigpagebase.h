@@ -46,6 +46,8 @@ protected:
     // GUI thread, just before a job starts.
     virtual void prepareGetConfig() {}
     virtual void prepareSetConfig() {}
+    // Whether the page's records are built from the shared blocks (capabilities and the like).
+    virtual bool usesSharedBlocks() const { return true; }
     void setPageDevice(const QString &deviceId, int channel) { m_deviceId = deviceId; m_channel = channel; }
 
 private:

@@ -102,6 +102,8 @@ public slots:
 protected:
     void prepareGetConfig() override;
     void prepareSetConfig() override;
+    // Its records are its channel's own blocks.
+    bool usesSharedBlocks() const override { return false; }
 
 private:
     // After a failed fetch: no title, nothing checked, no box.

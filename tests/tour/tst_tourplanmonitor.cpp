@@ -504,9 +504,9 @@ private slots:
         monitor.setRunState(0);
     }
 
-    // Two windows of one plan that meet: at their common minute the later one's beginning starts
-    // the task afresh, and the earlier one's end, in whatever order the two are listed, leaves
-    // it running until the later one ends.
+    // Two windows of one plan that meet: at their common minute the task runs on, neither
+    // switched off by the earlier one's end nor restarted by the later one's beginning, in
+    // whatever order the two are listed, until the later one ends.
     void meetingWindowsOfOnePlan_data()
     {
         QTest::addColumn<bool>("laterFirst");
@@ -528,14 +528,16 @@ private slots:
         QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
         setTime(9, 0);
         tick(monitor);
-        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off", "on Noon"}));
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
         QCOMPARE(reg->m_planTaskName, QStringLiteral("Noon"));
+        QCOMPARE(reg->m_planState, 1);
         setTime(9, 30);
         tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
         QCOMPARE(reg->m_planTaskName, QStringLiteral("Noon"));
         setTime(10, 0);
         tick(monitor);
-        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off", "on Noon", "off"}));
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
         QVERIFY(reg->m_planTaskName.isEmpty());
         monitor.setRunState(0);
     }

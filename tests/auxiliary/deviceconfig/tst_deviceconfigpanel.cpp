@@ -231,6 +231,44 @@ private slots:
         QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
     }
 
+    // The shared blocks of the page's own device were zero-filled by a fetch that failed since
+    // the page was loaded: Apply reads them again, sends nothing while they cannot be read, and
+    // writes the channel once they are read whole.
+    void applyAfterAFailedFetchOfTheSameDevice()
+    {
+        CDeviceConfigPanel panel;
+        panel.onDeviceSelected(findIndex(panel.tree()->model(), QStringLiteral("D1002C02")));
+        panel.onSelectedFunction(CDeviceConfigPanel::EncodeFunction);
+        CEncodeConfigPanel *page = panel.encodePage();
+        QVERIFY(ConfigFixture::waitIdle(page));
+        QVERIFY(page->isLoaded());
+        page->list(0, "interval")->setCurrentIndex(0);
+
+        CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
+        CGeneralConfig other;
+        CorsettControl::scriptConfigRead(101, QStringLiteral("D1002"), -1, -114);
+        other.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&other));
+        QCOMPARE(other.lastResult(), -114);
+        QCOMPARE(info->deviceId(), QStringLiteral("D1002"));
+        QCOMPARE(info->capabilityBlock(), QByteArray(info->capabilityBlock().size(), '\0'));
+
+        CorsettControl::clearCalls();
+        ConfigFixture::clearMessage();
+        CorsettControl::scriptConfigRead(101, QStringLiteral("D1002"), -1, -114);
+        panel.onApply();
+        QVERIFY(ConfigFixture::waitIdle(page));
+        QCOMPARE(page->lastResult(), 0);
+        QVERIFY(ConfigFixture::writes().isEmpty());
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
+
+        CorsettControl::clearCalls();
+        panel.onApply();
+        QVERIFY(ConfigFixture::waitIdle(page));
+        QCOMPARE(page->lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), QStringList{"0/1/88"});
+    }
+
     void buttonsReturnToFunctions_data()
     {
         QTest::addColumn<QString>("button");
