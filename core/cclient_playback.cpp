@@ -196,7 +196,6 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->getPlaybackWndInfo(hWnd);
     const int start = qBound(0, startIndex, segments.size() - 1);
-    emit clearPlayTimes(info->m_nWndNo);
     if (channelHeldElsewhere(channelId, hWnd)) {
         CErrorMessager::instance()->showMessageBox(
             QStringLiteral("System.Prompt"), QString::fromLatin1(LANGKEY("Tip.Camera playback or download is under process")), 0);
@@ -204,6 +203,8 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
     }
     if (!makeRoomForPlayback(hWnd, channelId, source))
         return false;
+    // The time line loses the window's ranges only once the new request goes ahead.
+    emit clearPlayTimes(info->m_nWndNo);
     // The window's list starts afresh with this request.
     info->m_bReconnect = false;
     info->pbs.clearSegments();

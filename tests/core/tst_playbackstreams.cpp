@@ -174,6 +174,7 @@ private slots:
         QVERIFY(client()->playbackSegments(first, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
         const int running = info(first)->m_nPlayHandle;
         CorsettControl::clearCalls();
+        m_rec->clear();
         CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
         const bool started = byTime ? client()->playbackByTime(second, channel, 2, 1, 0, at(8, 0), at(8, 30))
                                     : client()->playbackSegments(second, channel, {{at(8, 0), at(8, 30)}}, 1, 16, 0);
@@ -183,6 +184,9 @@ private slots:
         QCOMPARE(registry()->handlesOfChannel(kFront), QList<int>{running});
         QCOMPARE(info(first)->m_nPlayHandle, running);
         QCOMPARE(playbackStreams().size(), 1);
+        // The playing window keeps its ranges on the time line.
+        QCOMPARE(m_rec->count("clearPlayTimes"), 0);
+        QCOMPARE(m_rec->count("clearTimes"), 0);
         // Close all, the SDK taking the stops now: nothing runs on.
         client()->closeAllPlayback();
         QTRY_VERIFY(playbackStreams().isEmpty());
