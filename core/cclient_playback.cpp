@@ -317,8 +317,15 @@ void CClient::endFailedPlayback(CPlayWndInfo *info, int handle, int status)
         closePlaybackSound(hWnd);
     info->m_bSound = false;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const int result = P_Client_StopPlaybackByTime(handle);
+    if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {
+        // The SDK still holds the stream: the window keeps it, so a later stop reaches it.
+        tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), result);
+        emit playBackFiled(hWnd, status);
+        return;
+    }
     // The SDK lets go of the stream; its close report then only forgets the handle.
-    if (P_Client_StopPlaybackByTime(handle) >= 0)
+    if (result >= 0)
         registry->releasePlaybackWnd(info);
     else
         registry->removePlaybackMap(handle);

@@ -259,6 +259,40 @@ private slots:
         settle();
         QCOMPARE(playbackOpens().size(), opened);
     }
+
+    // A failed stream whose stop the SDK refuses: the operator is told, the window keeps the
+    // stream the SDK still holds, and a later stop reaches it.
+    void failedStreamWhoseStopIsRefused()
+    {
+        void *w = wnd(0x9408);
+        QVERIFY(client()->playbackSegments(w, "D1002C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        const int handle = info(w)->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        QTRY_COMPARE(m_rec->count("playbackPlayed"), 1);
+        m_rec->clear();
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_COMPARE(m_rec->count("playBackFiled"), 1);
+        settle();
+        QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 1);
+        QCOMPARE(modalTexts(), QStringList{CClient::refusalText("Tip.Playback not stopped: %1", -1)});
+        QCOMPARE(info(w)->m_nPlayHandle, handle);
+        QCOMPARE(registry()->handlesOfChannel("D1002C01"), QList<int>{handle});
+        QCOMPARE(m_rec->count("playBackClosed"), 0);
+
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->stopPlayback(w, false), 0);
+        const auto stops = CorsettControl::calls("P_Client_StopPlaybackByTime");
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(stops.first().args.first(), QString::number(handle));
+        settle();
+        QCOMPARE(info(w)->m_nPlayHandle, 0);
+        QVERIFY(registry()->handlesOfChannel("D1002C01").isEmpty());
+        CorsettControl::setDeviceOnline("D1002", true);
+        settle();
+    }
 };
 
 static int runPlaybackStreamsTests(int argc, char **argv)
