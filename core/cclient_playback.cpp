@@ -196,7 +196,6 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->getPlaybackWndInfo(hWnd);
     const int start = qBound(0, startIndex, segments.size() - 1);
-    emit clearPlayTimes(info->m_nWndNo);
     if (channelHeldElsewhere(channelId, hWnd)) {
         CErrorMessager::instance()->showMessageBox(
             QStringLiteral("System.Prompt"), QString::fromLatin1(LANGKEY("Tip.Camera playback or download is under process")), 0);
@@ -204,6 +203,8 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
     }
     if (!makeRoomForPlayback(hWnd, channelId, source))
         return false;
+    // The time line loses the window's ranges only once the new request goes ahead.
+    emit clearPlayTimes(info->m_nWndNo);
     // The window's list starts afresh with this request.
     info->m_bReconnect = false;
     info->pbs.clearSegments();
@@ -316,8 +317,15 @@ void CClient::endFailedPlayback(CPlayWndInfo *info, int handle, int status)
         closePlaybackSound(hWnd);
     info->m_bSound = false;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const int result = P_Client_StopPlaybackByTime(handle);
+    if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {
+        // The SDK still holds the stream: the window keeps it, so a later stop reaches it.
+        tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), result);
+        emit playBackFiled(hWnd, status);
+        return;
+    }
     // The SDK lets go of the stream; its close report then only forgets the handle.
-    if (P_Client_StopPlaybackByTime(handle) >= 0)
+    if (result >= 0)
         registry->releasePlaybackWnd(info);
     else
         registry->removePlaybackMap(handle);

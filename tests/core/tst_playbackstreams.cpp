@@ -174,6 +174,7 @@ private slots:
         QVERIFY(client()->playbackSegments(first, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
         const int running = info(first)->m_nPlayHandle;
         CorsettControl::clearCalls();
+        m_rec->clear();
         CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
         const bool started = byTime ? client()->playbackByTime(second, channel, 2, 1, 0, at(8, 0), at(8, 30))
                                     : client()->playbackSegments(second, channel, {{at(8, 0), at(8, 30)}}, 1, 16, 0);
@@ -183,6 +184,9 @@ private slots:
         QCOMPARE(registry()->handlesOfChannel(kFront), QList<int>{running});
         QCOMPARE(info(first)->m_nPlayHandle, running);
         QCOMPARE(playbackStreams().size(), 1);
+        // The playing window keeps its ranges on the time line.
+        QCOMPARE(m_rec->count("clearPlayTimes"), 0);
+        QCOMPARE(m_rec->count("clearTimes"), 0);
         // Close all, the SDK taking the stops now: nothing runs on.
         client()->closeAllPlayback();
         QTRY_VERIFY(playbackStreams().isEmpty());
@@ -254,6 +258,40 @@ private slots:
         CorsettControl::setDeviceOnline("D1002", true);
         settle();
         QCOMPARE(playbackOpens().size(), opened);
+    }
+
+    // A failed stream whose stop the SDK refuses: the operator is told, the window keeps the
+    // stream the SDK still holds, and a later stop reaches it.
+    void failedStreamWhoseStopIsRefused()
+    {
+        void *w = wnd(0x9408);
+        QVERIFY(client()->playbackSegments(w, "D1002C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        const int handle = info(w)->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        QTRY_COMPARE(m_rec->count("playbackPlayed"), 1);
+        m_rec->clear();
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_COMPARE(m_rec->count("playBackFiled"), 1);
+        settle();
+        QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 1);
+        QCOMPARE(modalTexts(), QStringList{CClient::refusalText("Tip.Playback not stopped: %1", -1)});
+        QCOMPARE(info(w)->m_nPlayHandle, handle);
+        QCOMPARE(registry()->handlesOfChannel("D1002C01"), QList<int>{handle});
+        QCOMPARE(m_rec->count("playBackClosed"), 0);
+
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->stopPlayback(w, false), 0);
+        const auto stops = CorsettControl::calls("P_Client_StopPlaybackByTime");
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(stops.first().args.first(), QString::number(handle));
+        settle();
+        QCOMPARE(info(w)->m_nPlayHandle, 0);
+        QVERIFY(registry()->handlesOfChannel("D1002C01").isEmpty());
+        CorsettControl::setDeviceOnline("D1002", true);
+        settle();
     }
 };
 
