@@ -318,6 +318,8 @@ void Engine::loadDecoders(const QString &dir, const QJsonArray &list)
             continue; // the address is taken: another program runs the demo decoder
         decoder->setWindows(o.value(QStringLiteral("windows")).toInt());
         decoder->setKeepLayoutOnZoom(true);
+        // It runs as long as the program: it keeps only the newest of what it is sent.
+        decoder->setKeepLimits(256, 1 << 20);
         decoder->startStreamCapture();
         // It answers the program's LAN search (tests name a port of their own, or 0 for none).
         const int discovery = qEnvironmentVariableIsSet("CORSETT_DEMO_DISCOVERY_PORT")

@@ -68,11 +68,29 @@ uint32_t idOf(const DecoderStandin::Bytes &frame)
 } // namespace
 
 struct DecoderStandin::Connection {
-    int fd = -1;
+    int fd = -1; // -1 once its thread closed it (m_mutex)
     uint32_t loginId = 0;
     bool loggedIn = false;
     std::atomic<bool> closed{false};
+    bool ended = false; // its thread is done with everything but returning (m_mutex)
+    std::thread thread;
 };
+
+struct DecoderStandin::StreamReader {
+    int fd = -1; // -1 once its thread closed it (m_mutex)
+    bool ended = false;
+    std::thread thread;
+};
+
+namespace {
+// Drops the oldest entries once there are twice as many as kept, so trimming stays cheap.
+template <typename T>
+void keepNewest(std::vector<T> &v, size_t keep)
+{
+    if (keep != SIZE_MAX && v.size() > 2 * keep + 1)
+        v.erase(v.begin(), v.end() - static_cast<long>(keep));
+}
+} // namespace
 
 DecoderStandin::DecoderStandin(const std::string &ip, uint16_t port, bool waitForAddress) : m_ip(ip)
 {
@@ -115,13 +133,12 @@ DecoderStandin::~DecoderStandin()
         ::close(m_streamListen);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (int fd : m_streamFds)
-                ::shutdown(fd, SHUT_RDWR);
+            for (auto &r : m_streamReaders)
+                if (r->fd >= 0)
+                    ::shutdown(r->fd, SHUT_RDWR);
         }
-        for (auto &t : m_streamReaders)
-            t.join();
-        for (int fd : m_streamFds)
-            ::close(fd);
+        for (auto &r : m_streamReaders)
+            r->thread.join();
     }
     if (m_listen >= 0) {
         ::shutdown(m_listen, SHUT_RDWR);
@@ -131,12 +148,42 @@ DecoderStandin::~DecoderStandin()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto &c : m_all)
-            ::shutdown(c->fd, SHUT_RDWR);
+            if (c->fd >= 0)
+                ::shutdown(c->fd, SHUT_RDWR);
     }
-    for (auto &t : m_threads)
-        t.join();
     for (auto &c : m_all)
-        ::close(c->fd);
+        c->thread.join();
+}
+
+void DecoderStandin::reapEnded()
+{
+    for (auto it = m_all.begin(); it != m_all.end();) {
+        if ((*it)->ended) {
+            (*it)->thread.join(); // it only returns after marking itself ended
+            it = m_all.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_streamReaders.begin(); it != m_streamReaders.end();) {
+        if ((*it)->ended) {
+            (*it)->thread.join();
+            it = m_streamReaders.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int DecoderStandin::liveThreads() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (auto &c : m_all)
+        n += c->ended ? 0 : 1;
+    for (auto &r : m_streamReaders)
+        n += r->ended ? 0 : 1;
+    return n;
 }
 
 void DecoderStandin::acceptLoop()
@@ -157,10 +204,11 @@ void DecoderStandin::acceptLoop()
             ::close(fd);
             return;
         }
+        reapEnded();
         ++m_connections;
         ++m_open;
         m_all.push_back(c);
-        m_threads.emplace_back([this, c] { serve(c); });
+        c->thread = std::thread([this, c] { serve(c); });
         m_changed.notify_all();
     }
 }
@@ -194,6 +242,7 @@ void DecoderStandin::serve(std::shared_ptr<Connection> c)
                 if (c->loggedIn && !isLogin && idOf(request) != c->loginId)
                     ++m_wrongIds;
                 m_requests.push_back(request);
+                keepNewest(m_requests, m_keepRequests);
                 if (!m_script.empty()) {
                     answer = m_script.front();
                     m_script.pop_front();
@@ -208,11 +257,7 @@ void DecoderStandin::serve(std::shared_ptr<Connection> c)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             sendAnswer(*c, answer);
             if (answer.close || c->closed) {
-                c->closed = true;
-                ::shutdown(c->fd, SHUT_RDWR);
-                std::lock_guard<std::mutex> lock(m_mutex);
-                --m_open;
-                m_changed.notify_all();
+                endConnection(*c);
                 return;
             }
         }
@@ -220,14 +265,25 @@ void DecoderStandin::serve(std::shared_ptr<Connection> c)
         if (n <= 0) {
             if (n < 0 && errno == EINTR)
                 continue;
-            c->closed = true;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_open;
-            m_changed.notify_all();
+            endConnection(*c);
             return;
         }
         pending.insert(pending.end(), buf, buf + n);
     }
+}
+
+// The connection's socket is closed as soon as it ends (no socket left half closed while the
+// stand-in runs); its thread is joined at the next accept or at the end.
+void DecoderStandin::endConnection(Connection &c)
+{
+    c.closed = true;
+    endExchange(&c);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ::close(c.fd);
+    c.fd = -1;
+    c.ended = true;
+    --m_open;
+    m_changed.notify_all();
 }
 
 void DecoderStandin::sendAnswer(Connection &c, const Answer &a)
@@ -428,6 +484,13 @@ std::string DecoderStandin::serverInterface() const
     return out;
 }
 
+void DecoderStandin::setKeepLimits(size_t requests, size_t streamBytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepRequests = requests;
+    m_keepStreamBytes = streamBytes;
+}
+
 void DecoderStandin::setAnswerDelayMs(int ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -493,7 +556,7 @@ void DecoderStandin::dropConnections()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_script.clear();
     for (auto &c : m_all)
-        if (!c->closed)
+        if (c->fd >= 0)
             ::shutdown(c->fd, SHUT_RDWR);
 }
 
@@ -705,11 +768,14 @@ void DecoderStandin::streamAcceptLoop()
             return;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
+        reapEnded();
         ++m_streamConnections;
         ++m_streamOpen;
-        m_streamFds.push_back(fd);
+        auto r = std::make_shared<StreamReader>();
+        r->fd = fd;
+        m_streamReaders.push_back(r);
         m_changed.notify_all();
-        m_streamReaders.emplace_back([this, fd] {
+        r->thread = std::thread([this, r, fd] {
             uint8_t buf[4096];
             for (;;) {
                 const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
@@ -717,11 +783,15 @@ void DecoderStandin::streamAcceptLoop()
                     continue;
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (n <= 0) {
+                    ::close(fd);
+                    r->fd = -1;
+                    r->ended = true;
                     --m_streamOpen;
                     m_changed.notify_all();
                     return;
                 }
                 m_streamBytes.insert(m_streamBytes.end(), buf, buf + n);
+                keepNewest(m_streamBytes, m_keepStreamBytes);
                 m_changed.notify_all();
             }
         });

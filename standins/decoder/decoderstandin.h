@@ -49,6 +49,9 @@ public:
     void setNextLoginId(uint32_t id);                                     // issued ids: id, id + 1, ...
     void setLoginInfo(const Bytes &six);
     void setAnswerDelayMs(int ms);
+    // What it keeps of what arrived: the newest `requests` requests and `streamBytes` stream
+    // bytes (a long-running demo keeps no more); unlimited at start, as tests read it all.
+    void setKeepLimits(size_t requests, size_t streamBytes);
     // Wall windows 1..count, each showing input 0, stream 0, for a decoder without a window
     // file; with one, its windows are the wall's. A window change (group 2 code 0) updates
     // them; the windows state query answers from them, cut into packets of at most packetText
@@ -96,6 +99,7 @@ public:
     bool waitForRequests(size_t count, int timeoutMs = 5000) const;
     int connections() const;     // accepted so far
     int openConnections() const; // not yet closed by either side
+    int liveThreads() const;     // serving threads not yet ended and joined (control and stream)
     bool waitForOpenConnections(int count, int timeoutMs = 5000) const;
     int wrongLoginIds() const;   // requests on a logged-in connection carrying another id
     void clearRequests();
@@ -124,8 +128,10 @@ private:
     void serve(std::shared_ptr<Connection> c);
     Answer answerFromState(Connection &c, const Bytes &request);
     void sendAnswer(Connection &c, const Answer &a);
+    void endConnection(Connection &c);
     Answer fileAnswer(Connection &c, const Bytes &request);
     void streamAcceptLoop();
+    void reapEnded(); // m_mutex held: joins the threads of ended connections
     std::vector<uint16_t> currentWindows() const; // m_mutex held
 
     std::string m_ip;
@@ -151,8 +157,9 @@ private:
     int m_connections = 0;
     int m_open = 0;
     int m_wrongIds = 0;
-    std::vector<std::shared_ptr<Connection>> m_all;
-    std::vector<std::thread> m_threads;
+    std::vector<std::shared_ptr<Connection>> m_all; // each with its thread; ended ones are reaped
+    size_t m_keepRequests = SIZE_MAX;
+    size_t m_keepStreamBytes = SIZE_MAX;
 
     std::map<uint8_t, Bytes> m_files;
     uint16_t m_serverPort = 0;
@@ -171,8 +178,8 @@ private:
     int m_streamListen = -1;
     uint16_t m_streamPort = 0;
     std::thread m_streamThread;
-    std::vector<std::thread> m_streamReaders;
-    std::vector<int> m_streamFds;
+    struct StreamReader;
+    std::vector<std::shared_ptr<StreamReader>> m_streamReaders;
     Bytes m_streamBytes;
     int m_streamConnections = 0;
     int m_streamOpen = 0;
