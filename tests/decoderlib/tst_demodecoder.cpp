@@ -3,6 +3,7 @@
 #include "helper_decodertest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtTest>
 #include <sys/socket.h>
 
@@ -12,6 +13,18 @@ const char *const kDemoIp = "127.0.0.25";
 int entries(const char *dir)
 {
     return int(QDir(QString::fromLatin1(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+// Address space of the process in KiB: a thread that ended but was never joined keeps its stack.
+qint64 mappedKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 } // namespace
 
@@ -23,25 +36,34 @@ private slots:
     {
         FakeDecoder fake(kDemoIp);
         QVERIFY(fake.listening());
+        // Twenty connections, each sending a request and closing; the first round warms the
+        // allocator (its arenas stay with the process), the second is measured.
+        const auto round = [&fake] {
+            for (int i = 0; i < 20; ++i) {
+                const int64_t s = FakeDecoder::connectRaw(kDemoIp);
+                QVERIFY(s);
+                const size_t before = fake.requestCount();
+                const Bytes request = controlRequest(0, 2, 1, "0001");
+                QCOMPARE(::send(int(s), request.data(), request.size(), 0), ssize_t(request.size()));
+                QVERIFY(fake.waitForRequests(before + 1));
+                FakeDecoder::closeRaw(s);
+            }
+            QVERIFY(fake.waitForOpenConnections(0));
+        };
+        round();
         const int fds = entries("/proc/self/fd");
-        const int threads = entries("/proc/self/task");
-        for (int i = 0; i < 20; ++i) {
-            const int64_t s = FakeDecoder::connectRaw(kDemoIp);
-            QVERIFY(s);
-            const Bytes request = controlRequest(0, 2, 1, "0001");
-            QCOMPARE(::send(int(s), request.data(), request.size(), 0), ssize_t(request.size()));
-            QVERIFY(fake.waitForRequests(size_t(i) + 1));
-            FakeDecoder::closeRaw(s);
-        }
-        QVERIFY(fake.waitForOpenConnections(0));
+        const qint64 mapped = mappedKiB();
+        QVERIFY(mapped > 0);
+        round();
         QCOMPARE(fake.liveThreads(), 0);
         // Every socket of the ended connections is closed, not left half closed.
         QTRY_COMPARE(entries("/proc/self/fd"), fds);
-        // The next connection reaps the threads of those before it.
+        // The next connection joins the threads of those before it: their stacks (8 MiB each)
+        // are given back, where twenty kept ones would hold 160 MiB.
         const int64_t last = FakeDecoder::connectRaw(kDemoIp);
         QVERIFY(last);
         QVERIFY(fake.waitForOpenConnections(1));
-        QTRY_VERIFY(entries("/proc/self/task") <= threads + 1);
+        QVERIFY2(mappedKiB() < mapped + 48 * 1024, qPrintable(QString::number(mappedKiB() - mapped)));
         FakeDecoder::closeRaw(last);
         QVERIFY(fake.waitForOpenConnections(0));
     }
