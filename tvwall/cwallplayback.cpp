@@ -37,6 +37,9 @@ CWallPlayback::~CWallPlayback()
     stopAllWall();
     for (int handle : qAsConst(m_matrixHandles))
         CClient::instance()->stopPlaybackByHandle(handle);
+    // A view made without a parent window is ours alone.
+    if (m_view && !m_view->parent())
+        delete m_view;
 }
 
 bool CWallPlayback::reloadWall()

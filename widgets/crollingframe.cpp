@@ -1,12 +1,12 @@
 #include "crollingframe.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 
 CRollingFrame::CRollingFrame(QWidget *parent)
     : QFrame(parent)
-    , m_metrics(font())
     , m_animation(new QPropertyAnimation(this, "fader", this))
 {
     m_animation->setDuration(700);
@@ -40,7 +40,7 @@ void CRollingFrame::removeOneText(const QString &line)
 
 void CRollingFrame::updateContentHeight()
 {
-    m_contentHeight = m_metrics.height() * m_lines.size();
+    m_contentHeight = fontMetrics().height() * m_lines.size();
 }
 
 void CRollingFrame::setFader(float value)
@@ -64,6 +64,8 @@ bool CRollingFrame::event(QEvent *event)
     const bool result = QFrame::event(event);
     if (event->type() == QEvent::MouseButtonPress)
         emit clicked();
+    else if (event->type() == QEvent::FontChange)
+        updateContentHeight(); // the skin's font, or the screen's DPI, came after the lines
     return result;
 }
 
@@ -98,9 +100,9 @@ void CRollingFrame::timerEvent(QTimerEvent *event)
 
 void CRollingFrame::step()
 {
-    const int next = m_offset - m_metrics.lineSpacing();
+    const int next = m_offset - fontMetrics().lineSpacing();
     if (next < -m_contentHeight) {
-        m_offset = m_metrics.height() + height();
+        m_offset = fontMetrics().height() + height();
         update();
         return;
     }
@@ -114,13 +116,15 @@ void CRollingFrame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(QColor(255, 255, 255));
-    const int h = m_metrics.height();
+    const QFontMetrics metrics = fontMetrics();
+    const int h = metrics.height();
     int y = m_offset;
     for (const QString &line : qAsConst(m_lines)) {
         if (y > height())
             break;
+        // A line longer than the frame ends in an ellipsis rather than cut.
         if (y >= -h)
-            p.drawText(m_textX, y, line);
+            p.drawText(m_textX, y, metrics.elidedText(line, Qt::ElideRight, width() - m_textX));
         y += h;
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Notice lines in white that move up one line per period with a short slide and start
 // again from below once the last line has left the top.
-#include <QFontMetrics>
 #include <QFrame>
 #include <QStringList>
 
@@ -59,7 +58,6 @@ private:
     int m_contentHeight = 0;
     int m_textX = 0;
     QStringList m_lines;
-    QFontMetrics m_metrics;
     QPropertyAnimation *m_animation;
     int m_stepInterval = 3000;
 };

@@ -1,6 +1,12 @@
 #include "textroom.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
+#include <QTableView>
+#include <QTreeView>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -11,6 +17,9 @@
 #include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QWidget>
+#include <QtMath>
+
+#include <functional>
 
 namespace {
 
@@ -123,10 +132,139 @@ private:
     bool m_pending = false;
 };
 
+// Applies a size again whenever the control shows or takes another font or style.
+class ScaledWidth : public QObject
+{
+public:
+    ScaledWidth(QWidget *control, std::function<void()> apply)
+        : QObject(control)
+        , m_control(control)
+        , m_apply(std::move(apply))
+    {
+        control->installEventFilter(this);
+        m_apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control) {
+            switch (event->type()) {
+            case QEvent::Show:
+                m_apply();
+                break;
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+                if (!m_pending) {
+                    m_pending = true;
+                    QMetaObject::invokeMethod(this, [this] {
+                        m_pending = false;
+                        m_apply();
+                    }, Qt::QueuedConnection);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_control;
+    std::function<void()> m_apply;
+    bool m_pending = false;
+};
+
+// Shows a cut cell text whole as the cell's tool tip.
+class CutTextTips : public QObject
+{
+public:
+    explicit CutTextTips(QAbstractItemView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_view->viewport() || event->type() != QEvent::ToolTip)
+            return QObject::eventFilter(watched, event);
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = m_view->indexAt(help->pos());
+        if (!index.isValid() || !index.data(Qt::ToolTipRole).toString().isEmpty())
+            return QObject::eventFilter(watched, event);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect rect = m_view->visualRect(index);
+        QStyleOptionViewItem option;
+        option.initFrom(m_view->viewport());
+        option.font = m_view->font();
+        option.fontMetrics = m_view->fontMetrics();
+        option.rect = rect;
+        QAbstractItemDelegate *delegate = m_view->itemDelegate(index);
+        if (!text.isEmpty() && delegate && delegate->sizeHint(option, index).width() > rect.width()) {
+            QToolTip::showText(help->globalPos(), text, m_view->viewport(), rect);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
 } // namespace
+
+int fontScaled(const QWidget *control, int px)
+{
+    // A font given in points draws larger in proportion to the screen's logical DPI; one given
+    // in pixels does not.
+    if (control->font().pointSizeF() <= 0)
+        return px;
+    return qMax(px, qCeil(px * control->logicalDpiX() / 96.0));
+}
+
+void keepScaledWidth(QWidget *control, int px)
+{
+    if (!control)
+        return;
+    QPointer<QWidget> c(control);
+    new ScaledWidth(control, [c, px] {
+        if (c)
+            c->setFixedWidth(fontScaled(c, px));
+    });
+}
+
+void keepScaledColumn(QAbstractItemView *view, int column, int px)
+{
+    if (!view)
+        return;
+    QPointer<QAbstractItemView> v(view);
+    // Sized again only when the font asks for another width: a width the operator dragged stays.
+    new ScaledWidth(view, [v, column, px, applied = -1]() mutable {
+        QHeaderView *header = nullptr;
+        if (auto *table = qobject_cast<QTableView *>(v.data()))
+            header = table->horizontalHeader();
+        else if (auto *tree = qobject_cast<QTreeView *>(v.data()))
+            header = tree->header();
+        if (!header || column >= header->count())
+            return;
+        const int width = fontScaled(v, px);
+        if (width != applied || header->sectionSize(column) < px) {
+            header->resizeSection(column, width);
+            applied = width;
+        }
+    });
+}
 
 void keepTextRoom(QWidget *control, Qt::Orientations directions)
 {
     if (control)
         new TextRoom(control, directions);
+}
+
+void tipCutTexts(QAbstractItemView *view)
+{
+    if (view)
+        new CutTextTips(view);
 }

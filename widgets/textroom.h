@@ -5,6 +5,19 @@
 // measured when it is shown, and again at each change of its font or style.
 #include <Qt>
 
+class QAbstractItemView;
 class QWidget;
 
 void keepTextRoom(QWidget *control, Qt::Orientations directions = Qt::Horizontal | Qt::Vertical);
+
+// A width a form gives in pixels for the letters of a 96 DPI screen, grown as far as the
+// control's font draws larger on its screen (120 or 144 DPI); never less than px.
+int fontScaled(const QWidget *control, int px);
+// The fixed width px of a control, grown with its font: applied now, when it is shown and again
+// at each change of its font or style.
+void keepScaledWidth(QWidget *control, int px);
+// The same for a column of a table or tree: its width px grown with the view's font.
+void keepScaledColumn(QAbstractItemView *view, int column, int px);
+// A cell whose text its column cuts shows the whole text as its tool tip (a cell's own tip
+// stays as it is).
+void tipCutTexts(QAbstractItemView *view);

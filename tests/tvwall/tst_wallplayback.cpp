@@ -21,6 +21,7 @@
 #include "wallviewtasks.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -98,12 +99,15 @@ private slots:
 
     void cleanup()
     {
+        // The view made without a parent window goes with the playback.
+        const QPointer<CMatrixWnd> view = m_playback ? m_playback->view() : nullptr;
         m_playback.reset();
         // A failed case leaves no channel held for the next one.
         for (const int handle : CGlobalRegistry::instance()->handlesOfChannel(kChannel))
             CGlobalRegistry::instance()->removePlaybackMap(handle);
         m_wall.tearDown();
         CMatrixSdkConnect::release();
+        QVERIFY(view.isNull());
     }
 
     void rangesChainOnTheWall()

@@ -169,6 +169,35 @@ private slots:
         QCOMPARE(spy.count(), 3);
     }
 
+    // Lines are measured in the frame's font as it is now (the skin's, at the screen's DPI), and
+    // one longer than the frame ends in an ellipsis within it.
+    void linesFollowTheFontAndFitTheWidth()
+    {
+        CRollingFrame f;
+        f.resize(160, 80);
+        const QString longLine = QStringLiteral("[Motion Detection] 12:34:56 ") + QString(40, QLatin1Char('W'));
+        f.addText(QStringLiteral("Short"));
+        f.addText(longLine);
+        QFont big = f.font();
+        big.setPixelSize(QFontInfo(f.font()).pixelSize() * 3 / 2);
+        f.setFont(big);
+        const QFontMetrics fm(big);
+        QCOMPARE(f.contentHeight(), 2 * fm.height());
+        // The long line ends in an ellipsis's dots on its baseline: nothing drawn above them in
+        // the frame's last pixels, where a cut line shows its letters' strokes.
+        f.setFader(fm.ascent() - fm.height());
+        const QImage shot = f.grab().toImage();
+        int inked = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < fm.ascent() * 2 / 3; ++y)
+                if (shot.pixelColor(x, y) == QColor(255, 255, 255)) {
+                    inked = qMax(inked, x);
+                    break;
+                }
+        QVERIFY2(inked > f.width() / 2, "the long line is drawn");
+        QVERIFY2(inked < f.width() - 4, qPrintable(QStringLiteral("letters drawn up to x = %1 of %2").arg(inked).arg(f.width())));
+    }
+
     void paintsLinesInWhiteInsideTheFrame()
     {
         CRollingFrame f;

@@ -2,10 +2,27 @@
 // what its text needs in its font, at its showing and at each later change of its font.
 #include "textroom.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStyleOptionButton>
+#include <QTableView>
+#include <QToolTip>
+#include <QTreeView>
 #include <QtTest>
+
+// A cell's text needs this much of its column: what the view's delegate asks for it.
+static int cellNeed(QAbstractItemView *view, const QModelIndex &index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    option.rect = view->visualRect(index);
+    return view->itemDelegate(index)->sizeHint(option, index).width();
+}
 
 class TestTextRoom : public QObject
 {
@@ -93,6 +110,113 @@ private slots:
         QVERIFY(button->minimumHeight() > 24);
         QVERIFY(button->maximumHeight() >= button->minimumHeight());
         QCOMPARE(button->height(), button->minimumHeight());
+    }
+
+    // Widths that forms give in pixels hold their texts at the screen's DPI as they do at 96
+    // (this test runs again at 144 DPI): a time in the log's 150 px, a source number in 40 px,
+    // a window name in a tree of 150 px.
+    void widthsGrowWithTheFont_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("table column") << "table" << 150 << "2026-12-15 12:34:56";
+        QTest::newRow("tree column") << "tree" << 40 << "31";
+        QTest::newRow("fixed tree width") << "fixed" << 150 << "Window_16";
+    }
+    void widthsGrowWithTheFont()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, px);
+        QFETCH(QString, text);
+        QWidget host;
+        QFont skin = host.font();
+        skin.setPointSize(9); // the skin's
+        host.setFont(skin);
+        QStandardItemModel model(1, 2);
+        model.setItem(0, 0, new QStandardItem(text));
+        QAbstractItemView *view = nullptr;
+        if (kind == "table") {
+            auto *table = new QTableView(&host);
+            table->setModel(&model);
+            keepScaledColumn(table, 0, px);
+            view = table;
+        } else {
+            auto *tree = new QTreeView(&host);
+            tree->setModel(&model);
+            tree->setIndentation(0);
+            if (kind == "tree") {
+                keepScaledColumn(tree, 0, px);
+            } else {
+                tree->setHeaderHidden(true);
+                tree->setColumnHidden(1, true);
+                keepScaledWidth(tree, px);
+            }
+            view = tree;
+        }
+        host.resize(800, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QModelIndex cell = model.index(0, 0);
+        const int given = kind == "fixed" ? view->width()
+                          : kind == "table"  ? static_cast<QTableView *>(view)->columnWidth(0)
+                                             : static_cast<QTreeView *>(view)->columnWidth(0);
+        QVERIFY(given >= px);
+        if (host.logicalDpiX() >= 144)
+            QVERIFY(given >= px * 3 / 2);
+        // The frame and a scroll bar's room come off a fixed view's width.
+        const int room = view->visualRect(cell).width()
+                         - (kind == "fixed" ? 2 * static_cast<QFrame *>(view)->frameWidth() : 0);
+        QVERIFY2(cellNeed(view, cell) <= room, qPrintable(QStringLiteral("%1 needs %2 of %3")
+                                                               .arg(text).arg(cellNeed(view, cell)).arg(room)));
+        // A width the operator dragged stays through a new showing and a change of style.
+        if (kind != "fixed") {
+            QHeaderView *header = kind == "table" ? static_cast<QTableView *>(view)->horizontalHeader()
+                                                  : static_cast<QTreeView *>(view)->header();
+            header->resizeSection(0, header->sectionSize(0) + 30);
+            const int dragged = header->sectionSize(0);
+            view->hide();
+            view->setStyleSheet(QStringLiteral("QAbstractItemView { padding: 1px; }"));
+            view->show();
+            QTest::qWait(20);
+            QCOMPARE(header->sectionSize(0), dragged);
+        }
+    }
+
+    // A cell its column cuts shows its whole text as a tip; one that fits, or one with a tip of
+    // its own, does not.
+    void cutTextsShowWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ownTip");
+        QTest::addColumn<QString>("tip");
+        const QString address = QStringLiteral("Bus 101:192.168.100.201 channel 12");
+        QTest::newRow("cut") << address << QString() << address;
+        QTest::newRow("fits") << QStringLiteral("7") << QString() << QString();
+        QTest::newRow("own tip") << address << QStringLiteral("Front door") << QStringLiteral("Front door");
+    }
+    void cutTextsShowWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, ownTip);
+        QFETCH(QString, tip);
+        QStandardItemModel model(1, 2);
+        auto *item = new QStandardItem(text);
+        item->setToolTip(ownTip);
+        model.setItem(0, 0, item);
+        QTableView table;
+        table.setModel(&model);
+        table.setColumnWidth(0, 60);
+        tipCutTexts(&table);
+        table.resize(300, 120);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const QPoint at = table.visualRect(model.index(0, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
+        QToolTip::hideText();
+        QCoreApplication::sendEvent(table.viewport(), &help);
+        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+        QToolTip::hideText();
     }
 };
 

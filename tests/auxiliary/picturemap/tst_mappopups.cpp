@@ -8,6 +8,7 @@
 #include "cinitlanguage.h"
 #include "clock.h"
 #include "cmytoolbutton.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "cptzctrlpanel.h"
@@ -196,6 +197,14 @@ void TestMapPopups::streamReportsActOnTheStreamTheyName()
     QTRY_COMPARE(record->m_nState, 1);
     const int now = record->m_nPlayHandle;
     QVERIFY(now != earlier);
+    // The open's own states ("Request channel" and on) come before the failure told below.
+    const auto opened = [](int handle) {
+        for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+            if (s.handle == handle)
+                return s.state == P_CLIENT_STREAM_OPENED;
+        return false;
+    };
+    QTRY_VERIFY(opened(now));
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
     // Each report is followed by a marker on the same way: once the marker is seen, so is it.
     auto report = [](int state, int handle) {
