@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <iterator>
 #include <cstdlib>
 #include <tinyxml.h>
 
@@ -18,7 +21,8 @@
 #include "invokebyname.h"
 #include "savedfile.h"
 #include "textbytes.h"
-#include "xmlnesting.h"
+#include "applog.h"
+#include "xmlread.h"
 
 namespace {
 
@@ -176,13 +180,32 @@ void setOwner(TiXmlElement *monitor, const LoginKey &login)
             monitor->SetAttribute(kOwnerAttributes[i], parts[i]->constData());
 }
 
-// The file's "preview" element, when the file loads whole; null otherwise.
-TiXmlElement *loadedRoot(TiXmlDocument *doc, const QString &path)
+// The file's "preview" element, when the file loads whole; null otherwise. unreadable, when
+// given, tells whether a file is there that cannot be read.
+TiXmlElement *loadedRoot(TiXmlDocument *doc, const QString &path, bool *unreadable = nullptr)
 {
-    const QByteArray file = local8(path);
-    if (!xmlguard::fileNestingWithin(file.constData(), xmlguard::DefaultMaxDepth) || !doc->LoadFile(file.constData()))
-        return nullptr;
-    return doc->FirstChildElement("preview");
+    QString why;
+    const XmlRead::State state = XmlRead::load(*doc, path, &why);
+    if (unreadable)
+        *unreadable = state == XmlRead::State::Unreadable;
+    if (state == XmlRead::State::Unreadable)
+        qCWarning(lcApp) << "cannot read" << path << "-" << why;
+    return state == XmlRead::State::Loaded ? doc->FirstChildElement("preview") : nullptr;
+}
+
+// What the login's layout held that the program does not write (attributes of other names,
+// elements other than windows) goes back into its new layout as it was.
+void keepUnknownParts(const TiXmlElement *before, TiXmlElement *monitor)
+{
+    if (!before)
+        return;
+    static const char *const written[] = {"Page", "WndCount", "bProj", "ProjName", "User", "ServerIP", "ServerPort"};
+    for (const TiXmlAttribute *a = before->FirstAttribute(); a; a = a->Next())
+        if (std::none_of(std::begin(written), std::end(written), [a](const char *n) { return std::strcmp(a->Name(), n) == 0; }))
+            monitor->SetAttribute(a->Name(), a->Value());
+    for (const TiXmlElement *e = before->FirstChildElement(); e; e = e->NextSiblingElement())
+        if (std::strcmp(e->Value(), "Wnd") != 0)
+            monitor->LinkEndChild(e->Clone());
 }
 
 // The layout of the login in effect, or null.
@@ -236,7 +259,15 @@ bool save(const QString &path)
     // written back as they were read; this login's takes the place of the one it had.
     const LoginKey login = currentLogin();
     TiXmlDocument before;
-    TiXmlElement *oldRoot = loadedRoot(&before, path);
+    bool unreadable = false;
+    TiXmlElement *oldRoot = loadedRoot(&before, path, &unreadable);
+    // A file that cannot be read (another root, or bytes the reader refuses) is kept beside the
+    // new one, never replaced unseen.
+    if ((unreadable || (before.RootElement() && !oldRoot))
+        && !SavedFile::keepAside(path, path + QStringLiteral(".unread"))) {
+        qCWarning(lcApp) << "the unreadable" << path << "could not be kept aside: not replaced";
+        return false;
+    }
     TiXmlElement *replaced = ownMonitor(oldRoot, login);
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
@@ -309,6 +340,7 @@ bool save(const QString &path)
             wnd->SetAttribute("Fluency", p.fluency.constData());
         monitor->LinkEndChild(wnd);
     }
+    keepUnknownParts(replaced, monitor);
     TiXmlPrinter printer;
     doc.Accept(&printer);
     return SavedFile::write(path, QByteArray(printer.CStr(), int(printer.Size())));
@@ -364,7 +396,8 @@ void restore(const QString &path, bool reopen)
     }
     reg->m_liveSplitCount = pageWndCount(grid, 0);
 
-    for (TiXmlElement *e = monitor->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    // Elements other than windows are not the program's: they are kept, not read.
+    for (TiXmlElement *e = monitor->FirstChildElement("Wnd"); e; e = e->NextSiblingElement("Wnd")) {
         const char *no = e->Attribute("WndNo");
         if (!no)
             return;

@@ -32,6 +32,11 @@ struct IniEntry
     // The value's text as the file holds it, when its bytes are no UTF-8 (GB18030 written by
     // another program): written back as it was until the value is set to another.
     QByteArray raw;
+    // Comment lines (";...") that stood before the key in the file, each ending in CR LF; an
+    // entry of comments only holds those after a section's last key.
+    QByteArray comments;
+    QByteArray lineComment; // ";..." after the value on its line
+    bool commentsOnly = false;
 };
 
 // Raw lines of one section, parsed when one of its keys is first needed.
@@ -737,6 +742,33 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
     return ok;
 }
 
+// The comment lines of data[from, to), each ending in CR LF.
+QByteArray commentLines(const char *data, int from, int to)
+{
+    QByteArray out;
+    int i = from;
+    while (i < to) {
+        int end = i;
+        while (end < to && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        int first = i;
+        while (first < end && (data[first] == ' ' || data[first] == '\t'))
+            ++first;
+        if (first < end && data[first] == ';') {
+            out.append(data + first, end - first);
+            out.append("\r\n");
+        }
+        i = end + 1;
+    }
+    return out;
+}
+
+// The key under which a section's closing comments are kept: no key of the file can be it.
+QString trailingCommentsKey(const QString &section)
+{
+    return section + QChar(1);
+}
+
 // Parses the raw lines of one section into entries. False when a line is badly formed.
 bool parseSection(const IniRawSection &section, IniEntryMap &entries)
 {
@@ -746,9 +778,20 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
     int lineStart = 0, lineLen = 0, equalsPos = 0;
     int position = section.position;
     bool ok = true;
+    int scanned = 0; // comments before a key are the ones after the line before it
 
     while (readLine(data, len, pos, lineStart, lineLen, equalsPos)) {
         const char first = data[lineStart];
+        // A comment after a value, on its line.
+        QByteArray after;
+        int lineEnd = pos;
+        if (pos < len && data[pos] == ';') {
+            while (lineEnd < len && data[lineEnd] != '\n' && data[lineEnd] != '\r')
+                ++lineEnd;
+            after = QByteArray(data + pos, lineEnd - pos);
+        }
+        const int before = scanned;
+        scanned = lineEnd;
         if (equalsPos == -1) {
             if (first != ';')
                 ok = false;
@@ -764,14 +807,23 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
         const QByteArray raw = notUtf8 ? QByteArray(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1) : QByteArray();
 
         const QString lower = lowerKey(key);
+        const QByteArray comments = commentLines(data, before, lineStart);
         auto it = entries.find(lower);
         if (it == entries.end()) {
-            entries.insert(lower, IniEntry{key, position, value, raw});
+            entries.insert(lower, IniEntry{key, position, value, raw, comments, after});
         } else {
             it->value = value; // a repeated key keeps its first spelling and place
             it->raw = raw;
+            it->comments += comments;
         }
         ++position;
+    }
+    const QByteArray closing = commentLines(data, scanned, len);
+    if (!closing.isEmpty()) {
+        const QString key = trailingCommentsKey(section.original);
+        IniEntry e{key, position, QVariant(), QByteArray(), closing};
+        e.commentsOnly = true;
+        entries.insert(lowerKey(key), e);
     }
     return ok;
 }
@@ -843,16 +895,25 @@ QByteArray formatFile(const IniEntryMap &entries)
             header = "[%General]";
         else
             header = '[' + header + ']';
+        // Comments before the first section stay without a section header of their own.
+        const bool commentsAlone = sk.key.isEmpty() && ws.keys.size() == 1 && ws.keys.first()->commentsOnly;
         if (!first)
             out += "\r\n";
         first = false;
-        out += header;
-        out += "\r\n";
+        if (!commentsAlone) {
+            out += header;
+            out += "\r\n";
+        }
         for (auto k = ws.keys.cbegin(); k != ws.keys.cend(); ++k) {
+            const IniEntry &e = *k.value();
+            out += e.comments;
+            if (e.commentsOnly)
+                continue;
             appendEscapedKey(k.key().key, out);
             out += '=';
-            const IniEntry &e = *k.value();
             out += e.raw.isEmpty() ? CIniSettings::escapedValue(e.value) : e.raw;
+            if (!e.lineComment.isEmpty())
+                out += ' ' + e.lineComment;
             out += "\r\n";
         }
     }

@@ -51,4 +51,59 @@ inline size_t copyField(char (&dst)[N], const char *src)
     return copyField(dst, N, src);
 }
 
+// true when every multi-byte sequence of bytes[0, length) is complete UTF-8.
+inline bool wholeUtf8(const char *bytes, size_t length)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    for (size_t i = 0; bytes && i < length;) {
+        size_t more = 0;
+        if (p[i] < 0x80)
+            more = 0;
+        else if ((p[i] & 0xE0) == 0xC0)
+            more = 1;
+        else if ((p[i] & 0xF0) == 0xE0)
+            more = 2;
+        else if ((p[i] & 0xF8) == 0xF0)
+            more = 3;
+        else
+            return false;
+        ++i;
+        for (; more > 0; --more, ++i)
+            if (i >= length || (p[i] & 0xC0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
+// As fit, for a text of either encoding the program reads: a text that is all UTF-8 ends
+// between UTF-8 characters, any other between GB18030 ones.
+inline size_t fitEither(const char *bytes, size_t length, size_t maxBytes)
+{
+    if (!bytes || length <= maxBytes || !wholeUtf8(bytes, length))
+        return fit(bytes, length, maxBytes);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    size_t end = maxBytes;
+    while (end > 0 && (p[end] & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
+// copyField with fitEither.
+inline size_t copyText(char *dst, size_t size, const char *src)
+{
+    if (!dst || size == 0)
+        return 0;
+    const size_t n = src ? fitEither(src, std::strlen(src), size - 1) : 0;
+    if (n > 0)
+        std::memmove(dst, src, n);
+    std::memset(dst + n, 0, size - n);
+    return n;
+}
+
+template <size_t N>
+inline size_t copyText(char (&dst)[N], const char *src)
+{
+    return copyText(dst, N, src);
+}
+
 } // namespace gbtext

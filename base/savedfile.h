@@ -64,6 +64,13 @@ private:
 bool write(const QString &path, const QByteArray &content, bool ownerOnly = false);
 // Copies from to a new file to, through a Writer; an existing file to is never replaced (false).
 bool copyNew(const QString &from, const QString &to, bool ownerOnly = false);
+// Where keepAside keeps path: first, then first + ".2", ".3" ... : the copy that holds the
+// file's bytes already, else the first free name.
+QString asidePath(const QString &path, const QString &first);
+// Keeps the bytes of the file at path in a new file at asidePath before path is replaced: an
+// older copy holding other bytes stays as it is. true when the copy is there (or there is no
+// file); false when it could not be made, and then path must not be replaced.
+bool keepAside(const QString &path, const QString &first, bool ownerOnly = false);
 // The operator's text for a file that was not written: "Tip.File not saved: %s" with its path.
 QString failureText(const QString &path);
 } // namespace SavedFile

@@ -241,4 +241,36 @@ bool copyNew(const QString &from, const QString &to, bool ownerOnly)
     return writer.commit();
 }
 
+QString asidePath(const QString &path, const QString &first)
+{
+    QFile source(path);
+    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    // Bounded: past that many copies the last name is offered, and taking it fails.
+    const int kCopies = 1000;
+    for (int n = 1; n <= kCopies; ++n) {
+        const QString candidate = n == 1 ? first : first + QLatin1Char('.') + QString::number(n);
+        QFile copy(candidate);
+        if (!copy.exists())
+            return candidate;
+        if (copy.size() == bytes.size() && copy.open(QIODevice::ReadOnly) && copy.readAll() == bytes)
+            return candidate;
+        if (n == kCopies)
+            return candidate;
+    }
+    return first;
+}
+
+bool keepAside(const QString &path, const QString &first, bool ownerOnly)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString to = asidePath(path, first);
+    QFile copy(to);
+    if (copy.exists()) {
+        QFile source(path);
+        return source.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly) && copy.readAll() == source.readAll();
+    }
+    return copyNew(path, to, ownerOnly);
+}
+
 } // namespace SavedFile

@@ -2,7 +2,7 @@
 
 #include "cinitlanguage.h"
 #include "modalseam.h"
-#include "xmlnesting.h"
+#include "xmlread.h"
 
 #include <tinyxml.h>
 
@@ -64,9 +64,7 @@ void parseSkinColor(const QString &text, QColor &color)
 void loadSkinColors(const QString &path)
 {
     TiXmlDocument doc;
-    const QByteArray file = path.toLocal8Bit();
-    if (!xmlguard::fileNestingWithin(file.constData(), xmlguard::DefaultMaxDepth)
-        || !doc.LoadFile(file.constData())) {
+    if (XmlRead::load(doc, path) != XmlRead::State::Loaded) {
         CInitLanguage *lang = CInitLanguage::instance();
         ModalSeam::messageBox(QMessageBox::Warning, lang->translate("Prompt"),
                               lang->translate("file:%1 load failed!").arg(path), QMessageBox::Ok);

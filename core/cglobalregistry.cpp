@@ -7,7 +7,7 @@
 #include "cplaywndinfo.h"
 #include "playbacktask.h"
 #include "registrylinks.h"
-#include "xmlnesting.h"
+#include "xmlread.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -455,13 +455,12 @@ void CGlobalRegistry::markLogRead(int id)
 void CGlobalRegistry::loadIconTable(const QString &appPath)
 {
     TiXmlDocument doc;
-    const QByteArray file = QFile::encodeName(appPath + QStringLiteral("/delivery.xml"));
-    if (!xmlguard::fileNestingWithin(file.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(file.constData()))
+    if (XmlRead::load(doc, appPath + QStringLiteral("/delivery.xml")) != XmlRead::State::Loaded)
         return;
     const TiXmlElement *root = doc.RootElement();
     for (const TiXmlElement *e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
         const char *name = e->Attribute("name");
         const char *path = e->Attribute("IconPath");
-        m_icons.insert(QString::fromLocal8Bit(name ? name : ""), QString::fromLocal8Bit(path ? path : ""));
+        m_icons.insert(XmlRead::text(name ? name : ""), XmlRead::text(path ? path : ""));
     }
 }

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include <tinyxml.h>
 #include <tinyxml2.h>
@@ -238,10 +239,10 @@ int XMLAlarmEnable::Read(const TiXmlDocument *doc)
                 if (!v[i])
                     return -401;
             }
-            // A "num" that names none of the 256 entries (0, 257) is no other channel's: the
-            // element goes back as it was read.
+            // A "num" that names none of the 256 entries (0, 257, "0x10") is no other channel's:
+            // the element goes back as it was read.
             const int64_t num = toWide(v[0]);
-            if (num < 1 || num > 256) {
+            if (num < 1 || num > 256 || std::to_string(num) != v[0]) {
                 kept.keepElement(c);
                 continue;
             }

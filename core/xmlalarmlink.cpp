@@ -1,5 +1,7 @@
 #include "xmlalarmlink.h"
 
+#include <set>
+
 #include <climits>
 #include <cstring>
 
@@ -464,12 +466,22 @@ int XMLAlarmLink::Read(const TiXmlDocument *doc)
         const char *id = el->Attribute("id");
         if (!id)
             return -402;
+        // A later element of an id read before adds the codes the record lacks; a type element
+        // of a code already read goes back as read, so the first one's policies stay.
+        std::set<uint8_t> readBefore;
+        if (AlarmLinkDevice *earlier = FindDevice(id))
+            for (const auto &item : earlier->m_items)
+                readBefore.insert(item.first == AlarmLinkDevice::FiberCode ? uint8_t(9) : item.first);
         AlarmLinkDevice *device = AddDevice(id);
         device->m_kept.keepUnknown(el, {"id"}, typeNames);
         for (const AlarmTypeElement &type : kLinkReadOrder) {
             const TiXmlElement *typeEl = el->FirstChildElement(type.name);
             if (!typeEl)
                 continue;
+            if (readBefore.count(type.code)) {
+                device->m_kept.keepElement(typeEl);
+                continue;
+            }
             const char *resumeTask = typeEl->Attribute("resumeTask");
             const char *notice = typeEl->Attribute("notice");
             const char *view = typeEl->Attribute("view");

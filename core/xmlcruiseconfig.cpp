@@ -3,12 +3,14 @@
 #include <tinyxml.h>
 #include <tinyxml2.h>
 
+#include "gbtextcut.h"
 #include "safestring.h"
 
 CruiseItem::CruiseItem(int32_t id, const char *name)
     : m_id(id), m_cursor(m_points.end()), m_run(m_points.end()), m_following(m_points.end())
 {
-    SafeStrCpy(m_name, name ? name : "");
+    // Cut between characters, never inside one.
+    gbtext::copyText(m_name, name);
 }
 
 CruiseItem::~CruiseItem() = default;

@@ -1,11 +1,16 @@
 #include "xmldecoderdocuments.h"
 
+#include "xmlread.h"
 #include "savedfile.h"
 #include "xmlparserbase.h"
 
 #include <QTextCodec>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <tinyxml.h>
 
 namespace {
@@ -37,6 +42,61 @@ bool numberAttribute(const TiXmlElement *e, const char *name, int32_t &out)
         return false;
     out = readDecimal(v);
     return true;
+}
+
+// A whole decimal int32 ("-3", "7"); not "x3", "07", "+7" or "4294967295".
+bool wholeInt32(const char *text, int32_t &out)
+{
+    if (!text || !*text)
+        return false;
+    out = readDecimal(text);
+    return QByteArray::number(out) == text;
+}
+
+QByteArray printedElement(const TiXmlElement *e)
+{
+    TiXmlPrinter printer;
+    printer.SetIndent("");
+    printer.SetLineBreak("");
+    e->Accept(&printer);
+    return QByteArray(printer.CStr(), int(printer.Size()));
+}
+
+// Attributes not named and child elements of other names, as read.
+KeptElementParts keptParts(const TiXmlElement *e, std::initializer_list<const char *> attributes,
+                           std::initializer_list<const char *> children)
+{
+    KeptElementParts kept;
+    for (const TiXmlAttribute *a = e->FirstAttribute(); a; a = a->Next())
+        if (std::none_of(attributes.begin(), attributes.end(), [a](const char *n) { return std::strcmp(a->Name(), n) == 0; }))
+            kept.attributes.append({QByteArray(a->Name()), QByteArray(a->Value())});
+    for (const TiXmlElement *c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+        if (std::none_of(children.begin(), children.end(), [c](const char *n) { return std::strcmp(c->Value(), n) == 0; }))
+            kept.elements.append(printedElement(c));
+    return kept;
+}
+
+// A printed element back as a node under parent.
+void appendPrinted(TiXmlNode *parent, const QByteArray &printed)
+{
+    TiXmlDocument read;
+    read.Parse(printed.constData(), nullptr, TIXML_ENCODING_LEGACY);
+    if (read.Error() || !read.RootElement())
+        return;
+    parent->LinkEndChild(read.RootElement()->Clone());
+}
+
+void writeKeptParts(TiXmlElement *e, const KeptElementParts &kept)
+{
+    for (const auto &a : kept.attributes)
+        e->SetAttribute(a.first.constData(), a.second.constData());
+    for (const QByteArray &printed : kept.elements)
+        appendPrinted(e, printed);
+}
+
+QString nameText(const QByteArray &bytes)
+{
+    return XmlRead::text(bytes.constData());
 }
 
 TiXmlDocument *newDocument(TiXmlDocument *doc, const char *rootName, TiXmlElement **root)
@@ -208,17 +268,24 @@ void CXmlDecoderPreProgramManager::Clear()
 {
     qDeleteAll(m_programs);
     m_programs.clear();
+    m_keptRoot = KeptElementParts();
+    m_keptGlobal = KeptElementParts();
+    m_keptPrograms.clear();
 }
 
 int CXmlDecoderPreProgramManager::WriteDocument(TiXmlDocument *doc) const
 {
     TiXmlElement *root = nullptr;
     newDocument(doc, "PPRPROGRAM", &root);
+    writeKeptParts(root, m_keptRoot);
     for (const DecoderPreProgram *p : m_programs) {
         auto *e = new TiXmlElement("PROGRAM");
         e->SetAttribute("id", p->id);
-        e->SetAttribute("name", gb18030()->fromUnicode(p->name).constData());
+        const bool asRead = !p->nameBytes.isEmpty() && p->name == p->nameRead;
+        e->SetAttribute("name", (asRead ? p->nameBytes : gb18030()->fromUnicode(p->name)).constData());
         e->SetAttribute("used", p->used ? 1 : 0);
+        for (const auto &a : p->kept.attributes)
+            e->SetAttribute(a.first.constData(), a.second.constData());
         for (const PreProgramWnd *w : p->windows) {
             if (!w || w->devID.isEmpty() || (w->rect.width() == 0 && w->rect.height() == 0))
                 continue;
@@ -228,12 +295,18 @@ int CXmlDecoderPreProgramManager::WriteDocument(TiXmlDocument *doc) const
             we->SetAttribute("top", w->rect.top());
             we->SetAttribute("right", w->rect.right());
             we->SetAttribute("bottom", w->rect.bottom());
+            writeKeptParts(we, w->kept);
             e->LinkEndChild(we);
         }
+        for (const QByteArray &printed : p->kept.elements)
+            appendPrinted(e, printed);
         root->LinkEndChild(e);
     }
+    for (const QByteArray &printed : m_keptPrograms)
+        appendPrinted(root, printed);
     auto *global = new TiXmlElement("GLOBAL");
     global->SetAttribute("index", m_nextId);
+    writeKeptParts(global, m_keptGlobal);
     root->LinkEndChild(global);
     return 0;
 }
@@ -243,10 +316,24 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
     const TiXmlElement *root = doc->FirstChildElement("PPRPROGRAM");
     if (!root)
         return -201;
+    m_keptRoot = keptParts(root, {}, {"PROGRAM", "GLOBAL"});
+    m_keptPrograms.clear();
+    m_keptGlobal = KeptElementParts();
+    if (const TiXmlElement *global = root->FirstChildElement("GLOBAL"))
+        m_keptGlobal = keptParts(global, {"index"}, {});
+    QSet<int32_t> read;
     for (const TiXmlElement *e = root->FirstChildElement("PROGRAM"); e; e = e->NextSiblingElement("PROGRAM")) {
         int32_t id = 0, used = 0;
-        if (!numberAttribute(e, "id", id))
+        const char *idText = e->Attribute("id");
+        if (!idText)
             return -401;
+        // An id that is no 32-bit decimal number, or one read before in this text, names no
+        // program of its own: the element goes back as it was read.
+        if (!wholeInt32(idText, id) || read.contains(id)) {
+            m_keptPrograms.append(printedElement(e));
+            continue;
+        }
+        read.insert(id);
         const char *name = e->Attribute("name");
         if (!name)
             return -402;
@@ -257,7 +344,9 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
         auto *p = new DecoderPreProgram;
         p->id = id;
         p->used = used != 0;
-        p->name = gb18030()->toUnicode(name);
+        p->nameBytes = name;
+        p->name = p->nameRead = nameText(p->nameBytes);
+        p->kept = keptParts(e, {"id", "name", "used"}, {"WND"});
         for (const TiXmlElement *w = e->FirstChildElement("WND"); w; w = w->NextSiblingElement("WND")) {
             const char *devID = w->Attribute("devID");
             int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -273,6 +362,7 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
             }
             auto *entry = new PreProgramWnd;
             entry->devID = QString::fromUtf8(devID);
+            entry->kept = keptParts(w, {"devID", "left", "top", "right", "bottom"}, {});
             entry->rect.setLeft(left);
             entry->rect.setTop(top);
             entry->rect.setRight(right);
@@ -417,7 +507,7 @@ int CXmlCameraLayoutManager::ReadDocument(const TiXmlDocument *doc)
         // A layout without a name is kept: the file is read whole before it is written back.
         auto *l = new CameraLayout;
         l->id = id;
-        l->name = QString::fromUtf8(name);
+        l->name = nameText(QByteArray(name));
         l->times = times;
         for (const TiXmlElement *c = e->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
             const char *channel = c->Attribute("Channel");

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,21 @@
 
 class TiXmlDocument;
 
+// What the reader does not take from an element: its other attributes and child elements, as
+// read, written back after the element's own.
+struct KeptElementParts
+{
+    QList<QPair<QByteArray, QByteArray>> attributes;
+    QList<QByteArray> elements; // each printed whole
+    bool isEmpty() const { return attributes.isEmpty() && elements.isEmpty(); }
+};
+
 // One device placed on the scene: its id and the rectangle of its box (right = left + width - 1).
 struct PreProgramWnd
 {
     QString devID;
     QRect rect;
+    KeptElementParts kept;
 };
 
 // One scheme of the TV wall; owns its window entries.
@@ -36,6 +47,10 @@ struct DecoderPreProgram
     bool used = false;
     QString name;
     QList<PreProgramWnd *> windows;
+    KeptElementParts kept;
+    // The name's bytes as read and the text read from them: they go back while name is that text.
+    QByteArray nameBytes;
+    QString nameRead;
 };
 
 // One named decoder window layout.
@@ -87,6 +102,11 @@ private:
     QMap<int32_t, DecoderPreProgram *> m_programs;
     int32_t m_nextId = 1;
     std::string m_lastError;
+    // Of the document last read: the root's and GLOBAL's parts the reader does not take, and
+    // programs it does not take (an id that is no 32-bit decimal number, an id read before).
+    KeptElementParts m_keptRoot;
+    KeptElementParts m_keptGlobal;
+    QList<QByteArray> m_keptPrograms;
 };
 
 class CXmlCameraLayoutManager

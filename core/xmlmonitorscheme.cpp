@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 
 #include <tinyxml.h>
@@ -619,8 +620,14 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
                     const char *preset = span ? need(c, "presetPos") : nullptr;
                     if (!preset)
                         return fail();
-                    MonitorChannel *channel = window->AddChannel(cid, xmlfields::toInt(sub), xmlfields::toInt(span),
-                                                                 xmlfields::toInt(preset));
+                    // A dwell beyond 32 bits is the longest one, not its low bits.
+                    const int64_t wide = xmlfields::toWide(span);
+                    const int32_t dwell = int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, wide)));
+                    MonitorChannel *channel = window->AddChannel(cid, xmlfields::toInt(sub), dwell, xmlfields::toInt(preset));
+                    if (wide != dwell) {
+                        channel->spanText = span;
+                        channel->spanRead = dwell;
+                    }
                     if (const char *v = c->Attribute("deviceId"))
                         channel->SetDeviceId(v);
                     if (const char *v = c->Attribute("no"))
@@ -729,7 +736,10 @@ QByteArray XMLMonitorScheme::Print() const
                     out.open("Channel", 4);
                     out.attribute("id", channel->id);
                     out.attribute("subStream", channel->subStream);
-                    out.attribute("timeSpan", channel->timeSpan);
+                    if (!channel->spanText.isEmpty() && channel->timeSpan == channel->spanRead)
+                        out.attribute("timeSpan", channel->spanText.constData());
+                    else
+                        out.attribute("timeSpan", channel->timeSpan);
                     out.attribute("presetPos", channel->presetPos);
                     if (channel->deviceId[0])
                         out.attribute("deviceId", channel->deviceId);

@@ -39,6 +39,10 @@ struct MonitorChannel
     char text[256];
     char devInfo[256];
     KeptXml kept;
+    // A dwell time beyond 32 bits as written, and the value it was read as: the text goes back
+    // while timeSpan still holds that value.
+    QByteArray spanText;
+    int32_t spanRead = 0;
 };
 
 class MonitorWindow

@@ -2,6 +2,7 @@
 
 #include "savedfile.h"
 #include "xmlnesting.h"
+#include "xmlread.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,45 +50,10 @@ bool readFile(const char *path, std::string &text)
     return true;
 }
 
-// True when every multi-byte sequence of the text is complete.
-bool validUtf8(const unsigned char *p)
-{
-    while (*p) {
-        int more = 0;
-        if (*p < 0x80)
-            more = 0;
-        else if ((*p & 0xE0) == 0xC0)
-            more = 1;
-        else if ((*p & 0xF0) == 0xE0)
-            more = 2;
-        else if ((*p & 0xF8) == 0xF0)
-            more = 3;
-        else
-            return false;
-        ++p;
-        for (; more > 0; --more, ++p)
-            if ((*p & 0xC0) != 0x80)
-                return false;
-    }
-    return true;
-}
-
-// Parses well-formed text with TinyXML in its default settings; false on any error. Text that
-// is not UTF-8 (ids in a local 8-bit encoding, or cut inside a character) is read byte by
-// byte: read as UTF-8, a broken sequence would swallow the quote after it.
+// Parses with the reader every XML file and text of the program shares.
 bool parseText(const char *text, TiXmlDocument &doc)
 {
-    if (!text || !*text)
-        return false;
-    const bool utf8 = validUtf8(reinterpret_cast<const unsigned char *>(text));
-    if (!xmlguard::nestingWithin(text, std::strlen(text), kMaxDocumentNesting,
-                                 utf8 ? xmlguard::Encoding::Unknown : xmlguard::Encoding::Legacy))
-        return false;
-    if (utf8)
-        doc.Parse(text);
-    else
-        doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
-    return !doc.Error();
+    return text && XmlRead::parse(doc, text, std::strlen(text), kMaxDocumentNesting);
 }
 
 } // namespace
@@ -347,12 +313,23 @@ void KeptParts::clear()
     m_texts.clear();
 }
 
+// A number written otherwise than its decimal form ("0x10", "1e3", "+5", " 7") goes back as read
+// while its field holds what was read from it.
+bool plainDecimal(const char *text, int64_t value)
+{
+    return text && std::to_string(value) == text;
+}
+
 int64_t fitted(KeptParts &kept, const char *attribute, const char *text, int64_t lo, int64_t hi, int64_t outside)
 {
     const int64_t value = toWide(text);
-    if (value >= lo && value <= hi)
+    if (value >= lo && value <= hi) {
+        if (text && !plainDecimal(text, value))
+            kept.keepText(attribute, text, std::to_string(value));
         return value;
-    kept.keepText(attribute, text, std::to_string(outside));
+    }
+    if (text)
+        kept.keepText(attribute, text, std::to_string(outside));
     return outside;
 }
 
@@ -366,7 +343,7 @@ int32_t unsignedField(KeptParts &kept, const char *attribute, const char *text)
 {
     const int32_t low = toInt(text);
     const int64_t value = toWide(text);
-    if (value < 0 || value > int64_t(UINT32_MAX))
+    if (text && (value < 0 || value > int64_t(UINT32_MAX) || !plainDecimal(text, value)))
         kept.keepText(attribute, text, std::to_string(low));
     return low;
 }

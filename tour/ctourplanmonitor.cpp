@@ -541,7 +541,7 @@ int CTourPlanMonitor::savePlans()
         }
     }
     // A file the plans could not be read from is kept beside the new one, never replaced unseen.
-    if (!unreadablePlanFile().isEmpty() && !SavedFile::copyNew(planFilePath(), unreadableCopyPath())) {
+    if (!unreadablePlanFile().isEmpty() && !SavedFile::keepAside(planFilePath(), unreadableCopyPath())) {
         qCWarning(lcTour) << "the unreadable tour plan file could not be kept as" << unreadableCopyPath();
         return WriteFailed;
     }
@@ -575,7 +575,8 @@ void CTourPlanMonitor::loadPlans()
         m_noticedLoads.insert(load);
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
                               CInitLanguage::text("Tip.The tour plan file %1 could not be read: it is kept as %2 when the plans are saved")
-                                  .arg(QDir::toNativeSeparators(planFilePath()), QDir::toNativeSeparators(unreadableCopyPath())),
+                                  .arg(QDir::toNativeSeparators(planFilePath()),
+                                       QDir::toNativeSeparators(SavedFile::asidePath(planFilePath(), unreadableCopyPath()))),
                               QMessageBox::Yes, m_boxParent);
         return;
     }

@@ -41,6 +41,7 @@
 #include "qtvwallscene.h"
 #include "tvwalllog.h"
 #include "xmldecoderdocuments.h"
+#include "xmlread.h"
 #include "xmlnesting.h"
 
 namespace {
@@ -93,28 +94,13 @@ const TiXmlElement *matrixOf(const TiXmlElement *scheme, const QString &deviceId
     return nullptr;
 }
 
-enum class SchemeFile { Missing, Loaded, Unreadable };
+using SchemeFile = XmlRead::State;
 
-// Loads the scheme file through the nesting guard. A file that is there but does not parse,
+// Loads the scheme file through the shared reader. A file that is there but does not parse,
 // nests deeper than the guard allows or has no root element is unreadable (why says how).
 SchemeFile loadSchemeFile(TiXmlDocument &doc, const QString &path, QString *why)
 {
-    if (!QFileInfo::exists(path))
-        return SchemeFile::Missing;
-    const QByteArray name = QFile::encodeName(path);
-    if (!xmlguard::fileNestingWithin(name.constData(), xmlguard::DefaultMaxDepth)) {
-        *why = QStringLiteral("elements nested deeper than %1").arg(xmlguard::DefaultMaxDepth);
-        return SchemeFile::Unreadable;
-    }
-    if (!doc.LoadFile(name.constData())) {
-        *why = QString::fromUtf8(doc.ErrorDesc());
-        return SchemeFile::Unreadable;
-    }
-    if (!doc.RootElement()) {
-        *why = QStringLiteral("no root element");
-        return SchemeFile::Unreadable;
-    }
-    return SchemeFile::Loaded;
+    return XmlRead::load(doc, path, why);
 }
 
 // The window a box of the panel stands over: the panel's own while it is shown, else the main
@@ -471,18 +457,20 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
     if (state == SchemeFile::Unreadable) {
         // Set aside rather than overwritten or left to refuse every save.
         qCWarning(lcTvWall) << "cannot read" << file << "-" << why;
-        const QString aside = damagedSchemeFilePath();
-        QFile::remove(aside);
+        // An older copy set aside earlier, holding other bytes, stays as it is.
+        const QString aside = SavedFile::asidePath(file, damagedSchemeFilePath());
         // A box the operator closes, not a fading line: the upload's own box follows at once and
         // would cover it.
-        if (!QFile::rename(file, aside)) {
+        if (!SavedFile::keepAside(file, damagedSchemeFilePath())) {
             qCWarning(lcTvWall) << "cannot set" << file << "aside";
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                                   CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme file not saved"))), QMessageBox::Ok);
             return;
         }
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme file set aside"))), QMessageBox::Ok);
+                              CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme file set aside")))
+                                  .arg(QFileInfo(aside).fileName()),
+                              QMessageBox::Ok);
     }
     if (state != SchemeFile::Loaded) {
         TiXmlDocument fresh;
@@ -546,7 +534,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
     for (const PreProgramWnd *entry : qAsConst(program->windows)) {
         // A web matrix has no wall: its page is all there is of it.
         const CMatrixDevice *device = entry ? registry->GetDevice(entry->devID) : nullptr;
-        if (device && device->GetVender() != 1)
+        if (device && !device->IsWebMatrix())
             ids << entry->devID;
     }
     QStringList unread;

@@ -48,8 +48,12 @@ public:
 
     void SetId(const QString &id) { m_id = id; }
     QString GetId() const { return m_id; }
+    // Kinds of device ("vender" in the device list): a network video decoder, a web matrix.
+    enum Kind { KindDecoder = 0, KindWebMatrix = 1 };
+    static bool IsWebMatrixKind(int vender) { return vender == KindWebMatrix; }
     void SetVender(int vender) { m_vender = vender; }
     int GetVender() const { return m_vender; }
+    bool IsWebMatrix() const { return IsWebMatrixKind(m_vender); }
     void SetRow(int row) { m_row = row; }
     int GetRow() const { return m_row; }
     void SetColumn(int column) { m_column = column; }

@@ -1,5 +1,5 @@
 #include "cmatrixsdkconnect.h"
-#include "xmlnesting.h"
+#include "xmlread.h"
 
 #include "cinitlanguage.h"
 #include "cnvddevice.h"
@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -151,7 +152,7 @@ void putDevice(TiXmlElement *e, const CMatrixDevice *d, bool encipher)
     putInt(e, "row", d->GetRow());
     putInt(e, "column", d->GetColumn());
     putInt(e, "vender", d->GetVender());
-    if (d->GetVender() == 1) {
+    if (d->IsWebMatrix()) {
         // A stored port the matrix cannot use reads back as its default.
         const int stored = attributeInt(e, "port");
         const int readBack = stored >= 1 && stored <= 65535 ? stored : CQvMatrix::kDefaultWebPort;
@@ -431,7 +432,7 @@ QSharedPointer<CMatrixDevice> CMatrixSdkConnect::insertDevice(const QString &id,
         connect(nvd, &CNvdDevice::Sig_MatrixDeviceConfigChanged, this, &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
         connect(nvd, &CNvdDevice::Sig_UpdateWindowState, this, &CMatrixSdkConnect::Sig_UpdateWindowState);
         d = nvd;
-    } else if (vender == 1) {
+    } else if (CMatrixDevice::IsWebMatrixKind(vender)) {
         d = new CQvMatrix;
         // No port (a decoder made a web matrix, whose port is 0): the default web port.
         if (port >= 1 && port <= 65535)
@@ -520,10 +521,9 @@ void CMatrixSdkConnect::LoadDeviceList()
 {
     auto doc = std::make_unique<TiXmlDocument>();
     const QString file = listPath();
-    const QByteArray path = QFile::encodeName(file);
     m_listUnreadable = false;
     TiXmlElement *root = nullptr;
-    if (xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) && doc->LoadFile(path.constData()))
+    if (XmlRead::load(*doc, file) == XmlRead::State::Loaded)
         root = doc->FirstChildElement("DeviceList");
     if (!root) {
         noteUnreadableList();
@@ -550,6 +550,7 @@ void CMatrixSdkConnect::LoadDeviceList()
         m_listPrinted = printed(*doc);
         m_listDoc = std::move(doc);
         m_listElements = elements;
+        noteListFileIds();
     }
     m_listSaved = true;
 }
@@ -576,22 +577,15 @@ void CMatrixSdkConnect::noteUnreadableList()
         return;
     m_unreadableTold.insert(key);
     ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                          CInitLanguage::text(LANGKEY("TvWall.Device list unreadable")), QMessageBox::Ok);
+                          CInitLanguage::text(LANGKEY("TvWall.Device list unreadable"))
+                              .arg(QFileInfo(SavedFile::asidePath(listPath(), unreadableListPath())).fileName()),
+                          QMessageBox::Ok);
 }
 
 bool CMatrixSdkConnect::keepUnreadableList()
 {
-    QFile file(listPath());
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    QFile aside(unreadableListPath());
-    if (aside.open(QIODevice::ReadOnly) && aside.readAll() == bytes)
-        return true;
-    // An earlier copy that holds something else is not replaced.
-    return SavedFile::copyNew(listPath(), unreadableListPath(), true);
+    // An earlier copy that holds something else stays; this one goes beside it.
+    return SavedFile::keepAside(listPath(), unreadableListPath(), true);
 }
 
 bool CMatrixSdkConnect::SaveDeviceList()
@@ -613,7 +607,25 @@ bool CMatrixSdkConnect::SaveDeviceList()
     m_listDoc = std::move(doc);
     m_listElements = elements;
     m_listPrinted = text;
+    noteListFileIds();
     return true;
+}
+
+void CMatrixSdkConnect::noteListFileIds()
+{
+    QSet<QString> ids;
+    const TiXmlElement *root = m_listDoc ? m_listDoc->FirstChildElement("DeviceList") : nullptr;
+    for (const TiXmlElement *e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+        if (e->Attribute("id"))
+            ids.insert(elementId(e));
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    m_listFileIds = ids;
+}
+
+QSet<QString> CMatrixSdkConnect::listFileIds() const
+{
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    return m_listFileIds;
 }
 
 QByteArray CMatrixSdkConnect::printed(const TiXmlDocument &doc)

@@ -69,6 +69,9 @@ public:
     // device's element brought up to date (a value that reads back as the device's own is left
     // as it was), removed devices' elements taken out, new devices added in the order of ids.
     QByteArray deviceListText() const;
+    // The ids of every element the list file held as last read or written: devices of another
+    // kind, and elements the registry did not take, included.
+    QSet<QString> listFileIds() const;
     // Whether the last write of the list file (by AddDevice) reached the file.
     bool deviceListSaved() const { return m_listSaved; }
 
@@ -198,6 +201,9 @@ private:
     // prints it (what saveIfChanged compares with).
     std::unique_ptr<TiXmlDocument> m_listDoc;
     QMap<QString, const TiXmlElement *> m_listElements;
+    // The ids of m_listDoc's elements (look-up lock).
+    QSet<QString> m_listFileIds;
+    void noteListFileIds();
     QByteArray m_listPrinted;
     QMap<QString, QSharedPointer<CMatrixDevice>> m_devices;
     // The keep-alives under way, shared with them: they may end after the registry has gone.

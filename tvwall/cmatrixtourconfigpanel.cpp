@@ -205,7 +205,7 @@ void CMatrixTourConfigPanel::loadWindows()
     if (!canvas) {
         // Not an empty wall: the decoder did not give its windows. A web matrix has none.
         const CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(id);
-        if (!device || device->GetVender() != 1)
+        if (!device || !device->IsWebMatrix())
             FancyMessageBox::showMessage(
                 CInitLanguage::text(LANGKEY("Get device config failed, please check device is online")));
         return;

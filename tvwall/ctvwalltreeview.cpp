@@ -87,9 +87,14 @@ QString CTVWallTreeView::newId() const
     const QMap<QString, CMatrixDevice *> devices = CMatrixSdkConnect::instance()->GetDeviceMap();
     for (auto it = devices.begin(); it != devices.end(); ++it)
         highest = qMax(highest, it.key().toLongLong());
+    // Entries the list file keeps without registering them (another writer's devices) keep
+    // their ids: a device given one would take their element, and its removal both.
+    const QSet<QString> kept = CMatrixSdkConnect::instance()->listFileIds();
+    for (const QString &id : kept)
+        highest = qMax(highest, id.toLongLong());
     // An id a wall scheme still names (a device removed, or lost with an unsaved list) is not
     // given again: the scheme would show the new device in its place.
-    QSet<QString> named;
+    QSet<QString> named = kept;
     for (const DecoderPreProgram *program : CClient::instance()->preProgramManager()->Programs())
         for (const PreProgramWnd *entry : program->windows)
             if (entry)
@@ -163,7 +168,7 @@ void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
             continue;
         // A web matrix found on another web port: that is the port its page and the online
         // check ask from now on.
-        if (d->GetVender() == 1 && port >= 1 && port <= 65535 && d->GetPort() != port) {
+        if (d->IsWebMatrix() && port >= 1 && port <= 65535 && d->GetPort() != port) {
             d->SetPort(port);
             tellUnsavedList(registry->SaveDeviceList());
         }

@@ -14,7 +14,7 @@
 #include "fancymessagebox.h"
 #include "tvwalllog.h"
 #include "wallviewtasks.h"
-#include "xmlnesting.h"
+#include "xmlread.h"
 
 CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
     : QObject(parent)
@@ -56,10 +56,9 @@ bool CWallPlayback::reloadWall()
 
 bool CWallPlayback::enterWall()
 {
-    const QByteArray path = CMatrixSdkConnect::listPath().toLocal8Bit();
+    const QString path = CMatrixSdkConnect::listPath();
     TiXmlDocument doc;
-    if (!xmlguard::fileNestingWithin(path.constData(), xmlguard::DefaultMaxDepth) || !doc.LoadFile(path.constData())
-        || !doc.RootElement()) {
+    if (XmlRead::load(doc, path) != XmlRead::State::Loaded) {
         qCDebug(lcTvWall) << "wall playback: no device list" << path;
         // Not a wall without windows: the operator learns why playback stays here.
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("TvWall.No wall device list")));

@@ -193,7 +193,7 @@ void CSplitWnd::loadScreensOnce()
     if (!canvas) {
         // Not a wall without screens: the decoder did not give its windows. A web matrix has none.
         const CMatrixDevice *device = registry->GetDevice(id);
-        if (!device || device->GetVender() != 1)
+        if (!device || !device->IsWebMatrix())
             FancyMessageBox::showMessage(
                 CInitLanguage::text(LANGKEY("Get device config failed, please check device is online")));
         return;

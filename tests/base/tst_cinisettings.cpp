@@ -66,7 +66,7 @@ private slots:
     void sameBytesAsQSettings_data();
     void sameBytesAsQSettings();
 
-    void rewriteKeepsOrderAndDropsComments();
+    void rewriteKeepsOrderAndComments();
     void keysIgnoreCaseAndKeepFirstSpelling();
     void bytesThatAreNoUtf8GoBackAsRead();
     void generalSectionNames();
@@ -356,7 +356,9 @@ void TstCIniSettings::sameBytesAsQSettings()
     }
 }
 
-void TstCIniSettings::rewriteKeepsOrderAndDropsComments()
+// Comment lines stay where they stood: before the key they precede, after the value on its line,
+// at the top of the file; written again, they are neither lost nor repeated.
+void TstCIniSettings::rewriteKeepsOrderAndComments()
 {
     const QString file = path("Config.ini");
     QVERIFY(QFile::copy(clienttest::testData("/ini/commented.ini"), file));
@@ -368,6 +370,12 @@ void TstCIniSettings::rewriteKeepsOrderAndDropsComments()
         s.setValue("LocalSet_Info/RecordSize", 600);
     }
     QCOMPARE(readAll(file), readAll(clienttest::testData("/ini/commented-written.ini")));
+    {
+        CIniSettings s(file);
+        QCOMPARE(s.value("Login_Info/ServerIP").toString(), QString("10.0.0.9"));
+        s.setValue("Login_Info/Check", false);
+    }
+    QCOMPARE(readAll(file), readAll(clienttest::testData("/ini/commented-written.ini")).replace("Check=true", "Check=false"));
 }
 
 void TstCIniSettings::keysIgnoreCaseAndKeepFirstSpelling()

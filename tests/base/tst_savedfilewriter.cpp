@@ -155,6 +155,51 @@ private slots:
         QCOMPARE(bytesOf(path), QByteArray("previous picture"));
         QCOMPARE(entries(dir), QStringList{"plan.png"});
     }
+
+    // A file set aside before it is replaced: the copy holding its bytes is kept once, and an
+    // older copy holding other bytes stays beside a new one, so no later save is refused.
+    void keptAside_data()
+    {
+        QTest::addColumn<QStringList>("earlier"); // contents of list.xml.unread, .2, ...
+        QTest::addColumn<QString>("copy");
+        QTest::addColumn<QStringList>("files");
+        const QStringList none;
+        QTest::newRow("first copy") << none << "list.xml.unread" << QStringList{"list.xml", "list.xml.unread"};
+        QTest::newRow("same bytes kept before") << QStringList{"unread"} << "list.xml.unread"
+                                                << QStringList{"list.xml", "list.xml.unread"};
+        QTest::newRow("older copy of other bytes") << QStringList{"older"} << "list.xml.unread.2"
+                                                   << QStringList{"list.xml", "list.xml.unread", "list.xml.unread.2"};
+        QTest::newRow("the same bytes as a later copy") << QStringList{"older", "unread"} << "list.xml.unread.2"
+                                                        << QStringList{"list.xml", "list.xml.unread", "list.xml.unread.2"};
+    }
+
+    void keptAside()
+    {
+        QFETCH(QStringList, earlier);
+        QFETCH(QString, copy);
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.xml");
+        const QString first = path + ".unread";
+        QVERIFY(seed(path, "unread"));
+        for (int i = 0; i < earlier.size(); ++i)
+            QVERIFY(seed(i == 0 ? first : first + "." + QString::number(i + 1), earlier.at(i).toUtf8()));
+        QCOMPARE(SavedFile::asidePath(path, first), dir.filePath(copy));
+        QVERIFY(SavedFile::keepAside(path, first));
+        QVERIFY(SavedFile::keepAside(path, first)); // again: nothing new
+        QCOMPARE(entries(dir), files);
+        QCOMPARE(bytesOf(dir.filePath(copy)), QByteArray("unread"));
+        for (int i = 0; i < earlier.size(); ++i)
+            QCOMPARE(bytesOf(i == 0 ? first : first + "." + QString::number(i + 1)), earlier.at(i).toUtf8());
+        QCOMPARE(bytesOf(path), QByteArray("unread"));
+    }
+
+    void nothingToKeepAside()
+    {
+        QTemporaryDir dir;
+        QVERIFY(SavedFile::keepAside(dir.filePath("none.xml"), dir.filePath("none.xml.unread")));
+        QCOMPARE(entries(dir), QStringList());
+    }
 };
 
 QTEST_MAIN(TestSavedFileWriter)

@@ -884,6 +884,17 @@ void TestAlarmDocuments::cruiseRead_data()
         << QByteArray("<CruiseConfig><Cruise id=\" 12ab\" name=\"" + QByteArray(40, 'n') + "\" pointId=\"\">"
                       "<PrePoint id=\"x\" code=\"-3\" stay=\"+4\"/></Cruise></CruiseConfig>")
         << 0 << "12'" + QString(31, QLatin1Char('n')) + "'c1 (0,-3,4)";
+    // Names longer than the field end between characters: 管 (b9 dc) and 中 in UTF-8 (e4 b8 ad)
+    // would be cut inside at 31 bytes.
+    QTest::newRow("GB18030 name cut between characters")
+        << QByteArray("<CruiseConfig><Cruise id=\"1\" name=\"" + QByteArray(30, 'n') + "\xb9\xdc\" pointId=\"0\"/></CruiseConfig>")
+        << 0 << "1'" + QString(30, QLatin1Char('n')) + "'c0";
+    QTest::newRow("GB18030 name that fits")
+        << QByteArray("<CruiseConfig><Cruise id=\"1\" name=\"" + QByteArray(29, 'n') + "\xb9\xdc\" pointId=\"0\"/></CruiseConfig>")
+        << 0 << "1'" + QString(29, QLatin1Char('n')) + QString::fromLatin1("\xb9\xdc") + "'c0";
+    QTest::newRow("UTF-8 name cut between characters")
+        << QByteArray("<CruiseConfig><Cruise id=\"1\" name=\"" + QByteArray(29, 'n') + "\xe4\xb8\xad\" pointId=\"0\"/></CruiseConfig>")
+        << 0 << "1'" + QString(29, QLatin1Char('n')) + "'c0";
 }
 
 void TestAlarmDocuments::cruiseRead()

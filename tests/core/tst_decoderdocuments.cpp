@@ -126,8 +126,11 @@ private slots:
         // Without GLOBAL the next id goes above the highest id read, never back to 1.
         QTest::newRow("PROGRAM without GLOBAL") << preDoc(program("1", "A") + program("4", "D"), "") << 0 << "1:A,4:D" << 5;
         QTest::newRow("index below an id") << preDoc(program("7", "A"), "    <GLOBAL index=\"2\" />\n") << 0 << "7:A" << 8;
-        QTest::newRow("numbers as decimal text") << preDoc(program("x5", "A") + program("4294967295", "B") + program("-3", "C"))
-                                                 << 0 << "-3:C,-1:B,0:A" << 9;
+        // Ids that are no 32-bit decimal number, and an id read before, name no program: their
+        // elements go back as read (keptAsRead).
+        QTest::newRow("ids that name no program") << preDoc(program("x5", "A") + program("4294967295", "B") + program("-3", "C")
+                                                            + program("0", "D") + program("-3", "E"))
+                                                  << 0 << "-3:C,0:D" << 9;
     }
 
     // Boxes dragged past the scene's top or left edge: what is written reads back the same.
@@ -151,6 +154,43 @@ private slots:
         QCOMPARE(again.FindById(1)->windows.size(), 1);
         QCOMPARE(again.FindById(1)->windows.at(0)->rect, rect);
         QCOMPARE(serialized(again), text);
+    }
+
+    // What the reader does not take goes back as it was read: programs it cannot key, unknown
+    // attributes and elements at every level, a name's bytes (UTF-8 under a GB18030 reading
+    // would lose its last character). A name the operator changed is written anew.
+    void preProgramKeptAsRead()
+    {
+        const QByteArray text = kDecoderDecl + "<PPRPROGRAM version=\"2\">\n"
+            "    <PROGRAM id=\"1\" name=\"\xe6\x96\xb9\" used=\"0\" owner=\"ops\">\n"
+            "        <WND devID=\"D\" left=\"1\" top=\"2\" right=\"3\" bottom=\"4\" layer=\"2\">\n"
+            "            <Tag v=\"a\" />\n"
+            "        </WND>\n"
+            "        <Note text=\"\xb9\xdc\xc0\xed\" />\n"
+            "    </PROGRAM>\n"
+            "    <PROGRAM id=\"x3\" name=\"X\" used=\"1\" />\n"
+            "    <PROGRAM id=\"1\" name=\"Again\" used=\"1\" />\n"
+            "    <Other a=\"b\" />\n"
+            "    <GLOBAL index=\"9\" seed=\"4\" />\n"
+            "</PPRPROGRAM>\n";
+        CXmlDecoderPreProgramManager doc;
+        QCOMPARE(doc.Parse(text.constData()), 0);
+        QCOMPARE(programNames(doc.Programs()), QString::fromUtf8("1:\xe6\x96\xb9"));
+        const QByteArray printed = serialized(doc);
+        for (const QByteArray &part : {QByteArray("<PPRPROGRAM version=\"2\">"), QByteArray("name=\"\xe6\x96\xb9\""),
+                                       QByteArray("owner=\"ops\""), QByteArray("layer=\"2\""), QByteArray("<Tag v=\"a\" />"),
+                                       QByteArray("<Note text=\"\xb9\xdc\xc0\xed\" />"),
+                                       QByteArray("<PROGRAM id=\"x3\" name=\"X\" used=\"1\" />"),
+                                       QByteArray("<PROGRAM id=\"1\" name=\"Again\" used=\"1\" />"),
+                                       QByteArray("<Other a=\"b\" />"), QByteArray("<GLOBAL index=\"9\" seed=\"4\" />")})
+            QVERIFY2(printed.contains(part), (part + " not in\n" + printed).constData());
+        // Read again: the same programs, the same print.
+        CXmlDecoderPreProgramManager again;
+        QCOMPARE(again.Parse(printed.constData()), 0);
+        QCOMPARE(serialized(again), printed);
+
+        doc.FindById(1)->name = QStringLiteral("\u65b9\u6848");
+        QVERIFY(serialized(doc).contains("name=\"\xb7\xbd\xb0\xb8\""));
     }
 
     void preProgramReading()

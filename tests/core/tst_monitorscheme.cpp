@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -60,6 +61,8 @@ private slots:
     void taskAndProjectOperations();
     void clonesAreDeep();
     void unknownPartsTravelWithCopies();
+    void dwellTimesAsRead_data();
+    void dwellTimesAsRead();
 };
 
 void TestMonitorScheme::printedForm_data()
@@ -479,6 +482,35 @@ void TestMonitorScheme::unknownPartsTravelWithCopies()
     for (const char *part : {"layout=\"wide\"", "<Schedule days=\"1-5\" />", "border=\"1\"", "zoom=\"2\"",
                              "<Overlay kind=\"clock\" />"})
         QVERIFY2(pushed.contains(part), part);
+}
+
+// A dwell time beyond 32 bits is the longest one, never its low bits, and goes back as written
+// until the operator sets another.
+void TestMonitorScheme::dwellTimesAsRead_data()
+{
+    QTest::addColumn<QByteArray>("span");
+    QTest::addColumn<int>("dwell");
+    QTest::newRow("plain") << QByteArray("300") << 300;
+    QTest::newRow("beyond 32 bits") << QByteArray("99999999999") << INT32_MAX;
+    QTest::newRow("below 32 bits") << QByteArray("-99999999999") << INT32_MIN;
+}
+
+void TestMonitorScheme::dwellTimesAsRead()
+{
+    QFETCH(QByteArray, span);
+    QFETCH(int, dwell);
+    const QByteArray text = "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"1\" name=\"T\"><Window wndNO=\"1\">"
+                            "<Channel id=\"C\" subStream=\"0\" timeSpan=\"" + span + "\" presetPos=\"-1\"/>"
+                            "</Window></Task></Tasks></MonitorScheme>";
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(text.constData()), 0);
+    MonitorChannel *channel = doc.FindTaskById(1)->Window(0)->Channel(0);
+    QCOMPARE(channel->timeSpan, dwell);
+    QVERIFY(printed(doc).contains("timeSpan=\"" + span + "\""));
+    std::unique_ptr<MonitorTask> copy(doc.FindTaskById(1)->Clone());
+    QVERIFY(copy->Window(0)->Channel(0)->timeSpan == dwell);
+    channel->timeSpan = 45;
+    QVERIFY(printed(doc).contains("timeSpan=\"45\""));
 }
 
 QTEST_MAIN(TestMonitorScheme)

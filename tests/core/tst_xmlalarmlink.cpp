@@ -103,6 +103,9 @@ private slots:
     void presetsBeyondAByte_data();
     void presetsBeyondAByte();
     void keptAsRead();
+    void duplicateIdGoesBackWhole();
+    void numbersGoBackAsWritten_data();
+    void numbersGoBackAsWritten();
     void files();
     void copyAndClone();
     void deviceAndItemRecords();
@@ -149,8 +152,10 @@ void TestXmlAlarmLink::read_data()
                                     << l31 + ": 1[r0 n0 v1 p0 s=" + QString(255, QLatin1Char('s')) + " P("
                                            + QString(31, QLatin1Char('C')) + ",0,1,10)]"
                                     << 1;
-    QTest::newRow("duplicates") << fixture("/alarmlink/", "duplicates.xml") << 0 << d1001 << "D1001: 1[r0 n0 v1 p0] 3[r0 n1 v0 p0]"
-                                << 1;
+    // One record for the id; a type read before keeps its policies, the later element of its
+    // code goes back as read.
+    QTest::newRow("duplicates") << fixture("/alarmlink/", "duplicates.xml") << 0 << d1001
+                                << "D1001: 1[r0 n0 v1 p0] 3[r0 n0 v1 p0 P(D1001C01,0,1,10)] 7[r0 n1 v1 p0]" << 1;
     // "Track" decides code 9; a "Fiber" of other content is kept apart (listed after it).
     QTest::newRow("Track decides code 9") << fixture("/alarmlink/", "fiber-track.xml") << 0 << d1001
                                           << "D1001: 9[r0 n1 v1 p0 P(D1001C02,1,2,30)]"
@@ -338,6 +343,56 @@ void TestXmlAlarmLink::presetsBeyondAByte()
 // What another writer put in and the records cannot hold, or this program does not know, goes
 // back as it was read: numbers beyond their fields, long texts, further elements and attributes.
 // A field the operator sets goes with its new value.
+// The later element of an id read before: its type of a code already read goes back as read,
+// and read again gives the same record.
+void TestXmlAlarmLink::duplicateIdGoesBackWhole()
+{
+    XMLAlarmLink doc;
+    QCOMPARE(doc.Parse(fixture("/alarmlink/", "duplicates.xml").constData()), 0);
+    const QByteArray printed = printLink(doc);
+    QCOMPARE(printed.count("<MotionDetect "), 2);
+    QVERIFY2(printed.contains("<MotionDetect resumeTask=\"0\" notice=\"1\" view=\"0\"/>"), printed.constData());
+    XMLAlarmLink again;
+    QCOMPARE(again.Parse(printed.constData()), 0);
+    QCOMPARE(describe(again, {"D1001"}), describe(doc, {"D1001"}));
+    QCOMPARE(printLink(again), printed);
+}
+
+// A number written otherwise than in decimal is read as the conversion reads it, and goes back
+// as written while its field holds what was read from it (not as its leading digits).
+void TestXmlAlarmLink::numbersGoBackAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("attribute");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("hexadecimal stay") << QByteArray("stay") << QByteArray("0x10");
+    QTest::newRow("exponent stay") << QByteArray("stay") << QByteArray("1e3");
+    QTest::newRow("leading zero preset") << QByteArray("prePoint") << QByteArray("010");
+    QTest::newRow("plus window") << QByteArray("window") << QByteArray("+1");
+    QTest::newRow("hexadecimal notice") << QByteArray("notice") << QByteArray("0x1");
+    QTest::newRow("blank before view") << QByteArray("view") << QByteArray(" 1");
+}
+
+void TestXmlAlarmLink::numbersGoBackAsWritten()
+{
+    QFETCH(QByteArray, attribute);
+    QFETCH(QByteArray, text);
+    QByteArray doc = "<AlarmLink><AlarmDevice id=\"D1\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"0\">"
+                     "<Policy cameraId=\"C\" window=\"0\" prePoint=\"1\" stay=\"10\"/></MotionDetect></AlarmDevice></AlarmLink>";
+    const QByteArray plain = " " + attribute + "=\"";
+    const int at = doc.indexOf(plain) + plain.size();
+    doc.replace(at, doc.indexOf('"', at) - at, text);
+    XMLAlarmLink link;
+    QCOMPARE(link.Parse(doc.constData()), 0);
+    QVERIFY2(printLink(link).contains(plain + text + "\""), printLink(link).constData());
+    // Set to another value, the field's value goes.
+    AlarmLinkItem *item = link.FindDevice("D1")->FindItem(3);
+    item->SetNotice(uint8_t(item->GetNotice() == 5 ? 6 : 5));
+    item->SetView(uint8_t(item->GetView() == 5 ? 6 : 5));
+    const QByteArray changed = printLink(link);
+    if (attribute == "notice" || attribute == "view")
+        QVERIFY2(!changed.contains(plain + text + "\""), changed.constData());
+}
+
 void TestXmlAlarmLink::keptAsRead()
 {
     const QByteArray longSound(300, 's');

@@ -324,8 +324,8 @@ private slots:
     }
 
     // A plan file that does not read as plans (a hand edit gone wrong): the operator is told,
-    // and a save keeps the old file beside the new one instead of replacing it unseen; when it
-    // cannot be kept, the save fails and the file stays.
+    // and a save keeps the old file beside the new one instead of replacing it unseen; a copy
+    // kept earlier with other bytes stays beside it.
     void unreadableFileToldAndKept_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -346,19 +346,19 @@ private slots:
         monitor.reloadPlans(); // the same file: no second notice
         QCOMPARE(ModalSeam::requests().size(), 1);
 
-        // The kept name taken already: the save fails, the file stays as it was.
+        // The kept name taken already by other bytes: they stay, the file goes beside them.
         {
             QFile other(kept);
             QVERIFY(other.open(QIODevice::WriteOnly));
             other.write("older");
         }
+        const auto restoreSecond = qScopeGuard([kept] { QFile::remove(kept + ".2"); });
         monitor.addPlanTime("Noon", "06:00", "07:00", TourTime::Added);
-        QCOMPARE(monitor.savePlans(), int(CTourPlanMonitor::WriteFailed));
-        QCOMPARE(readFile(), text);
-        QFile::remove(kept);
-
         QCOMPARE(monitor.savePlans(), 0);
-        QFile copy(kept);
+        QFile older(kept);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("older"));
+        QFile copy(kept + ".2");
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), text);
         QCOMPARE(QJsonDocument::fromJson(readFile()).array().at(1).toObject().value("time").toArray().size(), 1);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -375,6 +376,33 @@ private slots:
         list.onQvMatrixSearched(QStringLiteral("10.0.6.3"), 8088);
         programs->Clear();
         QCOMPARE(rowIds(list.model()), QStringList({"1", "4", "6"}));
+    }
+
+    // Entries the list file keeps without registering them (another writer's device of a kind
+    // this program does not know, an element of no kind) keep their ids: the LAN search's
+    // matrix gets another, and its later removal leaves them in the file.
+    void newIdsSkipIdsKeptInTheFile()
+    {
+        const QString file = CMatrixSdkConnect::listPath();
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n"
+                    "<Device id=\"1\" ip=\"10.0.7.1\" title=\"A\" user=\"u\" password=\"p\" row=\"1\" column=\"1\" vender=\"1\" />\n"
+                    "<Device id=\"2\" ip=\"10.0.7.2\" title=\"Other\" vender=\"7\" />\n"
+                    "<Device id=\"3\" ip=\"10.0.7.3\" title=\"No kind\" />\n"
+                    "</DeviceList>\n");
+        }
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList({"1"}));
+        CTVWallTreeView list(m_page);
+        list.onQvMatrixSearched(QStringLiteral("10.0.7.4"), 8088);
+        QCOMPARE(rowIds(list.model()), QStringList({"1", "4"}));
+        registry()->RemoveDevice("4");
+        QVERIFY(registry()->SaveDeviceList());
+        const QByteArray after = readAll(file);
+        QVERIFY2(after.contains("title=\"Other\" vender=\"7\"") && after.contains("title=\"No kind\""), after.constData());
+        QVERIFY2(!after.contains("10.0.7.4"), after.constData());
     }
 
     void addThroughDialog()

@@ -482,14 +482,31 @@ private slots:
         QVERIFY(registry()->GetDeviceMap().isEmpty());
     }
 
+    // Titles and users in GB18030 under the UTF-8 declaration (管理 ends in a byte that UTF-8
+    // reads as the lead of three, which would take the quote): the list is read, shown as
+    // written, and a write keeps their bytes.
+    void gb18030NamesRead()
+    {
+        const QByteArray title = "\xbd\xe2\xc2\xeb\xc6\xf7\xb6\xfe\xba\xc5"; // 解码器二号
+        const QByteArray file = listText(deviceLine("1", "10.0.0.1", title, "\xb9\xdc\xc0\xed", "pw", 1, 1, 1, 8088)
+                                         + deviceLine("2", "10.0.0.2", "Hall", "u", "pw", 1, 1, 1, 8088));
+        QVERIFY(writeAll(CMatrixSdkConnect::listPath(), file));
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList({"1", "2"}));
+        QCOMPARE(registry()->GetTitle("1"), QString::fromUtf8("解码器二号"));
+        QCOMPARE(registry()->GetUser("1"), QString::fromUtf8("管理"));
+        QVERIFY(registry()->AddDevice("5", "Found", "10.0.0.5", "u", "p", 1, 1, 1, 8088));
+        const QByteArray written = readAll(CMatrixSdkConnect::listPath());
+        QVERIFY2(written.contains("title=\"" + title + "\" user=\"\xb9\xdc\xc0\xed\""), written.constData());
+        QVERIFY(!QFile::exists(CMatrixSdkConnect::unreadableListPath()));
+    }
+
     // A list file the reader cannot take is told once, and the first write (a web matrix the LAN
     // search finds, say) keeps it byte for byte beside the new list; an older kept copy holding
-    // something else is not replaced, and then nothing is written.
+    // something else stays too, beside a new copy, and the list is saved.
     void unreadableListKeptAside_data()
     {
         QTest::addColumn<QByteArray>("file");
-        // 管理 in GB18030 ends in a byte that UTF-8 reads as the lead of three: it takes the quote.
-        QTest::newRow("GB18030 name") << listText(deviceLine("1", "10.0.0.1", "Hall", "\xb9\xdc\xc0\xed", "pw", 1, 1, 0, 0));
         QTest::newRow("cut short") << listText(deviceLine("1", "10.0.0.1", "Hall", "u", "pw", 1, 1, 0, 0)).left(90);
         QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\" ?>\n<Devices><Device id=\"1\" vender=\"0\"/></Devices>\n");
     }
@@ -519,15 +536,30 @@ private slots:
         registry()->LoadDeviceList();
         QCOMPARE(registry()->GetDeviceMap().keys(), QStringList({"5"}));
 
-        // a copy kept earlier with other bytes stays, and so does the file
+        // a copy kept earlier with other bytes stays, the file goes beside it, and the save is made
         CMatrixSdkConnect::release();
         QVERIFY(writeAll(path, file));
         QVERIFY(writeAll(aside, "earlier"));
+        told.clear();
+        ModalSeam::setAnswerer([&told](const ModalRequest &r) {
+            told << r.text;
+            return int(QMessageBox::Ok);
+        });
         registry()->LoadDeviceList();
-        QVERIFY(!registry()->AddDevice("6", "Found", "10.0.0.6", "u", "p", 1, 1, 1, 8088));
-        QVERIFY(!registry()->HasDevice("6"));
-        QCOMPARE(readAll(path), file);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QVERIFY(registry()->AddDevice("6", "Found", "10.0.0.6", "u", "p", 1, 1, 1, 8088));
         QCOMPARE(readAll(aside), QByteArray("earlier"));
+        QCOMPARE(readAll(aside + ".2"), file);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("MatrixDeviceList.xml.unread.2")), qPrintable(told.first()));
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList({"6"}));
+        // and the next one again
+        CMatrixSdkConnect::release();
+        QVERIFY(writeAll(path, file + "x"));
+        registry()->LoadDeviceList();
+        QVERIFY(registry()->AddDevice("7", "Found", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
+        QCOMPARE(readAll(aside + ".3"), file + "x");
     }
 
     // A decoder in the list file: online within one keep-alive pass of the registry's own thread,

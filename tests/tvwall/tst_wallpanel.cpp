@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardItemModel>
+#include <QScopeGuard>
 #include <QtTest>
 #include <cstdlib>
 #include <cstring>
@@ -467,8 +468,9 @@ private slots:
     }
 
     // A scheme file that cannot be read (nested beyond the guard, without root, cut short) is
-    // refused with a message when a scheme is selected, and set aside when a scheme is saved:
-    // the new file holds the saved wall, which selecting the scheme then applies.
+    // refused with a message when a scheme is selected, and set aside when a scheme is saved,
+    // beside a copy set aside earlier: the new file holds the saved wall, which selecting the
+    // scheme then applies.
     void unreadableSchemeFile_data()
     {
         QTest::addColumn<QByteArray>("damaged");
@@ -498,11 +500,16 @@ private slots:
         QCOMPARE(readAll(schemeFile()), damaged);
 
         // Its box first, then the upload's: one after the other, each closed by the operator.
+        const QString older = CDecCofingPanel::damagedSchemeFilePath();
+        writeFile(older, "set aside before");
+        const auto removeSecond = qScopeGuard([older] { QFile::remove(older + ".2"); });
         ModalSeam::clearRequests();
         panel.m_btnModify->click();
         panel.m_btnSave->click();
-        QCOMPARE(requestTexts(), (QStringList{tr("TvWall.Scheme file set aside"), tr("Tip.Upload successfully!")}));
-        QCOMPARE(readAll(CDecCofingPanel::damagedSchemeFilePath()), damaged);
+        QCOMPARE(requestTexts(), (QStringList{tr("TvWall.Scheme file set aside").arg("MatrixScheme.xml.damaged.2"),
+                                              tr("Tip.Upload successfully!")}));
+        QCOMPARE(readAll(older), QByteArray("set aside before"));
+        QCOMPARE(readAll(older + ".2"), damaged);
         TiXmlDocument doc;
         QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
         const TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");

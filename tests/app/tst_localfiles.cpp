@@ -1,0 +1,207 @@
+// The program's own XML files, each through its real reader and the save the program makes by
+// itself: GB18030 names under a UTF-8 declaration are read, what the reader does not take goes
+// back as it was, and a file that cannot be read is kept aside rather than replaced.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "cclient.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "cmatrixdevice.h"
+#include "cmatrixsdkconnect.h"
+#include "livelayoutfile.h"
+#include "modalseam.h"
+#include "xmldecoderdocuments.h"
+
+namespace {
+
+const QByteArray kManage = "\xb9\xdc\xc0\xed";                                     // 管理
+const QByteArray kDecoderTwo = "\xbd\xe2\xc2\xeb\xc6\xf7\xb6\xfe\xba\xc5";          // 解码器二号
+const QByteArray kJinxin = "\xbd\xf0\xf6\xce";                                     // 金鑫
+const QByteArray kQi = "\xe7\xf7";                                                  // 琪
+const QByteArray kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// The live grid as the layout file asks it by name: one page of windows.
+class LayoutGrid : public QObject
+{
+    Q_OBJECT
+public:
+    QList<int> pages{4};
+    Q_INVOKABLE int GetPageCount() const { return pages.size(); }
+    Q_INVOKABLE int GetPageWndCount(int page) const { return pages.value(page); }
+    Q_INVOKABLE int GetWndIndex(void *) const { return -1; }
+    Q_INVOKABLE void *GetWndHandle(int) const { return nullptr; }
+    Q_INVOKABLE void SetShowWndNum(int count, int page, bool)
+    {
+        while (pages.size() <= page)
+            pages << 0;
+        pages[page] = count;
+    }
+signals:
+    void sig_activeWnd(void *hWnd);
+};
+
+class TestLocalFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QDir(m_dir.path()).mkpath(QStringLiteral("Language"));
+        CInitLanguage::instance()->init(m_dir.path());
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.UserName = QStringLiteral("admin");
+        s.ServerIP = QStringLiteral("127.0.0.1");
+        s.ServerPort = QStringLiteral("9000");
+        CGlobalRegistry::registerObject(QStringLiteral("DisplayBox"), &m_grid);
+    }
+    void cleanupTestCase()
+    {
+        CMatrixSdkConnect::release();
+        CClient::release();
+    }
+    void init()
+    {
+        CMatrixSdkConnect::release();
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+    }
+
+    // Each file with GB18030 names under the UTF-8 declaration, beside parts the program does
+    // not know: its reader takes what it reads, and the program's next save keeps the rest.
+    void namesRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QByteArrayList>("kept");
+
+        const QByteArray otherLogin = "<monitor Page=\"1\" WndCount=\"1\" bProj=\"1\" ProjName=\"" + kManage + kJinxin
+                                      + "\" User=\"" + kManage + "\" ServerIP=\"10.0.0.1\" ServerPort=\"9000\" />";
+        QTest::newRow("preview.xml")
+            << "preview.xml"
+            << kDecl + "<preview>" + otherLogin
+                   + "<monitor Page=\"1\" WndCount=\"9\" bProj=\"0\" ProjName=\"\" User=\"admin\" ServerIP=\"127.0.0.1\" "
+                     "ServerPort=\"9000\" zoom=\"2\"><Note a=\"" + kQi + "\" /></monitor><Extra note=\"" + kJinxin + "\" /></preview>"
+            << "9" << QByteArrayList{otherLogin, "<Extra note=\"" + kJinxin + "\" />", "zoom=\"2\"", "<Note a=\"" + kQi + "\" />"};
+
+        const QByteArray otherKind = "<Device id=\"3\" ip=\"10.0.0.3\" title=\"" + kManage + "\" vender=\"7\" />";
+        QTest::newRow("MatrixDeviceList.xml")
+            << "MatrixDeviceList.xml"
+            << kDecl + "<DeviceList><Device id=\"2\" ip=\"10.0.0.2\" title=\"" + kDecoderTwo + "\" user=\"" + kManage
+                   + "\" password=\"p\" row=\"1\" column=\"1\" vender=\"1\" port=\"8088\" />" + otherKind + "</DeviceList>"
+            << QString::fromUtf8("解码器二号 管理")
+            << QByteArrayList{"title=\"" + kDecoderTwo + "\" user=\"" + kManage + "\"", otherKind};
+
+        QTest::newRow("camera layouts")
+            << "layouts.xml"
+            << kDecl + "<DECODERWND><LAYOUT id=\"1\" name=\"" + kJinxin + "\" times=\"2\"><Channel Channel=\"D1\" /></LAYOUT>"
+                   "<GLOBAL index=\"2\" /></DECODERWND>"
+            << QString::fromUtf8("金鑫 D1") << QByteArrayList{};
+
+        QTest::newRow("icon table")
+            << "delivery.xml" << kDecl + "<Icons><Icon name=\"" + kManage + "\" IconPath=\"icons/m.png\" /></Icons>"
+            << "icons/m.png" << QByteArrayList{};
+    }
+
+    void namesRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArrayList, kept);
+        const QString path = m_dir.filePath(file);
+        QVERIFY(writeBytes(path, text));
+        QTEST(readWithProgram(file), "read");
+        saveUnasked(file);
+        const QByteArray after = readBytes(path);
+        for (const QByteArray &part : kept)
+            QVERIFY2(after.contains(part), (part + " not kept in\n" + after).constData());
+        QVERIFY(!QFile::exists(path + ".unread"));
+    }
+
+    // A file that cannot be read is not replaced by a save the operator did not make: it goes
+    // aside, beside a copy set aside earlier with other bytes, and the save is made.
+    void unreadableKeptAside_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("preview.xml, cut short") << "preview.xml" << QByteArray("<preview><monitor Page=\"1\"");
+        QTest::newRow("preview.xml, another root") << "preview.xml" << QByteArray("<layouts><monitor /></layouts>");
+        QTest::newRow("MatrixDeviceList.xml, cut short") << "MatrixDeviceList.xml" << QByteArray("<DeviceList><Device id=\"1\"");
+    }
+
+    void unreadableKeptAside()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        const QString path = m_dir.filePath(file);
+        QVERIFY(writeBytes(path, text));
+        QVERIFY(writeBytes(path + ".unread", "set aside before"));
+        readWithProgram(file);
+        saveUnasked(file);
+        QCOMPARE(readBytes(path + ".unread"), QByteArray("set aside before"));
+        QCOMPARE(readBytes(path + ".unread.2"), text);
+        QVERIFY(readBytes(path) != text);
+    }
+
+private:
+    // What the program's reader of the file takes from it.
+    QString readWithProgram(const QString &file)
+    {
+        const QString path = m_dir.filePath(file);
+        if (file == QLatin1String("preview.xml")) {
+            m_grid.pages = {4};
+            LiveLayoutFile::restore(path, false);
+            return QString::number(m_grid.pages.value(0));
+        }
+        if (file == QLatin1String("MatrixDeviceList.xml")) {
+            CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+            registry->LoadDeviceList();
+            const CMatrixDevice *d = registry->GetDevice(QStringLiteral("2"));
+            return d ? d->GetTitle() + QLatin1Char(' ') + d->GetUser() : QString();
+        }
+        if (file == QLatin1String("layouts.xml")) {
+            CXmlCameraLayoutManager layouts;
+            if (layouts.Load(QFile::encodeName(path).constData()) != 0 || !layouts.FindById(1))
+                return QString();
+            return layouts.FindById(1)->name + QLatin1Char(' ') + layouts.FindById(1)->channels.join(QLatin1Char(','));
+        }
+        if (file == QLatin1String("delivery.xml")) {
+            CGlobalRegistry::instance()->loadIconTable(m_dir.path());
+            return CGlobalRegistry::instance()->iconPath(QString::fromUtf8("管理"));
+        }
+        return QStringLiteral("<no reader>");
+    }
+
+    // The save the program makes without the operator: at quit or server loss, after a LAN
+    // search found a matrix.
+    void saveUnasked(const QString &file)
+    {
+        if (file == QLatin1String("preview.xml"))
+            QVERIFY(LiveLayoutFile::save(m_dir.filePath(file)));
+        else if (file == QLatin1String("MatrixDeviceList.xml"))
+            QVERIFY(CMatrixSdkConnect::instance()->AddDevice("9", "Found", "10.0.0.9", "u", "p", 1, 1, 1, 8088));
+    }
+
+    QTemporaryDir m_dir;
+    LayoutGrid m_grid;
+};
+
+QTEST_MAIN(TestLocalFiles)
+#include "tst_localfiles.moc"
