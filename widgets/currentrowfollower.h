@@ -11,7 +11,8 @@ class CurrentRowFollower : public QObject
 {
     Q_OBJECT
 public:
-    // Follows the view's model and selection model as they are now.
+    // Follows the view's model and selection model as they are now. The view empties its model
+    // as it is destroyed: an owner destroyed first disconnects from the follower.
     explicit CurrentRowFollower(QAbstractItemView *view);
 
     // Column 0 of the current row, or invalid for none.
