@@ -24,6 +24,7 @@
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "currentrowfollower.h"
 #include "modalseam.h"
 #include "textroom.h"
 
@@ -192,6 +193,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     font.setPointSize(9);
     m_linkList->setFont(font);
     m_linkList->viewport()->installEventFilter(this);
+    m_rowFollower = new CurrentRowFollower(m_linkList);
+    connect(m_rowFollower, &CurrentRowFollower::currentRowChanged, this, &CAlarmLinkPanel::followCurrentRow);
     // 7
     // The panel stands out from the page by its own background; its colours come from the skin
     // (without a skin: black texts on a light gradient).
@@ -215,10 +218,15 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     connect(m_cmbAlarmType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CAlarmLinkPanel::onPolicyAlarmType);
     connect(m_deviceTree, &QTreeView::doubleClicked, this, &CAlarmLinkPanel::onTreeDoubleClicked);
-    connect(m_linkList, &QTableWidget::cellEntered, this, &CAlarmLinkPanel::onLinkListClicked);
     connect(m_cmbWndNo, QOverload<int>::of(&QComboBox::activated), this, &CAlarmLinkPanel::onWndnoChanged);
     connect(m_editStayTime, &QSpinBox::textChanged, this, &CAlarmLinkPanel::onStayTimeChanged);
     connect(m_spPreset, QOverload<int>::of(&QSpinBox::valueChanged), this, &CAlarmLinkPanel::onPresetChanged);
+}
+
+CAlarmLinkPanel::~CAlarmLinkPanel()
+{
+    // The table empties as it goes, after the editors: nothing follows it any more.
+    disconnect(m_rowFollower, nullptr, this, nullptr);
 }
 
 void CAlarmLinkPanel::showEvent(QShowEvent *event)
@@ -475,14 +483,12 @@ void CAlarmLinkPanel::onTreeDoubleClicked(QModelIndex index)
 
 bool CAlarmLinkPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_linkList->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
-        const QModelIndex index = m_linkList->indexAt(pos);
-        if (!index.isValid()) {
-            forgetCurrentRow();
-            return true;
-        }
-        onLinkListClicked(index.row(), 0);
+    // A press below the rows: no row is current. A press on a row moves the table's current
+    // row, which the editors follow.
+    if (watched == m_linkList->viewport() && event->type() == QEvent::MouseButtonPress
+        && !m_linkList->indexAt(static_cast<QMouseEvent *>(event)->pos()).isValid()) {
+        forgetCurrentRow();
+        return true;
     }
     return QFrame::eventFilter(watched, event);
 }
@@ -490,7 +496,27 @@ bool CAlarmLinkPanel::eventFilter(QObject *watched, QEvent *event)
 void CAlarmLinkPanel::onLinkListClicked(int nRow, int nColumn)
 {
     Q_UNUSED(nColumn);
-    m_currentRow = nRow;
+    if (m_linkList->currentRow() != nRow) {
+        // The highlight goes there, and the editors follow it.
+        m_linkList->setCurrentCell(nRow, 0);
+        return;
+    }
+    takeUpRow(nRow);
+}
+
+void CAlarmLinkPanel::followCurrentRow(const QModelIndex &current)
+{
+    if (current.isValid())
+        takeUpRow(current.row());
+    else
+        forgetRowState();
+}
+
+void CAlarmLinkPanel::takeUpRow(int nRow)
+{
+    if (nRow < 0 || nRow >= m_linkList->rowCount())
+        return forgetRowState();
+    m_currentRow = m_linkList->model()->index(nRow, 0);
     auto number = [this, nRow](int column) {
         QTableWidgetItem *item = m_linkList->item(nRow, column);
         return item ? item->text().toInt() : 0;
@@ -511,12 +537,17 @@ void CAlarmLinkPanel::onLinkListClicked(int nRow, int nColumn)
 
 void CAlarmLinkPanel::forgetCurrentRow()
 {
-    // The editors change nothing until a row is pressed, and their usual ranges come back: a
-    // range widened to show a stored value (preset 0, say) would let it be typed for another row
-    // or taken by the next camera added.
-    m_currentRow = -1;
-    m_linkList->clearSelection();
     m_linkList->setCurrentCell(-1, -1);
+    m_linkList->clearSelection();
+    forgetRowState();
+}
+
+void CAlarmLinkPanel::forgetRowState()
+{
+    // The editors change nothing until a row is taken up again, and their usual ranges come
+    // back: a range widened to show a stored value (preset 0, say) would let it be typed for
+    // another row or taken by the next camera added.
+    m_currentRow = QPersistentModelIndex();
     const QSignalBlocker stayBlock(m_editStayTime);
     const QSignalBlocker presetBlock(m_spPreset);
     m_editStayTime->setRange(m_stayRange.first, m_stayRange.second);
@@ -525,9 +556,9 @@ void CAlarmLinkPanel::forgetCurrentRow()
 
 bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const
 {
-    if (m_currentRow < 0 || !m_item)
+    if (currentRow() < 0 || !m_item)
         return false;
-    QTableWidgetItem *idItem = m_linkList->item(m_currentRow, 0);
+    QTableWidgetItem *idItem = m_linkList->item(currentRow(), 0);
     if (!idItem)
         return false;
     *cameraId = idItem->data(kIdRole).toString().toLocal8Bit();
@@ -536,7 +567,7 @@ bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) c
 
 void CAlarmLinkPanel::onWndnoChanged(int nIndex)
 {
-    if (nIndex <= 0 || m_currentRow < 0 || !m_item)
+    if (nIndex <= 0 || currentRow() < 0 || !m_item)
         return;
     AlarmLinkPolicy policy;
     QByteArray id;
@@ -549,17 +580,17 @@ void CAlarmLinkPanel::onWndnoChanged(int nIndex)
     }
     policy.window = uint8_t(nIndex - 1);
     m_item->ModifyPolicy(id.constData(), policy);
-    m_linkList->item(m_currentRow, 2)->setText(QStringLiteral("%1").arg(nIndex));
+    m_linkList->item(currentRow(), 2)->setText(QStringLiteral("%1").arg(nIndex));
     emit configureChanged(5);
 }
 
 void CAlarmLinkPanel::onStayTimeChanged(QString text)
 {
-    if (m_currentRow < 0 || !m_item)
+    if (currentRow() < 0 || !m_item)
         return;
     bool ok = false;
     const int stay = text.toInt(&ok);
-    QTableWidgetItem *cell = m_linkList->item(m_currentRow, 4);
+    QTableWidgetItem *cell = m_linkList->item(currentRow(), 4);
     if (!ok || stay <= 0 || !cell)
         return;
     // A row whose policy is gone takes no edit: the table would show what is not stored.
@@ -575,9 +606,9 @@ void CAlarmLinkPanel::onStayTimeChanged(QString text)
 
 void CAlarmLinkPanel::onPresetChanged(int nIndex)
 {
-    if (m_currentRow < 0 || !m_item)
+    if (currentRow() < 0 || !m_item)
         return;
-    QTableWidgetItem *cell = m_linkList->item(m_currentRow, 3);
+    QTableWidgetItem *cell = m_linkList->item(currentRow(), 3);
     if (!cell)
         return;
     AlarmLinkPolicy policy;

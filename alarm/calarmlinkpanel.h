@@ -2,11 +2,13 @@
 #include <QFrame>
 #include <QModelIndex>
 #include <QPair>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include "xmlalarmlink.h"
 
 class CMyFilterTreeView;
+class CurrentRowFollower;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -21,6 +23,7 @@ class CAlarmLinkPanel : public QFrame
     Q_OBJECT
 public:
     explicit CAlarmLinkPanel(QWidget *parent = nullptr);
+    ~CAlarmLinkPanel() override;
 
     void setLinkChannel(const QString &id);
     void reload();
@@ -34,7 +37,8 @@ public:
 
     QString sourceId() const { return m_sourceId; }
     int currentType() const { return m_currentType; }
-    int currentRow() const { return m_currentRow; }
+    // The row the editors change: the table's current row, which is the highlighted one.
+    int currentRow() const { return m_currentRow.isValid() ? m_currentRow.row() : -1; }
     AlarmLinkItem *currentItem() const { return m_item; }
     QTableWidget *table() const { return m_linkList; }
     QComboBox *typeChooser() const { return m_cmbAlarmType; }
@@ -72,6 +76,11 @@ private:
     bool rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const;
     void cleanUpEmpty();
     void forgetCurrentRow();
+    // The table's current row moved (a press, a drag, the keys, a row removed): the editors take
+    // that row up, or none.
+    void followCurrentRow(const QModelIndex &current);
+    void takeUpRow(int row);
+    void forgetRowState();
     void warn(const char *key);
 
     QString m_sourceId;
@@ -79,7 +88,8 @@ private:
     AlarmLinkItem *m_item = nullptr;
     AlarmLinkDevice *m_record = nullptr;
     XMLAlarmLink *m_document = nullptr;
-    int m_currentRow = 0;
+    QPersistentModelIndex m_currentRow;
+    CurrentRowFollower *m_rowFollower = nullptr;
     QPair<int, int> m_stayRange; // the stay editor's usual range
     bool m_inputList = false;
 

@@ -3,6 +3,7 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cerrormessager.h"
+#include "checkedrows.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
@@ -115,7 +116,16 @@ CRecordQueryOption::CRecordQueryOption(QWidget *parent, const char *sourceLabelK
     title->setText(translated(LANGKEY("Playback.Device")));
 
     connect(m_btnSearch, &QToolButton::clicked, this, &CRecordQueryOption::onSearched);
-    connect(m_treeView, &QTreeView::clicked, this, &CRecordQueryOption::onClickTree);
+    // The list of ticked channels reads the boxes themselves: a click, Space, or a tick in
+    // another window that shows the same model.
+    m_checkedIndexes = new CheckedRows(m_treeView->model(), this);
+    m_checkedIndexes->setAccepts([](const QModelIndex &index) {
+        const int kind = index.data(kKindRole).toInt();
+        return kind == 3 || kind == 4 || kind == 5;
+    });
+    m_checkedIndexes->setLimit([] { return CGlobalRegistry::instance()->m_multiPlay ? 4 : 1; });
+    connect(m_checkedIndexes, &CheckedRows::refused, this,
+            [this] { warn(QStringLiteral(LANGKEY("Tip.You can only add 4 channels to the list!"))); });
     if (!client->isOldServer()) {
         connect(m_treeView, &CMyFilterTreeView::rightClicked, this,
                 &CRecordQueryOption::onDeviceTreeRightClicked);
@@ -131,10 +141,7 @@ CRecordQueryOption::~CRecordQueryOption() = default;
 
 QList<QModelIndex> CRecordQueryOption::checkedIndexes() const
 {
-    QList<QModelIndex> list;
-    for (const QPersistentModelIndex &i : m_checkedIndexes)
-        list << i;
-    return list;
+    return m_checkedIndexes->rows();
 }
 
 void CRecordQueryOption::warn(const QString &key)
@@ -168,46 +175,14 @@ void CRecordQueryOption::warnRefused(int code)
                           QMessageBox::Ok, this);
 }
 
-void CRecordQueryOption::onClickTree(const QModelIndex &index)
+void CRecordQueryOption::onClickTree(const QModelIndex &)
 {
-    if (!index.isValid())
-        return;
-    const int kind = index.data(kKindRole).toInt();
-    if (kind != 3 && kind != 4 && kind != 5)
-        return;
-    const int state = index.data(Qt::CheckStateRole).toInt();
-    const int at = m_checkedIndexes.indexOf(QPersistentModelIndex(index));
-    if (at >= 0) {
-        if (state == Qt::Unchecked)
-            m_checkedIndexes.removeAt(at);
-        return;
-    }
-    if (state != Qt::Checked)
-        return;
-    const int limit = CGlobalRegistry::instance()->m_multiPlay ? 4 : 1;
-    if (m_checkedIndexes.size() < limit) {
-        m_checkedIndexes.append(index);
-        return;
-    }
-    QAbstractItemModel *model = m_treeView->model();
-    if (limit == 1) {
-        const QModelIndex old = m_checkedIndexes.first();
-        if (old != index && model->hasIndex(old.row(), old.column(), old.parent()))
-            model->setData(old, Qt::Unchecked, Qt::CheckStateRole);
-        m_checkedIndexes[0] = index;
-        return;
-    }
-    model->setData(index, Qt::Unchecked, Qt::CheckStateRole);
-    warn(QStringLiteral(LANGKEY("Tip.You can only add 4 channels to the list!")));
+    // The box a click changed reached the list through the model already.
 }
 
 void CRecordQueryOption::uncheckAll()
 {
-    QAbstractItemModel *model = m_treeView->model();
-    for (const QPersistentModelIndex &index : qAsConst(m_checkedIndexes))
-        if (index.isValid())
-            model->setData(index, Qt::Unchecked, Qt::CheckStateRole);
-    m_checkedIndexes.clear();
+    m_checkedIndexes->uncheckAll();
 }
 
 void CRecordQueryOption::onFilterChanged(const QString &strFilter)
@@ -260,7 +235,7 @@ QDateTime CRecordQueryOption::endTime() const
 
 bool CRecordQueryOption::inputsAccepted(const QDateTime &begin, const QDateTime &end)
 {
-    if (m_checkedIndexes.isEmpty()) {
+    if (m_checkedIndexes->rows().isEmpty()) {
         warn(QStringLiteral(LANGKEY("Tip.Playback.Please choose a channel to search.")));
         return false;
     }
@@ -278,9 +253,10 @@ bool CRecordQueryOption::inputsAccepted(const QDateTime &begin, const QDateTime 
 
 bool CRecordQueryOption::resolveFirstChecked(QueriedNode *node) const
 {
-    if (m_checkedIndexes.isEmpty())
+    const QList<QModelIndex> checked = m_checkedIndexes->rows();
+    if (checked.isEmpty())
         return false;
-    const QString id = m_checkedIndexes.first().data(kIdRole).toString();
+    const QString id = checked.first().data(kIdRole).toString();
     if (id.isEmpty())
         return false;
     if (CDevice *device = CDeviceManager::getDevice(id)) {

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QModelIndex>
 
+class CheckedRows;
 class CMyFilterTreeView;
 class FilterWidget;
 class QComboBox;
@@ -83,8 +84,9 @@ protected:
     QComboBox *m_cmbType = nullptr;
     QComboBox *m_cmbSource = nullptr;
     QToolButton *m_btnSearch = nullptr;
-    // Kept valid across the filter model's changes (a check changes the row's data).
-    QList<QPersistentModelIndex> m_checkedIndexes;
+    // The ticked channel rows of the tree's own (filtered) model, first ticked first: the boxes
+    // as they are, whether ticked by mouse, by Space, or in another window of the same model.
+    CheckedRows *m_checkedIndexes = nullptr;
 
 private:
     void uncheckAll();

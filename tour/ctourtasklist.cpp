@@ -1,6 +1,5 @@
 #include "ctourtasklist.h"
 
-#include <QItemSelectionModel>
 #include <QRegExp>
 #include <QSet>
 #include <QTextCodec>
@@ -250,13 +249,6 @@ void CTourTaskList::removeItem(const QModelIndex &index)
         if (isRunningTask(task)) {
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
                                   CInitLanguage::text("Tip.This task is now running!Can't be deleted!"), QMessageBox::Ok);
-            // The close mark's press highlighted its row: the highlight goes back to the task
-            // that the editor shows.
-            const QModelIndex current = currentRowIndex();
-            if (current.isValid())
-                selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            else
-                clearSelection();
             return;
         }
         m_pScheme->RemoveTaskById(task->Id());

@@ -71,6 +71,17 @@ CListWidget::CListWidget(QWidget *parent)
     connect(this, &QAbstractItemView::clicked, this, &CListWidget::handleClicked);
     connect(this, &QAbstractItemView::pressed, this, &CListWidget::handlePressed);
     connect(this, &QAbstractItemView::doubleClicked, this, &CListWidget::handleDoubleClicked);
+    // Every row goes (clear()): no row is current any more.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (m_current.isValid())
+            changeCurrent(QModelIndex());
+    });
+}
+
+CListWidget::~CListWidget()
+{
+    // The rows go with the model after this: nobody is told of it.
+    disconnect(model(), nullptr, this, nullptr);
 }
 
 QTreeWidgetItem *CListWidget::addItem(const QString &text, const QVariant &value)
@@ -84,8 +95,12 @@ QTreeWidgetItem *CListWidget::addItem(const QString &text, const QVariant &value
 void CListWidget::removeRow(const QModelIndex &index)
 {
     const int row = index.row();
-    if (row >= 0 && row < topLevelItemCount())
+    if (row >= 0 && row < topLevelItemCount()) {
+        // The row that takes the place becomes current below, not the one the view picks.
+        m_removing = true;
         delete takeTopLevelItem(row);
+        m_removing = false;
+    }
     const int n = topLevelItemCount();
     if (n == 0)
         setCurrentRow(-1);
@@ -111,34 +126,112 @@ void CListWidget::setCurrentItemText(const QString &text)
         item->setText(0, text);
 }
 
+void CListWidget::showCurrent()
+{
+    m_syncing = true;
+    if (m_current.isValid()) {
+        selectionModel()->setCurrentIndex(m_current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        // No row is current: none is highlighted, and Enter and Delete act on none.
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    }
+    m_syncing = false;
+}
+
+void CListWidget::changeCurrent(const QModelIndex &row, bool always)
+{
+    const QModelIndex previous = m_current;
+    m_current = row;
+    showCurrent();
+    if (row == previous && !always)
+        return;
+    emit currentRowChanged(row, previous);
+    emit currentRowChanged(row.isValid() ? row.row() : -1, previous.isValid() ? previous.row() : -1);
+}
+
 void CListWidget::setCurrentRow(int row)
 {
     if (QTreeWidgetItem *item = (row >= 0 ? topLevelItem(row) : nullptr)) {
-        const QModelIndex previous = m_current;
-        clearSelection();
-        m_current = QTreeWidget::indexFromItem(item, 0);
-        // The view's own current index follows, so Enter and Delete act on this row and the
-        // view scrolls to it.
-        selectionModel()->setCurrentIndex(m_current, QItemSelectionModel::ClearAndSelect
-                                                         | QItemSelectionModel::Rows);
+        const QModelIndex index = QTreeWidget::indexFromItem(item, 0);
+        // A fixed row is never current: asked for one, no row is.
+        changeCurrent(isFixedRow(index) ? QModelIndex() : index, true);
         scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
-        emit currentRowChanged(QModelIndex(m_current), previous);
-        emit currentRowChanged(row, previous.isValid() ? previous.row() : -1);
         return;
     }
-    if (row == -1) {
-        // No row is current any more: a later setCurrentItemText must not rename the old one.
-        const QModelIndex previous = m_current;
-        m_current = QPersistentModelIndex();
-        clearSelection();
-        emit currentRowChanged(QModelIndex(), previous);
-        emit currentRowChanged(-1, previous.isValid() ? previous.row() : -1);
+    if (row == -1)
+        changeCurrent(QModelIndex(), true);
+}
+
+void CListWidget::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeWidget::currentChanged(current, previous);
+    if (m_syncing || m_removing)
+        return;
+    if (m_focusing && !m_current.isValid()) {
+        // Taking the focus chooses no row: the keys or the mouse do.
+        showCurrent();
+        return;
     }
+    const QModelIndex row = current.isValid() ? current.sibling(current.row(), 0) : QModelIndex();
+    // A press on a fixed row or on a close mark leaves the current row, and its highlight, as
+    // they are.
+    if (row.isValid() && (isFixedRow(row) || current.column() != 0)) {
+        showCurrent();
+        return;
+    }
+    changeCurrent(row);
+}
+
+QItemSelectionModel::SelectionFlags CListWidget::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    if (index.isValid() && (isFixedRow(index) || index.column() != 0))
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+    // Control-click on the highlighted row would take the highlight off the current row.
+    if (command & QItemSelectionModel::Deselect)
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+void CListWidget::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // The current row removed by the owner: no row is current, rather than a neighbour the
+    // owner did not choose (it may be removing that one too).
+    if (!m_removing && m_current.isValid() && !parent.isValid() && m_current.row() >= start && m_current.row() <= end)
+        changeCurrent(QModelIndex());
+    QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
+}
+
+QModelIndex CListWidget::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex to = QTreeWidget::moveCursor(cursorAction, modifiers);
+    if (!to.isValid() || !isFixedRow(to))
+        return to;
+    // The keys stop at the nearest row that can be current, on the way back from a fixed row.
+    const int from = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int step = to.row() > from ? -1 : 1;
+    for (int r = to.row() + step; r >= 0 && r < topLevelItemCount(); r += step) {
+        const QModelIndex candidate = model()->index(r, 0);
+        if (!isFixedRow(candidate))
+            return candidate;
+        if (r == from)
+            break;
+    }
+    return currentIndex();
+}
+
+void CListWidget::focusInEvent(QFocusEvent *event)
+{
+    m_focusing = true;
+    QTreeWidget::focusInEvent(event);
+    m_focusing = false;
 }
 
 void CListWidget::activateItem(const QModelIndex &index)
 {
-    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QModelIndex row = index.isValid() ? index.sibling(index.row(), 0) : QModelIndex();
+    if (row.isValid() && !isFixedRow(row))
+        changeCurrent(row);
     emit activted(index);
 }
 
@@ -157,14 +250,9 @@ void CListWidget::handleClicked(const QModelIndex &index)
         QApplication::sendEvent(viewport(), &move);
         return;
     }
-    if (index.column() != 0)
-        return;
-    const QModelIndex previous = m_current;
-    if (index == previous || isFixedRow(index))
-        return;
-    emit currentRowChanged(index, previous);
-    emit currentRowChanged(index.row(), previous.isValid() ? previous.row() : -1);
-    m_current = index;
+    // Column 0: the press made the row current already.
+    if (index.column() == 0 && !isFixedRow(index))
+        changeCurrent(index);
 }
 
 void CListWidget::handlePressed(const QModelIndex &index)

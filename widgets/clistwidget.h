@@ -1,6 +1,8 @@
 #pragma once
 // One-level list of named rows with a close mark on the row under the mouse. The list only
-// reports activation, closing and current-row changes; the owner removes rows.
+// reports activation, closing and current-row changes; the owner removes rows. The highlighted
+// row is always the current row, whatever moves it (a press of any button, a drag, the keys, a
+// row removed); fixed rows and close marks never take the highlight.
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -37,6 +39,7 @@ public:
     static constexpr int FixedRowRole = Qt::UserRole + 50;
 
     explicit CListWidget(QWidget *parent = nullptr);
+    ~CListWidget() override;
 
     QTreeWidgetItem *addItem(const QString &text, const QVariant &value = QVariant());
     void removeRow(const QModelIndex &index);
@@ -45,6 +48,14 @@ public:
     CListDelegate *listDelegate() const { return m_delegate; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void focusInEvent(QFocusEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 signals:
     void activted(const QModelIndex &index);
@@ -63,7 +74,15 @@ public slots:
 
 private:
     static bool isFixedRow(const QModelIndex &index);
+    // Makes the row of `row` (column 0, or invalid for none) the current row, highlights it and
+    // tells the owner when it is another row (or always, when `always`).
+    void changeCurrent(const QModelIndex &row, bool always = false);
+    // The view's current index and highlight back on the current row.
+    void showCurrent();
 
     CListDelegate *m_delegate;
     QPersistentModelIndex m_current;
+    bool m_syncing = false;
+    bool m_removing = false;
+    bool m_focusing = false;
 };

@@ -1048,6 +1048,66 @@ private slots:
         QCOMPARE(link->presetEditor()->value(), 3);
     }
 
+    // The editors change the camera the table highlights, whatever moved the highlight, and
+    // Apply uploads that change.
+    void editorsChangeTheHighlightedRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("arrow key") << "key up";
+        QTest::newRow("right click") << "right click";
+        QTest::newRow("middle click") << "middle click";
+        QTest::newRow("pressed, released on the other row") << "press, release elsewhere";
+        QTest::newRow("dragged with the right button") << "right drag";
+    }
+    void editorsChangeTheHighlightedRow()
+    {
+        QFETCH(QString, how);
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1003", nullptr);
+        editor->drawer()->setCurrentItem(editor->rows()[1]);
+        CAlarmLinkPanel *link = editor->linkPanel();
+        link->presetEditor()->setValue(3);
+        link->appendLinkChannel("D1001C01");
+        link->presetEditor()->setValue(4);
+        link->appendLinkChannel("D1001C02");
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QWidget *vp = table->viewport();
+        auto centre = [table](int row) { return table->visualRect(table->model()->index(row, 1)).center(); };
+        QTest::mouseClick(vp, Qt::LeftButton, {}, centre(1));
+        QCOMPARE(link->currentRow(), 1);
+        if (how == "key up") {
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Up);
+        } else if (how == "right click") {
+            QTest::mouseClick(vp, Qt::RightButton, {}, centre(0));
+        } else if (how == "middle click") {
+            QTest::mouseClick(vp, Qt::MiddleButton, {}, centre(0));
+        } else if (how == "right drag") {
+            // The press takes row 0; the drag over row 1 moves no highlight, so no row either.
+            QTest::mousePress(vp, Qt::RightButton, {}, centre(0));
+            QMouseEvent drag(QEvent::MouseMove, centre(1), vp->mapToGlobal(centre(1)), Qt::NoButton, Qt::RightButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(vp, &drag);
+            QTest::mouseRelease(vp, Qt::RightButton, {}, centre(1));
+        } else {
+            QTest::mousePress(vp, Qt::LeftButton, {}, centre(0));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, centre(1));
+        }
+        QCOMPARE(table->selectionModel()->selectedRows(0), QModelIndexList{table->model()->index(0, 0)});
+        QCOMPARE(link->currentRow(), 0);
+        QCOMPARE(link->presetEditor()->value(), 3);
+        link->presetEditor()->setValue(9);
+        link->stayEditor()->setValue(77);
+        QCOMPARE(table->item(0, 3)->text(), QString("9"));
+        QCOMPARE(table->item(1, 3)->text(), QString("4"));
+        ModalSeam::clearRequests();
+        m_page->onApply();
+        const QByteArray uploaded = CorsettControl::document(5);
+        QVERIFY2(uploaded.contains("<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"9\" stay=\"77\""), uploaded.constData());
+        QVERIFY2(uploaded.contains("<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"4\""), uploaded.constData());
+    }
+
     // A row pressed without an edit changes nothing: its stored values, also those outside the
     // editors' usual ranges, show as they are; only an edit writes the policy.
     void pressedRowShowsItsStoredValues_data()

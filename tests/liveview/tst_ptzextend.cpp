@@ -400,12 +400,14 @@ private slots:
         QCOMPARE(tableRows(dlg.m_prePointList), QStringList{"2/8"});
         QCOMPARE(ptzCalls(), QStringList{"20,0,4,9"});
 
-        // Removing the last cruise leaves the add row current and the group empty.
+        // Removing the last cruise leaves no cruise current (the add row is never current nor
+        // highlighted) and the group empty.
         dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0), 1));
         QCOMPARE(ptzCalls(), (QStringList{"20,0,4,9", "21,0,0,0"}));
         QCOMPARE(doc()->count(), 0);
         QCOMPARE(dlg.m_cruiseList->topLevelItemCount(), 1);
-        QCOMPARE(dlg.m_cruiseList->currentRowIndex().row(), 0);
+        QVERIFY(!dlg.m_cruiseList->currentRowIndex().isValid());
+        QVERIFY(dlg.m_cruiseList->selectionModel()->selectedRows().isEmpty());
         QVERIFY(!dlg.currentCruise());
         QVERIFY(!dlg.prePoints->isEnabled());
         QCOMPARE(dlg.m_prePointList->rowCount(), 0);
@@ -567,6 +569,56 @@ private slots:
         QCOMPARE(dlg.currentCruise(), doc()->FindCruise(0));
         QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{list->topLevelItem(0)});
         QCOMPARE(list->currentIndex().row(), 0);
+    }
+
+    // Add programs the camera with the cruise that the list highlights, whatever moved the
+    // highlight: the editor shows that cruise's points.
+    void addProgramsTheHighlightedCruise_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("cruise"); // id of the cruise highlighted afterwards
+        QTest::newRow("left click") << "left click second" << 1;
+        QTest::newRow("right click") << "right click second" << 1;
+        QTest::newRow("pressed, released on another row") << "press second, release first" << 1;
+        QTest::newRow("add row clicked once") << "left click add row" << 0;
+        QTest::newRow("add row right-clicked") << "right click add row" << 0;
+    }
+    void addProgramsTheHighlightedCruise()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, cruise);
+        resetDoc({0, 1});
+        doc()->FindCruise(1)->AddPrePoint(4, 9);
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        CListWidget *list = dlg.m_cruiseList;
+        QWidget *vp = list->viewport();
+        auto at = [list](int row) { return list->visualRect(list->indexFromItem(list->topLevelItem(row))).center(); };
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at(0));
+        QCOMPARE(dlg.currentCruise(), doc()->FindCruise(0));
+        if (how == "left click second")
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at(1));
+        else if (how == "right click second")
+            QTest::mouseClick(vp, Qt::RightButton, {}, at(1));
+        else if (how == "press second, release first") {
+            QTest::mousePress(vp, Qt::LeftButton, {}, at(1));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, at(0));
+        } else if (how == "left click add row")
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at(2));
+        else if (how == "right click add row")
+            QTest::mouseClick(vp, Qt::RightButton, {}, at(2));
+        const QList<QTreeWidgetItem *> highlighted = list->selectedItems();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(list->indexOfTopLevelItem(highlighted.first()), cruise); // rows 0 and 1: cruises 0 and 1
+        QCOMPARE(dlg.currentCruise(), doc()->FindCruise(cruise));
+        QCOMPARE(tableRows(dlg.m_prePointList), cruise == 1 ? QStringList{"4/9"} : QStringList{});
+        CorsettControl::clearCalls();
+        dlg.comboBox->setCurrentIndex(2);
+        dlg.m_leStayTime->setValue(10);
+        dlg.m_btnAdd->click();
+        QCOMPARE(ptzCalls(), QStringList{QStringLiteral("19,%1,3,10").arg(cruise)});
+        QVERIFY(doc()->FindCruise(cruise)->FirstPrePoint());
     }
 
     // A cruise list the camera did not give (here the link to the server is down) is no list

@@ -336,6 +336,54 @@ private slots:
         QVERIFY(m_option->checkedIndexes().isEmpty());
     }
 
+    // Search asks the channel whose box is ticked, however it was ticked: by mouse, by Space,
+    // or in another window that shows the same tree model (the playback page).
+    void searchAsksTheTickedChannel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("mouse on the box") << "mouse";
+        QTest::newRow("Space") << "space";
+        QTest::newRow("another window") << "other window";
+    }
+    void searchAsksTheTickedChannel()
+    {
+        QFETCH(QString, how);
+        CorsettControl::addAlarmHistory("D1001", 0, 3, {secs("2026-03-01 09:00:00")});
+        CMyFilterTreeView *tree = m_option->treeView();
+        m_option->resize(300, 600);
+        m_option->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_option));
+        click("D1001C02");
+        const QModelIndex front = row("D1001C01");
+        if (how == "mouse") {
+            tree->scrollTo(front);
+            QStyleOptionViewItem opt;
+            opt.initFrom(tree);
+            opt.rect = tree->visualRect(front);
+            opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+        } else if (how == "space") {
+            tree->setCurrentIndex(front);
+            QTest::keyClick(tree, Qt::Key_Space);
+        } else {
+            QTreeView other;
+            other.setModel(CClient::instance()->playbackTreeModel());
+            other.expandAll();
+            other.show();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            other.setCurrentIndex(findId(other.model(), "D1001C01"));
+            QTest::keyClick(&other, Qt::Key_Space);
+        }
+        QCOMPARE(checkState("D1001C01"), int(Qt::Checked));
+        QCOMPARE(checkState("D1001C02"), int(Qt::Unchecked)); // one channel unless multi-play
+        QCOMPARE(m_option->checkedIndexes(), QList<QModelIndex>{row("D1001C01")});
+        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:59:59")), 1);
+        const auto calls = CorsettControl::calls("P_Client_QueryAlarm");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.at(0).args.mid(0, 2), (QStringList{"D1001", "0"}));
+    }
+
     void fourChannelsWithMultiPlay()
     {
         CGlobalRegistry::instance()->m_multiPlay = true;

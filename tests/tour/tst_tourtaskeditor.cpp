@@ -567,6 +567,49 @@ private slots:
         QCOMPARE(list()->currentIndex().row(), edited);
     }
 
+    // The editor shows the task the list highlights, whatever moved the highlight.
+    void editorShowsTheHighlightedTask_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right click") << "right click Default Task" << "Default Task";
+        QTest::newRow("pressed, released on another row") << "press Default Task, release Depot" << "Default Task";
+        QTest::newRow("arrow key") << "key toward Default Task" << "next to Depot";
+        QTest::newRow("placeholder clicked once") << "left click placeholder" << "Depot";
+        QTest::newRow("placeholder right-clicked") << "right click placeholder" << "Depot";
+    }
+    void editorShowsTheHighlightedTask()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        confirmOpenNameEditor();
+        QWidget *vp = list()->viewport();
+        auto at = [this](int row) { return list()->visualRect(list()->model()->index(row, 0)).center(); };
+        const int depot = rowOf("Depot");
+        QVERIFY(depot >= 0);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at(depot));
+        QCOMPARE(QByteArray(m_panel->currentTask()->Name()), QByteArray("Depot"));
+        const int placeholder = list()->topLevelItemCount() - 1;
+        if (how == "right click Default Task")
+            QTest::mouseClick(vp, Qt::RightButton, {}, at(rowOf("Default Task")));
+        else if (how == "press Default Task, release Depot") {
+            QTest::mousePress(vp, Qt::LeftButton, {}, at(rowOf("Default Task")));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, at(depot));
+        } else if (how == "key toward Default Task") {
+            const bool down = rowOf("Default Task") > depot;
+            list()->setFocus();
+            QTest::keyClick(list(), down ? Qt::Key_Down : Qt::Key_Up);
+            shown = list()->topLevelItem(depot + (down ? 1 : -1))->text(0);
+        } else if (how == "left click placeholder")
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at(placeholder));
+        else if (how == "right click placeholder")
+            QTest::mouseClick(vp, Qt::RightButton, {}, at(placeholder));
+        const QList<QTreeWidgetItem *> highlighted = list()->selectedItems();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first()->text(0), shown);
+        QCOMPARE(m_panel->currentTask(), CTourTaskList::taskOf(highlighted.first()));
+    }
+
     // A refused name keeps the editor open while another row becomes current: the name then
     // confirmed goes to the row being edited, not to the current one.
     void renameGoesToTheEditedRow()

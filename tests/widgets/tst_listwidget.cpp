@@ -2,7 +2,9 @@
 #include "cinitlanguage.h"
 #include "clistwidget.h"
 
+#include <QLineEdit>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -118,12 +120,12 @@ private slots:
         QCOMPARE(l.list.itemDelegate()->sizeHint(QStyleOptionViewItem(), l.list.model()->index(0, 0)).height(), 18);
     }
 
-    void pressActivatesBeforeClickMakesCurrent()
+    void pressMakesCurrentThenActivates()
     {
         List l({"a", "b", "c"});
         QVERIFY(QTest::qWaitForWindowExposed(&l.list));
         QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, l.textAt(1));
-        QCOMPARE(l.log, (QStringList{"activated:1", "current:1<--1"}));
+        QCOMPARE(l.log, (QStringList{"current:1<--1", "activated:1"}));
         QVERIFY(l.list.selectionModel()->isRowSelected(1, QModelIndex()));
         l.log.clear();
         // clicking the current row again only activates
@@ -131,8 +133,139 @@ private slots:
         QCOMPARE(l.log, QStringList{"activated:1"});
         l.log.clear();
         QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, l.textAt(2));
-        QCOMPARE(l.log, (QStringList{"activated:2", "current:2<-1"}));
+        QCOMPARE(l.log, (QStringList{"current:2<-1", "activated:2"}));
         QCOMPARE(l.list.currentRowIndex().row(), 2);
+    }
+
+    // Whatever moves the highlight moves the current row with it, and the owner hears of it;
+    // what must not move the current row leaves the highlight where it is.
+    void highlightIsTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected"); // the current row's text afterwards, "" for none
+        QTest::newRow("left click") << "left click b" << "b";
+        QTest::newRow("right click") << "right click c" << "c";
+        QTest::newRow("middle click") << "middle click b" << "b";
+        QTest::newRow("press, release elsewhere") << "press b, release c" << "b";
+        QTest::newRow("drag over rows") << "press b, move to c, release" << "c";
+        QTest::newRow("arrow down") << "key down" << "b";
+        QTest::newRow("arrow down onto the fixed row") << "key down x3" << "c";
+        QTest::newRow("end key") << "key end" << "c";
+        QTest::newRow("fixed row clicked") << "left click New" << "a";
+        QTest::newRow("fixed row right-clicked") << "right click New" << "a";
+        QTest::newRow("close mark pressed, released elsewhere") << "press mark of c, release b" << "a";
+        QTest::newRow("control-click on the current row") << "control click a" << "a";
+        QTest::newRow("row inserted above") << "insert above a" << "a";
+        QTest::newRow("current row removed by the owner") << "take a" << "";
+        QTest::newRow("another row removed by the owner") << "take b" << "a";
+        QTest::newRow("reload") << "clear and refill" << "";
+        QTest::newRow("owner chooses the fixed row") << "setCurrentRow New" << "";
+    }
+    void highlightIsTheCurrentRow()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        List l({"a", "b", "c", "New..."});
+        l.list.topLevelItem(3)->setData(0, CListWidget::FixedRowRole, 1);
+        QVERIFY(QTest::qWaitForWindowActive(&l.list));
+        l.list.setFocus();
+        QTest::mouseClick(l.list.viewport(), Qt::LeftButton, {}, l.textAt(0));
+        QCOMPARE(l.list.currentRowIndex().data().toString(), QString("a"));
+        QPersistentModelIndex told = l.list.currentRowIndex();
+        connect(&l.list, QOverload<const QModelIndex &, const QModelIndex &>::of(&CListWidget::currentRowChanged),
+                [&told](const QModelIndex &c, const QModelIndex &) { told = c; });
+        auto row = [&l](const QString &text) {
+            for (int i = 0; i < l.list.topLevelItemCount(); ++i)
+                if (l.list.topLevelItem(i)->text(0).startsWith(text))
+                    return i;
+            return -1;
+        };
+        QWidget *vp = l.list.viewport();
+        if (action == "left click b")
+            QTest::mouseClick(vp, Qt::LeftButton, {}, l.textAt(1));
+        else if (action == "right click c")
+            QTest::mouseClick(vp, Qt::RightButton, {}, l.textAt(2));
+        else if (action == "middle click b")
+            QTest::mouseClick(vp, Qt::MiddleButton, {}, l.textAt(1));
+        else if (action == "press b, release c") {
+            QTest::mousePress(vp, Qt::LeftButton, {}, l.textAt(1));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, l.textAt(2));
+        } else if (action == "press b, move to c, release") {
+            QTest::mousePress(vp, Qt::LeftButton, {}, l.textAt(1));
+            QMouseEvent move(QEvent::MouseMove, l.textAt(2), vp->mapToGlobal(l.textAt(2)), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, l.textAt(2));
+        } else if (action == "key down")
+            QTest::keyClick(&l.list, Qt::Key_Down);
+        else if (action == "key down x3")
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(&l.list, Qt::Key_Down);
+        else if (action == "key end")
+            QTest::keyClick(&l.list, Qt::Key_End);
+        else if (action == "left click New")
+            QTest::mouseClick(vp, Qt::LeftButton, {}, l.textAt(3));
+        else if (action == "right click New")
+            QTest::mouseClick(vp, Qt::RightButton, {}, l.textAt(3));
+        else if (action == "press mark of c, release b") {
+            QTest::mousePress(vp, Qt::LeftButton, {}, l.markAt(2));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, l.textAt(1));
+        } else if (action == "control click a")
+            QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, l.textAt(0));
+        else if (action == "insert above a")
+            l.list.insertTopLevelItem(0, new QTreeWidgetItem(QStringList{"z"}));
+        else if (action == "take a")
+            delete l.list.takeTopLevelItem(row("a"));
+        else if (action == "take b")
+            delete l.list.takeTopLevelItem(row("b"));
+        else if (action == "clear and refill") {
+            l.list.clear();
+            for (const char *name : {"a", "b", "c"})
+                l.list.addItem(QString::fromLatin1(name));
+        } else if (action == "setCurrentRow New")
+            l.list.setCurrentRow(row("New"));
+        else
+            QFAIL(qPrintable("unknown action " + action));
+
+        const QModelIndex current = l.list.currentRowIndex();
+        QCOMPARE(current.data().toString(), expected);
+        // the owner was told of the row that is current
+        QCOMPARE(told, QPersistentModelIndex(current));
+        // exactly that row is highlighted, and the keys act on it
+        QModelIndexList highlighted = l.list.selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), expected.isEmpty() ? 0 : 1);
+        if (!expected.isEmpty()) {
+            QCOMPARE(highlighted.first(), current);
+            QCOMPARE(l.list.currentIndex().row(), current.row());
+        } else {
+            QVERIFY(!l.list.currentIndex().isValid());
+        }
+    }
+
+    // Taking the keyboard focus chooses no row.
+    void focusChoosesNoRow()
+    {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *list = new CListWidget(&window);
+        list->addItem("a");
+        list->addItem("b");
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(list);
+        QSignalSpy told(list, SIGNAL(currentRowChanged(int,int)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        QVERIFY(!list->currentRowIndex().isValid());
+        QVERIFY(list->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(told.count(), 0);
+        // the first arrow key chooses the first row
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRowIndex().row(), 0);
+        QCOMPARE(told.count(), 1);
     }
 
     void fixedRowIsActivatedButNeverCurrent()

@@ -1,0 +1,118 @@
+// A view's current row, as its owner hears of it: always the highlighted row, whatever moved it.
+#include "currentrowfollower.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTreeView>
+#include <QtTest>
+
+class TestCurrentRowFollower : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void highlightIsTheCurrentRow_data()
+    {
+        QTest::addColumn<bool>("tree");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("expected"); // the current row afterwards (its first text "r<n>"), -1 none
+        for (bool tree : {false, true}) {
+            const char *kind = tree ? "tree: " : "table: ";
+            auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QString(kind) + name)) << tree; };
+            row("left click") << "left click 2" << 2;
+            row("right click") << "right click 2" << 2;
+            row("middle click") << "middle click 3" << 3;
+            row("press, release elsewhere") << "press 2, release 3" << 2;
+            row("drag") << "left press 1, move to 3, release" << 3;
+            row("drag with the right button") << "right press 1, move to 3, release" << 1;
+            row("arrow key") << "key down" << 1;
+            row("control-click on the current row") << "control click 0" << 0;
+            row("row inserted above") << "insert at 0" << 0;
+            row("current row removed") << "remove 0" << 1;
+            row("reload") << "clear and refill" << -1;
+            row("the owner clears it") << "set current none" << -1;
+        }
+    }
+    void highlightIsTheCurrentRow()
+    {
+        QFETCH(bool, tree);
+        QFETCH(QString, action);
+        QFETCH(int, expected);
+        QStandardItemModel model;
+        auto fill = [&model] {
+            for (int r = 0; r < 4; ++r)
+                model.appendRow({new QStandardItem(QString("r%1").arg(r)), new QStandardItem(QString("x%1").arg(r))});
+        };
+        fill();
+        QScopedPointer<QAbstractItemView> view(tree ? static_cast<QAbstractItemView *>(new QTreeView)
+                                                    : static_cast<QAbstractItemView *>(new QTableView));
+        view->setModel(&model);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->resize(300, 300);
+        CurrentRowFollower follower(view.data());
+        QPersistentModelIndex told;
+        int tellings = 0;
+        connect(&follower, &CurrentRowFollower::currentRowChanged, [&](const QModelIndex &c) {
+            told = c;
+            ++tellings;
+        });
+        view->show();
+        QVERIFY(QTest::qWaitForWindowActive(view.data()));
+        QWidget *vp = view->viewport();
+        auto at = [&](int r) { return view->visualRect(model.index(r, 1)).center(); };
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at(0));
+        QCOMPARE(told, QPersistentModelIndex(model.index(0, 0)));
+        if (action == "left click 2")
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at(2));
+        else if (action == "right click 2")
+            QTest::mouseClick(vp, Qt::RightButton, {}, at(2));
+        else if (action == "middle click 3")
+            QTest::mouseClick(vp, Qt::MiddleButton, {}, at(3));
+        else if (action == "press 2, release 3") {
+            QTest::mousePress(vp, Qt::LeftButton, {}, at(2));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, at(3));
+        } else if (action.endsWith("press 1, move to 3, release")) {
+            const Qt::MouseButton button = action.startsWith("right") ? Qt::RightButton : Qt::LeftButton;
+            QTest::mousePress(vp, button, {}, at(1));
+            QMouseEvent move(QEvent::MouseMove, at(3), vp->mapToGlobal(at(3)), Qt::NoButton, button, Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+            QTest::mouseRelease(vp, button, {}, at(3));
+        } else if (action == "key down")
+            QTest::keyClick(view.data(), Qt::Key_Down);
+        else if (action == "control click 0")
+            QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at(0));
+        else if (action == "insert at 0")
+            model.insertRow(0, {new QStandardItem("new"), new QStandardItem("new")});
+        else if (action == "remove 0")
+            model.removeRow(0);
+        else if (action == "clear and refill") {
+            model.clear();
+            fill();
+        } else if (action == "set current none")
+            view->setCurrentIndex(QModelIndex());
+        else
+            QFAIL(qPrintable("unknown action " + action));
+
+        const QModelIndex current = follower.currentRow();
+        QCOMPARE(current.isValid() ? current.data().toString() : QString(),
+                 expected < 0 ? QString() : QString("r%1").arg(expected));
+        QCOMPARE(told, QPersistentModelIndex(current));
+        QCOMPARE(current.isValid() ? view->currentIndex().row() : -1, current.isValid() ? current.row() : -1);
+        const QModelIndexList highlighted = view->selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), current.isValid() ? 1 : 0);
+        if (current.isValid())
+            QCOMPARE(highlighted.first(), current);
+        // a change of column within the row is no change of row
+        const int before = tellings;
+        if (current.isValid()) {
+            QTest::mouseClick(vp, Qt::LeftButton, {}, view->visualRect(current).center());
+            QCOMPARE(tellings, before);
+        }
+    }
+};
+
+QTEST_MAIN(TestCurrentRowFollower)
+#include "tst_currentrowfollower.moc"

@@ -1,0 +1,138 @@
+#include "checkedrows.h"
+
+#include <QAbstractItemModel>
+
+CheckedRows::CheckedRows(QAbstractItemModel *model, QObject *parent, int column)
+    : QObject(parent)
+    , m_model(model)
+    , m_column(column)
+{
+    connect(model, &QAbstractItemModel::dataChanged, this, &CheckedRows::onDataChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &CheckedRows::onRowsInserted);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &CheckedRows::prune);
+    connect(model, &QAbstractItemModel::modelReset, this, &CheckedRows::rescan);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &CheckedRows::prune);
+    rescan();
+}
+
+void CheckedRows::setAccepts(std::function<bool(const QModelIndex &)> accepts)
+{
+    m_accepts = std::move(accepts);
+    rescan();
+}
+
+void CheckedRows::setLimit(std::function<int()> limit)
+{
+    m_limit = std::move(limit);
+}
+
+QList<QModelIndex> CheckedRows::rows() const
+{
+    QList<QModelIndex> out;
+    for (const QPersistentModelIndex &i : m_rows)
+        if (i.isValid())
+            out << i;
+    return out;
+}
+
+void CheckedRows::prune()
+{
+    for (int i = m_rows.size() - 1; i >= 0; --i)
+        if (!m_rows.at(i).isValid())
+            m_rows.removeAt(i);
+}
+
+bool CheckedRows::isChecked(const QModelIndex &index) const
+{
+    return index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void CheckedRows::uncheckAll()
+{
+    const QList<QPersistentModelIndex> ticked = m_rows;
+    m_rows.clear();
+    for (const QPersistentModelIndex &i : ticked)
+        if (i.isValid()) {
+            m_model->setData(i, Qt::Unchecked, Qt::CheckStateRole);
+            emit toggled(i, false);
+        }
+}
+
+void CheckedRows::rescan()
+{
+    m_rows.clear();
+    scan(QModelIndex(), 0, m_model->rowCount() - 1);
+}
+
+void CheckedRows::scan(const QModelIndex &parent, int first, int last)
+{
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex index = m_model->index(r, m_column, parent);
+        if (!index.isValid())
+            continue;
+        if (isChecked(index) && (!m_accepts || m_accepts(index)))
+            m_rows << index;
+        const QModelIndex head = index.sibling(r, 0);
+        if (m_model->rowCount(head) > 0)
+            scan(head, 0, m_model->rowCount(head) - 1);
+    }
+}
+
+void CheckedRows::onRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    // Rows that come in ticked (a filter showing them again, a row filled before it is added).
+    QList<QPersistentModelIndex> before = m_rows;
+    m_rows.clear();
+    scan(parent, first, last);
+    const QList<QPersistentModelIndex> added = m_rows;
+    m_rows = before;
+    for (const QPersistentModelIndex &i : added)
+        if (!m_rows.contains(i))
+            m_rows << i;
+}
+
+void CheckedRows::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)
+{
+    if (!topLeft.isValid() || (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole)))
+        return;
+    if (m_column < topLeft.column() || m_column > bottomRight.column())
+        return;
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+        take(topLeft.sibling(r, m_column));
+}
+
+void CheckedRows::take(const QModelIndex &index)
+{
+    if (!index.isValid() || (m_accepts && !m_accepts(index)))
+        return;
+    prune();
+    const bool checked = isChecked(index);
+    const int at = m_rows.indexOf(QPersistentModelIndex(index));
+    if (at >= 0) {
+        if (!checked) {
+            m_rows.removeAt(at);
+            emit toggled(index, false);
+        }
+        return;
+    }
+    if (!checked)
+        return;
+    const int limit = m_limit ? m_limit() : 0;
+    if (limit <= 0 || m_rows.size() < limit) {
+        m_rows << index;
+        emit toggled(index, true);
+        return;
+    }
+    if (limit == 1) {
+        const QPersistentModelIndex earlier = m_rows.first();
+        m_rows[0] = index;
+        if (earlier.isValid()) {
+            m_model->setData(earlier, Qt::Unchecked, Qt::CheckStateRole);
+            emit toggled(earlier, false);
+        }
+        emit toggled(index, true);
+        return;
+    }
+    m_model->setData(index, Qt::Unchecked, Qt::CheckStateRole);
+    emit refused(index);
+}

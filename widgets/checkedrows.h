@@ -1,0 +1,51 @@
+#pragma once
+// The rows of a model whose check box is set, in the order they were set, whatever set them: a
+// click, Space, the program, another view of the same model. A limit keeps at most that many:
+// with a limit of one a new tick takes the place of the old one, which is cleared; above one, a
+// tick past the limit is cleared again and reported.
+#include <QList>
+#include <QObject>
+#include <QPersistentModelIndex>
+
+#include <functional>
+
+class QAbstractItemModel;
+
+class CheckedRows : public QObject
+{
+    Q_OBJECT
+public:
+    // Watches the boxes of `column` in `model`; the rows ticked now are taken in model order.
+    CheckedRows(QAbstractItemModel *model, QObject *parent, int column = 0);
+
+    // The rows that count (others are neither listed nor limited); every row by default.
+    void setAccepts(std::function<bool(const QModelIndex &)> accepts);
+    // The limit, asked at each new tick; 0 or less for none.
+    void setLimit(std::function<int()> limit);
+
+    // The ticked rows, first ticked first.
+    QList<QModelIndex> rows() const;
+    void uncheckAll();
+    // The list taken anew from the model (ticks in model order).
+    void rescan();
+
+signals:
+    // A row's tick was set or cleared, and it stands (not one cleared again at once).
+    void toggled(const QModelIndex &index, bool checked);
+    // A tick past the limit was cleared again.
+    void refused(const QModelIndex &index);
+
+private:
+    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles);
+    void onRowsInserted(const QModelIndex &parent, int first, int last);
+    void take(const QModelIndex &index);
+    void scan(const QModelIndex &parent, int first, int last);
+    bool isChecked(const QModelIndex &index) const;
+    void prune();
+
+    QAbstractItemModel *m_model;
+    int m_column;
+    std::function<bool(const QModelIndex &)> m_accepts;
+    std::function<int()> m_limit;
+    QList<QPersistentModelIndex> m_rows;
+};

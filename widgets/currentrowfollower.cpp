@@ -1,0 +1,45 @@
+#include "currentrowfollower.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
+CurrentRowFollower::CurrentRowFollower(QAbstractItemView *view)
+    : QObject(view)
+    , m_view(view)
+{
+    QItemSelectionModel *selection = view->selectionModel();
+    connect(selection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { follow(current); });
+    connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { keepHighlight(); });
+    // A reset tells the selection model nothing it passes on: no row is current afterwards.
+    connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { follow(QModelIndex()); });
+    m_row = view->currentIndex().isValid() ? view->currentIndex().sibling(view->currentIndex().row(), 0) : QModelIndex();
+}
+
+void CurrentRowFollower::follow(const QModelIndex &current)
+{
+    const QModelIndex row = current.isValid() ? current.sibling(current.row(), 0) : QModelIndex();
+    if (QPersistentModelIndex(row) == m_row)
+        return;
+    const QModelIndex previous = m_row;
+    m_row = row;
+    keepHighlight();
+    emit currentRowChanged(row, previous);
+}
+
+void CurrentRowFollower::keepHighlight()
+{
+    QItemSelectionModel *selection = m_view->selectionModel();
+    if (m_highlighting || !selection)
+        return;
+    m_highlighting = true;
+    if (m_row.isValid()) {
+        // Only the current row is highlighted (a control-click would take it off).
+        const QModelIndexList rows = selection->selectedRows(0);
+        if (rows.size() != 1 || rows.first() != m_row)
+            selection->select(m_row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (selection->hasSelection()) {
+        selection->clearSelection();
+    }
+    m_highlighting = false;
+}

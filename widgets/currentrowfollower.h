@@ -1,0 +1,31 @@
+#pragma once
+// Keeps a view's highlight on its current row and tells the owner of every change of that row,
+// whatever made it: a press of any mouse button, a drag, the keys, a row removed, the model
+// emptied. An owner that acts on "the chosen row" takes it from here, never from clicks.
+#include <QObject>
+#include <QPersistentModelIndex>
+
+class QAbstractItemView;
+
+class CurrentRowFollower : public QObject
+{
+    Q_OBJECT
+public:
+    // Follows the view's model and selection model as they are now. The view empties its model
+    // as it is destroyed: an owner destroyed first disconnects from the follower.
+    explicit CurrentRowFollower(QAbstractItemView *view);
+
+    // Column 0 of the current row, or invalid for none.
+    QModelIndex currentRow() const { return m_row; }
+
+signals:
+    void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
+
+private:
+    void follow(const QModelIndex &current);
+    void keepHighlight();
+
+    QAbstractItemView *m_view;
+    QPersistentModelIndex m_row;
+    bool m_highlighting = false;
+};
