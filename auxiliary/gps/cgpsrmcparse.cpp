@@ -556,22 +556,30 @@ size_t CGPSRMCParse::utf8ToAnsi(const char *text, char *out, size_t outSize)
             ++p; // a stray continuation byte or 0xFE/0xFF
             continue;
         }
-        for (int i = 1; i < length; ++i) {
-            if (!p[i]) { // cut short by the end of the text
+        int read = 1;
+        for (; read < length; ++read) {
+            if (!p[read]) { // cut short by the end of the text
                 out[o] = '\0';
                 return o;
             }
-            value = ((value << 6) | (p[i] & 0x3F)) & 0xFFFF;
+            if ((p[read] & 0xC0) != 0x80)
+                break; // not a continuation byte: read again as the start of what follows
+            value = (value << 6) | (p[read] & 0x3F);
         }
         if (o + 2 >= outSize)
             break;
         if (length == 1) {
             out[o++] = char(c);
+        } else if (read < length) {
+            out[o++] = '?';
+            p += read;
+            continue;
         } else {
             // One UTF-16 unit in the local double-byte encoding; what it cannot hold in two
-            // bytes (or an unpaired surrogate) becomes "?".
+            // bytes, a character beyond one unit, an unpaired surrogate, or an ASCII character
+            // written long (never a separator of the record) becomes "?".
             QByteArray bytes;
-            if (value != 0 && (value < 0xD800 || value > 0xDFFF) && localCodec())
+            if (value >= 0x80 && value <= 0xFFFF && (value < 0xD800 || value > 0xDFFF) && localCodec())
                 bytes = localCodec()->fromUnicode(QString(QChar(ushort(value))));
             if (bytes.size() == 1 || bytes.size() == 2) {
                 for (char b : bytes)

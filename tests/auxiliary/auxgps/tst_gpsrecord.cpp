@@ -358,6 +358,16 @@ private slots:
         QTest::newRow("cut short at the end") << QByteArray("ab\xE4\xB8") << QByteArray("ab");
         QTest::newRow("overlong NUL adds nothing") << QByteArray("a\xC0\x80" "b") << QByteArray("ab");
         QTest::newRow("unpaired surrogate") << QByteArray("a\xED\xA0\x80" "b") << QByteArray("a?b");
+        // U+1003B and U+14E2D: their low 16 bits are ";" and a Chinese character
+        QTest::newRow("four bytes, low bits a separator") << QByteArray("a\xF0\x90\x80\xBB" "b")
+                                                         << QByteArray("a?b");
+        QTest::newRow("four bytes, low bits a character") << QByteArray("a\xF0\x94\xB8\xAD" "b")
+                                                         << QByteArray("a?b");
+        QTest::newRow("emoji") << QString::fromUtf8("车😀A").toUtf8()
+                               << gb->fromUnicode(QString::fromUtf8("车")) + "?A";
+        QTest::newRow("overlong separator") << QByteArray("a\xC0\xBB" "b") << QByteArray("a?b");
+        QTest::newRow("sequence broken by a separator")
+            << QByteArray("a\xE4\xB8;b") << QByteArray("a?;b");
     }
     void utf8ToLocal()
     {
@@ -469,6 +479,9 @@ private slots:
                                                 << QList<int>{0, 1, 0, 1, 7, 7, 7, 7};
         QTest::newRow("text after the last separator ignored")
             << QByteArray("INFO:kept;INFO:dropped") << QByteArray("kept") << kept;
+        QTest::newRow("four-byte character keeps the INFO whole")
+            << QByteArray("INFO:bus \xF0\x90\x80\xBB" "101;STATUS:0101;") << QByteArray("bus ?101")
+            << QList<int>{0, 1, 0, 1, 7, 7, 7, 7};
     }
     // A part's text starts after its tag wherever the tag stands in the part.
     void tagInsideAPart()
