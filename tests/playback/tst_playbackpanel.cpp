@@ -677,6 +677,37 @@ private slots:
         m_panel->setWallSide(nullptr);
     }
 
+    // A local playback that will not stop keeps the window local: the operator is told, and
+    // the window plays on where it was.
+    void refusedLocalStopKeepsTheWindowLocal()
+    {
+        FakeWall wall;
+        m_panel->setWallSide(&wall);
+        const auto unset = qScopeGuard([this] { m_panel->setWallSide(nullptr); });
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        searchOneChannel();
+        panelfixture::tickRow(m_panel, 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        m_panel->onLocationChanged(1);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, CClient::refusalText("Tip.Playback not stopped: %1", -1));
+        QCOMPARE(m_panel->location(), 0);
+        QCOMPARE(m_panel->optionPage()->m_cbLocation->currentIndex(), 0);
+        QVERIFY(m_panel->grid()->isVisible() && !wall.view.isVisible());
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, handle);
+        // Asked again with the stop taken, the window goes to the wall.
+        m_panel->onLocationChanged(1);
+        QCOMPARE(m_panel->location(), 1);
+        QTRY_COMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
+        m_panel->onLocationChanged(0);
+    }
+
     void hidingEndsEveryPlayback()
     {
         CGlobalRegistry::instance()->m_multiPlay = true;
