@@ -522,10 +522,11 @@ private:
     void endFailedPlayback(CPlayWndInfo *info, int handle, int status);
     int stopWindowStream(CPlayWndInfo *info, bool keepTimes);
     bool channelHeldElsewhere(const QString &channelId, void *hWnd);
-    bool makeRoomForPlayback(void *hWnd, const QString &channelId, int source);
-    // The picture fetches of a window end: waiting ones leave the queue, a running one stops
-    // (or, refused, shows nothing when it ends).
-    void dropWindowPictures(void *hWnd);
+    // 0 once the window and the channel play nothing, else the code of what refused to stop.
+    int makeRoomForPlayback(void *hWnd, const QString &channelId, int source);
+    // The picture fetches of a window end: a running one stops, waiting ones leave the queue.
+    // 0, or the code of a running fetch that would not stop (then nothing changed).
+    int dropWindowPictures(void *hWnd);
     // The recorded spans of a channel in a range, without the time line: the SDK's code when the
     // first query is refused, kSearchNotRun when no channel or no right (told), else the count.
     static constexpr int kSearchNotRun = -0x7fff;

@@ -104,20 +104,17 @@ bool CClient::channelHeldElsewhere(const QString &channelId, void *hWnd)
     return false;
 }
 
-// Makes room for a new playback of a channel in a window: the channel stops in the window that
-// plays it, and the window stops what it plays. Whatever refuses to stop is told, and nothing
-// new opens beside it.
-bool CClient::makeRoomForPlayback(void *hWnd, const QString &channelId, int source)
+// Makes room for a new playback of a channel in a window: the window stops what it plays, then
+// the channel stops in the window that plays it. At the first refusal nothing further stops,
+// and nothing new may open beside what plays on.
+int CClient::makeRoomForPlayback(void *hWnd, const QString &channelId, int source)
 {
-    int result = closeChannelPlayback(channelId, false, source);
+    int result = stopPlayback(hWnd, false);
     if (result >= 0)
-        result = stopPlayback(hWnd, false);
-    if (result < 0) {
-        tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), result);
-        return false;
-    }
-    dropWindowPictures(hWnd);
-    return true;
+        result = dropWindowPictures(hWnd);
+    if (result >= 0)
+        result = closeChannelPlayback(channelId, false, source);
+    return qMin(result, 0);
 }
 
 bool CClient::playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
@@ -130,6 +127,7 @@ bool CClient::playbackByTime(void *hWnd, const QString &channelId, int playType,
     CPlayWndInfo *info = registry->getPlaybackWndInfo(hWnd);
     if (channelHeldElsewhere(channelId, hWnd)) {
         qCDebug(lcCore) << "playbackByTime: channel is downloading" << channelId;
+        lock.unlock();
         CErrorMessager::instance()->showMessageBox(
             QStringLiteral("System.Prompt"), QString::fromLatin1(LANGKEY("Tip.Camera playback or download is under process")), 0);
         return false;
@@ -141,16 +139,22 @@ bool CClient::playbackByTime(void *hWnd, const QString &channelId, int playType,
     if (searched == kSearchNotRun)
         return false;
     if (searched < 0) {
+        lock.unlock();
         showQueryError(searched, CDeviceManager::getChannelFullName(channelId));
         return false;
     }
     if (found.isEmpty()) {
+        lock.unlock();
         CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
                                                    QString::fromLatin1(LANGKEY("Tip.No Record")), 0);
         return false;
     }
-    if (!makeRoomForPlayback(hWnd, channelId, source))
+    // Boxes open once the play map is free again: the reports they let through take it.
+    if (const int refused = makeRoomForPlayback(hWnd, channelId, source)) {
+        lock.unlock();
+        tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), refused);
         return false;
+    }
     for (const PlaySegment &s : qAsConst(found))
         emit recordTimes(s.first, s.second, info->m_nWndNo);
     int32_t b[6], e[6];
@@ -197,12 +201,17 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
     CPlayWndInfo *info = registry->getPlaybackWndInfo(hWnd);
     const int start = qBound(0, startIndex, segments.size() - 1);
     if (channelHeldElsewhere(channelId, hWnd)) {
+        lock.unlock();
         CErrorMessager::instance()->showMessageBox(
             QStringLiteral("System.Prompt"), QString::fromLatin1(LANGKEY("Tip.Camera playback or download is under process")), 0);
         return false;
     }
-    if (!makeRoomForPlayback(hWnd, channelId, source))
+    // Boxes open once the play map is free again: the reports they let through take it.
+    if (const int refused = makeRoomForPlayback(hWnd, channelId, source)) {
+        lock.unlock();
+        tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), refused);
         return false;
+    }
     // The time line loses the window's ranges only once the new request goes ahead.
     emit clearPlayTimes(info->m_nWndNo);
     // The window's list starts afresh with this request.
@@ -300,7 +309,10 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
     info->pbs._state = 1;
     registry->addPlaybackMap(newHandle, channelId, info);
     registry->removePlaybackMap(handle);
-    // The new range plays at normal speed, without the sound and recording of the ended one.
+    // The new range plays at normal speed, without the sound and recording of the ended one:
+    // the sound went with the ended stream, so no window is the playback sound now.
+    if (registry->m_playbackSoundWnd == hWnd)
+        registry->m_playbackSoundWnd = nullptr;
     info->resetPlayback();
 }
 
@@ -406,7 +418,9 @@ int CClient::stopPlayback(void *hWnd, bool keepTimes)
     if (info->m_nPlayHandle != 0)
         return stopWindowStream(info, keepTimes);
     if (info->pbs._mode == kKindPicture) {
-        dropWindowPictures(hWnd);
+        const int result = dropWindowPictures(hWnd);
+        if (result < 0)
+            return result; // the fetch goes on and shows its picture in the window
         emit stopPicture(hWnd);
     }
     return 0;
@@ -490,7 +504,9 @@ int CClient::playbackControl(void *hWnd, int code)
     if (info->pbs._mode == kKindPicture) {
         if (code != 1 && code != 6)
             return 0;
-        closePlayback(hWnd, false);
+        const int result = stopPlayback(hWnd, false);
+        if (result < 0)
+            return result;
         ++info->pbs._picIndex;
         if (info->pbs._picIndex < info->pbs._count && info->pbs._picIndex < info->pbs.count()) {
             const PlaySegment s = info->pbs._segments.at(info->pbs._picIndex);

@@ -321,8 +321,6 @@ void CClient::finishDownload(int handle, bool failed)
     if (task->hasWindow) {
         void *window = task->window;
         removeDownloadTask(task);
-        if (!window) // the window went on to something else meanwhile
-            return;
         if (failed)
             emit playBackFiled(window, -1000);
         else
@@ -330,29 +328,32 @@ void CClient::finishDownload(int handle, bool failed)
     }
 }
 
-void CClient::dropWindowPictures(void *hWnd)
+int CClient::dropWindowPictures(void *hWnd)
 {
     if (!hWnd)
-        return;
+        return 0;
     QMutexLocker lock(&m_downloadMutex);
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     const QList<PlaybackTask *> tasks = m_downloads.values();
+    // The running fetch first: one that will not stop keeps writing the window's picture file,
+    // so the window keeps it and its queue, and a later stop reaches it.
     for (PlaybackTask *task : tasks) {
-        if (!task->hasWindow || task->window != hWnd)
+        if (!task->hasWindow || task->window != hWnd || task->state != PlaybackTask::Running)
             continue;
-        if (task->state == PlaybackTask::Running) {
-            task->stopped = true;
-            const int result = P_Client_StopDownload(task->handle, task->source);
-            if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {
-                task->window = nullptr; // it runs to its end and shows nothing
-                continue;
-            }
-            m_downloading = false;
-            if (registry->downloadTask(task->handle) == task)
-                registry->removePlaybackMap(task->handle);
+        task->stopped = true;
+        const int result = P_Client_StopDownload(task->handle, task->source);
+        if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {
+            task->stopped = false;
+            return result;
         }
-        removeDownloadTask(task);
+        m_downloading = false;
+        if (registry->downloadTask(task->handle) == task)
+            registry->removePlaybackMap(task->handle);
     }
+    for (PlaybackTask *task : tasks)
+        if (task->hasWindow && task->window == hWnd)
+            removeDownloadTask(task);
+    return 0;
 }
 
 bool CClient::removeDownloadTask(PlaybackTask *task)

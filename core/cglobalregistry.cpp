@@ -326,15 +326,6 @@ void CGlobalRegistry::removePlaybackMap(int handle)
         idleWindow(info);
 }
 
-void CGlobalRegistry::removePlaybackMap(const QString &channelId)
-{
-    const QList<int> handles = handlesOfChannel(channelId);
-    if (handles.isEmpty())
-        qCDebug(lcCore) << "PlayBackStatusError!";
-    for (int handle : handles)
-        removePlaybackMap(handle);
-}
-
 void CGlobalRegistry::clearChannelPlayback(const QString &channelId)
 {
     if (CChannel *node = findChannelNode(channelId))

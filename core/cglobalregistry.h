@@ -110,7 +110,6 @@ public:
     // The task of a running download handle, or null (lock the facade's mutexes around use).
     PlaybackTask *downloadTask(int handle) const;
     void removePlaybackMap(int handle);
-    void removePlaybackMap(const QString &channelId);
     // Safe from any thread.
     CPlayWndInfo *findPlaybackWnd(int handle) const;
     // Kind of what runs the handle (2 a window's playback, 3 or 4 a download, the record's own

@@ -19,3 +19,22 @@ inline QDateTime joinTime(const int32_t v[6])
 {
     return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
 }
+
+// The local moment of a date and a clock time. A clock time the day skips (the hour lost when
+// daylight saving time starts) gives the first moment after the gap, so a range asked from
+// there still starts on that day.
+inline QDateTime existingLocalTime(const QDate &date, const QTime &time)
+{
+    QDateTime t(date, time);
+    if (t.isValid() || !date.isValid() || !time.isValid())
+        return t;
+    // Clocks change on whole minutes: the first minute after the clock time that exists.
+    const QTime minute(time.hour(), time.minute());
+    for (int m = 1; minute.addSecs(m * 60) > minute; ++m) {
+        t = QDateTime(date, minute.addSecs(m * 60));
+        if (t.isValid())
+            return t;
+    }
+    // The rest of the day was skipped.
+    return existingLocalTime(date.addDays(1), QTime(0, 0));
+}

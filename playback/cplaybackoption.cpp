@@ -10,6 +10,7 @@
 #include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "sdktime.h"
 #include "textroom.h"
 
 namespace {
@@ -29,6 +30,9 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
     const bool matrix = client->localSettings().SupportMatrix;
     m_lbLocation->setVisible(matrix);
     m_cbLocation->setVisible(matrix);
+    // A plain date: held apart from the local zone, whose gap at a midnight the clock skips
+    // would move it to the day before.
+    m_dateEdit->setTimeSpec(Qt::UTC);
     m_dateEdit->setDate(QDate::currentDate());
     m_timeBegin->setTime(QTime(0, 0));
     m_timeEnd->setTime(QTime::fromString(QStringLiteral("23:59:59"), QStringLiteral("hh:mm:ss")));
@@ -123,12 +127,12 @@ void CPlaybackOption::onTreeDataChanged(const QModelIndex &topLeft, const QModel
 
 QDateTime CPlaybackOption::beginTime() const
 {
-    return QDateTime(m_dateEdit->date(), m_timeBegin->time());
+    return existingLocalTime(m_dateEdit->date(), m_timeBegin->time());
 }
 
 QDateTime CPlaybackOption::endTime() const
 {
-    return QDateTime(m_dateEdit->date(), m_timeEnd->time());
+    return existingLocalTime(m_dateEdit->date(), m_timeEnd->time());
 }
 
 int CPlaybackOption::recordSource() const

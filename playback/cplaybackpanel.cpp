@@ -523,13 +523,13 @@ void CPlayBackPanel::onLocationChanged(int location)
         return;
     }
     if (location != 0) {
-        if (!m_wall->enterWall()) {
+        // A local playback that will not stop (told) keeps the window local.
+        if (!m_wall->enterWall() || !closeAllWindows()) {
             m_option->setLocation(m_nLocation);
             return;
         }
         swapColumn(m_wall->wallView(), m_wall->wallTimeLine(), false);
         m_wall->wallTimeLine()->clear(-1);
-        onCloseAll();
     } else {
         swapColumn(m_wall->wallView(), m_wall->wallTimeLine(), true);
         m_timeLine->clear(-1);
@@ -549,6 +549,16 @@ void CPlayBackPanel::onLocationChanged(int location)
 
 void CPlayBackPanel::onPlay()
 {
+    bool ticked = false;
+    if (QStandardItemModel *model = resultModel())
+        for (int r = 0; r < model->rowCount() && !ticked; ++r)
+            ticked = model->item(r, 0) && model->item(r, 0)->checkState() == Qt::Checked;
+    if (!ticked) {
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Playback.Tick the records to play.")), QMessageBox::Ok,
+                              this);
+        return;
+    }
     if (m_nLocation == 0) {
         playCheckedFiles();
     } else if (m_wall) {
@@ -563,6 +573,15 @@ void CPlayBackPanel::onPlayByTime(QList<QModelIndex> &channels, QDateTime begin,
         playByTimeInGrid(channels, begin, end, source, type);
     } else if (m_wall) {
         m_wall->playByTime(channels, begin, end, source, type);
+    }
+    // The time search empties the result list: its header no longer names a search.
+    QStandardItemModel *model = resultModel();
+    if (model && model->rowCount() == 0) {
+        m_result->m_lbChannel->clear();
+        m_result->m_lbTime->clear();
+        m_checkedItems.clear();
+        m_downloadItems.clear();
+        m_bSelectAll = false;
     }
 }
 
@@ -618,7 +637,11 @@ void CPlayBackPanel::playCheckedFiles()
         if (CPlayWndInfo *info = record(hWnd)) {
             m_grid->SetWndMessage(hWnd, QString());
             if (registry->m_multiPlayRunning) {
-                onCloseAll();
+                // The synchronous play ends first; while a window of it plays on, nothing starts.
+                if (!closeAllWindows()) {
+                    QApplication::restoreOverrideCursor();
+                    return;
+                }
                 registry->m_multiPlayRunning = false;
             }
             info->m_nWndNo = m_grid->GetWndIndex(hWnd);
@@ -862,6 +885,17 @@ void CPlayBackPanel::onVolume(int volume)
     CErrorMessager::instance()->showError(result);
 }
 
+// The sound opened again gets the window's volume; a refused volume is told, and the window
+// shows the full volume a sound opens with.
+void CPlayBackPanel::restoreVolume(CPlayWndInfo *info)
+{
+    const int result = CClient::instance()->setPlaybackVolume(info->m_hWnd, info->m_nVolume);
+    if (result >= 0)
+        return;
+    info->m_nVolume = 100;
+    CErrorMessager::instance()->showError(result);
+}
+
 void CPlayBackPanel::onCapture()
 {
     CClient::instance()->capturePlayback(m_grid->GetActiveWnd());
@@ -897,7 +931,7 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
             // refused) shows its sound off, as it is, rather than a sound that does not play.
             const bool free = !registry->m_playbackSoundWnd || closeSoundOf(registry->m_playbackSoundWnd);
             if (free && client->openPlaybackSound(hWnd) >= 0 && registry->m_playbackSoundWnd == hWnd)
-                client->setPlaybackVolume(hWnd, info->m_nVolume);
+                restoreVolume(info);
             else
                 info->m_bSound = false;
         }

@@ -164,6 +164,7 @@ private:
     bool closeAllWindows();
     // Turns a window's playback sound off; false (told) when the SDK refuses.
     bool closeSoundOf(void *hWnd);
+    void restoreVolume(CPlayWndInfo *info);
     void swapColumn(QWidget *grid, QWidget *line, bool local);
 
     QWidget *m_mainWindow = nullptr;

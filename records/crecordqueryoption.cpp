@@ -10,6 +10,7 @@
 #include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "sdktime.h"
 #include "textroom.h"
 
 #include <QComboBox>
@@ -92,7 +93,11 @@ CRecordQueryOption::CRecordQueryOption(QWidget *parent, const char *sourceLabelK
                             LANGKEY("Playback.begintime"), LANGKEY("Playback.endtime")};
     m_cmbSource = new QComboBox(grid);
     m_cmbType = new QComboBox(grid);
-    m_dateEdit = new QDateEdit(QDate::currentDate(), grid);
+    // A plain date: held apart from the local zone, whose gap at a midnight the clock skips
+    // would move it to the day before.
+    m_dateEdit = new QDateEdit(grid);
+    m_dateEdit->setTimeSpec(Qt::UTC);
+    m_dateEdit->setDate(QDate::currentDate());
     m_dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_beginTimeEdit = new QTimeEdit(QTime(0, 0, 0), grid);
     m_endTimeEdit = new QTimeEdit(QTime(23, 59, 59), grid);
@@ -225,12 +230,12 @@ void CRecordQueryOption::onExpanded(const QModelIndex &index)
 
 QDateTime CRecordQueryOption::beginTime() const
 {
-    return QDateTime(m_dateEdit->date(), m_beginTimeEdit->time());
+    return existingLocalTime(m_dateEdit->date(), m_beginTimeEdit->time());
 }
 
 QDateTime CRecordQueryOption::endTime() const
 {
-    return QDateTime(m_dateEdit->date(), m_endTimeEdit->time());
+    return existingLocalTime(m_dateEdit->date(), m_endTimeEdit->time());
 }
 
 bool CRecordQueryOption::inputsAccepted(const QDateTime &begin, const QDateTime &end)

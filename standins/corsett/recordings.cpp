@@ -147,7 +147,10 @@ QList<RecordEntry> Engine::recordsOf(const QString &channelId, int source, int t
     const QDate last = qMin(end.date(), begin.date().addDays(31));
     for (QDate day = begin.date(); day <= last; day = day.addDays(1)) {
         for (const Span &s : spans) {
+            // A span that begins in the hour the clock skips that day has no pieces then.
             const QDateTime spanBegin(day, s.begin), spanEnd(day, s.end);
+            if (!spanBegin.isValid())
+                continue;
             if (isPictureType(type)) {
                 for (QDateTime t = spanBegin; t < spanEnd; t = t.addSecs(1800)) {
                     if (t < begin || t > end)

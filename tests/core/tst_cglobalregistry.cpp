@@ -172,19 +172,20 @@ private slots:
         QCOMPARE(task.handle, 21);
     }
 
-    void removeByChannel()
+    // Each handle, a window's or a download's, leaves its channel free once it goes.
+    void removeFreesTheChannel()
     {
         auto *reg = CGlobalRegistry::instance();
         CPlayWndInfo *rec = reg->getPlaybackWndInfo(wnd(0x50));
         reg->addPlaybackMap(31, "ch-3", rec);
-        reg->removePlaybackMap(QStringLiteral("ch-3"));
+        reg->removePlaybackMap(31);
         QVERIFY(reg->handlesOfChannel("ch-3").isEmpty());
         QVERIFY(!reg->findPlaybackWnd(31));
         QCOMPARE(rec->m_nPlayHandle, 0);
 
         PlaybackTask task;
         reg->addDownloadMap(32, "ch-4", &task);
-        reg->removePlaybackMap(QStringLiteral("ch-4"));
+        reg->removePlaybackMap(32);
         QVERIFY(!reg->hasTaskForHandle(32));
         QVERIFY(reg->handlesOfChannel("ch-4").isEmpty());
     }

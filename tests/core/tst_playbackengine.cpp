@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "cclient.h"
 #include "cerrormessager.h"
@@ -272,6 +273,49 @@ private slots:
         QCOMPARE(info(wnd(0x9101))->m_nPlayHandle, second);
     }
 
+    // A new playback in a window stops the window's own playback first. Whatever refuses to
+    // stop is told, nothing after it stops (not the window that plays the channel) and nothing
+    // opens; the box opens with the play map free for the reports it lets through.
+    void refusedRoomStopsNothingElse_data()
+    {
+        QTest::addColumn<bool>("ownPlays"); // the window plays another channel; else it is idle
+        QTest::newRow("the window's own playback refuses") << true;
+        QTest::newRow("the channel in another window refuses") << false;
+    }
+    void refusedRoomStopsNothingElse()
+    {
+        QFETCH(bool, ownPlays);
+        void *other = wnd(0x9100), *own = wnd(0x9101);
+        const int otherHandle = play(other, "D1001C01", {{at(8, 0), at(8, 30)}});
+        const int ownHandle = ownPlays ? play(own, "D1001C02", {{at(8, 0), at(8, 30)}}) : 0;
+        QVERIFY(otherHandle > 0 && (!ownPlays || ownHandle > 0));
+        bool playMapFree = false;
+        ModalSeam::setAnswerer([&playMapFree](const ModalRequest &) {
+            QScopedPointer<QThread> probe(QThread::create([&playMapFree] {
+                playMapFree = CClient::instance()->m_playMutex.tryLock();
+                if (playMapFree)
+                    CClient::instance()->m_playMutex.unlock();
+            }));
+            probe->start();
+            probe->wait();
+            return int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        QVERIFY(!client()->playbackSegments(own, "D1001C01", {{at(9, 0), at(9, 30)}}, 1, 16, 0));
+        QCOMPARE(modalTexts(), QStringList{CClient::refusalText("Tip.Playback not stopped: %1", -1)});
+        QVERIFY(playMapFree);
+        const auto stops = CorsettControl::calls("P_Client_StopPlaybackByTime");
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(stops.first().args.first(), QString::number(ownPlays ? ownHandle : otherHandle));
+        QVERIFY(opens().isEmpty());
+        QCOMPARE(info(other)->m_nPlayHandle, otherHandle);
+        QCOMPARE(info(own)->m_nPlayHandle, ownHandle);
+        QCOMPARE(registry()->handlesOfChannel("D1001C01"), QList<int>{otherHandle});
+    }
+
     void failedOpenReportsTheCode()
     {
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -113);
@@ -349,6 +393,53 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_DownloadByTime").size(), 2);
         info(w)->clear();
     }
+
+    // A picture fetch that will not stop goes on writing the window's picture file: the window
+    // keeps it (its picture still comes there), and no next fetch or playback starts beside it.
+    void refusedPictureStopKeepsTheFetch_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("next picture") << "next";
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("a playback in the window") << "play";
+    }
+    void refusedPictureStopKeepsTheFetch()
+    {
+        QFETCH(QString, action);
+        void *w = wnd(0x9102);
+        CorsettControl::setDownloadPace(200, 1);
+        const auto pace = qScopeGuard([] { CorsettControl::setDownloadPace(100, 10); });
+        const auto idle = qScopeGuard([this, w] {
+            client()->stopPlayback(w, false);
+            info(w)->clear();
+        });
+        client()->playbackSegments(w, "D1001C04", {{at(8, 0), at(8, 0)}, {at(8, 30), at(8, 30)}}, 1, 19, 0);
+        QTRY_COMPARE(CorsettControl::downloads().size(), 1);
+        const int fetch = CorsettControl::downloads().first();
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        m_rec->clear();
+        CorsettControl::scriptResult("P_Client_StopDownload", -1);
+        if (action == "next") {
+            QCOMPARE(client()->playbackControl(w, 1), -1);
+        } else if (action == "stop") {
+            QCOMPARE(client()->stopPlayback(w, false), -1);
+        } else {
+            QVERIFY(!client()->playbackSegments(w, "D1001C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+            QCOMPARE(modalTexts(), QStringList{CClient::refusalText("Tip.Playback not stopped: %1", -1)});
+        }
+        QCOMPARE(CorsettControl::calls("P_Client_StopDownload").size(), 1);
+        QCOMPARE(CorsettControl::downloads(), QList<int>{fetch});
+        QCOMPARE(m_rec->count("stopPicture"), 0);
+        QCOMPARE(info(w)->pbs._mode, 6);
+        QCOMPARE(info(w)->m_strChannelId, QString("D1001C04"));
+        QVERIFY(opens().isEmpty());
+        CorsettControl::setDownloadPace(10, 50);
+        QTRY_COMPARE(m_rec->count("playPicture"), 1);
+        QCOMPARE(m_rec->named("playPicture").first().args.value(0).value<void *>(), w);
+        QTest::qWait(700); // the queue's turn: nothing else was fetched
+        QVERIFY(CorsettControl::calls("P_Client_DownloadByTime").isEmpty());
+    }
 };
 
 class TestPlaybackSound : public QObject
@@ -417,6 +508,24 @@ private slots:
         QVERIFY(!info(w)->m_bSound);
         client()->closePlayback(w, false);
         client()->onCloseVideo(live);
+    }
+
+    // A range ends and the next one plays: the sound went with the ended stream, and no window
+    // is the playback sound any more.
+    void nextRangePlaysWithoutTheSound()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        void *w = wnd(0x9202);
+        client()->playbackSegments(w, "D1001C06", {{at(8, 0), at(8, 30)}, {at(9, 0), at(9, 30)}}, 1, 16, 0);
+        const int first = info(w)->m_nPlayHandle;
+        QVERIFY(first > 0);
+        QCOMPARE(client()->openPlaybackSound(w), 0);
+        QCOMPARE(reg->m_playbackSoundWnd, w);
+        CorsettControl::finishPlayback(first);
+        QTRY_VERIFY(info(w)->m_nPlayHandle > 0 && info(w)->m_nPlayHandle != first);
+        QVERIFY(!info(w)->m_bSound);
+        QVERIFY(!reg->m_playbackSoundWnd);
+        client()->closePlayback(w, false);
     }
 
     // One audio source at a time: a sound off or a talk stop the SDK refuses (told) keeps that

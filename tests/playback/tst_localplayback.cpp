@@ -3,6 +3,8 @@
 // and speed captions, the watch of a file playback that stands still, and the sound that
 // follows the active window.
 #include <QtTest>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -184,12 +186,68 @@ private slots:
         QVERIFY(opens().isEmpty());
     }
 
-    void playWithoutTickedRowsDoesNothing()
+    // Play with no ticked row starts nothing and says so. After a play by time the list is
+    // empty, and its header no longer names the search before.
+    void playWithoutTickedRowsIsTold_data()
     {
-        searchAndTick({});
-        m_panel->resultPanel()->m_btnPlayAll->click();
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("rows, none ticked") << false;
+        QTest::newRow("the list emptied by a play by time") << true;
+    }
+    void playWithoutTickedRowsIsTold()
+    {
+        QFETCH(bool, byTime);
+        searchAndTick(byTime ? QList<int>{0} : QList<int>{});
+        CSearchResultPanel *result = m_panel->resultPanel();
+        QCOMPARE(result->m_lbChannel->text(), QString("D1001C01"));
+        QVERIFY(!result->m_lbTime->text().isEmpty());
+        if (byTime) {
+            QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+            m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+            QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+            QCOMPARE(CClient::instance()->recordModel()->rowCount(), 0);
+            QVERIFY(result->m_lbChannel->text().isEmpty());
+            QVERIFY(result->m_lbTime->text().isEmpty());
+        } else {
+            QCOMPARE(result->m_lbChannel->text(), QString("D1001C01"));
+        }
+        m_panel->grid()->SetActiveWnd(1, true);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        result->m_btnPlayAll->click();
         QVERIFY(opens().isEmpty());
-        QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(0));
+        QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(1));
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QString("Tip.Playback.Tick the records to play."));
+    }
+
+    // A synchronous play whose windows will not all stop: Play in one window starts nothing,
+    // the refusal is told once, and the synchronous play goes on.
+    void refusedEndOfMultiPlayStartsNothing()
+    {
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        m_panel->optionPage()->m_chkMulty->click();
+        for (const char *id : {"D1001C01", "D1001C02"})
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        QVERIFY(registry->m_multiPlayRunning);
+        const int first = panelfixture::record(m_panel, 0)->m_nPlayHandle;
+        QVERIFY(first > 0 && panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        m_panel->optionPage()->m_chkMulty->click();
+        m_panel->optionPage()->uncheckChannels();
+        searchAndTick({1});
+        m_panel->grid()->SetActiveWnd(2, true);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, CClient::refusalText("Tip.Playback not stopped: %1", -1));
+        QVERIFY(opens().isEmpty());
+        QVERIFY(registry->m_multiPlayRunning);
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, first);
+        QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(2));
     }
 
     void playingAgainInABusyWindow()
@@ -604,6 +662,18 @@ private slots:
         QCOMPARE(volume.size(), 1);
         QCOMPARE(volume.first().args.value(1).toInt(), 40);
         QCOMPARE(CGlobalRegistry::instance()->m_playbackSoundWnd, wnd(0));
+
+        // The window's volume refused on the way back: told, and the bar shows the full volume
+        // the sound opened with.
+        m_panel->grid()->SetActiveWnd(1, true);
+        QSignalSpy told(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+        CorsettControl::scriptResult("P_Client_SetVolume", -1);
+        m_panel->grid()->SetActiveWnd(0, true);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().first().toInt(), -1);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_bSound);
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nVolume, 100);
+        QCOMPARE(m_panel->controlBar()->volumeSlider()->value(), 100);
 
         // A failed open leaves the flag as it was.
         m_panel->onSound(false);

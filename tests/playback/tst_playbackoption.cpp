@@ -2,7 +2,9 @@
 // location, the checks before each job, the date floor, the signals, and the checked list
 // after a filter change, a lost server link and a rebuilt organisation.
 #include <QtTest>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <ctime>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -232,6 +234,58 @@ private slots:
         m_page->m_btnTimeSearch->click();
         QCOMPARE(play.size(), 1);
         QCOMPARE(play[0].at(1).toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(8, 0)));
+    }
+
+    // A begin in the hour the clock skips as daylight saving time starts: the search asks the
+    // server from the first moment that exists that day, and play by time hands that moment on.
+    void beginInTheSkippedHour_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("begin");
+        QTest::addColumn<QString>("asked");
+        const QByteArray berlin("Europe/Berlin");
+        QTest::newRow("Berlin 02:30") << berlin << QDate(2026, 3, 29) << QTime(2, 30) << "2026-03-29T03:00:00";
+        QTest::newRow("Berlin 02:00") << berlin << QDate(2026, 3, 29) << QTime(2, 0) << "2026-03-29T03:00:00";
+        QTest::newRow("Berlin 02:59:59") << berlin << QDate(2026, 3, 29) << QTime(2, 59, 59) << "2026-03-29T03:00:00";
+        QTest::newRow("Berlin 01:59:59, before the gap")
+            << berlin << QDate(2026, 3, 29) << QTime(1, 59, 59) << "2026-03-29T01:59:59";
+        QTest::newRow("Berlin 02:30, the hour that repeats")
+            << berlin << QDate(2026, 10, 25) << QTime(2, 30) << "2026-10-25T02:30:00";
+        QTest::newRow("Santiago midnight") << QByteArray("America/Santiago") << QDate(2026, 9, 6) << QTime(0, 0)
+                                           << "2026-09-06T01:00:00";
+    }
+    void beginInTheSkippedHour()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, date);
+        QFETCH(QTime, begin);
+        QFETCH(QString, asked);
+        const QByteArray oldZone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restoreZone = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", oldZone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        click("D1001C01");
+        m_page->m_dateEdit->setDate(date);
+        m_page->m_timeBegin->setTime(begin);
+        m_page->m_timeEnd->setTime(QTime(23, 0));
+        QSignalSpy searched(m_page, &CPlaybackOption::searched);
+        m_page->m_btnSearch->click();
+        const QList<CorsettControl::Call> queries = CorsettControl::calls("P_Client_QueryRecordOpen");
+        QCOMPARE(queries.size(), 1);
+        QCOMPARE(queries.first().args.value(3), asked);
+        QCOMPARE(searched.size(), 1);
+        QSignalSpy play(m_page, &CPlaybackOption::playByTime);
+        m_page->m_btnTimeSearch->click();
+        QCOMPARE(play.size(), 1);
+        QCOMPARE(play[0].at(1).toDateTime().toString(Qt::ISODate), asked);
     }
 
     void downloadByTimeChecksForRecords()

@@ -2,6 +2,7 @@
 // of result rows, downloads, the bottom drawer, the play-window menu, the zoom outline, the
 // failure texts, and hiding, which ends every playback.
 #include <QtTest>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 
 #include "cclient.h"
+#include "cdownloadlist.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmytabwidget.h"
@@ -377,6 +379,49 @@ private slots:
         downloadlist::setMenuChooser({});
     }
 
+    // Several rows chosen through the menu, in any order and apart: each chosen row goes, and
+    // the rows left are the ones not chosen.
+    void deleteMenuTakesSeveralRows_data()
+    {
+        QTest::addColumn<QList<int>>("chosen"); // in the order chosen
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("apart, out of order") << QList<int>{3, 0, 2} << QList<int>{1};
+        QTest::newRow("the last two") << QList<int>{2, 3} << QList<int>{0, 1};
+        QTest::newRow("first and last") << QList<int>{3, 0} << QList<int>{1, 2};
+        QTest::newRow("all") << QList<int>{1, 3, 0, 2} << QList<int>{};
+    }
+    void deleteMenuTakesSeveralRows()
+    {
+        QFETCH(QList<int>, chosen);
+        QFETCH(QList<int>, left);
+        for (int i = 0; i < 4; ++i) {
+            QPair<QDateTime, QDateTime> r = m_ranges[i];
+            CClient::instance()->addDownloadTask("D1001C01", r, 0, 0, nullptr, QString());
+        }
+        QStandardItemModel *model = CClient::instance()->downloadModel();
+        QCOMPARE(model->rowCount(), 4);
+        QStringList ids;
+        for (int row = 0; row < 4; ++row)
+            ids << model->item(row, 0)->text();
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        m_panel->leftPanel()->setCurrentIndex(2);
+        CTableView *list = m_panel->downloadList();
+        list->clearSelection();
+        for (int row : chosen)
+            list->selectionModel()->select(model->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        answerMenus(langText("Playback.Delete"));
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        downloadlist::setMenuChooser({});
+        QStringList remaining, expected;
+        for (int row = 0; row < model->rowCount(); ++row)
+            remaining << model->item(row, 0)->text();
+        for (int row : left)
+            expected << ids.at(row);
+        QCOMPARE(remaining, expected);
+    }
+
     // Two downloads of one range differ only in the "_2" before the extension: at the size the
     // window opens with, the list shows each name's end, so the two rows read apart.
     void downloadNamesReadApart()
@@ -392,7 +437,8 @@ private slots:
             CClient::instance()->addDownloadTask("D1001C01", r, 0, 0, nullptr, QString());
         }
         QStandardItemModel *model = CClient::instance()->downloadModel();
-        QTRY_VERIFY(model->item(1, 1)->text().contains("_2."));
+        // The second name is given when the first download has ended and the second starts.
+        QTRY_VERIFY_WITH_TIMEOUT(model->item(1, 1)->text().contains("_2."), 60000);
         const QString first = model->item(0, 1)->text();
         QCOMPARE(model->item(1, 1)->text(), QString(first).insert(first.lastIndexOf('.'), "_2"));
 
@@ -629,6 +675,37 @@ private slots:
         QVERIFY(m_panel->grid()->geometry().bottom() < m_panel->controlBar()->geometry().top());
         QVERIFY(m_panel->controlBar()->geometry().bottom() < m_panel->timeLine()->geometry().top());
         m_panel->setWallSide(nullptr);
+    }
+
+    // A local playback that will not stop keeps the window local: the operator is told, and
+    // the window plays on where it was.
+    void refusedLocalStopKeepsTheWindowLocal()
+    {
+        FakeWall wall;
+        m_panel->setWallSide(&wall);
+        const auto unset = qScopeGuard([this] { m_panel->setWallSide(nullptr); });
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        searchOneChannel();
+        panelfixture::tickRow(m_panel, 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        m_panel->onLocationChanged(1);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, CClient::refusalText("Tip.Playback not stopped: %1", -1));
+        QCOMPARE(m_panel->location(), 0);
+        QCOMPARE(m_panel->optionPage()->m_cbLocation->currentIndex(), 0);
+        QVERIFY(m_panel->grid()->isVisible() && !wall.view.isVisible());
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, handle);
+        // Asked again with the stop taken, the window goes to the wall.
+        m_panel->onLocationChanged(1);
+        QCOMPARE(m_panel->location(), 1);
+        QTRY_COMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
+        m_panel->onLocationChanged(0);
     }
 
     void hidingEndsEveryPlayback()

@@ -170,6 +170,37 @@ private slots:
             QCOMPARE(ModalSeam::requests().isEmpty(), true);
     }
 
+    // A begin in the hour the clock skips as daylight saving time starts: the server is asked
+    // from the first moment that exists that day.
+    void beginInTheSkippedHour_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("begin");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("Berlin 02:30") << QByteArray("Europe/Berlin") << QDate(2026, 3, 29) << QTime(2, 30)
+                                      << "2026-03-29 03:00:00";
+        QTest::newRow("Santiago midnight") << QByteArray("America/Santiago") << QDate(2026, 9, 6) << QTime(0, 0)
+                                           << "2026-09-06 01:00:00";
+    }
+    void beginInTheSkippedHour()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, date);
+        QFETCH(QTime, begin);
+        QFETCH(QString, asked);
+        const LocalZone local(zone);
+        click("D1001C01");
+        m_option->dateEdit()->setDate(date);
+        m_option->beginTimeEdit()->setTime(begin);
+        m_option->onSearched();
+        const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_QueryAlarm");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(3), asked);
+        QCOMPARE(calls.first().args.value(4), date.toString("yyyy-MM-dd") + " 23:59:59");
+        QCOMPARE(takeMessages(), QStringList{kAlarmNotFound});
+    }
+
     void twoDaysFillPagesAndSlices()
     {
         CorsettControl::addAlarmHistory("D1001", 0, 3, twoDays());

@@ -165,6 +165,22 @@ private slots:
         QVERIFY(CorsettControl::calls("P_Client_QueryRecordOpen").isEmpty());
     }
 
+    // A begin in the hour the clock skips as daylight saving time starts: the device is asked
+    // from the first moment that exists that day.
+    void beginInTheSkippedHour()
+    {
+        const LocalZone berlin("Europe/Berlin");
+        check(m_option, "D1001C01");
+        chooseDevice(m_option);
+        m_option->dateEdit()->setDate(QDate(2026, 3, 29));
+        m_option->beginTimeEdit()->setTime(QTime(2, 30));
+        m_option->onSearched();
+        const QList<CorsettControl::Call> calls = CorsettControl::calls("P_Client_QueryRecordOpen");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(3), QString("2026-03-29T03:00:00"));
+        takeMessages();
+    }
+
     void deviceQueryReportsEachRecordInOrder()
     {
         // the second record has no file name: the SDK writes no address for it
