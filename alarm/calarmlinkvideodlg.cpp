@@ -235,6 +235,12 @@ void CAlarmLinkVideoDlg::onTick()
         if (record->m_nOpenType == 3 && record->m_nOpenTime != 0) {
             if (record->m_nStayTime < now - record->m_nOpenTime) {
                 client->onCloseVideo(record->m_hWnd);
+                if (record->m_nPlayHandle > 0) {
+                    // The SDK would not stop it (told): it stays this alarm's video, and the
+                    // close is tried again after another stay; the waiting alarms wait.
+                    record->m_nOpenTime = int(now);
+                    continue;
+                }
                 record->m_nOpenTime = 0;
                 playNextAlarm(record);
             }

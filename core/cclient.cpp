@@ -92,15 +92,12 @@ CClient::CClient()
     connect(m_private, SIGNAL(process(int,int)), this, SLOT(onSetProces(int,int)));
     connect(this, SIGNAL(parseGPS(QString,QByteArray,long,int)), this,
             SLOT(onParseGPS(QString,QByteArray,long,int)));
-    connect(m_private, SIGNAL(updatePrePoint(QString)), this, SLOT(GetPrePonitData(QString)));
+    connect(m_private, SIGNAL(updatePrePoint(QString)), this, SLOT(onPresetListChanged(QString)));
     connect(m_private, SIGNAL(captureFinished(QString)), this, SLOT(onOpenPicture(QString)));
     connect(&m_downloadModel, SIGNAL(rowsInserted(QModelIndex,int,int)), this,
             SLOT(onDownLoadChanged()));
     connect(&m_downloadModel, SIGNAL(rowsRemoved(QModelIndex,int,int)), this,
             SLOT(onDownLoadChanged()));
-
-    for (int i = 1; i <= 254; ++i)
-        m_presetModel.appendRow(new QStandardItem(QString::number(i)));
 
     loadLocalSettings();
 
@@ -160,11 +157,57 @@ int CClient::login(const QString &address, const QString &port, const QString &u
 
 bool CClient::checkChannelRight(const QString &channelId, int rightType)
 {
+    return channelRight(channelId, rightType) == ChannelRight::Held;
+}
+
+ChannelRight CClient::channelRight(const QString &channelId, int rightType, int *code)
+{
+    if (code)
+        *code = 0;
     CChannel *channel = CDeviceManager::getChannel(channelId);
     if (!channel)
-        return false;
-    return P_Client_CheckDeviceRight(channel->deviceId().toUtf8().constData(), channel->number(),
-                                     rightType) > 0;
+        return ChannelRight::UnknownChannel;
+    const int result = P_Client_CheckDeviceRight(channel->deviceId().toUtf8().constData(), channel->number(),
+                                                 rightType);
+    if (code)
+        *code = result;
+    if (result > 0)
+        return ChannelRight::Held;
+    return result == 0 ? ChannelRight::NotHeld : ChannelRight::NoAnswer;
+}
+
+bool CClient::requireChannelRight(const QString &channelId, int rightType)
+{
+    int code = 0;
+    const ChannelRight answer = channelRight(channelId, rightType, &code);
+    CErrorMessager *messager = CErrorMessager::instance();
+    switch (answer) {
+    case ChannelRight::Held:
+        return true;
+    case ChannelRight::NotHeld: {
+        const char *key = rightType == P_CLIENT_RIGHT_LIVE       ? LANGKEY("Tip.No realplay right")
+                          : rightType == P_CLIENT_RIGHT_PLAYBACK ? LANGKEY("Tip.No playback right")
+                                                                 : LANGKEY("Tip.No PtzControl right");
+        messager->showMessageBox(QStringLiteral("System.Prompt"), QString::fromLatin1(key), 0);
+        break;
+    }
+    case ChannelRight::UnknownChannel:
+        messager->showMessageBox(QStringLiteral("System.Prompt"),
+                                 QStringLiteral("%1: %2").arg(CInitLanguage::text(LANGKEY("Tip.Channel not in the organisation")),
+                                                             channelId),
+                                 1);
+        break;
+    case ChannelRight::NoAnswer:
+        // No link to the server, say: the right is not known to be missing, and nothing was done.
+        messager->showMessageBox(QStringLiteral("System.Prompt"),
+                                 QStringLiteral("%1\n%2 (%3)")
+                                     .arg(CInitLanguage::text(LANGKEY("Tip.Right not checked")),
+                                          CDeviceManager::getChannelFullName(channelId))
+                                     .arg(code),
+                                 1);
+        break;
+    }
+    return false;
 }
 
 void CClient::timerEvent(QTimerEvent *event)

@@ -50,6 +50,38 @@ struct FenceEntry
     QStringList points;
 };
 
+// The preset and cruise lists of the camera one PTZ view acts on. Each view keeps its own, so
+// that two views showing two cameras never show, or send, each other's presets and cruises.
+class CPtzLists
+{
+public:
+    CPtzLists();
+    ~CPtzLists();
+    CPtzLists(const CPtzLists &) = delete;
+    CPtzLists &operator=(const CPtzLists &) = delete;
+
+    // Every lists object alive (GUI thread only).
+    static QList<CPtzLists *> all();
+
+    // 254 rows, "1" to "254": the camera's presets in the mark colour, the free ones plain.
+    QStandardItemModel presets;
+    // One row per cruise, text id + 1, Qt::UserRole + 2 the cruise id.
+    QStandardItemModel cruises;
+    XMLCruiseConfig cruiseDocument;
+    // The channel whose presets the rows show; empty when none.
+    QString presetCameraId;
+    // 0 when the preset list was read; else the refusal, and no row is shown free.
+    int presetReadResult = 0;
+    // The channel whose cruises the document holds since its last fetch; empty before one.
+    QString cruiseCameraId;
+    // 0 when that fetch read the camera's list (or the camera holds none); else the refusal,
+    // and the empty document says nothing of what the camera holds.
+    int cruiseFetchResult = 0;
+};
+
+// What the server answers about a right of a channel.
+enum class ChannelRight { Held, NotHeld, UnknownChannel, NoAnswer };
+
 class CClient : public QObject
 {
     Q_OBJECT
@@ -65,6 +97,12 @@ public:
     // before the SDK goes).
     void endRunningRecordings();
     bool checkChannelRight(const QString &channelId, int rightType);
+    // The server's answer on the right (1 live view, 2 playback, 3 PTZ); code, when given, takes
+    // the SDK's result.
+    ChannelRight channelRight(const QString &channelId, int rightType, int *code = nullptr);
+    // True when the right is held; else the operator is told why not: the right is missing, the
+    // channel is unknown, or the server gave no answer (with its code).
+    bool requireChannelRight(const QString &channelId, int rightType);
 
     CClientPrivate *clientPrivate() const { return m_private; }
     CDeviceManager *deviceManager() const { return m_deviceManager; }
@@ -83,8 +121,10 @@ public:
     // The folder of the program's files: the language object's, else the executable's.
     static QString appPath();
 
-    QStandardItemModel *presetModel() { return &m_presetModel; }
-    QStandardItemModel *cruiseModel() { return &m_cruiseModel; }
+    // The live view's PTZ lists: those of the active live window's camera.
+    CPtzLists *liveLists() { return &m_liveLists; }
+    QStandardItemModel *presetModel() { return &m_liveLists.presets; }
+    QStandardItemModel *cruiseModel() { return &m_liveLists.cruises; }
     TableModel *recordModel() { return &m_recordModel; }
     TableModel *downloadModel() { return &m_downloadModel; }
     QActionGroup *tourPlanActions() const { return m_tourPlanActions; }
@@ -96,13 +136,15 @@ public:
     // The SDK's result, or P_CLIENT_ERR_NO_RIGHT; a refusal or failure is told here. An empty id
     // sends nothing and gives 0.
     int ptzCommand(const QString &id, int command, int param1, int param2, int param3);
+    // Both on the live view's lists.
     void getCruiseList(const QString &cameraId);
-    XMLCruiseConfig *cruiseConfig() { return &m_cruiseConfig; }
-    // The channel whose cruises the document holds since its last fetch; empty before one.
-    QString cruiseCameraId() const { return m_cruiseCameraId; }
-    // 0 when that fetch read the camera's list (or the camera holds none); else the refusal,
-    // and the empty document says nothing of what the camera holds.
-    int cruiseFetchResult() const { return m_cruiseFetchResult; }
+    XMLCruiseConfig *cruiseConfig() { return &m_liveLists.cruiseDocument; }
+    QString cruiseCameraId() const { return m_liveLists.cruiseCameraId; }
+    int cruiseFetchResult() const { return m_liveLists.cruiseFetchResult; }
+    // The camera's presets and cruises into a view's lists; a camera that plays in no live
+    // window gives none. A preset list the SDK refuses is told, and shows no row free.
+    void readPresets(CPtzLists *lists, const QString &cameraId);
+    void readCruises(CPtzLists *lists, const QString &cameraId);
     bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);
     void setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height);
     int subscribeGps(const QString &deviceId, bool on);
@@ -396,6 +438,8 @@ public slots:
     void onDownLoadChanged();
     void onParseGPS(QString deviceId, QByteArray data, long length, int type);
     void GetPrePonitData(QString cameraId);
+    // The SDK says the camera's presets changed: every view showing them reads them again.
+    void onPresetListChanged(QString cameraId);
     void onOpenPicture(QString path);
     void onManagerTourPlan(int index);
     void onMonitorPlan(int pos);
@@ -448,8 +492,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // The camera's cruise document into m_cruiseConfig; empty when it gives none to read whole.
-    void fetchCruiseDocument(const QString &cameraId);
+    // The camera's cruise document into the lists; empty when it gives none to read whole.
+    void fetchCruiseDocument(CPtzLists *lists, const QString &cameraId);
     void bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channelId,
                       ChannelVideoAdjust *adjust, int nStream, int nSubType);
     void tellOpenFailure(void *hWnd, const QString &channelId, int nSubType, int code);
@@ -490,13 +534,9 @@ private:
     QActionGroup *m_tourPlanActions = nullptr;
     QTimer m_recordCheckTimer;
     QTimer m_playbackRecordCheckTimer;
-    QStandardItemModel m_presetModel;
-    QStandardItemModel m_cruiseModel;
-    XMLCruiseConfig m_cruiseConfig;
-    QString m_cruiseCameraId;
+    CPtzLists m_liveLists;
     // The camera each pressed PTZ button (codes 0 to 13) moves until its release.
     QHash<int, QString> m_ptzHeld;
-    int m_cruiseFetchResult = 0;
     QMap<int, FenceEntry> m_fences;
     bool m_gpsBusy = false;
     QList<QPair<double, double>> m_trackPoints;

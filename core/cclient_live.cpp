@@ -45,6 +45,15 @@ bool showsWindow(const CChannel *node, void *hWnd)
     return false;
 }
 
+bool playsInAnyWindow(const CChannel *node)
+{
+    const QMap<int, WndHandle> &handles = node->playHandles();
+    for (auto it = handles.cbegin(); it != handles.cend(); ++it)
+        if (it.key() != 0)
+            return true;
+    return false;
+}
+
 // The record of a window that plays live video, else null.
 CPlayWndInfo *playingRecord(void *hWnd)
 {
@@ -105,19 +114,11 @@ void tellNotStopped(const QStringList &channelIds, int code)
 }
 
 // What the SDK answers about the live-view right of a channel.
-enum class LiveRight { Held, NotHeld, UnknownChannel, NoAnswer };
+using LiveRight = ChannelRight;
 
 LiveRight liveRightOf(const QString &channelId, int *code)
 {
-    CChannel *channel = CDeviceManager::getChannel(channelId);
-    if (!channel)
-        return LiveRight::UnknownChannel;
-    const int result = P_Client_CheckDeviceRight(channel->deviceId().toUtf8().constData(), channel->number(),
-                                                 P_CLIENT_RIGHT_LIVE);
-    *code = result;
-    if (result > 0)
-        return LiveRight::Held;
-    return result == 0 ? LiveRight::NotHeld : LiveRight::NoAnswer;
+    return CClient::instance()->channelRight(channelId, P_CLIENT_RIGHT_LIVE, code);
 }
 
 } // namespace
@@ -165,14 +166,13 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     // The window gets other video than the one it waited for: its device's return opens nothing.
     if (info->m_pOfflineEntry && info->m_pOfflineEntry->channelId != sChannelId)
         info->endOfflineWatch();
-    const int held = info->m_nPlayKind == 1 ? info->m_nPlayHandle : 0;
     if (node->status() != 0) {
         const int current = node->videoAdjust()->stream;
         if ((nSubType == 1 || nSubType == 4) && current != 0 && current != nStream) {
-            const bool ownChannel = held && showsWindow(node, hWnd);
             onCloseVideo(sChannelId); // a channel shows one stream at a time
-            if (ownChannel && info->m_nPlayHandle == held)
-                return; // its stop was refused, and told: one stream per window
+            // A stop refused (told) in any of its windows: the channel keeps the stream it has.
+            if (playsInAnyWindow(node))
+                return;
         } else if (showsWindow(node, hWnd) && strReConnected.isEmpty()) {
             return;
         }
@@ -231,6 +231,11 @@ void CClient::tellOpenFailure(void *hWnd, const QString &channelId, int nSubType
         FancyMessageBox::showMessage(openFailureText(code));
     else if (nSubType == 5)
         tellMapCameraNotOpened(channelId, openFailureText(code));
+    else if (playingRecord(hWnd))
+        // Refused before the window's video was touched: that video plays on, and the text goes
+        // to the notice line, not over it.
+        FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(channelId),
+                                                                 openFailureText(code)));
     else
         emit videoException(hWnd, codeText(code));
 }
@@ -253,11 +258,8 @@ void CClient::onOpenVideo(void *hWnd, QString sDevId, uint nChannelId, int nStre
     if (!channel || channel->id().isEmpty())
         return;
     const QString channelId = channel->id();
-    if (!checkChannelRight(channelId, P_CLIENT_RIGHT_LIVE)) {
-        CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"),
-                                                   QStringLiteral("Tip.No realplay right"), 0);
+    if (!requireChannelRight(channelId, P_CLIENT_RIGHT_LIVE))
         return;
-    }
     if (info->m_nPlayHandle != 0 && info->m_nPlayKind == 1 && !closeLiveWindow(info))
         return; // refused and told
     if (channel->status() != 0) {

@@ -172,10 +172,8 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
         const QString channelId = resolveSearchChannel(index.data(kRoleChannel).toString(), &ok);
         if (!ok)
             return -1;
-        if (!checkChannelRight(channelId, 2)) {
-            showMessage(LANGKEY("Tip.No playback right"));
+        if (!requireChannelRight(channelId, P_CLIENT_RIGHT_PLAYBACK))
             return -1;
-        }
         if (!first)
             continue;
         first = false;
@@ -227,10 +225,8 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
     // The list of the search before is gone, and its pages with it.
     m_paging = RecordPaging();
     m_paging.channelId = channelId;
-    if (!checkChannelRight(channelId, 2)) {
-        showMessage(LANGKEY("Tip.No playback right"));
+    if (!requireChannelRight(channelId, P_CLIENT_RIGHT_PLAYBACK))
         return -1;
-    }
     const int query = openRecordQuery(channelId, source, recordType, begin, end);
     if (query < 0) {
         showQueryError(query, CDeviceManager::getChannelFullName(channelId));
@@ -268,10 +264,8 @@ int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, co
     const QString channelId = resolveSearchChannel(id, &ok);
     if (!ok)
         return kSearchNotRun;
-    if (!checkChannelRight(channelId, 2)) {
-        showMessage(LANGKEY("Tip.No playback right"));
+    if (!requireChannelRight(channelId, P_CLIENT_RIGHT_PLAYBACK))
         return kSearchNotRun;
-    }
     int count = 0;
     QDateTime from = begin;
     for (;;) {

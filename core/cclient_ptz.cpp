@@ -56,7 +56,31 @@ QByteArray fieldBytes(const QString &text, int max)
     return TextBytes::encode(text, max, deviceTextCodec());
 }
 
+// Every lists object alive; GUI thread only.
+QList<CPtzLists *> &ptzListsRegistry()
+{
+    static QList<CPtzLists *> lists;
+    return lists;
+}
+
 } // namespace
+
+CPtzLists::CPtzLists()
+{
+    for (int i = 1; i <= 254; ++i)
+        presets.appendRow(new QStandardItem(QString::number(i)));
+    ptzListsRegistry().append(this);
+}
+
+CPtzLists::~CPtzLists()
+{
+    ptzListsRegistry().removeAll(this);
+}
+
+QList<CPtzLists *> CPtzLists::all()
+{
+    return ptzListsRegistry();
+}
 
 void CClient::ptzControl(const QString &id, int command, int param)
 {
@@ -66,15 +90,15 @@ void CClient::ptzControl(const QString &id, int command, int param)
     // A held button's release stops the camera its press moved, whatever the active window
     // shows by then (a tour may have put another camera there, or none).
     const bool held = command >= 0 && command <= 13;
-    if (held && param == 0 && m_ptzHeld.contains(command))
+    const bool release = held && param == 0 && m_ptzHeld.contains(command);
+    if (release)
         cameraId = m_ptzHeld.take(command);
     if (cameraId.isEmpty())
         return;
-    if (!checkChannelRight(cameraId, P_CLIENT_RIGHT_PTZ)) {
-        CErrorMessager::instance()->showMessageBox("System.Prompt",
-                                                   "Tip.No PtzControl right", 0);
+    // The release always stops what its press started: the press passed the right check, and a
+    // check that gets no answer now must not leave the camera moving.
+    if (!release && !requireChannelRight(cameraId, P_CLIENT_RIGHT_PTZ))
         return;
-    }
 
     int p1 = 0;
     int stop = 0;
@@ -111,11 +135,8 @@ int CClient::ptzCommand(const QString &id, int command, int param1, int param2, 
         return P_CLIENT_ERR_NOT_FOUND;
     }
     // Programming cruises moves the camera: the same right as the PTZ panels.
-    if (!checkChannelRight(id, P_CLIENT_RIGHT_PTZ)) {
-        CErrorMessager::instance()->showMessageBox("System.Prompt",
-                                                   "Tip.No PtzControl right", 0);
+    if (!requireChannelRight(id, P_CLIENT_RIGHT_PTZ))
         return P_CLIENT_ERR_NO_RIGHT;
-    }
     const int result = P_Client_PtzControl(id.toLocal8Bit().constData(), command, param1, param2, param3, 0);
     if (result < 0)
         CErrorMessager::instance()->showMessageBox(
@@ -126,67 +147,109 @@ int CClient::ptzCommand(const QString &id, int command, int param1, int param2, 
 
 void CClient::GetPrePonitData(QString cameraId)
 {
-    // Zeroed: a camera that gives no list (not playing, or the call fails) marks no preset, and
-    // the marks of the camera asked for before go.
+    readPresets(&m_liveLists, cameraId);
+}
+
+void CClient::getCruiseList(const QString &cameraId)
+{
+    readCruises(&m_liveLists, cameraId);
+}
+
+void CClient::onPresetListChanged(QString cameraId)
+{
+    CChannel *node = CGlobalRegistry::instance()->findChannelNode(cameraId);
+    if (!node)
+        return;
+    for (CPtzLists *lists : CPtzLists::all())
+        if (lists->presetCameraId == node->id())
+            readPresets(lists, node->id());
+}
+
+void CClient::readPresets(CPtzLists *lists, const QString &cameraId)
+{
+    if (!lists)
+        return;
+    // Zeroed: a camera that is not playing marks no preset, and the marks of the camera asked
+    // for before go.
     std::vector<char> buffer(P_CLIENT_PRESET_BUFFER_SIZE, 0);
-    if (CChannel *node = openLiveChannel(cameraId))
-        P_Client_GetPresetList(node->id().toLocal8Bit().constData(), buffer.data());
+    CChannel *node = openLiveChannel(cameraId);
+    lists->presetCameraId = node ? node->id() : QString();
+    lists->presetReadResult = 0;
+    if (node) {
+        const int result = P_Client_GetPresetList(node->id().toLocal8Bit().constData(), buffer.data());
+        if (result < 0) {
+            // Not read: no row is shown free, for a free one may be a preset the camera holds
+            // (one an alarm linkage moves it to).
+            lists->presetReadResult = result;
+            FancyMessageBox::showMessage(QStringLiteral("%1 %2 (%3)")
+                                             .arg(CInitLanguage::text(LANGKEY("Tip.Preset list not read")),
+                                                  CDeviceManager::getChannelFullName(node->id()))
+                                             .arg(result));
+        }
+    }
 
     const auto *entries = reinterpret_cast<const PresetEntry *>(buffer.data() + 4);
-    // The skin's mark colour for the camera's presets, its text colour for the others.
+    // The skin's mark colour for the camera's presets, its text colour for the free ones, and
+    // its muted colour for all while the list is not known.
     const QBrush marked(skinVariableColor(QStringLiteral("$mark"), Qt::red));
     const QBrush plain(skinVariableColor(QStringLiteral("#Text"), Qt::black));
+    const QBrush unknown(skinVariableColor(QStringLiteral("$muted"), Qt::gray));
+    const bool read = lists->presetReadResult == 0;
     int cursor = 0;
     for (int row = 1; row <= 254; ++row) {
-        QStandardItem *item = m_presetModel.item(row - 1);
+        QStandardItem *item = lists->presets.item(row - 1);
         if (!item)
             continue;
-        const bool has = cursor < P_CLIENT_PRESET_MAX && entries[cursor].nNumber == row;
-        item->setForeground(has ? marked : plain);
+        const bool has = read && cursor < P_CLIENT_PRESET_MAX && entries[cursor].nNumber == row;
+        item->setForeground(!read ? unknown : has ? marked : plain);
         if (has)
             ++cursor;
     }
 }
 
-void CClient::getCruiseList(const QString &cameraId)
+void CClient::readCruises(CPtzLists *lists, const QString &cameraId)
 {
-    fetchCruiseDocument(cameraId);
+    if (!lists)
+        return;
+    fetchCruiseDocument(lists, cameraId);
     // Reset after the document is final: a view that rebuilds on the reset reads the new one.
-    m_cruiseModel.clear();
-    for (const CruiseItem *c = m_cruiseConfig.FirstCruise(); c; c = m_cruiseConfig.NextCruise()) {
+    lists->cruises.clear();
+    XMLCruiseConfig &document = lists->cruiseDocument;
+    for (const CruiseItem *c = document.FirstCruise(); c; c = document.NextCruise()) {
         auto *item = new QStandardItem(QString::number(c->GetId() + 1));
         item->setData(c->GetId(), Qt::UserRole + 2);
-        m_cruiseModel.appendRow(item);
+        lists->cruises.appendRow(item);
     }
 }
 
-void CClient::fetchCruiseDocument(const QString &cameraId)
+void CClient::fetchCruiseDocument(CPtzLists *lists, const QString &cameraId)
 {
     // The document is this camera's or empty: a camera that gives none never shows the one before.
-    m_cruiseConfig.Clear();
-    m_cruiseFetchResult = 0;
+    XMLCruiseConfig &document = lists->cruiseDocument;
+    document.Clear();
+    lists->cruiseFetchResult = 0;
     CChannel *node = openLiveChannel(cameraId);
-    m_cruiseCameraId = node ? node->id() : QString();
+    lists->cruiseCameraId = node ? node->id() : QString();
     if (!node)
         return;
     const QByteArray id = node->id().toLocal8Bit();
     const int size = P_Client_GetCruiseList(id.constData(), nullptr, 0);
     if (size <= 0) {
-        m_cruiseFetchResult = qMin(size, 0);
+        lists->cruiseFetchResult = qMin(size, 0);
         return;
     }
     // One byte more than reported and zeroed, so the text always ends inside the buffer.
     QByteArray buffer(size + 1, '\0');
     const int copied = P_Client_GetCruiseList(id.constData(), buffer.data(), size);
     if (copied <= 0) {
-        m_cruiseFetchResult = copied < 0 ? copied : P_CLIENT_ERR_FAILED;
+        lists->cruiseFetchResult = copied < 0 ? copied : P_CLIENT_ERR_FAILED;
         return;
     }
     // A document not read whole lists nothing.
-    const int parsed = m_cruiseConfig.Parse(buffer.constData());
+    const int parsed = document.Parse(buffer.constData());
     if (parsed != 0) {
-        m_cruiseConfig.Clear();
-        m_cruiseFetchResult = parsed < 0 ? parsed : P_CLIENT_ERR_FAILED;
+        document.Clear();
+        lists->cruiseFetchResult = parsed < 0 ? parsed : P_CLIENT_ERR_FAILED;
     }
 }
 

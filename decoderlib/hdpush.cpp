@@ -334,6 +334,16 @@ int packetStep(StreamContext &c)
     return sendPacket(c, packet, 4 + rtpLength);
 }
 
+// Ends the stream connection for both ways: a send blocked on it returns with an error.
+void shutdownStream(StreamContext &c)
+{
+#if defined(_WIN32)
+    ::shutdown(static_cast<Native>(c.streamSocket), SD_BOTH);
+#else
+    ::shutdown(static_cast<Native>(c.streamSocket), SHUT_RDWR);
+#endif
+}
+
 // Tells the decoder to stop the stream of a window: 0, or -2 for a reply that is missing, short,
 // not this command's, or with a non-zero status.
 int32_t sendStopFrame(int32_t window, HdSocket socket)
@@ -366,11 +376,7 @@ void dropStreams(HdSocket socket)
     for (auto &c : gone) {
         // A send blocked on a stalled stream connection ends at once instead of holding the
         // logout (only this call changes the socket of a context taken out of the table).
-#if defined(_WIN32)
-        ::shutdown(static_cast<Native>(c->streamSocket), SD_BOTH);
-#else
-        ::shutdown(static_cast<Native>(c->streamSocket), SHUT_RDWR);
-#endif
+        shutdownStream(*c);
         std::lock_guard<std::mutex> lock(c->sending);
         if (c->streamSocket != 0)
             closeNative(static_cast<Native>(c->streamSocket));
@@ -444,6 +450,10 @@ BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
         c = *it;
         g_streams.erase(it);
     }
+    // Shut down first, as at logout: a send blocked on a decoder that stopped reading ends at
+    // once, and the stop does not wait for it for good (only the caller that took the context out
+    // of the table changes its socket).
+    shutdownStream(*c);
     {
         std::lock_guard<std::mutex> lock(c->sending);
         closeNative(static_cast<Native>(c->streamSocket));

@@ -21,10 +21,12 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "corsett.h"
+#include "fancymessagebox.h"
 #include "filterwidget.h"
 #include "launcher.h"
 #include "liveviewhelpers.h"
@@ -59,8 +61,14 @@ void CBroadcastDlgLogoTitle::onClose(bool)
         const int answer = ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
                                                  CInitLanguage::text("Tip.turn off the voice intercom"),
                                                  QMessageBox::Yes | QMessageBox::No, this);
-        if (answer == QMessageBox::Yes)
+        if (answer == QMessageBox::Yes) {
             m_dlg->onStopBroadcast(false);
+            // Refused (told): the broadcast runs on, and its dialog stays in sight.
+            if (CBroadcastDlg::isRunning()) {
+                setStyleSheet(QStringLiteral("color:white"));
+                return;
+            }
+        }
     }
     setStyleSheet(QStringLiteral("color:white"));
     m_dlg->hide();
@@ -335,6 +343,8 @@ void CBroadcastDlg::onStartBroadcast(bool)
         return;
     }
     g_running = true;
+    // The client refuses a talk while the broadcast runs.
+    CGlobalRegistry::instance()->setBroadcastHandle(result);
     m_btnStart->setEnabled(false);
     m_btnStop->setEnabled(true);
     warnNotAdded(notAdded);
@@ -355,6 +365,7 @@ void CBroadcastDlg::onStopBroadcast(bool)
         }
     }
     g_running = false;
+    CGlobalRegistry::instance()->setBroadcastHandle(-1);
     m_btnStart->setEnabled(true);
     m_btnStop->setEnabled(false);
 }
@@ -437,8 +448,28 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
 
 void CBroadcastDlg::onVolumeChange(int nDB)
 {
-    P_Client_VolumeControl(nDB);
+    const int result = P_Client_VolumeControl(nDB);
     qCDebug(lcBroadcast, "%d \n", nDB);
+    if (result >= 0) {
+        m_volume = nDB;
+        return;
+    }
+    // Refused: told on the notice line (a drag sends many values), and the controls go back to
+    // the volume the SDK took last.
+    FancyMessageBox::showMessage(
+        QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Broadcast volume not set"))).arg(result));
+    if (m_volume < 0)
+        return;
+    // Once the slider and the box have followed each other to the refused value.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QSignalBlocker slider(m_sliderVolume);
+            const QSignalBlocker box(m_spinVolume);
+            m_sliderVolume->setValue(m_volume);
+            m_spinVolume->setValue(m_volume);
+        },
+        Qt::QueuedConnection);
 }
 
 void CBroadcastDlg::treeItemChanged(QStandardItem *item)

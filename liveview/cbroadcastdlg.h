@@ -103,6 +103,8 @@ private:
     QToolButton *m_btnVolume = nullptr;
     QSpinBox *m_spinVolume = nullptr;
     int32_t m_nBroadcastType = 1;
+    // The volume the SDK took last; -1 before it took one.
+    int m_volume = -1;
     // Targets by node kind and id: an organisation refresh may replace the items.
     QList<QPair<int, QString>> m_targets;
 };

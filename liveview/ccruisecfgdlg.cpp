@@ -44,8 +44,9 @@ QVariant address(const void *p)
 
 } // namespace
 
-CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
+CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent, CPtzLists *lists)
     : QDialog(parent)
+    , m_lists(lists ? lists : CClient::instance()->liveLists())
     , m_hWnd(hWnd)
 {
     setupUi();
@@ -65,18 +66,20 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent)
     m_mainLayout->addWidget(m_title);
     m_mainLayout->addWidget(widget);
 
-    CClient *client = CClient::instance();
-    m_config = client->cruiseConfig();
+    m_config = &m_lists->cruiseDocument;
     m_current = nullptr;
     m_camera = channelId();
+    // Lists last fetched for another camera say nothing of this one's cruises: fetched for it.
+    if (!m_camera.isEmpty() && m_lists->cruiseCameraId != m_camera)
+        CClient::instance()->readCruises(m_lists, m_camera);
     takeFetchResult();
-    comboBox->setModel(client->presetModel());
+    comboBox->setModel(&m_lists->presets);
     keepRowColours(comboBox); // the camera's presets stand out
 
     initConfig();
-    // The facade refills the document whenever a stream of the camera opens again: the rows
-    // then name cruises of the old one.
-    connect(client->cruiseModel(), &QAbstractItemModel::modelReset, this, &CCruiseCfgDlg::reloadConfig);
+    // The lists are fetched again whenever a stream of the camera opens again: the rows then
+    // name cruises of the old document.
+    connect(&m_lists->cruises, &QAbstractItemModel::modelReset, this, &CCruiseCfgDlg::reloadConfig);
     QTreeWidgetItem *add = m_cruiseList->addItem(CInitLanguage::text(LANGKEY("Tour.Double clicked to add a new item")));
     add->setData(0, AddRowRole, 1);
     add->setForeground(0, Qt::gray);
@@ -211,8 +214,7 @@ QString CCruiseCfgDlg::cameraId() const
 
 void CCruiseCfgDlg::takeFetchResult()
 {
-    CClient *client = CClient::instance();
-    m_unread = client->cruiseCameraId() == m_camera ? client->cruiseFetchResult() : 0;
+    m_unread = m_lists->cruiseCameraId == m_camera ? m_lists->cruiseFetchResult : 0;
 }
 
 void CCruiseCfgDlg::tellListNotRead()
@@ -260,7 +262,7 @@ void CCruiseCfgDlg::reloadConfig()
     m_current = nullptr;
     prePoints->setEnabled(false);
     // The document now holds the cruises of the camera it was fetched for.
-    m_camera = CClient::instance()->cruiseCameraId();
+    m_camera = m_lists->cruiseCameraId;
     takeFetchResult();
     if (m_unread < 0 && isVisible())
         tellListNotRead();

@@ -18,6 +18,7 @@ class CDialogTitle;
 class CListWidget;
 class CruiseItem;
 class XMLCruiseConfig;
+class CPtzLists;
 
 class CCruiseCfgDlg : public QDialog
 {
@@ -28,7 +29,9 @@ public:
     static constexpr int AddressRole = Qt::UserRole + 10;
     static constexpr int AddRowRole = Qt::UserRole + 50;
 
-    CCruiseCfgDlg(void *hWnd, QWidget *parent = nullptr);
+    // lists: the view's preset and cruise lists the editor shows and changes; null takes the
+    // live view's.
+    CCruiseCfgDlg(void *hWnd, QWidget *parent = nullptr, CPtzLists *lists = nullptr);
 
     CruiseItem *currentCruise() const { return m_current; }
     CDialogTitle *titleBar() const { return m_title; }
@@ -79,7 +82,7 @@ private:
     QString cameraId() const;
     // The highlight back on the current cruise after a close mark that removed nothing.
     void highlightCurrent();
-    // Whether the facade could read the list shown, from its last fetch for this camera.
+    // Whether the list shown was read, from the last fetch of the lists for this camera.
     void takeFetchResult();
     void tellListNotRead();
     void appendPointRow(int code, int stay, void *point);
@@ -88,6 +91,7 @@ private:
     void swapWith(int offset);
 
     CDialogTitle *m_title = nullptr;
+    CPtzLists *m_lists = nullptr;
     XMLCruiseConfig *m_config = nullptr;
     CruiseItem *m_current = nullptr;
     void *m_hWnd = nullptr;

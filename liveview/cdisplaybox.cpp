@@ -449,11 +449,8 @@ void CDisplayBox::onActiveWnd(void *hWnd)
             m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
         }
         if (rec->m_bSound) {
-            if (reg->m_liveSoundWnd != hWnd) {
-                if (reg->m_liveSoundWnd)
-                    client->onCloseSound(reg->m_liveSoundWnd);
+            if (reg->m_liveSoundWnd != hWnd && silenceOtherSound(hWnd))
                 client->onOpenSound(hWnd);
-            }
         } else if (reg->m_liveSoundWnd) {
             client->onCloseSound(reg->m_liveSoundWnd);
         }

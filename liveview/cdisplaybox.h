@@ -111,6 +111,9 @@ private:
     // A system entry for the notice bar and the log window (type -1, unread, now).
     void logSystemNotice(const QString &text, const QString &deviceId = QString(), int subKind = 0);
     void colourRefused(void *hWnd);
+    // Turns off the live sound of another window than hWnd before hWnd's opens; false when the
+    // SDK would not turn it off (told): one audio source plays, and hWnd's stays off.
+    bool silenceOtherSound(void *hWnd);
     void placeInLayout();
     // The grid, the tool bar and the notice bar leave the layout; the grid becomes a window.
     void detachFromLayout();

@@ -239,13 +239,26 @@ void CDisplayBox::onSound(bool on)
         return;
     CClient *client = CClient::instance();
     // The client keeps the flag: it stays off when the SDK refused the sound.
-    if (on)
-        client->onOpenSound(h);
-    else
+    if (on) {
+        if (silenceOtherSound(h))
+            client->onOpenSound(h);
+    } else {
         client->onCloseSound(h);
+    }
     // A refused switch-off leaves the sound on, and the flag says so.
     if (!on && CGlobalRegistry::instance()->m_liveSoundWnd != h)
         rec->m_bSound = false;
+}
+
+bool CDisplayBox::silenceOtherSound(void *hWnd)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    void *other = reg->m_liveSoundWnd;
+    if (!other || other == hWnd)
+        return true;
+    CClient::instance()->onCloseSound(other);
+    const CPlayWndInfo *record = reg->getPlayWndInfo(other);
+    return !(reg->m_liveSoundWnd == other && record && record->m_bSound);
 }
 
 void CDisplayBox::onPlayMode(QAction *action)

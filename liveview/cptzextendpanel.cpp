@@ -39,10 +39,10 @@ CPTZExtendPanel::CPTZExtendPanel(QWidget *parent)
     m_lbTour->setText(lang->translate(QStringLiteral("PtzControl.Cruise")));
     m_lbLine->setText(lang->translate(QStringLiteral("PtzControl.AutoPan")));
 
-    CClient *client = CClient::instance();
-    m_cmbPreset->setModel(client->presetModel());
+    m_lists = CClient::instance()->liveLists();
+    m_cmbPreset->setModel(&m_lists->presets);
     keepRowColours(m_cmbPreset); // the camera's presets stand out
-    m_cmbTour->setModel(client->cruiseModel());
+    m_cmbTour->setModel(&m_lists->cruises);
 
     const QSize small(12, 12);
     m_btnPresetGoto->setCommand(14);
@@ -66,6 +66,18 @@ CPTZExtendPanel::CPTZExtendPanel(QWidget *parent)
     connect(m_btnPresetAdd, SIGNAL(clicked(int,int)), this, SIGNAL(ptzContral(int,int)));
     connect(m_btnPresetDel, SIGNAL(clicked(int,int)), this, SIGNAL(ptzContral(int,int)));
     connect(m_btnConfig, SIGNAL(clicked()), this, SLOT(onCruiseConfig()));
+}
+
+CPTZExtendPanel::~CPTZExtendPanel() = default;
+
+void CPTZExtendPanel::useOwnLists()
+{
+    if (m_ownLists)
+        return;
+    m_ownLists.reset(new CPtzLists);
+    m_lists = m_ownLists.get();
+    m_cmbPreset->setModel(&m_lists->presets);
+    m_cmbTour->setModel(&m_lists->cruises);
 }
 
 void CPTZExtendPanel::setupUi()
@@ -206,11 +218,11 @@ void CPTZExtendPanel::onCruiseConfig()
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     void *hWnd = m_playWnd ? m_playWnd : reg->m_activeLiveWnd;
     {
-        CCruiseCfgDlg dlg(hWnd, this);
+        CCruiseCfgDlg dlg(hWnd, this, m_lists);
         ModalSeam::exec(&dlg);
     }
     if (CPlayWndInfo *info = hWnd ? reg->getPlayWndInfo(hWnd) : nullptr)
-        CClient::instance()->getCruiseList(info->m_strChannelId);
+        CClient::instance()->readCruises(m_lists, info->m_strChannelId);
 }
 
 void CPTZExtendPanel::resizeEvent(QResizeEvent *e)

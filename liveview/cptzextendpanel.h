@@ -2,6 +2,7 @@
 // The PTZ extension panel of the live view, docked below the shared PTZ panel: presets,
 // cruises and auto pan of the camera in the active window, all ending in ptzContral.
 #include <QFrame>
+#include <memory>
 
 class QComboBox;
 class QGridLayout;
@@ -9,12 +10,14 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class CCommandButton;
+class CPtzLists;
 
 class CPTZExtendPanel : public QFrame
 {
     Q_OBJECT
 public:
     explicit CPTZExtendPanel(QWidget *parent = nullptr);
+    ~CPTZExtendPanel() override;
 
     // The panel of the display box built last; null before any.
     static CPTZExtendPanel *current();
@@ -28,6 +31,12 @@ public:
     // The window whose cruises the editor changes; null (the default) follows the active
     // live window.
     void setPlayWindow(void *hWnd) { m_playWnd = hWnd; }
+
+    // The preset and cruise lists the panel shows and acts on: the live view's (those of the
+    // active live window's camera) until the panel is given lists of its own, for a view that
+    // shows a camera of its own.
+    CPtzLists *lists() const { return m_lists; }
+    void useOwnLists();
 
     // Enables or disables every control together; the labels stay as they are.
     void setControlsEnabled(bool enabled);
@@ -69,4 +78,6 @@ private:
     void sendCruise(int code);
 
     void *m_playWnd = nullptr;
+    CPtzLists *m_lists = nullptr;
+    std::unique_ptr<CPtzLists> m_ownLists;
 };

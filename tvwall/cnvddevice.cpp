@@ -254,8 +254,9 @@ int CNvdDevice::Login()
     const int got = NetworkHdGetServerConnectStatus(&serverIpOut, &port, &serverUserOut, &serverPasswordOut, &status,
                                                     m_handle);
     const QByteArray serverIp = settings.ServerIP.toLocal8Bit();
-    const QByteArray operatorUser = settings.UserName.toLocal8Bit();
-    const QByteArray operatorPassword = settings.Password.toLocal8Bit();
+    // The operator's login as the server reads it, GB18030 as at the server login itself.
+    const QByteArray operatorUser = gb18030->fromUnicode(settings.UserName);
+    const QByteArray operatorPassword = gb18030->fromUnicode(settings.Password);
     // The password too: after the operator changed it, the decoder must log in with the new one.
     const bool same = got == 0 && status == 0 && serverIp == QByteArray(ipBuffer)
                       && port == settings.ServerPort.toInt() && operatorUser == QByteArray(userBuffer)

@@ -153,7 +153,7 @@ void CRemoteChannelCfgPanel::setChannelConfig(RemoteChannelEntry *entry, const Q
     m_shownName = fromGb(entry->configName, fieldLength(entry->configName));
     m_shownAddress = utf8()->toUnicode(entry->address, int(fieldLength(entry->address)));
     m_shownUser = fromGb(entry->userName, fieldLength(entry->userName));
-    m_shownPassword = utf8()->toUnicode(entry->password, int(fieldLength(entry->password)));
+    m_shownPassword = fromGb(entry->password, fieldLength(entry->password));
     m_titlebar->setTitle(m_shownName);
     m_leCfgName->setText(m_shownName);
     m_cmbDevType->setCurrentIndex(entry->deviceType);
@@ -194,7 +194,7 @@ void CRemoteChannelCfgPanel::onOk()
                               CInitLanguage::text(missing), QMessageBox::Ok, this);
         return;
     }
-    // Names as the devices write them (GB18030), the address and password as UTF-8.
+    // Names and the password as the devices write them (GB18030), the address as UTF-8.
     putText(m_entry->configName, m_leCfgName->text(), m_shownName, TextBytes::gb18030());
     m_entry->deviceType = m_cmbDevType->currentIndex();
     m_entry->protocol = m_cmbProtocol->currentIndex();
@@ -203,7 +203,7 @@ void CRemoteChannelCfgPanel::onOk()
     putText(m_entry->address, address, m_shownAddress, utf8());
     m_entry->port = int32_t(port);
     putText(m_entry->userName, m_leUserName->text(), m_shownUser, TextBytes::gb18030());
-    putText(m_entry->password, m_lePassword->text(), m_shownPassword, utf8());
+    putText(m_entry->password, m_lePassword->text(), m_shownPassword, TextBytes::gb18030());
     accept();
 }
 

@@ -68,6 +68,8 @@ CEMapDisplay::CEMapDisplay(QWidget *parent)
     ptzLayout->addWidget(m_ptzButtons);
 
     m_extenWidget = new CPTZExtendPanel(m_ptzPanel);
+    // Presets and cruises of the pop-up's own camera, whatever the live view shows.
+    m_extenWidget->useOwnLists();
     m_extenWidget->setObjectName(QStringLiteral("m_extenWidget"));
     m_extenWidget->setStyleSheet(QStringLiteral("#m_extenWidget{border-top:1px solid black;}"));
     ptzLayout->addWidget(m_extenWidget);
@@ -119,8 +121,8 @@ void CEMapDisplay::openVideo(const QString &channelId)
         return;
     m_titleBar->setTitle(CDeviceManager::getChannelFullName(channelId));
     // The preset and cruise lists of the panel are this camera's.
-    client->GetPrePonitData(channelId);
-    client->getCruiseList(channelId);
+    client->readPresets(m_extenWidget->lists(), channelId);
+    client->readCruises(m_extenWidget->lists(), channelId);
 }
 
 void CEMapDisplay::showEvent(QShowEvent *event)

@@ -184,6 +184,34 @@ private slots:
         QVERIFY(presetCalls().contains("D1001C04:14:9"));
     }
 
+    // The stay is over but the SDK refuses to stop the video (told): the window keeps it as
+    // this alarm's, tries again after another stay, and the waiting alarm waits until then.
+    void refusedCloseAtTheStayKeepsTheVideo()
+    {
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // window 0 busy for 45 s
+        m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+        advance(46);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+        QCOMPARE(first->m_nOpenType, 3);
+        QCOMPARE(first->m_nOpenTime, int(m_fixture.clock->now().toSecsSinceEpoch()));
+        QCOMPARE(first->m_listAlarmQueue.size(), 1);
+        QCOMPARE(cameraIn(m_dlg->grid(), 3), QString());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        // No stop again at every tick: one box for the refusal.
+        CorsettControl::clearCalls();
+        advance(1);
+        QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        // Another stay later the stop is made, and the waiting alarm plays.
+        advance(45);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+        QCOMPARE(cameraIn(m_dlg->grid(), 3), QString("D1001C04"));
+        QVERIFY(first->m_listAlarmQueue.isEmpty());
+    }
+
     // Two sources that alarm in turn faster than the stay: the window's queue holds one entry for
     // each source and type, the latest last, however long the alarms go on.
     void repeatedAlarmsKeepOneEntryEach()

@@ -77,6 +77,7 @@ private slots:
     void requestRecord();
     void sameChannelTwice();
     void otherStreamClosesChannel();
+    void otherStreamWaitsForARefusedStop();
     void oneChannelInTwoWindows_data();
     void oneChannelInTwoWindows();
     void deviceIdOpens();
@@ -338,6 +339,24 @@ void TestLive::otherStreamClosesChannel()
     QCOMPARE(registry()->getPlayWndInfo(c)->m_nStream, 2);
     QCOMPARE(closed.count(), 2);
     QCOMPARE(CDeviceManager::getChannel("D1001C01")->playHandles().size(), 1);
+}
+
+// The channel opened with the other stream in a new window while the SDK refuses to stop it in
+// the window that plays it: it keeps that one stream, and the new window opens nothing.
+void TestLive::otherStreamWaitsForARefusedStop()
+{
+    void *a = openPlaying(0, "D1001C01", 1);
+    const int held = registry()->getPlayWndInfo(a)->m_nPlayHandle;
+    CorsettControl::clearCalls();
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    void *b = openPlaying(1, "D1001C01", 2);
+    QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 1);
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    QCOMPARE(registry()->getPlayWndInfo(a)->m_nPlayHandle, held);
+    QCOMPARE(registry()->getPlayWndInfo(b)->m_nState, 0);
+    QCOMPARE(CDeviceManager::getChannel("D1001C01")->playHandles().keys(), QList<int>{held});
+    QCOMPARE(ModalSeam::requests().size(), 1);
 }
 
 // One channel on the same stream in two windows of the live grid or two alarm video windows:

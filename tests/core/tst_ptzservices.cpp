@@ -84,13 +84,18 @@ private slots:
     void ptzFailureIsTold();
     void releaseStopsThePressedCamera_data();
     void releaseStopsThePressedCamera();
+    void releaseStopsWhenTheRightCheckIsUnanswered();
+    void rightAnswersToldApart_data();
+    void rightAnswersToldApart();
     void singleChannelDeviceUsesChannelZero();
     void presetsFromBuffer_data();
     void presetsFromBuffer();
     void presetsOnlyForOpenChannel();
+    void presetsChangedReachTheViewsShowingThem();
     void cruiseList();
     void cruiseListOfAnotherCamera_data();
     void cruiseListOfAnotherCamera();
+    void eachViewKeepsItsCamerasLists();
     void videoColor();
     void zoomMapping_data();
     void zoomMapping();
@@ -248,6 +253,69 @@ void TestPtzServices::releaseStopsThePressedCamera()
     QCOMPARE(sent, (QStringList{"D1001C02/0", "D1001C02/1", "D1001C01/1"}));
 }
 
+// A press moved the camera; the right check at the release gets no answer (no link to the
+// server): the release still stops what the press started, and asks nothing.
+void TestPtzServices::releaseStopsWhenTheRightCheckIsUnanswered()
+{
+    client()->ptzControl(QStringLiteral("D1001C02"), 0, 1);
+    CorsettControl::scriptResult(QStringLiteral("P_Client_CheckDeviceRight"), P_CLIENT_ERR_NO_CONNECT);
+    client()->ptzControl(QStringLiteral("D1001C02"), 0, 0);
+    QStringList sent;
+    for (const auto &call : CorsettControl::calls(QStringLiteral("P_Client_PtzControl")))
+        sent << call.args.at(0) + "/" + call.args.at(1) + "/" + call.args.at(5);
+    QCOMPARE(sent, (QStringList{"D1001C02/0/0", "D1001C02/0/1"}));
+    QVERIFY(ModalSeam::requests().isEmpty());
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_CheckDeviceRight")).size(), 1);
+    // The next press meets the unanswered check: nothing is sent, and it is not called a
+    // missing right.
+    client()->ptzControl(QStringLiteral("D1001C02"), 8, 1);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PtzControl")).size(), 2);
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    const QString told = ModalSeam::requests().first().text;
+    QVERIFY2(told.startsWith(CInitLanguage::text("Tip.Right not checked")) && told.contains("(-601)"), qPrintable(told));
+    // Its release stops nothing that was started, and the camera is asked again.
+    client()->ptzControl(QStringLiteral("D1001C02"), 8, 0);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_PtzControl")).last().args.at(5), QStringLiteral("1"));
+}
+
+// What the server answers on a right, told apart at every check: a missing right by its own
+// text, a question that got no answer with its code, a channel nobody holds by its id.
+void TestPtzServices::rightAnswersToldApart_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("scripted"); // 1: the demo server answers
+    QTest::addColumn<QString>("told");  // empty: held
+    QTest::newRow("held") << "D1001C01" << 3 << 1 << QString();
+    QTest::newRow("no PTZ right") << "D1003C03" << 3 << 1 << "Tip.No PtzControl right";
+    QTest::newRow("no playback right") << "D1001C01" << 2 << 0 << "Tip.No playback right";
+    QTest::newRow("no live right") << "D1001C01" << 1 << 0 << "Tip.No realplay right";
+    QTest::newRow("PTZ, no link") << "D1001C01" << 3 << -601 << "Tip.Right not checked|(-601)";
+    QTest::newRow("playback, timed out") << "D1001C01" << 2 << -206 << "Tip.Right not checked|(-206)";
+    QTest::newRow("unknown channel") << "D9999C01" << 3 << 1 << "Tip.Channel not in the organisation|D9999C01";
+}
+
+void TestPtzServices::rightAnswersToldApart()
+{
+    QFETCH(QString, channel);
+    QFETCH(int, type);
+    QFETCH(int, scripted);
+    QFETCH(QString, told);
+    if (scripted != 1)
+        CorsettControl::scriptResult(QStringLiteral("P_Client_CheckDeviceRight"), scripted);
+    QCOMPARE(client()->requireChannelRight(channel, type), told.isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    const QString text = ModalSeam::requests().first().text;
+    const QStringList parts = told.split(QLatin1Char('|'));
+    QVERIFY2(text.startsWith(CInitLanguage::text(parts.first().toLatin1().constData())), qPrintable(text));
+    if (parts.size() > 1)
+        QVERIFY2(text.contains(parts.at(1)), qPrintable(text));
+}
+
 void TestPtzServices::singleChannelDeviceUsesChannelZero()
 {
     client()->ptzControl(QStringLiteral("D1004"), 14, 3);
@@ -278,14 +346,27 @@ void TestPtzServices::presetsFromBuffer()
     // Give the camera exactly these presets through the SDK's own set and delete commands.
     for (int n = 1; n <= 254; ++n)
         P_Client_PtzControl("D2001C02", presets.contains(n) ? 15 : 16, n, 0, 0, 0);
+    FancyMessageBox::instance()->setText(QString());
     if (fail)
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetPresetList"), -1);
     client()->GetPrePonitData(cam);
     QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetPresetList")).size(), 1);
-    for (int n = 1; n <= 254; ++n) {
-        const bool red = !fail && presets.contains(n);
-        QCOMPARE(presetColor(n), red ? QColor(Qt::red) : QColor(Qt::black));
+    const QString told = FancyMessageBox::instance()->text();
+    if (fail) {
+        // A list not read shows no row free (a "free" one may be a preset an alarm linkage
+        // uses), and says so.
+        QVERIFY2(told.startsWith(CInitLanguage::text("Tip.Preset list not read")) && told.contains("(-1)"),
+                 qPrintable(told));
+        QCOMPARE(client()->liveLists()->presetReadResult, -1);
+        const QColor unknown = presetColor(1);
+        QVERIFY(unknown != QColor(Qt::black) && unknown != QColor(Qt::red));
+        for (int n = 1; n <= 254; ++n)
+            QCOMPARE(presetColor(n), unknown);
+        return;
     }
+    QVERIFY(told.isEmpty());
+    for (int n = 1; n <= 254; ++n)
+        QCOMPARE(presetColor(n), presets.contains(n) ? QColor(Qt::red) : QColor(Qt::black));
 }
 
 void TestPtzServices::presetsOnlyForOpenChannel()
@@ -301,6 +382,55 @@ void TestPtzServices::presetsOnlyForOpenChannel()
     // a camera that plays nowhere keeps no marks of the one asked for before
     for (int n = 1; n <= 254; ++n)
         QCOMPARE(presetColor(n), QColor(Qt::black));
+}
+
+// The SDK says a camera's presets changed: every view showing that camera reads them again,
+// and a view showing another camera keeps its own.
+void TestPtzServices::presetsChangedReachTheViewsShowingThem()
+{
+    LoggedClientFixture::openLiveWindow(0x5001, QStringLiteral("D1001C01"), 42);
+    LoggedClientFixture::openLiveWindow(0x5002, QStringLiteral("D1002C01"), 43);
+    CPtzLists popup;
+    client()->GetPrePonitData(QStringLiteral("D1001C01"));
+    client()->readPresets(&popup, QStringLiteral("D1002C01"));
+    QCOMPARE(presetColor(10), QColor(Qt::red));
+    QCOMPARE(popup.presets.item(9)->foreground().color(), QColor(Qt::black));
+    // Setting a preset makes the SDK report the camera's presets changed.
+    CorsettControl::clearCalls();
+    P_Client_PtzControl("D1002C01", 15, 7, 0, 0, 0);
+    QTRY_COMPARE(popup.presets.item(6)->foreground().color(), QColor(Qt::red));
+    const auto asked = CorsettControl::calls(QStringLiteral("P_Client_GetPresetList"));
+    QVERIFY(!asked.isEmpty());
+    for (const auto &call : asked)
+        QCOMPARE(call.args.first(), QStringLiteral("D1002C01"));
+    QCOMPARE(client()->liveLists()->presetCameraId, QStringLiteral("D1001C01"));
+    QCOMPARE(presetColor(10), QColor(Qt::red));
+    QCOMPARE(presetColor(7), QColor(Qt::black));
+    P_Client_PtzControl("D1002C01", 16, 7, 0, 0, 0);
+}
+
+// Two views, two cameras: each view's cruises and presets are its own camera's, whichever was
+// fetched last.
+void TestPtzServices::eachViewKeepsItsCamerasLists()
+{
+    LoggedClientFixture::openLiveWindow(0x5002, QStringLiteral("D1001C01"), 43);
+    LoggedClientFixture::openLiveWindow(0x5003, QStringLiteral("D1001C02"), 44);
+    client()->getCruiseList(QStringLiteral("D1001C01"));
+    client()->GetPrePonitData(QStringLiteral("D1001C01"));
+    CPtzLists popup;
+    client()->readCruises(&popup, QStringLiteral("D1001C02"));
+    client()->readPresets(&popup, QStringLiteral("D1001C02"));
+    // The live view still lists D1001C01's cruise and presets.
+    QCOMPARE(client()->cruiseModel()->rowCount(), 1);
+    QCOMPARE(client()->cruiseConfig()->count(), 1);
+    QCOMPARE(client()->cruiseCameraId(), QStringLiteral("D1001C01"));
+    QCOMPARE(presetColor(10), QColor(Qt::red));
+    // The other view lists D1001C02's: no cruise.
+    QCOMPARE(popup.cruises.rowCount(), 0);
+    QCOMPARE(popup.cruiseCameraId, QStringLiteral("D1001C02"));
+    QCOMPARE(popup.presetCameraId, QStringLiteral("D1001C02"));
+    QCOMPARE(popup.presets.rowCount(), 254);
+    QCOMPARE(popup.presets.item(9)->foreground().color(), QColor(Qt::black));
 }
 
 void TestPtzServices::cruiseList()

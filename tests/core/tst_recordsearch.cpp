@@ -294,6 +294,45 @@ private slots:
         QVERIFY(modalTexts().isEmpty());
     }
 
+    // A right check that gets no answer (no link, a time-out) is no missing right: every search
+    // says so with its code, and asks for nothing.
+    void unansweredRightCheck_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("answer");
+        for (const char *search : {"files", "has records", "segments"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, no link").arg(search))) << search << -601;
+            QTest::newRow(qPrintable(QStringLiteral("%1, timed out").arg(search))) << search << -206;
+            QTest::newRow(qPrintable(QStringLiteral("%1, no right").arg(search))) << search << 0;
+        }
+    }
+    void unansweredRightCheck()
+    {
+        QFETCH(QString, search);
+        QFETCH(int, answer);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_CheckDeviceRight", answer);
+        int result = 0;
+        if (search == "files")
+            result = client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 0);
+        else if (search == "has records")
+            result = client()->hasRecords(channel("D1001C01"), at(8, 0), at(9, 0), 1, 0);
+        else
+            result = client()->searchRecordSegments("D1001C01", at(8, 0), at(9, 0), 1, 0, 0);
+        QCOMPARE(result, -1);
+        QVERIFY(queries().isEmpty());
+        const QStringList shown = modalTexts();
+        QCOMPARE(shown.size(), 1);
+        if (answer == 0) {
+            QCOMPARE(shown.first(), QStringLiteral("Tip.No playback right"));
+        } else {
+            QVERIFY2(shown.first().startsWith(CInitLanguage::text("Tip.Right not checked"))
+                         && shown.first().contains(QStringLiteral("(%1)").arg(answer)),
+                     qPrintable(shown.first()));
+        }
+    }
+
     void onlyTheFirstChannelIsSearched()
     {
         const QModelIndexList indexes{channel("D1001C01"), channel("D1001C02"), QModelIndex()};

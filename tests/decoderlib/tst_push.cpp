@@ -3,8 +3,14 @@
 #include "helper_decodertest.h"
 
 #include <QtTest>
+#include <arpa/inet.h>
 #include <atomic>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 const char *const kPushIp = "127.0.0.33";
@@ -316,6 +322,59 @@ private slots:
         stop = true;
         sender.join();
         QCOMPARE(other.load(), 0);
+    }
+
+    // A decoder that stops reading the stream: a stop while a send is blocked on it ends in
+    // bounded time, and the blocked send ends with it.
+    void stopWhileThePeerStopsReading()
+    {
+        // A stream endpoint that takes the connection and never reads, with a small buffer.
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        const int small = 4096;
+        setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        inet_pton(AF_INET, kPushIp, &addr.sin_addr);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        QCOMPARE(::listen(listener, 1), 0);
+        socklen_t length = sizeof addr;
+        QCOMPARE(getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &length), 0);
+        const uint16_t port = ntohs(addr.sin_port);
+        char endpoint[32];
+        std::snprintf(endpoint, sizeof endpoint, "7f 00 00 21 %02x %02x", port >> 8, port & 0xFF);
+        m_fake->scriptFrame(FakeDecoder::reply(7, 1, 0, FakeDecoder::hex(endpoint)));
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        const int peer = ::accept(listener, nullptr, nullptr);
+        QVERIFY(peer >= 0);
+        auto queuedAtPeer = [peer] {
+            int n = 0;
+            return ioctl(peer, FIONREAD, &n) == 0 ? n : 0;
+        };
+        // An access unit far larger than both socket buffers: its send cannot finish.
+        const Bytes unit = concat({nal("00 00 00 01 67", 10, 0x10), nal("00 00 00 01 65", size_t(32) << 20, 0x30)});
+        std::atomic<int> sent{1};
+        std::thread sender([&] { sent = NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket); });
+        // Bytes wait at the peer: the send is under way and holds the stream.
+        QTRY_VERIFY(queuedAtPeer() > 0);
+        std::atomic<int> stopResult{1};
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            stopResult = NetworkHdStopStream(5, m_socket);
+            stopped = true;
+        });
+        const bool bounded = QTest::qWaitFor([&] { return stopped.load(); }, 10000);
+        // A stop that waits for good is let go by the peer's reset, so that the test ends.
+        const linger reset{1, 0};
+        setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(peer);
+        ::close(listener);
+        stopper.join();
+        sender.join();
+        QVERIFY(bounded);
+        QCOMPARE(stopResult.load(), 0);
+        QVERIFY2(sent == -10 || sent == -61, qPrintable(QString::number(sent)));
+        QCOMPARE(NetworkHdStopStream(5, m_socket), -32);
     }
 
     void requestFailures()

@@ -20,6 +20,8 @@
 #include "cdevicemanager.h"
 #include "cclient.h"
 #include "cdisplaybox.h"
+#include "cglobalregistry.h"
+#include "fancymessagebox.h"
 #include "cmonitortoolbar.h"
 #include "cmytoolbutton.h"
 #include "cinitlanguage.h"
@@ -343,13 +345,18 @@ private slots:
     void closingAsksWhileRunning_data()
     {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("stopResult"); // 1: the SDK stops it
         QTest::addColumn<bool>("runningAfter");
-        QTest::newRow("yes stops") << int(QMessageBox::Yes) << false;
-        QTest::newRow("no keeps it running") << int(QMessageBox::No) << true;
+        QTest::newRow("yes stops") << int(QMessageBox::Yes) << 1 << false;
+        QTest::newRow("no keeps it running") << int(QMessageBox::No) << 1 << true;
+        // The operator asked for it to stop and the SDK refused (told): the broadcast still
+        // runs, and its dialog stays in sight with its stop button.
+        QTest::newRow("yes, stop refused") << int(QMessageBox::Yes) << -1 << true;
     }
     void closingAsksWhileRunning()
     {
         QFETCH(int, answer);
+        QFETCH(int, stopResult);
         QFETCH(bool, runningAfter);
         CBroadcastDlg dlg;
         dlg.show();
@@ -361,12 +368,61 @@ private slots:
         dlg.typeBox()->setCurrentIndex(1);
         dlg.startButton()->click();
         m_answer = answer;
+        if (stopResult != 1)
+            CorsettControl::scriptResult("P_Client_StopTalkBroadcast", stopResult);
         dlg.titleBar()->closeButton()->click();
-        QCOMPARE(messages(), QStringList{langText("Tip.turn off the voice intercom")});
-        QVERIFY(dlg.isHidden());
+        QStringList told{langText("Tip.turn off the voice intercom")};
+        if (stopResult != 1)
+            told << langText("Tip.Broadcast not stopped") + " " + QString::number(stopResult);
+        QCOMPARE(messages(), told);
+        QCOMPARE(dlg.isHidden(), answer == QMessageBox::No || stopResult == 1);
         QCOMPARE(CBroadcastDlg::isRunning(), runningAfter);
         QCOMPARE(dlg.stopButton()->isEnabled(), runningAfter);
         dlg.onStopBroadcast(false);
+    }
+
+    // While the dialog broadcasts, a talk is refused; a stop the SDK refused leaves it so, and
+    // once the broadcast ends a talk starts.
+    void talkRefusedWhileTheDialogBroadcasts()
+    {
+        CClient *client = CClient::instance();
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        dlg.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        QVERIFY(registry->broadcastHandle() != -1);
+        client->onTalk(QStringLiteral("D1001"));
+        QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
+        QVERIFY(registry->m_talkDeviceId.isEmpty());
+        CorsettControl::scriptResult("P_Client_StopTalkBroadcast", -1);
+        dlg.stopButton()->click();
+        QVERIFY(registry->broadcastHandle() != -1);
+        dlg.stopButton()->click();
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QCOMPARE(registry->broadcastHandle(), -1);
+        client->onTalk(QStringLiteral("D1001"));
+        QCOMPARE(registry->m_talkDeviceId, QStringLiteral("D1001"));
+        QCOMPARE(client->closeTalk(QStringLiteral("D1001")), 0);
+    }
+
+    // A volume the SDK refuses is told on the notice line, and the controls show the volume it
+    // took last.
+    void refusedVolumeIsToldAndUndone()
+    {
+        CBroadcastDlg dlg;
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::scriptResult("P_Client_VolumeControl", -1);
+        dlg.volumeSlider()->setValue(80);
+        QCOMPARE(argsOf("P_Client_VolumeControl"), (QStringList{"60", "80"}));
+        const QString told = FancyMessageBox::instance()->text();
+        QVERIFY2(told.startsWith(langText("Tip.Broadcast volume not set")) && told.contains("(-1)"), qPrintable(told));
+        QTRY_COMPARE(dlg.volumeSlider()->value(), 60);
+        QCOMPARE(dlg.volumeBox()->value(), 60);
+        QCOMPARE(argsOf("P_Client_VolumeControl"), (QStringList{"60", "80"}));
+        dlg.volumeBox()->setValue(45);
+        QCOMPARE(dlg.volumeSlider()->value(), 45);
+        QCOMPARE(argsOf("P_Client_VolumeControl"), (QStringList{"60", "80", "45"}));
     }
 
     void fileTypeNeedsAFile()

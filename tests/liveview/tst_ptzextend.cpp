@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -665,6 +666,33 @@ private slots:
         QVERIFY(ModalSeam::requests().isEmpty());
     }
 
+    // Lists last read for another camera: the editor reads its window's camera's cruises, so a
+    // new cruise never takes the number of one the camera holds.
+    void editorReadsItsOwnCamerasList()
+    {
+        CClient *client = CClient::instance();
+        QWidget other;
+        other.resize(160, 120);
+        other.show();
+        void *otherWnd = reinterpret_cast<void *>(other.winId());
+        client->onOpenVideo(otherWnd, QStringLiteral("D1001C02"), 1, 1, QString());
+        const auto closeOther = qScopeGuard([client, otherWnd] { client->onCloseVideo(otherWnd); });
+        client->getCruiseList(QStringLiteral("D1001C02")); // holds no cruise
+        QCOMPARE(doc()->count(), 0);
+        // The camera of the editor's window holds cruise 0.
+        QVERIFY(client->ptzCommand(kCamera, 19, 0, 2, 6) >= 0);
+        const auto dropIt = qScopeGuard([client] { client->ptzCommand(kCamera, 21, 0, 0, 0); });
+        CorsettControl::clearCalls();
+        CCruiseCfgDlg dlg(m_hWnd);
+        QCOMPARE(client->cruiseCameraId(), kCamera);
+        QVERIFY(doc()->HasCruise(0));
+        QCOMPARE(dlg.m_cruiseList->topLevelItemCount(), doc()->count() + 1);
+        CListWidget *list = dlg.m_cruiseList;
+        dlg.newCruise(list->indexFromItem(list->topLevelItem(list->topLevelItemCount() - 1)));
+        QVERIFY(dlg.currentCruise());
+        QVERIFY(dlg.currentCruise()->GetId() != 0);
+    }
+
     void movingSwapsValuesNotPlaces()
     {
         resetDoc({1});
@@ -706,6 +734,8 @@ private slots:
         CClient::release();
         QVERIFY(login("operator", "operator1"));
         openCamera();
+        // The lists read for the camera, as the live view reads them when its window is active.
+        CClient::instance()->getCruiseList(kCamera);
         CorsettControl::clearCalls();
         ModalSeam::clearRequests();
         resetDoc({0});

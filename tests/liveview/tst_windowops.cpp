@@ -573,6 +573,47 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
     }
 
+    // The sound of window a that the SDK would not turn off (told): window b's sound does not
+    // open beside it, whether the operator turns it on or b, whose sound was on, becomes active.
+    void soundBesideARefusedSoundOff_data()
+    {
+        QTest::addColumn<bool>("byActivation");
+        QTest::newRow("sound button") << false;
+        QTest::newRow("window with sound activated") << true;
+    }
+    void soundBesideARefusedSoundOff()
+    {
+        QFETCH(bool, byActivation);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        void *a = play(0, "D1001C01");
+        void *b = play(1, "D1001C02");
+        if (byActivation)
+            m_box->onSound(true); // b's sound on, then a's: b keeps its wish
+        grid()->SetActiveWnd(0, false);
+        m_box->onActiveWnd(a);
+        m_box->onSound(true);
+        QCOMPARE(reg->m_liveSoundWnd, a);
+        QCOMPARE(rec(b)->m_bSound, byActivation);
+        // Refused at each try: b's activation, and the operator's sound button after it.
+        CorsettControl::scriptResult("P_Client_CloseSound", -1);
+        if (!byActivation)
+            CorsettControl::scriptResult("P_Client_CloseSound", -1);
+        CorsettControl::clearCalls();
+        grid()->SetActiveWnd(1, false);
+        m_box->onActiveWnd(b);
+        if (!byActivation)
+            m_box->onSound(true);
+        QVERIFY(CorsettControl::calls("P_Client_OpenSound").isEmpty());
+        QCOMPARE(reg->m_liveSoundWnd, a);
+        QVERIFY(rec(a)->m_bSound);
+        // The next switch-off of a takes, and b's sound opens.
+        CorsettControl::clearCalls();
+        m_box->onSound(true);
+        QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+        QCOMPARE(reg->m_liveSoundWnd, b);
+        m_box->onSound(false);
+    }
+
     void ptzCodes_data()
     {
         QTest::addColumn<int>("code");

@@ -514,6 +514,8 @@ private slots:
         putField(e.configName, gbName.constData(), size_t(gbName.size()));
         const QByteArray gbUser = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("车载一号"));
         putField(e.userName, gbUser.constData(), size_t(gbUser.size()));
+        const QByteArray gbPassword = QTextCodec::codecForName("GB18030")->fromUnicode(QStringLiteral("口令9"));
+        putField(e.password, gbPassword.constData(), size_t(gbPassword.size()));
         putField(e.address, "10.0.0.5", 8);
         e.port = 554;
         e.deviceType = 2;
@@ -523,6 +525,7 @@ private slots:
         d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
         QCOMPARE(d.m_leCfgName->text(), QStringLiteral("南门"));
         QCOMPARE(d.m_leUserName->text(), QStringLiteral("车载一号"));
+        QCOMPARE(d.m_lePassword->text(), QStringLiteral("口令9"));
         QCOMPARE(d.m_leChannel->text(), QStringLiteral("1"));
         QCOMPARE(d.m_cmbDevType->currentText(), QStringLiteral("DVR").replace("DVR", "HVR"));
         QCOMPARE(d.m_cmbStreamType->currentIndex(), 1);
@@ -548,6 +551,7 @@ private slots:
         // The names went back in the bytes they were read in, though they were not edited.
         QCOMPARE(QByteArray(e.configName), gbName);
         QCOMPARE(QByteArray(e.userName), gbUser);
+        QCOMPARE(QByteArray(e.password), gbPassword);
         QCOMPARE(int(e.reserved2[7]), 0x5a);
         // Read again and OK again: still the same bytes.
         d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
@@ -557,9 +561,9 @@ private slots:
         QCOMPARE(QByteArray(e.userName), gbUser);
     }
 
-    // Edited texts go back in the encoding their field is read in: names and user names in
-    // GB18030, the address and password in UTF-8; a text longer than its field keeps the
-    // characters that fit whole.
+    // Edited texts go back in the encoding their field is read in: names, user names and
+    // passwords in GB18030 (as every other password the devices take), the address in UTF-8; a
+    // text longer than its field keeps the characters that fit whole.
     void entryTextsKeepTheirEncoding_data()
     {
         QTest::addColumn<QString>("field");
@@ -569,11 +573,11 @@ private slots:
         const QString bei = QStringLiteral("北");
         QTest::newRow("name") << "configName" << QStringLiteral("北门") << gb->fromUnicode(QStringLiteral("北门"));
         QTest::newRow("user") << "userName" << QStringLiteral("北门车") << gb->fromUnicode(QStringLiteral("北门车"));
-        QTest::newRow("password") << "password" << QStringLiteral("密码") << QStringLiteral("密码").toUtf8();
+        QTest::newRow("password") << "password" << QStringLiteral("密码") << gb->fromUnicode(QStringLiteral("密码"));
         // Two bytes each in GB18030, three in UTF-8: 63 bytes hold "A" and 31 of them.
         QTest::newRow("name, 2-byte across 63") << "configName" << "A" + bei.repeated(32) << gb->fromUnicode("A" + bei.repeated(31));
         QTest::newRow("user, 2-byte across 63") << "userName" << bei.repeated(33) << gb->fromUnicode(bei.repeated(31));
-        QTest::newRow("password, 3-byte across 63") << "password" << "ab" + bei.repeated(21) << ("ab" + bei.repeated(20)).toUtf8();
+        QTest::newRow("password, 2-byte across 63") << "password" << "ab" + bei.repeated(31) << gb->fromUnicode("ab" + bei.repeated(30));
     }
 
     void entryTextsKeepTheirEncoding()

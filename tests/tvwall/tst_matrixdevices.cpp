@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTextCodec>
+#include <QScopeGuard>
 #include <QtTest>
 #include <sys/stat.h>
 #include <arpa/inet.h>
@@ -670,6 +672,44 @@ private slots:
             setRequests += r.size() > 10 && r[7] == 0 && r[9] == 6 && r[10] == 0x27;
         QCOMPARE(setRequests, set ? 1 : 0);
         QCOMPARE(QString::fromStdString(decoder.serverInterface()), QString("127.0.0.1:9000 admin admin123"));
+    }
+
+    // An operator with a Chinese name: the decoder is pointed at the server with the login in
+    // GB18030, as the server reads it at the operator's own login; a decoder that holds it so is
+    // left alone, one that holds it in UTF-8 is set again.
+    void serverLoginInGb18030_data()
+    {
+        QTest::addColumn<QString>("heldCodec");
+        QTest::addColumn<bool>("set");
+        QTest::newRow("held in GB18030") << "GB18030" << false;
+        QTest::newRow("held in UTF-8") << "UTF-8" << true;
+    }
+
+    void serverLoginInGb18030()
+    {
+        QFETCH(QString, heldCodec);
+        QFETCH(bool, set);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const LocalSettings kept = settings;
+        const auto restore = qScopeGuard([&settings, kept] { settings = kept; });
+        settings.UserName = QString::fromUtf8("管理员");
+        settings.Password = QString::fromUtf8("密码1");
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        QTextCodec *held = QTextCodec::codecForName(heldCodec.toLatin1());
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        decoder.setServerInterface(settings.ServerIP.toStdString(), quint16(settings.ServerPort.toInt()),
+                                   held->fromUnicode(settings.UserName).toStdString(),
+                                   held->fromUnicode(settings.Password).toStdString());
+        QVERIFY(registry()->AddDevice("26", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice("26"))->Login(), 0);
+        int setRequests = 0;
+        for (const auto &r : decoder.requests())
+            setRequests += r.size() > 10 && r[7] == 0 && r[9] == 6 && r[10] == 0x27;
+        QCOMPARE(setRequests, set ? 1 : 0);
+        const QByteArray expected = settings.ServerIP.toLatin1() + ':' + settings.ServerPort.toLatin1() + ' '
+                                    + gb->fromUnicode(settings.UserName) + ' ' + gb->fromUnicode(settings.Password);
+        QCOMPARE(QByteArray::fromStdString(decoder.serverInterface()), expected);
     }
 
     // A decoder without a login tries twice per pass; a refusal (status 2, the library's -6) is

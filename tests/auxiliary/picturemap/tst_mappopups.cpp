@@ -2,6 +2,9 @@
 // number, the close countdown on the process clock, the stream each opens with, and what every
 // PTZ control of the camera pop-up sends.
 #include "cclient.h"
+#include "ccruisecfgdlg.h"
+#include "cdevicemanager.h"
+#include "cdisplaybox.h"
 #include "cdisplay.h"
 #include "cemapdisplay.h"
 #include "cglobalregistry.h"
@@ -13,10 +16,16 @@
 #include "cplaywndinfo.h"
 #include "cptzctrlpanel.h"
 #include "cptzextendpanel.h"
+#include "cvideownd.h"
+#include "clistwidget.h"
+#include "fancymessagebox.h"
+#include "modalseam.h"
 #include "ctitlebar.h"
 #include "helper_livefixture.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QScreen>
 #include <QScopeGuard>
@@ -103,6 +112,10 @@ private slots:
     void ptzControls();
     void ptzWithoutVideo();
     void cruiseListFollowsTheCamera();
+    void liveAndPopupListsStayApart_data();
+    void liveAndPopupListsStayApart();
+    void refusedOpenLeavesThePlayingVideoClear_data();
+    void refusedOpenLeavesThePlayingVideoClear();
     void heldDirectionReleasedAfterTheVideoClosed();
 };
 
@@ -519,6 +532,96 @@ void TestMapPopups::cruiseListFollowsTheCamera()
     QVERIFY(ptzCalls().isEmpty());
     popup.openVideo(kCamera);
     QCOMPARE(tours->count(), 1);
+    popup.onClosed();
+}
+
+void TestMapPopups::liveAndPopupListsStayApart_data()
+{
+    QTest::addColumn<QString>("liveCamera");
+    QTest::addColumn<QString>("popupCamera");
+    QTest::newRow("live without cruises, pop-up with") << kDoor << kCamera;
+    QTest::newRow("live with cruises, pop-up without") << kCamera << kDoor;
+}
+
+// The live view and the map pop-up show two cameras: each panel lists and starts its own
+// camera's cruises, and the live panel's cruise editor shows the live camera's, whichever
+// camera's lists were fetched last.
+void TestMapPopups::liveAndPopupListsStayApart()
+{
+    QFETCH(QString, liveCamera);
+    QFETCH(QString, popupCamera);
+    CDisplayBox box;
+    CVideoWnd *grid = box.videoWnd();
+    void *live = grid->GetWndHandle(0);
+    CClient::instance()->onOpenVideo(live, liveCamera, 1, 1, QString());
+    grid->SetActiveWnd(0, false);
+    box.onActiveWnd(live);
+    QWidget owner;
+    CEMapDisplay popup(&owner);
+    popup.openVideo(popupCamera);
+    const auto closeBoth = qScopeGuard([&] {
+        popup.onClosed();
+        CClient::instance()->onCloseVideo(live);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    });
+    QCOMPARE(LiveFixture::channelIn(live), liveCamera);
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), popupCamera);
+
+    CPTZExtendPanel *livePanel = box.ptzExtendPanel();
+    const int liveCruises = liveCamera == kCamera ? 1 : 0;
+    QCOMPARE(livePanel->m_cmbTour->count(), liveCruises);
+    QCOMPARE(popup.m_extenWidget->m_cmbTour->count(), 1 - liveCruises);
+    // Start on both panels: only the camera that holds the cruise is sent it.
+    CorsettControl::clearCalls();
+    livePanel->m_btnTourStart->click();
+    popup.m_extenWidget->m_btnTourStart->click();
+    QCOMPARE(ptzCalls(), QStringList{kCamera + " 17 0 0 0 0"});
+
+    // The live panel's editor lists the live camera's cruises (the add row besides).
+    int rows = -1;
+    ModalSeam::setAnswerer([&](const ModalRequest &r) {
+        if (auto *dlg = livePanel->findChild<CCruiseCfgDlg *>())
+            rows = dlg->m_cruiseList->topLevelItemCount() - 1;
+        return r.kind == ModalRequest::Dialog ? int(QDialog::Rejected) : int(QMessageBox::Ok);
+    });
+    livePanel->m_btnConfig->click();
+    QCOMPARE(rows, liveCruises);
+    QCOMPARE(popup.m_extenWidget->m_cmbTour->count(), 1 - liveCruises);
+}
+
+void TestMapPopups::refusedOpenLeavesThePlayingVideoClear_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("pop-up playing another alarm's camera") << true;
+    QTest::newRow("idle pop-up") << false;
+}
+
+// Another alarm's camera that cannot be opened (the right check gets no answer): a pop-up that
+// still plays its video keeps it clear of the failure's text, which goes to the notice line;
+// an idle pop-up says it on its window.
+void TestMapPopups::refusedOpenLeavesThePlayingVideoClear()
+{
+    QFETCH(bool, playing);
+    QWidget owner;
+    CDisplay popup(1, &owner);
+    if (playing) {
+        popup.openVideo(kCamera);
+        QTRY_COMPARE(CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle())->m_nState, 1);
+    }
+    const QString title = popup.titleBar()->title();
+    FancyMessageBox::instance()->setText(QString());
+    CorsettControl::scriptResult("P_Client_CheckDeviceRight", P_CLIENT_ERR_NO_CONNECT);
+    popup.openVideo(kOther);
+    QCoreApplication::processEvents();
+    QCOMPARE(popup.notice()->isVisibleTo(&popup), !playing);
+    if (playing) {
+        QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kCamera);
+        QCOMPARE(popup.titleBar()->title(), title);
+        const QString told = FancyMessageBox::instance()->text();
+        QVERIFY2(told.contains(CDeviceManager::getChannelFullName(kOther)) && told.contains("-601"), qPrintable(told));
+    } else {
+        QVERIFY2(popup.notice()->text().contains("-601"), qPrintable(popup.notice()->text()));
+    }
     popup.onClosed();
 }
 
