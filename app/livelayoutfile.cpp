@@ -305,7 +305,11 @@ bool save(const QString &path)
         if (!info)
             continue;
         int number = wndIndex(grid, it.key());
-        if (info->m_nOpenType != 1 && !info->m_bColorSet)
+        // A window in its reconnect countdown, waiting for its device, or closed by a server
+        // loss until the restore still plays its channel.
+        const WndPurpose shown = info->purpose();
+        const bool operatorWnd = shown.valid && shown.openType == 1;
+        if (!operatorWnd && !info->m_bColorSet)
             continue;
         auto *wnd = new TiXmlElement("Wnd");
         if (number == -1 && mapGrid) {
@@ -314,10 +318,10 @@ bool save(const QString &path)
         }
         wnd->SetAttribute("WndNo", number);
         monitor->LinkEndChild(wnd);
-        if (info->m_nOpenType == 1) {
-            wnd->SetAttribute("RealPlayType", info->m_nStream);
-            wnd->SetAttribute("ChannelID", local8(info->m_strChannelId).constData());
-            wnd->SetAttribute("PlayStatus", info->m_nState);
+        if (operatorWnd) {
+            wnd->SetAttribute("RealPlayType", shown.stream);
+            wnd->SetAttribute("ChannelID", local8(shown.channelId).constData());
+            wnd->SetAttribute("PlayStatus", 1);
         }
         if (info->m_bColorSet) {
             const QString color = QStringLiteral("%1:%2:%3:%4")
@@ -327,8 +331,9 @@ bool save(const QString &path)
                                       .arg(info->m_nHue);
             wnd->SetAttribute("DefaultColor", local8(color).constData());
         }
-        if (info->m_nFluency != defaultFluency)
-            wnd->SetAttribute("Fluency", info->m_nFluency);
+        const int fluency = info->m_nPlayKind == 0 && shown.valid ? shown.fluency : info->m_nFluency;
+        if (fluency != defaultFluency)
+            wnd->SetAttribute("Fluency", fluency);
     }
     for (const PendingMapWnd &p : qAsConst(pendingMapWnds())) {
         auto *wnd = new TiXmlElement("Wnd");

@@ -460,6 +460,18 @@ public slots:
     void onCloseVideo(QModelIndex index);
     void onCloseVideoAll();
     void onRestartVideo(QString szId);
+    // Closes the window's live video and opens it again as it was: its owner, recording, sound,
+    // fluency, zoom and channel text come back (stream 0: its own). False when nothing reopened.
+    bool reopenLiveWindow(void *hWnd, int nStream = 0);
+    // The program is about to close the window to open it again itself (a stream switch): its
+    // next open of the same channel by the same owner takes back what it did.
+    void keepForReopen(void *hWnd);
+    // The server link is lost: every live video closes, and an operator's window keeps what it
+    // did for the restore that reopens it.
+    void closeAllForReopen();
+    // A window that waits for its device can be neither captured nor moved: says so. False for
+    // any other window.
+    bool tellWaitingWindow(void *hWnd);
     void disconnectChannel(QString channelID);
     void reconnectedChannel(QString channelID);
     void reconnectedChannel(void *hWnd);
@@ -499,11 +511,16 @@ private:
     void tellOpenFailure(void *hWnd, const QString &channelId, int nSubType, int code);
     // Stops the window's live video; false when the SDK refused (told), and the window keeps it.
     bool closeLiveWindow(CPlayWndInfo *info);
+    void closeAllLive(bool keepPurposes);
+    void keepPurpose(CPlayWndInfo *info);
+    // After an open of the channel by the opener: what the window did before it was closed to
+    // be opened again comes back; anything else forgets it.
+    void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);
     bool closeReplacedVideo(int handle, int *refusal);
     // Turns the playback sound off before another audio source starts; false when the SDK
     // refused (told), and the playback sound plays on.
     bool silencePlaybackSound();
-    void closeWaitingWindow(OfflineReconnectEntry *entry);
+    void closeWaitingWindow(OfflineReconnectEntry *entry, bool keepPurpose = false);
     // Stops the window's recording and converts its file; false when the SDK refused the stop
     // (told), and the window still records.
     bool finishLocalRecord(CPlayWndInfo *info);

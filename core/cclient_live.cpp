@@ -136,8 +136,17 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             return;
         sChannelId = first->id();
     }
+    // An open that does not happen: what the window did before a close for this reopen is gone.
+    const auto forgetKept = [hWnd] {
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        if (CPlayWndInfo *r = registry->m_liveWnds.value(hWnd, registry->m_popupWnds.value(hWnd)))
+            r->m_kept = WndPurpose();
+    };
     int rightCode = 0;
-    switch (liveRightOf(sChannelId, &rightCode)) {
+    const LiveRight right = liveRightOf(sChannelId, &rightCode);
+    if (right != LiveRight::Held)
+        forgetKept();
+    switch (right) {
     case LiveRight::Held:
         break;
     case LiveRight::NotHeld:
@@ -163,6 +172,10 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     CPlayWndInfo *info = nSubType == 3 ? registry->getPopupWndInfo(hWnd) : registry->getPlayWndInfo(hWnd);
     if (!node || !info)
         return;
+    // The end of its countdown opens the owner's channel again: the window keeps what it did.
+    if (!strReConnected.isEmpty() && info->m_nPlayKind == 1 && info->m_strChannelId == sChannelId
+        && info->m_nOpenType == nSubType)
+        keepPurpose(info);
     // The window gets other video than the one it waited for: its device's return opens nothing.
     if (info->m_pOfflineEntry && info->m_pOfflineEntry->channelId != sChannelId)
         info->endOfflineWatch();
@@ -174,6 +187,7 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             if (playsInAnyWindow(node))
                 return;
         } else if (showsWindow(node, hWnd) && strReConnected.isEmpty()) {
+            info->m_kept = WndPurpose();
             return;
         }
     }
@@ -197,6 +211,7 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     request.nFlag = 1;
     const int handle = P_Client_ConnectRealPlay_V2(&request);
     if (handle < 1) {
+        info->m_kept = WndPurpose();
         tellOpenFailure(hWnd, sChannelId, nSubType, handle);
         return;
     }
@@ -219,8 +234,12 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     if (nSubType >= 2 && nSubType <= 4)
         emit videoException(hWnd, QString());
     emit videoOpened(sChannelId, hWnd);
-    if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd))
+    if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd)) {
         P_Clinet_SetOSDEnalble(again->m_hWnd, m_localSettings.DisplayChannelInfo ? 1 : 0);
+        // The toggle starts from what the window shows.
+        again->m_bOsd = m_localSettings.DisplayChannelInfo;
+    }
+    restorePurpose(info, sChannelId, nSubType);
 }
 
 // A live open that did not succeed, told as the opener shows it: the fading line of the live
@@ -289,8 +308,11 @@ void CClient::onCloseVideo(void *hWnd)
 {
     if (!hWnd)
         return;
-    if (CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd))
+    if (CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd)) {
+        // Closed by its owner: nothing of what it did comes back at a later open.
+        info->m_kept = WndPurpose();
         closeLiveWindow(info);
+    }
 }
 
 bool CClient::closeLiveWindow(CPlayWndInfo *info)
@@ -300,37 +322,49 @@ bool CClient::closeLiveWindow(CPlayWndInfo *info)
     // A window that waits for its offline device is closed too: the device's return opens nothing.
     info->endOfflineWatch();
     const int handle = info->m_nPlayHandle;
-    if (info->m_nState != 1) {
-        // A window in its reconnect countdown still holds the stream it lost: stopped by its
-        // handle, or the SDK keeps it and draws into the window after it was closed.
-        if (handle > 0) {
-            endRecordingAtClose(info, true);
-            const int result = P_Client_StopPlayHandle(handle, 0);
-            if (stopRefused(result)) {
-                tellNotStopped({info->m_strChannelId}, result);
-                return false;
-            }
-            // Counted when it opened: it goes from the counts as a playing stream does.
-            if (registry->m_liveHandleWnds.contains(handle)) {
-                registry->decOpenLiveCount();
-                registry->removeOpenLiveHandle(handle);
-            }
+    const bool playing = info->m_nState == 1;
+    // A window in its reconnect countdown still holds the stream it lost: stopped by its
+    // handle, or the SDK keeps it and draws into the window after it was closed.
+    if (!playing && handle <= 0) {
+        registry->unbindLiveHandle(handle);
+        emit videoClosed(QString(), hWnd);
+        return true;
+    }
+    const QString channelId = info->m_strChannelId;
+    // The recording ends as at a stop (converted) while its stream is still there. A refused
+    // stop is told, and the window keeps both its recording and its stream.
+    const bool recorded = info->m_bRecording;
+    if (recorded && !finishLocalRecord(info)) {
+        info->m_kept = WndPurpose();
+        return false;
+    }
+    const int result = playing ? P_Client_StopRealPlay(hWnd, 0) : P_Client_StopPlayHandle(handle, 0);
+    if (stopRefused(result)) {
+        tellNotStopped({channelId}, result);
+        // The video plays on: so does its recording, in a new file.
+        if (recorded)
+            onStartLocalRecord(hWnd);
+        info->m_kept = WndPurpose();
+        return false;
+    }
+    if (recorded)
+        logRecordingChange(channelId, false);
+    // Its sound went with the stream.
+    if (registry->m_liveSoundWnd == hWnd)
+        registry->m_liveSoundWnd = nullptr;
+    if (!playing) {
+        // Counted when it opened: it goes from the counts as a playing stream does.
+        if (registry->m_liveHandleWnds.contains(handle)) {
+            registry->decOpenLiveCount();
+            registry->removeOpenLiveHandle(handle);
         }
         registry->unbindLiveHandle(handle);
         emit videoClosed(QString(), hWnd);
         return true;
     }
-    // The recording ends as at a stop (converted, logged) while its stream is still there.
-    endRecordingAtClose(info, true);
-    const int result = P_Client_StopRealPlay(hWnd, 0);
-    if (stopRefused(result)) {
-        tellNotStopped({info->m_strChannelId}, result);
-        return false;
-    }
     registry->decOpenLiveCount();
     if (info->m_nStream == 1)
         registry->removeOpenLiveHandle(handle);
-    const QString channelId = info->m_strChannelId;
     registry->unbindLiveHandle(handle);
     if (result >= 0) // -111: the SDK no longer knew the stream, and nothing is announced
         emit videoClosed(channelId, hWnd);
@@ -368,23 +402,30 @@ bool CClient::closeReplacedVideo(int handle, int *refusal)
 
 // Closes a window that waits for the offline device of the entry's channel; an entry no window
 // waits with any more just goes.
-void CClient::closeWaitingWindow(OfflineReconnectEntry *entry)
+void CClient::closeWaitingWindow(OfflineReconnectEntry *entry, bool keepPurpose)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->getPlayWndInfo(entry->wnd);
-    if (info && info->m_pOfflineEntry == entry)
+    if (info && info->m_pOfflineEntry == entry) {
+        if (!keepPurpose)
+            info->m_kept = WndPurpose();
         closeLiveWindow(info);
-    else
+    } else {
         registry->releaseOfflineEntry(entry);
+    }
 }
 
 void CClient::onCloseVideo(QString szId)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // Every window of the channel closes: none is reopened while the others close.
+    const registrylinks::ReopenHold hold;
     if (CChannel *node = registry->findChannelNode(szId)) {
+        // A window the program closes to open again on the other stream keeps what it did.
         const QMap<int, WndHandle> windows = node->playHandles();
         for (WndHandle wnd : windows)
-            onCloseVideo(static_cast<void *>(wnd));
+            if (CPlayWndInfo *info = registry->getPlayWndInfo(static_cast<void *>(wnd)))
+                closeLiveWindow(info);
     }
     for (OfflineReconnectEntry *entry : registry->pendingReconnects())
         if (registry->pendingReconnects().contains(entry) && entry->channelId == szId)
@@ -406,7 +447,32 @@ void CClient::onCloseVideo(QModelIndex index)
 
 void CClient::onCloseVideoAll()
 {
+    closeAllLive(false);
+}
+
+void CClient::closeAllForReopen()
+{
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    QList<CPlayWndInfo *> records = registry->m_liveWnds.values();
+    records += registry->m_popupWnds.values();
+    for (CPlayWndInfo *info : qAsConst(records)) {
+        // Only the operator's windows come back with the layout.
+        if (info && info->purpose().openType == 1)
+            keepPurpose(info);
+        else if (info)
+            info->m_kept = WndPurpose();
+    }
+    closeAllLive(true);
+}
+
+void CClient::closeAllLive(bool keepPurposes)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (!keepPurposes) {
+        for (CPlayWndInfo *info : registry->m_liveWnds.values() + registry->m_popupWnds.values())
+            if (info)
+                info->m_kept = WndPurpose();
+    }
     // A window left while others close would be reopened: it is closed too.
     const registrylinks::ReopenHold hold;
     const QMap<int, CPlayWndInfo *> live = registry->m_liveHandleWnds;
@@ -414,19 +480,33 @@ void CClient::onCloseVideoAll()
     int refusal = 0;
     for (auto it = live.cbegin(); it != live.cend(); ++it) {
         CPlayWndInfo *info = it.value();
-        if (info->m_nPlayHandle == it.key())
-            endRecordingAtClose(info, true);
-        const int result = P_Client_StopPlayHandle(it.key(), 0);
-        if (stopRefused(result)) {
-            // Still running: the window keeps its record, and nothing opens beside it.
-            refused << info->m_strChannelId;
-            refusal = result;
+        const bool own = info->m_nPlayHandle == it.key();
+        const bool recorded = own && info->m_bRecording;
+        const QString channelId = info->m_strChannelId;
+        void *wnd = info->m_hWnd;
+        if (recorded && !finishLocalRecord(info)) {
+            // Its recording would not stop (told): the window keeps it and its stream.
+            info->m_kept = WndPurpose();
             continue;
         }
+        const int result = P_Client_StopPlayHandle(it.key(), 0);
+        if (stopRefused(result)) {
+            // Still running: the window keeps its record, and nothing opens beside it; its
+            // recording goes on in a new file.
+            refused << channelId;
+            refusal = result;
+            info->m_kept = WndPurpose();
+            if (recorded)
+                onStartLocalRecord(wnd);
+            continue;
+        }
+        if (recorded)
+            logRecordingChange(channelId, false);
+        if (own && registry->m_liveSoundWnd == wnd)
+            registry->m_liveSoundWnd = nullptr;
         if (info->m_nState == 1) {
             registry->unbindLiveHandle(it.key());
         } else if (info->m_nState == 5) {
-            void *wnd = info->m_hWnd;
             registry->unbindLiveHandle(it.key());
             emit videoClosed(QString(), wnd);
         }
@@ -434,7 +514,7 @@ void CClient::onCloseVideoAll()
     // Windows that wait for an offline device close as well.
     for (OfflineReconnectEntry *entry : registry->pendingReconnects())
         if (registry->pendingReconnects().contains(entry))
-            closeWaitingWindow(entry);
+            closeWaitingWindow(entry, keepPurposes);
     registry->resetOpenLiveCount();
     registry->clearOpenLiveHandles();
     for (auto it = registry->m_liveHandleWnds.cbegin(); it != registry->m_liveHandleWnds.cend(); ++it) {
@@ -456,18 +536,92 @@ void CClient::onRestartVideo(QString szId)
     CChannel *node = registry->findChannelNode(szId);
     if (!node)
         return;
-    struct Reopen { void *wnd; QString channelId; int stream; int subType; };
-    QList<Reopen> list;
     const QMap<int, WndHandle> windows = node->playHandles();
-    for (WndHandle wnd : windows) {
-        CPlayWndInfo *info = registry->getPlayWndInfo(wnd);
-        if (!info)
-            continue;
-        list.append({wnd, info->m_strChannelId, info->m_nStream, info->m_nOpenType});
-        onCloseVideo(static_cast<void *>(wnd));
+    for (WndHandle wnd : windows)
+        reopenLiveWindow(static_cast<void *>(wnd));
+}
+
+bool CClient::reopenLiveWindow(void *hWnd, int nStream)
+{
+    CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+    if (!info || info->m_nPlayKind != 1 || info->m_strChannelId.isEmpty())
+        return false;
+    const QString channelId = info->m_strChannelId;
+    const int stream = nStream > 0 ? nStream : info->m_nStream;
+    const int openType = info->m_nOpenType;
+    keepPurpose(info);
+    // One whose stop was refused (told) still shows the channel, and is left so.
+    if (!closeLiveWindow(info))
+        return false;
+    onOpenVideo(hWnd, channelId, stream, openType, QString());
+    return info->m_nPlayKind == 1 && info->m_strChannelId == channelId;
+}
+
+void CClient::keepForReopen(void *hWnd)
+{
+    CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+    if (info && info->m_nPlayKind == 1 && !info->m_strChannelId.isEmpty())
+        keepPurpose(info);
+}
+
+void CClient::keepPurpose(CPlayWndInfo *info)
+{
+    WndPurpose kept = info->purpose();
+    if (!kept.valid)
+        return;
+    if (info->m_nPlayKind == 1)
+        kept.soundOn = CGlobalRegistry::instance()->m_liveSoundWnd == info->m_hWnd;
+    info->m_kept = kept;
+}
+
+namespace {
+// The space of a window's zoom rectangle.
+const int kKeptZoomSpace = 8192;
+} // namespace
+
+void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType)
+{
+    const WndPurpose kept = info->m_kept;
+    info->m_kept = WndPurpose();
+    if (!kept.valid || kept.channelId != channelId || kept.openType != nSubType || info->m_nState != 1)
+        return;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    void *hWnd = info->m_hWnd;
+    info->m_nOpenTime = kept.openTime;
+    info->m_nStayTime = kept.stayTime;
+    info->m_bLocalRange = kept.localRange;
+    const QRect zoom = info->m_rcLocalRange;
+    if (kept.localRange && zoom.isValid())
+        P_Client_SetZoomRect(hWnd, zoom.left(), zoom.top(), zoom.right(), zoom.bottom(), kKeptZoomSpace,
+                             kKeptZoomSpace, 1);
+    if (kept.osd != info->m_bOsd) {
+        info->m_bOsd = kept.osd;
+        P_Clinet_SetOSDEnalble(hWnd, kept.osd ? 1 : 0);
     }
-    for (const Reopen &r : list)
-        onOpenVideo(r.wnd, r.channelId, r.stream, r.subType, QStringLiteral("ReConnect"));
+    if (kept.fluency != -1)
+        onPlayMode(hWnd, kept.fluency);
+    info->m_bSound = kept.sound;
+    // Its sound plays again unless another source took its place meanwhile.
+    if (kept.soundOn && !registry->m_liveSoundWnd && registry->m_talkDeviceId.isEmpty()
+        && !registry->m_playbackSoundWnd)
+        onOpenSound(hWnd);
+    if (kept.recording) {
+        // A new file: the one before was ended and converted at the close.
+        onStartLocalRecord(hWnd);
+        if (info->m_bRecording)
+            logRecordingChange(channelId, true);
+    }
+}
+
+bool CClient::tellWaitingWindow(void *hWnd)
+{
+    CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+    if (!info || !info->isWaiting())
+        return false;
+    QString text = CInitLanguage::text(LANGKEY("Tip.Window waits for its device: %s"));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(info->purpose().channelId));
+    FancyMessageBox::showMessage(text);
+    return true;
 }
 
 void CClient::disconnectChannel(QString channelID)
@@ -481,6 +635,7 @@ void CClient::disconnectChannel(QString channelID)
         CPlayWndInfo *info = registry->getPlayWndInfo(wnd);
         if (!info)
             continue;
+        keepPurpose(info);
         auto *entry = new OfflineReconnectEntry;
         entry->wnd = wnd;
         entry->channelId = channelID;
@@ -500,6 +655,12 @@ void CClient::disconnectChannel(QString channelID)
             registry->releaseOfflineEntry(entry); // still holds its stream: nothing to reopen
             continue;
         }
+        // While it waits, the window is still its owner's: a tour that ends closes it, an
+        // alarm video's stay runs on.
+        info->m_nOpenType = info->m_kept.openType;
+        info->m_nStream = info->m_kept.stream;
+        info->m_nOpenTime = info->m_kept.openTime;
+        info->m_nStayTime = info->m_kept.stayTime;
         info->requestDisconnect(entry);
     }
 }
@@ -513,17 +674,8 @@ void CClient::reconnectedChannel(QString channelID)
         // An entry that a close or another open ended meanwhile is gone.
         if (!registry->pendingReconnects().contains(e) || e->channelId != channelID)
             continue;
-        void *wnd = e->wnd;
-        const int stream = e->stream;
-        const int subType = e->subType;
-        const bool recording = e->recording;
-        onOpenVideo(wnd, channelID, stream, subType, QString());
-        CPlayWndInfo *info = registry->getPlayWndInfo(wnd);
-        if (!recording || !info || info->m_nState != 1 || info->m_strChannelId != channelID)
-            continue;
-        onStartLocalRecord(wnd);
-        if (info->m_bRecording)
-            logRecordingChange(channelID, true);
+        // The window takes back what it did (its recording in a new file) with the open.
+        onOpenVideo(e->wnd, channelID, e->stream, e->subType, QString());
     }
 }
 
@@ -720,8 +872,10 @@ int CClient::closeTalk(QString devID)
 void CClient::onCapture(void *hWnd)
 {
     CPlayWndInfo *info = playingRecord(hWnd);
-    if (!info)
+    if (!info) {
+        tellWaitingWindow(hWnd);
         return;
+    }
     const QString folder = m_localSettings.PicPath;
     if (!QDir(folder).exists())
         QDir().mkpath(folder);

@@ -467,11 +467,26 @@ int CClient::seekPlayback(void *hWnd, const QDateTime &time)
             inside = true;
     if (!inside)
         return 0;
+    // A recording ends with the stream it records, and goes on in a new file on the reopened one.
+    const bool recorded = info->m_bRecording;
+    if (recorded) {
+        stopPlaybackRecord(hWnd);
+        if (info->m_bRecording)
+            return 0; // its stop was refused (told): the window plays and records on
+    }
     info->m_bReconnect = true;
     info->pbs._seekPos = time;
     const int result = stopWindowStream(info, true);
-    if (result < 0)
+    if (result < 0) {
         info->m_bReconnect = false; // it plays on where it was; nothing reopens later
+        if (recorded)
+            startPlaybackRecord(hWnd);
+    } else if (recorded) {
+        info->m_kept = WndPurpose();
+        info->m_kept.valid = true;
+        info->m_kept.channelId = info->m_strChannelId;
+        info->m_kept.recording = true;
+    }
     return result;
 }
 

@@ -398,7 +398,8 @@ void CClientPrivate::onCmsServerStatus(int nStatus)
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         if (registry->m_planState == 1)
             callClient("onMonitorPlan", Q_ARG(QString, registry->m_planTaskName));
-        callClient("onCloseVideoAll");
+        // The operator's windows keep what they did for the restore that reopens them.
+        callClient("closeAllForReopen");
         callClient("closeAllPlayback");
         notice = translate("Tip.CMS disconnected");
     }
@@ -484,18 +485,14 @@ void CClientPrivate::onVideoOpened(int handle)
 void CClientPrivate::onVideoException(int, QString channelId)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    struct Window { void *hWnd; int stream; int openType; };
-    QList<Window> windows;
+    QList<void *> windows;
     for (CPlayWndInfo *info : qAsConst(registry->m_liveHandleWnds))
-        if (info->m_strChannelId == channelId)
-            windows.append({info->m_hWnd, info->m_nStream, info->m_nOpenType});
-    for (const Window &w : qAsConst(windows)) {
-        callClient("onCloseVideo", Q_ARG(void *, w.hWnd));
-        // Each window comes back as it was opened: an alarm window stays an alarm window. One
-        // whose stop was refused still shows the channel, and the open leaves it so.
-        callClient("onOpenVideo", Q_ARG(void *, w.hWnd), Q_ARG(QString, channelId),
-                   Q_ARG(int, w.stream), Q_ARG(int, w.openType), Q_ARG(QString, QString()));
-    }
+        if (info->m_strChannelId == channelId && !windows.contains(info->m_hWnd))
+            windows.append(info->m_hWnd);
+    // Each window comes back as it was: an alarm window stays an alarm window with its stay, a
+    // recording goes on in a new file. One whose stop was refused still shows the channel.
+    for (void *hWnd : qAsConst(windows))
+        callClient("reopenLiveWindow", Q_ARG(void *, hWnd), Q_ARG(int, 0));
 }
 
 void CClientPrivate::onPlayBackClosed(int handle)
@@ -553,8 +550,15 @@ void CClientPrivate::onPlayBackClosed(int handle)
                 info->pbs._speed = 0;
                 info->pbs._count = rangeCount;
                 registry->addPlaybackMap(result, info->m_strChannelId, info);
+                // A recording the seek ended goes on, in a new file.
+                const WndPurpose kept = info->m_kept;
+                info->m_kept = WndPurpose();
+                info->m_bRecording = false;
+                if (kept.valid && kept.recording && kept.channelId == info->m_strChannelId)
+                    _client->startPlaybackRecord(info->m_hWnd);
                 return;
             }
+            info->m_kept = WndPurpose();
             registrylinks::notify(translate("playback time out"));
             // The window, idle now, says why it does not play on.
             emit _client->playBackFiled(snapshot.m_hWnd, result);

@@ -143,6 +143,25 @@ void CPlayWndInfo::clear()
     m_nStayTime = 0;
 }
 
+WndPurpose CPlayWndInfo::purpose() const
+{
+    if (m_nPlayKind == 2 || m_strChannelId.isEmpty())
+        return m_kept;
+    WndPurpose p;
+    p.valid = true;
+    p.channelId = m_strChannelId;
+    p.stream = m_nStream;
+    p.openType = m_nOpenType;
+    p.openTime = m_nOpenTime;
+    p.stayTime = m_nStayTime;
+    p.recording = m_bRecording;
+    p.sound = m_bSound;
+    p.fluency = m_nFluency;
+    p.localRange = m_bLocalRange;
+    p.osd = m_bOsd;
+    return p;
+}
+
 void CPlayWndInfo::resetPlayback()
 {
     m_nFluency = 1;

@@ -17,6 +17,26 @@ struct WndVideoRecord
     void *hWnd = nullptr;
     QString channelId;
     int stream = 1;
+    int openType = 1; // who opened it: it comes back as theirs
+};
+
+// What a live window was doing, kept through a close and reopen that the program makes by
+// itself (broken stream, device gone and back, server link lost, a stream switch): its owner,
+// an alarm video's open time and stay, recording, sound, fluency, zoom and channel text.
+struct WndPurpose
+{
+    bool valid = false;
+    QString channelId;
+    int stream = 1;
+    int openType = 0;
+    int openTime = 0;
+    int stayTime = 0;
+    bool recording = false;
+    bool sound = false;   // its audio flag
+    bool soundOn = false; // it was the window whose live sound played
+    int fluency = -1;
+    bool localRange = false;
+    bool osd = false;
 };
 
 using PlaySegment = QPair<QDateTime, QDateTime>;
@@ -80,6 +100,10 @@ public:
     bool endOfflineWatch();
 
     bool isReconnecting() const { return m_nReconnectTimer != 0; }
+    // In its reconnect countdown or waiting for its offline device.
+    bool isWaiting() const { return m_nState == 5 || m_nState == 6; }
+    // What the window does now; for a window that waits for its device, what it did before.
+    WndPurpose purpose() const;
     bool isOfflineWatching() const { return m_nOfflineTimer != 0; }
 
     // Step lengths of the two watchdogs and how often their timers look at the clock.
@@ -128,6 +152,8 @@ public:
     bool m_bStayOver = true;
     QList<QPair<QString, int>> m_listAlarmQueue;
     OfflineReconnectEntry *m_pOfflineEntry = nullptr;
+    // Kept by clear(): what the window did before the program closed it to open it again.
+    WndPurpose m_kept;
 
 signals:
     void wndMessage(void *hWnd, const QString &text);

@@ -38,6 +38,23 @@ bool liveChannel(CNode *node)
 {
     return node && node->isChannel() && node->right(1);
 }
+
+// The windows that show a channel whose stream is about to change: the facade closes them all,
+// and each is opened again as its owner's window, with what it did (recording, sound, an alarm
+// video's stay) kept for that reopen.
+QList<WndVideoRecord> windowsToSwitch(CChannel *ch)
+{
+    QList<WndVideoRecord> windows;
+    CClient *client = CClient::instance();
+    for (void *w : ch->playWindows()) {
+        CPlayWndInfo *r = playWndRecord(w);
+        if (!r || !r->m_nPlayHandle)
+            continue;
+        windows.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream, r->m_nOpenType});
+        client->keepForReopen(w);
+    }
+    return windows;
+}
 } // namespace
 
 CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
@@ -146,19 +163,14 @@ void CDisplayBox::onOpenVideo(QString channelId, int stream)
     CChannel *ch = reg->findChannelNode(channelId);
     if (!ch)
         return;
-    QList<WndVideoRecord> others;
-    if (stream != ch->videoAdjust()->stream) {
-        for (void *w : ch->playWindows()) {
-            CPlayWndInfo *rec = playWndRecord(w);
-            if (rec && rec->m_nPlayHandle)
-                others.append(WndVideoRecord{w, channelId, stream});
-        }
-    }
     CClient *client = CClient::instance();
+    QList<WndVideoRecord> others;
+    if (stream != ch->videoAdjust()->stream)
+        others = windowsToSwitch(ch);
     client->onOpenVideo(h, channelId, stream, 1, QString());
     for (const WndVideoRecord &r : qAsConst(others))
         if (r.hWnd != h)
-            client->onOpenVideo(r.hWnd, r.channelId, stream, 1, QString());
+            client->onOpenVideo(r.hWnd, r.channelId, stream, r.openType, QString());
     m_grid->SetWndMessage(h, QString());
     m_grid->ActiveNext(false);
 }
@@ -357,19 +369,14 @@ void CDisplayBox::changePageNo(int n)
             if (stream) {
                 QList<WndVideoRecord> windows;
                 const QString channelId = rec->m_strChannelId;
-                if (CChannel *ch = reg->findChannelNode(channelId)) {
-                    for (void *w : ch->playWindows()) {
-                        CPlayWndInfo *r = playWndRecord(w);
-                        if (r && r->m_nPlayHandle)
-                            windows.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
-                    }
-                }
+                if (CChannel *ch = reg->findChannelNode(channelId))
+                    windows = windowsToSwitch(ch);
                 // The facade closes every window of a channel whose stream changes: each is
-                // opened again, on its page or not.
+                // opened again, on its page or not, as its owner's.
                 client->onOpenVideo(h0, channelId, stream, 1, QString());
                 for (const WndVideoRecord &r : qAsConst(windows))
                     if (r.hWnd != h0)
-                        client->onOpenVideo(r.hWnd, r.channelId, stream, 1, QString());
+                        client->onOpenVideo(r.hWnd, r.channelId, stream, r.openType, QString());
             }
         }
     }
@@ -404,7 +411,9 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
         }
         rec->m_listSameChannel.clear();
         for (const WndVideoRecord &r : qAsConst(windows))
-            client->onOpenVideo(r.hWnd, r.channelId, r.stream, 1, QString());
+            client->keepForReopen(r.hWnd);
+        for (const WndVideoRecord &r : qAsConst(windows))
+            client->onOpenVideo(r.hWnd, r.channelId, r.stream, r.openType, QString());
         return;
     }
     if (!rec->m_nPlayHandle)
@@ -413,20 +422,16 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
     if (!client->localSettings().SingleMulty || rec->m_nStream == 1)
         return;
     const QString channelId = rec->m_strChannelId;
+    const int ownType = rec->m_nOpenType;
     rec->m_listSameChannel.clear();
-    if (CChannel *ch = reg->findChannelNode(channelId)) {
-        for (void *w : ch->playWindows()) {
-            CPlayWndInfo *r = playWndRecord(w);
-            if (r && r->m_nPlayHandle)
-                rec->m_listSameChannel.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream});
-        }
-    }
+    if (CChannel *ch = reg->findChannelNode(channelId))
+        rec->m_listSameChannel = windowsToSwitch(ch);
     const QList<WndVideoRecord> windows = rec->m_listSameChannel;
-    client->onOpenVideo(hWnd, channelId, 1, 1, QString());
+    client->onOpenVideo(hWnd, channelId, 1, ownType, QString());
     // The facade closes every window of a channel whose stream changes: each is opened again.
     for (const WndVideoRecord &r : windows)
         if (r.hWnd != hWnd)
-            client->onOpenVideo(r.hWnd, r.channelId, 1, 1, QString());
+            client->onOpenVideo(r.hWnd, r.channelId, 1, r.openType, QString());
 }
 
 void CDisplayBox::onActiveWnd(void *hWnd)

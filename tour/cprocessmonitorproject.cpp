@@ -268,7 +268,8 @@ bool CProjectCommandHandler::IsManualControl(int wnd)
         return true;
     qCDebug(lcTour).nospace() << "MP_IsManualControl: window " << wnd << " state " << info->m_nState
                               << " open type " << info->m_nOpenType;
-    if (info->m_nState == 0 || (info->m_nState == 1 && info->m_nOpenType == 4))
+    // A plan's window waiting for its device is still the plan's: the plan's end closes it.
+    if (info->m_nState == 0 || ((info->m_nState == 1 || info->isWaiting()) && info->m_nOpenType == 4))
         return false;
     return true;
 }

@@ -161,6 +161,60 @@ private slots:
         QCOMPARE(treeIcon(), DeviceMaps::instance().icon(KindChannel, 0).cacheKey());
     }
 
+    void stayRunsThroughAReopen_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("video exception") << "exception";
+        QTest::newRow("device offline and back") << "back";
+        QTest::newRow("device offline past the stay") << "offline";
+    }
+
+    // The program reopens an alarm video by itself (a video exception, its device's return):
+    // the window stays an alarm window and its stay runs on from the alarm, so it moves on when
+    // the stay is over. A stay that ends while the device is away leaves nothing to reopen.
+    void stayRunsThroughAReopen()
+    {
+        QFETCH(QString, path);
+        const auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline("D1002", true); });
+        const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1002C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1002C01\" window=\"0\" prePoint=\"0\" stay=\"20\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(CClient::instance()->alarmLink()->Parse(text.constData()), 0);
+        m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        QTRY_VERIFY(record->m_nState == 1 && record->m_nPlayHandle > 0);
+        const int handle = record->m_nPlayHandle;
+        advance(5);
+        if (path == "exception") {
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
+        } else {
+            CorsettControl::setDeviceOnline("D1002", false);
+            QTRY_VERIFY(record->isOfflineWatching());
+            if (path == "back")
+                CorsettControl::setDeviceOnline("D1002", true);
+        }
+        if (path != "offline") {
+            QTRY_VERIFY(record->m_nState == 1 && record->m_nPlayHandle > 0 && record->m_nPlayHandle != handle);
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
+        }
+        QCOMPARE(record->m_nOpenType, 3);
+        QCOMPARE(record->m_nStayTime, 20);
+        advance(15); // 20 s since the alarm: not yet more than the stay
+        QCOMPARE(record->m_nState == 0, false);
+        advance(1);
+        QCOMPARE(record->m_nState, 0);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+        if (path == "offline") {
+            QVERIFY(!record->isOfflineWatching());
+            CorsettControl::clearCalls();
+            CorsettControl::setDeviceOnline("D1002", true);
+            QTRY_VERIFY(CDeviceManager::getDevice("D1002")->status() != 0);
+            QCoreApplication::processEvents();
+            QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+            QCOMPARE(record->m_nState, 0);
+        }
+    }
+
     void queuedAlarmWaitsForTheStay()
     {
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // window 0 busy for 45 s

@@ -122,6 +122,7 @@ private slots:
     void savedOnServerLossAndAtExit();
     void secondLossKeepsTheLayout();
     void reopenedAtTheNextLogin();
+    void waitingWindowsSavedAndReopened();
     void toursResumeWhenTheServerReturns();
     void hugeFileStaysWithinTheWindowLimit();
 
@@ -577,6 +578,61 @@ void TestLiveLayoutFile::reopenedAtTheNextLogin()
     QVERIFY(selected.count() >= 1);
     QCOMPARE(selected.last().at(0).toString(), QStringLiteral("D1003C01"));
     CClient::instance()->onCloseVideoAll();
+}
+
+// The server link drops while one window counts down to its reconnect and another, which
+// records, waits for its offline device: both are written as playing their channel, and the
+// restore after the link's return reopens both, the recording in a new file.
+void TestLiveLayoutFile::waitingWindowsSavedAndReopened()
+{
+    QFile::remove(path());
+    QTemporaryDir records;
+    CClient *client = CClient::instance();
+    client->localSettings().RecordPath = records.path();
+    const auto restore = qScopeGuard([client] {
+        CorsettControl::setServerLink(true);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        client->onCloseVideoAll();
+    });
+    CMainWindow w;
+    auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    QVERIFY(grid);
+    CDisplayBox *box = w.monitorPanel()->displayBox();
+    grid->SetActiveWnd(0, false);
+    box->onOpenVideo(QStringLiteral("D1002C01"), 1);
+    grid->SetActiveWnd(1, false);
+    box->onOpenVideo(QStringLiteral("D1001C02"), 1);
+    void *h0 = grid->GetWndHandle(0);
+    void *h1 = grid->GetWndHandle(1);
+    CPlayWndInfo *waiting = CGlobalRegistry::instance()->m_liveWnds.value(h0);
+    CPlayWndInfo *counting = CGlobalRegistry::instance()->m_liveWnds.value(h1);
+    client->onStartLocalRecord(h0);
+    QVERIFY(waiting->m_bRecording);
+    const QString firstFile = waiting->m_strRecordFile;
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+    QTRY_VERIFY(waiting->isOfflineWatching());
+    CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                counting->m_nPlayHandle, QByteArray());
+    QTRY_VERIFY(counting->isReconnecting());
+
+    QSignalSpy status(client, &CClient::cmsServerStatus);
+    CorsettControl::setServerLink(false);
+    QTRY_COMPARE(status.size(), 1);
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+    const QByteArray saved = readFile();
+    QVERIFY2(saved.contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" ChannelID=\"D1002C01\" PlayStatus=\"1\""),
+             saved.constData());
+    QVERIFY2(saved.contains("<Wnd WndNo=\"1\" RealPlayType=\"1\" ChannelID=\"D1001C02\" PlayStatus=\"1\""),
+             saved.constData());
+
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+    CorsettControl::setServerLink(true);
+    QTRY_COMPARE(status.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(channelIn(h0) == QStringLiteral("D1002C01")
+                                 && channelIn(h1) == QStringLiteral("D1001C02"), 15000);
+    QVERIFY(waiting->m_bRecording);
+    QVERIFY(waiting->m_strRecordFile != firstFile);
+    client->onStopLocalRecord(h0);
 }
 
 // The server link drops while scheduled tours run: the save stops them, and once the link is

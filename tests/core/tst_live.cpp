@@ -123,6 +123,8 @@ private slots:
     void recordingAcrossAnOfflineDevice();
     void closingARecordingWindowEndsTheRecording_data();
     void closingARecordingWindowEndsTheRecording();
+    void refusedStopsAtCloseKeepTheRecording_data();
+    void refusedStopsAtCloseKeepTheRecording();
     void deviceBackWhileTheLinkIsDown();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
@@ -1565,6 +1567,67 @@ void TestLive::closingARecordingWindowEndsTheRecording()
 // reopened when the device came back while the server link was down, and the right check that
 // got no answer read as a missing right. The loss now closes that window with the others, and an
 // open while the link is down is told as a failed open.
+void TestLive::refusedStopsAtCloseKeepTheRecording_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<QString>("refused");
+    for (const char *close : {"window", "all"}) {
+        QTest::newRow(qPrintable(QString("%1, recording stop refused").arg(close))) << close << "record";
+        QTest::newRow(qPrintable(QString("%1, stream stop refused").arg(close))) << close << "stream";
+    }
+}
+
+// A recording window whose close the SDK refuses keeps doing what it did. A refused recording
+// stop is told, and the window keeps its stream and its recording (nothing left unconverted
+// and unsaid). A refused stream stop is told, the piece recorded so far is converted, and the
+// video that plays on records on in a new file: no "stops recording" in the log.
+void TestLive::refusedStopsAtCloseKeepTheRecording()
+{
+    QFETCH(QString, close);
+    QFETCH(QString, refused);
+    const QString folder = m_dir.path() + "/refused-close-" + close + "-" + refused;
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    LocalSettingsSdk::sdk().setConvertToMp4(true);
+    auto restore = qScopeGuard([] { LocalSettingsSdk::sdk().setConvertToMp4(false); });
+    void *h = openPlaying(6, "D1004C01");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    client()->onStartLocalRecord(h);
+    const QString file = info->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(file).size() > 0);
+    const int handle = info->m_nPlayHandle;
+    m_clock.advance(2000);
+    QSignalSpy logs(client(), &CClient::sysLog);
+    QSignalSpy errors(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+    CorsettControl::clearCalls();
+    ModalSeam::clearRequests();
+    if (refused == "record")
+        CorsettControl::scriptResult("P_Client_StopRecord", -199);
+    else
+        CorsettControl::scriptResult(close == "window" ? "P_Client_StopRealPlay" : "P_Client_StopPlayHandle", -199);
+    if (close == "window")
+        client()->onCloseVideo(h);
+    else
+        client()->onCloseVideoAll();
+    QCOMPARE(info->m_nPlayHandle, handle);
+    QCOMPARE(info->m_nState, 1);
+    QVERIFY(info->m_bRecording);
+    QVERIFY(logs.isEmpty());
+    QTRY_VERIFY(!errors.isEmpty() || !ModalSeam::requests().isEmpty());
+    if (refused == "record") {
+        QCOMPARE(info->m_strRecordFile, file);
+        QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
+    } else {
+        QVERIFY(info->m_strRecordFile != file);
+        QString mp4 = file;
+        mp4.replace(".h264", ".mp4");
+        QVERIFY(QFileInfo::exists(mp4));
+        QTRY_VERIFY(QFileInfo(info->m_strRecordFile).size() > 0);
+    }
+    client()->onStopLocalRecord(h);
+}
+
 void TestLive::deviceBackWhileTheLinkIsDown()
 {
     auto restore = qScopeGuard([] {
@@ -1598,35 +1661,81 @@ void TestLive::windowsReopen_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("channel");
-    QTest::newRow("device offline and back") << "offline" << "D1002C01";
-    QTest::newRow("reconnect countdown") << "countdown" << "D1003C01";
-    QTest::newRow("restart of the channel") << "restart" << "D1003C02";
+    QTest::addColumn<int>("subType");
+    QTest::newRow("device offline and back") << "offline" << "D1002C01" << 1;
+    QTest::newRow("device offline and back, alarm window") << "offline" << "D1002C02" << 3;
+    QTest::newRow("reconnect countdown") << "countdown" << "D1003C01" << 1;
+    QTest::newRow("restart of the channel") << "restart" << "D1003C02" << 1;
+    QTest::newRow("video exception") << "exception" << "D1003C04" << 1;
+    QTest::newRow("video exception, alarm window") << "exception" << "D1001C06" << 3;
+    QTest::newRow("server link lost and back") << "link" << "D1001C08" << 1;
+    QTest::newRow("switched to the other stream") << "stream" << "D1002C03" << 1;
 }
 
+// Every reopen the program makes by itself gives the window back what it did: its owner, an
+// alarm video's open time and stay, its recording (ended, and begun again in a new file, both
+// logged), its sound, fluency level, zoom and channel text.
 void TestLive::windowsReopen()
 {
     QFETCH(QString, path);
     QFETCH(QString, channel);
+    QFETCH(int, subType);
     registrylinks::setReopener({}); // the countdown reopens through the facade
+    const QString folder = m_dir.path() + "/reopen-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    client()->localSettings().RecordSize = 300;
     struct Restore
     {
         ~Restore()
         {
+            CorsettControl::setServerLink(true);
             CorsettControl::setDeviceOnline("D1002", true);
             registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
         }
     } restore;
-    void *a = openPlaying(0, channel);
+    // Windows of their own: an alarm window is a window of the alarm grid, never of the live
+    // one, and earlier tests opened alarm video in the first windows.
+    void *a = openPlaying(subType == 3 ? 21 : 20, channel, 1, subType);
     QTRY_VERIFY(streamOpened(a));
-    CPlayWndInfo *ra = registry()->getPlayWndInfo(a);
+    CPlayWndInfo *ra = subType == 3 ? registry()->getPopupWndInfo(a) : registry()->getPlayWndInfo(a);
     const int ha = ra->m_nPlayHandle;
     QVERIFY(ha > 0);
+    const int openTime = int(m_clock.now().toSecsSinceEpoch());
+    if (subType == 3) {
+        ra->m_nOpenTime = openTime;
+        ra->m_nStayTime = 15;
+    }
+    client()->onStartLocalRecord(a);
+    QVERIFY(ra->m_bRecording);
+    const QString firstFile = ra->m_strRecordFile;
+    client()->onOpenSound(a);
+    QVERIFY(ra->m_bSound);
+    client()->onPlayMode(a, 3);
+    const bool zoom = subType == 1; // the alarm grid has no zoom
+    if (zoom) {
+        ra->m_bLocalRange = true;
+        ra->m_rcLocalRange = QRect(); // the zoom of an earlier row's window
+        client()->setLocalRange(a, QPoint(10, 10), QPoint(60, 50), 160, 120);
+        QVERIFY(ra->m_rcLocalRange.isValid());
+    }
+    const bool osd = !client()->localSettings().DisplayChannelInfo;
+    client()->onOSD(a);
+    QCOMPARE(ra->m_bOsd, osd);
+    QTRY_VERIFY(QFileInfo(firstFile).size() > 0);
+    m_clock.advance(2000); // the next recording gets a name of its own
+    QSignalSpy logs(client(), &CClient::sysLog);
     CorsettControl::clearCalls();
+
     if (path == "offline") {
         CorsettControl::setDeviceOnline("D1002", false);
-        QTRY_VERIFY(!registry()->pendingReconnects().isEmpty());
         QTRY_VERIFY(ra->isOfflineWatching());
         QCOMPARE(ra->m_nPlayHandle, 0);
+        // While it waits the window is still its owner's.
+        QCOMPARE(ra->m_nOpenType, subType);
+        QCOMPARE(ra->m_nOpenTime, subType == 3 ? openTime : 0);
+        QVERIFY(!ra->m_bRecording);
+        QVERIFY(registry()->m_liveSoundWnd != a);
         CorsettControl::clearCalls();
         CorsettControl::setDeviceOnline("D1002", true);
     } else if (path == "countdown") {
@@ -1635,15 +1744,59 @@ void TestLive::windowsReopen()
         QTRY_VERIFY(ra->isReconnecting());
         QCOMPARE(ra->m_nState, 5);
         m_clock.advance(7000);
-    } else {
+    } else if (path == "restart") {
         client()->onRestartVideo(channel);
+    } else if (path == "exception") {
+        CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
+    } else if (path == "link") {
+        QSignalSpy status(client(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(status.size(), 1);
+        QCOMPARE(ra->m_nPlayHandle, 0);
+        QVERIFY(!ra->m_bRecording);
+        CorsettControl::setServerLink(true);
+        QTRY_COMPARE(status.size(), 2);
+        // What the layout restore asks for.
+        client()->onOpenVideo(a, channel, 1, 1);
+    } else {
+        // The live box's switch of a channel to the other stream: every window of it is closed
+        // and opened again on that stream.
+        client()->keepForReopen(a);
+        void *b = openPlaying(22, channel, 2, 1);
+        QVERIFY(b);
+        client()->onOpenVideo(a, channel, 2, subType);
     }
     QTRY_VERIFY(ra->m_nState == 1 && ra->m_nPlayHandle > 0 && ra->m_nPlayHandle != ha);
     QCOMPARE(ra->m_strChannelId, channel);
+    QCOMPARE(ra->m_nOpenType, subType);
     const QList<CorsettControl::Call> opens = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
     QVERIFY(!opens.isEmpty());
     QCOMPARE(opens.last().args.at(0), channel);
-    QCOMPARE(opens.last().args.at(1), QString("1"));
+    QCOMPARE(opens.last().args.at(1), QString(path == "stream" ? "2" : "1"));
+    if (subType == 3) {
+        QCOMPARE(ra->m_nOpenTime, openTime);
+        QCOMPARE(ra->m_nStayTime, 15);
+    }
+    QVERIFY(ra->m_bRecording);
+    QVERIFY(ra->m_strRecordFile != firstFile);
+    QTRY_VERIFY(QFileInfo(ra->m_strRecordFile).size() > 0);
+    QVERIFY(QFileInfo(firstFile).size() > 0);
+    const QString deviceName = CDeviceManager::getDeviceOfChannel(channel)->name();
+    QString started = lang("Tip.Device[%s] starts recording");
+    started.replace("%s", deviceName);
+    QTRY_VERIFY(std::any_of(logs.cbegin(), logs.cend(),
+                            [&started](const QList<QVariant> &args) { return args.at(1).toString() == started; }));
+    QVERIFY(ra->m_bSound);
+    QCOMPARE(registry()->m_liveSoundWnd, a);
+    QVERIFY(!CorsettControl::calls("P_Client_OpenSound").isEmpty());
+    QCOMPARE(ra->m_nFluency, 3);
+    QVERIFY(!CorsettControl::calls("P_Client_SetFluency").isEmpty());
+    QCOMPARE(CorsettControl::calls("P_Client_SetFluency").last().args.at(1), QString("3"));
+    QCOMPARE(ra->m_bLocalRange, zoom);
+    QCOMPARE(CorsettControl::calls("P_Client_SetZoomRect").isEmpty(), !zoom);
+    QCOMPARE(ra->m_bOsd, osd);
+    QCOMPARE(CorsettControl::calls("P_Clinet_SetOSDEnalble").last().args.at(1), QString::number(int(osd)));
+    client()->onStopLocalRecord(a);
 }
 
 QTEST_MAIN(TestLive)

@@ -2,6 +2,7 @@
 // the window no longer plays, stops the SDK refuses, and a stream whose device goes offline.
 #include <QtTest>
 #include <QApplication>
+#include <QFileInfo>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -208,6 +209,37 @@ private slots:
         QCOMPARE(playbackOpens().size(), opened);
         QVERIFY(playbackStreams().isEmpty());
         QCOMPARE(info(w)->m_nPlayHandle, 0);
+    }
+
+    // A seek while the window records: the recording ends with the stream it records and goes
+    // on in a new file on the reopened one, so the file grows on and the operator's stop ends
+    // a recording that runs.
+    void seekWhileRecording()
+    {
+        void *w = wnd(0x9408);
+        QVERIFY(client()->playbackSegments(w, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        QTRY_COMPARE(m_rec->count("playbackPlayed"), 1);
+        client()->startPlaybackRecord(w);
+        QVERIFY(info(w)->m_bRecording);
+        const QString first = info(w)->m_strRecordFile;
+        const int handle = info(w)->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
+        QTRY_VERIFY(info(w)->m_nPlayHandle > 0 && info(w)->m_nPlayHandle != handle);
+        QStringList order;
+        for (const CorsettControl::Call &c : CorsettControl::calls())
+            if (c.function.contains("Record") || c.function.startsWith("P_Client_StopPlayback"))
+                order << c.function + "=" + QString::number(c.result);
+        QCOMPARE(order, (QStringList{"P_Client_StopRecord=0", "P_Client_StopPlaybackByTime=0", "P_Client_StartRecord=0"}));
+        QVERIFY(info(w)->m_bRecording);
+        QVERIFY(info(w)->m_strRecordFile != first);
+        QTRY_VERIFY(QFileInfo(info(w)->m_strRecordFile).size() > 0);
+        CorsettControl::clearCalls();
+        client()->stopPlaybackRecord(w);
+        QVERIFY(!info(w)->m_bRecording);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRecord").first().result, 0);
+        QVERIFY(modalTexts().isEmpty());
     }
 
     // A seek whose reopen the SDK refuses: the window ends idle and shows the SDK's reason.

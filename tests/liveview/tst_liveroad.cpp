@@ -7,6 +7,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 #include "cclient.h"
@@ -501,6 +503,68 @@ private slots:
             grid()->slot_dbWndClick(h0);
             QVERIFY(both(2));
         }
+    }
+
+    // The box switches a channel to the other stream: every window of the channel is opened
+    // again as its owner's, with what it did. An alarm video keeps its type and stay, a live
+    // window records on (in a new file).
+    void switchedWindowsKeepWhatTheyDid_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("the other stream opened in another window") << "open";
+        QTest::newRow("maximise and restore") << "maximise";
+    }
+    void switchedWindowsKeepWhatTheyDid()
+    {
+        QFETCH(QString, change);
+        CClient *client = CClient::instance();
+        QTemporaryDir records;
+        client->localSettings().RecordPath = records.path();
+        client->localSettings().SingleMulty = true;
+        const QString channel = QStringLiteral("D1001C05");
+        void *h0 = grid()->GetWndHandle(0);
+        void *h1 = grid()->GetWndHandle(1);
+        grid()->SetActiveWnd(0, false);
+        box()->onOpenVideo(channel, 2);
+        box()->onOpenVideo(channel, 2);
+        QWidget alarmWindow;
+        alarmWindow.resize(160, 120);
+        void *alarm = reinterpret_cast<void *>(alarmWindow.winId());
+        const auto closeAlarm = qScopeGuard([client, alarm] { client->onCloseVideo(alarm); });
+        client->onOpenVideo(alarm, channel, 2, 3, QString());
+        CPlayWndInfo *alarmRecord = CGlobalRegistry::instance()->getPopupWndInfo(alarm);
+        QCOMPARE(alarmRecord->m_nState, 1);
+        alarmRecord->m_nOpenTime = 1000;
+        alarmRecord->m_nStayTime = 30;
+        CPlayWndInfo *recording = CGlobalRegistry::instance()->m_liveWnds.value(h1);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h1));
+        client->onStartLocalRecord(h1);
+        QVERIFY(recording->m_bRecording);
+        const QString firstFile = recording->m_strRecordFile;
+
+        if (change == "open") {
+            grid()->SetActiveWnd(2, false);
+            box()->onOpenVideo(channel, 1);
+        } else {
+            grid()->slot_dbWndClick(h0);
+        }
+        QCOMPARE(LiveFixture::channelIn(h1), channel);
+        QCOMPARE(streamOf(h1), 1);
+        QVERIFY(recording->m_bRecording);
+        QVERIFY(recording->m_strRecordFile != firstFile);
+        QCOMPARE(LiveFixture::channelIn(alarm), channel);
+        QCOMPARE(alarmRecord->m_nStream, 1);
+        QCOMPARE(alarmRecord->m_nOpenType, 3);
+        QCOMPARE(alarmRecord->m_nOpenTime, 1000);
+        QCOMPARE(alarmRecord->m_nStayTime, 30);
+        if (change == "maximise") {
+            grid()->slot_dbWndClick(h0);
+            QCOMPARE(streamOf(h1), 2);
+            QVERIFY(recording->m_bRecording);
+            QCOMPARE(alarmRecord->m_nOpenType, 3);
+            QCOMPARE(alarmRecord->m_nStayTime, 30);
+        }
+        client->onStopLocalRecord(h1);
     }
 
     // While window 0 is maximised the operator closes it, or puts another channel into window

@@ -288,6 +288,48 @@ private slots:
         d1002ReturnsAndNothingReopens(r);
     }
 
+    // A snapshot or a PTZ command on a window that waits for its stream or its device does
+    // nothing, and says why.
+    void waitingWindowSaysWhy_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("countdown, snapshot from the menu") << false << "menu snapshot";
+        QTest::newRow("offline device, snapshot") << true << "snapshot";
+        QTest::newRow("offline device, PTZ") << true << "ptz";
+    }
+    void waitingWindowSaysWhy()
+    {
+        QFETCH(bool, offline);
+        QFETCH(QString, action);
+        auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true); });
+        void *h = play(0, "D1002C01");
+        CPlayWndInfo *r = rec(h);
+        if (offline) {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+            QTRY_VERIFY(r->isOfflineWatching());
+        } else {
+            r->setReconnectInterval(600000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                        r->m_nPlayHandle, QByteArray());
+            QTRY_VERIFY(r->isReconnecting());
+        }
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::clearCalls();
+        if (action == "menu snapshot")
+            choose(4); // the menu's snapshot
+        else if (action == "snapshot")
+            m_box->onCapture();
+        else
+            m_box->onPTZCommand(0, 1);
+        QString told = CInitLanguage::text("Tip.Window waits for its device: %s");
+        told.replace("%s", CDeviceManager::getChannelFullName(QStringLiteral("D1002C01")));
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_CapturePicture")).isEmpty());
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_PtzControl")).isEmpty());
+        CClient::instance()->onCloseVideo(h);
+    }
+
     // The device tree's close of all channels reaches the windows of an offline device that
     // wait for it; with none left it is greyed again.
     void treeClosesWindowsOfAnOfflineDevice()

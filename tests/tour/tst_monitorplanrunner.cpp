@@ -181,6 +181,45 @@ private slots:
         QCOMPARE(shown(0), QStringLiteral("D1001C01"));
     }
 
+    // The tour stops while one of its windows waits for its offline device: the stop closes
+    // that window as well, and the device's return opens nothing (no camera driven by no tour).
+    // The operator's window of the same channel comes back.
+    void stoppedTourLeavesNothingToReopen()
+    {
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        const auto restore = qScopeGuard([this] {
+            CorsettControl::setDeviceOnline("D1002", true);
+            runner()->stop();
+            platform::setClock(nullptr);
+        });
+        MonitorTask task(9, "Offline", 0);
+        QCOMPARE(task.SetWindowCount(1), 0);
+        task.Window(0)->AddChannel("D1002C01", 1, 10, 0);
+        runner()->setTask(task, true);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1002C01"));
+        CPlayWndInfo *tour = CGlobalRegistry::instance()->getMonitorWndInfo(0);
+        void *own = grid()->GetWndHandle(2);
+        CClient::instance()->onOpenVideo(own, QStringLiteral("D1002C01"), 1, 1);
+        CPlayWndInfo *mine = CGlobalRegistry::instance()->getPlayWndInfo(own);
+        QTRY_VERIFY(tour->m_nState == 1 && mine->m_nState == 1);
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_VERIFY(tour->isOfflineWatching() && mine->isOfflineWatching());
+        QCOMPARE(tour->m_nOpenType, 4);
+
+        runner()->stop();
+        QVERIFY(!tour->isOfflineWatching());
+        QVERIFY(mine->isOfflineWatching());
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline("D1002", true);
+        QTRY_VERIFY(mine->m_nState == 1 && mine->m_nPlayHandle > 0);
+        QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 1);
+        QCOMPARE(tour->m_nState, 0);
+        QCOMPARE(shown(0), QString());
+        QCOMPARE(shown(2), QStringLiteral("D1002C01"));
+    }
+
     void pauseKeepsWindowsResumeClosesThem()
     {
         SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
