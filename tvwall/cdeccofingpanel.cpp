@@ -698,9 +698,8 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         connect(worker, &QThread::finished, &turn, unrun);
         connect(worker, &QObject::destroyed, &turn, unrun);
         serial = worker->AddTask(std::move(video));
-        if (!worker->willRun())
-            indicator->release(hold);
-        indicator->wait(hold);
+        if (worker->willRun())
+            indicator->wait(hold);
         QCoreApplication::sendPostedEvents(&turn, QEvent::MetaCall);
         indicator->release(hold);
         if (!ended)

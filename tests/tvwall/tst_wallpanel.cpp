@@ -8,6 +8,7 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cloadingwidget.h"
+#include "cmatrixdevice.h"
 #include "cmatrixsdkconnect.h"
 #include "cmyfiltertreeview.h"
 #include "cnvddevicehandle.h"
@@ -554,6 +555,24 @@ private slots:
         own->click();
         QVERIFY(own->isChecked());
         QVERIFY(ModalSeam::requests().isEmpty());
+    }
+
+    // A worker that no longer runs its tasks (stopped as the program ends) never answers: the
+    // busy indicator ends at once, and the operator is told the scheme was not applied.
+    void schemeNotAppliedByAStoppedWorker()
+    {
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        CSchemeButton *own = panel.selectedButton();
+        panel.schemeButtons().first()->click();
+        CNvdDeviceHandle::instance()->stop();
+        const auto freshWorker = qScopeGuard([] { CNvdDeviceHandle::release(); });
+        ModalSeam::clearRequests();
+        own->click();
+        QVERIFY(!CLoadingWidget::instance()->isVisible());
+        const QString title = CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle();
+        QCOMPARE(requestTexts(), QStringList{CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not run")).arg(title)});
     }
 
     // A saved wall whose layout the decoder refuses (no screen keeps a window): the scheme
