@@ -14,6 +14,7 @@
 #include "cinitlanguage.h"
 #include "clocalconfigpanel.h"
 #include "cmaintabbar.h"
+#include "cmatrixdevice.h"
 #include "cmatrixsdkconnect.h"
 #include "cmodifypwdlg.h"
 #include "cmonitorpanel.h"
@@ -184,10 +185,28 @@ bool CMainTitleBar::quit()
                               QMessageBox::Ok, this);
         sleeper(3000);
     }
+    // Decoder tasks the screens have queued (tour steps, a window's video removed, a scheme)
+    // are carried out first, for a while; those left are told, not dropped without a word.
+    CNvdDeviceHandle *worker = CNvdDeviceHandle::instance();
+    const QList<CNvdDeviceHandle::TaskNote> left = worker->finishQueued(kDecoderTasksWaitMs);
+    if (!left.isEmpty()) {
+        QStringList decoders;
+        for (const CNvdDeviceHandle::TaskNote &task : left) {
+            const CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(task.deviceId);
+            const QString name = device ? device->GetTitle() : task.deviceId;
+            if (!decoders.contains(name))
+                decoders << name;
+        }
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
+                              CInitLanguage::instance()
+                                  ->translate(QStringLiteral("Tip.Decoder tasks not run"))
+                                  .arg(QString::number(left.size()), decoders.join(QStringLiteral(", "))),
+                              QMessageBox::Ok, this);
+    }
     // Decoder calls still under way are cut short, so that nothing waits for a decoder that
     // does not answer.
     CMatrixSdkConnect::instance()->closeConnections();
-    CNvdDeviceHandle::instance()->stop();
+    worker->stop();
     ProgramEnd::closeAllWindows();
     return true;
 }

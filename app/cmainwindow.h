@@ -39,6 +39,8 @@ public:
 
     // How the close waits; tests replace it.
     static std::function<void(int ms)> sleeper;
+    // How long the close lets the decoder task worker carry out what is queued.
+    static constexpr int kDecoderTasksWaitMs = 10000;
     // Ends the program as the close button does; false when the operator chose to stay.
     bool quit();
     // The close waits a while (the TV wall was opened just before).

@@ -174,6 +174,7 @@ int CChildFrame::setPlayState(int state)
         setDisplayText(CInitLanguage::text(LANGKEY("Playbacking")));
         // Waited for (the window keeps painting): the blocks that follow need the stream open.
         const QPointer<CChildFrame> self(this);
+        nextStreamRequest();
         const int requested = awaitDecoderCall(
             id, [id, window] { return CMatrixSdkConnect::instance()->SendStreamRequest(id, window); });
         // A window the decoder gave no stream does not play: it stays as it was.
@@ -198,8 +199,10 @@ void CChildFrame::showStreamRefused(int code)
     FancyMessageBox::showMessage(text);
 }
 
-void CChildFrame::streamLost(int code)
+void CChildFrame::streamLost(int code, quint64 request)
 {
+    if (request != m_streamRequest)
+        return;
     int playing = 1;
     if (m_playState.compare_exchange_strong(playing, 2))
         showStreamRefused(code);

@@ -93,9 +93,13 @@ public:
     // The decoder would not open the window's stream (its code): the window and the notice line
     // say so.
     void showStreamRefused(int code);
-    // The window's stream, asked for again, was refused: a playing window holds (paused, nothing
-    // is pushed) until Play asks for it once more, and says why.
-    void streamLost(int code);
+    // Numbers a request for the window's stream (GUI thread); requests reach the decoder in
+    // this order.
+    quint64 nextStreamRequest() { return ++m_streamRequest; }
+    // The window's stream, asked for again by that request, was refused: a playing window holds
+    // (paused, nothing is pushed) until Play asks for it once more, and says why. A refusal of
+    // an earlier request than the last is not the stream that plays now.
+    void streamLost(int code, quint64 request);
     // Time (seconds since 1970) of the last block pushed to the decoder.
     qint64 playHandle() const { return m_playHandle.load(); }
 
@@ -162,5 +166,6 @@ private:
     int m_searchSource = 0;
     int m_searchRecType = 0;
     std::atomic<int> m_playState{0};
+    quint64 m_streamRequest = 0;
     QList<Period> m_fileList;
 };

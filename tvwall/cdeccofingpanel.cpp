@@ -665,29 +665,41 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         video.element1 = copyOf(m->FirstChildElement("WinState"));
         video.element2 = copyOf(m->FirstChildElement("Tour"));
         video.context = quint64(quintptr(this));
-        // The worker's answer for this decoder ends this wait, and only this one.
+        // The end of this task ends this wait, and only this one; so does a worker that will
+        // not run it any more (stopped or released).
+        CNvdDeviceHandle *worker = CNvdDeviceHandle::instance();
         int applied = 0;
+        bool ended = false;
+        quint64 serial = 0; // set before the worker's answer is delivered here
         QObject turn;
         CLoadingWidget *indicator = CLoadingWidget::instance();
         const int hold = indicator->hold();
-        connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult, &turn,
-                [&applied, deviceId, indicator, hold](QString device, int result) {
-                    if (device != deviceId)
+        connect(worker, &CNvdDeviceHandle::sig_TaskEnded, &turn,
+                [&applied, &ended, &serial, indicator, hold](quint64 task, int result) {
+                    if (task != serial)
                         return;
                     applied = result;
+                    ended = true;
                     indicator->release(hold);
                 });
-        CNvdDeviceHandle::instance()->AddTask(std::move(video));
-        indicator->wait(hold);
+        const auto unrun = [indicator, hold] { indicator->release(hold); };
+        connect(worker, &QThread::finished, &turn, unrun);
+        connect(worker, &QObject::destroyed, &turn, unrun);
+        serial = worker->AddTask(std::move(video));
+        if (worker->willRun())
+            indicator->wait(hold);
         QCoreApplication::sendPostedEvents(&turn, QEvent::MetaCall);
         indicator->release(hold);
+        if (!ended)
+            applied = -1;
         qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId << applied;
         if (applied != 0) {
             // A refused layout or a failed video: the decoders after this one are left as they are.
             CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(deviceId);
             const QString name = device ? device->GetTitle() : deviceId;
-            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                                  CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name, QString::number(applied)),
+            const QString text = ended ? CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not applied"))).arg(name, QString::number(applied))
+                                       : CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme not run"))).arg(name);
+            ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), text,
                                   QMessageBox::Ok, boxParent(this));
             break;
         }
@@ -789,7 +801,8 @@ void CDecCofingPanel::onTourConfig()
     dialog.move(view->mapToGlobal(QPoint(0, 0)));
     dialog.loadWindows();
     ModalSeam::exec(&dialog);
-    // The scheme file records the tours just edited.
+    // The scheme file records the tours just edited, once the worker has written them.
+    dialog.waitForQueuedSteps();
     saveSchemeFile(m_current);
 }
 

@@ -139,14 +139,34 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     connect(m_windowTree, &QTreeView::clicked, this, &CMatrixTourConfigPanel::onWindowClick);
     connect(m_deviceTree, &QTreeView::doubleClicked, this, &CMatrixTourConfigPanel::onDeviceTreeDoubleClicked);
     connect(m_tourTable, &CTableTree::closed, this, &CMatrixTourConfigPanel::onRemoveChannel);
-    // The worker runs on its own thread: its results arrive queued.
-    connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_handle_result, this,
-            &CMatrixTourConfigPanel::onHandleResult, Qt::QueuedConnection);
-    connect(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_TourStepNotSaved, this,
-            &CMatrixTourConfigPanel::onTourStepNotSaved, Qt::QueuedConnection);
+    worker();
 }
 
 CMatrixTourConfigPanel::~CMatrixTourConfigPanel() = default;
+
+CNvdDeviceHandle *CMatrixTourConfigPanel::worker()
+{
+    if (m_worker)
+        return m_worker;
+    m_queued.clear();
+    m_worker = CNvdDeviceHandle::instance();
+    // The worker runs on its own thread: its reports arrive queued. What it could not do is
+    // told whether a dialog is still open or not; the dialog shows its rows again.
+    static QPointer<CNvdDeviceHandle> told;
+    if (told != m_worker) {
+        told = m_worker;
+        connect(m_worker, &CNvdDeviceHandle::sig_handle_result, m_worker,
+                [](const QString &, const QString &text, int kind, int result, int, int) { tellWorkerResult(text, kind, result); },
+                Qt::QueuedConnection);
+        connect(m_worker, &CNvdDeviceHandle::sig_TourStepNotSaved, m_worker,
+                [](const QString &, const QString &text, int kind, int, int channel, int result) {
+                    tellStepNotSaved(text, kind, channel, result);
+                },
+                Qt::QueuedConnection);
+    }
+    connect(m_worker, &CNvdDeviceHandle::sig_TaskEnded, this, &CMatrixTourConfigPanel::onTaskEnded, Qt::QueuedConnection);
+    return m_worker;
+}
 
 void CMatrixTourConfigPanel::setDeviceId(const QString &deviceId)
 {
@@ -259,41 +279,136 @@ void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
     showTour(index.data(WindowIdRole).toInt());
 }
 
+QList<CMatrixTourConfigPanel::ShownStep> CMatrixTourConfigPanel::tourOf(int window, bool withAdditions) const
+{
+    QList<ShownStep> out;
+    const HdTourStepsCopy steps = CMatrixSdkConnect::instance()->GetTourNodesCopy(m_deviceId, window);
+    for (const HdInputTurningNode *step = steps.get(); step; step = step->next) {
+        ShownStep shown;
+        shown.input = int(step->inputId);
+        shown.channel = int(step->gn);
+        shown.stay = int(step->longTime);
+        out << shown;
+    }
+    const auto find = [&out](int input, int channel) {
+        for (int i = 0; i < out.size(); ++i)
+            if (out.at(i).input == input && out.at(i).channel == channel)
+                return i;
+        return -1;
+    };
+    // In the order queued; a step the worker has already run is in the list once.
+    for (const QueuedStep &q : m_queued) {
+        if (q.window != window)
+            continue;
+        const int at = find(q.input, q.channel);
+        if (!q.addition) {
+            if (at >= 0)
+                out.removeAt(at);
+        } else if (withAdditions && at < 0) {
+            ShownStep shown;
+            shown.input = q.input;
+            shown.channel = q.channel;
+            shown.stay = q.stay;
+            shown.added = true;
+            shown.queued = q;
+            out << shown;
+        }
+    }
+    return out;
+}
+
+int CMatrixTourConfigPanel::tourWindowOf(int input, int channel) const
+{
+    QList<int> windows;
+    for (int row = 0; row < m_windowModel->rowCount(); ++row)
+        if (const QStandardItem *screen = m_windowModel->item(row))
+            for (int child = 0; child < screen->rowCount(); ++child)
+                windows << screen->child(child)->data(WindowIdRole).toInt();
+    int cached = -1;
+    if (CMatrixSdkConnect::instance()->FindTourOfInput(m_deviceId, input, channel, cached) && !windows.contains(cached))
+        windows << cached;
+    for (const QueuedStep &q : m_queued)
+        if (!windows.contains(q.window))
+            windows << q.window;
+    const int current = currentWindow();
+    for (int window : qAsConst(windows))
+        for (const ShownStep &step : tourOf(window, window != current))
+            if (step.input == input && step.channel == channel)
+                return window;
+    return -1;
+}
+
 void CMatrixTourConfigPanel::showTour(int window)
 {
     m_tourTable->clearItems();
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
-    const HdTourStepsCopy steps = registry->GetTourNodesCopy(m_deviceId, window);
-    for (const HdInputTurningNode *step = steps.get(); step; step = step->next) {
+    for (const ShownStep &step : tourOf(window)) {
+        if (step.added) {
+            // Queued here: shown as it was added.
+            const QueuedStep &q = step.queued;
+            QTreeWidgetItem *item = appendRow(q.deviceName, q.channelName, QString::number(q.stay));
+            item->setData(0, SourceDeviceRole, q.sourceId);
+            item->setData(0, DecoderChannelRole, q.channel);
+            item->setData(0, CTableTree::ClosableRole, 1);
+            item->setData(0, StayTimeRole, q.stay);
+            item->setData(0, StreamTypeRole, 0);
+            item->setData(0, SpareRole, 0);
+            item->setData(0, InputIdRole, -1);
+            item->setData(0, StepChannelRole, q.channel);
+            continue;
+        }
         QString deviceName = QStringLiteral("NULL");
         QString channelName = QStringLiteral("NULL");
         QString sourceId;
         QByteArray key;
-        if (registry->FindInputKey(m_deviceId, step->inputId, key))
+        if (registry->FindInputKey(m_deviceId, step.input, key))
             sourceId = QString::fromLocal8Bit(key);
         if (CDevice *device = CDeviceManager::getDevice(sourceId)) {
             deviceName = device->name();
-            const int number = device->isSingleChannel() ? 0 : step->gn - 1;
+            const int number = device->isSingleChannel() ? 0 : step.channel - 1;
             if (CChannel *channel = channelByNumber(device, number))
                 channelName = channel->name();
         }
-        QTreeWidgetItem *item = appendRow(deviceName, channelName, QString::number(step->longTime));
+        QTreeWidgetItem *item = appendRow(deviceName, channelName, QString::number(step.stay));
         item->setData(0, SourceDeviceRole, sourceId);
         item->setData(0, DecoderChannelRole, 0);
         item->setData(0, CTableTree::ClosableRole, 1);
-        item->setData(0, StayTimeRole, int(step->longTime));
+        item->setData(0, StayTimeRole, step.stay);
         item->setData(0, StreamTypeRole, 0);
         item->setData(0, SpareRole, 0);
-        item->setData(0, InputIdRole, int(step->inputId));
-        item->setData(0, StepChannelRole, int(step->gn));
+        item->setData(0, InputIdRole, step.input);
+        item->setData(0, StepChannelRole, step.channel);
     }
+}
+
+void CMatrixTourConfigPanel::onTaskEnded(quint64 serial, int result)
+{
+    for (int i = 0; i < m_queued.size(); ++i) {
+        if (m_queued.at(i).serial != serial)
+            continue;
+        const int window = m_queued.takeAt(i).window;
+        // Not carried out: the window's rows as the decoder holds them, with the steps still queued.
+        if (result != 0 && window == currentWindow())
+            showTour(window);
+        return;
+    }
+}
+
+void CMatrixTourConfigPanel::waitForQueuedSteps()
+{
+    if (m_queued.isEmpty() || !m_worker)
+        return;
+    QList<quint64> serials;
+    for (const QueuedStep &q : qAsConst(m_queued))
+        serials << q.serial;
+    m_worker->waitForTasks(serials);
 }
 
 void CMatrixTourConfigPanel::tellUsed(const QString &text)
 {
-    // Either answer leaves the tour as it is.
+    // Nothing to choose: the tour stays as it is.
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")), text,
-                          QMessageBox::Ok | QMessageBox::Cancel, this);
+                          QMessageBox::Ok, this);
 }
 
 void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
@@ -331,8 +446,9 @@ void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
                               QMessageBox::Ok, this);
         return;
     }
-    int usedIn = 0;
-    if (registry->FindTourOfInput(m_deviceId, input, decoderChannel, usedIn)) {
+    // The decoder's tours with the steps queued here over them.
+    const int usedIn = tourWindowOf(input, decoderChannel);
+    if (usedIn >= 0) {
         tellUsed(CInitLanguage::text(LANGKEY("This channel used in %1 windows")).arg(usedIn));
         return;
     }
@@ -363,7 +479,17 @@ void CMatrixTourConfigPanel::onDeviceTreeDoubleClicked(const QModelIndex &index)
     task.window = window;
     task.value2 = stay;
     task.value3 = decoderChannel;
-    CNvdDeviceHandle::instance()->AddTask(std::move(task));
+    QueuedStep queued;
+    queued.addition = true;
+    queued.window = window;
+    queued.input = input;
+    queued.channel = decoderChannel;
+    queued.stay = stay;
+    queued.sourceId = device->id();
+    queued.deviceName = deviceName;
+    queued.channelName = channelName;
+    queued.serial = worker()->AddTask(std::move(task));
+    m_queued << queued;
 }
 
 void CMatrixTourConfigPanel::onRemoveChannel(QTreeWidgetItem *item)
@@ -387,7 +513,12 @@ void CMatrixTourConfigPanel::onRemoveChannel(QTreeWidgetItem *item)
     task.window = window;
     task.value2 = input;
     task.value3 = stepChannel;
-    CNvdDeviceHandle::instance()->AddTask(std::move(task));
+    QueuedStep queued;
+    queued.window = window;
+    queued.input = input;
+    queued.channel = stepChannel;
+    queued.serial = worker()->AddTask(std::move(task));
+    m_queued << queued;
 
     delete item;
     for (int i = 0; i < m_tourTable->itemCount(); ++i)
@@ -410,7 +541,12 @@ QString CMatrixTourConfigPanel::buildStreamUrl(const QString &deviceId, int chan
              QString::number(streamType));
 }
 
-void CMatrixTourConfigPanel::onHandleResult(const QString &deviceId, const QString &text, int kind, int result, int, int)
+void CMatrixTourConfigPanel::onHandleResult(const QString &, const QString &text, int kind, int result, int, int)
+{
+    tellWorkerResult(text, kind, result);
+}
+
+void CMatrixTourConfigPanel::tellWorkerResult(const QString &text, int kind, int result)
 {
     QString sourceId;
     int channel = -1;
@@ -449,13 +585,9 @@ void CMatrixTourConfigPanel::onHandleResult(const QString &deviceId, const QStri
     }
     if (!message.isEmpty())
         FancyMessageBox::showMessage(message);
-    // The row was taken away at once: the window's rows as the decoder still holds them.
-    if (notRemoved && deviceId == m_deviceId && currentWindow() >= 0)
-        showTour(currentWindow());
 }
 
-void CMatrixTourConfigPanel::onTourStepNotSaved(const QString &deviceId, const QString &text, int kind, int window,
-                                                int channel, int result)
+void CMatrixTourConfigPanel::tellStepNotSaved(const QString &text, int kind, int channel, int result)
 {
     // An addition carries the source device's id, a removal the stream address built from it.
     QString sourceId = text;
@@ -473,13 +605,18 @@ void CMatrixTourConfigPanel::onTourStepNotSaved(const QString &deviceId, const Q
                                      + CInitLanguage::text(LANGKEY("Tour step not saved")).arg(result));
     else
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tour not saved")).arg(result));
-    if (deviceId == m_deviceId && window == currentWindow())
-        showTour(window);
 }
 
 void CMatrixTourConfigPanel::onCancel()
 {
     close();
+}
+
+void CMatrixTourConfigPanel::done(int result)
+{
+    // However it closes, the dialog stays until the worker has run what it queued.
+    waitForQueuedSteps();
+    QDialog::done(result);
 }
 
 void CMatrixTourConfigPanel::showEvent(QShowEvent *event)

@@ -3,8 +3,10 @@
 // steps of the chosen window as a table and the organisation's channels to add from. Every
 // change goes to the decoder at once through the decoder task worker.
 #include <QDialog>
+#include <QList>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -16,6 +18,7 @@ class QTreeWidgetItem;
 class CDialogTitle;
 class CMyFilterTreeView;
 class CMyModeProxyModel;
+class CNvdDeviceHandle;
 class CTableTree;
 
 class CMatrixTourConfigPanel : public QDialog
@@ -52,6 +55,16 @@ public:
     // in the device model or has no media server.
     static QString buildStreamUrl(const QString &deviceId, int channel, int streamType);
 
+    // Waits until the worker has run the steps this dialog queued (or will not run them);
+    // nothing is read from the decoder's tours before that.
+    void waitForQueuedSteps();
+    bool hasQueuedSteps() const { return !m_queued.isEmpty(); }
+
+    // The operator is told of what the worker reports about tour steps, whether a dialog is
+    // open or not: the worker's result (an input not found) and a tour the decoder did not save.
+    static void tellWorkerResult(const QString &text, int kind, int result);
+    static void tellStepNotSaved(const QString &text, int kind, int channel, int result);
+
     QTreeView *windowTree() const { return m_windowTree; }
     QStandardItemModel *windowModel() const { return m_windowModel; }
     CTableTree *tourTable() const { return m_tourTable; }
@@ -62,11 +75,10 @@ public slots:
     void onWindowClick(const QModelIndex &index);
     void onDeviceTreeDoubleClicked(const QModelIndex &index);
     void onRemoveChannel(QTreeWidgetItem *item);
+    // Tells the worker's result (tellWorkerResult).
     void onHandleResult(const QString &deviceId, const QString &text, int kind, int result, int third, int fourth);
-    // A step the decoder did not save: told, and the window's rows shown again as the decoder
-    // holds them.
-    void onTourStepNotSaved(const QString &deviceId, const QString &text, int kind, int window, int channel, int result);
     void onCancel();
+    void done(int result) override;
 
 private slots:
     void fitDeviceTree();
@@ -75,6 +87,37 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A step added or removed here and queued on the worker, until the worker has run it.
+    struct QueuedStep
+    {
+        quint64 serial = 0;
+        bool addition = false;
+        int window = 0;
+        int input = 0;
+        int channel = 0; // as the step carries it on the decoder
+        int stay = 0;
+        QString sourceId;
+        QString deviceName;
+        QString channelName;
+    };
+    // A step of a window's tour as this dialog sees it: the decoder's tour list with the
+    // dialog's queued additions and removals over it.
+    struct ShownStep
+    {
+        int input = 0;
+        int channel = 0;
+        int stay = 0;
+        bool added = false; // queued here and not yet in the decoder's list
+        QueuedStep queued;
+    };
+    QList<ShownStep> tourOf(int window, bool withAdditions = true) const;
+    // The worker this dialog queues on, connected; the steps queued on a released one are gone.
+    CNvdDeviceHandle *worker();
+    // The window whose tour shows that input and channel, or -1. The current window's queued
+    // additions are left to the table's own check.
+    int tourWindowOf(int input, int channel) const;
+    void onTaskEnded(quint64 serial, int result);
+
     int currentWindow() const;
     void showTour(int window);
     void setEditable(bool on);
@@ -92,4 +135,6 @@ private:
     QToolButton *m_cancel = nullptr;
     QString m_deviceId;
     QPersistentModelIndex m_lastIndex;
+    QList<QueuedStep> m_queued;
+    QPointer<CNvdDeviceHandle> m_worker;
 };

@@ -1,9 +1,13 @@
 #include "cnvddevicehandle.h"
 
 #include "clock.h"
+#include "cloadingwidget.h"
 #include "cmatrixsdkconnect.h"
 #include "tvwalllog.h"
 
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <tinyxml.h>
 
 MatrixTask::MatrixTask() = default;
@@ -39,11 +43,78 @@ CNvdDeviceHandle::~CNvdDeviceHandle()
     m_queue.clear();
 }
 
-void CNvdDeviceHandle::AddTask(MatrixTask task)
+quint64 CNvdDeviceHandle::AddTask(MatrixTask task)
 {
     auto *copy = new MatrixTask(std::move(task));
     QMutexLocker lock(&m_queueMutex);
+    copy->serial = ++m_lastQueued;
     m_queue.append(copy);
+    return copy->serial;
+}
+
+QList<CNvdDeviceHandle::TaskNote> CNvdDeviceHandle::queuedTasks() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    QList<TaskNote> out;
+    if (m_running.kind != 0)
+        out << m_running;
+    for (const MatrixTask *t : m_queue)
+        out << TaskNote{t->deviceId, t->kind};
+    return out;
+}
+
+QList<quint64> CNvdDeviceHandle::waitForTasks(const QList<quint64> &serials, int timeoutMs)
+{
+    auto left = [this, serials] {
+        QList<quint64> out;
+        for (quint64 s : serials)
+            if (!hasEnded(s))
+                out << s;
+        return out;
+    };
+    if (left().isEmpty() || !willRun())
+        return left();
+    QEventLoop loop;
+    QPointer<CNvdDeviceHandle> self(this);
+    auto check = [&loop, &left, self] {
+        if (!self || left().isEmpty() || !self->willRun())
+            loop.quit();
+    };
+    // Every task's end, the thread's end and the worker's release wake the wait.
+    QObject waiter;
+    connect(this, &CNvdDeviceHandle::sig_TaskEnded, &waiter, check);
+    connect(this, &QThread::finished, &waiter, check);
+    connect(this, &QObject::destroyed, &waiter, [&loop] { loop.quit(); });
+    // A stop that has not yet ended the thread is seen at the next look.
+    QTimer look;
+    connect(&look, &QTimer::timeout, &waiter, check);
+    look.start(100);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (timeoutMs >= 0)
+        deadline.start(timeoutMs);
+    CLoadingWidget *indicator = CLoadingWidget::instance();
+    const int hold = indicator->hold();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    indicator->release(hold);
+    // What the worker reported before its last task ended (a refused step) is delivered now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (!self)
+        return serials;
+    return left();
+}
+
+QList<CNvdDeviceHandle::TaskNote> CNvdDeviceHandle::finishQueued(int timeoutMs)
+{
+    quint64 last = 0;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        last = m_lastQueued;
+    }
+    if (last > 0)
+        waitForTasks({last}, timeoutMs);
+    return queuedTasks();
 }
 
 int CNvdDeviceHandle::pendingTasks() const
@@ -65,33 +136,42 @@ void CNvdDeviceHandle::run()
         MatrixTask *task = nullptr;
         {
             QMutexLocker lock(&m_queueMutex);
-            if (!m_queue.isEmpty())
+            if (!m_queue.isEmpty()) {
                 task = m_queue.takeFirst();
+                m_running = TaskNote{task->deviceId, task->kind};
+            }
         }
         if (!task) {
             platform::clock()->sleepMs(500);
             continue;
         }
-        runTask(*task);
+        const int result = runTask(*task);
+        const quint64 serial = task->serial;
         delete task;
+        {
+            QMutexLocker lock(&m_queueMutex);
+            m_running = TaskNote();
+        }
+        m_lastEnded.store(serial);
+        emit sig_TaskEnded(serial, result);
     }
 }
 
-bool CNvdDeviceHandle::tourSaved(const MatrixTask &t, const HdInputTurningNode *before)
+int CNvdDeviceHandle::tourSaved(const MatrixTask &t, const HdInputTurningNode *before)
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     const int result = registry->SaveTourConfig(t.deviceId);
     if (result == 0)
-        return true;
+        return 0;
     // The decoder keeps the tour it had: so does the cache, or the next save would write the
     // refused step after all.
     registry->SetTourNodes(t.deviceId, t.window, before);
     qCWarning(lcTvWall) << "tour of window" << t.window << "of" << t.deviceId << "not saved:" << result;
     emit sig_TourStepNotSaved(t.deviceId, t.text, t.kind, t.window, t.value3, result);
-    return false;
+    return result;
 }
 
-void CNvdDeviceHandle::runTask(MatrixTask &t)
+int CNvdDeviceHandle::runTask(MatrixTask &t)
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     qCDebug(lcTvWall) << "decoder task" << t.kind << "for" << t.deviceId;
@@ -103,8 +183,7 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
         const int input = registry->GetInputIdByUrl(t.deviceId, t.text);
         const HdTourStepsCopy before = registry->GetTourNodesCopy(t.deviceId, t.window);
         registry->AddTourNode(t.deviceId, t.window, input, t.value3, t.value2);
-        tourSaved(t, before.get());
-        break;
+        return tourSaved(t, before.get());
     }
     case 3: {
         int input = t.value2;
@@ -112,23 +191,24 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
             input = registry->GetInputIdByName(t.deviceId, t.text.toLocal8Bit().constData());
         if (input < 1) {
             emit sig_handle_result(t.deviceId, t.text, 3, 0, 0, 0);
-            break;
+            return -1;
         }
         const HdTourStepsCopy before = registry->GetTourNodesCopy(t.deviceId, t.window);
         registry->RemoveTourNode(t.deviceId, t.window, input, t.value3);
-        tourSaved(t, before.get());
-        break;
+        return tourSaved(t, before.get());
     }
-    case 4:
-        emit sig_VideoRemoved(t.deviceId, t.window, t.context, registry->VideoChange(t.deviceId, -1, 0, t.window));
-        break;
+    case 4: {
+        const bool done = registry->VideoChange(t.deviceId, -1, 0, t.window);
+        emit sig_VideoRemoved(t.deviceId, t.window, t.context, done);
+        return done ? 0 : -1;
+    }
     case 5: {
         const int result = registry->SetWindowConfigByXml(t.deviceId, t.element1.get());
         t.element1.reset();
         // A refused layout stops the scheme there: its window videos (6) are not applied.
         if (result != 0)
             m_refusedLayout = RefusedLayout{t.deviceId, t.context, result};
-        break;
+        return result;
     }
     case 6: {
         int result = 0;
@@ -149,15 +229,20 @@ void CNvdDeviceHandle::runTask(MatrixTask &t)
         t.element1.reset();
         t.element2.reset();
         emit sig_SaveWindowVideoByXmlResult(t.deviceId, result);
-        break;
+        return result;
     }
-    case 7:
-        emit sig_WindowConfigChanged(registry->WindowSplit(t.deviceId, t.window, t.value2, t.value3));
-        break;
-    case 8:
-        emit sig_WindowConfigChanged(registry->WindowJoint(t.deviceId, t.window, t.value2));
-        break;
+    case 7: {
+        const int result = registry->WindowSplit(t.deviceId, t.window, t.value2, t.value3);
+        emit sig_WindowConfigChanged(result);
+        return result;
+    }
+    case 8: {
+        const int result = registry->WindowJoint(t.deviceId, t.window, t.value2);
+        emit sig_WindowConfigChanged(result);
+        return result;
+    }
     default:
         break;
     }
+    return 0;
 }

@@ -27,6 +27,7 @@ struct MatrixTask
     std::unique_ptr<TiXmlElement> element2; // "Tour" (6)
     quint64 context = 0; // the queuing panel (5, 6): a refused layout stops that scheme's task 6;
                          // the removal request (4) that sig_VideoRemoved answers
+    quint64 serial = 0;  // given by AddTask: the task's number in arrival order
 };
 
 // The decoder task worker: takes decoder tasks one by one from its list; sleeps 500 ms while
@@ -39,9 +40,30 @@ public:
     static CNvdDeviceHandle *instance();
     static void release();
 
-    // Queues the task; returns at once. The worker owns its elements from now on.
-    void AddTask(MatrixTask task);
+    // A task queued or in progress, as the quit path tells it.
+    struct TaskNote
+    {
+        QString deviceId;
+        int kind = 0;
+    };
+
+    // Queues the task; returns at once with its number (1, 2, ... in arrival order), which
+    // sig_TaskEnded names when it has run. The worker owns its elements from now on.
+    quint64 AddTask(MatrixTask task);
     int pendingTasks() const;
+    // The tasks queued or in progress, in arrival order.
+    QList<TaskNote> queuedTasks() const;
+    // The task has run (tasks run in arrival order).
+    bool hasEnded(quint64 serial) const { return serial <= m_lastEnded.load(); }
+    // Queued tasks will still run: the thread runs and is not asked to stop.
+    bool willRun() const { return isRunning() && !m_stop; }
+    // GUI thread: waits, the busy indicator shown and user input held back, until the tasks
+    // have run, or the worker will not run them (stopped or released), or timeoutMs has passed
+    // (-1: no limit). Returns the tasks of the list that have not run.
+    QList<quint64> waitForTasks(const QList<quint64> &serials, int timeoutMs = -1);
+    // GUI thread, when the program ends: runs what is queued, for up to timeoutMs; returns the
+    // tasks that are left.
+    QList<TaskNote> finishQueued(int timeoutMs);
 
     // Sets the stop flag, waits up to 1000 ms for the thread, else asks its loop to exit.
     void stop();
@@ -58,6 +80,9 @@ signals:
     // A window's video removed (kind 4), or not (the decoder refused): the task's request.
     void sig_VideoRemoved(QString strDeviceID, int nWindow, quint64 nRequest, bool bDone);
     void sig_TourStepNotSaved(QString strDeviceID, QString strParam1, int nKind, int nWindow, int nChannel, int nResult);
+    // After every task that ran, after its own signals: its number and result (0 done; for a
+    // tour step the decoder's refusal, or -1 for an input not found).
+    void sig_TaskEnded(quint64 nSerial, int nResult);
 
 protected:
     void run() override;
@@ -66,10 +91,10 @@ private:
     CNvdDeviceHandle();
     ~CNvdDeviceHandle() override;
 
-    void runTask(MatrixTask &task);
+    int runTask(MatrixTask &task);
     // Writes the tour list after a step was added or removed; when the decoder refuses it, puts
-    // the window's steps back as they were before and reports it.
-    bool tourSaved(const MatrixTask &task, const HdInputTurningNode *before);
+    // the window's steps back as they were before and reports it. Returns the save's result.
+    int tourSaved(const MatrixTask &task, const HdInputTurningNode *before);
 
     // The last layout (5) the device refused, read by the scheme's next task (6); worker thread only.
     struct RefusedLayout
@@ -81,7 +106,10 @@ private:
     RefusedLayout m_refusedLayout;
 
     std::atomic<bool> m_stop{false};
+    std::atomic<quint64> m_lastEnded{0};
     mutable QMutex m_queueMutex;
     QList<MatrixTask *> m_queue;
+    quint64 m_lastQueued = 0;     // under the queue mutex
+    TaskNote m_running;           // under the queue mutex; kind 0 when none runs
     static CNvdDeviceHandle *s_instance;
 };

@@ -164,6 +164,7 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
     const QString failed = CInitLanguage::text(LANGKEY("Failed"));
     const QPointer<CChildFrame> target(cell);
     const QPointer<CScreenFrame> self(this);
+    const quint64 request = restream ? cell->nextStreamRequest() : 0;
     queueDecoderCall(id, [=] {
         if (tellDecoder && registry->DoubleClickScreen(id, screenId, window, maximise) != 0) {
             FancyMessageBox::showMessage(failed);
@@ -184,9 +185,9 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
             if (requested != 0)
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
-                    [target, requested] {
+                    [target, requested, request] {
                         if (target)
-                            target->streamLost(requested);
+                            target->streamLost(requested, request);
                     },
                     Qt::QueuedConnection);
         }

@@ -17,6 +17,7 @@
 #include "cinitlanguage.h"
 #include "cmainwindow.h"
 #include "cmonitorpanel.h"
+#include "cnvddevicehandle.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "cplaybackpanel.h"
@@ -26,6 +27,7 @@
 #include "invokebyname.h"
 #include "modalseam.h"
 #include "programend.h"
+#include "testpaths.h"
 
 using mainclicks::clickOn;
 using mainclicks::controlItem;
@@ -327,6 +329,48 @@ private slots:
         QCOMPARE(logs.size(), 1);
         QVERIFY(CorsettControl::calls("P_Client_Cleanup").isEmpty());
         c->onCloseVideoAll();
+    }
+
+    // Decoder tasks still queued at the close (a window's video removed, here on decoders that
+    // answer at once) are carried out before the program ends; those a worker can no longer run
+    // are named, not dropped without a word.
+    void queuedDecoderTasksAtQuit_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("worker running") << true;
+        QTest::newRow("worker stopped") << false;
+    }
+    void queuedDecoderTasksAtQuit()
+    {
+        QFETCH(bool, running);
+        const QString english = m_dir.path() + QStringLiteral("/Language/English.lang");
+        QVERIFY(QFile::copy(clienttest::appDir("/Language/English.lang"), english));
+        CInitLanguage::instance()->init(m_dir.path());
+        const auto keys = qScopeGuard([this, english] {
+            CNvdDeviceHandle::release();
+            QFile::remove(english);
+            CInitLanguage::instance()->init(m_dir.path());
+        });
+        CNvdDeviceHandle::release();
+        CNvdDeviceHandle *worker = CNvdDeviceHandle::instance();
+        if (!running)
+            worker->stop();
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QString &decoder : {QStringLiteral("Hall"), QStringLiteral("Lobby"), QStringLiteral("Hall")}) {
+            MatrixTask task;
+            task.deviceId = decoder;
+            task.kind = 4;
+            task.window = 1;
+            worker->AddTask(std::move(task));
+        }
+        clickOn(w, w.titleBar()->closeButton());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(worker->pendingTasks(), running ? 0 : 3);
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("Tip.Decoder tasks not run")).arg(QStringLiteral("3"), QStringLiteral("Hall, Lobby"));
+        QVERIFY(told.contains(QStringLiteral("Hall, Lobby")));
+        QCOMPARE(texts().contains(told), !running);
     }
 };
 

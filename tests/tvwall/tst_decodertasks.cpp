@@ -1,6 +1,6 @@
 // The decoder task worker against a stand-in decoder: each task kind reaches the decoder
-// through the registry, results come back as signals on the GUI thread, and stopping leaves
-// queued tasks unrun.
+// through the registry, results come back as signals on the GUI thread (spied there, not on the
+// worker's thread), and stopping leaves queued tasks unrun.
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cnvddevice.h"
@@ -8,9 +8,9 @@
 #include "decoderstandin.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
+#include "queuedspy.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -75,8 +75,8 @@ private slots:
     // channel; an input that no name resolves is reported and nothing is sent.
     void tourTasks()
     {
-        QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
-        QSignalSpy handled(worker(), &CNvdDeviceHandle::sig_handle_result);
+        clienttest::QueuedSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        clienttest::QueuedSignalSpy handled(worker(), &CNvdDeviceHandle::sig_handle_result);
         worker()->AddTask(matrixTask("5", 2, 3, 15, 2, "D1001"));
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed[0], QVariantList({"5", 3, 0, 0}));
@@ -115,7 +115,7 @@ private slots:
     {
         QFETCH(QString, device);
         QFETCH(int, kind);
-        QSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);
+        clienttest::QueuedSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);
         QThread *seenOn = nullptr;
         // Queued to this thread; the context ends the connection with the row.
         QObject context;
@@ -136,7 +136,7 @@ private slots:
 
     void clearWindowTask()
     {
-        QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        clienttest::QueuedSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
         worker()->AddTask(matrixTask("5", 4, 2));
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed[0].mid(0, 3), QVariantList({"5", 1, 2}));
@@ -154,8 +154,8 @@ private slots:
     // videos set (6); the result is reported on the GUI thread.
     void schemeTasks()
     {
-        QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
-        QSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
+        clienttest::QueuedSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        clienttest::QueuedSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
         const std::string marker = "tours before the scheme";
         m_decoder->setFile(kRelationFile, marker);
 
@@ -214,7 +214,7 @@ private slots:
     // tours and the windows alone and reports the refusal; another scheme's task 6 still runs.
     void refusedLayoutStopsTheScheme()
     {
-        QSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
+        clienttest::QueuedSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
         const std::string marker = "tours before the scheme";
         m_decoder->setFile(kRelationFile, marker);
         auto schemeTasks = [this](quint64 context) {
@@ -273,7 +273,7 @@ private slots:
         QFETCH(bool, refuseDelete);
         QFETCH(int, result);
         QFETCH(QString, held);
-        QSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
+        clienttest::QueuedSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
         const std::string marker = "tours before the scheme";
         m_decoder->setFile(kRelationFile, marker);
         if (refuseDelete)
@@ -354,7 +354,7 @@ private slots:
         };
         const QString cachedBefore = screenIds();
         QVERIFY(!cachedBefore.isEmpty());
-        QSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        clienttest::QueuedSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
         TiXmlDocument doc;
         doc.Parse(("<Canvas Width=\"420\" Height=\"1260\" Row=\"1\" Col=\"3\" Mode=\"0\" Resolution=\"0\">" + screens
                    + "</Canvas>").constData());
@@ -419,7 +419,7 @@ private slots:
     // Tasks run one by one in arrival order; stop leaves the queued ones unrun.
     void stopLeavesQueuedTasks()
     {
-        QSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);
+        clienttest::QueuedSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);
         m_decoder->setAnswerDelayMs(400);
         for (int w = 1; w <= 4; ++w)
             worker()->AddTask(matrixTask("5", 7, w, 1, 2));

@@ -13,6 +13,7 @@
 #include "fancymessagebox.h"
 #include "itemdragrows.h"
 #include "modalseam.h"
+#include "queuedspy.h"
 #include "xmldecoderdocuments.h"
 #include "savedfile.h"
 #include "helper_walltests.h"
@@ -170,10 +171,10 @@ private slots:
         DecoderStandin matrix(matrixIp());
         QVERIFY(matrix.startDiscovery(searchPort(), 8088));
         CTVWallTreeView list(m_page);
-        QSignalSpy found(list.search(), &CQvMatrixSearch::qvMatrixSearched);
+        clienttest::QueuedSignalSpy found(list.search(), &CQvMatrixSearch::qvMatrixSearched);
         m_page->show(); // the frame searches each time it is shown
         QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), 1, 8000);
-        QCOMPARE(found.size(), 1);
+        QTRY_COMPARE(found.size(), 1);
         QCOMPARE(found[0], QVariantList({matrixIp(), 8088}));
         CMatrixDevice *d = registry()->GetDevice("1");
         QVERIFY(d);
@@ -225,7 +226,7 @@ private slots:
         DecoderStandin matrix(matrixIp());
         QVERIFY(matrix.startDiscovery(searchPort(), newPort));
         CTVWallTreeView list(m_page);
-        QSignalSpy found(list.search(), &CQvMatrixSearch::qvMatrixSearched);
+        clienttest::QueuedSignalSpy found(list.search(), &CQvMatrixSearch::qvMatrixSearched);
         m_page->show();
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 8000);
         QVERIFY(list.search()->wait(10000));
@@ -237,7 +238,7 @@ private slots:
         QVERIFY(readAll(CMatrixSdkConnect::listPath()).contains("port=\"" + QByteArray::number(vender == 1 ? expected : 0) + "\""));
         if (!taken)
             return;
-        QSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
+        clienttest::QueuedSignalSpy status(CClient::instance(), &CClient::deviceStatusChanged);
         registry()->keepAlivePass();
         QTRY_VERIFY(!status.isEmpty());
         QCOMPARE(status.last(), QVariantList({"1", 1}));

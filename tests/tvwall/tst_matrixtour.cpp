@@ -4,6 +4,7 @@
 // failure messages.
 #include "bramlin.h"
 #include "cclient.h"
+#include "clock.h"
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
@@ -20,6 +21,7 @@
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
+#include "queuedspy.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -33,7 +35,47 @@
 
 #include "shippedskin.h"
 
+#include <chrono>
+#include <QElapsedTimer>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
+
+// The task worker's idle look at its queue, held while the gate is shut: what the dialog queues
+// meanwhile has certainly not run. Open, the worker looks at once.
+class WorkerGate : public platform::Clock
+{
+public:
+    qint64 tickMs() const override { return m_timer.elapsed(); }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void sleepMs(qint64) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    void setOpen(bool open)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = open;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    QElapsedTimer m_timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
 
 const QString kTourDecoder = QStringLiteral("X9001");
 
@@ -265,7 +307,7 @@ private slots:
         const ModalRequest box = ModalSeam::requests().first();
         QCOMPARE(box.title, tr_("System.Prompt"));
         QCOMPARE(box.text, tr_("This channel used in %1 windows").arg(1));
-        QCOMPARE(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.buttons, QMessageBox::Ok);
         QCOMPARE(CNvdDeviceHandle::instance()->pendingTasks(), 0);
 
         add("D1002C01", "30");
@@ -789,6 +831,158 @@ private slots:
         CNvdDeviceHandle::release();
         wall.tearDown();
         registry()->RemoveDevice(decoder);
+    }
+
+    // Steps the dialog queued on the worker are what it shows and checks, until and after the
+    // worker has run them: the same channel for a second window is refused, a window clicked
+    // away and back shows its queued rows, a removal frees its channel at once, the close waits
+    // for the worker, the program's end runs or names what is queued, and a refusal that comes
+    // after the dialog has gone is still told.
+    void queuedStepsAreWhatTheDialogShows()
+    {
+        const QString decoder = QStringLiteral("T4");
+        WallFixture wall;
+        QVERIFY(wall.setUp(ownAddress(121).constData(), decoder, 1, 1, WallFixture::evenScreens(1, 1, {2})));
+        const auto removeDecoder = qScopeGuard([&wall, decoder, this] {
+            CNvdDeviceHandle::release();
+            wall.tearDown();
+            registry()->RemoveDevice(decoder);
+        });
+        wall.decoder()->setFile(3, std::string(kTourInputs));
+        static_cast<CNvdDevice *>(registry()->GetDevice(decoder))->GetInputList();
+        CNvdDeviceHandle::release();
+        WorkerGate gate;
+        platform::setClock(&gate);
+        const auto systemClock = qScopeGuard([&gate] {
+            gate.setOpen(true);
+            CNvdDeviceHandle::release();
+            platform::setClock(nullptr);
+        });
+        auto cached = [this, decoder](int window) {
+            QList<Step> out;
+            const HdTourStepsCopy steps = registry()->GetTourNodesCopy(decoder, window);
+            for (const HdInputTurningNode *n = steps.get(); n; n = n->next)
+                out.append({window, n->inputId, n->gn, n->longTime});
+            return out;
+        };
+        auto names = [](const CMatrixTourConfigPanel &d) {
+            QStringList out;
+            for (int i = 0; i < d.tourTable()->itemCount(); ++i)
+                out << d.tourTable()->topLevelItem(i)->text(2);
+            return out;
+        };
+        CNvdDeviceHandle *worker = nullptr;
+        const QString door = CDeviceManager::getChannelName("D1001C03");
+        const QString yard = CDeviceManager::getChannelName("D1004C01");
+        {
+            CMatrixTourConfigPanel d;
+            worker = CNvdDeviceHandle::instance();
+            clienttest::QueuedSignalSpy ended(worker, &CNvdDeviceHandle::sig_TaskEnded);
+            d.setDeviceId(decoder);
+            d.loadWindows();
+            QCOMPARE(d.windowModel()->item(1)->rowCount(), 4);
+            auto add = [&d](const QString &channel, const QString &stay) {
+                d.stayTimeEdit()->setText(stay);
+                emit d.deviceTree()->doubleClicked(node(d, channel, KindChannel));
+            };
+            d.onWindowClick(windowItem(d, 1, 0));
+            add("D1001C03", "25");
+            QCOMPARE(worker->pendingTasks(), 1);
+
+            // The same channel for window 2 while the step waits: refused, naming window 1.
+            d.onWindowClick(windowItem(d, 1, 1));
+            QCOMPARE(d.tourTable()->itemCount(), 0);
+            add("D1001C03", "25");
+            QCOMPARE(d.tourTable()->itemCount(), 0);
+            QCOMPARE(ModalSeam::requests().size(), 1);
+            QCOMPARE(ModalSeam::requests().first().text, tr_("This channel used in %1 windows").arg(1));
+            QCOMPARE(ModalSeam::requests().first().buttons, QMessageBox::Ok);
+            QCOMPARE(worker->pendingTasks(), 1);
+
+            // Back on window 1 the queued step is shown as added, and adding it again is refused.
+            d.onWindowClick(windowItem(d, 1, 0));
+            QCOMPARE(names(d), QStringList{door});
+            QCOMPARE(rowValues(d.tourTable()->topLevelItem(0)), QList<QVariant>({"D1001", 3, 1, 25, 0, 0, -1}));
+            add("D1001C03", "25");
+            QCOMPARE(ModalSeam::requests().value(1).text, tr_("This channel already used"));
+            QCOMPARE(worker->pendingTasks(), 1);
+
+            // A removal is queued too: the row stays gone through a click away and back, and its
+            // channel may go to another window at once.
+            add("D1004C01", "30");
+            d.tourTable()->handleClicked(d.tourTable()->model()->index(0, CTableTree::CloseColumn));
+            QCOMPARE(names(d), QStringList{yard});
+            d.onWindowClick(windowItem(d, 1, 1));
+            d.onWindowClick(windowItem(d, 1, 0));
+            QCOMPARE(names(d), QStringList{yard});
+            d.onWindowClick(windowItem(d, 1, 1));
+            add("D1001C03", "40");
+            QCOMPARE(names(d), QStringList{door});
+            QCOMPARE(ModalSeam::requests().size(), 2);
+            QCOMPARE(worker->pendingTasks(), 4);
+            QVERIFY(cached(1).isEmpty() && cached(2).isEmpty());
+
+            // Closed at once: the dialog waits for the worker, so what is read afterwards holds
+            // every step.
+            gate.setOpen(true);
+            d.done(QDialog::Rejected);
+            QCOMPARE(worker->pendingTasks(), 0);
+            QCOMPARE(cached(1), QList<Step>({{1, 2, 0, 30}}));
+            QCOMPARE(cached(2), QList<Step>({{2, 1, 3, 40}}));
+            QCOMPARE(fancyText(), QString());
+            QTRY_COMPARE(ended.size(), 4);
+            for (const auto &e : ended)
+                QCOMPARE(e.at(1).toInt(), 0);
+        }
+
+        // The program's end: what is queued is run first; a worker that no longer runs leaves
+        // its tasks named.
+        gate.setOpen(false);
+        MatrixTask removal;
+        removal.deviceId = decoder;
+        removal.kind = 3;
+        removal.window = 2;
+        removal.value2 = 1;
+        removal.value3 = 3;
+        worker->AddTask(std::move(removal));
+        gate.setOpen(true);
+        QVERIFY(worker->finishQueued(20000).isEmpty());
+        QVERIFY(cached(2).isEmpty());
+        worker->stop();
+        MatrixTask late;
+        late.deviceId = decoder;
+        late.kind = 4;
+        late.window = 3;
+        worker->AddTask(std::move(late));
+        const QList<CNvdDeviceHandle::TaskNote> left = worker->finishQueued(20000);
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().deviceId, decoder);
+        QCOMPARE(left.first().kind, 4);
+        CNvdDeviceHandle::release();
+
+        // A step the decoder refuses after the dialog has gone is still told.
+        gate.setOpen(false);
+        {
+            CMatrixTourConfigPanel d;
+            worker = CNvdDeviceHandle::instance();
+            d.setDeviceId(decoder);
+            d.loadWindows();
+            QCOMPARE(d.windowModel()->item(1)->rowCount(), 4);
+            d.onWindowClick(windowItem(d, 1, 2));
+            d.stayTimeEdit()->setText("20");
+            emit d.deviceTree()->doubleClicked(node(d, "D1001C01", KindChannel));
+            QCOMPARE(d.tourTable()->itemCount(), 1);
+        }
+        clienttest::QueuedSignalSpy ended(worker, &CNvdDeviceHandle::sig_TaskEnded);
+        wall.decoder()->scriptClose(); // the tour write's first request: the connection closes
+        gate.setOpen(true);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
+        const int refused = ended.first().at(1).toInt();
+        QVERIFY(refused != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(fancyText(), tr_("Device:") + CDeviceManager::getDeviceNameOfChannel("D1001C01") + tr_("Channel:")
+                                      + CDeviceManager::getChannelName("D1001C01") + " "
+                                      + tr_("Tour step not saved").arg(refused), 30000);
+        QVERIFY(cached(3).isEmpty());
     }
 
     // Screens 1 and 2 of a wall of two: an empty first row, then both screens.

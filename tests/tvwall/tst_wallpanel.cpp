@@ -8,10 +8,13 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cloadingwidget.h"
+#include "cmatrixdevice.h"
 #include "cmatrixsdkconnect.h"
+#include "cmatrixtourconfigpanel.h"
 #include "cmyfiltertreeview.h"
 #include "cnvddevicehandle.h"
 #include "cnode.h"
+#include "cnvddevice.h"
 #include "corsett_control.h"
 #include "fancymessagebox.h"
 #include "helper_loggedclient.h"
@@ -26,6 +29,7 @@
 #include <QApplication>
 #include <QGraphicsSceneDragDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardItemModel>
@@ -33,6 +37,7 @@
 #include <QtTest>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <tinyxml.h>
 
@@ -138,6 +143,8 @@ class TestWallPanel : public QObject
     // The busy indicator runs for real, and meanwhile Escape is pressed, it is closed and another
     // user's hold of it ends.
     bool m_indicatorInterrupted = false;
+    // Runs inside the window tour dialog, in place of the operator.
+    std::function<void(CMatrixTourConfigPanel *)> m_inTourDialog;
 
     QString schemeFile() const { return CDecCofingPanel::schemeFilePath(); }
 
@@ -181,6 +188,10 @@ private slots:
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
             if (r.kind == ModalRequest::MessageBox)
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
+            if (r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog)
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<CMatrixTourConfigPanel *>(w))
+                        m_inTourDialog(d);
             if (r.objectName != CLoadingWidget::instance()->objectName())
                 return int(QDialog::Accepted);
             if (m_indicatorInterrupted) {
@@ -225,6 +236,7 @@ private slots:
         m_promptAnswer = QMessageBox::Ok;
         m_indicatorClosed = false;
         m_indicatorInterrupted = false;
+        m_inTourDialog = nullptr;
     }
 
     // The server's used program is selected at construction, shown on the scene, in view mode.
@@ -561,6 +573,55 @@ private slots:
         own->click();
         QVERIFY(own->isChecked());
         QVERIFY(ModalSeam::requests().isEmpty());
+    }
+
+    // The window tour dialog closed right after a step was added: the scheme file is written
+    // once the worker has written the step to the decoder, and holds it.
+    void tourDialogClosedAtOnceKeepsItsStep()
+    {
+        m_wall.decoder()->setFile(
+            3, std::string("@300/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"typeName\":\"\",\"group\":\"0\","
+                           "\"location\":\"10.0.0.1\",\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\","
+                           "\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,\"fond\":\"\",\"fondColor\":\"\","
+                           "\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0}]"));
+        static_cast<CNvdDevice *>(CMatrixSdkConnect::instance()->GetDevice(kWall))->GetInputList();
+        CDecCofingPanel panel;
+        QVERIFY(savedSchemeWithWall(panel));
+        bool added = false;
+        m_inTourDialog = [&added](CMatrixTourConfigPanel *d) {
+            QStandardItemModel *windows = d->windowModel();
+            d->onWindowClick(windows->index(0, 0, windows->index(1, 0)));
+            QAbstractItemModel *tree = d->deviceTree()->model();
+            const QModelIndexList channel = tree->match(tree->index(0, 0), NodeIdRole, QStringLiteral("D1001C01"), 1,
+                                                        Qt::MatchExactly | Qt::MatchRecursive);
+            if (channel.isEmpty())
+                return;
+            d->stayTimeEdit()->setText(QStringLiteral("25"));
+            emit d->deviceTree()->doubleClicked(channel.first());
+            added = d->hasQueuedSteps();
+        };
+        clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+        QVERIFY(added);
+        const QByteArray file = readAll(schemeFile());
+        QVERIFY2(file.contains("<TourNode InputID=\"1\" StayTime=\"25\" Channel=\"1\" />"), file.constData());
+    }
+
+    // A worker that no longer runs its tasks (stopped as the program ends) never answers: the
+    // busy indicator ends at once, and the operator is told the scheme was not applied.
+    void schemeNotAppliedByAStoppedWorker()
+    {
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        CSchemeButton *own = panel.selectedButton();
+        panel.schemeButtons().first()->click();
+        CNvdDeviceHandle::instance()->stop();
+        const auto freshWorker = qScopeGuard([] { CNvdDeviceHandle::release(); });
+        ModalSeam::clearRequests();
+        own->click();
+        QVERIFY(!CLoadingWidget::instance()->isVisible());
+        const QString title = CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle();
+        QCOMPARE(requestTexts(), QStringList{CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not run")).arg(title)});
     }
 
     // A saved wall whose layout the decoder refuses (no screen keeps a window): the scheme

@@ -599,6 +599,31 @@ private slots:
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
     }
 
+    // A window's stream asked for again (its enlargement) and refused is not the stream of a
+    // playback started there after it: that playback plays on.
+    void refusedRestreamLeavesALaterPlayback()
+    {
+        const auto ranges = threeRanges();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        QCOMPARE(m_cell->playState(), 1);
+        m_wall.decoder()->scriptFrame(DecoderStandin::reply(7, 2, 0)); // the stream stopped first
+        // The decoder names a stream endpoint where nothing listens: the library gives up (-1).
+        m_wall.decoder()->scriptFrame(DecoderStandin::reply(7, 1, 0, DecoderStandin::hex("7f 00 00 01 00 01")));
+        m_playback->view()->screens().first()->showChild(m_cell, true, false);
+        // Stopped and played again while the enlargement waits its turn: the new stream is asked
+        // for after the refused one, and the refusal comes in while it is.
+        m_playback->onMatrixCommanded(1);
+        QCOMPARE(m_cell->playState(), 3);
+        m_wall.decoder()->clearStreamBytes();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        QCOMPARE(m_wall.decoder()->scriptLeft(), size_t(0));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(m_cell->displayText(), tr_("Playbacking"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        QCOMPARE(m_cell->playState(), 1);
+    }
+
     // "Remove Video" on a wall window, carried out by the decoder task worker: its answer stops
     // the playback the window held when it was asked, and not one started there while the
     // removal waited its turn.

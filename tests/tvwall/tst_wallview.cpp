@@ -16,6 +16,7 @@
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
+#include "queuedspy.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -278,7 +279,7 @@ private slots:
         cell->setSecondText(QStringLiteral("1920*1080"));
         setWallTaskSink({}); // the real worker
         FancyMessageBox::instance()->setText(QString());
-        QSignalSpy answered(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        clienttest::QueuedSignalSpy answered(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
         if (refused)
             m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
         cell->runAction(4);
@@ -310,15 +311,14 @@ private slots:
         CChildFrame *cell = m_view->findWindow(2);
         setWallTaskSink({}); // the real worker
         FancyMessageBox::instance()->setText(QString());
-        QSignalSpy answered(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        clienttest::QueuedSignalSpy answered(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
         if (before == "report") {
             // The decoder will remove the video; a refusal about the window, made for another
             // request, is reported before the removal's own answer.
             cell->setChannel(QStringLiteral("D1001"), 1);
             cell->runAction(4);
             emit CMatrixSdkConnect::instance()->Sig_MatrixDeviceConfigChanged(kViewWallId, 1, 2, -1);
-            QVERIFY(answered.wait(60000));
-            QTRY_COMPARE(answered.size(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 60000);
             QCoreApplication::processEvents();
             QCOMPARE(cell->sourceDeviceId(), QString());
             QCOMPARE(notice(), QString());
@@ -470,7 +470,7 @@ private slots:
                 }
             return 1;
         });
-        QSignalSpy done(CNvdDeviceHandle::instance(), SIGNAL(sig_WindowConfigChanged(int)));
+        clienttest::QueuedSignalSpy done(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_WindowConfigChanged);
         screen->cells().first()->runAction(0);
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         QVERIFY(done.wait(60000));
