@@ -51,9 +51,10 @@ tsan: deps
 
 # AddressSanitizer and UndefinedBehaviorSanitizer build of everything, whole suite run with the
 # leak checker (not part of `make test`). Only Qt's own one-off allocations are suppressed
-# (tests/lsan.supp); undefined behaviour ends the test with its stack.
+# (tests/lsan.supp); undefined behaviour ends the test with its stack. The test sources compile
+# one by one there, so each must include what it uses.
 leakcheck: deps
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_ASAN=ON
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_ASAN=ON -DCLIENT_TESTS_UNITY=OFF
 	# The build's own tools (picture rendering) run instrumented too; their leaks are not the suite's.
 	ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="detect_leaks=1 $(ASAN_OPTIONS)" \

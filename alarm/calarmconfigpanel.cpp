@@ -289,8 +289,9 @@ void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
     m_linkList->verticalHeader()->setVisible(false);
     m_linkList->verticalHeader()->setDefaultSectionSize(23);
     m_linkList->setColumnCount(6);
-    m_linkList->setColumnWidth(0, 160);
-    m_linkList->setColumnWidth(1, 160);
+    keepScaledColumn(m_linkList, 0, 160);
+    keepScaledColumn(m_linkList, 1, 160);
+    tipCutTexts(m_linkList);
     verticalLayout_2->addWidget(m_linkList);
     gridLayout_2->addWidget(m_gblinklist, 3, 0, 1, 5);
     Bottom = named(new QWidget(page), "Bottom");

@@ -1,12 +1,14 @@
 #include "calarmdefinedpanel.h"
 
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -16,6 +18,7 @@
 #include "cinitlanguage.h"
 #include "cnode.h"
 #include "skincolors.h"
+#include "textroom.h"
 #include "xmlalarmdocuments.h"
 
 namespace {
@@ -97,9 +100,7 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
     // its lines.
     auto *layout = new QGridLayout(this);
     layout->setHorizontalSpacing(12);
-    // The units start one spacing after the name's room, so a name that fills it does not run
-    // into the first label.
-    layout->setContentsMargins(NameLeft + NameWidth + layout->horizontalSpacing(), 0, 9, 0);
+    placeUnits();
     layout->setVerticalSpacing(0);
     layout->setAlignment(Qt::AlignLeft);
     m_order = m_channelType == 2 ? QList<int>{2} : QList<int>{3, 1, 4, 7, 19};
@@ -118,6 +119,42 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
         "QComboBox{border-radius:0px;}QComboBox:!hover{border-style:none;background:rgba(0,0,0,0);}"));
     ensurePolished();
     setFixedHeight(qMax(minimumHeight(), layout->sizeHint().height()));
+}
+
+int CAlarmChnlDefinedUint::nameWidth() const
+{
+    return fontScaled(this, NameWidth);
+}
+
+void CAlarmChnlDefinedUint::placeUnits()
+{
+    // The units start one spacing after the name's room, so a name that fills it does not run
+    // into the first label.
+    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
+        grid->setContentsMargins(NameLeft + nameWidth() + grid->horizontalSpacing(), 0, 9, 0);
+}
+
+bool CAlarmChnlDefinedUint::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        placeUnits();
+        break;
+    case QEvent::ToolTip: {
+        // An elided name shows whole as the tip of its room.
+        const QRect room(NameLeft, 0, nameWidth(), height());
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (room.contains(help->pos()) && fontMetrics().horizontalAdvance(text()) > room.width()) {
+            QToolTip::showText(help->globalPos(), text(), this, room);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return CDrawerBoxItem::event(event);
 }
 
 QSize CAlarmChnlDefinedUint::minimumSizeHint() const
@@ -178,8 +215,8 @@ void CAlarmChnlDefinedUint::paintEvent(QPaintEvent *event)
     painter.setPen(skinVariableColor(QStringLiteral("$border"), base.darker(150)));
     painter.drawLine(rect().bottomLeft(), rect().bottomRight());
     painter.setPen(palette().color(foregroundRole()));
-    const QString text = painter.fontMetrics().elidedText(this->text(), Qt::ElideMiddle, NameWidth);
-    style()->drawItemText(&painter, QRect(NameLeft, 0, NameWidth, height()), alignment(), palette(), isEnabled(),
+    const QString text = painter.fontMetrics().elidedText(this->text(), Qt::ElideMiddle, nameWidth());
+    style()->drawItemText(&painter, QRect(NameLeft, 0, nameWidth(), height()), alignment(), palette(), isEnabled(),
                           text);
 }
 

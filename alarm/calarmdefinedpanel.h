@@ -65,6 +65,8 @@ public:
     QList<int> unitTypes() const { return m_order; }
     // As wide as its kinds need, not only its name: a narrow page scrolls instead of squeezing them.
     QSize minimumSizeHint() const override;
+    // NameWidth grown with the row's font (120 or 144 DPI).
+    int nameWidth() const;
 
 signals:
     void definedStatusChanged(QString chlId, int nType, int nTime);
@@ -73,10 +75,12 @@ public slots:
     void onDefinedStatusChanged(int nType, int nTime);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void setVideoUnits(DeviceAlarmEnable *record);
+    void placeUnits();
 
     QMap<int, CAlarmDefinedUnit *> m_units;
     QList<int> m_order;

@@ -6,6 +6,7 @@
 #include "launcher.h"
 #include "modalseam.h"
 #include "programend.h"
+#include "textroom.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ CLanguageDlg::CLanguageDlg(QWidget *parent) : QDialog(parent), ui(new Ui::CLangu
                                                    Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (stored >= 0)
         ui->m_cmblanguage->setCurrentIndex(stored);
+    keepTextRoom(ui->m_cmblanguage, Qt::Horizontal);
     connect(ui->m_tbApply, &QToolButton::clicked, this, &CLanguageDlg::onApplyClicked);
     connect(ui->m_tbCancel, &QToolButton::clicked, this, &QWidget::close);
 }

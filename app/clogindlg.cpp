@@ -15,6 +15,7 @@
 #include "savedfile.h"
 #include "savedlogins.h"
 #include "skincolors.h"
+#include "textroom.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -307,8 +308,7 @@ void CLoginDlg::onLanguageClicked()
     dlg.setWindowFlags(Qt::WindowStaysOnTopHint | Qt::Window | Qt::WindowTitleHint
                        | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     dlg.setWindowTitle(translate("LocalSet.Language"));
-    dlg.setMinimumSize(200, 120);
-    dlg.setMaximumSize(200, 120);
+    dlg.setFixedSize(fontScaled(&dlg, 200), fontScaled(&dlg, 120));
     ModalSeam::exec(&dlg);
 }
 
@@ -318,8 +318,7 @@ void CLoginDlg::onUserListClicked()
     list.setWindowFlags(Qt::WindowStaysOnTopHint | Qt::Window | Qt::WindowTitleHint
                         | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     list.setWindowTitle(translate("LocalSet.UserList"));
-    list.setMinimumSize(370, 250);
-    list.setMaximumSize(370, 250);
+    list.setFixedSize(fontScaled(&list, 370), fontScaled(&list, 250));
     if (ModalSeam::exec(&list) == QDialog::Accepted)
         selectSavedLogin(list.selectedIndex());
 }

@@ -26,6 +26,7 @@
 #include "modalseam.h"
 #include "programend.h"
 #include "skincolors.h"
+#include "textroom.h"
 #include "clock.h"
 #include "applog.h"
 
@@ -388,10 +389,15 @@ CMainWindow::~CMainWindow()
 
 void CMainWindow::initGeometry()
 {
-    resize(1100, 750);
-    CTitleBar::setSharedNormalRect(QRect(0, 0, 1100, 750));
+    // 1100 x 750, grown with the font (120 or 144 DPI) so that every page has its room, as far
+    // as a screen larger than that allows.
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    move(qMax(avail.left(), (avail.width() - 1100) / 2), qMax(avail.top(), (avail.height() - 750) / 2));
+    const QSize size(qMax(1100, qMin(fontScaled(this, 1100), avail.width())),
+                     qMax(750, qMin(fontScaled(this, 750), avail.height())));
+    resize(size);
+    CTitleBar::setSharedNormalRect(QRect(QPoint(), size));
+    move(qMax(avail.left(), avail.left() + (avail.width() - size.width()) / 2),
+         qMax(avail.top(), avail.top() + (avail.height() - size.height()) / 2));
 }
 
 int CMainWindow::currentPage() const

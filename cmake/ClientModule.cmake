@@ -49,6 +49,11 @@ function(client_module target)
   target_link_libraries(${target} PUBLIC ${M_LINKS})
 endfunction()
 
+# Test sources in unity batches too. OFF (the checked builds of `make tsan` and `make leakcheck`)
+# compiles each test and helper file on its own, so a file that leans on what a neighbour in its
+# batch includes does not build.
+option(CLIENT_TESTS_UNITY "Compile the test sources in unity batches" ON)
+
 # client_tests(LINKS <targets...> [LABELS <labels...>] [XVFB])
 # One Qt Test executable per folder, <folder>_tests, holding every tst_*.cpp file of the
 # folder, and one CTest test per file (<folder>_tst_x runs "<folder>_tests tst_x"). The
@@ -87,6 +92,9 @@ function(client_tests)
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${exe} PRIVATE ${support})
   client_autogen_follows_sources(${exe} "${tests}")
+  if(NOT CLIENT_TESTS_UNITY)
+    set_target_properties(${support} ${exe} PROPERTIES UNITY_BUILD OFF)
+  endif()
   if(NOT CLIENT_FUZZ)
     target_precompile_headers(${exe} REUSE_FROM clienttest_pch)
     # The tests' moc output is included by the tests themselves; the leftover file is empty

@@ -19,6 +19,7 @@
 #include "ctitlebar.h"
 #include "liveviewhelpers.h"
 #include "skincolors.h"
+#include "textroom.h"
 
 namespace {
 // The table and the category strip in the skin's colours; without a skin, the light look
@@ -98,8 +99,9 @@ CLogInfoDlg::CLogInfoDlg(QWidget *parent)
     m_tableAlarm->verticalHeader()->setVisible(false);
     m_tableAlarm->setColumnCount(3);
     m_tableAlarm->setRowCount(0);
-    m_tableAlarm->setColumnWidth(0, 50);
-    m_tableAlarm->setColumnWidth(1, 150);
+    keepScaledColumn(m_tableAlarm, 0, 50);
+    keepScaledColumn(m_tableAlarm, 1, 150);
+    tipCutTexts(m_tableAlarm);
 
     m_category = 0;
     fillCategory(0);

@@ -75,7 +75,7 @@ void CDigiChannelCfgPanel::showEvent(QShowEvent *event)
     // 361 x 401, or larger where the form needs more room in the skin's font (120 or 144 DPI).
     QWidget *body = m_channelList->parentWidget();
     body->layout()->activate(); // with the buttons' room taken at their showing
-    const QSize need = body->layout()->minimumSize().expandedTo(QSize(341, 361));
+    const QSize need = body->layout()->minimumSize().expandedTo(QSize(fontScaled(body, 341), fontScaled(body, 361)));
     body->resize(need);
     resize(need.width() + 20, need.height() + 40);
     m_titlebar->resize(width() + 1, m_titlebar->height());
@@ -129,8 +129,9 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     m_channelList->setColumnCount(3);
     m_channelList->setHeaderLabels({CInitLanguage::text(LANGKEY("No")), CInitLanguage::text(LANGKEY("ConfigureName")), CInitLanguage::text(LANGKEY("RemoteChannel"))});
     m_channelList->header()->setDefaultAlignment(Qt::AlignCenter);
-    m_channelList->setColumnWidth(0, 40);
-    m_channelList->setColumnWidth(1, 140);
+    keepScaledColumn(m_channelList, 0, 40);
+    keepScaledColumn(m_channelList, 1, 140);
+    tipCutTexts(m_channelList);
     m_channelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_channelList->setDragDropMode(QAbstractItemView::DropOnly);
     m_channelList->setAcceptDrops(true);

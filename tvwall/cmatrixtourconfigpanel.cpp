@@ -78,14 +78,14 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     stayRow->addItem(new QSpacerItem(200, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     stayRow->addWidget(new QLabel(CInitLanguage::text(LANGKEY("Stayed Time")), this));
     m_stayTime = new QLineEdit(QStringLiteral("20"), this);
-    m_stayTime->setFixedWidth(80);
+    keepScaledWidth(m_stayTime, 80);
     m_stayTime->setValidator(new StayTimeValidator(20, 300, m_stayTime));
     stayRow->addWidget(m_stayTime);
     stayRow->addWidget(new QLabel(CInitLanguage::text(LANGKEY("Decoder.Second")), this));
 
     m_windowModel = new QStandardItemModel(this);
     m_windowTree = new QTreeView(this);
-    m_windowTree->setFixedWidth(150);
+    keepScaledWidth(m_windowTree, 150);
     m_windowTree->setHeaderHidden(true);
     m_windowTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_windowTree->setUniformRowHeights(true);

@@ -183,6 +183,7 @@ public:
         : QObject(view)
         , m_view(view)
     {
+        setObjectName(QStringLiteral("CutTextTips")); // what the screen walk looks for
         view->viewport()->installEventFilter(this);
     }
 

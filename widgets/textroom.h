@@ -19,5 +19,5 @@ void keepScaledWidth(QWidget *control, int px);
 // The same for a column of a table or tree: its width px grown with the view's font.
 void keepScaledColumn(QAbstractItemView *view, int column, int px);
 // A cell whose text its column cuts shows the whole text as its tool tip (a cell's own tip
-// stays as it is).
+// stays as it is). The view keeps its elision mode: the cut text ends in an ellipsis.
 void tipCutTexts(QAbstractItemView *view);

@@ -29,6 +29,7 @@
 #include "modalseam.h"
 #include "helper_alarmfixture.h"
 #include "modelrows.h"
+#include "textroom.h"
 
 namespace {
 
@@ -160,7 +161,8 @@ private slots:
         QCOMPARE(ui.m_cmbWndNo->currentIndex(), 0);
         QCOMPARE(ui.m_cmbWndNo->itemText(9), QString("9"));
         QCOMPARE(ui.m_linkList->columnCount(), 6);
-        QCOMPARE(ui.m_linkList->columnWidth(1), 160);
+        // 160, grown as the screen's DPI draws the letters larger.
+        QCOMPARE(ui.m_linkList->columnWidth(1), fontScaled(ui.m_linkList, 160));
 
         // The modify button shows and hides the window, stay and preset row.
         ui.m_btnModify->setEnabled(true);

@@ -152,7 +152,7 @@ private slots:
         for (CAlarmChnlDefinedUint *row : rows) {
             const QFontMetrics fm(row->font());
             const int nameEnd = CAlarmChnlDefinedUint::NameLeft
-                                + fm.horizontalAdvance(fm.elidedText(row->text(), Qt::ElideMiddle, CAlarmChnlDefinedUint::NameWidth));
+                                + fm.horizontalAdvance(fm.elidedText(row->text(), Qt::ElideMiddle, row->nameWidth()));
             QLabel *first = row->unit(row->unitTypes().first())->findChild<QLabel *>();
             const int gap = first->mapTo(row, first->contentsRect().topLeft()).x() - nameEnd;
             QVERIFY2(gap >= 2 * fm.horizontalAdvance(QLatin1Char(' ')),

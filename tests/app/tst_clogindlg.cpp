@@ -338,8 +338,9 @@ private slots:
                                        | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint;
         QCOMPARE(int(flags & wanted), int(wanted));
         QCOMPARE(int(flags & Qt::WindowMinMaxButtonsHint), 0);
-        QCOMPARE(minSize, QSize(200, 120));
-        QCOMPARE(maxSize, QSize(200, 120));
+        // Fixed, 200 x 120 or more where the screen's DPI draws its letters larger.
+        QCOMPARE(minSize, maxSize);
+        QVERIFY(minSize.width() >= 200 && minSize.height() >= 120);
         // The chooser is gone once it returns.
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<CLanguageDlg *>(w));

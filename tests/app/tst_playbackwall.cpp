@@ -16,6 +16,7 @@
 #include "ctimepanel.h"
 #include "cwallplayback.h"
 #include "cwallsideadapter.h"
+#include "cvideownd.h"
 #include "decoderstandin.h"
 #include "fancymessagebox.h"
 #include "helper_loggedclient.h"

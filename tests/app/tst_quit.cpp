@@ -15,6 +15,7 @@
 #include "cglobalregistry.h"
 #include "ccontralpanel.h"
 #include "cinitlanguage.h"
+#include "clock.h"
 #include "cmainwindow.h"
 #include "cmonitorpanel.h"
 #include "cnvddevicehandle.h"

@@ -132,6 +132,8 @@ class TestScreenWalk : public QObject
     // The row's size, and where the main window stood as it opened.
     QString m_size;
     QRect m_opened;
+    // The main window's size as the program made it, before it was shown.
+    QSize m_given;
 
     // The window at the row's size: as it opened, the smallest it allows, or the whole of a
     // screen of that size (what the title bar's maximise gives it there).
@@ -175,6 +177,7 @@ class TestScreenWalk : public QObject
     {
         if (!m_main) {
             m_main.reset(new CMainWindow);
+            m_given = m_main->size();
             m_main->show();
             exposed(m_main.get());
             m_opened = m_main->geometry();
@@ -278,10 +281,13 @@ class TestScreenWalk : public QObject
     {
         if (screen == "login")
             return shown(new CLoginDlg);
-        if (screen == "saved-users")
-            return shown(new CUserList(QStringLiteral("127.0.0.1")));
-        if (screen == "language-dialog")
-            return shown(new CLanguageDlg);
+        // The login's own dialogs, opened by its buttons at the size the login gives them.
+        if (screen == "saved-users" || screen == "language-dialog") {
+            auto *login = static_cast<CLoginDlg *>(shown(new CLoginDlg));
+            const char *button = screen == "saved-users" ? "userBtn" : "languageBtn";
+            measureDialog([login, button] { login->findChild<QToolButton *>(QLatin1String(button))->click(); });
+            return nullptr;
+        }
         if (screen == "main-window") {
             // Every name of the device tree shown.
             CMainWindow *w = mainTab(0);
@@ -344,13 +350,32 @@ class TestScreenWalk : public QObject
             return dlg;
         }
         if (screen == "log-window") {
-            // Opened as the operator opens it: a double click on the live page's notice bar.
+            // With lines in it: system notices, the last one longer than the notice bar.
             CDisplayBox *box = mainTab(0)->monitorPanel()->displayBox();
+            for (const QString &text : {QStringLiteral("Bus 101 online"), QStringLiteral("Bus 101 offline"),
+                                        QStringLiteral("Bus 101: the recording of Front stopped because the disk is full, "
+                                                       "the next one starts when room is made")}) {
+                AlarmLogRecord *record = CGlobalRegistry::instance()->newLogRecord();
+                record->clear();
+                record->type = -1;
+                record->deviceId = QStringLiteral("D1001");
+                record->text = text;
+                record->time = QDateTime::currentDateTime();
+                emit CClient::instance()->sysLog(record->id, text);
+            }
+            m_main->raise();
+            QTest::qWait(100);
+            g_walk->readWindow(box->noticeBar(), screen + QStringLiteral(" (notice bar)"));
+            // Opened as the operator opens it: a double click on the live page's notice bar.
             QTest::mouseDClick(box->noticeBar(), Qt::LeftButton, {}, QPoint(20, box->noticeBar()->height() / 2));
             CLogInfoDlg *log = box->logInfoDlg();
             if (!QTest::qWaitFor([log] { return log->isVisible(); }, clienttest::kWalkEventLimitMs))
                 g_walk->fault("the notice bar did not open the log window");
             exposed(log);
+            // The system page, where the notices are.
+            if (auto *pages = log->findChild<QButtonGroup *>())
+                if (QAbstractButton *system = pages->button(4))
+                    system->click();
             if (m_size == QLatin1String("smallest"))
                 placeAtSize(log, QRect());
             return log;
@@ -768,6 +793,17 @@ private slots:
             else if (window->isWindow() && window->inherits("CPlayBackPanel") && size != QLatin1String("opening"))
                 placeAtSize(window, QRect());
             QTest::qWait(100);
+            // The main window keeps the size the program or the operator gave it: a page that
+            // needs more makes it grow by itself, or beyond the screen.
+            if (m_main && window == m_main.get()) {
+                const QSize want = size == QLatin1String("opening")     ? m_given
+                                   : size == QLatin1String("1920x1080") ? QSize(1920, 1080)
+                                   : size == QLatin1String("1366x768")  ? QSize(1366, 768)
+                                                                        : m_main->size();
+                if (m_main->size() != want)
+                    g_walk->fault(QStringLiteral("the main window is %1x%2 where it was given %3x%4")
+                                      .arg(m_main->width()).arg(m_main->height()).arg(want.width()).arg(want.height()));
+            }
             g_walk->readWindow(window, screen + ' ' + size);
         }
         g_walk->stop();

@@ -23,7 +23,9 @@
 #include "ccontralpanel.h"
 #include "cdeccofingpanel.h"
 #include "cdecoderdisplaybox.h"
+#include "cdevicemanager.h"
 #include "cdigichannelcfgpanel.h"
+#include "decoderchannelrecords.h"
 #include "cmainwindow.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixtourconfigpanel.h"
@@ -293,6 +295,18 @@ class TestWallWalk : public QObject
             if (CDigiChannelCfgPanel *channels = digitalChannels()) {
                 QTest::qWait(50);
                 read(channels, screen);
+                // A channel that tours ten sources: two-digit numbers and long addresses.
+                if (CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1001"))) {
+                    DigitalChannelConfig *third = channels->record(2);
+                    for (int i = 0; i < 10; ++i)
+                        fillDecoderEntry(third->entries[i], device, i % 4);
+                    third->entryCount = 10;
+                    channels->m_cmbChannel->setCurrentIndex(2);
+                    QTest::qWait(50);
+                    if (channels->m_channelList->topLevelItemCount() < 10)
+                        m_walk.fault("the ten sources are not listed");
+                    read(channels, screen + QStringLiteral(" (ten sources)"));
+                }
                 channels->hide();
             }
             return;

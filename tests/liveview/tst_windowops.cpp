@@ -21,6 +21,7 @@
 #include "cdevicetree.h"
 #include "cdisplaybox.h"
 #include "cerrormessager.h"
+#include "cfloatingframe.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cloginfodlg.h"

@@ -774,8 +774,11 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
     QWidget *vp = view->viewport();
     const QRect shown = vp->rect();
     auto *tree = qobject_cast<QTreeView *>(view);
-    // A combo box's list is sized by Qt to its widest entry.
-    const bool elides = m_elides.contains(view->objectName()) || view->inherits("QComboBoxListView");
+    // A combo box's list is sized by Qt to its widest entry; a view that ends a cut text in an
+    // ellipsis and shows it whole as the cell's tip (tipCutTexts) cuts nothing.
+    const bool elides = m_elides.contains(view->objectName()) || view->inherits("QComboBoxListView")
+                        || (view->textElideMode() != Qt::ElideNone
+                            && view->findChild<QObject *>(QStringLiteral("CutTextTips"), Qt::FindDirectChildrenOnly));
     const QStyleOptionViewItem base = viewOptions(view);
     struct Cell
     {

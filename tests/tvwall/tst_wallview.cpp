@@ -7,6 +7,7 @@
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "cnvddevicehandle.h"
+#include "cnode.h"
 #include "cscreenframe.h"
 #include "csplitdialog.h"
 #include "decodercall.h"

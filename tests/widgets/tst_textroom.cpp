@@ -2,12 +2,15 @@
 // what its text needs in its font, at its showing and at each later change of its font.
 #include "textroom.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QToolTip>
 #include <QTreeView>
@@ -181,6 +184,30 @@ private slots:
             QTest::qWait(20);
             QCOMPARE(header->sectionSize(0), dragged);
         }
+    }
+
+    // A combo box under a style sheet's padding shows its longest entry whole in its field, in
+    // a window made smaller than it.
+    void comboHoldsItsLongestEntry()
+    {
+        QWidget host;
+        host.setStyleSheet(QStringLiteral("QComboBox { border: 1px solid gray; padding: 2px 4px; }"));
+        auto *layout = new QHBoxLayout(&host);
+        auto *combo = new QComboBox(&host);
+        combo->addItems({QStringLiteral("English"), QString::fromUtf8("简体中文")});
+        keepTextRoom(combo, Qt::Horizontal);
+        layout->addWidget(combo);
+        layout->addStretch();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        host.resize(30, host.height());
+        QCoreApplication::processEvents();
+        QStyleOptionComboBox o;
+        o.initFrom(combo);
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, combo);
+        for (int i = 0; i < combo->count(); ++i)
+            QVERIFY2(combo->fontMetrics().horizontalAdvance(combo->itemText(i)) <= field.width(),
+                     qPrintable(QStringLiteral("%1 in a field of %2").arg(combo->itemText(i)).arg(field.width())));
     }
 
     // A cell its column cuts shows its whole text as a tip; one that fits, or one with a tip of
