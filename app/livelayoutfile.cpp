@@ -21,7 +21,6 @@
 #include "invokebyname.h"
 #include "savedfile.h"
 #include "textbytes.h"
-#include "applog.h"
 #include "xmlread.h"
 
 namespace {
@@ -184,12 +183,9 @@ void setOwner(TiXmlElement *monitor, const LoginKey &login)
 // given, tells whether a file is there that cannot be read.
 TiXmlElement *loadedRoot(TiXmlDocument *doc, const QString &path, bool *unreadable = nullptr)
 {
-    QString why;
-    const XmlRead::State state = XmlRead::load(*doc, path, &why);
+    const XmlRead::State state = XmlRead::load(*doc, path);
     if (unreadable)
         *unreadable = state == XmlRead::State::Unreadable;
-    if (state == XmlRead::State::Unreadable)
-        qCWarning(lcApp) << "cannot read" << path << "-" << why;
     return state == XmlRead::State::Loaded ? doc->FirstChildElement("preview") : nullptr;
 }
 
@@ -262,12 +258,9 @@ bool save(const QString &path)
     bool unreadable = false;
     TiXmlElement *oldRoot = loadedRoot(&before, path, &unreadable);
     // A file that cannot be read (another root, or bytes the reader refuses) is kept beside the
-    // new one, never replaced unseen.
-    if ((unreadable || (before.RootElement() && !oldRoot))
-        && !SavedFile::keepAside(path, path + QStringLiteral(".unread"))) {
-        qCWarning(lcApp) << "the unreadable" << path << "could not be kept aside: not replaced";
+    // new one, never replaced unseen (not kept, the file is not written and the caller tells).
+    if ((unreadable || (before.RootElement() && !oldRoot)) && !SavedFile::keepAside(path, path + QStringLiteral(".unread")))
         return false;
-    }
     TiXmlElement *replaced = ownMonitor(oldRoot, login);
     TiXmlDocument doc;
     doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));

@@ -4,7 +4,7 @@
 client_fuzz_engine(alarmdocs
     SOURCES ${src}/core/xmlparserbase.cpp ${src}/core/xmlalarmscheme.cpp ${src}/core/xmlalarmglobal.cpp
             ${src}/core/xmlalarmenable.cpp ${src}/core/xmlalarmlink.cpp ${src}/core/xmlcruiseconfig.cpp
-            ${src}/devicemodel/safestring.cpp ${src}/base/xmlnesting.cpp ${src}/base/savedfilewriter.cpp
+            ${src}/devicemodel/safestring.cpp ${src}/base/xmlnesting.cpp ${src}/base/xmlread.cpp ${src}/base/savedfilewriter.cpp
     INCLUDES ${src}/core ${src}/devicemodel ${src}/base
     LINKS Qt5::Core PkgConfig::TINYXML PkgConfig::TINYXML2)
 foreach(pair alarmscheme:XMLAlarmSchemeParser alarmglobal:XMLAlarmGlobal alarmenable:XMLAlarmEnable
