@@ -297,6 +297,7 @@ void CPlayBackPanel::onSearched(QDate date, int source, int type, QStringList te
     m_nRecType = type;
     if (found)
         m_leftPanel->setCurrentIndex(1);
+    m_searchTexts = texts;
     m_result->m_lbChannel->setText(texts.value(0));
     m_result->m_lbTime->setText(texts.value(1));
     m_timeLine->setDate(date);
@@ -344,6 +345,12 @@ void CPlayBackPanel::onSelectAll()
 void CPlayBackPanel::cleanSelection()
 {
     takeTicksFromModel();
+    // The pages are those of the last search by file: rows shown again name it in the header.
+    QStandardItemModel *model = resultModel();
+    if (model && model->rowCount() > 0) {
+        m_result->m_lbChannel->setText(m_searchTexts.value(0));
+        m_result->m_lbTime->setText(m_searchTexts.value(1));
+    }
 }
 
 void CPlayBackPanel::takeTicksFromModel()

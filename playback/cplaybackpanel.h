@@ -11,6 +11,7 @@
 #include <QModelIndex>
 #include <QPoint>
 #include <QPointer>
+#include <QStringList>
 
 #include "cdownloadlist.h"
 
@@ -190,6 +191,7 @@ private:
     int m_nSource = 0;
     int m_nRecType = 0;
     bool m_bSelectAll = false;
+    QStringList m_searchTexts; // the header of the last search by file
     QList<PlaybackFileItem> m_downloadItems;
     QList<PlaybackFileItem> m_checkedItems;
     int m_nBottomTab = 0;

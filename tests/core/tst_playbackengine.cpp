@@ -437,7 +437,7 @@ private slots:
         CorsettControl::setDownloadPace(10, 50);
         QTRY_COMPARE(m_rec->count("playPicture"), 1);
         QCOMPARE(m_rec->named("playPicture").first().args.value(0).value<void *>(), w);
-        QTest::qWait(700); // the queue's turn: nothing else was fetched
+        client()->processDownloadQueue(); // the queue's turn: nothing else is fetched
         QVERIFY(CorsettControl::calls("P_Client_DownloadByTime").isEmpty());
     }
 };

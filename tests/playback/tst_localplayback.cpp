@@ -4,6 +4,7 @@
 // follows the active window.
 #include <QtTest>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -219,6 +220,39 @@ private slots:
         QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(1));
         QCOMPARE(ModalSeam::requests().size(), 1);
         QCOMPARE(ModalSeam::requests().first().text, QString("Tip.Playback.Tick the records to play."));
+    }
+
+    // A page of the last search shown after a play by time emptied the list: the header names
+    // that search again.
+    void pagesAfterPlayByTimeNameTheirSearch()
+    {
+        const QString channel("D1001C03");
+        QList<CorsettControl::RecordEntry> records;
+        for (int i = 0; i < 70; ++i) {
+            CorsettControl::RecordEntry e;
+            e.begin = QDateTime(QDate::currentDate(), QTime(9, 0)).addSecs(120 * i);
+            e.end = e.begin.addSecs(60);
+            e.sizeKb = 1024;
+            e.text = "rec#" + channel.toLatin1() + "#p" + QByteArray::number(i) + ".mp4";
+            records << e;
+        }
+        CorsettControl::setRecordCatalogue(channel, 1, records);
+        const auto forget = qScopeGuard([channel] { CorsettControl::setRecordCatalogue(channel, 1, {}); });
+        QVERIFY(panelfixture::tickChannel(m_panel, channel));
+        m_panel->optionPage()->m_cbSource->setCurrentIndex(1);
+        panelfixture::searchToday(m_panel);
+        QCOMPARE(CClient::instance()->recordModel()->rowCount(), 64);
+        CSearchResultPanel *result = m_panel->resultPanel();
+        QCOMPARE(result->m_lbChannel->text(), channel);
+        const QString time = result->m_lbTime->text();
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, records[0].begin, records[69].end, 1, 0);
+        QCOMPARE(CClient::instance()->recordModel()->rowCount(), 0);
+        QVERIFY(result->m_lbChannel->text().isEmpty());
+        result->m_btnPageNxt->click();
+        QCOMPARE(CClient::instance()->recordModel()->rowCount(), 6);
+        QCOMPARE(result->m_lbChannel->text(), channel);
+        QCOMPARE(result->m_lbTime->text(), time);
     }
 
     // A synchronous play whose windows will not all stop: Play in one window starts nothing,
