@@ -266,11 +266,6 @@ void CClient::updateChannelStatus(const QString &deviceId)
         const int state = P_Client_GetChannelStatus(c->id().toLocal8Bit().constData());
         qCDebug(lcCore) << "/*********UpdateChannelStatus chNo = " << no << " Status = " << state
                  << "**************/";
-        // A refused read says nothing of the channel: it keeps the state it had.
-        if (state < 0) {
-            qCWarning(lcCore) << "channel state not read:" << c->id() << state;
-            continue;
-        }
         c->setStatus(state == 0 ? -1 : state);
     }
 }

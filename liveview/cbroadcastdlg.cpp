@@ -436,7 +436,16 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
     if (!ticked)
         return;
     const Address a = addressOf(kind, id);
-    if (a.status <= 0)
+    if (a.status < 0) {
+        // The state was not read (no link, say): no target, and not taken for an offline one
+        // without a word. On the notice line: a ticked device passes each of its channels.
+        FancyMessageBox::showMessage(QStringLiteral("%1 %2 (%3)")
+                                         .arg(CInitLanguage::text(LANGKEY("Tip.Broadcast target state not read")),
+                                              targetName(kind, id))
+                                         .arg(a.status));
+        return;
+    }
+    if (a.status == 0)
         return;
     m_targets.append(node);
     if (g_running) {

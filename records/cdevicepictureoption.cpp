@@ -82,6 +82,9 @@ int CDevicePictureOption::queryPicture(int source, int, const QDateTime &begin, 
     const int handle = P_Client_QueryRecordOpen(&query);
 
     int count = 0;
+    // Pictures found whose address the SDK did not give, and its first refusal.
+    int missing = 0;
+    int missingCode = 0;
     if (handle >= 0) {
         const QByteArray deviceId = node.deviceId.toLocal8Bit();
         char url[P_CLIENT_PICTURE_URL_LEN];
@@ -90,17 +93,31 @@ int CDevicePictureOption::queryPicture(int source, int, const QDateTime &begin, 
         while (P_Client_QueryRecordNext(handle, &result.record) >= 1) {
             const QByteArray fileName(result.record.szText,
                                       int(qstrnlen(result.record.szText, sizeof result.record.szText)));
-            P_Client_GetPictureURL(url, deviceId.constData(), node.channelNumber, 0, fileName.constData());
+            const int given = P_Client_GetPictureURL(url, deviceId.constData(), node.channelNumber, 0,
+                                                     fileName.constData());
             const QString address = QString::fromUtf8(url, int(qstrnlen(url, sizeof url)));
-            emit onOpenPictureUrl(address, pictureName(node.displayName, result.text()), source);
             std::memset(url, 0, sizeof url);
+            if (given < 0 || address.isEmpty()) {
+                // Nothing to show for it: not listed, and told below.
+                if (missing++ == 0)
+                    missingCode = given < 0 ? given : P_CLIENT_ERR_FAILED;
+                continue;
+            }
+            emit onOpenPictureUrl(address, pictureName(node.displayName, result.text()), source);
             ++count;
         }
         P_Client_QueryRecordClose(handle);
     } else {
         qCDebug(lcRecords) << "picture query not opened:" << handle;
     }
-    if (count > 0)
+    if (missing > 0)
+        ModalSeam::messageBox(QMessageBox::Warning, translated(LANGKEY("System.Prompt")),
+                              QStringLiteral("%1 %2 (%3)")
+                                  .arg(translated(LANGKEY("Tip.Pictures without address")))
+                                  .arg(missing)
+                                  .arg(missingCode),
+                              QMessageBox::Ok, this);
+    if (count > 0 || missing > 0)
         return count;
     // A query not opened is refused, unless the server says it has no record.
     if (handle < 0 && handle != kNoRecord)

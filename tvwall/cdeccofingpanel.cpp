@@ -195,7 +195,7 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     // Logged in again: the pre-programs that could not be fetched are fetched now.
     connect(client, &CClient::cmsServerStatus, this, [this](int status) {
         if (status != 0)
-            refetchUnreadPrograms();
+            refetchUnreadPrograms(isVisible());
     });
 }
 
@@ -286,11 +286,11 @@ void CDecCofingPanel::loadSchemeButtons(bool apply)
     onModify(false);
 }
 
-void CDecCofingPanel::refetchUnreadPrograms()
+int CDecCofingPanel::refetchUnreadPrograms(bool tell)
 {
     CClient *client = CClient::instance();
     if (client->preProgramRead() || m_editMode || m_unsaved)
-        return;
+        return 0;
     // The buttons and the scene hold the programs a new fetch replaces: they go first.
     for (CSchemeButton *button : qAsConst(m_buttons)) {
         horizontalLayout_3->removeWidget(button);
@@ -300,9 +300,16 @@ void CDecCofingPanel::refetchUnreadPrograms()
     m_selected = nullptr;
     m_current = nullptr;
     m_scene->clear();
-    client->loadDecoderPreProgram();
+    const int fetched = client->loadDecoderPreProgram();
     // Shown, not applied: the wall keeps what it shows until a scheme is chosen.
     loadSchemeButtons(false);
+    if (client->preProgramRead())
+        return 0;
+    // Told at once, not first at a Save: the bar shows none of the server's schemes.
+    if (tell)
+        FancyMessageBox::showMessage(
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("TvWall.Schemes not fetched"))).arg(fetched));
+    return fetched < 0 ? fetched : -1;
 }
 
 void CDecCofingPanel::selectScheme(CSchemeButton *button)
@@ -916,7 +923,7 @@ void CDecCofingPanel::setVisible(bool visible)
         }
     } else {
         if (!isVisible())
-            refetchUnreadPrograms();
+            refetchUnreadPrograms(true);
         if (m_digiDialog && m_channelDialogWasVisible)
             m_digiDialog->show();
     }

@@ -130,7 +130,9 @@ private:
     void loadSchemeButtons(bool apply = true);
     // While the last pre-program fetch did not read the server's document, fetches it again
     // and shows its schemes (not while a scheme is being edited).
-    void refetchUnreadPrograms();
+    // 0 when nothing was fetched or the fetch read the schemes; else the fetch's failure,
+    // told on the notice line when tell is set (the page is shown).
+    int refetchUnreadPrograms(bool tell);
     void selectScheme(CSchemeButton *button);
     // Fills the scheme element; a decoder whose wall cannot be read keeps its element of the
     // scheme as saved before (previous), and the operator is told.

@@ -653,16 +653,6 @@ void TestOrganisation::channelStatesAskedOnReturn()
         QCOMPARE(CDeviceManager::getChannel(c.args.value(0))->status(), c.result == 0 ? -1 : c.result);
     QCOMPARE(CDeviceManager::getChannel("D2004C06")->status(), -1);
 
-    // An answer that is a refusal (no link) says nothing of the channel: it keeps its state.
-    CorsettControl::clearCalls();
-    client()->updateDeviceStatus("D2004", 0);
-    CDeviceManager::getChannel("D2004C05")->setStatus(1);
-    CorsettControl::scriptResult("P_Client_GetChannelStatus", P_CLIENT_ERR_NO_CONNECT);
-    client()->updateDeviceStatus("D2004", 1);
-    QCOMPARE(asked(), QStringList({"D2004C05", "D2004C06"}));
-    QCOMPARE(CDeviceManager::getChannel("D2004C05")->status(), 1);
-    QCOMPARE(CDeviceManager::getChannel("D2004C06")->status(), -1);
-
     CorsettControl::clearCalls();
     client()->updateDeviceStatus("D1004", 0);
     client()->updateDeviceStatus("D1004", 1);

@@ -309,11 +309,13 @@ private slots:
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
         const Bytes unit = concat({nal("00 00 00 01 67", 10, 0x10), nal("00 00 00 01 65", 20000, 0x30)});
         std::atomic<bool> stop{false};
-        std::atomic<int> sent{0}, gone{0}, other{0};
+        // The unit in flight when the stop shuts the connection down ends with the send error
+        // (-10); every later one finds the stream gone.
+        std::atomic<int> sent{0}, gone{0}, cut{0}, other{0};
         std::thread sender([&] {
             while (!stop) {
                 const int r = NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket);
-                (r == 0 ? sent : r == -61 ? gone : other)++;
+                (r == 0 ? sent : r == -61 ? gone : r == -10 ? cut : other)++;
             }
         });
         QTRY_VERIFY(sent > 2);
@@ -321,6 +323,7 @@ private slots:
         QTRY_VERIFY(gone > 0);
         stop = true;
         sender.join();
+        QVERIFY(cut <= 1);
         QCOMPARE(other.load(), 0);
     }
 

@@ -406,6 +406,25 @@ private slots:
         QCOMPARE(client->closeTalk(QStringLiteral("D1001")), 0);
     }
 
+    // A channel whose state the SDK does not give (no link) is no target, and that is told,
+    // not taken for an offline channel without a word.
+    void unreadStateIsToldAtTheTick()
+    {
+        CBroadcastDlg dlg;
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::scriptResult("P_Client_GetChannelStatus", P_CLIENT_ERR_NO_CONNECT);
+        item("D1001C01")->setCheckState(Qt::Checked);
+        QVERIFY(dlg.targetIds().isEmpty());
+        const QString told = FancyMessageBox::instance()->text();
+        QVERIFY2(told.startsWith(langText("Tip.Broadcast target state not read"))
+                     && told.contains(CDeviceManager::getChannelFullName("D1001C01")) && told.contains("(-601)"),
+                 qPrintable(told));
+        // Read, the same tick makes it a target.
+        item("D1001C01")->setCheckState(Qt::Unchecked);
+        item("D1001C01")->setCheckState(Qt::Checked);
+        QCOMPARE(dlg.targetIds(), QStringList{"D1001C01"});
+    }
+
     // A volume the SDK refuses is told on the notice line, and the controls show the volume it
     // took last.
     void refusedVolumeIsToldAndUndone()

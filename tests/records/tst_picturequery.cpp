@@ -183,7 +183,8 @@ private slots:
 
     void deviceQueryReportsEachRecordInOrder()
     {
-        // the second record has no file name: the SDK writes no address for it
+        // the second record has no file name: the SDK gives no address for it, so it is not
+        // listed, and the operator learns how many were left out and why
         setDeviceSnapshots("D1001C01", {"2026-03-01 08:00:00", "", "2026-03-01 09:30:00"}, 19);
         check(m_option, "D1001C01");
         chooseDevice(m_option, 19);
@@ -200,7 +201,6 @@ private slots:
             "clear",
             base + QUrl::toPercentEncoding(snapshotFile("D1001C01", "2026-03-01 08:00:00")) + "|" + front
                 + "_D1001C01_20260301080000.jpg|1",
-            "|" + front + "_|1",
             base + QUrl::toPercentEncoding(snapshotFile("D1001C01", "2026-03-01 09:30:00")) + "|" + front
                 + "_D1001C01_20260301093000.jpg|1"}));
         QCOMPARE(CorsettControl::calls("P_Client_QueryRecordOpen").value(0).args.mid(0, 3),
@@ -208,8 +208,13 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 1);
         QCOMPARE(CorsettControl::calls("P_Client_GetPictureURL").value(0).args.mid(0, 3),
                  (QStringList{"D1001", "0", "0"}));
-        QCOMPARE(takeMessages(), QStringList());
-        QCOMPARE(m_option->queryPicture(1, 19, at("2026-03-01 00:00:00"), at("2026-03-01 23:59:59")), 3);
+        const QStringList told = takeMessages();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(CInitLanguage::text("Tip.Pictures without address"))
+                     && told.first().endsWith(" 1 (-103)"),
+                 qPrintable(told.first()));
+        QCOMPARE(m_option->queryPicture(1, 19, at("2026-03-01 00:00:00"), at("2026-03-01 23:59:59")), 2);
+        takeMessages();
     }
 
     void singleChannelDeviceUsesItsChannel()

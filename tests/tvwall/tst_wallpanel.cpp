@@ -362,6 +362,29 @@ private slots:
             QVERIFY(CorsettControl::document(6).contains("name=\"Night shift\""));
     }
 
+    // A pre-program fetch that fails as the page opens is told then, with its code, not first at
+    // a Save: the bar shows none of the server's schemes. A fetch made while the page is not
+    // shown tells nothing.
+    void failedFetchIsToldWhenThePageOpens()
+    {
+        CClient *client = CClient::instance();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
+        FancyMessageBox::instance()->setText(QString());
+        CDecCofingPanel panel;
+        QVERIFY(!client->preProgramRead());
+        QVERIFY(FancyMessageBox::instance()->text().isEmpty());
+        panel.show();
+        QVERIFY(!client->preProgramRead());
+        QVERIFY(panel.schemeButtons().isEmpty());
+        const QString told = FancyMessageBox::instance()->text();
+        QVERIFY2(told.startsWith(CInitLanguage::text("TvWall.Schemes not fetched")) && told.contains("(-601)"),
+                 qPrintable(told));
+        panel.hide();
+        panel.show(); // read now
+        QVERIFY(client->preProgramRead());
+    }
+
     // A pre-program fetch that failed is made again when the page opens or after a login again,
     // until one reads the server's document; the schemes it holds are then shown and can be saved.
     void failedFetchIsMadeAgain_data()
