@@ -1670,6 +1670,7 @@ void TestLive::windowsReopen_data()
     QTest::newRow("video exception, alarm window") << "exception" << "D1001C06" << 3;
     QTest::newRow("server link lost and back") << "link" << "D1001C08" << 1;
     QTest::newRow("switched to the other stream") << "stream" << "D1002C03" << 1;
+    QTest::newRow("a window of another kind closed") << "kind" << "D1001C04" << 1;
 }
 
 // Every reopen the program makes by itself gives the window back what it did: its owner, an
@@ -1758,6 +1759,13 @@ void TestLive::windowsReopen()
         QTRY_COMPARE(status.size(), 2);
         // What the layout restore asks for.
         client()->onOpenVideo(a, channel, 1, 1);
+    } else if (path == "kind") {
+        // The channel's node gives the window left its picture back when an alarm video of the
+        // same channel closes.
+        void *alarm = openPlaying(23, channel, 1, 3);
+        QTRY_VERIFY(streamOpened(alarm));
+        CorsettControl::clearCalls();
+        client()->onCloseVideo(alarm);
     } else {
         // The live box's switch of a channel to the other stream: every window of it is closed
         // and opened again on that stream.
