@@ -640,11 +640,20 @@ private slots:
         panel.schemeButtons().first()->click();
         CNvdDeviceHandle::instance()->stop();
         const auto freshWorker = qScopeGuard([] { CNvdDeviceHandle::release(); });
+        // The message in its words.
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        const auto restore = qScopeGuard([this] {
+            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(m_client.dir());
+        });
         ModalSeam::clearRequests();
         own->click();
         QVERIFY(!CLoadingWidget::instance()->isVisible());
         const QString title = CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle();
-        QCOMPARE(requestTexts(), QStringList{CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not run")).arg(title)});
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Scheme not run")).arg(title);
+        QVERIFY(told.contains(title));
+        QCOMPARE(requestTexts(), QStringList{told});
     }
 
     // A saved wall whose layout the decoder refuses (no screen keeps a window): the scheme
