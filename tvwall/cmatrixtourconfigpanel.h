@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+class CurrentRowFollower;
 class QLineEdit;
 class QStandardItemModel;
 class QToolButton;
@@ -59,6 +60,8 @@ public:
     QLineEdit *stayTimeEdit() const { return m_stayTime; }
 
 public slots:
+    // Makes the window (or screen) the chosen one: the tree highlights it and the table shows
+    // its tour.
     void onWindowClick(const QModelIndex &index);
     void onDeviceTreeDoubleClicked(const QModelIndex &index);
     void onRemoveChannel(QTreeWidgetItem *item);
@@ -76,6 +79,7 @@ protected:
 
 private:
     int currentWindow() const;
+    void chooseWindow(const QModelIndex &index);
     void showTour(int window);
     void setEditable(bool on);
     void fitTourColumns();
@@ -91,5 +95,7 @@ private:
     CMyModeProxyModel *m_deviceProxy = nullptr;
     QToolButton *m_cancel = nullptr;
     QString m_deviceId;
+    // The window the table shows and steps go to: the tree's current (highlighted) row.
     QPersistentModelIndex m_lastIndex;
+    CurrentRowFollower *m_windowFollower = nullptr;
 };
