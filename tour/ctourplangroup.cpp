@@ -61,31 +61,38 @@ public:
 
 protected:
     // Each column at least as wide as its header's text and its cells' texts need in the skin's
-    // font (the times and the playing state at 120 or 144 DPI).
+    // font (the times and the playing state at 120 or 144 DPI). Columns only grow, so a row
+    // added or changed is measured alone: a rebuild measures each cell once.
     void showEvent(QShowEvent *event) override
     {
         QTableView::showEvent(event);
-        fitColumns();
+        if (model())
+            fitColumns(0, model()->rowCount() - 1);
     }
     void rowsInserted(const QModelIndex &parent, int start, int end) override
     {
         QTableView::rowsInserted(parent, start, end);
         if (isVisible())
-            fitColumns();
+            fitColumns(start, end);
     }
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles) override
     {
         QTableView::dataChanged(topLeft, bottomRight, roles);
-        if (isVisible())
-            fitColumns();
+        if (isVisible() && topLeft.isValid())
+            fitColumns(topLeft.row(), bottomRight.row());
     }
 
 private:
-    void fitColumns()
+    void fitColumns(int first, int last)
     {
         QHeaderView *header = horizontalHeader();
-        for (int c = 0; c + 1 < header->count(); ++c)
-            setColumnWidth(c, std::max({columnWidth(c), header->sectionSizeHint(c), sizeHintForColumn(c)}));
+        const int grid = showGrid() ? 1 : 0;
+        for (int c = 0; c + 1 < header->count(); ++c) {
+            int width = std::max(columnWidth(c), header->sectionSizeHint(c));
+            for (int r = first; r <= last; ++r)
+                width = std::max(width, sizeHintForIndex(model()->index(r, c)).width() + grid);
+            setColumnWidth(c, width);
+        }
     }
 };
 

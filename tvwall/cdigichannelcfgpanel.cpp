@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTextCodec>
 #include <QToolButton>
@@ -16,6 +17,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "checkedrows.h"
 #include "cinitlanguage.h"
 #include "cnode.h"
 #include "cremotechannelcfgpanel.h"
@@ -177,7 +179,14 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
 
     connect(m_cmbChannel, SIGNAL(currentIndexChanged(int)), this, SLOT(onCurrentChannelChanged(int)));
     connect(m_cmbLinkMode, SIGNAL(currentIndexChanged(int)), this, SLOT(onLinkModeChanged(int)));
-    connect(m_channelList, SIGNAL(itemClicked(QTreeWidgetItem*,int)), this, SLOT(onTreeItemClicked(QTreeWidgetItem*,int)));
+    // A tick reaches the record however it is made (a click on the box, Space on the current
+    // row); in single mode a new tick clears the old one.
+    m_ticks = new CheckedRows(m_channelList->model(), this);
+    m_ticks->setLimit([this] { return m_cmbLinkMode->currentIndex() == 1 ? 0 : 1; });
+    connect(m_ticks, &CheckedRows::toggled, this, [this](const QModelIndex &index, bool checked) {
+        if (!m_showingTicks && !index.parent().isValid())
+            takeTick(index.row(), checked);
+    });
     connect(m_channelList, SIGNAL(itemDoubleClicked(QTreeWidgetItem*,int)), this,
             SLOT(onTreeItemDoubleClicked(QTreeWidgetItem*,int)));
     connect(m_ckbEnable, SIGNAL(clicked(bool)), this, SLOT(onEnableChanged(bool)));
@@ -347,35 +356,40 @@ void CDigiChannelCfgPanel::onLinkModeChanged(int mode)
     const int used = qBound(0, int(r->entryCount), kDecoderEntries);
     for (int i = 0; i < m_channelList->topLevelItemCount(); ++i) {
         const bool mark = multiple ? (i < used && r->entries[i].enabled) : r->singleEntryNo == i + 1;
-        m_channelList->topLevelItem(i)->setCheckState(0, mark ? Qt::Checked : Qt::Unchecked);
+        setTick(m_channelList->topLevelItem(i), mark);
     }
 }
 
 void CDigiChannelCfgPanel::onTreeItemClicked(QTreeWidgetItem *item, int column)
 {
+    // The tick a click changed has reached the record through the list's model; this takes the
+    // row as it shows now, which changes nothing more.
     if (!item || column != 0)
         return;
-    const int row = m_channelList->indexOfTopLevelItem(item);
+    takeTick(m_channelList->indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+}
+
+void CDigiChannelCfgPanel::takeTick(int row, bool checked)
+{
     if (row < 0 || row >= kDecoderEntries)
         return;
     DigitalChannelConfig *r = current();
     const bool multiple = m_cmbLinkMode->currentIndex() == 1;
-    if (item->checkState(0) != Qt::Checked) {
-        if (!multiple && r->singleEntryNo == row + 1)
-            r->singleEntryNo = 0;
-        else
-            r->entries[row].enabled = 0;
-        return;
-    }
     if (multiple) {
-        r->entries[row].enabled = 1;
+        r->entries[row].enabled = checked ? 1 : 0;
         return;
     }
-    if (r->singleEntryNo == row + 1)
-        return;
-    if (QTreeWidgetItem *previous = m_channelList->topLevelItem(r->singleEntryNo - 1))
-        previous->setCheckState(0, Qt::Unchecked);
-    r->singleEntryNo = row + 1;
+    // Single mode: the ticked row is the one entry; the tick a new one clears changes nothing.
+    if (checked)
+        r->singleEntryNo = row + 1;
+    else if (r->singleEntryNo == row + 1)
+        r->singleEntryNo = 0;
+}
+
+void CDigiChannelCfgPanel::setTick(QTreeWidgetItem *item, bool checked)
+{
+    const QScopedValueRollback<bool> showing(m_showingTicks, true);
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 void CDigiChannelCfgPanel::onEnableChanged(bool on)
@@ -421,6 +435,7 @@ QTreeWidgetItem *CDigiChannelCfgPanel::rowItem(int row)
         item->setTextAlignment(c, Qt::AlignCenter);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
+    const QScopedValueRollback<bool> showing(m_showingTicks, true);
     m_channelList->addTopLevelItem(item);
     return item;
 }
@@ -449,7 +464,7 @@ void CDigiChannelCfgPanel::updateRow(int row, bool isNew)
     }
     item->setText(2, source);
     if (isNew)
-        item->setCheckState(0, m_cmbLinkMode->currentIndex() == 1 ? Qt::Checked : Qt::Unchecked);
+        setTick(item, m_cmbLinkMode->currentIndex() == 1);
 }
 
 void CDigiChannelCfgPanel::onBtnInsert()
@@ -638,7 +653,7 @@ void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
         item->setText(1, gbText(r->entries[used].configName));
         item->setText(2, QStringLiteral("%1:%2").arg(CDeviceManager::getDeviceNameOfChannel(channel->id()),
                                                      CDeviceManager::getChannelName(channel->id())));
-        item->setCheckState(0, m_cmbLinkMode->currentIndex() == 1 ? Qt::Checked : Qt::Unchecked);
+        setTick(item, m_cmbLinkMode->currentIndex() == 1);
     }
     event->setDropAction(Qt::IgnoreAction);
     event->accept();

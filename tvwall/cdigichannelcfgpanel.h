@@ -11,6 +11,7 @@
 #include "decoderchannelrecords.h"
 
 class CDevice;
+class CheckedRows;
 class CDialogTitle;
 class QCheckBox;
 class QComboBox;
@@ -105,10 +106,16 @@ private:
     QTreeWidgetItem *rowItem(int row);
     QString ownAddress() const;
     void warn(const QString &text);
+    // A tick set or cleared in the list (mouse, Space): the current record takes it.
+    void takeTick(int row, bool checked);
+    void setTick(QTreeWidgetItem *item, bool checked); // the list showing the record
 
     QString m_decoderId;
     int m_currentChannel = 0;
     std::unique_ptr<DigitalChannelConfig[]> m_records;
     std::unique_ptr<DigitalChannelConfig[]> m_read; // the records as read or last saved
     QBitArray m_wasRead{kDecoderChannels};           // record i came from the decoder
+    // The list's ticks however set; one at most in single mode.
+    CheckedRows *m_ticks = nullptr;
+    bool m_showingTicks = false; // the list is being filled from the record
 };

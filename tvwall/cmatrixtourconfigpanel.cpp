@@ -1,5 +1,7 @@
 #include "cmatrixtourconfigpanel.h"
 
+#include "currentrowfollower.h"
+
 #include <QHeaderView>
 #include <QStyle>
 
@@ -90,6 +92,11 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     m_windowTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_windowTree->setUniformRowHeights(true);
     m_windowTree->setModel(m_windowModel);
+    // The chosen window is the highlighted one, whatever moves the highlight (any mouse button,
+    // the arrow keys, a reload of the tree).
+    m_windowFollower = new CurrentRowFollower(m_windowTree);
+    connect(m_windowFollower, &CurrentRowFollower::currentRowChanged, this,
+            [this](const QModelIndex &current) { chooseWindow(current); });
 
     m_tourTable = new CTableTree(this);
     m_tourTable->setFixedWidth(500);
@@ -136,13 +143,16 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     setEditable(false);
 
     connect(m_cancel, &QToolButton::clicked, this, &CMatrixTourConfigPanel::onCancel);
-    connect(m_windowTree, &QTreeView::clicked, this, &CMatrixTourConfigPanel::onWindowClick);
     connect(m_deviceTree, &QTreeView::doubleClicked, this, &CMatrixTourConfigPanel::onDeviceTreeDoubleClicked);
     connect(m_tourTable, &CTableTree::closed, this, &CMatrixTourConfigPanel::onRemoveChannel);
     worker();
 }
 
-CMatrixTourConfigPanel::~CMatrixTourConfigPanel() = default;
+CMatrixTourConfigPanel::~CMatrixTourConfigPanel()
+{
+    // The window model empties as it goes: no window is chosen from it any more.
+    disconnect(m_windowFollower, nullptr, this, nullptr);
+}
 
 CNvdDeviceHandle *CMatrixTourConfigPanel::worker()
 {
@@ -267,6 +277,13 @@ QTreeWidgetItem *CMatrixTourConfigPanel::appendRow(const QString &deviceName, co
 }
 
 void CMatrixTourConfigPanel::onWindowClick(const QModelIndex &index)
+{
+    // The same row again changes nothing; another one is chosen through the highlight.
+    if (index.isValid() && index.sibling(index.row(), 0) != m_windowTree->currentIndex().sibling(m_windowTree->currentIndex().row(), 0))
+        m_windowTree->setCurrentIndex(index);
+}
+
+void CMatrixTourConfigPanel::chooseWindow(const QModelIndex &index)
 {
     if (index == m_lastIndex)
         return;

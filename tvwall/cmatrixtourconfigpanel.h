@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+class CurrentRowFollower;
 class QLineEdit;
 class QStandardItemModel;
 class QToolButton;
@@ -72,6 +73,8 @@ public:
     QLineEdit *stayTimeEdit() const { return m_stayTime; }
 
 public slots:
+    // Makes the window (or screen) the chosen one: the tree highlights it and the table shows
+    // its tour.
     void onWindowClick(const QModelIndex &index);
     void onDeviceTreeDoubleClicked(const QModelIndex &index);
     void onRemoveChannel(QTreeWidgetItem *item);
@@ -119,6 +122,7 @@ private:
     void onTaskEnded(quint64 serial, int result);
 
     int currentWindow() const;
+    void chooseWindow(const QModelIndex &index);
     void showTour(int window);
     void setEditable(bool on);
     void fitTourColumns();
@@ -134,7 +138,9 @@ private:
     CMyModeProxyModel *m_deviceProxy = nullptr;
     QToolButton *m_cancel = nullptr;
     QString m_deviceId;
+    // The window the table shows and steps go to: the tree's current (highlighted) row.
     QPersistentModelIndex m_lastIndex;
     QList<QueuedStep> m_queued;
     QPointer<CNvdDeviceHandle> m_worker;
+    CurrentRowFollower *m_windowFollower = nullptr;
 };

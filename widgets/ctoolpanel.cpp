@@ -49,9 +49,17 @@ void CToolPanelItem::changeEvent(QEvent *event)
         balanceLines();
 }
 
+QSize CToolPanelItem::wrappedSize(const QLabel *label, int width) const
+{
+    return QFontMetrics(label->font())
+        .boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, label->text())
+        .size();
+}
+
 // A wrapped text takes as many lines as the item's width needs, each about as long as the
 // others: the narrowest width that keeps that number of lines, so that no word or character is
-// left alone on the last line.
+// left alone on the last line. Each text is measured once for the width it has; a change of
+// height alone (the panel evening out its items) measures nothing.
 void CToolPanelItem::balanceLines()
 {
     QLayout *l = layout();
@@ -61,17 +69,23 @@ void CToolPanelItem::balanceLines()
     const int room = width() - m.left() - m.right();
     if (room <= 0)
         return;
+    m_title->ensurePolished();
+    m_comment->ensurePolished();
+    const QString measuredFor = QStringLiteral("%1\n%2\n%3\n%4\n%5")
+                                    .arg(room)
+                                    .arg(m_title->font().key(), m_comment->font().key(), m_title->text(), m_comment->text());
+    if (measuredFor == m_measuredFor)
+        return;
+    m_measuredFor = measuredFor;
+    int textHeight[2] = {0, 0};
+    int n = 0;
     for (QLabel *label : {m_title, m_comment}) {
-        label->ensurePolished();
-        const QFontMetrics fm(label->font());
-        auto need = [&](int w) {
-            return fm.boundingRect(QRect(0, 0, w, QWIDGETSIZE_MAX), Qt::TextWordWrap, label->text()).size();
-        };
-        const int height = need(room).height();
+        const int height = wrappedSize(label, room).height();
+        textHeight[n++] = label->text().isEmpty() ? 0 : height;
         int low = 1, high = room;
         while (low < high) {
             const int mid = (low + high) / 2;
-            const QSize s = need(mid);
+            const QSize s = wrappedSize(label, mid);
             if (s.height() <= height && s.width() <= mid)
                 high = mid;
             else
@@ -87,15 +101,9 @@ void CToolPanelItem::balanceLines()
     // The icon stands in the middle, the title above it and the tip below: the items grow where
     // their lines need more than their height (a larger font, 120 or 144 DPI) instead of writing
     // them over the icon.
-    auto lines = [room](QLabel *label) {
-        return label->text().isEmpty() ? 0
-                                       : QFontMetrics(label->font())
-                                             .boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX), Qt::TextWordWrap, label->text())
-                                             .height();
-    };
     const int gap = 4; // between a text and the icon
-    const int above = m.top() + lines(m_title) + gap;
-    const int below = lines(m_comment) + gap + m.bottom();
+    const int above = m.top() + textHeight[0] + gap;
+    const int below = textHeight[1] + gap + m.bottom();
     m_need = 2 * qMax(above, below) + iconSize().height();
     if (auto *panel = qobject_cast<CToolPanel *>(parentWidget()))
         panel->fitItems();

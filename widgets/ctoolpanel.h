@@ -27,6 +27,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // The size a label's text takes wrapped within `width`: every measure of the item.
+    virtual QSize wrappedSize(const QLabel *label, int width) const;
 
 private:
     void balanceLines();
@@ -35,6 +37,7 @@ private:
     QLabel *m_comment;
     QMap<int, QVariant> m_roles;
     int m_need = 0;
+    QString m_measuredFor; // width, fonts and texts of the last measure
 };
 
 class CToolPanel : public QFrame

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -21,6 +22,19 @@ const QByteArray kDialogScheme = "<MonitorScheme><Tasks idCreator=\"2\">"
                            "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
                            "<Task id=\"2\" name=\"Noon\" windows=\"4\"/>"
                            "</Tasks></MonitorScheme>";
+
+// Counts the cells the table measures.
+class MeasureCounter : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++count;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int count = 0;
+};
 
 class IdleRunner : public MonitorPlanRunner
 {
@@ -124,6 +138,34 @@ private slots:
         dialog.updateTaskNames();
         QCOMPARE(rows(dialog)->rowCount(), 1);
         QCOMPARE(rows(dialog)->item(0, 0)->text(), QStringLiteral("Noon"));
+    }
+
+    // The columns fit their cells without measuring the table again for every row: a rebuild
+    // of the list measures each cell a few times at most, however long the list, and the
+    // columns still hold the widest text.
+    void rebuildMeasuresEachCellOnce()
+    {
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        const int windows = 90;
+        for (int i = 0; i < windows; ++i) {
+            const QTime begin = QTime(0, 0).addSecs(i * 15 * 60);
+            dialog.monitor()->addPlanTime("Noon", begin.toString("hh:mm"), begin.addSecs(10 * 60).toString("hh:mm"),
+                                          TourTime::Saved);
+        }
+        auto *table = child<QTableView>(dialog, "timePlanList");
+        auto *counter = new MeasureCounter(table);
+        table->setItemDelegate(counter);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        counter->count = 0;
+        addWindow(dialog, "Morning", QTime(23, 40), QTime(23, 50)); // rebuilds the whole list
+        QCOMPARE(rows(dialog)->rowCount(), windows + 1);
+        const int cells = rows(dialog)->rowCount() * 3; // the delete column is not fitted
+        QVERIFY2(counter->count <= 3 * cells, qPrintable(QString("%1 measures for %2 cells").arg(counter->count).arg(cells)));
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < rows(dialog)->rowCount(); ++r)
+                QVERIFY(table->columnWidth(c) >= counter->QStyledItemDelegate::sizeHint(QStyleOptionViewItem(), rows(dialog)->index(r, c)).width());
     }
 
     // The dialog is application-modal: its failure box stands over it, not behind it.

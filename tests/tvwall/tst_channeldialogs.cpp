@@ -284,6 +284,58 @@ private slots:
         QCOMPARE(r->singleEntryNo, 0);
     }
 
+    // Save writes the ticks the list shows, however they were made (a click on the box, Space on
+    // the current row); single mode never shows two.
+    void saveWritesTheTicksShown_data()
+    {
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("single, mouse") << false << "mouse";
+        QTest::newRow("single, Space") << false << "space";
+        QTest::newRow("multiple, mouse") << true << "mouse";
+        QTest::newRow("multiple, Space") << true << "space";
+    }
+    void saveWritesTheTicksShown()
+    {
+        QFETCH(bool, multiple);
+        QFETCH(QString, how);
+        fillEntries(4);
+        m_panel->m_cmbLinkMode->setCurrentIndex(multiple ? 1 : 0);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_panel));
+        auto toggle = [this, &how](int row) {
+            QTreeWidgetItem *item = list()->topLevelItem(row);
+            if (how == "space") {
+                list()->setFocus();
+                list()->setCurrentItem(item);
+                QTest::keyClick(list(), Qt::Key_Space);
+            } else {
+                QStyleOptionViewItem opt;
+                opt.initFrom(list());
+                opt.rect = list()->visualItemRect(item);
+                opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+                const QPoint box = list()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list()).center();
+                QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, box);
+            }
+        };
+        toggle(1);
+        toggle(3);
+        QList<int> shown;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            if (list()->topLevelItem(i)->checkState(0) == Qt::Checked)
+                shown << i;
+        QCOMPARE(shown, multiple ? (QList<int>{1, 3}) : QList<int>{3});
+        m_panel->onBtnSave();
+        const DigitalChannelConfig saved = stored(0);
+        QCOMPARE(int(saved.linkMode), multiple ? 1 : 0);
+        if (multiple) {
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(int(saved.entries[i].enabled), shown.contains(i) ? 1 : 0);
+        } else {
+            QCOMPARE(saved.singleEntryNo, 4);
+        }
+    }
+
     void multipleModeMarksEnable()
     {
         fillEntries(3);

@@ -104,8 +104,9 @@ char *toString(const Step &s)
                                .arg(s.window).arg(s.input).arg(s.channel).arg(s.stay));
 }
 
-// The tour steps of window 1 in the decoder's relation file, read on a connection of our own.
-QList<Step> decoderSteps()
+// The tour steps of window 1 (every window for 0) in the decoder's relation file, read on a
+// connection of our own.
+QList<Step> decoderSteps(int window = 1)
 {
     QList<Step> out;
     uint32_t info[6];
@@ -115,7 +116,7 @@ QList<Step> decoderSteps()
     int32_t err = 0;
     HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, s);
     for (const HdWinListNode *w = err == 0 ? list : nullptr; w; w = w->next)
-        for (const HdInputTurningNode *n = w->outputId == 1 ? w->turningList : nullptr; n; n = n->next)
+        for (const HdInputTurningNode *n = window == 0 || int(w->outputId) == window ? w->turningList : nullptr; n; n = n->next)
             out.append({w->outputId, n->inputId, n->gn, n->longTime});
     NetworkHdFreeWinList(list);
     NetworkHdLogout(s);
@@ -264,6 +265,55 @@ private slots:
             if (b->text() == tr_("Cancel"))
                 b->click();
         QVERIFY(!d.isVisible());
+    }
+
+    // The window the steps go to is the one the tree highlights, whatever moved the highlight.
+    void stepGoesToTheHighlightedWindow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("arrow keys") << "keys";
+        QTest::newRow("right click") << "right click";
+        QTest::newRow("pressed, released on another window") << "press, release elsewhere";
+    }
+    void stepGoesToTheHighlightedWindow()
+    {
+        QFETCH(QString, how);
+        QSignalSpy saved(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        for (int w : {1, 2})
+            registry()->RemoveTour(kTourDecoder, w);
+        registry()->SaveTourConfig(kTourDecoder);
+        saved.clear();
+        QVERIFY(decoderSteps(0).isEmpty());
+        CMatrixTourConfigPanel d;
+        d.setDeviceId(kTourDecoder);
+        d.loadWindows();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTreeView *tree = d.windowTree();
+        tree->expandAll();
+        auto at = [tree, &d](int screen) { return tree->visualRect(windowItem(d, screen, 0)).center(); };
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(1));
+        QVERIFY(d.tourTable()->isEnabled());
+        if (how == "keys") {
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Down); // Screen_2
+            QVERIFY(!d.tourTable()->isEnabled());
+            QTest::keyClick(tree, Qt::Key_Down); // Window_2
+        } else if (how == "right click") {
+            QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at(2));
+        } else {
+            QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at(2));
+            QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at(1));
+        }
+        QCOMPARE(tree->selectionModel()->selectedRows(), QModelIndexList{windowItem(d, 2, 0)});
+        QVERIFY(d.tourTable()->isEnabled());
+        d.stayTimeEdit()->setText("25");
+        emit d.deviceTree()->doubleClicked(node(d, "D1001C02", KindChannel));
+        QCOMPARE(d.tourTable()->itemCount(), 1);
+        QTRY_COMPARE(saved.count(), 1);
+        QCOMPARE(decoderSteps(0), QList<Step>({{2, 1, 2, 25}}));
+        registry()->RemoveTour(kTourDecoder, 2);
+        registry()->SaveTourConfig(kTourDecoder);
     }
 
     // The whole road on the demo decoder: channels double-clicked into window 1 become steps of

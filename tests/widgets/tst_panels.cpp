@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QLayout>
 #include <QtTest>
 
 class TestButtonPanel : public QObject
@@ -102,6 +103,40 @@ private slots:
         QCOMPARE(item->findChild<QLabel *>("titleLB")->text(), QString("Title"));
         QVERIFY(item->findChild<QLabel *>("commentLB"));
         QVERIFY(!item->data(1).isValid());
+    }
+
+    // Each text is measured once for the width it has, and the panel evening out the items'
+    // heights measures nothing again.
+    void textsMeasuredOncePerWidth()
+    {
+        struct Counted : CToolPanelItem
+        {
+            using CToolPanelItem::CToolPanelItem;
+            QSize wrappedSize(const QLabel *label, int width) const override
+            {
+                widths << QString("%1@%2").arg(label->objectName()).arg(width);
+                return CToolPanelItem::wrappedSize(label, width);
+            }
+            mutable QStringList widths;
+        };
+        Counted item("Alarm Settings");
+        item.setFixedSize(145, 250);
+        item.setComment("Arm, disarm and link the alarms of every channel");
+        item.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&item));
+        const QMargins m = item.layout()->contentsMargins();
+        const int room = item.width() - m.left() - m.right();
+        QCOMPARE(item.widths.count(QString("titleLB@%1").arg(room)), 1);
+        QCOMPARE(item.widths.count(QString("commentLB@%1").arg(room)), 1);
+        const int height = item.neededHeight();
+        QVERIFY(height > 0);
+        item.widths.clear();
+        item.setFixedSize(145, 300);
+        QCoreApplication::processEvents();
+        QVERIFY(item.widths.isEmpty());
+        // a new text is measured again
+        item.setComment("Another tip");
+        QCOMPARE(item.widths.count(QString("commentLB@%1").arg(room)), 1);
     }
 
     void clicksReportTheId()
