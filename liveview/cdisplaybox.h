@@ -108,8 +108,6 @@ private:
     // search ended (no handle or no record) or when no window is free for a channel.
     PlayResult playDeviceFrom(CDevice *dev, int stream, int *index);
     PlayResult playDepartFrom(CDepartment *dept, int stream, int *index);
-    // A system entry for the notice bar and the log window (type -1, unread, now).
-    void logSystemNotice(const QString &text, const QString &deviceId = QString(), int subKind = 0);
     void colourRefused(void *hWnd);
     void placeInLayout();
     // The grid, the tool bar and the notice bar leave the layout; the grid becomes a window.
