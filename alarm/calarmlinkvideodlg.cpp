@@ -25,6 +25,9 @@
 #include "ctitlebar.h"
 #include "fancymessagebox.h"
 #include "cvideownd.h"
+#include "cvideowidget.h"
+#include "cvideowindow.h"
+#include "qsubwidget.h"
 #include "skincolors.h"
 #include "textroom.h"
 
@@ -58,7 +61,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     hide();
 
     m_grid = new CVideoWnd(2, this);
-    m_grid->Init(2, 9, true);
+    m_grid->Init(2, GridWindows, true);
     m_grid->SetShowWndNum(9, 0, false);
     CGlobalRegistry::registerObject(QStringLiteral("AlarmWnd"), m_grid);
 
@@ -174,6 +177,7 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
     const int stream = client->localSettings().UseAccessory ? 2 : 1;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     int started = 0;
+    int startedWindow = -1;
     AlarmLinkPolicy policy;
     for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy)) {
         CPlayWndInfo *record = registry->getAlarmWndInfo(policy.window);
@@ -207,9 +211,43 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
             }
         }
         ++started;
+        startedWindow = policy.window;
     }
-    if (started == 1)
+    fitSplitToWindowsInUse(started == 1 ? startedWindow : -1);
+}
+
+bool CAlarmLinkVideoDlg::windowInUse(int index) const
+{
+    // A video playing, opening or waiting for its device, or the text of one that failed.
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(index);
+    if (record && record->m_nState != 0)
+        return true;
+    const CVideoWindow *page = m_grid->GetPage(0);
+    const CVideoWidget *window = page ? page->windowAt(index) : nullptr;
+    return window && window->surface() && !window->surface()->messageText().isEmpty();
+}
+
+void CAlarmLinkVideoDlg::fitSplitToWindowsInUse(int loneWindow)
+{
+    // One window alone is shown by itself only when nothing else is on the screen and it is
+    // the window a single split shows; a linked camera or its failure text never leaves the
+    // screen with no word: the split grows to show every window in use.
+    int last = -1;
+    bool others = false;
+    for (int i = 0; i < GridWindows; ++i) {
+        if (!windowInUse(i))
+            continue;
+        last = i;
+        others = others || i != loneWindow;
+    }
+    if (loneWindow == 0 && !others) {
         changeScreenCount(1);
+        return;
+    }
+    const CVideoWindow *page = m_grid->GetPage(0);
+    if (!page || last < page->shownCount())
+        return;
+    changeScreenCount(last < 4 ? 4 : 9);
 }
 
 void CAlarmLinkVideoDlg::playNextAlarm(CPlayWndInfo *record)

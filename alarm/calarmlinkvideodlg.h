@@ -18,6 +18,8 @@ class CAlarmLinkVideoDlg : public QFrame
 {
     Q_OBJECT
 public:
+    enum { GridWindows = 9 };
+
     explicit CAlarmLinkVideoDlg(QWidget *parent = nullptr);
 
     CVideoWnd *grid() const { return m_grid; }
@@ -46,6 +48,9 @@ protected:
 
 private:
     QString sourceText(const QString &id) const;
+    bool windowInUse(int index) const;
+    // After an alarm started its windows (loneWindow: the one window it started, else -1).
+    void fitSplitToWindowsInUse(int loneWindow);
 
     QActionGroup *m_splitGroup;
     QMenu *m_splitMenu;

@@ -493,6 +493,10 @@ public slots:
     void onRecordingEnded(const QString &file);
 
 public:
+    // A line of the notice bar and the log window that the program itself writes (server link,
+    // device state, recordings, a full grid): a system record filled and sysLog emitted.
+    void logSystemNotice(const QString &text, const QString &deviceId = QString());
+
     // How often and how many times a finished recording's conversion is polled.
     void setConversionPoll(int intervalMs, int maxPolls)
     {
@@ -526,7 +530,6 @@ private:
     bool finishLocalRecord(CPlayWndInfo *info);
     void endRecordingAtClose(CPlayWndInfo *info, bool logged);
     void logRecordingChange(const QString &channelId, bool started);
-    void logLiveNotice(const QString &text);
     CClient();
     ~CClient() override;
     void initOrganisation();

@@ -353,18 +353,10 @@ bool CClient::closeLiveWindow(CPlayWndInfo *info)
     if (registry->m_liveSoundWnd == hWnd)
         registry->m_liveSoundWnd = nullptr;
     if (!playing) {
-        // Counted when it opened: it goes from the counts as a playing stream does.
-        if (registry->m_liveHandleWnds.contains(handle)) {
-            registry->decOpenLiveCount();
-            registry->removeOpenLiveHandle(handle);
-        }
         registry->unbindLiveHandle(handle);
         emit videoClosed(QString(), hWnd);
         return true;
     }
-    registry->decOpenLiveCount();
-    if (info->m_nStream == 1)
-        registry->removeOpenLiveHandle(handle);
     registry->unbindLiveHandle(handle);
     if (result >= 0) // -111: the SDK no longer knew the stream, and nothing is announced
         emit videoClosed(channelId, hWnd);
@@ -383,17 +375,11 @@ bool CClient::closeReplacedVideo(int handle, int *refusal)
     void *hWnd = info->m_hWnd;
     const QString channelId = info->m_strChannelId;
     const bool counted = info->m_nState == 1;
-    const int stream = info->m_nStream;
     endRecordingAtClose(info, true);
     const int result = P_Client_StopPlayHandle(handle, 0);
     if (stopRefused(result)) {
         *refusal = result;
         return false;
-    }
-    if (counted) {
-        registry->decOpenLiveCount();
-        if (stream == 1)
-            registry->removeOpenLiveHandle(handle);
     }
     registry->unbindLiveHandle(handle);
     emit videoClosed(counted ? channelId : QString(), hWnd);
@@ -515,14 +501,6 @@ void CClient::closeAllLive(bool keepPurposes)
     for (OfflineReconnectEntry *entry : registry->pendingReconnects())
         if (registry->pendingReconnects().contains(entry))
             closeWaitingWindow(entry, keepPurposes);
-    registry->resetOpenLiveCount();
-    registry->clearOpenLiveHandles();
-    for (auto it = registry->m_liveHandleWnds.cbegin(); it != registry->m_liveHandleWnds.cend(); ++it) {
-        if (it.value()->m_nState == 1)
-            registry->incOpenLiveCount();
-        if (it.value()->m_nStream == 1)
-            registry->addOpenLiveHandle(it.key());
-    }
     emit videoClosed(QString(), nullptr);
     if (!refused.isEmpty())
         tellNotStopped(refused, refusal);
@@ -649,7 +627,7 @@ void CClient::disconnectChannel(QString channelID)
             QString text = CInitLanguage::text(LANGKEY("Tip.Recording stopped, device offline: %s"));
             text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(channelID));
             FancyMessageBox::showMessage(text);
-            logLiveNotice(text);
+            logSystemNotice(text);
         }
         if (!closeLiveWindow(info)) {
             registry->releaseOfflineEntry(entry); // still holds its stream: nothing to reopen
@@ -986,11 +964,10 @@ void CClient::logRecordingChange(const QString &channelId, bool started)
     QString text = CInitLanguage::text(started ? LANGKEY("Tip.Device[%s] starts recording")
                                                : LANGKEY("Tip.Device[%s] stops recording"));
     text.replace(QLatin1String("%s"), device->name());
-    logLiveNotice(text);
+    logSystemNotice(text);
 }
 
-// A line of the notice bar and the log window, as the live box writes for a recording.
-void CClient::logLiveNotice(const QString &text)
+void CClient::logSystemNotice(const QString &text, const QString &deviceId)
 {
     AlarmLogRecord *log = CGlobalRegistry::instance()->newLogRecord();
     if (!log)
@@ -999,6 +976,8 @@ void CClient::logLiveNotice(const QString &text)
     log->type = -1;
     log->subKind = 1;
     log->read = false;
+    log->sourceId = deviceId;
+    log->deviceId = deviceId;
     log->number = 0;
     log->text = text;
     log->time = QDateTime::currentDateTime();
@@ -1107,9 +1086,6 @@ void CClient::bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channe
     info->m_nState = 1;
     info->m_nStream = nStream;
     info->m_nOpenType = nSubType;
-    registry->incOpenLiveCount();
-    if (nStream == 1)
-        registry->addOpenLiveHandle(handle);
     registry->bindLiveHandle(handle, channelId, info);
 }
 

@@ -372,16 +372,7 @@ void CClientPrivate::progressCallBack(int32_t nHandle, int32_t nPercent, void *p
 
 void CClientPrivate::emitSysLog(const QString &sourceId, const QString &notice)
 {
-    AlarmLogRecord *record = CGlobalRegistry::instance()->newLogRecord();
-    record->clear();
-    record->type = -1;
-    record->active = true;
-    record->read = false;
-    record->sourceId = sourceId;
-    record->text.clear();
-    record->number = 0;
-    record->time = QDateTime::currentDateTime();
-    emit _client->sysLog(record->id, notice);
+    _client->logSystemNotice(notice, sourceId);
 }
 
 void CClientPrivate::onCmsServerStatus(int nStatus)

@@ -208,15 +208,6 @@ void CGlobalRegistry::unbindLiveHandle(int handle)
     m_liveHandleChannels.remove(handle);
 }
 
-void CGlobalRegistry::addOpenLiveHandle(int handle) { m_openLiveHandles.append(handle); }
-void CGlobalRegistry::removeOpenLiveHandle(int handle) { m_openLiveHandles.removeOne(handle); }
-void CGlobalRegistry::clearOpenLiveHandles() { m_openLiveHandles.clear(); }
-bool CGlobalRegistry::hasOpenLiveHandles() const { return !m_openLiveHandles.isEmpty(); }
-void CGlobalRegistry::incOpenLiveCount() { ++m_openLiveCount; }
-void CGlobalRegistry::decOpenLiveCount() { --m_openLiveCount; }
-void CGlobalRegistry::resetOpenLiveCount() { m_openLiveCount = 0; }
-int CGlobalRegistry::openLiveCount() const { return m_openLiveCount; }
-
 // ---------------------------------------------------------------- playback and download handles
 
 void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info)

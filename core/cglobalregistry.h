@@ -89,14 +89,6 @@ public:
     // Live handles (GUI thread).
     void bindLiveHandle(int handle, const QString &channelId, CPlayWndInfo *info);
     void unbindLiveHandle(int handle);
-    void addOpenLiveHandle(int handle);
-    void removeOpenLiveHandle(int handle);
-    void clearOpenLiveHandles();
-    bool hasOpenLiveHandles() const;
-    void incOpenLiveCount();
-    void decOpenLiveCount();
-    void resetOpenLiveCount();
-    int openLiveCount() const;
 
     // Playback and download handles. A download's record is its PlaybackTask, owned by the
     // facade's task map; the registry refers to it until its handle is removed. A handle keeps
@@ -203,8 +195,6 @@ private:
     QAtomicInt m_lastLogId = 0;
     mutable QMutex m_logMutex;
 
-    QList<int> m_openLiveHandles;
-    int m_openLiveCount = 0;
 
     static CGlobalRegistry *s_instance;
     static QMap<QString, QPointer<QObject>> s_namedObjects;

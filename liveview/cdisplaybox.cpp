@@ -200,22 +200,6 @@ CDisplayBox::PlayResult CDisplayBox::playDeviceFrom(CDevice *dev, int stream, in
     return Opened;
 }
 
-void CDisplayBox::logSystemNotice(const QString &text, const QString &deviceId, int subKind)
-{
-    AlarmLogRecord *log = CGlobalRegistry::instance()->newLogRecord();
-    if (!log)
-        return;
-    log->clear();
-    log->type = -1;
-    log->subKind = subKind;
-    log->read = false;
-    log->deviceId = deviceId;
-    log->number = 0;
-    log->text = text;
-    log->time = QDateTime::currentDateTime();
-    emit CClient::instance()->sysLog(log->id, text);
-}
-
 void CDisplayBox::onPlayDevice(QString deviceId)
 {
     CDevice *dev = CDeviceManager::getDevice(deviceId);
@@ -224,7 +208,7 @@ void CDisplayBox::onPlayDevice(QString deviceId)
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
     int i = 0;
     if (playDeviceFrom(dev, stream, &i) == AllWindowsBusy)
-        logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
+        CClient::instance()->logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
     qCDebug(lcLive, "channelcount:%d", i);
 }
 
@@ -257,7 +241,7 @@ void CDisplayBox::onPlayDepart(QString departmentId)
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
     int i = 0;
     if (playDepartFrom(dept, stream, &i) == AllWindowsBusy)
-        logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
+        CClient::instance()->logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
 }
 
 void CDisplayBox::onCloseDevice(QString deviceId)

@@ -108,8 +108,6 @@ private:
     // search ended (no handle or no record) or when no window is free for a channel.
     PlayResult playDeviceFrom(CDevice *dev, int stream, int *index);
     PlayResult playDepartFrom(CDepartment *dept, int stream, int *index);
-    // A system entry for the notice bar and the log window (type -1, unread, now).
-    void logSystemNotice(const QString &text, const QString &deviceId = QString(), int subKind = 0);
     void colourRefused(void *hWnd);
     // Turns off the live sound of another window than hWnd before hWnd's opens; false when the
     // SDK would not turn it off (told): one audio source plays, and hWnd's stays off.

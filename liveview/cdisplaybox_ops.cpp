@@ -228,7 +228,7 @@ void CDisplayBox::onRecord(bool on)
     QString text = CInitLanguage::text(on ? LANGKEY("Tip.Device[%s] starts recording")
                                : LANGKEY("Tip.Device[%s] stops recording"));
     text.replace(QLatin1String("%s"), dev->name());
-    logSystemNotice(text, rec->m_strNote, 1);
+    CClient::instance()->logSystemNotice(text, rec->m_strNote);
 }
 
 void CDisplayBox::onSound(bool on)

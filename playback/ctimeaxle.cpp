@@ -23,17 +23,18 @@ CTimeAxle::CTimeAxle(QWidget *parent)
 }
 
 namespace {
-// Seconds from the date's midnight to the next: 90000 or 82800 on the days the clocks change.
+// Seconds from the date's first moment to the next date's: 90000 or 82800 on the days the
+// clocks change, also where a day begins at 01:00 because its midnight is skipped.
 qint64 dayLength(const QDate &date)
 {
-    const qint64 length = QDateTime(date, QTime(0, 0)).secsTo(QDateTime(date.addDays(1), QTime(0, 0)));
+    const qint64 length = date.startOfDay().secsTo(date.addDays(1).startOfDay());
     return length > 0 ? length : 86400;
 }
 } // namespace
 
 QDateTime CTimeAxle::midday(const QDate &date)
 {
-    return QDateTime(date, QTime(0, 0)).addSecs(dayLength(date) / 2);
+    return date.startOfDay().addSecs(dayLength(date) / 2);
 }
 
 void CTimeAxle::fitScale()
@@ -80,7 +81,7 @@ void CTimeAxle::setCenter(const QDateTime &time)
 
 qint64 CTimeAxle::centerMidnightSecs() const
 {
-    return QDateTime(m_centerTime.date(), QTime(0, 0)).toSecsSinceEpoch();
+    return m_centerTime.date().startOfDay().toSecsSinceEpoch();
 }
 
 void CTimeAxle::setDate(const QDate &date)
@@ -122,7 +123,7 @@ int CTimeAxle::timeToX(const QDateTime &time) const
 {
     QDateTime t = time;
     if (!t.isValid())
-        t = QDateTime(m_centerTime.date(), QTime(0, 0));
+        t = m_centerTime.date().startOfDay();
     return int(double(m_centerTime.secsTo(t)) / m_dSecsPerPixel + m_dCenter + m_dHalfLabel - 3);
 }
 

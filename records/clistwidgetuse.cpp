@@ -6,6 +6,7 @@
 #include "recordslog.h"
 #include "savedfile.h"
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -22,8 +23,8 @@ namespace {
 // The item data role that holds a picture's bytes.
 const int BytesRole = Qt::UserRole + 1;
 const QString kForbidden = QStringLiteral("<>\\/*?\"|");
-// Written at run time beside the pictures: no picture of the skin.
-const QString kViewerCopy = QStringLiteral("tmp.%1").arg(QLatin1String("jpg"));
+// The one viewer copy of earlier versions, still left in picture folders: never listed.
+const QString kOldViewerCopy = QStringLiteral("tmp.%1").arg(QLatin1String("jpg"));
 
 // Picture names have no spaces: the caption may break after each underscore, as a space would
 // let it. Only what is drawn changes; the item text stays the picture's name.
@@ -85,9 +86,13 @@ QString CListWidgetUse::pictureFolder()
     return CClient::instance()->localSettings().PicPath;
 }
 
-QString CListWidgetUse::viewerCopyPath()
+QString CListWidgetUse::viewerCopyPath(const QByteArray &bytes)
 {
-    return QDir::fromNativeSeparators(pictureFolder() + QLatin1Char('/') + kViewerCopy);
+    // Named by the picture's bytes: a viewer still showing one picture keeps it when another
+    // is opened. The leading dot keeps the copies out of the local listing.
+    const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16);
+    return QDir::fromNativeSeparators(pictureFolder() + QStringLiteral("/.tmp-") + QString::fromLatin1(key)
+                                      + QStringLiteral(".jpg"));
 }
 
 void CListWidgetUse::addPicture(const QByteArray &bytes, const QString &name)
@@ -143,8 +148,8 @@ void CListWidgetUse::loadLocalPictures()
         {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.bmp")},
         QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo &info : files) {
-        // The viewer copy is hidden where the platform has the attribute; here it is skipped by name.
-        if (info.fileName() == kViewerCopy)
+        // Viewer copies are hidden files; an older version's single copy is skipped by name.
+        if (info.fileName() == kOldViewerCopy)
             continue;
         QFile f(info.absoluteFilePath());
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -156,8 +161,9 @@ void CListWidgetUse::enlargeImage(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const QString path = viewerCopyPath();
-    if (!SavedFile::write(path, item->data(BytesRole).toByteArray())) {
+    const QByteArray bytes = item->data(BytesRole).toByteArray();
+    const QString path = viewerCopyPath(bytes);
+    if (!SavedFile::write(path, bytes)) {
         // Not an older picture under the new one's name: nothing is opened.
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(path), QMessageBox::Ok, this);

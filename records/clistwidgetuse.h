@@ -1,7 +1,7 @@
 #pragma once
 // Thumbnail list of the device picture window: keeps the bytes of every picture shown on its
 // item, lists the pictures of the local picture folder, and opens a picture with
-// the desktop's viewer through a copy, tmp.jpg, in the picture folder.
+// the desktop's viewer through a hidden copy of its own in the picture folder.
 #include <QByteArray>
 #include <QWidget>
 
@@ -25,9 +25,10 @@ public:
     int pictureCount() const;
     // A name with each of < > \ / * ? " | replaced by an underscore.
     static QString cleanName(const QString &name);
-    // The picture folder of the local settings and the viewer copy in it.
+    // The picture folder of the local settings and the viewer copy of a picture in it (one
+    // per picture, so an open viewer keeps what it shows).
     static QString pictureFolder();
-    static QString viewerCopyPath();
+    static QString viewerCopyPath(const QByteArray &bytes);
 
 public slots:
     void addPicture(const QByteArray &bytes, const QString &name);

@@ -145,10 +145,13 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     grid->addWidget(caption(this, "label_2", "TourPlanGroup.StartTime"), 4, 0);
     m_startTime = new QTimeEdit(this);
     m_startTime->setObjectName(QStringLiteral("startTime"));
+    // Hours and minutes on a 24-hour clock under every locale, as the table lists them.
+    m_startTime->setDisplayFormat(QStringLiteral("hh:mm"));
     grid->addWidget(m_startTime, 4, 1);
     grid->addWidget(caption(this, "label_3", "TourPlanGroup.EndTime"), 5, 0);
     m_endTime = new QTimeEdit(this);
     m_endTime->setObjectName(QStringLiteral("endTime"));
+    m_endTime->setDisplayFormat(QStringLiteral("hh:mm"));
     grid->addWidget(m_endTime, 5, 1);
     m_addTimeTask = new QPushButton(CInitLanguage::text("TourPlanGroup.Add"), this);
     m_addTimeTask->setObjectName(QStringLiteral("addTimeTask"));

@@ -339,7 +339,9 @@ void CVideoWnd::SetShowWndNum(int nNum, int nPageIndex, bool bManual)
         if (missing > 0)
             d->createWnds(missing);
         d->takeSpare(page, pos, diff);
-    } else if (d->autoPage) {
+    } else if (d->autoPage && diff < 0) {
+        // The count the page already holds (diff 0) still lays it out again below: a window
+        // that fills the page gives way to the whole grid.
         const int want = -diff;
         CVideoWidget *lastRemoved = nullptr;
         QList<CVideoWidget *> tail = page->tailWindows(want);

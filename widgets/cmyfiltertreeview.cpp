@@ -88,9 +88,8 @@ int CMyFilterTreeView::namesWidth() const
 
 void CMyFilterTreeView::patternChanged(const QString &pattern)
 {
-    QString p = pattern;
-    p.replace(QLatin1Char('.'), QLatin1String("\\."));
-    m_proxy->setFilterRegExp(QRegExp(p, Qt::CaseInsensitive, QRegExp::RegExp));
+    // The operator's text as typed: brackets, dots and bars are characters of a name.
+    m_proxy->setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::FixedString));
 }
 
 void CMyFilterTreeView::searchActived(const QString &text)

@@ -13,6 +13,8 @@ CConfigPageBase::CConfigPageBase(QWidget *parent)
     : QFrame(parent)
 {
     connect(this, &CConfigPageBase::Sig_HandleEnd, this, &CConfigPageBase::onHandleEnd);
+    connect(CDeviceConfigThread::instance(), &CDeviceConfigThread::blocksRead, this,
+            &CConfigPageBase::onBlocksBeforeApply);
 }
 
 CConfigPageBase::~CConfigPageBase()
@@ -72,22 +74,23 @@ void CConfigPageBase::runJob(int kind)
     worker->finishJob();
     if (m_busy || worker->isRunning())
         return;
-    // The job reads the shared blocks of the page's device; another page or the panel may have
-    // chosen another device for them since, or their last fetch failed and left them zero-filled
-    // (a fetch job reads them again itself). A fetch that succeeded is not repeated.
-    CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
-    const bool shared = m_deviceId.isEmpty() || (!usesSharedBlocks() && info->deviceId() == m_deviceId)
-        || info->setDevice(m_deviceId) > 0;
+    // The shared blocks are read on the worker (an offline device takes its time to answer):
+    // by a fetch itself; before an apply when the blocks held are not the page's device's, as
+    // the records are collected from the screen by their shape.
+    if (kind == CDeviceConfigThread::SetConfig && usesSharedBlocks() && !m_deviceId.isEmpty()
+        && !CDeviceConfigCommonInfo::instance()->isRead(m_deviceId)) {
+        m_busy = true;
+        m_blocksBeforeApply = true;
+        CLoadingWidget *indicator = CLoadingWidget::instance();
+        m_hold = indicator->hold();
+        worker->startReadBlocks(m_deviceId, this);
+        indicator->wait(m_hold);
+        return;
+    }
     if (kind == CDeviceConfigThread::GetConfig)
         prepareGetConfig();
     else
         prepareSetConfig();
-    if (!shared && kind == CDeviceConfigThread::SetConfig) {
-        // Written by no device's capabilities, the records could be any shape: nothing is sent.
-        m_endedKind = kind;
-        onHandleEnd(0);
-        return;
-    }
     m_busy = true;
     CLoadingWidget *indicator = CLoadingWidget::instance();
     m_hold = indicator->hold();
@@ -96,10 +99,40 @@ void CConfigPageBase::runJob(int kind)
     indicator->wait(m_hold);
 }
 
+void CConfigPageBase::onBlocksBeforeApply(QObject *requester, const QString &deviceId, int result)
+{
+    if (requester != this || !m_blocksBeforeApply || deviceId != m_deviceId)
+        return;
+    m_blocksBeforeApply = false;
+    CLoadingWidget::instance()->release(m_hold);
+    m_hold = 0;
+    if (result <= 0) {
+        // Written by no device's capabilities, the records could be any shape: nothing is sent.
+        m_endedKind = CDeviceConfigThread::SetConfig;
+        onHandleEnd(0);
+        return;
+    }
+    m_busy = false;
+    runJob(CDeviceConfigThread::SetConfig);
+}
+
 int CConfigPageBase::getConfig()
 {
+    // A fetch reads the page's device's blocks afresh, once.
     CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
-    return info->hasDevice() ? info->refresh() : 1;
+    if (m_deviceId.isEmpty())
+        return info->hasDevice() ? info->refresh() : 1;
+    return info->deviceId() == m_deviceId ? info->refresh() : info->setDevice(m_deviceId);
+}
+
+bool CConfigPageBase::sharedBlocksRead()
+{
+    // Another page or the panel may have chosen another device for the blocks since, or their
+    // last fetch failed and left them zero-filled. Written by no device's capabilities, the
+    // records could be any shape: then nothing is sent. A page that does not use them needs
+    // none.
+    return m_deviceId.isEmpty() || !usesSharedBlocks()
+        || CDeviceConfigCommonInfo::instance()->setDevice(m_deviceId) > 0;
 }
 
 int CConfigPageBase::setConfig()

@@ -22,6 +22,9 @@ public:
     // Worker thread: the fetch and apply jobs; more than 0 is success.
     virtual int getConfig();
     virtual int setConfig();
+    // Worker thread, before setConfig: the shared blocks the records are shaped by are the
+    // page's device's, read again when another device took them or their last read failed.
+    bool sharedBlocksRead();
     void emitHandleEnd(int result);
     // The worker: the result of a job of that kind (CDeviceConfigThread::Job).
     void emitHandleEnd(int result, int jobKind);
@@ -41,6 +44,9 @@ signals:
 public slots:
     virtual void onHandleEnd(int result);
 
+private slots:
+    void onBlocksBeforeApply(QObject *requester, const QString &deviceId, int result);
+
 protected:
     void showEvent(QShowEvent *event) override;
     // GUI thread, just before a job starts.
@@ -57,6 +63,8 @@ private:
     int m_channel = -1;
     int m_nodeType = 0;
     bool m_busy = false;
+    // An apply waits for the worker to read the page's device's blocks.
+    bool m_blocksBeforeApply = false;
     int m_lastResult = 0;
     // The busy indicator's hold of the running job.
     int m_hold = 0;

@@ -21,6 +21,12 @@ void CDeviceConfigCommonInfo::release()
     s_instance = nullptr;
 }
 
+void CDeviceConfigCommonInfo::install(CDeviceConfigCommonInfo *info)
+{
+    delete s_instance;
+    s_instance = info;
+}
+
 CDeviceConfigCommonInfo::CDeviceConfigCommonInfo()
     : m_general(GeneralSize, '\0')
     , m_capabilities(CapabilitySize, '\0')
@@ -54,6 +60,12 @@ QString CDeviceConfigCommonInfo::deviceId() const
 {
     QMutexLocker lock(&m_lock);
     return m_deviceId;
+}
+
+bool CDeviceConfigCommonInfo::isRead(const QString &deviceId) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_hasDevice && m_deviceId == deviceId && m_lastResult > 0;
 }
 
 int CDeviceConfigCommonInfo::refresh()

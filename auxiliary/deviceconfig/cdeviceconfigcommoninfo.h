@@ -23,6 +23,8 @@ public:
 
     static CDeviceConfigCommonInfo *instance();
     static void release();
+    // Tests: a subclass in place of the one instance (owned from now on; released by release()).
+    static void install(CDeviceConfigCommonInfo *info);
     virtual ~CDeviceConfigCommonInfo();
 
     // A different id is stored and fetched at once, on the calling thread; the same id is fetched
@@ -36,6 +38,8 @@ public:
 
     bool hasDevice() const;
     QString deviceId() const;
+    // The blocks held are the device's, read whole by its last fetch.
+    bool isRead(const QString &deviceId) const;
 
     // The blocks themselves, for tests that shape them while no job runs.
     char *generalConfig() { return m_general.data(); }

@@ -85,6 +85,9 @@ CDeviceConfigPanel::CDeviceConfigPanel(QWidget *parent)
     connect(m_apply, &QToolButton::clicked, this, &CDeviceConfigPanel::onApply);
     connect(m_ok, &QToolButton::clicked, this, &CDeviceConfigPanel::onOK);
     connect(m_cancel, &QToolButton::clicked, this, &CDeviceConfigPanel::onCancel);
+    CDeviceConfigThread *worker = CDeviceConfigThread::instance();
+    connect(worker, &CDeviceConfigThread::blocksRead, this, &CDeviceConfigPanel::onBlocksRead);
+    connect(worker, &QThread::finished, this, &CDeviceConfigPanel::onWorkerFinished);
 
     const QString encode = lang->translate(QStringLiteral("encode config"));
     addFunction(SystemPanel, encode, encode,
@@ -122,48 +125,114 @@ void CDeviceConfigPanel::setButtonsVisible(bool visible)
 
 void CDeviceConfigPanel::onDeviceSelected(const QModelIndex &index)
 {
-    // The shared blocks change with the selection: a page's job still reading them ends first.
-    CDeviceConfigThread::instance()->finishJob();
     m_nodeType = index.data(NodeKindRole).toInt();
     m_nodeId = index.data(NodeIdRole).toString();
-    updateFunctions(m_nodeId, m_nodeType);
+    // A shown page fetches first: its job reads the device's blocks on the worker, and the
+    // functions follow when it ends.
     if (m_nodeType == KindDevice)
         onReturnMainPanel();
     else if (m_currentPage)
         m_currentPage->setDevice(m_nodeId, m_nodeType);
+    if (!wantFunctions(m_nodeId, m_nodeType))
+        return;
+    if (!m_currentPage || !m_currentPage->isBusy())
+        readWantedBlocks();
+}
+
+bool CDeviceConfigPanel::nodeDevice(const QString &nodeId, int nodeType, QString *deviceId, int *channel)
+{
+    *channel = -1;
+    if (nodeType == KindDevice) {
+        *deviceId = nodeId;
+    } else if (nodeType == KindSingleChannelDevice) {
+        *deviceId = nodeId;
+        *channel = 0;
+    } else {
+        CDevice *device = CDeviceManager::getDeviceOfChannel(nodeId);
+        CChannel *node = CDeviceManager::getChannel(nodeId);
+        if (!device || !node)
+            return false;
+        *deviceId = device->id();
+        *channel = node->number();
+    }
+    return true;
 }
 
 bool CDeviceConfigPanel::updateFunctions(const QString &nodeId, int nodeType)
 {
     QString deviceId;
     int channel = -1;
-    if (nodeType == KindDevice) {
-        deviceId = nodeId;
-    } else if (nodeType == KindSingleChannelDevice) {
-        deviceId = nodeId;
-        channel = 0;
-    } else {
-        CDevice *device = CDeviceManager::getDeviceOfChannel(nodeId);
-        CChannel *node = CDeviceManager::getChannel(nodeId);
-        if (!device || !node)
-            return false;
-        deviceId = device->id();
-        channel = node->number();
+    if (!nodeDevice(nodeId, nodeType, &deviceId, &channel))
+        return false;
+    if (wantFunctions(nodeId, nodeType))
+        readWantedBlocks();
+    return true;
+}
+
+bool CDeviceConfigPanel::wantFunctions(const QString &nodeId, int nodeType)
+{
+    QString deviceId;
+    int channel = -1;
+    m_wantedBlocks.clear();
+    if (!nodeDevice(nodeId, nodeType, &deviceId, &channel))
+        return false;
+    if (CDeviceConfigCommonInfo::instance()->isRead(deviceId)) {
+        showFunctions(nodeType, channel);
+        return false;
     }
-    CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
-    if (info->setDevice(deviceId) <= 0) {
-        // What the device offers is not known; the next choice of it reads again.
+    // What the device offers is not known yet: nothing is offered until its blocks are in.
+    setFunctionHidden(SystemPanel, EncodeFunction, true);
+    m_wantedBlocks = deviceId;
+    return true;
+}
+
+void CDeviceConfigPanel::readWantedBlocks()
+{
+    // A job still running (a page's fetch) is not waited for: its end brings the panel back.
+    if (!m_wantedBlocks.isEmpty())
+        CDeviceConfigThread::instance()->startReadBlocks(m_wantedBlocks, this);
+}
+
+void CDeviceConfigPanel::onBlocksRead(QObject *requester, const QString &deviceId, int result)
+{
+    if (requester != this || deviceId != m_wantedBlocks)
+        return; // another device was chosen since: its own read tells
+    m_wantedBlocks.clear();
+    if (result <= 0) {
+        // Told once; the next choice of the device reads again.
         qCDebug(lcDeviceConfig) << "blocks of" << deviceId << "not read";
         FancyMessageBox::showMessage(CInitLanguage::instance()->translate(QStringLiteral("Get config failed")));
+        return; // nothing is offered
     }
+    wantFunctions(m_nodeId, m_nodeType);
+}
+
+void CDeviceConfigPanel::onWorkerFinished()
+{
+    if (m_wantedBlocks.isEmpty() || CDeviceConfigThread::instance()->isRunning())
+        return;
+    CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
+    if (info->isRead(m_wantedBlocks)) {
+        wantFunctions(m_nodeId, m_nodeType);
+    } else if (info->deviceId() == m_wantedBlocks) {
+        // A page's fetch of the device failed and told so: nothing is offered, and the next
+        // choice reads again.
+        m_wantedBlocks.clear();
+    } else {
+        readWantedBlocks(); // the job that ran read other blocks, or none
+    }
+}
+
+void CDeviceConfigPanel::showFunctions(int nodeType, int channel)
+{
+    CDeviceConfigCommonInfo *info = CDeviceConfigCommonInfo::instance();
     // An alarm input's number is no channel number: it has no encoding.
     const bool videoChannel = nodeType == KindChannel || nodeType == KindDigitalChannel;
     const bool offered = nodeType == KindSingleChannelDevice
         || (videoChannel && channel >= 0
             && (channel < info->localChannelCount() || info->supportsDigitalChannels()));
-    qCDebug(lcDeviceConfig) << "node" << nodeId << nodeType << "channel" << channel << "encoding" << offered;
+    qCDebug(lcDeviceConfig) << "node" << m_nodeId << nodeType << "channel" << channel << "encoding" << offered;
     setFunctionHidden(SystemPanel, EncodeFunction, !offered);
-    return true;
 }
 
 QMenu *CDeviceConfigPanel::nodeMenu(const QModelIndex &index)

@@ -28,7 +28,9 @@ public:
     int addFunction(int panel, const QString &title, const QString &tip, const QIcon &icon, int id);
     void setFunctionHidden(int panel, int id, bool hidden);
     void setButtonsVisible(bool visible);
-    // Offers or withdraws the functions for a node; false when the node is not known.
+    // Offers or withdraws the functions for a node; false when the node is not known. The
+    // device's blocks, when not held, are read on the configuration worker and the functions
+    // follow when they are in (the encoding function is withdrawn until then).
     bool updateFunctions(const QString &nodeId, int nodeType);
     // The right-button menu of a node ("expand"), or null for nodes that get none.
     QMenu *nodeMenu(const QModelIndex &index);
@@ -58,7 +60,19 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
 
+private slots:
+    void onBlocksRead(QObject *requester, const QString &deviceId, int result);
+    void onWorkerFinished();
+
 private:
+    // The node's device and channel number; false when the organisation does not hold it.
+    static bool nodeDevice(const QString &nodeId, int nodeType, QString *deviceId, int *channel);
+    // Shows the node's functions when its device's blocks are held; otherwise withdraws them,
+    // notes the device as wanted and returns true.
+    bool wantFunctions(const QString &nodeId, int nodeType);
+    void showFunctions(int nodeType, int channel);
+    void readWantedBlocks();
+
     CMyFilterTreeView *m_tree;
     CButtonPanel *m_panels[3];
     QFrame *m_functionFrame;
@@ -72,4 +86,6 @@ private:
     QMenu *m_menu = nullptr;
     int m_nodeType = -1;
     QString m_nodeId;
+    // The device whose blocks the functions wait for; empty when they wait for none.
+    QString m_wantedBlocks;
 };

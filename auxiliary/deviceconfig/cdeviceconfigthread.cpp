@@ -1,6 +1,7 @@
 #include "cdeviceconfigthread.h"
 
 #include "cconfigpagebase.h"
+#include "cdeviceconfigcommoninfo.h"
 #include "deviceconfiglog.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,17 @@ void CDeviceConfigThread::startJob(int kind)
     start();
 }
 
+bool CDeviceConfigThread::startReadBlocks(const QString &deviceId, QObject *requester)
+{
+    if (isRunning())
+        return false;
+    m_kind = ReadBlocks;
+    m_blocksDevice = deviceId;
+    m_blocksRequester = requester;
+    start();
+    return true;
+}
+
 void CDeviceConfigThread::finishJob()
 {
     if (isRunning())
@@ -56,6 +68,12 @@ void CDeviceConfigThread::finishJob()
 
 void CDeviceConfigThread::run()
 {
+    if (m_kind == ReadBlocks) {
+        const int result = CDeviceConfigCommonInfo::instance()->setDevice(m_blocksDevice);
+        qCDebug(lcDeviceConfig) << "blocks of" << m_blocksDevice << "->" << result;
+        emit blocksRead(m_blocksRequester, m_blocksDevice, result);
+        return;
+    }
     CConfigPageBase *page = m_page;
     if (!page)
         return;
@@ -63,7 +81,7 @@ void CDeviceConfigThread::run()
     if (m_kind == GetConfig)
         result = page->getConfig();
     else if (m_kind == SetConfig)
-        result = page->setConfig();
+        result = page->sharedBlocksRead() ? page->setConfig() : 0;
     qCDebug(lcDeviceConfig) << "job" << m_kind << "of" << page->objectName() << "->" << result;
     page->emitHandleEnd(result, m_kind);
 }

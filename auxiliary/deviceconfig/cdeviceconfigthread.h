@@ -9,7 +9,7 @@ class CDeviceConfigThread : public QThread
 {
     Q_OBJECT
 public:
-    enum Job { GetConfig = 0, SetConfig = 1 };
+    enum Job { GetConfig = 0, SetConfig = 1, ReadBlocks = 2 };
 
     static CDeviceConfigThread *instance();
     static void release();
@@ -22,6 +22,9 @@ public:
     void startGetConfig() { startJob(GetConfig); }
     void startSetConfig() { startJob(SetConfig); }
     void startJob(int kind);
+    // Reads the shared blocks of the device (CDeviceConfigCommonInfo::setDevice) with no page;
+    // the result comes back with blocksRead, naming who asked. False while a job runs.
+    bool startReadBlocks(const QString &deviceId, QObject *requester);
 
     CConfigPageBase *page() const { return m_page; }
     int jobKind() const { return m_kind; }
@@ -31,6 +34,8 @@ public:
 
 signals:
     void Sig_HandleEnd();
+    // Emitted on the worker: receivers on the GUI thread hear it queued.
+    void blocksRead(QObject *requester, const QString &deviceId, int result);
 
 protected:
     void run() override;
@@ -41,4 +46,6 @@ private:
     static CDeviceConfigThread *s_instance;
     CConfigPageBase *m_page = nullptr;
     int m_kind = GetConfig;
+    QString m_blocksDevice;
+    QObject *m_blocksRequester = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "cmapscene.h"
+#include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "fancymessagebox.h"
@@ -225,7 +226,6 @@ void CEMapDlg::clearTree()
 
 void CEMapDlg::loadMapDocument(const char *text)
 {
-    clearTree();
     // The map in sight stays in sight at the same place.
     QString shownId;
     QPointF centre;
@@ -240,8 +240,9 @@ void CEMapDlg::loadMapDocument(const char *text)
         FancyMessageBox::showMessage(
             CInitLanguage::instance()->translate(QStringLiteral(LANGKEY("Tip.Map document cannot be read!")))
             + QStringLiteral(" (") + m_xmlDoc.errorText() + QLatin1Char(')'));
-        return;
+        return; // the tree stays with the maps the view still shows
     }
+    clearTree();
     m_mapsElement = m_xmlDoc.maps();
     if (!m_mapView) {
         m_mapView = new CEMapView(false, this);
@@ -253,6 +254,31 @@ void CEMapDlg::loadMapDocument(const char *text)
         m_mapView->switchMapScene(shownId, centre);
     }
     buildMapTree();
+    followShownMap();
+}
+
+void CEMapDlg::followShownMap()
+{
+    // The tree's highlight is on the map in sight, or on one of its rows; with no map in sight
+    // (or its row filtered out) nothing is highlighted.
+    const CMapScene *scene = m_mapView ? m_mapView->currentScene() : nullptr;
+    const QString shown = scene ? scene->mapId() : QString();
+    const QModelIndex current = m_structureTree->filterProxy()->mapToSource(m_structureTree->currentIndex());
+    if (current.isValid() && !shown.isEmpty()) {
+        const bool isMap = current.data(KindRole).toString() == QLatin1String("Map");
+        const QString mapOfRow = isMap ? current.data(MapIdRole).toString() : current.parent().data(MapIdRole).toString();
+        if (mapOfRow == shown)
+            return;
+    }
+    QModelIndex target;
+    for (int row = 0; row < m_treeModel.rowCount() && !shown.isEmpty(); ++row) {
+        const QModelIndex map = m_treeModel.index(row, 0);
+        if (map.data(MapIdRole).toString() == shown) {
+            target = m_structureTree->filterProxy()->mapFromSource(map);
+            break;
+        }
+    }
+    m_structureTree->setCurrentIndex(target);
 }
 
 void CEMapDlg::buildMapTree()
@@ -366,15 +392,19 @@ void CEMapDlg::onItemDoubleClicked(QString id)
         m_devicePopup->show();
         return;
     }
-    if (m_mapView)
+    if (m_mapView) {
         m_mapView->showMap(id);
+        followShownMap();
+    }
 }
 
 void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
 {
     if (!m_mapView)
         return;
-    if (m_mapView->on_emapAlarm(id, nType, Status) < 0 || !isPreviewType(nType)) {
+    const int found = m_mapView->on_emapAlarm(id, nType, Status);
+    followShownMap(); // the alarm may have taken the view to its marker's map
+    if (found < 0 || !isPreviewType(nType)) {
         show();
         return;
     }

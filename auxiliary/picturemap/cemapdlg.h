@@ -69,6 +69,8 @@ private:
     void initIcons();
     void loadMapDocument(const char *text);
     void clearTree();
+    // The tree's highlight follows the map the view shows, whoever changed it.
+    void followShownMap();
     void buildMapTree();
     void addMapChildren(TiXmlElement *map, QStandardItem *parent);
     // For an alarm input, the video channel with its number on its device; other ids stay.

@@ -382,6 +382,8 @@ void Engine::loadDemo()
         if (!user.name.isEmpty())
             m_users.append(user);
     }
+    if (m_readStore)
+        loadStoredPasswords(); // changed since, in place of the shipped ones
     m_orgSource = readFile(dir + QLatin1Char('/') + root.value(QStringLiteral("organization")).toString());
     for (const QJsonValue &v : root.value(QStringLiteral("offlineDevices")).toArray())
         m_offlineDevices.insert(v.toString());
@@ -789,6 +791,9 @@ int Engine::changePassword(const QString &userName, const QString &oldPassword, 
         if (u.password != oldPassword)
             return -21;
         if (newPassword.isEmpty())
+            return -22;
+        // Kept for the next start, as the server's database would; not kept, not changed.
+        if (!storePassword(userName, newPassword))
             return -22;
         u.password = newPassword;
         return 0;

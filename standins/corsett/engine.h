@@ -132,12 +132,16 @@ public:
     // back, as a new start of the program does (unless CORSETT_DEMO_RESET is 1).
     void reset(bool restart = false);
 
-    // Uploaded server documents, kept in the user's data folder (documentstore.cpp).
+    // Uploaded server documents and changed passwords, kept in the user's data folder
+    // (documentstore.cpp).
     static QString documentStoreDir();
     bool storeDocument(int type, const QByteArray &text);
     void loadStoredDocuments();
     static void forgetStoredDocuments();
     static bool resetAtStart();
+    // Changed passwords, kept beside the documents (and forgotten with them).
+    bool storePassword(const QString &userName, const QString &password);
+    void loadStoredPasswords();
 
     // --- callbacks
     void setMessageCallBack(P_Client_MessageCallBack cb, void *user);

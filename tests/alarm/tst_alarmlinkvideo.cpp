@@ -13,6 +13,7 @@
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "cvideownd.h"
+#include "cvideowidget.h"
 #include "cvideowindow.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
@@ -53,6 +54,17 @@ private:
     {
         m_fixture.clock->advance(qint64(seconds) * 1000);
         m_dlg->onTick();
+    }
+
+    // An alarm item of the source (motion, type 3) with one policy: the camera in that window.
+    static void linkOneWindow(const char *source, const char *camera, int window)
+    {
+        AlarmLinkPolicy policy;
+        qstrncpy(policy.cameraId, camera, sizeof(policy.cameraId));
+        policy.window = window;
+        policy.prePoint = 0;
+        policy.stay = 10;
+        CClient::instance()->alarmLink()->AddDevice(source)->AddItem(3)->AddPolicy(policy);
     }
 
 private slots:
@@ -117,8 +129,9 @@ private slots:
     void singlePolicyShowsOneWindowAndTheWindowShowsItself()
     {
         CClient::instance()->localSettings().AlarmVideo = true;
-        m_dlg->pushOneAlarmVideo("D1004", 3, true);
-        QCOMPARE(cameraIn(m_dlg->grid(), 4), QString("D1004C01"));
+        linkOneWindow("D1003C03", "D1003C03", 0);
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1003C03"));
         QCOMPARE(m_dlg->grid()->GetPage(0)->shownCount(), 1);
         QVERIFY(m_dlg->isVisible());
         // The split menu names the one window shown, not the nine of before.
@@ -129,6 +142,57 @@ private slots:
             if (action->isChecked())
                 checked << action->text();
         QCOMPARE(checked, QStringList{CInitLanguage::text("Desktop.Split1")});
+    }
+
+    // An alarm that starts one window shows it alone only while nothing else is on the screen:
+    // another alarm's camera, or the text of one that did not open, stays in sight, and so does
+    // a lone window that a single split would not show.
+    void oneWindowAloneOnlyWhenNothingElseIsShown_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("window"); // of the lone alarm
+        QTest::addColumn<int>("shown");
+        QTest::newRow("nothing else shown") << "" << 0 << 1;
+        QTest::newRow("another alarm's second camera plays") << "video" << 0 << 9;
+        QTest::newRow("another camera's failure text") << "failure" << 0 << 9;
+        QTest::newRow("the lone window is not the first") << "" << 4 << 9;
+        QTest::newRow("shown alone, then an alarm of two windows") << "alone" << 0 << 4;
+    }
+    void oneWindowAloneOnlyWhenNothingElseIsShown()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, window);
+        QFETCH(int, shown);
+        CVideoWnd *grid = m_dlg->grid();
+        int kept = -1; // the window that must stay in sight
+        if (before == "video") {
+            m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // windows 0 and 1
+            kept = 1;
+        } else if (before == "failure") {
+            CorsettControl::setDeviceOnline("D1002", false);
+            linkOneWindow("D1002C01", "D1002C01", 2);
+            m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
+            QTRY_VERIFY(!grid->GetPage(0)->windowAt(2)->surface()->messageText().isEmpty());
+            kept = 2;
+        }
+        linkOneWindow("D1003C03", "D1003C03", window);
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        QCOMPARE(cameraIn(grid, window), QString("D1003C03"));
+        if (before == "alone") {
+            QCOMPARE(grid->GetPage(0)->shownCount(), 1);
+            m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // windows 0 and 1
+            kept = 1;
+        }
+        QCOMPARE(grid->GetPage(0)->shownCount(), shown);
+        if (before == "alone")
+            QCOMPARE(cameraIn(grid, 1), QString("D1001C03"));
+        else
+            QCOMPARE(cameraIn(grid, window), QString("D1003C03"));
+        QVERIFY(grid->GetPage(0)->windowAt(window) && !grid->GetPage(0)->windowAt(window)->isHidden());
+        if (kept >= 0)
+            QVERIFY(grid->GetPage(0)->windowAt(kept) && !grid->GetPage(0)->windowAt(kept)->isHidden());
+        if (before == "failure")
+            CorsettControl::setDeviceOnline("D1002", true);
     }
 
     void staysEndAtTheirTick_data()

@@ -273,7 +273,8 @@ private slots:
         CListWidgetUse list;
         list.addPicture(QByteArray("GIF89a"), "a");
         list.enlargeImage(list.listView()->item(0));
-        QCOMPARE(childfolder::boxTexts(), QStringList{failure("Pictures/tmp.jpg")});
+        const QString copy = QStringLiteral("Pictures/") + QFileInfo(CListWidgetUse::viewerCopyPath("GIF89a")).fileName();
+        QCOMPARE(childfolder::boxTexts(), QStringList{failure(copy.toUtf8().constData())});
     }
 
     // At quit the live layout is written, asked by nobody; the main window's notice bar shows

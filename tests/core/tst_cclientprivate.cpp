@@ -337,6 +337,7 @@ private slots:
         AlarmLogRecord *r = CGlobalRegistry::instance()->findLogRecord(logs[0].args.value(0).toInt());
         QVERIFY(r);
         QCOMPARE(r->sourceId, QString::fromLatin1(device));
+        QCOMPARE(r->deviceId, QString::fromLatin1(device)); // the device the line names
         QCOMPARE(r->type, -1);
     }
 

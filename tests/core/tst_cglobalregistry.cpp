@@ -90,23 +90,6 @@ private slots:
         QVERIFY(reg->m_liveHandleWnds.isEmpty());
     }
 
-    void openLiveBookkeeping()
-    {
-        auto *reg = CGlobalRegistry::instance();
-        reg->addOpenLiveHandle(3);
-        reg->addOpenLiveHandle(3);
-        reg->removeOpenLiveHandle(3);
-        QVERIFY(reg->hasOpenLiveHandles());
-        reg->clearOpenLiveHandles();
-        QVERIFY(!reg->hasOpenLiveHandles());
-        reg->incOpenLiveCount();
-        reg->incOpenLiveCount();
-        reg->decOpenLiveCount();
-        QCOMPARE(reg->openLiveCount(), 1);
-        reg->resetOpenLiveCount();
-        QCOMPARE(reg->openLiveCount(), 0);
-    }
-
     // A window's stream replaced by another (the next range of its channel, or another channel
     // played there before the old stream's close is reported): the old handle frees the channel
     // it was bound with and leaves the window's own playback alone.

@@ -215,8 +215,7 @@ void TestLive::openBindsAndReportsStates()
     QCOMPARE(info->m_nOpenType, 1);
     QCOMPARE(registry()->m_liveHandleWnds.value(info->m_nPlayHandle), info);
     QVERIFY(CDeviceManager::getChannel("D1001C01")->playHandles().contains(info->m_nPlayHandle));
-    QCOMPARE(registry()->openLiveCount(), 1);
-    QVERIFY(registry()->hasOpenLiveHandles());
+    QCOMPARE(registry()->m_liveHandleWnds.size(), 1);
     QCOMPARE(opened.count(), 1);
     QCOMPARE(opened.at(0).at(0).toString(), QString("D1001C01"));
     QCOMPARE(opened.at(0).at(1).value<void *>(), h);
@@ -312,8 +311,7 @@ void TestLive::requestRecord()
     QCOMPARE(calls.at(0).args.at(0), QString("D1001C03"));
     QCOMPARE(calls.at(0).args.at(1), QString("2"));
     QCOMPARE(calls.at(0).args.at(3), QString("1"));
-    QVERIFY(!registry()->hasOpenLiveHandles()); // stream 2 is not an open live handle
-    QCOMPARE(registry()->openLiveCount(), 1);
+    QCOMPARE(registry()->m_liveHandleWnds.size(), 1);
 }
 
 void TestLive::sameChannelTwice()
@@ -327,7 +325,7 @@ void TestLive::sameChannelTwice()
     QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 1);
     QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 1);
     QVERIFY(registry()->getPlayWndInfo(h)->m_nPlayHandle != first);
-    QCOMPARE(registry()->openLiveCount(), 1);
+    QCOMPARE(registry()->m_liveHandleWnds.size(), 1);
 }
 
 void TestLive::otherStreamClosesChannel()
@@ -458,9 +456,9 @@ void TestLive::closeResult()
     QCOMPARE(closed.count(), announced ? 1 : 0);
     if (announced)
         QCOMPARE(closed.at(0).at(0).toString(), QString("D1001C05"));
-    // The counts follow what still plays, a stream the SDK forgot included.
-    QCOMPARE(registry()->openLiveCount(), unbound ? 0 : 1);
-    QCOMPARE(registry()->hasOpenLiveHandles(), !unbound);
+    // The registry follows what still plays, a stream the SDK forgot included.
+    QCOMPARE(registry()->m_liveHandleWnds.size(), unbound ? 0 : 1);
+    QCOMPARE(registry()->m_liveHandleWnds.contains(handle), !unbound);
     // A refused stop is told, naming the channel that plays on.
     QTRY_COMPARE(ModalSeam::requests().size(), unbound ? 0 : 1);
     if (!unbound) {
@@ -531,12 +529,11 @@ void TestLive::countsAcrossReconnects()
         client()->onOpenVideo(h, "D1001C05", 1, 1, QStringLiteral("ReConnect"));
         QVERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != before);
     }
-    QCOMPARE(registry()->openLiveCount(), 1);
+    QCOMPARE(registry()->m_liveHandleWnds.size(), 1);
     info->m_nState = 5;
     client()->onCloseVideo(h);
     QCOMPARE(info->m_nPlayHandle, 0);
-    QCOMPARE(registry()->openLiveCount(), 0);
-    QVERIFY(!registry()->hasOpenLiveHandles());
+    QCOMPARE(registry()->m_liveHandleWnds.size(), 0);
 }
 
 void TestLive::closeAll()
@@ -553,8 +550,7 @@ void TestLive::closeAll()
     QVERIFY(registry()->m_liveHandleWnds.isEmpty());
     for (void *h : handles)
         QCOMPARE(registry()->getPlayWndInfo(h)->m_nPlayHandle, 0);
-    QCOMPARE(registry()->openLiveCount(), 0);
-    QVERIFY(!registry()->hasOpenLiveHandles());
+    QCOMPARE(registry()->m_liveHandleWnds.size(), 0);
     QCOMPARE(closed.count(), 2); // the window in its countdown, then everything
     QCOMPARE(closed.at(0).at(1).value<void *>(), handles.at(3));
     QCOMPARE(closed.last().at(1).value<void *>(), nullptr);
@@ -580,8 +576,7 @@ void TestLive::closeAllKeepsWhatWouldNotStop()
     QVERIFY(CDeviceManager::getChannel(channels.at(0))->playHandles().contains(kept));
     for (int i = 1; i < handles.size(); ++i)
         QCOMPARE(registry()->getPlayWndInfo(handles.at(i))->m_nPlayHandle, 0);
-    QCOMPARE(registry()->openLiveCount(), 1);
-    QVERIFY(registry()->hasOpenLiveHandles());
+    QCOMPARE(registry()->m_liveHandleWnds.size(), 1);
     QTRY_COMPARE(CorsettControl::streams().size(), 1);
     QCOMPARE(streamOf(handles.at(0)).handle, kept);
     QTRY_COMPARE(ModalSeam::requests().size(), 1);

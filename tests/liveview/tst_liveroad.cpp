@@ -1,7 +1,9 @@
 // The operator's road through the live page against the SDK stand-in: the tree opens channels
 // in the real grid's active window, devices fill free windows, closing stops the streams,
 // stream states reach the windows, and the stream follows the split count and maximising.
+#include <QAbstractButton>
 #include <QBrush>
+#include <QButtonGroup>
 #include <QIcon>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -19,6 +21,7 @@
 #include "cinitlanguage.h"
 #include "filterwidget.h"
 #include "cmonitorpanel.h"
+#include "cmonitortoolbar.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
@@ -29,6 +32,7 @@
 #include "corsett.h"
 #include "clock.h"
 #include "cvideownd.h"
+#include "cvideowidget.h"
 #include "cvideowindow.h"
 #include "cparalletabbar.h"
 #include "helper_livefixture.h"
@@ -565,6 +569,42 @@ private slots:
             QCOMPARE(alarmRecord->m_nStayTime, 30);
         }
         client->onStopLocalRecord(h1);
+    }
+
+    // A maximised window gives way to the whole grid at any split button, the one of the count
+    // the grid already shows included; the windows of its channel get their stream back.
+    void splitButtonRestoresAMaximisedWindow_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("the current count") << 4;
+        QTest::newRow("another count") << 9;
+    }
+    void splitButtonRestoresAMaximisedWindow()
+    {
+        QFETCH(int, count);
+        CClient::instance()->localSettings().SingleMulty = true;
+        const QString channel = QStringLiteral("D1001C05");
+        void *h0 = grid()->GetWndHandle(0);
+        void *h1 = grid()->GetWndHandle(1);
+        grid()->SetActiveWnd(0, false);
+        box()->onOpenVideo(channel, 2);
+        box()->onOpenVideo(channel, 2);
+        grid()->slot_dbWndClick(h0);
+        CVideoWindow *page = grid()->GetCurrentPageWidget();
+        QCOMPARE(page->showMode(), 2);
+        QCOMPARE(streamOf(h0), 1);
+        QAbstractButton *button = box()->toolBar()->splitGroup()->button(count);
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(page->showMode(), 0);
+        QCOMPARE(grid()->GetPageWndCount(grid()->GetCurrentPage()), count);
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(!page->windowAt(i)->isHidden(), qPrintable(QString::number(i)));
+        QCOMPARE(LiveFixture::channelIn(h0), channel);
+        QCOMPARE(LiveFixture::channelIn(h1), channel);
+        QCOMPARE(streamOf(h0), 2);
+        QCOMPARE(streamOf(h1), 2);
+        QVERIFY(CGlobalRegistry::instance()->m_liveWnds.value(h0)->m_listSameChannel.isEmpty());
     }
 
     // While window 0 is maximised the operator closes it, or puts another channel into window

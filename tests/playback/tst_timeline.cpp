@@ -24,13 +24,14 @@ void sendMouse(QWidget *w, QEvent::Type type, int x, Qt::MouseButtons buttons)
     QCoreApplication::sendEvent(w, &e);
 }
 
-// The local time of Berlin while it lives, with its changes to and from daylight saving time.
+// The local time of Berlin (or another zone) while it lives, with its changes to and from
+// daylight saving time.
 struct BerlinTime
 {
     QByteArray old = qgetenv("TZ");
-    BerlinTime()
+    explicit BerlinTime(const QByteArray &zone = "Europe/Berlin")
     {
-        qputenv("TZ", "Europe/Berlin");
+        qputenv("TZ", zone);
         tzset();
     }
     ~BerlinTime()
@@ -220,14 +221,18 @@ private slots:
     void wholeDayOfEveryLength_data()
     {
         QTest::addColumn<QDate>("day");
-        QTest::newRow("25 hours") << QDate(2026, 10, 25);
-        QTest::newRow("23 hours") << QDate(2026, 3, 29);
-        QTest::newRow("24 hours") << QDate(2026, 5, 4);
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("25 hours") << QDate(2026, 10, 25) << QByteArray("Europe/Berlin");
+        QTest::newRow("23 hours") << QDate(2026, 3, 29) << QByteArray("Europe/Berlin");
+        QTest::newRow("24 hours") << QDate(2026, 5, 4) << QByteArray("Europe/Berlin");
+        // Midnight is skipped: the day begins at 01:00 and has 23 hours.
+        QTest::newRow("begins at 01:00") << QDate(2026, 9, 6) << QByteArray("America/Santiago");
     }
     void wholeDayOfEveryLength()
     {
         QFETCH(QDate, day);
-        const BerlinTime zone;
+        QFETCH(QByteArray, zone);
+        const BerlinTime inZone(zone);
         QScopedPointer<CTimePanel> panel(makePanel(1));
         CTimeAxle *axle = panel->axle();
         // Where a day of 24 hours begins and ends on this ruler.
@@ -237,9 +242,10 @@ private slots:
         QVERIFY(first >= 0 && last < axle->width());
 
         panel->setDate(day);
-        const QDateTime begin(day, QTime(0, 0)), end(day.addDays(1), QTime(0, 0));
+        const QDateTime begin = day.startOfDay(), end = day.addDays(1).startOfDay();
         QVERIFY2(qAbs(axle->timeToX(begin) - first) <= 1,
-                 qPrintable(QString("00:00 at %1, a day begins at %2").arg(axle->timeToX(begin)).arg(first)));
+                 qPrintable(QString("%1 at %2, a day begins at %3")
+                                .arg(begin.toString("hh:mm")).arg(axle->timeToX(begin)).arg(first)));
         // The end keeps a margin as wide as the beginning's (the whole pixels of each tick
         // interval move it by a few).
         const int stop = axle->timeToX(end);

@@ -170,8 +170,8 @@ private slots:
         const QRect cell = view->visualItemRect(view->item(2));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(view->selectedItems(), QList<QListWidgetItem *>{view->item(2)});
-        // a double click on either of the two items opens the viewer copy of its own bytes
-        const QString copy = m_folder.filePath("tmp.jpg");
+        // a double click on either of the two items opens a viewer copy of its own bytes; the
+        // first viewer's copy still holds the first picture after the second opened
         const QByteArray expected[] = {first, second};
         for (int row = 0; row < 2; ++row) {
             const QRect at = view->visualItemRect(view->item(row));
@@ -179,16 +179,25 @@ private slots:
             QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at.center());
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at.center());
             QCOMPARE(catcher.urls.size(), row + 1);
-            QCOMPARE(catcher.urls.last(), QUrl::fromLocalFile(copy));
+        }
+        QCOMPARE(catcher.urls.toSet().size(), 2);
+        for (int row = 0; row < 2; ++row) {
+            const QString copy = catcher.urls.at(row).toLocalFile();
+            QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(m_folder.path()).absoluteFilePath());
+            QVERIFY(QFileInfo(copy).fileName().startsWith(QLatin1Char('.'))); // never listed
             QFile f(copy);
             QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), expected[row]); // JPG or PNG bytes, unchanged, under the viewer name
+            QCOMPARE(f.readAll(), expected[row]); // JPG or PNG bytes, unchanged
         }
-        // an item that holds no bytes empties the copy
+        // the copies are not pictures of the folder
+        list.loadLocalPictures();
+        QCOMPARE(list.listView()->count(), 0);
+        // an item that holds no bytes opens an empty copy
         auto *stray = new QListWidgetItem("stray", view);
         list.enlargeImage(stray);
-        QCOMPARE(QFileInfo(copy).size(), qint64(0));
         QCOMPARE(catcher.urls.size(), 3);
+        QCOMPARE(QFileInfo(catcher.urls.last().toLocalFile()).size(), qint64(0));
+        QCOMPARE(QFileInfo(catcher.urls.first().toLocalFile()).size(), qint64(first.size()));
     }
 
     // Without a program that shows pictures, the double click says so.
@@ -201,7 +210,8 @@ private slots:
         CListWidgetUse list;
         list.addPicture(imageBytes("JPG"), "a.jpg");
         list.enlargeImage(list.listView()->item(0));
-        const QString copy = m_folder.filePath("tmp.jpg");
+        const QString copy = CListWidgetUse::viewerCopyPath(imageBytes("JPG"));
+        QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(m_folder.path()).absoluteFilePath());
         QCOMPARE(QFileInfo(copy).size(), qint64(imageBytes("JPG").size()));
         QCOMPARE(ModalSeam::requests().size(), 1);
         QCOMPARE(ModalSeam::requests().first().text,

@@ -71,6 +71,40 @@ private slots:
         QVERIFY2(onlyZh.isEmpty(), qPrintable("only in Chinese: " + onlyZh.join("; ")));
     }
 
+    // A text that names a button or another line's words names them as they are shown: the
+    // drop refused outside edit mode names the scheme bar's Modify button, and a device's system
+    // lines (online, offline, recording) open as its alarm lines do, "Device[name]".
+    void textsNameWhatTheScreenShows_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("namedKey");
+        QTest::addColumn<QString>("after");
+        const char *deviceLines[] = {"Tip.Device[%s] is online", "Tip.Device[%s] is offline",
+                                     "Tip.Device[%s] starts recording", "Tip.Device[%s] stops recording"};
+        for (const char *language : {"English", "Chinese"}) {
+            const QString file = clienttest::appDir() + "/Language/" + language + ".lang";
+            QTest::addRow("%s: Modify", language) << file << "PleaseClickEditAttempt" << "Decoder.Modify" << "";
+            for (const char *key : deviceLines)
+                QTest::addRow("%s: %s", language, key) << file << key << "Device" << "[%s]";
+        }
+    }
+    void textsNameWhatTheScreenShows()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, key);
+        QFETCH(QString, namedKey);
+        QFETCH(QString, after);
+        CIniSettings ini(file);
+        const QString text = ini.value("String/" + key).toString();
+        const QString named = ini.value("String/" + namedKey).toString() + after;
+        QVERIFY(!text.isEmpty() && !named.isEmpty());
+        if (after.isEmpty())
+            QVERIFY2(text.contains(named), qPrintable(text + " does not name " + named));
+        else
+            QVERIFY2(text.startsWith(named), qPrintable(text + " does not begin with " + named));
+    }
+
     void translatorFilesLoad()
     {
         QTranslator t;

@@ -168,6 +168,53 @@ private slots:
                 QVERIFY(table->columnWidth(c) >= counter->QStyledItemDelegate::sizeHint(QStyleOptionViewItem(), rows(dialog)->index(r, c)).width());
     }
 
+    // The editors show hours and minutes on a 24-hour clock under every locale, as the table
+    // does: what is typed is what Add lists.
+    void timeEditorsShowTheTableFormat_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("zh_CN") << "zh_CN";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void timeEditorsShowTheTableFormat()
+    {
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        child<QComboBox>(dialog, "tourPlan")->setCurrentText("Noon");
+        for (const char *name : {"startTime", "endTime"}) {
+            auto *edit = child<QTimeEdit>(dialog, name);
+            QCOMPARE(edit->text(), QStringLiteral("00:00"));
+            edit->setTime(QTime(21, 5, 40));
+            QCOMPARE(edit->text(), QStringLiteral("21:05")); // no seconds that Add would drop
+        }
+        auto *start = child<QTimeEdit>(dialog, "startTime");
+        auto *end = child<QTimeEdit>(dialog, "endTime");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Typed as the operator types: the hours, then the minutes, in each editor.
+        const auto type = [](QTimeEdit *edit, const char *hours, const char *minutes) {
+            edit->setTime(QTime(0, 0));
+            edit->setFocus();
+            edit->setSelectedSection(QDateTimeEdit::HourSection);
+            QTest::keyClicks(edit, hours);
+            edit->setSelectedSection(QDateTimeEdit::MinuteSection);
+            QTest::keyClicks(edit, minutes);
+        };
+        type(start, "17", "45");
+        type(end, "23", "10");
+        QCOMPARE(start->text(), QStringLiteral("17:45"));
+        QCOMPARE(end->text(), QStringLiteral("23:10"));
+        child<QPushButton>(dialog, "addTimeTask")->click();
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+        QCOMPARE(rows(dialog)->item(0, 1)->text(), QStringLiteral("17:45 - 23:10"));
+    }
+
     // The dialog is application-modal: its failure box stands over it, not behind it.
     void failedSaveBoxStandsOverTheDialog()
     {

@@ -26,19 +26,12 @@ private slots:
             << "10.1" << QStringList{"HQ", "Gate 10.1.2.3", "Ch1", "Ch2"};
         QTest::newRow("dot is not a wildcard") << "c.m" << QStringList{};
         QTest::newRow("case does not matter") << "roof" << QStringList{"Branch", "ROOF cam", "North"};
-        QTest::newRow("caret anchors the name") << "^ha" << QStringList{"HQ", "Hall"};
         QTest::newRow("deep match keeps every ancestor")
             << "lobby" << QStringList{"HQ", "Hall", "Cam 1001", "Lobby"};
         QTest::newRow("alarm input shown by its own name")
             << "alarm" << QStringList{"HQ", "Gate 10.1.2.3", "Alarm In 1"};
         QTest::newRow("channels of a top-level device are kept by it")
             << "topdevice" << QStringList{"TopDevice", "TopCh"};
-        QTest::newRow("alternation keeps its meaning")
-            << "1|north"
-            << QStringList{"HQ",   "Gate 10.1.2.3", "Ch1",   "Ch2",    "Alarm In 1", "Hall",
-                           "Cam 1001", "Lobby",     "Branch", "ROOF cam", "North"};
-        QTest::newRow("unbalanced parenthesis") << "(" << QStringList{};
-        QTest::newRow("unbalanced bracket") << "cam[" << QStringList{};
         QTest::newRow("no match") << "nothing here" << QStringList{};
     }
     void pattern()
@@ -49,6 +42,39 @@ private slots:
         CMyFilterTreeView view;
         view.setModel(org);
         view.patternChanged(pattern);
+        QCOMPARE(OrgFixture::visibleNames(view.model()), visible);
+    }
+
+    // Names with the characters a regular expression reads as operators: what is typed is
+    // found as it stands, and a lone bracket hides nothing that holds it.
+    void typedCharactersAreCharacters_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("visible");
+        QTest::newRow("parentheses") << "driver (ip)" << QStringList{"Bus 204", "Driver (IP)"};
+        QTest::newRow("unbalanced parenthesis")
+            << "(" << QStringList{"Bus 204", "Driver (IP)", "Rear (IP)"};
+        QTest::newRow("unbalanced bracket") << "cam[" << QStringList{"Bus 204", "Cam[2]"};
+        QTest::newRow("bar is no alternation") << "1|north" << QStringList{"Gate 1|North"};
+        QTest::newRow("bar alone") << "|" << QStringList{"Gate 1|North"};
+        QTest::newRow("caret is no anchor") << "^ha" << QStringList{"Hall ^ha"};
+        QTest::newRow("plus and star") << "a+b*" << QStringList{"Bus 204", "Lane a+b*"};
+        QTest::newRow("dot") << "10.1" << QStringList{"10.1.2.3"};
+        QTest::newRow("backslash") << "\\d" << QStringList{"Bus 204", "Path \\d"};
+    }
+    void typedCharactersAreCharacters()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, visible);
+        QStandardItemModel org;
+        QStandardItem *bus = OrgFixture::add(org.invisibleRootItem(), "Bus 204", 1, "2004");
+        for (const char *name : {"Driver (IP)", "Rear (IP)", "Cam[2]", "Lane a+b*", "Path \\d"})
+            OrgFixture::add(bus, QString::fromLatin1(name), 4, QStringLiteral("2004_") + name);
+        for (const char *name : {"Gate 1|North", "Hall ^ha", "10.1.2.3", "1001", "Hall", "North"})
+            OrgFixture::add(org.invisibleRootItem(), QString::fromLatin1(name), 1, QString::fromLatin1(name));
+        CMyFilterTreeView view;
+        view.setModel(&org);
+        view.searchActived(pattern);
         QCOMPARE(OrgFixture::visibleNames(view.model()), visible);
     }
 

@@ -64,8 +64,8 @@ private slots:
         CGeneralConfig page;
         page.setDevice(QStringLiteral("D1002C01"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
-        // Once on the GUI thread for the new device, once in the fetch job.
-        QCOMPARE(ConfigFixture::reads().count(QStringLiteral("17/-1/192")), 2);
+        // Once, in the fetch job on the worker: the screen's thread reads nothing.
+        QCOMPARE(ConfigFixture::reads().count(QStringLiteral("17/-1/192")), 1);
 
         CorsettControl::clearCalls();
         page.setDevice(QStringLiteral("D1002C02"), 4);

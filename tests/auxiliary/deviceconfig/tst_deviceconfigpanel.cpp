@@ -13,6 +13,7 @@
 #include "cclient.h"
 #include "cdeviceconfigcommoninfo.h"
 #include "cdeviceconfigpanel.h"
+#include "cdeviceconfigthread.h"
 #include "cencodeconfigpanel.h"
 #include "cgeneralconfig.h"
 #include "cmyfiltertreeview.h"
@@ -39,6 +40,31 @@ bool encodeButtonShown(CDeviceConfigPanel &panel)
 {
     return !panel.functionPanel(CDeviceConfigPanel::SystemPanel)->button(CDeviceConfigPanel::EncodeFunction)->isHidden();
 }
+
+// The blocks of a device that does not answer: every read fails, and is counted with the
+// thread it was made on.
+class OfflineBlocks : public CDeviceConfigCommonInfo
+{
+public:
+    QAtomicInt reads;
+    QAtomicInt guiReads;
+    int refresh() override
+    {
+        reads.ref();
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            guiReads.ref();
+        return -114;
+    }
+};
+
+// Waits until the configuration worker has ended its job and what it sent back is handled.
+void settle()
+{
+    CDeviceConfigThread *worker = CDeviceConfigThread::instance();
+    QTRY_VERIFY(!worker->isRunning());
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
 } // namespace
 
 class TestDeviceConfigPanel : public QObject
@@ -49,6 +75,8 @@ private slots:
     void cleanupTestCase() { m_fixture.tearDown(); }
     void init()
     {
+        // The blocks are read on the worker: a read a panel started ends before they go.
+        CDeviceConfigThread::instance()->wait();
         CDeviceConfigCommonInfo::release();
         CorsettControl::clearCalls();
         ModalSeam::clearRequests();
@@ -119,8 +147,8 @@ private slots:
         panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C02")));
         QCOMPARE(panel.selectedNodeType(), 4);
         QCOMPARE(panel.selectedNodeId(), QStringLiteral("D1002C02"));
+        QTRY_VERIFY(encodeButtonShown(panel)); // once the worker has read the device's blocks
         QCOMPARE(CDeviceConfigCommonInfo::instance()->deviceId(), QStringLiteral("D1002"));
-        QVERIFY(encodeButtonShown(panel));
         QCOMPARE(ConfigFixture::busyDialogRuns(), 0); // no page open: no job
 
         // The encoding function opens its page for the node and shows Apply/OK/Cancel.
@@ -166,6 +194,7 @@ private slots:
         joinReleases();
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), 9132);
+        QTRY_VERIFY(encodeButtonShown(panel));
         QStringList devices;
         for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig")))
             devices << c.args.at(1);
@@ -182,15 +211,53 @@ private slots:
         ConfigFixture::clearMessage();
         CorsettControl::scriptConfigRead(101, QStringLiteral("D1002"), -1, -114);
         panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C01")));
-        QCOMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+        QTRY_COMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
         QVERIFY(!encodeButtonShown(panel));
 
+        settle();
         ConfigFixture::clearMessage();
         CorsettControl::clearCalls();
         panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C02")));
+        QTRY_VERIFY(encodeButtonShown(panel));
         QCOMPARE(ConfigFixture::reads(), (QStringList{"17/-1/192", "101/-1/816", "100/-1/144", "50/-1/9132"}));
         QCOMPARE(ConfigFixture::message(), QString());
-        QVERIFY(encodeButtonShown(panel));
+    }
+
+    // A device that does not answer, chosen with the functions shown or with the encoding page
+    // shown: its blocks are read on the worker, never on the screen's thread, and the operator
+    // is told once per choice.
+    void offlineDeviceIsReadOnTheWorkerAndToldOnce_data()
+    {
+        QTest::addColumn<bool>("pageShown");
+        QTest::newRow("functions shown") << false;
+        QTest::newRow("encoding page shown") << true;
+    }
+    void offlineDeviceIsReadOnTheWorkerAndToldOnce()
+    {
+        QFETCH(bool, pageShown);
+        CDeviceConfigPanel panel;
+        QAbstractItemModel *model = panel.tree()->model();
+        if (pageShown) {
+            panel.onDeviceSelected(findIndex(model, QStringLiteral("D1002C01")));
+            QTRY_VERIFY(encodeButtonShown(panel));
+            panel.onSelectedFunction(CDeviceConfigPanel::EncodeFunction);
+            QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        }
+        settle();
+        auto *offline = new OfflineBlocks;
+        CDeviceConfigCommonInfo::install(offline);
+        for (int choice = 1; choice <= 2; ++choice) {
+            ConfigFixture::clearMessage();
+            panel.onDeviceSelected(findIndex(model, choice == 1 ? QStringLiteral("D1001C01") : QStringLiteral("D1001C02")));
+            QTRY_COMPARE(ConfigFixture::message(), QStringLiteral("Get config failed"));
+            ConfigFixture::clearMessage();
+            settle();
+            QCOMPARE(ConfigFixture::message(), QString()); // not told a second time
+            QCOMPARE(int(offline->reads), choice);         // read once per choice
+            QCOMPARE(int(offline->guiReads), 0);
+            QVERIFY(!encodeButtonShown(panel));
+            QCOMPARE(panel.currentPage() != nullptr, pageShown);
+        }
     }
 
     // Another page chose another device for the shared blocks while the encoding page shows a

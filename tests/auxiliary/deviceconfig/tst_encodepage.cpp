@@ -137,6 +137,45 @@ private slots:
         QCOMPARE(itemTexts(page.list(0, "streamValue")), offered);
     }
 
+    // The device's capability flags choose the bit-rate table the page offers from: table A
+    // (byte 5) before table B (byte 133) before table D. At 720P, 25 of 25 frames, each offers
+    // its own row.
+    void capabilityChoosesTheBitRateTable_data()
+    {
+        QTest::addColumn<bool>("flagA");
+        QTest::addColumn<bool>("flagB");
+        QTest::addColumn<QStringList>("offered");
+        const QStringList d{"1024", "1536", "2048", "2560", "3072", "4096"};
+        const QStringList b{"1536", "2048", "2560", "3072", "4096", "6096"};
+        const QStringList a{"768", "1152", "1536", "1920", "2304", "3072"};
+        QTest::newRow("no flag: table D") << false << false << d;
+        QTest::newRow("byte 133: table B") << false << true << b;
+        QTest::newRow("byte 5: table A") << true << false << a;
+        QTest::newRow("both: table A") << true << true << a;
+    }
+    void capabilityChoosesTheBitRateTable()
+    {
+        QFETCH(bool, flagA);
+        QFETCH(bool, flagB);
+        QFETCH(QStringList, offered);
+        const QString d1002 = QStringLiteral("D1002");
+        QByteArray caps = CorsettControl::configBlock(100, d1002, -1);
+        QVERIFY(caps.size() > 133);
+        caps[5] = flagA ? 1 : 0;
+        caps[133] = flagB ? 1 : 0;
+        ConfigFixture::storeBlock(d1002, -1, 100, caps);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        QComboBox *res = page.list(0, "resolution");
+        const int at720 = res->findText(QStringLiteral("720P"));
+        QVERIFY(at720 >= 0);
+        res->setCurrentIndex(at720);
+        QCOMPARE(page.list(0, "frameRate")->currentText(), QStringLiteral("25"));
+        QCOMPARE(itemTexts(page.list(0, "streamValue")), offered);
+    }
+
     void ahdNames()
     {
         QFETCH(QString, channelId);

@@ -13,6 +13,7 @@
 #include "fancymessagebox.h"
 #include "cmaplabelitem.h"
 #include "cmapscene.h"
+#include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "corsett_control.h"
 #include "ctitlebar.h"
@@ -269,12 +270,15 @@ void TestEMapDialog::documentReplaced()
     view->centerAt(100, 100);
     view->translateto(QPoint(150, 90));
 
-    // A text that does not parse empties the tree, and the operator is told; the view keeps its
-    // maps and their elements.
+    // A text that does not parse is told; the view keeps its maps and their elements, and the
+    // tree keeps the rows that move through them.
     FancyMessageBox::instance()->setText(QString());
     QByteArray broken("<EMap><Maps>");
     dlg->onUpdateMap(broken.data());
-    QCOMPARE(dlg->treeModel()->rowCount(), 0);
+    QCOMPARE(dlg->treeModel()->rowCount(), 3);
+    QCOMPARE(dlg->treeModel()->rowCount(at(dlg->treeModel(), "1")), 9);
+    dlg->onTreeItemClicked(dlg->tree()->filterProxy()->mapFromSource(at(dlg->treeModel(), "0")));
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
     const QString told = FancyMessageBox::instance()->text();
     const QString expected = CInitLanguage::instance()->translate(QStringLiteral("Tip.Map document cannot be read!"));
     QVERIFY2(!expected.isEmpty() && told.startsWith(expected) && told.size() > expected.size(), qPrintable(told));
@@ -369,9 +373,16 @@ void TestEMapDialog::alarmsSwitchAndBlink()
     QVERIFY(dlg);
     CEMapView *view = dlg->mapView();
     view->showMap(QStringLiteral("M1"));
-    // Alarms arrive from the registered alarm manager.
+    dlg->tree()->setCurrentSourceIndex(at(dlg->treeModel(), "0"));
+    const auto highlighted = [&dlg] {
+        const QModelIndex source = dlg->tree()->filterProxy()->mapToSource(dlg->tree()->currentIndex());
+        return source.isValid() ? source.data(CEMapDlg::MapIdRole).toString() : QString();
+    };
+    // Alarms arrive from the registered alarm manager; the tree's highlight follows the map the
+    // alarm brings into sight.
     emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 1);
     QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    QCOMPARE(highlighted(), QStringLiteral("M2"));
     QVERIFY(marker(view, "M2", "CH00000000000011")->blinkTimerId() != 0);
     QVERIFY(dlg->isVisible());
     // While the shown map holds a running alarm, another map's alarm does not switch.
@@ -381,7 +392,12 @@ void TestEMapDialog::alarmsSwitchAndBlink()
     QCOMPARE(marker(view, "M2", "CH00000000000011")->blinkTimerId(), 0);
     emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 1, 1);
     QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    QCOMPARE(highlighted(), QStringLiteral("M1"));
     QVERIFY(marker(view, "M1", "D1001C01")->blinkTimerId() != 0);
+    // A row of the map in sight keeps the highlight.
+    dlg->tree()->setCurrentSourceIndex(at(dlg->treeModel(), "0/0"));
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 1, 1);
+    QCOMPARE(dlg->tree()->filterProxy()->mapToSource(dlg->tree()->currentIndex()), at(dlg->treeModel(), "0/0"));
     // An alarm input's alarm blinks the input's marker.
     emit m_alarms->emapAlarm(kFenceInput, 2, 1);
     QVERIFY(marker(view, "M1", kFenceInput)->blinkTimerId() != 0);

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThread>
@@ -510,6 +511,47 @@ private slots:
         QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), shippedTours);
     }
 
+    // A changed password is the one the demo server asks for at the next start, as a server's
+    // database keeps it; CORSETT_DEMO_RESET=1 forgets it with the documents.
+    void changedPasswordOutlivesARestart_data() { uploadedDocumentsOutliveARestart_data(); }
+    void changedPasswordOutlivesARestart()
+    {
+        QFETCH(bool, newProcess);
+        QFETCH(QByteArray, resetVariable);
+        QFETCH(bool, kept);
+        const auto forget = qScopeGuard([] {
+            // What this row kept goes, so later restarts find the shipped password.
+            qputenv("CORSETT_DEMO_RESET", "1");
+            CorsettControl::restart();
+            qunsetenv("CORSETT_DEMO_RESET");
+            CorsettControl::reset();
+        });
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QCOMPARE(P_Client_ModifyPassword("admin123", "changed9"), 0);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "changed9", 5000), 0);
+
+        qputenv("CORSETT_DEMO_RESET", resetVariable);
+        const auto loginAfterRestart = [newProcess](const char *password) {
+            if (!newProcess) {
+                CorsettControl::restart();
+                return int(P_Client_Login("127.0.0.1", 9000, "admin", password, 5000));
+            }
+            QProcess next;
+            next.start(QCoreApplication::applicationFilePath(), {"--login", "admin", password});
+            if (!next.waitForFinished(120000))
+                return 1;
+            return next.readAllStandardOutput().trimmed().toInt();
+        };
+        const int withNew = loginAfterRestart("changed9");
+        const int withOld = loginAfterRestart("admin123");
+        qunsetenv("CORSETT_DEMO_RESET");
+        QCOMPARE(withNew == 0, kept);
+        QCOMPARE(withOld == 0, !kept);
+        // A test's reset starts from the shipped password again.
+        CorsettControl::reset();
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+    }
+
     void presetsFollowPtzCalls()
     {
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
@@ -848,6 +890,13 @@ static int testMain(int argc, char *argv[])
         const QByteArray text = documentAfterLogin(std::atoi(argv[2]));
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return text.isEmpty() ? 1 : 0;
+    }
+    // A later start of a program over the same data folders: prints the result of one login.
+    if (argc == 4 && std::strcmp(argv[1], "--login") == 0) {
+        QCoreApplication app(argc, argv);
+        const int result = P_Client_Login("127.0.0.1", 9000, argv[2], argv[3], 5000);
+        std::printf("%d\n", result);
+        return 0;
     }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
