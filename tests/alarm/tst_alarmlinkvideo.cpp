@@ -2,6 +2,7 @@
 // queued alarms, stays that run out on a manual clock, presets, and the stand-in's call log.
 #include <QMenu>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include "calarmlinkvideodlg.h"
 #include "calarmmanager.h"
@@ -10,6 +11,7 @@
 #include "cdevicemanager.h"
 #include "cnode.h"
 #include "cglobalregistry.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "cvideownd.h"

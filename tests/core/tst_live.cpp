@@ -7,6 +7,7 @@
 #include <QTextCodec>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 #include "cclient.h"

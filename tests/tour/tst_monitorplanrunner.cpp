@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QAction>
 #include <QActionGroup>
+#include <QScopeGuard>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
