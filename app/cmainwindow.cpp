@@ -428,6 +428,11 @@ bool CMainWindow::mayQuit()
     return true;
 }
 
+bool CMainWindow::quitForRestart()
+{
+    return m_titleBar->quit();
+}
+
 void CMainWindow::closeEvent(QCloseEvent *event)
 {
     // Closed from outside the program (the window manager's close, Alt+F4): the title bar's

@@ -113,6 +113,9 @@ public:
     bool mayQuit();
     // The quit will ask the operator something (edits not applied, arm all running).
     bool quitAsks() const;
+    // Ends the program as the close button does, for a restart by a lower floor (the password
+    // change); false when the operator chose to stay.
+    Q_INVOKABLE bool quitForRestart();
 
 signals:
     void wndMoved(const QPoint &pos);

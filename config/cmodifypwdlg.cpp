@@ -5,8 +5,10 @@
 #include <QVBoxLayout>
 
 #include "cclient.h"
+#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
+#include "invokebyname.h"
 #include "ctitlebar.h"
 #include "launcher.h"
 #include "modalseam.h"
@@ -84,6 +86,16 @@ void CModifyPWDlg::keepNewPassword(const QString &newPassword)
                               texts.join(QLatin1Char('\n')), QMessageBox::Ok, this);
 }
 
+bool CModifyPWDlg::endThisInstance()
+{
+    QObject *main = CGlobalRegistry::findObject(QStringLiteral("MainWindow"));
+    bool ended = false;
+    if (main && invokeByName(main, "quitForRestart", Q_RETURN_ARG(bool, ended)))
+        return ended;
+    ProgramEnd::closeAllWindows(); // no main window: nothing to settle
+    return true;
+}
+
 void CModifyPWDlg::OnBnClickedOk()
 {
     const QString oldPassword = ui->m_leOldPsw->text();
@@ -122,8 +134,13 @@ void CModifyPWDlg::OnBnClickedOk()
     }
     warn(LANGKEY("Tip.Success to modify password,Please login again!"));
     keepNewPassword(newPassword);
-    // Log in again in a new instance: this one ends as in a normal exit, one new one starts.
-    ProgramEnd::closeAllWindows();
+    // Log in again in a new instance: this one ends as the close button ends it (settings not
+    // applied are settled with the operator first), then one new one starts. An operator who
+    // chose to stay keeps this instance, logged in as before.
+    if (!endThisInstance()) {
+        accept();
+        return;
+    }
     if (!platform::restartSelf({}))
         warn(LANGKEY("Tip.Restart failed, start it again!"));
     platform::clock()->sleepMs(RestartWaitMs);

@@ -27,6 +27,8 @@ public slots:
 
 private:
     void warn(const char *key);
+    // Ends this instance through the program's quit; false when the operator chose to stay.
+    bool endThisInstance();
     // The new password replaces the old one in memory and in the saved logins of this account.
     void keepNewPassword(const QString &newPassword);
 

@@ -370,11 +370,6 @@ void CClientPrivate::progressCallBack(int32_t nHandle, int32_t nPercent, void *p
 
 // ---------------------------------------------------------------- slots (GUI thread)
 
-void CClientPrivate::emitSysLog(const QString &sourceId, const QString &notice)
-{
-    _client->logSystemNotice(notice, sourceId);
-}
-
 void CClientPrivate::onCmsServerStatus(int nStatus)
 {
     QString notice;
@@ -395,7 +390,7 @@ void CClientPrivate::onCmsServerStatus(int nStatus)
         notice = translate("Tip.CMS disconnected");
     }
     emit _client->cmsServerStatus(nStatus);
-    emitSysLog(QString(), notice);
+    _client->logSystemNotice(notice);
 }
 
 void CClientPrivate::onChangeDeviceStatus(QString deviceId, int status)
@@ -408,7 +403,7 @@ void CClientPrivate::onChangeDeviceStatus(QString deviceId, int status)
     const int at = text.indexOf(QLatin1String("%s"));
     if (at >= 0)
         text.replace(at, 2, name);
-    emitSysLog(deviceId, text);
+    _client->logSystemNotice(text, deviceId);
 }
 
 void CClientPrivate::onCaptureResult(int nResult, QString path)
@@ -595,5 +590,5 @@ void CClientPrivate::onRestartApp(int nType)
         }
     }
     registrylinks::clearDeviceTrees(_client);
-    emitSysLog(QString(), notice);
+    _client->logSystemNotice(notice);
 }

@@ -93,7 +93,6 @@ private slots:
 private:
     void connectCallbacks();
     void handleMessage(int nType, int nParam, const QString &text, int nValue, const char *pData);
-    void emitSysLog(const QString &sourceId, const QString &notice);
 
     CErrorMessager *m_errorMessager = nullptr;
     QObject *m_matrixConnect = nullptr;

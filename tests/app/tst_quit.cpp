@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "cinitlanguage.h"
 #include "clock.h"
 #include "cmainwindow.h"
+#include "cmodifypwdlg.h"
 #include "cmonitorpanel.h"
 #include "cnvddevicehandle.h"
 #include "corsett_control.h"
@@ -26,6 +28,7 @@
 #include "helper_mainclicks.h"
 #include "cvideownd.h"
 #include "invokebyname.h"
+#include "launcher.h"
 #include "modalseam.h"
 #include "programend.h"
 #include "testpaths.h"
@@ -219,6 +222,50 @@ private slots:
         const bool waited = asked && quits;
         QCOMPARE(told.contains("Tip.The system will shut down after 3 seconds!"), waited);
         QCOMPARE(slept, waited ? QList<int>{3000} : QList<int>{});
+    }
+
+    // A changed password restarts the program through its quit: the alarm edits not applied
+    // are asked for first. Cancel keeps this instance, logged in, with no second one started;
+    // Discard ends it and starts the new one.
+    void passwordChangeTakesTheQuitPath_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("discard") << int(QMessageBox::Discard);
+        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    }
+    void passwordChangeTakesTheQuitPath()
+    {
+        QFETCH(int, answer);
+        platform::RecordingLauncher launcher;
+        platform::ManualClock clock;
+        platform::setLauncher(&launcher);
+        platform::setClock(&clock);
+        const auto restore = qScopeGuard([] {
+            platform::setLauncher(nullptr);
+            platform::setClock(nullptr);
+        });
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(editAlarmPage(w));
+        w.switchPanel(0);
+
+        ModalSeam::clearRequests();
+        answerQuitWith(answer);
+        CModifyPWDlg dlg;
+        dlg.findChild<QLineEdit *>("m_leOldPsw")->setText("admin123");
+        dlg.findChild<QLineEdit *>("m_leNewPsw")->setText("secret1");
+        dlg.findChild<QLineEdit *>("m_leConfirmPsw")->setText("secret1");
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ModifyPassword"), 0);
+        dlg.OnBnClickedOk();
+
+        const QStringList told = texts();
+        QVERIFY2(told.contains(kAsk), qPrintable(told.join('|')));
+        QVERIFY(told.indexOf("Tip.Success to modify password,Please login again!") < told.indexOf(kAsk));
+        const bool quits = answer == QMessageBox::Discard;
+        QCOMPARE(w.isVisible(), !quits);
+        QCOMPARE(launcher.requests().size(), quits ? 1 : 0);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
     }
 
     // Qt stops closing at the first window that refuses its close; one that only hides (here

@@ -1,10 +1,14 @@
 // The two hidden panels of the TV wall page: the decoder tour editor's texts, and the camera
 // layout panel's texts and its table's drop handling.
 #include "ccreatelayoutpanel.h"
+#include "cdevicemanager.h"
+#include "cdigichannelcfgpanel.h"
+#include "cnode.h"
 #include "cinitlanguage.h"
 #include "ctourediter.h"
 #include "helper_orgfixture.h"
 #include "helper_walltests.h"
+#include "florganization.h"
 #include "modalseam.h"
 
 #include <QDragEnterEvent>
@@ -16,7 +20,9 @@
 #include <QMimeData>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -46,6 +52,42 @@ private slots:
         QDir(m_dir.path()).mkpath(QStringLiteral("Language"));
         CInitLanguage::instance()->init(m_dir.path());
         m_org = std::make_unique<OrgFixture>();
+    }
+
+    // A device that registered itself logs in to a decoder with its title as the user name;
+    // only the type "device.type.AutoRegister" itself makes a device one.
+    void decoderEntryUserFollowsTheWholeType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("user");
+        QTest::newRow("registered itself") << "device.type.AutoRegister" << QByteArray("Gate 7");
+        QTest::newRow("longer type") << "device.type.AutoRegisterX" << QByteArray("admin");
+        QTest::newRow("another word") << "device.type.AutoRegistered" << QByteArray("admin");
+        QTest::newRow("shorter type") << "device.type.AutoRegiste" << QByteArray("admin");
+        QTest::newRow("other type") << "device.type.DVR" << QByteArray("admin");
+    }
+    void decoderEntryUserFollowsTheWholeType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, user);
+        m_org.reset(); // one organisation at a time
+        const auto restore = qScopeGuard([this] { m_org = std::make_unique<OrgFixture>(); });
+        CDeviceManager devices;
+        CFLOrganization doc;
+        const QByteArray xml = ("<Organization><Department id=\"1\" type=\"x\" name=\"A\">"
+                                "<Device id=\"R\" type=\"" + type + "\" model=\"m\" manufacturer=\"0\" "
+                                "ip=\"10.0.0.7\" port=\"9001\" user=\"admin\" password=\"pw\" title=\"Gate 7\" "
+                                "desc=\"\" channel=\"1\" rights=\"9001:1\"/></Department></Organization>").toUtf8();
+        QCOMPARE(doc.Parse(xml.constData()), 0);
+        devices.loadOrganization(&doc);
+        CDevice *device = CDeviceManager::getDevice(QStringLiteral("R"));
+        QVERIFY(device);
+        RemoteChannelEntry entry;
+        std::memset(&entry, 0, sizeof entry);
+        fillDecoderEntry(entry, device, 1);
+        QCOMPARE(QByteArray(entry.userName), user);
+        QCOMPARE(QByteArray(entry.address), QByteArray("10.0.0.7"));
+        QCOMPARE(QByteArray(entry.password), QByteArray("pw"));
     }
 
     void tourEditorTexts()
