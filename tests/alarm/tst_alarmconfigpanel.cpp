@@ -2,6 +2,9 @@
 // arm all and disarm all written into every block, uploads of the changed documents only, the
 // per-channel editor and the linkage policy editor on the real AlarmLink document.
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <QItemSelectionModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

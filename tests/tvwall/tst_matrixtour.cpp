@@ -22,6 +22,7 @@
 #include "modalseam.h"
 
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
