@@ -43,6 +43,7 @@
 #include "cloadingwidget.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
+#include "currentrowfollower.h"
 #include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
@@ -436,7 +437,10 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     ui.m_layLeft->addWidget(m_pTree);
 
     CClient *client = CClient::instance();
-    connect(m_pTree, &CMyFilterTreeView::pressed, this, &CAlarmConfigPanel::onTreePressed);
+    // The device whose settings show is the one the tree highlights, whatever moved the
+    // highlight (any mouse button, the arrow keys).
+    auto *treeRow = new CurrentRowFollower(m_pTree);
+    connect(treeRow, &CurrentRowFollower::currentRowChanged, this, &CAlarmConfigPanel::onTreePressed);
     connect(m_pTree, &CMyFilterTreeView::rightClicked, this, &CAlarmConfigPanel::onTreeViewRightClicked);
     connect(ui.m_ckbAutoCover, &QCheckBox::clicked, this, &CAlarmConfigPanel::onAutoCoverChanged);
     connect(ui.m_teDayStart, &QTimeEdit::timeChanged, this, &CAlarmConfigPanel::onDayStartChanged);

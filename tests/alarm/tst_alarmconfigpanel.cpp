@@ -2,6 +2,9 @@
 // arm all and disarm all written into every block, uploads of the changed documents only, the
 // per-channel editor and the linkage policy editor on the real AlarmLink document.
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <QItemSelectionModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -839,6 +842,38 @@ private slots:
 
     // A refresh shows the server's arming of the device on show, alarm inputs included, and
     // marks nothing changed: the operator has edited nothing.
+    // The settings shown are those of the device the tree highlights, whatever moved the
+    // highlight.
+    void settingsFollowTheHighlightedDevice_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("arrow key") << "key";
+        QTest::newRow("right click") << "right click";
+    }
+    void settingsFollowTheHighlightedDevice()
+    {
+        QFETCH(QString, how);
+        CMyFilterTreeView *tree = m_page->tree();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        const QModelIndex first = clienttest::findRow(tree->model(), "D1001");
+        QVERIFY(first.isValid());
+        tree->scrollTo(first);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
+        QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
+        const QModelIndex next = first.sibling(first.row() + 1, 0);
+        const QString nextId = next.data(NodeIdRole).toString();
+        QVERIFY(!nextId.isEmpty() && nextId != "D1001");
+        if (how == "key") {
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Down);
+        } else {
+            QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(next).center());
+        }
+        QCOMPARE(tree->currentIndex(), next);
+        QCOMPARE(m_page->currentDeviceId(), nextId);
+        QCOMPARE(m_page->form().m_definedTable->deviceId(), nextId);
+    }
+
     void refreshShowsTheServerArmingWithoutMarkingIt_data()
     {
         QTest::addColumn<QByteArray>("from");

@@ -22,6 +22,9 @@
 #include <QDateEdit>
 #include <QTimeEdit>
 #include <QSignalSpy>
+#include <QTreeView>
+#include <QStyleOptionViewItem>
+#include <QStyle>
 #include <QtTest>
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTextCodec>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "cclient.h"
 #include "cglobalregistry.h"

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
+#include <QStyle>
 #include <QTextCodec>
 #include <QTreeWidget>
 #include <QtTest>

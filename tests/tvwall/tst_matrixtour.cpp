@@ -24,6 +24,7 @@
 #include "queuedspy.h"
 
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
