@@ -201,9 +201,18 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
         // PTZ right the camera stays too; an alarm is no operator's action, so no box stands in
         // the way: the notice line says it.
         if (online && policy.prePoint != 0) {
-            if (client->checkChannelRight(shownChannel(cameraId), P_CLIENT_RIGHT_PTZ)) {
+            int code = 0;
+            const ChannelRight right = client->channelRight(shownChannel(cameraId), P_CLIENT_RIGHT_PTZ, &code);
+            if (right == ChannelRight::Held) {
                 qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
                 client->ptzControl(cameraId, 14, policy.prePoint);
+            } else if (right != ChannelRight::NotHeld) {
+                // No answer on the right (no link, say): not called a missing right.
+                qCDebug(lcAlarm) << "preset not moved, PTZ right not checked" << cameraId << code;
+                FancyMessageBox::showMessage(
+                    CInitLanguage::text(LANGKEY("Tip.Alarm linkage: PTZ right of %1 not checked (%2)"))
+                        .arg(sourceText(cameraId))
+                        .arg(code));
             } else {
                 qCDebug(lcAlarm) << "preset not moved, no PTZ right" << cameraId << ":" << policy.prePoint;
                 FancyMessageBox::showMessage(

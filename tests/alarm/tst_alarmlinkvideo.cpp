@@ -363,23 +363,40 @@ private slots:
 
     // An entry whose linkage item is gone by its turn plays nothing, and the waiting fields
     // count it as taken all the same.
+    void presetWithoutThePtzRightRaisesNoBox_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<bool>("unanswered"); // the PTZ right check gets no answer (no link)
+        QTest::addColumn<QString>("told");
+        // D1003 grants the PTZ right on channels 1 and 2 only: Cabin (C03) opens and stays where it is.
+        QTest::newRow("no PTZ right") << "D1003C03" << false << "Tip.Alarm linkage: no PTZ right to move";
+        QTest::newRow("right check unanswered") << "D1003C02" << true << "Tip.Alarm linkage: PTZ right of";
+    }
     void presetWithoutThePtzRightRaisesNoBox()
     {
-        // D1003 grants the PTZ right on channels 1 and 2 only: Cabin (C03) opens and stays where it is.
+        QFETCH(QString, camera);
+        QFETCH(bool, unanswered);
+        QFETCH(QString, told);
         AlarmLinkPolicy cabin;
-        qstrncpy(cabin.cameraId, "D1003C03", sizeof(cabin.cameraId));
+        qstrncpy(cabin.cameraId, camera.toLatin1().constData(), sizeof(cabin.cameraId));
         cabin.window = 0;
         cabin.prePoint = 5;
         cabin.stay = 10;
-        CClient::instance()->alarmLink()->AddDevice("D1003C03")->AddItem(3)->AddPolicy(cabin);
+        CClient::instance()->alarmLink()->AddDevice(camera.toLatin1().constData())->AddItem(3)->AddPolicy(cabin);
         ModalSeam::clearRequests();
         FancyMessageBox::instance()->setText(QString());
-        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
-        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1003C03"));
+        if (unanswered) {
+            CorsettControl::scriptResult("P_Client_CheckDeviceRight", 1); // the live right, at the open
+            CorsettControl::scriptResult("P_Client_CheckDeviceRight", P_CLIENT_ERR_NO_CONNECT);
+        }
+        m_dlg->pushOneAlarmVideo(camera, 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), camera);
         QVERIFY(presetCalls().isEmpty());
         QVERIFY(ModalSeam::requests().isEmpty());
-        QTRY_VERIFY(FancyMessageBox::instance()->text().contains(CClient::instance()->getChannelName("D1003C03")));
-        QVERIFY(FancyMessageBox::instance()->text().startsWith("Tip.Alarm linkage: no PTZ right to move"));
+        QTRY_VERIFY(FancyMessageBox::instance()->text().contains(CClient::instance()->getChannelName(camera)));
+        QVERIFY2(FancyMessageBox::instance()->text().startsWith(told), qPrintable(FancyMessageBox::instance()->text()));
+        if (unanswered)
+            QVERIFY(FancyMessageBox::instance()->text().contains("-601"));
     }
 
     void entryWithoutItemLeavesTheQueue()
