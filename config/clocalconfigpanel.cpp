@@ -37,12 +37,6 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     : QFrame(parent)
 {
     setupUi(this);
-    // Each section's panel keeps its own margins; the box around it adds none above and below,
-    // so the page stays within the window's opening height in the letters of 120 or 144 DPI.
-    for (QLayout *wrapper : {static_cast<QLayout *>(baseConfLayout), static_cast<QLayout *>(previewLayout),
-                             static_cast<QLayout *>(pathLayout), static_cast<QLayout *>(recordLayout),
-                             static_cast<QLayout *>(versionOuter)})
-        wrapper->setContentsMargins(wrapper->contentsMargins().left(), 0, wrapper->contentsMargins().right(), 0);
     // A section's rule starts right after its title and runs to the right edge.
     for (QLabel *title : {m_lbBaseCfg, m_lbPathCfg, m_lbRecordSetting})
         title->setSizePolicy(QSizePolicy::Maximum, title->sizePolicy().verticalPolicy());

@@ -24,7 +24,6 @@
 #include "cnode.h"
 #include "ctourplantable.h"
 #include "ctourtasklist.h"
-#include "cwraplayout.h"
 #include "filterwidget.h"
 #include "modalseam.h"
 #include "skincolors.h"
@@ -150,46 +149,35 @@ void CTourTaskManagePanel::initViews()
     auto *top = new QWidget(m_panel);
     top->setObjectName(QStringLiteral("TourTop"));
     top->setMinimumHeight(25);
-    // The task's name, windows and stream, and its dwell time at the right; the dwell time
-    // goes below them where the row is too narrow for both (a larger font).
-    auto *topLayout = new CWrapLayout(top, 6);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setSpacing(6);
     topLayout->setContentsMargins(15, 0, 15, 0);
-    auto *naming = new QWidget(top);
-    auto *namingLayout = new QHBoxLayout(naming);
-    namingLayout->setSpacing(6);
-    namingLayout->setContentsMargins(0, 0, 0, 0);
-    auto *dwell = new QWidget(top);
-    auto *dwellLayout = new QHBoxLayout(dwell);
-    dwellLayout->setSpacing(6);
-    dwellLayout->setContentsMargins(0, 0, 0, 0);
-    topLayout->addWidget(naming);
-    topLayout->addWidget(dwell);
-    namingLayout->addWidget(label(naming, "m_lbPlanName", "Monitor.MissionName"));
-    m_taskName = new QLineEdit(naming);
+    topLayout->addWidget(label(top, "m_lbPlanName", "Monitor.MissionName"));
+    m_taskName = new QLineEdit(top);
     m_taskName->setObjectName(QStringLiteral("TaskNameEdit"));
     m_taskName->setFixedWidth(150);
     m_taskName->setContextMenuPolicy(Qt::NoContextMenu);
     m_taskName->setEnabled(false);
-    namingLayout->addWidget(m_taskName);
-    namingLayout->addWidget(label(naming, "m_lbWndNum", "Monitor.WindowNum"));
-    m_wndNum = new QComboBox(naming);
+    topLayout->addWidget(m_taskName);
+    topLayout->addWidget(label(top, "m_lbWndNum", "Monitor.WindowNum"));
+    m_wndNum = new QComboBox(top);
     m_wndNum->setObjectName(QStringLiteral("WndNumComboBox"));
     m_wndNum->setContextMenuPolicy(Qt::NoContextMenu);
     m_wndNum->addItems({"1", "4", "9", "16", "36", "64"});
-    namingLayout->addWidget(m_wndNum);
-    namingLayout->addWidget(label(naming, "m_lbStreamType", "Monitor.StreamType"));
-    m_streamType = new QComboBox(naming);
+    topLayout->addWidget(m_wndNum);
+    topLayout->addWidget(label(top, "m_lbStreamType", "Monitor.StreamType"));
+    m_streamType = new QComboBox(top);
     m_streamType->setObjectName(QStringLiteral("StreamTypeComboBox"));
     m_streamType->setContextMenuPolicy(Qt::NoContextMenu);
-    namingLayout->addWidget(m_streamType);
-    namingLayout->addStretch();
-    dwellLayout->addWidget(label(dwell, "m_lbStayTime", "Monitor.StayTime"));
-    auto spin = [dwell, dwellLayout](const char *name, int min, int max, const char *unitName, const char *unitKey) {
-        auto *s = new QSpinBox(dwell);
+    topLayout->addWidget(m_streamType);
+    topLayout->addStretch();
+    topLayout->addWidget(label(top, "m_lbStayTime", "Monitor.StayTime"));
+    auto spin = [top, topLayout](const char *name, int min, int max, const char *unitName, const char *unitKey) {
+        auto *s = new QSpinBox(top);
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(min, max);
-        dwellLayout->addWidget(s);
-        dwellLayout->addWidget(label(dwell, unitName, unitKey));
+        topLayout->addWidget(s);
+        topLayout->addWidget(label(top, unitName, unitKey));
         return s;
     };
     m_hour = spin("hourSpin", 0, 23, "m_lbHour", "Monitor.H");

@@ -219,10 +219,11 @@ private:
 int fontScaled(const QWidget *control, int px)
 {
     // A font given in points draws larger in proportion to the screen's logical DPI; one given
-    // in pixels does not.
-    if (control->font().pointSizeF() <= 0)
+    // in pixels does not. Screens of 96 to 100 DPI are the forms' own.
+    const int dpi = control->logicalDpiX();
+    if (control->font().pointSizeF() <= 0 || dpi <= 100)
         return px;
-    return qMax(px, qCeil(px * control->logicalDpiX() / 96.0));
+    return qMax(px, qCeil(px * dpi / 96.0));
 }
 
 void keepScaledWidth(QWidget *control, int px)

@@ -11,7 +11,7 @@ class QWidget;
 void keepTextRoom(QWidget *control, Qt::Orientations directions = Qt::Horizontal | Qt::Vertical);
 
 // A width a form gives in pixels for the letters of a 96 DPI screen, grown as far as the
-// control's font draws larger on its screen (120 or 144 DPI); never less than px.
+// control's font draws larger on its screen (120 or 144 DPI); px itself up to 100 DPI.
 int fontScaled(const QWidget *control, int px);
 // The fixed width px of a control, grown with its font: applied now, when it is shown and again
 // at each change of its font or style.
