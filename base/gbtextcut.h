@@ -34,15 +34,21 @@ inline size_t fit(const char *bytes, size_t length, size_t maxBytes)
 
 // Copies the text at src (up to its zero; null reads as empty) into a field of size bytes: at
 // most size - 1 bytes ending between characters, then zeros to the field's end.
-inline size_t copyField(char *dst, size_t size, const char *src)
+template <typename Fit>
+inline size_t copyCut(char *dst, size_t size, const char *src, Fit cut)
 {
     if (!dst || size == 0)
         return 0;
-    const size_t n = src ? fit(src, std::strlen(src), size - 1) : 0;
+    const size_t n = src ? cut(src, std::strlen(src), size - 1) : 0;
     if (n > 0)
         std::memmove(dst, src, n);
     std::memset(dst + n, 0, size - n);
     return n;
+}
+
+inline size_t copyField(char *dst, size_t size, const char *src)
+{
+    return copyCut(dst, size, src, fit);
 }
 
 template <size_t N>
@@ -91,13 +97,7 @@ inline size_t fitEither(const char *bytes, size_t length, size_t maxBytes)
 // copyField with fitEither.
 inline size_t copyText(char *dst, size_t size, const char *src)
 {
-    if (!dst || size == 0)
-        return 0;
-    const size_t n = src ? fitEither(src, std::strlen(src), size - 1) : 0;
-    if (n > 0)
-        std::memmove(dst, src, n);
-    std::memset(dst + n, 0, size - n);
-    return n;
+    return copyCut(dst, size, src, fitEither);
 }
 
 template <size_t N>
