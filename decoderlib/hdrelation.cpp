@@ -5,9 +5,11 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,11 @@ char *textCopy(const cJSON *v, bool &ok)
     return c;
 }
 
+int32_t gnValue(const cJSON *gn)
+{
+    return cJSON_IsNumber(gn) ? gn->valueint : cJSON_IsString(gn) ? toInt(gn->valuestring) : 0;
+}
+
 void freeEntries(std::vector<Entry> &entries)
 {
     for (Entry &e : entries) {
@@ -84,8 +91,7 @@ int relationFromArray(const cJSON *array, HdWinListNode **out, const RelationCod
         e.outputId = shortDecimal(cJSON_GetObjectItem(item, "outputId"));
         e.inputId = shortDecimal(cJSON_GetObjectItem(item, "inputId"));
         e.longTime = shortDecimal(cJSON_GetObjectItem(item, "longTime"));
-        const cJSON *gn = cJSON_GetObjectItem(item, "gn");
-        e.gn = cJSON_IsNumber(gn) ? gn->valueint : cJSON_IsString(gn) ? toInt(gn->valuestring) : 0;
+        e.gn = gnValue(cJSON_GetObjectItem(item, "gn"));
         bool ok = true;
         e.beginTime = textCopy(cJSON_GetObjectItem(item, "beginTime"), ok);
         if (!ok) {
@@ -180,6 +186,163 @@ int relationToArray(const HdWinListNode *list, cJSON **out)
     return 0;
 }
 
+namespace {
+
+// One element as the reader takes it: elements with the same step are the same step.
+struct ElementStep {
+    int32_t output;
+    int32_t input;
+    int32_t stay;
+    int32_t gn;
+    std::string begin; // "" for none, as the reader gives null for both
+    std::string end;
+
+    bool sameStep(const ElementStep &o) const
+    {
+        return input == o.input && stay == o.stay && gn == o.gn && begin == o.begin && end == o.end;
+    }
+};
+
+ElementStep elementStep(const cJSON *item)
+{
+    auto text = [item](const char *key) {
+        const cJSON *v = cJSON_GetObjectItem(item, key);
+        return cJSON_IsString(v) ? std::string(v->valuestring) : std::string();
+    };
+    return ElementStep{shortDecimal(cJSON_GetObjectItem(item, "outputId")),
+                       shortDecimal(cJSON_GetObjectItem(item, "inputId")),
+                       shortDecimal(cJSON_GetObjectItem(item, "longTime")),
+                       gnValue(cJSON_GetObjectItem(item, "gn")),
+                       text("beginTime"),
+                       text("endTime")};
+}
+
+int64_t elementId(const cJSON *item)
+{
+    const cJSON *id = cJSON_GetObjectItem(item, "id");
+    return cJSON_IsNumber(id) ? id->valueint : cJSON_IsString(id) ? toInt(id->valuestring) : 0;
+}
+
+// Pairs the steps of one window in the file (f) with those of the list (l), keeping their order:
+// the common beginning and end, and between them the longest common run when it is small enough
+// to search. match[i] is the list step that file step i stays as, or -1.
+void pairSteps(const std::vector<ElementStep> &f, const std::vector<ElementStep> &l, std::vector<long> &match)
+{
+    match.assign(f.size(), -1);
+    size_t head = 0;
+    while (head < f.size() && head < l.size() && f[head].sameStep(l[head])) {
+        match[head] = long(head);
+        ++head;
+    }
+    size_t tail = 0;
+    while (tail < f.size() - head && tail < l.size() - head
+           && f[f.size() - 1 - tail].sameStep(l[l.size() - 1 - tail])) {
+        match[f.size() - 1 - tail] = long(l.size() - 1 - tail);
+        ++tail;
+    }
+    const size_t n = f.size() - head - tail, m = l.size() - head - tail;
+    if (n == 0 || m == 0 || n * m > (size_t(1) << 20))
+        return;
+    // run[i][j]: longest common run of f[head + i ..] and l[head + j ..]
+    std::vector<uint32_t> run((n + 1) * (m + 1), 0);
+    auto at = [&](size_t i, size_t j) -> uint32_t & { return run[i * (m + 1) + j]; };
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            at(i, j) = f[head + i].sameStep(l[head + j]) ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+    for (size_t i = 0, j = 0; i < n && j < m;) {
+        if (f[head + i].sameStep(l[head + j])) {
+            match[head + i] = long(head + j);
+            ++i;
+            ++j;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+}
+
+// The file to write: the elements of the decoder's file (current) whose step is still in the list
+// (fresh, the list's elements) go back as they were read, with their ids and every key; the list's
+// other steps are new elements, placed after their window's kept steps, with ids above the file's
+// highest; the file's steps that the list no longer holds are left out. Takes the elements out of
+// both arrays.
+cJSON *mergeRelation(cJSON *current, cJSON *fresh)
+{
+    cJSON *out = cJSON_CreateArray();
+    if (!out)
+        return nullptr;
+    std::vector<cJSON *> fileItems, listItems;
+    std::vector<ElementStep> fileSteps, listSteps;
+    int64_t highest = 0; // a cJSON number's valueint stops at INT_MAX
+    cJSON *item;
+    cJSON_ArrayForEach(item, current) {
+        fileItems.push_back(item);
+        fileSteps.push_back(elementStep(item));
+        highest = std::max(highest, elementId(item));
+    }
+    cJSON_ArrayForEach(item, fresh) {
+        listItems.push_back(item);
+        listSteps.push_back(elementStep(item));
+    }
+    // each window's steps, in order: indices into the file's and the list's elements
+    std::map<int32_t, std::vector<size_t>> fileOf, listOf;
+    for (size_t i = 0; i < fileSteps.size(); ++i)
+        fileOf[fileSteps[i].output].push_back(i);
+    for (size_t i = 0; i < listSteps.size(); ++i)
+        listOf[listSteps[i].output].push_back(i);
+    std::vector<long> kept(fileItems.size(), -1); // the list element a file element stays as
+    std::map<int32_t, size_t> keptIn;             // kept elements of a window not yet placed
+    for (const auto &[window, files] : fileOf) {
+        const auto l = listOf.find(window);
+        if (l == listOf.end())
+            continue;
+        std::vector<ElementStep> f, s;
+        for (size_t i : files)
+            f.push_back(fileSteps[i]);
+        for (size_t i : l->second)
+            s.push_back(listSteps[i]);
+        std::vector<long> match;
+        pairSteps(f, s, match);
+        for (size_t i = 0; i < match.size(); ++i) {
+            if (match[i] >= 0) {
+                kept[files[i]] = long(l->second[size_t(match[i])]);
+                ++keptIn[window];
+            }
+        }
+    }
+    std::vector<bool> placed(listItems.size(), false);
+    std::map<int32_t, size_t> next; // a window's next list step to place
+    auto placeNew = [&](size_t k) {
+        placed[k] = true;
+        cJSON_SetNumberValue(cJSON_GetObjectItem(listItems[k], "id"), ++highest);
+        cJSON_AddItemToArray(out, cJSON_DetachItemViaPointer(fresh, listItems[k]));
+    };
+    for (size_t i = 0; i < fileItems.size(); ++i) {
+        if (kept[i] < 0)
+            continue;
+        const int32_t window = fileSteps[i].output;
+        const std::vector<size_t> &steps = listOf[window];
+        size_t &c = next[window];
+        while (c < steps.size() && steps[c] != size_t(kept[i]))
+            placeNew(steps[c++]);
+        ++c;
+        placed[size_t(kept[i])] = true;
+        cJSON_AddItemToArray(out, cJSON_DetachItemViaPointer(current, fileItems[i]));
+        if (--keptIn[window] == 0) {
+            while (c < steps.size())
+                placeNew(steps[c++]);
+        }
+    }
+    for (size_t k = 0; k < listItems.size(); ++k) {
+        if (!placed[k])
+            placeNew(k);
+    }
+    return out;
+}
+
+} // namespace
+
 } // namespace hd
 
 using namespace hd;
@@ -222,9 +385,29 @@ BRAMLIN_API int32_t NetworkHdRelationConfigFile(const HdWinListNode *list, HdSoc
     if (!list)
         return deleteConfigFile(kRelationFile, socket);
     cJSON *array = nullptr;
-    const int e = relationToArray(list, &array);
+    int e = relationToArray(list, &array);
     if (e != 0)
         return e;
+    // Merged into what the decoder holds now, so that what the list leaves as it was goes back as
+    // it was read; a file that cannot be read keeps the decoder's copy, one that is no JSON array
+    // holds nothing to keep.
+    std::string held;
+    bool empty = false;
+    e = readConfigFile(kRelationFile, socket, held, empty);
+    if (e != 0) {
+        cJSON_Delete(array);
+        return e;
+    }
+    const size_t slash = held.find('/');
+    cJSON *current = empty || slash == std::string::npos ? nullptr : cJSON_Parse(held.c_str() + slash + 1);
+    if (cJSON_IsArray(current)) {
+        cJSON *merged = mergeRelation(current, array);
+        cJSON_Delete(array);
+        array = merged;
+    }
+    cJSON_Delete(current);
+    if (!array)
+        return -1;
     char *json = cJSON_PrintUnformatted(array);
     cJSON_Delete(array);
     if (!json)

@@ -583,7 +583,10 @@ BRAMLIN_API HdLocalInputNode *NetworkHdMallocLocalInputList(void);
 /* ---- Relation (window tour) file ---- */
 BRAMLIN_API HdWinListNode *NetworkHdGetRelationConfigFile(int32_t *err, HdSocket socket);
 /* A window number, input id or stay time that needs more than five characters (below -9999 or
- * above 99999) gives -102 and nothing is sent. */
+ * above 99999) gives -102 and nothing is sent. The decoder's file is read first: its elements
+ * whose step the list still holds go back as they are (their ids and keys this library does not
+ * know), the list's other steps are added with ids above the file's highest, and elements of steps
+ * the list no longer holds are left out. A failed read gives its code and nothing is sent. */
 BRAMLIN_API int32_t NetworkHdRelationConfigFile(const HdWinListNode *list, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdDelRelationConfigFile(HdSocket socket);
 BRAMLIN_API void NetworkHdFreeWinList(HdWinListNode *list);

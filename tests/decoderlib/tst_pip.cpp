@@ -4,6 +4,7 @@
 #include "helper_decodertest.h"
 
 #include <QtTest>
+#include <string>
 
 namespace {
 const char *const kPipIp = "127.0.0.37";
@@ -201,20 +202,18 @@ private slots:
         uint32_t id = 0;
         QCOMPARE(NetworkHdWindowSetPipByRatioSub(0.1f, 0.1f, 0.4f, 0.4f, &id, &stored.c), 0);
         QCOMPARE(NetworkHdWindowConfigFile(stored.c, m_socket), 0);
-        m_fake->setFile(7, std::string("@454/[{\"id\":1,\"outputId\":\"1\",\"inputId\":\"3\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
-                                       "{\"id\":2,\"outputId\":\"2\",\"inputId\":\"4\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
-                                       "{\"id\":3,\"outputId\":\"1\",\"inputId\":\"6\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null}]"));
+        const std::string tours = "@454/[{\"id\":1,\"outputId\":\"1\",\"inputId\":\"3\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
+                                  "{\"id\":2,\"outputId\":\"2\",\"inputId\":\"4\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
+                                  "{\"id\":3,\"outputId\":\"1\",\"inputId\":\"6\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null}]";
+        m_fake->setFile(7, tours);
         int32_t err = 1;
         HdCanvas *slot = NetworkHdGetWindowConfigFile(&err, m_socket);
         QVERIFY(slot);
         m_fake->scriptFrame(FakeDecoder::reply(6, 0x21, 1));
         QCOMPARE(NetworkHdWindowMovePipByRatio(0.5f, 0.5f, 0.9f, 0.9f, id, &slot, m_socket), 0);
         QCOMPARE(id, 2u);
-        // written back whole: window 1's tour stays on the decoder
-        QCOMPARE(QString::fromStdString(m_fake->fileText(7)),
-                 QString("@454/[{\"id\":1,\"outputId\":\"1\",\"inputId\":\"3\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
-                         "{\"id\":2,\"outputId\":\"1\",\"inputId\":\"6\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null},"
-                         "{\"id\":3,\"outputId\":\"2\",\"inputId\":\"4\",\"longTime\":\"5\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":null}]"));
+        // written back whole and as the decoder holds it: every window's tour stays, ids and order too
+        QCOMPARE(QString::fromStdString(m_fake->fileText(7)), QString::fromStdString(tours));
         NetworkHdFreeCanvas(slot);
     }
 

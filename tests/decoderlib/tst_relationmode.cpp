@@ -5,6 +5,8 @@
 
 #include <QtTest>
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 const char *const kRelationModeIp = "127.0.0.36";
@@ -182,6 +184,103 @@ private slots:
         QCOMPARE(NetworkHdDelRelationConfigFile(m_socket), -4);
         checkDroppedAndLoginAgain(kRelationModeId);
         NetworkHdFreeWinList(bare);
+    }
+
+    // A step added to or removed from the list read back from the decoder changes that step alone:
+    // every other element goes back as the decoder holds it, with its id and the keys the library
+    // does not know, in the file's order; a new step takes the id after the file's highest.
+    void relationWriteKeepsOtherSteps_data()
+    {
+        QTest::addColumn<QString>("edit");  // "add" or "remove"
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("input");
+        QTest::addColumn<QStringList>("file"); // elements written, "new" for the added one
+        QTest::newRow("add to a window with steps") << "add" << 2 << 15 << QStringList{"2a", "5a", "2b", "new", "5b", "9a", "9b"};
+        QTest::newRow("add to a window without steps") << "add" << 8 << 15 << QStringList{"2a", "5a", "2b", "5b", "9a", "9b", "new"};
+        QTest::newRow("add a step that the window has") << "add" << 9 << 16 << QStringList{"2a", "5a", "2b", "5b", "9a", "9b", "new"};
+        QTest::newRow("remove a window's first step") << "remove" << 2 << 11 << QStringList{"5a", "2b", "5b", "9a", "9b"};
+        QTest::newRow("remove a window's last step") << "remove" << 5 << 14 << QStringList{"2a", "5a", "2b", "9a", "9b"};
+        // two like steps: the one left is the first
+        QTest::newRow("remove one of two like steps") << "remove" << 9 << 16 << QStringList{"2a", "5a", "2b", "5b", "9a"};
+        QTest::newRow("written back as read") << "" << 0 << 0 << QStringList{"2a", "5a", "2b", "5b", "9a", "9b"};
+    }
+
+    void relationWriteKeepsOtherSteps()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, window);
+        QFETCH(int, input);
+        QFETCH(QStringList, file);
+        const std::map<QString, std::string> elements{
+            {"2a", R"({"id":7,"outputId":"2","inputId":"11","longTime":"30","beginTime":"","endTime":"","gn":1,"src":"cam;1"})"},
+            {"5a", R"({"id":3,"outputId":"5","inputId":"12","longTime":"20","beginTime":"","endTime":"","gn":null,"pos":{"x":1,"y":[2,"z"]}})"},
+            {"2b", R"({"ID":9,"outputId":"2","inputId":"13","longTime":"25","beginTime":"08:00","endTime":"","gn":2})"},
+            {"5b", R"({"id":40,"outputId":"5","inputId":"14","longTime":"20","beginTime":"","endTime":"","gn":null,"stream":1})"},
+            {"9a", R"({"id":41,"outputId":"9","inputId":"16","longTime":"20","beginTime":"","endTime":"","gn":3,"tag":"a"})"},
+            {"9b", R"({"id":42,"outputId":"9","inputId":"16","longTime":"20","beginTime":"","endTime":"","gn":3,"tag":"b"})"},
+        };
+        auto fileOf = [&](const QStringList &names) {
+            std::string text = "@454/[";
+            for (const QString &name : names) {
+                if (text.back() != '[')
+                    text += ',';
+                text += name == "new" ? "{\"id\":43,\"outputId\":\"" + std::to_string(window) + "\",\"inputId\":\""
+                                                + std::to_string(input) + "\",\"longTime\":\"20\",\"beginTime\":\"\",\"endTime\":\"\",\"gn\":3}"
+                                      : elements.at(name);
+            }
+            return text + "]";
+        };
+        m_fake->setFile(7, fileOf({"2a", "5a", "2b", "5b", "9a", "9b"}));
+        int32_t err = 1;
+        HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, m_socket);
+        QCOMPARE(err, 0);
+        QVERIFY(list);
+        // the edits of the decoder device: a step goes at its window's end, a new window at the
+        // list's end; a removal takes the window's first step of that input
+        HdWinListNode **w = &list;
+        while (*w && (*w)->outputId != window)
+            w = &(*w)->next;
+        if (edit == "add") {
+            if (!*w)
+                *w = windowOf(window, {});
+            HdInputTurningNode **link = &(*w)->turningList;
+            while (*link)
+                link = &(*link)->next;
+            *link = step(input, 20, nullptr, nullptr, 3);
+        } else if (edit == "remove") {
+            QVERIFY(*w);
+            HdInputTurningNode **link = &(*w)->turningList;
+            while (*link && (*link)->inputId != input)
+                link = &(*link)->next;
+            QVERIFY(*link);
+            HdInputTurningNode *gone = *link;
+            *link = gone->next;
+            gone->next = nullptr;
+            NetworkHdFreeInputTurningList(gone);
+        }
+        QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), 0);
+        QCOMPARE(QString::fromStdString(m_fake->fileText(7)), QString::fromStdString(fileOf(file)));
+        // read back, each window holds the list's steps (windows come in the file's order)
+        QStringList back = readRelation().split('\n'), wanted = describeWindows(list).split('\n');
+        back.sort();
+        wanted.sort();
+        QCOMPARE(back, wanted);
+        NetworkHdFreeWinList(list);
+    }
+
+    // A write whose read of the decoder's file fails gives the read's code and sends nothing.
+    void relationWriteAfterFailedRead()
+    {
+        const std::string held = "@454/[" + element(5, "\"2\"", "\"1\"", "\"20\"") + "]";
+        m_fake->setFile(7, held);
+        HdWinListNode *list = windowOf(3, {step(4, 20)});
+        m_fake->scriptFrame(FakeDecoder::frame(kRelationModeId, 2, 8, 1, 1, FakeDecoder::text("@454/[]")));
+        QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), -4);
+        checkDroppedAndLoginAgain(kRelationModeId);
+        QCOMPARE(m_fake->fileText(7), held);
+        for (const Bytes &r : m_fake->requests())
+            QVERIFY(r.size() < 8 || r[0] != 0x82 || r[7] != 1); // no write packet
+        NetworkHdFreeWinList(list);
     }
 
     void modeBytesAndRoundTrip()

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <QtTest>
 
@@ -20,6 +21,23 @@ Bytes readPacket(uint8_t count, uint8_t index, const std::string &text, uint8_t 
 Bytes writeReply(uint8_t type, uint8_t count, uint8_t index, uint8_t status)
 {
     return FakeDecoder::frame(kWindowFileId, 1, type, count, index, Bytes{status});
+}
+
+// The read reply of a file the decoder does not hold.
+Bytes noFileReply(uint8_t type)
+{
+    return FakeDecoder::frame(kWindowFileId, 2, type, 0, 0, Bytes{0});
+}
+
+// The write packets among the requests (a relation file write reads the decoder's file first).
+std::vector<Bytes> writePackets(const std::vector<Bytes> &requests)
+{
+    std::vector<Bytes> out;
+    for (const Bytes &r : requests) {
+        if (r.size() > 8 && r[7] == 1)
+            out.push_back(r);
+    }
+    return out;
 }
 
 HdPipWindow *pip(uint32_t id, double x1, double y1, double x2, double y2)
@@ -455,7 +473,7 @@ private slots:
         QFETCH(QList<int>, lengths);
         HdWinListNode *list = relationOfLength(size_t(length));
         QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), 0);
-        const auto requests = m_fake->requests();
+        const auto requests = writePackets(m_fake->requests());
         QCOMPARE(int(requests.size()), lengths.size());
         for (int i = 0; i < lengths.size(); ++i) {
             QCOMPARE(int(requests[size_t(i)][1] << 8 | requests[size_t(i)][2]), lengths[i]);
@@ -476,14 +494,16 @@ private slots:
     void statusOneOnTheFirstPacket()
     {
         HdWinListNode *list = relationOfLength(30001);
+        m_fake->scriptFrame(noFileReply(7));
         m_fake->scriptFrame(writeReply(7, 2, 1, 1));
         m_fake->scriptFrame(writeReply(7, 2, 2, 0));
         QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), 0);
-        QCOMPARE(m_fake->requestCount(), size_t(2));
+        QCOMPARE(writePackets(m_fake->requests()).size(), size_t(2));
         m_fake->clearRequests();
+        m_fake->scriptFrame(noFileReply(7));
         m_fake->scriptFrame(writeReply(7, 2, 1, 2));
         QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), 2);
-        QCOMPARE(m_fake->requestCount(), size_t(1));
+        QCOMPARE(writePackets(m_fake->requests()).size(), size_t(1));
         NetworkHdFreeWinList(list);
 
         m_fake->clearRequests();
