@@ -8,8 +8,14 @@
 
 CDeviceConfigCommonInfo *CDeviceConfigCommonInfo::s_instance = nullptr;
 
+namespace {
+// The screen and the configuration worker both reach the blocks: whichever comes first makes them.
+QBasicMutex g_commonInfoInstance;
+} // namespace
+
 CDeviceConfigCommonInfo *CDeviceConfigCommonInfo::instance()
 {
+    QMutexLocker lock(&g_commonInfoInstance);
     if (!s_instance)
         s_instance = new CDeviceConfigCommonInfo;
     return s_instance;
@@ -17,12 +23,14 @@ CDeviceConfigCommonInfo *CDeviceConfigCommonInfo::instance()
 
 void CDeviceConfigCommonInfo::release()
 {
+    QMutexLocker lock(&g_commonInfoInstance);
     delete s_instance;
     s_instance = nullptr;
 }
 
 void CDeviceConfigCommonInfo::install(CDeviceConfigCommonInfo *info)
 {
+    QMutexLocker lock(&g_commonInfoInstance);
     delete s_instance;
     s_instance = info;
 }
