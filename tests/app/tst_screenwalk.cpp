@@ -5,8 +5,9 @@
 // hints show their state, no light strip or panel stands on the dark skin, no control is cut or
 // empty, and texts keep clear of their buttons' edges, their neighbours and their column's line.
 // The screens of the main window (and of the playback window, which takes its geometry) are read
-// at the sizes an operator meets: as the window opens, the smallest it allows, and maximised on
-// screens of 1920x1080 and 1366x768.
+// at the sizes an operator meets: as the window opens, the smallest it allows, maximised on
+// screens of 1920x1080 and 1366x768, and at its form's 1100x750 (what it opens with on a screen
+// just larger than that, whatever the screen's DPI).
 #include <QtTest>
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -152,6 +153,8 @@ class TestScreenWalk : public QObject
             w->setGeometry(0, 0, 1920, 1080);
         } else if (m_size == QLatin1String("1366x768")) {
             w->setGeometry(0, 0, 1366, 768);
+        } else if (m_size == QLatin1String("1100x750")) {
+            w->setGeometry(0, 0, 1100, 750);
         } else if (opened.isValid() && w->geometry() != opened) {
             w->setGeometry(opened);
         }
@@ -764,7 +767,7 @@ private slots:
                 QStringList sizes{"opening"};
                 if (sized.contains(QLatin1String(screen)))
                     sizes << (screen == QLatin1String("log-window") ? QStringList{"smallest"}
-                                                                    : QStringList{"smallest", "1920x1080", "1366x768"});
+                                                                    : QStringList{"smallest", "1920x1080", "1366x768", "1100x750"});
                 if (onScreens.contains(QLatin1String(screen)))
                     sizes << QStringList{"1920x1080", "1366x768"};
                 for (const QString &size : qAsConst(sizes))
@@ -799,6 +802,7 @@ private slots:
                 const QSize want = size == QLatin1String("opening")     ? m_given
                                    : size == QLatin1String("1920x1080") ? QSize(1920, 1080)
                                    : size == QLatin1String("1366x768")  ? QSize(1366, 768)
+                                   : size == QLatin1String("1100x750")  ? QSize(1100, 750)
                                                                         : m_main->size();
                 if (m_main->size() != want)
                     g_walk->fault(QStringLiteral("the main window is %1x%2 where it was given %3x%4")
