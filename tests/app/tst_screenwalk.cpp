@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -64,6 +65,7 @@
 #include "cptzctrlpanel.h"
 #include "cptzextendpanel.h"
 #include "ctourplangroup.h"
+#include "ctourtasklist.h"
 #include "ctoolpanel.h"
 #include "ctourtaskmanagepanel.h"
 #include "cuserlist.h"
@@ -491,8 +493,27 @@ class TestScreenWalk : public QObject
             exposed(dlg);
             return dlg;
         }
-        if (screen == "tour")
-            return controlPage(CContralPanel::TourItem);
+        if (screen == "tour") {
+            // With the tour tasks in its list, as the live page loads them when the program starts.
+            CClient::instance()->loadMonitorProject();
+            QWidget *w = controlPage(CContralPanel::TourItem);
+            // Rows and tabs of a height fixed for smaller letters run into each other or cut
+            // their text at the bottom, which the pictures' text checks let pass.
+            auto *page = w->findChild<CTourTaskManagePanel *>();
+            if (auto *tasks = page ? page->findChild<CTourTaskList *>() : nullptr) {
+                const QModelIndex first = tasks->model()->index(0, 0);
+                if (!first.isValid())
+                    g_walk->fault("the tour task list is empty");
+                else if (tasks->visualRect(first).height() < tasks->fontMetrics().height())
+                    g_walk->fault(QStringLiteral("tour task rows are %1 px high for letters of %2 px")
+                                      .arg(tasks->visualRect(first).height()).arg(tasks->fontMetrics().height()));
+            }
+            for (QTabBar *tabs : page ? page->findChildren<QTabBar *>() : QList<QTabBar *>())
+                if (tabs->isVisible() && tabs->count() > 0 && tabs->tabRect(0).height() > tabs->height())
+                    g_walk->fault(QStringLiteral("the tour's window tabs need %1 px in a bar of %2")
+                                      .arg(tabs->tabRect(0).height()).arg(tabs->height()));
+            return w;
+        }
         if (screen == "tour-plan-dialog") {
             // The tour tasks, as the live page loads them when the program starts.
             CClient::instance()->loadMonitorProject();
