@@ -36,6 +36,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -50,6 +51,68 @@
 Q_LOGGING_CATEGORY(lcApp, "client.app")
 
 namespace {
+
+// The main window's form: the size it opens with on a screen of 96 DPI.
+const QSize kMainForm(1100, 750);
+
+// A page of the control panel asks the main window for no more room than the window's form
+// gives it; where its letters need more (120 or 144 DPI) it scrolls instead of making the window
+// grow. Within the form it asks for what it needs, as the page itself.
+class PageScroll : public QScrollArea
+{
+public:
+    explicit PageScroll(QWidget *page)
+    {
+        setObjectName(QStringLiteral("PageScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(page);
+        viewport()->setAutoFillBackground(false);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize page = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+        const QSize room = roomInForm();
+        if (room.isEmpty())
+            return page;
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        QSize bounded = page;
+        // A scroll bar along one side takes its room from the other.
+        if (page.width() > room.width())
+            bounded = QSize(room.width(), qMin(page.height() + bar, qMax(room.height(), page.height())));
+        if (bounded.height() > room.height())
+            bounded = QSize(qMin(bounded.width() + bar, qMax(room.width(), bounded.width())), room.height());
+        return bounded;
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            && roomInForm() != m_room) {
+            m_room = roomInForm();
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void watchWindow() { window()->installEventFilter(this); }
+
+private:
+    // The pages' room when the window stands at its form: the form less what the window puts
+    // around its pages, once it is laid out.
+    QSize roomInForm() const
+    {
+        const QWidget *frame = parentWidget();
+        if (!frame || !window()->isVisible())
+            return QSize();
+        return kMainForm - (window()->size() - frame->contentsRect().size());
+    }
+
+    QSize m_room;
+};
+
 QRect availableGeometryOf(QWidget *w)
 {
     QScreen *screen = w->window()->windowHandle() ? w->window()->windowHandle()->screen() : nullptr;
@@ -389,13 +452,14 @@ CMainWindow::~CMainWindow()
 
 void CMainWindow::initGeometry()
 {
-    // 1100 x 750, grown with the font (120 or 144 DPI) so that every page has its room, as far
+    // The form's 1100 x 750, grown with the font (120 or 144 DPI) so that every page has its room, as far
     // as the screen allows; a screen smaller than the form itself bounds nothing.
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     const auto side = [](int form, int scaled, int screen) {
         return screen < form ? scaled : qMax(form, qMin(scaled, screen));
     };
-    const QSize size(side(1100, fontScaled(this, 1100), avail.width()), side(750, fontScaled(this, 750), avail.height()));
+    const QSize size(side(kMainForm.width(), fontScaled(this, kMainForm.width()), avail.width()),
+                     side(kMainForm.height(), fontScaled(this, kMainForm.height()), avail.height()));
     resize(size);
     CTitleBar::setSharedNormalRect(QRect(QPoint(), size));
     move(qMax(avail.left(), avail.left() + (avail.width() - size.width()) / 2),
@@ -465,7 +529,9 @@ int CMainWindow::addPanel(const QString &tabName, QWidget *widget)
     if (!widget || tabName.isEmpty())
         return -1;
     const int id = m_tabBar->addTab(tabName, true);
-    m_pages->addWidget(widget);
+    auto *scroll = new PageScroll(widget);
+    m_pages->addWidget(scroll);
+    scroll->watchWindow();
     return id;
 }
 
@@ -473,7 +539,9 @@ void CMainWindow::setCurrentPanel(QWidget *widget)
 {
     if (!widget)
         return;
-    const int page = m_pages->indexOf(widget);
+    // A panel stands in its scroll area.
+    QWidget *holder = widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr;
+    const int page = qMax(m_pages->indexOf(widget), m_pages->indexOf(holder));
     m_pages->setCurrentIndex(page);
     m_tabBar->setCurrentIndex(page + 3);
     m_currentTab = page + 3;

@@ -257,6 +257,8 @@ void CTourTaskManagePanel::initViews()
     m_tabBar = new QTabBar(m_panel);
     m_tabBar->setDrawBase(false);
     m_tabBar->setFixedHeight(24);
+    // As high as its tabs' text needs in the skin's font.
+    keepTextRoom(m_tabBar, Qt::Vertical);
     m_tabBar->setExpanding(false);
     m_tabBar->setUsesScrollButtons(true);
     m_headers = QStringList{CInitLanguage::text("ID"), CInitLanguage::text("Device Name"), CInitLanguage::text("Channel No."), CInitLanguage::text("Stayed Time"),

@@ -1,4 +1,5 @@
 #include "clistwidget.h"
+#include "textroom.h"
 
 #include "cinitlanguage.h"
 
@@ -43,7 +44,8 @@ void CListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 QSize CListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
-    s.setHeight(18);
+    // 18 px rows, taller as far as the letters are (120 or 144 DPI).
+    s.setHeight(option.widget ? fontScaled(option.widget, 18) : 18);
     return s;
 }
 

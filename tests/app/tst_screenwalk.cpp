@@ -5,8 +5,9 @@
 // hints show their state, no light strip or panel stands on the dark skin, no control is cut or
 // empty, and texts keep clear of their buttons' edges, their neighbours and their column's line.
 // The screens of the main window (and of the playback window, which takes its geometry) are read
-// at the sizes an operator meets: as the window opens, the smallest it allows, and maximised on
-// screens of 1920x1080 and 1366x768.
+// at the sizes an operator meets: as the window opens, the smallest it allows, maximised on
+// screens of 1920x1080 and 1366x768, and at its form's 1100x750 (what it opens with on a screen
+// just larger than that, whatever the screen's DPI).
 #include <QtTest>
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -63,6 +65,7 @@
 #include "cptzctrlpanel.h"
 #include "cptzextendpanel.h"
 #include "ctourplangroup.h"
+#include "ctourtasklist.h"
 #include "ctoolpanel.h"
 #include "ctourtaskmanagepanel.h"
 #include "cuserlist.h"
@@ -152,6 +155,8 @@ class TestScreenWalk : public QObject
             w->setGeometry(0, 0, 1920, 1080);
         } else if (m_size == QLatin1String("1366x768")) {
             w->setGeometry(0, 0, 1366, 768);
+        } else if (m_size == QLatin1String("1100x750")) {
+            w->setGeometry(0, 0, 1100, 750);
         } else if (opened.isValid() && w->geometry() != opened) {
             w->setGeometry(opened);
         }
@@ -488,8 +493,27 @@ class TestScreenWalk : public QObject
             exposed(dlg);
             return dlg;
         }
-        if (screen == "tour")
-            return controlPage(CContralPanel::TourItem);
+        if (screen == "tour") {
+            // With the tour tasks in its list, as the live page loads them when the program starts.
+            CClient::instance()->loadMonitorProject();
+            QWidget *w = controlPage(CContralPanel::TourItem);
+            // Rows and tabs of a height fixed for smaller letters run into each other or cut
+            // their text at the bottom, which the pictures' text checks let pass.
+            auto *page = w->findChild<CTourTaskManagePanel *>();
+            if (auto *tasks = page ? page->findChild<CTourTaskList *>() : nullptr) {
+                const QModelIndex first = tasks->model()->index(0, 0);
+                if (!first.isValid())
+                    g_walk->fault("the tour task list is empty");
+                else if (tasks->visualRect(first).height() < tasks->fontMetrics().height())
+                    g_walk->fault(QStringLiteral("tour task rows are %1 px high for letters of %2 px")
+                                      .arg(tasks->visualRect(first).height()).arg(tasks->fontMetrics().height()));
+            }
+            for (QTabBar *tabs : page ? page->findChildren<QTabBar *>() : QList<QTabBar *>())
+                if (tabs->isVisible() && tabs->count() > 0 && tabs->tabRect(0).height() > tabs->height())
+                    g_walk->fault(QStringLiteral("the tour's window tabs need %1 px in a bar of %2")
+                                      .arg(tabs->tabRect(0).height()).arg(tabs->height()));
+            return w;
+        }
         if (screen == "tour-plan-dialog") {
             // The tour tasks, as the live page loads them when the program starts.
             CClient::instance()->loadMonitorProject();
@@ -764,7 +788,7 @@ private slots:
                 QStringList sizes{"opening"};
                 if (sized.contains(QLatin1String(screen)))
                     sizes << (screen == QLatin1String("log-window") ? QStringList{"smallest"}
-                                                                    : QStringList{"smallest", "1920x1080", "1366x768"});
+                                                                    : QStringList{"smallest", "1920x1080", "1366x768", "1100x750"});
                 if (onScreens.contains(QLatin1String(screen)))
                     sizes << QStringList{"1920x1080", "1366x768"};
                 for (const QString &size : qAsConst(sizes))
@@ -799,6 +823,7 @@ private slots:
                 const QSize want = size == QLatin1String("opening")     ? m_given
                                    : size == QLatin1String("1920x1080") ? QSize(1920, 1080)
                                    : size == QLatin1String("1366x768")  ? QSize(1366, 768)
+                                   : size == QLatin1String("1100x750")  ? QSize(1100, 750)
                                                                         : m_main->size();
                 if (m_main->size() != want)
                     g_walk->fault(QStringLiteral("the main window is %1x%2 where it was given %3x%4")
