@@ -266,6 +266,9 @@ void CClient::updateChannelStatus(const QString &deviceId)
         const int state = P_Client_GetChannelStatus(c->id().toLocal8Bit().constData());
         qCDebug(lcCore) << "/*********UpdateChannelStatus chNo = " << no << " Status = " << state
                  << "**************/";
+        // A refused read (the SDK's -1 among them) is no state: the channel keeps the one it had.
+        if (state < 0)
+            continue;
         c->setStatus(state == 0 ? -1 : state);
     }
 }

@@ -653,6 +653,14 @@ void TestOrganisation::channelStatesAskedOnReturn()
         QCOMPARE(CDeviceManager::getChannel(c.args.value(0))->status(), c.result == 0 ? -1 : c.result);
     QCOMPARE(CDeviceManager::getChannel("D2004C06")->status(), -1);
 
+    // Refused reads, the SDK's plain failure (-1) among them, leave each channel as it was.
+    QCOMPARE(CDeviceManager::getChannel("D2004C05")->status(), 1);
+    client()->updateDeviceStatus("D2004", 0);
+    CorsettControl::scriptResult("P_Client_GetChannelStatus", P_CLIENT_ERR_FAILED);
+    CorsettControl::scriptResult("P_Client_GetChannelStatus", P_CLIENT_ERR_NO_CONNECT);
+    client()->updateDeviceStatus("D2004", 1);
+    QCOMPARE(CDeviceManager::getChannel("D2004C05")->status(), 1);
+
     CorsettControl::clearCalls();
     client()->updateDeviceStatus("D1004", 0);
     client()->updateDeviceStatus("D1004", 1);
