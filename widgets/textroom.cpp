@@ -189,7 +189,8 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_view->viewport() || event->type() != QEvent::ToolTip)
+        // The type first: the viewport's last events come while the view is being destroyed.
+        if (event->type() != QEvent::ToolTip || watched != m_view->viewport())
             return QObject::eventFilter(watched, event);
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = m_view->indexAt(help->pos());
