@@ -224,16 +224,6 @@ void CCruiseCfgDlg::tellListNotRead()
         QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Cruise list not read"))).arg(m_unread), 1);
 }
 
-void CCruiseCfgDlg::highlightCurrent()
-{
-    const QModelIndex current = m_cruiseList->currentRowIndex();
-    if (current.isValid())
-        m_cruiseList->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect
-                                                                     | QItemSelectionModel::Rows);
-    else
-        m_cruiseList->clearSelection();
-}
-
 void CCruiseCfgDlg::initConfig()
 {
     if (!m_config)
@@ -292,20 +282,18 @@ void CCruiseCfgDlg::newCruise(QModelIndex index)
 
 void CCruiseCfgDlg::removeCruise(QModelIndex index)
 {
-    // The close mark's press highlighted its row: unless that row goes, the highlight goes back
-    // to the cruise that Add and Delete change.
     if (!hasRecord() || !m_config || !index.isValid())
-        return highlightCurrent();
+        return;
     const QModelIndex first = index.sibling(index.row(), 0);
     if (first.data(AddRowRole).toInt() != 0)
-        return highlightCurrent();
+        return;
     CruiseItem *cruise = fromAddress<CruiseItem>(first.data(AddressRole));
     if (!cruise)
-        return highlightCurrent();
+        return;
     const int id = cruise->GetId();
     // What the camera refuses stays in the editor, as it stays on the camera.
     if (CClient::instance()->ptzCommand(cameraId(), 21, id, 0, 0) < 0)
-        return highlightCurrent();
+        return;
     if (m_current == cruise)
         m_current = nullptr;
     m_config->RemoveCruise(id);

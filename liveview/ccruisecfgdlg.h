@@ -81,7 +81,6 @@ private:
     // cruises are shown, else empty (the change is then refused).
     QString cameraId() const;
     // The highlight back on the current cruise after a close mark that removed nothing.
-    void highlightCurrent();
     // Whether the list shown was read, from the last fetch of the lists for this camera.
     void takeFetchResult();
     void tellListNotRead();
