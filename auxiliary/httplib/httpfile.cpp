@@ -201,12 +201,16 @@ int32_t HTTPFileProcessor::OpenServerLocked(const char *host, int32_t port, int3
     m_untilClose = false;
     m_answerBytes = 0;
     m_reusable = true;
-    m_tcpMutex->Unlock();
+    // The connect's wait is the client's poll time-out: set and put back under the client's
+    // lock, so the worker's poll step never runs with it (it would wait that long holding the
+    // lock, and the request would wait with it).
     connectMs = qBound(1, connectMs, 5000);
     m_tcp->SetTimeout(connectMs / 1000, (connectMs % 1000) * 1000);
-    if (m_tcp->Connect(host, port) < 0)
-        return HTTP_FILE_CONNECT_FAILED;
+    const bool connected = m_tcp->Connect(host, port) >= 0;
     m_tcp->SetTimeout(0, 0);
+    m_tcpMutex->Unlock();
+    if (!connected)
+        return HTTP_FILE_CONNECT_FAILED;
     SafeStrCpy(m_host, host);
     m_port = port;
     m_connected = 1;
