@@ -517,6 +517,11 @@ private:
     bool closeLiveWindow(CPlayWndInfo *info);
     void closeAllLive(bool keepPurposes);
     void keepPurpose(CPlayWndInfo *info);
+    // A closed window waits for its device with what it did (m_kept); false when it kept nothing
+    // of that channel and kind to wait with.
+    bool waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nSubType);
+    void startOfflineWait(CPlayWndInfo *info, OfflineReconnectEntry *entry);
+    void tellRecordingStoppedOffline(const QString &channelId);
     // After an open of the channel by the opener: what the window did before it was closed to
     // be opened again comes back; anything else forgets it.
     void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);

@@ -210,6 +210,10 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     request.nReserved2 = 0;
     request.nFlag = 1;
     const int handle = P_Client_ConnectRealPlay_V2(&request);
+    // A reopen that finds the device gone before its offline message came in (a stream breaks
+    // as its device leaves) waits for the device, as that message would have it wait.
+    if (handle == P_CLIENT_ERR_DEVICE_OFFLINE && waitForGoneDevice(info, sChannelId, nSubType))
+        return;
     if (handle < 1) {
         info->m_kept = WndPurpose();
         tellOpenFailure(hWnd, sChannelId, nSubType, handle);
@@ -624,23 +628,53 @@ void CClient::disconnectChannel(QString channelID)
         if (entry->recording) {
             // Ended as at a stop, and the operator learns it at once: it starts again at the return.
             endRecordingAtClose(info, false);
-            QString text = CInitLanguage::text(LANGKEY("Tip.Recording stopped, device offline: %s"));
-            text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(channelID));
-            FancyMessageBox::showMessage(text);
-            logSystemNotice(text);
+            tellRecordingStoppedOffline(channelID);
         }
         if (!closeLiveWindow(info)) {
             registry->releaseOfflineEntry(entry); // still holds its stream: nothing to reopen
             continue;
         }
-        // While it waits, the window is still its owner's: a tour that ends closes it, an
-        // alarm video's stay runs on.
-        info->m_nOpenType = info->m_kept.openType;
-        info->m_nStream = info->m_kept.stream;
-        info->m_nOpenTime = info->m_kept.openTime;
-        info->m_nStayTime = info->m_kept.stayTime;
-        info->requestDisconnect(entry);
+        startOfflineWait(info, entry);
     }
+}
+
+void CClient::tellRecordingStoppedOffline(const QString &channelId)
+{
+    QString text = CInitLanguage::text(LANGKEY("Tip.Recording stopped, device offline: %s"));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(channelId));
+    FancyMessageBox::showMessage(text);
+    logSystemNotice(text);
+}
+
+void CClient::startOfflineWait(CPlayWndInfo *info, OfflineReconnectEntry *entry)
+{
+    // While it waits, the window is still its owner's: a tour that ends closes it, an
+    // alarm video's stay runs on.
+    info->m_nOpenType = info->m_kept.openType;
+    info->m_nStream = info->m_kept.stream;
+    info->m_nOpenTime = info->m_kept.openTime;
+    info->m_nStayTime = info->m_kept.stayTime;
+    info->requestDisconnect(entry);
+}
+
+bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nSubType)
+{
+    const WndPurpose kept = info->m_kept;
+    if (!kept.valid || kept.channelId != channelId || kept.openType != nSubType || info->m_nState != 0
+        || info->m_nPlayHandle != 0)
+        return false;
+    auto *entry = new OfflineReconnectEntry;
+    entry->wnd = info->m_hWnd;
+    entry->channelId = channelId;
+    entry->stream = kept.stream;
+    entry->subType = kept.openType;
+    entry->recording = kept.recording;
+    CGlobalRegistry::instance()->addPendingReconnect(entry);
+    // Its recording was ended at the close for the reopen: it starts again at the return.
+    if (entry->recording)
+        tellRecordingStoppedOffline(channelId);
+    startOfflineWait(info, entry);
+    return true;
 }
 
 void CClient::reconnectedChannel(QString channelID)

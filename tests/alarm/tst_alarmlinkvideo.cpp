@@ -172,6 +172,7 @@ private slots:
             kept = 1;
         } else if (before == "failure") {
             CorsettControl::setDeviceOnline("D1002", false);
+            QTRY_COMPARE(CDeviceManager::getDevice("D1002")->status(), 0);
             linkOneWindow("D1002C01", "D1002C01", 2);
             m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
             QTRY_VERIFY(!grid->GetPage(0)->windowAt(2)->surface()->messageText().isEmpty());
@@ -193,8 +194,11 @@ private slots:
         QVERIFY(grid->GetPage(0)->windowAt(window) && !grid->GetPage(0)->windowAt(window)->isHidden());
         if (kept >= 0)
             QVERIFY(grid->GetPage(0)->windowAt(kept) && !grid->GetPage(0)->windowAt(kept)->isHidden());
-        if (before == "failure")
+        if (before == "failure") {
+            // Back before the next test, so that no state message of this one reaches it.
             CorsettControl::setDeviceOnline("D1002", true);
+            QTRY_VERIFY(CDeviceManager::getDevice("D1002")->status() != 0);
+        }
     }
 
     void staysEndAtTheirTick_data()
@@ -230,11 +234,11 @@ private slots:
     void stayRunsThroughAReopen_data()
     {
         QTest::addColumn<QString>("path");
+        QTest::newRow("video exception") << "exception";
         QTest::newRow("device offline and back") << "back";
         QTest::newRow("device offline past the stay") << "offline";
-        // Last: under load, something the exception's reopen leaves behind closes the next
-        // alarm video of window 0 (still to be found).
-        QTest::newRow("video exception") << "exception";
+        // The stream's exception is handled before the device's offline message comes in.
+        QTest::newRow("video exception as the device leaves") << "exception offline";
     }
 
     // The program reopens an alarm video by itself (a video exception, its device's return):
@@ -257,8 +261,10 @@ private slots:
             CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
         } else {
             CorsettControl::setDeviceOnline("D1002", false);
+            if (path == "exception offline")
+                QVERIFY(!CClient::instance()->reopenLiveWindow(record->m_hWnd));
             QTRY_VERIFY(record->isOfflineWatching());
-            if (path == "back")
+            if (path != "offline")
                 CorsettControl::setDeviceOnline("D1002", true);
         }
         if (path != "offline") {

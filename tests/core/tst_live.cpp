@@ -1664,6 +1664,8 @@ void TestLive::windowsReopen_data()
     QTest::newRow("restart of the channel") << "restart" << "D1003C02" << 1;
     QTest::newRow("video exception") << "exception" << "D1003C04" << 1;
     QTest::newRow("video exception, alarm window") << "exception" << "D1001C06" << 3;
+    QTest::newRow("video exception as the device leaves") << "exception offline" << "D1002C04" << 1;
+    QTest::newRow("video exception as the device leaves, alarm window") << "exception offline" << "D1002C01" << 3;
     QTest::newRow("server link lost and back") << "link" << "D1001C08" << 1;
     QTest::newRow("switched to the other stream") << "stream" << "D1002C03" << 1;
     QTest::newRow("a window of another kind closed") << "kind" << "D1001C04" << 1;
@@ -1724,8 +1726,12 @@ void TestLive::windowsReopen()
     QSignalSpy logs(client(), &CClient::sysLog);
     CorsettControl::clearCalls();
 
-    if (path == "offline") {
+    if (path == "offline" || path == "exception offline") {
         CorsettControl::setDeviceOnline("D1002", false);
+        // The stream's exception comes in before the device's offline message: the reopen
+        // finds the device gone.
+        if (path == "exception offline")
+            QVERIFY(!client()->reopenLiveWindow(a));
         QTRY_VERIFY(ra->isOfflineWatching());
         QCOMPARE(ra->m_nPlayHandle, 0);
         // While it waits the window is still its owner's.
