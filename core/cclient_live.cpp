@@ -565,7 +565,12 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
 {
     const WndPurpose kept = info->m_kept;
     info->m_kept = WndPurpose();
-    if (!kept.valid || kept.channelId != channelId || kept.openType != nSubType || info->m_nState != 1)
+    const bool restored = kept.valid && kept.channelId == channelId && kept.openType == nSubType && info->m_nState == 1;
+    // A new stream starts unzoomed: the rectangle kept across the close is only the reopened
+    // stream's, and a later drag would otherwise zoom into it.
+    if (!restored || !kept.localRange)
+        info->m_rcLocalRange = QRect();
+    if (!restored)
         return;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     void *hWnd = info->m_hWnd;

@@ -92,6 +92,8 @@ private slots:
     void closeAllKeepsWhatWouldNotStop();
     void mapCameraBesideAStreamThatWouldNotStop();
     void closeAllWithOneChannelInTwoKindsOfWindows();
+    void newVideoStartsUnzoomed_data();
+    void newVideoStartsUnzoomed();
     void streamResults_data();
     void streamResults();
     void secondSoundWindowLeavesTheFirstOn();
@@ -613,6 +615,39 @@ void TestLive::mapCameraBesideAStreamThatWouldNotStop()
 }
 
 // Closing one of the windows reopens the other kind's window; closing all of them reopens none.
+void TestLive::newVideoStartsUnzoomed_data()
+{
+    QTest::addColumn<bool>("closedFirst");
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("same channel after a close") << true << "D1001C01";
+    QTest::newRow("other channel after a close") << true << "D1001C02";
+    QTest::newRow("other channel over the zoomed video") << false << "D1001C02";
+}
+
+// The operator's next video in a window that was zoomed starts unzoomed: a drag over its
+// picture zooms to what was dragged, not into the earlier video's rectangle.
+void TestLive::newVideoStartsUnzoomed()
+{
+    QFETCH(bool, closedFirst);
+    QFETCH(QString, channel);
+    void *a = openPlaying(24, "D1001C01");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(a);
+    info->m_bLocalRange = true;
+    client()->setLocalRange(a, QPoint(80, 60), QPoint(159, 119), 160, 120);
+    QVERIFY(info->m_rcLocalRange.isValid());
+    if (closedFirst)
+        client()->onCloseVideo(a);
+    client()->onOpenVideo(a, channel, 1, 1);
+    QTRY_VERIFY(info->m_nState == 1 && info->m_strChannelId == channel);
+    QVERIFY(!info->m_bLocalRange);
+    QVERIFY(info->m_rcLocalRange.isNull());
+    info->m_bLocalRange = true;
+    client()->setLocalRange(a, QPoint(0, 0), QPoint(79, 59), 160, 120);
+    QRect expected;
+    expected.setCoords(0, 0, 79 * 8192 / 160, 59 * 8192 / 120);
+    QCOMPARE(info->m_rcLocalRange, expected);
+}
+
 void TestLive::closeAllWithOneChannelInTwoKindsOfWindows()
 {
     registrylinks::setReopener({});
@@ -1714,7 +1749,6 @@ void TestLive::windowsReopen()
     const bool zoom = subType == 1; // the alarm grid has no zoom
     if (zoom) {
         ra->m_bLocalRange = true;
-        ra->m_rcLocalRange = QRect(); // the zoom of an earlier row's window
         client()->setLocalRange(a, QPoint(10, 10), QPoint(60, 50), 160, 120);
         QVERIFY(ra->m_rcLocalRange.isValid());
     }
