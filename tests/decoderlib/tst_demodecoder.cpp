@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <malloc.h>
 #include <sys/socket.h>
 
 namespace {
@@ -32,6 +33,13 @@ class TestDemoDecoder : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The address space measured below is the threads' stacks: threads that meet in malloc
+        // under load would otherwise each reserve an arena of 64 MiB of their own.
+        mallopt(M_ARENA_MAX, 1); // a no-op where another allocator stands in
+    }
+
     void endedConnectionsLeaveNothing()
     {
         FakeDecoder fake(kDemoIp);
