@@ -110,7 +110,7 @@ CDeviceTree::CDeviceTree(QWidget *parent)
     connect(m_mapper, SIGNAL(mapped(int)), this, SLOT(onMenuTriggered(int)));
     connect(m_view, SIGNAL(expanded(QModelIndex)), this, SLOT(onExpanded(QModelIndex)));
     connect(this, SIGNAL(Expand(QModelIndex)), this, SLOT(onExpanded(QModelIndex)));
-    connect(client, SIGNAL(videoOpened(QString,void*)), this, SLOT(onSelectChannel(QString)));
+    connect(client, SIGNAL(videoOpened(QString,void*)), this, SLOT(onVideoOpened(QString,void*)));
 }
 
 void CDeviceTree::onCmsServerStatus(int status)
@@ -263,6 +263,15 @@ void CDeviceTree::onSelectChannel(QString sId)
     }
     if (item)
         m_view->setCurrentSourceIndex(item->index());
+}
+
+void CDeviceTree::onVideoOpened(QString sId, void *hWnd)
+{
+    // Only a video of the live view moves the row: an alarm video or a map pop-up opened
+    // meanwhile leaves the operator's row, and the keyboard focus, where they are.
+    if (CGlobalRegistry::instance()->m_popupWnds.contains(hWnd))
+        return;
+    onSelectChannel(sId);
 }
 
 void CDeviceTree::onExpanded(QModelIndex index)

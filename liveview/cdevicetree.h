@@ -44,6 +44,7 @@ public slots:
     void onRightClicked(QModelIndex index);
     void onMenuTriggered(int nType, bool bDoubleClick = false);
     void onSelectChannel(QString sId);
+    void onVideoOpened(QString sId, void *hWnd);
     void onExpanded(QModelIndex index);
 
 private:

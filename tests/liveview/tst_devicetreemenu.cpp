@@ -293,6 +293,28 @@ private slots:
         QCOMPARE(writes.size(), 1);
         QVERIFY2(writes.first().args.contains(QStringLiteral("D1002")), qPrintable(writes.first().args.join(',')));
     }
+
+    void videoOpenedMovesOnlyForTheLiveView_data()
+    {
+        QTest::addColumn<bool>("popup");
+        QTest::newRow("live window") << false;
+        QTest::newRow("alarm or map pop-up") << true;
+    }
+    // A video opened in the live view makes its channel's row current; one opened in a pop-up
+    // window (an alarm video, a map camera) leaves the operator's row where it was.
+    void videoOpenedMovesOnlyForTheLiveView()
+    {
+        QFETCH(bool, popup);
+        static int windows = 0;
+        void *hWnd = reinterpret_cast<void *>(quintptr(0x7100 + ++windows));
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        QVERIFY(popup ? registry->getPopupWndInfo(hWnd) : registry->getPlayWndInfo(hWnd));
+        const QModelIndex before = rowOf("D1002");
+        m_tree->view()->setCurrentIndex(before);
+        emit CClient::instance()->videoOpened(QStringLiteral("D1001C02"), hWnd);
+        QCOMPARE(QPersistentModelIndex(m_tree->view()->currentIndex()),
+                 QPersistentModelIndex(popup ? before : rowOf("D1001C02")));
+    }
 };
 
 QTEST_MAIN(TestDeviceTreeMenu)
