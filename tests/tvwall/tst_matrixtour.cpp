@@ -54,9 +54,17 @@ public:
     void sleepMs(qint64) override
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_idleLooks;
         m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // How often the worker found its queue empty: once it has, a closed gate holds every
+    // task queued afterwards (a thread slow to start would otherwise take the first at once).
+    int idleLooks()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_idleLooks;
     }
     void setOpen(bool open)
     {
@@ -76,6 +84,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_open = false;
+    int m_idleLooks = 0;
 };
 
 const QString kTourDecoder = QStringLiteral("X9001");
@@ -926,8 +935,10 @@ private slots:
         const QString door = CDeviceManager::getChannelName("D1001C03");
         const QString yard = CDeviceManager::getChannelName("D1004C01");
         {
+            const int looks = gate.idleLooks(); // no worker runs now
             CMatrixTourConfigPanel d;
             worker = CNvdDeviceHandle::instance();
+            QTRY_VERIFY(gate.idleLooks() > looks);
             clienttest::QueuedSignalSpy ended(worker, &CNvdDeviceHandle::sig_TaskEnded);
             d.setDeviceId(decoder);
             d.loadWindows();
@@ -1014,8 +1025,10 @@ private slots:
         // A step the decoder refuses after the dialog has gone is still told.
         gate.setOpen(false);
         {
+            const int looks = gate.idleLooks(); // no worker runs now
             CMatrixTourConfigPanel d;
             worker = CNvdDeviceHandle::instance();
+            QTRY_VERIFY(gate.idleLooks() > looks);
             d.setDeviceId(decoder);
             d.loadWindows();
             QCOMPARE(d.windowModel()->item(1)->rowCount(), 4);
