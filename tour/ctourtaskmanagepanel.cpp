@@ -45,10 +45,7 @@ void fitColumns(CTableTree *table)
 {
     table->ensurePolished();
     QHeaderView *header = table->header();
-    header->ensurePolished();
-    const int widths[] = {50, 150, 150, 100, 90};
-    for (int c = 0; c < 5 && c < table->columnCount(); ++c)
-        table->setColumnWidth(c, qMax(widths[c], header->sectionSizeHint(c)));
+    table->setColumnWidths({50, 150, 150, 100, 90});
     // The stretched close column grows from its own width, not from the default section's.
     const int close = 40;
     header->setMinimumSectionSize(30);

@@ -68,6 +68,7 @@
 #include "ctourtasklist.h"
 #include "ctoolpanel.h"
 #include "ctourtaskmanagepanel.h"
+#include "ctabletree.h"
 #include "cuserlist.h"
 #include "cvideownd.h"
 #include "cvideowidget.h"
@@ -512,6 +513,21 @@ class TestScreenWalk : public QObject
                 if (tabs->isVisible() && tabs->count() > 0 && tabs->tabRect(0).height() > tabs->height())
                     g_walk->fault(QStringLiteral("the tour's window tabs need %1 px in a bar of %2")
                                       .arg(tabs->tabRect(0).height()).arg(tabs->height()));
+            // The first task's channels, every window open under "All windows": each row as
+            // high as a line of its letters, each name and stream read whole.
+            if (page && page->taskList()->model()->rowCount() > 0) {
+                page->taskList()->setCurrentRow(0);
+                page->tabBar()->setCurrentIndex(0);
+                CTableTree *table = page->planList();
+                table->expandAll();
+                QCoreApplication::processEvents();
+                QModelIndex row = table->model()->index(0, 0, table->model()->index(0, 0));
+                if (!row.isValid())
+                    g_walk->fault("the first tour task lists no channel in its first window");
+                else if (table->visualRect(row).height() < table->fontMetrics().height())
+                    g_walk->fault(QStringLiteral("tour channel rows are %1 px high for letters of %2 px")
+                                      .arg(table->visualRect(row).height()).arg(table->fontMetrics().height()));
+            }
             return w;
         }
         if (screen == "tour-plan-dialog") {
