@@ -444,6 +444,17 @@ class TestScreenWalk : public QObject
                 for (QLabel *text : item->findChildren<QLabel *>())
                     if (text->isVisible() && !text->text().isEmpty() && text->geometry().intersects(icon))
                         g_walk->fault(QStringLiteral("\"%1\" is written over its item's icon").arg(text->text()));
+                // The lines they break into at 96 DPI: a title on one, a tip on three at most
+                // (in a window made as small as it goes they may take more).
+                for (QLabel *text : m_size == QLatin1String("smallest") ? QList<QLabel *>() : item->findChildren<QLabel *>()) {
+                    const QFontMetrics fm(text->font());
+                    const int lines = fm.boundingRect(QRect(0, 0, text->width(), 100000), Qt::TextWordWrap, text->text()).height()
+                                      / fm.lineSpacing();
+                    const int most = text->objectName() == QLatin1String("titleLB") ? 1 : 3;
+                    if (!text->text().isEmpty() && lines > most)
+                        g_walk->fault(QStringLiteral("\"%1\" takes %2 lines in its item of %3 px")
+                                          .arg(text->text()).arg(lines).arg(item->width()));
+                }
             }
             return w;
         }
