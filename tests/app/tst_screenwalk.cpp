@@ -50,6 +50,7 @@
 #include "cloginfodlg.h"
 #include "cmatrixdeviceeditdlg.h"
 #include "cmainwindow.h"
+#include "cmaintabbar.h"
 #include "cmonitorpanel.h"
 #include "cmonitortoolbar.h"
 #include "cmyfilterproxymodel.h"
@@ -298,6 +299,10 @@ class TestScreenWalk : public QObject
             // Every name of the device tree shown.
             CMainWindow *w = mainTab(0);
             w->monitorPanel()->deviceTree()->view()->expandAll();
+            // The tabs of the five views keep their names on one line, as at 96 DPI.
+            for (CMainTab *tab : w->findChildren<CMainTab *>())
+                if (tab->button()->text().contains(QLatin1Char('\n')) && !tab->isClosable())
+                    g_walk->fault(QStringLiteral("the tab \"%1\" breaks its name").arg(tab->button()->text()));
             return w;
         }
         if (screen == "live-playing") {
