@@ -2,6 +2,7 @@
 
 #include "cinitlanguage.h"
 #include "skinlook.h"
+#include "textroom.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -57,11 +58,12 @@ int textFrame(QToolButton *button)
 }
 
 // A text too wide for the tab button goes onto two lines, broken at the space nearest its
-// middle; the room is what the button's style leaves of its width.
+// middle; the room is what the button's style leaves of its usual width, grown as far as the
+// letters draw larger (120 or 144 DPI), so that a text breaks where it does at 96 DPI.
 QString fittedText(QToolButton *button, const QString &text)
 {
     button->ensurePolished(); // the skin's font, not the default one
-    if (button->fontMetrics().horizontalAdvance(text) <= button->width() - textFrame(button))
+    if (button->fontMetrics().horizontalAdvance(text) <= fontScaled(button, kTabWidth) - textFrame(button))
         return text;
     int best = -1;
     for (int i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1))

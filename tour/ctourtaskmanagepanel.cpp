@@ -45,12 +45,14 @@ void fitColumns(CTableTree *table)
 {
     table->ensurePolished();
     QHeaderView *header = table->header();
-    header->ensurePolished();
-    const int widths[] = {50, 150, 150, 100, 90};
-    for (int c = 0; c < 5 && c < table->columnCount(); ++c)
-        table->setColumnWidth(c, qMax(widths[c], header->sectionSizeHint(c)));
-    // The stretched close column grows from its own width, not from the default section's.
-    const int close = 40;
+    table->setColumnWidths({50, 150, 150, 100, 90});
+    // The stretched close column grows from its own width, not from the default section's: at
+    // least its delete text's, which it keeps where the editor is too narrow for every column
+    // (larger letters of 120 or 144 DPI) and the table scrolls sideways instead. The text keeps
+    // the style's margins on both sides and the cell's grid line.
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int close = qMax(fontScaled(table, 40),
+                           table->fontMetrics().horizontalAdvance(CInitLanguage::text("Monitor.Delete")) + 2 * margin + 1);
     header->setMinimumSectionSize(30);
     header->setStretchLastSection(false);
     table->setColumnWidth(5, close);

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "cinitlanguage.h"
+#include "textroom.h"
 
 CTableTreeDelegate::CTableTreeDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
@@ -45,7 +46,8 @@ void CTableTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 QSize CTableTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(18);
+    // 18 px for the letters of a 96 DPI screen, higher as they draw larger (120 or 144 DPI).
+    size.setHeight(option.widget ? fontScaled(option.widget, 18) : 18);
     return size;
 }
 
@@ -83,11 +85,16 @@ void CTableTree::setHeaders(const QStringList &labels, int column)
     setHeaderLabels(labels);
     if (column < 0 || column >= labels.size())
         return;
-    const int widths[] = {100, 200, 200, 150, 75};
-    for (int i = 0; i < 5 && i < columnCount(); ++i)
-        setColumnWidth(i, qMax(widths[i], header()->sectionSizeHint(i)));
+    setColumnWidths({100, 200, 200, 150, 75});
     header()->setSectionResizeMode(columnCount() - 1, QHeaderView::Fixed);
     header()->setStretchLastSection(true);
+}
+
+void CTableTree::setColumnWidths(const QList<int> &widths)
+{
+    header()->ensurePolished();
+    for (int i = 0; i < widths.size() && i < columnCount(); ++i)
+        setColumnWidth(i, qMax(fontScaled(this, widths.at(i)), header()->sectionSizeHint(i)));
 }
 
 QTreeWidgetItem *CTableTree::addItem(const QStringList &texts, const QVariant &value)

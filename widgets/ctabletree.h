@@ -1,7 +1,8 @@
 #pragma once
-// Table of channels built on a tree widget: six fixed columns, grid lines, 18-pixel rows and a
-// close column (5) in which a row marked closable shows a close mark while hovered and reports
-// a click through closed(). The owner removes rows; child rows are painted like any other.
+// Table of channels built on a tree widget: six fixed columns, grid lines, 18-pixel rows (higher
+// where the screen draws its letters larger) and a close column (5) in which a row marked
+// closable shows a close mark while hovered and reports a click through closed(). The owner
+// removes rows; child rows are painted like any other.
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -32,6 +33,9 @@ public:
 
     // Labels; with a column inside the labels also the widths of columns 0..4.
     void setHeaders(const QStringList &labels, int column);
+    // Widths of the first columns as a form gives them for a 96 DPI screen: grown as far as the
+    // letters draw larger on this one, and never narrower than a column's title.
+    void setColumnWidths(const QList<int> &widths);
     // Closable rows show their close mark at all times, not only while hovered.
     void setCloseMarkShown(bool shown);
     QTreeWidgetItem *addItem(const QStringList &texts, const QVariant &value);

@@ -1,11 +1,17 @@
 #include "ctoolpanel.h"
 
 #include "cinitlanguage.h"
+#include "textroom.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace {
+// An item's width for the letters of a 96 DPI screen.
+const int kItemWidth = 145;
+} // namespace
 
 CToolPanelItem::CToolPanelItem(const QString &title, QWidget *parent)
     : QToolButton(parent)
@@ -138,13 +144,44 @@ CToolPanel::CToolPanel(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+QList<CToolPanelItem *> CToolPanel::items() const
+{
+    return findChildren<CToolPanelItem *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void CToolPanel::fitWidths()
+{
+    const QList<CToolPanelItem *> all = items();
+    if (all.isEmpty())
+        return;
+    const QMargins m = m_layout->contentsMargins();
+    const int room = (width() - m.left() - m.right()) / all.size();
+    const int itemWidth = qBound(kItemWidth, room, fontScaled(this, kItemWidth));
+    for (CToolPanelItem *item : all)
+        if (item->width() != itemWidth || item->minimumWidth() != itemWidth)
+            item->setFixedWidth(itemWidth);
+}
+
+QSize CToolPanel::minimumSizeHint() const
+{
+    // The items at the form's width: the panel never asks for the room of larger letters.
+    const QMargins m = m_layout->contentsMargins();
+    return QSize(m.left() + m.right() + kItemWidth * items().size(), QFrame::minimumSizeHint().height());
+}
+
+void CToolPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fitWidths();
+}
+
 void CToolPanel::fitItems()
 {
     int height = 250;
-    const QList<CToolPanelItem *> items = findChildren<CToolPanelItem *>(QString(), Qt::FindDirectChildrenOnly);
-    for (CToolPanelItem *item : items)
+    const QList<CToolPanelItem *> all = items();
+    for (CToolPanelItem *item : all)
         height = qMax(height, item->neededHeight());
-    for (CToolPanelItem *item : items)
+    for (CToolPanelItem *item : all)
         if (item->height() != height)
             item->setFixedHeight(height);
 }
@@ -164,7 +201,7 @@ QString CToolPanel::tipKey(int id)
 CToolPanelItem *CToolPanel::addItem(const QIcon &icon, const QString &title, int id)
 {
     auto *item = new CToolPanelItem(title, this);
-    item->setFixedSize(145, 250);
+    item->setFixedSize(kItemWidth, 250);
     item->setIcon(icon);
     item->setIconSize(QSize(100, 100));
     const QString key = tipKey(id);

@@ -51,6 +51,13 @@ public:
     static QString tipKey(int id);
     // Every item 250 px high, or as high as the item that needs most.
     void fitItems();
+    // Every item 145 px wide, or wider as far as its letters draw larger (120 or 144 DPI) and
+    // the panel has room; the panel asks for no more than 145 px an item.
+    void fitWidths();
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 signals:
     void itemClicked(int id);
@@ -61,5 +68,7 @@ public slots:
     void onItemHovered();
 
 private:
+    QList<CToolPanelItem *> items() const;
+
     QHBoxLayout *m_layout;
 };

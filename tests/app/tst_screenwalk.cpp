@@ -50,6 +50,7 @@
 #include "cloginfodlg.h"
 #include "cmatrixdeviceeditdlg.h"
 #include "cmainwindow.h"
+#include "cmaintabbar.h"
 #include "cmonitorpanel.h"
 #include "cmonitortoolbar.h"
 #include "cmyfilterproxymodel.h"
@@ -68,6 +69,7 @@
 #include "ctourtasklist.h"
 #include "ctoolpanel.h"
 #include "ctourtaskmanagepanel.h"
+#include "ctabletree.h"
 #include "cuserlist.h"
 #include "cvideownd.h"
 #include "cvideowidget.h"
@@ -297,6 +299,10 @@ class TestScreenWalk : public QObject
             // Every name of the device tree shown.
             CMainWindow *w = mainTab(0);
             w->monitorPanel()->deviceTree()->view()->expandAll();
+            // The tabs of the five views keep their names on one line, as at 96 DPI.
+            for (CMainTab *tab : w->findChildren<CMainTab *>())
+                if (tab->button()->text().contains(QLatin1Char('\n')) && !tab->isClosable())
+                    g_walk->fault(QStringLiteral("the tab \"%1\" breaks its name").arg(tab->button()->text()));
             return w;
         }
         if (screen == "live-playing") {
@@ -443,6 +449,17 @@ class TestScreenWalk : public QObject
                 for (QLabel *text : item->findChildren<QLabel *>())
                     if (text->isVisible() && !text->text().isEmpty() && text->geometry().intersects(icon))
                         g_walk->fault(QStringLiteral("\"%1\" is written over its item's icon").arg(text->text()));
+                // The lines they break into at 96 DPI: a title on one, a tip on three at most
+                // (in a window made as small as it goes they may take more).
+                for (QLabel *text : m_size == QLatin1String("smallest") ? QList<QLabel *>() : item->findChildren<QLabel *>()) {
+                    const QFontMetrics fm(text->font());
+                    const int lines = fm.boundingRect(QRect(0, 0, text->width(), 100000), Qt::TextWordWrap, text->text()).height()
+                                      / fm.lineSpacing();
+                    const int most = text->objectName() == QLatin1String("titleLB") ? 1 : 3;
+                    if (!text->text().isEmpty() && lines > most)
+                        g_walk->fault(QStringLiteral("\"%1\" takes %2 lines in its item of %3 px")
+                                          .arg(text->text()).arg(lines).arg(item->width()));
+                }
             }
             return w;
         }
@@ -512,6 +529,21 @@ class TestScreenWalk : public QObject
                 if (tabs->isVisible() && tabs->count() > 0 && tabs->tabRect(0).height() > tabs->height())
                     g_walk->fault(QStringLiteral("the tour's window tabs need %1 px in a bar of %2")
                                       .arg(tabs->tabRect(0).height()).arg(tabs->height()));
+            // The first task's channels, every window open under "All windows": each row as
+            // high as a line of its letters, each name and stream read whole.
+            if (page && page->taskList()->model()->rowCount() > 0) {
+                page->taskList()->setCurrentRow(0);
+                page->tabBar()->setCurrentIndex(0);
+                CTableTree *table = page->planList();
+                table->expandAll();
+                QCoreApplication::processEvents();
+                QModelIndex row = table->model()->index(0, 0, table->model()->index(0, 0));
+                if (!row.isValid())
+                    g_walk->fault("the first tour task lists no channel in its first window");
+                else if (table->visualRect(row).height() < table->fontMetrics().height())
+                    g_walk->fault(QStringLiteral("tour channel rows are %1 px high for letters of %2 px")
+                                      .arg(table->visualRect(row).height()).arg(table->fontMetrics().height()));
+            }
             return w;
         }
         if (screen == "tour-plan-dialog") {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QLayout>
@@ -137,6 +138,54 @@ private slots:
         // a new text is measured again
         item.setComment("Another tip");
         QCOMPARE(item.widths.count(QString("commentLB@%1").arg(room)), 1);
+    }
+
+    // The control panel's items, as wide as their letters need to break into the lines they
+    // take at 96 DPI where the panel has room (this test runs again at 144 DPI), and never asking
+    // the window for more than the form's 145 px an item.
+    void itemsWidenWithTheirLetters()
+    {
+        const QList<QPair<QString, QString>> texts{
+            {"Alarm Settings", "Switch alarms on and choose what they set off"},
+            {"Tour", "Plan tours and monitor plans"},
+            {"Electronic Map", "Place devices on the electronic map"},
+            {"TV Wall", "Set up decoders and the TV wall"},
+            {"Local Settings", "Settings of this computer"}};
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *panel = new CToolPanel(&window);
+        layout->addWidget(panel);
+        QFont skin = panel->font();
+        skin.setPointSize(9);
+        panel->setFont(skin);
+        QList<CToolPanelItem *> items;
+        for (const auto &t : texts) {
+            items << panel->addItem(QIcon(), t.first, 10);
+            items.last()->setComment(t.second);
+        }
+        window.resize(1600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        for (CToolPanelItem *item : qAsConst(items)) {
+            for (QLabel *label : item->findChildren<QLabel *>()) {
+                const QFontMetrics fm(label->font());
+                const int lines = fm.boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text()).height()
+                                  / fm.lineSpacing();
+                QVERIFY2(lines <= (label->objectName() == "titleLB" ? 1 : 3),
+                         qPrintable(QString("\"%1\": %2 lines in %3 px").arg(label->text()).arg(lines).arg(item->width())));
+            }
+        }
+        const QMargins m = panel->layout()->contentsMargins();
+        QCOMPARE(panel->minimumSizeHint().width(), m.left() + m.right() + 145 * items.size());
+        // Made as small as it goes: every item at the form's width, side by side within it.
+        window.resize(1, 400);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->width(), panel->minimumSizeHint().width());
+        for (CToolPanelItem *item : qAsConst(items)) {
+            QCOMPARE(item->width(), 145);
+            QVERIFY(panel->rect().contains(item->geometry()));
+        }
     }
 
     void clicksReportTheId()
