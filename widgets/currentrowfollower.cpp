@@ -13,11 +13,16 @@ CurrentRowFollower::CurrentRowFollower(QAbstractItemView *view)
     connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { keepHighlight(); });
     // A reset tells the selection model nothing it passes on: no row is current afterwards.
     connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { follow(QModelIndex()); });
+    // A view empties its own model after its view part is gone: from its destruction on, nothing
+    // is followed and nothing told.
+    connect(view, &QObject::destroyed, this, [this] { m_view = nullptr; });
     m_row = view->currentIndex().isValid() ? view->currentIndex().sibling(view->currentIndex().row(), 0) : QModelIndex();
 }
 
 void CurrentRowFollower::follow(const QModelIndex &current)
 {
+    if (!m_view)
+        return;
     const QModelIndex row = current.isValid() ? current.sibling(current.row(), 0) : QModelIndex();
     if (QPersistentModelIndex(row) == m_row)
         return;
@@ -29,7 +34,7 @@ void CurrentRowFollower::follow(const QModelIndex &current)
 
 void CurrentRowFollower::keepHighlight()
 {
-    QItemSelectionModel *selection = m_view->selectionModel();
+    QItemSelectionModel *selection = m_view ? m_view->selectionModel() : nullptr;
     if (m_highlighting || !selection)
         return;
     m_highlighting = true;

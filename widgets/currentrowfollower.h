@@ -11,8 +11,8 @@ class CurrentRowFollower : public QObject
 {
     Q_OBJECT
 public:
-    // Follows the view's model and selection model as they are now. The view empties its model
-    // as it is destroyed: an owner destroyed first disconnects from the follower.
+    // Follows the view's model and selection model as they are now, until the view's destruction
+    // begins (a view that empties its own model as it goes tells nothing through the follower).
     explicit CurrentRowFollower(QAbstractItemView *view);
 
     // Column 0 of the current row, or invalid for none.

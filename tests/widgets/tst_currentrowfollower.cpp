@@ -3,8 +3,11 @@
 
 #include <QApplication>
 #include <QStandardItemModel>
+#include <QListWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 
 class TestCurrentRowFollower : public QObject
@@ -111,6 +114,45 @@ private slots:
             QTest::mouseClick(vp, Qt::LeftButton, {}, view->visualRect(current).center());
             QCOMPARE(tellings, before);
         }
+    }
+
+    // An item widget empties its own model after its view part is gone: the follower, a child
+    // of the view, must neither touch the half-destroyed view nor tell its owner of that.
+    void viewDestroyedTellsNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("table widget") << "table";
+        QTest::newRow("tree widget") << "tree";
+        QTest::newRow("list widget") << "list";
+    }
+    void viewDestroyedTellsNothing()
+    {
+        QFETCH(QString, kind);
+        QAbstractItemView *view = nullptr;
+        if (kind == "table") {
+            auto *table = new QTableWidget(3, 2);
+            for (int r = 0; r < 3; ++r)
+                table->setItem(r, 0, new QTableWidgetItem(QString("r%1").arg(r)));
+            view = table;
+        } else if (kind == "tree") {
+            auto *tree = new QTreeWidget;
+            for (int r = 0; r < 3; ++r)
+                tree->addTopLevelItem(new QTreeWidgetItem({QString("r%1").arg(r)}));
+            view = tree;
+        } else {
+            auto *list = new QListWidget;
+            for (int r = 0; r < 3; ++r)
+                list->addItem(QString("r%1").arg(r));
+            view = list;
+        }
+        auto *follower = new CurrentRowFollower(view);
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QCOMPARE(follower->currentRow().row(), 1);
+        QObject owner;
+        int tellings = 0;
+        connect(follower, &CurrentRowFollower::currentRowChanged, &owner, [&] { ++tellings; });
+        delete view;
+        QCOMPARE(tellings, 0);
     }
 };
 
