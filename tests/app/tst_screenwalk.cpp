@@ -164,6 +164,26 @@ class TestScreenWalk : public QObject
         }
     }
 
+    // A slow machine lays a page out over several turns of the event loop: the window is read
+    // once two looks at its widgets' places, a little apart, agree (at most two seconds).
+    static void waitForSettledLayout(QWidget *window)
+    {
+        const auto places = [window] {
+            QList<QRect> out;
+            for (const QWidget *w : window->findChildren<QWidget *>())
+                out << (w->isVisible() ? QRect(w->mapTo(window, QPoint()), w->size()) : QRect());
+            return out;
+        };
+        QList<QRect> before = places();
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(100);
+            const QList<QRect> now = places();
+            if (now == before)
+                return;
+            before = now;
+        }
+    }
+
     void closeAll()
     {
         if (SideBar *bar = SideBar::instance()) {
@@ -848,7 +868,7 @@ private slots:
                 placeAtSize(m_main.get(), m_opened);
             else if (window->isWindow() && window->inherits("CPlayBackPanel") && size != QLatin1String("opening"))
                 placeAtSize(window, QRect());
-            QTest::qWait(100);
+            waitForSettledLayout(window);
             // The main window keeps the size the program or the operator gave it: a page that
             // needs more makes it grow by itself, or beyond the screen.
             if (m_main && window == m_main.get()) {
