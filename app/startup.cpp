@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <cstdio>
@@ -93,6 +94,8 @@ int runClient(int argc, char *argv[])
     styleFile.open(QIODevice::ReadOnly);
     QString styleSheet = QString::fromUtf8(styleFile.readAll());
     applySkinVariables(styleSheet);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        scaleSkinIndicators(styleSheet, qRound(screen->logicalDotsPerInchX()));
     app->setStyleSheet(styleSheet);
     styleFile.close();
 

@@ -6,6 +6,9 @@
 
 #include <tinyxml.h>
 
+#include <QRegularExpression>
+#include <QtMath>
+
 #include <algorithm>
 
 namespace {
@@ -124,6 +127,38 @@ void applySkinVariables(QString &styleSheet)
     }
     styleSheet.replace(QLatin1String("@skinpath"), CInitLanguage::instance()->skinPath(),
                        Qt::CaseSensitive);
+}
+
+void scaleSkinIndicators(QString &styleSheet, int logicalDpi)
+{
+    if (logicalDpi <= 100)
+        return;
+    static const QRegularExpression rule(QStringLiteral("([^{}]*)\\{([^{}]*)\\}"));
+    static const QRegularExpression size(QStringLiteral("((?:^|[;\\s])(?:width|height|border-radius)\\s*:\\s*)(\\d+)px"));
+    QString out;
+    int from = 0;
+    for (auto rules = rule.globalMatch(styleSheet); rules.hasNext();) {
+        const QRegularExpressionMatch r = rules.next();
+        out += styleSheet.midRef(from, r.capturedStart() - from);
+        from = r.capturedEnd();
+        if (!r.captured(1).contains(QLatin1String("::indicator"))) {
+            out += r.captured(0);
+            continue;
+        }
+        QString body = r.captured(2);
+        QString scaled;
+        int at = 0;
+        for (auto sizes = size.globalMatch(body); sizes.hasNext();) {
+            const QRegularExpressionMatch s = sizes.next();
+            scaled += body.midRef(at, s.capturedStart() - at) + s.captured(1)
+                      + QString::number(qCeil(s.captured(2).toInt() * logicalDpi / 96.0)) + QLatin1String("px");
+            at = s.capturedEnd();
+        }
+        scaled += body.midRef(at);
+        out += r.captured(1) + QLatin1Char('{') + scaled + QLatin1Char('}');
+    }
+    out += styleSheet.midRef(from);
+    styleSheet = out;
 }
 
 QMap<QString, QString> skinVariables() { return variables(); }

@@ -22,6 +22,11 @@ QColor skinVariableColor(const QString &name, const QColor &fallback);
 // Replaces every variable (in ascending name order), then "@skinpath".
 void applySkinVariables(QString &styleSheet);
 
+// Check and radio indicators grow with the letters beside them: on a screen of more than
+// 100 logical DPI, the pixel width, height and corner radius of every "::indicator" rule are
+// scaled from 96 DPI. Other rules keep their pixels.
+void scaleSkinIndicators(QString &styleSheet, int logicalDpi);
+
 // The variables as loaded (name -> value).
 QMap<QString, QString> skinVariables();
 // Empties both tables (tests start each case from a fresh skin).

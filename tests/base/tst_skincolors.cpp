@@ -176,6 +176,38 @@ private slots:
         expected.replace("<skin>", app.path() + "/skin/Pellmark");
         QCOMPARE(sheet, expected);
     }
+
+    void indicatorsScaled_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("expected");
+        const QString sheet = "QCheckBox::indicator, QTreeView::indicator {\n    width: 14px;\n    height: 14px;\n"
+                              "    border: 1px solid red;\n    border-radius: 2px;\n}\n"
+                              "QRadioButton::indicator { border-radius: 8px; min-width: 3px; }\n"
+                              "QPushButton { width: 14px; height: 20px; }";
+        QTest::newRow("96 DPI: as written") << 96 << sheet << sheet;
+        QTest::newRow("100 DPI: as written") << 100 << sheet << sheet;
+        QTest::newRow("144 DPI: indicators grow, borders and buttons stay")
+            << 144 << sheet
+            << "QCheckBox::indicator, QTreeView::indicator {\n    width: 21px;\n    height: 21px;\n"
+               "    border: 1px solid red;\n    border-radius: 3px;\n}\n"
+               "QRadioButton::indicator { border-radius: 12px; min-width: 3px; }\n"
+               "QPushButton { width: 14px; height: 20px; }";
+        QTest::newRow("120 DPI: rounded up") << 120 << QString("QCheckBox::indicator { width: 9px; }")
+                                             << QString("QCheckBox::indicator { width: 12px; }");
+        QTest::newRow("unclosed rule left as it is") << 144 << QString("QCheckBox::indicator { width: 9px;")
+                                                     << QString("QCheckBox::indicator { width: 9px;");
+    }
+    // Check and radio indicators grow with the letters beside them; nothing else changes.
+    void indicatorsScaled()
+    {
+        QFETCH(int, dpi);
+        QFETCH(QString, sheet);
+        QFETCH(QString, expected);
+        scaleSkinIndicators(sheet, dpi);
+        QCOMPARE(sheet, expected);
+    }
 };
 
 QTEST_MAIN(TestSkinColors)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 
 #include "cinitlanguage.h"
 #include "skincolors.h"
@@ -17,6 +18,8 @@ bool applyShippedSkin()
         return false;
     QString sheet = QString::fromUtf8(style.readAll());
     applySkinVariables(sheet);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        scaleSkinIndicators(sheet, qRound(screen->logicalDotsPerInchX()));
     qApp->setStyle("fusion");
     qApp->setStyleSheet(sheet);
     return true;
