@@ -520,6 +520,8 @@ private:
     // A closed window waits for its device with what it did (m_kept); false when it kept nothing
     // of that channel and kind to wait with.
     bool waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nSubType);
+    // The registry's entry for a window that waits with what it did (m_kept).
+    OfflineReconnectEntry *addOfflineEntry(CPlayWndInfo *info);
     void startOfflineWait(CPlayWndInfo *info, OfflineReconnectEntry *entry);
     void tellRecordingStoppedOffline(const QString &channelId);
     // After an open of the channel by the opener: what the window did before it was closed to

@@ -623,13 +623,7 @@ void CClient::disconnectChannel(QString channelID)
         if (!info)
             continue;
         keepPurpose(info);
-        auto *entry = new OfflineReconnectEntry;
-        entry->wnd = wnd;
-        entry->channelId = channelID;
-        entry->stream = info->m_nStream;
-        entry->subType = info->m_nOpenType;
-        entry->recording = info->m_bRecording;
-        registry->addPendingReconnect(entry);
+        OfflineReconnectEntry *entry = addOfflineEntry(info);
         if (entry->recording) {
             // Ended as at a stop, and the operator learns it at once: it starts again at the return.
             endRecordingAtClose(info, false);
@@ -651,6 +645,19 @@ void CClient::tellRecordingStoppedOffline(const QString &channelId)
     logSystemNotice(text);
 }
 
+OfflineReconnectEntry *CClient::addOfflineEntry(CPlayWndInfo *info)
+{
+    const WndPurpose &kept = info->m_kept;
+    auto *entry = new OfflineReconnectEntry;
+    entry->wnd = info->m_hWnd;
+    entry->channelId = kept.channelId;
+    entry->stream = kept.stream;
+    entry->subType = kept.openType;
+    entry->recording = kept.recording;
+    CGlobalRegistry::instance()->addPendingReconnect(entry);
+    return entry;
+}
+
 void CClient::startOfflineWait(CPlayWndInfo *info, OfflineReconnectEntry *entry)
 {
     // While it waits, the window is still its owner's: a tour that ends closes it, an
@@ -668,13 +675,7 @@ bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, in
     if (!kept.valid || kept.channelId != channelId || kept.openType != nSubType || info->m_nState != 0
         || info->m_nPlayHandle != 0)
         return false;
-    auto *entry = new OfflineReconnectEntry;
-    entry->wnd = info->m_hWnd;
-    entry->channelId = channelId;
-    entry->stream = kept.stream;
-    entry->subType = kept.openType;
-    entry->recording = kept.recording;
-    CGlobalRegistry::instance()->addPendingReconnect(entry);
+    OfflineReconnectEntry *entry = addOfflineEntry(info);
     // Its recording was ended at the close for the reopen: it starts again at the return.
     if (entry->recording)
         tellRecordingStoppedOffline(channelId);
