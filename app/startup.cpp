@@ -23,8 +23,6 @@
 #include "skincolors.h"
 
 #include <QDir>
-#include <QFile>
-#include <QScreen>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <cstdio>
@@ -90,14 +88,7 @@ int runClient(int argc, char *argv[])
                         QString(), QString(), QString()))
         CMyApplication::installTranslator(&translator);
 
-    QFile styleFile(lang->styleSheetPath());
-    styleFile.open(QIODevice::ReadOnly);
-    QString styleSheet = QString::fromUtf8(styleFile.readAll());
-    applySkinVariables(styleSheet);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        scaleSkinIndicators(styleSheet, qRound(screen->logicalDotsPerInchX()));
-    app->setStyleSheet(styleSheet);
-    styleFile.close();
+    app->setStyleSheet(skinStyleSheet());
 
     CMyApplication::addLibraryPath(appPath + QStringLiteral("/plugins"));
 

@@ -6,7 +6,10 @@
 
 #include <tinyxml.h>
 
+#include <QFile>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QtMath>
 
 #include <algorithm>
@@ -159,6 +162,18 @@ void scaleSkinIndicators(QString &styleSheet, int logicalDpi)
     }
     out += styleSheet.midRef(from);
     styleSheet = out;
+}
+
+QString skinStyleSheet()
+{
+    QFile file(CInitLanguage::instance()->styleSheetPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString sheet = QString::fromUtf8(file.readAll());
+    applySkinVariables(sheet);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        scaleSkinIndicators(sheet, qRound(screen->logicalDotsPerInchX()));
+    return sheet;
 }
 
 QMap<QString, QString> skinVariables() { return variables(); }

@@ -27,6 +27,10 @@ void applySkinVariables(QString &styleSheet);
 // scaled from 96 DPI. Other rules keep their pixels.
 void scaleSkinIndicators(QString &styleSheet, int logicalDpi);
 
+// The current skin's style sheet as the program applies it: its variables replaced and its
+// indicators grown for the primary screen; empty when the file cannot be read.
+QString skinStyleSheet();
+
 // The variables as loaded (name -> value).
 QMap<QString, QString> skinVariables();
 // Empties both tables (tests start each case from a fresh skin).

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QScreen>
 
 #include "cinitlanguage.h"
 #include "skincolors.h"
@@ -13,13 +12,9 @@ namespace clienttest {
 bool applyShippedSkin()
 {
     CInitLanguage::instance()->init(appDir());
-    QFile style(CInitLanguage::instance()->styleSheetPath());
-    if (!style.open(QIODevice::ReadOnly))
+    if (!QFile::exists(CInitLanguage::instance()->styleSheetPath()))
         return false;
-    QString sheet = QString::fromUtf8(style.readAll());
-    applySkinVariables(sheet);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        scaleSkinIndicators(sheet, qRound(screen->logicalDotsPerInchX()));
+    const QString sheet = skinStyleSheet();
     qApp->setStyle("fusion");
     qApp->setStyleSheet(sheet);
     return true;
