@@ -556,11 +556,6 @@ void CClient::keepPurpose(CPlayWndInfo *info)
     info->m_kept = kept;
 }
 
-namespace {
-// The space of a window's zoom rectangle.
-const int kKeptZoomSpace = 8192;
-} // namespace
-
 void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType)
 {
     const WndPurpose kept = info->m_kept;
@@ -569,18 +564,15 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
     // A new stream starts unzoomed: the rectangle kept across the close is only the reopened
     // stream's, and a later drag would otherwise zoom into it.
     if (!restored || !kept.localRange)
-        info->m_rcLocalRange = QRect();
+        info->forgetZoom();
     if (!restored)
         return;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     void *hWnd = info->m_hWnd;
     info->m_nOpenTime = kept.openTime;
     info->m_nStayTime = kept.stayTime;
-    info->m_bLocalRange = kept.localRange;
-    const QRect zoom = info->m_rcLocalRange;
-    if (kept.localRange && zoom.isValid())
-        P_Client_SetZoomRect(hWnd, zoom.left(), zoom.top(), zoom.right(), zoom.bottom(), kKeptZoomSpace,
-                             kKeptZoomSpace, 1);
+    info->setLocalRange(kept.localRange);
+    reapplyLocalRange(info);
     if (kept.osd != info->m_bOsd) {
         info->m_bOsd = kept.osd;
         P_Clinet_SetOSDEnalble(hWnd, kept.osd ? 1 : 0);

@@ -155,6 +155,7 @@ bool CClient::playbackByTime(void *hWnd, const QString &channelId, int playType,
         tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), refused);
         return false;
     }
+    info->forgetZoom();
     for (const PlaySegment &s : qAsConst(found))
         emit recordTimes(s.first, s.second, info->m_nWndNo);
     int32_t b[6], e[6];
@@ -214,8 +215,9 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
     }
     // The time line loses the window's ranges only once the new request goes ahead.
     emit clearPlayTimes(info->m_nWndNo);
-    // The window's list starts afresh with this request.
+    // The window's list starts afresh with this request, unzoomed.
     info->m_bReconnect = false;
+    info->forgetZoom();
     info->pbs.clearSegments();
     info->pbs._speed = 0;
     const QPair<QDateTime, QDateTime> started = segments.at(start);
@@ -309,8 +311,8 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
     info->pbs._state = 1;
     registry->addPlaybackMap(newHandle, channelId, info);
     registry->removePlaybackMap(handle);
-    // The new range plays at normal speed, without the sound and recording of the ended one:
-    // the sound went with the ended stream, so no window is the playback sound now.
+    // The new range plays at normal speed, unzoomed, without the sound and recording of the
+    // ended one: the sound went with the ended stream, so no window is the playback sound now.
     if (registry->m_playbackSoundWnd == hWnd)
         registry->m_playbackSoundWnd = nullptr;
     info->resetPlayback();

@@ -35,8 +35,6 @@ CChannel *openLiveChannel(const QString &cameraId)
     return nullptr;
 }
 
-const int kZoomSpace = 8192;
-
 // Time-outs of the fence calls: reads, and changes the server has to store.
 const int kFenceReadTimeoutMs = 5000;
 const int kFenceWriteTimeoutMs = 10000;
@@ -288,6 +286,7 @@ void CClient::setLocalRange(void *hWnd, const QPoint &first, const QPoint &secon
     if (top > bottom)
         std::swap(top, bottom);
 
+    const int space = CPlayWndInfo::ZoomSpace;
     QRect r;
     const QRect cur = info->m_rcLocalRange;
     if (cur.width() != 0 && cur.height() != 0 && !cur.isNull() && width != 0 && height != 0) {
@@ -297,17 +296,24 @@ void CClient::setLocalRange(void *hWnd, const QPoint &first, const QPoint &secon
         const int t = cur.top() + top * cur.height() / height;
         r.setCoords(l, t, l + cur.width() * newW / width, t + cur.height() * newH / height);
     } else if (width != 0 && height != 0) {
-        r.setCoords(left * kZoomSpace / width, top * kZoomSpace / height, right * kZoomSpace / width,
-                    bottom * kZoomSpace / height);
+        r.setCoords(left * space / width, top * space / height, right * space / width, bottom * space / height);
     } else {
         r.setCoords(left, top, right, bottom);
     }
     if (r.left() >= r.right() || r.top() >= r.bottom())
-        r.setCoords(0, 0, kZoomSpace, kZoomSpace);
+        r.setCoords(0, 0, space, space);
 
     if (P_Client_SetZoomRect(hWnd, r.left(), r.top(), r.right(), r.bottom(), width, height,
                              info->m_bLocalRange ? 1 : 0) >= 0)
         info->m_rcLocalRange = r;
+}
+
+void CClient::reapplyLocalRange(const CPlayWndInfo *info)
+{
+    const QRect zoom = info ? info->m_rcLocalRange : QRect();
+    const int space = CPlayWndInfo::ZoomSpace;
+    if (info && info->m_bLocalRange && zoom.isValid())
+        P_Client_SetZoomRect(info->m_hWnd, zoom.left(), zoom.top(), zoom.right(), zoom.bottom(), space, space, 1);
 }
 
 int CClient::subscribeGps(const QString &deviceId, bool on)

@@ -536,6 +536,7 @@ void CClientPrivate::onPlayBackClosed(int handle)
                 info->pbs._speed = 0;
                 info->pbs._count = rangeCount;
                 registry->addPlaybackMap(result, info->m_strChannelId, info);
+                _client->reapplyLocalRange(info);
                 // A recording the seek ended goes on, in a new file.
                 const WndPurpose kept = info->m_kept;
                 info->m_kept = WndPurpose();

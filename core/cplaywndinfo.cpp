@@ -83,6 +83,15 @@ void PlaySegmentList::setCurrent(const PlaySegment &segment)
     _current = _segments.indexOf(segment);
 }
 
+// ---------------------------------------------------------------- CPlayWndReports
+
+CPlayWndReports *CPlayWndReports::instance()
+{
+    // Lives as long as the process: records and grids come and go around it.
+    static CPlayWndReports *reports = new CPlayWndReports;
+    return reports;
+}
+
 // ---------------------------------------------------------------- CPlayWndInfo
 
 void CPlayWndInfo::setDefaultPollInterval(int ms)
@@ -111,6 +120,8 @@ CPlayWndInfo::CPlayWndInfo(int wndNo)
 
 CPlayWndInfo::~CPlayWndInfo()
 {
+    // A record that goes (or a copy of one) changes no window's surface.
+    m_bLocalRange = false;
     clear();
 }
 
@@ -132,7 +143,7 @@ void CPlayWndInfo::clear()
     m_pChannelLive = nullptr;
     m_nPlayHandle = 0;
     m_nShowMode = 0;
-    m_bLocalRange = false;
+    setLocalRange(false);
     m_bRecording = false;
     m_timeRecordStart = QDateTime();
     m_bSound = false;
@@ -171,8 +182,22 @@ void CPlayWndInfo::resetPlayback()
     m_bSound = false;
     m_nVolume = 100;
     m_bOsd = false;
-    m_bLocalRange = false;
+    forgetZoom();
     pbs.resetSpeed();
+}
+
+void CPlayWndInfo::setLocalRange(bool on)
+{
+    if (m_bLocalRange == on)
+        return;
+    m_bLocalRange = on;
+    emit CPlayWndReports::instance()->localRangeChanged(m_hWnd, on);
+}
+
+void CPlayWndInfo::forgetZoom()
+{
+    setLocalRange(false);
+    m_rcLocalRange = QRect();
 }
 
 void CPlayWndInfo::copyFrom(const CPlayWndInfo &other)
@@ -194,7 +219,7 @@ void CPlayWndInfo::copyFrom(const CPlayWndInfo &other)
     pbs.assign(other.pbs);
     m_nOpenTime = other.m_nOpenTime;
     m_nStayTime = other.m_nStayTime;
-    m_bLocalRange = other.m_bLocalRange;
+    setLocalRange(other.m_bLocalRange);
     m_bColorSet = other.m_bColorSet;
     m_nBrightness = other.m_nBrightness;
     m_nContrast = other.m_nContrast;

@@ -80,6 +80,19 @@ public:
     int _current = 0;
 };
 
+// What the play-window records report to the screens that show their windows: a grid
+// connects once and acts on its own windows.
+class CPlayWndReports : public QObject
+{
+    Q_OBJECT
+public:
+    static CPlayWndReports *instance();
+
+signals:
+    // A window's local zoom tick changed, whatever changed it (the menu, a close, a reopen).
+    void localRangeChanged(void *hWnd, bool on);
+};
+
 class CPlayWndInfo : public QObject
 {
     Q_OBJECT
@@ -87,8 +100,16 @@ public:
     explicit CPlayWndInfo(int wndNo);
     ~CPlayWndInfo() override;
 
+    // The space of m_rcLocalRange: the whole picture is 0, 0 to ZoomSpace, ZoomSpace.
+    static constexpr int ZoomSpace = 8192;
+
     void clear();
+    // Ends the playback part and forgets the zoom: the window goes on to a new stream.
     void resetPlayback();
+    // The local zoom tick; the window's surface selects a rectangle while it is on.
+    void setLocalRange(bool on);
+    // A new stream starts unzoomed: the tick off and the rectangle of the one before forgotten.
+    void forgetZoom();
     void copyFrom(const CPlayWndInfo &other);
     void setColor(int brightness, int contrast, int saturation, int hue);
     // May be called from any thread: the countdown starts on the record's own thread.
@@ -131,8 +152,8 @@ public:
     int m_nPlayHandle = 0;
     int m_nShowMode = 0;
     QList<WndVideoRecord> m_listSameChannel;
-    bool m_bLocalRange = false;
-    QRect m_rcLocalRange; // zoom rectangle in the 8192 x 8192 zoom space; kept by clear()
+    bool m_bLocalRange = false; // changed through setLocalRange, which the surface follows
+    QRect m_rcLocalRange; // zoom rectangle in the ZoomSpace square; kept by clear()
     bool m_bRecording = false;
     QDateTime m_timeRecordStart;
     bool m_bSound = false;

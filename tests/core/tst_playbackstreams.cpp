@@ -292,6 +292,79 @@ private slots:
         QCOMPARE(playbackOpens().size(), opened);
     }
 
+    // A window's next playback starts unzoomed, so the operator's first drag over it zooms to
+    // what was dragged, not into the rectangle of the stream before. A seek's reopen goes on
+    // with the same playback: it keeps the zoom and gives it to the reopened stream.
+    void zoomAcrossANewStream_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("new request after a stop") << "stop";
+        QTest::newRow("new request over the zoomed playback") << "over";
+        QTest::newRow("by time over the zoomed playback") << "by time";
+        QTest::newRow("next range of the list") << "next";
+        QTest::newRow("seek") << "seek";
+    }
+    void zoomAcrossANewStream()
+    {
+        QFETCH(QString, then);
+        void *w = wnd(0x9409);
+        const QList<Range> ranges{{at(8, 0), at(8, 30)}, {at(9, 0), at(9, 30)}};
+        QVERIFY(client()->playbackSegments(w, kFront, ranges, 1, 16, 0));
+        const int first = info(w)->m_nPlayHandle;
+        QVERIFY(first > 0);
+        info(w)->setLocalRange(true);
+        client()->setLocalRange(w, QPoint(80, 60), QPoint(159, 119), 160, 120);
+        const QRect zoomed = info(w)->m_rcLocalRange;
+        QVERIFY(zoomed.isValid() && zoomed.left() > 0);
+        CorsettControl::clearCalls();
+        if (then == "stop") {
+            QCOMPARE(client()->stopPlayback(w, false), 0);
+            settle();
+            QVERIFY(client()->playbackSegments(w, kFront, ranges.mid(0, 1), 1, 16, 0));
+        } else if (then == "over") {
+            QVERIFY(client()->playbackSegments(w, kDoor, ranges.mid(0, 1), 1, 16, 0));
+        } else if (then == "by time") {
+            QVERIFY(client()->playbackByTime(w, kDoor, 2, 1, 0, at(8, 0), at(8, 30)));
+        } else if (then == "next") {
+            CorsettControl::finishPlayback(first);
+        } else {
+            QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
+        }
+        QTRY_VERIFY(info(w)->m_nPlayHandle > 0 && info(w)->m_nPlayHandle != first);
+        settle();
+        const bool kept = then == "seek";
+        QCOMPARE(info(w)->m_bLocalRange, kept);
+        QStringList order;
+        for (const CorsettControl::Call &c : CorsettControl::calls())
+            if (c.function == "P_Client_SetZoomRect" || c.function == "P_Client_PlaybackByTime_V2")
+                order << c.function;
+        if (kept) {
+            QCOMPARE(info(w)->m_rcLocalRange, zoomed);
+            // Given to the reopened stream once it is open.
+            QCOMPARE(order, (QStringList{"P_Client_PlaybackByTime_V2", "P_Client_SetZoomRect"}));
+            const auto zoom = CorsettControl::calls("P_Client_SetZoomRect").first();
+            QCOMPARE(zoom.args.mid(1),
+                     (QStringList{QString::number(zoomed.left()), QString::number(zoomed.top()),
+                                  QString::number(zoomed.right()), QString::number(zoomed.bottom()), "8192", "8192", "1"}));
+            QCOMPARE(zoom.result, 0);
+        } else {
+            QVERIFY(info(w)->m_rcLocalRange.isNull());
+            QVERIFY(!order.contains("P_Client_SetZoomRect"));
+            info(w)->setLocalRange(true);
+        }
+        // The operator's next drag, over the top-left quarter of the picture.
+        client()->setLocalRange(w, QPoint(0, 0), QPoint(79, 59), 160, 120);
+        const QRect dragged = info(w)->m_rcLocalRange;
+        if (kept) {
+            QCOMPARE(dragged.topLeft(), zoomed.topLeft());
+            QVERIFY(zoomed.contains(dragged) && dragged.width() < zoomed.width() * 3 / 4);
+        } else {
+            QRect whole;
+            whole.setCoords(0, 0, 79 * 8192 / 160, 59 * 8192 / 120);
+            QCOMPARE(dragged, whole);
+        }
+    }
+
     // A failed stream whose stop the SDK refuses: the operator is told, the window keeps the
     // stream the SDK still holds, and a later stop reaches it.
     void failedStreamWhoseStopIsRefused()
