@@ -271,10 +271,10 @@ void CDisplayBox::onPlayMode(QAction *action)
 
 void CDisplayBox::onLocalRange(void *hWnd, bool on)
 {
-    m_grid->SetOperateMode(hWnd, on ? 2 : 0);
+    // The window's surface follows its record.
     CPlayWndInfo *rec = playWndRecord(hWnd);
     if (rec)
-        rec->m_bLocalRange = on;
+        rec->setLocalRange(on);
     if (!on) {
         if (CLiveZoomOverlay *overlay = zoomOverlay(hWnd))
             overlay->clear();

@@ -1120,8 +1120,7 @@ void CPlayBackPanel::onLocalRange(void *hWnd, bool on)
     CPlayWndInfo *info = record(hWnd);
     if (!info)
         return;
-    m_grid->SetOperateMode(hWnd, on ? 2 : 0);
-    info->m_bLocalRange = on;
+    info->setLocalRange(on); // the window's surface follows its record
     if (!on) {
         CClient::instance()->setLocalRange(hWnd, QPoint(), QPoint(), 0, 0);
         if (CZoomRectOverlay *overlay = m_zoomOverlays.value(hWnd))
@@ -1136,10 +1135,16 @@ void CPlayBackPanel::onLocalRange(void *hWnd, QPoint p1, QPoint p2, int width, i
 
 void CPlayBackPanel::onRectanglePoint(void *hWnd, QPoint p1, QPoint p2)
 {
+    CZoomRectOverlay *overlay = m_zoomOverlays.value(hWnd);
+    // Null corners end a drag, also one whose window stopped playing meanwhile.
+    if (p1.isNull() && p2.isNull()) {
+        if (overlay)
+            overlay->setCorners(p1, p2);
+        return;
+    }
     CPlayWndInfo *info = record(hWnd);
     if (!info || info->m_nOpenType == 0)
         return;
-    CZoomRectOverlay *overlay = m_zoomOverlays.value(hWnd);
     if (!overlay) {
         QWidget *surface = m_grid->GetSubWidget(hWnd);
         if (!surface)

@@ -229,8 +229,7 @@ void CDeviceAlarm::onLocalRange(void *hWnd, bool on)
     CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
     if (!info)
         return;
-    m_videoWnd->SetOperateMode(hWnd, on ? 2 : 0);
-    info->m_bLocalRange = on;
+    info->setLocalRange(on); // the window's surface follows its record
     if (!on)
         CClient::instance()->setLocalRange(hWnd, QPoint(), QPoint(), 0, 0);
 }

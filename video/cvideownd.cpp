@@ -9,6 +9,7 @@
 #include "cclient.h"
 #include "ccolorcontrolwidget.h"
 #include "cparalletabbar.h"
+#include "cplaywndinfo.h"
 #include "cptzctrlpanel.h"
 #include "cvideowidget.h"
 #include "cvideowindow.h"
@@ -204,6 +205,10 @@ CVideoWnd::CVideoWnd(int pageType, QWidget *parent)
             SLOT(onBufferChanged(const char*,int,int,long)));
     connect(client, SIGNAL(infoFrameCallBack(long,const char*,long,long)), this,
             SLOT(onInfoFrameCallBack(long,const char*,long,long)));
+    // A window selects a zoom rectangle while its record's local zoom is on, however the record
+    // changed (the menu, a close, a new stream, a reopen that gives the zoom back).
+    connect(CPlayWndReports::instance(), &CPlayWndReports::localRangeChanged, this,
+            [this](void *hWnd, bool on) { SetOperateMode(hWnd, on ? 2 : 0); });
 }
 
 CVideoWnd::~CVideoWnd()

@@ -213,8 +213,17 @@ int QSubWidget::heightForWidth(int w) const
 
 void QSubWidget::setOperateMode(int mode)
 {
+    const bool rect = mode != 0 && mode != 1;
+    // A rectangle still being dragged ends with its mode: the drawn one goes, nothing zooms.
+    if (m_rectMode && !rect && m_rectTimer) {
+        killTimer(m_rectTimer);
+        m_rectTimer = 0;
+        m_startPoint = QPoint(0, 0);
+        m_endPoint = QPoint(0, 0);
+        emit sig_RectanglePoint(wndHandle(), QPoint(0, 0), QPoint(0, 0));
+    }
     m_ptzMode = mode == 1;
-    m_rectMode = mode != 0 && mode != 1;
+    m_rectMode = rect;
 }
 
 void QSubWidget::resetWnd()

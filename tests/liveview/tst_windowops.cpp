@@ -63,6 +63,17 @@ QAction *findWantedAction(QMenu *menu)
     return nullptr;
 }
 
+// Reads the menu's local zoom item without choosing anything: 1 ticked, 0 not, -1 not there.
+int g_zoomTick = -1;
+QAction *readZoomTick(QMenu *menu)
+{
+    g_zoomTick = -1;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && !a->menu() && a->data().toInt() == 10)
+            g_zoomTick = a->isChecked() ? 1 : 0;
+    return nullptr;
+}
+
 // The device tree's entry to choose by its text, and whether the last menu had it enabled.
 QString g_treeEntry;
 bool g_treeEntryEnabled = false;
@@ -805,6 +816,58 @@ private slots:
         void *idle = grid()->GetWndHandle(2);
         m_box->onRectanglePoint(idle, QPoint(5, 5), QPoint(40, 40));
         QVERIFY(!m_box->zoomOverlay(idle));
+    }
+
+    // The zoom tool of a window is what its menu shows, whatever changed the window: after a
+    // close or another channel's video the menu is unticked and a drag zooms nothing; a reopen
+    // the program makes gives the zoom back, tick and tool alike.
+    void zoomToolFollowsTheWindow_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("zoom");
+        QTest::newRow("closed") << "close" << false;
+        QTest::newRow("another channel") << "other" << false;
+        QTest::newRow("reopened by the program") << "reopen" << true;
+    }
+    void zoomToolFollowsTheWindow()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, zoom);
+        void *h = play(0, "D1001C01");
+        QTRY_VERIFY(rec(h)->m_nPlayHandle > 0);
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        choose(10);
+        QVERIFY(surface->rectangleMode());
+        const int handle = rec(h)->m_nPlayHandle;
+        if (then == "close") {
+            CClient::instance()->onCloseVideo(h);
+        } else if (then == "other") {
+            CClient::instance()->onOpenVideo(h, QStringLiteral("D1001C02"), 1, 1, QString());
+            QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && rec(h)->m_strChannelId == "D1001C02");
+        } else {
+            QVERIFY(CClient::instance()->reopenLiveWindow(h));
+            QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && rec(h)->m_nPlayHandle != handle);
+        }
+        QCOMPARE(rec(h)->m_bLocalRange, zoom);
+        QCOMPARE(surface->rectangleMode(), zoom);
+        CDisplayBox::setMenuRunner(readZoomTick);
+        m_box->onRightClicked(h);
+        CDisplayBox::setMenuRunner(findWantedAction);
+        QCOMPARE(g_zoomTick == 1, zoom);
+        // The operator drags over the picture.
+        CorsettControl::clearCalls();
+        const QPoint start(surface->width() / 4, surface->height() / 4);
+        const QPoint end(surface->width() / 2, surface->height() / 2);
+        QTest::mousePress(surface, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, end, surface->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(surface, &move);
+        QTest::qWait(50);
+        QCOMPARE(m_box->zoomOverlay(h) && m_box->zoomOverlay(h)->hasRectangle(), zoom);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, end);
+        const QStringList zooms = callsTo("P_Client_SetZoomRect");
+        QCOMPARE(zooms.size(), zoom ? 1 : 0);
+        if (zoom)
+            QVERIFY(zooms.first().endsWith(" 1"));
     }
 
     void colour()

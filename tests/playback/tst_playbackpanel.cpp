@@ -39,6 +39,7 @@ QString langText(const char *key)
 }
 
 QList<QPair<QString, bool>> g_menu; // texts and enabled state of the last menu
+QStringList g_ticked;               // texts of its ticked items
 
 // A wall side that notes what the window asks of it.
 class FakeWall : public CPlaybackWallSide
@@ -90,11 +91,14 @@ class TestPlaybackPanel : public QObject
     {
         downloadlist::setMenuChooser([text](QMenu &menu) -> QAction * {
             g_menu.clear();
+            g_ticked.clear();
             QAction *chosen = nullptr;
             for (QAction *a : menu.actions()) {
                 if (a->isSeparator())
                     continue;
                 g_menu << qMakePair(a->text(), a->isEnabled());
+                if (a->isChecked())
+                    g_ticked << a->text();
                 if (a->text() == text)
                     chosen = a;
             }
@@ -612,7 +616,74 @@ private slots:
         CorsettControl::clearCalls();
         m_panel->onLocalRange(w0, false);
         QVERIFY(!panelfixture::record(m_panel, 0)->m_bLocalRange);
+        // A drag whose window stops playing before it ends: its end still takes the outline away.
+        m_panel->onRectanglePoint(w0, QPoint(60, 40), QPoint(10, 10));
+        QVERIFY(overlay->isVisible());
         panelfixture::record(m_panel, 0)->m_nOpenType = 0;
+        m_panel->onRectanglePoint(w0, QPoint(), QPoint());
+        QVERIFY(!overlay->isVisible());
+    }
+
+    // The zoom tool of a playback window is what its menu shows: after a stop, a new playback
+    // or the next range the menu is unticked and a drag zooms nothing; a seek plays on zoomed.
+    void zoomToolFollowsTheWindow_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("zoom");
+        QTest::newRow("stopped") << "stop" << false;
+        QTest::newRow("played again") << "again" << false;
+        QTest::newRow("next range") << "next" << false;
+        QTest::newRow("seek") << "seek" << true;
+    }
+    void zoomToolFollowsTheWindow()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, zoom);
+        const auto tidy = qScopeGuard([] { downloadlist::setMenuChooser({}); });
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        CClient *client = CClient::instance();
+        void *w0 = m_panel->grid()->GetWndHandle(0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *rec = panelfixture::record(m_panel, 0);
+        QVERIFY(client->playbackSegments(w0, "D1001C01", m_ranges.mid(0, 2), 1, 16, 0));
+        const int first = rec->m_nPlayHandle;
+        QVERIFY(first > 0);
+        QSubWidget *surface = m_panel->grid()->GetSubWidget(w0);
+        answerMenus(langText("Video.LocalRange"));
+        m_panel->onRightClicked(w0);
+        QVERIFY(rec->m_bLocalRange);
+        QVERIFY(surface->rectangleMode());
+        if (then == "stop" || then == "again") {
+            answerMenus(langText("Video.CloseWindow"));
+            m_panel->onRightClicked(w0);
+            QTRY_COMPARE(rec->m_nPlayHandle, 0);
+            if (then == "again")
+                QVERIFY(client->playbackSegments(w0, "D1001C01", m_ranges.mid(2, 1), 1, 16, 0));
+        } else if (then == "next") {
+            CorsettControl::finishPlayback(first);
+        } else {
+            QCOMPARE(client->seekPlayback(w0, m_ranges[0].first.addSecs(20)), 0);
+        }
+        if (then != "stop")
+            QTRY_VERIFY(rec->m_nPlayHandle > 0 && rec->m_nPlayHandle != first);
+        QCOMPARE(rec->m_bLocalRange, zoom);
+        QCOMPARE(surface->rectangleMode(), zoom);
+        answerMenus(QString());
+        m_panel->onRightClicked(w0);
+        QCOMPARE(g_ticked.contains(langText("Video.LocalRange")), zoom);
+        // The operator drags over the picture.
+        CorsettControl::clearCalls();
+        const QPoint start(surface->width() / 4, surface->height() / 4);
+        const QPoint end(surface->width() / 2, surface->height() / 2);
+        QTest::mousePress(surface, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, end, surface->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(surface, &move);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, end);
+        const auto zooms = CorsettControl::calls("P_Client_SetZoomRect");
+        QCOMPARE(zooms.size(), zoom ? 1 : 0);
+        if (zoom)
+            QCOMPARE(zooms.first().args.last(), QString("1"));
     }
 
     void switchToTheWallAndBack()

@@ -899,6 +899,56 @@ private slots:
             QVERIFY(menu->actions().at(3)->isChecked()); // the local-range flag shows
     }
 
+    // The zoom tool of an alarm video window goes with its video: after the window is closed
+    // or shows another alarm, the menu is unticked and a drag selects nothing.
+    void zoomToolEndsWithTheVideo_data()
+    {
+        QTest::addColumn<bool>("playAgain");
+        QTest::newRow("closed") << false;
+        QTest::newRow("another alarm played") << true;
+    }
+    void zoomToolEndsWithTheVideo()
+    {
+        QFETCH(bool, playAgain);
+        CDeviceAlarm window;
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        void *hWnd = playTenOClockAlarm(window);
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
+        QVERIFY(info->m_nPlayHandle > 0);
+        QSubWidget *surface = window.videoArea()->GetSubWidget(hWnd);
+        QAction range(QStringLiteral("zoom"));
+        range.setData(int(CDeviceAlarm::LocalRange));
+        range.setCheckable(true);
+        range.setChecked(true);
+        window.onMenuTriggered(&range);
+        QVERIFY(info->m_bLocalRange);
+        QVERIFY(surface->rectangleMode());
+        window.onClosePlay(hWnd);
+        QTRY_COMPARE(info->m_nPlayHandle, 0);
+        if (playAgain) {
+            playTenOClockAlarm(window);
+            QTRY_VERIFY(info->m_nPlayHandle > 0);
+        }
+        QVERIFY(!info->m_bLocalRange);
+        QVERIFY(!surface->rectangleMode());
+        QScopedPointer<QMenu> menu(window.buildVideoMenu(hWnd));
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator() && a->data().toInt() == CDeviceAlarm::LocalRange)
+                QVERIFY(!a->isChecked());
+        QSignalSpy regions(window.videoArea(), SIGNAL(sig_SelectRegion(void*,QPoint,QPoint,int,int)));
+        const QPoint start(20, 20), end(surface->width() / 2, surface->height() / 2);
+        QTest::mousePress(surface, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, end, surface->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(surface, &move);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, end);
+        QCOMPARE(regions.size(), 0);
+        window.onClosePlay(hWnd);
+        QTRY_COMPARE(info->m_nPlayHandle, 0);
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
     void menuEntriesActOnTheActiveWindow()
     {
         CDeviceAlarm window;

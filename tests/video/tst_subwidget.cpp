@@ -161,6 +161,29 @@ private slots:
         release(f.s, QPoint(500, 350));
     }
 
+    // The rectangle mode ends while a rectangle is dragged (the window's stream closed): the
+    // drawn rectangle goes at once, and the release selects nothing.
+    void rectangleModeEndsMidDrag()
+    {
+        Surface f;
+        f.s->setOperateMode(2);
+        QSignalSpy points(f.s, SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)));
+        QSignalSpy region(f.s, SIGNAL(sig_selectRegion(void*,QPoint,QPoint,int,int)));
+        press(f.s, QPoint(10, 10));
+        drag(f.s, QPoint(200, 150));
+        QVERIFY(points.wait(1000));
+        points.clear();
+        f.s->setOperateMode(0);
+        QCOMPARE(points.count(), 1);
+        QCOMPARE(points.first().at(1).toPoint(), QPoint(0, 0));
+        QCOMPARE(points.first().at(2).toPoint(), QPoint(0, 0));
+        drag(f.s, QPoint(250, 200));
+        QTest::qWait(30);
+        release(f.s, QPoint(250, 200));
+        QCOMPARE(region.count(), 0);
+        QCOMPARE(points.count(), 1);
+    }
+
     void pictures()
     {
         Surface f;

@@ -1,10 +1,14 @@
 // The split-window grid: pages, window pool, active window, tabs and frame routing.
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <QVBoxLayout>
 
 #include "cclient.h"
+#include "cglobalregistry.h"
 #include "cparalletabbar.h"
+#include "cplaywndinfo.h"
 #include "cvideowidget.h"
 #include "cvideowindow.h"
 #include "cvideownd.h"
@@ -521,6 +525,66 @@ private slots:
         QCOMPARE(mode.at(1).at(1).toInt(), 0);
         for (int i = 0; i < 4; ++i)
             QVERIFY(grid.GetVideoWidget(grid.GetWndHandle(i))->isVisible());
+    }
+
+    // A window selects a zoom rectangle exactly while its record's local zoom is on, whatever
+    // changed the record: the menu's tick, a close, the next range, a new stream, a reopen that
+    // gives the zoom back. Windows of other grids keep their own mode.
+    void zoomModeFollowsTheRecord_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("zoom");
+        QTest::newRow("ticked") << "tick" << true;
+        QTest::newRow("closed") << "clear" << false;
+        QTest::newRow("next range") << "resetPlayback" << false;
+        QTest::newRow("new stream") << "forgetZoom" << false;
+        QTest::newRow("reopened with the zoom") << "copyFrom" << true;
+    }
+    void zoomModeFollowsTheRecord()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, zoom);
+        CVideoWnd grid(4), other(3);
+        grid.Init(2, 16, false);
+        other.Init(0, 16, false);
+        grid.resize(640, 480);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        void *h = grid.GetWndHandle(0);
+        QSubWidget *surface = grid.GetSubWidget(h);
+        QSubWidget *beside = other.GetSubWidget(other.GetWndHandle(0));
+        other.SetOperateMode(other.GetWndHandle(0), 2);
+        CPlayWndInfo *rec = CGlobalRegistry::instance()->getPlaybackWndInfo(h);
+        const auto forget = qScopeGuard([rec] { rec->setLocalRange(false); });
+        if (path == "tick") {
+            rec->setLocalRange(true);
+        } else if (path == "copyFrom") {
+            rec->clear();
+            QVERIFY(!surface->rectangleMode());
+            CPlayWndInfo kept(0);
+            kept.m_hWnd = h;
+            kept.m_bLocalRange = true;
+            rec->copyFrom(kept);
+        } else {
+            rec->setLocalRange(true);
+            QVERIFY(surface->rectangleMode());
+            if (path == "clear")
+                rec->clear();
+            else if (path == "resetPlayback")
+                rec->resetPlayback();
+            else
+                rec->forgetZoom();
+        }
+        QCOMPARE(surface->rectangleMode(), zoom);
+        QVERIFY(beside->rectangleMode());
+        // A drag over the window selects a region only while the zoom is on.
+        QSignalSpy regions(&grid, SIGNAL(sig_SelectRegion(void*,QPoint,QPoint,int,int)));
+        const QPoint from(20, 20), to(surface->width() / 2, surface->height() / 2);
+        QTest::mousePress(surface, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(surface, &move);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+        QCOMPARE(regions.size(), zoom ? 1 : 0);
     }
 
     void keysGoToTheSignal()
