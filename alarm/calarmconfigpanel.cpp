@@ -488,8 +488,11 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
 
 CAlarmConfigPanel::~CAlarmConfigPanel()
 {
-    if (isArming())
+    if (m_holdingDocuments) {
+        // A load that waited for the page is not shown here any more.
+        disconnect(CClient::instance(), nullptr, this, nullptr);
         CClient::instance()->holdAlarmDocuments(false);
+    }
     if (m_busyHold)
         CLoadingWidget::instance()->release(m_busyHold);
 }
@@ -584,11 +587,24 @@ void CAlarmConfigPanel::loadGlobalSettings()
     if (AlarmNoticeItem *notice = global->notices()->Find(uint8_t(currentType()))) {
         ui.m_ckbEnable->setChecked(notice->GetView() != 0);
         ui.m_ckbMusic->setChecked(notice->GetSound() != 0);
+        const QSignalBlocker block(ui.m_leMusicPath);
         ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(currentType()));
     }
     m_bGlobalChanged = false;
     m_bEnableChanged = false;
     m_bLinkChanged = false;
+    holdDocumentsWhileEdited();
+}
+
+void CAlarmConfigPanel::holdDocumentsWhileEdited()
+{
+    // The edits are made in the documents themselves: a load of the server's copies (at a
+    // device-list change of the server) waits until they went up or were dropped.
+    const bool hold = isArming() || hasUnappliedEdits();
+    if (hold == m_holdingDocuments)
+        return;
+    m_holdingDocuments = hold;
+    CClient::instance()->holdAlarmDocuments(hold);
 }
 
 void CAlarmConfigPanel::onTreePressed(QModelIndex index)
@@ -750,6 +766,7 @@ void CAlarmConfigPanel::on_btnCom_clicked()
 void CAlarmConfigPanel::onGlobalChanged()
 {
     m_bGlobalChanged = true;
+    holdDocumentsWhileEdited();
 }
 
 void CAlarmConfigPanel::onConfigureChagned(int type)
@@ -758,6 +775,7 @@ void CAlarmConfigPanel::onConfigureChagned(int type)
         m_bEnableChanged = true;
     else
         m_bLinkChanged = true;
+    holdDocumentsWhileEdited();
 }
 
 void CAlarmConfigPanel::onDefinedChanged(QString chlId, int nType, int nTime)
@@ -786,6 +804,7 @@ void CAlarmConfigPanel::onDefinedChanged(QString chlId, int nType, int nTime)
         return;
     }
     m_bEnableChanged = true;
+    holdDocumentsWhileEdited();
 }
 
 // ---------------------------------------------------------------- arm all, disarm all
@@ -866,7 +885,7 @@ void CAlarmConfigPanel::setAlarmAll(bool bEnableAlarm, int nAlarmDate)
     }
     m_arming = true;
     // No reload replaces the documents until every device is armed and the changes went up.
-    CClient::instance()->holdAlarmDocuments(true);
+    holdDocumentsWhileEdited();
     m_busyHold = CLoadingWidget::instance()->hold();
     QTimer::singleShot(0, this, &CAlarmConfigPanel::armNextDevice);
 }
@@ -1056,7 +1075,6 @@ void CAlarmConfigPanel::finishAlarmAll()
     m_arming = false;
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());
-    CClient::instance()->holdAlarmDocuments(false);
     if (m_refreshWaiting) {
         m_refreshWaiting = false;
         loadGlobalSettings();
@@ -1102,6 +1120,7 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
     if (announceSuccess && pending.size() == documents.size()) {
         if (client->uploadAllAlarmConfigs() > 0)
             m_bGlobalChanged = m_bEnableChanged = m_bLinkChanged = false;
+        holdDocumentsWhileEdited();
         return;
     }
     // The success message, when wanted, comes with the last upload and only when every upload
@@ -1114,6 +1133,7 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
         else
             allUp = false;
     }
+    holdDocumentsWhileEdited();
 }
 
 void CAlarmConfigPanel::onRefresh()
@@ -1130,6 +1150,12 @@ void CAlarmConfigPanel::reload(bool tellAgain)
         m_refreshWaiting = true;
         return;
     }
+    // The operator's reload drops the edits: it is the load a held one waited for.
+    m_bGlobalChanged = m_bEnableChanged = m_bLinkChanged = false;
+    if (m_holdingDocuments) {
+        m_holdingDocuments = false;
+        CClient::instance()->holdAlarmDocuments(false, false);
+    }
     CClient::instance()->loadAlarmConfigs(tellAgain);
     loadGlobalSettings();
     updateMusicPath();
@@ -1142,9 +1168,11 @@ void CAlarmConfigPanel::reload(bool tellAgain)
 
 void CAlarmConfigPanel::onUpdateCfg()
 {
-    // The documents were read anew, by Refresh or at a device-list change of the server: the
-    // rows of the device shown take its new record (no edit of the operator's), and the
-    // linkage editor its new items.
+    // The documents were read anew, by Refresh or at a device-list change of the server (which
+    // waits while edits are held): the global settings, the rows of the device shown and the
+    // linkage editor take the new copies, which are no edit of the operator's.
+    if (!isArming())
+        loadGlobalSettings();
     m_bLoadingDefined = true;
     ui.m_definedTable->refreshDevice(
         m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));

@@ -209,6 +209,8 @@ private:
     void reportUnwritten();
     // Uploads the changed documents; the success message only when announceSuccess is true.
     void applyChanges(bool announceSuccess);
+    // Holds the documents against loads while arm all runs or edits wait for Apply.
+    void holdDocumentsWhileEdited();
 
     FilterWidget *m_pFilter;
     CMyFilterTreeView *m_pTree;
@@ -229,6 +231,7 @@ private:
     // The busy indicator's hold while arm all runs.
     int m_busyHold = 0;
     bool m_refreshWaiting = false; // a reload asked for while arming
+    bool m_holdingDocuments = false;
     bool m_keepEditsOnShow = false; // the next showing keeps the edits the quit did not settle
     bool m_armEnable = false;
     int m_armDate = 0;

@@ -205,8 +205,9 @@ public:
     // find that failure (or, with tellAgain, whatever the loads before found).
     int loadAlarmConfigs(bool tellAgain);
     // While held, a load of the alarm documents waits (the documents are being changed over
-    // several turns of the event loop); releasing the hold runs the load that waited.
-    void holdAlarmDocuments(bool hold);
+    // several turns of the event loop, or edits wait for Apply); releasing the hold runs the load
+    // that waited, unless loadWaiting is false (the releaser loads itself).
+    void holdAlarmDocuments(bool hold, bool loadWaiting = true);
     bool alarmDocumentsHeld() const { return m_alarmDocumentsHeld; }
     int uploadAlarmConfig(int type, bool showSuccess);
     int uploadAllAlarmConfigs();

@@ -1430,6 +1430,85 @@ private slots:
 
     // Edits not applied when the page is shown again: the operator is asked, Apply uploads them
     // first, Discard lets the server's copy replace them; edits whose upload fails stay on show.
+    // The server tells of a device-list change while the page holds edits not yet applied: the
+    // documents it reads again do not replace the edits, which stay on show and go up with the
+    // next Apply; the server's copies are read once the edits went up. Without edits, what the
+    // page shows is the server's copy as read at the change.
+    void deviceListChangeKeepsUnappliedEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("day begin") << "period";
+        QTest::newRow("arming of a channel") << "arming";
+        QTest::newRow("linked camera") << "linkage";
+        QTest::newRow("no edit") << "none";
+    }
+    void deviceListChangeKeepsUnappliedEdits()
+    {
+        QFETCH(QString, edit);
+        CClient *client = CClient::instance();
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        CAlarmDefinedPanel *table = m_page->form().m_definedTable;
+        const QList<CAlarmChnlDefinedUint *> rows = table->rows();
+        QVERIFY(rows[1]->unit(3)->choice()->currentIndex() != 0);
+        if (edit == "period") {
+            m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        } else if (edit == "arming") {
+            rows[1]->unit(3)->choice()->setCurrentIndex(0);
+        } else if (edit == "linkage") {
+            table->drawer()->setCurrentItem(rows[2]);
+            table->linkPanel()->appendLinkChannel("D1002C01");
+        }
+        QCOMPARE(m_page->hasUnappliedEdits(), edit != "none");
+        // Another operator changed the server's copies meanwhile: the day ends at 19:00.
+        QByteArray global = CorsettControl::document(3);
+        QVERIFY2(global.contains("20:00"), global.constData());
+        global.replace("20:00", "19:00");
+        QCOMPARE(P_Client_SetServerDocument(3, global.constData(), 0), 0);
+        CorsettControl::clearCalls();
+        CorsettControl::pushMessage(6, 0, QByteArray(), 0, QByteArray());
+        QTRY_VERIFY(!CorsettControl::calls("P_Client_GetOrganization").isEmpty());
+        QCoreApplication::processEvents();
+
+        AlarmLinkItem *linked = client->getAlarmDeviceLink("D1001C03", 3);
+        const bool linkShown = linked && linked->HasPolicy("D1002C01");
+        if (edit == "none") {
+            QCOMPARE(m_page->form().m_teDayEnd->time(), QTime(19, 0));
+            QCOMPARE(int(client->alarmGlobal()->period(0)->endHour), 19);
+            return;
+        }
+        // The edit is still what the document holds and the page shows.
+        QCOMPARE(m_page->form().m_teDayEnd->time(), QTime(20, 0));
+        QCOMPARE(int(client->alarmGlobal()->period(0)->endHour), 20);
+        if (edit == "period") {
+            QCOMPARE(m_page->form().m_teDayStart->time(), QTime(7, 15));
+            QCOMPARE(int(client->alarmGlobal()->period(0)->beginHour), 7);
+        } else if (edit == "arming") {
+            QCOMPARE(rows[1]->unit(3)->choice()->currentIndex(), 0);
+            QCOMPARE(int(client->alarmEnable()->FindDevice("D1001")->GetChannel(1)->GetMotion()), 0);
+        } else {
+            QVERIFY(linkShown);
+            QCOMPARE(table->linkPanel()->table()->rowCount(), 1);
+        }
+        QVERIFY(m_page->hasUnappliedEdits());
+
+        m_page->onApply();
+        QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+        QVERIFY(!m_page->hasUnappliedEdits());
+        if (edit == "period")
+            QVERIFY(CorsettControl::document(3).contains("07:15"));
+        else if (edit == "arming")
+            QVERIFY(CClient::instance()->alarmEnable()->FindDevice("D1001"));
+        // The change the server told of is read once the edits went up.
+        QTRY_VERIFY(!client->alarmDocumentsHeld());
+        QCOMPARE(CorsettControl::calls("P_Client_GetServerDocument").isEmpty(), false);
+        if (edit == "arming")
+            QCOMPARE(int(client->alarmEnable()->FindDevice("D1001")->GetChannel(1)->GetMotion()), 0);
+        if (edit == "linkage") {
+            AlarmLinkItem *again = client->getAlarmDeviceLink("D1001C03", 3);
+            QVERIFY(again && again->HasPolicy("D1002C01"));
+        }
+    }
+
     void unappliedEditsAreAskedForAtShowing_data()
     {
         QTest::addColumn<int>("answer");
