@@ -459,6 +459,7 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     connect(ui.m_btnApply, &QToolButton::clicked, this, &CAlarmConfigPanel::onApply);
     connect(ui.m_btnDefault, &QToolButton::clicked, this, &CAlarmConfigPanel::onRefresh);
     connect(client, &CClient::alarmCfgUpdated, this, &CAlarmConfigPanel::onUpdateCfg);
+    connect(client, &CClient::organisationChanged, this, &CAlarmConfigPanel::onOrganisationChanged);
     connect(client, &CClient::expand, m_pTree, QOverload<>::of(&CMyFilterTreeView::expand));
     connect(ui.m_cmbAlarmType2, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CAlarmConfigPanel::onPolicyAlarmType);
@@ -614,6 +615,15 @@ void CAlarmConfigPanel::onTreePressed(QModelIndex index)
         return;
     m_sCurDeviceId = index.data(NodeIdRole).toString();
     showDeviceSettings(m_sCurDeviceId);
+}
+
+void CAlarmConfigPanel::onOrganisationChanged()
+{
+    // Its rows would show choices that reach no record, and its linkage a source that is gone.
+    if (m_sCurDeviceId.isEmpty() || CDeviceManager::getDevice(m_sCurDeviceId))
+        return;
+    m_sCurDeviceId.clear();
+    showDeviceSettings(QString());
 }
 
 void CAlarmConfigPanel::showDeviceSettings(const QString &deviceId)

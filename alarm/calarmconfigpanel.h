@@ -141,6 +141,8 @@ signals:
 
 public slots:
     void onTreePressed(QModelIndex index);
+    // The device on show left the organisation: the page shows none.
+    void onOrganisationChanged();
     void onTreeViewRightClicked(QModelIndex index);
     void onDeviceTreeTriggered(QAction *pAction);
     void onAutoCoverChanged(bool checked);

@@ -422,6 +422,8 @@ signals:
     void playPicture(void *hWnd);
     void stopPicture(void *hWnd);
     void alarmCfgUpdated();
+    // The organisation was loaded anew: screens keyed by a device or channel id look it up again.
+    void organisationChanged();
     void updateEMap(char *data);
     void alarmEmited(enum_P_Client_AlarmMsg enumType, QString szDeviceID, int channel, int nStatus,
                      int nParam1);

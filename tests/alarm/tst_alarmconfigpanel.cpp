@@ -1509,6 +1509,36 @@ private slots:
         }
     }
 
+    // The device on show leaves the organisation (the server's device list changed): its rows
+    // go with it, so no choice is shown that would reach no record, and no linked camera is
+    // added for a source that is gone.
+    void deviceLeavingTheOrganisationLeavesThePage()
+    {
+        QVERIFY(AlarmFixture::addDevice("D7001", 2));
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D7001"));
+        CAlarmDefinedPanel *table = m_page->form().m_definedTable;
+        QCOMPARE(table->rows().size(), 2);
+        table->drawer()->setCurrentItem(table->rows()[0]);
+        QVERIFY(table->linkPanel()->isVisibleTo(m_page));
+        CorsettControl::clearCalls();
+        CorsettControl::pushMessage(6, 0, QByteArray(), 0, QByteArray());
+        QTRY_VERIFY(!CorsettControl::calls("P_Client_GetOrganization").isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!CDeviceManager::getDevice("D7001"));
+        QCOMPARE(m_page->currentDeviceId(), QString());
+        QVERIFY(table->rows().isEmpty());
+        QVERIFY(!table->linkPanel()->isVisibleTo(m_page));
+
+        // Another device's departure leaves the one on show as it was.
+        QVERIFY(AlarmFixture::addDevice("D7001", 2));
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        const int shown = table->rows().size();
+        QVERIFY(shown > 0);
+        CClient::instance()->updateDeviceInfo();
+        QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
+        QCOMPARE(table->rows().size(), shown);
+    }
+
     void unappliedEditsAreAskedForAtShowing_data()
     {
         QTest::addColumn<int>("answer");
