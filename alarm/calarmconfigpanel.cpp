@@ -992,23 +992,46 @@ void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int
     m_armType = currentType();
     m_armEnable = bEnableAlarm;
     m_armDate = nAlarmDate;
+    // A box on the way lets the server's messages in: the documents the arming changes are not
+    // read anew under it.
+    const bool outer = !m_armingChosen;
+    m_armingChosen = true;
+    holdDocumentsWhileEdited();
     bool numeric = false;
     const int departmentId = int(sId.toUInt(&numeric));
     if (CDepartment *department = numeric ? CDeviceManager::getDepartment(departmentId) : nullptr) {
+        // By id, not by node: the organisation may be loaded anew while a box is up.
+        QStringList subs;
+        QStringList devices;
         for (CDepartment *sub : department->subDepartments())
-            setDepartAlarmConfig(QString::number(sub->numericId()), bEnableAlarm, nAlarmDate);
+            subs << QString::number(sub->numericId());
         for (CNode *child : department->children())
             if (CDevice *device = child->asDevice())
-                armDeviceWithLinks(device, false);
-    } else if (CDevice *device = CDeviceManager::getDevice(sId)) {
-        armDeviceWithLinks(device, true);
+                devices << device->id();
+        for (const QString &sub : qAsConst(subs))
+            setDepartAlarmConfig(sub, bEnableAlarm, nAlarmDate);
+        for (const QString &id : qAsConst(devices))
+            armDeviceWithLinks(id, false);
+    } else if (CDeviceManager::getDevice(sId)) {
+        armDeviceWithLinks(sId, true);
+    }
+    if (outer) {
+        m_armingChosen = false;
+        holdDocumentsWhileEdited();
     }
 }
 
-void CAlarmConfigPanel::armDeviceWithLinks(CDevice *device, bool showRecord)
+void CAlarmConfigPanel::armDeviceWithLinks(const QString &deviceId, bool showRecord)
 {
     CClient *client = CClient::instance();
-    const QString deviceId = device->id();
+    CDevice *device = CDeviceManager::getDevice(deviceId);
+    if (!device) {
+        m_unwritten << deviceId; // gone from the organisation meanwhile
+        return;
+    }
+    const bool single = device->kind() == KindSingleChannelDevice;
+    const int count = m_armType == 2 ? device->alarmInputCount() : device->channelCount();
+    device = nullptr; // looked up by id at each step: a box on the way may see it go
     m_sCurDeviceId = deviceId;
     showDeviceSettings(deviceId);
     XMLAlarmEnable *doc = client->alarmEnable();
@@ -1031,7 +1054,7 @@ void CAlarmConfigPanel::armDeviceWithLinks(CDevice *device, bool showRecord)
             if (!link->hasPolicy(chlId))
                 link->appendLinkChannel(chlId);
         } else {
-            link->onDeletePolicy(device->kind() == KindSingleChannelDevice ? deviceId : chlId);
+            link->onDeletePolicy(single ? deviceId : chlId);
         }
     };
     auto openRow = [&](const QString &chlId) {
@@ -1040,8 +1063,11 @@ void CAlarmConfigPanel::armDeviceWithLinks(CDevice *device, bool showRecord)
                 ui.m_definedTable->drawer()->setCurrentItem(row);
     };
     bool ok = true;
-    const int count = m_armType == 2 ? device->alarmInputCount() : device->channelCount();
     for (int i = 0; i < count && i < 256; ++i) {
+        if (!CDeviceManager::getDevice(deviceId)) {
+            ok = false; // left the organisation while a box was up: armed no further
+            break;
+        }
         const int kind = m_armType == 2 ? KindAlarmInput : KindChannel;
         QString chlId = client->getChannelId(deviceId, i, kind);
         if (chlId.isEmpty() && kind == KindChannel)

@@ -477,6 +477,63 @@ private slots:
         QCOMPARE(int(CorsettControl::configBlock(5, "D1002", 0)[0]), 0);
     }
 
+    // A box shown while a device or a department is armed lets the server's messages in: a
+    // device that leaves the organisation meanwhile is armed no further and named, and the
+    // documents the arming changes are not read anew under it.
+    void deviceLeavingWhileItIsArmed_data()
+    {
+        QTest::addColumn<bool>("department");
+        QTest::newRow("the device") << false;
+        QTest::newRow("its department") << true;
+    }
+    void deviceLeavingWhileItIsArmed()
+    {
+        QFETCH(bool, department);
+        CClient *client = CClient::instance();
+        selectType(3);
+        QVERIFY(AlarmFixture::addDevice("D7002", 3));
+        // The first department of the demo's: North Fleet, with D1001 to D1004 beside it.
+        CDepartment *parent = CDeviceManager::getDepartment(2);
+        QVERIFY(parent && parent->hasDevice("D7002") && parent->hasDevice("D1001"));
+        const QString departmentId = QStringLiteral("2");
+        // Channel 1's motion links nine cameras already: its arming finds no window and says so.
+        AlarmLinkItem *item = client->alarmLink()->AddDevice("D7002C1")->AddItem(3);
+        for (int w = 0; w < 9; ++w) {
+            AlarmLinkPolicy policy;
+            qstrncpy(policy.cameraId, QByteArray("D1003C0" + QByteArray::number(w + 1)).constData(),
+                     sizeof policy.cameraId);
+            policy.window = uint8_t(w);
+            policy.stay = 20;
+            policy.prePoint = 1;
+            QCOMPARE(item->AddPolicy(policy), 0);
+        }
+        // While the box is up, the server's device list changes without the device.
+        bool removed = false;
+        ModalSeam::setAnswerer([&removed](const ModalRequest &r) {
+            if (!removed && r.text == QLatin1String("Tip.All windows are exist!")) {
+                removed = true;
+                CClient::instance()->updateDeviceInfo();
+            }
+            return int(QMessageBox::Ok);
+        });
+        CorsettControl::clearCalls();
+        m_page->setDepartAlarmConfig(department ? departmentId : QString("D7002"), true, 0);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QVERIFY(removed);
+        QVERIFY(!CDeviceManager::getDevice("D7002"));
+        // Its first channel was read before the box, and nothing of it after.
+        QCOMPARE(blockCalls("P_Client_GetDeviceConfig", "D7002").size(), 1);
+        QVERIFY(m_page->unwrittenDevices().contains("D7002"));
+        // The arming's changes are still what the documents hold, for its upload.
+        QVERIFY(m_page->enableChanged());
+        QVERIFY(client->alarmEnable()->FindDevice("D7002"));
+        if (department) {
+            // The department's other devices were armed as ever.
+            QVERIFY(!blockCalls("P_Client_SetDeviceConfig", "D1001").isEmpty()
+                    || !blockCalls("P_Client_SetDeviceConfig", "D1002").isEmpty());
+        }
+    }
+
     void applyUploadsOnlyChangedDocuments()
     {
         m_page->onApply();
