@@ -28,11 +28,13 @@
 #include "cline.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "modalseam.h"
 #include "helper_alarmfixture.h"
 #include "modelrows.h"
 #include "textroom.h"
+#include "xmlalarmlink.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "cdigichannelcfgpanel.h"
 #include "cinitlanguage.h"
 #include "cnode.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "cremotechannelcfgpanel.h"
 #include "helper_loggedclient.h"

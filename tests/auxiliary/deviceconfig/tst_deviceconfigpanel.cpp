@@ -19,6 +19,7 @@
 #include "cgeneralconfig.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "helper_configfixture.h"
 #include "modalseam.h"
