@@ -459,6 +459,7 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     connect(ui.m_btnApply, &QToolButton::clicked, this, &CAlarmConfigPanel::onApply);
     connect(ui.m_btnDefault, &QToolButton::clicked, this, &CAlarmConfigPanel::onRefresh);
     connect(client, &CClient::alarmCfgUpdated, this, &CAlarmConfigPanel::onUpdateCfg);
+    connect(client, &CClient::organisationChanged, this, &CAlarmConfigPanel::onOrganisationChanged);
     connect(client, &CClient::expand, m_pTree, QOverload<>::of(&CMyFilterTreeView::expand));
     connect(ui.m_cmbAlarmType2, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CAlarmConfigPanel::onPolicyAlarmType);
@@ -488,8 +489,11 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
 
 CAlarmConfigPanel::~CAlarmConfigPanel()
 {
-    if (isArming())
+    if (m_holdingDocuments) {
+        // A load that waited for the page is not shown here any more.
+        disconnect(CClient::instance(), nullptr, this, nullptr);
         CClient::instance()->holdAlarmDocuments(false);
+    }
     if (m_busyHold)
         CLoadingWidget::instance()->release(m_busyHold);
 }
@@ -584,11 +588,24 @@ void CAlarmConfigPanel::loadGlobalSettings()
     if (AlarmNoticeItem *notice = global->notices()->Find(uint8_t(currentType()))) {
         ui.m_ckbEnable->setChecked(notice->GetView() != 0);
         ui.m_ckbMusic->setChecked(notice->GetSound() != 0);
+        const QSignalBlocker block(ui.m_leMusicPath);
         ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(currentType()));
     }
     m_bGlobalChanged = false;
     m_bEnableChanged = false;
     m_bLinkChanged = false;
+    holdDocumentsWhileEdited();
+}
+
+void CAlarmConfigPanel::holdDocumentsWhileEdited()
+{
+    // The edits are made in the documents themselves: a load of the server's copies (at a
+    // device-list change of the server) waits until they went up or were dropped.
+    const bool hold = isArming() || hasUnappliedEdits();
+    if (hold == m_holdingDocuments)
+        return;
+    m_holdingDocuments = hold;
+    CClient::instance()->holdAlarmDocuments(hold);
 }
 
 void CAlarmConfigPanel::onTreePressed(QModelIndex index)
@@ -598,6 +615,15 @@ void CAlarmConfigPanel::onTreePressed(QModelIndex index)
         return;
     m_sCurDeviceId = index.data(NodeIdRole).toString();
     showDeviceSettings(m_sCurDeviceId);
+}
+
+void CAlarmConfigPanel::onOrganisationChanged()
+{
+    // Its rows would show choices that reach no record, and its linkage a source that is gone.
+    if (m_sCurDeviceId.isEmpty() || CDeviceManager::getDevice(m_sCurDeviceId))
+        return;
+    m_sCurDeviceId.clear();
+    showDeviceSettings(QString());
 }
 
 void CAlarmConfigPanel::showDeviceSettings(const QString &deviceId)
@@ -750,6 +776,7 @@ void CAlarmConfigPanel::on_btnCom_clicked()
 void CAlarmConfigPanel::onGlobalChanged()
 {
     m_bGlobalChanged = true;
+    holdDocumentsWhileEdited();
 }
 
 void CAlarmConfigPanel::onConfigureChagned(int type)
@@ -758,6 +785,7 @@ void CAlarmConfigPanel::onConfigureChagned(int type)
         m_bEnableChanged = true;
     else
         m_bLinkChanged = true;
+    holdDocumentsWhileEdited();
 }
 
 void CAlarmConfigPanel::onDefinedChanged(QString chlId, int nType, int nTime)
@@ -786,6 +814,7 @@ void CAlarmConfigPanel::onDefinedChanged(QString chlId, int nType, int nTime)
         return;
     }
     m_bEnableChanged = true;
+    holdDocumentsWhileEdited();
 }
 
 // ---------------------------------------------------------------- arm all, disarm all
@@ -866,7 +895,7 @@ void CAlarmConfigPanel::setAlarmAll(bool bEnableAlarm, int nAlarmDate)
     }
     m_arming = true;
     // No reload replaces the documents until every device is armed and the changes went up.
-    CClient::instance()->holdAlarmDocuments(true);
+    holdDocumentsWhileEdited();
     m_busyHold = CLoadingWidget::instance()->hold();
     QTimer::singleShot(0, this, &CAlarmConfigPanel::armNextDevice);
 }
@@ -963,23 +992,46 @@ void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int
     m_armType = currentType();
     m_armEnable = bEnableAlarm;
     m_armDate = nAlarmDate;
+    // A box on the way lets the server's messages in: the documents the arming changes are not
+    // read anew under it.
+    const bool outer = !m_armingChosen;
+    m_armingChosen = true;
+    holdDocumentsWhileEdited();
     bool numeric = false;
     const int departmentId = int(sId.toUInt(&numeric));
     if (CDepartment *department = numeric ? CDeviceManager::getDepartment(departmentId) : nullptr) {
+        // By id, not by node: the organisation may be loaded anew while a box is up.
+        QStringList subs;
+        QStringList devices;
         for (CDepartment *sub : department->subDepartments())
-            setDepartAlarmConfig(QString::number(sub->numericId()), bEnableAlarm, nAlarmDate);
+            subs << QString::number(sub->numericId());
         for (CNode *child : department->children())
             if (CDevice *device = child->asDevice())
-                armDeviceWithLinks(device, false);
-    } else if (CDevice *device = CDeviceManager::getDevice(sId)) {
-        armDeviceWithLinks(device, true);
+                devices << device->id();
+        for (const QString &sub : qAsConst(subs))
+            setDepartAlarmConfig(sub, bEnableAlarm, nAlarmDate);
+        for (const QString &id : qAsConst(devices))
+            armDeviceWithLinks(id, false);
+    } else if (CDeviceManager::getDevice(sId)) {
+        armDeviceWithLinks(sId, true);
+    }
+    if (outer) {
+        m_armingChosen = false;
+        holdDocumentsWhileEdited();
     }
 }
 
-void CAlarmConfigPanel::armDeviceWithLinks(CDevice *device, bool showRecord)
+void CAlarmConfigPanel::armDeviceWithLinks(const QString &deviceId, bool showRecord)
 {
     CClient *client = CClient::instance();
-    const QString deviceId = device->id();
+    CDevice *device = CDeviceManager::getDevice(deviceId);
+    if (!device) {
+        m_unwritten << deviceId; // gone from the organisation meanwhile
+        return;
+    }
+    const bool single = device->kind() == KindSingleChannelDevice;
+    const int count = m_armType == 2 ? device->alarmInputCount() : device->channelCount();
+    device = nullptr; // looked up by id at each step: a box on the way may see it go
     m_sCurDeviceId = deviceId;
     showDeviceSettings(deviceId);
     XMLAlarmEnable *doc = client->alarmEnable();
@@ -1002,7 +1054,7 @@ void CAlarmConfigPanel::armDeviceWithLinks(CDevice *device, bool showRecord)
             if (!link->hasPolicy(chlId))
                 link->appendLinkChannel(chlId);
         } else {
-            link->onDeletePolicy(device->kind() == KindSingleChannelDevice ? deviceId : chlId);
+            link->onDeletePolicy(single ? deviceId : chlId);
         }
     };
     auto openRow = [&](const QString &chlId) {
@@ -1011,8 +1063,11 @@ void CAlarmConfigPanel::armDeviceWithLinks(CDevice *device, bool showRecord)
                 ui.m_definedTable->drawer()->setCurrentItem(row);
     };
     bool ok = true;
-    const int count = m_armType == 2 ? device->alarmInputCount() : device->channelCount();
     for (int i = 0; i < count && i < 256; ++i) {
+        if (!CDeviceManager::getDevice(deviceId)) {
+            ok = false; // left the organisation while a box was up: armed no further
+            break;
+        }
         const int kind = m_armType == 2 ? KindAlarmInput : KindChannel;
         QString chlId = client->getChannelId(deviceId, i, kind);
         if (chlId.isEmpty() && kind == KindChannel)
@@ -1056,7 +1111,6 @@ void CAlarmConfigPanel::finishAlarmAll()
     m_arming = false;
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());
-    CClient::instance()->holdAlarmDocuments(false);
     if (m_refreshWaiting) {
         m_refreshWaiting = false;
         loadGlobalSettings();
@@ -1102,6 +1156,7 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
     if (announceSuccess && pending.size() == documents.size()) {
         if (client->uploadAllAlarmConfigs() > 0)
             m_bGlobalChanged = m_bEnableChanged = m_bLinkChanged = false;
+        holdDocumentsWhileEdited();
         return;
     }
     // The success message, when wanted, comes with the last upload and only when every upload
@@ -1114,6 +1169,7 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
         else
             allUp = false;
     }
+    holdDocumentsWhileEdited();
 }
 
 void CAlarmConfigPanel::onRefresh()
@@ -1130,6 +1186,12 @@ void CAlarmConfigPanel::reload(bool tellAgain)
         m_refreshWaiting = true;
         return;
     }
+    // The operator's reload drops the edits: it is the load a held one waited for.
+    m_bGlobalChanged = m_bEnableChanged = m_bLinkChanged = false;
+    if (m_holdingDocuments) {
+        m_holdingDocuments = false;
+        CClient::instance()->holdAlarmDocuments(false, false);
+    }
     CClient::instance()->loadAlarmConfigs(tellAgain);
     loadGlobalSettings();
     updateMusicPath();
@@ -1142,9 +1204,11 @@ void CAlarmConfigPanel::reload(bool tellAgain)
 
 void CAlarmConfigPanel::onUpdateCfg()
 {
-    // The documents were read anew, by Refresh or at a device-list change of the server: the
-    // rows of the device shown take its new record (no edit of the operator's), and the
-    // linkage editor its new items.
+    // The documents were read anew, by Refresh or at a device-list change of the server (which
+    // waits while edits are held): the global settings, the rows of the device shown and the
+    // linkage editor take the new copies, which are no edit of the operator's.
+    if (!isArming())
+        loadGlobalSettings();
     m_bLoadingDefined = true;
     ui.m_definedTable->refreshDevice(
         m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));

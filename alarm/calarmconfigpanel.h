@@ -120,7 +120,7 @@ public:
     bool enableChanged() const { return m_bEnableChanged; }
     bool linkChanged() const { return m_bLinkChanged; }
     QString currentDeviceId() const { return m_sCurDeviceId; }
-    bool isArming() const { return !m_pendingDevices.isEmpty() || m_arming; }
+    bool isArming() const { return !m_pendingDevices.isEmpty() || m_arming || m_armingChosen; }
     // Devices whose block was not read whole or whose write was refused during the last arm or
     // disarm all.
     QStringList unwrittenDevices() const { return m_unwritten; }
@@ -141,6 +141,8 @@ signals:
 
 public slots:
     void onTreePressed(QModelIndex index);
+    // The device on show left the organisation: the page shows none.
+    void onOrganisationChanged();
     void onTreeViewRightClicked(QModelIndex index);
     void onDeviceTreeTriggered(QAction *pAction);
     void onAutoCoverChanged(bool checked);
@@ -201,7 +203,7 @@ private:
     static int blockCommand(int type);
     bool armInput(const QString &deviceId, DeviceAlarmEnable *record, int input);
     bool armChannel(const QString &deviceId, DeviceAlarmEnable *record, int channel);
-    void armDeviceWithLinks(CDevice *device, bool showRecord);
+    void armDeviceWithLinks(const QString &deviceId, bool showRecord);
     bool rewriteBlock(const QString &deviceId, int channel, int command, bool enable, int date,
                       const char *label);
     void finishAlarmAll();
@@ -209,6 +211,8 @@ private:
     void reportUnwritten();
     // Uploads the changed documents; the success message only when announceSuccess is true.
     void applyChanges(bool announceSuccess);
+    // Holds the documents against loads while arm all runs or edits wait for Apply.
+    void holdDocumentsWhileEdited();
 
     FilterWidget *m_pFilter;
     CMyFilterTreeView *m_pTree;
@@ -229,6 +233,8 @@ private:
     // The busy indicator's hold while arm all runs.
     int m_busyHold = 0;
     bool m_refreshWaiting = false; // a reload asked for while arming
+    bool m_holdingDocuments = false;
+    bool m_armingChosen = false; // a department or device of the tree is armed or disarmed
     bool m_keepEditsOnShow = false; // the next showing keeps the edits the quit did not settle
     bool m_armEnable = false;
     int m_armDate = 0;

@@ -207,8 +207,9 @@ public:
     // find that failure (or, with tellAgain, whatever the loads before found).
     int loadAlarmConfigs(bool tellAgain);
     // While held, a load of the alarm documents waits (the documents are being changed over
-    // several turns of the event loop); releasing the hold runs the load that waited.
-    void holdAlarmDocuments(bool hold);
+    // several turns of the event loop, or edits wait for Apply); releasing the hold runs the load
+    // that waited, unless loadWaiting is false (the releaser loads itself).
+    void holdAlarmDocuments(bool hold, bool loadWaiting = true);
     bool alarmDocumentsHeld() const { return m_alarmDocumentsHeld; }
     int uploadAlarmConfig(int type, bool showSuccess);
     int uploadAllAlarmConfigs();
@@ -423,6 +424,8 @@ signals:
     void playPicture(void *hWnd);
     void stopPicture(void *hWnd);
     void alarmCfgUpdated();
+    // The organisation was loaded anew: screens keyed by a device or channel id look it up again.
+    void organisationChanged();
     void updateEMap(char *data);
     void alarmEmited(enum_P_Client_AlarmMsg enumType, QString szDeviceID, int channel, int nStatus,
                      int nParam1);

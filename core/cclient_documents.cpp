@@ -136,9 +136,11 @@ void takeNone(Document &document)
 
 } // namespace
 
-void CClient::holdAlarmDocuments(bool hold)
+void CClient::holdAlarmDocuments(bool hold, bool loadWaiting)
 {
     m_alarmDocumentsHeld = hold;
+    if (!hold && !loadWaiting)
+        m_alarmLoadWaiting = false;
     if (!hold && m_alarmLoadWaiting) {
         m_alarmLoadWaiting = false;
         loadAlarmConfigs();

@@ -176,6 +176,7 @@ void CClient::loadOrganizationText(const QByteArray &text)
     m_deviceManager->loadOrganization(&doc, rc == 0);
     for (int i = 0; i < 4; ++i)
         m_deviceManager->fillModel(m_treeModels[i], kModelSlots[i]);
+    emit organisationChanged();
     if (rc == 0) {
         m_organisationFaultTold.clear();
         return;

@@ -262,8 +262,7 @@ QString CDigiChannelCfgPanel::ownAddress() const
 
 void CDigiChannelCfgPanel::setDecoder(const QString &decoderId)
 {
-    CDevice *device = CDeviceManager::getDevice(decoderId);
-    if (!device)
+    if (!CDeviceManager::getDevice(decoderId))
         return;
     // Binding reads every record again: edits not yet saved are saved first or let go, as the
     // operator answers; edits whose save fails keep the dialog on their decoder.
@@ -279,6 +278,10 @@ void CDigiChannelCfgPanel::setDecoder(const QString &decoderId)
         if (answer == QMessageBox::Save && !saveEdits(false))
             return;
     }
+    // Looked up after the question: the organisation may have been loaded anew while it was up.
+    CDevice *device = CDeviceManager::getDevice(decoderId);
+    if (!device)
+        return;
     m_decoderId = decoderId;
     m_cmbChannel->blockSignals(true);
     m_cmbChannel->clear();

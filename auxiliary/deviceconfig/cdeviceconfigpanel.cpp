@@ -88,6 +88,7 @@ CDeviceConfigPanel::CDeviceConfigPanel(QWidget *parent)
     CDeviceConfigThread *worker = CDeviceConfigThread::instance();
     connect(worker, &CDeviceConfigThread::blocksRead, this, &CDeviceConfigPanel::onBlocksRead);
     connect(worker, &QThread::finished, this, &CDeviceConfigPanel::onWorkerFinished);
+    connect(CClient::instance(), &CClient::organisationChanged, this, &CDeviceConfigPanel::onOrganisationChanged);
 
     const QString encode = lang->translate(QStringLiteral("encode config"));
     addFunction(SystemPanel, encode, encode,
@@ -221,6 +222,22 @@ void CDeviceConfigPanel::onWorkerFinished()
     } else {
         readWantedBlocks(); // the job that ran read other blocks, or none
     }
+}
+
+void CDeviceConfigPanel::onOrganisationChanged()
+{
+    const bool device = m_nodeType == KindDevice || m_nodeType == KindSingleChannelDevice;
+    const bool channel = m_nodeType == KindChannel || m_nodeType == KindDigitalChannel || m_nodeType == KindAlarmInput;
+    if (m_nodeId.isEmpty() || (!device && !channel))
+        return;
+    if (device ? CDeviceManager::getDevice(m_nodeId) != nullptr : CDeviceManager::getChannel(m_nodeId) != nullptr)
+        return;
+    // A page left on show would write to a device that is gone.
+    m_nodeId.clear();
+    m_nodeType = -1;
+    m_wantedBlocks.clear();
+    onReturnMainPanel();
+    setFunctionHidden(SystemPanel, EncodeFunction, true);
 }
 
 void CDeviceConfigPanel::showFunctions(int nodeType, int channel)

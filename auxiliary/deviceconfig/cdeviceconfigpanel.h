@@ -63,6 +63,8 @@ protected:
 private slots:
     void onBlocksRead(QObject *requester, const QString &deviceId, int result);
     void onWorkerFinished();
+    // The chosen node left the organisation: the functions show, with nothing chosen.
+    void onOrganisationChanged();
 
 private:
     // The node's device and channel number; false when the organisation does not hold it.

@@ -28,11 +28,13 @@
 #include "cline.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "modalseam.h"
 #include "helper_alarmfixture.h"
 #include "modelrows.h"
 #include "textroom.h"
+#include "xmlalarmlink.h"
 
 namespace {
 
@@ -475,6 +477,63 @@ private slots:
             QVERIFY(!left);
         }
         QCOMPARE(int(CorsettControl::configBlock(5, "D1002", 0)[0]), 0);
+    }
+
+    // A box shown while a device or a department is armed lets the server's messages in: a
+    // device that leaves the organisation meanwhile is armed no further and named, and the
+    // documents the arming changes are not read anew under it.
+    void deviceLeavingWhileItIsArmed_data()
+    {
+        QTest::addColumn<bool>("department");
+        QTest::newRow("the device") << false;
+        QTest::newRow("its department") << true;
+    }
+    void deviceLeavingWhileItIsArmed()
+    {
+        QFETCH(bool, department);
+        CClient *client = CClient::instance();
+        selectType(3);
+        QVERIFY(AlarmFixture::addDevice("D7002", 3));
+        // The first department of the demo's: North Fleet, with D1001 to D1004 beside it.
+        CDepartment *parent = CDeviceManager::getDepartment(2);
+        QVERIFY(parent && parent->hasDevice("D7002") && parent->hasDevice("D1001"));
+        const QString departmentId = QStringLiteral("2");
+        // Channel 1's motion links nine cameras already: its arming finds no window and says so.
+        AlarmLinkItem *item = client->alarmLink()->AddDevice("D7002C1")->AddItem(3);
+        for (int w = 0; w < 9; ++w) {
+            AlarmLinkPolicy policy;
+            qstrncpy(policy.cameraId, QByteArray("D1003C0" + QByteArray::number(w + 1)).constData(),
+                     sizeof policy.cameraId);
+            policy.window = uint8_t(w);
+            policy.stay = 20;
+            policy.prePoint = 1;
+            QCOMPARE(item->AddPolicy(policy), 0);
+        }
+        // While the box is up, the server's device list changes without the device.
+        bool removed = false;
+        ModalSeam::setAnswerer([&removed](const ModalRequest &r) {
+            if (!removed && r.text == QLatin1String("Tip.All windows are exist!")) {
+                removed = true;
+                CClient::instance()->updateDeviceInfo();
+            }
+            return int(QMessageBox::Ok);
+        });
+        CorsettControl::clearCalls();
+        m_page->setDepartAlarmConfig(department ? departmentId : QString("D7002"), true, 0);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QVERIFY(removed);
+        QVERIFY(!CDeviceManager::getDevice("D7002"));
+        // Its first channel was read before the box, and nothing of it after.
+        QCOMPARE(blockCalls("P_Client_GetDeviceConfig", "D7002").size(), 1);
+        QVERIFY(m_page->unwrittenDevices().contains("D7002"));
+        // The arming's changes are still what the documents hold, for its upload.
+        QVERIFY(m_page->enableChanged());
+        QVERIFY(client->alarmEnable()->FindDevice("D7002"));
+        if (department) {
+            // The department's other devices were armed as ever.
+            QVERIFY(!blockCalls("P_Client_SetDeviceConfig", "D1001").isEmpty()
+                    || !blockCalls("P_Client_SetDeviceConfig", "D1002").isEmpty());
+        }
     }
 
     void applyUploadsOnlyChangedDocuments()
@@ -1430,6 +1489,115 @@ private slots:
 
     // Edits not applied when the page is shown again: the operator is asked, Apply uploads them
     // first, Discard lets the server's copy replace them; edits whose upload fails stay on show.
+    // The server tells of a device-list change while the page holds edits not yet applied: the
+    // documents it reads again do not replace the edits, which stay on show and go up with the
+    // next Apply; the server's copies are read once the edits went up. Without edits, what the
+    // page shows is the server's copy as read at the change.
+    void deviceListChangeKeepsUnappliedEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("day begin") << "period";
+        QTest::newRow("arming of a channel") << "arming";
+        QTest::newRow("linked camera") << "linkage";
+        QTest::newRow("no edit") << "none";
+    }
+    void deviceListChangeKeepsUnappliedEdits()
+    {
+        QFETCH(QString, edit);
+        CClient *client = CClient::instance();
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        CAlarmDefinedPanel *table = m_page->form().m_definedTable;
+        const QList<CAlarmChnlDefinedUint *> rows = table->rows();
+        QVERIFY(rows[1]->unit(3)->choice()->currentIndex() != 0);
+        if (edit == "period") {
+            m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        } else if (edit == "arming") {
+            rows[1]->unit(3)->choice()->setCurrentIndex(0);
+        } else if (edit == "linkage") {
+            table->drawer()->setCurrentItem(rows[2]);
+            table->linkPanel()->appendLinkChannel("D1002C01");
+        }
+        QCOMPARE(m_page->hasUnappliedEdits(), edit != "none");
+        // Another operator changed the server's copies meanwhile: the day ends at 19:00.
+        QByteArray global = CorsettControl::document(3);
+        QVERIFY2(global.contains("20:00"), global.constData());
+        global.replace("20:00", "19:00");
+        QCOMPARE(P_Client_SetServerDocument(3, global.constData(), 0), 0);
+        CorsettControl::clearCalls();
+        CorsettControl::pushMessage(6, 0, QByteArray(), 0, QByteArray());
+        QTRY_VERIFY(!CorsettControl::calls("P_Client_GetOrganization").isEmpty());
+        QCoreApplication::processEvents();
+
+        AlarmLinkItem *linked = client->getAlarmDeviceLink("D1001C03", 3);
+        const bool linkShown = linked && linked->HasPolicy("D1002C01");
+        if (edit == "none") {
+            QCOMPARE(m_page->form().m_teDayEnd->time(), QTime(19, 0));
+            QCOMPARE(int(client->alarmGlobal()->period(0)->endHour), 19);
+            return;
+        }
+        // The edit is still what the document holds and the page shows.
+        QCOMPARE(m_page->form().m_teDayEnd->time(), QTime(20, 0));
+        QCOMPARE(int(client->alarmGlobal()->period(0)->endHour), 20);
+        if (edit == "period") {
+            QCOMPARE(m_page->form().m_teDayStart->time(), QTime(7, 15));
+            QCOMPARE(int(client->alarmGlobal()->period(0)->beginHour), 7);
+        } else if (edit == "arming") {
+            QCOMPARE(rows[1]->unit(3)->choice()->currentIndex(), 0);
+            QCOMPARE(int(client->alarmEnable()->FindDevice("D1001")->GetChannel(1)->GetMotion()), 0);
+        } else {
+            QVERIFY(linkShown);
+            QCOMPARE(table->linkPanel()->table()->rowCount(), 1);
+        }
+        QVERIFY(m_page->hasUnappliedEdits());
+
+        m_page->onApply();
+        QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+        QVERIFY(!m_page->hasUnappliedEdits());
+        if (edit == "period")
+            QVERIFY(CorsettControl::document(3).contains("07:15"));
+        else if (edit == "arming")
+            QVERIFY(CClient::instance()->alarmEnable()->FindDevice("D1001"));
+        // The change the server told of is read once the edits went up.
+        QTRY_VERIFY(!client->alarmDocumentsHeld());
+        QCOMPARE(CorsettControl::calls("P_Client_GetServerDocument").isEmpty(), false);
+        if (edit == "arming")
+            QCOMPARE(int(client->alarmEnable()->FindDevice("D1001")->GetChannel(1)->GetMotion()), 0);
+        if (edit == "linkage") {
+            AlarmLinkItem *again = client->getAlarmDeviceLink("D1001C03", 3);
+            QVERIFY(again && again->HasPolicy("D1002C01"));
+        }
+    }
+
+    // The device on show leaves the organisation (the server's device list changed): its rows
+    // go with it, so no choice is shown that would reach no record, and no linked camera is
+    // added for a source that is gone.
+    void deviceLeavingTheOrganisationLeavesThePage()
+    {
+        QVERIFY(AlarmFixture::addDevice("D7001", 2));
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D7001"));
+        CAlarmDefinedPanel *table = m_page->form().m_definedTable;
+        QCOMPARE(table->rows().size(), 2);
+        table->drawer()->setCurrentItem(table->rows()[0]);
+        QVERIFY(table->linkPanel()->isVisibleTo(m_page));
+        CorsettControl::clearCalls();
+        CorsettControl::pushMessage(6, 0, QByteArray(), 0, QByteArray());
+        QTRY_VERIFY(!CorsettControl::calls("P_Client_GetOrganization").isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!CDeviceManager::getDevice("D7001"));
+        QCOMPARE(m_page->currentDeviceId(), QString());
+        QVERIFY(table->rows().isEmpty());
+        QVERIFY(!table->linkPanel()->isVisibleTo(m_page));
+
+        // Another device's departure leaves the one on show as it was.
+        QVERIFY(AlarmFixture::addDevice("D7001", 2));
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        const int shown = table->rows().size();
+        QVERIFY(shown > 0);
+        CClient::instance()->updateDeviceInfo();
+        QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
+        QCOMPARE(table->rows().size(), shown);
+    }
+
     void unappliedEditsAreAskedForAtShowing_data()
     {
         QTest::addColumn<int>("answer");

@@ -122,7 +122,7 @@ private slots:
         QTest::newRow("1 grant") << 1 << 3 << QByteArray("grant text") << 7 << QByteArray()
             << QStringList{"grantResult(3,grant text,7)"};
         QTest::newRow("1 organisation") << 1 << 8 << QByteArray() << 12
-            << QByteArray("<Organize/>") << QStringList{"updateOrganization(<Organize/>,12)"};
+            << QByteArray("<Organize/>") << QStringList{"updateOrganization(<Organize/>,12)", "organisationChanged()"};
         // The facade relays the companion's device state as its own signal.
         QTest::newRow("2 device state") << 2 << 1 << QByteArray("dev-1") << 0 << QByteArray()
             << QStringList{"deviceStatusChanged(dev-1,1)", "deviceStatusChanged(dev-1,1)"};

@@ -6,6 +6,7 @@
 #include "cdigichannelcfgpanel.h"
 #include "cinitlanguage.h"
 #include "cnode.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "cremotechannelcfgpanel.h"
 #include "helper_loggedclient.h"
@@ -271,6 +272,35 @@ private slots:
         QCOMPARE(m_panel->decoderId(), boundTo);
         if (refused)
             QVERIFY(!m_panel->m_ckbEnable->isChecked());
+    }
+
+    // The decoder chosen leaves the organisation while the question about the edits is up: the
+    // dialog stays on its decoder, and the gone one is not read.
+    void decoderLeavingWhileAsked()
+    {
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            if (!r.buttons.testFlag(QMessageBox::Discard))
+                return int(QMessageBox::Ok);
+            const int size = P_Client_GetOrganizationSize();
+            QByteArray org(size + 1, '\0');
+            if (P_Client_GetOrganization(org.data(), size + 1) > 0) {
+                org.truncate(int(qstrlen(org.constData())));
+                const int begin = org.indexOf("<Device id=\"X9001\"");
+                const int end = org.indexOf("</Device>", begin);
+                if (begin > 0 && end > begin)
+                    org.remove(begin, end + 9 - begin);
+                CClient::instance()->onUpdateOrganization(org.data(), org.size());
+            }
+            return int(QMessageBox::Discard);
+        });
+        m_panel->m_ckbEnable->click();
+        CorsettControl::clearCalls();
+        m_panel->setDecoder(QStringLiteral("X9001"));
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QVERIFY(!CDeviceManager::getDevice(QStringLiteral("X9001")));
+        QCOMPARE(m_panel->decoderId(), QString(kSixChannelDecoder));
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_GetDeviceConfig")).isEmpty());
+        CClient::instance()->updateDeviceInfo(); // the server's organisation again
     }
 
     void singleModeMarksOneRow()

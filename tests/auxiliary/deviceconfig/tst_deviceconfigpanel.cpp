@@ -14,10 +14,12 @@
 #include "cdeviceconfigcommoninfo.h"
 #include "cdeviceconfigpanel.h"
 #include "cdeviceconfigthread.h"
+#include "cdevicemanager.h"
 #include "cencodeconfigpanel.h"
 #include "cgeneralconfig.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "helper_configfixture.h"
 #include "modalseam.h"
@@ -387,6 +389,52 @@ private slots:
         QVERIFY(panel.applyButton()->isHidden());
         panel.onApply();
         QCOMPARE(ConfigFixture::busyDialogRuns(), 1);
+    }
+
+    // The server's organisation arrives without the device of the chosen node: the panel goes
+    // back to its functions with nothing chosen and offers nothing, so no page stays for Apply
+    // to write to a device that is gone. A node still there stays chosen.
+    void nodeLeavingTheOrganisation_data()
+    {
+        QTest::addColumn<QString>("nodeId");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("its device removed") << "D1002C02" << "D1002" << true;
+        QTest::newRow("another device removed") << "D1001C01" << "D1002" << false;
+    }
+    void nodeLeavingTheOrganisation()
+    {
+        QFETCH(QString, nodeId);
+        QFETCH(QString, removed);
+        QFETCH(bool, gone);
+        CDeviceConfigPanel panel;
+        panel.onDeviceSelected(findIndex(panel.tree()->model(), nodeId));
+        QTRY_VERIFY(encodeButtonShown(panel));
+        panel.onSelectedFunction(CDeviceConfigPanel::EncodeFunction);
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        QCOMPARE(panel.currentPage(), panel.encodePage());
+
+        const int size = P_Client_GetOrganizationSize();
+        QByteArray org(size + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(org.data(), size + 1) > 0);
+        org.truncate(int(qstrlen(org.constData())));
+        const int begin = org.indexOf("<Device id=\"" + removed.toLatin1() + "\"");
+        const int end = org.indexOf("</Device>", begin);
+        QVERIFY(begin > 0 && end > begin);
+        org.remove(begin, end + 9 - begin);
+        CorsettControl::pushMessage(1, 8, QByteArray(), org.size(), org);
+        QTRY_VERIFY(!CDeviceManager::getDevice(removed));
+
+        QCOMPARE(panel.selectedNodeId(), gone ? QString() : nodeId);
+        QCOMPARE(panel.currentPage() == nullptr, gone);
+        QCOMPARE(panel.stack()->currentWidget() == panel.functionFrame(), gone);
+        QCOMPARE(encodeButtonShown(panel), !gone);
+        ModalSeam::clearRequests();
+        panel.onApply();
+        QCOMPARE(ConfigFixture::busyDialogRuns(), gone ? 0 : 1);
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        CClient::instance()->updateDeviceInfo(); // the server's organisation again
+        QVERIFY(CDeviceManager::getDevice(removed));
     }
 
     void nodeMenuLoadsOnDemand_data()
