@@ -32,8 +32,9 @@ struct IniEntry
     // The value's text as the file holds it, when its bytes are no UTF-8 (GB18030 written by
     // another program): written back as it was until the value is set to another.
     QByteArray raw;
-    // Comment lines (";...") that stood before the key in the file, each ending in CR LF; an
-    // entry of comments only holds those after a section's last key.
+    // Lines that stood before the key in the file and are no keys (comments, lines another
+    // writer wrote that the format does not take), each ending in CR LF; an entry of comments
+    // only holds those after a section's last key.
     QByteArray comments;
     QByteArray lineComment; // ";..." after the value on its line
     bool commentsOnly = false;
@@ -742,7 +743,8 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
     return ok;
 }
 
-// The comment lines of data[from, to), each ending in CR LF.
+// The lines of data[from, to) that are not blank, each ending in CR LF: comments, and lines
+// that are no keys, which go back as they were read.
 QByteArray commentLines(const char *data, int from, int to)
 {
     QByteArray out;
@@ -754,7 +756,7 @@ QByteArray commentLines(const char *data, int from, int to)
         int first = i;
         while (first < end && (data[first] == ' ' || data[first] == '\t'))
             ++first;
-        if (first < end && data[first] == ';') {
+        if (first < end) {
             out.append(data + first, end - first);
             out.append("\r\n");
         }
@@ -791,12 +793,13 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
             after = QByteArray(data + pos, lineEnd - pos);
         }
         const int before = scanned;
-        scanned = lineEnd;
         if (equalsPos == -1) {
+            // Not a key: it stays with the comments before the next key.
             if (first != ';')
                 ok = false;
             continue;
         }
+        scanned = lineEnd;
         int keyEnd = equalsPos;
         while (keyEnd > lineStart && (data[keyEnd - 1] == ' ' || data[keyEnd - 1] == '\t'))
             --keyEnd;

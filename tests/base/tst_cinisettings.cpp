@@ -67,6 +67,8 @@ private slots:
     void sameBytesAsQSettings();
 
     void rewriteKeepsOrderAndComments();
+    void linesThatAreNoKeysStay_data();
+    void linesThatAreNoKeysStay();
     void keysIgnoreCaseAndKeepFirstSpelling();
     void bytesThatAreNoUtf8GoBackAsRead();
     void generalSectionNames();
@@ -376,6 +378,41 @@ void TstCIniSettings::rewriteKeepsOrderAndComments()
         s.setValue("Login_Info/Check", false);
     }
     QCOMPARE(readAll(file), readAll(clienttest::testData("/ini/commented-written.ini")).replace("Check=true", "Check=false"));
+}
+
+// Lines another writer put in the file that are no keys ("#" comments, a line without "=", a
+// run of zero bytes left by a crash) are not read, and go back where they stood at every write.
+void TstCIniSettings::linesThatAreNoKeysStay_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("hash comments")
+        << QByteArray("# written by the installer\r\n[Login_Info]\r\n# the last server\r\nServerIP=10.0.0.1\r\n")
+        << QByteArray("# written by the installer\r\n\r\n[Login_Info]\r\n# the last server\r\nServerIP=10.0.0.1\r\nPort=9000\r\n");
+    QTest::newRow("line without equals")
+        << QByteArray("[Login_Info]\nServerIP=10.0.0.1\n  RecordPath D:\\rec ; note\nUserName=admin\n")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nRecordPath D:\\rec ; note\r\nUserName=admin\r\nPort=9000\r\n");
+    QTest::newRow("after the last key")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nend of settings\r\n")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nend of settings\r\nPort=9000\r\n");
+    QTest::newRow("zero bytes") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n") + QByteArray(5, '\0')
+                                << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n") + QByteArray(5, '\0')
+                                       + "\r\nPort=9000\r\n";
+}
+
+void TstCIniSettings::linesThatAreNoKeysStay()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString file = path("other.ini");
+    writeAll(file, before);
+    for (int write = 0; write < 2; ++write) {
+        CIniSettings s(file);
+        QCOMPARE(s.value("Login_Info/ServerIP").toString(), QString("10.0.0.1"));
+        s.setValue("Login_Info/Port", 9000);
+        QVERIFY(s.commit());
+        QCOMPARE(readAll(file), after);
+    }
 }
 
 void TstCIniSettings::keysIgnoreCaseAndKeepFirstSpelling()
