@@ -638,10 +638,11 @@ QStandardItemModel *CTourPlanMonitor::reloadPlans()
 void CTourPlanMonitor::saveState(int state)
 {
     QJsonDocument doc;
-    if (!readPlanFile(&doc))
+    // A top level that is not an array is a file the plans cannot be read from: it is kept as it
+    // is, for the operator's save to set aside, not replaced by a state nobody asked to write.
+    if (!readPlanFile(&doc) || !doc.isArray())
         return;
-    // A top level that is not an array holds no plans: it becomes the state alone.
-    QJsonArray array = doc.isArray() ? doc.array() : QJsonArray();
+    QJsonArray array = doc.array();
     bool found = false;
     for (int i = 0; i < array.size() && !found; ++i) {
         QJsonObject object = array.at(i).toObject();
