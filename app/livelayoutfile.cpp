@@ -164,8 +164,9 @@ bool ownedBy(const TiXmlElement *monitor, const LoginKey &login)
 {
     const QByteArray *parts[3] = {&login.user, &login.serverIp, &login.serverPort};
     for (int i = 0; i < 3; ++i) {
-        const char *value = monitor->Attribute(kOwnerAttributes[i]);
-        if (QByteArray(value ? value : "") != *parts[i])
+        const QByteArray value(monitor->Attribute(kOwnerAttributes[i]));
+        // The same name in another writer's encoding (an older version's GB18030) is the same login.
+        if (value != *parts[i] && XmlRead::text(value.constData()) != QString::fromLocal8Bit(*parts[i]))
             return false;
     }
     return true;
@@ -372,10 +373,13 @@ void restore(const QString &path, bool reopen)
     if (const char *proj = monitor->Attribute("bProj")) {
         if (leadingInt(proj) != 0) {
             const char *name = monitor->Attribute("ProjName");
-            // Held like a 256-byte field: at most 255 bytes, cut between characters.
-            const QByteArray bytes = TextBytes::cut(QByteArray(name ? name : ""), 255, TextBytes::local());
+            const QByteArray raw(name);
+            // Held like a 256-byte field: at most 255 bytes, cut between characters of the
+            // encoding it was written in (another writer's GB18030, else the local one).
+            const bool local = XmlRead::validUtf8(raw.constData(), size_t(raw.size()));
+            const QByteArray bytes = TextBytes::cut(raw, 255, local ? TextBytes::local() : TextBytes::gb18030());
             restartPlan = !(name && bytes.isEmpty());
-            planName = QString::fromLocal8Bit(bytes);
+            planName = local ? QString::fromLocal8Bit(bytes) : XmlRead::text(bytes.constData());
         }
     }
 
