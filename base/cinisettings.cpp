@@ -765,6 +765,26 @@ QByteArray commentLines(const char *data, int from, int to)
     return out;
 }
 
+// Whether the line data[from, end), a line that is no key, reads as a line of its own when it is
+// written back: it lies on one line, and neither a quote left open nor a backslash at its end
+// (before a comment that ends it at to) joins the lines after it to it.
+bool standsAlone(const char *data, int from, int to, int end)
+{
+    for (int i = from; i < end; ++i)
+        if (data[i] == '\n' || data[i] == '\r')
+            return false;
+    bool inQuotes = false;
+    for (int i = from; i < to; ++i) {
+        if (data[i] == '\\') {
+            if (++i >= to)
+                return false;
+        } else if (data[i] == '"') {
+            inQuotes = !inQuotes;
+        }
+    }
+    return !inQuotes;
+}
+
 // The key under which a section's closing comments are kept: no key of the file can be it.
 QString trailingCommentsKey(const QString &section)
 {
@@ -781,6 +801,7 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
     int position = section.position;
     bool ok = true;
     int scanned = 0; // comments before a key are the ones after the line before it
+    QByteArray kept; // lines since the last key that are no keys and go back as they were
 
     while (readLine(data, len, pos, lineStart, lineLen, equalsPos)) {
         const char first = data[lineStart];
@@ -792,14 +813,17 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
                 ++lineEnd;
             after = QByteArray(data + pos, lineEnd - pos);
         }
-        const int before = scanned;
+        kept += commentLines(data, scanned, lineStart);
+        scanned = lineEnd;
         if (equalsPos == -1) {
-            // Not a key: it stays with the comments before the next key.
             if (first != ';')
                 ok = false;
+            // Not a key: it stays with the comments before the next key, unless written back it
+            // would join what follows it (a line that runs on over line breaks).
+            if (standsAlone(data, lineStart, pos, lineEnd))
+                kept += commentLines(data, lineStart, lineEnd);
             continue;
         }
-        scanned = lineEnd;
         int keyEnd = equalsPos;
         while (keyEnd > lineStart && (data[keyEnd - 1] == ' ' || data[keyEnd - 1] == '\t'))
             --keyEnd;
@@ -810,7 +834,8 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
         const QByteArray raw = notUtf8 ? QByteArray(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1) : QByteArray();
 
         const QString lower = lowerKey(key);
-        const QByteArray comments = commentLines(data, before, lineStart);
+        const QByteArray comments = kept;
+        kept.clear();
         auto it = entries.find(lower);
         if (it == entries.end()) {
             entries.insert(lower, IniEntry{key, position, value, raw, comments, after});
@@ -821,7 +846,7 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
         }
         ++position;
     }
-    const QByteArray closing = commentLines(data, scanned, len);
+    const QByteArray closing = kept + commentLines(data, scanned, len);
     if (!closing.isEmpty()) {
         const QString key = trailingCommentsKey(section.original);
         IniEntry e{key, position, QVariant(), QByteArray(), closing};

@@ -395,6 +395,14 @@ void TstCIniSettings::linesThatAreNoKeysStay_data()
     QTest::newRow("after the last key")
         << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nend of settings\r\n")
         << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nend of settings\r\nPort=9000\r\n");
+    // A quote left open runs the line on over the keys after it: written back, it would hide the
+    // program's own keys, so it goes as before.
+    QTest::newRow("a quote left open")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nnote \"open\r\nm=2\r\n")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nPort=9000\r\n");
+    QTest::newRow("a quote closed, a backslash")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nnote \"a=b\" \\\"c\r\n")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nnote \"a=b\" \\\"c\r\nPort=9000\r\n");
     QTest::newRow("zero bytes") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n") + QByteArray(5, '\0')
                                 << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n") + QByteArray(5, '\0')
                                        + "\r\nPort=9000\r\n";
@@ -413,6 +421,11 @@ void TstCIniSettings::linesThatAreNoKeysStay()
         QVERIFY(s.commit());
         QCOMPARE(readAll(file), after);
     }
+    // Read afresh (another path, not the record this process holds), the keys are all there.
+    QVERIFY(QFile::copy(file, path("copy.ini")));
+    CIniSettings copy(path("copy.ini"));
+    QCOMPARE(copy.value("Login_Info/ServerIP").toString(), QString("10.0.0.1"));
+    QCOMPARE(copy.value("Login_Info/Port").toInt(), 9000);
 }
 
 void TstCIniSettings::keysIgnoreCaseAndKeepFirstSpelling()
