@@ -10,9 +10,10 @@
 #include "cclient.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
-#include "cmatrixdevice.h"
 #include "chelpbox.h"
+#include "cmatrixdevice.h"
 #include "cmatrixsdkconnect.h"
+#include "ctourplanmonitor.h"
 #include "livelayoutfile.h"
 #include "localsettings.h"
 #include "modalseam.h"
@@ -129,6 +130,17 @@ private slots:
                    + "\" content=\"x\" /></English></Help>\r\n"
             << QString::fromUtf8("琪管理") << QByteArrayList{};
 
+        // The login's tour plans saved by hand in GB18030: read as text, and the run state written
+        // at a tour's start or stop keeps what it does not write (in UTF-8, as the file is written).
+        const QByteArray early = "\xd4\xe7\xb0\xe0"; // 早班
+        QTest::newRow("tour plan file")
+            << "admin_127_0_0_1.json"
+            << "[{\"name\":\"" + early + "\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\",\"note\":\"" + kManage
+                   + "\"}]},{\"state\":1,\"by\":\"" + kQi + "\"}]"
+            << QString::fromUtf8("早班")
+            << QByteArrayList{QString::fromUtf8("\"name\": \"早班\"").toUtf8(), QString::fromUtf8("\"note\": \"管理\"").toUtf8(),
+                              QString::fromUtf8("\"by\": \"琪\"").toUtf8(), "\"state\": 3"};
+
         // Lines another writer put in that are no keys stay through the save of the local settings.
         QTest::newRow("Config.ini")
             << "Config.ini"
@@ -231,6 +243,10 @@ private:
                     titles << list->item(i)->text();
             return titles.join(QLatin1Char(','));
         }
+        if (file.endsWith(QLatin1String(".json"))) {
+            const CTourPlanMonitor monitor;
+            return monitor.planNames().join(QLatin1Char(','));
+        }
         if (file == QLatin1String("Config.ini")) {
             m_local = LocalSettings();
             m_local.load(m_dir.path(), LocalSettingsSdk{});
@@ -240,13 +256,16 @@ private:
     }
 
     // The save the program makes without the operator: at quit or server loss, after a LAN
-    // search found a matrix; the local settings' save, which writes keys the operator did not touch.
+    // search found a matrix; the tour plans' run state at a tour's start or stop; the local
+    // settings' save, which writes keys the operator did not touch.
     void saveUnasked(const QString &file)
     {
         if (file == QLatin1String("preview.xml"))
             QVERIFY(LiveLayoutFile::save(m_dir.filePath(file)));
         else if (file == QLatin1String("MatrixDeviceList.xml"))
             QVERIFY(CMatrixSdkConnect::instance()->AddDevice("9", "Found", "10.0.0.9", "u", "p", 1, 1, 1, 8088));
+        else if (file.endsWith(QLatin1String(".json")))
+            CTourPlanMonitor().saveState(3);
         else if (file == QLatin1String("Config.ini"))
             QCOMPARE(m_local.save(m_dir.path(), LocalSettingsSdk{}), 0);
     }
