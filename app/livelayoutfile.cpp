@@ -160,13 +160,13 @@ LoginKey currentLogin()
 
 const char *const kOwnerAttributes[3] = {"User", "ServerIP", "ServerPort"};
 
-bool ownedBy(const TiXmlElement *monitor, const LoginKey &login)
+// asText: the same names in another writer's encoding (an older version's GB18030) count too.
+bool ownedBy(const TiXmlElement *monitor, const LoginKey &login, bool asText)
 {
     const QByteArray *parts[3] = {&login.user, &login.serverIp, &login.serverPort};
     for (int i = 0; i < 3; ++i) {
         const QByteArray value(monitor->Attribute(kOwnerAttributes[i]));
-        // The same name in another writer's encoding (an older version's GB18030) is the same login.
-        if (value != *parts[i] && XmlRead::text(value.constData()) != QString::fromLocal8Bit(*parts[i]))
+        if (value != *parts[i] && (!asText || XmlRead::text(value.constData()) != QString::fromLocal8Bit(*parts[i])))
             return false;
     }
     return true;
@@ -205,12 +205,14 @@ void keepUnknownParts(const TiXmlElement *before, TiXmlElement *monitor)
             monitor->LinkEndChild(e->Clone());
 }
 
-// The layout of the login in effect, or null.
+// The layout of the login in effect, or null: the one written with its names' bytes, else one
+// written with them in another encoding.
 TiXmlElement *ownMonitor(TiXmlElement *root, const LoginKey &login)
 {
-    for (TiXmlElement *m = root ? root->FirstChildElement("monitor") : nullptr; m; m = m->NextSiblingElement("monitor"))
-        if (ownedBy(m, login))
-            return m;
+    for (const bool asText : {false, true})
+        for (TiXmlElement *m = root ? root->FirstChildElement("monitor") : nullptr; m; m = m->NextSiblingElement("monitor"))
+            if (ownedBy(m, login, asText))
+                return m;
     return nullptr;
 }
 

@@ -166,20 +166,34 @@ private slots:
 
     // This login's layout as an older version wrote it under a Chinese code page: the user and
     // the running plan in GB18030. It is this login's (read, then replaced by its save), not
-    // another login's kept beside a second layout of the same login.
+    // another login's kept beside a second layout of the same login; a layout this program wrote
+    // for the login later, in its own bytes, comes first.
+    void ownLayoutInGb18030_data()
+    {
+        QTest::addColumn<QByteArray>("layouts");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("layoutsAfter");
+        const QByteArray older = "<monitor Page=\"1\" WndCount=\"9\" bProj=\"0\" ProjName=\"" + kJinxin + "\" User=\"" + kManage
+                                 + "\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\" />";
+        const QByteArray own = "<monitor Page=\"1\" WndCount=\"6\" bProj=\"0\" ProjName=\"\" User=\""
+                               + QString::fromUtf8("管理").toLocal8Bit() + "\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\" />";
+        QTest::newRow("older version's only") << older << "9" << 1;
+        QTest::newRow("beside this program's own") << older + own << "6" << 2;
+    }
     void ownLayoutInGb18030()
     {
+        QFETCH(QByteArray, layouts);
+        QFETCH(int, layoutsAfter);
         LocalSettings &s = CClient::instance()->localSettings();
         const auto restoreUser = qScopeGuard([&s] { s.UserName = QStringLiteral("admin"); });
         s.UserName = QString::fromUtf8("管理");
         const QString path = m_dir.filePath(QStringLiteral("preview.xml"));
-        QVERIFY(writeBytes(path, kDecl + "<preview><monitor Page=\"1\" WndCount=\"9\" bProj=\"0\" ProjName=\"" + kJinxin
-                                     + "\" User=\"" + kManage + "\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\" /></preview>"));
-        QCOMPARE(readWithProgram(QStringLiteral("preview.xml")), QStringLiteral("9"));
+        QVERIFY(writeBytes(path, kDecl + "<preview>" + layouts + "</preview>"));
+        QTEST(readWithProgram(QStringLiteral("preview.xml")), "read");
         m_grid.pages = {16};
         QVERIFY(LiveLayoutFile::save(path));
         const QByteArray after = readBytes(path);
-        QCOMPARE(after.count("<monitor "), 1);
+        QCOMPARE(after.count("<monitor "), layoutsAfter);
         QVERIFY2(after.contains("WndCount=\"16\"") && after.contains("User=\"" + QString::fromUtf8("管理").toLocal8Bit() + "\""),
                  after.constData());
     }
