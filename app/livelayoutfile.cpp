@@ -160,12 +160,13 @@ LoginKey currentLogin()
 
 const char *const kOwnerAttributes[3] = {"User", "ServerIP", "ServerPort"};
 
-bool ownedBy(const TiXmlElement *monitor, const LoginKey &login)
+// asText: the same names in another writer's encoding (an older version's GB18030) count too.
+bool ownedBy(const TiXmlElement *monitor, const LoginKey &login, bool asText)
 {
     const QByteArray *parts[3] = {&login.user, &login.serverIp, &login.serverPort};
     for (int i = 0; i < 3; ++i) {
-        const char *value = monitor->Attribute(kOwnerAttributes[i]);
-        if (QByteArray(value ? value : "") != *parts[i])
+        const QByteArray value(monitor->Attribute(kOwnerAttributes[i]));
+        if (value != *parts[i] && (!asText || XmlRead::text(value.constData()) != QString::fromLocal8Bit(*parts[i])))
             return false;
     }
     return true;
@@ -204,12 +205,14 @@ void keepUnknownParts(const TiXmlElement *before, TiXmlElement *monitor)
             monitor->LinkEndChild(e->Clone());
 }
 
-// The layout of the login in effect, or null.
+// The layout of the login in effect, or null: the one written with its names' bytes, else one
+// written with them in another encoding.
 TiXmlElement *ownMonitor(TiXmlElement *root, const LoginKey &login)
 {
-    for (TiXmlElement *m = root ? root->FirstChildElement("monitor") : nullptr; m; m = m->NextSiblingElement("monitor"))
-        if (ownedBy(m, login))
-            return m;
+    for (const bool asText : {false, true})
+        for (TiXmlElement *m = root ? root->FirstChildElement("monitor") : nullptr; m; m = m->NextSiblingElement("monitor"))
+            if (ownedBy(m, login, asText))
+                return m;
     return nullptr;
 }
 
@@ -372,10 +375,13 @@ void restore(const QString &path, bool reopen)
     if (const char *proj = monitor->Attribute("bProj")) {
         if (leadingInt(proj) != 0) {
             const char *name = monitor->Attribute("ProjName");
-            // Held like a 256-byte field: at most 255 bytes, cut between characters.
-            const QByteArray bytes = TextBytes::cut(QByteArray(name ? name : ""), 255, TextBytes::local());
+            const QByteArray raw(name);
+            // Held like a 256-byte field: at most 255 bytes, cut between characters of the
+            // encoding it was written in (another writer's GB18030, else the local one).
+            const bool local = XmlRead::validUtf8(raw.constData(), size_t(raw.size()));
+            const QByteArray bytes = TextBytes::cut(raw, 255, local ? TextBytes::local() : TextBytes::gb18030());
             restartPlan = !(name && bytes.isEmpty());
-            planName = QString::fromLocal8Bit(bytes);
+            planName = local ? QString::fromLocal8Bit(bytes) : XmlRead::text(bytes.constData());
         }
     }
 

@@ -32,8 +32,9 @@ struct IniEntry
     // The value's text as the file holds it, when its bytes are no UTF-8 (GB18030 written by
     // another program): written back as it was until the value is set to another.
     QByteArray raw;
-    // Comment lines (";...") that stood before the key in the file, each ending in CR LF; an
-    // entry of comments only holds those after a section's last key.
+    // Lines that stood before the key in the file and are no keys (comments, lines another
+    // writer wrote that the format does not take), each ending in CR LF; an entry of comments
+    // only holds those after a section's last key.
     QByteArray comments;
     QByteArray lineComment; // ";..." after the value on its line
     bool commentsOnly = false;
@@ -742,7 +743,8 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
     return ok;
 }
 
-// The comment lines of data[from, to), each ending in CR LF.
+// The lines of data[from, to) that are not blank, each ending in CR LF: comments, and lines
+// that are no keys, which go back as they were read.
 QByteArray commentLines(const char *data, int from, int to)
 {
     QByteArray out;
@@ -754,13 +756,33 @@ QByteArray commentLines(const char *data, int from, int to)
         int first = i;
         while (first < end && (data[first] == ' ' || data[first] == '\t'))
             ++first;
-        if (first < end && data[first] == ';') {
+        if (first < end) {
             out.append(data + first, end - first);
             out.append("\r\n");
         }
         i = end + 1;
     }
     return out;
+}
+
+// Whether the line data[from, end), a line that is no key, reads as a line of its own when it is
+// written back: it lies on one line, and neither a quote left open nor a backslash at its end
+// (before a comment that ends it at to) joins the lines after it to it.
+bool standsAlone(const char *data, int from, int to, int end)
+{
+    for (int i = from; i < end; ++i)
+        if (data[i] == '\n' || data[i] == '\r')
+            return false;
+    bool inQuotes = false;
+    for (int i = from; i < to; ++i) {
+        if (data[i] == '\\') {
+            if (++i >= to)
+                return false;
+        } else if (data[i] == '"') {
+            inQuotes = !inQuotes;
+        }
+    }
+    return !inQuotes;
 }
 
 // The key under which a section's closing comments are kept: no key of the file can be it.
@@ -779,6 +801,7 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
     int position = section.position;
     bool ok = true;
     int scanned = 0; // comments before a key are the ones after the line before it
+    QByteArray kept; // lines since the last key that are no keys and go back as they were
 
     while (readLine(data, len, pos, lineStart, lineLen, equalsPos)) {
         const char first = data[lineStart];
@@ -790,11 +813,15 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
                 ++lineEnd;
             after = QByteArray(data + pos, lineEnd - pos);
         }
-        const int before = scanned;
+        kept += commentLines(data, scanned, lineStart);
         scanned = lineEnd;
         if (equalsPos == -1) {
             if (first != ';')
                 ok = false;
+            // Not a key: it stays with the comments before the next key, unless written back it
+            // would join what follows it (a line that runs on over line breaks).
+            if (standsAlone(data, lineStart, pos, lineEnd))
+                kept += commentLines(data, lineStart, lineEnd);
             continue;
         }
         int keyEnd = equalsPos;
@@ -807,7 +834,8 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
         const QByteArray raw = notUtf8 ? QByteArray(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1) : QByteArray();
 
         const QString lower = lowerKey(key);
-        const QByteArray comments = commentLines(data, before, lineStart);
+        const QByteArray comments = kept;
+        kept.clear();
         auto it = entries.find(lower);
         if (it == entries.end()) {
             entries.insert(lower, IniEntry{key, position, value, raw, comments, after});
@@ -818,7 +846,7 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
         }
         ++position;
     }
-    const QByteArray closing = commentLines(data, scanned, len);
+    const QByteArray closing = kept + commentLines(data, scanned, len);
     if (!closing.isEmpty()) {
         const QString key = trailingCommentsKey(section.original);
         IniEntry e{key, position, QVariant(), QByteArray(), closing};

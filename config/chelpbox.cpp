@@ -1,10 +1,8 @@
 #include "chelpbox.h"
-#include "xmlnesting.h"
 #include "ui_chelpbox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QTextEdit>
@@ -18,6 +16,7 @@
 #include "localsettings.h"
 #include "modalseam.h"
 #include "savedfile.h"
+#include "xmlread.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ const char kAutoShowKey[] = "LocalSet_Info/AutoShowHelp";
 QString attribute(const TiXmlElement *el, const char *name)
 {
     const char *value = el->Attribute(name);
-    return value ? QString::fromUtf8(value) : QString();
+    return value ? XmlRead::text(value) : QString();
 }
 
 } // namespace
@@ -70,16 +69,9 @@ CHelpBox::~CHelpBox()
 
 bool CHelpBox::readHelp(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = file.readAll();
-    if (!xmlguard::nestingWithin(text.constData(), size_t(text.size()), xmlguard::DefaultMaxDepth,
-                                 xmlguard::Encoding::Utf8))
-        return false;
+    // Through the shared reader: a file another writer saved in GB18030 reads too.
     TiXmlDocument doc;
-    doc.Parse(text.constData(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error())
+    if (XmlRead::load(doc, path) != XmlRead::State::Loaded)
         return false;
     const TiXmlElement *root = doc.RootElement();
     if (!root)

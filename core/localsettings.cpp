@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 struct AlarmSound
@@ -34,6 +36,17 @@ const AlarmSound alarmSounds[] = {
 QString soundKey(const AlarmSound &s)
 {
     return QLatin1String(s.group) + QLatin1String("/Path");
+}
+
+// A file that is there but holds nothing: blanks and zero bytes, as a write cut off by a crash
+// (of another writer, or an older version that wrote in place) leaves it.
+bool holdsNothing(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 } // namespace
@@ -60,9 +73,15 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
 {
     const QString tempConfig = tempConfigPath(appDir);
     const QString config = configPath(appDir);
-    // The backup takes effect only when the file itself is missing (copy never replaces).
-    if (QFile::exists(tempConfig))
-        SavedFile::copyNew(tempConfig, config, true);
+    // The backup takes effect only when the file itself is missing (copy never replaces), or is
+    // there holding nothing.
+    if (QFile::exists(tempConfig)) {
+        QFile backup(tempConfig);
+        if (QFile::exists(config) && holdsNothing(config) && backup.open(QIODevice::ReadOnly))
+            SavedFile::write(config, backup.readAll(), true);
+        else
+            SavedFile::copyNew(tempConfig, config, true);
+    }
 
     {
         CIniSettings ini(config);

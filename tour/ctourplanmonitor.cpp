@@ -22,7 +22,9 @@
 #include "clock.h"
 #include "modalseam.h"
 #include "savedfile.h"
+#include "textbytes.h"
 #include "tourlog.h"
+#include "xmlread.h"
 
 namespace {
 
@@ -56,13 +58,28 @@ QString safePart(QString text)
     return text;
 }
 
+// The plan file's text as UTF-8. A file another writer saved in GB18030 (a hand edit under a
+// Chinese code page) is read as that when its bytes are exactly GB18030 text; any other bytes
+// stay as they are (and do not read as JSON).
+QByteArray planText(const QByteArray &bytes)
+{
+    if (XmlRead::validUtf8(bytes.constData(), size_t(bytes.size())))
+        return bytes;
+    QTextCodec *gb18030 = TextBytes::gb18030();
+    QTextCodec::ConverterState state;
+    const QString text = gb18030->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0 || gb18030->fromUnicode(text) != bytes)
+        return bytes;
+    return text.toUtf8();
+}
+
 bool readPlanFile(QJsonDocument *doc)
 {
     QFile file(CTourPlanMonitor::planFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QJsonParseError error;
-    *doc = QJsonDocument::fromJson(file.readAll(), &error);
+    *doc = QJsonDocument::fromJson(planText(file.readAll()), &error);
     return error.error == QJsonParseError::NoError && !doc->isNull();
 }
 
@@ -75,7 +92,7 @@ QByteArray unreadablePlanFile()
         return QByteArray();
     const QByteArray bytes = file.readAll();
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(planText(bytes), &error);
     if (bytes.trimmed().isEmpty() || (error.error == QJsonParseError::NoError && doc.isArray()))
         return QByteArray();
     return bytes;
@@ -638,10 +655,11 @@ QStandardItemModel *CTourPlanMonitor::reloadPlans()
 void CTourPlanMonitor::saveState(int state)
 {
     QJsonDocument doc;
-    if (!readPlanFile(&doc))
+    // A top level that is not an array is a file the plans cannot be read from: it is kept as it
+    // is, for the operator's save to set aside, not replaced by a state nobody asked to write.
+    if (!readPlanFile(&doc) || !doc.isArray())
         return;
-    // A top level that is not an array holds no plans: it becomes the state alone.
-    QJsonArray array = doc.isArray() ? doc.array() : QJsonArray();
+    QJsonArray array = doc.array();
     bool found = false;
     for (int i = 0; i < array.size() && !found; ++i) {
         QJsonObject object = array.at(i).toObject();

@@ -355,6 +355,8 @@ void TestLiveLayoutFile::planRestart_data()
     QTest::newRow("empty name cancels") << QByteArray("bProj=\"1\" ProjName=\"\"") << "";
     QTest::newRow("no name, no such task") << QByteArray("bProj=\"1\"") << "";
     QTest::newRow("unknown task") << QByteArray("bProj=\"1\" ProjName=\"Night\"") << "";
+    // Written by another writer in GB18030 (an older version under a Chinese code page).
+    QTest::newRow("GB18030 name") << QByteArray("bProj=\"1\" ProjName=\"\xd4\xe7\xb0\xe0\"") << QString::fromUtf8("早班");
 }
 
 void TestLiveLayoutFile::planRestart()
@@ -362,7 +364,8 @@ void TestLiveLayoutFile::planRestart()
     QFETCH(QByteArray, attributes);
     QFETCH(QString, running);
     QCOMPARE(CClient::instance()->monitorScheme()->parse(
-                 "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" name=\"Evening\"/></Tasks></MonitorScheme>"),
+                 "<MonitorScheme><Tasks idCreator=\"3\"><Task id=\"1\" windows=\"4\" name=\"Evening\"/>"
+                 "<Task id=\"2\" windows=\"4\" name=\"\xd4\xe7\xb0\xe0\"/></Tasks></MonitorScheme>"),
              0);
     writeFile("<preview><monitor Page=\"1\" WndCount=\"4\" " + attributes + "/></preview>");
     LiveLayoutFile::restore(path(), false);

@@ -2,15 +2,20 @@
 // itself: GB18030 names under a UTF-8 declaration are read, what the reader does not take goes
 // back as it was, and a file that cannot be read is kept aside rather than replaced.
 #include <QFile>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "chelpbox.h"
 #include "cmatrixdevice.h"
 #include "cmatrixsdkconnect.h"
+#include "ctourplanmonitor.h"
 #include "livelayoutfile.h"
+#include "localsettings.h"
 #include "modalseam.h"
 #include "xmldecoderdocuments.h"
 
@@ -118,6 +123,30 @@ private slots:
         QTest::newRow("icon table")
             << "delivery.xml" << kDecl + "<Icons><Icon name=\"" + kManage + "\" IconPath=\"icons/m.png\" /></Icons>"
             << "icons/m.png" << QByteArrayList{};
+
+        QTest::newRow("help topics")
+            << "help.xml"
+            << "<?xml version=\"1.0\" encoding=\"GB2312\" ?>\r\n<Help><English><T title=\"" + kQi + kManage
+                   + "\" content=\"x\" /></English></Help>\r\n"
+            << QString::fromUtf8("琪管理") << QByteArrayList{};
+
+        // The login's tour plans saved by hand in GB18030: read as text, and the run state written
+        // at a tour's start or stop keeps what it does not write (in UTF-8, as the file is written).
+        const QByteArray early = "\xd4\xe7\xb0\xe0"; // 早班
+        QTest::newRow("tour plan file")
+            << "admin_127_0_0_1.json"
+            << "[{\"name\":\"" + early + "\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\",\"note\":\"" + kManage
+                   + "\"}]},{\"state\":1,\"by\":\"" + kQi + "\"}]"
+            << QString::fromUtf8("早班")
+            << QByteArrayList{QString::fromUtf8("\"name\": \"早班\"").toUtf8(), QString::fromUtf8("\"note\": \"管理\"").toUtf8(),
+                              QString::fromUtf8("\"by\": \"琪\"").toUtf8(), "\"state\": 3"};
+
+        // Lines another writer put in that are no keys stay through the save of the local settings.
+        QTest::newRow("Config.ini")
+            << "Config.ini"
+            << QByteArray("# written by the installer\r\n[LocalSet_Info]\r\nRecordSize=600\r\nnot a key\r\n"
+                          "[Extra]\r\n# kept\r\nNote=1\r\n")
+            << "600" << QByteArrayList{"# written by the installer\r\n", "RecordSize=600\r\nnot a key\r\n", "[Extra]\r\n# kept\r\nNote=1\r\n"};
     }
 
     void namesRead()
@@ -133,6 +162,40 @@ private slots:
         for (const QByteArray &part : kept)
             QVERIFY2(after.contains(part), (part + " not kept in\n" + after).constData());
         QVERIFY(!QFile::exists(path + ".unread"));
+    }
+
+    // This login's layout as an older version wrote it under a Chinese code page: the user and
+    // the running plan in GB18030. It is this login's (read, then replaced by its save), not
+    // another login's kept beside a second layout of the same login; a layout this program wrote
+    // for the login later, in its own bytes, comes first.
+    void ownLayoutInGb18030_data()
+    {
+        QTest::addColumn<QByteArray>("layouts");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("layoutsAfter");
+        const QByteArray older = "<monitor Page=\"1\" WndCount=\"9\" bProj=\"0\" ProjName=\"" + kJinxin + "\" User=\"" + kManage
+                                 + "\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\" />";
+        const QByteArray own = "<monitor Page=\"1\" WndCount=\"6\" bProj=\"0\" ProjName=\"\" User=\""
+                               + QString::fromUtf8("管理").toLocal8Bit() + "\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\" />";
+        QTest::newRow("older version's only") << older << "9" << 1;
+        QTest::newRow("beside this program's own") << older + own << "6" << 2;
+    }
+    void ownLayoutInGb18030()
+    {
+        QFETCH(QByteArray, layouts);
+        QFETCH(int, layoutsAfter);
+        LocalSettings &s = CClient::instance()->localSettings();
+        const auto restoreUser = qScopeGuard([&s] { s.UserName = QStringLiteral("admin"); });
+        s.UserName = QString::fromUtf8("管理");
+        const QString path = m_dir.filePath(QStringLiteral("preview.xml"));
+        QVERIFY(writeBytes(path, kDecl + "<preview>" + layouts + "</preview>"));
+        QTEST(readWithProgram(QStringLiteral("preview.xml")), "read");
+        m_grid.pages = {16};
+        QVERIFY(LiveLayoutFile::save(path));
+        const QByteArray after = readBytes(path);
+        QCOMPARE(after.count("<monitor "), layoutsAfter);
+        QVERIFY2(after.contains("WndCount=\"16\"") && after.contains("User=\"" + QString::fromUtf8("管理").toLocal8Bit() + "\""),
+                 after.constData());
     }
 
     // A file that cannot be read is not replaced by a save the operator did not make: it goes
@@ -186,21 +249,44 @@ private:
             CGlobalRegistry::instance()->loadIconTable(m_dir.path());
             return CGlobalRegistry::instance()->iconPath(QString::fromUtf8("管理"));
         }
+        if (file == QLatin1String("help.xml")) {
+            CHelpBox box;
+            QStringList titles;
+            if (const QListWidget *list = box.findChild<QListWidget *>())
+                for (int i = 0; i < list->count(); ++i)
+                    titles << list->item(i)->text();
+            return titles.join(QLatin1Char(','));
+        }
+        if (file.endsWith(QLatin1String(".json"))) {
+            const CTourPlanMonitor monitor;
+            return monitor.planNames().join(QLatin1Char(','));
+        }
+        if (file == QLatin1String("Config.ini")) {
+            m_local = LocalSettings();
+            m_local.load(m_dir.path(), LocalSettingsSdk{});
+            return QString::number(m_local.RecordSize);
+        }
         return QStringLiteral("<no reader>");
     }
 
     // The save the program makes without the operator: at quit or server loss, after a LAN
-    // search found a matrix.
+    // search found a matrix; the tour plans' run state at a tour's start or stop; the local
+    // settings' save, which writes keys the operator did not touch.
     void saveUnasked(const QString &file)
     {
         if (file == QLatin1String("preview.xml"))
             QVERIFY(LiveLayoutFile::save(m_dir.filePath(file)));
         else if (file == QLatin1String("MatrixDeviceList.xml"))
             QVERIFY(CMatrixSdkConnect::instance()->AddDevice("9", "Found", "10.0.0.9", "u", "p", 1, 1, 1, 8088));
+        else if (file.endsWith(QLatin1String(".json")))
+            CTourPlanMonitor().saveState(3);
+        else if (file == QLatin1String("Config.ini"))
+            QCOMPARE(m_local.save(m_dir.path(), LocalSettingsSdk{}), 0);
     }
 
     QTemporaryDir m_dir;
     LayoutGrid m_grid;
+    LocalSettings m_local;
 };
 
 QTEST_MAIN(TestLocalFiles)

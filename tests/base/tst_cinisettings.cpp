@@ -67,6 +67,8 @@ private slots:
     void sameBytesAsQSettings();
 
     void rewriteKeepsOrderAndComments();
+    void linesThatAreNoKeysStay_data();
+    void linesThatAreNoKeysStay();
     void keysIgnoreCaseAndKeepFirstSpelling();
     void bytesThatAreNoUtf8GoBackAsRead();
     void generalSectionNames();
@@ -376,6 +378,54 @@ void TstCIniSettings::rewriteKeepsOrderAndComments()
         s.setValue("Login_Info/Check", false);
     }
     QCOMPARE(readAll(file), readAll(clienttest::testData("/ini/commented-written.ini")).replace("Check=true", "Check=false"));
+}
+
+// Lines another writer put in the file that are no keys ("#" comments, a line without "=", a
+// run of zero bytes left by a crash) are not read, and go back where they stood at every write.
+void TstCIniSettings::linesThatAreNoKeysStay_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("hash comments")
+        << QByteArray("# written by the installer\r\n[Login_Info]\r\n# the last server\r\nServerIP=10.0.0.1\r\n")
+        << QByteArray("# written by the installer\r\n\r\n[Login_Info]\r\n# the last server\r\nServerIP=10.0.0.1\r\nPort=9000\r\n");
+    QTest::newRow("line without equals")
+        << QByteArray("[Login_Info]\nServerIP=10.0.0.1\n  RecordPath D:\\rec ; note\nUserName=admin\n")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nRecordPath D:\\rec ; note\r\nUserName=admin\r\nPort=9000\r\n");
+    QTest::newRow("after the last key")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nend of settings\r\n")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nend of settings\r\nPort=9000\r\n");
+    // A quote left open runs the line on over the keys after it: written back, it would hide the
+    // program's own keys, so it goes as before.
+    QTest::newRow("a quote left open")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nnote \"open\r\nm=2\r\n")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nPort=9000\r\n");
+    QTest::newRow("a quote closed, a backslash")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nnote \"a=b\" \\\"c\r\n")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nnote \"a=b\" \\\"c\r\nPort=9000\r\n");
+    QTest::newRow("zero bytes") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n") + QByteArray(5, '\0')
+                                << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n") + QByteArray(5, '\0')
+                                       + "\r\nPort=9000\r\n";
+}
+
+void TstCIniSettings::linesThatAreNoKeysStay()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString file = path("other.ini");
+    writeAll(file, before);
+    for (int write = 0; write < 2; ++write) {
+        CIniSettings s(file);
+        QCOMPARE(s.value("Login_Info/ServerIP").toString(), QString("10.0.0.1"));
+        s.setValue("Login_Info/Port", 9000);
+        QVERIFY(s.commit());
+        QCOMPARE(readAll(file), after);
+    }
+    // Read afresh (another path, not the record this process holds), the keys are all there.
+    QVERIFY(QFile::copy(file, path("copy.ini")));
+    CIniSettings copy(path("copy.ini"));
+    QCOMPARE(copy.value("Login_Info/ServerIP").toString(), QString("10.0.0.1"));
+    QCOMPARE(copy.value("Login_Info/Port").toInt(), 9000);
 }
 
 void TstCIniSettings::keysIgnoreCaseAndKeepFirstSpelling()

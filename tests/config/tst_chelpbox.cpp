@@ -84,6 +84,13 @@ private slots:
                                                 << QStringList{} << "" << true;
         QTest::newRow("missing file") << QByteArray("English") << QByteArray() << QStringList{} << "" << false;
         QTest::newRow("malformed") << QByteArray("English") << QByteArray("<Help><English>") << QStringList{} << "" << false;
+        // Saved by another writer in GB18030 under its own declaration, with CR LF line ends: 琪's
+        // first byte reads in UTF-8 as the lead of a character that would swallow the quote.
+        QTest::newRow("GB18030 file")
+            << QByteArray("English")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\" ?>\r\n<Help>\r\n<English>\r\n"
+                          "<T title=\"\xb0\xef\xd6\xfa\xe7\xf7\" content=\"\xb9\xdc\xc0\xed\" />\r\n</English>\r\n</Help>\r\n")
+            << QStringList{QString::fromUtf8("帮助琪")} << QString::fromUtf8("管理") << true;
         QTest::newRow("our own file") << QByteArray("English") << QByteArray("ours") << QStringList{} << "" << true;
     }
 

@@ -78,6 +78,7 @@ private slots:
 
     void saveWritesItsKeysInOrder();
     void saveLeavesOtherKeys();
+    void tempConfigRestoresMissingFile_data();
     void tempConfigRestoresMissingFile();
     void tempConfigNeverOverwrites();
     void backupWithPasswordIsOwnerOnly();
@@ -264,8 +265,21 @@ void TstLocalSettings::saveLeavesOtherKeys()
     QVERIFY2(bytes.contains("\r\n[LocalSet]\r\nSupportTalk=false\r\n"), bytes);
 }
 
+// The backup stands in for a file that is gone, or that a write cut off by a crash (another
+// writer's, an older version's in place) left holding nothing.
+void TstLocalSettings::tempConfigRestoresMissingFile_data()
+{
+    QTest::addColumn<QByteArray>("config"); // null: no file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("zero bytes and blanks") << QByteArray(4096, '\0') + "\r\n ";
+}
+
 void TstLocalSettings::tempConfigRestoresMissingFile()
 {
+    QFETCH(QByteArray, config);
+    if (!config.isNull())
+        QVERIFY(writeAll(LocalSettings::configPath(app()), config));
     const QByteArray previous = "[LocalSet_Info]\r\nRecordSize=120\r\n";
     QVERIFY(writeAll(LocalSettings::tempConfigPath(app()), previous));
     LocalSettings s;

@@ -279,6 +279,21 @@ private slots:
         QCOMPARE(again.plans().at(1).windows.at(0).begin, QTime(12, 0));
     }
 
+    // A plan file another writer saved in GB18030 (a hand edit under a Chinese code page) reads
+    // as its text; the next save writes it in UTF-8 with nothing set aside.
+    void gb18030FileReads()
+    {
+        writeFile("[{\"name\":\"\xd4\xe7\xb0\xe0\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]},{\"state\":1}]");
+        CTourPlanMonitor monitor;
+        QCOMPARE(monitor.planNames(), QStringList{QString::fromUtf8("早班")});
+        QCOMPARE(monitor.plans().at(0).windows.size(), 1);
+        QCOMPARE(ModalSeam::requests().size(), 0);
+        QCOMPARE(CTourPlanMonitor::readState(), 1);
+        QCOMPARE(monitor.savePlans(), 0);
+        QVERIFY(readFile().contains(QString::fromUtf8("\"name\": \"早班\"").toUtf8()));
+        QVERIFY(!QFile::exists(CTourPlanMonitor::unreadableCopyPath()));
+    }
+
     void loadValidatesEveryWindow()
     {
         writeFile("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"},"
@@ -331,6 +346,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("not JSON") << QByteArray("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",}]}]");
         QTest::newRow("not an array") << QByteArray("{\"name\":\"Noon\"}");
+        QTest::newRow("neither UTF-8 nor GB18030") << QByteArray("[{\"name\":\"Noon\x80\",\"time\":[]}]");
     }
     void unreadableFileToldAndKept()
     {

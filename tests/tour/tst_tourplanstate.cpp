@@ -72,7 +72,9 @@ private slots:
                                          << QByteArray("[{\"state\":3,\"x\":2}]");
         QTest::newRow("text state reads 0") << QByteArray("[{\"state\":\"3\"}]") << 0 << QByteArray("[{\"state\":3}]");
         QTest::newRow("fraction reads 0") << QByteArray("[{\"state\":2.5}]") << 0 << QByteArray("[{\"state\":3}]");
-        QTest::newRow("object at the top") << QByteArray("{\"state\":1}") << 4 << QByteArray("[{\"state\":3}]");
+        QTest::newRow("object at the top, left alone")
+            << QByteArray("{\"plans\":[{\"name\":\"A\"}],\"state\":1}") << 4
+            << QByteArray("{\"plans\":[{\"name\":\"A\"}],\"state\":1}");
     }
 
     void readAndSave()
@@ -98,7 +100,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray text = f.readAll();
         const QJsonDocument doc = QJsonDocument::fromJson(text);
-        if (doc.isNull()) {
+        if (!doc.isArray()) {
             QCOMPARE(text, after); // left as it was
             return;
         }
