@@ -23,6 +23,7 @@
 #include "ctitlebar.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "textroom.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TourPlanGroup"));
-    resize(621, 416);
+    // The form's 621 x 416, grown with the letters (120 or 144 DPI) as the list's columns are.
+    resize(fontScaledSize(this, QSize(621, 416)));
     setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);
     m_monitor.setBoxParent(this);
 

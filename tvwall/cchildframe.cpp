@@ -22,6 +22,7 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "textroom.h"
 #include "tvwalllog.h"
 
 namespace {
@@ -43,7 +44,9 @@ CChildFrame::CChildFrame(QWidget *parentScreen, int viewMode)
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     m_maxButton = new QPushButton(this);
-    m_maxButton->setFixedSize(15, 15);
+    // 15 px beside the letters of a 96 DPI screen: the style's icon grows with them (120 or 144 DPI).
+    const int side = fontScaled(this, 15);
+    m_maxButton->setFixedSize(side, side);
     m_maxButton->setCheckable(true);
     m_maxButton->setChecked(false);
     m_maxButton->setIcon(QIcon(QStringLiteral(":/release/skin/Pellmark/icon/maximum.png")));

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
@@ -225,6 +227,17 @@ int fontScaled(const QWidget *control, int px)
     if (control->font().pointSizeF() <= 0 || dpi <= 100)
         return px;
     return qMax(px, qCeil(px * dpi / 96.0));
+}
+
+QSize fontScaledSize(const QWidget *window, const QSize &form)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QSize avail = screen ? screen->availableGeometry().size() : QSize();
+    const auto side = [window](int px, int room) {
+        const int scaled = fontScaled(window, px);
+        return room < px ? scaled : qMax(px, qMin(scaled, room));
+    };
+    return QSize(side(form.width(), avail.width()), side(form.height(), avail.height()));
 }
 
 void keepScaledWidth(QWidget *control, int px)

@@ -3,6 +3,7 @@
 // skin's font at 120 or 144 DPI, or in a longer translation, their text needs more. The size set
 // now stays the least the control keeps, and it grows to what its style asks for its text:
 // measured when it is shown, and again at each change of its font or style.
+#include <QSize>
 #include <Qt>
 
 class QAbstractItemView;
@@ -13,6 +14,10 @@ void keepTextRoom(QWidget *control, Qt::Orientations directions = Qt::Horizontal
 // A width a form gives in pixels for the letters of a 96 DPI screen, grown as far as the
 // control's font draws larger on its screen (120 or 144 DPI); px itself up to 100 DPI.
 int fontScaled(const QWidget *control, int px);
+// A window's size from its form, grown the same way as far as its screen's free area allows (a
+// screen smaller than the form itself bounds nothing): the style's sizes inside it (a header's
+// default section, margins) grow with the letters too, and would not fit the form's pixels.
+QSize fontScaledSize(const QWidget *window, const QSize &form);
 // The fixed width px of a control, grown with its font: applied now, when it is shown and again
 // at each change of its font or style.
 void keepScaledWidth(QWidget *control, int px);

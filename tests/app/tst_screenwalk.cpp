@@ -572,6 +572,9 @@ class TestScreenWalk : public QObject
             auto *dialog = owned(new CTourPlanGroup);
             dialog->updateTaskNames();
             shown(dialog);
+            // As it opens with no time window listed: its empty list does not scroll sideways.
+            waitForSettledLayout(dialog);
+            g_walk->readWindow(dialog, g_walk->screen + QStringLiteral(" (no time windows)"));
             // Two time windows of the first plan, listed as the operator adds them (not saved).
             auto *plan = dialog->findChild<QComboBox *>(QStringLiteral("tourPlan"));
             auto *start = dialog->findChild<QTimeEdit *>(QStringLiteral("startTime"));

@@ -73,6 +73,11 @@ void giveDefaultAppFolder()
 int run(QObject *testObject, int argc, char **argv)
 {
     g_failuresOutsideTests = 0;
+    // Qt Test's main keeps the style's sizes at 96 DPI. A run at the letters of another screen
+    // (QT_FONT_DPI) measures them for that screen too, as the program does: a header's default
+    // section, layout margins and icons grow with the letters there.
+    if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
     giveDefaultAppFolder();
     QTest::qInit(testObject, argc, argv);
     // Installed after the test library's own handler, which still logs every message.

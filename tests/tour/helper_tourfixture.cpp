@@ -1,5 +1,6 @@
 #include "helper_tourfixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QtTest>
@@ -14,19 +15,28 @@
 #include "cprocessmonitorproject.h"
 #include "cvideownd.h"
 #include "modalseam.h"
+#include "shippedskin.h"
+#include "skincolors.h"
 
-bool TourFixture::setUp(bool withLivePage)
+bool TourFixture::setUp(bool withLivePage, const QString &language)
 {
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
     m_dir.reset(new QTemporaryDir);
-    QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+    if (language.isEmpty())
+        QDir(m_dir->path()).mkpath(QStringLiteral("Language"));
+    else if (!clienttest::initLanguageFolder(m_dir->path(), language))
+        return false;
     {
         CIniSettings config(m_dir->path() + QStringLiteral("/Config.ini"));
         config.setValue(QStringLiteral("Login_Info/UserName"), QStringLiteral("admin"));
         config.setValue(QStringLiteral("Login_Info/ServerIP"), QStringLiteral("127.0.0.1"));
     }
     CInitLanguage::instance()->init(m_dir->path());
+    if (!language.isEmpty()) {
+        qApp->setStyle(QStringLiteral("fusion"));
+        qApp->setStyleSheet(skinStyleSheet());
+    }
     CorsettControl::setDemoDir(QString());
     CorsettControl::reset();
     CorsettControl::setScheduleEnabled(false);

@@ -14,7 +14,9 @@ class CMonitorPanel;
 class TourFixture
 {
 public:
-    bool setUp(bool withLivePage);
+    // With a language ("English", "Chinese"), the program folder holds the shipped language
+    // files and skin, and the skin is applied as the program applies it at its start.
+    bool setUp(bool withLivePage, const QString &language = QString());
     void tearDown();
     QString appPath() const;
     CMonitorPanel *livePage() const { return m_panel; }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -184,6 +185,56 @@ private slots:
             QTest::qWait(20);
             QCOMPARE(header->sectionSize(0), dragged);
         }
+    }
+
+    // A window opens at its form's size grown with the letters, as the style grows what it holds:
+    // four columns at the header's default width with the last stretched, which fill a 621 px
+    // form without scrolling at 96 DPI, fill it at 144 DPI (150 px each there) too.
+    void formSizeHoldsTheStyleSizes()
+    {
+        QWidget window;
+        QFont skin = window.font();
+        skin.setPointSize(9);
+        window.setFont(skin);
+        auto *layout = new QHBoxLayout(&window);
+        auto *table = new QTableView(&window);
+        layout->addWidget(table);
+        QStandardItemModel model(0, 4);
+        table->setModel(&model);
+        table->horizontalHeader()->setStretchLastSection(true);
+        window.resize(fontScaledSize(&window, QSize(621, 416)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView *header = table->horizontalHeader();
+        QVERIFY2(header->length() <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("columns of %1 px in %2 px").arg(header->defaultSectionSize())
+                                .arg(table->viewport()->width())));
+        if (window.logicalDpiX() <= 100)
+            QCOMPARE(window.size(), QSize(621, 416));
+    }
+
+    // The screen's free area bounds the growth; a screen smaller than the form bounds nothing.
+    void formSizeWithinTheScreen_data()
+    {
+        QTest::addColumn<QSize>("more"); // the form's size beyond the screen's free area
+        QTest::newRow("as large as the screen") << QSize(0, 0);
+        QTest::newRow("a little less") << QSize(-20, -20);
+        QTest::newRow("larger than the screen") << QSize(10, 10);
+    }
+    void formSizeWithinTheScreen()
+    {
+        QFETCH(QSize, more);
+        QWidget window;
+        const QSize avail = window.screen()->availableGeometry().size();
+        const QSize form = avail + more;
+        const QSize size = fontScaledSize(&window, form);
+        QVERIFY(size.width() >= form.width() && size.height() >= form.height());
+        if (more.width() <= 0)
+            QVERIFY(size.width() <= avail.width() && size.height() <= avail.height());
+        if (window.logicalDpiX() <= 100)
+            QCOMPARE(size, form);
+        else if (more.width() <= 0)
+            QCOMPARE(size, avail); // half as large again does not fit
     }
 
     // A combo box under a style sheet's padding shows its longest entry whole in its field, in
