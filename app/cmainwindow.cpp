@@ -455,11 +455,7 @@ void CMainWindow::initGeometry()
     // The form's 1100 x 750, grown with the font (120 or 144 DPI) so that every page has its room, as far
     // as the screen allows; a screen smaller than the form itself bounds nothing.
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    const auto side = [](int form, int scaled, int screen) {
-        return screen < form ? scaled : qMax(form, qMin(scaled, screen));
-    };
-    const QSize size(side(kMainForm.width(), fontScaled(this, kMainForm.width()), avail.width()),
-                     side(kMainForm.height(), fontScaled(this, kMainForm.height()), avail.height()));
+    const QSize size = fontScaledSize(this, kMainForm);
     resize(size);
     CTitleBar::setSharedNormalRect(QRect(QPoint(), size));
     move(qMax(avail.left(), avail.left() + (avail.width() - size.width()) / 2),
