@@ -58,6 +58,8 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
     // 22 px high, or what the texts need in the skin's font (120 or 144 DPI).
     for (QToolButton *button : {m_btnSearch, m_btnTimeSearch, m_btnDownloadByTime})
         keepTextRoom(button, Qt::Vertical);
+    // The box alone (its text is the label beside it): 14 x 13, or what its grown box needs.
+    keepTextRoom(m_chkMulty);
 
     connect(m_btnSearch, SIGNAL(clicked()), this, SLOT(onSearched()));
     connect(m_btnTimeSearch, SIGNAL(clicked()), this, SLOT(onSearchedByTime()));

@@ -968,6 +968,10 @@ void ScreenMeasure::checkStateMarks(QWidget *w)
         const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &o, check);
         if (indicator.width() < 4)
             return;
+        if (!check->rect().contains(indicator))
+            fault(w, check->text(), QStringLiteral("its box is cut: a %1x%2 box in %3x%4")
+                                        .arg(indicator.width()).arg(indicator.height())
+                                        .arg(check->width()).arg(check->height()));
         const QImage now = check->grab(indicator).toImage().convertToFormat(QImage::Format_RGB32);
         QImage other;
         {
