@@ -2,6 +2,7 @@
 // number, the close countdown on the process clock, the stream each opens with, and what every
 // PTZ control of the camera pop-up sends.
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "ccruisecfgdlg.h"
 #include "cdevicemanager.h"
 #include "cdisplaybox.h"
@@ -117,6 +118,8 @@ private slots:
     void refusedOpenLeavesThePlayingVideoClear_data();
     void refusedOpenLeavesThePlayingVideoClear();
     void heldDirectionReleasedAfterTheVideoClosed();
+    void popupsBackWithTheLink_data();
+    void popupsBackWithTheLink();
 };
 
 void TestMapPopups::placement_data()
@@ -672,4 +675,55 @@ void TestMapPopups::heldDirectionReleasedAfterTheVideoClosed()
 }
 
 QTEST_MAIN(TestMapPopups)
+
+void TestMapPopups::popupsBackWithTheLink_data()
+{
+    QTest::addColumn<bool>("camera");
+    QTest::newRow("alarm video pop-up") << false;
+    QTest::newRow("camera pop-up") << true;
+}
+
+// The server link lost and back: a pop-up still open plays its camera again, which its alarm's
+// end still closes, and its PTZ controls still drive.
+void TestMapPopups::popupsBackWithTheLink()
+{
+    QFETCH(bool, camera);
+    CClient *client = CClient::instance();
+    client->clientPrivate()->setRestoreDelay(0);
+    auto restore = qScopeGuard([client] {
+        CorsettControl::setServerLink(true);
+        client->clientPrivate()->setRestoreDelay(2000);
+    });
+    QWidget owner;
+    CDisplay alarmPopup(0, &owner);
+    CEMapDisplay cameraPopup(&owner);
+    void *video = camera ? cameraPopup.videoHandle() : alarmPopup.videoHandle();
+    if (camera)
+        cameraPopup.openVideo(kCamera);
+    else
+        alarmPopup.openVideo(kCamera);
+    QCOMPARE(LiveFixture::channelIn(video), kCamera);
+    QSignalSpy status(client, &CClient::cmsServerStatus);
+    CorsettControl::setServerLink(false);
+    QTRY_COMPARE(status.size(), 1);
+    QCOMPARE(LiveFixture::channelIn(video), QString());
+    CorsettControl::clearCalls();
+    CorsettControl::setServerLink(true);
+    QTRY_COMPARE(LiveFixture::channelIn(video), kCamera);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).size(), 1);
+    if (camera) {
+        cameraPopup.onCommanded(0, 1, 0);
+        QVERIFY(!ptzCalls().isEmpty());
+        QVERIFY(ptzCalls().first().startsWith(kCamera + QLatin1Char(' ')));
+        cameraPopup.onCommanded(0, 1, 1);
+        cameraPopup.onClosed();
+    } else {
+        alarmPopup.onAlarmStop(kCamera);
+        m_clock.advance(CDisplay::CloseDelayMs + 1000);
+        poll(alarmPopup);
+        QCOMPARE(LiveFixture::channelIn(video), QString());
+        QVERIFY(alarmPopup.isIdle());
+    }
+}
+
 #include "tst_mappopups.moc"
