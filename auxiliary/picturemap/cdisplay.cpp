@@ -103,6 +103,12 @@ void CDisplay::onAlarmStop(const QString &channelId)
     m_closeTimer = startTimer(m_pollMs, Qt::CoarseTimer);
 }
 
+void CDisplay::onAlarmStart(const QString &channelId)
+{
+    if (isChannel(channelId) && !m_channelId.isEmpty())
+        stopCountdown();
+}
+
 bool CDisplay::stopVideo()
 {
     CClient::instance()->onCloseVideo(videoHandle());
