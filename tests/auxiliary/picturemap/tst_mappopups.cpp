@@ -679,8 +679,11 @@ QTEST_MAIN(TestMapPopups)
 void TestMapPopups::popupsBackWithTheLink_data()
 {
     QTest::addColumn<bool>("camera");
-    QTest::newRow("alarm video pop-up") << false;
-    QTest::newRow("camera pop-up") << true;
+    QTest::addColumn<bool>("gone"); // the pop-up is destroyed while the link is down
+    QTest::newRow("alarm video pop-up") << false << false;
+    QTest::newRow("camera pop-up") << true << false;
+    QTest::newRow("alarm video pop-up gone meanwhile") << false << true;
+    QTest::newRow("camera pop-up gone meanwhile") << true << true;
 }
 
 // The server link lost and back: a pop-up still open plays its camera again, which its alarm's
@@ -688,6 +691,7 @@ void TestMapPopups::popupsBackWithTheLink_data()
 void TestMapPopups::popupsBackWithTheLink()
 {
     QFETCH(bool, camera);
+    QFETCH(bool, gone);
     CClient *client = CClient::instance();
     client->clientPrivate()->setRestoreDelay(0);
     auto restore = qScopeGuard([client] {
@@ -695,34 +699,44 @@ void TestMapPopups::popupsBackWithTheLink()
         client->clientPrivate()->setRestoreDelay(2000);
     });
     QWidget owner;
-    CDisplay alarmPopup(0, &owner);
-    CEMapDisplay cameraPopup(&owner);
-    void *video = camera ? cameraPopup.videoHandle() : alarmPopup.videoHandle();
+    auto *alarmPopup = new CDisplay(0, &owner);
+    auto *cameraPopup = new CEMapDisplay(&owner);
+    void *video = camera ? cameraPopup->videoHandle() : alarmPopup->videoHandle();
     if (camera)
-        cameraPopup.openVideo(kCamera);
+        cameraPopup->openVideo(kCamera);
     else
-        alarmPopup.openVideo(kCamera);
+        alarmPopup->openVideo(kCamera);
     QCOMPARE(LiveFixture::channelIn(video), kCamera);
     QSignalSpy status(client, &CClient::cmsServerStatus);
     CorsettControl::setServerLink(false);
     QTRY_COMPARE(status.size(), 1);
     QCOMPARE(LiveFixture::channelIn(video), QString());
+    if (gone) {
+        delete alarmPopup;
+        delete cameraPopup;
+    }
     CorsettControl::clearCalls();
     CorsettControl::setServerLink(true);
+    QTRY_COMPARE(status.size(), 2);
+    if (gone) {
+        QTest::qWait(100);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+        return;
+    }
     QTRY_COMPARE(LiveFixture::channelIn(video), kCamera);
     QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).size(), 1);
     if (camera) {
-        cameraPopup.onCommanded(0, 1, 0);
+        cameraPopup->onCommanded(0, 1, 0);
         QVERIFY(!ptzCalls().isEmpty());
         QVERIFY(ptzCalls().first().startsWith(kCamera + QLatin1Char(' ')));
-        cameraPopup.onCommanded(0, 1, 1);
-        cameraPopup.onClosed();
+        cameraPopup->onCommanded(0, 1, 1);
+        cameraPopup->onClosed();
     } else {
-        alarmPopup.onAlarmStop(kCamera);
+        alarmPopup->onAlarmStop(kCamera);
         m_clock.advance(CDisplay::CloseDelayMs + 1000);
-        poll(alarmPopup);
+        poll(*alarmPopup);
         QCOMPARE(LiveFixture::channelIn(video), QString());
-        QVERIFY(alarmPopup.isIdle());
+        QVERIFY(alarmPopup->isIdle());
     }
 }
 
