@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUrl>
+#include <QWidget>
 #include <cstring>
 
 #include "cclientprivate.h"
@@ -470,6 +471,11 @@ void CClient::reopenKeptWindows()
         if (!info || !info->m_kept.valid || info->m_nPlayHandle != 0 || info->m_nState != 0 || info->m_pOfflineEntry)
             continue;
         const WndPurpose kept = info->m_kept;
+        // A window that went meanwhile gets no video.
+        if (!QWidget::find(WId(info->m_hWnd))) {
+            info->m_kept = WndPurpose();
+            continue;
+        }
         onOpenVideo(info->m_hWnd, kept.channelId, kept.stream, kept.openType, QString());
     }
 }

@@ -1701,6 +1701,7 @@ void TestLive::windowsBackWithTheLink_data()
     QTest::newRow("web map pop-up") << 5 << "" << true;
     QTest::newRow("tour window") << 4 << "" << false;
     QTest::newRow("pop-up closed while the link is down") << 2 << "close" << false;
+    QTest::newRow("window gone while the link is down") << 2 << "gone" << false;
     QTest::newRow("alarm window waiting for its device") << 3 << "offline" << true;
 }
 
@@ -1720,7 +1721,15 @@ void TestLive::windowsBackWithTheLink()
     });
     const QString channel = meanwhile == "offline" ? "D1002C03" : "D1001C07";
     static int next = 30; // a window of its own for each row
-    void *h = openPlaying(next++, channel, 2, subType);
+    std::unique_ptr<QWidget> own;
+    void *h = nullptr;
+    if (meanwhile == "gone") {
+        own = std::make_unique<QWidget>();
+        h = reinterpret_cast<void *>(own->winId());
+        client()->onOpenVideo(h, channel, 2, subType);
+    } else {
+        h = openPlaying(next++, channel, 2, subType);
+    }
     QTRY_VERIFY(streamOpened(h));
     CPlayWndInfo *info = subType == 3 ? registry()->getPopupWndInfo(h) : registry()->getPlayWndInfo(h);
     const int before = info->m_nPlayHandle;
@@ -1744,6 +1753,8 @@ void TestLive::windowsBackWithTheLink()
     }
     if (meanwhile == "close")
         client()->onCloseVideo(h);
+    else if (meanwhile == "gone")
+        own.reset();
     else if (meanwhile == "offline")
         CorsettControl::setDeviceOnline("D1002", true);
     CorsettControl::clearCalls();
