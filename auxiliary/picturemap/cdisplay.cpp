@@ -48,12 +48,10 @@ CDisplay::CDisplay(int index, QWidget *parent)
     resize(CellWidth, CellHeight);
 
     connect(m_title, &CDialogTitle::closed, this, &CDisplay::onClosed);
-    connect(CClient::instance(), &CClient::videoException, this, [this](void *hWnd, QString text) {
-        if (hWnd != videoHandle())
-            return;
-        m_notice->setText(text);
-        m_notice->setVisible(!text.isEmpty());
-    });
+    connect(CClient::instance(), &CClient::videoException, this, &CDisplay::showNotice);
+    // The window's own texts too: its device offline and waited for, as a live window says it.
+    if (CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle()))
+        connect(record, &CPlayWndInfo::wndMessage, this, &CDisplay::showNotice);
 
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     move(cellPosition(index, screen ? screen->geometry() : QRect()));
@@ -70,6 +68,14 @@ QPoint CDisplay::cellPosition(int index, const QRect &screen)
     const int columns = qMax(1, screen.width() / CellWidth);
     const int i = qMax(0, index);
     return QPoint(screen.left() + CellWidth * (i % columns), 1 + CellHeight * (i / columns));
+}
+
+void CDisplay::showNotice(void *hWnd, const QString &text)
+{
+    if (hWnd != videoHandle())
+        return;
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
 }
 
 void *CDisplay::videoHandle() const

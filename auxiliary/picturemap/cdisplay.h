@@ -55,6 +55,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Why the camera does not show (empty: it shows), for the pop-up's own window only.
+    void showNotice(void *hWnd, const QString &text);
     // False when the SDK refused the stop: the channel stays the pop-up's.
     bool stopVideo();
     void stopCountdown();

@@ -98,6 +98,7 @@ private slots:
     void alarmStream_data();
     void alarmStream();
     void failedOpenIsToldOnThePopup();
+    void offlineDeviceIsToldWhileThePopupWaits();
     void streamReportsActOnTheStreamTheyName();
     void anotherCameraAfterARefusedStop_data();
     void anotherCameraAfterARefusedStop();
@@ -195,6 +196,30 @@ void TestMapPopups::failedOpenIsToldOnThePopup()
              CInitLanguage::instance()->translate(QStringLiteral("Tip.DeviceOffLine.")) + QStringLiteral(" (-114)"));
     popup.openVideo(kCamera);
     QVERIFY(!popup.notice()->isVisibleTo(&popup));
+    popup.onClosed();
+}
+
+// The camera's device goes offline: the pop-up says so while it waits, as a live window does,
+// and plays the camera again, without the text, when the device is back.
+void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits()
+{
+    auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true); });
+    QWidget owner;
+    CDisplay popup(3, &owner);
+    popup.openVideo(kOther);
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
+    QVERIFY(!popup.notice()->isVisibleTo(&popup));
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle());
+    QTRY_VERIFY(record->isOfflineWatching());
+    m_clock.advance(2000); // one step of the offline watch
+    QTRY_VERIFY(popup.notice()->isVisibleTo(&popup));
+    QCOMPARE(popup.notice()->text(),
+             CInitLanguage::instance()->translate(QStringLiteral("Device offline, waiting start up")));
+    QVERIFY(popup.isChannel(kOther));
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+    QTRY_COMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
+    QTRY_VERIFY(!popup.notice()->isVisibleTo(&popup));
     popup.onClosed();
 }
 
