@@ -49,9 +49,6 @@ CDisplay::CDisplay(int index, QWidget *parent)
 
     connect(m_title, &CDialogTitle::closed, this, &CDisplay::onClosed);
     connect(CClient::instance(), &CClient::videoException, this, &CDisplay::showNotice);
-    // The window's own texts too: its device offline and waited for, as a live window says it.
-    if (CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle()))
-        connect(record, &CPlayWndInfo::wndMessage, this, &CDisplay::showNotice);
 
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     move(cellPosition(index, screen ? screen->geometry() : QRect()));
@@ -87,8 +84,11 @@ void CDisplay::openVideo(const QString &channelId)
 {
     CClient *client = CClient::instance();
     const int stream = client->localSettings().UseAccessory ? 2 : 1;
-    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
     const int before = record ? record->m_nPlayHandle : 0;
+    // The window's own texts too: its device offline and waited for, as a live window says it.
+    if (record)
+        connect(record, &CPlayWndInfo::wndMessage, this, &CDisplay::showNotice, Qt::UniqueConnection);
     client->onOpenVideo(videoHandle(), channelId, stream, 2, QString());
     // The SDK refused to stop the video played before (told): the pop-up still plays that one.
     if (before > 0 && record->m_nPlayHandle == before && channelId != m_channelId)
