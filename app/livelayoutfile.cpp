@@ -349,8 +349,9 @@ bool save(const QString &path)
 
 bool anyChannelOpen()
 {
+    // A window closed by the server's loss is still the operator's, but shows nothing.
     for (const CPlayWndInfo *info : qAsConst(CGlobalRegistry::instance()->m_liveWnds))
-        if (info && info->m_nOpenType == 1)
+        if (info && info->m_nOpenType == 1 && (info->m_nPlayHandle != 0 || info->isWaiting()))
             return true;
     return false;
 }

@@ -471,9 +471,12 @@ public slots:
     // The program is about to close the window to open it again itself (a stream switch): its
     // next open of the same channel by the same owner takes back what it did.
     void keepForReopen(void *hWnd);
-    // The server link is lost: every live video closes, and an operator's window keeps what it
-    // did for the restore that reopens it.
+    // The server link is lost: every live video closes, and each window but a tour's keeps what
+    // it did for the restore that reopens it.
     void closeAllForReopen();
+    // The server link is back: a window that still keeps what it did when the link went (one
+    // the layout does not hold: a map or alarm pop-up, a decoder preview) opens it again.
+    void reopenKeptWindows();
     // A window that waits for its device can be neither captured nor moved: says so. False for
     // any other window.
     bool tellWaitingWindow(void *hWnd);
@@ -528,6 +531,8 @@ private:
     // The registry's entry for a window that waits with what it did (m_kept).
     OfflineReconnectEntry *addOfflineEntry(CPlayWndInfo *info);
     void startOfflineWait(CPlayWndInfo *info, OfflineReconnectEntry *entry);
+    // A closed window that keeps what it did stays its owner's (kind, stream, alarm stay).
+    void holdKeptOwner(CPlayWndInfo *info);
     void tellRecordingStoppedOffline(const QString &channelId);
     // After an open of the channel by the opener: what the window did before it was closed to
     // be opened again comes back; anything else forgets it.

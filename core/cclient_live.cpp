@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUrl>
+#include <QWidget>
 #include <cstring>
 
 #include "cclientprivate.h"
@@ -446,13 +447,37 @@ void CClient::closeAllForReopen()
     QList<CPlayWndInfo *> records = registry->m_liveWnds.values();
     records += registry->m_popupWnds.values();
     for (CPlayWndInfo *info : qAsConst(records)) {
-        // Only the operator's windows come back with the layout.
-        if (info && info->purpose().openType == 1)
+        // Every owner but a tour, which opens its own windows again, has its window back.
+        if (info && info->purpose().valid && info->purpose().openType != 4)
             keepPurpose(info);
         else if (info)
             info->m_kept = WndPurpose();
     }
     closeAllLive(true);
+    // Closed, each is still its owner's: a pop-up or alarm window that its owner closes
+    // meanwhile (an alarm video's stay ends) forgets it and is not reopened.
+    for (CPlayWndInfo *info : qAsConst(records))
+        if (info && info->m_kept.valid && info->m_nPlayHandle == 0)
+            holdKeptOwner(info);
+}
+
+void CClient::reopenKeptWindows()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    QList<CPlayWndInfo *> records = registry->m_liveWnds.values();
+    records += registry->m_popupWnds.values();
+    for (CPlayWndInfo *info : qAsConst(records)) {
+        // Those the layout reopened took back what they kept.
+        if (!info || !info->m_kept.valid || info->m_nPlayHandle != 0 || info->m_nState != 0 || info->m_pOfflineEntry)
+            continue;
+        const WndPurpose kept = info->m_kept;
+        // A window that went meanwhile gets no video.
+        if (!QWidget::find(WId(info->m_hWnd))) {
+            info->m_kept = WndPurpose();
+            continue;
+        }
+        onOpenVideo(info->m_hWnd, kept.channelId, kept.stream, kept.openType, QString());
+    }
 }
 
 void CClient::closeAllLive(bool keepPurposes)
@@ -652,13 +677,18 @@ OfflineReconnectEntry *CClient::addOfflineEntry(CPlayWndInfo *info)
 
 void CClient::startOfflineWait(CPlayWndInfo *info, OfflineReconnectEntry *entry)
 {
+    holdKeptOwner(info);
+    info->requestDisconnect(entry);
+}
+
+void CClient::holdKeptOwner(CPlayWndInfo *info)
+{
     // While it waits, the window is still its owner's: a tour that ends closes it, an
     // alarm video's stay runs on.
     info->m_nOpenType = info->m_kept.openType;
     info->m_nStream = info->m_kept.stream;
     info->m_nOpenTime = info->m_kept.openTime;
     info->m_nStayTime = info->m_kept.stayTime;
-    info->requestDisconnect(entry);
 }
 
 bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nSubType)

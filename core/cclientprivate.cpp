@@ -129,8 +129,11 @@ CClientPrivate::CClientPrivate(CClient *parent)
     m_restoreTimer = new QTimer(this);
     m_restoreTimer->setSingleShot(true);
     connect(m_restoreTimer, &QTimer::timeout, this, [this] {
-        if (_client)
+        if (_client) {
             emit _client->restorePreview(true);
+            // What the layout does not hold comes back too.
+            callClient("reopenKeptWindows");
+        }
     });
     if (m_matrixConnect)
         connect(this, SIGNAL(onGetInputList()), m_matrixConnect, SLOT(getInputList()));

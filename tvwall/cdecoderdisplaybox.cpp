@@ -217,17 +217,25 @@ void CDecoderDisplayBox::onShowModeChanged(void *hWnd, int mode)
                     for (void *other : channel->playWindows()) {
                         CPlayWndInfo *o = recordOf(other);
                         if (o && o->m_nPlayHandle)
-                            info->m_listSameChannel.append(WndVideoRecord{other, o->m_strChannelId, o->m_nStream});
+                            info->m_listSameChannel.append(
+                                WndVideoRecord{other, o->m_strChannelId, o->m_nStream, o->m_nOpenType});
                     }
                 }
+                // Closed and opened again on the main stream, as the window it was (its owner,
+                // fluency, channel text).
                 watchRecord(hWnd);
-                client->onOpenVideo(hWnd, info->m_strChannelId, 1, 2, QString());
+                client->reopenLiveWindow(hWnd, 1);
             } else {
+                // Back on the stream each had: a window that shows another channel or the
+                // stream it had by now is left alone, and each stays its owner's.
                 const QList<WndVideoRecord> remembered = info->m_listSameChannel;
                 info->m_listSameChannel.clear();
                 for (const WndVideoRecord &r : remembered) {
+                    const CPlayWndInfo *w = recordOf(r.hWnd);
+                    if (!w || !w->m_nPlayHandle || w->m_strChannelId != r.channelId || w->m_nStream == r.stream)
+                        continue;
                     watchRecord(r.hWnd);
-                    client->onOpenVideo(r.hWnd, r.channelId, r.stream, 2, QString());
+                    client->reopenLiveWindow(r.hWnd, r.stream);
                 }
             }
         }

@@ -48,12 +48,7 @@ CDisplay::CDisplay(int index, QWidget *parent)
     resize(CellWidth, CellHeight);
 
     connect(m_title, &CDialogTitle::closed, this, &CDisplay::onClosed);
-    connect(CClient::instance(), &CClient::videoException, this, [this](void *hWnd, QString text) {
-        if (hWnd != videoHandle())
-            return;
-        m_notice->setText(text);
-        m_notice->setVisible(!text.isEmpty());
-    });
+    connect(CClient::instance(), &CClient::videoException, this, &CDisplay::showNotice);
 
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     move(cellPosition(index, screen ? screen->geometry() : QRect()));
@@ -72,6 +67,14 @@ QPoint CDisplay::cellPosition(int index, const QRect &screen)
     return QPoint(screen.left() + CellWidth * (i % columns), 1 + CellHeight * (i / columns));
 }
 
+void CDisplay::showNotice(void *hWnd, const QString &text)
+{
+    if (hWnd != videoHandle())
+        return;
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
 void *CDisplay::videoHandle() const
 {
     return reinterpret_cast<void *>(m_video->winId());
@@ -81,8 +84,11 @@ void CDisplay::openVideo(const QString &channelId)
 {
     CClient *client = CClient::instance();
     const int stream = client->localSettings().UseAccessory ? 2 : 1;
-    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
     const int before = record ? record->m_nPlayHandle : 0;
+    // The window's own texts too: its device offline and waited for, as a live window says it.
+    if (record)
+        connect(record, &CPlayWndInfo::wndMessage, this, &CDisplay::showNotice, Qt::UniqueConnection);
     client->onOpenVideo(videoHandle(), channelId, stream, 2, QString());
     // The SDK refused to stop the video played before (told): the pop-up still plays that one.
     if (before > 0 && record->m_nPlayHandle == before && channelId != m_channelId)
@@ -101,6 +107,12 @@ void CDisplay::onAlarmStop(const QString &channelId)
     qCDebug(lcPictureMap) << "alarm video closes in 20 s:" << channelId;
     m_closeAtMs = platform::clock()->tickMs() + CloseDelayMs;
     m_closeTimer = startTimer(m_pollMs, Qt::CoarseTimer);
+}
+
+void CDisplay::onAlarmStart(const QString &channelId)
+{
+    if (isChannel(channelId) && !m_channelId.isEmpty())
+        stopCountdown();
 }
 
 bool CDisplay::stopVideo()

@@ -25,6 +25,9 @@ public:
     void openVideo(const QString &channelId);
     // Starts the close countdown when the id is the pop-up's and none is running yet.
     void onAlarmStop(const QString &channelId);
+    // The alarm of the pop-up's camera starts again: the video stays, the countdown of the
+    // end before it stops.
+    void onAlarmStart(const QString &channelId);
     bool isChannel(const QString &channelId) const { return channelId == m_channelId; }
     bool isIdle() const { return m_channelId.isEmpty(); }
     bool isPlaying() const { return !m_channelId.isEmpty(); }
@@ -52,6 +55,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Why the camera does not show (empty: it shows), for the pop-up's own window only.
+    void showNotice(void *hWnd, const QString &text);
     // False when the SDK refused the stop: the channel stays the pop-up's.
     bool stopVideo();
     void stopCountdown();

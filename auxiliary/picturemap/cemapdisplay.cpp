@@ -84,7 +84,10 @@ CEMapDisplay::CEMapDisplay(QWidget *parent)
 
 CEMapDisplay::~CEMapDisplay()
 {
-    if (isPlaying())
+    // Also a camera closed by a server link loss, which the link's return would open again in
+    // a window that is gone.
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->m_liveWnds.value(videoHandle(), nullptr);
+    if (isPlaying() || (record && record->m_kept.valid))
         CClient::instance()->onCloseVideo(videoHandle());
 }
 

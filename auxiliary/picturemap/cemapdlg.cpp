@@ -415,8 +415,10 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
         QString videoId = id;
         const bool known = nType != 2 || videoChannelOf(videoId, true);
         for (CDisplay *popup : qAsConst(m_alarmPopups)) {
-            if (known && popup->isChannel(videoId))
+            if (known && popup->isChannel(videoId)) {
+                popup->onAlarmStart(videoId);
                 return;
+            }
         }
         CDisplay *popup = nullptr;
         for (CDisplay *p : qAsConst(m_alarmPopups)) {

@@ -7,6 +7,7 @@
 #include "calarmlinkvideodlg.h"
 #include "calarmmanager.h"
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cinitlanguage.h"
 #include "cdevicemanager.h"
 #include "cnode.h"
@@ -239,6 +240,8 @@ private slots:
         QTest::newRow("device offline past the stay") << "offline";
         // The stream's exception is handled before the device's offline message comes in.
         QTest::newRow("video exception as the device leaves") << "exception offline";
+        QTest::newRow("server link lost and back") << "link";
+        QTest::newRow("server link lost past the stay") << "link past";
     }
 
     // The program reopens an alarm video by itself (a video exception, its device's return):
@@ -247,7 +250,12 @@ private slots:
     void stayRunsThroughAReopen()
     {
         QFETCH(QString, path);
-        const auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline("D1002", true); });
+        CClient::instance()->clientPrivate()->setRestoreDelay(0);
+        const auto restore = qScopeGuard([] {
+            CorsettControl::setDeviceOnline("D1002", true);
+            CorsettControl::setServerLink(true);
+            CClient::instance()->clientPrivate()->setRestoreDelay(2000);
+        });
         const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1002C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
                                 "<Policy cameraId=\"D1002C01\" window=\"0\" prePoint=\"0\" stay=\"20\"/>"
                                 "</MotionDetect></AlarmDevice></AlarmLink>";
@@ -257,7 +265,26 @@ private slots:
         QTRY_VERIFY(record->m_nState == 1 && record->m_nPlayHandle > 0);
         const int handle = record->m_nPlayHandle;
         advance(5);
-        if (path == "exception") {
+        QSignalSpy link(CClient::instance(), &CClient::cmsServerStatus);
+        if (path.startsWith("link")) {
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(link.size(), 1);
+            QCOMPARE(record->m_nPlayHandle, 0);
+            // Closed, the window is still the alarm's: its stay runs on.
+            QCOMPARE(record->m_nOpenType, 3);
+            if (path == "link past") {
+                advance(16);
+                QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+                CorsettControl::clearCalls();
+                CorsettControl::setServerLink(true);
+                QTRY_COMPARE(link.size(), 2);
+                QTest::qWait(100);
+                QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+                QCOMPARE(record->m_nState, 0);
+                return;
+            }
+            CorsettControl::setServerLink(true);
+        } else if (path == "exception") {
             CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
         } else {
             CorsettControl::setDeviceOnline("D1002", false);

@@ -120,6 +120,7 @@ private slots:
     void saveStopsTours();
     void savedOnServerLossAndAtExit_data();
     void savedOnServerLossAndAtExit();
+    void secondLossKeepsTheLayout_data();
     void secondLossKeepsTheLayout();
     void reopenedAtTheNextLogin();
     void waitingWindowsSavedAndReopened();
@@ -514,6 +515,14 @@ void TestLiveLayoutFile::savedOnServerLossAndAtExit()
 // The link drops again, or the program ends, before the layout saved at the first loss is back:
 // the grid emptied by that loss does not replace it. Once it is back, the operator's own changes
 // are saved again, an emptied grid too.
+void TestLiveLayoutFile::secondLossKeepsTheLayout_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("streams closed") << false;
+    // As the facade closes them at the loss: the windows stay their owner's, closed.
+    QTest::newRow("server link lost") << true;
+}
+
 void TestLiveLayoutFile::secondLossKeepsTheLayout()
 {
     QFile::remove(path());
@@ -525,13 +534,20 @@ void TestLiveLayoutFile::secondLossKeepsTheLayout()
     const QByteArray saved = "<Wnd WndNo=\"2\" RealPlayType=\"1\" ChannelID=\"D1001C02\" PlayStatus=\"1\" />";
 
     emit CClient::instance()->savePreview(true);
-    CClient::instance()->onCloseVideoAll();
+    QFETCH(bool, link);
+    if (link)
+        CClient::instance()->closeAllForReopen();
+    else
+        CClient::instance()->onCloseVideoAll();
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
     QVERIFY2(readFile().contains(saved), readFile().constData());
+    const QByteArray atTheLoss = readFile();
+    // Not the layout that was saved: not written over it.
+    w.monitorPanel()->displayBox()->changePageNo(9);
     emit CClient::instance()->savePreview(true);
-    QVERIFY2(readFile().contains(saved), readFile().constData());
+    QCOMPARE(readFile(), atTheLoss);
     QVERIFY(invokeByName(qApp, "aboutToQuit", Qt::DirectConnection));
-    QVERIFY2(readFile().contains(saved), readFile().constData());
+    QCOMPARE(readFile(), atTheLoss);
 
     emit CClient::instance()->restorePreview(true);
     QCOMPARE(channelIn(grid->GetWndHandle(2)), QStringLiteral("D1001C02"));

@@ -129,6 +129,8 @@ private slots:
     void refusedStopsAtCloseKeepTheRecording_data();
     void refusedStopsAtCloseKeepTheRecording();
     void deviceBackWhileTheLinkIsDown();
+    void windowsBackWithTheLink_data();
+    void windowsBackWithTheLink();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
     void windowsReopen();
@@ -1686,6 +1688,94 @@ void TestLive::deviceBackWhileTheLinkIsDown()
     QCOMPARE(FancyMessageBox::instance()->text(), QString::number(P_CLIENT_ERR_NO_CONNECT));
     QVERIFY(ModalSeam::requests().isEmpty());
     QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+}
+
+void TestLive::windowsBackWithTheLink_data()
+{
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("live window") << 1 << "" << true;
+    QTest::newRow("picture map pop-up or decoder preview") << 2 << "" << true;
+    QTest::newRow("alarm window") << 3 << "" << true;
+    QTest::newRow("web map pop-up") << 5 << "" << true;
+    QTest::newRow("tour window") << 4 << "" << false;
+    QTest::newRow("pop-up closed while the link is down") << 2 << "close" << false;
+    QTest::newRow("window gone while the link is down") << 2 << "gone" << false;
+    QTest::newRow("alarm window waiting for its device") << 3 << "offline" << true;
+}
+
+// The server link lost and back: every window but a tour's (which its tour opens again) plays
+// what it played, the layout's and the others alike, with what it did; one whose owner closed
+// it meanwhile stays closed.
+void TestLive::windowsBackWithTheLink()
+{
+    QFETCH(int, subType);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, reopened);
+    client()->clientPrivate()->setRestoreDelay(0);
+    auto restore = qScopeGuard([this] {
+        CorsettControl::setServerLink(true);
+        CorsettControl::setDeviceOnline("D1002", true);
+        client()->clientPrivate()->setRestoreDelay(2000);
+    });
+    const QString channel = meanwhile == "offline" ? "D1002C03" : "D1001C07";
+    static int next = 30; // a window of its own for each row
+    std::unique_ptr<QWidget> own;
+    void *h = nullptr;
+    if (meanwhile == "gone") {
+        own = std::make_unique<QWidget>();
+        h = reinterpret_cast<void *>(own->winId());
+        client()->onOpenVideo(h, channel, 2, subType);
+    } else {
+        h = openPlaying(next++, channel, 2, subType);
+    }
+    QTRY_VERIFY(streamOpened(h));
+    CPlayWndInfo *info = subType == 3 ? registry()->getPopupWndInfo(h) : registry()->getPlayWndInfo(h);
+    const int before = info->m_nPlayHandle;
+    QVERIFY(before > 0);
+    const int openTime = int(m_clock.now().toSecsSinceEpoch());
+    info->m_nOpenTime = subType == 3 ? openTime : 0;
+    info->m_nStayTime = subType == 3 ? 15 : 0;
+    client()->onPlayMode(h, 3);
+    if (meanwhile == "offline") {
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_VERIFY(info->isOfflineWatching());
+    }
+    QSignalSpy status(client(), &CClient::cmsServerStatus);
+    CorsettControl::setServerLink(false);
+    QTRY_COMPARE(status.size(), 1);
+    QCOMPARE(info->m_nPlayHandle, 0);
+    if (reopened) {
+        // Closed, the window is still its owner's: an alarm video's stay runs on.
+        QCOMPARE(info->m_nOpenType, subType);
+        QCOMPARE(info->m_nOpenTime, info->m_nStayTime ? openTime : 0);
+    }
+    if (meanwhile == "close")
+        client()->onCloseVideo(h);
+    else if (meanwhile == "gone")
+        own.reset();
+    else if (meanwhile == "offline")
+        CorsettControl::setDeviceOnline("D1002", true);
+    CorsettControl::clearCalls();
+    CorsettControl::setServerLink(true);
+    QTRY_COMPARE(status.size(), 2);
+    if (!reopened) {
+        QTest::qWait(200);
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QCOMPARE(info->m_nPlayHandle, 0);
+        return;
+    }
+    QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0 && info->m_nPlayHandle != before);
+    const QList<CorsettControl::Call> opens = CorsettControl::calls("P_Client_ConnectRealPlay_V2");
+    QCOMPARE(opens.size(), 1);
+    QCOMPARE(opens.last().args.at(0), channel);
+    QCOMPARE(opens.last().args.at(1), QString("2"));
+    QCOMPARE(info->m_strChannelId, channel);
+    QCOMPARE(info->m_nOpenType, subType);
+    QCOMPARE(info->m_nOpenTime, subType == 3 ? openTime : 0);
+    QCOMPARE(info->m_nStayTime, subType == 3 ? 15 : 0);
+    QCOMPARE(info->m_nFluency, 3);
 }
 
 void TestLive::windowsReopen_data()

@@ -14,6 +14,7 @@
 #include "cvideownd.h"
 #include "helper_loggedclient.h"
 #include "helper_walltests.h"
+#include "localsettings.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "sampledcolours.h"
@@ -22,7 +23,9 @@
 #include <QCheckBox>
 #include <QDataStream>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -313,6 +316,50 @@ private slots:
         QCOMPARE(m_box->windowCount(), 4);
         QCOMPARE(message(1), QString());
         QVERIFY(!playing(0));
+    }
+
+    // Maximised with one stream per layout on, a preview on the sub stream plays the main one,
+    // and the sub stream again when the grid comes back; each time it is the preview it was
+    // (its kind, its fluency). A live window of the same channel stays the operator's.
+    void maximisedPreviewSwitchesItsStream()
+    {
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const LocalSettings before = settings;
+        auto restore = qScopeGuard([&settings, before] { settings = before; });
+        settings.SingleMulty = true;
+        settings.UseAccessory = true;
+        m_box->runWindowAction(window(0), 12);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
+        QVERIFY(record->m_nPlayHandle > 0);
+        QCOMPARE(record->m_nStream, 2);
+        const QString channel = record->m_strChannelId;
+        CClient::instance()->onPlayMode(window(0), 3);
+        QWidget live;
+        void *liveWnd = reinterpret_cast<void *>(live.winId());
+        CClient::instance()->onOpenVideo(liveWnd, channel, 2, 1, QString());
+        CPlayWndInfo *liveRecord = CGlobalRegistry::instance()->getPlayWndInfo(liveWnd);
+        QVERIFY(liveRecord->m_nPlayHandle > 0);
+
+        for (const int mode : {2, 0}) {
+            const int stream = mode == 2 ? 1 : 2;
+            const int handle = record->m_nPlayHandle;
+            CorsettControl::clearCalls();
+            m_box->onShowModeChanged(window(0), mode);
+            const auto opens = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2"));
+            QVERIFY(std::any_of(opens.cbegin(), opens.cend(), [&](const CorsettControl::Call &c) {
+                return c.args.value(0) == channel && c.args.value(1) == QString::number(stream);
+            }));
+            QVERIFY(record->m_nPlayHandle > 0 && record->m_nPlayHandle != handle);
+            QCOMPARE(record->m_nStream, stream);
+            QCOMPARE(record->m_nOpenType, 2);
+            QCOMPARE(record->m_nFluency, 3);
+            // The live window may be given its picture back, but as what it was.
+            QVERIFY(liveRecord->m_nPlayHandle > 0);
+            QCOMPARE(liveRecord->m_strChannelId, channel);
+            QCOMPARE(liveRecord->m_nStream, 2);
+            QCOMPARE(liveRecord->m_nOpenType, 1);
+        }
+        CClient::instance()->onCloseVideo(liveWnd);
     }
 
     void previewOpensTheDigitalChannel()

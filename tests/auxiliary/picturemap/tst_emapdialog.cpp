@@ -27,6 +27,7 @@
 #include <QTextCodec>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -424,21 +425,30 @@ void TestEMapDialog::popupChoice_data()
     QTest::addColumn<QStringList>("popups"); // channel of each pop-up, "-" idle
     QTest::addColumn<int>("next");
     QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("closing"); // pop-ups whose close countdown runs
     QTest::newRow("two of two, third to pop-up 0")
         << 2 << QStringList{"D1001C02 3 1", "D1002C02 3 1", "CH00000000000011 3 1", "D1001C03 1 1"}
-        << QStringList{"D1001C03", "D1002C02"} << 0 << true;
+        << QStringList{"D1001C03", "D1002C02"} << 0 << true << 0;
     QTest::newRow("same camera twice: one pop-up")
-        << 5 << QStringList{"D1001C01 3 1", "D1001C01 3 1"} << QStringList{"D1001C01"} << 1 << true;
+        << 5 << QStringList{"D1001C01 3 1", "D1001C01 3 1"} << QStringList{"D1001C01"} << 1 << true << 0;
     QTest::newRow("alarm input plays its camera")
-        << 5 << QStringList{kFenceInput + " 2 1"} << QStringList{kFenceCamera} << 1 << true;
+        << 5 << QStringList{kFenceInput + " 2 1"} << QStringList{kFenceCamera} << 1 << true << 0;
     QTest::newRow("alarm input again: its pop-up already plays it")
-        << 5 << QStringList{kFenceInput + " 2 1", kFenceInput + " 2 1"} << QStringList{kFenceCamera} << 1 << true;
+        << 5 << QStringList{kFenceInput + " 2 1", kFenceInput + " 2 1"} << QStringList{kFenceCamera} << 1 << true << 0;
     QTest::newRow("alarm input without camera: pop-up stays idle")
-        << 5 << QStringList{kLooseInput + " 2 1"} << QStringList{"-"} << 1 << true;
+        << 5 << QStringList{kLooseInput + " 2 1"} << QStringList{"-"} << 1 << true << 0;
     QTest::newRow("type without preview")
-        << 5 << QStringList{"D1001C01 8 1"} << QStringList{} << 0 << true;
+        << 5 << QStringList{"D1001C01 8 1"} << QStringList{} << 0 << true << 0;
     QTest::newRow("alarm end: pop-up keeps playing until the countdown")
-        << 5 << QStringList{"D1001C01 3 1", "D1001C01 3 0"} << QStringList{"D1001C01"} << 1 << true;
+        << 5 << QStringList{"D1001C01 3 1", "D1001C01 3 0"} << QStringList{"D1001C01"} << 1 << true << 1;
+    // The camera's alarm starts again before the countdown of its end is over: the pop-up
+    // stays for the new alarm, until that one ends.
+    QTest::newRow("alarm again within the countdown")
+        << 5 << QStringList{"D1001C01 3 1", "D1001C01 3 0", "D1001C01 3 1"} << QStringList{"D1001C01"} << 1 << true
+        << 0;
+    QTest::newRow("alarm input again within the countdown")
+        << 5 << QStringList{kFenceInput + " 2 1", kFenceInput + " 2 0", kFenceInput + " 2 1"}
+        << QStringList{kFenceCamera} << 1 << true << 0;
 }
 
 void TestEMapDialog::popupChoice()
@@ -448,6 +458,7 @@ void TestEMapDialog::popupChoice()
     QFETCH(QStringList, popups);
     QFETCH(int, next);
     QFETCH(bool, visible);
+    QFETCH(int, closing);
     auto dlg = makeDialog(true, count);
     QVERIFY(dlg);
     for (const QString &a : alarms) {
@@ -457,6 +468,9 @@ void TestEMapDialog::popupChoice()
     QCOMPARE(popupChannels(*dlg), popups);
     QCOMPARE(dlg->nextPopup(), next);
     QCOMPARE(dlg->isVisible(), visible);
+    const QList<CDisplay *> shown = dlg->alarmPopups().values();
+    QCOMPARE(int(std::count_if(shown.cbegin(), shown.cend(), [](const CDisplay *p) { return p->closePending(); })),
+             closing);
     for (CDisplay *p : dlg->alarmPopups()) {
         QCOMPARE(p->isVisible(), p->isPlaying());
         if (p->isPlaying())

@@ -2,6 +2,7 @@
 // number, the close countdown on the process clock, the stream each opens with, and what every
 // PTZ control of the camera pop-up sends.
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "ccruisecfgdlg.h"
 #include "cdevicemanager.h"
 #include "cdisplaybox.h"
@@ -97,6 +98,7 @@ private slots:
     void alarmStream_data();
     void alarmStream();
     void failedOpenIsToldOnThePopup();
+    void offlineDeviceIsToldWhileThePopupWaits();
     void streamReportsActOnTheStreamTheyName();
     void anotherCameraAfterARefusedStop_data();
     void anotherCameraAfterARefusedStop();
@@ -117,6 +119,8 @@ private slots:
     void refusedOpenLeavesThePlayingVideoClear_data();
     void refusedOpenLeavesThePlayingVideoClear();
     void heldDirectionReleasedAfterTheVideoClosed();
+    void popupsBackWithTheLink_data();
+    void popupsBackWithTheLink();
 };
 
 void TestMapPopups::placement_data()
@@ -192,6 +196,30 @@ void TestMapPopups::failedOpenIsToldOnThePopup()
              CInitLanguage::instance()->translate(QStringLiteral("Tip.DeviceOffLine.")) + QStringLiteral(" (-114)"));
     popup.openVideo(kCamera);
     QVERIFY(!popup.notice()->isVisibleTo(&popup));
+    popup.onClosed();
+}
+
+// The camera's device goes offline: the pop-up says so while it waits, as a live window does,
+// and plays the camera again, without the text, when the device is back.
+void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits()
+{
+    auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true); });
+    QWidget owner;
+    CDisplay popup(3, &owner);
+    popup.openVideo(kOther);
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
+    QVERIFY(!popup.notice()->isVisibleTo(&popup));
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle());
+    QTRY_VERIFY(record->isOfflineWatching());
+    m_clock.advance(2000); // one step of the offline watch
+    QTRY_VERIFY(popup.notice()->isVisibleTo(&popup));
+    QCOMPARE(popup.notice()->text(),
+             CInitLanguage::instance()->translate(QStringLiteral("Device offline, waiting start up")));
+    QVERIFY(popup.isChannel(kOther));
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+    QTRY_COMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
+    QTRY_VERIFY(!popup.notice()->isVisibleTo(&popup));
     popup.onClosed();
 }
 
@@ -672,4 +700,69 @@ void TestMapPopups::heldDirectionReleasedAfterTheVideoClosed()
 }
 
 QTEST_MAIN(TestMapPopups)
+
+void TestMapPopups::popupsBackWithTheLink_data()
+{
+    QTest::addColumn<bool>("camera");
+    QTest::addColumn<bool>("gone"); // the pop-up is destroyed while the link is down
+    QTest::newRow("alarm video pop-up") << false << false;
+    QTest::newRow("camera pop-up") << true << false;
+    QTest::newRow("alarm video pop-up gone meanwhile") << false << true;
+    QTest::newRow("camera pop-up gone meanwhile") << true << true;
+}
+
+// The server link lost and back: a pop-up still open plays its camera again, which its alarm's
+// end still closes, and its PTZ controls still drive.
+void TestMapPopups::popupsBackWithTheLink()
+{
+    QFETCH(bool, camera);
+    QFETCH(bool, gone);
+    CClient *client = CClient::instance();
+    client->clientPrivate()->setRestoreDelay(0);
+    auto restore = qScopeGuard([client] {
+        CorsettControl::setServerLink(true);
+        client->clientPrivate()->setRestoreDelay(2000);
+    });
+    QWidget owner;
+    auto *alarmPopup = new CDisplay(0, &owner);
+    auto *cameraPopup = new CEMapDisplay(&owner);
+    void *video = camera ? cameraPopup->videoHandle() : alarmPopup->videoHandle();
+    if (camera)
+        cameraPopup->openVideo(kCamera);
+    else
+        alarmPopup->openVideo(kCamera);
+    QCOMPARE(LiveFixture::channelIn(video), kCamera);
+    QSignalSpy status(client, &CClient::cmsServerStatus);
+    CorsettControl::setServerLink(false);
+    QTRY_COMPARE(status.size(), 1);
+    QCOMPARE(LiveFixture::channelIn(video), QString());
+    if (gone) {
+        delete alarmPopup;
+        delete cameraPopup;
+    }
+    CorsettControl::clearCalls();
+    CorsettControl::setServerLink(true);
+    QTRY_COMPARE(status.size(), 2);
+    if (gone) {
+        QTest::qWait(100);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+        return;
+    }
+    QTRY_COMPARE(LiveFixture::channelIn(video), kCamera);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).size(), 1);
+    if (camera) {
+        cameraPopup->onCommanded(0, 1, 0);
+        QVERIFY(!ptzCalls().isEmpty());
+        QVERIFY(ptzCalls().first().startsWith(kCamera + QLatin1Char(' ')));
+        cameraPopup->onCommanded(0, 1, 1);
+        cameraPopup->onClosed();
+    } else {
+        alarmPopup->onAlarmStop(kCamera);
+        m_clock.advance(CDisplay::CloseDelayMs + 1000);
+        poll(*alarmPopup);
+        QCOMPARE(LiveFixture::channelIn(video), QString());
+        QVERIFY(alarmPopup->isIdle());
+    }
+}
+
 #include "tst_mappopups.moc"
