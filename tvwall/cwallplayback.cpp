@@ -483,14 +483,9 @@ void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window
         onCloseMatrixPlayByWnd(window);
         return;
     }
-    // A tour file leaves the wall's windows as they are: what plays there plays on.
-    if (type == 3)
-        return;
     // The rebuild replaces the wall windows that the SDK holds as user values; a window whose
-    // playback could not be stopped keeps the wall as it is. Those that stopped are told.
-    const bool playing = !m_matrixHandles.isEmpty();
-    if (reloadWall() && playing)
-        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("TvWall.Wall layout changed, playback stopped")));
+    // playback could not be stopped keeps the wall as it is.
+    reloadWall();
 }
 
 void CWallPlayback::onVideoRemoved(QString id, int window, quint64 request, bool done)
