@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 
 CurrentRowFollower::CurrentRowFollower(QAbstractItemView *view)
     : QObject(view)
@@ -16,7 +17,27 @@ CurrentRowFollower::CurrentRowFollower(QAbstractItemView *view)
     // A view empties its own model after its view part is gone: from its destruction on, nothing
     // is followed and nothing told.
     connect(view, &QObject::destroyed, this, [this] { m_view = nullptr; });
+    // The view tells a click after the press has made its row current: whether that row was
+    // current already is taken at the press.
+    view->viewport()->installEventFilter(this);
+    connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        const bool again = m_pressOnCurrent;
+        m_pressOnCurrent = false;
+        if (again && m_view && index.isValid() && index.sibling(index.row(), 0) == QModelIndex(m_row))
+            emit currentRowClickedAgain(m_row);
+    });
     m_row = view->currentIndex().isValid() ? view->currentIndex().sibling(view->currentIndex().row(), 0) : QModelIndex();
+}
+
+bool CurrentRowFollower::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const QModelIndex at = m_view->indexAt(press->pos());
+        m_pressOnCurrent = press->button() == Qt::LeftButton && at.isValid() && m_row.isValid()
+            && at.sibling(at.row(), 0) == QModelIndex(m_row);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CurrentRowFollower::follow(const QModelIndex &current)

@@ -116,6 +116,64 @@ private slots:
         }
     }
 
+    // A left click on the row that was current before the press is told apart from a change of
+    // row, however the row became current.
+    void clickOnTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("again"); // times told "clicked again"
+        QTest::addColumn<int>("current");
+        QTest::newRow("left click on the current row") << "left click 1" << 1 << 1;
+        QTest::newRow("left click on another row") << "left click 2" << 0 << 2;
+        QTest::newRow("right click on the current row") << "right click 1" << 0 << 1;
+        QTest::newRow("press on the current row, release on another") << "press 1, release 2" << 0 << 1;
+        QTest::newRow("keys move it, then a click on it") << "key down, left click 2" << 1 << 2;
+        QTest::newRow("the program moves it, then a click on it") << "set current 3, left click 3" << 1 << 3;
+        QTest::newRow("a click on another row, then on it again") << "left click 2, left click 2" << 1 << 2;
+    }
+    void clickOnTheCurrentRow()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, again);
+        QFETCH(int, current);
+        QStandardItemModel model;
+        for (int r = 0; r < 4; ++r)
+            model.appendRow({new QStandardItem(QString("r%1").arg(r)), new QStandardItem(QString("x%1").arg(r))});
+        QTreeView view;
+        view.setModel(&model);
+        view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view.resize(300, 300);
+        CurrentRowFollower follower(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QWidget *vp = view.viewport();
+        auto at = [&](int r) { return view.visualRect(model.index(r, 1)).center(); };
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at(1));
+        QList<QPersistentModelIndex> told;
+        connect(&follower, &CurrentRowFollower::currentRowClickedAgain, [&](const QModelIndex &i) { told << i; });
+        for (const QString &step : action.split(", ")) {
+            const int row = step.right(1).toInt();
+            if (step.startsWith("left click"))
+                QTest::mouseClick(vp, Qt::LeftButton, {}, at(row));
+            else if (step.startsWith("right click"))
+                QTest::mouseClick(vp, Qt::RightButton, {}, at(row));
+            else if (step.startsWith("press"))
+                QTest::mousePress(vp, Qt::LeftButton, {}, at(row));
+            else if (step.startsWith("release"))
+                QTest::mouseRelease(vp, Qt::LeftButton, {}, at(row));
+            else if (step == "key down")
+                QTest::keyClick(&view, Qt::Key_Down);
+            else if (step.startsWith("set current"))
+                view.setCurrentIndex(model.index(row, 1));
+            else
+                QFAIL(qPrintable("unknown step " + step));
+        }
+        QCOMPARE(follower.currentRow(), model.index(current, 0));
+        QCOMPARE(told.size(), again);
+        for (const QPersistentModelIndex &i : told)
+            QCOMPARE(QModelIndex(i), model.index(current, 0));
+    }
+
     // An item widget empties its own model after its view part is gone: the follower, a child
     // of the view, must neither touch the half-destroyed view nor tell its owner of that.
     void viewDestroyedTellsNothing_data()
